@@ -1,0 +1,39 @@
+#pragma once
+// The process-wide queue of alert messages. Any thread may post; the editor
+// takes the queued alerts in its idle time and shows them one at a time.
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Alert {
+  std::string title;
+  std::string message;
+};
+
+class Alerts {
+ public:
+  // The one queue of the process, made on first use, freed at exit.
+  static Alerts& getInstance();
+
+  // Appends a copy of both texts; null texts count as empty. Any thread.
+  static void post(const char* title, const char* message);
+
+  // Removes and answers the oldest queued alert, if any.
+  std::optional<Alert> takeNext();
+  // Removes and answers every queued alert, oldest first.
+  std::vector<Alert> takeAll();
+  size_t pendingCount() const;
+
+  Alerts(const Alerts&) = delete;
+  Alerts& operator=(const Alerts&) = delete;
+
+ private:
+  Alerts() = default;
+  void append(Alert alert);
+
+  mutable std::mutex mutex;
+  std::deque<Alert> queue;
+};
