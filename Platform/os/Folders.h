@@ -1,0 +1,24 @@
+#pragma once
+// The special folders of the current user and of the machine, from the
+// environment (XDG base directories), as plain paths without a trailing "/".
+// Each answers an empty text when it cannot be determined.
+
+#include <string>
+
+// $HOME, else the home folder of the real user id's database entry.
+std::string homeFolder();
+// $XDG_CONFIG_HOME, else ~/.config: where the preference files live.
+std::string userConfigFolder();
+// $XDG_DATA_HOME, else ~/.local/share: the user's support folder.
+std::string userSupportFolder();
+// The first entry of $XDG_DATA_DIRS, else /usr/local/share: the machine's
+// support folder.
+std::string localSupportFolder();
+// <user support>/Orvix/Presets.
+std::string userPresetsFolder();
+// ~/Documents when it exists, else the home folder.
+std::string documentsFolder();
+
+// Creates the folder and its missing parents (mode 0755); true when it exists
+// afterwards.
+bool makeFolders(const std::string& path);

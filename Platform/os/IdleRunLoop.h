@@ -1,0 +1,51 @@
+#pragma once
+// The run loop of the shared idle timer: one repeating 10 ms timer that calls
+// one function. It runs on a timer source: the host's run loop while the host
+// offers one (the VST3 adapter plugs the host's IRunLoop timer in here), else
+// a timer thread of our own. Tests and command-line hosts offer a
+// ManualTimerSource and fire it by hand.
+
+#include <functional>
+
+class IdleTimerSource {
+ public:
+  virtual ~IdleTimerSource() = default;
+  // Starts calling fire every intervalMs; false when no timer can be made.
+  virtual bool startTimer(int intervalMs, std::function<void()> fire) = 0;
+  // Stops the timer; no fire starts after this returns (one already running
+  // on another thread is finished first).
+  virtual void stopTimer() = 0;
+};
+
+// A source that fires only when its owner calls fire().
+class ManualTimerSource : public IdleTimerSource {
+ public:
+  bool startTimer(int intervalMs, std::function<void()> fire) override;
+  void stopTimer() override;
+  bool isRunning() const { return static_cast<bool>(callback); }
+  int interval() const { return intervalMs; }
+  // One firing; false (and nothing happens) while no timer runs.
+  bool fire();
+
+ private:
+  std::function<void()> callback;
+  int intervalMs = 0;
+};
+
+namespace IdleRunLoop {
+
+constexpr int kIntervalMs = 10;
+
+// Starts the repeating timer on the current source (nothing when one runs);
+// false when the source could not make a timer.
+bool start(std::function<void()> fire);
+// Stops it; nothing when none runs.
+void stop();
+bool isRunning();
+
+// The host's timer takes over from our own (a running timer moves to it);
+// withdrawing it moves a running timer back to our own source.
+void offerHostTimer(IdleTimerSource* hostSource);
+void withdrawHostTimer(IdleTimerSource* hostSource);
+
+}  // namespace IdleRunLoop
