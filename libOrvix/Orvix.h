@@ -1,0 +1,61 @@
+#ifndef ORVIX_H
+#define ORVIX_H
+/* The shared tuning library: one copy per host process carries the tuning
+ * from the master plug-in to every client. Plug-ins load it with dlopen and
+ * look each function up by name, so every name here is part of the ABI.
+ *
+ * Tables returned by the getters stay at the same address for the life of
+ * the process and are updated in place. Getters never lock or block; no
+ * call calls back into a plug-in. */
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct VstTimeInfo; /* the 88-byte VST 2 time-information record */
+
+/* Master side */
+bool Orvix_HasMaster(const void* client);
+void Orvix_RegisterMaster(void* master);
+void Orvix_DeregisterMaster(void);
+void Orvix_SetScaleName(const char* name);
+void Orvix_SetPeriodRatio(double ratio);
+void Orvix_SetMapSize(signed char size);
+void Orvix_SetMapStartKey(signed char key);
+void Orvix_SetRefKey(signed char key);
+void Orvix_SetNoteTunings(const double* frequencies);
+void Orvix_SetNoteFilter(const uint32_t* words);
+void Orvix_SetMasterBypassed(bool bypassed);
+void Orvix_SendDump(void);
+void Orvix_Reinitialize(void);
+void Orvix_SupplyTimeInfo(const struct VstTimeInfo* info, int size);
+bool Orvix_HasIPC(void);
+int Orvix_GetNumOrvixClients(void);
+int Orvix_GetNumMidiClients(void);
+
+/* Client side */
+void Orvix_RegisterMidiClient(void* client);
+void Orvix_DeregisterMidiClient(void* client);
+bool Orvix_ShouldFilterNote(int key, int channel);
+bool Orvix_ShouldFilterNoteMultiChannel(int key, int channel);
+const double* Orvix_GetTuningTable(void);
+const double* Orvix_GetMultiChannelTuningTable(int channel);
+bool Orvix_UseMultiChannelTuning(int channel);
+const char* Orvix_GetScaleName(void);
+double Orvix_GetPeriodRatio(void);
+int Orvix_GetMapSize(void);
+int Orvix_GetMapStartKey(void);
+int Orvix_GetRefKey(void);
+bool Orvix_MasterIsBypassed(void);
+const struct VstTimeInfo* Orvix_GetTimeInfo(int filter);
+int Orvix_GetNotifyKeyForRetuning(void);
+int Orvix_GetNotifyKeyForDump(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,175 @@
+#include "libOrvix/Orvix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+double twelveTet(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+
+struct TimeFields {  // the fields of the 88-byte record these tests read
+    double tempo;
+    int32_t numerator, denominator;
+};
+
+TimeFields readTime(const VstTimeInfo* info)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(info);
+    TimeFields fields;
+    std::memcpy(&fields.tempo, bytes + 32, 8);
+    std::memcpy(&fields.numerator, bytes + 64, 4);
+    std::memcpy(&fields.denominator, bytes + 68, 4);
+    return fields;
+}
+
+}  // namespace
+
+// Runs first: the process-wide state is fresh.
+TEST(SharedTuning, StartsAsTheClientFallback)
+{
+    const double* table = Orvix_GetTuningTable();
+    for (int key = 0; key < 128; ++key)
+        EXPECT_DOUBLE_EQ(table[key], twelveTet(key));
+    EXPECT_NEAR(table[60], 261.625565, 1e-6);
+    EXPECT_STREQ(Orvix_GetScaleName(), "12-TET");
+    EXPECT_EQ(Orvix_GetPeriodRatio(), 2.0);
+    EXPECT_EQ(Orvix_GetMapSize(), 12);
+    EXPECT_EQ(Orvix_GetMapStartKey(), 60);
+    EXPECT_EQ(Orvix_GetRefKey(), 69);
+    EXPECT_FALSE(Orvix_HasMaster(nullptr));
+    EXPECT_FALSE(Orvix_MasterIsBypassed());
+    EXPECT_FALSE(Orvix_ShouldFilterNote(60, 0));
+    EXPECT_EQ(Orvix_GetNotifyKeyForRetuning(), 0);
+    EXPECT_EQ(Orvix_GetNotifyKeyForDump(), 0);
+    EXPECT_EQ(Orvix_GetMultiChannelTuningTable(0), nullptr);
+    EXPECT_FALSE(Orvix_UseMultiChannelTuning(0));
+    EXPECT_FALSE(Orvix_HasIPC());
+    EXPECT_EQ(Orvix_GetNumOrvixClients(), 0);
+    const TimeFields time = readTime(Orvix_GetTimeInfo(0));
+    EXPECT_EQ(time.tempo, 120.0);
+    EXPECT_EQ(time.numerator, 4);
+    EXPECT_EQ(time.denominator, 4);
+}
+
+TEST(SharedTuning, PublishedValuesReadBackInPlace)
+{
+    const double* table = Orvix_GetTuningTable();
+    double tuning[128];
+    for (int key = 0; key < 128; ++key)
+        tuning[key] = 100.0 + key;
+    const int retuning = Orvix_GetNotifyKeyForRetuning();
+    Orvix_SetNoteTunings(tuning);
+    EXPECT_EQ(Orvix_GetTuningTable(), table);
+    EXPECT_EQ(table[5], 105.0);
+    EXPECT_EQ(Orvix_GetNotifyKeyForRetuning(), retuning + 1);
+
+    Orvix_SetMapSize(static_cast<signed char>(128));  // arrives as -128
+    Orvix_SetMapStartKey(0);
+    Orvix_SetRefKey(127);
+    Orvix_SetPeriodRatio(3.0 / 2.0);
+    EXPECT_EQ(Orvix_GetMapSize(), 128);
+    EXPECT_EQ(Orvix_GetMapStartKey(), 0);
+    EXPECT_EQ(Orvix_GetRefKey(), 127);
+    EXPECT_EQ(Orvix_GetPeriodRatio(), 1.5);
+
+    const int dump = Orvix_GetNotifyKeyForDump();
+    Orvix_SendDump();
+    EXPECT_EQ(Orvix_GetNotifyKeyForDump(), dump + 1);
+}
+
+TEST(SharedTuning, ScaleNameIsCutAndCopiedPerCall)
+{
+    Orvix_SetScaleName(std::string(300, 'x').c_str());
+    EXPECT_EQ(std::string(Orvix_GetScaleName()), std::string(255, 'x'));
+    const char* first = Orvix_GetScaleName();
+    Orvix_SetScaleName("Just");
+    EXPECT_STREQ(Orvix_GetScaleName(), "Just");
+    EXPECT_STREQ(first, "Just");  // the same thread-local copy, refreshed
+}
+
+TEST(SharedTuning, NoteFilterBitsPerChannelAndKey)
+{
+    uint32_t words[64] = {};
+    words[4 * 3 + 60 / 32] |= 1u << (60 % 32);  // channel 3, key 60
+    for (int c = 0; c < 16; ++c)
+        words[4 * c + 1] |= 1u << (33 % 32);     // key 33 on every channel
+    const int retuning = Orvix_GetNotifyKeyForRetuning();
+    Orvix_SetNoteFilter(words);
+    EXPECT_EQ(Orvix_GetNotifyKeyForRetuning(), retuning + 1);
+
+    struct Case { int key, channel; bool filtered; };
+    const Case cases[] = {
+        {60, 3, true}, {60, 2, false}, {60 + 128, 3, true},  // key & 127
+        {60, 255, false}, {33, 255, true}, {33, -1, true}, {33, 7, true}, {34, 7, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Orvix_ShouldFilterNote(c.key, c.channel), c.filtered) << c.key << " " << c.channel;
+        EXPECT_EQ(Orvix_ShouldFilterNoteMultiChannel(c.key, c.channel), c.filtered);
+    }
+}
+
+TEST(SharedTuning, MasterRegistrationAndReinitialize)
+{
+    int clientA = 0, clientB = 0;
+    const int before = Orvix_GetNumMidiClients();
+    Orvix_RegisterMidiClient(&clientA);
+    Orvix_RegisterMidiClient(&clientA);  // a handle counts once
+    Orvix_RegisterMidiClient(&clientB);
+    EXPECT_EQ(Orvix_GetNumMidiClients(), before + 2);
+
+    Orvix_RegisterMaster(nullptr);
+    EXPECT_TRUE(Orvix_HasMaster(&clientA));
+    Orvix_SetMasterBypassed(true);
+    EXPECT_TRUE(Orvix_MasterIsBypassed());
+    Orvix_SetScaleName("Mine");
+    const double* table = Orvix_GetTuningTable();
+    const int retuning = Orvix_GetNotifyKeyForRetuning();
+    const int dump = Orvix_GetNotifyKeyForDump();
+
+    Orvix_Reinitialize();
+    EXPECT_FALSE(Orvix_HasMaster(nullptr));
+    EXPECT_FALSE(Orvix_MasterIsBypassed());
+    EXPECT_STREQ(Orvix_GetScaleName(), "12-TET");
+    EXPECT_EQ(Orvix_GetTuningTable(), table);
+    EXPECT_DOUBLE_EQ(table[69], 440.0);
+    EXPECT_FALSE(Orvix_ShouldFilterNote(33, 255));
+    EXPECT_EQ(Orvix_GetMapSize(), 12);
+    EXPECT_EQ(Orvix_GetNotifyKeyForRetuning(), retuning);
+    EXPECT_EQ(Orvix_GetNotifyKeyForDump(), dump);
+    EXPECT_EQ(Orvix_GetNumMidiClients(), before + 2);
+
+    Orvix_RegisterMaster(nullptr);
+    Orvix_DeregisterMaster();
+    EXPECT_FALSE(Orvix_HasMaster(nullptr));
+    Orvix_DeregisterMidiClient(&clientA);
+    Orvix_DeregisterMidiClient(&clientA);
+    Orvix_DeregisterMidiClient(&clientB);
+    EXPECT_EQ(Orvix_GetNumMidiClients(), before);
+}
+
+TEST(SharedTuning, TimeInfoCopiesWhatIsSupplied)
+{
+    unsigned char record[88] = {};
+    const double tempo = 97.5;
+    const int32_t seven = 7, eight = 8;
+    std::memcpy(record + 32, &tempo, 8);
+    std::memcpy(record + 64, &seven, 4);
+    std::memcpy(record + 68, &eight, 4);
+    Orvix_SupplyTimeInfo(reinterpret_cast<const VstTimeInfo*>(record), 88);
+    TimeFields time = readTime(Orvix_GetTimeInfo(0));
+    EXPECT_EQ(time.tempo, 97.5);
+    EXPECT_EQ(time.numerator, 7);
+
+    Orvix_SupplyTimeInfo(nullptr, 88);  // ignored
+    const double slower = 60.0;
+    std::memcpy(record + 32, &slower, 8);
+    std::memcpy(record + 64, &eight, 4);
+    Orvix_SupplyTimeInfo(reinterpret_cast<const VstTimeInfo*>(record), 40);  // only the first 40 bytes
+    time = readTime(Orvix_GetTimeInfo(0));
+    EXPECT_EQ(time.tempo, 60.0);
+    EXPECT_EQ(time.numerator, 7);
+}
