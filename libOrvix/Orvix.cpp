@@ -3,6 +3,7 @@
 #include "libOrvix/Orvix.h"
 
 #include "libOrvix/SharedTuning.h"
+#include "Platform/vst2/VstRecords.h"
 
 #include <cmath>
 
@@ -118,9 +119,9 @@ ORVIX_EXPORT bool Orvix_MasterIsBypassed(void) { return shared().masterBypassed.
 
 ORVIX_EXPORT const struct VstTimeInfo* Orvix_GetTimeInfo(int)
 {
-    alignas(8) thread_local unsigned char copy[SharedTuning::kTimeInfoBytes];
-    shared().timeInfo.read(copy);
-    return reinterpret_cast<const struct VstTimeInfo*>(copy);
+    thread_local VstTimeInfo copy;
+    shared().timeInfo.read(&copy);
+    return &copy;
 }
 
 ORVIX_EXPORT int Orvix_GetNotifyKeyForRetuning(void) { return shared().retuningKey.load(); }

@@ -1,15 +1,12 @@
 #include "libOrvix/SharedTuning.h"
 
+#include "Platform/vst2/VstRecords.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
 
 namespace {
-
-// Offsets in the 88-byte VST 2 time-information record.
-constexpr int kTempoOffset = 32;
-constexpr int kTimeSigNumeratorOffset = 64;
-constexpr int kTimeSigDenominatorOffset = 68;
 
 void storeTwelveTet(double* table)
 {
@@ -34,13 +31,12 @@ SharedTuning::SharedTuning()
     for (auto& word : filter)
         word.store(0, std::memory_order_relaxed);
     resetPublished();
-    unsigned char record[kTimeInfoBytes] = {};
-    const double tempo = 120.0;
-    const std::int32_t four = 4;
-    std::memcpy(record + kTempoOffset, &tempo, sizeof tempo);
-    std::memcpy(record + kTimeSigNumeratorOffset, &four, sizeof four);
-    std::memcpy(record + kTimeSigDenominatorOffset, &four, sizeof four);
-    timeInfo.write(record, sizeof record);
+    // Until a host supplies one: tempo 120, 4/4, everything else 0.
+    VstTimeInfo fallback{};
+    fallback.tempo = 120.0;
+    fallback.timeSigNumerator = 4;
+    fallback.timeSigDenominator = 4;
+    timeInfo.write(&fallback, sizeof fallback);
 }
 
 void SharedTuning::resetPublished()

@@ -14,7 +14,7 @@ struct SharedTuning {
     static constexpr int kKeys = 128;
     static constexpr int kFilterWords = 64;     // 16 channels x 4 words of 32 keys
     static constexpr int kNameBytes = 256;      // 255 characters and the terminator
-    static constexpr int kTimeInfoBytes = 88;
+    static constexpr int kTimeInfoBytes = 88;  // sizeof(VstTimeInfo)
 
     static SharedTuning& instance();
 

@@ -1,30 +1,17 @@
 #include "libOrvix/Orvix.h"
+#include "Platform/vst2/VstRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <string>
 
 namespace {
 
 double twelveTet(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
-struct TimeFields {  // the fields of the 88-byte record these tests read
-    double tempo;
-    int32_t numerator, denominator;
-};
-
-TimeFields readTime(const VstTimeInfo* info)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(info);
-    TimeFields fields;
-    std::memcpy(&fields.tempo, bytes + 32, 8);
-    std::memcpy(&fields.numerator, bytes + 64, 4);
-    std::memcpy(&fields.denominator, bytes + 68, 4);
-    return fields;
-}
 
 }  // namespace
 
@@ -49,10 +36,11 @@ TEST(SharedTuning, StartsAsTheClientFallback)
     EXPECT_FALSE(Orvix_UseMultiChannelTuning(0));
     EXPECT_FALSE(Orvix_HasIPC());
     EXPECT_EQ(Orvix_GetNumOrvixClients(), 0);
-    const TimeFields time = readTime(Orvix_GetTimeInfo(0));
-    EXPECT_EQ(time.tempo, 120.0);
-    EXPECT_EQ(time.numerator, 4);
-    EXPECT_EQ(time.denominator, 4);
+    const VstTimeInfo* time = Orvix_GetTimeInfo(0);
+    EXPECT_EQ(time->tempo, 120.0);
+    EXPECT_EQ(time->timeSigNumerator, 4);
+    EXPECT_EQ(time->timeSigDenominator, 4);
+    EXPECT_EQ(time->flags, 0);
 }
 
 TEST(SharedTuning, PublishedValuesReadBackInPlace)
@@ -153,23 +141,18 @@ TEST(SharedTuning, MasterRegistrationAndReinitialize)
 
 TEST(SharedTuning, TimeInfoCopiesWhatIsSupplied)
 {
-    unsigned char record[88] = {};
-    const double tempo = 97.5;
-    const int32_t seven = 7, eight = 8;
-    std::memcpy(record + 32, &tempo, 8);
-    std::memcpy(record + 64, &seven, 4);
-    std::memcpy(record + 68, &eight, 4);
-    Orvix_SupplyTimeInfo(reinterpret_cast<const VstTimeInfo*>(record), 88);
-    TimeFields time = readTime(Orvix_GetTimeInfo(0));
-    EXPECT_EQ(time.tempo, 97.5);
-    EXPECT_EQ(time.numerator, 7);
+    VstTimeInfo record{};
+    record.tempo = 97.5;
+    record.timeSigNumerator = 7;
+    record.timeSigDenominator = 8;
+    Orvix_SupplyTimeInfo(&record, sizeof record);
+    EXPECT_EQ(Orvix_GetTimeInfo(0)->tempo, 97.5);
+    EXPECT_EQ(Orvix_GetTimeInfo(0)->timeSigNumerator, 7);
 
     Orvix_SupplyTimeInfo(nullptr, 88);  // ignored
-    const double slower = 60.0;
-    std::memcpy(record + 32, &slower, 8);
-    std::memcpy(record + 64, &eight, 4);
-    Orvix_SupplyTimeInfo(reinterpret_cast<const VstTimeInfo*>(record), 40);  // only the first 40 bytes
-    time = readTime(Orvix_GetTimeInfo(0));
-    EXPECT_EQ(time.tempo, 60.0);
-    EXPECT_EQ(time.numerator, 7);
+    record.tempo = 60.0;
+    record.timeSigNumerator = 3;
+    Orvix_SupplyTimeInfo(&record, offsetof(VstTimeInfo, barStartPos));  // tempo is inside, the signature not
+    EXPECT_EQ(Orvix_GetTimeInfo(0)->tempo, 60.0);
+    EXPECT_EQ(Orvix_GetTimeInfo(0)->timeSigNumerator, 7);
 }
