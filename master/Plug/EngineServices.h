@@ -3,7 +3,10 @@
 // engine that owns them. The master's Plug implements it; the model's tests
 // use a small fake, so the model builds and runs without the engine.
 
+#include <cstdint>
+
 template <class T> class LockedAccessPtr;
+class LIMConvert;
 class Scale;
 class Macros;
 
@@ -27,4 +30,14 @@ public:
 
     // Version written into stored macro lists and read when they carry none.
     virtual int getVendorVersion() = 0;
+
+    // The normalised value (0..1) of a host parameter, and its plain value
+    // through the parameter's curve (0..127 for macro parameters); the macros
+    // read their driving parameters through these.
+    virtual double parameterValue(int64_t index) = 0;
+    virtual double parameterPlainValue(int64_t index) = 0;
+
+    // A copy of the effect's interval measure (macro evaluation computes powers and
+    // snap errors in its units).
+    virtual LIMConvert intervalMeasure() = 0;
 };
