@@ -119,7 +119,7 @@ bool writePreference(const std::string& domain, const std::string& key, const st
   if (state == FileState::unreadable) {
     std::string aside = path + ".unreadable";
     if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
-    Alerts::post("Orvix : Preferences",
+    Alerts::post("KyrrAudio : Preferences",
                  ("The preference file " + path + " could not be read and was kept as " + aside +
                   "\nYour earlier settings are in that file")
                      .c_str());
