@@ -1,0 +1,85 @@
+#include "client/engine/OrvixClientBinding.h"
+
+#include "libOrvix/OrvixLoader.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+template <class Function>
+void lookUp(void* library, const char* name, Function& slot)
+{
+    slot = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+OrvixClientBinding bind()
+{
+    OrvixClientBinding binding;
+    binding.library = openOrvixLibrary();
+    void* lib = binding.library;
+    if (!lib)
+        return binding;
+    lookUp(lib, "Orvix_RegisterMidiClient", binding.registerMidiClient);
+    lookUp(lib, "Orvix_DeregisterMidiClient", binding.deregisterMidiClient);
+    lookUp(lib, "Orvix_HasMaster", binding.hasMaster);
+    lookUp(lib, "Orvix_ShouldFilterNote", binding.shouldFilterNote);
+    lookUp(lib, "Orvix_ShouldFilterNoteMultiChannel", binding.shouldFilterNoteMultiChannel);
+    lookUp(lib, "Orvix_GetTuningTable", binding.getTuningTable);
+    lookUp(lib, "Orvix_GetMultiChannelTuningTable", binding.getMultiChannelTuningTable);
+    lookUp(lib, "Orvix_UseMultiChannelTuning", binding.useMultiChannelTuning);
+    lookUp(lib, "Orvix_GetScaleName", binding.getScaleName);
+    lookUp(lib, "Orvix_GetPeriodRatio", binding.getPeriodRatio);
+    lookUp(lib, "Orvix_GetMapSize", binding.getMapSize);
+    lookUp(lib, "Orvix_GetMapStartKey", binding.getMapStartKey);
+    lookUp(lib, "Orvix_GetRefKey", binding.getRefKey);
+    lookUp(lib, "Orvix_MasterIsBypassed", binding.masterIsBypassed);
+    lookUp(lib, "Orvix_GetTimeInfo", binding.getTimeInfo);
+    lookUp(lib, "Orvix_GetNotifyKeyForRetuning", binding.getNotifyKeyForRetuning);
+    lookUp(lib, "Orvix_GetNotifyKeyForDump", binding.getNotifyKeyForDump);
+    if (binding.getTuningTable)
+        binding.sharedTable = binding.getTuningTable();
+    if (binding.getMultiChannelTuningTable)
+        for (int channel = 0; channel < 16; ++channel)
+            binding.multiChannelTables[channel] = binding.getMultiChannelTuningTable(channel);
+    return binding;
+}
+
+// Closes the library when the process exits.
+struct LibraryCloser {
+    void* library;
+    ~LibraryCloser()
+    {
+        if (library)
+            dlclose(library);
+    }
+};
+
+const std::array<double, 128>& twelveTetTable()
+{
+    static const std::array<double, 128> table = [] {
+        std::array<double, 128> t{};
+        for (int key = 0; key < 128; ++key)
+            t[key] = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+        return t;
+    }();
+    return table;
+}
+
+// Bound while the image loads, before any instance exists.
+[[maybe_unused]] const OrvixClientBinding& boundAtLoad = orvixClientBinding();
+
+}  // namespace
+
+const OrvixClientBinding& orvixClientBinding()
+{
+    static const OrvixClientBinding binding = bind();
+    static const LibraryCloser closer{binding.library};
+    return binding;
+}
+
+double twelveTetFrequency(int key) { return twelveTetTable()[key & 127]; }
+
+double reciprocalTwelveTet(int key) { return 1.0 / twelveTetTable()[key & 127]; }
