@@ -1,0 +1,44 @@
+#pragma once
+// Line reader of the tuning-file library. Lines end at LF, CR or NUL; the
+// first of them met in the text is the line end that counts, so a CR LF
+// text reports the same line numbers as an LF one (counted from 0).
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace TUN {
+
+class CStringParser {
+public:
+  // Opens the file in binary mode; IsOpen() tells whether that worked.
+  explicit CStringParser(const std::string& path);
+  // Reads from text in memory (tests, fuzzing, in-memory imports).
+  struct FromText {};
+  CStringParser(FromText, std::string_view text);
+  virtual ~CStringParser();
+  CStringParser(const CStringParser&) = delete;
+  CStringParser& operator=(const CStringParser&) = delete;
+
+  bool IsOpen() const { return file != nullptr || inMemory; }
+
+  // Reads the next line, trimmed, into Line(). At the end of the text
+  // writes the line counter to lineNumber and returns false. Whenever a
+  // counting line end is read the counter grows and is written out.
+  bool ReadLine(long& lineNumber);
+
+  const std::string& Line() const { return line; }
+
+private:
+  int nextByte();
+
+  char lineEnd = '@';
+  long counter = -1;
+  std::string line;
+  std::FILE* file = nullptr;
+  bool inMemory = false;
+  std::string_view text;
+  size_t position = 0;
+  bool atEnd = false;
+};
+
+} // namespace TUN
