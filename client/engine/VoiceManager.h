@@ -1,0 +1,117 @@
+#pragma once
+// Decides on which output channels each note sounds, which voice gives way
+// when channels run out, and the pitch bend every channel needs (tuning
+// offset, wheel, MPE per-note bend and glide). Used on the audio thread; only
+// setPendingMask and setGlide may be called from other threads.
+
+#include "client/engine/GlideState.h"
+#include "client/engine/Tuning.h"
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+struct Channel {
+    virtual ~Channel() = default;
+    virtual void reset();
+
+    bool active = false;
+    int inputKey = 255;           // 255: none
+    int outputKey = 255;
+    double tuningOffset = 0.0;    // semitones, captured at note-on
+    double wheel = 0.0;           // semitones, per-channel bend of MPE input
+    double referenceFrequency = 0.0;
+    GlideState glide;
+};
+
+struct StealResult {
+    int outputKey = -1;
+    int channel = 255;            // 255: nothing to turn off
+    double monoOffset = 0.0;
+};
+
+enum VoiceMode { kVoiceModeMono = 0, kVoiceModePoly = 1, kVoiceModeMPE = 2 };
+enum NotePriority { kPriorityLast = 0, kPriorityFirst = 1, kPriorityLow = 2, kPriorityHigh = 3 };
+
+class VoiceManager {
+public:
+    explicit VoiceManager(Tuning& tuning);
+
+    // Settings the effect applies between blocks.
+    void configure(int voiceMode, int notePriority, bool mpeReceive, bool zone2, bool notePlusBend, bool continuous);
+
+    void setPendingMask(std::uint16_t mask);
+    bool applyPendingMask();
+    std::uint16_t channelMask() const { return mask; }
+    std::uint16_t pendingMask() const { return pending.load(); }
+
+    // Offset NaN: measure the key's tuning offset. requestedOutKey with bit 7
+    // set: none requested. Answers the channels the note now sounds on.
+    std::uint16_t noteOn(int inChannel, int key, int requestedOutKey, double offset, double time);
+    std::uint16_t noteOff(int inChannel, int key);
+    StealResult stealVoice(int key, int inChannel, bool forceMono);
+    std::uint16_t setWheel(int inChannel, double semitones);
+    double channelBend(int channel, bool includeGlide);
+
+    void setGlide(bool always, double seconds, double curve, double scaling);
+    void advanceClock(double now);
+    bool isGliding(int channel) const;
+    bool isKeySounding(int key, int channel) const;
+    void reset();
+
+    bool takeResetNeeded() { return std::exchange(resetNeeded, false); }
+    bool takeMpeReconfigure() { return std::exchange(mpeReconfigure, false); }
+    bool isRotating() const { return rotating; }
+    int monoKey() const;
+    int monoChannel() const;
+    const Channel& channel(int c) const { return channels[c & 15]; }
+
+private:
+    struct Voice {
+        int key;
+        int channel;
+        double offset;
+    };
+
+    void applyPendingGlide();
+    int outputKeyFor(int key, int requestedOutKey) const;
+    void setMonoVoice(int key, int channel);
+    void releaseVoiceAt(int index);
+    double mpeWheelPart(const Channel& c) const;
+    std::uint16_t targetMask(int inChannel) const;
+
+    Tuning& tuning;
+    std::uint16_t mask = 1;
+    std::atomic<std::uint16_t> pending{1};
+    std::atomic<bool> maskChanged{false};
+    Voice voices[16];
+    int voiceCount = 0;
+    std::atomic<std::uint32_t> monoVoice;  // key (low 16 bits, 0xFFFF none) and channel (high)
+    double monoOffset = 0.0;
+    int rotationIndex = -1;
+    int channelCount = 1;
+    int notePriority = kPriorityLast;
+    int voiceMode = kVoiceModeMono;
+    Channel channels[16];
+    bool notePlusBend = false;
+    bool resetNeeded = false;
+    bool rotating = false;
+    bool mpeReconfigure = false;
+    bool zone2 = false;
+    bool continuous = false;
+    bool mpeReceive = false;
+    double wheel = 0.0;
+    GlideState sharedGlide;
+
+    // Glide settings handed over from other threads.
+    struct PendingGlide {
+        std::atomic<bool> changed{false};
+        std::atomic<bool> always{false};
+        std::atomic<double> seconds{0.0}, curve{0.0}, scaling{0.0};
+    } pendingGlide;
+};
+
+// The 14-bit bend for semitones within the instrument's ranges.
+int bendValue(double semitones, double downRange, double upRange);
+// An incoming 14-bit bend in semitones of the wheel's ranges.
+double wheelSemitones(int value, double downRange, double upRange);
