@@ -104,6 +104,9 @@ protected:
   virtual void redoParameters() {}
   virtual void clearParameterRedo() {}
 
+  // Wakes the worker to test its conditions again.
+  void wakeWorker();
+
   // Held by whoever drains: the worker, or the base block processing.
   std::mutex editMutex;
 
@@ -116,7 +119,6 @@ private:
   void redoStep();
   void applyGroup(EDLEntryPtr& entry, EDLEntryList& target);
   void finishDrain();
-  void wakeWorker();
   void publishHistorySizes();
   bool isIdle() const;
 

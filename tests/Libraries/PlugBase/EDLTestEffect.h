@@ -100,7 +100,7 @@ public:
     this->drainEntries();
   }
 
-  bool idle() { return this->waitForIdle(std::chrono::seconds(5)); }
+  bool settle() { return this->waitForIdle(std::chrono::seconds(5)); }
 
   bool keepLog = true;
   std::array<int32_t, 8> values{};

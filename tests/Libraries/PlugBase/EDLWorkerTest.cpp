@@ -61,12 +61,12 @@ TEST(EDLWorker, UndoAndRedoOfSingleRecords) {
   list.postEntry(makeSet(0, 5));
   list.postEntry(makeSet(0, 6));
   post(list, kEDLUndo);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.values[0], 5);
   EXPECT_EQ(describeList(list.undoHistory), Strings({"v0=0"}));
   EXPECT_EQ(describeList(list.redoHistory), Strings({"v0=6"}));
   post(list, kEDLRedo);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.values[0], 6);
   EXPECT_EQ(list.log, Strings({"v0=5", "v0=6", "v0=5", "v0=6"}));
   EXPECT_TRUE(list.hasUndoStep());
@@ -78,7 +78,7 @@ TEST(EDLWorker, RequestsOnEmptyHistoriesDoNothing) {
   post(list, kEDLUndo);
   post(list, kEDLRedo);
   list.postEntry(nullptr);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_TRUE(list.log.empty());
   EXPECT_TRUE(list.undoHistory.empty());
   EXPECT_TRUE(list.redoHistory.empty());
@@ -92,11 +92,11 @@ TEST(EDLWorker, GroupUndoAndRedoInExactOrder) {
   list.postEntry(makeSet(2, 20));  // Y
   list.endEditGroup();
   EXPECT_FALSE(list.editGroupOpen.load());
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v1=0", "v2=0", "kind 4"}));
 
   post(list, kEDLUndo);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   // Y's inverse first, then X's.
   EXPECT_EQ(list.log, Strings({"v1=10", "v2=20", "v2=0", "v1=0"}));
   EXPECT_TRUE(list.undoHistory.empty());
@@ -105,7 +105,7 @@ TEST(EDLWorker, GroupUndoAndRedoInExactOrder) {
 
   list.log.clear();
   post(list, kEDLRedo);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.log, Strings({"v1=10", "v2=20"}));
   EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v1=0", "v2=0", "kind 4"}));
   EXPECT_TRUE(list.redoHistory.empty());
@@ -117,7 +117,7 @@ TEST(EDLWorker, EmptyEditGroupLeavesNothing) {
   list.beginEditGroup();  // already open: posts nothing
   list.endEditGroup();
   list.endEditGroup();  // already closed: posts nothing
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_TRUE(list.undoHistory.empty());
 }
 
@@ -139,11 +139,11 @@ TEST(EDLWorker, NewEditsClearRedo) {
     list.beginEditGroup();  // so that endEditGroup posts
     list.postEntry(makeSet(0, 1, false));
     post(list, kEDLUndo);
-    ASSERT_TRUE(list.idle());
+    ASSERT_TRUE(list.settle());
     ASSERT_EQ(list.redoHistory.size(), 1u);
     const int clearsBefore = list.parameterRedoClears;
     c.post(list);
-    ASSERT_TRUE(list.idle());
+    ASSERT_TRUE(list.settle());
     EXPECT_EQ(list.redoHistory.empty(), c.clearsRedo);
     EXPECT_EQ(list.parameterRedoClears - clearsBefore, c.clearsRedo ? 1 : 0);
   }
@@ -157,7 +157,7 @@ TEST(EDLWorker, GroupAppliesChildrenAndLeavesOneReversedInverse) {
   group->children.push_back(makeSet(2, 3));  // C
   list.postEntry(std::move(group));
   list.postEntry(makeSet(5, 9));  // Z, after the group
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v5=9"}));
   // While B is applied the next child C is pending; during C the record after the group.
   EXPECT_EQ(list.peeked, Strings({"v1=2", "v2=3", "v5=9", "none"}));
@@ -170,12 +170,12 @@ TEST(EDLWorker, GroupAppliesChildrenAndLeavesOneReversedInverse) {
 
   post(list, kEDLUndo);  // Z
   post(list, kEDLUndo);  // the group
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   list.log.clear();
   list.peeked.clear();
   // Applying the redo group (the inverse of the inverse) gives A, B, C again.
   post(list, kEDLRedo);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3"}));
   EXPECT_EQ(list.undoHistory.back()->kind, kEDLGroupUndo);
 }
@@ -188,7 +188,7 @@ TEST(EDLWorker, UndoOfAGroupAppliesInversesLastToFirst) {
   group->children.push_back(makeSet(2, 3));
   list.postEntry(std::move(group));
   post(list, kEDLUndo);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v2=0", "v1=0", "v0=0"}));
   ASSERT_EQ(list.redoHistory.size(), 1u);
   EXPECT_EQ(list.redoHistory.back()->kind, kEDLGroupUndo);
@@ -199,7 +199,7 @@ TEST(EDLWorker, ChildlessOrPlainGroupsLeaveNothing) {
   list.postEntry(std::make_unique<EDLGroupEntry>());
   list.postEntry(std::make_unique<EDLGroupUndoEntry>());
   post(list, kEDLGroup);  // a plain record of kind 6: no children
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_TRUE(list.undoHistory.empty());
 }
 
@@ -242,7 +242,7 @@ TEST(EDLWorker, ApplyingIsClearAfterADrainThatFoundNothing) {
   EXPECT_FALSE(list.isApplying());
   EXPECT_EQ(list.applied.load(), 0);
   list.setHold(false, nullptr);
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.applied.load(), 1);
 }
 
@@ -284,7 +284,7 @@ TEST(EDLWorker, HoldStressDirectAppliesNeverOverlapADrain) {
   holder.join();
   done.store(true);
   poster.join();
-  ASSERT_TRUE(list.idle());
+  ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.overlaps.load(), 0);
   EXPECT_EQ(list.values[1], 9999);
   EXPECT_EQ(list.applied.load(), posted.load() + 10000);
