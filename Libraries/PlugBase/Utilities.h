@@ -1,0 +1,38 @@
+#pragma once
+// Small framework utilities: a forgiving number parser for typed values,
+// natural-order comparison of names, text helpers, and file opening that
+// tells the user (once) when access fails.
+
+#include <cstdio>
+
+// The golden ratio for "phi" (any case); "2,5" is 2.5; a lower-case "k"
+// stands for the decimal point and multiplies by 1000 ("1k5", "1.5k":
+// 1500). Otherwise the decimal number at the start of the text (leading
+// blanks skipped; 0 when there is none), independent of the C locale.
+double parseNumber(const char* text);
+
+// Upper-cases the ASCII letters of the text, in place.
+void stringToUpper(char* text);
+// False when either is null; else whether text ends with suffix.
+bool endsWith(const char* text, const char* suffix);
+// The user's documents folder, with a trailing "/".
+const char* documentsFolderPath();
+
+// Whether a sorts before b in natural order: digit runs compare by value
+// (fraction digits after a "." by their digits, trailing zeros ignored),
+// letters without regard to case, non-letters before letters and non-digits
+// before digits, punctuation by a fixed order, and runs of white space as
+// one. Null texts count as empty.
+bool naturalLess(const char* a, const char* b);
+// Whether the character (one ASCII byte, or a UTF-8 sequence) at x sorts
+// before the one at y. Non-ASCII characters collate by the "en_US.UTF-8"
+// locale when the system has it, else by code point. A null pointer or NUL
+// is the end of the text and sorts first.
+bool charLess(const char* x, const char* y);
+
+// fopen.
+FILE* openFile(const char* path, const char* mode);
+// Opens the file; on failure posts the alert "KyrrAudio : File Access Error"
+// and answers null. Without force, only the first failure of the process is
+// reported.
+FILE* fopenWithAlert(const char* path, const char* mode, bool force);
