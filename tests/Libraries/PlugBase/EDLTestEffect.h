@@ -17,6 +17,7 @@
 
 constexpr int32_t kSetValue = 100;
 constexpr int32_t kSignalDone = 101;
+constexpr int32_t kPostFollowUp = 102;  // posts "set value" {index, a} while applied
 
 // Counts live records so that tests can see every record freed.
 class CountedEntry : public EDLEntry {
@@ -71,6 +72,10 @@ public:
       std::lock_guard<std::mutex> lock(*record.mutex);
       *record.done = true;
       record.signal->notify_all();
+      return;
+    }
+    if (entry->kind == kPostFollowUp) {
+      this->postEntry(makeSet(entry->index, entry->a));
       return;
     }
     if (entry->kind != kSetValue) {

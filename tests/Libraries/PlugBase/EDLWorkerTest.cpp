@@ -1,6 +1,7 @@
 // The edit-record list on its own: queue, worker, histories, groups, hold
 // handshake, start and teardown.
 
+#include "Libraries/PlugBase/PlugBaseEDLHold.h"
 #include "Libraries/PlugBase/PlugBaseEDLWorker.h"
 #include "Libraries/PlugBase/EDLTestEffect.h"
 
@@ -71,6 +72,27 @@ TEST(EDLWorker, UndoAndRedoOfSingleRecords) {
   EXPECT_EQ(list.log, Strings({"v0=5", "v0=6", "v0=5", "v0=6"}));
   EXPECT_TRUE(list.hasUndoStep());
   EXPECT_FALSE(list.hasRedoStep());
+}
+
+TEST(EDLWorker, RecordsPostedWhileApplyingAreAppliedToo) {
+  TestList list;
+  list.postEntry(std::make_unique<EDLEntry>(kPostFollowUp, true, 2, 8));
+  ASSERT_TRUE(list.settle());
+  EXPECT_EQ(list.log, Strings({"v2=8"}));
+}
+
+TEST(EDLWorker, NestedHoldTakesNothing) {
+  TestList list;
+  {
+    EDLHold outer(list);
+    EXPECT_TRUE(outer.tookHold());
+    {
+      EDLHold inner(list);
+      EXPECT_FALSE(inner.tookHold());
+    }
+    EXPECT_TRUE(list.isHeld());
+  }
+  EXPECT_FALSE(list.isHeld());
 }
 
 TEST(EDLWorker, RequestsOnEmptyHistoriesDoNothing) {
@@ -155,8 +177,11 @@ TEST(EDLWorker, GroupAppliesChildrenAndLeavesOneReversedInverse) {
   group->children.push_back(makeSet(0, 1));  // A
   group->children.push_back(makeSet(1, 2));  // B
   group->children.push_back(makeSet(2, 3));  // C
+  // Queued together, so that one drain finds Z pending behind the group.
+  list.setHold(true, nullptr);
   list.postEntry(std::move(group));
   list.postEntry(makeSet(5, 9));  // Z, after the group
+  list.setHold(false, nullptr);
   ASSERT_TRUE(list.settle());
   EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v5=9"}));
   // While B is applied the next child C is pending; during C the record after the group.
@@ -261,9 +286,17 @@ TEST(EDLWorker, HoldStressDirectAppliesNeverOverlapADrain) {
   std::thread holder([&] {
     std::mutex holdMutex;
     for (int cycle = 0; cycle < 10000; ++cycle) {
-      // The editor's hold: register a waiter, wait up to 10 ms for a running
-      // drain, unregister the waiter before it is destroyed, then make sure no
-      // drain runs before touching the model directly.
+      EDLEntryPtr direct = makeSet(1, cycle);
+      EDLEntryList scratch;
+      if (cycle % 2 == 0) {
+        EDLHold hold(list);
+        ASSERT_TRUE(hold.tookHold());
+        hold.waitForExclusive();
+        list.applyEntry(direct, scratch);
+        continue;
+      }
+      // The same steps by hand, with the waiter on the heap: a notification
+      // after it was unregistered would touch freed memory.
       auto waiter = std::make_unique<std::condition_variable>();
       {
         std::unique_lock<std::mutex> lock(holdMutex);
@@ -273,10 +306,8 @@ TEST(EDLWorker, HoldStressDirectAppliesNeverOverlapADrain) {
         }
       }
       list.setHold(true, nullptr);
-      waiter.reset();  // a late notification would now touch freed memory
+      waiter.reset();
       list.waitWhileApplying();
-      EDLEntryPtr direct = makeSet(1, cycle);
-      EDLEntryList scratch;
       list.applyEntry(direct, scratch);
       list.setHold(false, nullptr);
     }
