@@ -15,6 +15,7 @@
 #include "Libraries/PlugBase/LockedAccessPtr.h"
 #include "master/Plug/CreatorValue.h"
 
+class LIMConvert;
 class Scale;
 struct GeneratorInfo;
 
@@ -170,8 +171,27 @@ public:
 protected:
     // Called by subclass constructors once the entries are in place.
     void finishEntries();
+    Scale* shownScale() const;
     bool isCurrentScale(const Scale* scale) const;
+    // Sets the changed bit of entry index when the scale is the one on show.
     void markChanged(const Scale* scale, int index);
+
+    // Scale access, each under the scale's recursive mutex.
+    static Ratio scalePeriod(Scale* scale);
+    // The ratio brought into the scale's period; unchanged when the period
+    // cannot reduce anything (1/1, not finite) or the ratio is not positive.
+    static Ratio reduceIntoPeriod(Scale* scale, Ratio ratio);
+    static LIMConvert scaleMeasure(Scale* scale);
+    static std::vector<int> scaleModePattern(Scale* scale);
+
+    CreatorValue cellOf(Scale* scale, int index) const;
+    // Entry values brought into their spec's range for use; the stored cell
+    // stays as it is.
+    int32_t intForUse(Scale* scale, int index) const;
+    float floatForUse(Scale* scale, int index) const;
+    Ratio ratioForUse(Scale* scale, int index) const;
+    void storeInt(LockedAccessPtr<Scale>& scale, int index, int32_t value);
+    void storeRatio(LockedAccessPtr<Scale>& scale, int index, const Ratio& value);
 
     std::vector<CreatorParamEntry> entries;
     CurrentScaleAccessor currentScale;
@@ -181,6 +201,13 @@ protected:
     CreatorBits enabledBits;
     std::unique_ptr<CreatorTableLayout> layout;
 };
+
+// The shared post-processing of created steps for a scale with the given
+// period: drops steps without a positive finite value, sorts by value
+// (descending for a period below 1), drops duplicates (equal parts or values
+// within 1e-6), then the steps equal to the period at the end and those
+// within 1e-6 of 1/1 at the start.
+void pruneCreatedSteps(std::vector<CreatorStep>& steps, const Ratio& period);
 
 // The largest prime in an integral ratio (1 for 1/1), -1 for a ratio that is
 // not integral or has a part of 2^63 or more.

@@ -1,0 +1,24 @@
+#pragma once
+// Number texts of creator parameters.
+
+#include <string>
+
+#include "master/Plug/Ratio.h"
+
+class LIMConvert;
+
+// Room of every creator parameter text, terminator included.
+inline constexpr int kCreatorTextSize = 256;
+
+// "n/d" for a whole ratio, else its value with the given decimals.
+void formatRatioPlain(char* buffer, const Ratio& ratio, int decimals);
+// The ratio's size in the measure's units with the given decimals.
+void formatRatioSize(char* buffer, const Ratio& ratio, const LIMConvert& measure, int decimals);
+// Item `index` of a menu text whose items are separated by backslash-n;
+// the number itself when there is no such item.
+void formatMenuItem(char* buffer, const std::string& items, int index);
+
+// The number the user typed: "phi" (any case) is the golden ratio, a lower
+// case 'k' is a decimal point with a factor of 1000 ("1k5" = 1500), a comma
+// is a decimal point, then the number at the start of the text (0 when none).
+double parseCreatorNumber(const char* text);
