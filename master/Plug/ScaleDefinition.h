@@ -64,6 +64,24 @@ public:
     std::vector<int> mapping;
 
     // ---- Tuning-file import and export (ScaleDefinitionFiles.cpp) ----
+    // Imports an AnaMark .tun or a Scala .scl file (with its .kbm companion:
+    // "<path without extension>_<channel + 1>.kbm" for channel 0..15, else
+    // "<path without extension>.kbm"). False for a path that is not a .tun or
+    // .scl file (no alert) and for an unreadable or invalid file (one alert
+    // titled "Halvane Orvix"); the definition changes only on success.
+    bool importFile(const std::string& path, unsigned channel = 0xFFFFFFFFu);
+    // AnaMark text for versions 0 to 200. The path versions answer false when
+    // the file cannot be opened; the stream versions answer false at once for
+    // a failed stream, else whether it is still good after writing.
+    bool exportTun(const std::string& path) const;
+    bool writeTun(std::ostream& out) const;
+    // Scala scale and keyboard-map text.
+    bool exportScl(const std::string& path) const;
+    bool writeScl(std::ostream& out) const;
+    bool exportKbm(const std::string& path) const;
+    bool writeKbm(std::ostream& out) const;
+    // A keyboard map of size 0 (one key per step) with this tonic and reference.
+    bool exportLinearKbm(const std::string& path) const;
     // ---- end of tuning-file import and export ----
 
 private:
