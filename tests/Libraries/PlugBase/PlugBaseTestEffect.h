@@ -2,6 +2,7 @@
 // A small effect on PlugBaseJSON for the tests, with a host that records what
 // the effect tells it and an editor that records the values it is shown.
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,7 +107,7 @@ class TestEffect : public PlugBaseJSON {
     return size > 0 ? std::string(static_cast<const char*>(data)) : std::string();
   }
 
-  int fullRefreshes = 0;
-  int singleRefreshes = 0;
+  std::atomic<int> fullRefreshes{0};
+  std::atomic<int> singleRefreshes{0};
   std::vector<bool> offlineChanges;
 };
