@@ -19,6 +19,21 @@ constexpr double kDefaultTolerance = 1e-9;
 // The registered name of a parameter: the name of the first entry with its id.
 const char* registeredName(int32_t index) { return parameterNameFromIndex(parameterIndexFromId(index)); }
 
+// A state is an object whose "presets" and "ab", when present, are arrays
+// of objects; anything else is refused before any of it is applied.
+bool isArrayOfObjects(const cJSON* item) {
+  if (item == nullptr) return true;
+  if (!cJSON_IsArray(item)) return false;
+  for (const cJSON* element = item->child; element != nullptr; element = element->next)
+    if (!cJSON_IsObject(element)) return false;
+  return true;
+}
+
+bool isStateTree(const cJSON* tree) {
+  return cJSON_IsObject(tree) && isArrayOfObjects(cJSON_GetObjectItem(tree, "presets")) &&
+         isArrayOfObjects(cJSON_GetObjectItem(tree, "ab"));
+}
+
 const char* stringItem(const cJSON* object, const char* key) {
   const cJSON* item = cJSON_GetObjectItem(object, key);
   return cJSON_IsString(item) ? item->valuestring : nullptr;
@@ -143,7 +158,7 @@ int32_t PlugBaseJSON::setChunk(void* data, int32_t byteSize, bool isPreset) {
 cJSON* PlugBaseJSON::parseStateJSON(const char* text, size_t length, bool isPreset) {
   cJSON* tree = cJSON_ParseWithLength(text, length);
   if (tree == nullptr) return nullptr;
-  if (!cJSON_IsObject(tree)) {
+  if (!isStateTree(tree)) {
     cJSON_Delete(tree);
     return nullptr;
   }

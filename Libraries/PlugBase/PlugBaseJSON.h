@@ -25,15 +25,16 @@ class PlugBaseJSON : public PlugBase {
   // or destruction. 0 when no state could be made.
   int32_t getChunk(void** data, bool isPreset) override;
   // Applies a chunk (plain or "ZIP "). Answers byteSize when it was applied
-  // and 0 when it was refused (null, empty, not a JSON object, a damaged or
+  // and 0 when it was refused (null, empty, not a state tree, a damaged or
   // oversized compressed stream): then nothing changes.
   int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
 
   // Preset tree of the current program, or the bank tree; null when none can be made.
   virtual cJSON* createStateJSON(bool isPreset);
-  // Parses length bytes of text (an object is required), calls beforeReadState
+  // Parses length bytes of text (an object whose "presets" and "ab", when
+  // present, are arrays of objects), calls beforeReadState
   // and applyStateJSON, and answers the tree for the caller to free; null when
-  // the text is not a JSON object (then nothing was applied).
+  // the text is no such state (then nothing was applied).
   virtual cJSON* parseStateJSON(const char* text, size_t length, bool isPreset);
   virtual void applyStateJSON(cJSON* tree, bool isPreset);
   virtual void writeProgramJSON(cJSON* object, int32_t program);

@@ -126,6 +126,8 @@ TEST(PlugBaseJSON, BadChunksChangeNothingAndAnswerZero) {
       "ZIP not a zlib stream",
       truncated,
       "3",  // JSON, but not a state object
+      R"({"presets":"all of them"})",
+      R"({"presets":[{"parameters":{"kGain":0.1}}],"ab":[7]})",
       R"({"presets":[{"parameters":)",
   };
   for (const std::string& bytes : badChunks) {
