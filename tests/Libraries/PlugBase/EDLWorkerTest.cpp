@@ -133,6 +133,34 @@ TEST(EDLWorker, GroupUndoAndRedoInExactOrder) {
   EXPECT_TRUE(list.redoHistory.empty());
 }
 
+TEST(EDLWorker, UnmatchedGroupMarkersEndTheStepWithTheHistory) {
+  TestList list;
+  list.postEntry(makeSet(0, 1));
+  post(list, kEDLGroupEnd);  // an end without a start
+  post(list, kEDLUndo);
+  ASSERT_TRUE(list.settle());
+  EXPECT_EQ(list.values[0], 0);
+  EXPECT_TRUE(list.undoHistory.empty());
+  EXPECT_EQ(describeList(list.redoHistory), Strings({"kind 4", "v0=1"}));
+
+  list.redoHistory.front()->kind = kEDLGroupStart;  // now a start without an end on the redo side
+  std::swap(list.redoHistory.front(), list.redoHistory.back());
+  post(list, kEDLRedo);
+  ASSERT_TRUE(list.settle());
+  EXPECT_EQ(list.values[0], 1);
+  EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v0=0"}));
+}
+
+TEST(EDLWorker, RecordsNobodyHandlesAreFreedAfterTheirTurn) {
+  const int liveBefore = CountedEntry::live.load();
+  TestList list;
+  list.postEntry(std::make_unique<CountedEntry>(kEDLNone));
+  list.postEntry(std::make_unique<CountedEntry>(999));
+  ASSERT_TRUE(list.settle());
+  EXPECT_TRUE(list.undoHistory.empty());
+  EXPECT_EQ(CountedEntry::live.load(), liveBefore);
+}
+
 TEST(EDLWorker, EmptyEditGroupLeavesNothing) {
   TestList list;
   list.beginEditGroup();
