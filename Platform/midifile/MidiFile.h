@@ -1,0 +1,42 @@
+#pragma once
+// A Standard MIDI File reader and writer: tracks of timed messages, with
+// system-exclusive and meta events kept as they are, and the tempo map that
+// turns ticks into seconds.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MidiFileEvent {
+  uint32_t tick = 0;           // absolute, from the start of the track
+  std::vector<uint8_t> bytes;  // channel message (status first, never running
+                               // status); sysex F0 ... (as stored, F7 kept);
+                               // escape F7 ...; meta FF type data...
+  bool isMeta() const { return !bytes.empty() && bytes[0] == 0xFF; }
+  bool isSysex() const { return !bytes.empty() && (bytes[0] == 0xF0 || bytes[0] == 0xF7); }
+};
+
+struct MidiFileTrack {
+  std::vector<MidiFileEvent> events;  // in tick order
+};
+
+struct MidiFile {
+  uint16_t format = 0;
+  // Ticks per quarter note; with the top bit set, SMPTE: the high byte is
+  // minus the frames per second, the low byte the ticks per frame.
+  uint16_t division = 480;
+  std::vector<MidiFileTrack> tracks;
+
+  // Seconds at a tick, through the tempo changes of all tracks (default
+  // 120 beats per minute).
+  double secondsAt(uint32_t tick) const;
+};
+
+// Reads a whole file from memory; false with a message on malformed data,
+// leaving `out` unchanged.
+bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::string& error);
+bool readMidiFile(const std::string& path, MidiFile& out, std::string& error);
+
+std::vector<uint8_t> writeMidiFile(const MidiFile& file);
+bool writeMidiFile(const std::string& path, const MidiFile& file, std::string& error);

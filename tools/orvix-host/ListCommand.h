@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+struct ListOptions {
+  std::string bundle;
+  int classIndex = -1;  // -1: every audio module class
+  bool midiMap = false;
+};
+
+// Prints the factory, its classes and, for each audio module class, the
+// buses, parameters (with steps and texts), units, program lists and
+// optionally the MIDI controller mapping. Returns the process exit code.
+int listPlugin(const ListOptions& options, FILE* out);
+
+}  // namespace host
