@@ -78,7 +78,9 @@ int32_t AudioEffect::getMasterVersion() { return static_cast<int32_t>(callHost(a
 
 void AudioEffect::setParameterAutomated(int32_t index, float value) {
   setParameter(index, value);
-  callHost(audioMasterAutomate, index, 0, nullptr, value);
+  // Indices beyond the parameter table are the editor's own tags: the host
+  // knows no such parameter.
+  if (index >= 0 && index < numParams) callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
 intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {

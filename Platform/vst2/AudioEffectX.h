@@ -25,7 +25,8 @@ class AudioEffect {
 
   virtual void setParameter(int32_t /*index*/, float /*value*/) {}
   virtual float getParameter(int32_t /*index*/) { return 0; }
-  // Sets the parameter and tells the host that it changed (automation).
+  // Sets the parameter and, for a parameter of the table, tells the host
+  // that it changed (automation).
   virtual void setParameterAutomated(int32_t index, float value);
 
   virtual int32_t getProgram() { return curProgram; }

@@ -117,6 +117,10 @@ TEST(AudioEffectX, HostNotificationsReachTheCallback) {
   EXPECT_FLOAT_EQ(hostCalls[0].opt, 0.5f);
   EXPECT_EQ(effect.lastIndex, 1);
 
+  effect.setParameterAutomated(4, 0.5f);  // an editor tag: set, but not automated
+  EXPECT_EQ(effect.lastIndex, 4);
+  EXPECT_EQ(hostCalls.size(), 1u);
+
   effect.beginEdit(3);
   effect.endEdit(3);
   EXPECT_EQ(hostCalls[1].opcode, audioMasterBeginEdit);
