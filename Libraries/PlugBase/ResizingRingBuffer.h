@@ -16,7 +16,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -28,7 +27,7 @@ class ResizingRingBuffer {
  public:
   class Reader {
    public:
-    explicit Reader(ResizingRingBuffer* ring) : ring(ring) {}
+    explicit Reader(ResizingRingBuffer* ring) : ring(ring) { ring->registerReader(this); }
     virtual ~Reader() = default;
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -46,27 +45,30 @@ class ResizingRingBuffer {
     std::atomic<bool> closed{false};
   };
 
-  // The owner handle of one registered reader, for one drain.
+  // The owner handle of one registered reader, for one drain. The reader
+  // lives inside it, so a drain allocates nothing.
   class ReaderProxy {
    public:
-    explicit ReaderProxy(ResizingRingBuffer& ring) : reader(ring.registerReader()) {}
-    virtual ~ReaderProxy() { reader->close(); }
+    explicit ReaderProxy(ResizingRingBuffer& ring) : reader(&ring) {}
+    virtual ~ReaderProxy() { reader.close(); }
     ReaderProxy(const ReaderProxy&) = delete;
     ReaderProxy& operator=(const ReaderProxy&) = delete;
 
     // Copies the oldest unread message into event and removes it; false when
     // the reader is closed or blocked, or nothing is unread.
     bool pop(T& event) {
-      if (reader->isClosed()) return false;
-      return reader->ring->popOne(event);
+      if (reader.isClosed()) return false;
+      return reader.ring->popOne(event);
     }
-    void close() { reader->close(); }
+    void close() { reader.close(); }
 
    private:
-    std::shared_ptr<Reader> reader;
+    Reader reader;
   };
 
-  explicit ResizingRingBuffer(uint32_t slotCount = 32) : slots(std::max<uint32_t>(slotCount, 2)) {}
+  explicit ResizingRingBuffer(uint32_t slotCount = 32) : slots(std::max<uint32_t>(slotCount, 2)) {
+    readers.reserve(8);  // registering a drain stays free of allocation
+  }
 
   virtual ~ResizingRingBuffer() {
     std::lock_guard<std::mutex> guard(markMutex);
@@ -126,18 +128,16 @@ class ResizingRingBuffer {
     resizing.clear();
   }
 
-  std::shared_ptr<Reader> registerReader() {
-    auto reader = std::make_shared<Reader>(this);
+  void registerReader(Reader* reader) {
     std::lock_guard<std::mutex> guard(markMutex);
     readerActive = true;
     if (readers.empty()) readerBlocked.store(resizing.isSet());
     readers.push_back(reader);
-    return reader;
   }
 
   void unregister(Reader* reader) {
     std::lock_guard<std::mutex> guard(markMutex);
-    auto found = std::find_if(readers.begin(), readers.end(), [reader](auto& r) { return r.get() == reader; });
+    auto found = std::find(readers.begin(), readers.end(), reader);
     if (found != readers.end()) readers.erase(found);
     if (readers.empty()) {
       readerBlocked.store(false);
@@ -156,5 +156,5 @@ class ResizingRingBuffer {
   std::condition_variable readersGone;
   bool readerActive = false;
   std::atomic<bool> readerBlocked{false};  // set under markMutex, read by pop
-  std::vector<std::shared_ptr<Reader>> readers;
+  std::vector<Reader*> readers;  // each lives in its drain's ReaderProxy
 };
