@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <thread>
+
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -217,4 +221,52 @@ public:
 TEST(PlugBaseEDL, ConstructorMayWaitForItsOwnRecord) {
   StartupEffect effect;
   EXPECT_TRUE(effect.completed);
+}
+
+namespace {
+
+int threadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      count += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST(PlugBaseEDL, DeletingTheEffectWithQueuedRecordsFreesThem) {
+  const int threadsBefore = threadCount();
+  const int liveBefore = CountedEntry::live.load();
+  auto effect = std::make_unique<TestEffect>();
+  for (int i = 0; i < 1000; ++i)
+    effect->postEntry(makeSet(0, i));
+  effect.reset();
+  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(CountedEntry::live.load(), liveBefore);
+}
+
+TEST(PlugBaseEDL, GesturesRaceUndoAndRedoSafely) {
+  TestEffect effect;
+  std::thread requests([&] {
+    for (int i = 0; i < 500; ++i)
+      effect.request(i % 3 == 2 ? kEDLRedo : kEDLUndo);
+  });
+  for (int i = 0; i < 500; ++i) {
+    if (i % 10 == 0)
+      effect.beginUndoGroup();
+    effect.gesture(i % kNumParams, static_cast<float>(i % 7) / 7.0f);
+    if (i % 10 == 9)
+      effect.endUndoGroup();
+  }
+  requests.join();
+  ASSERT_TRUE(effect.settle());
+  // The histories stay usable: everything can still be undone.
+  while (effect.canUndo()) {
+    effect.request(kEDLUndo);
+    ASSERT_TRUE(effect.settle());
+  }
+  EXPECT_FALSE(effect.canUndo());
 }
