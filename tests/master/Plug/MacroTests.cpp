@@ -5,10 +5,14 @@
 #include <cJSON.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <memory>
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "master/Plug/MacroPresets.h"
 #include "master/Plug/Macros.h"
 #include "master/Plug/Scale.h"
 
@@ -324,6 +328,60 @@ TEST(MacroList, CopiesAndLookups) {
     copy.clear(false);
     EXPECT_EQ(copy.macroAt(0), nullptr);  // a copied list has no default macro
     copy.drainParkedMacros();
+}
+
+// ---- Presets ----
+
+std::string tempPath(const char* name) {
+    return std::string(::testing::TempDir()) + name + std::to_string(::getpid()) + kMacroPresetExtension;
+}
+
+TEST(MacroPresets, FileRoundTrip) {
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypePriorityAdjuster);
+    list.insertNew(1, kMacroTypeSwitch);
+    const std::string text = macroPresetText(list, {0.25, 0.5});
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\0');  // the text is followed by one NUL byte
+    const std::string path = tempPath("roundtrip");
+    std::string error;
+    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25, 0.5}, &error)) << error;
+
+    MacroPreset preset;
+    ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error;
+    EXPECT_EQ(preset.values, (std::vector<double>{0.25, 0.5}));
+    Macros global(nullptr, kGlobalMacroParamOffset);
+    std::vector<double> values;
+    ASSERT_TRUE(loadMacroPreset(global, preset, false, 1, 12, &values, &error)) << error;
+    EXPECT_EQ(global.count(), 2);
+    EXPECT_EQ(values, (std::vector<double>{0.25, 0.5}));
+    Macros scale(nullptr, kScaleMacroParamOffset);
+    ASSERT_TRUE(loadMacroPreset(scale, preset, true, 1, 12, &values, &error)) << error;
+    ASSERT_EQ(scale.count(), 1);  // a scale takes no Priority adjuster
+    EXPECT_EQ(scale.macros[0]->type, kMacroTypeSwitch);
+    EXPECT_EQ(values, (std::vector<double>{0.25}));  // as far as both go
+    std::remove(path.c_str());
+}
+
+TEST(MacroPresets, BadPresetsAreRefused) {
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeSwitch);
+    const char* refused[] = {"", "{\"macros\":[", "{\"macros\":[{\"type\":99}]}", "{\"macroVals\":3}", "null"};
+    for (const char* text : refused) {
+        MacroPreset preset;
+        std::string error;
+        EXPECT_FALSE(parseMacroPreset(text, preset, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_FALSE(loadMacroPreset(list, preset, false, 1, 12, nullptr, &error));
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.macros[0]->type, kMacroTypeSwitch);
+    }
+    MacroPreset preset;
+    std::string error;
+    ASSERT_TRUE(parseMacroPreset("{\"macros\":[{}],\"macroVals\":[7,-1,\"x\",0.5]}", preset, &error)) << error;
+    EXPECT_EQ(preset.values, (std::vector<double>{1.0, 0.0, 0.0, 0.5}));
+    EXPECT_FALSE(readMacroPresetFile(tempPath("missing"), preset, &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
 // ---- Evaluation ----
