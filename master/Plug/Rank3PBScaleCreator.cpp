@@ -326,7 +326,9 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     const double l1 = std::log(g1.num / g1.den);
     const double l2 = std::log(g2.num / g2.den);
     const auto valueOf = [&](double x) { return reduces ? std::exp(x * logPeriod) : std::exp(x); };
-    const std::size_t keep = patternReach(scaleModePattern(s), kMaxKeptSteps, kMaxBlockRecords);
+    // A few more than the walk reaches make up for near-duplicates that only
+    // the exact ratios reveal.
+    const std::size_t keep = patternReach(scaleModePattern(s), kMaxKeptSteps, kMaxBlockRecords) + 16;
     std::vector<BlockPoint> points;
     std::size_t sortedCount = 0;  // points[0, sortedCount) are sorted and distinct
     double threshold = std::numeric_limits<double>::infinity();
@@ -381,7 +383,20 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     for (int64_t i = std::max<int64_t>(iLow, -g); i <= std::min<int64_t>(iHigh, g); ++i) {
         int64_t first = 0;
         int64_t last = 0;
-        if (!block.rowRun(i, std::max<int64_t>(jLow, -y), std::min<int64_t>(jHigh, y), first, last)) continue;
+        // Only points whose value a double can hold (|ln| below 700) can be
+        // built as ratios.
+        int64_t rowLow = std::max<int64_t>(jLow, -y);
+        int64_t rowHigh = std::min<int64_t>(jHigh, y);
+        const double base = static_cast<double>(i) * l1;
+        if (l2 != 0.0) {
+            const double a = (-700.0 - base) / l2;
+            const double b = (700.0 - base) / l2;
+            rowLow = std::max<int64_t>(rowLow, static_cast<int64_t>(std::ceil(std::max(std::min(a, b), -1e9))));
+            rowHigh = std::min<int64_t>(rowHigh, static_cast<int64_t>(std::floor(std::min(std::max(a, b), 1e9))));
+        } else if (std::fabs(base) > 700.0) {
+            continue;
+        }
+        if (rowLow > rowHigh || !block.rowRun(i, rowLow, rowHigh, first, last)) continue;
         if (last - first >= rowPeriod) last = first + rowPeriod - 1;
         double x = static_cast<double>(i) * l1 + static_cast<double>(first) * l2;
         if (reduces) {

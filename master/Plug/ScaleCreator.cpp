@@ -382,5 +382,7 @@ int32_t ratioPrimeLimit(const Ratio& ratio)
     if (!isIntegerRatio(ratio) || !(ratio.num >= 0.0) || !(ratio.den >= 0.0) || ratio.num >= kTwo63 ||
         ratio.den >= kTwo63)
         return -1;
-    return std::max(largestPrimeFactor(ratio.num), largestPrimeFactor(ratio.den));
+    const int32_t num = largestPrimeFactor(ratio.num);
+    const int32_t den = largestPrimeFactor(ratio.den);
+    return num < 0 || den < 0 ? -1 : std::max(num, den);
 }
