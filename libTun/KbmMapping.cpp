@@ -21,6 +21,10 @@ bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount) {
   std::ifstream file(path, std::ios::binary);
   if (!file)
     return false;
+  return readKbmStream(file, map, stepCount);
+}
+
+bool readKbmStream(std::istream& file, KbmMapping& map, int stepCount) {
   stepCount = std::max(stepCount, 1);
   map.mapping.clear();
 

@@ -1,6 +1,7 @@
 #pragma once
 // A keyboard map read on its own from a Scala .kbm file, to apply to a
 // scale with a given number of steps per period.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,5 @@ struct KbmMapping {
 // success the reference note lies on a mapped key. stepCount is the
 // number of steps per period of the scale the map is for.
 bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount);
+// The same from text already open (tests, drag and drop data).
+bool readKbmStream(std::istream& in, KbmMapping& map, int stepCount);
