@@ -1,0 +1,58 @@
+// After setupProcessing, a process call allocates nothing: events in both
+// directions, parameter changes, MIDI pseudo-parameters and transport.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/Libraries/vst3wrap/WrapFixture.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup) {
+  setup(64);
+  wrap->setActive(1);
+  wrap->setProcessing(1);
+  // Host-side objects made up front.
+  host::EventList in, out;
+  out.events.reserve(256);
+  for (int16 k = 0; k < 8; ++k) {
+    Event e = noteOn(int16(60 + k), 0.8f, 12.5f, k);
+    in.addEvent(e);
+  }
+  host::ParameterChanges changes;
+  int32 index;
+  changes.addParameterData(1, index)->addPoint(0, 0.4, index);
+  changes.addParameterData(VST3Wrap::kControllerId + 7, index)->addPoint(0, 0.3, index);
+  changes.addParameterData(VST3Wrap::kPitchBendId, index)->addPoint(0, 0.7, index);
+  ProcessContext context{};
+  context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+  context.sampleRate = 48000;
+  context.tempo = 120;
+  for (int c = 0; c < 2; ++c) {
+    inBuf[c].assign(64, 0.5f);
+    outBuf[c].assign(64, 0.0f);
+  }
+  run(64, &in, &out, &changes, &context);  // warm-up: first-use paths of the effect
+  out.clear();
+
+  counting = true;
+  for (int block = 0; block < 10; ++block) {
+    out.clear();
+    run(64, &in, &out, &changes, &context);
+  }
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(out.events.size(), 8u);  // the tuned echoes; unchanged controllers send nothing
+}
