@@ -36,6 +36,9 @@ void startTimer() {
 
 void addIdleInstance(PlugBase* effect) {
   if (!effect) return;
+  // The list is made before the run loop, so at exit the loop (and a timer
+  // thread of its own) ends before the list goes.
+  liveInstances();
   IdleRunLoop::stop();
   {
     std::lock_guard<std::recursive_mutex> guard(listMutex);
