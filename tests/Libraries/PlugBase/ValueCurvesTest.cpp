@@ -143,6 +143,10 @@ TEST(PlugBaseParameters, DisplayTexts) {
     effect.getParameterText(c.index, text, false, c.precision, effect.toNormalised(c.index, c.plain));
     EXPECT_STREQ(text, c.expected) << "parameter " << c.index << " plain " << c.plain;
   }
+  char onOff[kPlugTextSize] = {};
+  effect.getParameterText(kBypass, onOff, false, -1, 0.99f);  // only 1.0 is "On"
+  EXPECT_STREQ(onOff, "Off");
+
   char text[kPlugTextSize] = "untouched";
   effect.getParameterText(-1, text, false, -1, 0.5f);
   EXPECT_STREQ(text, "untouched");
