@@ -52,8 +52,10 @@ public:
 
     // ---- Stored form and loading (ScaleJSON.cpp) ----
     // Reads a stored scale (a null node does nothing). Values out of range
-    // are brought into range; the scale is consistent afterwards.
-    void fromJSON(const cJSON* node);
+    // are brought into range; the scale is consistent afterwards. A node that
+    // is not an object, or whose macro list cannot be used, is refused before
+    // anything changes: false, with the reason in *error.
+    bool fromJSON(const cJSON* node, std::string* error = nullptr);
     // The ".VaveviDudir" object; owned by the caller.
     cJSON* toJSON() const;
     // Loads a ".VaveviDudir" file or imports a tuning file; "defaultCreator"

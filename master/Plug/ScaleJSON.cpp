@@ -3,6 +3,7 @@
 
 #include "master/Plug/Scale.h"
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/Alerts.h"
 #include "master/Plug/ModelJSON.h"
 #include "master/Plug/ScaleCreators.h"
@@ -26,16 +27,12 @@ bool isValidAutoMappingTag(int64_t tag)
     return tag >= 614 && tag <= 625 && tag != 618 && tag != 622;
 }
 
-// A file's whole content; false when it cannot be opened or read.
+// A file's whole content; false when it cannot be opened (the framework
+// shows its file-access alert) or read.
 bool readWholeFile(const std::string& path, std::string& text)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        const std::string message = "Failed to read from file " + path +
-                                    "\nThis is often due to permissions settings\nYour data has not been loaded";
-        Alerts::post("KyrrAudio : File Access Error", message.c_str());
-        return false;
-    }
+    FILE* file = fopenWithAlert(path.c_str(), "rb", true);
+    if (!file) return false;
     text.clear();
     char buffer[65536];
     size_t got;
@@ -47,9 +44,17 @@ bool readWholeFile(const std::string& path, std::string& text)
 
 } // namespace
 
-void Scale::fromJSON(const cJSON* node)
+bool Scale::fromJSON(const cJSON* node, std::string* error)
 {
-    if (!node) return;
+    if (!node) return true;
+    std::string why;
+    if (!cJSON_IsObject(node)) why = "it is not a scale";
+    else if (const cJSON* list = cJSON_GetObjectItem(node, "macros"); list && !Macros::validateJSON(list, &why))
+        why = "its macros cannot be read: " + why;
+    if (!why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
     tonicLinked = jsonFlag(cJSON_GetObjectItem(node, "tonicLinked"));
 
     const cJSON* def = cJSON_GetObjectItem(node, "scaleDef");
@@ -140,6 +145,7 @@ void Scale::fromJSON(const cJSON* node)
     savedDefinition = scaleCache ? *scaleCache : definition;
     stepsModified = mappingModified = false;
     updateMappedKeys();
+    return true;
 }
 
 void Scale::readCreatorParams(const cJSON* params)
@@ -268,20 +274,14 @@ bool Scale::load(const std::string& path)
         std::string text;
         if (!readWholeFile(path, text)) return false;
         cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
-        // A file that is not a JSON object, or whose macro list cannot be
-        // used, is refused before anything of the scale changes.
-        std::string why;
-        if (!cJSON_IsObject(root)) why = "it is not a scale file";
-        else if (const cJSON* list = cJSON_GetObjectItem(root, "macros"); list && !Macros::validateJSON(list, &why))
-            why = "its macros cannot be read: " + why;
-        if (!why.empty()) {
-            cJSON_Delete(root);
+        std::string why = "it is not JSON text";
+        const bool read = root && fromJSON(root, &why);
+        cJSON_Delete(root);
+        if (!read) {
             const std::string message = "Couldn't load the scale " + path + ":\n" + why + "\n";
             Alerts::post(kAlertTitle, message.c_str());
             return false;
         }
-        fromJSON(root);
-        cJSON_Delete(root);
         fileName = path;
         return true;
     }

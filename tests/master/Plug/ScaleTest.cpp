@@ -1,5 +1,6 @@
 #include "FakeEngine.h"
 
+#include "Platform/os/Alerts.h"
 #include "master/Plug/Scale.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,13 @@ TEST_F(ScaleTest, LoadRefusesBadFilesAndKeepsTheScale)
         std::ofstream(good) << R"({"scaleDef": {"name": "Loaded", "octsize": 7}})";
         std::ofstream(broken) << R"({"scaleDef": {"name": "Broken")";
     }
+    Alerts::getInstance().takeAll();
     EXPECT_FALSE(scale.load(broken));
     EXPECT_FALSE(scale.load(dir + "missing.VaveviDudir"));
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].title, "Orvix Rareri");
+    EXPECT_EQ(alerts[1].title, "KyrrAudio : File Access Error");
     EXPECT_EQ(scale.definition.name, "New scale");
     EXPECT_EQ(scale.fileName, "default");
 
@@ -149,6 +155,22 @@ TEST_F(ScaleTest, LoadRefusesBadFilesAndKeepsTheScale)
     EXPECT_EQ(scale.definition.name, "Loaded");
     EXPECT_EQ(scale.definition.octsize, 7);
     EXPECT_EQ(scale.fileName, good);
+
+    // Refused as a whole: an unusable macro list leaves the scale as it was.
+    auto badMacros = parse(R"({"scaleDef": {"name": "Half"}, "macros": {"macros": [{"type": 99}]}})");
+    std::string why;
+    EXPECT_FALSE(scale.fromJSON(badMacros.get(), &why));
+    EXPECT_FALSE(why.empty());
+    auto notAnObject = parse("[1, 2]");
+    EXPECT_FALSE(scale.fromJSON(notAnObject.get()));
+    EXPECT_EQ(scale.definition.name, "Loaded");
+
+    // Only the exact extension is read as a scale file.
+    const std::string otherCase = dir + "good.vavevidudir";
+    std::ofstream(otherCase) << R"({"scaleDef": {"name": "Other"}})";
+    EXPECT_FALSE(scale.load(otherCase));
+    EXPECT_EQ(scale.definition.name, "Loaded");
+    std::remove(otherCase.c_str());
 
     EXPECT_TRUE(scale.load("defaultCreator"));
     EXPECT_EQ(scale.fileName, "defaultCreator");
