@@ -168,27 +168,27 @@ void TuningFormula::Apply(double f[128]) const {
 
 std::string TuningFormula::ToText() const {
   if (IsAbsolute())
-    return "!" + DoubleToText(absoluteFrequency);
+    return std::string("!").append(DoubleToText(absoluteFrequency));
   const auto operandText = [](const FormulaOperand& operand) {
     switch (operand.kind) {
-    case FormulaOperand::kRelativeNote: return ">" + LongToText(operand.note);
-    case FormulaOperand::kAbsoluteNote: return "=" + LongToText(operand.note);
+    case FormulaOperand::kRelativeNote: return std::string(">").append(LongToText(operand.note));
+    case FormulaOperand::kAbsoluteNote: return std::string("=").append(LongToText(operand.note));
     default: return DoubleToText(operand.value);
     }
   };
   std::string text;
   if (!(base.kind == FormulaOperand::kRelativeNote && base.note == 0))
-    text += " #" + operandText(base);
+    text.append(" #").append(operandText(base));
   if (multiplier != 1.0)
-    text += " *" + DoubleToText(multiplier);
+    text.append(" *").append(DoubleToText(multiplier));
   if (divisor != 1.0)
-    text += " /" + DoubleToText(divisor);
+    text.append(" /").append(DoubleToText(divisor));
   if (cents != 0.0)
-    text += " %" + DoubleToText(cents);
+    text.append(" %").append(DoubleToText(cents));
   if (HasAdditiveTerm())
-    text += " +" + operandText(additive);
+    text.append(" +").append(operandText(additive));
   if (loopCount != 0)
-    text += " ~" + LongToText(loopCount);
+    text.append(" ~").append(LongToText(loopCount));
   return text.empty() ? text : text.substr(1);
 }
 

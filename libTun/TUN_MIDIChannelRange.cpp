@@ -34,7 +34,7 @@ bool CMIDIChannelRange::Parse(const std::string& input) {
 std::string CMIDIChannelRange::ToText() const {
   std::string text = LongToText(first);
   if (last != first)
-    text += "-" + LongToText(last);
+    text.append("-").append(LongToText(last));
   return text;
 }
 

@@ -103,7 +103,7 @@ bool CSCL_Import::ReadSCL(CStringParser& parser) {
     if (noteCount < 0) {
       const long count = toLong(line);
       if (count < 1 || count > kMaxNotes)
-        return err.SetError("Scale size not allowed. Must be within [1;" + std::to_string(kMaxNotes) + "].\n",
+        return err.SetError(std::string("Scale size not allowed. Must be within [1;").append(std::to_string(kMaxNotes)).append("].\n"),
                             lineNumber);
       noteCount = count;
       numerators[0] = denominators[0] = 1.0;

@@ -26,7 +26,7 @@ public:
   static std::string keyText(int key, long note) {
     std::string text = KeyName(key);
     if (note >= 0)
-      text += " " + LongToText(note);
+      text.append(" ").append(LongToText(note));
     return text;
   }
   void stringKey(int key, const std::string& value, long note = -1) {

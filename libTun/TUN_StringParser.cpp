@@ -2,23 +2,32 @@
 
 #include "TUN_StringTools.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace TUN {
 
-CStringParser::CStringParser(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
+CStringParser::CStringParser(const std::string& path) : descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
 CStringParser::CStringParser(FromText, std::string_view source) : inMemory(true), text(source) {}
 
 CStringParser::~CStringParser() {
-  if (file)
-    std::fclose(file);
+  if (descriptor >= 0)
+    ::close(descriptor);
 }
 
 int CStringParser::nextByte() {
-  if (file) {
-    const int c = getc_unlocked(file);
-    if (c == EOF)
-      atEnd = true;
-    return c;
+  if (position >= text.size() && descriptor >= 0) {
+    // Next block of the file; a read error ends the text like its end.
+    buffer.resize(16384);
+    ssize_t count;
+    do
+      count = ::read(descriptor, buffer.data(), buffer.size());
+    while (count < 0 && errno == EINTR);
+    text = std::string_view(buffer.data(), count > 0 ? static_cast<size_t>(count) : 0);
+    position = 0;
   }
   if (position >= text.size()) {
     atEnd = true;

@@ -2,7 +2,6 @@
 // Line reader of the tuning-file library. Lines end at LF, CR or NUL; the
 // first of them met in the text is the line end that counts, so a CR LF
 // text reports the same line numbers as an LF one (counted from 0).
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,7 +18,7 @@ public:
   CStringParser(const CStringParser&) = delete;
   CStringParser& operator=(const CStringParser&) = delete;
 
-  bool IsOpen() const { return file != nullptr || inMemory; }
+  bool IsOpen() const { return descriptor >= 0 || inMemory; }
 
   // Reads the next line, trimmed, into Line(). At the end of the text
   // writes the line counter to lineNumber and returns false. Whenever a
@@ -34,11 +33,14 @@ private:
   char lineEnd = '@';
   long counter = -1;
   std::string line;
-  std::FILE* file = nullptr;
+  // A file is read in blocks into `buffer`; `text` is the unread part of the
+  // current block, or the whole text for an in-memory source.
+  int descriptor = -1;
   bool inMemory = false;
   std::string_view text;
   size_t position = 0;
   bool atEnd = false;
+  std::string buffer;
 };
 
 } // namespace TUN

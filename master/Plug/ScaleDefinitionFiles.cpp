@@ -76,7 +76,10 @@ std::string streamName(const std::string& name, const char* extension)
 // The keys and steps of a Scala pair.
 bool importScala(ScaleDefinition& def, const std::string& path, const std::string& kbmPath, std::string& error)
 {
-    auto scl = std::make_unique<TUN::CSCL_Import>();
+    // On the stack: a heap block of this size would be returned to the system
+    // and fetched again on every import.
+    TUN::CSCL_Import reader;
+    TUN::CSCL_Import* const scl = &reader;
     if (!scl->ReadSCLFile(path)) {
         error = scl->err.GetError();
         return false;
@@ -155,7 +158,8 @@ int tonicForPosition(long position, int mapSize)
 
 bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& error)
 {
-    auto tun = std::make_unique<TUN::CSingleScale>();
+    TUN::CSingleScale reader;
+    TUN::CSingleScale* const tun = &reader;
     if (tun->ReadFile(path) != 1) {
         error = tun->err.GetError();
         return false;
@@ -442,7 +446,7 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel)
 
     std::string error;
     const std::string kbmPath =
-        path.substr(0, dot) + (channel <= 15 ? "_" + std::to_string(channel + 1) : std::string()) + ".kbm";
+        path.substr(0, dot) + (channel <= 15 ? std::string("_").append(std::to_string(channel + 1)) : std::string()) + ".kbm";
     const bool read = scala ? importScala(imported, path, kbmPath, error) : importAnaMark(imported, path, error);
     if (!read) {
         postImportError(path, error);
@@ -456,7 +460,11 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel)
         postImportError(path, kOutOfRange);
         return false;
     }
+    // Copy everything but the large step list, which is handed over.
+    std::vector<ScaleStep> importedSteps = std::move(imported.steps);
+    imported.steps.clear();
     *this = imported;
+    steps = std::move(importedSteps);
     return true;
 }
 
