@@ -20,12 +20,27 @@ PlugBase::PlugBase(audioMasterCallback audioMaster, int32_t numPrograms, int32_t
   canDoubleReplacing(true);
   canMono(true);
 
+  // The product's table is shared by all its instances, which may be made on
+  // different threads: each writes the same normalised defaults into it.
   const int32_t count = numParams > 0 ? numParams : 0;
   for (int32_t i = 0; i < count; ++i) {
     PlugParameter& entry = table[i];
-    entry.normalised = plainToNormalised(entry.curve, entry.value, entry.minimum, entry.maximum);
+    relaxedStore(entry.normalised, plainToNormalised(entry.curve, entry.value, entry.minimum, entry.maximum));
   }
-  parameters.assign(table, table + count);
+  parameters.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const PlugParameter& entry = table[i];
+    PlugParameter copy{};
+    std::memcpy(copy.name, entry.name, sizeof(copy.name));
+    std::memcpy(copy.label, entry.label, sizeof(copy.label));
+    copy.value = entry.value;
+    copy.minimum = entry.minimum;
+    copy.maximum = entry.maximum;
+    copy.curve = entry.curve;
+    copy.normalised = relaxedLoad(table[i].normalised);
+    copy.unit = entry.unit;
+    parameters.push_back(copy);
+  }
   programs.assign(static_cast<size_t>(numPrograms > 0 ? numPrograms : 0), PlugProgram(table, count));
   abSlots.assign(static_cast<size_t>(this->numABSlots), PlugProgram(table, count));
 
@@ -90,7 +105,7 @@ void PlugBase::getParameterLabel(int32_t /*index*/, char* /*text*/) {
 void PlugBase::getParameterDisplay(int32_t index, char* text) { getDisplayText(index, text, false, -1); }
 
 float PlugBase::getDefaultNormalised(int32_t index) {
-  return isValidIndex(index) ? parameterTable[index].normalised : 0.0f;
+  return isValidIndex(index) ? relaxedLoad(parameterTable[index].normalised) : 0.0f;
 }
 
 void PlugBase::setProgramNameIndexed(const char* name, int32_t program) {

@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "Libraries/PlugBase/PlugBaseRelaxed.h"
+
 PlugProgram::PlugProgram(const PlugParameter* table, int32_t numParams) : name{} {
   copyName(name, "None", kNameSize);
   values.reserve(static_cast<size_t>(numParams > 0 ? numParams : 0));
-  for (int32_t i = 0; i < numParams; ++i) values.push_back(table != nullptr ? table[i].normalised : 0.0f);
+  // Read as one atomic value: other instances may be filling the shared table.
+  for (int32_t i = 0; i < numParams; ++i)
+    values.push_back(table != nullptr ? relaxedLoad(const_cast<float&>(table[i].normalised)) : 0.0f);
 }
 
 void copyName(char* destination, const char* source, int size) {

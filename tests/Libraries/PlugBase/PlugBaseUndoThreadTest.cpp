@@ -53,4 +53,15 @@ TEST(PlugBaseUndoThreads, ParametersSetOnTwoThreads) {
   audio.join();
 }
 
+TEST(PlugBaseUndoThreads, InstancesMadeOnTwoThreadsShareTheTable) {
+  std::thread other([] {
+    for (int i = 0; i < 20; ++i) TestEffect effect(1, 0);
+  });
+  for (int i = 0; i < 20; ++i) {
+    TestEffect effect(1, 0);
+    EXPECT_FLOAT_EQ(effect.getDefaultNormalised(kMode), 0.4f);
+  }
+  other.join();
+}
+
 }  // namespace
