@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "Libraries/PlugBase/LockedAccessPtr.h"
 #include "master/Plug/EngineServices.h"
@@ -42,32 +43,34 @@ int floorMod(int a, int n) {
 
 int floorDiv(int a, int n) { return (a - floorMod(a, n)) / n; }
 
-// What one evaluation needs of the engine and the active scale.
-struct Context {
+}  // namespace
+
+// What one evaluation needs of the engine and the active scale. It holds
+// the scale's recursive mutex while it lives (one list operation).
+struct MacroEvalContext {
     LIMConvert measure;
     int steps = 1;         // n
     double period = 2.0;   // P
     Scale* scale = nullptr;
+    std::unique_lock<Scale> lock;
 
     // x^e through the units of the measure.
     double power(double x, double e) const {
         if (e == 0.0) return 1.0;
         return std::pow(measure.periodValue, e * measure.ratioToUnits(x) / measure.unitsPerPeriod);
     }
-    double ratio(int i) const {
-        if (!scale) return 1.0;
-        std::lock_guard<Scale> lock(*scale);
-        return scaleRatio(scale->definition, i);
-    }
+    double ratio(int i) const { return scale ? scaleRatio(scale->definition, i) : 1.0; }
 };
 
-Context makeContext(EngineServices* owner) {
-    Context c;
+namespace {
+
+MacroEvalContext makeContext(EngineServices* owner) {
+    MacroEvalContext c;
     if (!owner) return c;
     c.measure = owner->intervalMeasure();
     c.scale = owner->activeScale().get();
     if (c.scale) {
-        std::lock_guard<Scale> lock(*c.scale);
+        c.lock = std::unique_lock<Scale>(*c.scale);
         c.steps = std::max(1, c.scale->definition.octsize);
         c.period = c.scale->definition.period.value();
     }
@@ -88,7 +91,7 @@ int Macros::roundedPlainValue(int m) const {
 namespace {
 
 // The polarity application of a base interval A for control value v.
-double polarity(const Context& c, int op, double a, double v, double exponentScale = 1.0) {
+double polarity(const MacroEvalContext& c, int op, double a, double v, double exponentScale = 1.0) {
     const double s = v > 0.5 ? 1.0 : v < 0.5 ? -1.0 : 0.0;
     switch (op) {
     case 0: return c.power(a, exponentScale * v);
@@ -117,7 +120,9 @@ bool isMarked(const MacroChangedMacros* changedMacros, int m) {
 
 // One macro's factor for step i given the step's and the period's running
 // adjustments g and b; evaluated against a prepared context.
-static double stepRatioIn(const Macros& list, const Context& c, int i, int m, double g, double b, double v, int rp) {
+namespace {
+
+double stepRatioIn(const Macros& list, const MacroEvalContext& c, int i, int m, double g, double b, double v, int rp) {
     const Macro& macro = *list.macros[static_cast<size_t>(m)];
     if (macro.bypass) return 1.0;
     const double s = v > 0.5 ? 1.0 : v < 0.5 ? -1.0 : 0.0;
@@ -177,15 +182,17 @@ static double stepRatioIn(const Macros& list, const Context& c, int i, int m, do
     }
 }
 
+}  // namespace
+
 double Macros::macroStepRatio(int i, int m, double stepFactor, double periodFactor) {
     if (m < 0 || m >= count()) return 1.0;
-    const Context c = makeContext(owner);
+    const MacroEvalContext c = makeContext(owner);
     return stepRatioIn(*this, c, i, m, stepFactor, periodFactor, controlValue(m), roundedPlainValue(m));
 }
 
 double Macros::stepProduct(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                            bool* allMarked) {
-    const Context c = makeContext(owner);
+    const MacroEvalContext c = makeContext(owner);
     double product = 1.0;
     int unchanged = 0;
     for (int m = 0; m < count(); ++m) {
@@ -204,7 +211,7 @@ double Macros::stepProduct(int i, MacroChangedSteps* changedSteps, const MacroCh
 
 double Macros::switchStepRatio(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                                bool* allMarked) {
-    const Context c = makeContext(owner);
+    const MacroEvalContext c = makeContext(owner);
     for (int m = count() - 1; m >= 0; --m) {
         const Macro& macro = *macros[static_cast<size_t>(m)];
         if (macro.bypass || macro.type != kMacroTypeSwitch) continue;
@@ -216,14 +223,13 @@ double Macros::switchStepRatio(int i, MacroChangedSteps* changedSteps, const Mac
     return -1.0;
 }
 
-double Macros::macroReferenceFactor(int m, bool editing, const std::vector<double>* adjustments) {
-    if (m < 0 || m >= count()) return -1.0;
+double Macros::referenceFactorIn(const MacroEvalContext& c, int m, bool editing,
+                                 const std::vector<double>* adjustments) {
     Macro& macro = *macros[static_cast<size_t>(m)];
     if (macro.bypass) return -1.0;
     switch (macro.type) {
     case kMacroTypeRefFreqBend: {
         if (macro.macroOperator < 0 || macro.macroOperator > 2) return -1.0;
-        const Context c = makeContext(owner);
         return polarity(c, macro.macroOperator, macro.refFreqRange.value(), controlValue(m));
     }
     case kMacroTypeRefFreqStep: return std::pow(macro.refFreqStep.value(), roundedPlainValue(m) - 64);
@@ -231,7 +237,6 @@ double Macros::macroReferenceFactor(int m, bool editing, const std::vector<doubl
     default: return -1.0;
     }
     if (macro.transposeType == 1) return -1.0;
-    const Context c = makeContext(owner);
     const int n = c.steps;
     const int g = roundedPlainValue(m) - 64;
     const int q = floorDiv(g, n), r = floorMod(g, n);
@@ -288,12 +293,19 @@ double Macros::macroReferenceFactor(int m, bool editing, const std::vector<doubl
     return result;
 }
 
+double Macros::macroReferenceFactor(int m, bool editing, const std::vector<double>* adjustments) {
+    if (m < 0 || m >= count()) return -1.0;
+    const MacroEvalContext c = makeContext(owner);
+    return referenceFactorIn(c, m, editing, adjustments);
+}
+
 double Macros::referenceFactor(MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                                bool* allMarked) {
+    const MacroEvalContext c = makeContext(owner);
     double product = 1.0;
     bool any = false;
     for (int m = 0; m < count(); ++m) {
-        const double f = macroReferenceFactor(m, false, nullptr);
+        const double f = referenceFactorIn(c, m, false, nullptr);
         if (f == -1.0) continue;
         any = true;
         product *= f;
@@ -302,22 +314,35 @@ double Macros::referenceFactor(MacroChangedSteps* changedSteps, const MacroChang
     return any ? product : -1.0;
 }
 
+namespace {
+
+double notePower(const LIMConvert& measure, double x, double e) {
+    if (e == 0.0) return 1.0;
+    return std::pow(measure.periodValue, e * measure.ratioToUnits(x) / measure.unitsPerPeriod);
+}
+
+}  // namespace
+
 double Macros::macroNoteMorphFactor(int note, int m) {
     if (m < 0 || m >= count()) return 1.0;
     const Macro& macro = *macros[static_cast<size_t>(m)];
     if (macro.bypass || macro.type != kMacroTypeScaleMorph || macro.scaleMorphType != 1) return 1.0;
     if (note < 0 || note >= kMacroTableSize) return 1.0;
-    const Context c = makeContext(owner);
-    return c.power(macro.morphFactors[static_cast<size_t>(note)], controlValue(m));
+    const LIMConvert measure = owner ? owner->intervalMeasure() : LIMConvert();
+    return notePower(measure, macro.morphFactors[static_cast<size_t>(note)], controlValue(m));
 }
 
 double Macros::noteMorphFactor(int note, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                                bool* allMarked) {
+    if (typeCounts.size() <= kMacroTypeScaleMorph || typeCounts[kMacroTypeScaleMorph] == 0) return 1.0;
+    std::optional<LIMConvert> measure;
     double product = 1.0;
     for (int m = 0; m < count(); ++m) {
         const Macro& macro = *macros[static_cast<size_t>(m)];
         if (macro.bypass || macro.type != kMacroTypeScaleMorph || macro.scaleMorphType != 1) continue;
-        product *= macroNoteMorphFactor(note, m);
+        if (note < 0 || note >= kMacroTableSize) continue;
+        if (!measure) measure = owner ? owner->intervalMeasure() : LIMConvert();
+        product *= notePower(*measure, macro.morphFactors[static_cast<size_t>(note)], controlValue(m));
         if (isMarked(changedMacros, m)) markAll(changedSteps, allMarked);
     }
     return product;
@@ -375,7 +400,7 @@ const PrimeSettings* snapPrimeTable(const Macro& macro) {
     return nullptr;
 }
 
-void snapEntry(Macro& macro, const Context& c, int i, const PrimeSettings* table, const Ratio* comma,
+void snapEntry(Macro& macro, const MacroEvalContext& c, int i, const PrimeSettings* table, const Ratio* comma,
                const std::vector<double>* adjustments) {
     Ratio& out = macro.snappedRatios[static_cast<size_t>(i)];
     std::lock_guard<Scale> lock(*c.scale);
@@ -389,8 +414,9 @@ void snapEntry(Macro& macro, const Context& c, int i, const PrimeSettings* table
 
 void Macros::updateSnapTables(int m, const std::vector<double>* adjustments) {
     if (m >= count() || m < -1) return;
-    const Context c = makeContext(owner);
+    MacroEvalContext c = makeContext(owner);
     if (!c.scale) return;
+    c.lock.unlock();  // each snap takes the scale by itself: the editor may read between them
     const int n = c.steps;
     for (int k = 0; k < count(); ++k) {
         Macro& macro = *macros[static_cast<size_t>(k)];
@@ -410,8 +436,9 @@ void Macros::updateSnapTables(int m, const std::vector<double>* adjustments) {
 void Macros::updateSnapStep(int i, int m, const std::vector<double>* adjustments) {
     if (typeCounts.size() <= kMacroTypeSnapToRatio || typeCounts[kMacroTypeSnapToRatio] == 0) return;
     if (m >= count() || m < -1) return;
-    const Context c = makeContext(owner);
+    MacroEvalContext c = makeContext(owner);
     if (!c.scale) return;
+    c.lock.unlock();
     const int n = c.steps;
     if (i < 0 || i >= n) return;
     for (int k = 0; k < count(); ++k) {

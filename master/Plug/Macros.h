@@ -15,6 +15,7 @@
 #include "master/Plug/Macro.h"
 
 class EngineServices;
+struct MacroEvalContext;
 
 constexpr int kNumMacros = 146;  // macros of one list that have host parameters
 constexpr int kGlobalMacroParamOffset = 8;
@@ -98,6 +99,9 @@ private:
     void park(std::unique_ptr<Macro> macro);
     bool canInsertAt(int index) const;
     double controlValue(int m) const;
+    // One macro's whole-tuning factor within a prepared evaluation context.
+    double referenceFactorIn(const MacroEvalContext& context, int m, bool editing,
+                             const std::vector<double>* adjustments);
     int roundedPlainValue(int m) const;
 };
 
