@@ -1,6 +1,10 @@
 #include "Libraries/PlugBase/JsonText.h"
 #include "Platform/os/Alerts.h"
 #include "libTun/KbmMapping.h"
+#include "libTun/TUN_Scale.h"
+#include "master/Plug/LIMConvert.h"
+#include "master/Plug/Macros.h"
+#include "master/Plug/Scale.h"
 #include "master/Plug/ScaleDefinition.h"
 
 #include <gtest/gtest.h>
@@ -389,4 +393,139 @@ TEST_F(ScaleFiles, KbmWriters)
     EXPECT_EQ(linear.mapSize, 12);
     EXPECT_EQ(linear.formalOctaveDegree, 0);
     EXPECT_EQ(linear.middleNote, 60);
+}
+
+// Hostile files through the scale loader: refused, and the scale's stored
+// form stays byte for byte what it was.
+TEST_F(ScaleFiles, ScaleLoadRefusesHostileFilesUnchanged)
+{
+    Scale scale([] { return LIMConvert(); }, nullptr, kScaleMacroParamOffset, nullptr);
+    ASSERT_TRUE(scale.load(write("good.scl", twelvePitchScl())));
+    cJSON* before = scale.toJSON();
+    const std::string json = printJSON(before, false);
+    cJSON_Delete(before);
+    const std::pair<const char*, std::string> files[] = {
+        {"a.scl", "d\n1\n-5\n"},
+        {"b.scl", "d\n1\n0\n"},
+        {"c.scl", "d\n1\nabc\n"},
+        {"d.scl", "d\n1\n1e999\n"},
+        {"e.tun", "[Exact Tuning]\nNote 0 = nan\n"},
+        {"f.tun", "[Exact Tuning]\nBaseFreq = -1\n"},
+        {"g.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 0 = \"#=0 *0\"\n[Scale End]\n"},
+        {"h.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (69, 0)\n[Scale End]\n"},
+    };
+    for (const auto& [name, text] : files) {
+        EXPECT_FALSE(scale.load(write(name, text))) << name;
+        cJSON* after = scale.toJSON();
+        EXPECT_EQ(printJSON(after, false), json) << name;
+        cJSON_Delete(after);
+        EXPECT_EQ(alerts().size(), 1u) << name;
+    }
+}
+
+namespace {
+
+std::string functionalTun(const std::string& body, const std::string& mapping = "")
+{
+    return "[Scale Begin]\nFormat = \"AnaMark-TUN\"\nFormatVersion = 200\n[Functional Tuning]\n" + body + mapping +
+           "[Scale End]\n";
+}
+
+// The note frequencies the file itself gives.
+std::array<double, 128> fileFrequencies(const std::string& path)
+{
+    TUN::CSingleScale tun;
+    EXPECT_EQ(tun.ReadFile(path), 1) << tun.err.GetError();
+    std::array<double, 128> f{};
+    std::copy(std::begin(tun.frequencies), std::end(tun.frequencies), f.begin());
+    return f;
+}
+
+} // namespace
+
+TEST_F(ScaleFiles, OnePeriodFileWithStepsAboveTheirReference)
+{
+    // Steps written on notes 61..71 relative to note 60, the period on 72.
+    std::string body = "InitEqual = (60, 261.6)\n";
+    for (int j = 1; j <= 11; ++j)
+        body += "Note " + std::to_string(60 + j) + " = \"#=60 %" + std::to_string(100 * j) + "\"\n";
+    body += "Note 72 = \"#>-12 *2 ~999\"\nNote 69 = \"!440\"\n";
+    const std::string file = write("above.tun", functionalTun(body));
+    ScaleDefinition def;
+    ASSERT_TRUE(def.importFile(file));
+    EXPECT_EQ(def.octsize, 12);
+    EXPECT_EQ(def.mapsize, 12);
+    EXPECT_EQ(def.tonickey, 60);
+    EXPECT_EQ(def.refkey, 69);
+    EXPECT_EQ(def.reffreq, 440.0);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NEAR(def.steps[static_cast<size_t>(i)].ratio.value(), std::exp2((i + 1) / 12.0), 1e-12) << i;
+    const auto f = fileFrequencies(file);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, OnePeriodFileWithKeyboardMapping)
+{
+    // Five steps from note 0; the keyboard map starts two keys in.
+    std::string body;
+    const char* steps[] = {"*9 /8", "*5 /4", "*3 /2", "*5 /3"};
+    for (int j = 1; j <= 4; ++j)
+        body += "Note " + std::to_string(j) + " = \"#=0 " + steps[j - 1] + "\"\n";
+    body += "Note 5 = \"#>-5 *2 ~999\"\n";
+    const std::string mapping = "[Mapping]\nLoopSize = 5\nKeyboard 0 = 3\nKeyboard 1 = 4\nKeyboard 2 = 5\n"
+                                "Keyboard 3 = 6\nKeyboard 4 = 7\n";
+    ScaleDefinition def;
+    ASSERT_TRUE(def.importFile(write("mapped.tun", functionalTun(body, mapping))));
+    EXPECT_EQ(def.octsize, 5);
+    EXPECT_EQ(def.mapsize, 5);
+    EXPECT_EQ(def.tonickey, 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(def.mapping[static_cast<size_t>(i)], i);
+    EXPECT_EQ(def.steps[0].ratio.num, 9.0);
+    EXPECT_EQ(def.steps[0].ratio.den, 8.0);
+    EXPECT_EQ(def.steps[3].ratio.num, 5.0);
+    EXPECT_EQ(def.steps[3].ratio.den, 3.0);
+    EXPECT_EQ(def.steps[4].ratio.value(), 1.0);
+    EXPECT_EQ(def.period.num, 2.0);
+
+    // Entries of two periods or more leave the mapping alone.
+    const std::string wide = "[Mapping]\nLoopSize = 5\nKeyboard 0 = 10\n";
+    ASSERT_TRUE(def.importFile(write("wide.tun", functionalTun(body, wide))));
+    EXPECT_EQ(def.mapsize, 5);
+    EXPECT_EQ(def.tonickey, 60);
+}
+
+TEST_F(ScaleFiles, OtherFormulaFilesBecomeATable)
+{
+    // Two period formulas: the file's 128 frequencies as they are.
+    const std::string file = write("two.tun", functionalTun("Note 12 = \"#>-12 *2 ~999\"\nNote 30 = \"#>-12 *3 ~999\"\n",
+                                                            "[Mapping]\nLoopSize = 0\nKeyboard 0 = 1\nKeyboard 1 = 0\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(def.importFile(file));
+    EXPECT_EQ(def.octsize, 127);
+    EXPECT_EQ(def.mapsize, 127);
+    EXPECT_EQ(def.tonickey, 0);
+    EXPECT_EQ(def.refkey, 0);
+    auto f = fileFrequencies(file);
+    std::swap(f[0], f[1]);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, ExportedTunPlaysTheDefinition)
+{
+    // Unmapped keys, a key below the tonic on the tonic step, an irrational step.
+    ScaleDefinition def;
+    def.tonickey = 64;
+    def.mapsize = 12;
+    def.mapping[3] = -1;
+    def.mapping[11] = 0;
+    def.steps[4].ratio = {std::sqrt(2.0), 1};
+    def.computeFrequencies();
+    const std::string file = path("played.tun");
+    ASSERT_TRUE(def.exportTun(file));
+    const auto f = fileFrequencies(file);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(f[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
 }
