@@ -195,7 +195,7 @@ bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& e
         }
     }
 
-    if (!functional || periodFormulas == 0) {
+    if (!functional) {
         // Whole keyboard: 127 steps from note 0, key k plays note k.
         def.tonickey = 0;
         def.octsize = 127;
@@ -247,7 +247,9 @@ bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& e
             }
         }
     } else {
-        // Table: the file's 128 frequencies as 127 steps from key 0.
+        // Table: the file's 128 frequencies as 127 steps from key 0. Formula
+        // files without a period formula come here too: their step formulas
+        // need not cover the keyboard (InitEqual alone sets every note).
         const size_t length = def.steps.size();
         def.steps.clear();
         def.refkey = 0;

@@ -198,7 +198,9 @@ TEST_F(ScaleFiles, ErrorsAreAlertedAndChangeNothing)
          "Note 2 = \"#>-2 *2 ~999\"\n[Scale End]\n",
          "Value out of range."},
         // A reference key outside the keyboard.
-        {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (300, 440)\n[Scale End]\n",
+        {"x.tun",
+         "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (300, 440)\n"
+         "Note 1 = \"#>-1 *2 ~999\"\n[Scale End]\n",
          "Value out of range."},
         {"x.tun", "", "No scale dataset found"},
         {"x.scl", "d\n1\n-5\n", "Line 2: Value out of range."},
@@ -528,4 +530,15 @@ TEST_F(ScaleFiles, ExportedTunPlaysTheDefinition)
     const auto f = fileFrequencies(file);
     for (int k = 0; k < 128; ++k)
         EXPECT_NEAR(f[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, FormulaFileWithoutPeriodKeepsItsFrequencies)
+{
+    const std::string file = write("equal.tun", functionalTun("InitEqual = (69, 432)\nNote 70 = \"#=69 *9 /8\"\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(def.importFile(file));
+    const auto f = fileFrequencies(file);
+    EXPECT_NEAR(f[57], 216.0, 1e-9);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
 }
