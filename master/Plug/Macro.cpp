@@ -164,7 +164,13 @@ void Macro::resetRunTimeState() {
     lastControlValue = -1.0f;
 }
 
-void Macro::redrawRandomValues() { fillRandomBipolar(randomValues.data(), kMacroTableSize); }
+void Macro::redrawRandomValues() {
+    double drawn[256];
+    for (int first = 0; first < kMacroTableSize; first += 256) {
+        fillRandomBipolar(drawn, 256);
+        for (int k = 0; k < 256; ++k) randomValues[static_cast<size_t>(first + k)].store(drawn[k], std::memory_order_relaxed);
+    }
+}
 
 void Macro::setType(int32_t t) {
     if (t == -1) {

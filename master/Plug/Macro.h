@@ -163,9 +163,10 @@ public:
     int32_t pickup = 0;
     bool adjusterTemporary = false;
 
-    // Run-time state, not stored. The small fields are written by the
-    // parameter thread and read by the edit worker, hence atomic.
-    std::array<double, kMacroTableSize> randomValues{};
+    // Run-time state, not stored. The random values and the small fields
+    // are written by the parameter thread (triggers) and read by the edit
+    // worker, hence atomic.
+    std::array<std::atomic<double>, kMacroTableSize> randomValues{};
     std::array<double, kMacroTableSize> morphFactors{};
     std::vector<Ratio> snappedRatios;
     std::atomic<int32_t> lastTransposeSteps{0};

@@ -58,6 +58,12 @@ Macro readMacro(const char* text, int scaleCount = -1, int stepCount = -1, int v
 
 double tet(int k) { return std::pow(2.0, k / 12.0); }
 
+std::vector<double> valuesOf(const Macro& m) {
+    std::vector<double> values;
+    for (const auto& v : m.randomValues) values.push_back(v.load());
+    return values;
+}
+
 // ---- Stored form ----
 
 TEST(MacroJSON, DefaultMacroWritesOnlyTheRandomSteps) {
@@ -219,8 +225,8 @@ TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState) {
     EXPECT_EQ(copy.lastTransposeSteps.load(), 0);
     EXPECT_EQ(copy.driftFactor.load(), 1.0);
     EXPECT_EQ(copy.adjusterStep.load(), -1);
-    EXPECT_NE(copy.randomValues, m.randomValues);
-    for (double r : copy.randomValues) ASSERT_TRUE(r > -1.0 && r < 1.0);
+    EXPECT_NE(valuesOf(copy), valuesOf(m));
+    for (double r : valuesOf(copy)) ASSERT_TRUE(r > -1.0 && r < 1.0);
 }
 
 // ---- Lists ----
@@ -493,11 +499,11 @@ TEST_F(MacroEvaluation, DriftReset) {
 TEST_F(MacroEvaluation, RandomiseTrigger) {
     Macro& random = add(kMacroTypeRandomise);
     random.regenTrigger = 1;
-    const auto before = random.randomValues;
+    const auto before = valuesOf(random);
     EXPECT_FALSE(random.checkRandomiseTrigger(0.01));
-    EXPECT_EQ(random.randomValues, before);
+    EXPECT_EQ(valuesOf(random), before);
     EXPECT_TRUE(random.checkRandomiseTrigger(0.0));
-    EXPECT_NE(random.randomValues, before);
+    EXPECT_NE(valuesOf(random), before);
 }
 
 TEST_F(MacroEvaluation, RandomiseModes) {
@@ -505,9 +511,9 @@ TEST_F(MacroEvaluation, RandomiseModes) {
     random.randomModAmount = Ratio{2, 1};
     setValue(0, 1.0);
     EXPECT_EQ(list.macroStepRatio(11, 0, 1, 1), 1.0);  // mode 0 leaves the period
-    EXPECT_NEAR(list.macroStepRatio(3, 0, 1, 1), std::pow(2.0, random.randomValues[3]), 1e-12);
+    EXPECT_NEAR(list.macroStepRatio(3, 0, 1, 1), std::pow(2.0, random.randomValues[3].load()), 1e-12);
     random.randomMode = 1;
-    EXPECT_NEAR(list.macroStepRatio(11, 0, 1, 1), std::pow(2.0, random.randomValues[11]), 1e-12);
+    EXPECT_NEAR(list.macroStepRatio(11, 0, 1, 1), std::pow(2.0, random.randomValues[11].load()), 1e-12);
     random.randomMode = 2;
     random.randomModSteps = {4};
     EXPECT_EQ(list.macroStepRatio(3, 0, 1, 1), 1.0);
