@@ -175,6 +175,10 @@ public:
     int overlapY = 8;
 
 private:
+    // insertStep already listed its new step in the custom order, so the
+    // step-count change that follows must not list it again.
+    bool orderHasInsertedStep = false;
+
     void sortFrequencies();
     // The interval measure, or cents when the scale has no source.
     LIMConvert currentMeasure() const { return intervalMeasure ? intervalMeasure() : LIMConvert(); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -113,7 +114,7 @@ void Scale::insertIntoDisplayOrder(int oldCount, int newCount)
     }
     const int c = definition.octsize;
     const int added = newCount - c;
-    if (added <= 0) return;
+    if (added <= 0 || std::exchange(orderHasInsertedStep, false)) return;
     const auto first = displayOrder.begin();
     const auto found = std::find(first, first + oldCount + 1, oldCount);
     const int p = found != first + oldCount + 1 ? static_cast<int>(found - first) : oldCount + 1;

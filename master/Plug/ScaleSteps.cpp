@@ -142,6 +142,7 @@ void Scale::insertStep(int slot, double num, double den)
             if (e >= v) ++e;
         std::copy_backward(displayOrder.begin() + pos, displayOrder.end() - 1, displayOrder.end());
         displayOrder[static_cast<size_t>(pos)] = v;
+        orderHasInsertedStep = true;
     }
 }
 
@@ -200,8 +201,15 @@ void Scale::deleteStep(int slot)
         else if (e > removed) --e;
     }
     updateMappedKeys();
+    // The removed step's row leaves the order (otherwise the step below would
+    // be listed twice once the numbers above close up); the order keeps its
+    // size with the spare number at the end.
+    const auto row = std::find(displayOrder.begin(), displayOrder.end(), removed);
+    const bool listed = row != displayOrder.end();
+    if (listed) displayOrder.erase(row);
     for (int& e : displayOrder)
         if (e > removed) --e;
+    if (listed) displayOrder.push_back(kDisplayOrderSize - 1);
 }
 
 void Scale::sortStepsByPitch()
@@ -387,6 +395,7 @@ void Scale::setNumSteps(int count)
     const int old = definition.octsize;
     if (count < 1 || count > kMaxStepsPerPeriod || count == old) return;
     insertIntoDisplayOrder(old, count);
+    orderHasInsertedStep = false;
     for (int k = count; k <= old && k < kMaxStepsPerPeriod; ++k) displayHarmonics.reset(static_cast<size_t>(k));
     definition.octsize = count;
     setSort(sort, sortUp);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -493,6 +494,29 @@ TEST_F(ScaleTest, CustomOrderFollowsTheStepCount)
     shrink.setNumSteps(3);
     EXPECT_EQ(std::vector<int>(shrink.displayOrder.begin(), shrink.displayOrder.begin() + 6),
               (std::vector<int>{0, 3, 1, 2, 4, 5}));
+}
+
+TEST_F(ScaleTest, CustomOrderFollowsInsertAndDelete)
+{
+    setSteps({{9, 8}, {5, 4}, {3, 2}});
+    scale.sort = 0;
+    std::iota(scale.displayOrder.begin(), scale.displayOrder.end(), 0);
+    scale.displayOrder[1] = 3;
+    scale.displayOrder[2] = 1;
+    scale.displayOrder[3] = 2; // 0, 3, 1, 2, 4
+
+    scale.insertStep(1, 6, 5); // new step 2, listed before the step it displaced
+    scale.setNumSteps(5);
+    EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 6),
+              (std::vector<int>{0, 4, 1, 2, 3, 5}));
+
+    scale.deleteStep(0); // step 1 leaves; every row stays listed once
+    scale.setNumSteps(4);
+    EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 5),
+              (std::vector<int>{0, 3, 1, 2, 4}));
+    std::vector<int> sorted = scale.displayOrder;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kDisplayOrderSize; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
 }
 
 TEST(NearestSortedIndex, PicksTheNearerNeighbour)
