@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -149,10 +150,10 @@ long commonReferenceNote(const TUN::CSingleScale& tun)
 // that position.
 int tonicForPosition(long position, int mapSize)
 {
-    const int wanted = positiveModulo(static_cast<int>(position), mapSize);
-    int best = 60 - positiveModulo(60 - wanted, mapSize);
-    if (best + mapSize <= 127 && (best + mapSize - 60) < (60 - best))
-        best += mapSize;
+    int best = positiveModulo(static_cast<int>(position), mapSize);
+    for (int key = best + mapSize; key <= 127; key += mapSize)
+        if (std::abs(key - 60) < std::abs(best - 60))
+            best = key;
     return best;
 }
 

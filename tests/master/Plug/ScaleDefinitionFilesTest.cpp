@@ -542,3 +542,27 @@ TEST_F(ScaleFiles, FormulaFileWithoutPeriodKeepsItsFrequencies)
     for (int k = 0; k < 128; ++k)
         EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
 }
+
+TEST_F(ScaleFiles, TunRoundTripKeepsTheTonicForEveryMapSize)
+{
+    // Equal divisions of 2/1 with their tonic anywhere on the keyboard.
+    for (const auto& [size, tonic] : {std::pair{12, 0}, std::pair{12, 127}, std::pair{7, 60}, std::pair{19, 5},
+                                      std::pair{100, 99}, std::pair{127, 126}, std::pair{127, 3}}) {
+        ScaleDefinition def;
+        def.octsize = size;
+        def.mapsize = size;
+        def.tonickey = tonic;
+        for (int i = 0; i < size - 1; ++i)
+            def.steps[static_cast<size_t>(i)].ratio = {std::exp2((i + 1.0) / size), 1};
+        def.computeFrequencies();
+        std::ostringstream out;
+        ASSERT_TRUE(def.writeTun(out));
+        ScaleDefinition back;
+        ASSERT_TRUE(back.importFile(write("edo.tun", out.str()))) << size << " " << tonic;
+        EXPECT_EQ(back.octsize, size);
+        EXPECT_EQ(back.tonickey % size, tonic % size);
+        for (int k = 0; k < 128; ++k)
+            EXPECT_NEAR(back.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9)
+                << size << " " << tonic << " " << k;
+    }
+}
