@@ -76,7 +76,8 @@ double Scale::nearestSortedRatio(double value) const
 
 void Scale::setRatio(Ratio& target, bool update, double num, double den)
 {
-    if (target.num == num && target.den == den) return;
+    // A quotient that is not a number has no place in the clamped range.
+    if (std::isnan(num / den) || (target.num == num && target.den == den)) return;
     target = makeClampedRatio(num, den);
     if (update) {
         recompute(true, true);
@@ -99,6 +100,7 @@ void Scale::setStepRatio(int i, int updateMode, double num, double den)
 
 void Scale::setPeriodFromSlider(bool update, bool rescaleSteps, float x)
 {
+    if (std::isnan(x)) return;
     const double c = std::pow(2.0, (2.0 * static_cast<double>(x) - 1.0) * 20.0);
     const double oldPeriod = definition.period.value();
     // From a period of 1/1 there is no proportion to keep (ln 1 = 0): the
@@ -163,8 +165,12 @@ void Scale::insertStepMid(int slot, bool before, bool byMeasure)
     }
 
     Ratio mid;
-    if (byMeasure) {
-        const LIMConvert m = currentMeasure();
+    const LIMConvert m = currentMeasure();
+    if (byMeasure && !(std::isfinite(m.logPeriod) && m.logPeriod != 0.0 && m.unitsPerPeriod != 0.0)) {
+        // A measure without a usable period has no units: halfway in any
+        // logarithmic measure is the geometric mean.
+        mid = makeClampedRatio(std::sqrt(lower.value() * upper.value()), 1.0);
+    } else if (byMeasure) {
         auto units = [&m](const Ratio& r) { return std::log(r.value()) * m.unitsPerPeriod / m.logPeriod; };
         const double u = (units(upper) - units(lower)) * 0.5 + units(lower);
         mid = ratioPower(m, u);
@@ -406,7 +412,7 @@ void Scale::setNumSteps(int count)
 
 void Scale::setRefFreq(bool update, double frequency)
 {
-    if (frequency < 0.0 || frequency == definition.reffreq) return;
+    if (frequency < 0.0 || std::isinf(frequency) || frequency == definition.reffreq) return;
     if (std::isnan(frequency) || frequency < 0.001) frequency = 0.001;
     definition.reffreq = frequency;
     if (update) {

@@ -207,6 +207,12 @@ TEST_F(ScaleTest, InsertStepMidByMeasure)
     scale.insertStepMid(0, true, true);
     EXPECT_NEAR(scale.definition.steps[0].ratio.value(), std::sqrt(2.0), 1e-12);
 
+    // A measure whose period is 1/1 has no units: the geometric mean.
+    engine.measure = LIMConvert("none", 1, 1, 1);
+    Scale flat = makeScale(engine);
+    flat.insertStepMid(10, false, true);
+    EXPECT_NEAR(flat.definition.steps[11].ratio.value(), std::sqrt(2 * std::exp2(11.0 / 12)), 1e-12);
+
     Scale tet = makeScale(engine);
     tet.insertStepMid(0, true, false);
     EXPECT_NEAR(tet.definition.steps[0].ratio.num, (1 + 1.0594630943592953) / 2, 1e-15);
@@ -337,6 +343,12 @@ TEST_F(ScaleTest, SettersIgnoreOutOfRangeValues)
     EXPECT_EQ(scale.definition.reffreq, 0.001);
     scale.setRefFreq(false, NAN);
     EXPECT_EQ(scale.definition.reffreq, 0.001);
+    scale.setRefFreq(false, INFINITY);
+    EXPECT_EQ(scale.definition.reffreq, 0.001);
+    scale.setStepRatio(0, 1, NAN, 1);
+    scale.setStepRatio(1, 1, 0, 0);
+    scale.setPeriodFromSlider(true, true, NAN);
+    for (double f : scale.definition.freqs) EXPECT_TRUE(std::isfinite(f));
     scale.setMapping(std::vector<int>(127, 0), true);
     EXPECT_EQ(scale.definition.mapping[5], 5);
     for (int key : {-1, 128, -200}) {
