@@ -1,0 +1,10 @@
+// The client bundle's module: the effect's creation function and the factory.
+#include "Libraries/vst3wrap/VST3WrapFactory.h"
+#include "client/engine/Plug.h"
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Plug(audioMaster); }
+
+extern "C" __attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
+{
+    return createPluginFactory("Orvix MIDI Client", "Instrument", "1.09", Plug::kUniqueId);
+}

@@ -1,0 +1,191 @@
+#pragma once
+// Orvix MIDI Client: placed in front of a 12-tone instrument, it reads the
+// master's tuning through the shared tuning library and rewrites the MIDI it
+// receives so that the instrument plays in tune: by pitch bend over allocated
+// channels, by the detune of tuned notes, by Yamaha FB-01 messages, or by
+// MIDI Tuning Standard and Waldorf dumps.
+//
+// Threads: all retuning runs on the audio thread (processEvents and the
+// per-block step of processFloat/processDouble). Events that the host hands
+// over on another thread are queued lock-free and run first by the next
+// audio-thread processEvents. Settings reach the engine through mirrors that
+// the settings applier copies between blocks.
+
+#include "Libraries/PlugBase/PlugBaseJSON.h"
+#include "Libraries/PlugBase/PlugBaseThread.h"
+#include "Libraries/PlugBase/VstEventList.h"
+#include "client/engine/ClientParameters.h"
+#include "client/engine/HeldNotes.h"
+#include "client/engine/TuningClient.h"
+#include "client/engine/TuningDumps.h"
+#include "client/engine/VoiceManager.h"
+
+#include <concurrentqueue.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class Plug : public PlugBaseJSON, public PlugBaseThread {
+public:
+    static constexpr int32_t kUniqueId = 0x485A5663;  // 'HZVc'
+
+    explicit Plug(audioMasterCallback audioMaster);
+    ~Plug() override;
+
+    // ---- Host interface -------------------------------------------------------
+    int32_t processEvents(VstEvents* events) override;
+    void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
+    void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
+    void setParameter(int32_t index, float normalised) override;
+    void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
+    void getDisplayText(int32_t index, char* text, bool flag, int32_t precision) override;
+    void parametersChanged(bool full) override;
+    void idle() override;
+    void offlineModeChanged(bool isOffline) override;
+    const char* getDefaultStatePath() override { return defaultStatePath.c_str(); }
+    int32_t canDo(char* text) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override { return kClientVersion; }
+    int32_t getPlugCategory() override;
+
+    // ---- State ------------------------------------------------------------------
+    cJSON* createStateJSON(bool isPreset) override;
+    void beforeReadState(cJSON* tree) override;
+    float migrateParameterValue(int32_t index, double stored) override;
+
+    // The worker tick (nothing starts the worker): watches the notify keys.
+    void run() override;
+
+    // ---- Engine -------------------------------------------------------------------
+    TuningClient* getTuningClient() { return tuningClient; }
+    void resetLatency();
+    // Pitch bend retuning: MIDI PB, or MTS Sysex with Use MIDI PB on and
+    // Auto-send not On (from the parameters, or from the mirrors).
+    bool pitchBendRetuning() const;
+    bool mirroredPitchBendRetuning() const;
+    // 0 reset pitch bend, 1 all notes off, 2 12-TET dump; taken by the next block.
+    void requestPanic(int action) { panicRequest.store(action); }
+    int loadedVersion() const { return loadedVersionNumber; }
+    std::uint16_t soundingChannels(int key) const { return sounding[key & 127]; }
+    int heldNoteCount() const { return held.size(); }
+    const Tuning& tunings() const { return tuning; }
+    const TuningDumps& dumps() const { return dumpState; }
+
+private:
+    struct Mirrors {
+        bool bypass = false;
+        bool masterPresent = false;
+        int method = kMethodMidiPB;
+        int voiceMode = kVoiceModeMono;
+        bool notePlusBend = false;
+        bool useMidiPB = false;
+        bool autoSendOn = true;
+        bool forceMono = true;
+        bool mpeReceive = false;
+        bool zone2 = false;
+        int mpeVoices = 15;
+    };
+    struct Rpn {
+        int state = 0;
+        int channel = 0;
+        int parameter = 0;
+        int semitones = 0;
+    };
+    struct QueuedMidi {
+        unsigned char bytes[3];
+    };
+
+    bool param(int index) { return getPlain(index) >= 0.5f; }
+    int paramInt(int index) { return static_cast<int>(getPlain(index) + 0.5f); }
+    void setPlain(int index, float plain) { setPlainValue(index, plain, false); }
+    void applyCoupling(int index, float& plain);
+    double nowSeconds();
+    double eventTime(int deltaFrames, bool& available);
+    void readCurrentTuning();
+
+    // Event road.
+    void runEvents(VstEvents* events, VstEventList& out);
+    void handleMidi(VstEventList& out, const VstMidiEvent& event, VstEvents* block);
+    void flushPendingMpe(VstEventList& out, const VstMidiEvent* before);
+    void trackRpn(const unsigned char* bytes);
+    void retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, double time);
+    void retuneByBend(VstEventList& out, const VstMidiEvent& event, double time);
+    void bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time);
+    void bendNoteOff(VstEventList& out, const VstMidiEvent& event);
+    void retuneByDetune(VstEventList& out, const VstMidiEvent& event);
+    void retuneByFb01(VstEventList& out, const VstMidiEvent& event);
+    void trackHeldOnly(VstEventList& out, const VstMidiEvent& event);
+    void sendBend(VstEventList& out, int channel, int delta, bool pendingMpe);
+    void noteSent(int channel, int key, bool on);
+
+    // Emission.
+    void emitMidi(VstEventList& out, int status, int data1, int data2, int delta, double detune, int flags,
+                  int noteLength = 0, int noteOffset = 0, int noteOffVelocity = 0);
+    void emitShort(VstEventList& out, int status, int data1, int data2, int delta);
+    void emitEvent(VstEventList& out, const VstMidiEvent& event, int status, int data1, int data2);
+    void emitSysex(VstEventList& out, const unsigned char* bytes, int length, int delta = 0, int flags = 1);
+    void emitFb01Note(VstEventList& out, int delta, int flags, int channel, int key, double fraction, int velocity);
+    void sendToHost(VstEventList& list);
+
+    // Per-block work.
+    void blockStep(int32_t frames);
+    void resetOnModeChange(VstEventList& out, bool force);
+    void releaseAllSounding(VstEventList& out, int delta);
+    void handlePanicRequest();
+    void pollNotifyKeys();
+    bool sendTuningDump(bool requested);
+    void sendContinuousBends();
+    void sendGlideBends(int delta);
+    // Dumps.
+    DumpSettings dumpSettings();
+    void sendDumpBytes(const unsigned char* bytes, int length, bool always);
+    void sendMtsDump(bool twelveTet);
+    void sendWaldorfDump(bool twelveTet);
+    void sendKeptDump();
+    void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
+    double millisecondClock();
+
+    std::string defaultStatePath;
+    Tuning tuning;
+    VoiceManager voices{tuning};
+    TuningClient* tuningClient = nullptr;
+    VstEventList outputList{512, 1024};
+    VstEventList secondaryList{512, 1024};
+    VstEventList sendList{64, 1024};
+    HeldNotes held;
+    std::uint16_t sounding[128] = {};
+    VstMidiEvent pendingMpe[16];
+    Rpn rpn;
+    TuningDumps dumpState;
+    Mirrors mirrors;
+    bool masterMirror = false;
+    int loadedVersionNumber = kClientVersion;
+    float lastSendDump = 0.0f;
+    int32_t blockFrames = 0;
+    bool applierRunning = false;
+    bool changedMark = false;   // voice settings changed since the last reset
+    bool mpeReconfigure = false;
+    int lastVoiceMode = kVoiceModeMono;
+    bool lastRotating = false, lastNotePlusBend = false, lastZone2 = false;
+    std::int64_t lastThrottleSlot = 0;
+    std::atomic<bool> offlineChanged{false};
+    std::atomic<std::int64_t> throttleSlot{0};
+    bool continuousPending = false;
+    std::atomic<bool> continuousMirror{true};
+    AtomicFlag tuningChanged;
+    AtomicFlag dumpRequested;
+    std::atomic<int> panicRequest{-1};
+    std::atomic<int> lastRetuningKey{0};
+    std::atomic<int> lastDumpKey{0};
+    std::mutex outputListMutex;
+    std::recursive_mutex dumpMutex;
+    std::atomic<std::thread::id> audioThread{};
+    moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
+};

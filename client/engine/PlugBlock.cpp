@@ -1,0 +1,267 @@
+// Work between event blocks: the per-block step, the settings applier, the
+// panic actions, the notify-key watch and the throttled glide and
+// continuous-retune bends.
+#include "client/engine/Plug.h"
+
+#include "client/engine/OrvixClientBinding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+void Plug::processFloat(float** /*inputs*/, float** outputs, int32_t frames, double /*accumulate*/)
+{
+    blockStep(frames);
+    // An instrument: silence on every output.
+    for (int32_t c = 0; c < cEffect.numOutputs; ++c)
+        if (outputs && outputs[c])
+            std::fill(outputs[c], outputs[c] + frames, 0.0f);
+}
+
+void Plug::processDouble(double** /*inputs*/, double** outputs, int32_t frames, double /*accumulate*/)
+{
+    blockStep(frames);
+    for (int32_t c = 0; c < cEffect.numOutputs; ++c)
+        if (outputs && outputs[c])
+            std::fill(outputs[c], outputs[c] + frames, 0.0);
+}
+
+double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
+
+void Plug::blockStep(int32_t frames)
+{
+    audioThread.store(std::this_thread::get_id());
+    handlePanicRequest();
+    blockFrames = frames;
+
+    const bool present = clientHasMaster(tuningClient);
+    if (present != masterMirror) {
+        readCurrentTuning();
+        masterMirror = present;
+    }
+    {
+        std::lock_guard<std::mutex> lock(outputListMutex);
+        resetOnModeChange(outputList, offlineChanged.exchange(false));
+    }
+    pollNotifyKeys();
+    bool dumped = false;
+    if (tuningChanged.take())
+        dumped = sendTuningDump(dumpRequested.take());
+
+    if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror)
+        return;
+    const VstTimeInfo* info = getTimeInfo(0);
+    if (!info)
+        return;
+    const double throttle = std::max(1.0f, getPlain(kPBThrottle));
+    const bool offline = isOffline() && info->sampleRate > 0.0;
+    const double milliseconds = offline ? 1000.0 * info->samplePos / info->sampleRate : millisecondClock();
+    const auto slot = static_cast<std::int64_t>(std::floor(milliseconds / throttle));
+    const bool sameSlot = slot == lastThrottleSlot && slot != 0;
+    if (!sameSlot)
+        lastThrottleSlot = slot;
+    if (dumped || continuousPending) {
+        if (!sameSlot && continuousMirror.load())
+            sendContinuousBends();
+        continuousPending = sameSlot;
+    }
+    voices.advanceClock(offline ? info->samplePos / info->sampleRate : nowSeconds());
+    if (!sameSlot)
+        sendGlideBends(0);
+}
+
+void Plug::releaseAllSounding(VstEventList& out, int delta)
+{
+    for (int key = 0; key < 128; ++key) {
+        for (int c = 0; c < 16; ++c)
+            if ((sounding[key] >> c) & 1u)
+                emitMidi(out, 0x80 | c, key, 0, delta, 0.0, kVstMidiEventIsRealtime);
+        sounding[key] = 0;
+    }
+}
+
+void Plug::resetOnModeChange(VstEventList& out, bool force)
+{
+    applierRunning = true;
+    out.clear();
+    const int delta = std::max(0, blockFrames - 1);  // after this block's notes
+
+    Mirrors next;
+    next.bypass = param(kBypass);
+    next.masterPresent = masterMirror;
+    next.method = paramInt(kRetuningMethod);
+    next.voiceMode = std::clamp(paramInt(kVoiceMode), 0, 2);
+    next.notePlusBend = param(kRetuneType);
+    next.useMidiPB = param(kSysexPB);
+    next.autoSendOn = paramInt(kAutoSendSysex) == kAutoSendOn;
+    next.forceMono = param(kForceMono);
+    next.mpeReceive = param(kMPEReceive);
+    next.zone2 = param(kMPEZone);
+    next.mpeVoices = paramInt(kMPEVoices);
+
+    // Voice settings.
+    const bool rotating = next.voiceMode == kVoiceModePoly || (next.voiceMode == kVoiceModeMPE && !next.mpeReceive);
+    if (rotating != lastRotating || next.zone2 != lastZone2)
+        mpeReconfigure = mpeReconfigure || lastVoiceMode == kVoiceModeMPE;
+    if (next.voiceMode != lastVoiceMode)
+        mpeReconfigure = mpeReconfigure || next.voiceMode == kVoiceModeMPE || lastVoiceMode == kVoiceModeMPE;
+    if (rotating != lastRotating || next.notePlusBend != lastNotePlusBend || next.zone2 != lastZone2
+        || next.voiceMode != lastVoiceMode)
+        changedMark = true;
+    voices.configure(next.voiceMode, paramInt(kNotePriority), next.mpeReceive, next.zone2, next.notePlusBend,
+                     continuousMirror.load());
+    if (voices.takeResetNeeded())
+        changedMark = true;
+    if (voices.takeMpeReconfigure())
+        mpeReconfigure = true;
+    lastRotating = rotating;
+    lastNotePlusBend = next.notePlusBend;
+    lastZone2 = next.zone2;
+    lastVoiceMode = next.voiceMode;
+
+    const bool bypassChanged = next.bypass != mirrors.bypass;
+    const bool masterLeft = mirrors.masterPresent && !next.masterPresent;
+    if (mirroredPitchBendRetuning()) {
+        const bool same = !force && !bypassChanged && !masterLeft && next.method == mirrors.method
+                          && next.voiceMode == mirrors.voiceMode && next.notePlusBend == mirrors.notePlusBend
+                          && next.useMidiPB == mirrors.useMidiPB && next.forceMono == mirrors.forceMono;
+        if (!same || changedMark) {
+            changedMark = false;
+            releaseAllSounding(out, delta);
+            for (int c = 0; c < 16; ++c)
+                emitShort(out, 0xE0 | c, 0x00, 0x40, delta);
+            voices.reset();
+            for (VstMidiEvent& slot : pendingMpe)
+                slot.deltaFrames = -1;
+        }
+        if (mpeReconfigure) {
+            mpeReconfigure = false;
+            const int members = std::popcount(voices.pendingMask());
+            auto configure = [&](int channel, int count) {
+                emitShort(out, 0xB0 | channel, 121, 0, 0);
+                emitShort(out, 0xB0 | channel, 100, 6, 0);
+                emitShort(out, 0xB0 | channel, 101, 0, 0);
+                emitShort(out, 0xB0 | channel, 6, count, 0);
+            };
+            if (next.voiceMode == kVoiceModeMPE && members > 0) {
+                configure(next.zone2 ? 15 : 0, members);
+            } else {
+                configure(0, 0);
+                configure(15, 0);
+            }
+        }
+    }
+
+    // The other methods cut their notes when they stop being the method.
+    const int method = mirrors.method;
+    if (method != kMethodMidiPB && (force || bypassChanged || masterLeft || next.method != method)) {
+        if (method == kMethodFb01) {
+            for (int i = 0; i < held.size(); ++i)
+                if (held[i].outputKey >= 0)
+                    emitFb01Note(out, delta, kVstMidiEventIsRealtime, held[i].channel, held[i].outputKey,
+                                 held[i].offset, 0);
+            held.clear();
+            std::fill(sounding, sounding + 128, std::uint16_t{0});
+        } else if (method != kMethodMtsSysex || !mirroredPitchBendRetuning()) {
+            releaseAllSounding(out, delta);
+            held.clear();
+        }
+    }
+
+    if ((method == kMethodMtsSysex || method == kMethodWaldorf) && bypassChanged) {
+        if (next.bypass) {
+            if (method == kMethodWaldorf)
+                sendWaldorfDump(true);
+            else
+                sendMtsDump(true);
+        } else {
+            sendKeptDump();
+            std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+        }
+    }
+
+    sendToHost(out);
+    out.clear();
+    next.masterPresent = masterMirror;
+    mirrors = next;
+    tuning.instrumentHoldsDump = mirrors.method == kMethodMtsSysex;
+    applierRunning = false;
+}
+
+void Plug::handlePanicRequest()
+{
+    const int action = panicRequest.exchange(-1);
+    if (action < 0)
+        return;
+    const int delta = std::max(0, blockFrames - 1);
+    std::lock_guard<std::mutex> lock(outputListMutex);
+    if (action == 2) {
+        tuning.resetInstrument();
+        if (paramInt(kRetuningMethod) == kMethodWaldorf)
+            sendWaldorfDump(true);
+        else
+            sendMtsDump(true);
+        return;
+    }
+    if (action == 1) {
+        resetOnModeChange(outputList, true);
+        outputList.clear();
+        // The forced applier skips methods whose notes it does not own: all
+        // keys the client sent go off here as well.
+        releaseAllSounding(outputList, delta);
+        held.clear();
+        for (int c = 0; c < 16; ++c)
+            emitShort(outputList, 0xB0 | c, 123, 0, delta);
+    } else {
+        outputList.clear();
+        for (int c = 0; c < 16; ++c)
+            emitShort(outputList, 0xE0 | c, 0x00, 0x40, delta);
+    }
+    sendToHost(outputList);
+    outputList.clear();
+}
+
+void Plug::pollNotifyKeys()
+{
+    const int retuning = clientNotifyKeyForRetuning(tuningClient);
+    const int dump = clientNotifyKeyForDump(tuningClient);
+    if (lastRetuningKey.exchange(retuning) != retuning)
+        tuningChanged.set();
+    if (lastDumpKey.exchange(dump) != dump) {
+        dumpRequested.set();
+        tuningChanged.set();
+    }
+}
+
+void Plug::sendContinuousBends()
+{
+    std::lock_guard<std::mutex> lock(outputListMutex);
+    outputList.clear();
+    const std::uint16_t mask = voices.pendingMask();
+    for (int c = 0; c < 16; ++c) {
+        if (!((mask >> c) & 1u))
+            continue;
+        const int value = bendValue(voices.channelBend(c, false), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
+        emitShort(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, 0);
+    }
+    sendToHost(outputList);
+    outputList.clear();
+}
+
+void Plug::sendGlideBends(int delta)
+{
+    std::lock_guard<std::mutex> lock(outputListMutex);
+    outputList.clear();
+    const std::uint16_t mask = voices.channelMask();
+    for (int c = 0; c < 16; ++c) {
+        if (!((mask >> c) & 1u) || !voices.isGliding(c))
+            continue;
+        const int value = bendValue(voices.channelBend(c, true), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
+        if (isOffline())
+            emitMidi(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, delta, 0.0, 0);
+        else
+            emitShort(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, 0);
+    }
+    sendToHost(outputList);
+    outputList.clear();
+}

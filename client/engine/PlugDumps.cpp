@@ -1,0 +1,170 @@
+// When and where tuning dumps go: the dump decision after a tuning change,
+// full dumps, the kept last dump and the Waldorf per-key updates.
+#include "client/engine/Plug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+DumpSettings Plug::dumpSettings()
+{
+    DumpSettings s;
+    s.sysexMode = paramInt(kSysexMode);
+    s.deviceId = paramInt(kSysexDeviceID1);
+    s.bank = paramInt(kTuningBankNum);
+    s.program = paramInt(kTuningProgNum);
+    s.realTime = param(kSysexRealTime);
+    s.twoByte = param(kScaleOctByteFormat);
+    s.fixedChecksum = param(kSysexChecksum);
+    s.singleLimit = paramInt(kSingleLimit);
+    s.channelLow = paramInt(kChanLo);
+    s.channelHigh = paramInt(kChanHi);
+    s.microwave = param(kWaldorfModel);
+    s.name = dumpState.lastName;
+    return s;
+}
+
+// Dumps of the current tuning are held back while bypassed; 12-TET always goes.
+void Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
+{
+    if (length <= 0 || (!always && param(kBypass)))
+        return;
+    sendList.clear();
+    emitSysex(sendList, bytes, length);
+    sendToHost(sendList);
+    sendList.clear();
+}
+
+void Plug::sendMtsDump(bool twelveTet)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    DumpSettings s = dumpSettings();
+    if (!twelveTet)
+        dumpState.kept.clear();
+    int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
+    unsigned char buffer[kLargestDump];
+    int key = 0;
+    do {
+        const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, twelveTet);
+        if (length == 0)
+            break;
+        if (!twelveTet)
+            dumpState.kept.add(buffer, length);
+        sendDumpBytes(buffer, length, twelveTet);
+    } while (form == kSysexSingleNote && key < 128);
+    std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+}
+
+void Plug::sendWaldorfDump(bool twelveTet)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    unsigned char buffer[kLargestDump];
+    const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
+    if (!twelveTet) {
+        dumpState.kept.clear();
+        dumpState.kept.add(buffer, length);
+    }
+    sendDumpBytes(buffer, length, twelveTet);
+    std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+}
+
+void Plug::sendKeptDump()
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    for (int i = 0; i < dumpState.kept.size(); ++i)
+        sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false);
+}
+
+void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
+{
+    if (!param(kWaldorfModel) || !param(kSysexRealTime) || param(kBypass))
+        return;
+    key &= 127;
+    const double now = tuning.current[key];
+    if (now == dumpState.lastSent[key])
+        return;
+    const DumpSettings s = dumpSettings();
+    unsigned char buffer[11];
+    if (waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]))
+        emitSysex(out, buffer, buildWaldorfKeyMessage(buffer, s, now, key, 0), delta, flags);
+    emitSysex(out, buffer, buildWaldorfKeyMessage(buffer, s, now, key, 1), delta, flags);
+    dumpState.lastSent[key] = now;
+}
+
+bool Plug::sendTuningDump(bool requested)
+{
+    std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // Busy: the next block tries again.
+        if (requested)
+            dumpRequested.set();
+        tuningChanged.set();
+        return false;
+    }
+    const int method = paramInt(kRetuningMethod);
+    const bool dumpMethod = method == kMethodMtsSysex || method == kMethodWaldorf;
+    const int autoSend = paramInt(kAutoSendSysex);
+    if (!requested && dumpMethod && autoSend == kAutoSendOn) {
+        const auto slot = static_cast<std::int64_t>(millisecondClock() / std::max(1.0f, getPlain(kSysexThrottle)));
+        if (slot == dumpState.autoSendSlot) {
+            tuningChanged.set();
+            return false;
+        }
+        dumpState.autoSendSlot = slot;
+    }
+
+    const char* name = clientScaleName(tuningClient);
+    const bool nameChanged = std::strncmp(name, dumpState.lastName, sizeof dumpState.lastName - 1) != 0;
+    bool changed[128];
+    bool anyChanged = false;
+    for (int key = 0; key < 128; ++key) {
+        const double before = tuning.current[key];
+        const double f = clientNoteToFrequency(tuningClient, key, 255);
+        tuning.current[key] = std::isfinite(f) && f > 0.0 ? f : before;
+        changed[key] = tuning.current[key] != before;
+        anyChanged = anyChanged || changed[key];
+    }
+    std::snprintf(dumpState.lastName, sizeof dumpState.lastName, "%s", name);
+
+    if (!requested) {
+        if (!nameChanged && !anyChanged)
+            return false;
+        if (dumpMethod && !nameChanged && autoSend == kAutoSendScaleSelect)
+            return true;
+    }
+    if (requested && dumpMethod) {
+        tuning.takeCurrentAsInstrument();
+        lock.unlock();
+        if (method == kMethodWaldorf)
+            sendWaldorfDump(false);
+        else
+            sendMtsDump(false);
+        return true;
+    }
+    if (method == kMethodMtsSysex) {
+        if (autoSend == kAutoSendOff)
+            return true;
+        if (autoSend == kAutoSendScaleSelect && nameChanged)
+            tuning.takeCurrentAsInstrument();
+        dumpState.kept.clear();
+        const DumpSettings s = dumpSettings();
+        int form = s.sysexMode;
+        if (form == kSysexBulkSingle)
+            form = nameChanged ? kSysexBulk : kSysexSingleNote;
+        unsigned char buffer[kLargestDump];
+        int key = 0;
+        do {
+            const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nameChanged ? nullptr : changed,
+                                                false);
+            if (length == 0)
+                break;
+            dumpState.kept.add(buffer, length);
+            sendDumpBytes(buffer, length, false);
+        } while (form == kSysexSingleNote && key < 128);
+        std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+    } else if (method == kMethodWaldorf && autoSend != kAutoSendOff) {
+        lock.unlock();
+        sendWaldorfDump(false);
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Tuning dumps for instruments that hold a tuning of their own: the MIDI
+// Tuning Standard messages (bulk, single note, scale/octave 1- and 2-byte,
+// with or without a bank or real-time form) and the Waldorf bulk and
+// single-key messages, built from the current tuning or 12-TET; and the kept
+// last dump, stored in fixed space so the audio thread never allocates.
+
+#include <cstdint>
+
+struct DumpSettings {
+    int sysexMode = 0;         // Bulk, Single Note, Bulk+Single, Scale/Oct, Scale/Oct Ext
+    int deviceId = 1;          // Sysex Device ID 1: 1..128, sent as value - 1
+    int bank = 0;              // Tuning Bank Number: 0 OFF, else bank + 1
+    int program = 0;
+    bool realTime = false;
+    bool twoByte = false;      // Scale/Octave Byte Format
+    bool fixedChecksum = false;  // Checksum "7Fh"
+    int singleLimit = 1;
+    int channelLow = 0;
+    int channelHigh = 15;
+    bool microwave = false;    // Waldorf Model "Microwave I"
+    const char* name = "";
+};
+
+// The largest message: a bulk dump (408 bytes); single-note messages stay
+// below 8 + 4 x 127 + 1.
+constexpr int kLargestDump = 520;
+
+// One MIDI Tuning Standard message of a form (Sysex Mode, Bulk+Single not
+// allowed). keyIndex: single note walks from it and leaves it past the last
+// key looked at; changed: the keys to send (all when null). 0: nothing to send.
+int buildTuningSysex(unsigned char* buffer, int form, const DumpSettings& s, const double* current, int& keyIndex,
+                     const bool* changed, bool twelveTet);
+// The 264-byte Waldorf bulk message.
+int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double* current, bool twelveTet);
+// The Waldorf single-key message: part 0 the key byte, part 1 the fine byte.
+int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double frequency, int key, int part);
+// The Waldorf key byte of a frequency (rounded key).
+int waldorfKeyByte(double frequency);
+
+// The last dump of the current tuning, message by message.
+class KeptDump {
+public:
+    static constexpr int kBytes = 8192;
+    static constexpr int kMessages = 130;
+
+    void clear() { count = used = 0; }
+    bool add(const unsigned char* bytes, int length);
+    int size() const { return count; }
+    const unsigned char* message(int i) const { return data + offsets[i]; }
+    int length(int i) const { return lengths[i]; }
+
+private:
+    unsigned char data[kBytes];
+    int offsets[kMessages] = {};
+    int lengths[kMessages] = {};
+    int count = 0;
+    int used = 0;
+};
+
+struct TuningDumps {
+    KeptDump kept;
+    double lastSent[128];       // current frequencies at the last dump sent
+    char lastName[257] = {};    // scale name at the last decision
+    std::int64_t autoSendSlot = -1;
+};
