@@ -1,5 +1,6 @@
 #include "FakeEngine.h"
 
+#include "Libraries/PlugBase/JsonText.h"
 #include "Platform/os/Alerts.h"
 #include "master/Plug/Scale.h"
 
@@ -178,6 +179,36 @@ TEST_F(ScaleTest, LoadRefusesBadFilesAndKeepsTheScale)
     EXPECT_EQ(scale.definition.name, "Loaded");
     std::remove(good.c_str());
     std::remove(broken.c_str());
+}
+
+TEST_F(ScaleTest, StoredFormRoundTrips)
+{
+    setSteps({{9, 8}, {5, 4}, {4, 3}, {3, 2}});
+    scale.definition.period = {3, 1};
+    scale.definition.steps[1].name = "third";
+    scale.definition.steps[1].col = 0x102030;
+    scale.definition.tonickey = 48;
+    scale.definition.reffreq = 110.5;
+    scale.tonicLinked = false;
+    scale.setSort(0, true);
+    scale.setHarmonicShown(3, true);
+    scale.chordMem[1][2] = {60, 64, 67};
+    scale.creatorMode = {2, 1};
+    scale.autoMappingTag = 620;
+    scale.autoMappingNumOctaves = 2;
+    scale.generators.resize(1);
+    scale.generators[0].ratio = {3, 2};
+    scale.recompute(true, false);
+    JsonPtr first(scale.toJSON(), &cJSON_Delete);
+    Scale back = makeScale(engine);
+    ASSERT_TRUE(back.fromJSON(first.get()));
+    JsonPtr second(back.toJSON(), &cJSON_Delete);
+    for (const cJSON* item = first->child; item; item = item->next) {
+        const cJSON* other = cJSON_GetObjectItem(second.get(), item->string);
+        EXPECT_TRUE(other && printJSON(other, false) == printJSON(item, false)) << item->string;
+    }
+    EXPECT_EQ(cJSON_GetArraySize(second.get()), cJSON_GetArraySize(first.get()));
+    EXPECT_EQ(back.definition.freqs, scale.definition.freqs);
 }
 
 TEST_F(ScaleTest, CopyIsIndependent)
