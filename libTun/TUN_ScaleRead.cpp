@@ -57,15 +57,33 @@ bool readFloat(const std::string& value, double& out) {
   return true;
 }
 
+// Lower-cased names of a table, made once.
+template <int Count> struct LowerNames {
+  explicit LowerNames(const char* (*nameOf)(int)) {
+    for (int i = 0; i < Count; ++i) {
+      names[i] = nameOf(i);
+      ToLower(names[i]);
+    }
+  }
+  std::string names[Count];
+};
+
+const LowerNames<kSectionCount>& lowerSectionNames() {
+  static const LowerNames<kSectionCount> table(SectionName);
+  return table;
+}
+
+const LowerNames<kKeyCount>& lowerKeyNames() {
+  static const LowerNames<kKeyCount> table(KeyName);
+  return table;
+}
+
 int findSection(std::string inside) {
   inside = Trim(inside);
   ToLower(inside);
-  for (int section = 1; section < kSectionCount; ++section) {
-    std::string name = SectionName(section);
-    ToLower(name);
-    if (inside == name)
+  for (int section = 1; section < kSectionCount; ++section)
+    if (inside == lowerSectionNames().names[section])
       return section;
-  }
   return kSectionNone;
 }
 
@@ -82,8 +100,7 @@ bool sectionAllowed(int section, long version) {
 // The key of a lower-cased key text; Note and Keyboard carry a note index.
 int findKey(const std::string& key, long& noteIndex) {
   for (int k = 1; k < kKeyCount; ++k) {
-    std::string name = KeyName(k);
-    ToLower(name);
+    const std::string& name = lowerKeyNames().names[k];
     const bool indexed = k == kKeyNote || k == kKeyKeyboard;
     if (key == name) {
       if (indexed)
