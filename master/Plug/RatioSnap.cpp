@@ -82,6 +82,9 @@ SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConve
                        int32_t timeLimitMs)
 {
     const double maxErrorFactor = measure.unitsToValue(maxErrorUnits);
+    // Every error test is false for NaN, so a NaN target would "snap" to the
+    // first ratio tried: there is nothing to snap.
+    if (std::isnan(target)) return SnapResult::Unusable;
     if (target == 1.0) {
         num = den = 1.0;
         return SnapResult::Snapped;
@@ -113,8 +116,6 @@ SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConve
         useComma ? factoriseRatio(toUnsigned64(commaNum), toUnsigned64(commaDen)) : Factorisation{};
     const bool needFactors = settings != nullptr || useComma;
 
-    // A NaN target can never come within the error; it fails on time like any
-    // other impossible search.
     bool found = false;
     double foundNum = 0.0, foundDen = 0.0;
     const uint64_t dStep = range.lowestPrime > 2 ? 2 : 1;
@@ -135,44 +136,38 @@ SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConve
         Factorisation denFactors;
         if (needFactors) denFactors = factoriseInteger(d);
 
+        // Candidates move away from n, alternately up and down (the k-th move
+        // is k steps); the downward side reaches 1, the last candidate.
         bool stop = false;
         int64_t c = n;
         for (int64_t k = 1;; ++k) {
-            if (c >= 1) {
-                const double cv = static_cast<double>(c);
-                if (std::max(cv, exact) / std::min(cv, exact) > maxErrorFactor) {
-                    stop = timedOut();
-                    break;
-                }
-                const uint64_t cu = static_cast<uint64_t>(c);
-                bool rejected = (range.lowestPrime > 2 && c != 1 && smallestPrimeFactor(cu) < range.lowestPrime) ||
-                                largestPrimeFactor(cu) > range.maxPrime || divisibleByAny(cu, range.disabled);
-                if (!rejected && needFactors) {
-                    const Factorisation numFactors = factoriseInteger(cu);
-                    if (settings && !primeExponentsWithinLimits(range.firstIndex, primeLimit, numFactors, denFactors, settings))
-                        rejected = true;
-                    else if (useComma && !withinCompoundLimit(compoundLimit, numFactors, denFactors, commaFactors))
-                        rejected = true;
-                }
-                if (!rejected) {
-                    found = true;
-                    foundNum = cv;
-                    foundDen = static_cast<double>(d);
-                    break;
-                }
-                if (timedOut()) {
-                    stop = true;
-                    break;
-                }
-                if (c == 1) break; // 1 is the last candidate of a denominator
-            }
-            // The k-th move is k steps, alternating direction.
-            c += (k % 2 == 1 ? direction : -direction) * k;
-            if (c < 1) {
-                // The next move goes back past n to the far side; 1 was the
-                // last value below and has been tried.
+            const double cv = static_cast<double>(c);
+            if (std::max(cv, exact) / std::min(cv, exact) > maxErrorFactor) {
+                stop = timedOut();
                 break;
             }
+            const uint64_t cu = static_cast<uint64_t>(c);
+            bool rejected = (range.lowestPrime > 2 && c != 1 && smallestPrimeFactor(cu) < range.lowestPrime) ||
+                            largestPrimeFactor(cu) > range.maxPrime || divisibleByAny(cu, range.disabled);
+            if (!rejected && needFactors) {
+                const Factorisation numFactors = factoriseInteger(cu);
+                if (settings && !primeExponentsWithinLimits(range.firstIndex, primeLimit, numFactors, denFactors, settings))
+                    rejected = true;
+                else if (useComma && !withinCompoundLimit(compoundLimit, numFactors, denFactors, commaFactors))
+                    rejected = true;
+            }
+            if (!rejected) {
+                found = true;
+                foundNum = cv;
+                foundDen = static_cast<double>(d);
+                break;
+            }
+            if (timedOut()) {
+                stop = true;
+                break;
+            }
+            if (c == 1) break;
+            c += (k % 2 == 1 ? direction : -direction) * k;
         }
         if (stop) break;
     }

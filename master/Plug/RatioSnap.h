@@ -15,7 +15,7 @@
 enum class SnapResult {
     Snapped,   // num/den hold the snapped ratio (or a clamped bound)
     Failed,    // time-out or Tenney limit: num/den hold target/1
-    Unusable,  // unusable prime limit: num/den untouched
+    Unusable,  // unusable prime limit or NaN target: num/den untouched
 };
 
 // The first ratio near `target` (within maxErrorUnits of the measure) whose

@@ -130,6 +130,9 @@ TEST(Snap, UnusablePrimeLimitLeavesTheOutputs)
         EXPECT_EQ(num, 7);
         EXPECT_EQ(den, 9);
     }
+    double num = 7, den = 9;
+    EXPECT_EQ(snapToRatio(4, 0, kCents, num, den, nullptr, std::nan(""), 50, 0, -1, 1, true, 5000), SnapResult::Unusable);
+    EXPECT_EQ(num, 7);
     EXPECT_EQ(Alerts::getInstance().pendingCount(), 0u);
 }
 
