@@ -110,6 +110,8 @@ void ScaleDefinition::bringIntoRange()
     // Stored files may hold anything; the frequency computation and every
     // edit rely on these ranges (a map size of 0 would divide by zero, a
     // mapping entry beyond the slots would index out of bounds).
+    steps.resize(kStepSlots);
+    mapping.resize(kNumKeys, -1);
     octsize = std::clamp(octsize, 1, kMaxStepsPerPeriod);
     mapsize = std::clamp(mapsize, 1, kNumKeys);
     tonickey = std::clamp(tonickey, 0, kNumKeys - 1);
