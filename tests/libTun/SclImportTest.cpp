@@ -154,3 +154,20 @@ TEST(KbmRead, Errors) {
   EXPECT_EQ(import.middleNote, 60);
   EXPECT_EQ(import.referenceNote, 69);
 }
+
+TEST(SclRead, CrLfFilesReadAlike) {
+  const std::string lf = sclText({"9/8", "  5/4  ", "701.955", "2/1"});
+  std::string crlf;
+  for (char c : lf)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  CSCL_Import a, b;
+  ASSERT_TRUE(readScl(a, lf));
+  ASSERT_TRUE(readScl(b, crlf)) << b.err.GetError();
+  for (int i = 0; i <= 4; ++i) {
+    EXPECT_EQ(a.numerators[i], b.numerators[i]);
+    EXPECT_EQ(a.denominators[i], b.denominators[i]);
+  }
+  CSCL_Import bad;
+  EXPECT_FALSE(readScl(bad, "d\r\n1\r\n-2\r\n"));
+  EXPECT_EQ(bad.err.GetError(), "Line 2: Value out of range.");
+}

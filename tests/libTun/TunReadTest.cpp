@@ -200,3 +200,20 @@ TEST(TunRead, FromFileWithCrLf) {
   EXPECT_EQ(scale.ReadFile(path), -1);
   EXPECT_EQ(scale.err.GetError(), "Line 3: Value type mismatch. Integer expected!");
 }
+
+TEST(TunRead, SectionsInAnyOrder) {
+  const std::string mapping = "[Mapping]\nLoopSize = 12\nKeyboard 1 = 3\n";
+  const std::string tuning = "[Functional Tuning]\nNote 1 = \"#=0 *9 /8\"\n";
+  const std::string info = "[Info]\nName = \"n\"\n";
+  const std::string assignment = "[Assignment]\nMIDIChannels = \"2\"\n";
+  CSingleScale forward, backward;
+  ASSERT_EQ(readTun(forward, kV2Head + info + assignment + tuning + mapping + "[Scale End]\n"), 1);
+  ASSERT_EQ(readTun(backward, kV2Head + mapping + tuning + assignment + info + "[Scale End]\r\n"), 1)
+      << backward.err.GetError();
+  for (const CSingleScale* scale : {&forward, &backward}) {
+    EXPECT_EQ(scale->name, "n");
+    EXPECT_EQ(scale->ChannelListText(), "2");
+    EXPECT_EQ(scale->keyboardMapping[1], 3);
+    EXPECT_NEAR(scale->frequencies[1] / scale->frequencies[0], 1.125, 1e-12);
+  }
+}
