@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iterator>
+#include <cstring>
 
 PlugParameter clientParameterTable[kNumParams] = {
     {"Bypass", "On/Off", 0, 0, 1, 6, 0, 0},
@@ -104,7 +104,8 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
     case kCopyChanData: choice(on, "Pass Thru", "Copy To All", text, size); return true;
     case kWaldorfModel: choice(on, "Wave", "Microwave I", text, size); return true;
     case kGlideTime:
-        std::snprintf(text, n, "%d %s", static_cast<int>(plain * 1000.0), "ms");
+        // Stored as a float: a whole millisecond may come back a hair short.
+        std::snprintf(text, n, "%d %s", static_cast<int>(plain * 1000.0 + 1e-3), "ms");
         return true;
     case kChanLo:
     case kChanHi:
@@ -131,7 +132,7 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
         else
             std::snprintf(text, n, "%d", value - 1);
         if (index == kSysexDeviceID1 && value == 128) {
-            const std::size_t used = std::char_traits<char>::length(text);
+            const std::size_t used = std::strlen(text);
             if (used < n)
                 std::snprintf(text + used, n - used, " (ALL)");
         }

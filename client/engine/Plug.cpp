@@ -228,6 +228,11 @@ void Plug::setParameter(int32_t index, float normalised)
 
 void Plug::parametersChanged(bool /*full*/)
 {
+    // A call that overlaps another leaves the work to the next idle call.
+    if (inParametersChanged.exchange(true)) {
+        pendingRefresh.set();
+        return;
+    }
     continuousMirror.store(param(kContinuousRetune));
     const int mode = paramInt(kVoiceMode);
     const int low = paramInt(kChanLo), high = paramInt(kChanHi);
@@ -255,6 +260,7 @@ void Plug::parametersChanged(bool /*full*/)
         tuningChanged.set();
     }
     lastSendDump = sendDump;
+    inParametersChanged.store(false);
 }
 
 void Plug::idle()

@@ -76,6 +76,7 @@ public:
     std::uint16_t soundingChannels(int key) const { return sounding[key & 127]; }
     int heldNoteCount() const { return held.size(); }
     const Tuning& tunings() const { return tuning; }
+    const VoiceManager& voiceManager() const { return voices; }
     const TuningDumps& dumps() const { return dumpState; }
 
 private:
@@ -176,6 +177,7 @@ private:
     bool lastRotating = false, lastNotePlusBend = false, lastZone2 = false;
     std::int64_t lastThrottleSlot = 0;
     std::atomic<bool> offlineChanged{false};
+    std::atomic<bool> inParametersChanged{false};
     std::atomic<std::int64_t> throttleSlot{0};
     bool continuousPending = false;
     std::atomic<bool> continuousMirror{true};

@@ -1,0 +1,120 @@
+#pragma once
+// A recording host for the client effect: it keeps every event the effect
+// sends, answers time information and a process level, and offers short
+// helpers to set parameters, send MIDI and run blocks.
+
+#include "client/engine/Plug.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+struct SentEvent {
+    int type = 0;
+    int delta = 0;
+    int flags = 0;
+    unsigned char bytes[3] = {};
+    int detune = 0;
+    int byteSize = 0;
+    float tuning = 0.0f;
+    int noteId = 0;
+    int channel = 0;
+    int pitch = 0;
+    std::vector<unsigned char> sysex;
+
+    int status() const { return bytes[0]; }
+    int bend() const { return bytes[1] | (bytes[2] << 7); }
+};
+
+struct ClientHost {
+    static inline std::vector<SentEvent> sent;
+    static inline VstTimeInfo time{};
+    static inline int32_t processLevel = 2;  // real time
+    static inline bool timeAvailable = true;
+
+    static intptr_t callback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    {
+        if (opcode == audioMasterProcessEvents && ptr)
+            record(static_cast<VstEvents*>(ptr));
+        if (opcode == audioMasterGetTime)
+            return timeAvailable ? reinterpret_cast<intptr_t>(&time) : 0;
+        if (opcode == audioMasterGetCurrentProcessLevel)
+            return processLevel;
+        return 0;
+    }
+
+    static void record(const VstEvents* events)
+    {
+        for (int i = 0; i < events->numEvents; ++i) {
+            const VstEvent* e = events->events[i];
+            SentEvent s;
+            s.type = e->type;
+            s.delta = e->deltaFrames;
+            s.flags = e->flags;
+            s.byteSize = e->byteSize;
+            if (e->type == kVstMidiType) {
+                const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
+                std::memcpy(s.bytes, m->midiData, 3);
+                s.detune = m->detune;
+            } else if (e->type == kVstSysExType) {
+                const auto* x = reinterpret_cast<const VstMidiSysexEvent*>(e);
+                s.sysex.assign(x->sysexDump, x->sysexDump + x->dumpBytes);
+            } else if (e->type == kVstTunedNoteType) {
+                const auto* t = reinterpret_cast<const VstTunedNoteEvent*>(e);
+                s.tuning = t->tuning;
+                s.noteId = t->noteId;
+                s.channel = t->channel;
+                s.pitch = t->pitch;
+            }
+            sent.push_back(std::move(s));
+        }
+    }
+};
+
+class ClientFixture {
+public:
+    ClientFixture()
+    {
+        ClientHost::sent.clear();
+        ClientHost::time = VstTimeInfo{};
+        ClientHost::time.sampleRate = 48000.0;
+        ClientHost::processLevel = 2;
+        ClientHost::timeAvailable = true;
+        plug.setSampleRate(48000.0f);
+    }
+
+    void set(int index, float plain) { plug.setParameter(index, plug.toNormalised(index, plain)); }
+
+    // One audio block (the settings applier and the per-block work run here).
+    void block(int frames = 64)
+    {
+        std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        plug.processFloat(nullptr, outputs, frames, 0.0);
+        ClientHost::time.samplePos += frames;
+    }
+
+    void midi(int status, int data1, int data2, int delta = 0)
+    {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof(VstMidiEvent);
+        event.deltaFrames = delta;
+        event.midiData[0] = static_cast<char>(status);
+        event.midiData[1] = static_cast<char>(data1);
+        event.midiData[2] = static_cast<char>(data2);
+        VstEvents events{};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&event);
+        plug.processEvents(&events);
+    }
+
+    std::vector<SentEvent> take()
+    {
+        std::vector<SentEvent> out;
+        out.swap(ClientHost::sent);
+        return out;
+    }
+
+    Plug plug{&ClientHost::callback};
+};

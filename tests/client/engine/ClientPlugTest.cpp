@@ -1,0 +1,312 @@
+// The client effect without a tuning library: texts, couplings, channel
+// masks, state migration, host answers and the dump message layouts.
+#include "tests/client/engine/ClientHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct ClientPlug : ::testing::Test, ClientFixture {
+    std::string text(int index, float plain, bool flag = false)
+    {
+        char buffer[kPlugTextSize] = {};
+        plug.getParameterText(index, buffer, flag, -1, plug.toNormalised(index, plain));
+        return buffer;
+    }
+    int plain(int index) { return static_cast<int>(std::lround(plug.getPlain(index))); }
+    std::uint16_t pendingMask() { return plug.voiceManager().pendingMask(); }
+    bool loadState(const std::string& json)
+    {
+        std::string copy = json;
+        return plug.setChunk(copy.data(), static_cast<int32_t>(copy.size()), false) != 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(ClientPlug, ChannelAndDeviceTexts)
+{
+    EXPECT_EQ(text(kChanLo, 16), "KEEP CHAN");
+    EXPECT_EQ(text(kChanLo, 15), "16");
+    EXPECT_EQ(text(kChanHi, 0), "1");
+    EXPECT_EQ(text(kSysexDeviceID1, 128), "127 (ALL)");
+    EXPECT_EQ(text(kSysexDeviceID1, 128, true), "7Fh (ALL)");
+    EXPECT_EQ(text(kSysexDeviceID2, 0), "OFF");
+    EXPECT_EQ(text(kSysexDeviceID2, 11, true), "0Ah");
+    EXPECT_EQ(text(kTuningBankNum, 0), "OFF");
+    EXPECT_EQ(text(kTuningBankNum, 6, true), "5");  // the bank is never hex
+    set(kSysexMode, kSysexScaleOct);
+    EXPECT_EQ(text(kTuningBankNum, 0), "0");
+}
+
+TEST_F(ClientPlug, OptionTexts)
+{
+    EXPECT_EQ(text(kRetuningMethod, 3), "Yamaha FB-01");
+    EXPECT_EQ(text(kVoiceMode, 2), "MPE");
+    EXPECT_EQ(text(kRetuneType, 1), "Note + PB");
+    EXPECT_EQ(text(kGlideTime, 0.25f), "250 ms");
+    EXPECT_EQ(text(kPBThrottle, 10), "10 ms");
+    EXPECT_EQ(text(kMPEZone, 1), "Zone 2");
+    EXPECT_EQ(text(kWaldorfModel, 1), "Microwave I");
+    EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");
+}
+
+TEST_F(ClientPlug, Couplings)
+{
+    set(kTuningProgNum, 5);
+    set(kRetuningMethod, kMethodWaldorf);
+    EXPECT_EQ(plain(kTuningProgNum), 3);
+    set(kTuningProgNum, 7);
+    EXPECT_EQ(plain(kTuningProgNum), 3);
+
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kChanHi, 5);
+    set(kChanLo, 10);
+    EXPECT_EQ(plain(kChanHi), 15);
+
+    // Outside mono pitch bend, KEEP CHAN is not a choice.
+    set(kVoiceMode, kVoiceModePoly);
+    set(kChanLo, 16);
+    EXPECT_EQ(plain(kChanLo), 15);
+    set(kChanHi, 4);
+    EXPECT_EQ(plain(kChanLo), 4);
+}
+
+TEST_F(ClientPlug, OutputChannelMasks)
+{
+    set(kVoiceMode, kVoiceModePoly);
+    set(kChanLo, 3);
+    set(kChanHi, 7);
+    EXPECT_EQ(pendingMask(), 0x00F8);
+
+    set(kVoiceMode, kVoiceModeMono);
+    set(kChanLo, 15);
+    EXPECT_EQ(pendingMask(), 0x8000);
+    set(kChanLo, 16);
+    EXPECT_EQ(pendingMask(), 0xFFFF);
+
+    set(kVoiceMode, kVoiceModeMPE);
+    set(kMPEVoices, 15);
+    EXPECT_EQ(pendingMask(), 0xFFFE);
+    set(kMPEZone, 1);
+    EXPECT_EQ(pendingMask(), 0x7FFF);
+    set(kMPEVoices, 3);
+    EXPECT_EQ(pendingMask(), 0x7000);
+}
+
+TEST_F(ClientPlug, StateMigratesByTheLoadedVersion)
+{
+    // Fresh: the top step means KEEP CHAN and Waldorf.
+    ASSERT_TRUE(loadState(R"({"presets":[{"parameters":{"kChanLo":1.0,"kRetuningMethod":1.0}}]})"));
+    EXPECT_EQ(plain(kChanLo), 16);
+    EXPECT_EQ(plain(kRetuningMethod), kMethodWaldorf);
+
+    ASSERT_TRUE(loadState(R"({"versionNumber":104,"presets":[{"parameters":{"kChanLo":1.0}}]})"));
+    EXPECT_EQ(plug.loadedVersion(), 104);
+    EXPECT_EQ(plain(kChanLo), 15);
+
+    ASSERT_TRUE(loadState(R"({"versionNumber":107,"presets":[{"parameters":{"kRetuningMethod":1.0,"kChanLo":1.0}}]})"));
+    EXPECT_EQ(plain(kRetuningMethod), kMethodVstDetune);
+    EXPECT_EQ(plain(kChanLo), 16);
+
+    // No version: the previous state's version still applies.
+    ASSERT_TRUE(loadState(R"({"presets":[{"parameters":{"kRetuningMethod":1.0}}]})"));
+    EXPECT_EQ(plug.loadedVersion(), 107);
+    EXPECT_EQ(plain(kRetuningMethod), kMethodVstDetune);
+}
+
+TEST_F(ClientPlug, StateRoundTripCarriesTheVersion)
+{
+    set(kRetuningMethod, kMethodFb01);
+    void* data = nullptr;
+    const int32_t size = plug.getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    ClientFixture other;
+    ASSERT_NE(other.plug.setChunk(data, size, false), 0);
+    EXPECT_EQ(std::lround(other.plug.getPlain(kRetuningMethod)), kMethodFb01);
+    EXPECT_EQ(other.plug.loadedVersion(), kClientVersion);
+}
+
+TEST_F(ClientPlug, BadStateChangesNothing)
+{
+    set(kVoiceMode, kVoiceModePoly);
+    std::string garbage = "{\"presets\": 5";
+    EXPECT_EQ(plug.setChunk(garbage.data(), static_cast<int32_t>(garbage.size()), false), 0);
+    EXPECT_EQ(plain(kVoiceMode), kVoiceModePoly);
+}
+
+TEST_F(ClientPlug, CanDoMpeOnlyWithPitchBendRetuningMpeModeAndReceive)
+{
+    struct Case {
+        int method;
+        bool usePB;
+        int autoSend;
+    };
+    const Case methods[] = {{kMethodMidiPB, false, kAutoSendOn},    {kMethodMtsSysex, true, kAutoSendOff},
+                            {kMethodMtsSysex, true, kAutoSendOn},   {kMethodMtsSysex, false, kAutoSendOff},
+                            {kMethodVstDetune, true, kAutoSendOff}, {kMethodFb01, false, kAutoSendOff},
+                            {kMethodWaldorf, true, kAutoSendOff}};
+    char mpe[] = "MPE";
+    for (const Case& m : methods) {
+        const bool bending = m.method == kMethodMidiPB || (m.method == kMethodMtsSysex && m.usePB && m.autoSend != kAutoSendOn);
+        for (int mode = 0; mode < 3; ++mode) {
+            for (int receive = 0; receive < 2; ++receive) {
+                set(kRetuningMethod, static_cast<float>(m.method));
+                set(kSysexPB, m.usePB ? 1.0f : 0.0f);
+                set(kAutoSendSysex, static_cast<float>(m.autoSend));
+                set(kVoiceMode, static_cast<float>(mode));
+                set(kMPEReceive, static_cast<float>(receive));
+                EXPECT_EQ(plug.canDo(mpe), bending && mode == kVoiceModeMPE && receive ? 1 : 0)
+                    << "method " << m.method << " mode " << mode << " receive " << receive;
+            }
+        }
+    }
+    char events[] = "receiveVstEvents", other[] = "offline";
+    EXPECT_EQ(plug.canDo(events), 1);
+    EXPECT_EQ(plug.canDo(other), 0);
+}
+
+TEST_F(ClientPlug, VendorSpecificAnswers)
+{
+    auto code = [](const char* c) {
+        return static_cast<int32_t>((uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16)
+                                    | (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3])));
+    };
+    for (const char* what : {"pitc", "aftt", "ctrl", "mchn", "mchc"})
+        EXPECT_EQ(plug.vendorSpecific(code("KYRR"), code(what), nullptr, 0), 1) << what;
+    EXPECT_EQ(plug.vendorSpecific(code("KYRR"), code("prog"), nullptr, 0), 0);
+    char name[16] = {};
+    EXPECT_EQ(plug.vendorSpecific(code("MPEC"), 74, name, 0), 1);
+    EXPECT_STREQ(name, "Timbre");
+    EXPECT_EQ(plug.vendorSpecific(code("MPEC"), 11, name, 0), 0);
+}
+
+TEST_F(ClientPlug, IdentityAndProgram)
+{
+    char text[64] = {};
+    plug.getEffectName(text);
+    EXPECT_STREQ(text, "Orvix MIDI Client");
+    plug.getVendorString(text);
+    EXPECT_STREQ(text, "Halvane");
+    EXPECT_EQ(plug.getVendorVersion(), 109);
+    EXPECT_STREQ(plug.program(0).name, "None");
+    EXPECT_EQ(plug.getAeffect()->numInputs, 0);
+}
+
+TEST_F(ClientPlug, WithoutALibraryNotesPassUnchangedAndAreRemembered)
+{
+    block();
+    take();
+    midi(0x92, 60, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x92);
+    EXPECT_EQ(plug.soundingChannels(60), 0x0004);
+    // "Send all notes off" still releases what went through.
+    plug.requestPanic(1);
+    block();
+    out = take();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].status(), 0x82);
+    EXPECT_EQ(out[0].bytes[1], 60);
+    EXPECT_EQ(plug.soundingChannels(60), 0);
+    int allNotesOff = 0;
+    for (const SentEvent& e : out)
+        allNotesOff += (e.status() & 0xF0) == 0xB0 && e.bytes[1] == 123;
+    EXPECT_EQ(allNotesOff, 16);
+}
+
+// ---- Dump layouts ------------------------------------------------------------------------
+
+namespace {
+
+struct DumpLayout : ::testing::Test {
+    double current[128];
+    DumpSettings s;
+    unsigned char buffer[kLargestDump];
+    void SetUp() override
+    {
+        for (int k = 0; k < 128; ++k)
+            current[k] = 440.0 * std::pow(2.0, (k - 69) / 12.0);
+    }
+};
+
+}  // namespace
+
+TEST_F(DumpLayout, BulkWithoutBank)
+{
+    current[61] *= std::pow(2.0, 0.5 / 12.0);  // 50 cents sharp
+    s.name = "Test";
+    int key = 0;
+    const int length = buildTuningSysex(buffer, kSysexBulk, s, current, key, nullptr, false);
+    ASSERT_EQ(length, 408);
+    const unsigned char head[] = {0xF0, 0x7E, 0x00, 0x08, 0x01, 0x00, 'T', 'e', 's', 't'};
+    EXPECT_EQ(0, std::memcmp(buffer, head, sizeof head));
+    const unsigned char* data = buffer + 22;
+    EXPECT_EQ(data[60 * 3], 60);
+    EXPECT_EQ(data[60 * 3 + 1], 0);
+    EXPECT_EQ(data[61 * 3], 61);
+    EXPECT_EQ(data[61 * 3 + 1], 0x40);
+    EXPECT_EQ(data[61 * 3 + 2], 0);
+    unsigned char sum = 0;
+    for (int i = 1; i < 406; ++i)
+        sum ^= buffer[i];
+    EXPECT_EQ(buffer[406], sum & 0x7F);
+    EXPECT_EQ(buffer[407], 0xF7);
+}
+
+TEST_F(DumpLayout, SingleNoteMessagesWalkTheChangedKeys)
+{
+    bool changed[128] = {};
+    changed[3] = changed[40] = changed[100] = true;
+    s.singleLimit = 1;
+    s.program = 2;
+    int key = 0;
+    int messages = 0;
+    for (int length; (length = buildTuningSysex(buffer, kSysexSingleNote, s, current, key, changed, false)) > 0;) {
+        ASSERT_EQ(length, 12);
+        const unsigned char head[] = {0xF0, 0x7F, 0x00, 0x08, 0x02, 0x02, 0x01};
+        EXPECT_EQ(0, std::memcmp(buffer, head, sizeof head));
+        EXPECT_EQ(buffer[7], messages == 0 ? 3 : messages == 1 ? 40 : 100);
+        EXPECT_EQ(buffer[11], 0xF7);
+        ++messages;
+    }
+    EXPECT_EQ(messages, 3);
+}
+
+TEST_F(DumpLayout, ScaleOctaveForms)
+{
+    for (double& f : current)
+        f *= std::pow(2.0, 0.1 / 12.0);  // 10 cents sharp
+    int key = 0;
+    const int length = buildTuningSysex(buffer, kSysexScaleOct, s, current, key, nullptr, false);
+    ASSERT_EQ(length, 7 + 16 + 12 + 2);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(buffer[23 + i], 74) << i;
+
+    s.channelLow = 0;
+    s.channelHigh = 15;
+    const int ext = buildTuningSysex(buffer, kSysexScaleOctExt, s, current, key, nullptr, false);
+    ASSERT_EQ(ext, 5 + 3 + 12 + 1);
+    EXPECT_EQ(buffer[5], 0x03);
+    EXPECT_EQ(buffer[6], 0x7F);
+    EXPECT_EQ(buffer[7], 0x7F);
+}
+
+TEST_F(DumpLayout, WaldorfTwelveTet)
+{
+    s.program = 2;
+    const int length = buildWaldorfDump(buffer, s, current, true);
+    ASSERT_EQ(length, 264);
+    int sum = 2;
+    for (int k = 0; k < 128; ++k) {
+        EXPECT_EQ(buffer[6 + 2 * k], k);
+        EXPECT_EQ(buffer[7 + 2 * k], 64);
+        sum += k + 64;
+    }
+    EXPECT_EQ(buffer[262], sum & 0x7F);
+    EXPECT_EQ(buffer[263], 0xF7);
+}
