@@ -1,0 +1,512 @@
+// The client with a master publishing through the shared tuning library:
+// the retuning methods, stealing at the event level, MPE settings from RPN
+// messages, the settings applier and random note streams without stuck notes.
+#include "tests/client/engine/ClientHost.h"
+#include "tests/client/engine/TestMaster.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+#include <tuple>
+
+namespace {
+
+struct Retuning : ::testing::Test, ClientFixture {
+    TestMaster master;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(master.loaded()) << "ORVIX_LIBRARY must name the built library";
+        master.twelveTet();
+        master.clearFilter();
+        master.publish();
+        block();
+        take();
+    }
+
+    // Ranges 2/2, Poly over all 16 channels.
+    void polyBend()
+    {
+        set(kRetuningMethod, kMethodMidiPB);
+        set(kVoiceMode, kVoiceModePoly);
+        set(kInstPBUpRange, 2);
+        set(kInstPBDownRange, 2);
+        set(kChanLo, 0);
+        set(kChanHi, 15);
+        applySettings();
+    }
+    void applySettings()
+    {
+        block();
+        midi(0xFE, 0, 0);  // an event block takes the new channel mask over
+        block();
+        take();
+    }
+    void retune()
+    {
+        master.publish();
+        block();
+        take();
+    }
+};
+
+bool noteOn(const SentEvent& e) { return (e.status() & 0xF0) == 0x90 && e.bytes[2] > 0; }
+bool bendOn(const SentEvent& e, int channel) { return e.status() == (0xE0 | channel); }
+
+}  // namespace
+
+TEST_F(Retuning, PolyBendComesBeforeTheNoteAtTheSameTime)
+{
+    polyBend();
+    master.detune(60, 14.0);
+    retune();
+    midi(0x90, 60, 100, 5);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    const int channel = out[0].status() & 0x0F;
+    EXPECT_TRUE(bendOn(out[0], channel));
+    EXPECT_EQ(out[0].bend(), 8765);
+    EXPECT_EQ(out[1].status(), 0x90 | channel);
+    EXPECT_EQ(out[1].bytes[1], 60);
+    EXPECT_EQ(out[0].delta, 5);
+    EXPECT_EQ(out[1].delta, 5);
+}
+
+TEST_F(Retuning, NotePlusBendMovesToTheNearestKey)
+{
+    set(kRetuneType, 1);
+    polyBend();
+    master.detune(61, 80.0);
+    retune();
+    midi(0x90, 61, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].bytes[1], 0x4C);
+    EXPECT_EQ(out[0].bytes[2], 0x39);
+    EXPECT_EQ(out[1].bytes[1], 62);
+    // Its note-off releases key 62 on the same channel.
+    midi(0x80, 61, 0);
+    const auto off = take();
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0].status(), 0x80 | (out[1].status() & 0x0F));
+    EXPECT_EQ(off[0].bytes[1], 62);
+}
+
+TEST_F(Retuning, FilteredNotesAreNotSent)
+{
+    polyBend();
+    uint32_t words[64] = {};
+    words[4 * 0 + 64 / 32] = 1u << (64 % 32);
+    master.setNoteFilter(words);
+    block();
+    take();
+    midi(0x90, 64, 100);
+    EXPECT_TRUE(take().empty());
+    midi(0x90, 65, 100);
+    EXPECT_EQ(take().size(), 2u);
+}
+
+TEST_F(Retuning, IncomingWheelSpansTheWheelRanges)
+{
+    polyBend();
+    set(kPBUpRange, 12);
+    set(kPBDownRange, 12);
+    EXPECT_DOUBLE_EQ(wheelSemitones(0, 12, 12), -12.0);
+    EXPECT_DOUBLE_EQ(wheelSemitones(8192, 12, 12), 0.0);
+    EXPECT_DOUBLE_EQ(wheelSemitones(16383, 12, 12), 12.0);
+    set(kInstPBUpRange, 12);
+    set(kInstPBDownRange, 12);
+    block();
+    midi(0x90, 60, 100);
+    take();
+    midi(0xE0, 0x7F, 0x7F);  // +12 on the wheel: the sounding channel bends fully up
+    bool fullUp = false;
+    for (const SentEvent& e : take())
+        fullUp = fullUp || ((e.status() & 0xF0) == 0xE0 && e.bend() == 16383);
+    EXPECT_TRUE(fullUp);
+}
+
+TEST_F(Retuning, VstDetuneSendsTheCents)
+{
+    set(kRetuningMethod, kMethodVstDetune);
+    master.detune(60, -40.0);
+    master.detune(62, -70.0);
+    retune();
+    midi(0x90, 60, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes[1], 60);
+    EXPECT_EQ(out[0].detune, -40);
+    midi(0x80, 60, 0);
+    EXPECT_EQ(plug.heldNoteCount(), 0);  // the note-off takes its held entry away
+    take();
+
+    set(kVSTDetuneTranspose, 1);
+    midi(0x90, 62, 100);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes[1], 61);
+    EXPECT_EQ(out[0].detune, 30);
+    midi(0x80, 62, 0);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes[1], 61);
+    EXPECT_EQ(plug.heldNoteCount(), 0);
+}
+
+TEST_F(Retuning, TunedNotesUnderTheAdapter)
+{
+    set(kRetuningMethod, kMethodVstDetune);
+    master.detune(60, -40.0);
+    retune();
+    plug.setWrapperFlag(true);
+    midi(0x90, 60, 100);
+    const auto out = take();
+    plug.setWrapperFlag(false);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, 9);
+    EXPECT_EQ(out[0].byteSize, 36);
+    EXPECT_NE(out[0].flags & static_cast<int>(0x80000000u), 0);
+    EXPECT_FLOAT_EQ(out[0].tuning, -40.0f);
+    EXPECT_EQ(out[0].noteId, -1);
+    EXPECT_EQ(out[0].pitch, 60);
+}
+
+TEST_F(Retuning, Fb01NoteMessages)
+{
+    set(kRetuningMethod, kMethodFb01);
+    master.detune(60, -30.0);
+    master.detune(127, 250.0);  // beyond key 127's range
+    retune();
+    midi(0x91, 60, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    const std::vector<unsigned char> expected = {0xF0, 0x43, 0x75, 0x70, 0x11, 0x3B, 0x46, 0x64, 0xF7};
+    EXPECT_EQ(out[0].sysex, expected);
+    midi(0x81, 60, 0);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].sysex[5], 0x3B);
+    EXPECT_EQ(out[0].sysex[6], 0x46);
+    EXPECT_EQ(out[0].sysex[7], 0);
+    EXPECT_EQ(plug.heldNoteCount(), 0);
+
+    midi(0x90, 127, 100);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].sysex[6], 127);  // never a status byte
+    midi(0x80, 127, 0);
+    take();
+}
+
+TEST_F(Retuning, PolyStealingAtTheEventLevel)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModePoly);
+    set(kChanLo, 1);
+    set(kChanHi, 3);
+    set(kNotePriority, kPriorityLast);
+    applySettings();
+    midi(0x90, 60, 100);
+    const auto first = take();
+    ASSERT_EQ(first.size(), 2u);
+    const int oldest = first[1].status() & 0x0F;
+    midi(0x90, 62, 100);
+    midi(0x90, 64, 100);
+    take();
+    midi(0x90, 65, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].status(), 0x80 | oldest);
+    EXPECT_EQ(out[0].bytes[1], 60);
+    EXPECT_TRUE(bendOn(out[1], oldest));
+    EXPECT_EQ(out[2].status(), 0x90 | oldest);
+    EXPECT_EQ(out[2].bytes[1], 65);
+
+    set(kNotePriority, kPriorityFirst);
+    block();
+    take();
+    midi(0x90, 67, 100);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Retuning, MonoLowPriority)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kNotePriority, kPriorityLow);
+    set(kChanLo, 0);
+    applySettings();
+    midi(0x90, 60, 100);
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_TRUE(take().empty());
+    midi(0x90, 58, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].status(), 0x80);
+    EXPECT_EQ(out[0].bytes[1], 60);
+    EXPECT_EQ(out[2].status(), 0x90);
+    EXPECT_EQ(out[2].bytes[1], 58);
+    // Releasing 58 brings back the lowest held key, 60.
+    midi(0x80, 58, 0);
+    const auto back = take();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].bytes[1], 58);
+    EXPECT_EQ(back[2].status(), 0x90);
+    EXPECT_EQ(back[2].bytes[1], 60);
+}
+
+TEST_F(Retuning, MpeSettingsFromRpnMessages)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMPE);
+    applySettings();
+    midi(0xB0, 101, 0);
+    midi(0xB0, 100, 6);
+    midi(0xB0, 6, 15);
+    EXPECT_EQ(std::lround(plug.getPlain(kMPEReceive)), 1);
+    EXPECT_EQ(std::lround(plug.getPlain(kMPEZone)), 0);
+    EXPECT_EQ(std::lround(plug.getPlain(kMPEVoices)), 15);
+    EXPECT_FLOAT_EQ(plug.getPlain(kPBUpRange), 48.0f);
+    EXPECT_FLOAT_EQ(plug.getPlain(kPBDownRange), 48.0f);
+    applySettings();
+
+    midi(0xB3, 100, 0);
+    midi(0xB3, 101, 0);
+    midi(0xB3, 6, 48);
+    midi(0xB3, 38, 50);
+    EXPECT_NEAR(plug.getPlain(kPBUpRange), 48.5f, 1e-3);
+    EXPECT_NEAR(plug.getPlain(kPBDownRange), 48.5f, 1e-3);
+
+    // The zone's master channel pitch bend passes unchanged.
+    take();
+    midi(0xE0, 0, 0x50);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0xE0);
+    EXPECT_EQ(out[0].bytes[2], 0x50);
+}
+
+TEST_F(Retuning, EnteringAndLeavingMpeConfiguresTheInstrument)
+{
+    polyBend();
+    midi(0x90, 60, 100);
+    take();
+    set(kVoiceMode, kVoiceModeMPE);
+    set(kMPEVoices, 15);
+    block();
+    midi(0xFE, 0, 0);
+    auto out = take();
+    ASSERT_GE(out.size(), 21u);
+    EXPECT_EQ(out[0].status() & 0xF0, 0x80);
+    EXPECT_EQ(out[0].bytes[1], 60);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(out[1 + c].status(), 0xE0 | c);
+    const unsigned char config[4][3] = {{0xB0, 121, 0}, {0xB0, 100, 6}, {0xB0, 101, 0}, {0xB0, 6, 15}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(0, std::memcmp(out[17 + i].bytes, config[i], 3)) << i;
+
+    set(kVoiceMode, kVoiceModePoly);
+    block();
+    midi(0xFE, 0, 0);
+    out = take();
+    std::vector<std::tuple<int, int, int>> controllers;
+    for (const SentEvent& e : out)
+        if ((e.status() & 0xF0) == 0xB0)
+            controllers.emplace_back(e.status(), e.bytes[1], e.bytes[2]);
+    const std::vector<std::tuple<int, int, int>> leaving = {{0xB0, 121, 0}, {0xB0, 100, 6}, {0xB0, 101, 0},
+                                                            {0xB0, 6, 0},   {0xBF, 121, 0}, {0xBF, 100, 6},
+                                                            {0xBF, 101, 0}, {0xBF, 6, 0}};
+    EXPECT_EQ(controllers, leaving);
+}
+
+TEST_F(Retuning, AMasterLeavingMidNoteReleasesItsNotes)
+{
+    polyBend();
+    midi(0x90, 60, 100);
+    midi(0x90, 64, 100);
+    take();
+    master.deregisterMaster();
+    block();
+    int offs = 0;
+    for (const SentEvent& e : take())
+        offs += (e.status() & 0xF0) == 0x80;
+    EXPECT_EQ(offs, 2);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_EQ(plug.soundingChannels(k), 0) << k;
+    // Without a master the notes pass unchanged, and a note that went out then
+    // still gets its note-off after the master is back.
+    midi(0x90, 67, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x90);
+    master.publish();
+    block();
+    take();
+    midi(0x80, 67, 0);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x80);
+    EXPECT_EQ(out[0].bytes[1], 67);
+}
+
+TEST_F(Retuning, BadLibraryEntriesReadAsTwelveTet)
+{
+    polyBend();
+    master.table[60] = 0.0;
+    master.table[61] = std::nan("");
+    retune();
+    midi(0x90, 60, 100);
+    midi(0x90, 61, 100);
+    for (const SentEvent& e : take())
+        if ((e.status() & 0xF0) == 0xE0) {
+            EXPECT_EQ(e.bend(), 8192);
+        }
+}
+
+TEST_F(Retuning, MainThreadEventsWaitForTheAudioThread)
+{
+    polyBend();
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.midiData[0] = static_cast<char>(0xB0);
+    event.midiData[1] = 7;
+    event.midiData[2] = 99;
+    VstEvents events{};
+    events.numEvents = 1;
+    events.reserved = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&event);
+    std::thread editController([&] { plug.processEvents(&events); });
+    editController.join();
+    EXPECT_TRUE(take().empty());
+    midi(0x90, 60, 100);
+    const auto out = take();
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[0].bytes[1], 7);  // queued first, copied to every channel
+    EXPECT_EQ(out[0].bytes[2], 99);
+    EXPECT_TRUE(noteOn(out.back()));
+}
+
+// ---- Random streams -----------------------------------------------------------------------------
+
+namespace {
+
+// The instrument's view: which (channel, key) pairs sound.
+struct Instrument {
+    std::set<std::pair<int, int>> sounding;
+    int noteOns = 0;
+    void take(const std::vector<SentEvent>& events)
+    {
+        for (const SentEvent& e : events) {
+            int channel = -1, key = -1;
+            bool on = false;
+            if (e.type == kVstMidiType && (e.status() & 0xE0) == 0x80) {
+                channel = e.status() & 0x0F;
+                key = e.bytes[1];
+                on = (e.status() & 0xF0) == 0x90 && e.bytes[2] > 0;
+            } else if (e.type == kVstSysExType && e.sysex.size() == 9 && e.sysex[1] == 0x43) {
+                channel = e.sysex[4] & 0x0F;
+                key = e.sysex[5];
+                on = e.sysex[7] > 0;
+            } else {
+                continue;
+            }
+            if (on) {
+                sounding.insert({channel, key});
+                ++noteOns;
+            } else {
+                sounding.erase({channel, key});
+            }
+        }
+    }
+};
+
+struct StreamCase {
+    int method;
+    bool usePB;
+    int mode;
+    bool forceMono;
+    int priority;
+    bool mpeReceive;
+    bool notePlusBend;
+};
+
+}  // namespace
+
+TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
+{
+    std::mt19937 random(1234);
+    for (int k = 0; k < 128; ++k)
+        master.detune(k, std::uniform_real_distribution<double>(-90.0, 90.0)(random));
+    retune();
+
+    std::vector<StreamCase> cases;
+    for (int method = 0; method < 5; ++method)
+        for (int usePB = 0; usePB < (method == kMethodMtsSysex ? 2 : 1); ++usePB)
+            for (int mode = 0; mode < 3; ++mode)
+                for (int force = 0; force < 2; ++force)
+                    for (int priority = 0; priority < 4; ++priority)
+                        for (int receive = 0; receive < (mode == kVoiceModeMPE ? 2 : 1); ++receive)
+                            cases.push_back({method, usePB != 0, mode, force != 0, priority, receive != 0,
+                                             (priority + force) % 2 == 1});
+
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "method " << c.method << " pb " << c.usePB << " mode " << c.mode
+                                          << " force " << c.forceMono << " priority " << c.priority << " receive "
+                                          << c.mpeReceive << " note+pb " << c.notePlusBend);
+        set(kRetuningMethod, static_cast<float>(c.method));
+        set(kSysexPB, c.usePB ? 1.0f : 0.0f);
+        set(kAutoSendSysex, kAutoSendOff);
+        set(kVoiceMode, static_cast<float>(c.mode));
+        set(kForceMono, c.forceMono ? 1.0f : 0.0f);
+        set(kNotePriority, static_cast<float>(c.priority));
+        set(kMPEReceive, c.mpeReceive ? 1.0f : 0.0f);
+        set(kRetuneType, c.notePlusBend ? 1.0f : 0.0f);
+        set(kChanLo, c.mode == kVoiceModeMono ? 2.0f : 1.0f);
+        set(kChanHi, 5);
+        applySettings();
+        plug.requestPanic(1);
+        block();
+        Instrument instrument;
+        take();
+
+        std::set<std::pair<int, int>> down;
+        for (int step = 0; step < 400; ++step) {
+            const int action = std::uniform_int_distribution<int>(0, 9)(random);
+            const int channel = std::uniform_int_distribution<int>(0, c.mode == kVoiceModeMPE ? 15 : 3)(random);
+            const int key = std::uniform_int_distribution<int>(48, 72)(random);
+            const int delta = std::uniform_int_distribution<int>(0, 63)(random);
+            if (action < 5 && !down.count({channel, key})) {
+                down.insert({channel, key});
+                midi(0x90 | channel, key, 100, delta);
+            } else if (action < 8 && !down.empty()) {
+                auto it = down.begin();
+                std::advance(it, std::uniform_int_distribution<size_t>(0, down.size() - 1)(random));
+                const auto [ch, k] = *it;
+                down.erase(it);
+                if (action == 7)
+                    midi(0x90 | ch, k, 0, delta);  // a note-on with velocity 0 is a note-off
+                else
+                    midi(0x80 | ch, k, 64, delta);
+            } else if (action == 8) {
+                midi(0xE0 | channel, delta, std::uniform_int_distribution<int>(0, 127)(random), delta);
+            } else {
+                block();
+            }
+            instrument.take(take());
+        }
+        for (const auto& [ch, k] : down)
+            midi(0x80 | ch, k, 0);
+        block();
+        instrument.take(take());
+        EXPECT_GT(instrument.noteOns, 0);
+        EXPECT_TRUE(instrument.sounding.empty()) << instrument.sounding.size() << " notes stuck";
+        for (int k = 0; k < 128; ++k)
+            ASSERT_EQ(plug.soundingChannels(k), 0) << "key " << k;
+    }
+}
