@@ -481,6 +481,38 @@ TEST_F(MacroEvaluation, TransposeRotatesAScaleThatIsNotEqual) {
     EXPECT_EQ(list.macroStepRatio(6, 0, 1, 1), -1.0);  // the period stays
 }
 
+TEST_F(MacroEvaluation, TonicDriftAccumulatesOnAJustScale) {
+    const double just[] = {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8};
+    Scale& s = engine.scale();
+    s.definition.octsize = 7;
+    for (int i = 0; i < 6; ++i) s.definition.steps[static_cast<size_t>(i)].ratio = Ratio{just[i], 1};
+    s.definition.period = Ratio{2, 1};
+    Macro& transpose = add(kMacroTypeTranspose);
+    transpose.transposeType = 3;
+    transpose.allowDrift = true;
+    setPlain(0, 66);  // up two steps: o / l = (5/4) / (2 / (5/3))
+    EXPECT_NEAR(list.macroReferenceFactor(0, false, nullptr), (5.0 / 4) / (2.0 / (5.0 / 3)), 1e-12);
+    EXPECT_EQ(transpose.driftFactor.load(), 1.0);
+    setPlain(0, 64);  // and back: the tonic has drifted by 25/24
+    EXPECT_NEAR(list.macroReferenceFactor(0, false, nullptr), 25.0 / 24, 1e-12);
+    EXPECT_NEAR(transpose.driftFactor.load(), 25.0 / 24, 1e-12);
+    setPlain(0, 66);  // while the parameter is in a gesture the drift stays
+    list.macroReferenceFactor(0, true, nullptr);
+    EXPECT_NEAR(transpose.driftFactor.load(), 25.0 / 24, 1e-12);
+    EXPECT_EQ(transpose.lastTransposeSteps.load(), 0);
+}
+
+TEST_F(MacroEvaluation, ActiveSwitchKeepsTheProductDefined) {
+    add(kMacroTypeSwitch);
+    EXPECT_EQ(list.stepProduct(0, nullptr, nullptr, nullptr), 1.0);
+    list.macros[0]->setType(-1);
+    EXPECT_EQ(list.stepProduct(0, nullptr, nullptr, nullptr), 1.0);  // bypassed: takes part with 1
+    add(kMacroTypeBend);
+    list.macros[0]->setType(kMacroTypeBend);
+    EXPECT_EQ(list.stepProduct(0, nullptr, nullptr, nullptr), -1.0);  // no macro changes step 0
+    EXPECT_EQ(list.referenceFactor(nullptr, nullptr, nullptr), -1.0);
+}
+
 TEST_F(MacroEvaluation, DriftReset) {
     Macro& transpose = add(kMacroTypeTranspose);
     transpose.transposeType = 2;
