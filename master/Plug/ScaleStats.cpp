@@ -69,6 +69,7 @@ void ScaleStats::start(BusyCallback callback) {
 }
 
 void ScaleStats::submit(std::unique_ptr<ScaleStatsRequest> request) {
+    if (!request) return;  // nothing to analyse: the running analysis may finish
     {
         std::lock_guard<std::mutex> lock(requestMutex);
         pending = std::move(request);  // frees a request the worker has not taken
