@@ -7,7 +7,8 @@
 
 namespace TUN {
 
-const char* const kFormatSpecsAddress = "https://www.mark-henning.de";
+// Left empty: the files we write name no outside address.
+const char* const kFormatSpecsAddress = "";
 
 const char* SectionName(int section) {
   static const char* const names[kSectionCount] = {

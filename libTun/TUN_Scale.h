@@ -19,7 +19,7 @@ constexpr double kNote0Frequency = 8.175798915643707;
 // 1200 / ln 2: turns the natural logarithm of a ratio into cents.
 constexpr double kCentsPerNeper = 1731.2340490667561;
 
-// Where the format is published; written as FormatSpecs and in the header.
+// The FormatSpecs value of files we write and of old-style files read.
 extern const char* const kFormatSpecsAddress;
 
 enum Section : int {
