@@ -22,6 +22,9 @@ function(orvix_vst3_bundle target)
   target_link_options(${target} PRIVATE -Wl,--version-script=${exports})
   if(NOT ORVIX_SANITIZE AND NOT ORVIX_TSAN AND NOT ORVIX_FUZZ)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  else()
+    # Hosts' interface objects carry their own type information.
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
   endif()
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${ARG_NAME}" SUFFIX ".so"
