@@ -211,6 +211,34 @@ TEST_F(ScaleTest, StoredFormRoundTrips)
     EXPECT_EQ(back.definition.freqs, scale.definition.freqs);
 }
 
+TEST_F(ScaleTest, LoadImportsTuningFiles)
+{
+    const std::string dir = testing::TempDir();
+    const std::string scl = dir + "just.scl";
+    const std::string bad = dir + "bad.scl";
+    std::ofstream(scl) << "! just.scl\nJust major\n 3\n 5/4\n 3/2\n 2/1\n";
+    std::ofstream(bad) << "! bad.scl\nBroken\n 3\n 5/4\n";
+    Alerts::getInstance().takeAll();
+
+    EXPECT_FALSE(scale.load(bad));
+    EXPECT_EQ(scale.definition.octsize, 12);
+    EXPECT_EQ(scale.fileName, "default");
+
+    const int notified = engine.changedCount;
+    ASSERT_TRUE(scale.load(scl));
+    EXPECT_EQ(scale.definition.octsize, 3);
+    EXPECT_EQ(scale.definition.steps[0].ratio.num, 5);
+    EXPECT_EQ(scale.fileName, scl);
+    EXPECT_FALSE(scale.tonicLinked);
+    EXPECT_EQ(scale.autoMappingTag, kNoAutoMapping);
+    EXPECT_FALSE(scale.stepsModified);
+    EXPECT_GT(engine.changedCount, notified);
+    EXPECT_EQ(scale.savedDefinition.octsize, 3);
+    Alerts::getInstance().takeAll();
+    std::remove(scl.c_str());
+    std::remove(bad.c_str());
+}
+
 TEST_F(ScaleTest, CopyIsIndependent)
 {
     scale.definition.steps[0].ratio = {16, 15};
