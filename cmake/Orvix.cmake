@@ -2,6 +2,11 @@
 # the tree uses (libraries, tests, benchmarks, fuzzers, VST3 bundles).
 
 set(ORVIX_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# GCC 12 reports impossible overlaps inside std::string concatenation at -O2
+# (a false positive of its -Wrestrict); every other warning stays on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ORVIX_WARNINGS -Wno-restrict)
+endif()
 
 if(ORVIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
