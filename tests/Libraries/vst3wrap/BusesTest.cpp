@@ -76,3 +76,46 @@ TEST(Speakers, ChannelNamesOf50AndSpeakerNames) {
   EXPECT_EQ(speakerName(1ull << 55, 0, false), "");
   EXPECT_EQ(speakerName(Speakers::kStereo, 2, false), "");
 }
+
+TEST_F(WrapTest, AnEffectTakingSurroundGetsItsChannelCountsAndNames) {
+  effect().customArrangement = Speakers::k50;
+  SpeakerArrangement a = Speakers::k50;
+  int resumes = effect().resumes;
+  ASSERT_EQ(wrap->setBusArrangements(&a, 1, &a, 1), kResultOk);
+  EXPECT_EQ(busName(wrap, kAudio, kInput, 0), "Surround In");
+  EXPECT_EQ(busName(wrap, kAudio, kOutput, 0), "Surround Out");
+  EXPECT_EQ(effect().getAeffect()->numInputs, 5);
+  EXPECT_EQ(effect().getAeffect()->numOutputs, 5);
+  ASSERT_EQ(effect().channelNamesGiven.size(), 5u);
+  EXPECT_EQ(effect().channelNamesGiven[2].name, "Ls");
+  EXPECT_EQ(effect().resumes, resumes + 1);
+  SpeakerArrangement wide = (1ull << 10) - 1;  // ten speakers: more than the adapter passes
+  effect().customArrangement = wide;
+  EXPECT_EQ(wrap->setBusArrangements(&wide, 1, &wide, 1), kResultFalse);
+}
+
+TEST_F(WrapTest, DoublePrecisionMonoBlockGetsScratchChannels) {
+  SpeakerArrangement mono = Speakers::kMono;
+  ASSERT_EQ(wrap->setBusArrangements(&mono, 1, &mono, 1), kResultOk);
+  setup(32, kSample64);
+  std::vector<double> in(32, 0.25), out(32, 0.0);
+  double* inPtr64[1] = {in.data()};
+  double* outPtr64[1] = {out.data()};
+  AudioBusBuffers inBus{}, outBus{};
+  inBus.numChannels = outBus.numChannels = 1;
+  inBus.channelBuffers64 = inPtr64;
+  outBus.channelBuffers64 = outPtr64;
+  ProcessData data{};
+  data.symbolicSampleSize = kSample64;
+  data.numSamples = 32;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = &inBus;
+  data.outputs = &outBus;
+  EXPECT_EQ(wrap->process(data), kResultOk);
+  EXPECT_EQ(effect().audioCalls, 1);
+  EXPECT_FALSE(effect().nullChannelSeen);
+  EXPECT_EQ(out[31], 0.25);
+  data.symbolicSampleSize = 5;  // unknown sample size: no audio
+  wrap->process(data);
+  EXPECT_EQ(effect().audioCalls, 1);
+}

@@ -149,6 +149,15 @@ void TestEffect::processDouble(double** inputs, double** outputs, int32_t frames
   }
 }
 
+bool TestEffect::acceptsBusArrangement(uint64_t arrangement) {
+  return customArrangement != 0 && arrangement == customArrangement;
+}
+
+void TestEffect::setChannelNames(const std::vector<ChannelName>& names) {
+  channelNamesGiven = names;
+  PlugBaseJSON::setChannelNames(names);
+}
+
 void TestEffect::suspend() {
   suspends++;
   PlugBaseJSON::suspend();

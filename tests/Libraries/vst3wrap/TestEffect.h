@@ -21,6 +21,8 @@ class TestEffect : public PlugBaseJSON {
   static constexpr int32_t kUniqueId = 0x485A5674;  // 'HZVt'
   // Read at construction: 16-channel controllers ('mchc').
   static bool perChannelControllers;
+  // Bus arrangements beyond mono and stereo this effect takes (0: none).
+  uint64_t customArrangement = 0;
 
   struct Received {
     int32_t type;
@@ -40,6 +42,8 @@ class TestEffect : public PlugBaseJSON {
   intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
   void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
   void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
+  bool acceptsBusArrangement(uint64_t arrangement) override;
+  void setChannelNames(const std::vector<ChannelName>& names) override;
   void suspend() override;
   void resume() override;
 
@@ -52,6 +56,7 @@ class TestEffect : public PlugBaseJSON {
   std::atomic<int> suspends{0}, resumes{0};
   std::atomic<bool> nullChannelSeen{false};
   int32_t lastFrames = 0;
+  std::vector<ChannelName> channelNamesGiven;
   float lastOutput[2] = {};
 
  private:
