@@ -166,7 +166,6 @@ void ScaleStats::computeVariety(const std::vector<Ratio>& degrees, Ratio period)
         meanVarietyValue = 1.0;
         return;
     }
-    if (spanTable.size() != n - 1) spanTable.assign(n - 1, std::vector<Ratio>(n));
     int propriety = 3;
     double previousLargest = 0.0;
     int maxVariety = 0;
@@ -182,7 +181,6 @@ void ScaleStats::computeVariety(const std::vector<Ratio>& degrees, Ratio period)
                 upper.den *= period.den;
             }
             const Ratio interval = makeClampedRatio(upper.num * lower.den, upper.den * lower.num);
-            spanTable[k - 1][i] = interval;
             const double v = interval.value();
             if (propriety != 1) {
                 if (std::fabs(v - previousLargest) < kSameValue) propriety = 2;

@@ -78,7 +78,6 @@ public:
 
     LIMConvert measure{"cents", 1200.0, 2.0, 1.0};
     BusyCallback busyCallback;
-    std::vector<std::vector<Ratio>> spanTable;
 
     // Results, guarded by resultMutex.
     int maxPrimeValue = -1;
