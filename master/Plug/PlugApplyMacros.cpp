@@ -222,7 +222,8 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         record = e.newEdit;
     if (record)
         inverse.push_back(std::move(undo));
-    if (shown) {
+    // A setting the editor already made is only recorded.
+    if (shown && (alwaysSet || e.apply)) {
         postUpdateEntry();
         postToEditor(entry);
     }
@@ -250,7 +251,7 @@ void Plug::applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     inverse.push_back(std::move(undo));
     const bool shown = e.scale == -1 || isActive(e.scale);
-    if (shown) {
+    if (shown && e.apply) {
         postUpdateEntry();
         postToEditor(entry);
     }
@@ -299,7 +300,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
             requestTuningUpdate(true, e.scale, e.macro, -1, false);
     }
     inverse.push_back(std::move(undo));
-    if (shown)
+    if (shown && e.apply)
         postToEditor(entry);
 }
 
