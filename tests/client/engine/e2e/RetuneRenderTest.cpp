@@ -1,0 +1,200 @@
+// End to end: in orvix-host a test master publishes a tuning through the
+// shared library, the client retunes a MIDI file by pitch bend in Poly mode,
+// FluidSynth renders the client's output, and the pitch of every rendered
+// note is measured against the published frequency.
+#include "Platform/midifile/MidiFile.h"
+#include "tests/client/engine/e2e/TestTuning.h"
+
+#include <fluidsynth.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int kProgram = 16;            // drawbar organ: a steady pitch
+constexpr double kNoteSeconds = 0.5;    // one note every half second (120 BPM, a beat each)
+const int kKeys[] = {48, 50, 53, 55, 57, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 70, 71, 72, 74, 76, 77, 79};
+constexpr int kNotes = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// A host value inside step n of a stepped parameter (away from the step's edges).
+std::string step(int n, int steps) { return std::to_string((n + 0.25) / steps); }
+
+MidiFile inputFile()
+{
+    MidiFile file;
+    file.division = 480;
+    MidiFileTrack track;
+    for (int i = 0; i < kNotes; ++i) {
+        const auto start = static_cast<uint32_t>(i * 480 + 240);
+        track.events.push_back({start, {0x90, static_cast<uint8_t>(kKeys[i]), 100}});
+        track.events.push_back({start + 400, {0x80, static_cast<uint8_t>(kKeys[i]), 0}});
+    }
+    track.events.push_back({static_cast<uint32_t>(kNotes * 480 + 480), {0xFF, 0x2F, 0x00}});
+    file.tracks.push_back(track);
+    return file;
+}
+
+struct Timed {
+    double seconds;
+    std::vector<uint8_t> bytes;
+};
+
+// Renders the messages with FluidSynth (bend range 2 semitones, as the client's).
+std::vector<float> render(const std::vector<Timed>& messages, double seconds)
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_settings_setnum(settings, "synth.gain", 0.4);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    std::vector<float> audio;
+    if (fluid_synth_sfload(synth, ORVIX_SOUNDFONT, 1) != FLUID_FAILED) {
+        // The synthesizer's own setup (VST3 event buses carry no program changes).
+        for (int c = 0; c < 16; ++c) {
+            fluid_synth_pitch_wheel_sens(synth, c, 2);
+            fluid_synth_program_change(synth, c, kProgram);
+        }
+        const auto total = static_cast<size_t>(seconds * kRate);
+        audio.assign(total, 0.0f);
+        std::vector<float> right(total);
+        size_t done = 0;
+        auto renderTo = [&](size_t frame) {
+            frame = std::min(frame, total);
+            if (frame > done)
+                fluid_synth_write_float(synth, static_cast<int>(frame - done), audio.data() + done, 0, 1,
+                                        right.data() + done, 0, 1);
+            done = std::max(done, frame);
+        };
+        for (const Timed& m : messages) {
+            renderTo(static_cast<size_t>(m.seconds * kRate));
+            const int status = m.bytes[0], channel = status & 0x0F;
+            const int a = m.bytes.size() > 1 ? m.bytes[1] : 0, b = m.bytes.size() > 2 ? m.bytes[2] : 0;
+            switch (status & 0xF0) {
+            case 0x90: b ? fluid_synth_noteon(synth, channel, a, b) : fluid_synth_noteoff(synth, channel, a); break;
+            case 0x80: fluid_synth_noteoff(synth, channel, a); break;
+            case 0xB0: fluid_synth_cc(synth, channel, a, b); break;
+            case 0xC0: fluid_synth_program_change(synth, channel, a); break;
+            case 0xE0: fluid_synth_pitch_bend(synth, channel, a | (b << 7)); break;
+            default: break;
+            }
+        }
+        renderTo(total);
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return audio;
+}
+
+// The frequency of a steady segment near an expected one. The normalised
+// autocorrelation is searched around a lag of many periods (about 0.1 s) and
+// refined by a parabola: the sub-sample error is shared by all those periods.
+double measure(const std::vector<float>& audio, size_t from, size_t length, double expected)
+{
+    const double period = kRate / expected;
+    const int periods = std::max(1, static_cast<int>(0.1 * kRate / period));
+    const double target = periods * period;
+    const int low = static_cast<int>(target - period / 3), high = static_cast<int>(target + period / 3) + 1;
+    auto correlation = [&](int lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t n = from; n < from + length; ++n) {
+            const double x = audio[n], y = audio[n + static_cast<size_t>(lag)];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+    };
+    int best = low;
+    double bestValue = -2;
+    for (int lag = low; lag <= high; ++lag) {
+        const double value = correlation(lag);
+        if (value > bestValue) {
+            bestValue = value;
+            best = lag;
+        }
+    }
+    const double a = correlation(best - 1), b = bestValue, c = correlation(best + 1);
+    const double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0.0;
+    return kRate * periods / (best + shift);
+}
+
+std::vector<Timed> timedMessages(const MidiFile& file)
+{
+    std::vector<Timed> out;
+    for (const MidiFileTrack& track : file.tracks)
+        for (const MidiFileEvent& e : track.events)
+            if (!e.isMeta() && !e.isSysex() && !e.bytes.empty())
+                out.push_back({file.secondsAt(e.tick), e.bytes});
+    std::stable_sort(out.begin(), out.end(), [](const Timed& a, const Timed& b) { return a.seconds < b.seconds; });
+    return out;
+}
+
+}  // namespace
+
+TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
+{
+    const std::string dir = ORVIX_E2E_DIR;
+    const std::string in = dir + "/input.mid", out = dir + "/client-output.mid";
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(in, inputFile(), error)) << error;
+    std::remove(out.c_str());
+
+    // Poly over channels 1-8 (10 is the drum channel), instrument bend range 2/2.
+    const std::string command = std::string("ORVIX_LIBRARY=") + quote(ORVIX_LIBRARY_PATH) + " " + quote(ORVIX_HOST)
+                                + " run --rate 44100 --block 64 --seconds " + std::to_string(kNotes * kNoteSeconds + 1)
+                                + " --midi " + quote(in) + " --midi-out " + quote(out) + " --plugin "
+                                + quote(ORVIX_PUBLISHER_BUNDLE) + " --plugin " + quote(ORVIX_CLIENT_BUNDLE)
+                                + " --set 2=" + step(1, 2) + " --set 12=" + step(2, 96) + " --set 13=" + step(2, 96)
+                                + " --set 15=" + step(7, 15);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    MidiFile output;
+    ASSERT_TRUE(readMidiFile(out, output, error)) << error;
+    const std::vector<Timed> messages = timedMessages(output);
+    int noteOns = 0, bends = 0;
+    std::vector<int> channels;
+    for (const Timed& m : messages) {
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
+            ++noteOns;
+            channels.push_back(m.bytes[0] & 0x0F);
+        }
+        bends += (m.bytes[0] & 0xF0) == 0xE0;
+    }
+    ASSERT_EQ(noteOns, kNotes);
+    EXPECT_GE(bends, kNotes);
+    EXPECT_GT(std::set<int>(channels.begin(), channels.end()).size(), 4u);  // notes spread over channels
+    for (int c : channels)
+        EXPECT_LT(c, 8);
+
+    const std::vector<float> audio = render(messages, kNotes * kNoteSeconds + 1);
+    ASSERT_FALSE(audio.empty()) << "sound font " << ORVIX_SOUNDFONT;
+    // The sound font's own samples are a few cents off here and there: the
+    // same keys played without bends tell how the instrument itself is tuned.
+    const std::vector<float> reference = render(timedMessages(inputFile()), kNotes * kNoteSeconds + 1);
+    for (int i = 0; i < kNotes; ++i) {
+        const double start = (i + 0.5) * kNoteSeconds;  // the note-on, half a beat in
+        const auto from = static_cast<size_t>((start + 0.12) * kRate);
+        const auto length = static_cast<size_t>(0.12 * kRate);
+        const double twelveTet = 440.0 * std::pow(2.0, (kKeys[i] - 69) / 12.0);
+        const double instrument = measure(reference, from, length, twelveTet);
+        const double instrumentCents = 1200.0 * std::log2(instrument / twelveTet);
+        ASSERT_LT(std::fabs(instrumentCents), 20.0) << "the instrument's own key " << kKeys[i];
+        const double expected = publishedFrequency(kKeys[i]);
+        const double measured = measure(audio, from, length, expected);
+        const double cents = 1200.0 * std::log2(measured / expected) - instrumentCents;
+        EXPECT_LT(std::fabs(cents), 2.0) << "key " << kKeys[i] << " published " << expected << " Hz ("
+                                         << publishedCents(kKeys[i]) << " cents), measured " << measured
+                                         << " Hz, the instrument's own key " << instrumentCents << " cents";
+    }
+}
