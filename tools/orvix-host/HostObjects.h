@@ -22,6 +22,8 @@ using namespace vst3;
 template <class Interface>
 class HostObject : public Interface {
  public:
+  // After the interface's methods in the vtable, so the layout stays intact.
+  virtual ~HostObject() = default;
   tresult queryInterface(const TUID iid, void** obj) override {
     if (iidEqual(iid, FUnknown_iid.bytes) || iidEqual(iid, interfaceId().bytes)) {
       *obj = static_cast<Interface*>(this);
