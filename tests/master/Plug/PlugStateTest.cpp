@@ -1,0 +1,141 @@
+// The master's state: round trip of the scale list, the hand-over to the
+// edit worker, and the loads that must not wait for it.
+#include "tests/master/Plug/PlugTestSupport.h"
+
+#include "Libraries/PlugBase/JsonText.h"
+
+#include <thread>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+class PlugState : public ::testing::Test {
+protected:
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+};
+
+std::unique_ptr<Plug> makePlugWithScales(std::initializer_list<const char*> names)
+{
+    auto plug = std::make_unique<Plug>(nullptr);
+    plug->setCompressionLevel(0);
+    int i = 0;
+    for (const char* name : names) {
+        if (i > 0) {
+            auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+            insert->scale = i;
+            post(*plug, std::move(insert));
+        }
+        post(*plug, std::make_unique<ScaleNameEDLEntry>(i, name));
+        ++i;
+    }
+    return plug;
+}
+
+std::string stateText(Plug& plug)
+{
+    void* data = nullptr;
+    const int32_t size = plug.getChunk(&data, false);
+    return size > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+}
+
+bool load(Plug& plug, std::string text)
+{
+    return plug.setChunk(text.data(), static_cast<int32_t>(text.size()), false) != 0;
+}
+
+TEST_F(PlugState, ScaleListRoundTrip)
+{
+    auto source = makePlugWithScales({"A", "B", "C"});
+    auto select = std::make_unique<ScaleEDLEntry>(2, 0);
+    post(*source, std::move(select));
+    const std::string text = stateText(*source);
+    ASSERT_FALSE(text.empty());
+
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text));
+    waitForWorker(*target);
+    ASSERT_EQ(target->scaleCount(), 3);
+    EXPECT_EQ(scaleName(*target, 0), "A");
+    EXPECT_EQ(scaleName(*target, 2), "C");
+    EXPECT_EQ(target->activeIndex.load(), 2);
+    EXPECT_FALSE(target->loadingState.load());
+}
+
+// Loads that cannot hand over to the worker go ahead at once.
+TEST_F(PlugState, LoadsDirectlyWhenTheWorkerCannotTakeIt)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    {
+        auto held = makePlugWithScales({"X"});
+        EDLHold hold(*held);
+        hold.waitForExclusive();
+        ASSERT_TRUE(load(*held, text));
+        EXPECT_EQ(held->scaleCount(), 2);
+    }
+    auto stopped = makePlugWithScales({"X"});
+    stopped->stopWorker();
+    ASSERT_TRUE(load(*stopped, text));
+    EXPECT_EQ(stopped->scaleCount(), 2);
+}
+
+TEST_F(PlugState, AtMost128ScalesAreRead)
+{
+    auto source = makePlugWithScales({"A"});
+    cJSON* tree = cJSON_Parse(stateText(*source).c_str());
+    ASSERT_NE(tree, nullptr);
+    cJSON* scales = cJSON_GetObjectItem(tree, "scales");
+    ASSERT_TRUE(cJSON_IsArray(scales));
+    while (cJSON_GetArraySize(scales) < 130)
+        cJSON_AddItemToArray(scales, cJSON_Duplicate(cJSON_GetArrayItem(scales, 0), true));
+    const std::string text = printJSON(tree, false);
+    cJSON_Delete(tree);
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text));
+    EXPECT_EQ(target->scaleCount(), 128);
+}
+
+TEST_F(PlugState, AnUnreadableScaleLeavesTheListAlone)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    cJSON* tree = cJSON_Parse(stateText(*source).c_str());
+    ASSERT_NE(tree, nullptr);
+    cJSON_AddItemToArray(cJSON_GetObjectItem(tree, "scales"), cJSON_CreateNumber(5));
+    const std::string text = printJSON(tree, false);
+    cJSON_Delete(tree);
+    auto target = makePlugWithScales({"X"});
+    load(*target, text);
+    ASSERT_EQ(target->scaleCount(), 1);
+    EXPECT_EQ(scaleName(*target, 0), "X");
+}
+
+// Records queued before a load run before it; the load runs while the worker
+// is parked, and records posted meanwhile run after it.
+TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    auto target = makePlugWithScales({"X"});
+    for (int i = 0; i < 20; ++i)
+        target->postEntry(std::make_unique<StepsEDLEntry>(0, 5 + i));
+    ASSERT_TRUE(load(*target, text));
+    waitForWorker(*target);
+    ASSERT_EQ(target->scaleCount(), 2);
+    EXPECT_EQ(scaleName(*target, 0), "A");
+    EXPECT_EQ(stepCount(*target, 0), 12);  // the edits went to the old scale
+}
+
+TEST_F(PlugState, LoadsFromTwoThreadsBothFinish)
+{
+    auto source = makePlugWithScales({"A", "B", "C"});
+    const std::string text = stateText(*source);
+    auto target = makePlugWithScales({"X"});
+    std::thread other([&] { load(*target, text); });
+    load(*target, text);
+    other.join();
+    waitForWorker(*target);
+    EXPECT_EQ(target->scaleCount(), 3);
+}
+
+} // namespace
