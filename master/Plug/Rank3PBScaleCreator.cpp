@@ -164,6 +164,23 @@ std::size_t patternReach(const std::vector<int>& pattern, std::size_t takes, std
     return std::max(position, std::min(takes, cap));
 }
 
+PlaceScan makePlaceScan(double delta, int64_t rowLength)
+{
+    PlaceScan scan{delta, 1, delta > 0.5 ? delta - 1.0 : delta};
+    double best = 1.0 + static_cast<double>(rowLength) * std::fabs(scan.drift);
+    for (int64_t q = 2; q <= 64; ++q) {
+        const double turns = static_cast<double>(q) * delta;
+        const double drift = turns - std::round(turns);
+        const double cost = static_cast<double>(q) + static_cast<double>(rowLength) * std::fabs(drift);
+        if (cost < best) {
+            best = cost;
+            scan.stride = q;
+            scan.drift = drift;
+        }
+    }
+    return scan;
+}
+
 // ---- the creator ---------------------------------------------------------------
 
 Rank3PBScaleCreator::Rank3PBScaleCreator(const std::vector<CreatorParamGroup>& groupList,
@@ -312,10 +329,10 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     const std::vector<Ratio> down2 = generatorChain(g2.num, g2.den, y, true);
     // A point beyond the end of a chain (which ends early on overflow) has no
     // ratio to take and is left out.
-    const int64_t iLow = -static_cast<int64_t>(down1.size() - 1);
-    const int64_t iHigh = static_cast<int64_t>(up1.size() - 1);
-    const int64_t jLow = -static_cast<int64_t>(down2.size() - 1);
-    const int64_t jHigh = static_cast<int64_t>(up2.size() - 1);
+    int64_t iLow = -static_cast<int64_t>(down1.size() - 1);
+    int64_t iHigh = static_cast<int64_t>(up1.size() - 1);
+    int64_t jLow = -static_cast<int64_t>(down2.size() - 1);
+    int64_t jHigh = static_cast<int64_t>(up2.size() - 1);
 
     // Keep only the lowest distinct steps that the scale's walk can reach:
     // a block can hold millions of points, of which at most 2047 are used.
@@ -325,6 +342,17 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     const bool reduces = std::isfinite(logPeriod) && logPeriod != 0.0;
     const double l1 = std::log(g1.num / g1.den);
     const double l2 = std::log(g2.num / g2.den);
+    // Chain entries far out lose their precision (subnormal values) before
+    // they reach 0: only powers whose value stays within e^-700 .. e^700
+    // are taken.
+    const auto limitPowers = [](double logStep, int64_t& low, int64_t& high) {
+        if (logStep == 0.0) return;
+        const int64_t most = static_cast<int64_t>(std::min(4096.0, std::floor(700.0 / std::fabs(logStep))));
+        low = std::max(low, -most);
+        high = std::min(high, most);
+    };
+    limitPowers(l1, iLow, iHigh);
+    limitPowers(l2, jLow, jHigh);
     const auto valueOf = [&](double x) { return reduces ? std::exp(x * logPeriod) : std::exp(x); };
     // A few more than the walk reaches make up for near-duplicates that only
     // the exact ratios reveal.
@@ -349,20 +377,30 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
         sortedCount = kept;
         if (kept == keep) threshold = points.back().x;
     };
-    // While fewer distinct steps than needed are known, a point whose place
-    // is surely within 1e-6 (in value) of a kept one is not recorded: with
-    // tempered generators millions of points share a few values.
-    const double sameX = reduces ? 0.5e-6 / (std::max(periodValue, 1.0) * std::fabs(logPeriod)) : 0.0;
+    // A point whose place is surely within 1e-6 (in value) of a kept one is
+    // not recorded: with tempered generators millions of points share a few
+    // values, and in a dense block most candidates near the low end do.
+    // Places closer than this may hold values within 1e-6; the values decide.
+    const double nearX = reduces ? 1e-6 / std::fabs(logPeriod) : 1e-6;
     const auto isKnown = [&](double x) {
         const auto begin = points.begin();
         const auto end = begin + static_cast<std::ptrdiff_t>(sortedCount);
         const auto at = std::lower_bound(begin, end, x, [](const BlockPoint& p, double v) { return p.x < v; });
-        if (at != end && at->x - x < sameX) return true;
-        return at != begin && x - (at - 1)->x < sameX;
+        const bool nearAbove = at != end && at->x - x < nearX;
+        const bool nearBelow = at != begin && x - (at - 1)->x < nearX;
+        if (!nearAbove && !nearBelow) return false;
+        // The values of two close places differ by value(x) (e^(d ln P) - 1).
+        const double value = valueOf(x);
+        const double scale = reduces ? logPeriod : 1.0;
+        const auto same = [&](double other) {
+            const double d = (other - x) * scale;
+            return std::fabs(value * d * (1.0 + d / 2.0)) < 1e-6;
+        };
+        return (nearAbove && same(at->x)) || (nearBelow && same((at - 1)->x));
     };
     const auto record = [&](double x, int64_t i, int64_t j) {
         if (x > threshold) return;
-        if (std::isinf(threshold) && sortedCount > 0 && isKnown(x)) return;
+        if (sortedCount > 0 && isKnown(x)) return;
         points.push_back({x, static_cast<int16_t>(i), static_cast<int16_t>(j)});
         if (points.size() >= 2 * keep) compact();
     };
@@ -380,6 +418,7 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
             }
         }
     }
+    const PlaceScan scan = makePlaceScan(delta, 2 * static_cast<int64_t>(y) + 1);
     for (int64_t i = std::max<int64_t>(iLow, -g); i <= std::min<int64_t>(iHigh, g); ++i) {
         int64_t first = 0;
         int64_t last = 0;
@@ -399,15 +438,13 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
         if (rowLow > rowHigh || !block.rowRun(i, rowLow, rowHigh, first, last)) continue;
         if (last - first >= rowPeriod) last = first + rowPeriod - 1;
         double x = static_cast<double>(i) * l1 + static_cast<double>(first) * l2;
-        if (reduces) {
-            x /= logPeriod;
-            x -= std::floor(x);
+        if (!reduces) {
+            for (int64_t j = first; j <= last; ++j, x += delta) record(x, i, j);
+            continue;
         }
-        for (int64_t j = first; j <= last; ++j) {
-            record(x, i, j);
-            x += delta;
-            if (reduces && x >= 1.0) x -= 1.0;
-        }
+        x /= logPeriod;
+        scanPlaces(scan, x - std::floor(x), last - first + 1, threshold,
+                   [&](int64_t k, double place) { record(place, i, first + k); });
     }
     compact();
 

@@ -94,9 +94,22 @@ Ratio ScaleCreator::reduceIntoPeriod(Scale* scale, Ratio ratio)
 {
     const double value = ratio.num / ratio.den;
     if (!std::isfinite(value) || value <= 0.0) return ratio;
+    // Parts beyond the exact-integer range are held as the value over 1
+    // anyway; passing them as such keeps the period arithmetic from
+    // overflowing a part on the way.
+    constexpr double kTwo64 = 18446744073709551616.0;
+    if (std::fabs(ratio.num) > kTwo64 || std::fabs(ratio.den) > kTwo64) ratio = Ratio{value, 1.0};
     std::lock_guard<Scale> lock(*scale);
     const double period = scale->definition.period.num / scale->definition.period.den;
     if (!std::isfinite(period) || period <= 0.0 || std::fabs(std::log(period)) < 1e-12) return ratio;
+    // A value far outside the period, held as value/1, is brought within a
+    // period or two at once instead of one period at a time.
+    constexpr double kTwo53 = 9007199254740992.0;
+    if (ratio.den == 1.0 && (value > kTwo53 || value < 1.0 / kTwo53)) {
+        const double octaves = std::log(value) / std::fabs(std::log(period));
+        const double whole = octaves > 0 ? std::floor(octaves) - 1.0 : std::ceil(octaves) + 1.0;
+        ratio.num = value / std::pow(period > 1.0 ? period : 1.0 / period, whole);
+    }
     scale->reduceToPeriod(ratio);
     return ratio;
 }

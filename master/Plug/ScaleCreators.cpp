@@ -264,6 +264,12 @@ void ScaleCreators::fillParameterMenu(int c, int p, ParameterMenu* menu)
     if (ScaleCreator* sc = creator(c)) sc->fillParameterMenu(p, menu);
 }
 
+double ScaleCreators::parseParameterText(int c, int p, const char* text)
+{
+    ScaleCreator* sc = creator(c);
+    return sc ? sc->valueFromText(p, text) : 0.0;
+}
+
 void ScaleCreators::setParameterValue(LockedAccessPtr<Scale>& scale, int c, int p, const CreatorValue& value)
 {
     if (ScaleCreator* sc = creator(c)) sc->setParameterValue(scale, p, value);

@@ -62,6 +62,9 @@ public:
     // invalid creator. buffer holds 256 characters.
     void parameterText(int c, int p, char* buffer, bool alternate, int precision);
     void fillParameterMenu(int c, int p, ParameterMenu* menu);
+    // The number the user typed for parameter p, by the creator's own rules;
+    // 0 for an invalid creator.
+    double parseParameterText(int c, int p, const char* text);
 
     // Runs creator c on the scale: the created ratios, walked with the scale's
     // mode pattern when usePattern is set, at most 2047 of them. generatorsOut

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -705,6 +706,36 @@ TEST_F(BlockTest, TemperedHugeBlockHasFewSteps)
     setInt(kRank3PBCreator, 7, 2);
     setRatio(kRank3PBCreator, 1, std::pow(2.0, 4.0 / 12.0), 1);
     EXPECT_EQ(create(kRank3PBCreator).size(), 11u);
+}
+
+TEST(BlockScan, FindsEveryPlaceAtOrBelowTheThreshold)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 300; ++round) {
+        const double delta = round == 0 ? 0.25 : unit(random);
+        const double x = unit(random);
+        const double threshold = unit(random) * (round % 2 ? 0.01 : 0.4);
+        const int64_t count = 1 + static_cast<int64_t>(random() % 3000);
+        std::set<int64_t> found;
+        scanPlaces(makePlaceScan(delta, count), x, count, threshold, [&](int64_t k, double) { found.insert(k); });
+        std::set<int64_t> expected;
+        for (int64_t k = 0; k < count; ++k) {
+            const double place = x + static_cast<double>(k) * delta;
+            if (place - std::floor(place) <= threshold) expected.insert(k);
+        }
+        // Places on the threshold itself may round either way.
+        for (int64_t k : expected) {
+            const double place = x + static_cast<double>(k) * delta;
+            if (std::fabs(place - std::floor(place) - threshold) > 1e-9) {
+                EXPECT_TRUE(found.count(k)) << round << " " << k;
+            }
+        }
+        for (int64_t k : found) {
+            const double place = x + static_cast<double>(k) * delta;
+            EXPECT_LE(place - std::floor(place), threshold + 1e-9) << round << " " << k;
+        }
+    }
 }
 
 TEST_F(BlockTest, PatternReach)
