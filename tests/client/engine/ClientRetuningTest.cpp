@@ -510,3 +510,117 @@ TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
             ASSERT_EQ(plug.soundingChannels(k), 0) << "key " << k;
     }
 }
+
+// ---- Exact cents and dumps ---------------------------------------------------------------------
+
+TEST_F(Retuning, ExactCentsSurviveTruncation)
+{
+    set(kRetuningMethod, kMethodFb01);
+    master.detune(60, 30.0);
+    master.detune(62, -40.0);
+    retune();
+    midi(0x90, 60, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].sysex[5], 60);
+    EXPECT_EQ(out[0].sysex[6], 30);
+    midi(0x80, 60, 0);
+    set(kRetuningMethod, kMethodVstDetune);
+    block();
+    take();
+    midi(0x90, 62, 100);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].detune, -40);
+}
+
+namespace {
+
+std::vector<std::vector<unsigned char>> sysexOf(const std::vector<SentEvent>& events)
+{
+    std::vector<std::vector<unsigned char>> out;
+    for (const SentEvent& e : events)
+        if (e.type == kVstSysExType)
+            out.push_back(e.sysex);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Retuning, MtsAutoSendDumpsOnARetune)
+{
+    set(kRetuningMethod, kMethodMtsSysex);
+    set(kSysexMode, kSysexSingleNote);
+    set(kSingleLimit, 1);
+    set(kAutoSendSysex, kAutoSendOn);
+    block();
+    take();
+    master.detune(61, 50.0);
+    master.detune(64, -10.0);
+    master.publish();
+    block();
+    const auto dumps = sysexOf(take());
+    ASSERT_EQ(dumps.size(), 2u);  // one message per changed key
+    const std::vector<unsigned char> key61 = {0xF0, 0x7F, 0x00, 0x08, 0x02, 0x00, 0x01, 61, 61, 0x40, 0x00, 0xF7};
+    EXPECT_EQ(dumps[0], key61);
+    EXPECT_EQ(dumps[1][7], 64);
+    // Notes pass unchanged with this method.
+    midi(0x90, 61, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes[1], 61);
+    midi(0x80, 61, 0);
+    EXPECT_EQ(plug.heldNoteCount(), 0);
+}
+
+TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
+{
+    set(kRetuningMethod, kMethodMtsSysex);
+    set(kAutoSendSysex, kAutoSendOff);
+    master.detune(60, 25.0);
+    retune();
+    set(kSendDump, 1);
+    block();
+    auto dumps = sysexOf(take());
+    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_EQ(dumps[0].size(), 408u);
+    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // 25 cents: 0.25 x 16384 = 0x1000
+    EXPECT_EQ(plug.dumps().kept.size(), 1);
+
+    set(kBypass, 1);
+    block();
+    dumps = sysexOf(take());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0][22 + 60 * 3], 60);  // 12-TET
+    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0);
+    set(kBypass, 0);
+    block();
+    dumps = sysexOf(take());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // the kept dump again
+}
+
+TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
+{
+    set(kRetuningMethod, kMethodWaldorf);
+    set(kWaldorfModel, 1);
+    set(kSysexRealTime, 1);
+    set(kAutoSendSysex, kAutoSendOff);
+    block();
+    master.detune(60, 25.0);
+    retune();
+    midi(0x90, 60, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out[0].type, kVstSysExType);
+    ASSERT_EQ(out[0].sysex.size(), 11u);
+    EXPECT_EQ(out[0].sysex[4], 0x63);
+    EXPECT_EQ(out[0].sysex[7], 121);  // the fine byte of key 60: entry 121
+    EXPECT_EQ(out[0].sysex[8], 95);   // t = 0.75: (2t - 1) x 63 + 64, truncated
+    EXPECT_EQ(out[1].status(), 0x90);
+    midi(0x80, 60, 0);
+    midi(0x90, 60, 100);
+    out = take();
+    ASSERT_EQ(out.size(), 2u);  // sent once: the frequency is remembered
+    EXPECT_EQ(out[1].status(), 0x90);
+}
