@@ -357,9 +357,23 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     // A few more than the walk reaches make up for near-duplicates that only
     // the exact ratios reveal.
     const std::size_t keep = patternReach(scaleModePattern(s), kMaxKeptSteps, kMaxBlockRecords) + 16;
+    // Places closer than this may hold values within 1e-6; the values decide.
+    const double nearX = reduces ? 1e-6 / std::fabs(logPeriod) : 1e-6;
     std::vector<BlockPoint> points;
     std::size_t sortedCount = 0;  // points[0, sortedCount) are sorted and distinct
     double threshold = std::numeric_limits<double>::infinity();
+    // Once the kept places lie in a short range [0, threshold], buckets of
+    // nearX tell at once which of them lie near a new place.
+    std::vector<uint32_t> bucketStart;
+    const auto buildBuckets = [&]() {
+        bucketStart.clear();
+        if (!reduces || !(threshold / nearX < 65536.0)) return;
+        const std::size_t buckets = static_cast<std::size_t>(threshold / nearX) + 3;
+        bucketStart.assign(buckets + 1, 0);
+        for (std::size_t k = 0; k < sortedCount; ++k)
+            ++bucketStart[std::min(buckets - 1, static_cast<std::size_t>(points[k].x / nearX)) + 1];
+        for (std::size_t b = 1; b <= buckets; ++b) bucketStart[b] += bucketStart[b - 1];
+    };
     const auto compact = [&]() {
         std::sort(points.begin(), points.end(), [](const BlockPoint& a, const BlockPoint& b) { return a.x < b.x; });
         std::size_t kept = 0;
@@ -376,27 +390,36 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
         points.resize(kept);
         sortedCount = kept;
         if (kept == keep) threshold = points.back().x;
+        buildBuckets();
     };
-    // A point whose place is surely within 1e-6 (in value) of a kept one is
-    // not recorded: with tempered generators millions of points share a few
-    // values, and in a dense block most candidates near the low end do.
-    // Places closer than this may hold values within 1e-6; the values decide.
-    const double nearX = reduces ? 1e-6 / std::fabs(logPeriod) : 1e-6;
+    // A point whose value lies within 1e-6 of a kept one is not recorded:
+    // with tempered generators millions of points share a few values, and in
+    // a dense block most candidates near the low end do.
     const auto isKnown = [&](double x) {
-        const auto begin = points.begin();
-        const auto end = begin + static_cast<std::ptrdiff_t>(sortedCount);
-        const auto at = std::lower_bound(begin, end, x, [](const BlockPoint& p, double v) { return p.x < v; });
-        const bool nearAbove = at != end && at->x - x < nearX;
-        const bool nearBelow = at != begin && x - (at - 1)->x < nearX;
-        if (!nearAbove && !nearBelow) return false;
-        // The values of two close places differ by value(x) (e^(d ln P) - 1).
-        const double value = valueOf(x);
-        const double scale = reduces ? logPeriod : 1.0;
-        const auto same = [&](double other) {
-            const double d = (other - x) * scale;
-            return std::fabs(value * d * (1.0 + d / 2.0)) < 1e-6;
-        };
-        return (nearAbove && same(at->x)) || (nearBelow && same((at - 1)->x));
+        std::size_t lo = 0;
+        std::size_t hi = sortedCount;
+        if (!bucketStart.empty()) {
+            const std::size_t buckets = bucketStart.size() - 1;
+            const std::size_t b = std::min(buckets - 1, static_cast<std::size_t>(x / nearX));
+            lo = bucketStart[b > 0 ? b - 1 : 0];
+            hi = bucketStart[std::min(buckets, b + 2)];
+        } else {
+            const auto begin = points.begin();
+            const auto at = std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(sortedCount), x,
+                                             [](const BlockPoint& p, double v) { return p.x < v; });
+            const std::size_t k = static_cast<std::size_t>(at - begin);
+            lo = k > 0 ? k - 1 : 0;
+            hi = std::min(sortedCount, k + 1);
+        }
+        double value = -1.0;
+        for (std::size_t k = lo; k < hi; ++k) {
+            if (!(std::fabs(points[k].x - x) < nearX)) continue;
+            // The values of two close places differ by value(x) (e^(d ln P) - 1).
+            if (value < 0.0) value = valueOf(x);
+            const double d = (points[k].x - x) * (reduces ? logPeriod : 1.0);
+            if (std::fabs(value * d * (1.0 + d / 2.0)) < 1e-6) return true;
+        }
+        return false;
     };
     const auto record = [&](double x, int64_t i, int64_t j) {
         if (x > threshold) return;
