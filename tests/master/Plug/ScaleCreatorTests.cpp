@@ -264,6 +264,25 @@ TEST(CreatorSteps, PrimeLimit)
     EXPECT_EQ(ratioPrimeLimit({9007199254740881.0, 1}), -1);  // a prime beyond int32: bounded work
 }
 
+TEST_F(CreatorTest, EachScaleKeepsItsValuesInItsJSON)
+{
+    setInt(kRank1Creator, 0, 19);
+    setFloat(kRank3PBCreator, 14, 0.25f);
+    setRatio(kRank3Creator, 1, 6, 5);
+    LockedAccessPtr<Scale> other(newScale());
+    setInt(kRank1Creator, 0, 31, &other);
+    cJSON* stored = scale().toJSON();
+    LockedAccessPtr<Scale> copy(newScale());
+    copy->fromJSON(stored);
+    cJSON_Delete(stored);
+    std::lock_guard<Scale> lock(*copy);
+    EXPECT_EQ(copy->creatorParameterCell(kGroupRank1, 0).intValue, 19);
+    EXPECT_FLOAT_EQ(copy->creatorParameterCell(kGroupRank3PB, 6).floatValue, 0.25f);
+    EXPECT_DOUBLE_EQ(copy->creatorParameterCell(kGroupGenerators, 7).ratio.num, 6.0);
+    EXPECT_DOUBLE_EQ(copy->creatorParameterCell(kGroupGenerators, 7).ratio.den, 5.0);
+    EXPECT_EQ(cell(kRank1Creator, 0).intValue, 19);
+}
+
 // ---- link ------------------------------------------------------------------------
 
 TEST_F(CreatorTest, LinkRunsCreatorIntoSlots)
