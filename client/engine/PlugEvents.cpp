@@ -274,8 +274,8 @@ void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, VstEvents* b
         out.add(reinterpret_cast<const VstEvent*>(&event));
 }
 
-// Pending per-note bends go out before any later event; a newer bend of the
-// same channel replaces one that is not later than it.
+// Pending per-note bends go out before any later event; a bend of the same
+// channel that is not later than a pending one replaces it.
 void Plug::flushPendingMpe(VstEventList& out, const VstMidiEvent* before)
 {
     for (int c = 0; c < 16; ++c) {
@@ -284,7 +284,7 @@ void Plug::flushPendingMpe(VstEventList& out, const VstMidiEvent* before)
             continue;
         if (before) {
             const int status = static_cast<unsigned char>(before->midiData[0]);
-            if ((status & 0xF0) == 0xE0 && (status & 0x0F) == c && before->deltaFrames >= slot.deltaFrames) {
+            if ((status & 0xF0) == 0xE0 && (status & 0x0F) == c && before->deltaFrames <= slot.deltaFrames) {
                 slot.deltaFrames = -1;
                 continue;
             }

@@ -1,5 +1,6 @@
 // The client effect without a tuning library: texts, couplings, channel
 // masks, state migration, host answers and the dump message layouts.
+#include "client/engine/ClientMidiMap.h"
 #include "tests/client/engine/ClientHost.h"
 
 #include <gtest/gtest.h>
@@ -309,4 +310,23 @@ TEST_F(DumpLayout, WaldorfTwelveTet)
     }
     EXPECT_EQ(buffer[262], sum & 0x7F);
     EXPECT_EQ(buffer[263], 0xF7);
+}
+
+TEST_F(ClientPlug, LearnedBypassControllerSwitchesBypassAndGoesNoFurther)
+{
+    MidiMap& map = MidiMap::instance();
+    map.armLearn(kBypass);
+    EXPECT_TRUE(map.isLearning());
+    midi(0xB0, 20, 127);
+    EXPECT_FALSE(map.isLearning());
+    EXPECT_EQ(map.controllerOf(kBypass), 20);
+    EXPECT_EQ(plain(kBypass), 1);
+    take();
+    midi(0xB3, 20, 0);
+    EXPECT_EQ(plain(kBypass), 0);
+    EXPECT_TRUE(take().empty());
+    midi(0xB0, 21, 5);
+    EXPECT_EQ(take().size(), 1u);
+    map.forgetParameter(kBypass);
+    EXPECT_EQ(map.controllerOf(kBypass), -1);
 }

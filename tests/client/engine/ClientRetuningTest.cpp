@@ -624,3 +624,78 @@ TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
     ASSERT_EQ(out.size(), 2u);  // sent once: the frequency is remembered
     EXPECT_EQ(out[1].status(), 0x90);
 }
+
+TEST_F(Retuning, GlideBendsAreThrottled)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kChanLo, 0);
+    set(kGlideTriggerMode, kGlideAlways);
+    set(kGlideTime, 1.0f);
+    set(kPBThrottle, 50);
+    ClientHost::processLevel = kVstProcessLevelOffline;
+    ClientHost::time.samplePos = 480000;  // slot 0 means "no slot yet"
+    plug.updateOfflineMode();
+    applySettings();
+    midi(0x90, 60, 100);
+    midi(0x80, 60, 0);
+    midi(0x90, 62, 100);
+    take();
+    int bends = 0;
+    for (int i = 0; i < 375; ++i) {  // half a second
+        block();
+        for (const SentEvent& e : take())
+            bends += e.status() == 0xE0;
+    }
+    EXPECT_GE(bends, 8);
+    EXPECT_LE(bends, 11);  // one per 50 ms slot at most
+    midi(0x80, 62, 0);
+}
+
+TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMPE);
+    set(kMPEReceive, 1);
+    set(kPBUpRange, 48);
+    set(kPBDownRange, 48);
+    applySettings();
+    master.detune(60, 20.0);
+    retune();
+    midi(0x92, 60, 100, 10);
+    auto out = take();
+    // Bend, note, and the same bend again just after the note (for instruments
+    // that reset a channel's bend at note-on).
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].status(), 0xE2);
+    EXPECT_EQ(out[1].status(), 0x92);
+    EXPECT_EQ(out[2].status(), 0xE2);
+    EXPECT_EQ(out[2].delta, 11);
+    EXPECT_EQ(out[2].bend(), out[0].bend());
+    midi(0x82, 60, 0);
+    take();
+
+    // A bend of the channel at the same time replaces the pending one.
+    VstMidiEvent events[2] = {};
+    for (VstMidiEvent& e : events) {
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.deltaFrames = 10;
+    }
+    const char noteOn[3] = {static_cast<char>(0x93), 60, 100}, bend[3] = {static_cast<char>(0xE3), 0, 0x40};
+    std::memcpy(events[0].midiData, noteOn, 3);
+    std::memcpy(events[1].midiData, bend, 3);
+    VstEvents* block = reinterpret_cast<VstEvents*>(new char[sizeof(VstEvents) + sizeof(VstEvent*)]);
+    block->numEvents = 2;
+    block->reserved = 0;
+    block->events[0] = reinterpret_cast<VstEvent*>(&events[0]);
+    block->events[1] = reinterpret_cast<VstEvent*>(&events[1]);
+    plug.processEvents(block);
+    delete[] reinterpret_cast<char*>(block);
+    out = take();
+    ASSERT_EQ(out.size(), 3u);  // bend, note, then the wheel's bend at delta + 1
+    EXPECT_EQ(out[1].status(), 0x93);
+    EXPECT_EQ(out[2].status(), 0xE3);
+    EXPECT_EQ(out[2].delta, 11);
+    midi(0x83, 60, 0);
+}
