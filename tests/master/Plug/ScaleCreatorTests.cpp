@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -281,6 +282,35 @@ TEST_F(CreatorTest, EachScaleKeepsItsValuesInItsJSON)
     EXPECT_DOUBLE_EQ(copy->creatorParameterCell(kGroupGenerators, 7).ratio.num, 6.0);
     EXPECT_DOUBLE_EQ(copy->creatorParameterCell(kGroupGenerators, 7).ratio.den, 5.0);
     EXPECT_EQ(cell(kRank1Creator, 0).intValue, 19);
+}
+
+// Cells as a damaged or hostile scale file may hold them: every creator still
+// terminates with a bounded number of steps.
+TEST_F(CreatorTest, OutOfRangeStoredCellsAreBroughtIntoRangeForUse)
+{
+    const double nan = std::nan("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<CreatorValue> extremes{
+        {std::numeric_limits<int32_t>::min(), -inf, {nan, nan}},
+        {std::numeric_limits<int32_t>::max(), inf, {-3, 2}},
+        {0, static_cast<float>(nan), {0, 0}},
+        {-1, -1.0f, {1e300, 1e-300}},
+    };
+    for (const CreatorValue& extreme : extremes) {
+        {
+            std::lock_guard<Scale> lock(scale());
+            for (auto& row : scale().creatorValues)
+                for (auto& c : row) c = extreme;
+            scale().creatorMode = {0, -3, extreme.intValue};
+        }
+        for (int c = 0; c < creators.creatorCount(); ++c) {
+            const std::vector<Ratio> ratios = run(c);
+            EXPECT_LE(ratios.size(), 2047u) << c;
+            for (const Ratio& r : ratios) EXPECT_TRUE(std::isfinite(r.num / r.den) && r.num / r.den > 0) << c;
+            char buffer[256];
+            for (int p = 0; p < creators.parameterCount(c); ++p) creators.parameterText(c, p, buffer, p % 2 == 0, -1);
+        }
+    }
 }
 
 // ---- link ------------------------------------------------------------------------
