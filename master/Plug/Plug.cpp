@@ -99,9 +99,7 @@ Plug::~Plug()
     redoHistory.clear();
     setEditor(nullptr);
     plugEd = nullptr;
-    ScaleHandle* retired = nullptr;
-    while (retiredScales.try_dequeue(retired))
-        delete retired;
+    retiredScales.freeAll();
     {
         std::lock_guard<std::mutex> lock(publishedTuningMutex);
         delete[] publishedTuning.exchange(nullptr);
@@ -167,8 +165,7 @@ void Plug::retire(ScaleHandlePtr handle)
     if (!handle)
         return;
     // Readers may still hold the handle: it waits for the editor's idle step.
-    // The queue grows rather than refusing it.
-    retiredScales.enqueue(handle.release());
+    retiredScales.push(std::move(handle));
 }
 
 PrimeSettings* Plug::primeTable(uint64_t tag, int macro)

@@ -9,12 +9,11 @@
 #include "master/Plug/LIMConvert.h"
 #include "master/Plug/MasterEDLEntries.h"
 #include "master/Plug/Macros.h"
+#include "master/Plug/PlugRetiredScales.h"
 #include "master/Plug/PlugScaleList.h"
 #include "master/Plug/Primes.h"
 #include "master/Plug/ScaleCreators.h"
 #include "master/Plug/ScaleStats.h"
-
-#include <readerwriterqueue.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -154,7 +153,7 @@ public:
     int primeLimit = 5;
     PrimeSettings primeSettings;
     // Handles taken out of the list for good; the editor's idle step frees them.
-    moodycamel::ReaderWriterQueue<ScaleHandle*> retiredScales{15};
+    PlugRetiredScales retiredScales;
     // Tuning requests queued since the last publication.
     std::atomic<int> pendingTuningRequests{0};
 

@@ -12,9 +12,7 @@ PlugEd::~PlugEd() = default;
 
 void PlugEd::idle()
 {
-    ScaleHandle* handle = nullptr;
-    while (plug->retiredScales.try_dequeue(handle))
-        delete handle;
+    plug->retiredScales.freeAll();
     EDLEntryPtr entry;
     while (plug->editorQueue.try_dequeue(entry)) {
         receivedEntries.fetch_add(1);
