@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "master/Plug/Scale.h"
 #include "master/Plug/ScaleCreatorText.h"
 
@@ -97,7 +98,7 @@ void HarmonicSeriesScaleCreator::parameterText(int index, char* buffer, bool alt
 
 double HarmonicSeriesScaleCreator::valueFromText(int index, const char* text)
 {
-    const double typed = parseCreatorNumber(text);
+    const double typed = parseNumber(text);
     if (index != kUpper && index != kLower) return typed;
     if (std::isnan(typed)) return 0;
     if (!(std::fabs(typed) < 2147483647.0)) return typed > 0 ? 2147483646.0 : -2147483646.0;

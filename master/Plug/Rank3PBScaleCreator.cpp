@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "master/Plug/LIMConvert.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "master/Plug/Scale.h"
 #include "master/Plug/ScaleCreatorText.h"
 
@@ -546,7 +547,7 @@ void Rank3PBScaleCreator::parameterText(int index, char* buffer, bool alternate,
 
 double Rank3PBScaleCreator::valueFromText(int index, const char* text)
 {
-    const double typed = parseCreatorNumber(text);
+    const double typed = parseNumber(text);
     return index == kCoeffA || index == kCoeffA + 1 ? coeffAFromTyped(typed) : typed;
 }
 

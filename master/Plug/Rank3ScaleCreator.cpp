@@ -6,6 +6,7 @@
 
 #include "master/Plug/LIMConvert.h"
 #include "master/Plug/Rank2ScaleCreator.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "master/Plug/Scale.h"
 #include "master/Plug/ScaleCreatorText.h"
 
@@ -341,7 +342,7 @@ void Rank3ScaleCreator::parameterText(int index, char* buffer, bool alternate, i
 
 double Rank3ScaleCreator::valueFromText(int index, const char* text)
 {
-    const double typed = parseCreatorNumber(text);
+    const double typed = parseNumber(text);
     return index == kCoeffA || index == kCoeffA + 1 ? coeffAFromTyped(typed) : typed;
 }
 

@@ -8,6 +8,7 @@
 
 #include "master/Plug/LIMConvert.h"
 #include "master/Plug/NumberText.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "master/Plug/Scale.h"
 #include "master/Plug/ScaleCreatorText.h"
 
@@ -255,7 +256,7 @@ void ScaleCreator::setParameterGroupRow(int index, int row)
 
 double ScaleCreator::valueFromText(int, const char* text)
 {
-    return parseCreatorNumber(text);
+    return parseNumber(text);
 }
 
 void ScaleCreator::fillParameterMenu(int, ParameterMenu*) {}

@@ -1,10 +1,7 @@
 #include "master/Plug/ScaleCreatorText.h"
 
 #include <cmath>
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "master/Plug/LIMConvert.h"
 
@@ -41,18 +38,3 @@ void formatMenuItem(char* buffer, const std::string& items, int index)
     std::snprintf(buffer, kCreatorTextSize, "%s", item.c_str());
 }
 
-double parseCreatorNumber(const char* text)
-{
-    if (!text) return 0.0;
-    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-    if (lower(text[0]) == 'p' && lower(text[1]) == 'h' && lower(text[2]) == 'i') return 1.618033988749895;
-    char copy[32];
-    std::snprintf(copy, sizeof copy, "%s", text);
-    double factor = 1.0;
-    if (char* k = std::strchr(copy, 'k')) {
-        *k = '.';
-        factor = 1000.0;
-    }
-    if (char* comma = std::strchr(copy, ',')) *comma = '.';
-    return factor * std::atof(copy);
-}

@@ -18,7 +18,3 @@ void formatRatioSize(char* buffer, const Ratio& ratio, const LIMConvert& measure
 // the number itself when there is no such item.
 void formatMenuItem(char* buffer, const std::string& items, int index);
 
-// The number the user typed: "phi" (any case) is the golden ratio, a lower
-// case 'k' is a decimal point with a factor of 1000 ("1k5" = 1500), a comma
-// is a decimal point, then the number at the start of the text (0 when none).
-double parseCreatorNumber(const char* text);
