@@ -41,6 +41,7 @@ function(orvix_vst3_bundle target)
   endforeach()
 
   if(NOT ARG_NO_INSTALL)
-    install(DIRECTORY ${bundle} DESTINATION "\$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS)
+    # $HOME at install time, whatever the install prefix.
+    install(CODE "file(INSTALL DESTINATION \"\$ENV{DESTDIR}\$ENV{HOME}/.vst3\" TYPE DIRECTORY FILES \"${bundle}\" USE_SOURCE_PERMISSIONS)")
   endif()
 endfunction()
