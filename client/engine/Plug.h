@@ -91,7 +91,6 @@ private:
         bool forceMono = true;
         bool mpeReceive = false;
         bool zone2 = false;
-        int mpeVoices = 15;
     };
     struct Rpn {
         int state = 0;
@@ -113,7 +112,7 @@ private:
 
     // Event road.
     void runEvents(VstEvents* events, VstEventList& out);
-    void handleMidi(VstEventList& out, const VstMidiEvent& event, VstEvents* block);
+    void handleMidi(VstEventList& out, const VstMidiEvent& event);
     void flushPendingMpe(VstEventList& out, const VstMidiEvent* before);
     void trackRpn(const unsigned char* bytes);
     void retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, double time);
@@ -175,10 +174,9 @@ private:
     bool mpeReconfigure = false;
     int lastVoiceMode = kVoiceModeMono;
     bool lastRotating = false, lastNotePlusBend = false, lastZone2 = false;
-    std::int64_t lastThrottleSlot = 0;
     std::atomic<bool> offlineChanged{false};
     std::atomic<bool> inParametersChanged{false};
-    std::atomic<std::int64_t> throttleSlot{0};
+    std::atomic<std::int64_t> throttleSlot{0};  // pitch-bend throttle slot, 0: none
     bool continuousPending = false;
     std::atomic<bool> continuousMirror{true};
     AtomicFlag tuningChanged;

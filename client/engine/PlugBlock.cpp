@@ -57,9 +57,7 @@ void Plug::blockStep(int32_t frames)
     const bool offline = isOffline() && info->sampleRate > 0.0;
     const double milliseconds = offline ? 1000.0 * info->samplePos / info->sampleRate : millisecondClock();
     const auto slot = static_cast<std::int64_t>(std::floor(milliseconds / throttle));
-    const bool sameSlot = slot == lastThrottleSlot && slot != 0;
-    if (!sameSlot)
-        lastThrottleSlot = slot;
+    const bool sameSlot = throttleSlot.exchange(slot) == slot && slot != 0;
     if (dumped || continuousPending) {
         if (!sameSlot && continuousMirror.load())
             sendContinuousBends();
@@ -97,7 +95,6 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
     next.forceMono = param(kForceMono);
     next.mpeReceive = param(kMPEReceive);
     next.zone2 = param(kMPEZone);
-    next.mpeVoices = paramInt(kMPEVoices);
 
     // Voice settings.
     const bool rotating = next.voiceMode == kVoiceModePoly || (next.voiceMode == kVoiceModeMPE && !next.mpeReceive);

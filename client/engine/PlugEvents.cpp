@@ -219,7 +219,7 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         if (!event)
             continue;
         if (event->type == kVstMidiType) {
-            handleMidi(out, *reinterpret_cast<VstMidiEvent*>(event), events);
+            handleMidi(out, *reinterpret_cast<VstMidiEvent*>(event));
         } else if (event->type == kVstSysExType) {
             if (live) {
                 const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
@@ -237,7 +237,7 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         flushPendingMpe(out, nullptr);
 }
 
-void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, VstEvents* block)
+void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
     const int status = bytes[0];
@@ -251,7 +251,6 @@ void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, VstEvents* b
         MidiMap::instance().processEvents(&one, this);
         return;
     }
-    (void)block;
     if (!live) {
         retuneEvent(out, event, false, 0.0);
         out.add(reinterpret_cast<const VstEvent*>(&event));
