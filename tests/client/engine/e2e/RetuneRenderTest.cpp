@@ -23,25 +23,42 @@ constexpr int kProgram = 16;            // drawbar organ: a steady pitch
 constexpr double kNoteSeconds = 0.5;    // one note every half second (120 BPM, a beat each)
 const int kKeys[] = {48, 50, 53, 55, 57, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 70, 71, 72, 74, 76, 77, 79};
 constexpr int kNotes = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+// Then chords, a beat each: their notes sound together on different channels.
+const int kChords[][4] = {{48, 52, 55, 60}, {50, 53, 57, 62}, {55, 59, 62, 65}, {57, 60, 64, 69}, {53, 57, 60, 65}};
+constexpr int kChordCount = static_cast<int>(sizeof kChords / sizeof kChords[0]);
+constexpr double kSeconds = (kNotes + kChordCount + 2) * kNoteSeconds;
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
 // A host value inside step n of a stepped parameter (away from the step's edges).
 std::string step(int n, int steps) { return std::to_string((n + 0.25) / steps); }
 
-MidiFile inputFile()
+// Notes that start half a beat into each beat and end 400 ticks later.
+MidiFile fileOf(const std::vector<std::vector<int>>& beats)
 {
     MidiFile file;
     file.division = 480;
     MidiFileTrack track;
-    for (int i = 0; i < kNotes; ++i) {
+    for (size_t i = 0; i < beats.size(); ++i) {
         const auto start = static_cast<uint32_t>(i * 480 + 240);
-        track.events.push_back({start, {0x90, static_cast<uint8_t>(kKeys[i]), 100}});
-        track.events.push_back({start + 400, {0x80, static_cast<uint8_t>(kKeys[i]), 0}});
+        for (int key : beats[i])
+            track.events.push_back({start, {0x90, static_cast<uint8_t>(key), 100}});
+        for (int key : beats[i])
+            track.events.push_back({start + 400, {0x80, static_cast<uint8_t>(key), 0}});
     }
-    track.events.push_back({static_cast<uint32_t>(kNotes * 480 + 480), {0xFF, 0x2F, 0x00}});
+    track.events.push_back({static_cast<uint32_t>(beats.size() * 480 + 480), {0xFF, 0x2F, 0x00}});
     file.tracks.push_back(track);
     return file;
+}
+
+MidiFile inputFile()
+{
+    std::vector<std::vector<int>> beats;
+    for (int key : kKeys)
+        beats.push_back({key});
+    for (const auto& chord : kChords)
+        beats.emplace_back(std::begin(chord), std::end(chord));
+    return fileOf(beats);
 }
 
 struct Timed {
@@ -152,49 +169,66 @@ TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
 
     // Poly over channels 1-8 (10 is the drum channel), instrument bend range 2/2.
     const std::string command = std::string("ORVIX_LIBRARY=") + quote(ORVIX_LIBRARY_PATH) + " " + quote(ORVIX_HOST)
-                                + " run --rate 44100 --block 64 --seconds " + std::to_string(kNotes * kNoteSeconds + 1)
-                                + " --midi " + quote(in) + " --midi-out " + quote(out) + " --plugin "
-                                + quote(ORVIX_PUBLISHER_BUNDLE) + " --plugin " + quote(ORVIX_CLIENT_BUNDLE)
-                                + " --set 2=" + step(1, 2) + " --set 12=" + step(2, 96) + " --set 13=" + step(2, 96)
-                                + " --set 15=" + step(7, 15);
+                                + " run --rate 44100 --block 64 --seconds " + std::to_string(kSeconds) + " --midi "
+                                + quote(in) + " --midi-out " + quote(out) + " --plugin " + quote(ORVIX_PUBLISHER_BUNDLE)
+                                + " --plugin " + quote(ORVIX_CLIENT_BUNDLE) + " --set 2=" + step(1, 2) + " --set 12="
+                                + step(2, 96) + " --set 13=" + step(2, 96) + " --set 15=" + step(7, 15);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     MidiFile output;
     ASSERT_TRUE(readMidiFile(out, output, error)) << error;
     const std::vector<Timed> messages = timedMessages(output);
-    int noteOns = 0, bends = 0;
-    std::vector<int> channels;
+    struct Note {
+        double seconds;
+        int channel, key;
+    };
+    std::vector<Note> notes;
+    int bends = 0;
     for (const Timed& m : messages) {
-        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
-            ++noteOns;
-            channels.push_back(m.bytes[0] & 0x0F);
-        }
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
+            notes.push_back({m.seconds, m.bytes[0] & 0x0F, m.bytes[1]});
         bends += (m.bytes[0] & 0xF0) == 0xE0;
     }
-    ASSERT_EQ(noteOns, kNotes);
-    EXPECT_GE(bends, kNotes);
-    EXPECT_GT(std::set<int>(channels.begin(), channels.end()).size(), 4u);  // notes spread over channels
-    for (int c : channels)
-        EXPECT_LT(c, 8);
+    ASSERT_EQ(notes.size(), static_cast<size_t>(kNotes + 4 * kChordCount));
+    EXPECT_GE(bends, static_cast<int>(notes.size()));
+    std::set<int> channels;
+    for (const Note& n : notes) {
+        EXPECT_LT(n.channel, 8);
+        channels.insert(n.channel);
+    }
+    EXPECT_GT(channels.size(), 4u);  // notes spread over channels
 
-    const std::vector<float> audio = render(messages, kNotes * kNoteSeconds + 1);
-    ASSERT_FALSE(audio.empty()) << "sound font " << ORVIX_SOUNDFONT;
-    // The sound font's own samples are a few cents off here and there: the
-    // same keys played without bends tell how the instrument itself is tuned.
-    const std::vector<float> reference = render(timedMessages(inputFile()), kNotes * kNoteSeconds + 1);
-    for (int i = 0; i < kNotes; ++i) {
-        const double start = (i + 0.5) * kNoteSeconds;  // the note-on, half a beat in
-        const auto from = static_cast<size_t>((start + 0.12) * kRate);
-        const auto length = static_cast<size_t>(0.12 * kRate);
-        const double twelveTet = 440.0 * std::pow(2.0, (kKeys[i] - 69) / 12.0);
-        const double instrument = measure(reference, from, length, twelveTet);
-        const double instrumentCents = 1200.0 * std::log2(instrument / twelveTet);
-        ASSERT_LT(std::fabs(instrumentCents), 20.0) << "the instrument's own key " << kKeys[i];
-        const double expected = publishedFrequency(kKeys[i]);
-        const double measured = measure(audio, from, length, expected);
+    // Each channel alone, so that the notes of a chord are measured one by one.
+    std::vector<std::vector<float>> audio(16);
+    for (int c : channels) {
+        std::vector<Timed> own;
+        for (const Timed& m : messages)
+            if ((m.bytes[0] & 0x0F) == c)
+                own.push_back(m);
+        audio[static_cast<size_t>(c)] = render(own, kSeconds);
+        ASSERT_FALSE(audio[static_cast<size_t>(c)].empty()) << "sound font " << ORVIX_SOUNDFONT;
+    }
+    // The sound font's own samples are a few cents off here and there: each
+    // key played alone without bends tells how the instrument itself is tuned.
+    std::vector<std::vector<int>> unbent;
+    for (const Note& n : notes)
+        unbent.push_back({n.key});
+    const std::vector<float> reference = render(timedMessages(fileOf(unbent)), (unbent.size() + 1) * kNoteSeconds);
+
+    const auto length = static_cast<size_t>(0.12 * kRate);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& n = notes[i];
+        const double twelveTet = 440.0 * std::pow(2.0, (n.key - 69) / 12.0);
+        const auto referenceFrom = static_cast<size_t>(((i + 0.5) * kNoteSeconds + 0.12) * kRate);
+        const double instrumentCents = 1200.0 * std::log2(measure(reference, referenceFrom, length, twelveTet) / twelveTet);
+        ASSERT_LT(std::fabs(instrumentCents), 20.0) << "the instrument's own key " << n.key;
+        const double expected = publishedFrequency(n.key);
+        const auto from = static_cast<size_t>((n.seconds + 0.12) * kRate);
+        const double measured = measure(audio[static_cast<size_t>(n.channel)], from, length, expected);
         const double cents = 1200.0 * std::log2(measured / expected) - instrumentCents;
-        EXPECT_LT(std::fabs(cents), 2.0) << "key " << kKeys[i] << " published " << expected << " Hz ("
-                                         << publishedCents(kKeys[i]) << " cents), measured " << measured
-                                         << " Hz, the instrument's own key " << instrumentCents << " cents";
+        EXPECT_LT(std::fabs(cents), 2.0) << "key " << n.key << " on channel " << n.channel + 1 << " at " << n.seconds
+                                         << " s: published " << expected << " Hz (" << publishedCents(n.key)
+                                         << " cents), measured " << measured << " Hz, the instrument's own key "
+                                         << instrumentCents << " cents";
     }
 }
