@@ -15,6 +15,7 @@
 #include "master/Plug/ScaleCreators.h"
 #include "master/Plug/ScaleStats.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -154,6 +155,10 @@ public:
     PrimeSettings primeSettings;
     // Handles taken out of the list for good; the editor's idle step frees them.
     PlugRetiredScales retiredScales;
+    // Keys held through the keyboard records, in the order pressed, and how
+    // many held keys play each step (edit worker only).
+    std::vector<uint8_t> heldNotes;
+    std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
     // Tuning requests queued since the last publication.
     std::atomic<int> pendingTuningRequests{0};
 
@@ -209,6 +214,13 @@ private:
     void applyCreatorMode(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void tableRefresh(int scale, EDLEntryPtr& entry);
+    void applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse);
     void creatorRefresh(int scale, EDLEntryPtr& entry);
     // The macro list of scale index s (-1 the global list); null when s names no scale.

@@ -52,6 +52,11 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
     case kEDLCreatorMode: applyCreatorMode(entry, inverse); break;
     case kEDLHarmonicStep: applyHarmonicStep(entry, inverse); break;
     case kEDLAdjusterRatio: applyAdjusterRatio(entry, inverse); break;
+    case kEDLTuningTable: applyTuningTable(entry, inverse); break;
+    case kEDLKeyboard: applyKeyboard(entry, inverse); break;
+    case kEDLKeyboardMenu: applyKeyboardMenu(entry, inverse); break;
+    case kEDLKeyboardDrop: applyKeyboardDrop(entry, inverse); break;
+    case kEDLSubPreset: applySubPreset(entry, inverse); break;
     case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
     case kEDLPublishRequest:
     case kEDLForcedPublishRequest:
