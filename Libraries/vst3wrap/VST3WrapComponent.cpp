@@ -50,6 +50,8 @@ VST3Wrap::VST3Wrap() {
 }
 
 VST3Wrap::~VST3Wrap() {
+  // Calls the effect makes while it is destroyed find no adapter.
+  effect->getAeffect()->user = nullptr;
   effect.reset();
   releaseSentSysex();
   QueuedEvent e;

@@ -31,6 +31,11 @@ TestEffect::TestEffect(audioMasterCallback audioMaster)
   callHost(audioMasterGetTime);
 }
 
+TestEffect::~TestEffect() {
+  callHost(audioMasterAutomate, 1, 0, nullptr, 0.5f);
+  callHost(audioMasterBeginEdit, 1);
+}
+
 int32_t TestEffect::canDo(char* text) {
   for (const char* yes : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent"})
     if (std::strcmp(text, yes) == 0) return 1;

@@ -36,6 +36,9 @@ class TestEffect : public PlugBaseJSON {
   };
 
   explicit TestEffect(audioMasterCallback audioMaster);
+  // Reports a parameter to the host while going, as editors and products do
+  // when they close: the adapter must answer without touching the effect.
+  ~TestEffect() override;
 
   int32_t processEvents(VstEvents* events) override;
   int32_t canDo(char* text) override;
