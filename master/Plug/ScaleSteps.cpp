@@ -362,8 +362,9 @@ void Scale::reduceToPeriod(Ratio& r) const
     };
 
     while (x.value() < 1.0) {
-        x.num *= e.num;
-        x.den *= e.den;
+        const Ratio next{x.num * e.num, x.den * e.den};
+        // Parts that would overflow continue as a plain value.
+        x = std::isfinite(next.num) && std::isfinite(next.den) ? next : Ratio{x.value() * ev, 1.0};
     }
     reduceRatio(x.num, x.den);
 
@@ -376,6 +377,12 @@ void Scale::reduceToPeriod(Ratio& r) const
         }
         if (!integral) {
             double value = x.value();
+            // Far above the period (or beyond double range) go most of the way
+            // through logarithms, which cannot overflow.
+            const double logValue = std::log(x.num) - std::log(x.den);
+            const double logPeriod = std::log(ev);
+            if (!std::isfinite(value) || logValue > 64.0 * logPeriod)
+                value = std::exp(logValue - (std::floor(logValue / logPeriod) - 1.0) * logPeriod);
             while (value > ev && std::fabs(value - ev) >= kRatioEqualTolerance) value /= ev;
             x = {value, 1.0};
         }

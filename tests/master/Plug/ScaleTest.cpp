@@ -300,6 +300,13 @@ TEST_F(ScaleTest, ReduceToPeriod)
         EXPECT_EQ(r.num, c.want.num) << c.in.num << "/" << c.in.den;
         EXPECT_EQ(r.den, c.want.den) << c.in.num << "/" << c.in.den;
     }
+    // Parts that overflow while the value is brought up or down still end.
+    for (Ratio far : {Ratio{std::pow(2.0, 645), std::pow(3.0, 645)}, Ratio{std::pow(3.0, 645), std::pow(2.0, 645)},
+                      Ratio{1e300, 1e-8}}) {
+        scale.reduceToPeriod(far);
+        EXPECT_GE(far.value(), 1.0);
+        EXPECT_LE(far.value(), 2.0);
+    }
     scale.definition.period = {1, 2};
     Ratio r{3, 1};
     scale.reduceToPeriod(r);
