@@ -221,6 +221,9 @@ private:
     void applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse);
     void mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEntryList& inverse);
     void applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // The editor's macro page shows the list of scale s (-1 the global list).
+    bool editorShowsMacros(int s);
     void applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse);
     void creatorRefresh(int scale, EDLEntryPtr& entry);
     // The macro list of scale index s (-1 the global list); null when s names no scale.
