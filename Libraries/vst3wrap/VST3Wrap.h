@@ -25,7 +25,11 @@ using namespace vst3;
 // The product's effect; the caller owns it.
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
-class VST3Wrap : public SingleComponentEffect, public IUnitInfo, public IMidiMapping, public IInfoListener {
+class VST3Wrap : public SingleComponentEffect,
+                 public IUnitInfo,
+                 public IMidiMapping,
+                 public IGainReductionInfo,
+                 public IInfoListener {
  public:
   // Four-character ids of the program and the MIDI pseudo-parameters.
   static constexpr ParamID kProgramId = 0x70726F67;     // 'prog'
@@ -53,6 +57,9 @@ class VST3Wrap : public SingleComponentEffect, public IUnitInfo, public IMidiMap
   tresult setState(IBStream* state) override;
   tresult getState(IBStream* state) override;
   tresult setChannelContextInfos(IAttributeList* list) override;
+  // Mean of the effect's two channels in dB; offered only while the effect
+  // reports a gain reduction for channel 0.
+  double getGainReductionValueInDb() override;
   tresult process(ProcessData& data) override;
 
   // Edit controller

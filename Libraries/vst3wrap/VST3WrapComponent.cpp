@@ -2,6 +2,7 @@
 // state and channel context.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -66,6 +67,15 @@ tresult VST3Wrap::queryInterface(const TUID iid, void** obj) {
       answerInterface<IMidiMapping>(iid, IMidiMapping_iid, this, obj) ||
       answerInterface<IInfoListener>(iid, IInfoListener_iid, this, obj))
     return kResultOk;
+  if (iidEqual(iid, IGainReductionInfo_iid.bytes)) {
+    if (effect->getGainReduction(0) == -1.0f) {  // -1: nothing to report
+      *obj = nullptr;
+      return kNoInterface;
+    }
+    *obj = static_cast<IGainReductionInfo*>(this);
+    addRef();
+    return kResultOk;
+  }
   return SingleComponentEffect::queryInterface(iid, obj);
 }
 
@@ -181,6 +191,22 @@ tresult VST3Wrap::setChannelContextInfos(IAttributeList* list) {
   text[n] = 0;
   effect->setTrackName(text);
   return kResultOk;
+}
+
+double VST3Wrap::getGainReductionValueInDb() {
+  if (!effect) return 0;
+  // A channel without a reduction (-1) or with none at all (0 or less has no
+  // finite level) is left out of the mean.
+  double sum = 0;
+  int count = 0;
+  for (int32_t channel : {0, 1}) {
+    float g = effect->getGainReduction(channel);
+    if (g > 0) {
+      sum += 20.0 * std::log10(double(g));
+      ++count;
+    }
+  }
+  return count ? sum / count : 0.0;
 }
 
 tresult VST3Wrap::requestRestart(int32 flags) {

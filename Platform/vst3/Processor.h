@@ -264,4 +264,12 @@ class IInfoListener : public FUnknown {
 };
 ORVIX_VST3_IID(IInfoListener, 0x0F194781, 0x8D984ADA, 0xBBA0C1EF, 0xC011D8D0);
 
+// A host extension (first defined by PreSonus) through which a plug-in
+// reports its current gain reduction for the host's meters.
+class IGainReductionInfo : public FUnknown {
+ public:
+  virtual double getGainReductionValueInDb() = 0;
+};
+ORVIX_VST3_IID(IGainReductionInfo, 0x8E3C292C, 0x95924F9D, 0xB2590B1E, 0x100E4198);
+
 }  // namespace vst3

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
 namespace {
@@ -236,4 +238,18 @@ TEST_F(WrapTest, ProcessLevelFollowsTheProcessMode) {
   EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), 4);
   run(16);  // process mode realtime
   EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), 2);
+}
+
+TEST_F(WrapTest, GainReductionIsOfferedOnlyWhileTheEffectReportsOne) {
+  void* obj = nullptr;
+  EXPECT_EQ(wrap->queryInterface(IGainReductionInfo_iid.bytes, &obj), kNoInterface);
+  EXPECT_EQ(obj, nullptr);
+  effect().gainReduction[0] = 0.5f;
+  effect().gainReduction[1] = 0.25f;
+  ASSERT_EQ(wrap->queryInterface(IGainReductionInfo_iid.bytes, &obj), kResultOk);
+  auto* info = static_cast<IGainReductionInfo*>(obj);
+  EXPECT_NEAR(info->getGainReductionValueInDb(), (20 * std::log10(0.5) + 20 * std::log10(0.25)) / 2, 1e-5);
+  effect().gainReduction[1] = -1.0f;  // channel 1 has none: channel 0 alone
+  EXPECT_NEAR(info->getGainReductionValueInDb(), 20 * std::log10(0.5), 1e-5);
+  info->release();
 }

@@ -158,6 +158,8 @@ bool TestEffect::acceptsBusArrangement(uint64_t arrangement) {
   return customArrangement != 0 && arrangement == customArrangement;
 }
 
+float TestEffect::getGainReduction(int32_t channel) { return channel == 0 || channel == 1 ? gainReduction[channel] : -1.0f; }
+
 void TestEffect::setChannelNames(const std::vector<ChannelName>& names) {
   channelNamesGiven = names;
   PlugBaseJSON::setChannelNames(names);

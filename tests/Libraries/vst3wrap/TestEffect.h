@@ -23,6 +23,8 @@ class TestEffect : public PlugBaseJSON {
   static bool perChannelControllers;
   // Bus arrangements beyond mono and stereo this effect takes (0: none).
   uint64_t customArrangement = 0;
+  // Gain reduction per channel (-1: none to report).
+  float gainReduction[2] = {-1.0f, -1.0f};
 
   struct Received {
     int32_t type;
@@ -46,6 +48,7 @@ class TestEffect : public PlugBaseJSON {
   void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
   void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
   bool acceptsBusArrangement(uint64_t arrangement) override;
+  float getGainReduction(int32_t channel) override;
   void setChannelNames(const std::vector<ChannelName>& names) override;
   void suspend() override;
   void resume() override;
