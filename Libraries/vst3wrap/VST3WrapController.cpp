@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
@@ -19,6 +20,7 @@ ParamValue pitchBendToNormalised(ParamValue p) { return p > 8192 ? (p - 8192) * 
 ParamValue sevenBitToPlain(ParamValue v) { return v <= 0.5 ? std::trunc(v * 128) : std::trunc((2 * v - 1) * 63 + 64); }
 ParamValue sevenBitToNormalised(ParamValue p) { return p > 64 ? (p - 64) * 0.5 / 63 + 0.5 : p / 128; }
 
+// Whole values from host numbers, which may be out of range or NaN.
 int clampToInt(ParamValue v, int high) {
   if (!(v >= 0)) return 0;  // also NaN
   return v > high ? high : int(v);
@@ -123,9 +125,9 @@ tresult VST3Wrap::getParamStringByValue(ParamID id, ParamValue v, String128 stri
   if (kind == PseudoKind::PitchBend)
     std::snprintf(text, sizeof text, "%f", 2 * v - 1);
   else if (id == kProgramId)
-    std::snprintf(text, sizeof text, "%d", int(normalizedParamToPlain(id, v)) + 1);
+    std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), INT32_MAX - 1) + 1);
   else if (kind != PseudoKind::None)
-    std::snprintf(text, sizeof text, "%d", int(normalizedParamToPlain(id, v)));
+    std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), 16383));
   else
     effect->getParameterText(int32_t(id), text, false, -1, effect->convertHostValue(int32_t(id), false, float(v)));
   toUtf16(text, string, 128);
@@ -173,7 +175,7 @@ tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v) {
     sendControllerAsMidi(id, false, v);
   } else if (id == kProgramId) {
     settingProgram.store(true);
-    effect->setProgram(int32_t(normalizedParamToPlain(id, v)));
+    effect->setProgram(clampToInt(normalizedParamToPlain(id, v), INT32_MAX));
     settingProgram.store(false);
   } else if (id < numParams) {
     parameterCache[id].store(v, std::memory_order_relaxed);  // reaches the effect through process

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
 #include "Platform/vst3/ModuleEntry.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
@@ -197,4 +199,21 @@ TEST_F(WrapTest, ParameterValuesBetweenHostAndEffect) {
   EXPECT_EQ(handler.log[0], "performEdit 0x00000001 0.125000");
   EXPECT_EQ(wrap->setParamNormalized(0x12345678, 1.0), kResultOk);  // ignored
   EXPECT_EQ(wrap->getParamNormalized(0x12345678), 0.0);
+}
+
+TEST_F(WrapTest, OutOfRangeAndNaNValuesStayInRange) {
+  const double nan = std::nan("");
+  for (double v : {nan, -1.0, 2.0, 1e300}) {
+    wrap->setParamNormalized(kProg, v);
+    EXPECT_GE(effect().getProgram(), 0);
+    EXPECT_LE(effect().getProgram(), 1);
+    text(wrap, kProg, v);
+    text(wrap, kCtrl, v);
+    wrap->setParamNormalized(kPitc, v);
+    wrap->setParamNormalized(kCtrl + 3, v);
+  }
+  for (const auto& r : effect().received) {
+    EXPECT_LT(r.bytes[1], 128);
+    EXPECT_LT(r.bytes[2], 128);
+  }
 }
