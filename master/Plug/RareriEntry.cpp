@@ -8,5 +8,5 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new 
 
 extern "C" __attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
 {
-    return createPluginFactory("Orvix Rareri", "Fx|Instrument", "1.09", kRareriUniqueId);
+    return createPluginFactory("Orvix Rareri", "Instrument", "1.09", kRareriUniqueId);
 }
