@@ -74,6 +74,7 @@ Plug::~Plug()
 {
     // The idle timer must not call an effect that is going away.
     removeIdleInstance(this);
+    useHostOutput();
     stop();
     deregisterTuningClient(tuningClient);
 }

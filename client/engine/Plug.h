@@ -14,6 +14,7 @@
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
 #include "Libraries/PlugBase/VstEventList.h"
+#include "Platform/midiport/MidiOutputPort.h"
 #include "client/engine/ClientParameters.h"
 #include "client/engine/HeldNotes.h"
 #include "client/engine/TuningClient.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,6 +75,15 @@ public:
     // 0 reset pitch bend, 1 all notes off, 2 12-TET dump; taken by the next block.
     void requestPanic(int action) { panicRequest.store(action); }
     int loadedVersion() const { return loadedVersionNumber; }
+
+    // ---- MIDI port output (the editor's port menu drives it) ----------------------
+    // Dumps and Waldorf key updates go to the open port instead of the host.
+    // Index below 0 closes it. False (with an alert) when the port cannot be opened.
+    bool openOutputPort(int index, const char* name);
+    void useHostOutput();
+    int outputPortIndex() const { return openPortIndex.load(); }
+    // Replaces the port object (the system's is made on the first request).
+    void setOutputPort(std::unique_ptr<MidiOutputPort> replacement);
     std::uint16_t soundingChannels(int key) const { return sounding[key & 127]; }
     int heldNoteCount() const { return held.size(); }
     const Tuning& tunings() const { return tuning; }
@@ -151,6 +162,10 @@ private:
     void sendKeptDump();
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
     double millisecondClock();
+    void monitorOutputPort();
+    // Under the dump mutex: sends to the open port; on failure alerts and falls back to the host.
+    bool sendToPort(const unsigned char* bytes, int length);
+    void closePortLocked();
 
     std::string defaultStatePath;
     Tuning tuning;
@@ -188,4 +203,9 @@ private:
     std::recursive_mutex dumpMutex;
     std::atomic<std::thread::id> audioThread{};
     moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
+    std::unique_ptr<MidiOutputPort> port;  // guarded by dumpMutex
+    std::string openPortName;              // guarded by dumpMutex
+    std::atomic<int> openPortIndex{-1};
+    int lastPortCount = 0;
+    double lastPortCheck = 0.0;
 };

@@ -31,6 +31,7 @@ double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
 void Plug::blockStep(int32_t frames)
 {
     audioThread.store(std::this_thread::get_id());
+    monitorOutputPort();
     handlePanicRequest();
     blockFrames = frames;
 

@@ -29,6 +29,10 @@ void Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
 {
     if (length <= 0 || (!always && param(kBypass)))
         return;
+    if (openPortIndex.load() >= 0 && port) {
+        sendToPort(bytes, length);  // a failed message is not retried
+        return;
+    }
     sendList.clear();
     emitSysex(sendList, bytes, length);
     sendToHost(sendList);
@@ -85,9 +89,13 @@ void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
         return;
     const DumpSettings s = dumpSettings();
     unsigned char buffer[11];
-    if (waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]))
-        emitSysex(out, buffer, buildWaldorfKeyMessage(buffer, s, now, key, 0), delta, flags);
-    emitSysex(out, buffer, buildWaldorfKeyMessage(buffer, s, now, key, 1), delta, flags);
+    std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
+    const bool toPort = lock.owns_lock() && openPortIndex.load() >= 0 && port;
+    for (int part = waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]) ? 0 : 1; part < 2; ++part) {
+        const int length = buildWaldorfKeyMessage(buffer, s, now, key, part);
+        if (!toPort || !sendToPort(buffer, length))
+            emitSysex(out, buffer, length, delta, flags);
+    }
     dumpState.lastSent[key] = now;
 }
 

@@ -330,3 +330,15 @@ TEST_F(ClientPlug, LearnedBypassControllerSwitchesBypassAndGoesNoFurther)
     map.forgetParameter(kBypass);
     EXPECT_EQ(map.controllerOf(kBypass), -1);
 }
+
+TEST(SystemMidiPort, OpeningANamedPortThatIsNotThereFailsCleanly)
+{
+    // The machine may have no MIDI system at all; then there is no port object.
+    std::unique_ptr<MidiOutputPort> port = makeSystemMidiOutputPort();
+    if (!port)
+        GTEST_SKIP() << "no MIDI system";
+    const int count = port->portCount();
+    EXPECT_FALSE(port->open(count + 3, "Orvix test"));
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_TRUE(port->portName(count + 3).empty());
+}

@@ -699,3 +699,72 @@ TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
     EXPECT_EQ(out[2].delta, 11);
     midi(0x83, 60, 0);
 }
+
+// ---- Output port ---------------------------------------------------------------------------------
+
+namespace {
+
+struct PortOutput : Retuning {
+    InMemoryMidiOutputPort* port = nullptr;
+    void SetUp() override
+    {
+        Retuning::SetUp();
+        auto fake = std::make_unique<InMemoryMidiOutputPort>();
+        fake->ports = {"Synth A", "Synth B"};
+        port = fake.get();
+        plug.setOutputPort(std::move(fake));
+        set(kRetuningMethod, kMethodMtsSysex);
+        set(kAutoSendSysex, kAutoSendOff);
+        master.detune(60, 25.0);
+        retune();
+    }
+    void sendDump()
+    {
+        set(kSendDump, 0);
+        set(kSendDump, 1);
+        block();
+    }
+};
+
+}  // namespace
+
+TEST_F(PortOutput, DumpsGoToTheOpenPortNotToTheHost)
+{
+    EXPECT_FALSE(plug.openOutputPort(5, "Synth Z"));
+    EXPECT_EQ(plug.outputPortIndex(), -1);
+    ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
+    sendDump();
+    EXPECT_TRUE(sysexOf(take()).empty());
+    ASSERT_EQ(port->sent.size(), 1u);
+    EXPECT_EQ(port->sent[0].size(), 408u);
+    // Notes still go to the host.
+    midi(0x90, 60, 100);
+    EXPECT_EQ(take().size(), 1u);
+    midi(0x80, 60, 0);
+}
+
+TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
+{
+    ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
+    port->ports = {"Synth B"};  // Synth A went away: ours moved to index 0
+    block();
+    EXPECT_EQ(plug.outputPortIndex(), 0);
+    port->ports = {"Synth C"};  // ours is gone
+    block();
+    EXPECT_EQ(plug.outputPortIndex(), -1);
+    take();
+    sendDump();
+    EXPECT_EQ(sysexOf(take()).size(), 1u);
+}
+
+TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
+{
+    ASSERT_TRUE(plug.openOutputPort(0, "Synth A"));
+    port->failSends = true;
+    sendDump();
+    EXPECT_EQ(plug.outputPortIndex(), -1);
+    EXPECT_EQ(plug.dumps().kept.size(), 0);
+    take();
+    sendDump();
+    EXPECT_EQ(sysexOf(take()).size(), 1u);
+}

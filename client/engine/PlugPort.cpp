@@ -1,0 +1,102 @@
+// Output to a system MIDI port instead of the host, for dumps and Waldorf key
+// updates (notes always go to the host); the port is watched every block and
+// the output falls back to the host when it goes away.
+#include "client/engine/Plug.h"
+
+#include "Platform/os/Alerts.h"
+
+namespace {
+constexpr const char* kAlertTitle = "Orvix MIDI Client";
+}
+
+void Plug::setOutputPort(std::unique_ptr<MidiOutputPort> replacement)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    closePortLocked();
+    port = std::move(replacement);
+}
+
+void Plug::closePortLocked()
+{
+    if (port)
+        port->close();
+    openPortIndex.store(-1);
+}
+
+bool Plug::openOutputPort(int index, const char* name)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    if (index < 0) {
+        closePortLocked();
+        return true;
+    }
+    if (!port)
+        port = makeSystemMidiOutputPort();
+    if (!port) {
+        Alerts::post(kAlertTitle, "No MIDI output is available.");
+        return false;
+    }
+    const std::string wanted = name ? name : "";
+    if (openPortIndex.load() == index && port->isOpen() && index < port->portCount() && port->portName(index) == wanted)
+        return true;
+    closePortLocked();
+    if (!port->open(index, wanted)) {
+        Alerts::post(kAlertTitle, port->lastError().c_str());
+        closePortLocked();
+        return false;
+    }
+    openPortName = wanted;
+    openPortIndex.store(index);
+    lastPortCount = port->portCount();
+    return true;
+}
+
+void Plug::useHostOutput()
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    closePortLocked();
+}
+
+bool Plug::sendToPort(const unsigned char* bytes, int length)
+{
+    if (port->send(bytes, static_cast<std::size_t>(length)))
+        return true;
+    Alerts::post(kAlertTitle, port->lastError().c_str());
+    dumpState.kept.clear();
+    closePortLocked();
+    return false;
+}
+
+void Plug::monitorOutputPort()
+{
+    if (openPortIndex.load() < 0)
+        return;
+    std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
+    if (!lock.owns_lock() || openPortIndex.load() < 0 || !port)
+        return;
+    if (!port->isOpen()) {
+        closePortLocked();
+        return;
+    }
+    const int count = port->portCount();
+    const double now = millisecondClock() / 1000.0;
+    const bool countChanged = count != lastPortCount;
+    lastPortCount = count;
+    if (!countChanged) {
+        // At most once a second: is our port still at its index?
+        if (now - lastPortCheck < 1.0)
+            return;
+        lastPortCheck = now;
+        if (port->portName(openPortIndex.load()) == openPortName)
+            return;
+    }
+    // The ports moved: find ours again, or give the output back to the host.
+    for (int i = 0; i < count; ++i) {
+        if (port->portName(i) == openPortName) {
+            if (i != openPortIndex.load() && port->open(i, openPortName))
+                openPortIndex.store(i);
+            return;
+        }
+    }
+    closePortLocked();
+}
