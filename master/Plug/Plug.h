@@ -155,6 +155,15 @@ public:
     PrimeSettings primeSettings;
     // Handles taken out of the list for good; the editor's idle step frees them.
     PlugRetiredScales retiredScales;
+    // MIDI control of the active [0] and morph [1] scale selection: the
+    // control kind (0 none, 3 controller, 5 note range, 6 program change),
+    // its control word and the step-control word.
+    struct ScaleSelectMidi {
+        int control = 0;
+        int word = 0;
+        int stepWord = -1;
+    };
+    std::array<ScaleSelectMidi, 2> scaleSelectMidi{};
     // Keys held through the keyboard records, in the order pressed, and how
     // many held keys play each step (edit worker only).
     std::vector<uint8_t> heldNotes;
@@ -222,6 +231,7 @@ private:
     void mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEntryList& inverse);
     void applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse);
     // The editor's macro page shows the list of scale s (-1 the global list).
     bool editorShowsMacros(int s);
     void applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse);

@@ -264,3 +264,38 @@ void Plug::applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
     }
     postToEditor(entry);
 }
+
+// ---- Kind 38 ----
+
+void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<ScaleSelectMidiEDLEntry&>(*entry);
+    ScaleSelectMidi& selection = scaleSelectMidi[e.morph ? 1 : 0];
+    const ScaleSelectMidi before = selection;
+    // The controller bytes of the enabled pairs of a step-control word.
+    auto usesController = [](int word, int controller) {
+        const bool upperOn = (word & (1 << 23)) == 0;
+        const bool lowerOn = (word & (1 << 7)) == 0;
+        return (upperOn && ((word >> 24) & 0xFF) == controller) || (lowerOn && ((word >> 8) & 0xFF) == controller);
+    };
+    if (e.midiControl == 3) {
+        if (!usesController(selection.stepWord, e.midi)) {
+            selection.control = 3;
+            selection.word = e.midi;
+        }
+    } else {
+        selection.control = e.midiControl;
+        selection.word = e.midi;
+    }
+    const int upper = (e.stepMidi >> 24) & 0xFF;
+    const bool upperOn = (e.stepMidi & (1 << 23)) == 0;
+    const bool pairsEqual = ((e.stepMidi >> 16) & 0xFF7F) == (e.stepMidi & 0xFF7F);
+    const bool refused = (selection.control == 3 && (upper == selection.word || ((e.stepMidi >> 8) & 0xFF) == selection.word)) ||
+                         (pairsEqual && upper < 128 && upperOn);
+    if (!refused)
+        selection.stepWord = e.stepMidi;
+    if (selection.control != before.control || selection.word != before.word || selection.stepWord != before.stepWord)
+        inverse.push_back(std::make_unique<ScaleSelectMidiEDLEntry>(e.morph, before.control, before.word, before.stepWord));
+    EDLEntryPtr notice = makePlainEntry(kEDLScaleSelectMidiNotice);
+    relayToEditor(notice);
+}

@@ -146,6 +146,25 @@ TEST(PlugRegistration, RegisteredMasterPublishesAndReportsBypass)
     EXPECT_EQ(FakeOrvix::tuningCalls, tunings);  // bypassed: nothing sent
 }
 
+TEST(PlugRegistration, RenamingTheActiveScaleWhileBypassedCallsNoLibrary)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(0, "shown"));
+    EXPECT_EQ(FakeOrvix::dumpCalls, 1);
+    const int names = FakeOrvix::nameCalls;
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    const int namesAfterBypass = FakeOrvix::nameCalls;  // the default tuning's name
+    EXPECT_EQ(namesAfterBypass, names + 1);
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(0, "hidden"));
+    EXPECT_EQ(scaleName(*plug, 0), "hidden");
+    EXPECT_EQ(FakeOrvix::nameCalls, namesAfterBypass);
+    EXPECT_EQ(FakeOrvix::dumpCalls, 1);
+}
+
 // ---- Records the editor has already applied ----
 
 struct AppliedCase {
@@ -555,6 +574,21 @@ TEST_F(PlugTest, PrimeTableResetIsUndoneAsOneStep)
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     EXPECT_FALSE(table[0].enabled);
     EXPECT_EQ(table[1].minExponent, -1);
+}
+
+TEST_F(PlugTest, ScaleSelectControllerThatCollidesWithItsStepWordIsKept)
+{
+    auto plug = makePlug();
+    // Upper step pair on controller 20 (enabled), lower pair disabled.
+    post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 3, 7, (20 << 24) | (1 << 16) | 0x80));
+    ASSERT_EQ(plug->scaleSelectMidi[0].control, 3);
+    ASSERT_EQ(plug->scaleSelectMidi[0].word, 7);
+    const size_t steps = plug->undoHistory.size();
+    post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 3, 20, plug->scaleSelectMidi[0].stepWord));
+    EXPECT_EQ(plug->scaleSelectMidi[0].word, 7);
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(plug->scaleSelectMidi[0].control, 0);
 }
 
 } // namespace

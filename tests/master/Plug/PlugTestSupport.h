@@ -25,11 +25,13 @@ struct FakeOrvix {
     static inline const void* registeredWith = reinterpret_cast<const void*>(1);
     static inline int tuningCalls = 0;
     static inline int bypassCalls = 0;
+    static inline int nameCalls = 0;
+    static inline int dumpCalls = 0;
 
     static void reset(bool master)
     {
         hasMaster = master;
-        registerCalls = deregisterCalls = tuningCalls = bypassCalls = 0;
+        registerCalls = deregisterCalls = tuningCalls = bypassCalls = nameCalls = dumpCalls = 0;
         registeredWith = reinterpret_cast<const void*>(1);
     }
     static OrvixFunctions table()
@@ -43,6 +45,8 @@ struct FakeOrvix {
         f.deregisterMaster = [] { ++deregisterCalls; };
         f.setNoteTunings = [](const double*) { ++tuningCalls; };
         f.setMasterBypassed = [](bool) { ++bypassCalls; };
+        f.setScaleName = [](const char*) { ++nameCalls; };
+        f.sendDump = [] { ++dumpCalls; };
         return f;
     }
 };
