@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -208,4 +209,36 @@ TEST_F(HostTest, MonoRunAndBadInput) {
   EXPECT_EQ(host("run --plugin " + q(bundle) + " --state-in " + q(path("none.state"))), 1);
   EXPECT_EQ(host("frobnicate"), 2);
   EXPECT_EQ(host("run --set 1=0.5"), 2);
+}
+
+TEST_F(HostTest, RunsAPluginWithASeparateController) {
+  const std::string split = ORVIX_SPLIT_BUNDLE;
+  std::string out;
+  ASSERT_EQ(host("list " + q(split), &out), 0) << read(path("stderr.txt"));
+  EXPECT_TRUE(contains(out, "class 1 cid=55555555666666667777777788888888 category=\"Component Controller Class\""));
+  EXPECT_TRUE(contains(out, "instance 0 \"Split\""));
+  // The component's message, made by the host, reached the controller; the
+  // controller learnt the component's state.
+  EXPECT_TRUE(contains(out, "param 0 id=0x00000000 title=\"Level connected\" short=\"Lvl\"")) << out;
+  EXPECT_TRUE(contains(out, "value=0.125000")) << out;
+
+  std::string midi = writeInput();
+  std::string wav = writeWav(0.25f, 2, 0.5);
+  ASSERT_EQ(host("run --midi " + q(midi) + " --wav " + q(wav) + " --events-out " + q(path("ev.txt")) + " --wav-out " +
+                 q(path("out.wav")) + " --plugin " + q(split) + " --set 0=0.75 --state-out " + q(path("s.state"))),
+            0)
+      << read(path("stderr.txt"));
+  EXPECT_TRUE(contains(read(path("ev.txt")), "p0 @0 noteon ch=0 pitch=61"));
+  host::Audio audio;
+  std::string error;
+  ASSERT_TRUE(host::readWav(path("out.wav"), audio, error)) << error;
+  EXPECT_FLOAT_EQ(audio.channels[0][100], 0.5f);
+  double saved = 0;
+  std::string state = read(path("s.state"));
+  ASSERT_EQ(state.size(), sizeof saved);
+  std::memcpy(&saved, state.data(), sizeof saved);
+  EXPECT_EQ(saved, 0.75);
+  // A state the plug-in refuses is reported.
+  std::ofstream(path("short.state"), std::ios::binary) << "abc";
+  EXPECT_EQ(host("run --plugin " + q(split) + " --state-in " + q(path("short.state"))), 1);
 }
