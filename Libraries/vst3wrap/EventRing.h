@@ -51,17 +51,6 @@ class EventRing {
     return true;
   }
 
-  // Oldest record without removing it (single consumer); false when empty.
-  bool peek(T& value) {
-    size_t pos = head.load(std::memory_order_relaxed);
-    Cell& cell = cells[pos & mask];
-    if (static_cast<std::ptrdiff_t>(cell.sequence.load(std::memory_order_acquire)) -
-            static_cast<std::ptrdiff_t>(pos + 1) < 0)
-      return false;
-    value = cell.value;
-    return true;
-  }
-
  private:
   struct Cell {
     std::atomic<size_t> sequence;

@@ -1,5 +1,7 @@
 #include "Libraries/vst3wrap/Speakers.h"
 
+#include "Platform/vst3/Processor.h"
+
 namespace {
 
 struct NamePair {
@@ -26,10 +28,12 @@ struct ChannelOrder {
 };
 
 const std::vector<ChannelOrder>& channelOrders() {
+  using namespace vst3::Speakers;
   static const std::vector<ChannelOrder> table = {
-      {59, {0, 1, 3, 4, 2}},          {55, {0, 1, 3, 4, 2}},          {311, {0, 1, 3, 4, 2, 5}},
-      {1595, {0, 1, 3, 4, 5, 6, 2}},  {247, {0, 1, 3, 4, 5, 6, 2}},   {1591, {0, 1, 3, 4, 5, 6, 2}},
-      {503, {0, 1, 3, 4, 5, 6, 2, 7}}, {1847, {0, 1, 3, 4, 6, 7, 2, 5}},
+      {k41Music, {0, 1, 3, 4, 2}},          {k50, {0, 1, 3, 4, 2}},
+      {k60Cine, {0, 1, 3, 4, 2, 5}},        {k61Music, {0, 1, 3, 4, 5, 6, 2}},
+      {k70Cine, {0, 1, 3, 4, 5, 6, 2}},     {k70Music, {0, 1, 3, 4, 5, 6, 2}},
+      {k80Cine, {0, 1, 3, 4, 5, 6, 2, 7}},  {k80Music, {0, 1, 3, 4, 6, 7, 2, 5}},
   };
   return table;
 }

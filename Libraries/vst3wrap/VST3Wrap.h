@@ -124,7 +124,6 @@ class VST3Wrap : public SingleComponentEffect,
   };
 
   Pseudo pseudoOf(ParamID id) const;
-  bool hasPseudoParameters() const;
   int32 pitchBendCount() const;
   int32 aftertouchCount() const;
   int32 controllerCount() const;

@@ -35,7 +35,6 @@ VST3Wrap::Pseudo VST3Wrap::pseudoOf(ParamID id) const {
   return {PseudoKind::None, 0};
 }
 
-bool VST3Wrap::hasPseudoParameters() const { return receivesMidi != 0; }
 int32 VST3Wrap::pitchBendCount() const { return receivesMidi && wantsPitchBend ? (multiChannelControllers ? 16 : 1) : 0; }
 int32 VST3Wrap::aftertouchCount() const { return receivesMidi && wantsAftertouch ? (multiChannelControllers ? 16 : 1) : 0; }
 int32 VST3Wrap::controllerCount() const { return receivesMidi && wantsControllers ? (multiChannelControllers ? 2048 : 128) : 0; }

@@ -50,7 +50,6 @@ class EditorView : public CPluginView {
  public:
   explicit EditorView(IEditController* controller, const ViewRect* rect = nullptr);
   ~EditorView() override;
-  IEditController* getController() const { return controller; }
 
  protected:
   IEditController* controller;

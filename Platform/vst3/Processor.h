@@ -41,14 +41,12 @@ class IComponent : public IPluginBase {
 };
 ORVIX_VST3_IID(IComponent, 0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 
-// Speaker bits and the arrangements the adapter names.
+// Speaker arrangements (bit sets, one bit per speaker) the adapter names.
 namespace Speakers {
-inline constexpr Speaker kSpeakerL = 1ull << 0, kSpeakerR = 1ull << 1, kSpeakerC = 1ull << 2,
-                         kSpeakerLfe = 1ull << 3, kSpeakerLs = 1ull << 4, kSpeakerRs = 1ull << 5,
-                         kSpeakerM = 1ull << 19;
-inline constexpr SpeakerArrangement kEmpty = 0, kMono = kSpeakerM, kStereo = kSpeakerL | kSpeakerR,
-                                    k41Music = 59, k50 = 55, k60Cine = 311, k61Music = 1595,
-                                    k70Cine = 247, k70Music = 1591, k80Cine = 503, k80Music = 1847;
+inline constexpr Speaker kSpeakerL = 1ull << 0, kSpeakerR = 1ull << 1, kSpeakerM = 1ull << 19;
+inline constexpr SpeakerArrangement kMono = kSpeakerM, kStereo = kSpeakerL | kSpeakerR, k41Music = 59, k50 = 55,
+                                    k60Cine = 311, k61Music = 1595, k70Cine = 247, k70Music = 1591, k80Cine = 503,
+                                    k80Music = 1847;
 inline int32 getChannelCount(SpeakerArrangement arr) {
   return __builtin_popcountll(arr);
 }
