@@ -207,6 +207,12 @@ TEST_F(HostTest, MonoRunAndBadInput) {
   EXPECT_EQ(host("run --midi " + q(path("bad.mid")) + " --plugin " + q(bundle)), 1);
   EXPECT_TRUE(contains(read(path("stderr.txt")), "bad.mid"));
   EXPECT_EQ(host("run --plugin " + q(bundle) + " --state-in " + q(path("none.state"))), 1);
+  for (std::string wav : {std::string("RIFF\0\0\0\0WAVE", 12), std::string("not a wav"),
+                          std::string("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x80\xbb\0\0\0\0\0\0\0\0\x10\0", 36)}) {
+    std::ofstream(path("bad.wav"), std::ios::binary) << wav;  // no data, no header, no channels
+    EXPECT_EQ(host("run --wav " + q(path("bad.wav")) + " --plugin " + q(bundle)), 1);
+    EXPECT_TRUE(contains(read(path("stderr.txt")), "bad.wav"));
+  }
   EXPECT_EQ(host("frobnicate"), 2);
   EXPECT_EQ(host("run --set 1=0.5"), 2);
 }
