@@ -182,8 +182,12 @@ void Plug::applyScaleText(EDLEntryPtr& entry, EDLEntryList& inverse)
             handle->definition.description = e.description;
         }
     }
-    if (!isActive(s))
-        return isName ? postToEditor(entry) : void();
+    if (!isActive(s)) {
+        // A description reaches the editor only for the active scale.
+        if (isName)
+            postToEditor(entry);
+        return;
+    }
     if (isName && masterRegistered.load() && !bypassed.load()) {
         ScaleHandle& active = activeScale();
         {

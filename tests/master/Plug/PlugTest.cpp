@@ -146,6 +146,31 @@ TEST(PlugRegistration, RegisteredMasterPublishesAndReportsBypass)
     EXPECT_EQ(FakeOrvix::tuningCalls, tunings);  // bypassed: nothing sent
 }
 
+TEST(PlugRegistration, ARunOfPublishRequestsPublishesOnce)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    struct Case {
+        std::vector<int32_t> kinds;
+        int publications;
+    };
+    for (const Case& c : {Case{std::vector<int32_t>(10, kEDLPublishRequest), 1},
+                          Case{{kEDLPublishRequest, kEDLForcedPublishRequest}, 1},
+                          Case{{kEDLForcedPublishRequest, kEDLPublishRequest}, 2}}) {
+        const int before = FakeOrvix::tuningCalls;
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            for (int32_t kind : c.kinds)
+                plug->postEntry(makePlainEntry(kind));
+        }
+        waitForWorker(*plug);
+        EXPECT_EQ(FakeOrvix::tuningCalls - before, c.publications) << c.kinds.size();
+    }
+}
+
 TEST(PlugRegistration, RenamingTheActiveScaleWhileBypassedCallsNoLibrary)
 {
     FakeOrvix::reset(false);
