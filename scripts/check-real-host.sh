@@ -13,9 +13,16 @@ bundle=$1 name=$2 vendor=$3 category=$4 uid=$5
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 
 if [ ! -x "$scanner" ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends ardour >/dev/null
+  # Several checks may run at once (ctest -j): one installs, the others wait.
+  exec 9>"${TMPDIR:-/tmp}/orvix-ardour-install.lock"
+  flock 9
+  if [ ! -x "$scanner" ]; then
+    sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      --no-install-recommends ardour >/dev/null
+  fi
+  flock -u 9
 fi
 
 work=$(mktemp -d)
