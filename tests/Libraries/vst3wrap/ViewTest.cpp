@@ -10,6 +10,11 @@ class TestEditor : public VGEditor {
   float getZoom() override { return zoom; }
   void setZoom(float factor) override { zoom = factor; }
   bool onWheel(float distance) override { return distance > 0; }
+  bool onKeyDown(VstKeyCode& key) override {
+    lastKey = key;
+    return key.character == 'a';
+  }
+  VstKeyCode lastKey{};
   void grow() {  // the editor's own size change
     rect.right = reportedRect.right = 500;
     rect.bottom = reportedRect.bottom = 300;
@@ -113,6 +118,11 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize) {
   EXPECT_EQ(viewTag, -1);
   EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
   EXPECT_EQ(view->onWheel(-1.0f), kResultFalse);
+  EXPECT_EQ(view->onKeyDown(u'a', 0x21, 0x302), kResultTrue);
+  EXPECT_EQ(editor->lastKey.virt, 0x21);
+  EXPECT_EQ(editor->lastKey.modifier, 0x02);  // narrowed to its byte
+  EXPECT_EQ(view->onKeyDown(u'b', 0, 0), kResultFalse);
+  EXPECT_EQ(view->onKeyUp(u'a', 0, 0), kResultFalse);
   EXPECT_EQ(view->canResize(), kResultFalse);
   ViewRect other{0, 0, 10, 20};
   EXPECT_EQ(view->onSize(&other), kResultOk);
