@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,23 @@ class HostTest : public ::testing::Test {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
+
+TEST(Bundle, LayoutAndResources) {
+  std::ifstream module(bundle + "/Contents/x86_64-linux/Orvix Test.so");
+  EXPECT_TRUE(module.good());
+  std::ifstream resource(bundle + "/Contents/Resources/TestResource.json");
+  std::string text((std::istreambuf_iterator<char>(resource)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{\"test\": true}\n");
+
+  // The module exports the entry points and nothing else.
+  std::string symbols;
+  FILE* nm = popen(("nm -D --defined-only '" + bundle + "/Contents/x86_64-linux/Orvix Test.so'").c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  char line[512];
+  while (fgets(line, sizeof line, nm)) symbols += std::string(line).substr(std::string(line).rfind(' ') + 1);
+  pclose(nm);
+  EXPECT_EQ(symbols, "GetPluginFactory\nModuleEntry\nModuleExit\nbundleEntry\nbundleExit\n");
+}
 
 TEST_F(HostTest, ListsClassParametersUnitsProgramsAndMapping) {
   std::string out;
