@@ -309,7 +309,7 @@ const char* ScaleCreatorEDLEntry::actionName(int32_t action)
 std::string ScaleCreatorEDLEntry::describe() const
 {
     std::ostringstream out;
-    out << "ScaleCreatorEDLEntry: action=" << actionName(action) << ", scale=" << scale << ", index=" << creatorIndex
+    out << "ScaleCreatorEDLEntry: action=" << actionName(action) << ", scale=" << scale << ", index=" << index
         << ", paramVal1=" << paramVal1 << ", paramVal2=" << paramVal2 << ", update=" << update << "\n";
     return out.str();
 }

@@ -436,15 +436,16 @@ public:
         kNone, kCreatorSelect, kParamChange, kParamChangeUndoRedo, kEnterScaleCreator, kExitScaleCreatorOk,
         kExitScaleCreatorCancel
     };
-    // index: the creator index, or 100000 + creator x 1000 + parameter; the
-    // base record's own index stays -1.
-    ScaleCreatorEDLEntry(int32_t action, int32_t scale, int32_t index, bool newEdit = true)
-        : EDLEntry(kEDLScaleCreator, newEdit), action(action), scale(scale), creatorIndex(index) {}
+    // index: the creator index, or 100000 + creator x 1000 + parameter. It
+    // hides the base record's own index, which stays -1 (read it through
+    // EDLEntry when the base one is meant).
+    ScaleCreatorEDLEntry(int32_t action, int32_t scale, int32_t creatorOrTag, bool newEdit = true)
+        : EDLEntry(kEDLScaleCreator, newEdit), action(action), scale(scale), index(creatorOrTag) {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
     int32_t scale;
-    int32_t creatorIndex;  // the payload's `index`
+    int32_t index;
     double paramVal1 = 0.0;
     double paramVal2 = 0.0;
     bool update = true;

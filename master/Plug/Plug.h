@@ -91,7 +91,7 @@ public:
     // A ratio-valued setting of macro 0..291 (146.. the given scale's list,
     // -1 for the active scale); null when the macro does not exist.
     Ratio* macroRatioParam(int macro, uint64_t tag, int scale);
-    void setParameterEditing(int index, bool mark);
+    virtual void setParameterEditing(int index, bool mark);
     bool isParameterEditing(int index) const;
     // A Scale morph macro that follows the morph scale in the global or the
     // active scale's list.

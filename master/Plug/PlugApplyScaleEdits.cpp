@@ -153,19 +153,19 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
     case A::kCreatorSelect: {
         std::lock_guard<Scale> lock(*handle);
         inverse.push_back(std::make_unique<A>(A::kCreatorSelect, s, handle->creatorIndex));
-        handle->setScaleCreator(e.creatorIndex);
+        handle->setScaleCreator(e.index);
         break;
     }
     case A::kParamChange:
     case A::kParamChangeUndoRedo: {
-        const int c = (e.creatorIndex - 100000) / 1000;
-        const int p = (e.creatorIndex - 100000) - c * 1000;
+        const int c = (e.index - 100000) / 1000;
+        const int p = (e.index - 100000) - c * 1000;
         const int row = creators.parameterGroupRow(c, p);
         const int column = creators.parameterGroupIndex(c, p);
         const CreatorParamSpec* spec = creators.spec(row, column);
-        if (e.creatorIndex < 100000 || !spec)
+        if (e.index < 100000 || !spec)
             return;
-        auto undo = std::make_unique<A>(A::kParamChangeUndoRedo, s, e.creatorIndex);
+        auto undo = std::make_unique<A>(A::kParamChangeUndoRedo, s, e.index);
         CreatorValue value;
         {
             std::lock_guard<Scale> lock(*handle);

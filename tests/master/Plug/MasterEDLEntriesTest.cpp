@@ -52,7 +52,8 @@ TEST(MasterEDLEntries, LineBuiltDescriptions)
     EXPECT_TRUE(contains(macro.describe(), "ratioMod: ratios=1, 4 amtNum=3, amtDen=2\n"));
 
     ScaleCreatorEDLEntry creator(ScaleCreatorEDLEntry::kParamChange, 0, 101002);
-    EXPECT_EQ(creator.index, -1);
+    EXPECT_EQ(creator.index, 101002);
+    EXPECT_EQ(static_cast<EDLEntry&>(creator).index, -1);
     EXPECT_TRUE(contains(creator.describe(), "action=paramChange, scale=0, index=101002,"));
 }
 
