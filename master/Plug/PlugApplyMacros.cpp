@@ -148,8 +148,14 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
             std::sort(removed.begin(), removed.end());
             // Copies go to the undo record in ascending order; the list's own
             // macros are parked by removeAt, since readers may hold them.
-            for (int32_t x : removed)
-                undo->macros.push_back(std::make_unique<Macro>(*list->macros[static_cast<size_t>(x)]));
+            for (int32_t x : removed) {
+                const Macro& original = *list->macros[static_cast<size_t>(x)];
+                auto copy = std::make_unique<Macro>(original);
+                // Undo brings back the same random amounts, not new ones.
+                for (size_t i = 0; i < copy->randomValues.size(); ++i)
+                    copy->randomValues[i].store(original.randomValues[i].load());
+                undo->macros.push_back(std::move(copy));
+            }
             for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
                 undo->indices.push_back(*it);
                 list->removeAt(*it);

@@ -561,9 +561,10 @@ TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
     auto plug = makePlug();
     for (int i = 0; i < 4; ++i) {
         auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, i);
-        insert->type = i == 2 ? kMacroTypeTranspose : kMacroTypeBend;
+        insert->type = i == 2 ? kMacroTypeTranspose : i == 1 ? kMacroTypeRandomise : kMacroTypeBend;
         post(*plug, std::move(insert));
     }
+    const double randomAmount = plug->macros.macroAt(1)->randomValues[5].load();
     EXPECT_FLOAT_EQ(plug->getPlain(kGlobalMacroParamOffset + 2), 64.0f);
     plug->setParameter(kGlobalMacroParamOffset + 3, 0.75f);
     auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
@@ -574,6 +575,7 @@ TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     ASSERT_EQ(plug->macros.count(), 4);
     EXPECT_EQ(plug->macros.macroAt(2)->type, kMacroTypeTranspose);
+    EXPECT_EQ(plug->macros.macroAt(1)->randomValues[5].load(), randomAmount);
     EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset + 3), 0.75f);
 }
 
