@@ -329,6 +329,10 @@ TEST_F(PlugTest, NothingAppliesOnceTheWorkerStopped)
     EDLEntryPtr insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
     static_cast<ScaleListEDLEntry&>(*insert).scale = 0;
     plug->applyEntry(insert, inverse);
+    bool parked = false;
+    EDLEntryPtr load = std::make_unique<LoadFromJSONEDLEntry>(&parked);
+    plug->applyEntry(load, inverse);  // returns at once, the flag untouched
+    EXPECT_FALSE(parked);
     EXPECT_TRUE(inverse.empty());
     EXPECT_EQ(stepCount(*plug, 0), 12);
     EXPECT_EQ(plug->scaleCount(), 1);
