@@ -11,8 +11,11 @@ namespace {
 
 constexpr int32 kMaxChannels = 8;
 
+// Hosts send MIDI velocity v as the float v / 127, which times 127 often
+// lands just below v (velocity 1 would become 0, a note-off); a margin far
+// above float error and far below half a step keeps truncation exact.
 char sevenBits(double normalised) {
-  double v = std::trunc(normalised * 127.0);
+  double v = std::trunc(normalised * 127.0 + 1e-4);
   if (!(v >= 0)) v = 0;  // also NaN
   return char(std::min(v, 127.0));
 }

@@ -40,6 +40,18 @@ TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity) {
   EXPECT_EQ(effect().received[1].bytes[1], 61);
 }
 
+TEST_F(WrapTest, EveryMidiVelocitySurvivesTheFloatRoundTrip) {
+  setup();
+  host::EventList in;
+  for (int v = 1; v < 128; ++v) {
+    Event e = noteOn(60, float(v) / 127.0f, 0);
+    in.addEvent(e);
+  }
+  run(64, &in);
+  ASSERT_EQ(effect().received.size(), 127u);
+  for (int v = 1; v < 128; ++v) EXPECT_EQ(effect().received[size_t(v - 1)].bytes[2], v);
+}
+
 TEST_F(WrapTest, OutputEventsConvertedAndKeptUntilAListIsGiven) {
   setup();
   effect().sendPattern();  // sent outside process: queued
