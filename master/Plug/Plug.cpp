@@ -351,7 +351,13 @@ void Plug::processAudioDouble(double** /*inputs*/, double** outputs, int32_t fra
 
 // ---- Engine services ----
 
-void Plug::scaleChanged(Scale* /*scale*/) {}
+// The editor changes scales directly while it holds the worker; a change of
+// the active scale is republished (a run of such requests publishes once).
+void Plug::scaleChanged(Scale* scale)
+{
+    if (scale && scale == activeScale().get())
+        postUpdateEntry();
+}
 
 void Plug::updateScaleStats(Scale* scale)
 {

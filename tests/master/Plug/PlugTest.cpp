@@ -171,6 +171,25 @@ TEST(PlugRegistration, ARunOfPublishRequestsPublishesOnce)
     }
 }
 
+TEST(PlugRegistration, AnEditorChangeOfTheActiveScaleIsPublished)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    const int before = FakeOrvix::tuningCalls;
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        Scale& active = *plug->activeScale();
+        std::lock_guard<Scale> lock(active);
+        active.setRefFreq(true, 300.0);
+    }
+    waitForWorker(*plug);
+    EXPECT_EQ(FakeOrvix::tuningCalls, before + 1);
+    EXPECT_NEAR(plug->tuningTable()[60], 300.0, 1e-9);
+}
+
 TEST(PlugRegistration, RenamingTheActiveScaleWhileBypassedCallsNoLibrary)
 {
     FakeOrvix::reset(false);
