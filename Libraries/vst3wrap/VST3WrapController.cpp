@@ -103,7 +103,9 @@ ParamValue VST3Wrap::normalizedParamToPlain(ParamID id, ParamValue v) {
     case PseudoKind::Controller: return sevenBitToPlain(v);
     case PseudoKind::None: break;
   }
-  if (id == kProgramId) return std::trunc(v * double(numPrograms));
+  // k / count, as hosts send program k, can land just below k when
+  // multiplied back (1 / 49 * 49 < 1): a tiny margin keeps program k.
+  if (id == kProgramId) return std::trunc(v * double(numPrograms) + 1e-9);
   return effect->toPlain(int32_t(id), effect->convertHostValue(int32_t(id), false, float(v)));
 }
 

@@ -217,3 +217,15 @@ TEST_F(WrapTest, OutOfRangeAndNaNValuesStayInRange) {
     EXPECT_LT(r.bytes[2], 128);
   }
 }
+
+TEST(VST3WrapController, HostProgramNumbersSelectThatProgram) {
+  TestEffect::programCount = 49;
+  VST3Wrap* w = makeWrap();
+  TestEffect::programCount = 2;
+  auto& effect = *static_cast<TestEffect*>(w->getEffect());
+  for (int k = 0; k < 49; ++k) {
+    w->setParamNormalized(VST3Wrap::kProgramId, double(k) / 49);
+    EXPECT_EQ(effect.getProgram(), k);
+  }
+  w->release();
+}

@@ -5,6 +5,7 @@
 #include "Libraries/PlugBase/ParameterRegistry.h"
 
 bool TestEffect::perChannelControllers = false;
+int32_t TestEffect::programCount = 2;
 
 namespace {
 PlugParameter table[] = {
@@ -18,7 +19,7 @@ constexpr int32_t kParams = int32_t(sizeof table / sizeof table[0]);
 }  // namespace
 
 TestEffect::TestEffect(audioMasterCallback audioMaster)
-    : PlugBaseJSON(audioMaster, 2, kParams, kUniqueId, table, 0) {
+    : PlugBaseJSON(audioMaster, programCount, kParams, kUniqueId, table, 0) {
   static bool registered = (registerParameterNames("kTestBypass=0, kTestGain, kTestKey, kTestCutoff, kTestMode"), true);
   (void)registered;
   setNumInputs(2);
@@ -109,7 +110,7 @@ int32_t TestEffect::processEvents(VstEvents* events) {
 
     uint8_t status = r.bytes[0] & 0xF0;
     if (status == 0xB0 && r.bytes[1] == 119) {
-      setProgram(r.bytes[2] % 2);
+      setProgram(r.bytes[2] % getNumPrograms());
     } else if (status == 0xB0 && r.bytes[1] == 118) {
       sendPattern();
     } else if (status == 0x90 || status == 0x80) {

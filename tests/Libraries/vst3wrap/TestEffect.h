@@ -4,7 +4,8 @@
 // receives and echoes it back to the host:
 // - a note-on returns as a tuned note with tuning = detune + 25 cents; a
 //   note-off as a tuned note-off;
-// - controller 119 switches to program value % 2 (the base reports it);
+// - controller 119 switches to program (value modulo the program count; the
+//   base reports it);
 // - controller 118 sends the fixed test pattern (see sendPattern);
 // - every other MIDI message and every sysex returns unchanged.
 // Audio: output c = input c (or the last input) times Gain / 100; it writes
@@ -21,6 +22,8 @@ class TestEffect : public PlugBaseJSON {
   static constexpr int32_t kUniqueId = 0x485A5674;  // 'HZVt'
   // Read at construction: 16-channel controllers ('mchc').
   static bool perChannelControllers;
+  // Read at construction: the number of programs.
+  static int32_t programCount;
   // Bus arrangements beyond mono and stereo this effect takes (0: none).
   uint64_t customArrangement = 0;
   // Gain reduction per channel (-1: none to report).
