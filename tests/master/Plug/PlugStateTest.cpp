@@ -3,6 +3,7 @@
 #include "tests/master/Plug/PlugTestSupport.h"
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/SupportFiles.h"
 
 #include <thread>
 
@@ -136,6 +137,21 @@ TEST_F(PlugState, LoadsFromTwoThreadsBothFinish)
     other.join();
     waitForWorker(*target);
     EXPECT_EQ(target->scaleCount(), 3);
+}
+
+TEST_F(PlugState, SavedDefaultStartsTheNextInstance)
+{
+    auto source = makePlugWithScales({"A", "B", "C"});
+    const std::string path = supportFilePath(source.get(), "Default", true);
+    ASSERT_FALSE(path.empty());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(writeDefaultStateFile(source.get(), path.c_str()));
+    auto next = std::make_unique<Plug>(nullptr);
+    std::filesystem::remove(path);
+    waitForWorker(*next);
+    EXPECT_EQ(next->scaleCount(), 3);
+    EXPECT_EQ(scaleName(*next, 1), "B");
+    EXPECT_STREQ(next->getDefaultStatePath(), path.c_str());
 }
 
 } // namespace
