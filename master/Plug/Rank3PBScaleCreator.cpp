@@ -239,10 +239,7 @@ void Rank3PBScaleCreator::updateLinks(LockedAccessPtr<Scale>& scale, bool rescal
     const LIMConvert measure = scaleMeasure(s);
     const auto size = [&](const Ratio& r) { return measure.ratioToUnits(r.num / r.den); };
     const auto storeSize = [&](int k, double units, bool onlyWhenDiffers) {
-        if (!std::isfinite(units)) return;
-        const Ratio r = ratioPower(measure, units);
-        if (!std::isfinite(r.num / r.den) || r.num / r.den <= 0.0) return;
-        if (!onlyWhenDiffers || ratioDiffers(r, ratioForUse(s, kRatio + k))) storeRatio(scale, kRatio + k, r);
+        storeRatioOfSize(scale, measure, kRatio + k, units, onlyWhenDiffers);
     };
     const int32_t temper = intForUse(s, kTemper);
     const auto selects = [&](int k) { return temper == k + 1; };
@@ -262,15 +259,9 @@ void Rank3PBScaleCreator::updateLinks(LockedAccessPtr<Scale>& scale, bool rescal
         const double sN = size(ratioForUse(s, kRatio + n));
         const double sO = size(ratioForUse(s, kRatio + o));
         if (rescale) {
-            const double sum = cO * sO + cN * sN;
-            double f = 1.0;
-            if (total != 0.0 && sum != 0.0) {
-                f = total / sum;
-            } else {
-                const double last = lastPeriodSize.get(s, ratioForUse(s, kRatio), ratioForUse(s, kRatio + 1));
-                if (last != 0.0 && std::isfinite(last)) f = m / last;
-            }
-            if (std::isfinite(f) && f > 0.0 && f != 1.0) {
+            const double last = lastPeriodSize.get(s, ratioForUse(s, kRatio), ratioForUse(s, kRatio + 1));
+            const double f = linkedRescaleFactor(sN, sO, cN, cO, total, m, last);
+            if (f != 1.0) {
                 storeSize(n, sN * f, false);
                 storeSize(o, sO * f, false);
             }

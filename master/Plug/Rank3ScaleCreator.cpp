@@ -68,12 +68,6 @@ std::vector<Ratio> generatorChain(double num, double den, int32_t count, bool do
     return chain;
 }
 
-bool ratioDiffers(const Ratio& computed, const Ratio& stored)
-{
-    if (computed.num == stored.num && computed.den == stored.den) return false;
-    return !(std::fabs(computed.num / computed.den - stored.num / stored.den) < 1e-6);
-}
-
 std::unique_ptr<CreatorTableLayout> makeRank3TableLayout(const std::vector<std::string>& labels)
 {
     auto layout = std::make_unique<CreatorTableLayout>();
@@ -127,6 +121,18 @@ void PeriodSizeMemory::set(const Scale* scale, double size, const Ratio& g1, con
     // proportional rescale a no-op.
     if (entries.size() >= kMaxRememberedScales && entries.find(scale) == entries.end()) entries.clear();
     entries[scale] = Entry{size, g1, g2};
+}
+
+double linkedRescaleFactor(double sN, double sO, double cN, double cO, double total, double period,
+                           double lastPeriod)
+{
+    const double sum = cO * sO + cN * sN;
+    double f = 1.0;
+    if (total != 0.0 && sum != 0.0)
+        f = total / sum;
+    else if (lastPeriod != 0.0 && std::isfinite(lastPeriod))
+        f = period / lastPeriod;
+    return std::isfinite(f) && f > 0.0 ? f : 1.0;
 }
 
 void formatCoefficient(char* buffer, int index, int32_t stored)
@@ -184,13 +190,8 @@ void Rank3ScaleCreator::updateLinks(LockedAccessPtr<Scale>& scale, bool rescale,
     const int o = 1 - n;
     const LIMConvert measure = scaleMeasure(s);
     const auto size = [&](const Ratio& r) { return measure.ratioToUnits(r.num / r.den); };
-    // Stores a generator computed from a size, when the size is usable and
-    // the ratio differs (or always, for a rescale).
     const auto storeSize = [&](int k, double units, bool onlyWhenDiffers) {
-        if (!std::isfinite(units)) return;
-        const Ratio r = ratioPower(measure, units);
-        if (!std::isfinite(r.num / r.den) || r.num / r.den <= 0.0) return;
-        if (!onlyWhenDiffers || ratioDiffers(r, ratioForUse(s, kRatio + k))) storeRatio(scale, kRatio + k, r);
+        storeRatioOfSize(scale, measure, kRatio + k, units, onlyWhenDiffers);
     };
     const int32_t a[2] = {effectiveCoeffA(intForUse(s, kCoeffA)), effectiveCoeffA(intForUse(s, kCoeffA + 1))};
     const int32_t b[2] = {intForUse(s, kCoeffB), intForUse(s, kCoeffB + 1)};
@@ -215,15 +216,9 @@ void Rank3ScaleCreator::updateLinks(LockedAccessPtr<Scale>& scale, bool rescale,
         const double sN = size(ratioForUse(s, kRatio + n));
         const double sO = size(ratioForUse(s, kRatio + o));
         if (rescale) {
-            const double sum = cO * sO + cN * sN;
-            double f = 1.0;
-            if (total != 0.0 && sum != 0.0) {
-                f = total / sum;
-            } else {
-                const double last = lastPeriodSize.get(s, ratioForUse(s, kRatio), ratioForUse(s, kRatio + 1));
-                if (last != 0.0 && std::isfinite(last)) f = m / last;
-            }
-            if (std::isfinite(f) && f > 0.0 && f != 1.0) {
+            const double last = lastPeriodSize.get(s, ratioForUse(s, kRatio), ratioForUse(s, kRatio + 1));
+            const double f = linkedRescaleFactor(sN, sO, cN, cO, total, m, last);
+            if (f != 1.0) {
                 storeSize(n, sN * f, false);
                 storeSize(o, sO * f, false);
             }

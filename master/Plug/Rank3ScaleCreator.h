@@ -24,10 +24,6 @@ inline int32_t effectiveCoeffA(int32_t stored)
     return stored >= 1 ? stored : stored - 1;
 }
 
-// A computed ratio differs from a stored one unless the parts are equal or
-// the values are within 1e-6.
-bool ratioDiffers(const Ratio& computed, const Ratio& stored);
-
 // The two-row table of the rank-3 creators with the given header labels.
 std::unique_ptr<CreatorTableLayout> makeRank3TableLayout(const std::vector<std::string>& labels);
 
@@ -51,6 +47,13 @@ private:
     mutable std::mutex mutex;
     std::map<const Scale*, Entry> entries;
 };
+
+// Factor by which a linked pair of generator sizes (relation cO*sO + cN*sN =
+// total) scales on a rescale: to meet the total, or, when the relation has no
+// period term, in proportion to the period's change since the last update.
+// 1 when nothing usable is known.
+double linkedRescaleFactor(double sN, double sO, double cN, double cO, double total, double period,
+                           double lastPeriod);
 
 // Text of the coefficient entries 6 to 11 of the rank-3 creators.
 void formatCoefficient(char* buffer, int index, int32_t stored);

@@ -190,6 +190,21 @@ void ScaleCreator::storeRatio(LockedAccessPtr<Scale>& scale, int index, const Ra
     storeParameterValue(scale, index, CreatorValue::fromRatio(value.num, value.den));
 }
 
+bool ratioDiffers(const Ratio& computed, const Ratio& stored)
+{
+    if (computed.num == stored.num && computed.den == stored.den) return false;
+    return !(std::fabs(computed.num / computed.den - stored.num / stored.den) < 1e-6);
+}
+
+void ScaleCreator::storeRatioOfSize(LockedAccessPtr<Scale>& scale, const LIMConvert& measure, int index, double units,
+                                    bool onlyWhenDiffers)
+{
+    if (!std::isfinite(units)) return;
+    const Ratio r = ratioPower(measure, units);
+    if (!std::isfinite(r.num / r.den) || r.num / r.den <= 0.0) return;
+    if (!onlyWhenDiffers || ratioDiffers(r, ratioForUse(scale.get(), index))) storeRatio(scale, index, r);
+}
+
 // ---- the base operations -------------------------------------------------
 
 std::vector<GeneratorInfo> ScaleCreator::generators(LockedAccessPtr<Scale>&)

@@ -192,6 +192,10 @@ protected:
     Ratio ratioForUse(Scale* scale, int index) const;
     void storeInt(LockedAccessPtr<Scale>& scale, int index, int32_t value);
     void storeRatio(LockedAccessPtr<Scale>& scale, int index, const Ratio& value);
+    // Stores the ratio of a size in the measure's units, when the size gives
+    // a usable ratio and (with onlyWhenDiffers) the ratio differs.
+    void storeRatioOfSize(LockedAccessPtr<Scale>& scale, const LIMConvert& measure, int index, double units,
+                          bool onlyWhenDiffers);
 
     std::vector<CreatorParamEntry> entries;
     CurrentScaleAccessor currentScale;
@@ -201,6 +205,10 @@ protected:
     CreatorBits enabledBits;
     std::unique_ptr<CreatorTableLayout> layout;
 };
+
+// A computed ratio differs from a stored one unless the parts are equal or
+// the values are within 1e-6.
+bool ratioDiffers(const Ratio& computed, const Ratio& stored);
 
 // The shared post-processing of created steps for a scale with the given
 // period: drops steps without a positive finite value, sorts by value
