@@ -3,6 +3,7 @@
 #include "tests/master/Plug/PlugTestSupport.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -521,6 +522,48 @@ TEST_F(PlugTest, TheListHoldsAtMost128Scales)
     EXPECT_EQ(plug->scaleCount(), 128);
     EXPECT_EQ(plug->undoHistory.size(), undoSteps);
     EXPECT_EQ(plug->activeIndex.load(), 127);
+}
+
+TEST_F(PlugTest, InsertFilesSkipsAnUnreadableSource)
+{
+    auto plug = makePlug();
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+    insert->indices = {1, 2, 2};
+    insert->files = {"defaultCreator", "/nonexistent/missing.scl", "defaultCreator"};
+    post(*plug, std::move(insert));
+    EXPECT_EQ(plug->scaleCount(), 3);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    auto* undo = dynamic_cast<ScaleListEDLEntry*>(plug->undoHistory.front().get());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->action, ScaleListEDLEntry::kRemoveFiles);
+    EXPECT_EQ(undo->indices, (std::vector<int32_t>{1, 2}));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(plug->scaleCount(), 1);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
+TEST_F(PlugTest, LoadReadsAFileAndUndoPutsTheOldScaleBack)
+{
+    auto plug = makePlug();
+    const std::string file = std::string(std::getenv("HOME")) + "/fifth.scl";
+    {
+        std::ofstream out(file);
+        out << "! fifth.scl\nfifth\n2\n 3/2\n 2/1\n";
+    }
+    auto bad = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    bad->scale = 0;
+    bad->files = {"/nonexistent/missing.scl"};
+    post(*plug, std::move(bad));
+    EXPECT_TRUE(plug->undoHistory.empty());
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->scale = 0;
+    load->files = {file};
+    post(*plug, std::move(load));
+    ASSERT_EQ(stepCount(*plug, 0), 2);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 12);
+    post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 2);
 }
 
 TEST_F(PlugTest, RatioRecordOnThePeriodAndBeyondTheSteps)
