@@ -117,6 +117,9 @@ public:
 
     // ---- Keyboard mapping (ScaleMapping.cpp) ----
     void updateMappedKeys();
+    // Map positions, ascending, whose entry plays a step; the period (step =
+    // step count) counts as step 0, and steps outside 0..count give none.
+    std::vector<int> mapPositionsOfStep(int step) const;
     void rebuildMapping(bool recompute);
     void resetMapping();
     void autoMap(int tag, bool updateFlag);

@@ -338,3 +338,14 @@ void Scale::setMapping(const std::vector<int>& entries, bool update)
     }
     updateModifiedFlag();
 }
+
+std::vector<int> Scale::mapPositionsOfStep(int step) const
+{
+    std::vector<int> positions;
+    if (step < 0 || step > definition.octsize) return positions;
+    const int target = step == definition.octsize ? 0 : step;
+    const int size = std::min(definition.mapsize, static_cast<int>(definition.mapping.size()));
+    for (int position = 0; position < size; ++position)
+        if (definition.mapping[static_cast<size_t>(position)] == target) positions.push_back(position);
+    return positions;
+}

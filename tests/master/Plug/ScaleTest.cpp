@@ -463,6 +463,17 @@ TEST_F(ScaleTest, AutoMapLayouts)
     }
 }
 
+TEST_F(ScaleTest, MapPositionsOfAStep)
+{
+    scale.definition.octsize = 5;
+    scale.definition.mapsize = 12;
+    scale.autoMap(604, true);  // 0,0,0,1,1,1,2,2,3,3,4,4
+    EXPECT_EQ(scale.mapPositionsOfStep(1), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(scale.mapPositionsOfStep(5), (std::vector<int>{0, 1, 2}));  // the period plays as step 0
+    EXPECT_TRUE(scale.mapPositionsOfStep(6).empty());
+    EXPECT_TRUE(scale.mapPositionsOfStep(-1).empty());
+}
+
 TEST_F(ScaleTest, RebuildMappingAfterFewerSteps)
 {
     scale.definition.octsize = 5;
