@@ -35,7 +35,9 @@ module="$copy/Contents/x86_64-linux/$(basename "$bundle" .vst3).so"
 
 # A bundle from the sanitizer build needs the sanitizer runtimes loaded first.
 preload=""
-if ldd "$module" | grep -q libasan; then
+# (grep reads all of ldd's output: with pipefail, an early exit of grep -q
+# would let ldd die of SIGPIPE and the test would see no match.)
+if ldd "$module" | grep libasan >/dev/null; then
   preload="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
 fi
 
