@@ -4,6 +4,7 @@
 // worker; the active scale is read under its recursive mutex.
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -394,8 +395,9 @@ namespace {
 // The macro's prime table, when any of the entries its prime limit reaches
 // differs from the default (the scan never passes the table's end).
 const PrimeSettings* snapPrimeTable(const Macro& macro) {
-    const int reach = std::min(macro.primeLimit - 1, static_cast<int>(macro.primeSettings.size()));
-    for (int k = 0; k < reach; ++k)
+    // In 64 bits: a stored limit may be the most negative int.
+    const int64_t reach = std::min<int64_t>(int64_t{macro.primeLimit} - 1, static_cast<int64_t>(macro.primeSettings.size()));
+    for (int64_t k = 0; k < reach; ++k)
         if (!macro.primeSettings[static_cast<size_t>(k)].isDefault()) return &macro.primeSettings;
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "master/Plug/ModelJSON.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -193,6 +194,16 @@ void ScaleDefinition::computeFrequencies()
         }
         double f = tonicFreq * std::pow(P, floorDivide(d, M));
         if (s != 0) f *= slotValue(s);
+        if (!(std::isfinite(f) && f > 0.0)) {
+            // A period or steps far from 1/1 over many cycles overflow (or
+            // underflow the tonic to 0, and 0 times infinity is not a number):
+            // measure from the reference through logarithms instead, and keep
+            // the result a positive finite frequency.
+            double logF = std::log(reffreq) + (floorDivide(d, M) - floorDivide(dRef, M)) * std::log(P);
+            if (s != 0) logF += std::log(slotValue(s));
+            if (sRef > 0) logF -= std::log(slotValue(sRef));
+            f = std::clamp(std::exp(logF), DBL_MIN, DBL_MAX);
+        }
         freqs[static_cast<size_t>(k)] = f;
         if (pending) {
             std::fill(freqs.begin(), freqs.begin() + k, f);

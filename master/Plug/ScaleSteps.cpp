@@ -361,6 +361,14 @@ void Scale::reduceToPeriod(Ratio& r) const
         return (q.num == e.num && q.den == e.den) || std::fabs(q.value() - ev) < kRatioEqualTolerance;
     };
 
+    // More than 4096 periods below 1/1 (only a period just above 1/1 gets
+    // there; it could take billions of steps) go most of the way through
+    // logarithms.
+    if (const double logPeriod = std::log(ev), logValue = std::log(x.num) - std::log(x.den);
+        logValue < -4096.0 * logPeriod) {
+        const double value = std::exp(logValue - (std::ceil(logValue / logPeriod) + 1.0) * logPeriod);
+        if (std::isfinite(value) && value > 0.0) x = {value, 1.0};
+    }
     while (x.value() < 1.0) {
         const Ratio next{x.num * e.num, x.den * e.den};
         // Parts that would overflow continue as a plain value.
@@ -371,8 +379,15 @@ void Scale::reduceToPeriod(Ratio& r) const
     if (!equalsPeriod(x)) {
         bool integral = isIntegerRatio(x);
         while (integral && x.value() > ev && !equalsPeriod(x)) {
-            x = {x.num * e.den, x.den * e.num};
-            reduceRatio(x.num, x.den);
+            Ratio next{x.num * e.den, x.den * e.num};
+            // Parts that would overflow (inf/inf is not a number) continue
+            // as a plain value.
+            if (!std::isfinite(next.num) || !std::isfinite(next.den)) {
+                integral = false;
+                break;
+            }
+            reduceRatio(next.num, next.den);
+            x = next;
             integral = isIntegerRatio(x);
         }
         if (!integral) {

@@ -4,6 +4,7 @@
 
 #include <cJSON.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -619,6 +620,10 @@ TEST_F(MacroEvaluation, SnapTables) {
     snap.snappedRatios.clear();
     list.updateSnapTables(0, nullptr);
     ASSERT_EQ(snap.snappedRatios.size(), 12u);
+    EXPECT_EQ(snap.snappedRatios[6].value(), 1.0);
+    // The most negative stored limit reaches no entry at all.
+    snap.primeLimit = INT32_MIN;
+    list.updateSnapTables(0, nullptr);
     EXPECT_EQ(snap.snappedRatios[6].value(), 1.0);
 
     snap.primeLimit = 3;

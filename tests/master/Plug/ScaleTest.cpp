@@ -125,7 +125,10 @@ TEST_F(ScaleTest, BareDefinitionAndCustomOrder)
 TEST_F(ScaleTest, HardenedReadingKeepsFrequenciesFinite)
 {
     for (const char* json : {R"({"mapsize": 0})", R"({"mapsize": 500})", R"({"mapping": [-7, 5000]})",
-                             R"({"octscale": 0})", R"({"scaleDef": {"octsize": 0, "mapping": []}, "scaleCache": {"mapsize": -4}})"}) {
+                             R"({"octscale": 0})", R"({"scaleDef": {"octsize": 0, "mapping": []}, "scaleCache": {"mapsize": -4}})",
+                             R"({"octscale": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 0, "refkey": 127})",
+                             R"({"octscale": 1, "octscalediv": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 127, "refkey": 0})",
+                             R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})"}) {
         auto node = parse(json);
         Scale s = makeScale(engine);
         s.fromJSON(node.get());
@@ -306,6 +309,17 @@ TEST_F(ScaleTest, ReduceToPeriod)
         scale.reduceToPeriod(far);
         EXPECT_GE(far.value(), 1.0);
         EXPECT_LE(far.value(), 2.0);
+    }
+    // Far below a period just above 1/1 the walk up is cut short.
+    scale.definition.period = {1000000001, 1000000000};
+    Ratio tiny{1, 1e300};
+    scale.reduceToPeriod(tiny);
+    EXPECT_GE(tiny.value(), 1.0);
+    EXPECT_LE(tiny.value(), 1.000000001 + 1e-12);
+    for (Ratio big : {Ratio{1048576, 1}, Ratio{1048575, 1}, Ratio{1e300, 1}}) {
+        scale.reduceToPeriod(big);
+        EXPECT_GE(big.value(), 1.0) << big.num << "/" << big.den;
+        EXPECT_LE(big.value(), 1.000000001 + kRatioEqualTolerance) << big.num << "/" << big.den;
     }
     scale.definition.period = {1, 2};
     Ratio r{3, 1};
