@@ -104,7 +104,7 @@ EDLEntryPtr& EDLWorker::peekNextEntry() {
 
 void EDLWorker::clearHistories() {
   std::unique_lock<std::mutex> lock(editMutex, std::defer_lock);
-  if (std::this_thread::get_id() != worker.get_id())
+  if (!isWorkerThread())
     lock.lock();
   undoHistory.clear();
   redoHistory.clear();
@@ -121,6 +121,7 @@ bool EDLWorker::drainWanted() const {
 }
 
 void EDLWorker::workerLoop() {
+  workerId.store(std::this_thread::get_id());
   std::unique_lock<std::mutex> wake(wakeMutex);
   while (running.load()) {
     if (!drainWanted()) {

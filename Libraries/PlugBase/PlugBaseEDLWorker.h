@@ -53,6 +53,9 @@ public:
   bool isApplying() const { return applying.load(); }
   // Clear once stopWorker began; applyEntry overrides test it first.
   bool isRunning() const { return running.load(); }
+  // True on the worker thread itself (an apply, or a parameter replay), which
+  // must never wait for the worker.
+  bool isWorkerThread() const { return workerId.load() == std::this_thread::get_id(); }
 
   // Blocks until no drain runs. While the worker is held no new drain starts,
   // so a holder uses it before applying a record or writing the model
@@ -152,4 +155,5 @@ private:
   std::atomic<std::size_t> redoSize{0};
 
   std::thread worker;
+  std::atomic<std::thread::id> workerId{};
 };

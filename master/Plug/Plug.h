@@ -242,8 +242,13 @@ private:
     bool validScale(int index) const { return index >= 0 && index < scales.size(); }
     void retire(ScaleHandlePtr handle);
     void publishDefaultTuning();
-    void loadStateTree(cJSON* tree, bool isPreset);
-    cJSON* parseDirectly(const char* text, size_t length, bool isPreset);
+    // Reads the state's scales (at most 128) and checks its global macros;
+    // false, with loaded empty, when the text or any part is unreadable.
+    bool readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded);
+    // Installs the scales read before (an empty set keeps the list) with the
+    // rest of the tree.
+    void loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded);
+    cJSON* parseDirectly(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded);
     void applyStateLoad(EDLEntryPtr& entry);
 
     PlugScaleList scales;

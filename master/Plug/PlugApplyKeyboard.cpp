@@ -97,6 +97,8 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
     switch (e.action) {
     case K::kNoteOn:
     case K::kNoteOff: {
+        if (e.noteNum < 0 || e.noteNum >= kNumKeys)
+            return;  // no key: it must not stand in for key noteNum & 255
         const auto key = static_cast<uint8_t>(e.noteNum);
         const bool on = e.action == K::kNoteOn;
         if (!on || e.update)

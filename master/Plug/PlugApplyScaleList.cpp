@@ -260,8 +260,13 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
 {
     if (e.indices.empty())
         return;
-    if (!e.allowRemoveAll && static_cast<int>(e.indices.size()) == scales.size())
-        e.indices.erase(e.indices.begin());  // one scale always stays
+    std::vector<int32_t> removed = descendingValid(e.indices, scales.size());
+    if (!e.allowRemoveAll && !removed.empty() && static_cast<int>(removed.size()) == scales.size()) {
+        // One scale always stays: the first one the record names.
+        const int32_t kept = *std::find_if(e.indices.begin(), e.indices.end(),
+                                           [this](int32_t x) { return validScale(x); });
+        removed.erase(std::find(removed.begin(), removed.end(), kept));
+    }
     const NotedSelection noted = noteSelection();
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     undo->scale = e.scale;
@@ -270,7 +275,6 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
         undo->selection = {activeIndex.load()};
     else
         undo->selection = e.selection;
-    const std::vector<int32_t> removed = descendingValid(e.indices, scales.size());
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
@@ -284,7 +288,7 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
         if (a > 0 && x <= a)
             --a;
     }
-    if (e.scale >= 0)
+    if (e.scale >= 0 && e.scale < scales.size() - static_cast<int>(removed.size()))
         a = e.scale;
     listBeingReplaced.store(true);
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)

@@ -33,9 +33,15 @@ cJSON* Plug::createStateJSON(bool isPreset)
 
 cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
 {
-    // The worker cannot take the hand-over: load on this thread at once.
-    if (!isRunning() || isHeld())
-        return parseDirectly(text, length, isPreset);
+    // Every scale is read and the macros checked before anything changes: a
+    // state with an unreadable part is refused whole.
+    std::vector<ScaleHandlePtr> loaded;
+    if (!readStateScales(text, length, loaded))
+        return nullptr;
+    // The worker cannot take the hand-over (stopped, held, or this is the
+    // worker replaying an undo step): load on this thread at once.
+    if (!isRunning() || isHeld() || isWorkerThread())
+        return parseDirectly(text, length, isPreset, loaded);
     bool done = false;
     uint64_t discardedBefore = 0;
     {
@@ -51,7 +57,7 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
             stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
         parked = done;
     }
-    cJSON* tree = parseDirectly(text, length, isPreset);
+    cJSON* tree = parseDirectly(text, length, isPreset, loaded);
     if (parked) {
         {
             std::lock_guard<std::mutex> lock(stateLoad.mutex);
@@ -62,22 +68,14 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     return tree;
 }
 
-cJSON* Plug::parseDirectly(const char* text, size_t length, bool isPreset)
+bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded)
 {
-    loadingState.store(true);
-    cJSON* tree = PlugBaseEDL::parseStateJSON(text, length, isPreset);
-    if (tree)
-        loadStateTree(tree, isPreset);
-    loadingState.store(false);
-    return tree;
-}
-
-void Plug::loadStateTree(cJSON* tree, bool /*isPreset*/)
-{
+    cJSON* tree = cJSON_ParseWithLength(text, length);
+    if (!tree)
+        return false;
+    bool ok = true;
     const cJSON* list = cJSON_GetObjectItem(tree, "scales");
     if (cJSON_IsArray(list)) {
-        // Build every scale first; the list is replaced only when all are read.
-        std::vector<ScaleHandlePtr> loaded;
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, list) {
             if (static_cast<int>(loaded.size()) >= PlugScaleList::kCapacity)
@@ -85,34 +83,56 @@ void Plug::loadStateTree(cJSON* tree, bool /*isPreset*/)
             auto scale = std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset,
                                                  &creators);
             std::string error;
-            bool ok = false;
             {
                 std::lock_guard<Scale> lock(*scale);
                 ok = scale->fromJSON(item, &error);
             }
             if (!ok) {
                 writeDebugLog("State: scale %d refused: %s", static_cast<int>(loaded.size()), error.c_str());
-                loaded.clear();
                 break;
             }
             loaded.push_back(std::make_unique<ScaleHandle>(scale.release()));
         }
-        if (!loaded.empty()) {
-            listBeingReplaced.store(true);
-            while (scales.size() > 0)
-                retire(scales.take(scales.size() - 1));
-            for (auto& handle : loaded)
-                scales.insert(scales.size(), handle);
-            auto index = [&](const char* key, int fallbackValue, int lowest) {
-                const cJSON* node = cJSON_GetObjectItem(tree, key);
-                const int value = cJSON_IsNumber(node) ? node->valueint : fallbackValue;
-                return value >= lowest && value < scales.size() ? value : fallbackValue;
-            };
-            activeIndex.store(index("activeScale", 0, 0));
-            morphIndex.store(index("morphScale", 0, 0));
-            referenceIndex.store(index("refScaleIndex", -1, -2));
-            listBeingReplaced.store(false);
-        }
+    }
+    if (const cJSON* global = cJSON_GetObjectItem(tree, "globalMacros"); ok && global) {
+        std::string error;
+        ok = Macros::validateJSON(global, &error);
+        if (!ok)
+            writeDebugLog("State: global macros refused: %s", error.c_str());
+    }
+    cJSON_Delete(tree);
+    if (!ok)
+        loaded.clear();
+    return ok;
+}
+
+cJSON* Plug::parseDirectly(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded)
+{
+    loadingState.store(true);
+    cJSON* tree = PlugBaseEDL::parseStateJSON(text, length, isPreset);
+    if (tree)
+        loadStateTree(tree, loaded);
+    loadingState.store(false);
+    return tree;
+}
+
+void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
+{
+    if (!loaded.empty()) {
+        listBeingReplaced.store(true);
+        while (scales.size() > 0)
+            retire(scales.take(scales.size() - 1));
+        for (auto& handle : loaded)
+            scales.insert(scales.size(), handle);
+        auto index = [&](const char* key, int fallbackValue, int lowest) {
+            const cJSON* node = cJSON_GetObjectItem(tree, key);
+            const int value = cJSON_IsNumber(node) ? node->valueint : fallbackValue;
+            return value >= lowest && value < scales.size() ? value : fallbackValue;
+        };
+        activeIndex.store(index("activeScale", 0, 0));
+        morphIndex.store(index("morphScale", 0, 0));
+        referenceIndex.store(index("refScaleIndex", -1, -2));
+        listBeingReplaced.store(false);
     }
     if (const cJSON* global = cJSON_GetObjectItem(tree, "globalMacros")) {
         std::string error;

@@ -86,6 +86,10 @@ TEST_F(PlugMapping, HeldNotesCountMappedStepsOnly)
 {
     post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, 62));
     EXPECT_EQ(plug->heldStepCounts[2], 1);
+    // Keys outside 0..127 are no keys (318 is not key 62).
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOff, 0, 318));
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, -1));
+    EXPECT_EQ(plug->heldNotes, std::vector<uint8_t>{62});
     post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOff, 0, 62));
     post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOff, 0, 62));
     EXPECT_EQ(plug->heldStepCounts[2], 0);

@@ -111,6 +111,64 @@ TEST_F(PlugState, AnUnreadableScaleLeavesTheListAlone)
     EXPECT_EQ(scaleName(*target, 0), "X");
 }
 
+// A state with any unreadable part is refused whole: the parameters and the
+// global macros of the rest of it are not taken either.
+TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    source->setParameter(4, 0.0f);
+    const std::string good = stateText(*source);
+    const auto spoilt = [&good](const char* key, cJSON* bad) {
+        cJSON* tree = cJSON_Parse(good.c_str());
+        cJSON* item = cJSON_GetObjectItem(tree, key);
+        if (cJSON_IsArray(item))
+            cJSON_AddItemToArray(item, bad);
+        else
+            cJSON_ReplaceItemInObject(tree, key, bad);
+        std::string text = printJSON(tree, false);
+        cJSON_Delete(tree);
+        return text;
+    };
+    for (const std::string& text :
+         {spoilt("scales", cJSON_CreateNumber(5)), spoilt("globalMacros", cJSON_CreateNumber(5))}) {
+        auto target = makePlugWithScales({"X"});
+        const float synthMode = target->getParameter(4);
+        ASSERT_NE(synthMode, 0.0f);
+        EXPECT_FALSE(load(*target, text));
+        waitForWorker(*target);
+        EXPECT_EQ(target->getParameter(4), synthMode);
+        ASSERT_EQ(target->scaleCount(), 1);
+        EXPECT_EQ(scaleName(*target, 0), "X");
+    }
+}
+
+// A load made on the worker itself (a parameter replay) cannot hand over to
+// the worker: it loads at once instead of waiting for itself.
+TEST_F(PlugState, ALoadOnTheWorkerThreadDoesNotWaitForItself)
+{
+    class LoadingPlug : public Plug {
+    public:
+        LoadingPlug() : Plug(nullptr) {}
+        ~LoadingPlug() override { stopWorker(); }
+        void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override
+        {
+            if (entry && entry->kind == 900)
+                loaded = load(*this, text);
+            else
+                Plug::applyEntry(entry, inverse);
+        }
+        std::string text;
+        std::atomic<bool> loaded{false};
+    };
+    auto source = makePlugWithScales({"A", "B"});
+    LoadingPlug target;
+    target.text = stateText(*source);
+    target.postEntry(std::make_unique<EDLEntry>(900));
+    ASSERT_TRUE(target.waitForIdle(std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(target.loaded.load());
+    EXPECT_EQ(target.scaleCount(), 2);
+}
+
 // Records queued before a load run before it; the load runs while the worker
 // is parked, and records posted meanwhile run after it.
 TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)

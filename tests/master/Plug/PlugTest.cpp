@@ -495,13 +495,32 @@ TEST_F(PlugTest, RemoveMovesTheIndexesDownAndUndoPutsTheScalesBack)
 
 TEST_F(PlugTest, RemovingEveryScaleKeepsTheFirstNamed)
 {
+    // Out-of-range and repeated indexes do not count towards "every scale".
+    for (const std::vector<int32_t>& indices :
+         {std::vector<int32_t>{2, 0, 1}, std::vector<int32_t>{7, -1, 2, 0, 1}, std::vector<int32_t>{2, 2, 0, 1, 1}}) {
+        auto plug = makePlug();
+        makeThreeScales(*plug);
+        auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+        remove->indices = indices;
+        post(*plug, std::move(remove));
+        ASSERT_EQ(plug->scaleCount(), 1);
+        EXPECT_EQ(scaleName(*plug, 0), "C");
+        EXPECT_EQ(plug->activeIndex.load(), 0);
+    }
+}
+
+TEST_F(PlugTest, RemoveWithASelectionPastTheListKeepsAValidActiveScale)
+{
     auto plug = makePlug();
     makeThreeScales(*plug);
+    post(*plug, std::make_unique<ScaleEDLEntry>(2, 0));
     auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
-    remove->indices = {2, 0, 1};
+    remove->indices = {2};
+    remove->scale = 9;
     post(*plug, std::move(remove));
-    ASSERT_EQ(plug->scaleCount(), 1);
-    EXPECT_EQ(scaleName(*plug, 0), "C");
+    ASSERT_EQ(plug->scaleCount(), 2);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(scaleName(*plug, plug->activeIndex.load()), "B");
 }
 
 TEST_F(PlugTest, TheListHoldsAtMost128Scales)
