@@ -118,9 +118,13 @@ void ScaleDefinition::bringIntoRange()
     tonickey = std::clamp(tonickey, 0, kNumKeys - 1);
     refkey = std::clamp(refkey, 0, kNumKeys - 1);
     if (!isPositiveFinite(reffreq)) reffreq = kDefaultRefFreq;
-    if (!isPositiveFinite(period.num) || !isPositiveFinite(period.den)) period = {2.0, 1.0};
+    // Parts that are positive numbers can still divide to 0 or infinity.
+    auto usable = [](const Ratio& r) {
+        return isPositiveFinite(r.num) && isPositiveFinite(r.den) && isPositiveFinite(r.value());
+    };
+    if (!usable(period)) period = {2.0, 1.0};
     for (ScaleStep& step : steps) {
-        if (!isPositiveFinite(step.ratio.num) || !isPositiveFinite(step.ratio.den)) step.ratio = {1.0, 1.0};
+        if (!usable(step.ratio)) step.ratio = {1.0, 1.0};
     }
     // Used positions must name a step of the scale; the unused ones only
     // need to name a possible step (they come into use when the map grows and

@@ -23,6 +23,21 @@ bool byValueThenIndex(const SlotCopy& a, const SlotCopy& b)
     return a.index < b.index;
 }
 
+// The ratio num/den of a product of ratios whose value is `value`. When the
+// parts overflow or underflow (infinity over infinity is not a number, a
+// quotient of 0 is no interval) the plain value is used, within the ratio
+// bounds.
+Ratio productRatio(double num, double den, double value)
+{
+    Ratio q{num, den};
+    if (std::isfinite(num) && std::isfinite(den) && num != 0.0 && den != 0.0) {
+        reduceRatio(q.num, q.den);
+        const double v = q.value();
+        if (std::isfinite(v) && v > 0.0) return q;
+    }
+    return makeClampedRatio(value, 1.0);
+}
+
 } // namespace
 
 void Scale::recompute(bool withRatios, bool withStats)
@@ -248,13 +263,16 @@ void Scale::sortStepsByPitch()
             SlotCopy c;
             c.step = definition.steps[static_cast<size_t>(k)];
             if (k == 0) c.step.ratio = {s0.den, s0.num};
-            else c.step.ratio = {c.step.ratio.num * s0.den, c.step.ratio.den * s0.num};
+            else
+                c.step.ratio = productRatio(c.step.ratio.num * s0.den, c.step.ratio.den * s0.num,
+                                            c.step.ratio.value() / s0.value());
             c.value = c.step.ratio.value();
             c.index = k;
             rebased.push_back(std::move(c));
         }
         SlotCopy top;
-        top.step.ratio = {definition.period.num * s0.den, definition.period.den * s0.num};
+        top.step.ratio = productRatio(definition.period.num * s0.den, definition.period.den * s0.num,
+                                      definition.period.value() / s0.value());
         top.value = top.step.ratio.value();
         top.index = n - 1;
         rebased.push_back(std::move(top));
@@ -282,9 +300,8 @@ void Scale::setModeFromStep(int s)
         const int d = (s + k) % n;
         const Ratio r = slotRatio(d);
         const Ratio up = d < s ? definition.period : Ratio{1.0, 1.0};
-        Ratio q{r.num * up.num * base.den, r.den * up.den * base.num};
-        reduceRatio(q.num, q.den);
-        rotated.push_back(q);
+        rotated.push_back(productRatio(r.num * up.num * base.den, r.den * up.den * base.num,
+                                       r.value() * up.value() / base.value()));
     }
     for (int k = 0; k <= n - 2; ++k) {
         ScaleStep& step = definition.steps[static_cast<size_t>(k)];

@@ -128,12 +128,29 @@ TEST_F(ScaleTest, HardenedReadingKeepsFrequenciesFinite)
                              R"({"octscale": 0})", R"({"scaleDef": {"octsize": 0, "mapping": []}, "scaleCache": {"mapsize": -4}})",
                              R"({"octscale": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 0, "refkey": 127})",
                              R"({"octscale": 1, "octscalediv": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 127, "refkey": 0})",
-                             R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})"}) {
+                             R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})",
+                             R"({"steps": [{"num": 1e-300, "den": 1e300}], "octscale": 1e300, "octscalediv": 1e-300})"}) {
         auto node = parse(json);
         Scale s = makeScale(engine);
         s.fromJSON(node.get());
         for (double f : s.definition.freqs) EXPECT_TRUE(std::isfinite(f) && f > 0) << json;
         EXPECT_FALSE(s.mappedKeys.empty()) << json;
+    }
+}
+
+TEST_F(ScaleTest, ModeAndPitchSortFromFarStepsStayNumbers)
+{
+    // Steps far beyond 2^20 (a wide imported scale): a rotation or a new
+    // tonic multiplies them past double range.
+    auto node = parse(R"({"octsize": 3, "steps": [{"num": 1e-300}, {"num": 1e300}], "mapsize": 1, "mapping": [2]})");
+    scale.fromJSON(node.get());
+    Scale sorted(scale);
+    scale.setModeFromStep(2);
+    sorted.sortStepsByPitch();
+    for (const Scale* s : {&scale, &sorted}) {
+        for (int k = 0; k < 2; ++k) EXPECT_FALSE(std::isnan(s->definition.steps[static_cast<size_t>(k)].ratio.value())) << k;
+        EXPECT_FALSE(std::isnan(s->definition.period.value()));
+        for (double f : s->definition.freqs) EXPECT_FALSE(std::isnan(f));
     }
 }
 
