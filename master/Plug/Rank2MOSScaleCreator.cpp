@@ -319,12 +319,7 @@ bool Rank2MOSScaleCreator::isParameterEnabled(int index, bool notSelected)
 
 std::vector<GeneratorInfo> Rank2MOSScaleCreator::generators(LockedAccessPtr<Scale>& scale)
 {
-    if (!scale) return {};
-    GeneratorInfo info;
-    info.ratio = ratioForUse(scale.get(), kGenerator);
-    info.maxSpan = 0;
-    info.maxPrime = ratioPrimeLimit(info.ratio);
-    return {info};
+    return ratioGenerators(scale.get(), kGenerator, 1);
 }
 
 std::vector<CreatorStep> Rank2MOSScaleCreator::create(LockedAccessPtr<Scale>& scale, bool)

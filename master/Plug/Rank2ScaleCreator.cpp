@@ -81,12 +81,7 @@ std::vector<CreatorStep> Rank2ScaleCreator::create(LockedAccessPtr<Scale>& scale
 
 std::vector<GeneratorInfo> Rank2ScaleCreator::generators(LockedAccessPtr<Scale>& scale)
 {
-    if (!scale) return {};
-    GeneratorInfo info;
-    info.ratio = ratioForUse(scale.get(), kGenerator);
-    info.maxSpan = 0;
-    info.maxPrime = ratioPrimeLimit(info.ratio);
-    return {info};
+    return ratioGenerators(scale.get(), kGenerator, 1);
 }
 
 void Rank2ScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int index, const CreatorValue& value)

@@ -481,16 +481,7 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
 
 std::vector<GeneratorInfo> Rank3PBScaleCreator::generators(LockedAccessPtr<Scale>& scale)
 {
-    std::vector<GeneratorInfo> list;
-    if (!scale) return list;
-    for (int k = 0; k < 2; ++k) {
-        GeneratorInfo info;
-        info.ratio = ratioForUse(scale.get(), kRatio + k);
-        info.maxSpan = 0;
-        info.maxPrime = ratioPrimeLimit(info.ratio);
-        list.push_back(info);
-    }
-    return list;
+    return ratioGenerators(scale.get(), kRatio, 2);
 }
 
 void Rank3PBScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int index, const CreatorValue& value)

@@ -180,6 +180,20 @@ Ratio ScaleCreator::ratioForUse(Scale* scale, int index) const
     return makeClampedRatio(ratio.num, ratio.den);
 }
 
+std::vector<GeneratorInfo> ScaleCreator::ratioGenerators(Scale* scale, int first, int count) const
+{
+    std::vector<GeneratorInfo> list;
+    if (!scale) return list;
+    for (int k = 0; k < count; ++k) {
+        GeneratorInfo info;
+        info.ratio = ratioForUse(scale, first + k);
+        info.maxSpan = 0;
+        info.maxPrime = ratioPrimeLimit(info.ratio);
+        list.push_back(info);
+    }
+    return list;
+}
+
 void ScaleCreator::storeInt(LockedAccessPtr<Scale>& scale, int index, int32_t value)
 {
     storeParameterValue(scale, index, CreatorValue::fromInt(value));

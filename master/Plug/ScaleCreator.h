@@ -190,6 +190,9 @@ protected:
     int32_t intForUse(Scale* scale, int index) const;
     float floatForUse(Scale* scale, int index) const;
     Ratio ratioForUse(Scale* scale, int index) const;
+    // The generators held in the ratio entries first .. first + count - 1,
+    // for use, with their prime limits (no spans).
+    std::vector<GeneratorInfo> ratioGenerators(Scale* scale, int first, int count) const;
     void storeInt(LockedAccessPtr<Scale>& scale, int index, int32_t value);
     void storeRatio(LockedAccessPtr<Scale>& scale, int index, const Ratio& value);
     // Stores the ratio of a size in the measure's units, when the size gives
