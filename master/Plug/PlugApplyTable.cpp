@@ -131,8 +131,11 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     case T::kRemoveUndo: {
         const int n = count();
         std::vector<IndexedRatio> items;
+        // A repeated index counts once: a second deletion there would take a
+        // neighbouring step, or the period.
         for (const IndexedRatio& item : e.ratios)
-            if (item.index >= 0 && item.index < n - 1)
+            if (item.index >= 0 && item.index < n - 1 &&
+                std::none_of(items.begin(), items.end(), [&item](const IndexedRatio& x) { return x.index == item.index; }))
                 items.push_back(item);
         if (items.empty())
             return;

@@ -45,7 +45,7 @@ TEST_F(PlugMapping, RemovingStepsRecordsTheirRatiosLowestFirst)
 {
     const ScaleDefinition before = definition();
     auto remove = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kRemove, 0);
-    remove->ratios = {{2, 1, 1}, {5, 1, 1}, {11, 1, 1}};  // the period stays
+    remove->ratios = {{2, 1, 1}, {5, 1, 1}, {11, 1, 1}, {5, 1, 1}};  // the period stays; 5 counts once
     post(*plug, std::move(remove));
     EXPECT_EQ(definition().octsize, 10);
     auto* inverse = dynamic_cast<TuningTableEDLEntry*>(plug->undoHistory.back().get());

@@ -142,31 +142,39 @@ TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
     }
 }
 
-// A load made on the worker itself (a parameter replay) cannot hand over to
-// the worker: it loads at once instead of waiting for itself.
+// A load made on the worker itself cannot hand over to the worker: here the
+// host loads a state while it hears of the parameter an undo step replays.
+Plug* automatedPlug = nullptr;
+std::string automateLoadText;
+std::atomic<bool> automateLoaded{false};
+
+intptr_t loadOnAutomate(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    if (opcode == audioMasterAutomate && automatedPlug && !automateLoadText.empty()) {
+        std::string text;
+        text.swap(automateLoadText);
+        automateLoaded = load(*automatedPlug, text);
+    }
+    return 0;
+}
+
 TEST_F(PlugState, ALoadOnTheWorkerThreadDoesNotWaitForItself)
 {
-    class LoadingPlug : public Plug {
-    public:
-        LoadingPlug() : Plug(nullptr) {}
-        ~LoadingPlug() override { stopWorker(); }
-        void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override
-        {
-            if (entry && entry->kind == 900)
-                loaded = load(*this, text);
-            else
-                Plug::applyEntry(entry, inverse);
-        }
-        std::string text;
-        std::atomic<bool> loaded{false};
-    };
     auto source = makePlugWithScales({"A", "B"});
-    LoadingPlug target;
-    target.text = stateText(*source);
-    target.postEntry(std::make_unique<EDLEntry>(900));
-    ASSERT_TRUE(target.waitForIdle(std::chrono::milliseconds(3000)));
-    EXPECT_TRUE(target.loaded.load());
-    EXPECT_EQ(target.scaleCount(), 2);
+    auto target = std::make_unique<Plug>(loadOnAutomate);
+    waitForWorker(*target);
+    target->beginEdit(4);
+    target->setParameter(4, 0.0f);
+    target->endEdit(4);
+    waitForWorker(*target);
+    automatedPlug = target.get();
+    automateLoadText = stateText(*source);
+    target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_TRUE(target->waitForIdle(std::chrono::milliseconds(3000)));
+    target->stopWorker();
+    automatedPlug = nullptr;
+    EXPECT_TRUE(automateLoaded.load());
+    EXPECT_EQ(target->scaleCount(), 2);
 }
 
 // Records queued before a load run before it; the load runs while the worker
