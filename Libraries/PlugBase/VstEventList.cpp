@@ -51,7 +51,7 @@ VstEventList::~VstEventList() { freeAll(); }
 void VstEventList::freeAll() {
   for (int32_t i = 0; block && i < capacity; ++i) {
     returnData(i);
-    std::free(block->events[i]);
+    std::free(eventSlots(block)[i]);
   }
   for (SpareBuffer& spare : pool) std::free(spare.data);
   pool.clear();
@@ -86,7 +86,7 @@ bool VstEventList::reserve(int32_t n) {
     if (!record) break;
     record->type = kVstMidiType;
     record->byteSize = sizeof(VstMidiEvent);
-    block->events[capacity++] = record;
+    eventSlots(block)[capacity++] = record;
   }
   return capacity >= n;
 }
@@ -96,7 +96,7 @@ int32_t VstEventList::dataBufferSize(int32_t i) const {
 }
 
 void VstEventList::returnData(int32_t i) {
-  VstEvent* record = block->events[i];
+  VstEvent* record = eventSlots(block)[i];
   if (carriesData(record->type)) {
     char* data = readAt<char*>(record, dataAt(record->type));
     if (data) pool.push_back({data, bufferSizes[static_cast<size_t>(i)]});
@@ -148,7 +148,7 @@ void VstEventList::add(const VstEvent* event) {
     const char* source = readAt<const char*>(event, dataAt(type));
     const int32_t piece = largestPiece > 0 ? largestPiece : dataLength;
     for (int32_t p = 0; p < pieces; ++p) {
-      VstEvent* record = block->events[count + p];
+      VstEvent* record = eventSlots(block)[count + p];
       std::memset(record, 0, static_cast<size_t>(recordSize));
       // The head (type, size, delta, flags) and, for sysex, both reserved words.
       std::memcpy(record, event, type == kVstSysExType ? sizeof(VstMidiSysexEvent) : 32);
@@ -161,7 +161,7 @@ void VstEventList::add(const VstEvent* event) {
       writeAt<char*>(record, dataAt(type), buffer);
     }
   } else {
-    VstEvent* record = block->events[count];
+    VstEvent* record = eventSlots(block)[count];
     std::memset(record, 0, static_cast<size_t>(recordSize));
     if (type == kVstMidiType) {
       std::memcpy(record, event, sizeof(VstMidiEvent));

@@ -214,6 +214,12 @@ struct VstEvents {
   VstEvent* events[2];
 };
 
+// The event pointers of a block. Index them through this pointer, never
+// through events[] itself: past its two declared entries that is out of
+// bounds for the compiler, though the block holds numEvents of them.
+inline VstEvent** eventSlots(VstEvents* block) { return block->events; }
+inline VstEvent* const* eventSlots(const VstEvents* block) { return block->events; }
+
 // ---- Time information -------------------------------------------------------
 
 enum VstTimeInfoFlags : int32_t {

@@ -37,7 +37,7 @@ void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect)
     if (!events || !effect)
         return;
     for (int i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = eventSlots(events)[i];
         if (!event)
             continue;
         const unsigned char* bytes = nullptr;

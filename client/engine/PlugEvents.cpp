@@ -166,7 +166,7 @@ int32_t Plug::processEvents(VstEvents* events)
     // the audio thread, which owns the held notes and the voice manager.
     if (events->reserved == 1 && audioThread.load() != std::this_thread::get_id()) {
         for (int i = 0; i < events->numEvents; ++i) {
-            const VstEvent* event = events->events[i];
+            const VstEvent* event = eventSlots(events)[i];
             if (event && event->type == kVstMidiType) {
                 QueuedMidi queued{};
                 std::memcpy(queued.bytes, reinterpret_cast<const VstMidiEvent*>(event)->midiData, 3);
@@ -215,7 +215,7 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
     const bool live = !mirrors.bypass && masterMirror;
     const bool mpeIn = mirrors.voiceMode == kVoiceModeMPE && mirrors.mpeReceive;
     for (int i = 0; i < events->numEvents; ++i) {
-        VstEvent* event = events->events[i];
+        VstEvent* event = eventSlots(events)[i];
         if (!event)
             continue;
         if (event->type == kVstMidiType) {

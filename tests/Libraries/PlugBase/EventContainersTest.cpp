@@ -116,7 +116,7 @@ struct Sysex {
 };
 
 const VstMidiSysexEvent& sysexAt(VstEventList& list, int i) {
-  return *reinterpret_cast<VstMidiSysexEvent*>(list.getEvents()->events[i]);
+  return *reinterpret_cast<VstMidiSysexEvent*>(eventSlots(list.getEvents())[i]);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void TestEffect::sendPattern() {
 
 int32_t TestEffect::processEvents(VstEvents* events) {
   for (int32_t i = 0; i < events->numEvents; ++i) {
-    VstEvent* ev = events->events[i];
+    VstEvent* ev = eventSlots(events)[i];
     Received r{};
     r.type = ev->type;
     r.reserved = events->reserved;

@@ -46,7 +46,7 @@ struct ClientHost {
     static void record(const VstEvents* events)
     {
         for (int i = 0; i < events->numEvents; ++i) {
-            const VstEvent* e = events->events[i];
+            const VstEvent* e = eventSlots(events)[i];
             SentEvent s;
             s.type = e->type;
             s.delta = e->deltaFrames;

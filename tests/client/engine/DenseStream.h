@@ -70,7 +70,7 @@ public:
         block->numEvents = static_cast<int32_t>(events.size());
         block->reserved = 0;
         for (size_t i = 0; i < events.size(); ++i)
-            block->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+            eventSlots(block)[i] = reinterpret_cast<VstEvent*>(&events[i]);
         plug.processEvents(block);
         float* outputs[2] = {left.data(), right.data()};
         plug.processFloat(nullptr, outputs, kBlock, 0.0);
