@@ -323,7 +323,10 @@ void Plug::processDouble(double** inputs, double** outputs, int32_t frames, doub
     processAudioDouble(inputs, outputs, frames, accumulate);
 }
 
-void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, double accumulate)
+// One block of the master: the host's time goes to the library and the
+// outputs are silent.
+template <typename Sample>
+void Plug::processBlock(Sample** outputs, int32_t frames, double accumulate)
 {
     if (masterRegistered.load()) {
         if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
@@ -333,20 +336,17 @@ void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, dou
         return;
     for (int32_t c = 0; c < cEffect.numOutputs; ++c)
         if (outputs[c])
-            std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(frames > 0 ? frames : 0));
+            std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames > 0 ? frames : 0));
+}
+
+void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, double accumulate)
+{
+    processBlock(outputs, frames, accumulate);
 }
 
 void Plug::processAudioDouble(double** /*inputs*/, double** outputs, int32_t frames, double accumulate)
 {
-    if (masterRegistered.load()) {
-        if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
-            callSupplyTimeInfo(info, sizeof(VstTimeInfo));
-    }
-    if (accumulate != 0.0 || !outputs)
-        return;
-    for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-        if (outputs[c])
-            std::memset(outputs[c], 0, sizeof(double) * static_cast<size_t>(frames > 0 ? frames : 0));
+    processBlock(outputs, frames, accumulate);
 }
 
 // ---- Engine services ----

@@ -224,6 +224,9 @@ private:
     void applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // After a change of a scale's steps (or the whole scale): republish and
+    // tell the editor when it is the active scale, else the morph rule; then
+    // the reference notice.
     void tableRefresh(int scale, EDLEntryPtr& entry);
     void applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse);
@@ -242,6 +245,8 @@ private:
     bool validScale(int index) const { return index >= 0 && index < scales.size(); }
     void retire(ScaleHandlePtr handle);
     void publishDefaultTuning();
+    template <typename Sample>
+    void processBlock(Sample** outputs, int32_t frames, double accumulate);
     // Reads the state's scales (at most 128) and checks its global macros;
     // false, with loaded empty, when the text or any part is unreadable.
     bool readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded);

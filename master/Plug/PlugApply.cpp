@@ -442,11 +442,5 @@ void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     inverse.push_back(std::move(undo));
     const int s = e.scale;
-    if (isActive(s)) {
-        activeRefresh();
-        postToEditor(entry);
-    } else {
-        morphRule(s);
-    }
-    referenceNotice(s);
+    tableRefresh(s, entry);
 }

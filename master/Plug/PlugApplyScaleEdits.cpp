@@ -85,13 +85,7 @@ void Plug::applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         undo = std::move(record);
     }
     inverse.push_back(std::move(undo));
-    if (isActive(s)) {
-        activeRefresh();
-        postToEditor(entry);
-    } else {
-        morphRule(s);
-    }
-    referenceNotice(s);
+    tableRefresh(s, entry);
 }
 
 // ---- Kind 35 ----
@@ -111,13 +105,7 @@ void Plug::applyFreqMacroReset(EDLEntryPtr& entry, EDLEntryList& inverse)
         handle->recompute(true, true);
     }
     inverse.push_back(std::move(undo));
-    if (isActive(e.scale)) {
-        activeRefresh();
-        postToEditor(entry);
-    } else {
-        morphRule(e.scale);
-    }
-    referenceNotice(e.scale);
+    tableRefresh(e.scale, entry);
 }
 
 // ---- Kinds 44 and 45 ----

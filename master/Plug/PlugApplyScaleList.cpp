@@ -19,6 +19,33 @@ std::vector<int32_t> descendingValid(const std::vector<int32_t>& indices, int co
     return out;
 }
 
+// The active, morph and reference indexes after inserts at positions, each
+// counted in the list as it was when that scale went in.
+void followInserts(const std::vector<int32_t>& positions, int& active, int& morph, int& reference)
+{
+    for (int32_t x : positions) {
+        if (x <= active)
+            ++active;
+        if (x <= morph)
+            ++morph;
+        if (reference >= 0 && x <= reference)
+            ++reference;
+    }
+}
+
+// The same after removals at positions, highest first.
+void followRemovals(const std::vector<int32_t>& descending, int& active, int& morph, int& reference)
+{
+    for (int32_t x : descending) {
+        if (reference > 0 && x <= reference)
+            --reference;
+        if (morph > 0 && x <= morph)
+            --morph;
+        if (active > 0 && x <= active)
+            --active;
+    }
+}
+
 bool isPermutation(const std::vector<int32_t>& order, int count)
 {
     if (order.empty() || static_cast<int>(order.size()) != count)
@@ -164,14 +191,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    for (int32_t x : e.indices) {
-        if (x <= a)
-            ++a;
-        if (x <= m)
-            ++m;
-        if (r >= 0 && x <= r)
-            ++r;
-    }
+    followInserts(e.indices, a, m, r);
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kUndoRemove);
     undo->indices = std::move(e.indices);
     e.indices.clear();
@@ -237,14 +257,7 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    for (int32_t x : e.indices) {
-        if (x <= a)
-            ++a;
-        if (x <= m)
-            ++m;
-        if (r >= 0 && x <= r)
-            ++r;
-    }
+    followInserts(e.indices, a, m, r);
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemoveFiles);
     undo->selection = {activeBefore};
     undo->indices = std::move(e.indices);
@@ -280,14 +293,7 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     int r = referenceIndex.load();
     if (std::find(removed.begin(), removed.end(), r) != removed.end())
         r = -1;
-    for (int32_t x : removed) {
-        if (r > 0 && x <= r)
-            --r;
-        if (m > 0 && x <= m)
-            --m;
-        if (a > 0 && x <= a)
-            --a;
-    }
+    followRemovals(removed, a, m, r);
     if (e.scale >= 0 && e.scale < scales.size() - static_cast<int>(removed.size()))
         a = e.scale;
     listBeingReplaced.store(true);
@@ -322,14 +328,7 @@ void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    for (int32_t x : removed) {
-        if (r > 0 && x <= r)
-            --r;
-        if (m > 0 && x <= m)
-            --m;
-        if (a > 0 && x <= a)
-            --a;
-    }
+    followRemovals(removed, a, m, r);
     listBeingReplaced.store(true);
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
         ScaleHandle* handle = scales.at(*it);
