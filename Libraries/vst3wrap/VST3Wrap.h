@@ -115,7 +115,16 @@ class VST3Wrap : public SingleComponentEffect,
   union QueuedEvent {
     VstMidiEvent midi;
     VstTunedNoteEvent tuned;
-    VstMidiSysexEvent sysex;  // sysexDump owned by the record
+  };
+  // Sysex bytes up to this size travel inside the ring record, so an effect
+  // sending them from process allocates nothing (the framework's event list
+  // splits longer messages into pieces of 1024 bytes).
+  static constexpr int32 kInlineSysex = 1024;
+  static constexpr int32 kSysexSlots = 256;
+  struct QueuedSysex {
+    VstMidiSysexEvent record;  // sysexDump unused in the ring
+    char* large;               // a heap copy of a longer message, else null
+    char bytes[kInlineSysex];
   };
   enum class PseudoKind { None, PitchBend, Aftertouch, Controller };
   struct Pseudo {
@@ -138,7 +147,7 @@ class VST3Wrap : public SingleComponentEffect,
   void addAudioBuses(SpeakerArrangement arrangement, const char* in, const char* out);
 
   EventRing<QueuedEvent> eventQueue{1024};
-  EventRing<QueuedEvent> sysexQueue{256};
+  EventRing<QueuedSysex> sysexQueue{kSysexSlots};
   std::unique_ptr<PlugBase> effect;
   int64_t numPrograms = 0;
   int64_t numParams = 0;
@@ -153,9 +162,13 @@ class VST3Wrap : public SingleComponentEffect,
   std::unique_ptr<std::atomic<double>[]> parameterCache;
   std::unique_ptr<std::atomic<double>[]> lastPitchBend, lastAftertouch, lastController;
 
-  // Sysex bytes handed to the host in the last process call; freed at the
-  // start of the next one (the host reads them after process returns).
-  std::vector<char*> sentSysex;
+  // Sysex bytes handed to the host in the last process call, valid until
+  // the start of the next one (the host reads them after process returns):
+  // one slot of kInlineSysex bytes per message, and the longer messages'
+  // heap copies, freed then.
+  std::vector<char> sentBytes;
+  int32 sentCount = 0;
+  std::vector<char*> sentLarge;
   // Buffers for channels the effect declares but the host's bus lacks: a
   // zeroed input and a discarded output per channel, made in setupProcessing.
   std::vector<float> scratch32;

@@ -47,7 +47,8 @@ VST3Wrap::VST3Wrap() {
     lastAftertouch[c].store(-1.0);
   }
   for (size_t k = 0; k < channels * 128; ++k) lastController[k].store(-1.0);
-  sentSysex.reserve(256);  // as many as the sysex ring holds
+  sentBytes.assign(size_t(kSysexSlots) * kInlineSysex, 0);  // as many as the sysex ring holds
+  sentLarge.reserve(kSysexSlots);
 }
 
 VST3Wrap::~VST3Wrap() {
@@ -55,10 +56,8 @@ VST3Wrap::~VST3Wrap() {
   effect->getAeffect()->user = nullptr;
   effect.reset();
   releaseSentSysex();
-  QueuedEvent e;
-  while (eventQueue.pop(e)) {
-  }
-  while (sysexQueue.pop(e)) delete[] e.sysex.sysexDump;
+  QueuedSysex q;
+  while (sysexQueue.pop(q)) delete[] q.large;
 }
 
 tresult VST3Wrap::queryInterface(const TUID iid, void** obj) {

@@ -271,26 +271,36 @@ void VST3Wrap::sendOutputEvents(IEventList* list) {
     list->addEvent(e);
   }
   // Sysex copies stay alive until the next call (see releaseSentSysex).
-  while (sentSysex.size() < sentSysex.capacity() && sysexQueue.pop(q)) {
-    if (q.sysex.sysexDump) sentSysex.push_back(q.sysex.sysexDump);
+  QueuedSysex s;
+  while (sentCount < kSysexSlots && sysexQueue.pop(s)) {
+    const int32 n = std::max(s.record.dumpBytes, 0);
+    const char* bytes = s.large;
+    if (s.large) {
+      sentLarge.push_back(s.large);  // within its reserved capacity
+    } else if (n > 0) {
+      char* slot = sentBytes.data() + size_t(sentCount) * kInlineSysex;
+      std::memcpy(slot, s.bytes, size_t(n));
+      bytes = slot;
+    }
+    ++sentCount;
     Event e{};
-    e.sampleOffset = q.sysex.deltaFrames;
+    e.sampleOffset = s.record.deltaFrames;
     e.type = Event::kDataEvent;
-    e.data = {uint32(std::max(q.sysex.dumpBytes, 0)), DataEvent::kMidiSysEx,
-              reinterpret_cast<const uint8*>(q.sysex.sysexDump)};
+    e.data = {uint32(n), DataEvent::kMidiSysEx, reinterpret_cast<const uint8*>(bytes)};
     list->addEvent(e);
   }
 }
 
 void VST3Wrap::releaseSentSysex() {
-  for (char* bytes : sentSysex) delete[] bytes;
-  sentSysex.clear();
+  for (char* bytes : sentLarge) delete[] bytes;
+  sentLarge.clear();
+  sentCount = 0;
 }
 
 void VST3Wrap::queueEvents(VstEvents* events) {
   if (!events) return;
   for (int32_t i = 0; i < events->numEvents; ++i) {
-    VstEvent* ev = events->events[i];
+    VstEvent* ev = eventSlots(events)[i];
     if (!ev) continue;
     QueuedEvent q;
     if (ev->type == kVstMidiType) {
@@ -300,17 +310,21 @@ void VST3Wrap::queueEvents(VstEvents* events) {
       std::memcpy(&q.tuned, ev, sizeof(VstTunedNoteEvent));
       eventQueue.push(q);
     } else if (ev->type == kVstSysExType) {
-      std::memcpy(&q.sysex, ev, sizeof(VstMidiSysexEvent));
-      int32_t n = q.sysex.dumpBytes;
-      const char* source = q.sysex.sysexDump;
-      q.sysex.sysexDump = nullptr;
-      if (n > 0 && source) {
-        q.sysex.sysexDump = new char[size_t(n)];
-        std::memcpy(q.sysex.sysexDump, source, size_t(n));
+      QueuedSysex s;
+      std::memcpy(&s.record, ev, sizeof(VstMidiSysexEvent));
+      const int32_t n = s.record.dumpBytes;
+      const char* source = s.record.sysexDump;
+      s.record.sysexDump = nullptr;
+      s.large = nullptr;
+      if (n > 0 && source && n <= kInlineSysex) {
+        std::memcpy(s.bytes, source, size_t(n));
+      } else if (n > 0 && source) {
+        s.large = new char[size_t(n)];
+        std::memcpy(s.large, source, size_t(n));
       } else {
-        q.sysex.dumpBytes = 0;
+        s.record.dumpBytes = 0;
       }
-      if (!sysexQueue.push(q)) delete[] q.sysex.sysexDump;
+      if (!sysexQueue.push(s)) delete[] s.large;
     }
   }
 }

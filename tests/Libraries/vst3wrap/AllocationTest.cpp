@@ -1,8 +1,9 @@
 // After setupProcessing, a process call allocates nothing: events in both
-// directions, parameter changes, MIDI pseudo-parameters and transport.
+// directions (sysex included), parameter changes, MIDI pseudo-parameters and transport.
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
@@ -17,8 +18,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// The array forms too: a sanitizer runtime answers them itself otherwise.
+void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup) {
   setup(64);
@@ -31,6 +36,13 @@ TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup) {
     Event e = noteOn(int16(60 + k), 0.8f, 12.5f, k);
     in.addEvent(e);
   }
+  // A sysex message, which the effect echoes: its bytes must be kept for the
+  // host without allocating.
+  uint8 sysexBytes[] = {0xF0, 0x7D, 0x01, 0x02, 0xF7};
+  Event sysex{};
+  sysex.type = Event::kDataEvent;
+  sysex.data = {uint32(sizeof sysexBytes), DataEvent::kMidiSysEx, sysexBytes};
+  in.addEvent(sysex);
   host::ParameterChanges changes;
   int32 index;
   changes.addParameterData(1, index)->addPoint(0, 0.4, index);
@@ -54,5 +66,8 @@ TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup) {
   }
   counting = false;
   EXPECT_EQ(allocations.load(), 0);
-  EXPECT_EQ(out.events.size(), 8u);  // the tuned echoes; unchanged controllers send nothing
+  // The tuned echoes and the sysex echo; unchanged controllers send nothing.
+  ASSERT_EQ(out.events.size(), 9u);
+  EXPECT_EQ(out.events[8].type, Event::kDataEvent);
+  EXPECT_EQ(std::memcmp(out.events[8].data.bytes, sysexBytes, sizeof sysexBytes), 0);
 }

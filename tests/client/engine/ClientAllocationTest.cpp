@@ -22,8 +22,12 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The array forms too: a sanitizer runtime answers them itself otherwise.
+void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(ClientAllocation, ProcessAllocatesNothing)
 {
