@@ -204,24 +204,35 @@ bool writeMidiFile(const std::string& path, const MidiFile& file, std::string& e
   return ok;
 }
 
-double MidiFile::secondsAt(uint32_t tick) const {
-  if (division & 0x8000) {
-    int fps = -int8_t(division >> 8);
-    int perFrame = division & 0xFF;
-    return fps > 0 ? double(tick) / (fps * perFrame) : 0.0;
-  }
-  std::map<uint32_t, uint32_t> tempo;  // tick -> microseconds per quarter note
-  for (const MidiFileTrack& t : tracks)
+double MidiFile::secondsAt(uint32_t tick) const { return MidiTempoMap(*this).secondsAt(tick); }
+
+MidiTempoMap::MidiTempoMap(const MidiFile& file) : division(file.division) {
+  changes.push_back({0, 0.0, 500000});
+  if (division & 0x8000) return;
+  std::map<uint32_t, uint32_t> tempo;  // tick -> microseconds per quarter note; the last event wins
+  for (const MidiFileTrack& t : file.tracks)
     for (const MidiFileEvent& e : t.events)
       if (e.isMeta() && e.bytes.size() == 5 && e.bytes[1] == 0x51)
         tempo[e.tick] = (uint32_t(e.bytes[2]) << 16) | (e.bytes[3] << 8) | e.bytes[4];
-  double seconds = 0;
-  uint32_t at = 0, usPerQuarter = 500000;
-  for (auto [changeTick, value] : tempo) {
-    if (changeTick >= tick) break;
-    seconds += double(changeTick - at) * usPerQuarter / (1e6 * division);
-    at = changeTick;
-    usPerQuarter = value;
+  for (auto [tick, usPerQuarter] : tempo) {
+    const Change& last = changes.back();
+    if (tick == last.tick) {
+      changes.back().usPerQuarter = usPerQuarter;
+      continue;
+    }
+    changes.push_back({tick, last.seconds + double(tick - last.tick) * last.usPerQuarter / (1e6 * division), usPerQuarter});
   }
-  return seconds + double(tick - at) * usPerQuarter / (1e6 * division);
+}
+
+double MidiTempoMap::secondsAt(uint32_t tick) const {
+  if (division & 0x8000) {
+    int fps = -int8_t(division >> 8);
+    int perFrame = division & 0xFF;
+    return fps > 0 && perFrame > 0 ? double(tick) / (fps * perFrame) : 0.0;
+  }
+  if (division == 0) return 0.0;
+  auto after = std::upper_bound(changes.begin(), changes.end(), tick,
+                                [](uint32_t t, const Change& c) { return t < c.tick; });
+  const Change& c = *(after - 1);  // the first change is at tick 0
+  return c.seconds + double(tick - c.tick) * c.usPerQuarter / (1e6 * division);
 }

@@ -29,8 +29,26 @@ struct MidiFile {
   std::vector<MidiFileTrack> tracks;
 
   // Seconds at a tick, through the tempo changes of all tracks (default
-  // 120 beats per minute).
+  // 120 beats per minute). Reads the tempo map each time: for many ticks,
+  // use MidiTempoMap.
   double secondsAt(uint32_t tick) const;
+};
+
+// The tempo changes of all tracks of a file, read once; seconds at a tick
+// by a binary search.
+class MidiTempoMap {
+ public:
+  explicit MidiTempoMap(const MidiFile& file);
+  double secondsAt(uint32_t tick) const;
+
+ private:
+  struct Change {
+    uint32_t tick;
+    double seconds;
+    uint32_t usPerQuarter;
+  };
+  uint16_t division;
+  std::vector<Change> changes;  // in tick order, the first at tick 0
 };
 
 // Reads a whole file from memory; false with a message on malformed data,

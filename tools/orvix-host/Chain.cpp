@@ -57,10 +57,11 @@ void forward(PluginInstance& next, const Event& e, EventList& events, ParameterC
 
 std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate) {
   std::vector<TimedMessage> out;
+  const MidiTempoMap tempo(file);
   for (const MidiFileTrack& t : file.tracks)
     for (const MidiFileEvent& e : t.events) {
       if (e.isMeta() || e.bytes.empty() || e.bytes[0] == 0xF7) continue;  // escapes are not whole messages
-      out.push_back({int64(std::llround(file.secondsAt(e.tick) * sampleRate)), e.bytes});
+      out.push_back({int64(std::llround(tempo.secondsAt(e.tick) * sampleRate)), e.bytes});
     }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.sample < b.sample; });
   return out;

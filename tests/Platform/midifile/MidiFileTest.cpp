@@ -58,6 +58,21 @@ TEST(MidiFile, WriteThenReadGivesTheSameEvents) {
   EXPECT_DOUBLE_EQ(back.secondsAt(960), 0.5 + 1.0);  // a quarter at 120, then one at 60
 }
 
+TEST(MidiFile, TempoMapGivesTheSecondsOfEveryTick) {
+  MidiFile f;
+  f.division = 480;
+  f.tracks.resize(2);
+  f.tracks[0].events = {{480, {0xFF, 0x51, 0x0F, 0x42, 0x40}},   // 60 bpm from the second quarter
+                        {960, {0xFF, 0x51, 0x07, 0xA1, 0x20}}};  // overridden below: the later event wins
+  f.tracks[1].events = {{960, {0xFF, 0x51, 0x03, 0xD0, 0x90}}};  // 240 bpm from the third
+  const MidiTempoMap map(f);
+  const std::pair<uint32_t, double> table[] = {{0, 0.0}, {240, 0.25}, {480, 0.5}, {720, 1.0}, {960, 1.5}, {1440, 1.75}};
+  for (auto [tick, seconds] : table) {
+    EXPECT_DOUBLE_EQ(map.secondsAt(tick), seconds) << tick;
+    EXPECT_DOUBLE_EQ(f.secondsAt(tick), seconds) << tick;
+  }
+}
+
 TEST(MidiFile, MalformedDataIsRefusedAndLeavesTheTargetAlone) {
   const std::vector<std::vector<uint8_t>> bad = {
       {'M', 'T', 'h', 'x'},
