@@ -231,6 +231,8 @@ TEST_F(HostTest, MonoRunAndBadInput) {
     EXPECT_EQ(host("run --wav " + q(path("bad.wav")) + " --plugin " + q(bundle)), 1);
     EXPECT_TRUE(contains(read(path("stderr.txt")), "bad.wav"));
   }
+  for (std::string option : {"--rate nan", "--rate inf", "--tempo nan", "--seconds nan", "--seconds 1e300"})
+    EXPECT_EQ(host("run " + option + " --plugin " + q(bundle)), 2) << option;
   EXPECT_EQ(host("frobnicate"), 2);
   EXPECT_EQ(host("run --set 1=0.5"), 2);
 }

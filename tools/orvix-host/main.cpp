@@ -3,6 +3,7 @@
 // offer and runs them, alone or as a chain, over MIDI files, WAV files or
 // silence.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +109,11 @@ int main(int argc, char** argv) {
         return bad(("unknown argument " + a).c_str());
       }
     }
-    if (o.sampleRate <= 0 || o.blockSize <= 0 || o.tempo <= 0) return bad("rate, block and tempo must be positive");
+    // Not-a-number and infinite values would reach the frame counts' integer casts.
+    if (!(o.sampleRate > 0) || !std::isfinite(o.sampleRate) || o.blockSize <= 0 || !(o.tempo > 0) ||
+        !std::isfinite(o.tempo))
+      return bad("rate, block and tempo must be positive");
+    if (std::isnan(o.seconds) || o.seconds * o.sampleRate > 1e15) return bad("--seconds is out of range");
     return host::runPlugins(o);
   }
   return bad(("unknown command " + command).c_str());
