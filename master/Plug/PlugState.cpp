@@ -40,8 +40,13 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
         return nullptr;
     // The worker cannot take the hand-over (stopped, held, or this is the
     // worker replaying an undo step): load on this thread at once.
-    if (!isRunning() || isHeld() || isWorkerThread())
+    if (!isRunning() || isHeld() || isWorkerThread()) {
+        // A drain that was running when the hold came ends its record first;
+        // no new one starts while held, so the wait is short.
+        if (!isWorkerThread())
+            waitWhileApplying();
         return parseDirectly(text, length, isPreset, loaded);
+    }
     bool done = false;
     uint64_t discardedBefore = 0;
     {

@@ -177,6 +177,45 @@ TEST_F(PlugState, ALoadOnTheWorkerThreadDoesNotWaitForItself)
     EXPECT_EQ(target->scaleCount(), 2);
 }
 
+// A load made while the editor holds the worker waits for a record that was
+// already being applied: the two never change the model side by side.
+std::atomic<bool> replayRunning{false};
+std::atomic<bool> heldLoadDone{false};
+std::atomic<bool> loadEndedDuringReplay{false};
+
+intptr_t slowReplay(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    if (opcode == audioMasterAutomate && !replayRunning.exchange(true)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        loadEndedDuringReplay = heldLoadDone.load();
+    }
+    return 0;
+}
+
+TEST_F(PlugState, AHeldLoadWaitsForTheRecordBeingApplied)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string text = stateText(*source);
+    auto target = std::make_unique<Plug>(slowReplay);
+    waitForWorker(*target);
+    target->beginEdit(4);
+    target->setParameter(4, 0.0f);
+    target->endEdit(4);
+    waitForWorker(*target);
+    replayRunning = false;
+    target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+    while (!replayRunning.load())
+        std::this_thread::yield();
+    {
+        EDLHold hold(*target);
+        EXPECT_TRUE(load(*target, text));
+        heldLoadDone = true;
+    }
+    waitForWorker(*target);
+    EXPECT_FALSE(loadEndedDuringReplay.load());
+    EXPECT_EQ(target->scaleCount(), 2);
+}
+
 // Records queued before a load run before it; the load runs while the worker
 // is parked, and records posted meanwhile run after it.
 TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)
