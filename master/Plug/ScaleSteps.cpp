@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double kTwoTo64 = 18446744073709551616.0;
+constexpr double kTwoTo53 = 9007199254740992.0;
 
 struct SlotCopy {
     ScaleStep step;
@@ -394,18 +395,23 @@ void Scale::reduceToPeriod(Ratio& r) const
     reduceRatio(x.num, x.den);
 
     if (!equalsPeriod(x)) {
-        bool integral = isIntegerRatio(x);
+        // Whole periods are taken off exactly only while the parts stay exact
+        // whole numbers (below 2^53). Beyond that every double is "whole":
+        // a product reduced to value/1 would crawl down by the period one
+        // step at a time, and overflowing parts give infinity over infinity.
+        auto exactWhole = [](const Ratio& q) {
+            return isIntegerRatio(q) && std::fabs(q.num) < kTwoTo53 && std::fabs(q.den) < kTwoTo53;
+        };
+        bool integral = exactWhole(x);
         while (integral && x.value() > ev && !equalsPeriod(x)) {
             Ratio next{x.num * e.den, x.den * e.num};
-            // Parts that would overflow (inf/inf is not a number) continue
-            // as a plain value.
-            if (!std::isfinite(next.num) || !std::isfinite(next.den)) {
+            if (!exactWhole(next)) {
                 integral = false;
                 break;
             }
             reduceRatio(next.num, next.den);
             x = next;
-            integral = isIntegerRatio(x);
+            integral = exactWhole(x);
         }
         if (!integral) {
             double value = x.value();

@@ -333,7 +333,10 @@ TEST_F(ScaleTest, ReduceToPeriod)
     scale.reduceToPeriod(tiny);
     EXPECT_GE(tiny.value(), 1.0);
     EXPECT_LE(tiny.value(), 1.000000001 + 1e-12);
-    for (Ratio big : {Ratio{1048576, 1}, Ratio{1048575, 1}, Ratio{1e300, 1}}) {
+    // Whole parts beyond 2^53 (a long generator chain) are no exact ratio:
+    // they do not crawl down one period at a time either.
+    for (Ratio big : {Ratio{1048576, 1}, Ratio{1048575, 1}, Ratio{1e300, 1}, Ratio{1e19, 1},
+                      Ratio{std::pow(3.0, 89), std::pow(2.0, 89)}}) {
         scale.reduceToPeriod(big);
         EXPECT_GE(big.value(), 1.0) << big.num << "/" << big.den;
         EXPECT_LE(big.value(), 1.000000001 + kRatioEqualTolerance) << big.num << "/" << big.den;
