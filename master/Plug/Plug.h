@@ -243,6 +243,11 @@ private:
     Macros* macroList(int s);
     ScaleHandle& entryOrFallback(int index);
     bool validScale(int index) const { return index >= 0 && index < scales.size(); }
+    // The record's selected scale when it names one, else the followed index.
+    int chosenActive(const std::vector<int32_t>& selection, int followed) const
+    {
+        return !selection.empty() && validScale(selection.front()) ? selection.front() : followed;
+    }
     void retire(ScaleHandlePtr handle);
     void publishDefaultTuning();
     template <typename Sample>

@@ -199,7 +199,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     undo->scale = e.scale;
     undo->allowRemoveAll = e.allowRemoveAll;
     inverse.push_back(std::move(undo));
-    const int newActive = e.selection.empty() ? a : e.selection.front();
+    const int newActive = chosenActive(e.selection, a);
     postToEditor(entry);
     fixUpSelection(noted, newActive, m, r, true, true, inverse);
 }
@@ -348,7 +348,7 @@ void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     e.indices.clear();
     postToEditor(entry);
     if (scales.size() > 0)
-        fixUpSelection(noted, selection.empty() ? a : selection.front(), m, r, true, true, inverse);
+        fixUpSelection(noted, chosenActive(selection, a), m, r, true, true, inverse);
 }
 
 void Plug::applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)

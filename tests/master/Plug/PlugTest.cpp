@@ -523,6 +523,24 @@ TEST_F(PlugTest, RemoveWithASelectionPastTheListKeepsAValidActiveScale)
     EXPECT_EQ(scaleName(*plug, plug->activeIndex.load()), "B");
 }
 
+TEST_F(PlugTest, AnInsertSelectingNoScaleKeepsTheActiveScale)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {0};
+    post(*plug, std::move(remove));
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    auto& undo = dynamic_cast<ScaleListEDLEntry&>(*plug->undoHistory.back());
+    ASSERT_EQ(undo.action, ScaleListEDLEntry::kInsert);
+    undo.selection = {99};
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_EQ(plug->scaleCount(), 3);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(scaleName(*plug, plug->activeIndex.load()), "B");
+}
+
 TEST_F(PlugTest, TheListHoldsAtMost128Scales)
 {
     auto plug = makePlug();
