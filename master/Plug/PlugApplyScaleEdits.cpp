@@ -146,12 +146,14 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     case A::kParamChange:
     case A::kParamChangeUndoRedo: {
+        if (e.index < 100000)
+            return;  // no parameter tag (and no overflow below)
         const int c = (e.index - 100000) / 1000;
         const int p = (e.index - 100000) - c * 1000;
         const int row = creators.parameterGroupRow(c, p);
         const int column = creators.parameterGroupIndex(c, p);
         const CreatorParamSpec* spec = creators.spec(row, column);
-        if (e.index < 100000 || !spec)
+        if (!spec)
             return;
         auto undo = std::make_unique<A>(A::kParamChangeUndoRedo, s, e.index);
         CreatorValue value;

@@ -334,6 +334,8 @@ TEST_F(PlugTest, RecordsWithoutEffect)
     probe(nullptr);
     probe(std::make_unique<StepsEDLEntry>(plug->scaleCount(), 5));
     probe(std::make_unique<ScaleNameEDLEntry>(plug->scaleCount(), "x"));
+    for (int32_t tag : {std::numeric_limits<int32_t>::min(), 99999})
+        probe(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, tag));
     EXPECT_EQ(stepCount(*plug, 0), 12);
     EXPECT_EQ(plug->scaleCount(), 1);
     EXPECT_TRUE(takeEditorKinds(*plug).empty());
