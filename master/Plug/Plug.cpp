@@ -85,10 +85,14 @@ Plug::~Plug()
 {
     // Leave the idle timer first, so no idle call runs while the rest goes.
     removeIdleInstance(this);
-    if (masterRegistered.load())
+    // Cleared first: nothing publishes or supplies time as master from here on.
+    if (masterRegistered.exchange(false))
         callDeregisterMaster();
     stats.stop();
     stopWorker();
+    // A re-link the worker was applying registered this instance again.
+    if (masterRegistered.exchange(false))
+        callDeregisterMaster();
     // Queued records may point at members (the state-load hand-over).
     EDLEntryPtr queued;
     while (entryQueue.try_dequeue(queued))

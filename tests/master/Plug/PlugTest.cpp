@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -108,6 +109,29 @@ TEST(PlugRegistration, WithAFakeLibrary)
         plug.reset();
         EXPECT_EQ(FakeOrvix::deregisterCalls, c.deregisters);
     }
+}
+
+// A re-link the worker is applying while the instance goes registers again
+// after the destructor deregistered: that registration is taken back too.
+std::atomic<bool> relinkStarted{false};
+
+TEST(PlugRegistration, ARelinkDuringTeardownLeavesNoRegistration)
+{
+    FakeOrvix::reset(false);
+    OrvixFunctions functions = FakeOrvix::table();
+    functions.reinitialize = [] {
+        relinkStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    ScopedOrvixTable table(functions);
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    plug->postEntry(makePlainEntry(kEDLReinitialiseRequest));
+    while (!relinkStarted.load())
+        std::this_thread::yield();
+    plug.reset();
+    EXPECT_EQ(FakeOrvix::registerCalls, 2);
+    EXPECT_EQ(FakeOrvix::deregisterCalls, 2);
 }
 
 TEST(PlugRegistration, MissingHasMasterCountsAsNoMaster)
