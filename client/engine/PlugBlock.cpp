@@ -31,8 +31,14 @@ double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
 void Plug::blockStep(int32_t frames)
 {
     audioThread.store(std::this_thread::get_id());
-    monitorOutputPort();
-    handlePanicRequest();
+    // The port, the panic dumps and the settings applier's dumps need the dump
+    // lock, which the main thread holds while it opens or closes a system port:
+    // while it does, that work waits for a later block instead of the audio thread.
+    std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
+    if (dumps.owns_lock()) {
+        monitorOutputPort();
+        handlePanicRequest();
+    }
     blockFrames = frames;
 
     const bool present = clientHasMaster(tuningClient);
@@ -40,9 +46,10 @@ void Plug::blockStep(int32_t frames)
         readCurrentTuning();
         masterMirror = present;
     }
-    {
+    if (dumps.owns_lock()) {
         std::lock_guard<std::mutex> lock(outputListMutex);
         resetOnModeChange(outputList, offlineChanged.exchange(false));
+        dumps.unlock();
     }
     pollNotifyKeys();
     bool dumped = false;

@@ -183,11 +183,16 @@ int32_t Plug::processEvents(VstEvents* events)
         out.clear();
     }
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
-    if (retuning && voices.applyPendingMask()) {
+    // The applier may send dumps: with the dump lock busy (see blockStep) the
+    // new channels wait for a later call.
+    std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::defer_lock);
+    if (retuning && dumps.try_lock() && voices.applyPendingMask()) {
         std::lock_guard<std::mutex> lock(outputListMutex);
         resetOnModeChange(out, true);
         out.clear();
     }
+    if (dumps.owns_lock())
+        dumps.unlock();
 
     // Messages queued off the audio thread run first.
     QueuedMidi queued;

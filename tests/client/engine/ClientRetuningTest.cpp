@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -767,4 +769,48 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
     take();
     sendDump();
     EXPECT_EQ(sysexOf(take()).size(), 1u);
+}
+
+namespace {
+
+// A port whose open waits at a gate, so the main thread holds the dump lock
+// for as long as the test likes.
+struct GatedPort : InMemoryMidiOutputPort {
+    std::promise<void> entered;
+    std::shared_future<void> gate;
+    bool open(int index, const std::string& name) override
+    {
+        entered.set_value();
+        gate.wait();
+        return InMemoryMidiOutputPort::open(index, name);
+    }
+};
+
+}  // namespace
+
+TEST_F(Retuning, ABlockNeverWaitsForAPortBeingOpened)
+{
+    set(kRetuningMethod, kMethodMtsSysex);
+    set(kAutoSendSysex, kAutoSendOff);
+    block();
+    take();
+    auto fake = std::make_unique<GatedPort>();
+    fake->ports = {"Synth A"};
+    std::promise<void> release;
+    fake->gate = release.get_future().share();
+    std::future<void> entered = fake->entered.get_future();
+    GatedPort* port = fake.get();
+    plug.setOutputPort(std::move(fake));
+    std::thread opener([&] { plug.openOutputPort(0, "Synth A"); });
+    entered.wait();
+
+    plug.requestPanic(2);  // a 12-TET dump, which needs the dump lock
+    auto audio = std::async(std::launch::async, [&] { block(); });
+    const bool finished = audio.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    audio.wait();
+    opener.join();
+    EXPECT_TRUE(finished);
+    block();  // the dump waited for this block, and goes to the port just opened
+    EXPECT_FALSE(port->sent.empty());
 }
