@@ -5,6 +5,8 @@
 
 #include "Libraries/PlugBase/EDLEntry.h"
 
+#include <dirent.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -124,4 +126,15 @@ inline std::vector<std::string> describeList(const EDLEntryList& list) {
   for (const auto& entry : list)
     texts.push_back(entry->kind == kSetValue ? setText(*entry) : "kind " + std::to_string(entry->kind));
   return texts;
+}
+
+// Threads of this process, from /proc: teardown tests check that none is left.
+inline int threadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      count += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <thread>
 
@@ -31,16 +30,6 @@ protected:
 
 void post(EDLWorker& list, int32_t kind) {
   list.postEntry(std::make_unique<EDLEntry>(kind, false));
-}
-
-int threadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      count += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return count;
 }
 
 }  // namespace

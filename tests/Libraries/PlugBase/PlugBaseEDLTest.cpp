@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <thread>
 
@@ -222,20 +221,6 @@ TEST(PlugBaseEDL, ConstructorMayWaitForItsOwnRecord) {
   StartupEffect effect;
   EXPECT_TRUE(effect.completed);
 }
-
-namespace {
-
-int threadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      count += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return count;
-}
-
-}  // namespace
 
 TEST(PlugBaseEDL, DeletingTheEffectWithQueuedRecordsFreesThem) {
   const int threadsBefore = threadCount();
