@@ -25,8 +25,7 @@ ORVIX_EXPORT void Orvix_SetScaleName(const char* name) { shared().setName(name);
 
 ORVIX_EXPORT void Orvix_SetPeriodRatio(double ratio)
 {
-    if (std::isfinite(ratio) && ratio > 0.0)
-        shared().periodRatio.store(ratio);
+    if (std::isfinite(ratio) && ratio > 0.0) shared().periodRatio.store(ratio);
 }
 
 // Sizes and keys arrive as signed chars; a map size of 128 arrives as -128,
@@ -39,16 +38,13 @@ ORVIX_EXPORT void Orvix_SetRefKey(signed char key) { shared().refKey.store(stati
 
 ORVIX_EXPORT void Orvix_SetNoteTunings(const double* frequencies)
 {
-    if (frequencies)
-        shared().setTable(frequencies);
+    if (frequencies) shared().setTable(frequencies);
 }
 
 ORVIX_EXPORT void Orvix_SetNoteFilter(const uint32_t* words)
 {
-    if (!words)
-        return;
-    for (int i = 0; i < SharedTuning::kFilterWords; ++i)
-        shared().filter[i].store(words[i], std::memory_order_relaxed);
+    if (!words) return;
+    for (int i = 0; i < SharedTuning::kFilterWords; ++i) shared().filter[i].store(words[i], std::memory_order_relaxed);
     shared().bumpRetuningKey();
 }
 
@@ -77,16 +73,14 @@ ORVIX_EXPORT void Orvix_RegisterMidiClient(void* client)
 {
     SharedTuning& s = shared();
     std::lock_guard<std::mutex> lock(s.clientsMutex);
-    if (client && s.midiClients.insert(client).second)
-        s.midiClientCount.store(static_cast<int>(s.midiClients.size()));
+    if (client && s.midiClients.insert(client).second) s.midiClientCount.store(static_cast<int>(s.midiClients.size()));
 }
 
 ORVIX_EXPORT void Orvix_DeregisterMidiClient(void* client)
 {
     SharedTuning& s = shared();
     std::lock_guard<std::mutex> lock(s.clientsMutex);
-    if (s.midiClients.erase(client))
-        s.midiClientCount.store(static_cast<int>(s.midiClients.size()));
+    if (s.midiClients.erase(client)) s.midiClientCount.store(static_cast<int>(s.midiClients.size()));
 }
 
 ORVIX_EXPORT bool Orvix_ShouldFilterNote(int key, int channel) { return shared().filterBit(key, channel); }

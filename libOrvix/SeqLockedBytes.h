@@ -21,8 +21,7 @@ public:
         std::memcpy(words.data(), data, size < Bytes ? size : Bytes);
         sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: write under way
         std::atomic_thread_fence(std::memory_order_release);
-        for (std::size_t i = 0; i < kWords; ++i)
-            stored[i].store(words[i], std::memory_order_relaxed);
+        for (std::size_t i = 0; i < kWords; ++i) stored[i].store(words[i], std::memory_order_relaxed);
         sequence.fetch_add(1, std::memory_order_release);  // even: stable again
     }
 
@@ -31,13 +30,10 @@ public:
         std::array<std::uint64_t, kWords> words;
         for (;;) {
             const std::uint32_t before = sequence.load(std::memory_order_acquire);
-            if (before & 1u)
-                continue;
-            for (std::size_t i = 0; i < kWords; ++i)
-                words[i] = stored[i].load(std::memory_order_relaxed);
+            if (before & 1u) continue;
+            for (std::size_t i = 0; i < kWords; ++i) words[i] = stored[i].load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
-            if (sequence.load(std::memory_order_relaxed) == before)
-                break;
+            if (sequence.load(std::memory_order_relaxed) == before) break;
         }
         std::memcpy(out, words.data(), Bytes);
     }

@@ -12,8 +12,8 @@
 
 struct SharedTuning {
     static constexpr int kKeys = 128;
-    static constexpr int kFilterWords = 64;     // 16 channels x 4 words of 32 keys
-    static constexpr int kNameBytes = 256;      // 255 characters and the terminator
+    static constexpr int kFilterWords = 64;    // 16 channels x 4 words of 32 keys
+    static constexpr int kNameBytes = 256;     // 255 characters and the terminator
     static constexpr int kTimeInfoBytes = 88;  // sizeof(VstTimeInfo)
 
     static SharedTuning& instance();

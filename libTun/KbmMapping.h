@@ -6,15 +6,15 @@
 #include <vector>
 
 struct KbmMapping {
-  int mapSize = 0;
-  int middleNote = 0;
-  int referenceNote = 0;
-  double referenceFrequency = 0.0;
-  int formalOctaveDegree = 0;
-  int firstNote = 0;
-  int lastNote = 0;
-  // Scale degree per map position, -1 = key not mapped; 128 entries after a read.
-  std::vector<int> mapping;
+    int mapSize = 0;
+    int middleNote = 0;
+    int referenceNote = 0;
+    double referenceFrequency = 0.0;
+    int formalOctaveDegree = 0;
+    int firstNote = 0;
+    int lastNote = 0;
+    // Scale degree per map position, -1 = key not mapped; 128 entries after a read.
+    std::vector<int> mapping;
 };
 
 // Strict reader: any value outside its range, a whitespace-only line or a

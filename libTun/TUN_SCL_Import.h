@@ -12,37 +12,37 @@ class CStringParser;
 
 class CSCL_Import : public CErrBase {
 public:
-  static constexpr long kMaxNotes = 2047;
+    static constexpr long kMaxNotes = 2047;
 
-  CSCL_Import();
-  ~CSCL_Import() override = default;
+    CSCL_Import();
+    ~CSCL_Import() override = default;
 
-  bool ReadSCLFile(const std::string& path);
-  bool ReadSCL(CStringParser& parser);
-  // Uses the note count of a preceding .scl read for a linear map.
-  bool ReadKBMFile(const std::string& path);
-  bool ReadKBM(CStringParser& parser);
+    bool ReadSCLFile(const std::string& path);
+    bool ReadSCL(CStringParser& parser);
+    // Uses the note count of a preceding .scl read for a linear map.
+    bool ReadKBMFile(const std::string& path);
+    bool ReadKBM(CStringParser& parser);
 
-  std::string description;
-  std::string keyboardMapName;
-  long lineNumber = 0;
-  long noteCount = 128;
-  // Entry 0 is 1/1; entries 1..noteCount are the pitch lines in file order.
-  double numerators[kMaxNotes + 1];
-  double denominators[kMaxNotes + 1];
+    std::string description;
+    std::string keyboardMapName;
+    long lineNumber = 0;
+    long noteCount = 128;
+    // Entry 0 is 1/1; entries 1..noteCount are the pitch lines in file order.
+    double numerators[kMaxNotes + 1];
+    double denominators[kMaxNotes + 1];
 
-  long mapSize = 12;
-  long firstNote = 0;
-  long lastNote = 127;
-  long middleNote = 60;
-  long referenceNote = 60;
-  double referenceFrequency = 261.6255653005986;
-  long formalOctaveDegree = 12;
-  long mapping[128];
+    long mapSize = 12;
+    long firstNote = 0;
+    long lastNote = 127;
+    long middleNote = 60;
+    long referenceNote = 60;
+    double referenceFrequency = 261.6255653005986;
+    long formalOctaveDegree = 12;
+    long mapping[128];
 
 private:
-  void ResetKeyboardMap();
-  bool ReadPitch(const std::string& line, long index);
+    void ResetKeyboardMap();
+    bool ReadPitch(const std::string& line, long index);
 };
 
-} // namespace TUN
+}  // namespace TUN

@@ -13,54 +13,53 @@ CStringParser::CStringParser(const std::string& path) : descriptor(::open(path.c
 
 CStringParser::CStringParser(FromText, std::string_view source) : inMemory(true), text(source) {}
 
-CStringParser::~CStringParser() {
-  if (descriptor >= 0)
-    ::close(descriptor);
+CStringParser::~CStringParser()
+{
+    if (descriptor >= 0) ::close(descriptor);
 }
 
-int CStringParser::nextByte() {
-  if (position >= text.size() && descriptor >= 0) {
-    // Next block of the file; a read error ends the text like its end.
-    buffer.resize(16384);
-    ssize_t count;
-    do
-      count = ::read(descriptor, buffer.data(), buffer.size());
-    while (count < 0 && errno == EINTR);
-    text = std::string_view(buffer.data(), count > 0 ? static_cast<size_t>(count) : 0);
-    position = 0;
-  }
-  if (position >= text.size()) {
-    atEnd = true;
-    return EOF;
-  }
-  return static_cast<unsigned char>(text[position++]);
-}
-
-bool CStringParser::ReadLine(long& lineNumber) {
-  line.clear();
-  line.reserve(1000);
-  // Like feof(): the end is known only after a read has hit it.
-  if (!IsOpen() || atEnd) {
-    lineNumber = counter;
-    return false;
-  }
-  while (true) {
-    const int c = nextByte();
-    if (c == EOF)
-      break;
-    if (c == '\n' || c == '\r' || c == '\0') {
-      if (lineEnd == '@')
-        lineEnd = static_cast<char>(c);
-      if (c == lineEnd) {
-        ++counter;
-        lineNumber = counter;
-      }
-      break;
+int CStringParser::nextByte()
+{
+    if (position >= text.size() && descriptor >= 0) {
+        // Next block of the file; a read error ends the text like its end.
+        buffer.resize(16384);
+        ssize_t count;
+        do count = ::read(descriptor, buffer.data(), buffer.size());
+        while (count < 0 && errno == EINTR);
+        text = std::string_view(buffer.data(), count > 0 ? static_cast<size_t>(count) : 0);
+        position = 0;
     }
-    line += static_cast<char>(c);
-  }
-  line = Trim(line);
-  return true;
+    if (position >= text.size()) {
+        atEnd = true;
+        return EOF;
+    }
+    return static_cast<unsigned char>(text[position++]);
 }
 
-} // namespace TUN
+bool CStringParser::ReadLine(long& lineNumber)
+{
+    line.clear();
+    line.reserve(1000);
+    // Like feof(): the end is known only after a read has hit it.
+    if (!IsOpen() || atEnd) {
+        lineNumber = counter;
+        return false;
+    }
+    while (true) {
+        const int c = nextByte();
+        if (c == EOF) break;
+        if (c == '\n' || c == '\r' || c == '\0') {
+            if (lineEnd == '@') lineEnd = static_cast<char>(c);
+            if (c == lineEnd) {
+                ++counter;
+                lineNumber = counter;
+            }
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    line = Trim(line);
+    return true;
+}
+
+}  // namespace TUN

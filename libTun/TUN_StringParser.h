@@ -9,38 +9,38 @@ namespace TUN {
 
 class CStringParser {
 public:
-  // Opens the file in binary mode; IsOpen() tells whether that worked.
-  explicit CStringParser(const std::string& path);
-  // Reads from text in memory (tests, fuzzing, in-memory imports).
-  struct FromText {};
-  CStringParser(FromText, std::string_view text);
-  virtual ~CStringParser();
-  CStringParser(const CStringParser&) = delete;
-  CStringParser& operator=(const CStringParser&) = delete;
+    // Opens the file in binary mode; IsOpen() tells whether that worked.
+    explicit CStringParser(const std::string& path);
+    // Reads from text in memory (tests, fuzzing, in-memory imports).
+    struct FromText {};
+    CStringParser(FromText, std::string_view text);
+    virtual ~CStringParser();
+    CStringParser(const CStringParser&) = delete;
+    CStringParser& operator=(const CStringParser&) = delete;
 
-  bool IsOpen() const { return descriptor >= 0 || inMemory; }
+    bool IsOpen() const { return descriptor >= 0 || inMemory; }
 
-  // Reads the next line, trimmed, into Line(). At the end of the text
-  // writes the line counter to lineNumber and returns false. Whenever a
-  // counting line end is read the counter grows and is written out.
-  bool ReadLine(long& lineNumber);
+    // Reads the next line, trimmed, into Line(). At the end of the text
+    // writes the line counter to lineNumber and returns false. Whenever a
+    // counting line end is read the counter grows and is written out.
+    bool ReadLine(long& lineNumber);
 
-  const std::string& Line() const { return line; }
+    const std::string& Line() const { return line; }
 
 private:
-  int nextByte();
+    int nextByte();
 
-  char lineEnd = '@';
-  long counter = -1;
-  std::string line;
-  // A file is read in blocks into `buffer`; `text` is the unread part of the
-  // current block, or the whole text for an in-memory source.
-  int descriptor = -1;
-  bool inMemory = false;
-  std::string_view text;
-  size_t position = 0;
-  bool atEnd = false;
-  std::string buffer;
+    char lineEnd = '@';
+    long counter = -1;
+    std::string line;
+    // A file is read in blocks into `buffer`; `text` is the unread part of the
+    // current block, or the whole text for an in-memory source.
+    int descriptor = -1;
+    bool inMemory = false;
+    std::string_view text;
+    size_t position = 0;
+    bool atEnd = false;
+    std::string buffer;
 };
 
-} // namespace TUN
+}  // namespace TUN

@@ -26,4 +26,4 @@ std::string DoubleToText(double value);
 
 std::vector<std::string> Split(const std::string& text, char separator, bool trim, bool skipEmpty);
 
-} // namespace TUN
+}  // namespace TUN

@@ -15,58 +15,58 @@
 #include <string>
 
 struct JsonDeleter {
-  void operator()(cJSON* item) const { cJSON_Delete(item); }
+    void operator()(cJSON* item) const { cJSON_Delete(item); }
 };
 using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
 
 class GlobalPreferences {
- public:
-  explicit GlobalPreferences(const char* domain);
-  virtual ~GlobalPreferences();
-  GlobalPreferences(const GlobalPreferences&) = delete;
-  GlobalPreferences& operator=(const GlobalPreferences&) = delete;
+public:
+    explicit GlobalPreferences(const char* domain);
+    virtual ~GlobalPreferences();
+    GlobalPreferences(const GlobalPreferences&) = delete;
+    GlobalPreferences& operator=(const GlobalPreferences&) = delete;
 
-  // Reads the stored "globals" anew (at its full length). A stored text that
-  // does not parse leaves no values; it is kept under "globals-unreadable"
-  // and an alert says so, because the next schema load writes defaults.
-  void load();
-  // Stores the values, formatted, under "globals" (nothing without values).
-  void save();
+    // Reads the stored "globals" anew (at its full length). A stored text that
+    // does not parse leaves no values; it is kept under "globals-unreadable"
+    // and an alert says so, because the next schema load writes defaults.
+    void load();
+    // Stores the values, formatted, under "globals" (nothing without values).
+    void save();
 
-  // Other keys of the domain, read and written as plain texts.
-  void setPreferenceString(const char* key, const char* text);
-  // False when the key has no value; else copies at most size - 1 bytes and
-  // a terminating NUL into the buffer.
-  bool getPreferenceString(const char* key, char* buffer, size_t size);
-  bool getPreferenceString(const char* key, std::string& text);
+    // Other keys of the domain, read and written as plain texts.
+    void setPreferenceString(const char* key, const char* text);
+    // False when the key has no value; else copies at most size - 1 bytes and
+    // a terminating NUL into the buffer.
+    bool getPreferenceString(const char* key, char* buffer, size_t size);
+    bool getPreferenceString(const char* key, std::string& text);
 
-  // -1 without values; the stored integer; else 0 without a schema, -2 when
-  // the schema lacks the name, -3 when its entry has no "value", else that
-  // default as an integer.
-  int32_t getIntValue(const char* name);
-  // Sets (or adds) the number and saves; nothing without values.
-  void setIntValue(const char* name, int32_t value);
+    // -1 without values; the stored integer; else 0 without a schema, -2 when
+    // the schema lacks the name, -3 when its entry has no "value", else that
+    // default as an integer.
+    int32_t getIntValue(const char* name);
+    // Sets (or adds) the number and saves; nothing without values.
+    void setIntValue(const char* name, int32_t value);
 
-  // The schema, entry by entry in its order.
-  int getNumItems();
-  std::optional<std::string> getItemName(int index);
-  int getItemPage(int index);
-  virtual int getNumItemValues(int index);
-  virtual std::optional<std::string> getItemValueText(int index, int valueIndex);
+    // The schema, entry by entry in its order.
+    int getNumItems();
+    std::optional<std::string> getItemName(int index);
+    int getItemPage(int index);
+    virtual int getNumItemValues(int index);
+    virtual std::optional<std::string> getItemValueText(int index, int valueIndex);
 
- protected:
-  // Callers of these hold the mutex.
-  const cJSON* schemaEntry(int index) const;
-  const cJSON* schemaEntry(const char* name) const;
-  // "datatype" of the entry, -1 when missing.
-  static int dataType(const cJSON* entry);
-  // Puts item under name in the values (replacing a member of that name) and
-  // saves; nothing (the item is freed) without values.
-  void storeMember(const char* name, cJSON* item);
-  void saveLocked();
+protected:
+    // Callers of these hold the mutex.
+    const cJSON* schemaEntry(int index) const;
+    const cJSON* schemaEntry(const char* name) const;
+    // "datatype" of the entry, -1 when missing.
+    static int dataType(const cJSON* entry);
+    // Puts item under name in the values (replacing a member of that name) and
+    // saves; nothing (the item is freed) without values.
+    void storeMember(const char* name, cJSON* item);
+    void saveLocked();
 
-  std::recursive_mutex mutex;
-  std::string domain;
-  cJSON* valueTree = nullptr;
-  cJSON* schemaTree = nullptr;
+    std::recursive_mutex mutex;
+    std::string domain;
+    cJSON* valueTree = nullptr;
+    cJSON* schemaTree = nullptr;
 };

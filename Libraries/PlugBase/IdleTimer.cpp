@@ -11,53 +11,59 @@ namespace {
 
 // Recursive: an idle call may add or remove instances during a firing.
 std::recursive_mutex listMutex;
-std::vector<PlugBase*>& liveInstances() {
-  static std::vector<PlugBase*> list;
-  return list;
+std::vector<PlugBase*>& liveInstances()
+{
+    static std::vector<PlugBase*> list;
+    return list;
 }
 
 // One firing: each instance, then its editor. The length is read anew for
 // every position, since an idle call may change the list.
-void fire() {
-  std::lock_guard<std::recursive_mutex> guard(listMutex);
-  std::vector<PlugBase*>& list = liveInstances();
-  for (size_t i = 0; i < list.size(); ++i) {
-    PlugBase* effect = list[i];
-    effect->idle();
-    if (AEffEditor* editor = effect->getEditor()) editor->idle();
-  }
+void fire()
+{
+    std::lock_guard<std::recursive_mutex> guard(listMutex);
+    std::vector<PlugBase*>& list = liveInstances();
+    for (size_t i = 0; i < list.size(); ++i) {
+        PlugBase* effect = list[i];
+        effect->idle();
+        if (AEffEditor* editor = effect->getEditor()) editor->idle();
+    }
 }
 
-void startTimer() {
-  if (idleInstanceCount() > 0) IdleRunLoop::start(fire);
+void startTimer()
+{
+    if (idleInstanceCount() > 0) IdleRunLoop::start(fire);
 }
 
 }  // namespace
 
-void addIdleInstance(PlugBase* effect) {
-  if (!effect) return;
-  // The list is made before the run loop, so at exit the loop (and a timer
-  // thread of its own) ends before the list goes.
-  liveInstances();
-  IdleRunLoop::stop();
-  {
-    std::lock_guard<std::recursive_mutex> guard(listMutex);
-    liveInstances().push_back(effect);
-  }
-  startTimer();
+void addIdleInstance(PlugBase* effect)
+{
+    if (!effect) return;
+    // The list is made before the run loop, so at exit the loop (and a timer
+    // thread of its own) ends before the list goes.
+    liveInstances();
+    IdleRunLoop::stop();
+    {
+        std::lock_guard<std::recursive_mutex> guard(listMutex);
+        liveInstances().push_back(effect);
+    }
+    startTimer();
 }
 
-void removeIdleInstance(PlugBase* effect) {
-  IdleRunLoop::stop();
-  {
-    std::lock_guard<std::recursive_mutex> guard(listMutex);
-    std::vector<PlugBase*>& list = liveInstances();
-    list.erase(std::remove(list.begin(), list.end(), effect), list.end());
-  }
-  startTimer();
+void removeIdleInstance(PlugBase* effect)
+{
+    IdleRunLoop::stop();
+    {
+        std::lock_guard<std::recursive_mutex> guard(listMutex);
+        std::vector<PlugBase*>& list = liveInstances();
+        list.erase(std::remove(list.begin(), list.end(), effect), list.end());
+    }
+    startTimer();
 }
 
-size_t idleInstanceCount() {
-  std::lock_guard<std::recursive_mutex> guard(listMutex);
-  return liveInstances().size();
+size_t idleInstanceCount()
+{
+    std::lock_guard<std::recursive_mutex> guard(listMutex);
+    return liveInstances().size();
 }

@@ -7,8 +7,7 @@
 
 std::string formatJSONNumber(double value)
 {
-    if (!std::isfinite(value))
-        return "null";
+    if (!std::isfinite(value)) return "null";
     char text[400];
     // Integral values within the exact range of a 64-bit integer print as integers.
     if (value == std::floor(value) && std::fabs(value) < 9.2e18)
@@ -28,8 +27,7 @@ bool rewriteNumbers(cJSON* node)
         if (cJSON_IsNumber(node)) {
             const std::string text = formatJSONNumber(node->valuedouble);
             char* raw = static_cast<char*>(std::malloc(text.size() + 1));
-            if (!raw)
-                return false;
+            if (!raw) return false;
             std::copy(text.c_str(), text.c_str() + text.size() + 1, raw);
             node->type = cJSON_Raw | (node->type & cJSON_StringIsConst);
             node->valuestring = raw;
@@ -44,18 +42,15 @@ bool rewriteNumbers(cJSON* node)
 
 std::string printJSON(const cJSON* tree, bool formatted)
 {
-    if (!tree)
-        return {};
+    if (!tree) return {};
     std::unique_ptr<cJSON, decltype(&cJSON_Delete)> copy(cJSON_Duplicate(tree, true), cJSON_Delete);
-    if (!copy)
-        return {};
+    if (!copy) return {};
     // The copy's own siblings are not part of it; rewrite the root alone first.
     cJSON* root = copy.get();
     if (cJSON_IsNumber(root)) {
         return formatJSONNumber(root->valuedouble);
     }
-    if (root->child && !rewriteNumbers(root->child))
-        return {};
+    if (root->child && !rewriteNumbers(root->child)) return {};
     std::unique_ptr<char, decltype(&std::free)> text(
         formatted ? cJSON_PrintBuffered(root, 16384, 1) : cJSON_PrintUnformatted(root), std::free);
     return text ? std::string(text.get()) : std::string();

@@ -32,198 +32,198 @@ constexpr int64_t kUndoEditorNoticePresetLoad = -1003;
 constexpr int kPlugTextSize = 64;
 
 struct UndoEntry {
-  int64_t index;
-  float value;  // normalised value (0 for markers)
-  bool operator==(const UndoEntry&) const = default;
+    int64_t index;
+    float value;  // normalised value (0 for markers)
+    bool operator==(const UndoEntry&) const = default;
 };
 
 // The names of one channel of the current bus arrangement.
 struct ChannelName {
-  int32_t speaker;
-  std::string name;
-  std::string alternativeName;
+    int32_t speaker;
+    std::string name;
+    std::string alternativeName;
 };
 
 class PlugBase : public AudioEffectX {
- public:
-  // table: the product's static array of numParams records; its normalised
-  // fields are filled in here from each default.
-  PlugBase(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams, int32_t uniqueId,
-           PlugParameter* table, int64_t numABSlots);
-  ~PlugBase() override;
+public:
+    // table: the product's static array of numParams records; its normalised
+    // fields are filled in here from each default.
+    PlugBase(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams, int32_t uniqueId,
+             PlugParameter* table, int64_t numABSlots);
+    ~PlugBase() override;
 
-  // ---- VST 2 operations ----------------------------------------------------
-  intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
-  float getParameter(int32_t index) override;
-  void setParameter(int32_t index, float normalised) override;
-  void getParameterName(int32_t index, char* text) override;
-  void getParameterLabel(int32_t index, char* text) override;
-  void getParameterDisplay(int32_t index, char* text) override;
+    // ---- VST 2 operations ----------------------------------------------------
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+    float getParameter(int32_t index) override;
+    void setParameter(int32_t index, float normalised) override;
+    void getParameterName(int32_t index, char* text) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
 
-  void resume() override;
-  void setSampleRate(float rate) override;
-  void process(float** inputs, float** outputs, int32_t frames) override;
-  void processReplacing(float** inputs, float** outputs, int32_t frames) override;
-  void processDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
 
-  void setProgram(int32_t index) override;
-  void setProgramName(char* name) override;
-  void getProgramName(char* text) override;
-  bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    void setProgram(int32_t index) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* text) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
 
-  // Gestures: the parameter undo stack records them (see undoRedo).
-  bool beginEdit(int32_t index) override;
-  bool endEdit(int32_t index) override;
+    // Gestures: the parameter undo stack records them (see undoRedo).
+    bool beginEdit(int32_t index) override;
+    bool endEdit(int32_t index) override;
 
-  bool getInputProperties(int32_t index, VstPinProperties* pin) override;
-  bool getOutputProperties(int32_t index, VstPinProperties* pin) override;
-  bool getEffectName(char* text) override;
-  bool getVendorString(char* text) override;
-  bool getProductString(char* text) override;
-  intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
-  int32_t getPlugCategory() override;
+    bool getInputProperties(int32_t index, VstPinProperties* pin) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* pin) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    int32_t getPlugCategory() override;
 
-  // ---- Parameters ------------------------------------------------------------
-  // Every per-parameter operation answers a neutral value for an index outside
-  // 0..numParams-1 (0; -1 for the curve; 1 for the maximum and the step size).
-  virtual float getDefaultNormalised(int32_t index);
-  virtual void setProgramNameIndexed(const char* name, int32_t program);
-  virtual float toNormalised(int32_t index, float plain);
-  virtual float toPlain(int32_t index, float normalised);
-  virtual float getNormalised(int32_t index);
-  virtual float getPlain(int32_t index);
-  virtual void getDisplayText(int32_t index, char* text, bool flag, int32_t precision);
-  // Display text of a value: "%d %s" for stepped curves, "Off"/"On", Hz/kHz,
-  // dB, % or the label; a negative precision picks each rule's default.
-  virtual void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised);
-  virtual int32_t getCurve(int32_t index);
-  virtual float getMinimum(int32_t index);
-  virtual float getMaximum(int32_t index);
-  virtual int32_t getStepCount(int32_t index);
-  virtual int32_t getStepSize(int32_t index);
-  // Stepped parameters (curves 4, 5, 7) look linear in their steps to a host.
-  virtual float convertHostValue(int32_t index, bool toHost, float value);
-  virtual int32_t getParameterUnit(int32_t index);
-  // Path of the default-state file; the base has none.
-  virtual const char* getDefaultStatePath();
+    // ---- Parameters ------------------------------------------------------------
+    // Every per-parameter operation answers a neutral value for an index outside
+    // 0..numParams-1 (0; -1 for the curve; 1 for the maximum and the step size).
+    virtual float getDefaultNormalised(int32_t index);
+    virtual void setProgramNameIndexed(const char* name, int32_t program);
+    virtual float toNormalised(int32_t index, float plain);
+    virtual float toPlain(int32_t index, float normalised);
+    virtual float getNormalised(int32_t index);
+    virtual float getPlain(int32_t index);
+    virtual void getDisplayText(int32_t index, char* text, bool flag, int32_t precision);
+    // Display text of a value: "%d %s" for stepped curves, "Off"/"On", Hz/kHz,
+    // dB, % or the label; a negative precision picks each rule's default.
+    virtual void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised);
+    virtual int32_t getCurve(int32_t index);
+    virtual float getMinimum(int32_t index);
+    virtual float getMaximum(int32_t index);
+    virtual int32_t getStepCount(int32_t index);
+    virtual int32_t getStepSize(int32_t index);
+    // Stepped parameters (curves 4, 5, 7) look linear in their steps to a host.
+    virtual float convertHostValue(int32_t index, bool toHost, float value);
+    virtual int32_t getParameterUnit(int32_t index);
+    // Path of the default-state file; the base has none.
+    virtual const char* getDefaultStatePath();
 
-  // ---- Programs and A/B slots -------------------------------------------------
-  virtual void loadABSlot(int64_t slot);
-  virtual void storeABSlot(int64_t slot);
-  virtual int64_t getCurrentABSlot();
-  virtual void setCurrentProgramIndex(int32_t program);
-  virtual void setABSwitchParameter(int64_t index);
-  virtual void selectABSlot(int64_t slot);
-  // Called every 10 ms on the main thread by the shared idle timer.
-  virtual void idle() {}
+    // ---- Programs and A/B slots -------------------------------------------------
+    virtual void loadABSlot(int64_t slot);
+    virtual void storeABSlot(int64_t slot);
+    virtual int64_t getCurrentABSlot();
+    virtual void setCurrentProgramIndex(int32_t program);
+    virtual void setABSwitchParameter(int64_t index);
+    virtual void selectABSlot(int64_t slot);
+    // Called every 10 ms on the main thread by the shared idle timer.
+    virtual void idle() {}
 
-  // ---- Value setters and parameter undo -------------------------------------
-  virtual void setPlainValue(int32_t index, float plain, bool noUndo);
-  virtual void setPlainValueGrouped(int32_t index, float plain, bool noUndo);
-  // One user gesture: begin-edit, automated set, end-edit. With noUndo only
-  // the host is told, and no undo entry is made.
-  virtual void setValueWithGesture(int32_t index, bool noUndo, float normalised);
-  virtual void setValueWithGestureGrouped(int32_t index, bool noUndo, float normalised);
-  virtual void beginUndoGroup();
-  virtual void endUndoGroup();
-  virtual void undo();
-  virtual void redo();
-  virtual bool canUndo();
-  virtual bool canRedo();
-  virtual void clearUndoHistory();
+    // ---- Value setters and parameter undo -------------------------------------
+    virtual void setPlainValue(int32_t index, float plain, bool noUndo);
+    virtual void setPlainValueGrouped(int32_t index, float plain, bool noUndo);
+    // One user gesture: begin-edit, automated set, end-edit. With noUndo only
+    // the host is told, and no undo entry is made.
+    virtual void setValueWithGesture(int32_t index, bool noUndo, float normalised);
+    virtual void setValueWithGestureGrouped(int32_t index, bool noUndo, float normalised);
+    virtual void beginUndoGroup();
+    virtual void endUndoGroup();
+    virtual void undo();
+    virtual void redo();
+    virtual bool canUndo();
+    virtual bool canRedo();
+    virtual void clearUndoHistory();
 
-  // ---- Host hooks ----------------------------------------------------------------
-  // -1: no gain reduction to report.
-  virtual float getGainReduction(int32_t channel);
-  // Custom bus arrangements (beyond mono and stereo); none by default.
-  virtual bool acceptsBusArrangement(uint64_t arrangement);
-  virtual void setChannelNames(const std::vector<ChannelName>& names);
-  virtual void offlineModeChanged(bool isOffline);
-  // Asks the host's process level, tracks offline rendering; answers the level.
-  virtual int32_t updateOfflineMode();
-  virtual void setTrackName(const char* name);
-  virtual int32_t getNumUnits();
-  virtual const char* getUnitName(int32_t unit);
+    // ---- Host hooks ----------------------------------------------------------------
+    // -1: no gain reduction to report.
+    virtual float getGainReduction(int32_t channel);
+    // Custom bus arrangements (beyond mono and stereo); none by default.
+    virtual bool acceptsBusArrangement(uint64_t arrangement);
+    virtual void setChannelNames(const std::vector<ChannelName>& names);
+    virtual void offlineModeChanged(bool isOffline);
+    // Asks the host's process level, tracks offline rendering; answers the level.
+    virtual int32_t updateOfflineMode();
+    virtual void setTrackName(const char* name);
+    virtual int32_t getNumUnits();
+    virtual const char* getUnitName(int32_t unit);
 
-  // Thread and host-timing hooks for products that drive their own output
-  // timing; nothing calls them in the base.
-  virtual void startThread() {}
-  virtual void renderOffline(int64_t /*firstSample*/, int64_t /*lastSample*/, bool /*blockStart*/) {}
-  virtual void setTimedSource(int64_t /*position*/) {}
-  virtual void setHostPosition(int64_t /*position*/) {}
-  virtual void requestTimedFlush() {}
-  virtual void armTimedRelease() {}
-  virtual void setThreadRunning(bool /*running*/) {}
+    // Thread and host-timing hooks for products that drive their own output
+    // timing; nothing calls them in the base.
+    virtual void startThread() {}
+    virtual void renderOffline(int64_t /*firstSample*/, int64_t /*lastSample*/, bool /*blockStart*/) {}
+    virtual void setTimedSource(int64_t /*position*/) {}
+    virtual void setHostPosition(int64_t /*position*/) {}
+    virtual void requestTimedFlush() {}
+    virtual void armTimedRelease() {}
+    virtual void setThreadRunning(bool /*running*/) {}
 
-  virtual void setProductFlag(bool state);
-  virtual void setWrapperFlag(bool state);
-  // Called after parameters or state changed; full asks for a complete
-  // refresh (program change, A/B load, resume, state load, first set of a
-  // parameter), otherwise a single change or a sample-rate change.
-  virtual void parametersChanged(bool /*full*/) {}
-  // Moves the newest step (an entry, or a whole group) from the undo stack to
-  // the redo stack (redo false) or back (redo true), applying its values.
-  virtual void undoRedo(bool redo);
-  // The product's audio: accumulate is 1 for the accumulating VST 2 call,
-  // 0 for the replacing calls.
-  virtual void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) = 0;
-  virtual void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) = 0;
+    virtual void setProductFlag(bool state);
+    virtual void setWrapperFlag(bool state);
+    // Called after parameters or state changed; full asks for a complete
+    // refresh (program change, A/B load, resume, state load, first set of a
+    // parameter), otherwise a single change or a sample-rate change.
+    virtual void parametersChanged(bool /*full*/) {}
+    // Moves the newest step (an entry, or a whole group) from the undo stack to
+    // the redo stack (redo false) or back (redo true), applying its values.
+    virtual void undoRedo(bool redo);
+    // The product's audio: accumulate is 1 for the accumulating VST 2 call,
+    // 0 for the replacing calls.
+    virtual void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) = 0;
+    virtual void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) = 0;
 
-  // ---- Access for the adapter, the editor and derived effects -------------------
-  std::recursive_mutex& undoMutex() { return undoStackMutex; }
-  std::vector<UndoEntry> undoEntries();
-  std::vector<UndoEntry> redoEntries();
-  bool isLoading() const { return loading.load(); }
-  bool isOffline() const { return offline.load(); }
-  int64_t getNumABSlots() const { return numABSlots; }
-  const PlugProgram& program(int32_t index) const { return programs[static_cast<size_t>(index)]; }
-  const PlugProgram& abSlot(int64_t slot) const { return abSlots[static_cast<size_t>(slot)]; }
-  std::vector<ChannelName> getChannelNames() const { return channelNameList; }
-  bool getProductFlag() const { return productFlag; }
-  bool getWrapperFlag() const { return wrapperFlag; }
+    // ---- Access for the adapter, the editor and derived effects -------------------
+    std::recursive_mutex& undoMutex() { return undoStackMutex; }
+    std::vector<UndoEntry> undoEntries();
+    std::vector<UndoEntry> redoEntries();
+    bool isLoading() const { return loading.load(); }
+    bool isOffline() const { return offline.load(); }
+    int64_t getNumABSlots() const { return numABSlots; }
+    const PlugProgram& program(int32_t index) const { return programs[static_cast<size_t>(index)]; }
+    const PlugProgram& abSlot(int64_t slot) const { return abSlots[static_cast<size_t>(slot)]; }
+    std::vector<ChannelName> getChannelNames() const { return channelNameList; }
+    bool getProductFlag() const { return productFlag; }
+    bool getWrapperFlag() const { return wrapperFlag; }
 
-  // Raised by products for a deferred parametersChanged that the idle call takes.
-  AtomicFlag pendingRefresh;
+    // Raised by products for a deferred parametersChanged that the idle call takes.
+    AtomicFlag pendingRefresh;
 
- protected:
-  bool isValidIndex(int32_t index) const { return index >= 0 && index < numParams; }
-  bool isValidIndex(int64_t index) const { return index >= 0 && index < numParams; }
-  // The value a gesture records for a parameter: its normalised value, or for
-  // the A/B switch parameter the normalised value of the current slot.
-  float gestureValue(int64_t index);
-  // Sends begin-edit, automated set, end-edit of one parameter to the host.
-  void automate(int32_t index, float normalised);
-  // Stores a program or slot value snapped to its parameter's curve.
-  float snapped(int32_t index, float normalised);
-  void updateEditor(int32_t index, float value);
+protected:
+    bool isValidIndex(int32_t index) const { return index >= 0 && index < numParams; }
+    bool isValidIndex(int64_t index) const { return index >= 0 && index < numParams; }
+    // The value a gesture records for a parameter: its normalised value, or for
+    // the A/B switch parameter the normalised value of the current slot.
+    float gestureValue(int64_t index);
+    // Sends begin-edit, automated set, end-edit of one parameter to the host.
+    void automate(int32_t index, float normalised);
+    // Stores a program or slot value snapped to its parameter's curve.
+    float snapped(int32_t index, float normalised);
+    void updateEditor(int32_t index, float value);
 
-  // Parameter-undo pieces for derived effects; each takes undoMutex().
-  void pushUndoEntry(int64_t index, float value);
-  // Removes the newest entry of this parameter when it holds exactly the
-  // current value (a gesture that changed nothing); true when removed.
-  bool dropUnchangedGesture(int64_t index);
-  // Pops a group-begin marker that is still the newest entry; true when popped.
-  bool dropEmptyGroupBegin();
-  void clearRedoStack();
+    // Parameter-undo pieces for derived effects; each takes undoMutex().
+    void pushUndoEntry(int64_t index, float value);
+    // Removes the newest entry of this parameter when it holds exactly the
+    // current value (a gesture that changed nothing); true when removed.
+    bool dropUnchangedGesture(int64_t index);
+    // Pops a group-begin marker that is still the newest entry; true when popped.
+    bool dropEmptyGroupBegin();
+    void clearRedoStack();
 
-  std::vector<PlugProgram> programs;
-  std::vector<PlugParameter> parameters;
-  std::vector<PlugProgram> abSlots;
-  std::atomic<int64_t> currentABSlot{0};
-  int64_t numABSlots;
-  PlugParameter* parameterTable;
-  std::atomic<bool> loading{false};
-  std::atomic<int64_t> abSwitchParameter{-1};
-  bool undoRedoActive = false;  // guarded by undoMutex()
-  std::vector<UndoEntry> undoStack;  // guarded by undoMutex()
-  std::vector<UndoEntry> redoStack;  // guarded by undoMutex()
-  std::vector<ChannelName> channelNameList;
-  std::atomic<bool> offline{false};
-  std::vector<std::string> unitNames;
-  bool productFlag = false;
-  bool wrapperFlag = false;
-  std::unique_ptr<std::atomic<bool>[]> firstSetSeen;
+    std::vector<PlugProgram> programs;
+    std::vector<PlugParameter> parameters;
+    std::vector<PlugProgram> abSlots;
+    std::atomic<int64_t> currentABSlot{0};
+    int64_t numABSlots;
+    PlugParameter* parameterTable;
+    std::atomic<bool> loading{false};
+    std::atomic<int64_t> abSwitchParameter{-1};
+    bool undoRedoActive = false;       // guarded by undoMutex()
+    std::vector<UndoEntry> undoStack;  // guarded by undoMutex()
+    std::vector<UndoEntry> redoStack;  // guarded by undoMutex()
+    std::vector<ChannelName> channelNameList;
+    std::atomic<bool> offline{false};
+    std::vector<std::string> unitNames;
+    bool productFlag = false;
+    bool wrapperFlag = false;
+    std::unique_ptr<std::atomic<bool>[]> firstSetSeen;
 
- private:
-  std::recursive_mutex undoStackMutex;
+private:
+    std::recursive_mutex undoStackMutex;
 };

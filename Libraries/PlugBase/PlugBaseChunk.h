@@ -15,10 +15,10 @@ constexpr size_t kMaxStateTextBytes = size_t(64) << 20;
 bool compressChunk(const std::string& text, int level, std::vector<char>& out);
 
 enum class ChunkTextResult {
-  kPlain,  // the chunk is the text itself
-  kInflated,  // a "ZIP " chunk, inflated completely
-  kCorrupt,  // a "ZIP " chunk whose stream is damaged or cut short
-  kTooLarge,  // a "ZIP " chunk that inflates beyond kMaxStateTextBytes
+    kPlain,     // the chunk is the text itself
+    kInflated,  // a "ZIP " chunk, inflated completely
+    kCorrupt,   // a "ZIP " chunk whose stream is damaged or cut short
+    kTooLarge,  // a "ZIP " chunk that inflates beyond kMaxStateTextBytes
 };
 
 // The JSON text of a chunk of size bytes: inflated for "ZIP " chunks (checked

@@ -10,20 +10,20 @@
 
 class EDLHold {
 public:
-  // Raises the hold unless the worker is already held, then waits at most
-  // 10 ms for a running drain to give way.
-  explicit EDLHold(EDLWorker& worker);
-  // Releases the hold when this object took it.
-  ~EDLHold();
-  EDLHold(const EDLHold&) = delete;
-  EDLHold& operator=(const EDLHold&) = delete;
+    // Raises the hold unless the worker is already held, then waits at most
+    // 10 ms for a running drain to give way.
+    explicit EDLHold(EDLWorker& worker);
+    // Releases the hold when this object took it.
+    ~EDLHold();
+    EDLHold(const EDLHold&) = delete;
+    EDLHold& operator=(const EDLHold&) = delete;
 
-  bool tookHold() const { return took; }
-  // Blocks until no drain runs. Bounded: while held, a running drain stops
-  // after its current record and no new one starts.
-  void waitForExclusive() { worker.waitWhileApplying(); }
+    bool tookHold() const { return took; }
+    // Blocks until no drain runs. Bounded: while held, a running drain stops
+    // after its current record and no new one starts.
+    void waitForExclusive() { worker.waitWhileApplying(); }
 
 private:
-  EDLWorker& worker;
-  bool took = false;
+    EDLWorker& worker;
+    bool took = false;
 };

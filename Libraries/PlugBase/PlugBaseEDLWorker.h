@@ -22,138 +22,138 @@ using EDLEntryQueue = moodycamel::ConcurrentQueue<EDLEntryPtr>;
 
 class EDLWorker {
 public:
-  // Starts the worker thread, so that a product constructor may already post
-  // records and wait for them.
-  EDLWorker();
-  // Stops the worker when the product has not done so. A product that
-  // overrides applyEntry must call stopWorker in its own destructor: the
-  // worker may otherwise still be applying a record while the product's part
-  // of the object is torn down.
-  virtual ~EDLWorker();
-  EDLWorker(const EDLWorker&) = delete;
-  EDLWorker& operator=(const EDLWorker&) = delete;
+    // Starts the worker thread, so that a product constructor may already post
+    // records and wait for them.
+    EDLWorker();
+    // Stops the worker when the product has not done so. A product that
+    // overrides applyEntry must call stopWorker in its own destructor: the
+    // worker may otherwise still be applying a record while the product's part
+    // of the object is torn down.
+    virtual ~EDLWorker();
+    EDLWorker(const EDLWorker&) = delete;
+    EDLWorker& operator=(const EDLWorker&) = delete;
 
-  // Any thread. Takes the record (the caller's pointer is empty afterwards)
-  // and wakes the worker unless it is held. A record that cannot be queued
-  // is freed.
-  virtual void postEntry(EDLEntryPtr&& entry);
+    // Any thread. Takes the record (the caller's pointer is empty afterwards)
+    // and wakes the worker unless it is held. A record that cannot be queued
+    // is freed.
+    virtual void postEntry(EDLEntryPtr&& entry);
 
-  // Post the group markers (kinds 3 and 4, not new edits) around records
-  // that undo and redo treat as one step.
-  virtual void beginEditGroup();
-  virtual void endEditGroup();
+    // Post the group markers (kinds 3 and 4, not new edits) around records
+    // that undo and redo treat as one step.
+    virtual void beginEditGroup();
+    virtual void endEditGroup();
 
-  // The hold handshake. The holder calls setHold(true, its condition
-  // variable), waits on it while isApplying (a running drain stops at the
-  // next record and notifies it), acts, and calls setHold(false, nullptr).
-  // The waiter is stored, cleared and notified under one mutex, so once
-  // setHold has replaced it the old condition variable is never touched again.
-  virtual void setHold(bool hold, std::condition_variable* waiter);
-  bool isHeld() const { return held.load(); }
-  bool isApplying() const { return applying.load(); }
-  // Clear once stopWorker began; applyEntry overrides test it first.
-  bool isRunning() const { return running.load(); }
-  // True on the worker thread itself (an apply, or a parameter replay), which
-  // must never wait for the worker.
-  bool isWorkerThread() const { return workerId.load() == std::this_thread::get_id(); }
+    // The hold handshake. The holder calls setHold(true, its condition
+    // variable), waits on it while isApplying (a running drain stops at the
+    // next record and notifies it), acts, and calls setHold(false, nullptr).
+    // The waiter is stored, cleared and notified under one mutex, so once
+    // setHold has replaced it the old condition variable is never touched again.
+    virtual void setHold(bool hold, std::condition_variable* waiter);
+    bool isHeld() const { return held.load(); }
+    bool isApplying() const { return applying.load(); }
+    // Clear once stopWorker began; applyEntry overrides test it first.
+    bool isRunning() const { return running.load(); }
+    // True on the worker thread itself (an apply, or a parameter replay), which
+    // must never wait for the worker.
+    bool isWorkerThread() const { return workerId.load() == std::this_thread::get_id(); }
 
-  // Blocks until no drain runs. While the worker is held no new drain starts,
-  // so a holder uses it before applying a record or writing the model
-  // directly; the wait then lasts at most one record.
-  void waitWhileApplying();
-  // Waits until every posted record has had its turn and no drain runs (or
-  // the worker has stopped). False when the timeout passed first.
-  bool waitForIdle(std::chrono::milliseconds timeout);
+    // Blocks until no drain runs. While the worker is held no new drain starts,
+    // so a holder uses it before applying a record or writing the model
+    // directly; the wait then lasts at most one record.
+    void waitWhileApplying();
+    // Waits until every posted record has had its turn and no drain runs (or
+    // the worker has stopped). False when the timeout passed first.
+    bool waitForIdle(std::chrono::milliseconds timeout);
 
-  // Clears the run flag, wakes the worker and joins it. Records still queued
-  // stay unapplied and are freed with the queue. Safe to call twice.
-  virtual void stopWorker();
+    // Clears the run flag, wakes the worker and joins it. Records still queued
+    // stay unapplied and are freed with the queue. Safe to call twice.
+    virtual void stopWorker();
 
-  // The record that will be applied after the current one: the next queued
-  // record, or the next child while a group is applied. Always empty while
-  // the worker is held and not draining.
-  virtual EDLEntryPtr& peekNextEntry();
+    // The record that will be applied after the current one: the next queued
+    // record, or the next child while a group is applied. Always empty while
+    // the worker is held and not draining.
+    virtual EDLEntryPtr& peekNextEntry();
 
-  // Applies one record; inverse records go into target. The base handles
-  // kinds 3 to 7 and ignores every other kind; a null record has no effect.
-  virtual void applyEntry(EDLEntryPtr& entry, EDLEntryList& target);
+    // Applies one record; inverse records go into target. The base handles
+    // kinds 3 to 7 and ignores every other kind; a null record has no effect.
+    virtual void applyEntry(EDLEntryPtr& entry, EDLEntryList& target);
 
-  // Safe from any thread: counts published by the worker.
-  bool hasUndoStep() const { return undoSize.load() > 0; }
-  bool hasRedoStep() const { return redoSize.load() > 0; }
-  // Empties both histories. From the worker itself, or from another thread
-  // while no drain runs (it waits for the current drain to end).
-  void clearHistories();
+    // Safe from any thread: counts published by the worker.
+    bool hasUndoStep() const { return undoSize.load() > 0; }
+    bool hasRedoStep() const { return redoSize.load() > 0; }
+    // Empties both histories. From the worker itself, or from another thread
+    // while no drain runs (it waits for the current drain to end).
+    void clearHistories();
 
-  EDLEntryQueue entryQueue{192};
-  // Applied records handed to the editor; only the editor's idle step takes them.
-  EDLEntryQueue editorQueue{192};
-  // Worker only (and the base drain of processFloat/processDouble).
-  EDLEntryList undoHistory;
-  EDLEntryList redoHistory;
+    EDLEntryQueue entryQueue{192};
+    // Applied records handed to the editor; only the editor's idle step takes them.
+    EDLEntryQueue editorQueue{192};
+    // Worker only (and the base drain of processFloat/processDouble).
+    EDLEntryList undoHistory;
+    EDLEntryList redoHistory;
 
-  std::atomic<bool> editGroupOpen{false};
-  // Raised by the product while it changes parameters itself: gestures then
-  // leave no history.
-  std::atomic<bool> suppressParameterUndo{false};
+    std::atomic<bool> editGroupOpen{false};
+    // Raised by the product while it changes parameters itself: gestures then
+    // leave no history.
+    std::atomic<bool> suppressParameterUndo{false};
 
 protected:
-  // Applies everything queued, in order. editMutex must be held.
-  void drainEntries();
+    // Applies everything queued, in order. editMutex must be held.
+    void drainEntries();
 
-  // Parameter undo stack of the effect base: an undo step, a redo step, and
-  // emptying the redo stack. PlugBaseEDL connects them.
-  virtual void undoParameters() {}
-  virtual void redoParameters() {}
-  virtual void clearParameterRedo() {}
+    // Parameter undo stack of the effect base: an undo step, a redo step, and
+    // emptying the redo stack. PlugBaseEDL connects them.
+    virtual void undoParameters() {}
+    virtual void redoParameters() {}
+    virtual void clearParameterRedo() {}
 
-  // Wakes the worker to test its conditions again.
-  void wakeWorker();
+    // Wakes the worker to test its conditions again.
+    void wakeWorker();
 
-  // Held by whoever drains: the worker, or the base block processing.
-  std::mutex editMutex;
+    // Held by whoever drains: the worker, or the base block processing.
+    std::mutex editMutex;
 
 private:
-  void workerLoop();
-  bool drainWanted() const;
-  bool shouldStopDrain() const { return held.load() || !running.load(); }
-  void takeTurn(EDLEntryPtr& current);
-  void undoStep();
-  void redoStep();
-  void applyGroup(EDLEntryPtr& entry, EDLEntryList& target);
-  void finishDrain();
-  void publishHistorySizes();
-  bool isIdle() const;
+    void workerLoop();
+    bool drainWanted() const;
+    bool shouldStopDrain() const { return held.load() || !running.load(); }
+    void takeTurn(EDLEntryPtr& current);
+    void undoStep();
+    void redoStep();
+    void applyGroup(EDLEntryPtr& entry, EDLEntryList& target);
+    void finishDrain();
+    void publishHistorySizes();
+    bool isIdle() const;
 
-  static constexpr std::chrono::milliseconds kRecheckInterval{100};
+    static constexpr std::chrono::milliseconds kRecheckInterval{100};
 
-  std::atomic<bool> running{true};
-  std::atomic<bool> held{false};
-  std::atomic<bool> applying{false};
+    std::atomic<bool> running{true};
+    std::atomic<bool> held{false};
+    std::atomic<bool> applying{false};
 
-  // The worker sleeps on workerSignal with wakeMutex, which posters take only
-  // for a moment, so no wake-up is lost.
-  std::mutex wakeMutex;
-  std::condition_variable workerSignal;
+    // The worker sleeps on workerSignal with wakeMutex, which posters take only
+    // for a moment, so no wake-up is lost.
+    std::mutex wakeMutex;
+    std::condition_variable workerSignal;
 
-  std::mutex waiterMutex;
-  std::condition_variable* waiterSignal = nullptr;
+    std::mutex waiterMutex;
+    std::condition_variable* waiterSignal = nullptr;
 
-  // Drain ends, for waitWhileApplying and waitForIdle.
-  std::mutex idleMutex;
-  std::condition_variable idleSignal;
-  std::atomic<uint64_t> postedCount{0};
-  std::atomic<uint64_t> takenCount{0};
+    // Drain ends, for waitWhileApplying and waitForIdle.
+    std::mutex idleMutex;
+    std::condition_variable idleSignal;
+    std::atomic<uint64_t> postedCount{0};
+    std::atomic<uint64_t> takenCount{0};
 
-  EDLEntryPtr pendingEntry;
-  // pendingEntry holds a record taken from the queue by a drain that stopped
-  // early because of a hold; the next drain starts with it.
-  std::atomic<bool> pendingCarried{false};
-  EDLEntryPtr emptySlot;
+    EDLEntryPtr pendingEntry;
+    // pendingEntry holds a record taken from the queue by a drain that stopped
+    // early because of a hold; the next drain starts with it.
+    std::atomic<bool> pendingCarried{false};
+    EDLEntryPtr emptySlot;
 
-  std::atomic<std::size_t> undoSize{0};
-  std::atomic<std::size_t> redoSize{0};
+    std::atomic<std::size_t> undoSize{0};
+    std::atomic<std::size_t> redoSize{0};
 
-  std::thread worker;
-  std::atomic<std::thread::id> workerId{};
+    std::thread worker;
+    std::atomic<std::thread::id> workerId{};
 };

@@ -5,17 +5,17 @@
 #include <mutex>
 
 class PlugBaseMutex {
- public:
-  PlugBaseMutex() = default;
-  virtual ~PlugBaseMutex() = default;
-  PlugBaseMutex(const PlugBaseMutex&) = delete;
-  PlugBaseMutex& operator=(const PlugBaseMutex&) = delete;
+public:
+    PlugBaseMutex() = default;
+    virtual ~PlugBaseMutex() = default;
+    PlugBaseMutex(const PlugBaseMutex&) = delete;
+    PlugBaseMutex& operator=(const PlugBaseMutex&) = delete;
 
-  void lock() { mutex.lock(); }
-  // True when the mutex was free and is now held by the caller.
-  bool tryLock() { return mutex.try_lock(); }
-  void unlock() { mutex.unlock(); }
+    void lock() { mutex.lock(); }
+    // True when the mutex was free and is now held by the caller.
+    bool tryLock() { return mutex.try_lock(); }
+    void unlock() { mutex.unlock(); }
 
- private:
-  std::mutex mutex;
+private:
+    std::mutex mutex;
 };

@@ -7,11 +7,13 @@
 #include <atomic>
 
 template <typename T>
-T relaxedLoad(T& value) {
-  return std::atomic_ref<T>(value).load(std::memory_order_relaxed);
+T relaxedLoad(T& value)
+{
+    return std::atomic_ref<T>(value).load(std::memory_order_relaxed);
 }
 
 template <typename T>
-void relaxedStore(T& value, T newValue) {
-  std::atomic_ref<T>(value).store(newValue, std::memory_order_relaxed);
+void relaxedStore(T& value, T newValue)
+{
+    std::atomic_ref<T>(value).store(newValue, std::memory_order_relaxed);
 }

@@ -11,90 +11,98 @@
 namespace {
 
 // The effect's vendor and product strings (empty when it gives none).
-std::string effectString(AudioEffectX* effect, bool vendor) {
-  char text[256] = {};
-  if (vendor)
-    effect->getVendorString(text);
-  else
-    effect->getProductString(text);
-  text[sizeof text - 1] = '\0';
-  return text;
+std::string effectString(AudioEffectX* effect, bool vendor)
+{
+    char text[256] = {};
+    if (vendor)
+        effect->getVendorString(text);
+    else
+        effect->getProductString(text);
+    text[sizeof text - 1] = '\0';
+    return text;
 }
 
-bool fileExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The whole file; false when it cannot be opened, sized or read in full.
-bool readWholeFile(FILE* file, std::vector<char>& buffer) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  long size = std::ftell(file);
-  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
-  buffer.resize(static_cast<size_t>(size));
-  size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-  buffer.resize(got);
-  return got == static_cast<size_t>(size);
+bool readWholeFile(FILE* file, std::vector<char>& buffer)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    buffer.resize(static_cast<size_t>(size));
+    size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    buffer.resize(got);
+    return got == static_cast<size_t>(size);
 }
 
 }  // namespace
 
-std::string supportFilePath(AudioEffectX* effect, const char* name, bool userDomain) {
-  std::string folder = userDomain ? userSupportFolder() : localSupportFolder();
-  if (folder.empty() || !effect || !name) return {};
-  return folder + "/" + effectString(effect, true) + "/" + effectString(effect, false) + "/" + name;
+std::string supportFilePath(AudioEffectX* effect, const char* name, bool userDomain)
+{
+    std::string folder = userDomain ? userSupportFolder() : localSupportFolder();
+    if (folder.empty() || !effect || !name) return {};
+    return folder + "/" + effectString(effect, true) + "/" + effectString(effect, false) + "/" + name;
 }
 
 long readSupportFile(const char* name, const char* fallback, AudioEffectX* effect, std::string* pathOut,
-                     std::vector<char>* bufferOut) {
-  if (!effect) return 0;
-  if (name && pathOut) *pathOut = supportFilePath(effect, name, true);
+                     std::vector<char>* bufferOut)
+{
+    if (!effect) return 0;
+    if (name && pathOut) *pathOut = supportFilePath(effect, name, true);
 
-  FILE* file = nullptr;
-  for (const char* candidate : {name, fallback}) {
-    for (bool userDomain : {true, false}) {
-      if (file || !candidate) continue;
-      std::string path = supportFilePath(effect, candidate, userDomain);
-      if (!path.empty()) file = std::fopen(path.c_str(), "rb");
+    FILE* file = nullptr;
+    for (const char* candidate : {name, fallback}) {
+        for (bool userDomain : {true, false}) {
+            if (file || !candidate) continue;
+            std::string path = supportFilePath(effect, candidate, userDomain);
+            if (!path.empty()) file = std::fopen(path.c_str(), "rb");
+        }
     }
-  }
-  if (!file) return 0;
-  std::vector<char> buffer;
-  bool complete = readWholeFile(file, buffer);
-  std::fclose(file);
-  if (!complete || buffer.empty()) return 0;
-  long size = static_cast<long>(buffer.size());
-  if (bufferOut) *bufferOut = std::move(buffer);
-  return size;
+    if (!file) return 0;
+    std::vector<char> buffer;
+    bool complete = readWholeFile(file, buffer);
+    std::fclose(file);
+    if (!complete || buffer.empty()) return 0;
+    long size = static_cast<long>(buffer.size());
+    if (bufferOut) *bufferOut = std::move(buffer);
+    return size;
 }
 
-bool loadStartupPreset(const char* name, const char* fallback, AudioEffectX* effect, std::string* pathOut) {
-  std::vector<char> buffer;
-  long size = readSupportFile(name, fallback, effect, pathOut, &buffer);
-  if (size <= 0 || size > INT32_MAX) return false;
-  return effect->setChunk(buffer.data(), static_cast<int32_t>(size), false) > 0;
+bool loadStartupPreset(const char* name, const char* fallback, AudioEffectX* effect, std::string* pathOut)
+{
+    std::vector<char> buffer;
+    long size = readSupportFile(name, fallback, effect, pathOut, &buffer);
+    if (size <= 0 || size > INT32_MAX) return false;
+    return effect->setChunk(buffer.data(), static_cast<int32_t>(size), false) > 0;
 }
 
-bool createDefaultStateFolder(const char* defaultStatePath) {
-  if (!defaultStatePath) return true;
-  const char* slash = std::strrchr(defaultStatePath, '/');
-  if (!slash) return true;
-  std::string folder(defaultStatePath, static_cast<size_t>(slash - defaultStatePath));
-  if (folder.empty()) return false;  // the root folder
-  return !makeFolders(folder);
+bool createDefaultStateFolder(const char* defaultStatePath)
+{
+    if (!defaultStatePath) return true;
+    const char* slash = std::strrchr(defaultStatePath, '/');
+    if (!slash) return true;
+    std::string folder(defaultStatePath, static_cast<size_t>(slash - defaultStatePath));
+    if (folder.empty()) return false;  // the root folder
+    return !makeFolders(folder);
 }
 
-bool writeDefaultStateFile(AudioEffectX* effect, const char* defaultStatePath) {
-  if (!effect || !defaultStatePath || !*defaultStatePath) return false;
-  if (fileExists(defaultStatePath) || createDefaultStateFolder(defaultStatePath)) return false;
-  void* data = nullptr;
-  int32_t size = effect->getChunk(&data, false);
-  if (size <= 0 || !data) return false;  // an empty file would only block later writes
-  // "x": created here or not at all, so a file made meanwhile is kept.
-  FILE* file = std::fopen(defaultStatePath, "wbx");
-  if (!file) return false;
-  bool written = std::fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
-  written = std::fclose(file) == 0 && written;
-  if (!written) std::remove(defaultStatePath);
-  return written;
+bool writeDefaultStateFile(AudioEffectX* effect, const char* defaultStatePath)
+{
+    if (!effect || !defaultStatePath || !*defaultStatePath) return false;
+    if (fileExists(defaultStatePath) || createDefaultStateFolder(defaultStatePath)) return false;
+    void* data = nullptr;
+    int32_t size = effect->getChunk(&data, false);
+    if (size <= 0 || !data) return false;  // an empty file would only block later writes
+    // "x": created here or not at all, so a file made meanwhile is kept.
+    FILE* file = std::fopen(defaultStatePath, "wbx");
+    if (!file) return false;
+    bool written = std::fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+    written = std::fclose(file) == 0 && written;
+    if (!written) std::remove(defaultStatePath);
+    return written;
 }

@@ -6,18 +6,18 @@
 #include <cstdint>
 
 enum PlugCurve : int64_t {
-  kCurveLinear = 0,
-  kCurveLogarithmic = 1,
-  kCurveSquare = 2,
-  kCurveCube = 3,
-  kCurveIntegerSteps = 4,
-  kCurveStepsOfSix = 5,
-  kCurveOnOff = 6,
-  kCurveStepsOfTwelve = 7,
-  kCurveBipolarCube = 8,
-  kCurvePowersOfTwo = 9,
-  kCurveRoundedLinear = 10,
-  kCurveQuartic = 11,
+    kCurveLinear = 0,
+    kCurveLogarithmic = 1,
+    kCurveSquare = 2,
+    kCurveCube = 3,
+    kCurveIntegerSteps = 4,
+    kCurveStepsOfSix = 5,
+    kCurveOnOff = 6,
+    kCurveStepsOfTwelve = 7,
+    kCurveBipolarCube = 8,
+    kCurvePowersOfTwo = 9,
+    kCurveRoundedLinear = 10,
+    kCurveQuartic = 11,
 };
 
 // Plain to normalised: the plain value is clamped to [minimum, maximum] first,

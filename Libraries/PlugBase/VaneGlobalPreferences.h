@@ -12,47 +12,47 @@
 #include "Libraries/PlugBase/GlobalPreferences.h"
 
 class VaneGlobalPreferences : public GlobalPreferences {
- public:
-  VaneGlobalPreferences(const char* domain, int64_t firstTag);
+public:
+    VaneGlobalPreferences(const char* domain, int64_t firstTag);
 
-  const int64_t firstTag;
+    const int64_t firstTag;
 
-  // Takes the schema (once); without stored values, stores every default in
-  // schema order.
-  void loadSchema(const char* schemaText);
+    // Takes the schema (once); without stored values, stores every default in
+    // schema order.
+    void loadSchema(const char* schemaText);
 
-  // A copy of the stored value, else of the schema default; null when neither.
-  JsonPtr findValue(const char* name);
-  bool getInt(const char* name, int32_t& out);
-  bool getDouble(const char* name, double& out);
-  std::optional<std::string> getString(const char* name);
+    // A copy of the stored value, else of the schema default; null when neither.
+    JsonPtr findValue(const char* name);
+    bool getInt(const char* name, int32_t& out);
+    bool getDouble(const char* name, double& out);
+    std::optional<std::string> getString(const char* name);
 
-  // Each setter stores at once; nothing for a null name or without values.
-  void setInt(const char* name, int32_t value);
-  void setDouble(const char* name, double value);
-  void setString(const char* name, const char* text);
-  // Takes ownership of the item (freed when nothing is stored).
-  void setJSON(const char* name, cJSON* item);
+    // Each setter stores at once; nothing for a null name or without values.
+    void setInt(const char* name, int32_t value);
+    void setDouble(const char* name, double value);
+    void setString(const char* name, const char* text);
+    // Takes ownership of the item (freed when nothing is stored).
+    void setJSON(const char* name, cJSON* item);
 
-  int countItemsOnPage(int page);
-  int getItemDataType(int index);
-  int getNumItemValues(int index) override;
-  std::optional<std::string> getItemValueText(int index, int valueIndex) override;
-  double getItemDefault(int index);
-  std::optional<std::string> getItemControlType(int index);
-  double getItemMinimum(int index);
-  double getItemMaximum(int index);
-  int getItemLaw(int index);
-  double getItemIncrement(int index);
-  double getItemFineIncrement(int index);
-  double getItemDragScale(int index);
-  int getItemPrecision(int index);
-  std::optional<std::string> getItemUnit(int index);
-  std::optional<std::string> getItemTooltip(int index);
+    int countItemsOnPage(int page);
+    int getItemDataType(int index);
+    int getNumItemValues(int index) override;
+    std::optional<std::string> getItemValueText(int index, int valueIndex) override;
+    double getItemDefault(int index);
+    std::optional<std::string> getItemControlType(int index);
+    double getItemMinimum(int index);
+    double getItemMaximum(int index);
+    int getItemLaw(int index);
+    double getItemIncrement(int index);
+    double getItemFineIncrement(int index);
+    double getItemDragScale(int index);
+    int getItemPrecision(int index);
+    std::optional<std::string> getItemUnit(int index);
+    std::optional<std::string> getItemTooltip(int index);
 
- private:
-  // The value item itself (not a copy); the caller holds the mutex.
-  const cJSON* findValueLocked(const char* name) const;
-  // The entry's number under key when its datatype is 0, 1 or 3.
-  std::optional<double> numberOfTypedEntry(int index, const char* key);
+private:
+    // The value item itself (not a copy); the caller holds the mutex.
+    const cJSON* findValueLocked(const char* name) const;
+    // The entry's number under key when its datatype is 0, 1 or 3.
+    std::optional<double> numberOfTypedEntry(int index, const char* key);
 };

@@ -30,148 +30,147 @@ class VST3Wrap : public SingleComponentEffect,
                  public IMidiMapping,
                  public IGainReductionInfo,
                  public IInfoListener {
- public:
-  // Four-character ids of the program and the MIDI pseudo-parameters.
-  static constexpr ParamID kProgramId = 0x70726F67;     // 'prog'
-  static constexpr ParamID kPitchBendId = 0x70697463;   // 'pitc' + channel
-  static constexpr ParamID kAftertouchId = 0x61667474;  // 'aftt' + channel
-  static constexpr ParamID kControllerId = 0x6374726C;  // 'ctrl' + channel * 128 + controller
+public:
+    // Four-character ids of the program and the MIDI pseudo-parameters.
+    static constexpr ParamID kProgramId = 0x70726F67;     // 'prog'
+    static constexpr ParamID kPitchBendId = 0x70697463;   // 'pitc' + channel
+    static constexpr ParamID kAftertouchId = 0x61667474;  // 'aftt' + channel
+    static constexpr ParamID kControllerId = 0x6374726C;  // 'ctrl' + channel * 128 + controller
 
-  VST3Wrap();
-  ~VST3Wrap() override;
+    VST3Wrap();
+    ~VST3Wrap() override;
 
-  // FUnknown
-  tresult queryInterface(const TUID iid, void** obj) override;
-  uint32 addRef() override { return SingleComponentEffect::addRef(); }
-  uint32 release() override { return SingleComponentEffect::release(); }
+    // FUnknown
+    tresult queryInterface(const TUID iid, void** obj) override;
+    uint32 addRef() override { return SingleComponentEffect::addRef(); }
+    uint32 release() override { return SingleComponentEffect::release(); }
 
-  // Component
-  tresult initialize(FUnknown* context) override;
-  tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                             int32 numOuts) override;
-  tresult canProcessSampleSize(int32 symbolicSampleSize) override;
-  uint32 getLatencySamples() override;
-  uint32 getTailSamples() override;
-  tresult setupProcessing(ProcessSetup& setup) override;
-  tresult setProcessing(TBool state) override;
-  tresult setState(IBStream* state) override;
-  tresult getState(IBStream* state) override;
-  tresult setChannelContextInfos(IAttributeList* list) override;
-  // Mean of the effect's two channels in dB; offered only while the effect
-  // reports a gain reduction for channel 0.
-  double getGainReductionValueInDb() override;
-  tresult process(ProcessData& data) override;
+    // Component
+    tresult initialize(FUnknown* context) override;
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                               int32 numOuts) override;
+    tresult canProcessSampleSize(int32 symbolicSampleSize) override;
+    uint32 getLatencySamples() override;
+    uint32 getTailSamples() override;
+    tresult setupProcessing(ProcessSetup& setup) override;
+    tresult setProcessing(TBool state) override;
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+    tresult setChannelContextInfos(IAttributeList* list) override;
+    // Mean of the effect's two channels in dB; offered only while the effect
+    // reports a gain reduction for channel 0.
+    double getGainReductionValueInDb() override;
+    tresult process(ProcessData& data) override;
 
-  // Edit controller
-  int32 getParameterCount() override;
-  tresult getParameterInfo(int32 paramIndex, ParameterInfo& info) override;
-  tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
-  tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
-  ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
-  ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
-  ParamValue getParamNormalized(ParamID id) override;
-  tresult setParamNormalized(ParamID id, ParamValue value) override;
-  tresult performEdit(ParamID id, ParamValue valueNormalized) override;
-  IPlugView* createView(FIDString name) override;
+    // Edit controller
+    int32 getParameterCount() override;
+    tresult getParameterInfo(int32 paramIndex, ParameterInfo& info) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
+    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    ParamValue getParamNormalized(ParamID id) override;
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    tresult performEdit(ParamID id, ParamValue valueNormalized) override;
+    IPlugView* createView(FIDString name) override;
 
-  // Units and program list
-  int32 getUnitCount() override;
-  tresult getUnitInfo(int32 unitIndex, UnitInfo& info) override;
-  int32 getProgramListCount() override;
-  tresult getProgramListInfo(int32 listIndex, ProgramListInfo& info) override;
-  tresult getProgramName(ProgramListID listId, int32 programIndex, String128 name) override;
-  tresult getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
-                         String128 attributeValue) override;
-  tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) override;
-  tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name) override;
-  UnitID getSelectedUnit() override;
-  tresult selectUnit(UnitID unitId) override;
-  tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId) override;
-  tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) override;
+    // Units and program list
+    int32 getUnitCount() override;
+    tresult getUnitInfo(int32 unitIndex, UnitInfo& info) override;
+    int32 getProgramListCount() override;
+    tresult getProgramListInfo(int32 listIndex, ProgramListInfo& info) override;
+    tresult getProgramName(ProgramListID listId, int32 programIndex, String128 name) override;
+    tresult getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+                           String128 attributeValue) override;
+    tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) override;
+    tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name) override;
+    UnitID getSelectedUnit() override;
+    tresult selectUnit(UnitID unitId) override;
+    tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId) override;
+    tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) override;
 
-  // MIDI mapping
-  tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
-                                      ParamID& id) override;
+    // MIDI mapping
+    tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
+                                        ParamID& id) override;
 
-  // The adapter's own operations.
-  virtual tresult requestRestart(int32 flags);
-  virtual void reportProgramChange(int32 program);
+    // The adapter's own operations.
+    virtual tresult requestRestart(int32 flags);
+    virtual void reportProgramChange(int32 program);
 
-  // The VST 2 host callback the effect is created with.
-  static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                               float opt);
+    // The VST 2 host callback the effect is created with.
+    static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-  // Applies the last point of each parameter queue: MIDI pseudo-parameters
-  // become MIDI messages, the rest effect parameter values.
-  void applyParameterChanges(IParameterChanges* changes);
-  // Turns a pseudo-parameter value into a MIDI message for the effect, sent
-  // only when it differs from the last value sent for that controller.
-  void sendControllerAsMidi(ParamID id, bool fromProcess, double value);
+    // Applies the last point of each parameter queue: MIDI pseudo-parameters
+    // become MIDI messages, the rest effect parameter values.
+    void applyParameterChanges(IParameterChanges* changes);
+    // Turns a pseudo-parameter value into a MIDI message for the effect, sent
+    // only when it differs from the last value sent for that controller.
+    void sendControllerAsMidi(ParamID id, bool fromProcess, double value);
 
-  PlugBase* getEffect() const { return effect.get(); }
+    PlugBase* getEffect() const { return effect.get(); }
 
- private:
-  // One event the effect sent, kept by value until a process call takes it.
-  union QueuedEvent {
-    VstMidiEvent midi;
-    VstTunedNoteEvent tuned;
-  };
-  // Sysex bytes up to this size travel inside the ring record, so an effect
-  // sending them from process allocates nothing (the framework's event list
-  // splits longer messages into pieces of 1024 bytes).
-  static constexpr int32 kInlineSysex = 1024;
-  static constexpr int32 kSysexSlots = 256;
-  struct QueuedSysex {
-    VstMidiSysexEvent record;  // sysexDump unused in the ring
-    char* large;               // a heap copy of a longer message, else null
-    char bytes[kInlineSysex];
-  };
-  enum class PseudoKind { None, PitchBend, Aftertouch, Controller };
-  struct Pseudo {
-    PseudoKind kind;
-    int32 index;  // channel (pitch bend, aftertouch) or channel * 128 + controller
-  };
+private:
+    // One event the effect sent, kept by value until a process call takes it.
+    union QueuedEvent {
+        VstMidiEvent midi;
+        VstTunedNoteEvent tuned;
+    };
+    // Sysex bytes up to this size travel inside the ring record, so an effect
+    // sending them from process allocates nothing (the framework's event list
+    // splits longer messages into pieces of 1024 bytes).
+    static constexpr int32 kInlineSysex = 1024;
+    static constexpr int32 kSysexSlots = 256;
+    struct QueuedSysex {
+        VstMidiSysexEvent record;  // sysexDump unused in the ring
+        char* large;               // a heap copy of a longer message, else null
+        char bytes[kInlineSysex];
+    };
+    enum class PseudoKind { None, PitchBend, Aftertouch, Controller };
+    struct Pseudo {
+        PseudoKind kind;
+        int32 index;  // channel (pitch bend, aftertouch) or channel * 128 + controller
+    };
 
-  Pseudo pseudoOf(ParamID id) const;
-  int32 pitchBendCount() const;
-  int32 aftertouchCount() const;
-  int32 controllerCount() const;
-  int32 effectUnitCount() const;
-  bool hasMidiUnit() const;
-  void queueEvents(VstEvents* events);
-  void updateTimeInfo(const ProcessContext& context);
-  void passInputEvents(IEventList* events);
-  void processAudio(ProcessData& data, int32 cIn);
-  void sendOutputEvents(IEventList* events);
-  void releaseSentSysex();
-  void addAudioBuses(SpeakerArrangement arrangement, const char* in, const char* out);
+    Pseudo pseudoOf(ParamID id) const;
+    int32 pitchBendCount() const;
+    int32 aftertouchCount() const;
+    int32 controllerCount() const;
+    int32 effectUnitCount() const;
+    bool hasMidiUnit() const;
+    void queueEvents(VstEvents* events);
+    void updateTimeInfo(const ProcessContext& context);
+    void passInputEvents(IEventList* events);
+    void processAudio(ProcessData& data, int32 cIn);
+    void sendOutputEvents(IEventList* events);
+    void releaseSentSysex();
+    void addAudioBuses(SpeakerArrangement arrangement, const char* in, const char* out);
 
-  EventRing<QueuedEvent> eventQueue{1024};
-  EventRing<QueuedSysex> sysexQueue{kSysexSlots};
-  std::unique_ptr<PlugBase> effect;
-  int64_t numPrograms = 0;
-  int64_t numParams = 0;
-  int64_t receivesMidi = 0;
-  VstTimeInfo timeInfo{};
-  bool canMono = false;
-  std::atomic<bool> offline{false};
-  std::atomic<bool> settingProgram{false};
-  bool processing = true;
-  int32 wantsPitchBend = 0, wantsAftertouch = 0, wantsControllers = 0, multiChannelNotes = 0,
-        multiChannelControllers = 0;
-  std::unique_ptr<std::atomic<double>[]> parameterCache;
-  std::unique_ptr<std::atomic<double>[]> lastPitchBend, lastAftertouch, lastController;
+    EventRing<QueuedEvent> eventQueue{1024};
+    EventRing<QueuedSysex> sysexQueue{kSysexSlots};
+    std::unique_ptr<PlugBase> effect;
+    int64_t numPrograms = 0;
+    int64_t numParams = 0;
+    int64_t receivesMidi = 0;
+    VstTimeInfo timeInfo{};
+    bool canMono = false;
+    std::atomic<bool> offline{false};
+    std::atomic<bool> settingProgram{false};
+    bool processing = true;
+    int32 wantsPitchBend = 0, wantsAftertouch = 0, wantsControllers = 0, multiChannelNotes = 0,
+          multiChannelControllers = 0;
+    std::unique_ptr<std::atomic<double>[]> parameterCache;
+    std::unique_ptr<std::atomic<double>[]> lastPitchBend, lastAftertouch, lastController;
 
-  // Sysex bytes handed to the host in the last process call, valid until
-  // the start of the next one (the host reads them after process returns):
-  // one slot of kInlineSysex bytes per message, and the longer messages'
-  // heap copies, freed then.
-  std::vector<char> sentBytes;
-  int32 sentCount = 0;
-  std::vector<char*> sentLarge;
-  // Buffers for channels the effect declares but the host's bus lacks: a
-  // zeroed input and a discarded output per channel, made in setupProcessing.
-  std::vector<float> scratch32;
-  std::vector<double> scratch64;
-  int32 scratchFrames = 0;
+    // Sysex bytes handed to the host in the last process call, valid until
+    // the start of the next one (the host reads them after process returns):
+    // one slot of kInlineSysex bytes per message, and the longer messages'
+    // heap copies, freed then.
+    std::vector<char> sentBytes;
+    int32 sentCount = 0;
+    std::vector<char*> sentLarge;
+    // Buffers for channels the effect declares but the host's bus lacks: a
+    // zeroed input and a discarded output per channel, made in setupProcessing.
+    std::vector<float> scratch32;
+    std::vector<double> scratch64;
+    int32 scratchFrames = 0;
 };

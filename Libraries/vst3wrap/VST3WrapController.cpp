@@ -15,286 +15,314 @@
 
 namespace {
 
-ParamValue pitchBendToPlain(ParamValue v) { return v <= 0.5 ? std::trunc(v * 16384) : std::trunc((2 * v - 1) * 8191 + 8192); }
+ParamValue pitchBendToPlain(ParamValue v)
+{
+    return v <= 0.5 ? std::trunc(v * 16384) : std::trunc((2 * v - 1) * 8191 + 8192);
+}
 ParamValue pitchBendToNormalised(ParamValue p) { return p > 8192 ? (p - 8192) * 0.5 / 8191 + 0.5 : p / 16384; }
 ParamValue sevenBitToPlain(ParamValue v) { return v <= 0.5 ? std::trunc(v * 128) : std::trunc((2 * v - 1) * 63 + 64); }
 ParamValue sevenBitToNormalised(ParamValue p) { return p > 64 ? (p - 64) * 0.5 / 63 + 0.5 : p / 128; }
 
 // Whole values from host numbers, which may be out of range or NaN.
-int clampToInt(ParamValue v, int high) {
-  if (!(v >= 0)) return 0;  // also NaN
-  return v > high ? high : int(v);
+int clampToInt(ParamValue v, int high)
+{
+    if (!(v >= 0)) return 0;  // also NaN
+    return v > high ? high : int(v);
 }
 
 }  // namespace
 
-VST3Wrap::Pseudo VST3Wrap::pseudoOf(ParamID id) const {
-  if (id >= kControllerId && id < kControllerId + 2048) return {PseudoKind::Controller, int32(id - kControllerId)};
-  if (id >= kPitchBendId && id < kPitchBendId + 16) return {PseudoKind::PitchBend, int32(id - kPitchBendId)};
-  if (id >= kAftertouchId && id < kAftertouchId + 16) return {PseudoKind::Aftertouch, int32(id - kAftertouchId)};
-  return {PseudoKind::None, 0};
+VST3Wrap::Pseudo VST3Wrap::pseudoOf(ParamID id) const
+{
+    if (id >= kControllerId && id < kControllerId + 2048) return {PseudoKind::Controller, int32(id - kControllerId)};
+    if (id >= kPitchBendId && id < kPitchBendId + 16) return {PseudoKind::PitchBend, int32(id - kPitchBendId)};
+    if (id >= kAftertouchId && id < kAftertouchId + 16) return {PseudoKind::Aftertouch, int32(id - kAftertouchId)};
+    return {PseudoKind::None, 0};
 }
 
-int32 VST3Wrap::pitchBendCount() const { return receivesMidi && wantsPitchBend ? (multiChannelControllers ? 16 : 1) : 0; }
-int32 VST3Wrap::aftertouchCount() const { return receivesMidi && wantsAftertouch ? (multiChannelControllers ? 16 : 1) : 0; }
-int32 VST3Wrap::controllerCount() const { return receivesMidi && wantsControllers ? (multiChannelControllers ? 2048 : 128) : 0; }
+int32 VST3Wrap::pitchBendCount() const
+{
+    return receivesMidi && wantsPitchBend ? (multiChannelControllers ? 16 : 1) : 0;
+}
+int32 VST3Wrap::aftertouchCount() const
+{
+    return receivesMidi && wantsAftertouch ? (multiChannelControllers ? 16 : 1) : 0;
+}
+int32 VST3Wrap::controllerCount() const
+{
+    return receivesMidi && wantsControllers ? (multiChannelControllers ? 2048 : 128) : 0;
+}
 int32 VST3Wrap::effectUnitCount() const { return effect->getNumUnits(); }
 bool VST3Wrap::hasMidiUnit() const { return wantsPitchBend || wantsAftertouch || wantsControllers; }
 
-int32 VST3Wrap::getParameterCount() {
-  return int32(numParams) + 1 + pitchBendCount() + aftertouchCount() + controllerCount();
+int32 VST3Wrap::getParameterCount()
+{
+    return int32(numParams) + 1 + pitchBendCount() + aftertouchCount() + controllerCount();
 }
 
-tresult VST3Wrap::getParameterInfo(int32 index, ParameterInfo& info) {
-  const int32 n = int32(numParams);
-  char title[128];
-  auto fill = [&](ParamID id, const char* name, int32 steps, double def, UnitID unit, int32 flags) {
-    info.id = id;
-    toUtf16(name, info.title, 128);
-    toUtf16(name, info.shortTitle, 128);
-    info.stepCount = steps;
-    info.defaultNormalizedValue = def;
-    info.unitId = unit;
-    info.flags = flags;
+tresult VST3Wrap::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    const int32 n = int32(numParams);
+    char title[128];
+    auto fill = [&](ParamID id, const char* name, int32 steps, double def, UnitID unit, int32 flags) {
+        info.id = id;
+        toUtf16(name, info.title, 128);
+        toUtf16(name, info.shortTitle, 128);
+        info.stepCount = steps;
+        info.defaultNormalizedValue = def;
+        info.unitId = unit;
+        info.flags = flags;
+        return kResultOk;
+    };
+    if (index > n && index < getParameterCount()) {
+        // The units text is left as the host gave it.
+        UnitID midiUnit = effectUnitCount() + 1;
+        bool multi = multiChannelControllers != 0;
+        int32 k = index - n - 1;
+        if (k < pitchBendCount()) {
+            if (multi) std::snprintf(title, sizeof title, "Pitch Bend Chan %d", k + 1);
+            return fill(kPitchBendId + ParamID(k), multi ? title : "Pitch Bend", 0, 0.5, midiUnit, 0);
+        }
+        k -= pitchBendCount();
+        if (k < aftertouchCount()) {
+            if (multi) std::snprintf(title, sizeof title, "Aftertouch Chan %d", k + 1);
+            return fill(kAftertouchId + ParamID(k), multi ? title : "Aftertouch", 0, 0, midiUnit, 0);
+        }
+        k -= aftertouchCount();
+        if (multi)
+            std::snprintf(title, sizeof title, "CC%d Chan %d", k % 128, k / 128 + 1);
+        else
+            std::snprintf(title, sizeof title, "CC%d", k);
+        return fill(kControllerId + ParamID(k), title, 0, 0, midiUnit, 0);
+    }
+    if (index == n)
+        return fill(kProgramId, "Program", int32(numPrograms), 0, kRootUnitId,
+                    ParameterInfo::kCanAutomate | ParameterInfo::kIsProgramChange);
+    if (index < 0 || index >= getParameterCount()) return kResultFalse;
+    char name[256] = {};
+    effect->getParameterName(index, name);
+    int32 steps = effect->getStepCount(index);
+    if (steps > 1 && moduleEntered) --steps;  // VST3 counts the steps between values
+    info.units[0] = 0;
+    int32 flags = ParameterInfo::kCanAutomate;
+    if (std::strcmp(name, "Bypass") == 0) flags |= ParameterInfo::kIsBypass;
+    // The default in the host's scale, like every value the host sees: stepped
+    // parameters look linear in their steps, so the raw default would land on
+    // a neighbouring step when the host resets the parameter.
+    double def = effect->convertHostValue(index, true, effect->getDefaultNormalised(index));
+    return fill(ParamID(index), name, steps, def, effectUnitCount() ? effect->getParameterUnit(index) : 0, flags);
+}
+
+ParamValue VST3Wrap::normalizedParamToPlain(ParamID id, ParamValue v)
+{
+    switch (pseudoOf(id).kind) {
+        case PseudoKind::PitchBend: return pitchBendToPlain(v);
+        case PseudoKind::Aftertouch:
+        case PseudoKind::Controller: return sevenBitToPlain(v);
+        case PseudoKind::None: break;
+    }
+    // k / count, as hosts send program k, can land just below k when
+    // multiplied back (1 / 49 * 49 < 1): a tiny margin keeps program k.
+    if (id == kProgramId) return std::trunc(v * double(numPrograms) + 1e-9);
+    return effect->toPlain(int32_t(id), effect->convertHostValue(int32_t(id), false, float(v)));
+}
+
+ParamValue VST3Wrap::plainParamToNormalized(ParamID id, ParamValue p)
+{
+    switch (pseudoOf(id).kind) {
+        case PseudoKind::PitchBend: return pitchBendToNormalised(p);
+        case PseudoKind::Aftertouch:
+        case PseudoKind::Controller: return sevenBitToNormalised(p);
+        case PseudoKind::None: break;
+    }
+    if (id == kProgramId) return numPrograms > 0 ? p / double(numPrograms) : 0;
+    return effect->convertHostValue(int32_t(id), true, effect->toNormalised(int32_t(id), float(p)));
+}
+
+tresult VST3Wrap::getParamStringByValue(ParamID id, ParamValue v, String128 string)
+{
+    char text[256] = {};
+    PseudoKind kind = pseudoOf(id).kind;
+    if (kind == PseudoKind::PitchBend)
+        std::snprintf(text, sizeof text, "%f", 2 * v - 1);
+    else if (id == kProgramId)
+        std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), INT32_MAX - 1) + 1);
+    else if (kind != PseudoKind::None)
+        std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), 16383));
+    else
+        effect->getParameterText(int32_t(id), text, false, -1, effect->convertHostValue(int32_t(id), false, float(v)));
+    toUtf16(text, string, 128);
     return kResultOk;
-  };
-  if (index > n && index < getParameterCount()) {
-    // The units text is left as the host gave it.
-    UnitID midiUnit = effectUnitCount() + 1;
+}
+
+tresult VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& v)
+{
+    char text[129];
+    toUtf8(string, text, sizeof text);
+    // "2k" reads as 2000 and "1k5" as 1500.
+    double scale = 1;
+    if (char* k = std::strchr(text, 'k')) {
+        *k = '.';
+        scale = 1000;
+    }
+    double number = std::strtod(text, nullptr);
+    v = plainParamToNormalized(id, number * scale);
+    return kResultOk;
+}
+
+ParamValue VST3Wrap::getParamNormalized(ParamID id)
+{
+    if (id == kProgramId) return plainParamToNormalized(id, effect->getProgram());
+    if (id < numParams) return parameterCache[id].load(std::memory_order_relaxed);
+    Pseudo p = pseudoOf(id);
     bool multi = multiChannelControllers != 0;
-    int32 k = index - n - 1;
-    if (k < pitchBendCount()) {
-      if (multi) std::snprintf(title, sizeof title, "Pitch Bend Chan %d", k + 1);
-      return fill(kPitchBendId + ParamID(k), multi ? title : "Pitch Bend", 0, 0.5, midiUnit, 0);
+    double last;
+    switch (p.kind) {
+        case PseudoKind::PitchBend:
+            last = lastPitchBend[multi ? p.index : 0].load(std::memory_order_relaxed);
+            return last < 0 ? 0.5 : last;
+        case PseudoKind::Aftertouch:
+            last = lastAftertouch[multi ? p.index : 0].load(std::memory_order_relaxed);
+            return last < 0 ? 0 : last;
+        case PseudoKind::Controller:
+            last = lastController[multi ? p.index : p.index % 128].load(std::memory_order_relaxed);
+            return last < 0 ? 0 : last;
+        case PseudoKind::None: break;
     }
-    k -= pitchBendCount();
-    if (k < aftertouchCount()) {
-      if (multi) std::snprintf(title, sizeof title, "Aftertouch Chan %d", k + 1);
-      return fill(kAftertouchId + ParamID(k), multi ? title : "Aftertouch", 0, 0, midiUnit, 0);
+    return effect->convertHostValue(int32_t(id), true, effect->getParameter(int32_t(id)));
+}
+
+tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v)
+{
+    if (pseudoOf(id).kind != PseudoKind::None) {
+        sendControllerAsMidi(id, false, v);
+    } else if (id == kProgramId) {
+        settingProgram.store(true);
+        effect->setProgram(clampToInt(normalizedParamToPlain(id, v), INT32_MAX));
+        settingProgram.store(false);
+    } else if (id < numParams) {
+        parameterCache[id].store(v, std::memory_order_relaxed);  // reaches the effect through process
     }
-    k -= aftertouchCount();
-    if (multi) std::snprintf(title, sizeof title, "CC%d Chan %d", k % 128, k / 128 + 1);
-    else std::snprintf(title, sizeof title, "CC%d", k);
-    return fill(kControllerId + ParamID(k), title, 0, 0, midiUnit, 0);
-  }
-  if (index == n)
-    return fill(kProgramId, "Program", int32(numPrograms), 0, kRootUnitId,
-                ParameterInfo::kCanAutomate | ParameterInfo::kIsProgramChange);
-  if (index < 0 || index >= getParameterCount()) return kResultFalse;
-  char name[256] = {};
-  effect->getParameterName(index, name);
-  int32 steps = effect->getStepCount(index);
-  if (steps > 1 && moduleEntered) --steps;  // VST3 counts the steps between values
-  info.units[0] = 0;
-  int32 flags = ParameterInfo::kCanAutomate;
-  if (std::strcmp(name, "Bypass") == 0) flags |= ParameterInfo::kIsBypass;
-  // The default in the host's scale, like every value the host sees: stepped
-  // parameters look linear in their steps, so the raw default would land on
-  // a neighbouring step when the host resets the parameter.
-  double def = effect->convertHostValue(index, true, effect->getDefaultNormalised(index));
-  return fill(ParamID(index), name, steps, def,
-              effectUnitCount() ? effect->getParameterUnit(index) : 0, flags);
-}
-
-ParamValue VST3Wrap::normalizedParamToPlain(ParamID id, ParamValue v) {
-  switch (pseudoOf(id).kind) {
-    case PseudoKind::PitchBend: return pitchBendToPlain(v);
-    case PseudoKind::Aftertouch:
-    case PseudoKind::Controller: return sevenBitToPlain(v);
-    case PseudoKind::None: break;
-  }
-  // k / count, as hosts send program k, can land just below k when
-  // multiplied back (1 / 49 * 49 < 1): a tiny margin keeps program k.
-  if (id == kProgramId) return std::trunc(v * double(numPrograms) + 1e-9);
-  return effect->toPlain(int32_t(id), effect->convertHostValue(int32_t(id), false, float(v)));
-}
-
-ParamValue VST3Wrap::plainParamToNormalized(ParamID id, ParamValue p) {
-  switch (pseudoOf(id).kind) {
-    case PseudoKind::PitchBend: return pitchBendToNormalised(p);
-    case PseudoKind::Aftertouch:
-    case PseudoKind::Controller: return sevenBitToNormalised(p);
-    case PseudoKind::None: break;
-  }
-  if (id == kProgramId) return numPrograms > 0 ? p / double(numPrograms) : 0;
-  return effect->convertHostValue(int32_t(id), true, effect->toNormalised(int32_t(id), float(p)));
-}
-
-tresult VST3Wrap::getParamStringByValue(ParamID id, ParamValue v, String128 string) {
-  char text[256] = {};
-  PseudoKind kind = pseudoOf(id).kind;
-  if (kind == PseudoKind::PitchBend)
-    std::snprintf(text, sizeof text, "%f", 2 * v - 1);
-  else if (id == kProgramId)
-    std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), INT32_MAX - 1) + 1);
-  else if (kind != PseudoKind::None)
-    std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), 16383));
-  else
-    effect->getParameterText(int32_t(id), text, false, -1, effect->convertHostValue(int32_t(id), false, float(v)));
-  toUtf16(text, string, 128);
-  return kResultOk;
-}
-
-tresult VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& v) {
-  char text[129];
-  toUtf8(string, text, sizeof text);
-  // "2k" reads as 2000 and "1k5" as 1500.
-  double scale = 1;
-  if (char* k = std::strchr(text, 'k')) {
-    *k = '.';
-    scale = 1000;
-  }
-  double number = std::strtod(text, nullptr);
-  v = plainParamToNormalized(id, number * scale);
-  return kResultOk;
-}
-
-ParamValue VST3Wrap::getParamNormalized(ParamID id) {
-  if (id == kProgramId) return plainParamToNormalized(id, effect->getProgram());
-  if (id < numParams) return parameterCache[id].load(std::memory_order_relaxed);
-  Pseudo p = pseudoOf(id);
-  bool multi = multiChannelControllers != 0;
-  double last;
-  switch (p.kind) {
-    case PseudoKind::PitchBend:
-      last = lastPitchBend[multi ? p.index : 0].load(std::memory_order_relaxed);
-      return last < 0 ? 0.5 : last;
-    case PseudoKind::Aftertouch:
-      last = lastAftertouch[multi ? p.index : 0].load(std::memory_order_relaxed);
-      return last < 0 ? 0 : last;
-    case PseudoKind::Controller:
-      last = lastController[multi ? p.index : p.index % 128].load(std::memory_order_relaxed);
-      return last < 0 ? 0 : last;
-    case PseudoKind::None:
-      break;
-  }
-  return effect->convertHostValue(int32_t(id), true, effect->getParameter(int32_t(id)));
-}
-
-tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v) {
-  if (pseudoOf(id).kind != PseudoKind::None) {
-    sendControllerAsMidi(id, false, v);
-  } else if (id == kProgramId) {
-    settingProgram.store(true);
-    effect->setProgram(clampToInt(normalizedParamToPlain(id, v), INT32_MAX));
-    settingProgram.store(false);
-  } else if (id < numParams) {
-    parameterCache[id].store(v, std::memory_order_relaxed);  // reaches the effect through process
-  }
-  return kResultOk;
-}
-
-tresult VST3Wrap::performEdit(ParamID id, ParamValue v) {
-  tresult result = SingleComponentEffect::performEdit(id, v);
-  if ((result == kResultOk || result == kInvalidArgument) && id < numParams)
-    parameterCache[id].store(v, std::memory_order_relaxed);
-  return result;
-}
-
-void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v) {
-  Pseudo p = pseudoOf(id);
-  bool multi = multiChannelControllers != 0;
-  unsigned char message[3] = {};
-  std::atomic<double>* last = nullptr;
-  switch (p.kind) {
-    case PseudoKind::PitchBend: {
-      int value = clampToInt(normalizedParamToPlain(id, v), 16383);
-      int channel = multi ? p.index : 0;
-      message[0] = (unsigned char)(0xE0 | channel);
-      message[1] = (unsigned char)(value & 0x7F);
-      message[2] = (unsigned char)((value >> 7) & 0x7F);
-      last = &lastPitchBend[size_t(channel)];
-      break;
-    }
-    case PseudoKind::Aftertouch: {
-      int channel = multi ? p.index : 0;
-      message[0] = (unsigned char)(0xD0 | channel);
-      message[1] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
-      last = &lastAftertouch[size_t(channel)];
-      break;
-    }
-    case PseudoKind::Controller:
-      message[0] = (unsigned char)(0xB0 | (multi ? p.index / 128 : 0));
-      message[1] = (unsigned char)(p.index % 128);
-      message[2] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
-      last = &lastController[size_t(multi ? p.index : p.index % 128)];
-      break;
-    case PseudoKind::None:
-      return;
-  }
-  if (last->exchange(v, std::memory_order_relaxed) == v) return;  // unchanged: nothing to send
-  VstMidiEvent midi{};
-  midi.type = kVstMidiType;
-  midi.byteSize = sizeof(VstMidiEvent);
-  std::memcpy(midi.midiData, message, 3);
-  VstEvents block{};
-  block.numEvents = 1;
-  block.reserved = fromProcess ? 0 : 1;
-  block.events[0] = reinterpret_cast<VstEvent*>(&midi);
-  effect->processEvents(&block);
-}
-
-void VST3Wrap::reportProgramChange(int32 program) {
-  if (settingProgram.load()) return;  // the host's own change
-  beginEdit(kProgramId);
-  performEdit(kProgramId, plainParamToNormalized(kProgramId, program));
-  endEdit(kProgramId);
-}
-
-tresult VST3Wrap::getMidiControllerAssignment(int32, int16 channel, CtrlNumber number, ParamID& id) {
-  bool multi = multiChannelControllers != 0;
-  ParamID ch = ParamID(channel & 0x0F);
-  if (number == kPitchBend && wantsPitchBend) {
-    id = kPitchBendId + (multi ? ch : 0);
     return kResultOk;
-  }
-  if (number == kAfterTouch && wantsAftertouch) {
-    id = kAftertouchId + (multi ? ch : 0);
-    return kResultOk;
-  }
-  if (number >= 0 && number < 128 && wantsControllers) {
-    id = kControllerId + ParamID(number) + (multi ? ch * 128 : 0);
-    return kResultOk;
-  }
-  return kResultFalse;
+}
+
+tresult VST3Wrap::performEdit(ParamID id, ParamValue v)
+{
+    tresult result = SingleComponentEffect::performEdit(id, v);
+    if ((result == kResultOk || result == kInvalidArgument) && id < numParams)
+        parameterCache[id].store(v, std::memory_order_relaxed);
+    return result;
+}
+
+void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
+{
+    Pseudo p = pseudoOf(id);
+    bool multi = multiChannelControllers != 0;
+    unsigned char message[3] = {};
+    std::atomic<double>* last = nullptr;
+    switch (p.kind) {
+        case PseudoKind::PitchBend: {
+            int value = clampToInt(normalizedParamToPlain(id, v), 16383);
+            int channel = multi ? p.index : 0;
+            message[0] = (unsigned char)(0xE0 | channel);
+            message[1] = (unsigned char)(value & 0x7F);
+            message[2] = (unsigned char)((value >> 7) & 0x7F);
+            last = &lastPitchBend[size_t(channel)];
+            break;
+        }
+        case PseudoKind::Aftertouch: {
+            int channel = multi ? p.index : 0;
+            message[0] = (unsigned char)(0xD0 | channel);
+            message[1] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
+            last = &lastAftertouch[size_t(channel)];
+            break;
+        }
+        case PseudoKind::Controller:
+            message[0] = (unsigned char)(0xB0 | (multi ? p.index / 128 : 0));
+            message[1] = (unsigned char)(p.index % 128);
+            message[2] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
+            last = &lastController[size_t(multi ? p.index : p.index % 128)];
+            break;
+        case PseudoKind::None: return;
+    }
+    if (last->exchange(v, std::memory_order_relaxed) == v) return;  // unchanged: nothing to send
+    VstMidiEvent midi{};
+    midi.type = kVstMidiType;
+    midi.byteSize = sizeof(VstMidiEvent);
+    std::memcpy(midi.midiData, message, 3);
+    VstEvents block{};
+    block.numEvents = 1;
+    block.reserved = fromProcess ? 0 : 1;
+    block.events[0] = reinterpret_cast<VstEvent*>(&midi);
+    effect->processEvents(&block);
+}
+
+void VST3Wrap::reportProgramChange(int32 program)
+{
+    if (settingProgram.load()) return;  // the host's own change
+    beginEdit(kProgramId);
+    performEdit(kProgramId, plainParamToNormalized(kProgramId, program));
+    endEdit(kProgramId);
+}
+
+tresult VST3Wrap::getMidiControllerAssignment(int32, int16 channel, CtrlNumber number, ParamID& id)
+{
+    bool multi = multiChannelControllers != 0;
+    ParamID ch = ParamID(channel & 0x0F);
+    if (number == kPitchBend && wantsPitchBend) {
+        id = kPitchBendId + (multi ? ch : 0);
+        return kResultOk;
+    }
+    if (number == kAfterTouch && wantsAftertouch) {
+        id = kAftertouchId + (multi ? ch : 0);
+        return kResultOk;
+    }
+    if (number >= 0 && number < 128 && wantsControllers) {
+        id = kControllerId + ParamID(number) + (multi ? ch * 128 : 0);
+        return kResultOk;
+    }
+    return kResultFalse;
 }
 
 int32 VST3Wrap::getUnitCount() { return effectUnitCount() + 1 + (hasMidiUnit() ? 1 : 0); }
 
-tresult VST3Wrap::getUnitInfo(int32 index, UnitInfo& info) {
-  int32 u = effectUnitCount();
-  info.programListId = 0;
-  if (index >= 1 && index <= u) {
-    info.id = index;
-    info.parentUnitId = kRootUnitId;
-    const char* name = effect->getUnitName(index - 1);
-    toUtf16(name ? name : "", info.name, 128);
-  } else if (index == u + 1 && hasMidiUnit()) {
-    info.id = u + 1;
-    info.parentUnitId = kRootUnitId;
-    toUtf16("MIDI", info.name, 128);
-  } else {
-    info.id = kRootUnitId;
-    info.parentUnitId = kNoParentUnitId;
-    toUtf16("Unit", info.name, 128);
-  }
-  return kResultOk;
+tresult VST3Wrap::getUnitInfo(int32 index, UnitInfo& info)
+{
+    int32 u = effectUnitCount();
+    info.programListId = 0;
+    if (index >= 1 && index <= u) {
+        info.id = index;
+        info.parentUnitId = kRootUnitId;
+        const char* name = effect->getUnitName(index - 1);
+        toUtf16(name ? name : "", info.name, 128);
+    } else if (index == u + 1 && hasMidiUnit()) {
+        info.id = u + 1;
+        info.parentUnitId = kRootUnitId;
+        toUtf16("MIDI", info.name, 128);
+    } else {
+        info.id = kRootUnitId;
+        info.parentUnitId = kNoParentUnitId;
+        toUtf16("Unit", info.name, 128);
+    }
+    return kResultOk;
 }
 
 int32 VST3Wrap::getProgramListCount() { return 1; }
 
-tresult VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info) {
-  info.id = 0;
-  toUtf16("Presets", info.name, 128);
-  info.programCount = int32(numPrograms);
-  return kResultOk;
+tresult VST3Wrap::getProgramListInfo(int32, ProgramListInfo& info)
+{
+    info.id = 0;
+    toUtf16("Presets", info.name, 128);
+    info.programCount = int32(numPrograms);
+    return kResultOk;
 }
 
-tresult VST3Wrap::getProgramName(ProgramListID, int32 programIndex, String128 name) {
-  char text[256] = {};
-  effect->getProgramNameIndexed(0, programIndex, text);
-  toUtf16(text, name, 128);
-  return kResultOk;
+tresult VST3Wrap::getProgramName(ProgramListID, int32 programIndex, String128 name)
+{
+    char text[256] = {};
+    effect->getProgramNameIndexed(0, programIndex, text);
+    toUtf16(text, name, 128);
+    return kResultOk;
 }
 
 tresult VST3Wrap::getProgramInfo(ProgramListID, int32, CString, String128) { return kResultFalse; }
@@ -305,8 +333,9 @@ tresult VST3Wrap::selectUnit(UnitID unitId) { return unitId == kRootUnitId ? kRe
 tresult VST3Wrap::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID&) { return kResultFalse; }
 tresult VST3Wrap::setUnitProgramData(int32, int32, IBStream*) { return kResultOk; }
 
-IPlugView* VST3Wrap::createView(FIDString) {
-  auto* editor = dynamic_cast<VGEditor*>(effect->getEditor());
-  if (!editor) return nullptr;
-  return new VST3WrapEditorView(this, editor);
+IPlugView* VST3Wrap::createView(FIDString)
+{
+    auto* editor = dynamic_cast<VGEditor*>(effect->getEditor());
+    if (!editor) return nullptr;
+    return new VST3WrapEditorView(this, editor);
 }

@@ -8,15 +8,17 @@ using namespace vst3;
 #include "Libraries/vst3wrap/HostTimerSource.h"
 
 namespace {
-ViewRect editorRect(VGEditor* editor) {
-  ERect* r = nullptr;
-  if (!editor || !editor->getRect(&r) || !r) return {0, 0, 0, 0};
-  return {r->left, r->top, r->right, r->bottom};
+ViewRect editorRect(VGEditor* editor)
+{
+    ERect* r = nullptr;
+    if (!editor || !editor->getRect(&r) || !r) return {0, 0, 0, 0};
+    return {r->left, r->top, r->right, r->bottom};
 }
 }  // namespace
 
-VST3WrapEditorView::VST3WrapEditorView(IEditController* controller, VGEditor* e) : EditorView(controller), editor(e) {
-  rect = editorRect(editor);
+VST3WrapEditorView::VST3WrapEditorView(IEditController* controller, VGEditor* e) : EditorView(controller), editor(e)
+{
+    rect = editorRect(editor);
 }
 
 VST3WrapEditorView::~VST3WrapEditorView() { detachEditor(); }
@@ -24,92 +26,100 @@ VST3WrapEditorView::~VST3WrapEditorView() { detachEditor(); }
 // Unlinks and closes the editor and gives the host's timer back, whether or
 // not the host called removed first: the editor must never call a view that
 // is gone.
-void VST3WrapEditorView::detachEditor() {
-  if (editor) {
-    if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
-    if (editor->isOpen()) editor->close();
-  }
-  if (hostTimer) {
-    IdleRunLoop::withdrawHostTimer(hostTimer);
-    hostTimer->release();
-    hostTimer = nullptr;
-  }
-}
-
-tresult VST3WrapEditorView::queryInterface(const TUID iid, void** obj) {
-  if (!obj) return kInvalidArgument;
-  if (answerInterface<IParameterFinder>(iid, IParameterFinder_iid, this, obj) ||
-      answerInterface<IPlugViewContentScaleSupport>(iid, IPlugViewContentScaleSupport_iid, this, obj))
-    return kResultOk;
-  return EditorView::queryInterface(iid, obj);
-}
-
-tresult VST3WrapEditorView::isPlatformTypeSupported(FIDString type) {
-  return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kNotImplemented;
-}
-
-tresult VST3WrapEditorView::attached(void* parent, FIDString type) {
-  if (isPlatformTypeSupported(type) != kResultOk) return kResultFalse;
-  editor->frameCallbackDelegate = this;
-  editor->openWithFrameFlag(parent, false);
-  // The shared idle timer runs on the host's loop while the host offers one.
-  if (!hostTimer) {
-    if (IRunLoop* loop = queryRunLoop()) {
-      hostTimer = new HostTimerSource(loop);
-      loop->release();
-      IdleRunLoop::offerHostTimer(hostTimer);
+void VST3WrapEditorView::detachEditor()
+{
+    if (editor) {
+        if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
+        if (editor->isOpen()) editor->close();
     }
-  }
-  frameSizeChanged(1);
-  return CPluginView::attached(parent, type);
+    if (hostTimer) {
+        IdleRunLoop::withdrawHostTimer(hostTimer);
+        hostTimer->release();
+        hostTimer = nullptr;
+    }
 }
 
-tresult VST3WrapEditorView::removed() {
-  detachEditor();
-  return CPluginView::removed();
+tresult VST3WrapEditorView::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj) return kInvalidArgument;
+    if (answerInterface<IParameterFinder>(iid, IParameterFinder_iid, this, obj) ||
+        answerInterface<IPlugViewContentScaleSupport>(iid, IPlugViewContentScaleSupport_iid, this, obj))
+        return kResultOk;
+    return EditorView::queryInterface(iid, obj);
 }
 
-tresult VST3WrapEditorView::onWheel(float distance) {
-  return editor->onWheel(distance) ? kResultTrue : kResultFalse;
+tresult VST3WrapEditorView::isPlatformTypeSupported(FIDString type)
+{
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kNotImplemented;
 }
 
-tresult VST3WrapEditorView::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
-  VstKeyCode code{};
-  code.character = int32_t(key);
-  code.virt = (unsigned char)keyCode;
-  code.modifier = (unsigned char)modifiers;
-  return editor->onKeyDown(code) ? kResultTrue : kResultFalse;
+tresult VST3WrapEditorView::attached(void* parent, FIDString type)
+{
+    if (isPlatformTypeSupported(type) != kResultOk) return kResultFalse;
+    editor->frameCallbackDelegate = this;
+    editor->openWithFrameFlag(parent, false);
+    // The shared idle timer runs on the host's loop while the host offers one.
+    if (!hostTimer) {
+        if (IRunLoop* loop = queryRunLoop()) {
+            hostTimer = new HostTimerSource(loop);
+            loop->release();
+            IdleRunLoop::offerHostTimer(hostTimer);
+        }
+    }
+    frameSizeChanged(1);
+    return CPluginView::attached(parent, type);
 }
 
-tresult VST3WrapEditorView::onSize(ViewRect* newSize) {
-  if (newSize) rect = *newSize;
-  return kResultOk;
+tresult VST3WrapEditorView::removed()
+{
+    detachEditor();
+    return CPluginView::removed();
+}
+
+tresult VST3WrapEditorView::onWheel(float distance) { return editor->onWheel(distance) ? kResultTrue : kResultFalse; }
+
+tresult VST3WrapEditorView::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    VstKeyCode code{};
+    code.character = int32_t(key);
+    code.virt = (unsigned char)keyCode;
+    code.modifier = (unsigned char)modifiers;
+    return editor->onKeyDown(code) ? kResultTrue : kResultFalse;
+}
+
+tresult VST3WrapEditorView::onSize(ViewRect* newSize)
+{
+    if (newSize) rect = *newSize;
+    return kResultOk;
 }
 
 tresult VST3WrapEditorView::canResize() { return kResultFalse; }
 tresult VST3WrapEditorView::checkSizeConstraint(ViewRect*) { return kResultFalse; }
 
-tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag) {
-  int tag = -1;
-  editor->findParameterAt(x, y, tag);
-  resultTag = ParamID(tag);
-  return kResultOk;
+tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag)
+{
+    int tag = -1;
+    editor->findParameterAt(x, y, tag);
+    resultTag = ParamID(tag);
+    return kResultOk;
 }
 
-tresult VST3WrapEditorView::setContentScaleFactor(ScaleFactor factor) {
-  if (editor) editor->setZoom(factor);
-  return kResultOk;
+tresult VST3WrapEditorView::setContentScaleFactor(ScaleFactor factor)
+{
+    if (editor) editor->setZoom(factor);
+    return kResultOk;
 }
 
 void VST3WrapEditorView::findParameterAt(int, int, int& tag) { tag = -1; }
 
-int VST3WrapEditorView::frameSizeChanged(int kind, int) {
-  if (kind != 1 || !editor || !editor->isOpen() || !plugFrame) return 0;
-  ERect* r = nullptr;
-  if (!editor->getRect(&r) || !r) return 0;
-  float scale = editor->getZoom();
-  rect = {0, 0, int32(std::trunc((r->right - r->left) * scale)), int32(std::trunc((r->bottom - r->top) * scale))};
-  ViewRect wanted = rect;
-  plugFrame->resizeView(this, &wanted);
-  return 0;
+int VST3WrapEditorView::frameSizeChanged(int kind, int)
+{
+    if (kind != 1 || !editor || !editor->isOpen() || !plugFrame) return 0;
+    ERect* r = nullptr;
+    if (!editor->getRect(&r) || !r) return 0;
+    float scale = editor->getZoom();
+    rect = {0, 0, int32(std::trunc((r->right - r->left) * scale)), int32(std::trunc((r->bottom - r->top) * scale))};
+    ViewRect wanted = rect;
+    plugFrame->resizeView(this, &wanted);
+    return 0;
 }

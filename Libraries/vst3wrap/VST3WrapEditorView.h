@@ -13,31 +13,31 @@ class VST3WrapEditorView : public vst3::EditorView,
                            public vst3::IParameterFinder,
                            public vst3::IPlugViewContentScaleSupport,
                            public iVSTFrameCallbackInterface {
- public:
-  VST3WrapEditorView(vst3::IEditController* controller, VGEditor* editor);
-  ~VST3WrapEditorView() override;
+public:
+    VST3WrapEditorView(vst3::IEditController* controller, VGEditor* editor);
+    ~VST3WrapEditorView() override;
 
-  vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
-  vst3::uint32 addRef() override { return EditorView::addRef(); }
-  vst3::uint32 release() override { return EditorView::release(); }
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
+    vst3::uint32 addRef() override { return EditorView::addRef(); }
+    vst3::uint32 release() override { return EditorView::release(); }
 
-  vst3::tresult isPlatformTypeSupported(vst3::FIDString type) override;
-  vst3::tresult attached(void* parent, vst3::FIDString type) override;
-  vst3::tresult removed() override;
-  vst3::tresult onWheel(float distance) override;
-  vst3::tresult onKeyDown(vst3::char16 key, vst3::int16 keyCode, vst3::int16 modifiers) override;
-  vst3::tresult onSize(vst3::ViewRect* newSize) override;
-  vst3::tresult canResize() override;
-  vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override;
+    vst3::tresult isPlatformTypeSupported(vst3::FIDString type) override;
+    vst3::tresult attached(void* parent, vst3::FIDString type) override;
+    vst3::tresult removed() override;
+    vst3::tresult onWheel(float distance) override;
+    vst3::tresult onKeyDown(vst3::char16 key, vst3::int16 keyCode, vst3::int16 modifiers) override;
+    vst3::tresult onSize(vst3::ViewRect* newSize) override;
+    vst3::tresult canResize() override;
+    vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override;
 
-  vst3::tresult findParameter(vst3::int32 xPos, vst3::int32 yPos, vst3::ParamID& resultTag) override;
-  vst3::tresult setContentScaleFactor(ScaleFactor factor) override;
+    vst3::tresult findParameter(vst3::int32 xPos, vst3::int32 yPos, vst3::ParamID& resultTag) override;
+    vst3::tresult setContentScaleFactor(ScaleFactor factor) override;
 
-  void findParameterAt(int x, int y, int& tag) override;
-  int frameSizeChanged(int kind, int arg = 0) override;
+    void findParameterAt(int x, int y, int& tag) override;
+    int frameSizeChanged(int kind, int arg = 0) override;
 
- private:
-  void detachEditor();
-  VGEditor* editor;
-  HostTimerSource* hostTimer = nullptr;
+private:
+    void detachEditor();
+    VGEditor* editor;
+    HostTimerSource* hostTimer = nullptr;
 };

@@ -14,349 +14,354 @@ constexpr int32 kMaxChannels = 8;
 // Hosts send MIDI velocity v as the float v / 127, which times 127 often
 // lands just below v (velocity 1 would become 0, a note-off); a margin far
 // above float error and far below half a step keeps truncation exact.
-char sevenBits(double normalised) {
-  double v = std::trunc(normalised * 127.0 + 1e-4);
-  if (!(v >= 0)) v = 0;  // also NaN
-  return char(std::min(v, 127.0));
+char sevenBits(double normalised)
+{
+    double v = std::trunc(normalised * 127.0 + 1e-4);
+    if (!(v >= 0)) v = 0;  // also NaN
+    return char(std::min(v, 127.0));
 }
 
-char detuneOf(float cents) {
-  float v = std::trunc(cents);
-  if (!(v >= -64)) v = std::isnan(v) ? 0 : -64;
-  return char(std::min(v, 63.0f));
+char detuneOf(float cents)
+{
+    float v = std::trunc(cents);
+    if (!(v >= -64)) v = std::isnan(v) ? 0 : -64;
+    return char(std::min(v, 63.0f));
 }
 
-void sendOne(PlugBase& effect, VstEvent* event, intptr_t reserved) {
-  VstEvents block{};
-  block.numEvents = 1;
-  block.reserved = reserved;
-  block.events[0] = event;
-  effect.processEvents(&block);
+void sendOne(PlugBase& effect, VstEvent* event, intptr_t reserved)
+{
+    VstEvents block{};
+    block.numEvents = 1;
+    block.reserved = reserved;
+    block.events[0] = event;
+    effect.processEvents(&block);
 }
 
 }  // namespace
 
-tresult VST3Wrap::process(ProcessData& data) {
-  releaseSentSysex();  // the host has read the last call's output by now
-  if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
+tresult VST3Wrap::process(ProcessData& data)
+{
+    releaseSentSysex();  // the host has read the last call's output by now
+    if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
+        applyParameterChanges(data.inputParameterChanges);
+        return kResultOk;
+    }
+    // Hosts flush parameters with null bus arrays: no layout to check then.
+    bool haveBuses = data.inputs && data.outputs;
+    int32 cIn = haveBuses ? data.inputs[0].numChannels : 0;
+    if (haveBuses) {
+        int32 cOut = data.outputs[0].numChannels;
+        SpeakerArrangement a = audioInputs.empty() ? 0 : audioInputs[0].arrangement;
+        bool custom = effect->acceptsBusArrangement(a);
+        if ((!custom && !(cIn == 2 || (cIn == 1 && canMono))) || cIn != cOut) return kResultOk;
+    }
+    if (data.processContext) updateTimeInfo(*data.processContext);
     applyParameterChanges(data.inputParameterChanges);
+    if (data.inputEvents) passInputEvents(data.inputEvents);
+    offline.store(data.processMode == kOffline, std::memory_order_relaxed);
+    if (haveBuses) processAudio(data, cIn);
+    sendOutputEvents(data.outputEvents);
     return kResultOk;
-  }
-  // Hosts flush parameters with null bus arrays: no layout to check then.
-  bool haveBuses = data.inputs && data.outputs;
-  int32 cIn = haveBuses ? data.inputs[0].numChannels : 0;
-  if (haveBuses) {
-    int32 cOut = data.outputs[0].numChannels;
-    SpeakerArrangement a = audioInputs.empty() ? 0 : audioInputs[0].arrangement;
-    bool custom = effect->acceptsBusArrangement(a);
-    if ((!custom && !(cIn == 2 || (cIn == 1 && canMono))) || cIn != cOut) return kResultOk;
-  }
-  if (data.processContext) updateTimeInfo(*data.processContext);
-  applyParameterChanges(data.inputParameterChanges);
-  if (data.inputEvents) passInputEvents(data.inputEvents);
-  offline.store(data.processMode == kOffline, std::memory_order_relaxed);
-  if (haveBuses) processAudio(data, cIn);
-  sendOutputEvents(data.outputEvents);
-  return kResultOk;
 }
 
-void VST3Wrap::updateTimeInfo(const ProcessContext& c) {
-  timeInfo.sampleRate = c.sampleRate;
-  if (c.sampleRate != 0 && double(effect->getSampleRate()) != c.sampleRate) {
-    effect->setSampleRate(float(c.sampleRate));
-    effect->suspend();
-    effect->resume();
-  }
-  timeInfo.samplePos = double(c.projectTimeSamples);
-  int32_t flags = 0;
-  if (c.state & ProcessContext::kSystemTimeValid) {
-    timeInfo.nanoSeconds = double(c.systemTime);
-    flags |= kVstNanosValid;
-  }
-  if (c.state & ProcessContext::kProjectTimeMusicValid) {
-    timeInfo.ppqPos = c.projectTimeMusic;
-    flags |= kVstPpqPosValid;
-  }
-  if (c.state & ProcessContext::kBarPositionValid) {
-    timeInfo.barStartPos = c.barPositionMusic;
-    flags |= kVstBarsValid;
-  }
-  if (c.state & ProcessContext::kCycleValid) {
-    timeInfo.cycleStartPos = c.cycleStartMusic;
-    timeInfo.cycleEndPos = c.cycleEndMusic;
-    flags |= kVstCyclePosValid;
-  }
-  if (c.state & ProcessContext::kTempoValid) {
-    timeInfo.tempo = c.tempo;
-    flags |= kVstTempoValid;
-  }
-  if (c.state & ProcessContext::kTimeSigValid) {
-    timeInfo.timeSigNumerator = c.timeSigNumerator;
-    timeInfo.timeSigDenominator = c.timeSigDenominator;
-    flags |= kVstTimeSigValid;
-  }
-  if (c.state & ProcessContext::kClockValid) {
-    timeInfo.samplesToNextClock = c.samplesToNextClock;
-    flags |= kVstClockValid;
-  }
-  flags |= int32_t(c.state & (ProcessContext::kPlaying | ProcessContext::kCycleActive | ProcessContext::kRecording));
-  timeInfo.flags = flags;
-}
-
-void VST3Wrap::applyParameterChanges(IParameterChanges* changes) {
-  if (!changes) return;
-  int32 count = changes->getParameterCount();
-  for (int32 i = 0; i < count; ++i) {
-    IParamValueQueue* queue = changes->getParameterData(i);
-    if (!queue) continue;
-    int32 points = queue->getPointCount();
-    int32 offset = 0;
-    ParamValue value = 0;
-    if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
-    ParamID id = queue->getParameterId();
-    if (pseudoOf(id).kind != PseudoKind::None) {
-      sendControllerAsMidi(id, true, value);
-      continue;
+void VST3Wrap::updateTimeInfo(const ProcessContext& c)
+{
+    timeInfo.sampleRate = c.sampleRate;
+    if (c.sampleRate != 0 && double(effect->getSampleRate()) != c.sampleRate) {
+        effect->setSampleRate(float(c.sampleRate));
+        effect->suspend();
+        effect->resume();
     }
-    effect->setParameter(int32_t(id), effect->convertHostValue(int32_t(id), false, float(value)));
-    if (id < numParams) parameterCache[id].store(value, std::memory_order_relaxed);
-  }
+    timeInfo.samplePos = double(c.projectTimeSamples);
+    int32_t flags = 0;
+    if (c.state & ProcessContext::kSystemTimeValid) {
+        timeInfo.nanoSeconds = double(c.systemTime);
+        flags |= kVstNanosValid;
+    }
+    if (c.state & ProcessContext::kProjectTimeMusicValid) {
+        timeInfo.ppqPos = c.projectTimeMusic;
+        flags |= kVstPpqPosValid;
+    }
+    if (c.state & ProcessContext::kBarPositionValid) {
+        timeInfo.barStartPos = c.barPositionMusic;
+        flags |= kVstBarsValid;
+    }
+    if (c.state & ProcessContext::kCycleValid) {
+        timeInfo.cycleStartPos = c.cycleStartMusic;
+        timeInfo.cycleEndPos = c.cycleEndMusic;
+        flags |= kVstCyclePosValid;
+    }
+    if (c.state & ProcessContext::kTempoValid) {
+        timeInfo.tempo = c.tempo;
+        flags |= kVstTempoValid;
+    }
+    if (c.state & ProcessContext::kTimeSigValid) {
+        timeInfo.timeSigNumerator = c.timeSigNumerator;
+        timeInfo.timeSigDenominator = c.timeSigDenominator;
+        flags |= kVstTimeSigValid;
+    }
+    if (c.state & ProcessContext::kClockValid) {
+        timeInfo.samplesToNextClock = c.samplesToNextClock;
+        flags |= kVstClockValid;
+    }
+    flags |= int32_t(c.state & (ProcessContext::kPlaying | ProcessContext::kCycleActive | ProcessContext::kRecording));
+    timeInfo.flags = flags;
 }
 
-void VST3Wrap::passInputEvents(IEventList* events) {
-  int32 count = events->getEventCount();
-  for (int32 i = 0; i < count; ++i) {
-    Event e{};
-    if (events->getEvent(i, e) != kResultOk) continue;
-    VstMidiEvent midi{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    midi.deltaFrames = e.sampleOffset;
-    switch (e.type) {
-      case Event::kNoteOnEvent:
-        midi.midiData[0] = char(0x90 | (e.noteOn.channel & 0x0F));
-        midi.midiData[1] = char(e.noteOn.pitch & 0x7F);
-        midi.midiData[2] = sevenBits(e.noteOn.velocity);
-        midi.noteLength = e.noteOn.length;
-        midi.detune = detuneOf(e.noteOn.tuning);
-        break;
-      case Event::kNoteOffEvent:
-        midi.midiData[0] = char(0x80 | (e.noteOff.channel & 0x0F));
-        midi.midiData[1] = char(e.noteOff.pitch & 0x7F);
-        midi.midiData[2] = sevenBits(e.noteOff.velocity);
-        midi.detune = detuneOf(e.noteOff.tuning);
-        break;
-      case Event::kPolyPressureEvent:
-        midi.midiData[0] = char(0xA0 | (e.polyPressure.channel & 0x0F));
-        midi.midiData[1] = char(e.polyPressure.pitch & 0x7F);
-        midi.midiData[2] = sevenBits(e.polyPressure.pressure);
-        break;
-      case Event::kDataEvent: {
-        if (e.data.type != DataEvent::kMidiSysEx || !e.data.bytes) continue;
-        VstMidiSysexEvent sysex{};
-        sysex.type = kVstSysExType;
-        sysex.byteSize = sizeof(VstMidiSysexEvent);
-        sysex.dumpBytes = int32_t(std::min<uint32>(e.data.size, INT32_MAX));
-        sysex.sysexDump = reinterpret_cast<char*>(const_cast<uint8*>(e.data.bytes));
-        sendOne(*effect, reinterpret_cast<VstEvent*>(&sysex), 0);
-        continue;
-      }
-      default:
-        continue;
+void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
+{
+    if (!changes) return;
+    int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i) {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        if (!queue) continue;
+        int32 points = queue->getPointCount();
+        int32 offset = 0;
+        ParamValue value = 0;
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+        ParamID id = queue->getParameterId();
+        if (pseudoOf(id).kind != PseudoKind::None) {
+            sendControllerAsMidi(id, true, value);
+            continue;
+        }
+        effect->setParameter(int32_t(id), effect->convertHostValue(int32_t(id), false, float(value)));
+        if (id < numParams) parameterCache[id].store(value, std::memory_order_relaxed);
     }
-    sendOne(*effect, reinterpret_cast<VstEvent*>(&midi), 0);
-  }
 }
 
-void VST3Wrap::processAudio(ProcessData& data, int32 cIn) {
-  bool is64 = data.symbolicSampleSize == kSample64;
-  if (data.numSamples <= 0 || (!is64 && data.symbolicSampleSize != kSample32)) return;
-  const AudioBusBuffers& in = data.inputs[0];
-  const AudioBusBuffers& out = data.outputs[0];
-  void** inArray = reinterpret_cast<void**>(in.channelBuffers32);
-  void** outArray = reinterpret_cast<void**>(out.channelBuffers32);
-  if ((cIn > 0 && !inArray) || !outArray) return;
-
-  void* ins[kMaxChannels] = {};
-  void* outs[kMaxChannels] = {};
-  for (int32 i = 0; i < cIn && i < kMaxChannels; ++i) {
-    ins[i] = inArray[i];
-    outs[i] = outArray[i];
-  }
-  if (data.numInputs == 2) {
-    const AudioBusBuffers& side = data.inputs[1];
-    void** sideArray = reinterpret_cast<void**>(side.channelBuffers32);
-    if (side.numChannels >= 1 && sideArray) {
-      if (cIn < kMaxChannels) ins[cIn] = sideArray[0];
-      if (side.numChannels == 2) ins[3] = sideArray[1];
+void VST3Wrap::passInputEvents(IEventList* events)
+{
+    int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i) {
+        Event e{};
+        if (events->getEvent(i, e) != kResultOk) continue;
+        VstMidiEvent midi{};
+        midi.type = kVstMidiType;
+        midi.byteSize = sizeof(VstMidiEvent);
+        midi.deltaFrames = e.sampleOffset;
+        switch (e.type) {
+            case Event::kNoteOnEvent:
+                midi.midiData[0] = char(0x90 | (e.noteOn.channel & 0x0F));
+                midi.midiData[1] = char(e.noteOn.pitch & 0x7F);
+                midi.midiData[2] = sevenBits(e.noteOn.velocity);
+                midi.noteLength = e.noteOn.length;
+                midi.detune = detuneOf(e.noteOn.tuning);
+                break;
+            case Event::kNoteOffEvent:
+                midi.midiData[0] = char(0x80 | (e.noteOff.channel & 0x0F));
+                midi.midiData[1] = char(e.noteOff.pitch & 0x7F);
+                midi.midiData[2] = sevenBits(e.noteOff.velocity);
+                midi.detune = detuneOf(e.noteOff.tuning);
+                break;
+            case Event::kPolyPressureEvent:
+                midi.midiData[0] = char(0xA0 | (e.polyPressure.channel & 0x0F));
+                midi.midiData[1] = char(e.polyPressure.pitch & 0x7F);
+                midi.midiData[2] = sevenBits(e.polyPressure.pressure);
+                break;
+            case Event::kDataEvent: {
+                if (e.data.type != DataEvent::kMidiSysEx || !e.data.bytes) continue;
+                VstMidiSysexEvent sysex{};
+                sysex.type = kVstSysExType;
+                sysex.byteSize = sizeof(VstMidiSysexEvent);
+                sysex.dumpBytes = int32_t(std::min<uint32>(e.data.size, INT32_MAX));
+                sysex.sysexDump = reinterpret_cast<char*>(const_cast<uint8*>(e.data.bytes));
+                sendOne(*effect, reinterpret_cast<VstEvent*>(&sysex), 0);
+                continue;
+            }
+            default: continue;
+        }
+        sendOne(*effect, reinterpret_cast<VstEvent*>(&midi), 0);
     }
-  }
-  // Channels the effect declares but the host did not give get scratch
-  // buffers, so the effect never sees a null channel.
-  AEffect* record = effect->getAeffect();
-  int32 effectIns = std::clamp(record->numInputs, 0, kMaxChannels);
-  int32 effectOuts = std::clamp(record->numOutputs, 0, kMaxChannels);
-  size_t sampleBytes = is64 ? sizeof(double) : sizeof(float);
-  char* scratch = is64 ? reinterpret_cast<char*>(scratch64.data()) : reinterpret_cast<char*>(scratch32.data());
-  size_t scratchCount = is64 ? scratch64.size() : scratch32.size();
-  bool fits = data.numSamples <= scratchFrames && scratchCount >= size_t(scratchFrames) * 2 * kMaxChannels;
-  for (int32 i = 0; i < effectIns; ++i) {
-    if (ins[i]) continue;
-    if (!fits) return;  // no scratch of that size yet (e.g. before setupProcessing)
-    ins[i] = scratch + size_t(i) * size_t(scratchFrames) * sampleBytes;
-    std::memset(ins[i], 0, size_t(data.numSamples) * sampleBytes);
-  }
-  for (int32 i = 0; i < effectOuts; ++i) {
-    if (outs[i]) continue;
-    if (!fits) return;
-    outs[i] = scratch + size_t(kMaxChannels + i) * size_t(scratchFrames) * sampleBytes;
-  }
-  if (is64)
-    effect->processDoubleReplacing(reinterpret_cast<double**>(ins), reinterpret_cast<double**>(outs), data.numSamples);
-  else
-    effect->processReplacing(reinterpret_cast<float**>(ins), reinterpret_cast<float**>(outs), data.numSamples);
 }
 
-void VST3Wrap::sendOutputEvents(IEventList* list) {
-  if (!list) return;  // the events wait for a call that has a list
-  QueuedEvent q;
-  while (eventQueue.pop(q)) {
-    Event e{};
-    if (q.midi.type == kVstTunedNoteType) {
-      const VstTunedNoteEvent& t = q.tuned;
-      e.sampleOffset = t.deltaFrames;
-      e.flags = uint16(t.flags & Event::kIsLive);
-      if (t.flags & VstTunedNoteEvent::kNoteOnBit) {
-        e.type = Event::kNoteOnEvent;
-        e.noteOn = {t.channel, t.pitch, t.tuning, t.velocity, t.length, t.noteId};
-      } else {
-        e.type = Event::kNoteOffEvent;
-        e.noteOff = {t.channel, t.pitch, t.velocity, t.noteId, t.tuning};
-      }
-      list->addEvent(e);
-      continue;
+void VST3Wrap::processAudio(ProcessData& data, int32 cIn)
+{
+    bool is64 = data.symbolicSampleSize == kSample64;
+    if (data.numSamples <= 0 || (!is64 && data.symbolicSampleSize != kSample32)) return;
+    const AudioBusBuffers& in = data.inputs[0];
+    const AudioBusBuffers& out = data.outputs[0];
+    void** inArray = reinterpret_cast<void**>(in.channelBuffers32);
+    void** outArray = reinterpret_cast<void**>(out.channelBuffers32);
+    if ((cIn > 0 && !inArray) || !outArray) return;
+
+    void* ins[kMaxChannels] = {};
+    void* outs[kMaxChannels] = {};
+    for (int32 i = 0; i < cIn && i < kMaxChannels; ++i) {
+        ins[i] = inArray[i];
+        outs[i] = outArray[i];
     }
-    const VstMidiEvent& m = q.midi;
-    uint8 status = uint8(m.midiData[0]) & 0xF0;
-    int16 channel = uint8(m.midiData[0]) & 0x0F;
-    uint8 d1 = uint8(m.midiData[1]), d2 = uint8(m.midiData[2]);
-    if (status == 0x90 || status == 0x80) {
-      e.sampleOffset = m.deltaFrames;
-      e.flags = uint16(m.flags & Event::kIsLive);
-      if (status == 0x90) {
-        e.type = Event::kNoteOnEvent;
-        e.noteOn = {channel, int16(d1), float(m.detune), d2 / 127.0f, 0, -1};
-      } else {
-        e.type = Event::kNoteOffEvent;
-        e.noteOff = {channel, int16(d1), d2 / 127.0f, -1, 0.0f};
-      }
-    } else if (status == 0xA0) {
-      e.sampleOffset = m.deltaFrames;
-      e.type = Event::kPolyPressureEvent;
-      e.polyPressure = {channel, int16(d1), d2 / 127.0f, -1};
-    } else {
-      e.type = Event::kLegacyMIDICCOutEvent;
-      LegacyMIDICCOutEvent& cc = e.midiCCOut;
-      cc.channel = int8(channel);
-      cc.controlNumber = status == 0xB0 ? d1 : status == 0xC0 ? 130 : status == 0xD0 ? 128 : status == 0xE0 ? 129 : 255;
-      if (cc.controlNumber == 128 || cc.controlNumber == 130) {
-        cc.value = int8(d1);
-      } else if (cc.controlNumber == 129) {
-        cc.value = int8(d1 & 0x7F);
-        cc.value2 = int8(d2);
-      } else {
-        cc.value = int8(d2);
-      }
+    if (data.numInputs == 2) {
+        const AudioBusBuffers& side = data.inputs[1];
+        void** sideArray = reinterpret_cast<void**>(side.channelBuffers32);
+        if (side.numChannels >= 1 && sideArray) {
+            if (cIn < kMaxChannels) ins[cIn] = sideArray[0];
+            if (side.numChannels == 2) ins[3] = sideArray[1];
+        }
     }
-    list->addEvent(e);
-  }
-  // Sysex copies stay alive until the next call (see releaseSentSysex).
-  QueuedSysex s;
-  while (sentCount < kSysexSlots && sysexQueue.pop(s)) {
-    const int32 n = std::max(s.record.dumpBytes, 0);
-    const char* bytes = s.large;
-    if (s.large) {
-      sentLarge.push_back(s.large);  // within its reserved capacity
-    } else if (n > 0) {
-      char* slot = sentBytes.data() + size_t(sentCount) * kInlineSysex;
-      std::memcpy(slot, s.bytes, size_t(n));
-      bytes = slot;
+    // Channels the effect declares but the host did not give get scratch
+    // buffers, so the effect never sees a null channel.
+    AEffect* record = effect->getAeffect();
+    int32 effectIns = std::clamp(record->numInputs, 0, kMaxChannels);
+    int32 effectOuts = std::clamp(record->numOutputs, 0, kMaxChannels);
+    size_t sampleBytes = is64 ? sizeof(double) : sizeof(float);
+    char* scratch = is64 ? reinterpret_cast<char*>(scratch64.data()) : reinterpret_cast<char*>(scratch32.data());
+    size_t scratchCount = is64 ? scratch64.size() : scratch32.size();
+    bool fits = data.numSamples <= scratchFrames && scratchCount >= size_t(scratchFrames) * 2 * kMaxChannels;
+    for (int32 i = 0; i < effectIns; ++i) {
+        if (ins[i]) continue;
+        if (!fits) return;  // no scratch of that size yet (e.g. before setupProcessing)
+        ins[i] = scratch + size_t(i) * size_t(scratchFrames) * sampleBytes;
+        std::memset(ins[i], 0, size_t(data.numSamples) * sampleBytes);
     }
-    ++sentCount;
-    Event e{};
-    e.sampleOffset = s.record.deltaFrames;
-    e.type = Event::kDataEvent;
-    e.data = {uint32(n), DataEvent::kMidiSysEx, reinterpret_cast<const uint8*>(bytes)};
-    list->addEvent(e);
-  }
+    for (int32 i = 0; i < effectOuts; ++i) {
+        if (outs[i]) continue;
+        if (!fits) return;
+        outs[i] = scratch + size_t(kMaxChannels + i) * size_t(scratchFrames) * sampleBytes;
+    }
+    if (is64)
+        effect->processDoubleReplacing(reinterpret_cast<double**>(ins), reinterpret_cast<double**>(outs),
+                                       data.numSamples);
+    else
+        effect->processReplacing(reinterpret_cast<float**>(ins), reinterpret_cast<float**>(outs), data.numSamples);
 }
 
-void VST3Wrap::releaseSentSysex() {
-  for (char* bytes : sentLarge) delete[] bytes;
-  sentLarge.clear();
-  sentCount = 0;
-}
-
-void VST3Wrap::queueEvents(VstEvents* events) {
-  if (!events) return;
-  for (int32_t i = 0; i < events->numEvents; ++i) {
-    VstEvent* ev = eventSlots(events)[i];
-    if (!ev) continue;
+void VST3Wrap::sendOutputEvents(IEventList* list)
+{
+    if (!list) return;  // the events wait for a call that has a list
     QueuedEvent q;
-    if (ev->type == kVstMidiType) {
-      std::memcpy(&q.midi, ev, sizeof(VstMidiEvent));
-      eventQueue.push(q);  // a full ring drops the event
-    } else if (ev->type == kVstTunedNoteType) {
-      std::memcpy(&q.tuned, ev, sizeof(VstTunedNoteEvent));
-      eventQueue.push(q);
-    } else if (ev->type == kVstSysExType) {
-      QueuedSysex s;
-      std::memcpy(&s.record, ev, sizeof(VstMidiSysexEvent));
-      const int32_t n = s.record.dumpBytes;
-      const char* source = s.record.sysexDump;
-      s.record.sysexDump = nullptr;
-      s.large = nullptr;
-      if (n > 0 && source && n <= kInlineSysex) {
-        std::memcpy(s.bytes, source, size_t(n));
-      } else if (n > 0 && source) {
-        s.large = new char[size_t(n)];
-        std::memcpy(s.large, source, size_t(n));
-      } else {
-        s.record.dumpBytes = 0;
-      }
-      if (!sysexQueue.push(s)) delete[] s.large;
+    while (eventQueue.pop(q)) {
+        Event e{};
+        if (q.midi.type == kVstTunedNoteType) {
+            const VstTunedNoteEvent& t = q.tuned;
+            e.sampleOffset = t.deltaFrames;
+            e.flags = uint16(t.flags & Event::kIsLive);
+            if (t.flags & VstTunedNoteEvent::kNoteOnBit) {
+                e.type = Event::kNoteOnEvent;
+                e.noteOn = {t.channel, t.pitch, t.tuning, t.velocity, t.length, t.noteId};
+            } else {
+                e.type = Event::kNoteOffEvent;
+                e.noteOff = {t.channel, t.pitch, t.velocity, t.noteId, t.tuning};
+            }
+            list->addEvent(e);
+            continue;
+        }
+        const VstMidiEvent& m = q.midi;
+        uint8 status = uint8(m.midiData[0]) & 0xF0;
+        int16 channel = uint8(m.midiData[0]) & 0x0F;
+        uint8 d1 = uint8(m.midiData[1]), d2 = uint8(m.midiData[2]);
+        if (status == 0x90 || status == 0x80) {
+            e.sampleOffset = m.deltaFrames;
+            e.flags = uint16(m.flags & Event::kIsLive);
+            if (status == 0x90) {
+                e.type = Event::kNoteOnEvent;
+                e.noteOn = {channel, int16(d1), float(m.detune), d2 / 127.0f, 0, -1};
+            } else {
+                e.type = Event::kNoteOffEvent;
+                e.noteOff = {channel, int16(d1), d2 / 127.0f, -1, 0.0f};
+            }
+        } else if (status == 0xA0) {
+            e.sampleOffset = m.deltaFrames;
+            e.type = Event::kPolyPressureEvent;
+            e.polyPressure = {channel, int16(d1), d2 / 127.0f, -1};
+        } else {
+            e.type = Event::kLegacyMIDICCOutEvent;
+            LegacyMIDICCOutEvent& cc = e.midiCCOut;
+            cc.channel = int8(channel);
+            cc.controlNumber = status == 0xB0   ? d1
+                               : status == 0xC0 ? 130
+                               : status == 0xD0 ? 128
+                               : status == 0xE0 ? 129
+                                                : 255;
+            if (cc.controlNumber == 128 || cc.controlNumber == 130) {
+                cc.value = int8(d1);
+            } else if (cc.controlNumber == 129) {
+                cc.value = int8(d1 & 0x7F);
+                cc.value2 = int8(d2);
+            } else {
+                cc.value = int8(d2);
+            }
+        }
+        list->addEvent(e);
     }
-  }
+    // Sysex copies stay alive until the next call (see releaseSentSysex).
+    QueuedSysex s;
+    while (sentCount < kSysexSlots && sysexQueue.pop(s)) {
+        const int32 n = std::max(s.record.dumpBytes, 0);
+        const char* bytes = s.large;
+        if (s.large) {
+            sentLarge.push_back(s.large);  // within its reserved capacity
+        } else if (n > 0) {
+            char* slot = sentBytes.data() + size_t(sentCount) * kInlineSysex;
+            std::memcpy(slot, s.bytes, size_t(n));
+            bytes = slot;
+        }
+        ++sentCount;
+        Event e{};
+        e.sampleOffset = s.record.deltaFrames;
+        e.type = Event::kDataEvent;
+        e.data = {uint32(n), DataEvent::kMidiSysEx, reinterpret_cast<const uint8*>(bytes)};
+        list->addEvent(e);
+    }
 }
 
-intptr_t VST3Wrap::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                float opt) {
-  auto* self = record ? static_cast<VST3Wrap*>(record->user) : nullptr;
-  if (!self) return 0;  // during the effect's construction
-  switch (opcode) {
-    case audioMasterAutomate:
-      self->performEdit(ParamID(index), self->effect->convertHostValue(index, true, opt));
-      return 0;
-    case audioMasterGetTime:
-      return reinterpret_cast<intptr_t>(&self->timeInfo);
-    case audioMasterProcessEvents:
-      self->queueEvents(static_cast<VstEvents*>(ptr));
-      return 0;
-    case audioMasterIOChanged:
-      self->requestRestart(kLatencyChanged);
-      return 0;
-    case audioMasterGetCurrentProcessLevel:
-      return self->offline.load(std::memory_order_relaxed) ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
-    case audioMasterVendorSpecific:
-      if (index == fourCharCode('p', 'r', 'c', 'h')) self->reportProgramChange(int32(value));
-      return 0;
-    case audioMasterBeginEdit:
-      self->beginEdit(ParamID(index));
-      return 0;
-    case audioMasterEndEdit:
-      self->endEdit(ParamID(index));
-      return 0;
-    default:
-      return 0;
-  }
+void VST3Wrap::releaseSentSysex()
+{
+    for (char* bytes : sentLarge) delete[] bytes;
+    sentLarge.clear();
+    sentCount = 0;
+}
+
+void VST3Wrap::queueEvents(VstEvents* events)
+{
+    if (!events) return;
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        VstEvent* ev = eventSlots(events)[i];
+        if (!ev) continue;
+        QueuedEvent q;
+        if (ev->type == kVstMidiType) {
+            std::memcpy(&q.midi, ev, sizeof(VstMidiEvent));
+            eventQueue.push(q);  // a full ring drops the event
+        } else if (ev->type == kVstTunedNoteType) {
+            std::memcpy(&q.tuned, ev, sizeof(VstTunedNoteEvent));
+            eventQueue.push(q);
+        } else if (ev->type == kVstSysExType) {
+            QueuedSysex s;
+            std::memcpy(&s.record, ev, sizeof(VstMidiSysexEvent));
+            const int32_t n = s.record.dumpBytes;
+            const char* source = s.record.sysexDump;
+            s.record.sysexDump = nullptr;
+            s.large = nullptr;
+            if (n > 0 && source && n <= kInlineSysex) {
+                std::memcpy(s.bytes, source, size_t(n));
+            } else if (n > 0 && source) {
+                s.large = new char[size_t(n)];
+                std::memcpy(s.large, source, size_t(n));
+            } else {
+                s.record.dumpBytes = 0;
+            }
+            if (!sysexQueue.push(s)) delete[] s.large;
+        }
+    }
+}
+
+intptr_t VST3Wrap::hostCallback(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    auto* self = record ? static_cast<VST3Wrap*>(record->user) : nullptr;
+    if (!self) return 0;  // during the effect's construction
+    switch (opcode) {
+        case audioMasterAutomate:
+            self->performEdit(ParamID(index), self->effect->convertHostValue(index, true, opt));
+            return 0;
+        case audioMasterGetTime: return reinterpret_cast<intptr_t>(&self->timeInfo);
+        case audioMasterProcessEvents: self->queueEvents(static_cast<VstEvents*>(ptr)); return 0;
+        case audioMasterIOChanged: self->requestRestart(kLatencyChanged); return 0;
+        case audioMasterGetCurrentProcessLevel:
+            return self->offline.load(std::memory_order_relaxed) ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
+        case audioMasterVendorSpecific:
+            if (index == fourCharCode('p', 'r', 'c', 'h')) self->reportProgramChange(int32(value));
+            return 0;
+        case audioMasterBeginEdit: self->beginEdit(ParamID(index)); return 0;
+        case audioMasterEndEdit: self->endEdit(ParamID(index)); return 0;
+        default: return 0;
+    }
 }

@@ -9,46 +9,46 @@
 #include <vector>
 
 struct MidiFileEvent {
-  uint32_t tick = 0;           // absolute, from the start of the track
-  std::vector<uint8_t> bytes;  // channel message (status first, never running
-                               // status); sysex F0 ... (as stored, F7 kept);
-                               // escape F7 ...; meta FF type data...
-  bool isMeta() const { return !bytes.empty() && bytes[0] == 0xFF; }
-  bool isSysex() const { return !bytes.empty() && (bytes[0] == 0xF0 || bytes[0] == 0xF7); }
+    uint32_t tick = 0;           // absolute, from the start of the track
+    std::vector<uint8_t> bytes;  // channel message (status first, never running
+                                 // status); sysex F0 ... (as stored, F7 kept);
+                                 // escape F7 ...; meta FF type data...
+    bool isMeta() const { return !bytes.empty() && bytes[0] == 0xFF; }
+    bool isSysex() const { return !bytes.empty() && (bytes[0] == 0xF0 || bytes[0] == 0xF7); }
 };
 
 struct MidiFileTrack {
-  std::vector<MidiFileEvent> events;  // in tick order
+    std::vector<MidiFileEvent> events;  // in tick order
 };
 
 struct MidiFile {
-  uint16_t format = 0;
-  // Ticks per quarter note; with the top bit set, SMPTE: the high byte is
-  // minus the frames per second, the low byte the ticks per frame.
-  uint16_t division = 480;
-  std::vector<MidiFileTrack> tracks;
+    uint16_t format = 0;
+    // Ticks per quarter note; with the top bit set, SMPTE: the high byte is
+    // minus the frames per second, the low byte the ticks per frame.
+    uint16_t division = 480;
+    std::vector<MidiFileTrack> tracks;
 
-  // Seconds at a tick, through the tempo changes of all tracks (default
-  // 120 beats per minute). Reads the tempo map each time: for many ticks,
-  // use MidiTempoMap.
-  double secondsAt(uint32_t tick) const;
+    // Seconds at a tick, through the tempo changes of all tracks (default
+    // 120 beats per minute). Reads the tempo map each time: for many ticks,
+    // use MidiTempoMap.
+    double secondsAt(uint32_t tick) const;
 };
 
 // The tempo changes of all tracks of a file, read once; seconds at a tick
 // by a binary search.
 class MidiTempoMap {
- public:
-  explicit MidiTempoMap(const MidiFile& file);
-  double secondsAt(uint32_t tick) const;
+public:
+    explicit MidiTempoMap(const MidiFile& file);
+    double secondsAt(uint32_t tick) const;
 
- private:
-  struct Change {
-    uint32_t tick;
-    double seconds;
-    uint32_t usPerQuarter;
-  };
-  uint16_t division;
-  std::vector<Change> changes;  // in tick order, the first at tick 0
+private:
+    struct Change {
+        uint32_t tick;
+        double seconds;
+        uint32_t usPerQuarter;
+    };
+    uint16_t division;
+    std::vector<Change> changes;  // in tick order, the first at tick 0
 };
 
 // Reads a whole file from memory; false with a message on malformed data,

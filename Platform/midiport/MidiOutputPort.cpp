@@ -22,8 +22,7 @@ public:
 
     std::string portName(int index) override
     {
-        if (index < 0)
-            return {};
+        if (index < 0) return {};
         failed = false;
         std::string name = out->getPortName(static_cast<unsigned>(index));
         return failed ? std::string() : name;
@@ -39,8 +38,7 @@ public:
 
     void close() override
     {
-        if (out->isPortOpen())
-            out->closePort();
+        if (out->isPortOpen()) out->closePort();
     }
 
     bool isOpen() const override { return out->isPortOpen(); }
@@ -55,8 +53,7 @@ public:
 private:
     static void report(RtMidiError::Type type, const std::string& text, void* self)
     {
-        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
-            return;
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
         auto* port = static_cast<RtMidiOutputPort*>(self);
         port->error = text;
         port->failed = true;
@@ -71,7 +68,8 @@ private:
 std::unique_ptr<MidiOutputPort> makeSystemMidiOutputPort()
 {
     try {
-        return std::make_unique<RtMidiOutputPort>(std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, "RtMidi Output Client"));
+        return std::make_unique<RtMidiOutputPort>(
+            std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, "RtMidi Output Client"));
     } catch (const RtMidiError&) {
         return nullptr;
     }

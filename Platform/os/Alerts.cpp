@@ -1,35 +1,41 @@
 #include "Platform/os/Alerts.h"
 
-Alerts& Alerts::getInstance() {
-  static Alerts instance;
-  return instance;
+Alerts& Alerts::getInstance()
+{
+    static Alerts instance;
+    return instance;
 }
 
-void Alerts::post(const char* title, const char* message) {
-  getInstance().append(Alert{title ? title : "", message ? message : ""});
+void Alerts::post(const char* title, const char* message)
+{
+    getInstance().append(Alert{title ? title : "", message ? message : ""});
 }
 
-void Alerts::append(Alert alert) {
-  std::lock_guard<std::mutex> guard(mutex);
-  queue.push_back(std::move(alert));
+void Alerts::append(Alert alert)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    queue.push_back(std::move(alert));
 }
 
-std::optional<Alert> Alerts::takeNext() {
-  std::lock_guard<std::mutex> guard(mutex);
-  if (queue.empty()) return std::nullopt;
-  Alert front = std::move(queue.front());
-  queue.pop_front();
-  return front;
+std::optional<Alert> Alerts::takeNext()
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    if (queue.empty()) return std::nullopt;
+    Alert front = std::move(queue.front());
+    queue.pop_front();
+    return front;
 }
 
-std::vector<Alert> Alerts::takeAll() {
-  std::lock_guard<std::mutex> guard(mutex);
-  std::vector<Alert> all(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
-  queue.clear();
-  return all;
+std::vector<Alert> Alerts::takeAll()
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    std::vector<Alert> all(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+    queue.clear();
+    return all;
 }
 
-size_t Alerts::pendingCount() const {
-  std::lock_guard<std::mutex> guard(mutex);
-  return queue.size();
+size_t Alerts::pendingCount() const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return queue.size();
 }

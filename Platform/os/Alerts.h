@@ -9,31 +9,31 @@
 #include <vector>
 
 struct Alert {
-  std::string title;
-  std::string message;
+    std::string title;
+    std::string message;
 };
 
 class Alerts {
- public:
-  // The one queue of the process, made on first use, freed at exit.
-  static Alerts& getInstance();
+public:
+    // The one queue of the process, made on first use, freed at exit.
+    static Alerts& getInstance();
 
-  // Appends a copy of both texts; null texts count as empty. Any thread.
-  static void post(const char* title, const char* message);
+    // Appends a copy of both texts; null texts count as empty. Any thread.
+    static void post(const char* title, const char* message);
 
-  // Removes and answers the oldest queued alert, if any.
-  std::optional<Alert> takeNext();
-  // Removes and answers every queued alert, oldest first.
-  std::vector<Alert> takeAll();
-  size_t pendingCount() const;
+    // Removes and answers the oldest queued alert, if any.
+    std::optional<Alert> takeNext();
+    // Removes and answers every queued alert, oldest first.
+    std::vector<Alert> takeAll();
+    size_t pendingCount() const;
 
-  Alerts(const Alerts&) = delete;
-  Alerts& operator=(const Alerts&) = delete;
+    Alerts(const Alerts&) = delete;
+    Alerts& operator=(const Alerts&) = delete;
 
- private:
-  Alerts() = default;
-  void append(Alert alert);
+private:
+    Alerts() = default;
+    void append(Alert alert);
 
-  mutable std::mutex mutex;
-  std::deque<Alert> queue;
+    mutable std::mutex mutex;
+    std::deque<Alert> queue;
 };

@@ -6,19 +6,21 @@
 #include <mutex>
 #include <thread>
 
-bool ManualTimerSource::startTimer(int interval, std::function<void()> fire) {
-  intervalMs = interval;
-  callback = std::move(fire);
-  return static_cast<bool>(callback);
+bool ManualTimerSource::startTimer(int interval, std::function<void()> fire)
+{
+    intervalMs = interval;
+    callback = std::move(fire);
+    return static_cast<bool>(callback);
 }
 
 void ManualTimerSource::stopTimer() { callback = nullptr; }
 
-bool ManualTimerSource::fire() {
-  if (!callback) return false;
-  std::function<void()> current = callback;  // the firing may stop the timer
-  current();
-  return true;
+bool ManualTimerSource::fire()
+{
+    if (!callback) return false;
+    std::function<void()> current = callback;  // the firing may stop the timer
+    current();
+    return true;
 }
 
 namespace {
@@ -27,115 +29,127 @@ namespace {
 // inside a firing (an idle handler that leaves the list) cannot join its own
 // thread, so that thread is let go and ends after the firing.
 class ThreadTimerSource : public IdleTimerSource {
- public:
-  ~ThreadTimerSource() override { stopTimer(); }
+public:
+    ~ThreadTimerSource() override { stopTimer(); }
 
-  bool startTimer(int intervalMs, std::function<void()> fire) override {
-    auto stopFlag = std::make_shared<std::atomic<bool>>(false);
-    try {
-      thread = std::thread([stopFlag, intervalMs, fire = std::move(fire)] {
-        while (!stopFlag->load()) {
-          fire();
-          std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    bool startTimer(int intervalMs, std::function<void()> fire) override
+    {
+        auto stopFlag = std::make_shared<std::atomic<bool>>(false);
+        try {
+            thread = std::thread([stopFlag, intervalMs, fire = std::move(fire)] {
+                while (!stopFlag->load()) {
+                    fire();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+                }
+            });
+        } catch (const std::system_error&) {
+            return false;
         }
-      });
-    } catch (const std::system_error&) {
-      return false;
+        stopRequested = stopFlag;
+        return true;
     }
-    stopRequested = stopFlag;
-    return true;
-  }
 
-  void stopTimer() override {
-    if (!thread.joinable()) return;
-    stopRequested->store(true);
-    if (thread.get_id() == std::this_thread::get_id())
-      thread.detach();
-    else
-      thread.join();
-  }
+    void stopTimer() override
+    {
+        if (!thread.joinable()) return;
+        stopRequested->store(true);
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
 
- private:
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> stopRequested;
+private:
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> stopRequested;
 };
 
 struct Loop {
-  std::recursive_mutex mutex;  // a firing may stop or restart the loop
-  ThreadTimerSource ownSource;
-  IdleTimerSource* hostSource = nullptr;
-  IdleTimerSource* runningOn = nullptr;
-  std::function<void()> fire;
+    std::recursive_mutex mutex;  // a firing may stop or restart the loop
+    ThreadTimerSource ownSource;
+    IdleTimerSource* hostSource = nullptr;
+    IdleTimerSource* runningOn = nullptr;
+    std::function<void()> fire;
 };
 
-Loop& loop() {
-  static Loop instance;
-  return instance;
+Loop& loop()
+{
+    static Loop instance;
+    return instance;
 }
 
-IdleTimerSource* currentSource(Loop& l) {
-  return l.hostSource ? l.hostSource : static_cast<IdleTimerSource*>(&l.ownSource);
+IdleTimerSource* currentSource(Loop& l)
+{
+    return l.hostSource ? l.hostSource : static_cast<IdleTimerSource*>(&l.ownSource);
 }
 
-bool startOn(Loop& l, IdleTimerSource* source) {
-  if (!source->startTimer(IdleRunLoop::kIntervalMs, l.fire)) return false;
-  l.runningOn = source;
-  return true;
+bool startOn(Loop& l, IdleTimerSource* source)
+{
+    if (!source->startTimer(IdleRunLoop::kIntervalMs, l.fire)) return false;
+    l.runningOn = source;
+    return true;
 }
 
-void stopRunning(Loop& l) {
-  if (!l.runningOn) return;
-  l.runningOn->stopTimer();
-  l.runningOn = nullptr;
+void stopRunning(Loop& l)
+{
+    if (!l.runningOn) return;
+    l.runningOn->stopTimer();
+    l.runningOn = nullptr;
 }
 
 // Moves a running timer to the source now in charge.
-void switchSource(Loop& l) {
-  if (!l.runningOn || l.runningOn == currentSource(l)) return;
-  stopRunning(l);
-  startOn(l, currentSource(l));
+void switchSource(Loop& l)
+{
+    if (!l.runningOn || l.runningOn == currentSource(l)) return;
+    stopRunning(l);
+    startOn(l, currentSource(l));
 }
 
 }  // namespace
 
 namespace IdleRunLoop {
 
-bool start(std::function<void()> fire) {
-  Loop& l = loop();
-  std::lock_guard<std::recursive_mutex> guard(l.mutex);
-  if (l.runningOn) return true;
-  if (!fire) return false;
-  l.fire = std::move(fire);
-  return startOn(l, currentSource(l));
+bool start(std::function<void()> fire)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    if (l.runningOn) return true;
+    if (!fire) return false;
+    l.fire = std::move(fire);
+    return startOn(l, currentSource(l));
 }
 
-void stop() {
-  Loop& l = loop();
-  std::lock_guard<std::recursive_mutex> guard(l.mutex);
-  stopRunning(l);
-  l.fire = nullptr;
+void stop()
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    stopRunning(l);
+    l.fire = nullptr;
 }
 
-bool isRunning() {
-  Loop& l = loop();
-  std::lock_guard<std::recursive_mutex> guard(l.mutex);
-  return l.runningOn != nullptr;
+bool isRunning()
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    return l.runningOn != nullptr;
 }
 
-void offerHostTimer(IdleTimerSource* hostSource) {
-  Loop& l = loop();
-  std::lock_guard<std::recursive_mutex> guard(l.mutex);
-  l.hostSource = hostSource;
-  switchSource(l);
+void offerHostTimer(IdleTimerSource* hostSource)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    l.hostSource = hostSource;
+    switchSource(l);
 }
 
-void withdrawHostTimer(IdleTimerSource* hostSource) {
-  Loop& l = loop();
-  std::lock_guard<std::recursive_mutex> guard(l.mutex);
-  if (l.hostSource != hostSource) return;
-  if (l.runningOn == hostSource) stopRunning(l);
-  l.hostSource = nullptr;
-  if (l.fire && !l.runningOn) startOn(l, currentSource(l));
+void withdrawHostTimer(IdleTimerSource* hostSource)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    if (l.hostSource != hostSource) return;
+    if (l.runningOn == hostSource) stopRunning(l);
+    l.hostSource = nullptr;
+    if (l.fire && !l.runningOn) startOn(l, currentSource(l));
 }
 
 }  // namespace IdleRunLoop

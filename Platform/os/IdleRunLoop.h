@@ -8,28 +8,28 @@
 #include <functional>
 
 class IdleTimerSource {
- public:
-  virtual ~IdleTimerSource() = default;
-  // Starts calling fire every intervalMs; false when no timer can be made.
-  virtual bool startTimer(int intervalMs, std::function<void()> fire) = 0;
-  // Stops the timer; no fire starts after this returns (one already running
-  // on another thread is finished first).
-  virtual void stopTimer() = 0;
+public:
+    virtual ~IdleTimerSource() = default;
+    // Starts calling fire every intervalMs; false when no timer can be made.
+    virtual bool startTimer(int intervalMs, std::function<void()> fire) = 0;
+    // Stops the timer; no fire starts after this returns (one already running
+    // on another thread is finished first).
+    virtual void stopTimer() = 0;
 };
 
 // A source that fires only when its owner calls fire().
 class ManualTimerSource : public IdleTimerSource {
- public:
-  bool startTimer(int intervalMs, std::function<void()> fire) override;
-  void stopTimer() override;
-  bool isRunning() const { return static_cast<bool>(callback); }
-  int interval() const { return intervalMs; }
-  // One firing; false (and nothing happens) while no timer runs.
-  bool fire();
+public:
+    bool startTimer(int intervalMs, std::function<void()> fire) override;
+    void stopTimer() override;
+    bool isRunning() const { return static_cast<bool>(callback); }
+    int interval() const { return intervalMs; }
+    // One firing; false (and nothing happens) while no timer runs.
+    bool fire();
 
- private:
-  std::function<void()> callback;
-  int intervalMs = 0;
+private:
+    std::function<void()> callback;
+    int intervalMs = 0;
 };
 
 namespace IdleRunLoop {

@@ -8,15 +8,17 @@
 namespace {
 int entryCount = 0;
 
-bool enter() {
-  if (++entryCount == 1) return InitModule();
-  return true;
+bool enter()
+{
+    if (++entryCount == 1) return InitModule();
+    return true;
 }
 
-bool leave() {
-  if (entryCount == 0) return false;  // exit without entry
-  if (--entryCount == 0) return DeinitModule();
-  return true;
+bool leave()
+{
+    if (entryCount == 0) return false;  // exit without entry
+    if (--entryCount == 0) return DeinitModule();
+    return true;
 }
 }  // namespace
 

@@ -11,42 +11,35 @@ MidiMap& MidiMap::instance()
 
 MidiMap::MidiMap()
 {
-    for (auto& entry : map)
-        entry.store(-1);
+    for (auto& entry : map) entry.store(-1);
 }
 
 int MidiMap::controllerOf(int parameter) const
 {
-    if (parameter < 0)
-        return -1;
+    if (parameter < 0) return -1;
     for (int cc = 0; cc < 128; ++cc)
-        if (map[cc].load() == parameter)
-            return cc;
+        if (map[cc].load() == parameter) return cc;
     return -1;
 }
 
 void MidiMap::forgetParameter(int parameter)
 {
     for (auto& entry : map)
-        if (entry.load() == parameter)
-            entry.store(-1);
+        if (entry.load() == parameter) entry.store(-1);
 }
 
 void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect)
 {
-    if (!events || !effect)
-        return;
+    if (!events || !effect) return;
     for (int i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = eventSlots(events)[i];
-        if (!event)
-            continue;
+        if (!event) continue;
         const unsigned char* bytes = nullptr;
         if (event->type == kVstMidiType)
             bytes = reinterpret_cast<const unsigned char*>(reinterpret_cast<const VstMidiEvent*>(event)->midiData);
         else if (event->type == 7)
             bytes = reinterpret_cast<const unsigned char*>(event) + 20;
-        if (!bytes || (bytes[0] & 0xF0) != 0xB0)
-            continue;
+        if (!bytes || (bytes[0] & 0xF0) != 0xB0) continue;
         const int controller = bytes[1] & 0x7F;
         const int value = bytes[2] & 0x7F;
         const int armed = learning.exchange(-1);

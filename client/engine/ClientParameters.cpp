@@ -90,55 +90,51 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
     const bool on = plain >= 0.5;
     const int value = static_cast<int>(std::lround(plain));
     switch (index) {
-    case kRetuningMethod: option(kMethodNames, plain, text, size); return true;
-    case kVoiceMode: option(kVoiceModeNames, plain, text, size); return true;
-    case kNotePriority: option(kPriorityNames, plain, text, size); return true;
-    case kGlideTriggerMode: option(kGlideTriggerNames, plain, text, size); return true;
-    case kSysexMode: option(kSysexModeNames, plain, text, size); return true;
-    case kAutoSendSysex: option(kAutoSendNames, plain, text, size); return true;
-    case kRetuneType: choice(on, "PB only", "Note + PB", text, size); return true;
-    case kVSTDetuneTranspose: choice(on, "Detune only", "Note + Detune", text, size); return true;
-    case kMPEZone: choice(on, "Zone 1", "Zone 2", text, size); return true;
-    case kScaleOctByteFormat: choice(on, "1 byte", "2 byte", text, size); return true;
-    case kSysexChecksum: choice(on, "Calculate", "7Fh", text, size); return true;
-    case kCopyChanData: choice(on, "Pass Thru", "Copy To All", text, size); return true;
-    case kWaldorfModel: choice(on, "Wave", "Microwave I", text, size); return true;
-    case kGlideTime:
-        // Stored as a float: a whole millisecond may come back a hair short.
-        std::snprintf(text, n, "%d %s", static_cast<int>(plain * 1000.0 + 1e-3), "ms");
-        return true;
-    case kChanLo:
-    case kChanHi:
-        if (value > 15)
-            std::snprintf(text, n, "KEEP CHAN");
-        else
-            std::snprintf(text, n, "%d", value + 1);
-        return true;
-    case kPBThrottle:
-    case kSysexThrottle:
-        std::snprintf(text, n, "%d ms", static_cast<int>(plain));
-        return true;
-    case kSysexDeviceID1:
-    case kSysexDeviceID2:
-    case kSysexDeviceID3:
-    case kTuningBankNum: {
-        const bool bank = index == kTuningBankNum;
-        if (value == 0) {
-            std::snprintf(text, n, "%s", bank && sysexMode == kSysexScaleOct ? "0" : "OFF");
+        case kRetuningMethod: option(kMethodNames, plain, text, size); return true;
+        case kVoiceMode: option(kVoiceModeNames, plain, text, size); return true;
+        case kNotePriority: option(kPriorityNames, plain, text, size); return true;
+        case kGlideTriggerMode: option(kGlideTriggerNames, plain, text, size); return true;
+        case kSysexMode: option(kSysexModeNames, plain, text, size); return true;
+        case kAutoSendSysex: option(kAutoSendNames, plain, text, size); return true;
+        case kRetuneType: choice(on, "PB only", "Note + PB", text, size); return true;
+        case kVSTDetuneTranspose: choice(on, "Detune only", "Note + Detune", text, size); return true;
+        case kMPEZone: choice(on, "Zone 1", "Zone 2", text, size); return true;
+        case kScaleOctByteFormat: choice(on, "1 byte", "2 byte", text, size); return true;
+        case kSysexChecksum: choice(on, "Calculate", "7Fh", text, size); return true;
+        case kCopyChanData: choice(on, "Pass Thru", "Copy To All", text, size); return true;
+        case kWaldorfModel: choice(on, "Wave", "Microwave I", text, size); return true;
+        case kGlideTime:
+            // Stored as a float: a whole millisecond may come back a hair short.
+            std::snprintf(text, n, "%d %s", static_cast<int>(plain * 1000.0 + 1e-3), "ms");
+            return true;
+        case kChanLo:
+        case kChanHi:
+            if (value > 15)
+                std::snprintf(text, n, "KEEP CHAN");
+            else
+                std::snprintf(text, n, "%d", value + 1);
+            return true;
+        case kPBThrottle:
+        case kSysexThrottle: std::snprintf(text, n, "%d ms", static_cast<int>(plain)); return true;
+        case kSysexDeviceID1:
+        case kSysexDeviceID2:
+        case kSysexDeviceID3:
+        case kTuningBankNum: {
+            const bool bank = index == kTuningBankNum;
+            if (value == 0) {
+                std::snprintf(text, n, "%s", bank && sysexMode == kSysexScaleOct ? "0" : "OFF");
+                return true;
+            }
+            if (flag && !bank)
+                std::snprintf(text, n, "%.2Xh", value - 1);
+            else
+                std::snprintf(text, n, "%d", value - 1);
+            if (index == kSysexDeviceID1 && value == 128) {
+                const std::size_t used = std::strlen(text);
+                if (used < n) std::snprintf(text + used, n - used, " (ALL)");
+            }
             return true;
         }
-        if (flag && !bank)
-            std::snprintf(text, n, "%.2Xh", value - 1);
-        else
-            std::snprintf(text, n, "%d", value - 1);
-        if (index == kSysexDeviceID1 && value == 128) {
-            const std::size_t used = std::strlen(text);
-            if (used < n)
-                std::snprintf(text + used, n - used, " (ALL)");
-        }
-        return true;
-    }
-    default:
-        return false;
+        default: return false;
     }
 }

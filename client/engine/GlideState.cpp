@@ -52,15 +52,13 @@ void GlideState::start(int key, double time)
 
 double GlideState::effectiveTime() const
 {
-    if (scaling == 0.0)
-        return glideTime;
+    if (scaling == 0.0) return glideTime;
     return glideTime * (1.0 + scaling * 0.01 * (interval - 12.0) / 12.0);
 }
 
 double GlideState::offset()
 {
-    if (!gliding)
-        return 0.0;
+    if (!gliding) return 0.0;
     const double total = effectiveTime();
     if (elapsed >= total || total < kShortestGlide) {
         endGlide();
@@ -72,12 +70,10 @@ double GlideState::offset()
 
 void GlideState::setTime(double seconds)
 {
-    if (!(seconds >= kShortestGlide))
-        seconds = 0.0;
+    if (!(seconds >= kShortestGlide)) seconds = 0.0;
     if (!gliding || elapsed <= 0.0) {
         glideTime = seconds;
-        if (seconds == 0.0 && gliding)
-            endGlide();
+        if (seconds == 0.0 && gliding) endGlide();
         return;
     }
     if (seconds == 0.0) {

@@ -9,19 +9,19 @@ struct GlideState {
     double currentFrequency = 261.6255653;
     double slope = 0.0;
     double exponent = 1.0;
-    double glideTime = 0.0;   // seconds
-    double scaling = 0.0;     // percent per octave beyond the first
-    double elapsed = 0.0;     // seconds
-    double startTime = 0.0;   // seconds
+    double glideTime = 0.0;  // seconds
+    double scaling = 0.0;    // percent per octave beyond the first
+    double elapsed = 0.0;    // seconds
+    double startTime = 0.0;  // seconds
     int previousKey = -1;
     int currentKey = -1;
     int heldNotes = 0;
     bool gliding = false;
-    bool always = false;      // glide also without legato
+    bool always = false;  // glide also without legato
     const Tuning* tuning = nullptr;
     GlideState* shared = nullptr;
     bool followsShared = false;
-    double interval = 0.0;    // semitones between previous and current key
+    double interval = 0.0;  // semitones between previous and current key
     bool started = false;
 
     // A note of key starts at time (seconds).

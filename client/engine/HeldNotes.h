@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct HeldNote {
-    int channel = 0;       // input channel 0..15
-    int key = 0;           // input key
-    int outputKey = -1;    // -1: none
+    int channel = 0;     // input channel 0..15
+    int key = 0;         // input key
+    int outputKey = -1;  // -1: none
     int velocity = 0;
-    double offset = 0.0;   // FB-01 fraction, else the output key's tuning offset
+    double offset = 0.0;  // FB-01 fraction, else the output key's tuning offset
 };
 
 class HeldNotes {
@@ -24,8 +24,7 @@ public:
 
     void append(const HeldNote& note)
     {
-        if (count == kCapacity)
-            removeAt(0);
+        if (count == kCapacity) removeAt(0);
         notes[count++] = note;
     }
 
@@ -33,8 +32,7 @@ public:
     int find(int channel, int key) const
     {
         for (int i = 0; i < count; ++i)
-            if (notes[i].channel == channel && notes[i].key == key)
-                return i;
+            if (notes[i].channel == channel && notes[i].key == key) return i;
         return -1;
     }
 
@@ -42,8 +40,7 @@ public:
     int findKey(int key) const
     {
         for (int i = 0; i < count; ++i)
-            if (notes[i].key == key)
-                return i;
+            if (notes[i].key == key) return i;
         return -1;
     }
 
@@ -56,16 +53,16 @@ public:
     bool removeFirst(int channel, int key)
     {
         const int i = find(channel, key);
-        if (i >= 0)
-            removeAt(i);
+        if (i >= 0) removeAt(i);
         return i >= 0;
     }
 
     void removeAll(int channel, int key)
     {
-        count = static_cast<int>(std::remove_if(notes, notes + count,
-                                                [&](const HeldNote& n) { return n.channel == channel && n.key == key; })
-                                 - notes);
+        count =
+            static_cast<int>(std::remove_if(notes, notes + count,
+                                            [&](const HeldNote& n) { return n.channel == channel && n.key == key; }) -
+                             notes);
     }
 
     void clear() { count = 0; }

@@ -13,11 +13,9 @@ int nearestKey(double frequency, FrequencyOf frequencyOf, Skip skip)
     int below = -1, above = -1;
     double belowFrequency = 0.0, aboveFrequency = 0.0;
     for (int key = 0; key < 128; ++key) {
-        if (skip(key))
-            continue;
+        if (skip(key)) continue;
         const double value = frequencyOf(key);
-        if (value == frequency)
-            return key;
+        if (value == frequency) return key;
         if (value < frequency) {
             if (below < 0 || value > belowFrequency) {
                 below = key;
@@ -28,10 +26,8 @@ int nearestKey(double frequency, FrequencyOf frequencyOf, Skip skip)
             aboveFrequency = value;
         }
     }
-    if (below < 0)
-        return above;
-    if (above < 0 || above == below)
-        return below;
+    if (below < 0) return above;
+    if (above < 0 || above == below) return below;
     const double midpoint = belowFrequency * std::sqrt(aboveFrequency / belowFrequency);
     return frequency < midpoint ? below : above;
 }

@@ -20,8 +20,7 @@ OrvixClientBinding bind()
     OrvixClientBinding binding;
     binding.library = openOrvixLibrary();
     void* lib = binding.library;
-    if (!lib)
-        return binding;
+    if (!lib) return binding;
     lookUp(lib, "Orvix_RegisterMidiClient", binding.registerMidiClient);
     lookUp(lib, "Orvix_DeregisterMidiClient", binding.deregisterMidiClient);
     lookUp(lib, "Orvix_HasMaster", binding.hasMaster);
@@ -39,8 +38,7 @@ OrvixClientBinding bind()
     lookUp(lib, "Orvix_GetTimeInfo", binding.getTimeInfo);
     lookUp(lib, "Orvix_GetNotifyKeyForRetuning", binding.getNotifyKeyForRetuning);
     lookUp(lib, "Orvix_GetNotifyKeyForDump", binding.getNotifyKeyForDump);
-    if (binding.getTuningTable)
-        binding.sharedTable = binding.getTuningTable();
+    if (binding.getTuningTable) binding.sharedTable = binding.getTuningTable();
     if (binding.getMultiChannelTuningTable)
         for (int channel = 0; channel < 16; ++channel)
             binding.multiChannelTables[channel] = binding.getMultiChannelTuningTable(channel);
@@ -52,8 +50,7 @@ struct LibraryCloser {
     void* library;
     ~LibraryCloser()
     {
-        if (library)
-            dlclose(library);
+        if (library) dlclose(library);
     }
 };
 
@@ -61,8 +58,7 @@ const std::array<double, 128>& twelveTetTable()
 {
     static const std::array<double, 128> table = [] {
         std::array<double, 128> t{};
-        for (int key = 0; key < 128; ++key)
-            t[key] = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+        for (int key = 0; key < 128; ++key) t[key] = 440.0 * std::pow(2.0, (key - 69) / 12.0);
         return t;
     }();
     return table;

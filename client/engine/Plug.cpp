@@ -19,10 +19,10 @@ constexpr const char* kVendorName = "Halvane";
 
 constexpr int32_t fourCC(const char (&code)[5])
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8)
-                                | static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(code[3])));
 }
 
 void registerClientNames()
@@ -37,8 +37,7 @@ void registerClientNames()
 void makeProductFolders()
 {
     for (const std::string& base : {userSupportFolder(), userPresetsFolder()})
-        if (!base.empty())
-            makeFolders(base + "/" + kVendorName + "/" + kProductName);
+        if (!base.empty()) makeFolders(base + "/" + kVendorName + "/" + kProductName);
 }
 
 }  // namespace
@@ -53,8 +52,7 @@ Plug::Plug(audioMasterCallback audioMaster)
         slot = VstMidiEvent{};
         slot.deltaFrames = -1;
     }
-    for (int key = 0; key < 128; ++key)
-        dumpState.lastSent[key] = tuning.current[key];
+    for (int key = 0; key < 128; ++key) dumpState.lastSent[key] = tuning.current[key];
     makeProductFolders();
     loadStartupPreset("Default", "Factory", this, &defaultStatePath);
 
@@ -111,14 +109,12 @@ int32_t Plug::getPlugCategory() { return kPlugCategEffect; }
 
 int32_t Plug::canDo(char* text)
 {
-    static const char* const yes[] = {"receiveVstEvents",     "sendVstEvents",     "receiveVstMidiEvent",
-                                      "sendVstMidiEvent",     "receiveVstMidiEvents", "sendVstMidiEvents",
-                                      "receiveVstTimeInfo",   "bypass"};
-    if (!text)
-        return 0;
+    static const char* const yes[] = {
+        "receiveVstEvents",     "sendVstEvents",     "receiveVstMidiEvent", "sendVstMidiEvent",
+        "receiveVstMidiEvents", "sendVstMidiEvents", "receiveVstTimeInfo",  "bypass"};
+    if (!text) return 0;
     for (const char* name : yes)
-        if (std::strcmp(text, name) == 0)
-            return 1;
+        if (std::strcmp(text, name) == 0) return 1;
     if (std::strcmp(text, "MPE") == 0)
         return pitchBendRetuning() && paramInt(kVoiceMode) == kVoiceModeMPE && param(kMPEReceive) ? 1 : 0;
     return 0;
@@ -129,14 +125,12 @@ intptr_t Plug::vendorSpecific(int32_t index, intptr_t value, void* ptr, float /*
     if (index == fourCC("KYRR")) {
         const auto code = static_cast<int32_t>(value);
         for (const int32_t wanted : {fourCC("aftt"), fourCC("ctrl"), fourCC("mchc"), fourCC("mchn"), fourCC("pitc")})
-            if (code == wanted)
-                return 1;
+            if (code == wanted) return 1;
         return 0;
     }
     if (index == fourCC("MPEC") && ptr) {
         const char* name = value == 7 ? "Gain" : value == 10 ? "Pan" : value == 74 ? "Timbre" : nullptr;
-        if (!name)
-            return 0;
+        if (!name) return 0;
         std::strcpy(static_cast<char*>(ptr), name);
         return 1;
     }
@@ -149,19 +143,19 @@ bool Plug::pitchBendRetuning() const
 {
     auto* self = const_cast<Plug*>(this);
     const int method = self->paramInt(kRetuningMethod);
-    return method == kMethodMidiPB
-           || (method == kMethodMtsSysex && self->param(kSysexPB) && self->paramInt(kAutoSendSysex) != kAutoSendOn);
+    return method == kMethodMidiPB ||
+           (method == kMethodMtsSysex && self->param(kSysexPB) && self->paramInt(kAutoSendSysex) != kAutoSendOn);
 }
 
 bool Plug::mirroredPitchBendRetuning() const
 {
-    return mirrors.method == kMethodMidiPB || (mirrors.method == kMethodMtsSysex && mirrors.useMidiPB && !mirrors.autoSendOn);
+    return mirrors.method == kMethodMidiPB ||
+           (mirrors.method == kMethodMtsSysex && mirrors.useMidiPB && !mirrors.autoSendOn);
 }
 
 void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised)
 {
-    if (!isValidIndex(index))
-        return;
+    if (!isValidIndex(index)) return;
     if (!clientParameterText(index, toPlain(index, normalised), flag, paramInt(kSysexMode), text, kPlugTextSize))
         PlugBase::getParameterText(index, text, flag, precision, normalised);
 }
@@ -169,8 +163,7 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
 void Plug::getDisplayText(int32_t index, char* text, bool flag, int32_t /*precision*/)
 {
     // kMidiOut names the editor's output port; without an editor the text stays.
-    if (isValidIndex(index))
-        getParameterText(index, text, flag, -1, getNormalised(index));
+    if (isValidIndex(index)) getParameterText(index, text, flag, -1, getNormalised(index));
 }
 
 // Couplings between parameters, on plain values; other parameters move through
@@ -179,39 +172,32 @@ void Plug::applyCoupling(int index, float& plain)
 {
     const bool monoPB = paramInt(kRetuningMethod) == kMethodMidiPB && paramInt(kVoiceMode) == kVoiceModeMono;
     switch (index) {
-    case kRetuningMethod: {
-        const int method = static_cast<int>(plain + 0.5f);
-        const bool staysMonoPB = method == kMethodMidiPB && paramInt(kVoiceMode) == kVoiceModeMono;
-        if (!staysMonoPB && paramInt(kChanLo) > 15)
-            setPlain(kChanLo, 15);
-        if (method == kMethodWaldorf && paramInt(kTuningProgNum) > 3)
-            setPlain(kTuningProgNum, 3);
-        break;
-    }
-    case kVoiceMode: {
-        const int mode = static_cast<int>(plain + 0.5f);
-        const bool cut = mode != kVoiceModeMono
-                         || (paramInt(kRetuningMethod) == kMethodMtsSysex && paramInt(kSysexMode) == kSysexScaleOctExt);
-        if (cut && paramInt(kChanLo) > 15)
-            setPlain(kChanLo, 15);
-        break;
-    }
-    case kChanLo:
-        if (!monoPB && plain > 15.0f)
-            plain = 15.0f;
-        if (plain > getPlain(kChanHi))
-            setPlain(kChanHi, 15.0f);  // the larger of 15 and the new value, within the range
-        break;
-    case kChanHi:
-        if (!monoPB && getPlain(kChanLo) > plain)
-            setPlain(kChanLo, plain);
-        break;
-    case kTuningProgNum:
-        if (paramInt(kRetuningMethod) == kMethodWaldorf && plain > 3.0f)
-            plain = 3.0f;
-        break;
-    default:
-        break;
+        case kRetuningMethod: {
+            const int method = static_cast<int>(plain + 0.5f);
+            const bool staysMonoPB = method == kMethodMidiPB && paramInt(kVoiceMode) == kVoiceModeMono;
+            if (!staysMonoPB && paramInt(kChanLo) > 15) setPlain(kChanLo, 15);
+            if (method == kMethodWaldorf && paramInt(kTuningProgNum) > 3) setPlain(kTuningProgNum, 3);
+            break;
+        }
+        case kVoiceMode: {
+            const int mode = static_cast<int>(plain + 0.5f);
+            const bool cut = mode != kVoiceModeMono || (paramInt(kRetuningMethod) == kMethodMtsSysex &&
+                                                        paramInt(kSysexMode) == kSysexScaleOctExt);
+            if (cut && paramInt(kChanLo) > 15) setPlain(kChanLo, 15);
+            break;
+        }
+        case kChanLo:
+            if (!monoPB && plain > 15.0f) plain = 15.0f;
+            if (plain > getPlain(kChanHi))
+                setPlain(kChanHi, 15.0f);  // the larger of 15 and the new value, within the range
+            break;
+        case kChanHi:
+            if (!monoPB && getPlain(kChanLo) > plain) setPlain(kChanLo, plain);
+            break;
+        case kTuningProgNum:
+            if (paramInt(kRetuningMethod) == kMethodWaldorf && plain > 3.0f) plain = 3.0f;
+            break;
+        default: break;
     }
 }
 
@@ -221,8 +207,7 @@ void Plug::setParameter(int32_t index, float normalised)
         float plain = toPlain(index, normalised);
         const float before = plain;
         applyCoupling(index, plain);
-        if (plain != before)
-            normalised = toNormalised(index, plain);
+        if (plain != before) normalised = toNormalised(index, plain);
     }
     PlugBaseJSON::setParameter(index, normalised);
 }
@@ -267,8 +252,7 @@ void Plug::parametersChanged(bool /*full*/)
 void Plug::idle()
 {
     resetLatency();
-    if (pendingRefresh.take())
-        parametersChanged(false);
+    if (pendingRefresh.take()) parametersChanged(false);
 }
 
 void Plug::resetLatency()
@@ -290,16 +274,14 @@ void Plug::offlineModeChanged(bool /*isOffline*/)
 cJSON* Plug::createStateJSON(bool isPreset)
 {
     cJSON* tree = PlugBaseJSON::createStateJSON(isPreset);
-    if (tree)
-        cJSON_AddNumberToObject(tree, "versionNumber", kClientVersion);
+    if (tree) cJSON_AddNumberToObject(tree, "versionNumber", kClientVersion);
     return tree;
 }
 
 void Plug::beforeReadState(cJSON* tree)
 {
     const cJSON* version = cJSON_GetObjectItem(tree, "versionNumber");
-    if (cJSON_IsNumber(version))
-        loadedVersionNumber = version->valueint;
+    if (cJSON_IsNumber(version)) loadedVersionNumber = version->valueint;
 }
 
 float Plug::migrateParameterValue(int32_t index, double stored)
@@ -310,10 +292,8 @@ float Plug::migrateParameterValue(int32_t index, double stored)
         const double step = std::clamp(std::floor(stored * (oldMaximum + 1.0) + 0.00001), 0.0, oldMaximum);
         return toNormalised(index, static_cast<float>(step));
     };
-    if (index == kChanLo && loadedVersionNumber <= 104)
-        return restep(15.0);
-    if (index == kRetuningMethod && loadedVersionNumber <= 107)
-        return restep(2.0);
+    if (index == kChanLo && loadedVersionNumber <= 104) return restep(15.0);
+    if (index == kRetuningMethod && loadedVersionNumber <= 107) return restep(2.0);
     return static_cast<float>(stored);
 }
 

@@ -185,7 +185,7 @@ private:
     float lastSendDump = 0.0f;
     int32_t blockFrames = 0;
     bool applierRunning = false;
-    bool changedMark = false;   // voice settings changed since the last reset
+    bool changedMark = false;  // voice settings changed since the last reset
     bool mpeReconfigure = false;
     int lastVoiceMode = kVoiceModeMono;
     bool lastRotating = false, lastNotePlusBend = false, lastZone2 = false;

@@ -14,16 +14,14 @@ void Plug::processFloat(float** /*inputs*/, float** outputs, int32_t frames, dou
     blockStep(frames);
     // An instrument: silence on every output.
     for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-        if (outputs && outputs[c])
-            std::fill(outputs[c], outputs[c] + frames, 0.0f);
+        if (outputs && outputs[c]) std::fill(outputs[c], outputs[c] + frames, 0.0f);
 }
 
 void Plug::processDouble(double** /*inputs*/, double** outputs, int32_t frames, double /*accumulate*/)
 {
     blockStep(frames);
     for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-        if (outputs && outputs[c])
-            std::fill(outputs[c], outputs[c] + frames, 0.0);
+        if (outputs && outputs[c]) std::fill(outputs[c], outputs[c] + frames, 0.0);
 }
 
 double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
@@ -53,35 +51,29 @@ void Plug::blockStep(int32_t frames)
     }
     pollNotifyKeys();
     bool dumped = false;
-    if (tuningChanged.take())
-        dumped = sendTuningDump(dumpRequested.take());
+    if (tuningChanged.take()) dumped = sendTuningDump(dumpRequested.take());
 
-    if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror)
-        return;
+    if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror) return;
     const VstTimeInfo* info = getTimeInfo(0);
-    if (!info)
-        return;
+    if (!info) return;
     const double throttle = std::max(1.0f, getPlain(kPBThrottle));
     const bool offline = isOffline() && info->sampleRate > 0.0;
     const double milliseconds = offline ? 1000.0 * info->samplePos / info->sampleRate : millisecondClock();
     const auto slot = static_cast<std::int64_t>(std::floor(milliseconds / throttle));
     const bool sameSlot = throttleSlot.exchange(slot) == slot && slot != 0;
     if (dumped || continuousPending) {
-        if (!sameSlot && continuousMirror.load())
-            sendContinuousBends();
+        if (!sameSlot && continuousMirror.load()) sendContinuousBends();
         continuousPending = sameSlot;
     }
     voices.advanceClock(offline ? info->samplePos / info->sampleRate : nowSeconds());
-    if (!sameSlot)
-        sendGlideBends(0);
+    if (!sameSlot) sendGlideBends(0);
 }
 
 void Plug::releaseAllSounding(VstEventList& out, int delta)
 {
     for (int key = 0; key < 128; ++key) {
         for (int c = 0; c < 16; ++c)
-            if ((sounding[key] >> c) & 1u)
-                emitMidi(out, 0x80 | c, key, 0, delta, 0.0, kVstMidiEventIsRealtime);
+            if ((sounding[key] >> c) & 1u) emitMidi(out, 0x80 | c, key, 0, delta, 0.0, kVstMidiEventIsRealtime);
         sounding[key] = 0;
     }
 }
@@ -110,15 +102,13 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
         mpeReconfigure = mpeReconfigure || lastVoiceMode == kVoiceModeMPE;
     if (next.voiceMode != lastVoiceMode)
         mpeReconfigure = mpeReconfigure || next.voiceMode == kVoiceModeMPE || lastVoiceMode == kVoiceModeMPE;
-    if (rotating != lastRotating || next.notePlusBend != lastNotePlusBend || next.zone2 != lastZone2
-        || next.voiceMode != lastVoiceMode)
+    if (rotating != lastRotating || next.notePlusBend != lastNotePlusBend || next.zone2 != lastZone2 ||
+        next.voiceMode != lastVoiceMode)
         changedMark = true;
     voices.configure(next.voiceMode, paramInt(kNotePriority), next.mpeReceive, next.zone2, next.notePlusBend,
                      continuousMirror.load());
-    if (voices.takeResetNeeded())
-        changedMark = true;
-    if (voices.takeMpeReconfigure())
-        mpeReconfigure = true;
+    if (voices.takeResetNeeded()) changedMark = true;
+    if (voices.takeMpeReconfigure()) mpeReconfigure = true;
     lastRotating = rotating;
     lastNotePlusBend = next.notePlusBend;
     lastZone2 = next.zone2;
@@ -127,17 +117,15 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
     const bool bypassChanged = next.bypass != mirrors.bypass;
     const bool masterLeft = mirrors.masterPresent && !next.masterPresent;
     if (mirroredPitchBendRetuning()) {
-        const bool same = !force && !bypassChanged && !masterLeft && next.method == mirrors.method
-                          && next.voiceMode == mirrors.voiceMode && next.notePlusBend == mirrors.notePlusBend
-                          && next.useMidiPB == mirrors.useMidiPB && next.forceMono == mirrors.forceMono;
+        const bool same = !force && !bypassChanged && !masterLeft && next.method == mirrors.method &&
+                          next.voiceMode == mirrors.voiceMode && next.notePlusBend == mirrors.notePlusBend &&
+                          next.useMidiPB == mirrors.useMidiPB && next.forceMono == mirrors.forceMono;
         if (!same || changedMark) {
             changedMark = false;
             releaseAllSounding(out, delta);
-            for (int c = 0; c < 16; ++c)
-                emitShort(out, 0xE0 | c, 0x00, 0x40, delta);
+            for (int c = 0; c < 16; ++c) emitShort(out, 0xE0 | c, 0x00, 0x40, delta);
             voices.reset();
-            for (VstMidiEvent& slot : pendingMpe)
-                slot.deltaFrames = -1;
+            for (VstMidiEvent& slot : pendingMpe) slot.deltaFrames = -1;
         }
         if (mpeReconfigure) {
             mpeReconfigure = false;
@@ -196,8 +184,7 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
 void Plug::handlePanicRequest()
 {
     const int action = panicRequest.exchange(-1);
-    if (action < 0)
-        return;
+    if (action < 0) return;
     const int delta = std::max(0, blockFrames - 1);
     std::lock_guard<std::mutex> lock(outputListMutex);
     if (action == 2) {
@@ -215,12 +202,10 @@ void Plug::handlePanicRequest()
         // keys the client sent go off here as well.
         releaseAllSounding(outputList, delta);
         held.clear();
-        for (int c = 0; c < 16; ++c)
-            emitShort(outputList, 0xB0 | c, 123, 0, delta);
+        for (int c = 0; c < 16; ++c) emitShort(outputList, 0xB0 | c, 123, 0, delta);
     } else {
         outputList.clear();
-        for (int c = 0; c < 16; ++c)
-            emitShort(outputList, 0xE0 | c, 0x00, 0x40, delta);
+        for (int c = 0; c < 16; ++c) emitShort(outputList, 0xE0 | c, 0x00, 0x40, delta);
     }
     sendToHost(outputList);
     outputList.clear();
@@ -230,8 +215,7 @@ void Plug::pollNotifyKeys()
 {
     const int retuning = clientNotifyKeyForRetuning(tuningClient);
     const int dump = clientNotifyKeyForDump(tuningClient);
-    if (lastRetuningKey.exchange(retuning) != retuning)
-        tuningChanged.set();
+    if (lastRetuningKey.exchange(retuning) != retuning) tuningChanged.set();
     if (lastDumpKey.exchange(dump) != dump) {
         dumpRequested.set();
         tuningChanged.set();
@@ -244,8 +228,7 @@ void Plug::sendContinuousBends()
     outputList.clear();
     const std::uint16_t mask = voices.pendingMask();
     for (int c = 0; c < 16; ++c) {
-        if (!((mask >> c) & 1u))
-            continue;
+        if (!((mask >> c) & 1u)) continue;
         const int value = bendValue(voices.channelBend(c, false), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
         emitShort(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, 0);
     }
@@ -259,8 +242,7 @@ void Plug::sendGlideBends(int delta)
     outputList.clear();
     const std::uint16_t mask = voices.channelMask();
     for (int c = 0; c < 16; ++c) {
-        if (!((mask >> c) & 1u) || !voices.isGliding(c))
-            continue;
+        if (!((mask >> c) & 1u) || !voices.isGliding(c)) continue;
         const int value = bendValue(voices.channelBend(c, true), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
         if (isOffline())
             emitMidi(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, delta, 0.0, 0);

@@ -27,8 +27,7 @@ DumpSettings Plug::dumpSettings()
 // Dumps of the current tuning are held back while bypassed; 12-TET always goes.
 void Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
 {
-    if (length <= 0 || (!always && param(kBypass)))
-        return;
+    if (length <= 0 || (!always && param(kBypass))) return;
     if (openPortIndex.load() >= 0 && port) {
         sendToPort(bytes, length);  // a failed message is not retried
         return;
@@ -43,17 +42,14 @@ void Plug::sendMtsDump(bool twelveTet)
 {
     std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     DumpSettings s = dumpSettings();
-    if (!twelveTet)
-        dumpState.kept.clear();
+    if (!twelveTet) dumpState.kept.clear();
     int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
     unsigned char buffer[kLargestDump];
     int key = 0;
     do {
         const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, twelveTet);
-        if (length == 0)
-            break;
-        if (!twelveTet)
-            dumpState.kept.add(buffer, length);
+        if (length == 0) break;
+        if (!twelveTet) dumpState.kept.add(buffer, length);
         sendDumpBytes(buffer, length, twelveTet);
     } while (form == kSysexSingleNote && key < 128);
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
@@ -81,20 +77,17 @@ void Plug::sendKeptDump()
 
 void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
 {
-    if (!param(kWaldorfModel) || !param(kSysexRealTime) || param(kBypass))
-        return;
+    if (!param(kWaldorfModel) || !param(kSysexRealTime) || param(kBypass)) return;
     key &= 127;
     const double now = tuning.current[key];
-    if (now == dumpState.lastSent[key])
-        return;
+    if (now == dumpState.lastSent[key]) return;
     const DumpSettings s = dumpSettings();
     unsigned char buffer[11];
     std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
     const bool toPort = lock.owns_lock() && openPortIndex.load() >= 0 && port;
     for (int part = waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]) ? 0 : 1; part < 2; ++part) {
         const int length = buildWaldorfKeyMessage(buffer, s, now, key, part);
-        if (!toPort || !sendToPort(buffer, length))
-            emitSysex(out, buffer, length, delta, flags);
+        if (!toPort || !sendToPort(buffer, length)) emitSysex(out, buffer, length, delta, flags);
     }
     dumpState.lastSent[key] = now;
 }
@@ -104,8 +97,7 @@ bool Plug::sendTuningDump(bool requested)
     std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
     if (!lock.owns_lock()) {
         // Busy: the next block tries again.
-        if (requested)
-            dumpRequested.set();
+        if (requested) dumpRequested.set();
         tuningChanged.set();
         return false;
     }
@@ -135,10 +127,8 @@ bool Plug::sendTuningDump(bool requested)
     std::snprintf(dumpState.lastName, sizeof dumpState.lastName, "%s", name);
 
     if (!requested) {
-        if (!nameChanged && !anyChanged)
-            return false;
-        if (dumpMethod && !nameChanged && autoSend == kAutoSendScaleSelect)
-            return true;
+        if (!nameChanged && !anyChanged) return false;
+        if (dumpMethod && !nameChanged && autoSend == kAutoSendScaleSelect) return true;
     }
     if (requested && dumpMethod) {
         tuning.takeCurrentAsInstrument();
@@ -150,22 +140,18 @@ bool Plug::sendTuningDump(bool requested)
         return true;
     }
     if (method == kMethodMtsSysex) {
-        if (autoSend == kAutoSendOff)
-            return true;
-        if (autoSend == kAutoSendScaleSelect && nameChanged)
-            tuning.takeCurrentAsInstrument();
+        if (autoSend == kAutoSendOff) return true;
+        if (autoSend == kAutoSendScaleSelect && nameChanged) tuning.takeCurrentAsInstrument();
         dumpState.kept.clear();
         const DumpSettings s = dumpSettings();
         int form = s.sysexMode;
-        if (form == kSysexBulkSingle)
-            form = nameChanged ? kSysexBulk : kSysexSingleNote;
+        if (form == kSysexBulkSingle) form = nameChanged ? kSysexBulk : kSysexSingleNote;
         unsigned char buffer[kLargestDump];
         int key = 0;
         do {
-            const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nameChanged ? nullptr : changed,
-                                                false);
-            if (length == 0)
-                break;
+            const int length =
+                buildTuningSysex(buffer, form, s, tuning.current, key, nameChanged ? nullptr : changed, false);
+            if (length == 0) break;
             dumpState.kept.add(buffer, length);
             sendDumpBytes(buffer, length, false);
         } while (form == kSysexSingleNote && key < 128);

@@ -135,16 +135,21 @@ void Plug::emitFb01Note(VstEventList& out, int delta, int flags, int channel, in
 {
     // Above key 127's range the hundredths could reach a status byte.
     const int hundredths = static_cast<int>(std::clamp(std::trunc(snapToWhole(fraction * 100.0)), 0.0, 127.0));
-    const unsigned char bytes[9] = {0xF0, 0x43, 0x75, 0x70, static_cast<unsigned char>(0x10 | (channel & 0x0F)),
-                                    static_cast<unsigned char>(key & 0x7F), static_cast<unsigned char>(hundredths),
-                                    static_cast<unsigned char>(velocity & 0x7F), 0xF7};
+    const unsigned char bytes[9] = {0xF0,
+                                    0x43,
+                                    0x75,
+                                    0x70,
+                                    static_cast<unsigned char>(0x10 | (channel & 0x0F)),
+                                    static_cast<unsigned char>(key & 0x7F),
+                                    static_cast<unsigned char>(hundredths),
+                                    static_cast<unsigned char>(velocity & 0x7F),
+                                    0xF7};
     emitSysex(out, bytes, 9, delta, flags);
 }
 
 void Plug::sendToHost(VstEventList& list)
 {
-    if (list.getNumEvents() > 0)
-        sendVstEventsToHost(list.getEvents());
+    if (list.getNumEvents() > 0) sendVstEventsToHost(list.getEvents());
 }
 
 void Plug::noteSent(int channel, int key, bool on)
@@ -160,8 +165,7 @@ void Plug::noteSent(int channel, int key, bool on)
 
 int32_t Plug::processEvents(VstEvents* events)
 {
-    if (!events)
-        return 1;
+    if (!events) return 1;
     // The edit controller hands over its MIDI on the main thread: queue it for
     // the audio thread, which owns the held notes and the voice manager.
     if (events->reserved == 1 && audioThread.load() != std::this_thread::get_id()) {
@@ -191,8 +195,7 @@ int32_t Plug::processEvents(VstEvents* events)
         resetOnModeChange(out, true);
         out.clear();
     }
-    if (dumps.owns_lock())
-        dumps.unlock();
+    if (dumps.owns_lock()) dumps.unlock();
 
     // Messages queued off the audio thread run first.
     QueuedMidi queued;
@@ -207,22 +210,19 @@ int32_t Plug::processEvents(VstEvents* events)
         runEvents(&one, out);
     }
     runEvents(events, out);
-    if (!applierRunning)
-        sendToHost(out);
+    if (!applierRunning) sendToHost(out);
     return 1;
 }
 
 void Plug::runEvents(VstEvents* events, VstEventList& out)
 {
     MidiMap& learn = MidiMap::instance();
-    if (learn.isLearning())
-        learn.processEvents(events, this);
+    if (learn.isLearning()) learn.processEvents(events, this);
     const bool live = !mirrors.bypass && masterMirror;
     const bool mpeIn = mirrors.voiceMode == kVoiceModeMPE && mirrors.mpeReceive;
     for (int i = 0; i < events->numEvents; ++i) {
         VstEvent* event = eventSlots(events)[i];
-        if (!event)
-            continue;
+        if (!event) continue;
         if (event->type == kVstMidiType) {
             handleMidi(out, *reinterpret_cast<VstMidiEvent*>(event));
         } else if (event->type == kVstSysExType) {
@@ -230,16 +230,14 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
                 const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
                 const bool tuningMessage = clientParseMidiData(
                     tuningClient, reinterpret_cast<const unsigned char*>(sysex->sysexDump), sysex->dumpBytes);
-                if (tuningMessage && !clientHasMaster(tuningClient))
-                    readCurrentTuning();
+                if (tuningMessage && !clientHasMaster(tuningClient)) readCurrentTuning();
             }
             out.add(event);
         } else if (!live) {
             out.add(event);
         }
     }
-    if (live && mpeIn)
-        flushPendingMpe(out, nullptr);
+    if (live && mpeIn) flushPendingMpe(out, nullptr);
 }
 
 void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event)
@@ -263,10 +261,8 @@ void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event)
     }
 
     trackRpn(bytes);
-    if (isNoteOn(status, data2) && clientShouldFilterNote(tuningClient, data1, status & 0x0F))
-        return;
-    if (mirrors.voiceMode == kVoiceModeMPE && mirrors.mpeReceive)
-        flushPendingMpe(out, &event);
+    if (isNoteOn(status, data2) && clientShouldFilterNote(tuningClient, data1, status & 0x0F)) return;
+    if (mirrors.voiceMode == kVoiceModeMPE && mirrors.mpeReceive) flushPendingMpe(out, &event);
     bool available = true;
     const double time = eventTime(event.deltaFrames, available);
     if (!available) {
@@ -284,16 +280,14 @@ void Plug::flushPendingMpe(VstEventList& out, const VstMidiEvent* before)
 {
     for (int c = 0; c < 16; ++c) {
         VstMidiEvent& slot = pendingMpe[c];
-        if (slot.deltaFrames < 0)
-            continue;
+        if (slot.deltaFrames < 0) continue;
         if (before) {
             const int status = static_cast<unsigned char>(before->midiData[0]);
             if ((status & 0xF0) == 0xE0 && (status & 0x0F) == c && before->deltaFrames <= slot.deltaFrames) {
                 slot.deltaFrames = -1;
                 continue;
             }
-            if (slot.deltaFrames >= before->deltaFrames)
-                continue;
+            if (slot.deltaFrames >= before->deltaFrames) continue;
         }
         out.add(reinterpret_cast<VstEvent*>(&slot));
         slot.deltaFrames = -1;
@@ -311,62 +305,57 @@ void Plug::trackRpn(const unsigned char* bytes)
     const int channel = bytes[0] & 0x0F, controller = bytes[1] & 0x7F, value = bytes[2] & 0x7F;
     const bool same = channel == rpn.channel;
     switch (rpn.state) {
-    case 0:
-        if (controller == 100) {
-            rpn = Rpn{1, channel, value, 0};
-        } else if (controller == 101 && value == 0) {
-            rpn = Rpn{2, channel, 0, 0};
-        }
-        return;
-    case 1:
-        rpn.state = same && controller == 101 && value == 0 ? 3 : 0;
-        return;
-    case 2:
-        if (same && controller == 100) {
-            rpn.parameter = value;
-            rpn.state = 3;
-        } else {
-            rpn.state = 0;
-        }
-        return;
-    case 3:
-        rpn.state = 0;
-        if (!same || controller != 6)
-            return;
-        if (rpn.parameter == 6 && (channel == 0 || channel == 15)) {
-            if (value >= 1 && value <= 15) {
-                setPlain(kMPEReceive, 1);
-                setPlain(kMPEZone, channel == 0 ? 0 : 1);
-                setPlain(kMPEVoices, static_cast<float>(value));
-                setPlain(kPBUpRange, 48);
-                setPlain(kPBDownRange, 48);
-            } else if (value == 0) {
-                setPlain(kMPEReceive, 0);
+        case 0:
+            if (controller == 100) {
+                rpn = Rpn{1, channel, value, 0};
+            } else if (controller == 101 && value == 0) {
+                rpn = Rpn{2, channel, 0, 0};
             }
-        } else if (rpn.parameter == 0 && mirroredPitchBendRetuning() && mirrors.voiceMode == kVoiceModeMPE
-                   && mirrors.mpeReceive) {
-            const int members = std::popcount(voices.channelMask());
-            const bool member = mirrors.zone2 ? channel >= 15 - members && channel <= 14
-                                              : channel >= 1 && channel <= members;
-            if (!member)
-                return;
-            const float range = static_cast<float>(std::clamp(value, 0, 96));
-            setPlain(kPBUpRange, range);
-            setPlain(kPBDownRange, range);
-            rpn.semitones = value;
-            rpn.state = 4;
-        }
-        return;
-    case 4:
-        rpn.state = 0;
-        if (same && controller == 38 && value != 0) {
-            const float range = static_cast<float>(std::clamp(rpn.semitones + value / 100.0, 0.0, 96.0));
-            setPlain(kPBUpRange, range);
-            setPlain(kPBDownRange, range);
-        }
-        return;
-    default:
-        rpn.state = 0;
+            return;
+        case 1: rpn.state = same && controller == 101 && value == 0 ? 3 : 0; return;
+        case 2:
+            if (same && controller == 100) {
+                rpn.parameter = value;
+                rpn.state = 3;
+            } else {
+                rpn.state = 0;
+            }
+            return;
+        case 3:
+            rpn.state = 0;
+            if (!same || controller != 6) return;
+            if (rpn.parameter == 6 && (channel == 0 || channel == 15)) {
+                if (value >= 1 && value <= 15) {
+                    setPlain(kMPEReceive, 1);
+                    setPlain(kMPEZone, channel == 0 ? 0 : 1);
+                    setPlain(kMPEVoices, static_cast<float>(value));
+                    setPlain(kPBUpRange, 48);
+                    setPlain(kPBDownRange, 48);
+                } else if (value == 0) {
+                    setPlain(kMPEReceive, 0);
+                }
+            } else if (rpn.parameter == 0 && mirroredPitchBendRetuning() && mirrors.voiceMode == kVoiceModeMPE &&
+                       mirrors.mpeReceive) {
+                const int members = std::popcount(voices.channelMask());
+                const bool member =
+                    mirrors.zone2 ? channel >= 15 - members && channel <= 14 : channel >= 1 && channel <= members;
+                if (!member) return;
+                const float range = static_cast<float>(std::clamp(value, 0, 96));
+                setPlain(kPBUpRange, range);
+                setPlain(kPBDownRange, range);
+                rpn.semitones = value;
+                rpn.state = 4;
+            }
+            return;
+        case 4:
+            rpn.state = 0;
+            if (same && controller == 38 && value != 0) {
+                const float range = static_cast<float>(std::clamp(rpn.semitones + value / 100.0, 0.0, 96.0));
+                setPlain(kPBUpRange, range);
+                setPlain(kPBDownRange, range);
+            }
+            return;
+        default: rpn.state = 0;
     }
 }
 
@@ -385,16 +374,16 @@ void Plug::retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, 
         return;
     }
     switch (mirrors.method) {
-    case kMethodVstDetune: retuneByDetune(out, event); return;
-    case kMethodFb01: retuneByFb01(out, event); return;
-    case kMethodWaldorf: trackHeldOnly(out, event); return;
-    case kMethodMtsSysex:
-        if (!mirroredPitchBendRetuning()) {
-            trackHeldOnly(out, event);
-            return;
-        }
-        [[fallthrough]];
-    default: retuneByBend(out, event, time); return;
+        case kMethodVstDetune: retuneByDetune(out, event); return;
+        case kMethodFb01: retuneByFb01(out, event); return;
+        case kMethodWaldorf: trackHeldOnly(out, event); return;
+        case kMethodMtsSysex:
+            if (!mirroredPitchBendRetuning()) {
+                trackHeldOnly(out, event);
+                return;
+            }
+            [[fallthrough]];
+        default: retuneByBend(out, event, time); return;
     }
 }
 
@@ -407,8 +396,7 @@ void Plug::trackHeldOnly(VstEventList& out, const VstMidiEvent& event)
     if (isNoteOn(status, velocity)) {
         held.append(HeldNote{channel, key, key, velocity, 0.0});
         noteSent(channel, key, true);
-        if (mirrors.method == kMethodWaldorf)
-            sendWaldorfKey(out, key, event.deltaFrames, event.flags);
+        if (mirrors.method == kMethodWaldorf) sendWaldorfKey(out, key, event.deltaFrames, event.flags);
     } else if (isNoteOff(status, velocity)) {
         held.removeAll(channel, key);
         noteSent(channel, key, false);
@@ -417,7 +405,8 @@ void Plug::trackHeldOnly(VstEventList& out, const VstMidiEvent& event)
 
 void Plug::sendBend(VstEventList& out, int channel, int delta, bool pendingMpeSlot)
 {
-    const int value = bendValue(voices.channelBend(channel, true), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
+    const int value =
+        bendValue(voices.channelBend(channel, true), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
     emitShort(out, 0xE0 | channel, value & 0x7F, (value >> 7) & 0x7F, delta);
     if (pendingMpeSlot) {
         VstMidiEvent& slot = pendingMpe[channel & 15];
@@ -448,14 +437,12 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
     if (kind == 0xA0 && mirrors.notePlusBend && mode != kVoiceModeMPE) {
         for (int c = 0; c < 16; ++c) {
             const Channel& ch = voices.channel(c);
-            if (ch.active && ch.inputKey == data1)
-                emitEvent(out, event, 0xA0 | c, ch.outputKey, data2);
+            if (ch.active && ch.inputKey == data1) emitEvent(out, event, 0xA0 | c, ch.outputKey, data2);
         }
         return;
     }
     if (mode == kVoiceModeMPE && !mirrors.mpeReceive) {
-        if (kind == 0xA0)
-            return;
+        if (kind == 0xA0) return;
         if (kind >= 0xB0) {
             emitEvent(out, event, kind | masterChannel, data1, data2);
             return;
@@ -482,8 +469,7 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
         const double semitones = wheelSemitones(data1 | (data2 << 7), getPlain(kPBDownRange), getPlain(kPBUpRange));
         const std::uint16_t channels = voices.setWheel(channel, semitones);
         for (int c = 0; c < 16; ++c)
-            if ((channels >> c) & 1u)
-                sendBend(out, c, event.deltaFrames + (mpeIn ? 1 : 0), false);
+            if ((channels >> c) & 1u) sendBend(out, c, event.deltaFrames + (mpeIn ? 1 : 0), false);
         return;
     }
     const std::uint16_t mask = voices.channelMask();
@@ -492,8 +478,7 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
         emitEvent(out, event, kind | low, data1, data2);
     } else if (mode == kVoiceModePoly && param(kCopyChanData) && kind != 0xA0) {
         for (int c = 0; c < 16; ++c)
-            if ((mask >> c) & 1u)
-                emitEvent(out, event, kind | c, data1, data2);
+            if ((mask >> c) & 1u) emitEvent(out, event, kind | c, data1, data2);
     } else {
         out.add(reinterpret_cast<const VstEvent*>(&event));
     }
@@ -523,30 +508,25 @@ void Plug::bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time)
     int requested = kNoRequest;
     if (mode == kVoiceModeMPE && !mirrors.mpeReceive) {
         const int i = held.find(channel, key);
-        if (i >= 0 && held[i].outputKey >= 0)
-            requested = held[i].outputKey;
+        if (i >= 0 && held[i].outputKey >= 0) requested = held[i].outputKey;
     } else if (legatoMono) {
         const int i = held.findKey(key);
-        if (i >= 0 && held[i].outputKey >= 0)
-            requested = held[i].outputKey;
+        if (i >= 0 && held[i].outputKey >= 0) requested = held[i].outputKey;
     }
     const std::uint16_t channels =
         voices.noteOn(channel, key, requested, std::numeric_limits<double>::quiet_NaN(), time);
     int outputKey = key;
     bool first = true;
     for (int c = 0; c < 16; ++c) {
-        if (!((channels >> c) & 1u))
-            continue;
+        if (!((channels >> c) & 1u)) continue;
         const int outKey = voices.channel(c).outputKey & 127;
-        if (first)
-            outputKey = outKey;
+        if (first) outputKey = outKey;
         first = false;
         sendBend(out, c, delta, mpeIn);
         emitMidi(out, 0x90 | c, outKey, velocity, delta, 0.0, event.flags);
         noteSent(c, outKey, true);
     }
-    if (stolen.channel != 255 && legatoMono && channels == 0)
-        outputKey = stolen.outputKey;
+    if (stolen.channel != 255 && legatoMono && channels == 0) outputKey = stolen.outputKey;
     held.append(HeldNote{channel, key, outputKey, velocity, tuning.tuningOffset(outputKey)});
 }
 
@@ -577,8 +557,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
 
     int heldBackChannel = -1, heldBackKey = -1;
     for (int c = 0; c < 16; ++c) {
-        if (!((channels >> c) & 1u))
-            continue;
+        if (!((channels >> c) & 1u)) continue;
         int outKey;
         if (mpeIn)
             outKey = heldOut;
@@ -603,16 +582,14 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
         held.removeAt(entry);
 
     auto sendHeldBack = [&] {
-        if (heldBackChannel < 0)
-            return;
+        if (heldBackChannel < 0) return;
         emitMidi(out, offStatus | heldBackChannel, heldBackKey, offStatus == 0x90 ? 0 : releaseVelocity, delta, 0.0,
                  event.flags, 0, 0, releaseVelocity);
         noteSent(heldBackChannel, heldBackKey, false);
     };
 
     if (mode != kVoiceModeMono || !wasSounding || held.empty()) {
-        if (legatoMono)
-            sendHeldBack();
+        if (legatoMono) sendHeldBack();
         return;
     }
     // Mono: the next held note by priority takes over.
@@ -623,18 +600,15 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
             next = 0;
             break;
         }
-        if (priority == kPriorityLow && held[i].key < held[next].key)
-            next = i;
-        if (priority == kPriorityHigh && held[i].key > held[next].key)
-            next = i;
+        if (priority == kPriorityLow && held[i].key < held[next].key) next = i;
+        if (priority == kPriorityHigh && held[i].key > held[next].key) next = i;
     }
     HeldNote& note = held[next];
     if (mirrors.forceMono) {
         const std::uint16_t again =
             voices.noteOn(note.channel, note.key, kNoRequest, std::numeric_limits<double>::quiet_NaN(), nowSeconds());
         for (int c = 0; c < 16; ++c) {
-            if (!((again >> c) & 1u))
-                continue;
+            if (!((again >> c) & 1u)) continue;
             const int outKey = voices.channel(c).outputKey & 127;
             sendBend(out, c, delta, false);
             emitMidi(out, 0x90 | c, outKey, note.velocity, delta, 0.0, event.flags);
@@ -646,13 +620,11 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
     }
     // Force Mono off: the instrument still holds that note; only bend to it.
     const int target = voices.monoChannel();
-    if (note.outputKey != heldBackKey || target != heldBackChannel)
-        sendHeldBack();
+    if (note.outputKey != heldBackKey || target != heldBackChannel) sendHeldBack();
     const std::uint16_t again = voices.noteOn(note.channel, note.key, note.outputKey >= 0 ? note.outputKey : kNoRequest,
                                               std::numeric_limits<double>::quiet_NaN(), nowSeconds());
     for (int c = 0; c < 16; ++c)
-        if ((again >> c) & 1u)
-            sendBend(out, c, delta, false);
+        if ((again >> c) & 1u) sendBend(out, c, delta, false);
 }
 
 void Plug::retuneByDetune(VstEventList& out, const VstMidiEvent& event)
@@ -662,8 +634,7 @@ void Plug::retuneByDetune(VstEventList& out, const VstMidiEvent& event)
     const int key = bytes[1] & 0x7F, velocity = bytes[2] & 0x7F;
     if (isNoteOn(status, velocity)) {
         int outKey = key;
-        if (param(kVSTDetuneTranspose))
-            outKey = nearestTwelveTet(clientNoteToFrequency(tuningClient, key, channel));
+        if (param(kVSTDetuneTranspose)) outKey = nearestTwelveTet(clientNoteToFrequency(tuningClient, key, channel));
         const double cents = (clientRetuningInSemitones(tuningClient, key, channel) - (outKey - key)) * 100.0;
         emitMidi(out, status, outKey, velocity, event.deltaFrames, snapToWhole(cents), event.flags, event.noteLength,
                  event.noteOffset);
@@ -674,10 +645,9 @@ void Plug::retuneByDetune(VstEventList& out, const VstMidiEvent& event)
     if (isNoteOff(status, velocity)) {
         const int entry = held.find(channel, key);
         const int outKey = entry >= 0 ? held[entry].outputKey : key;
-        if (entry >= 0)
-            held.removeAt(entry);
-        emitMidi(out, status, outKey, velocity, event.deltaFrames, 0.0, event.flags, event.noteLength,
-                 event.noteOffset, static_cast<unsigned char>(event.noteOffVelocity));
+        if (entry >= 0) held.removeAt(entry);
+        emitMidi(out, status, outKey, velocity, event.deltaFrames, 0.0, event.flags, event.noteLength, event.noteOffset,
+                 static_cast<unsigned char>(event.noteOffVelocity));
         noteSent(channel, outKey, false);
         return;
     }

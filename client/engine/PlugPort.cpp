@@ -18,8 +18,7 @@ void Plug::setOutputPort(std::unique_ptr<MidiOutputPort> replacement)
 
 void Plug::closePortLocked()
 {
-    if (port)
-        port->close();
+    if (port) port->close();
     openPortIndex.store(-1);
 }
 
@@ -30,8 +29,7 @@ bool Plug::openOutputPort(int index, const char* name)
         closePortLocked();
         return true;
     }
-    if (!port)
-        port = makeSystemMidiOutputPort();
+    if (!port) port = makeSystemMidiOutputPort();
     if (!port) {
         Alerts::post(kAlertTitle, "No MIDI output is available.");
         return false;
@@ -59,8 +57,7 @@ void Plug::useHostOutput()
 
 bool Plug::sendToPort(const unsigned char* bytes, int length)
 {
-    if (port->send(bytes, static_cast<std::size_t>(length)))
-        return true;
+    if (port->send(bytes, static_cast<std::size_t>(length))) return true;
     Alerts::post(kAlertTitle, port->lastError().c_str());
     dumpState.kept.clear();
     closePortLocked();
@@ -69,11 +66,9 @@ bool Plug::sendToPort(const unsigned char* bytes, int length)
 
 void Plug::monitorOutputPort()
 {
-    if (openPortIndex.load() < 0)
-        return;
+    if (openPortIndex.load() < 0) return;
     std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
-    if (!lock.owns_lock() || openPortIndex.load() < 0 || !port)
-        return;
+    if (!lock.owns_lock() || openPortIndex.load() < 0 || !port) return;
     if (!port->isOpen()) {
         closePortLocked();
         return;
@@ -84,17 +79,14 @@ void Plug::monitorOutputPort()
     lastPortCount = count;
     if (!countChanged) {
         // At most once a second: is our port still at its index?
-        if (now - lastPortCheck < 1.0)
-            return;
+        if (now - lastPortCheck < 1.0) return;
         lastPortCheck = now;
-        if (port->portName(openPortIndex.load()) == openPortName)
-            return;
+        if (port->portName(openPortIndex.load()) == openPortName) return;
     }
     // The ports moved: find ours again, or give the output back to the host.
     for (int i = 0; i < count; ++i) {
         if (port->portName(i) == openPortName) {
-            if (i != openPortIndex.load() && port->open(i, openPortName))
-                openPortIndex.store(i);
+            if (i != openPortIndex.load() && port->open(i, openPortName)) openPortIndex.store(i);
             return;
         }
     }

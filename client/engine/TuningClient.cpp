@@ -18,10 +18,8 @@ bool masterPresent(const TuningClient* client)
 
 bool multiChannelApplies(const TuningClient* client, int channel, bool needTable)
 {
-    if (channel < 0 || channel >= 16 || !client->filterChannelValid || !client->tuningChannelValid)
-        return false;
-    if (!lib().useMultiChannelTuning || !lib().useMultiChannelTuning(channel))
-        return false;
+    if (channel < 0 || channel >= 16 || !client->filterChannelValid || !client->tuningChannelValid) return false;
+    if (!lib().useMultiChannelTuning || !lib().useMultiChannelTuning(channel)) return false;
     return !needTable || lib().multiChannelTables[channel] != nullptr;
 }
 
@@ -57,20 +55,16 @@ bool libraryFilters(TuningClient* client, int key, int channel)
 TuningClient* registerTuningClient()
 {
     auto* client = new TuningClient;
-    for (int key = 0; key < 128; ++key)
-        client->localTable[key] = twelveTetFrequency(key);
+    for (int key = 0; key < 128; ++key) client->localTable[key] = twelveTetFrequency(key);
     std::strcpy(client->scaleName, "12-TET");
-    if (lib().registerMidiClient)
-        lib().registerMidiClient(client);
+    if (lib().registerMidiClient) lib().registerMidiClient(client);
     return client;
 }
 
 void deregisterTuningClient(TuningClient* client)
 {
-    if (!client)
-        return;
-    if (lib().deregisterMidiClient)
-        lib().deregisterMidiClient(client);
+    if (!client) return;
+    if (lib().deregisterMidiClient) lib().deregisterMidiClient(client);
     delete client;
 }
 
@@ -78,40 +72,33 @@ bool clientHasMaster(const TuningClient* client) { return client && masterPresen
 
 bool clientShouldFilterNote(TuningClient* client, int key, int channel)
 {
-    if (!client)
-        return false;
+    if (!client) return false;
     client->filterChannelValid = channel >= 0 && channel < 16;
-    if (!client->tuningQueried)
-        client->tuningChannelValid = client->filterChannelValid;
+    if (!client->tuningQueried) client->tuningChannelValid = client->filterChannelValid;
     return masterPresent(client) && libraryFilters(client, key, channel);
 }
 
 double clientNoteToFrequency(TuningClient* client, int key, int channel)
 {
     key &= 127;
-    if (!client)
-        return twelveTetFrequency(key);
+    if (!client) return twelveTetFrequency(key);
     noteFrequencyQuery(client, channel);
-    if (masterPresent(client))
-        return usableFrequency(masterTable(client, channel), key);
+    if (masterPresent(client)) return usableFrequency(masterTable(client, channel), key);
     return client->localTable[key];
 }
 
 double clientRetuningAsRatio(TuningClient* client, int key, int channel)
 {
     key &= 127;
-    if (!client)
-        return 1.0;
+    if (!client) return 1.0;
     noteFrequencyQuery(client, channel);
-    if (masterPresent(client))
-        return usableFrequency(masterTable(client, channel), key) * reciprocalTwelveTet(key);
+    if (masterPresent(client)) return usableFrequency(masterTable(client, channel), key) * reciprocalTwelveTet(key);
     return client->localTableValid ? client->localTable[key] * reciprocalTwelveTet(key) : 1.0;
 }
 
 double clientRetuningInSemitones(TuningClient* client, int key, int channel)
 {
-    if (!client)
-        return 0.0;
+    if (!client) return 0.0;
     const bool fromTable = masterPresent(client) || client->localTableValid;
     const double ratio = clientRetuningAsRatio(client, key, channel);
     return fromTable ? 12.0 * std::log2(ratio) : 0.0;
@@ -119,32 +106,31 @@ double clientRetuningInSemitones(TuningClient* client, int key, int channel)
 
 int clientFrequencyToNote(TuningClient* client, double frequency, int channel)
 {
-    if (!client)
-        return nearestTwelveTetKey(frequency);
+    if (!client) return nearestTwelveTetKey(frequency);
     if (!masterPresent(client))
-        return nearestKey(frequency, [&](int key) { return client->localTable[key]; }, [](int) { return false; });
+        return nearestKey(
+            frequency, [&](int key) { return client->localTable[key]; }, [](int) { return false; });
     const double* table = masterTable(client, channel);
-    const int key = nearestKey(frequency, [&](int k) { return usableFrequency(table, k); },
-                               [&](int k) { return libraryFilters(client, k, channel); });
+    const int key = nearestKey(
+        frequency, [&](int k) { return usableFrequency(table, k); },
+        [&](int k) { return libraryFilters(client, k, channel); });
     return key >= 0 ? key : nearestTwelveTetKey(frequency);  // the master filters every key
 }
 
 int clientFrequencyToNoteAndChannel(TuningClient* client, double frequency, int& channel)
 {
     channel = 0;
-    if (!client)
-        return nearestTwelveTetKey(frequency);
+    if (!client) return nearestTwelveTetKey(frequency);
     if (masterPresent(client)) {
         int bestKey = -1;
         double bestDistance = 0.0;
         for (int c = 0; c < 16; ++c) {
-            if (!multiChannelApplies(client, c, true))
-                continue;
+            if (!multiChannelApplies(client, c, true)) continue;
             const double* table = lib().multiChannelTables[c];
-            const int key = nearestKey(frequency, [&](int k) { return usableFrequency(table, k); },
-                                       [&](int k) { return libraryFilters(client, k, c); });
-            if (key < 0)
-                continue;
+            const int key = nearestKey(
+                frequency, [&](int k) { return usableFrequency(table, k); },
+                [&](int k) { return libraryFilters(client, k, c); });
+            if (key < 0) continue;
             const double distance = std::fabs(std::log(usableFrequency(table, key) / frequency));
             if (bestKey < 0 || distance < bestDistance) {
                 bestKey = key;
@@ -152,16 +138,14 @@ int clientFrequencyToNoteAndChannel(TuningClient* client, double frequency, int&
                 channel = c;
             }
         }
-        if (bestKey >= 0)
-            return bestKey;
+        if (bestKey >= 0) return bestKey;
     }
     return clientFrequencyToNote(client, frequency, 0);
 }
 
 const char* clientScaleName(const TuningClient* client)
 {
-    if (!client)
-        return "";
+    if (!client) return "";
     return masterPresent(client) && lib().getScaleName ? lib().getScaleName() : client->scaleName;
 }
 
@@ -186,10 +170,8 @@ bool clientMasterIsBypassed(const TuningClient* client)
 
 const VstTimeInfo* clientTimeInfo(const TuningClient* client, int filter)
 {
-    if (!client)
-        return nullptr;
-    if (lib().getTimeInfo)
-        return lib().getTimeInfo(filter);
+    if (!client) return nullptr;
+    if (lib().getTimeInfo) return lib().getTimeInfo(filter);
     static const VstTimeInfo fallback = [] {
         VstTimeInfo info{};
         info.tempo = 120.0;

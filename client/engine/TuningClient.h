@@ -10,10 +10,10 @@ struct VstTimeInfo;
 struct TuningClient {
     double localTable[128];
     char scaleName[17];
-    bool filterChannelValid = false;   // last filter query named a channel below 16
-    bool tuningChannelValid = false;   // last frequency query named a channel below 16
-    bool tuningQueried = false;        // a frequency query has happened
-    bool localTableValid = false;      // a system exclusive message has been parsed
+    bool filterChannelValid = false;  // last filter query named a channel below 16
+    bool tuningChannelValid = false;  // last frequency query named a channel below 16
+    bool tuningQueried = false;       // a frequency query has happened
+    bool localTableValid = false;     // a system exclusive message has been parsed
 };
 
 TuningClient* registerTuningClient();

@@ -36,8 +36,7 @@ void noteData(unsigned char* out, const double* current, int key, bool twelveTet
         ++s;
         v = 0;
     }
-    if (s == 127 && v >= 16383)
-        v = 16382;  // 7F 7F 7F would mean "no change"
+    if (s == 127 && v >= 16383) v = 16382;  // 7F 7F 7F would mean "no change"
     out[0] = static_cast<unsigned char>(s);
     out[1] = static_cast<unsigned char>((v >> 7) & 0x7F);
     out[2] = static_cast<unsigned char>(v & 0x7F);
@@ -45,8 +44,7 @@ void noteData(unsigned char* out, const double* current, int key, bool twelveTet
 
 int centsOfPitchClass(const double* current, int i, bool twelveTet)
 {
-    if (twelveTet)
-        return 0;
+    if (twelveTet) return 0;
     const int key = 60 + i;
     return static_cast<int>(std::trunc(snapped(1200.0 * std::log2(usable(current, key) * reciprocalTwelveTet(key)))));
 }
@@ -78,8 +76,7 @@ unsigned char* name16(unsigned char* p, const char* name)
 unsigned char* checksum(unsigned char* buffer, unsigned char* p, const DumpSettings& s)
 {
     unsigned char sum = 0;
-    for (unsigned char* q = buffer + 1; q < p; ++q)
-        sum ^= *q;
+    for (unsigned char* q = buffer + 1; q < p; ++q) sum ^= *q;
     *p++ = s.fixedChecksum ? 0x7F : (sum & 0x7F);
     return p;
 }
@@ -102,56 +99,50 @@ int buildTuningSysex(unsigned char* buffer, int form, const DumpSettings& s, con
         *p++ = subId;
     };
     switch (form) {
-    case 1: {  // single note
-        head(hasBank ? s.realTime : true, hasBank ? 0x07 : 0x02);
-        if (hasBank)
-            *p++ = bank;
-        *p++ = program;
-        unsigned char* countByte = p++;
-        int count = 0;
-        const int limit = std::clamp(s.singleLimit, 1, 127);
-        for (; keyIndex < 128 && count < limit; ++keyIndex) {
-            if (changed && !changed[keyIndex])
-                continue;
-            *p++ = static_cast<unsigned char>(keyIndex);
-            noteData(p, current, keyIndex, twelveTet);
-            p += 3;
-            ++count;
+        case 1: {  // single note
+            head(hasBank ? s.realTime : true, hasBank ? 0x07 : 0x02);
+            if (hasBank) *p++ = bank;
+            *p++ = program;
+            unsigned char* countByte = p++;
+            int count = 0;
+            const int limit = std::clamp(s.singleLimit, 1, 127);
+            for (; keyIndex < 128 && count < limit; ++keyIndex) {
+                if (changed && !changed[keyIndex]) continue;
+                *p++ = static_cast<unsigned char>(keyIndex);
+                noteData(p, current, keyIndex, twelveTet);
+                p += 3;
+                ++count;
+            }
+            if (count == 0) return 0;
+            *countByte = static_cast<unsigned char>(count);
+            break;
         }
-        if (count == 0)
-            return 0;
-        *countByte = static_cast<unsigned char>(count);
-        break;
-    }
-    case 3:  // scale/octave
-        head(false, s.twoByte ? 0x06 : 0x05);
-        *p++ = hasBank ? bank : 0;
-        *p++ = program;
-        p = name16(p, name);
-        p = scaleOctaveData(p, s, current, twelveTet);
-        p = checksum(buffer, p, s);
-        break;
-    case 4: {  // scale/octave, real-time form with a channel mask
-        head(s.realTime, s.twoByte ? 0x09 : 0x08);
-        unsigned mask = 0;
-        for (int c = std::min(s.channelLow, 15); c <= std::min(s.channelHigh, 15); ++c)
-            mask |= 1u << c;
-        *p++ = static_cast<unsigned char>((mask >> 14) & 0x03);
-        *p++ = static_cast<unsigned char>((mask >> 7) & 0x7F);
-        *p++ = static_cast<unsigned char>(mask & 0x7F);
-        p = scaleOctaveData(p, s, current, twelveTet);
-        break;
-    }
-    default:  // bulk
-        head(false, hasBank ? 0x04 : 0x01);
-        if (hasBank)
-            *p++ = bank;
-        *p++ = program;
-        p = name16(p, name);
-        for (int key = 0; key < 128; ++key, p += 3)
-            noteData(p, current, key, twelveTet);
-        p = checksum(buffer, p, s);
-        break;
+        case 3:  // scale/octave
+            head(false, s.twoByte ? 0x06 : 0x05);
+            *p++ = hasBank ? bank : 0;
+            *p++ = program;
+            p = name16(p, name);
+            p = scaleOctaveData(p, s, current, twelveTet);
+            p = checksum(buffer, p, s);
+            break;
+        case 4: {  // scale/octave, real-time form with a channel mask
+            head(s.realTime, s.twoByte ? 0x09 : 0x08);
+            unsigned mask = 0;
+            for (int c = std::min(s.channelLow, 15); c <= std::min(s.channelHigh, 15); ++c) mask |= 1u << c;
+            *p++ = static_cast<unsigned char>((mask >> 14) & 0x03);
+            *p++ = static_cast<unsigned char>((mask >> 7) & 0x7F);
+            *p++ = static_cast<unsigned char>(mask & 0x7F);
+            p = scaleOctaveData(p, s, current, twelveTet);
+            break;
+        }
+        default:  // bulk
+            head(false, hasBank ? 0x04 : 0x01);
+            if (hasBank) *p++ = bank;
+            *p++ = program;
+            p = name16(p, name);
+            for (int key = 0; key < 128; ++key, p += 3) noteData(p, current, key, twelveTet);
+            p = checksum(buffer, p, s);
+            break;
     }
     *p++ = 0xF7;
     return static_cast<int>(p - buffer);
@@ -204,8 +195,7 @@ int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double*
 int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double frequency, int key, int part)
 {
     key &= 127;
-    if (!(std::isfinite(frequency) && frequency > 0.0))
-        frequency = twelveTetFrequency(key);
+    if (!(std::isfinite(frequency) && frequency > 0.0)) frequency = twelveTetFrequency(key);
     const int slot = std::clamp(s.program, 0, 3);
     const int entry = 2 * key + (part ? 1 : 0);
     const int high = entry >> 7, low = entry & 0x7F;
@@ -227,8 +217,7 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
 
 bool KeptDump::add(const unsigned char* bytes, int length)
 {
-    if (count == kMessages || used + length > kBytes)
-        return false;
+    if (count == kMessages || used + length > kBytes) return false;
     std::memcpy(data + used, bytes, static_cast<std::size_t>(length));
     offsets[count] = used;
     lengths[count] = length;

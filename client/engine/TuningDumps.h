@@ -8,17 +8,17 @@
 #include <cstdint>
 
 struct DumpSettings {
-    int sysexMode = 0;         // Bulk, Single Note, Bulk+Single, Scale/Oct, Scale/Oct Ext
-    int deviceId = 1;          // Sysex Device ID 1: 1..128, sent as value - 1
-    int bank = 0;              // Tuning Bank Number: 0 OFF, else bank + 1
+    int sysexMode = 0;  // Bulk, Single Note, Bulk+Single, Scale/Oct, Scale/Oct Ext
+    int deviceId = 1;   // Sysex Device ID 1: 1..128, sent as value - 1
+    int bank = 0;       // Tuning Bank Number: 0 OFF, else bank + 1
     int program = 0;
     bool realTime = false;
-    bool twoByte = false;      // Scale/Octave Byte Format
+    bool twoByte = false;        // Scale/Octave Byte Format
     bool fixedChecksum = false;  // Checksum "7Fh"
     int singleLimit = 1;
     int channelLow = 0;
     int channelHigh = 15;
-    bool microwave = false;    // Waldorf Model "Microwave I"
+    bool microwave = false;  // Waldorf Model "Microwave I"
     const char* name = "";
 };
 
@@ -60,7 +60,7 @@ private:
 
 struct TuningDumps {
     KeptDump kept;
-    double lastSent[128];       // current frequencies at the last dump sent
-    char lastName[257] = {};    // scale name at the last decision
+    double lastSent[128];     // current frequencies at the last dump sent
+    char lastName[257] = {};  // scale name at the last decision
     std::int64_t autoSendSlot = -1;
 };

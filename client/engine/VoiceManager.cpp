@@ -11,7 +11,8 @@ constexpr std::uint32_t kNoMonoKey = 0xFFFF;
 
 std::uint32_t packMono(int key, int channel)
 {
-    return (key < 0 ? kNoMonoKey : static_cast<std::uint32_t>(key)) | (static_cast<std::uint32_t>(channel & 0xFF) << 16);
+    return (key < 0 ? kNoMonoKey : static_cast<std::uint32_t>(key)) |
+           (static_cast<std::uint32_t>(channel & 0xFF) << 16);
 }
 
 bool requested(int outKey) { return outKey >= 0 && (outKey & 0x80) == 0; }
@@ -52,16 +53,14 @@ void VoiceManager::setPendingMask(std::uint16_t newMask)
     pending.store(newMask);
     if (newMask != mask) {
         resetNeeded = true;
-        if (voiceMode == kVoiceModeMPE)
-            mpeReconfigure = true;
+        if (voiceMode == kVoiceModeMPE) mpeReconfigure = true;
     }
     maskChanged.store(true);
 }
 
 bool VoiceManager::applyPendingMask()
 {
-    if (!maskChanged.exchange(false))
-        return false;
+    if (!maskChanged.exchange(false)) return false;
     const std::uint16_t next = pending.load();
     const bool changed = next != mask;
     mask = next;
@@ -87,10 +86,8 @@ void VoiceManager::setMonoVoice(int key, int channel) { monoVoice.store(packMono
 
 int VoiceManager::outputKeyFor(int key, int requestedOutKey) const
 {
-    if (!notePlusBend)
-        return key;
-    if (requested(requestedOutKey))
-        return requestedOutKey;
+    if (!notePlusBend) return key;
+    if (requested(requestedOutKey)) return requestedOutKey;
     return tuning.nearestKey(tuning.current[key & 127]);
 }
 
@@ -103,28 +100,23 @@ std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, 
 {
     key &= 127;
     inChannel &= 15;
-    if (std::isnan(offset))
-        offset = tuning.tuningOffset(key);
+    if (std::isnan(offset)) offset = tuning.tuningOffset(key);
 
     std::uint16_t target = 0;
     int glideChannel = inChannel;
     if (voiceMode == kVoiceModeMono) {
-        if (monoKey() >= 0)
-            return 0;
+        if (monoKey() >= 0) return 0;
         target = targetMask(inChannel);
         monoOffset = offset;
         setMonoVoice(key, mask == kKeepChannel ? inChannel : monoChannel());
     } else if (rotating) {
-        if (voiceCount >= channelCount || voiceCount >= 16)
-            return 0;
+        if (voiceCount >= channelCount || voiceCount >= 16) return 0;
         int found = -1;
         for (int probe = 1; probe <= 16 && found < 0; ++probe) {
             const int c = (rotationIndex + probe) & 15;
-            if ((mask >> c) & 1u && !channels[c].active)
-                found = c;
+            if ((mask >> c) & 1u && !channels[c].active) found = c;
         }
-        if (found < 0)
-            return 0;
+        if (found < 0) return 0;
         rotationIndex = found;
         voices[voiceCount++] = Voice{key, found, offset};
         target = static_cast<std::uint16_t>(1u << found);
@@ -135,20 +127,17 @@ std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, 
 
     const int outKey = outputKeyFor(key, requestedOutKey);
     for (int c = 0; c < 16; ++c) {
-        if (!((target >> c) & 1u))
-            continue;
+        if (!((target >> c) & 1u)) continue;
         Channel& channel = channels[c];
         channel.active = true;
         channel.inputKey = key;
         channel.tuningOffset = offset;
         channel.outputKey = outKey;
         channel.referenceFrequency = tuning.current[outKey & 127];
-        if (voiceMode == kVoiceModeMPE)
-            channel.wheel = 0.0;
+        if (voiceMode == kVoiceModeMPE) channel.wheel = 0.0;
     }
 
-    if (voiceMode != kVoiceModeMono)
-        sharedGlide.offset();
+    if (voiceMode != kVoiceModeMono) sharedGlide.offset();
     channels[glideChannel].glide.start(key, time);
     sharedGlide.start(key, time);
     return target;
@@ -160,8 +149,7 @@ std::uint16_t VoiceManager::noteOff(int inChannel, int key)
     inChannel &= 15;
     std::uint16_t released = 0;
     if (voiceMode == kVoiceModeMono) {
-        if (monoKey() == key)
-            setMonoVoice(-1, monoChannel());
+        if (monoKey() == key) setMonoVoice(-1, monoChannel());
         released = targetMask(inChannel);
     } else if (rotating) {
         for (int i = 0; i < voiceCount;) {
@@ -178,12 +166,10 @@ std::uint16_t VoiceManager::noteOff(int inChannel, int key)
     }
 
     for (int c = 0; c < 16; ++c)
-        if ((released >> c) & 1u)
-            channels[c].glide.heldNotes = std::max(0, channels[c].glide.heldNotes - 1);
+        if ((released >> c) & 1u) channels[c].glide.heldNotes = std::max(0, channels[c].glide.heldNotes - 1);
     if (voiceMode != kVoiceModeMono || monoKey() < 0) {
         for (int c = 0; c < 16; ++c)
-            if ((released >> c) & 1u && channels[c].inputKey == key)
-                channels[c].active = false;
+            if ((released >> c) & 1u && channels[c].inputKey == key) channels[c].active = false;
     }
     sharedGlide.heldNotes = std::max(0, sharedGlide.heldNotes - 1);
     return released;
@@ -205,48 +191,39 @@ StealResult VoiceManager::stealVoice(int key, int inChannel, bool forceMono)
     inChannel &= 15;
     StealResult result;
     if (rotating && voiceMode != kVoiceModeMono) {
-        if (voiceCount < channelCount || voiceCount == 0)
-            return result;
+        if (voiceCount < channelCount || voiceCount == 0) return result;
         int victim = -1;
         switch (notePriority) {
-        case kPriorityLast:
-            victim = 0;
-            break;
-        case kPriorityFirst:
-            break;
-        case kPriorityLow:
-        case kPriorityHigh: {
-            const bool keepLow = notePriority == kPriorityLow;
-            int chosen = 0;  // the oldest of the highest (Low) or lowest (High) held keys
-            for (int i = 1; i < voiceCount; ++i)
-                if (keepLow ? voices[i].key > voices[chosen].key : voices[i].key < voices[chosen].key)
-                    chosen = i;
-            const bool newKeyLoses = keepLow ? key > voices[chosen].key : key < voices[chosen].key;
-            if (!newKeyLoses)
-                victim = chosen;
-            break;
+            case kPriorityLast: victim = 0; break;
+            case kPriorityFirst: break;
+            case kPriorityLow:
+            case kPriorityHigh: {
+                const bool keepLow = notePriority == kPriorityLow;
+                int chosen = 0;  // the oldest of the highest (Low) or lowest (High) held keys
+                for (int i = 1; i < voiceCount; ++i)
+                    if (keepLow ? voices[i].key > voices[chosen].key : voices[i].key < voices[chosen].key) chosen = i;
+                const bool newKeyLoses = keepLow ? key > voices[chosen].key : key < voices[chosen].key;
+                if (!newKeyLoses) victim = chosen;
+                break;
+            }
         }
-        }
-        if (victim < 0)
-            return result;
+        if (victim < 0) return result;
         const Channel& channel = channels[voices[victim].channel];
         result.outputKey = channel.outputKey;
         result.channel = voices[victim].channel;
         releaseVoiceAt(victim);
         return result;
     }
-    if (voiceMode != kVoiceModeMono)
-        return result;
+    if (voiceMode != kVoiceModeMono) return result;
 
     const int sounding = monoKey();
-    if (sounding < 0)
-        return result;
+    if (sounding < 0) return result;
     bool take = false;
     switch (notePriority) {
-    case kPriorityLast: take = true; break;
-    case kPriorityFirst: take = key == sounding; break;
-    case kPriorityLow: take = key <= sounding; break;
-    case kPriorityHigh: take = key >= sounding; break;
+        case kPriorityLast: take = true; break;
+        case kPriorityFirst: take = key == sounding; break;
+        case kPriorityLow: take = key <= sounding; break;
+        case kPriorityHigh: take = key >= sounding; break;
     }
     const int channelNumber = monoChannel();
     if (take) {
@@ -271,14 +248,14 @@ std::uint16_t VoiceManager::setWheel(int inChannel, double semitones)
 {
     inChannel &= 15;
     wheel = semitones;
-    const bool ownWheel = (voiceMode == kVoiceModeMPE && mpeReceive) || (voiceMode == kVoiceModeMono && mask == kKeepChannel);
+    const bool ownWheel =
+        (voiceMode == kVoiceModeMPE && mpeReceive) || (voiceMode == kVoiceModeMono && mask == kKeepChannel);
     if (ownWheel) {
         channels[inChannel].wheel = semitones;
         return static_cast<std::uint16_t>(1u << inChannel);
     }
     for (int c = 0; c < 16; ++c)
-        if ((mask >> c) & 1u)
-            channels[c].wheel = semitones;
+        if ((mask >> c) & 1u) channels[c].wheel = semitones;
     return mask;
 }
 
@@ -287,8 +264,7 @@ double VoiceManager::mpeWheelPart(const Channel& c) const
     const int o = c.outputKey & 127;
     const double w = c.wheel;
     const double h = continuous ? tuning.current[o] : c.referenceFrequency;
-    if (!(h > 0.0) || !std::isfinite(w))
-        return 0.0;
+    if (!(h > 0.0) || !std::isfinite(w)) return 0.0;
     // A per-note bend of whole semitones lands on the neighbouring keys' tuned pitches.
     auto pitchOf = [&](double step) {
         const int index = static_cast<int>(std::clamp(o + step, 0.0, 127.0));
@@ -306,8 +282,8 @@ double VoiceManager::channelBend(int channelNumber, bool includeGlide)
     double bend = 0.0;
     if (c.inputKey != 255) {
         const int i = c.inputKey & 127, o = c.outputKey & 127;
-        bend += (continuous ? tuning.tuningOffset(i) : c.tuningOffset)
-                + 12.0 * std::log2(tuning.instrumentFrequency(i) / tuning.instrumentFrequency(o));
+        bend += (continuous ? tuning.tuningOffset(i) : c.tuningOffset) +
+                12.0 * std::log2(tuning.instrumentFrequency(i) / tuning.instrumentFrequency(o));
     }
     if (voiceMode == kVoiceModeMPE && mpeReceive)
         bend += mpeWheelPart(c);
@@ -315,8 +291,7 @@ double VoiceManager::channelBend(int channelNumber, bool includeGlide)
         bend += c.wheel;
     else
         bend += wheel;
-    if (includeGlide)
-        bend += voiceMode == kVoiceModeMono ? sharedGlide.offset() : c.glide.offset();
+    if (includeGlide) bend += voiceMode == kVoiceModeMono ? sharedGlide.offset() : c.glide.offset();
     return bend;
 }
 
@@ -331,8 +306,7 @@ void VoiceManager::setGlide(bool always, double seconds, double curve, double sc
 
 void VoiceManager::applyPendingGlide()
 {
-    if (!pendingGlide.changed.exchange(false))
-        return;
+    if (!pendingGlide.changed.exchange(false)) return;
     auto apply = [&](GlideState& g) {
         g.always = pendingGlide.always.load();
         g.scaling = pendingGlide.scaling.load();
@@ -340,20 +314,17 @@ void VoiceManager::applyPendingGlide()
         g.setTime(pendingGlide.seconds.load());
     };
     apply(sharedGlide);
-    for (Channel& c : channels)
-        apply(c.glide);
+    for (Channel& c : channels) apply(c.glide);
 }
 
 void VoiceManager::advanceClock(double now)
 {
     applyPendingGlide();
     auto tick = [now](GlideState& g) {
-        if (g.gliding)
-            g.elapsed = now - g.startTime;
+        if (g.gliding) g.elapsed = now - g.startTime;
     };
     tick(sharedGlide);
-    for (Channel& c : channels)
-        tick(c.glide);
+    for (Channel& c : channels) tick(c.glide);
 }
 
 bool VoiceManager::isGliding(int channelNumber) const
@@ -367,15 +338,13 @@ bool VoiceManager::isKeySounding(int key, int channelNumber) const
     if (channelNumber >= 0 && channelNumber <= 15)
         return channels[channelNumber].active && channels[channelNumber].inputKey == key;
     for (const Channel& c : channels)
-        if (c.active && c.inputKey == key)
-            return true;
+        if (c.active && c.inputKey == key) return true;
     return false;
 }
 
 void VoiceManager::reset()
 {
-    for (Channel& c : channels)
-        c.reset();
+    for (Channel& c : channels) c.reset();
     sharedGlide.reset();
     voiceCount = 0;
     setMonoVoice(-1, monoChannel());
@@ -384,19 +353,16 @@ void VoiceManager::reset()
 
 int bendValue(double semitones, double downRange, double upRange)
 {
-    if (!std::isfinite(semitones))
-        return 8192;
+    if (!std::isfinite(semitones)) return 8192;
     const double s = std::clamp(semitones, -std::max(downRange, 0.0), std::max(upRange, 0.0));
     // A zero range in the bend's direction leaves the bend at centre.
-    if (s < 0.0)
-        return downRange > 0.0 ? static_cast<int>(std::trunc(s * 8192.0 / downRange + 8192.0)) : 8192;
+    if (s < 0.0) return downRange > 0.0 ? static_cast<int>(std::trunc(s * 8192.0 / downRange + 8192.0)) : 8192;
     return upRange > 0.0 ? static_cast<int>(std::trunc(s * 8191.0 / upRange + 8192.0)) : 8192;
 }
 
 double wheelSemitones(int value, double downRange, double upRange)
 {
     value = std::clamp(value, 0, 16383);
-    if (value < 8192)
-        return -(8192 - value) / 8192.0 * downRange;
+    if (value < 8192) return -(8192 - value) / 8192.0 * downRange;
     return (value - 8192) / 8191.0 * upRange;
 }

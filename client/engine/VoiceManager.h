@@ -16,17 +16,17 @@ struct Channel {
     virtual void reset();
 
     bool active = false;
-    int inputKey = 255;           // 255: none
+    int inputKey = 255;  // 255: none
     int outputKey = 255;
-    double tuningOffset = 0.0;    // semitones, captured at note-on
-    double wheel = 0.0;           // semitones, per-channel bend of MPE input
+    double tuningOffset = 0.0;  // semitones, captured at note-on
+    double wheel = 0.0;         // semitones, per-channel bend of MPE input
     double referenceFrequency = 0.0;
     GlideState glide;
 };
 
 struct StealResult {
     int outputKey = -1;
-    int channel = 255;            // 255: nothing to turn off
+    int channel = 255;  // 255: nothing to turn off
     double monoOffset = 0.0;
 };
 

@@ -17,17 +17,20 @@ struct CreatorValue {
     float floatValue = 0.0f;
     Ratio ratio{0.0, 0.0};
 
-    static CreatorValue fromInt(int32_t v) {
+    static CreatorValue fromInt(int32_t v)
+    {
         CreatorValue c;
         c.intValue = v;
         return c;
     }
-    static CreatorValue fromFloat(float v) {
+    static CreatorValue fromFloat(float v)
+    {
         CreatorValue c;
         c.floatValue = v;
         return c;
     }
-    static CreatorValue fromRatio(double num, double den) {
+    static CreatorValue fromRatio(double num, double den)
+    {
         CreatorValue c;
         c.ratio = Ratio{num, den};
         return c;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-template <class T> class LockedAccessPtr;
+template <class T>
+class LockedAccessPtr;
 class LIMConvert;
 class Scale;
 class Macros;

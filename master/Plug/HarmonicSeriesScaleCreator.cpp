@@ -35,7 +35,7 @@ int64_t harmonicNumber(int64_t index)
     return index - 1;
 }
 
-} // namespace
+}  // namespace
 
 HarmonicSeriesScaleCreator::HarmonicSeriesScaleCreator(const std::vector<CreatorParamGroup>& groupList,
                                                        CurrentScaleAccessor accessor)
@@ -72,8 +72,7 @@ std::vector<CreatorStep> HarmonicSeriesScaleCreator::create(LockedAccessPtr<Scal
     return steps;
 }
 
-void HarmonicSeriesScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int index,
-                                                   const CreatorValue& value)
+void HarmonicSeriesScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int index, const CreatorValue& value)
 {
     // UPPER stays at or above LOWER: moving one past the other drags it along.
     if (index == kUpper && value.intValue < cellOf(scale.get(), kLower).intValue)

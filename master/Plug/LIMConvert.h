@@ -28,11 +28,11 @@ public:
     double unitsPerPeriod;
     double periodNum;
     double periodDen;
-    double periodValue = 0.0; // derived
-    double logPeriod = 0.0;   // derived
+    double periodValue = 0.0;  // derived
+    double logPeriod = 0.0;    // derived
     std::string unitName;
-    std::string unitNameUpper;       // derived
-    std::string unitNameCapitalised; // derived
+    std::string unitNameUpper;        // derived
+    std::string unitNameCapitalised;  // derived
 };
 
 // The interval of the given number of units: exact integer powers of the

@@ -65,8 +65,8 @@ enum MacroParamId : int32_t {
     kSetupPrimeTableMaxExp = 714
 };
 
-constexpr int kMacroTableSize = 2048;      // random values and morph factors per macro
-constexpr int kSwitchValueCount = 128;      // stored values of a Switch destination
+constexpr int kMacroTableSize = 2048;                       // random values and morph factors per macro
+constexpr int kSwitchValueCount = 128;                      // stored values of a Switch destination
 constexpr double kDefaultConvertError = 1.029302236643492;  // 50 cents
 
 // A Bend destination: the amount applied to the listed step indices.

@@ -13,20 +13,24 @@
 namespace {
 
 // Writers omit a value equal to its default.
-void addNumberUnless(cJSON* object, const char* key, double value, double omitted) {
+void addNumberUnless(cJSON* object, const char* key, double value, double omitted)
+{
     if (value != omitted) cJSON_AddNumberToObject(object, key, value);
 }
 
-void addTrueOnly(cJSON* object, const char* key, bool value) {
+void addTrueOnly(cJSON* object, const char* key, bool value)
+{
     if (value) cJSON_AddTrueToObject(object, key);
 }
 
-void addRatio(cJSON* object, const char* numKey, const char* denKey, const Ratio& r) {
+void addRatio(cJSON* object, const char* numKey, const char* denKey, const Ratio& r)
+{
     addNumberUnless(object, numKey, r.num, 1.0);
     addNumberUnless(object, denKey, r.den, 1.0);
 }
 
-cJSON* intArray(const std::vector<int32_t>& values) {
+cJSON* intArray(const std::vector<int32_t>& values)
+{
     cJSON* array = cJSON_CreateArray();
     for (int32_t v : values) cJSON_AddItemToArray(array, cJSON_CreateNumber(v));
     return array;
@@ -36,7 +40,8 @@ const cJSON* item(const cJSON* node, const char* key) { return cJSON_GetObjectIt
 
 // Integer members: the stored number truncated towards zero (saturating);
 // an absent or non-numeric item gives the default.
-int32_t readInt(const cJSON* node, const char* key, int32_t fallback) {
+int32_t readInt(const cJSON* node, const char* key, int32_t fallback)
+{
     const cJSON* it = item(node, key);
     if (!cJSON_IsNumber(it)) return fallback;
     const double v = std::trunc(it->valuedouble);
@@ -45,19 +50,22 @@ int32_t readInt(const cJSON* node, const char* key, int32_t fallback) {
     return static_cast<int32_t>(v);
 }
 
-double readDouble(const cJSON* node, const char* key, double fallback) {
+double readDouble(const cJSON* node, const char* key, double fallback)
+{
     const cJSON* it = item(node, key);
     return cJSON_IsNumber(it) && std::isfinite(it->valuedouble) ? it->valuedouble : fallback;
 }
 
-bool readBool(const cJSON* node, const char* key) {
+bool readBool(const cJSON* node, const char* key)
+{
     const cJSON* it = item(node, key);
     return it != nullptr && !cJSON_IsFalse(it);
 }
 
 // A ratio setting is a positive, finite interval; anything else is repaired
 // to the default.
-Ratio readRatio(const cJSON* node, const char* numKey, const char* denKey, Ratio fallback) {
+Ratio readRatio(const cJSON* node, const char* numKey, const char* denKey, Ratio fallback)
+{
     const Ratio r{readDouble(node, numKey, 1.0), readDouble(node, denKey, 1.0)};
     const double v = r.num / r.den;
     return std::isfinite(v) && v > 0.0 ? r : fallback;
@@ -65,16 +73,19 @@ Ratio readRatio(const cJSON* node, const char* numKey, const char* denKey, Ratio
 
 // A step index is kept when it names a step: never negative or beyond the
 // 2048 steps a scale can have, and below stepCount when that is given.
-bool stepAccepted(int32_t step, int stepCount) {
+bool stepAccepted(int32_t step, int stepCount)
+{
     if (step < 0 || step >= kMacroTableSize) return false;
     return stepCount < 0 || step < stepCount;
 }
 
-std::vector<int32_t> readSteps(const cJSON* array, int stepCount) {
+std::vector<int32_t> readSteps(const cJSON* array, int stepCount)
+{
     std::vector<int32_t> steps;
     const cJSON* element = nullptr;
     if (!cJSON_IsArray(array)) return steps;
-    cJSON_ArrayForEach(element, array) {
+    cJSON_ArrayForEach(element, array)
+    {
         if (!cJSON_IsNumber(element)) continue;
         const double v = std::trunc(element->valuedouble);
         if (v < 0.0 || v >= kMacroTableSize) continue;
@@ -84,7 +95,8 @@ std::vector<int32_t> readSteps(const cJSON* array, int stepCount) {
     return steps;
 }
 
-cJSON* primeSettingJSON(const PrimeSetting& s) {
+cJSON* primeSettingJSON(const PrimeSetting& s)
+{
     cJSON* object = cJSON_CreateObject();
     addNumberUnless(object, "minExponent", s.minExponent, 0);
     addNumberUnless(object, "maxExponent", s.maxExponent, 0);
@@ -94,7 +106,8 @@ cJSON* primeSettingJSON(const PrimeSetting& s) {
 
 }  // namespace
 
-cJSON* Macro::toJSON() const {
+cJSON* Macro::toJSON() const
+{
     cJSON* o = cJSON_CreateObject();
     addTrueOnly(o, "bypass", bypass);
     addNumberUnless(o, "type", type, 0);
@@ -169,7 +182,8 @@ cJSON* Macro::toJSON() const {
     return o;
 }
 
-void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int version) {
+void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int version)
+{
     if (!node) return;
     stepMods.clear();
     discreteStepMods.clear();
@@ -187,7 +201,8 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     const cJSON* element = nullptr;
     const cJSON* mods = item(node, "stepMods");
     if (cJSON_IsArray(mods)) {
-        cJSON_ArrayForEach(element, mods) {
+        cJSON_ArrayForEach(element, mods)
+        {
             StepMod mod;
             mod.steps = readSteps(item(element, "steps"), stepCount);
             if (mod.steps.empty()) continue;
@@ -197,7 +212,8 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     }
     const cJSON* discrete = item(node, "discreteStepMods");
     if (cJSON_IsArray(discrete)) {
-        cJSON_ArrayForEach(element, discrete) {
+        cJSON_ArrayForEach(element, discrete)
+        {
             if (!cJSON_IsNumber(item(element, "discreteStep"))) continue;
             const int32_t step = readInt(element, "discreteStep", -1);
             if (!stepAccepted(step, stepCount)) continue;
@@ -207,7 +223,8 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
             const cJSON* value = nullptr;
             size_t k = 0;
             if (cJSON_IsArray(values)) {
-                cJSON_ArrayForEach(value, values) {
+                cJSON_ArrayForEach(value, values)
+                {
                     if (k >= mod.values.size()) break;
                     const Ratio r{readDouble(value, "num", 1.0), readDouble(value, "den", 1.0)};
                     const double v = r.num / r.den;
@@ -239,8 +256,8 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     expandRange = readRatio(node, "expandRangeNum", "expandRangeDen", Ratio{1.0, 1.0});
     collapseRange = readRatio(node, "collapseRangeNum", "collapseRangeDen", Ratio{1.0, 1.0});
     primeLimit = readInt(node, "primeLimit", 5);
-    convertError = Ratio{readDouble(node, "convertErrorNum", kDefaultConvertError),
-                         readDouble(node, "convertErrorDen", 1.0)};
+    convertError =
+        Ratio{readDouble(node, "convertErrorNum", kDefaultConvertError), readDouble(node, "convertErrorDen", 1.0)};
     if (!(std::isfinite(convertError.value()) && convertError.value() > 0.0))
         convertError = Ratio{kDefaultConvertError, 1.0};
     tenneyHeight = readDouble(node, "tenneyHeight", 0.0);
@@ -249,7 +266,8 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     const cJSON* primes = item(node, "snapPrimes");
     if (cJSON_IsObject(primes)) {
         const cJSON* entry = nullptr;
-        cJSON_ArrayForEach(entry, primes) {
+        cJSON_ArrayForEach(entry, primes)
+        {
             const int k = entry->string ? std::atoi(entry->string) : -1;
             if (k < 0 || k >= kPrimeSettingCount) continue;
             readPrimeSetting(primeSettings[static_cast<size_t>(k)], entry);

@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::streamoff kLargestPresetFile = 16 * 1024 * 1024;
 
-bool fail(std::string* error, std::string message) {
+bool fail(std::string* error, std::string message)
+{
     if (error) *error = std::move(message);
     return false;
 }
@@ -22,7 +23,8 @@ bool fail(std::string* error, std::string message) {
 
 MacroPreset::~MacroPreset() { cJSON_Delete(tree); }
 
-std::string macroPresetText(const Macros& list, const std::vector<double>& values) {
+std::string macroPresetText(const Macros& list, const std::vector<double>& values)
+{
     cJSON* tree = list.toJSON();
     cJSON* array = cJSON_AddArrayToObject(tree, "macroVals");
     for (double v : values) cJSON_AddItemToArray(array, cJSON_CreateNumber(v));
@@ -33,7 +35,8 @@ std::string macroPresetText(const Macros& list, const std::vector<double>& value
 }
 
 bool writeMacroPresetFile(const std::string& path, const Macros& list, const std::vector<double>& values,
-                          std::string* error) {
+                          std::string* error)
+{
     const std::string text = macroPresetText(list, values);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return fail(error, "Couldn't write the macro preset \"" + path + "\".");
@@ -43,7 +46,8 @@ bool writeMacroPresetFile(const std::string& path, const Macros& list, const std
     return true;
 }
 
-bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error) {
+bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error)
+{
     cJSON_Delete(preset.tree);
     preset.tree = nullptr;
     preset.values.clear();
@@ -62,7 +66,8 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
         return fail(error, "The macro preset's \"macroVals\" is not an array.");
     }
     const cJSON* v = nullptr;
-    cJSON_ArrayForEach(v, vals) {
+    cJSON_ArrayForEach(v, vals)
+    {
         // A parameter value is normalised: anything else is brought into 0..1.
         const double x = cJSON_IsNumber(v) && std::isfinite(v->valuedouble) ? v->valuedouble : 0.0;
         values.push_back(std::clamp(x, 0.0, 1.0));
@@ -72,7 +77,8 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
     return true;
 }
 
-bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error) {
+bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error)
+{
     std::ifstream file(path, std::ios::binary);
     if (!file) return fail(error, "Couldn't open the macro preset \"" + path + "\".");
     file.seekg(0, std::ios::end);
@@ -91,7 +97,8 @@ bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::stri
 }
 
 bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, int scaleCount, int stepCount,
-                     std::vector<double>* values, std::string* error) {
+                     std::vector<double>* values, std::string* error)
+{
     if (!preset.tree) return fail(error, "No macro preset was read.");
     if (!list.fromJSON(preset.tree, scaleList, scaleCount, stepCount, error)) return false;
     if (values) {

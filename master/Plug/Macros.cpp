@@ -9,42 +9,49 @@
 #include "master/Plug/EngineServices.h"
 
 Macros::Macros(EngineServices* o, int64_t offset)
-    : parkedMacros(192), defaultMacro(std::make_unique<Macro>(kMacroTypeBend)), owner(o),
-      typeCounts(kNumMacroTypes, 0), paramOffset(offset) {
+    : parkedMacros(192), defaultMacro(std::make_unique<Macro>(kMacroTypeBend)), owner(o), typeCounts(kNumMacroTypes, 0),
+      paramOffset(offset)
+{
     defaultMacro->setType(-1);
 }
 
 Macros::Macros(const Macros& other)
     : parkedMacros(192), owner(other.owner), typeCounts(other.typeCounts), paramOffset(other.paramOffset),
-      parallel(other.parallel) {
+      parallel(other.parallel)
+{
     macros.reserve(other.macros.size());
     for (const auto& macro : other.macros) macros.push_back(std::make_unique<Macro>(*macro));
 }
 
-Macros::~Macros() {
+Macros::~Macros()
+{
     Macro* parked = nullptr;
     while (parkedMacros.try_dequeue(parked)) delete parked;
 }
 
-bool Macros::canInsertAt(int index) const {
+bool Macros::canInsertAt(int index) const
+{
     return index >= 0 && index <= kNumMacros && index <= count() && count() < kNumMacros;
 }
 
-bool Macros::insertNew(int index, int32_t type) {
+bool Macros::insertNew(int index, int32_t type)
+{
     if (!canInsertAt(index)) return false;
     macros.insert(macros.begin() + index, std::make_unique<Macro>(type));
     recountTypes();
     return true;
 }
 
-bool Macros::insert(int index, std::unique_ptr<Macro>& macro) {
+bool Macros::insert(int index, std::unique_ptr<Macro>& macro)
+{
     if (!macro || !canInsertAt(index)) return false;
     macros.insert(macros.begin() + index, std::move(macro));
     recountTypes();
     return true;
 }
 
-void Macros::removeAt(int index) {
+void Macros::removeAt(int index)
+{
     if (index < 0 || index >= count()) return;
     std::unique_ptr<Macro> removed = std::move(macros[static_cast<size_t>(index)]);
     macros.erase(macros.begin() + index);
@@ -52,13 +59,15 @@ void Macros::removeAt(int index) {
     recountTypes();
 }
 
-void Macros::park(std::unique_ptr<Macro> macro) {
+void Macros::park(std::unique_ptr<Macro> macro)
+{
     Macro* raw = macro.release();
     // A macro the queue cannot take (no memory) is destroyed at once.
     if (!parkedMacros.enqueue(raw)) delete raw;
 }
 
-void Macros::clear(bool parkThem) {
+void Macros::clear(bool parkThem)
+{
     std::lock_guard<std::mutex> lock(mutex);
     if (parkThem)
         for (auto& macro : macros) park(std::move(macro));
@@ -66,7 +75,8 @@ void Macros::clear(bool parkThem) {
     std::fill(typeCounts.begin(), typeCounts.end(), 0);
 }
 
-Macro* Macros::macroAt(double index) {
+Macro* Macros::macroAt(double index)
+{
     std::lock_guard<std::mutex> lock(mutex);
     if (macros.empty()) return defaultMacro.get();
     const double last = static_cast<double>(macros.size() - 1);
@@ -74,25 +84,29 @@ Macro* Macros::macroAt(double index) {
     return macros[static_cast<size_t>(clamped)].get();
 }
 
-void Macros::drainParkedMacros() {
+void Macros::drainParkedMacros()
+{
     Macro* parked = nullptr;
     while (parkedMacros.try_dequeue(parked)) delete parked;
 }
 
-void Macros::recountTypes() {
+void Macros::recountTypes()
+{
     std::fill(typeCounts.begin(), typeCounts.end(), 0);
     for (const auto& macro : macros)
         if (macro->type >= 0 && macro->type < static_cast<int32_t>(typeCounts.size())) ++typeCounts[macro->type];
 }
 
-bool Macros::hasMorphScaleMacro() {
+bool Macros::hasMorphScaleMacro()
+{
     if (typeCounts.size() <= kMacroTypeScaleMorph || typeCounts[kMacroTypeScaleMorph] <= 0) return false;
     for (const auto& macro : macros)
         if (macro->type == kMacroTypeScaleMorph && !macro->fixedScale) return true;
     return false;
 }
 
-cJSON* Macros::toJSON() const {
+cJSON* Macros::toJSON() const
+{
     cJSON* object = cJSON_CreateObject();
     if (!macros.empty()) {
         cJSON* array = cJSON_AddArrayToObject(object, "macros");
@@ -103,7 +117,8 @@ cJSON* Macros::toJSON() const {
     return object;
 }
 
-bool Macros::validateJSON(const cJSON* node, std::string* error) {
+bool Macros::validateJSON(const cJSON* node, std::string* error)
+{
     auto fail = [error](std::string message) {
         if (error) *error = std::move(message);
         return false;
@@ -116,22 +131,25 @@ bool Macros::validateJSON(const cJSON* node, std::string* error) {
     if (!cJSON_IsArray(list)) return fail("The macro list's \"macros\" is not an array.");
     const int size = cJSON_GetArraySize(list);
     if (size > kNumMacros)
-        return fail("The macro list holds " + std::to_string(size) + " macros; at most " +
-                    std::to_string(kNumMacros) + " are allowed.");
+        return fail("The macro list holds " + std::to_string(size) + " macros; at most " + std::to_string(kNumMacros) +
+                    " are allowed.");
     int index = 0;
     const cJSON* element = nullptr;
-    cJSON_ArrayForEach(element, list) {
+    cJSON_ArrayForEach(element, list)
+    {
         ++index;
         if (!cJSON_IsObject(element)) return fail("Macro " + std::to_string(index) + " is not a JSON object.");
         const cJSON* type = cJSON_GetObjectItem(element, "type");
         if (!type) continue;
-        if (!cJSON_IsNumber(type) || !(type->valuedouble >= 0.0 && type->valuedouble < static_cast<double>(kNumMacroTypes)))
+        if (!cJSON_IsNumber(type) ||
+            !(type->valuedouble >= 0.0 && type->valuedouble < static_cast<double>(kNumMacroTypes)))
             return fail("Macro " + std::to_string(index) + " has an unknown type.");
     }
     return true;
 }
 
-bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error) {
+bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error)
+{
     if (node && !validateJSON(node, error)) return false;
     clear(true);
     if (!node) return true;
@@ -143,7 +161,8 @@ bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int
         version = v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0;
     }
     const cJSON* element = nullptr;
-    cJSON_ArrayForEach(element, cJSON_GetObjectItem(node, "macros")) {
+    cJSON_ArrayForEach(element, cJSON_GetObjectItem(node, "macros"))
+    {
         const cJSON* type = cJSON_GetObjectItem(element, "type");
         if (skipAdjusters && cJSON_IsNumber(type) && static_cast<int>(type->valuedouble) == kMacroTypePriorityAdjuster)
             continue;

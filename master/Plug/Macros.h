@@ -64,8 +64,7 @@ public:
     // Replaces the list with the stored one. A null node empties it. A node
     // that is not a usable macro list is refused with a message in *error and
     // the list stays as it was.
-    bool fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount,
-                  std::string* error = nullptr);
+    bool fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error = nullptr);
     // The checks fromJSON makes before it touches the list.
     static bool validateJSON(const cJSON* node, std::string* error);
 
@@ -78,8 +77,7 @@ public:
     double switchStepRatio(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                            bool* allMarked);
     double macroReferenceFactor(int m, bool editing, const std::vector<double>* adjustments);
-    double referenceFactor(MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
-                           bool* allMarked);
+    double referenceFactor(MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros, bool* allMarked);
     double macroNoteMorphFactor(int note, int m);
     double noteMorphFactor(int note, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                            bool* allMarked);

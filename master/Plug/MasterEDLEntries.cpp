@@ -31,8 +31,7 @@ void joined(std::ostream& out, const List& items, Write write)
 {
     bool first = true;
     for (const auto& item : items) {
-        if (!first)
-            out << ", ";
+        if (!first) out << ", ";
         first = false;
         write(out, item);
     }
@@ -44,7 +43,7 @@ void joinedValues(std::ostream& out, const List& items)
     joined(out, items, [](std::ostream& o, const auto& v) { o << v; });
 }
 
-} // namespace
+}  // namespace
 
 EDLEntryPtr makePlainEntry(int32_t kind) { return std::make_unique<EDLEntry>(kind, false); }
 
@@ -54,9 +53,9 @@ void logEntry(const EDLEntry& entry) { writeDebugLog("%s", entry.describe().c_st
 
 const char* ScaleListEDLEntry::actionName(int32_t action)
 {
-    static const char* const names[] = {"none",   "select",      "move",        "insert",
-                                        "insertDefault", "insertDefaultCreator", "insertFiles",
-                                        "remove", "undoRemove",  "removeFiles", "load"};
+    static const char* const names[] = {
+        "none",        "select", "move",       "insert",      "insertDefault", "insertDefaultCreator",
+        "insertFiles", "remove", "undoRemove", "removeFiles", "load"};
     return nameIn(names, action);
 }
 
@@ -119,8 +118,7 @@ std::string RatioEDLEntry::describe() const
 ResetEDLEntry::ResetEDLEntry(int32_t action, int32_t scale, const Scale* copyFrom, bool newEdit)
     : EDLEntry(kEDLReset, newEdit), action(action), scale(scale),
       savedScale(copyFrom ? std::make_unique<Scale>(*copyFrom) : nullptr)
-{
-}
+{}
 
 ResetEDLEntry::~ResetEDLEntry() = default;
 
@@ -134,9 +132,15 @@ std::string ResetEDLEntry::describe() const { return formatted("ResetEDLEntry: a
 
 const char* TuningTableEDLEntry::actionName(int32_t action)
 {
-    static const char* const names[] = {"none",          "insertSingleTable", "insertSingleTableUndo",
-                                        "insertSingleLine", "insertSingleLineUndo", "removeSingleUndo",
-                                        "insertUndo",    "remove",            "removeUndo"};
+    static const char* const names[] = {"none",
+                                        "insertSingleTable",
+                                        "insertSingleTableUndo",
+                                        "insertSingleLine",
+                                        "insertSingleLineUndo",
+                                        "removeSingleUndo",
+                                        "insertUndo",
+                                        "remove",
+                                        "removeUndo"};
     return nameIn(names, action);
 }
 
@@ -157,7 +161,7 @@ std::string TuningTableEDLEntry::describe() const
 
 const char* KeyboardEDLEntry::actionName(int32_t action)
 {
-    static const char* const names[] = {"none", "noteOn",    "noteOff",     "map",         "undoMap",
+    static const char* const names[] = {"none",    "noteOn",    "noteOff",     "map",         "undoMap",
                                         "redoMap", "removeMap", "mouseNoteOn", "mouseNoteOff"};
     return nameIn(names, action);
 }
@@ -172,7 +176,7 @@ std::string KeyboardEDLEntry::describe() const
 
 const char* KeyboardMenuEDLEntry::actionName(int32_t action)
 {
-    static const char* const names[] = {"none",   "map",       "undoMap",    "presetMap",   "undoPresetMap",
+    static const char* const names[] = {"none",   "map",        "undoMap",    "presetMap",   "undoPresetMap",
                                         "kbmMap", "undoKbmMap", "setAutoMap", "undoAutoMap", "undoKeyboardDropMap"};
     return nameIn(names, action);
 }
@@ -180,9 +184,9 @@ const char* KeyboardMenuEDLEntry::actionName(int32_t action)
 std::string KeyboardMenuEDLEntry::describe() const
 {
     std::ostringstream out;
-    out << "KeyboardMenuEDLEntry: action=" << actionName(action) << ", scale=" << scale
-        << ", presetTag=" << presetTag << ", mapStart=" << mapStart << ", mapSize=" << mapSize
-        << ", refKey=" << refKey << ", refFreq=" << refFreq << ", octaves=" << octaves << "\n";
+    out << "KeyboardMenuEDLEntry: action=" << actionName(action) << ", scale=" << scale << ", presetTag=" << presetTag
+        << ", mapStart=" << mapStart << ", mapSize=" << mapSize << ", refKey=" << refKey << ", refFreq=" << refFreq
+        << ", octaves=" << octaves << "\n";
     out << "mapping: ";
     joinedValues(out, mapping);
     out << "\n";
@@ -203,7 +207,7 @@ std::string KeyboardDropEDLEntry::describe() const
 
 const char* MacroListEDLEntry::actionName(int32_t action)
 {
-    static const char* const names[] = {"none",   "move",  "insertSingle", "insert",    "insertCopy",
+    static const char* const names[] = {"none",   "move",  "insertSingle", "insert",   "insertCopy",
                                         "remove", "paste", "pageGlobal",   "pageScale"};
     return nameIn(names, action);
 }
@@ -248,8 +252,7 @@ std::string MacroEDLEntry::describe() const
     std::ostringstream out;
     out << "MacroEDLEntry: action=" << actionName(action) << ", scale=" << scale << ", macro=" << macro
         << ", value=" << value << ", value2=" << value2 << ", stepModIndex=" << stepModIndex
-        << ", discreteValIndex=" << discreteValIndex << ", midiControl=" << static_cast<uint32_t>(midiControl)
-        << "\n";
+        << ", discreteValIndex=" << discreteValIndex << ", midiControl=" << static_cast<uint32_t>(midiControl) << "\n";
     for (const auto& mod : ratioMods) {
         out << "ratioMod: ratios=";
         joinedValues(out, mod->steps);
@@ -275,8 +278,7 @@ std::string AdjusterRatioEDLEntry::describe() const
 
 ReorderScaleEDLEntry::ReorderScaleEDLEntry(int32_t scale, bool newEdit)
     : EDLEntry(kEDLReorderScale, newEdit), scale(scale)
-{
-}
+{}
 
 ReorderScaleEDLEntry::~ReorderScaleEDLEntry() = default;
 
@@ -284,15 +286,11 @@ std::string ReorderScaleEDLEntry::describe() const { return formatted("ReorderSc
 
 SetModeEDLEntry::SetModeEDLEntry(int32_t scale, int32_t step, bool newEdit)
     : EDLEntry(kEDLSetMode, newEdit), scale(scale), step(step)
-{
-}
+{}
 
 SetModeEDLEntry::~SetModeEDLEntry() = default;
 
-std::string SetModeEDLEntry::describe() const
-{
-    return formatted("SetModeEDLEntry: scale=%d, step=%d\n", scale, step);
-}
+std::string SetModeEDLEntry::describe() const { return formatted("SetModeEDLEntry: scale=%d, step=%d\n", scale, step); }
 
 const char* ScaleCreatorEDLEntry::actionName(int32_t action)
 {

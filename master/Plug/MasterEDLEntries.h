@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-
-
 enum MasterEDLKind : int32_t {
     kEDLScaleList = 8,
     kEDLScale = 9,
@@ -87,11 +85,21 @@ EDLEntryPtr makePlainEntry(int32_t kind);
 class ScaleListEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kSelect, kMove, kInsert, kInsertDefault, kInsertDefaultCreator, kInsertFiles,
-        kRemove, kUndoRemove, kRemoveFiles, kLoad
+        kNone,
+        kSelect,
+        kMove,
+        kInsert,
+        kInsertDefault,
+        kInsertDefaultCreator,
+        kInsertFiles,
+        kRemove,
+        kUndoRemove,
+        kRemoveFiles,
+        kLoad
     };
     explicit ScaleListEDLEntry(int32_t action = kNone, bool newEdit = true)
-        : EDLEntry(kEDLScaleList, newEdit), action(action) {}
+        : EDLEntry(kEDLScaleList, newEdit), action(action)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
 
@@ -108,7 +116,8 @@ public:
 class ScaleEDLEntry : public EDLEntry {
 public:
     ScaleEDLEntry(int32_t scale, int32_t whichScale, bool newEdit = true)
-        : EDLEntry(kEDLScale, newEdit), scale(scale), whichScale(whichScale) {}
+        : EDLEntry(kEDLScale, newEdit), scale(scale), whichScale(whichScale)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t whichScale;  // 0 active, 1 morph, 2 reference
@@ -120,7 +129,8 @@ public:
 class ScaleNameEDLEntry : public EDLEntry {
 public:
     ScaleNameEDLEntry(int32_t scale, std::string name, bool newEdit = true)
-        : EDLEntry(kEDLScaleName, newEdit), scale(scale), name(std::move(name)) {}
+        : EDLEntry(kEDLScaleName, newEdit), scale(scale), name(std::move(name))
+    {}
     std::string describe() const override;
     int32_t scale;
     std::string name;
@@ -129,7 +139,8 @@ public:
 class ScaleDescriptionEDLEntry : public EDLEntry {
 public:
     ScaleDescriptionEDLEntry(int32_t scale, std::string description, bool newEdit = true)
-        : EDLEntry(kEDLScaleDescription, newEdit), scale(scale), description(std::move(description)) {}
+        : EDLEntry(kEDLScaleDescription, newEdit), scale(scale), description(std::move(description))
+    {}
     std::string describe() const override;
     int32_t scale;
     std::string description;
@@ -138,7 +149,8 @@ public:
 class StepsEDLEntry : public EDLEntry {
 public:
     StepsEDLEntry(int32_t scale, int32_t numSteps, bool update = true, bool newEdit = true)
-        : EDLEntry(kEDLSteps, newEdit), scale(scale), numSteps(numSteps), update(update) {}
+        : EDLEntry(kEDLSteps, newEdit), scale(scale), numSteps(numSteps), update(update)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t numSteps;
@@ -148,7 +160,8 @@ public:
 class MapEDLEntry : public EDLEntry {
 public:
     MapEDLEntry(int32_t scale, int32_t size, int32_t start, bool update = true, bool newEdit = true)
-        : EDLEntry(kEDLMap, newEdit), scale(scale), size(size), start(start), update(update) {}
+        : EDLEntry(kEDLMap, newEdit), scale(scale), size(size), start(start), update(update)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t size;   // -1 unchanged
@@ -159,7 +172,8 @@ public:
 class TonicLinkEDLEntry : public EDLEntry {
 public:
     TonicLinkEDLEntry(int32_t scale, bool linked, bool newEdit = true)
-        : EDLEntry(kEDLTonicLink, newEdit), scale(scale), linked(linked) {}
+        : EDLEntry(kEDLTonicLink, newEdit), scale(scale), linked(linked)
+    {}
     std::string describe() const override;
     int32_t scale;
     bool linked;
@@ -168,7 +182,8 @@ public:
 class RefFreqEDLEntry : public EDLEntry {
 public:
     RefFreqEDLEntry(int32_t scale, double freq, bool update = true, bool newEdit = true)
-        : EDLEntry(kEDLRefFreq, newEdit), scale(scale), freq(freq), update(update) {}
+        : EDLEntry(kEDLRefFreq, newEdit), scale(scale), freq(freq), update(update)
+    {}
     std::string describe() const override;
     int32_t scale;
     double freq;
@@ -178,7 +193,8 @@ public:
 class RefKeyEDLEntry : public EDLEntry {
 public:
     RefKeyEDLEntry(int32_t scale, int32_t noteNum, bool update = true, bool newEdit = true)
-        : EDLEntry(kEDLRefKey, newEdit), scale(scale), noteNum(noteNum), update(update) {}
+        : EDLEntry(kEDLRefKey, newEdit), scale(scale), noteNum(noteNum), update(update)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t noteNum;
@@ -188,7 +204,8 @@ public:
 class PeriodEDLEntry : public EDLEntry {
 public:
     PeriodEDLEntry(int32_t scale, double num, double den, bool update = true, bool newEdit = true)
-        : EDLEntry(kEDLPeriod, newEdit), scale(scale), num(num), den(den), update(update) {}
+        : EDLEntry(kEDLPeriod, newEdit), scale(scale), num(num), den(den), update(update)
+    {}
     std::string describe() const override;
     int32_t scale;
     double num;
@@ -199,7 +216,8 @@ public:
 class RatioEDLEntry : public EDLEntry {
 public:
     RatioEDLEntry(int32_t ratioIndex, double num, double den, bool update, int32_t step, bool newEdit = true)
-        : EDLEntry(kEDLRatio, newEdit), ratioIndex(ratioIndex), num(num), den(den), update(update), step(step) {}
+        : EDLEntry(kEDLRatio, newEdit), ratioIndex(ratioIndex), num(num), den(den), update(update), step(step)
+    {}
     std::string describe() const override;
     int32_t ratioIndex;  // the scale index
     double num;
@@ -230,11 +248,19 @@ struct IndexedRatio {
 class TuningTableEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kInsertSingleTable, kInsertSingleTableUndo, kInsertSingleLine, kInsertSingleLineUndo,
-        kRemoveSingleUndo, kInsertUndo, kRemove, kRemoveUndo
+        kNone,
+        kInsertSingleTable,
+        kInsertSingleTableUndo,
+        kInsertSingleLine,
+        kInsertSingleLineUndo,
+        kRemoveSingleUndo,
+        kInsertUndo,
+        kRemove,
+        kRemoveUndo
     };
     explicit TuningTableEDLEntry(int32_t action = kNone, int32_t scale = 0, bool newEdit = true)
-        : EDLEntry(kEDLTuningTable, newEdit), action(action), scale(scale) {}
+        : EDLEntry(kEDLTuningTable, newEdit), action(action), scale(scale)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
@@ -249,10 +275,19 @@ public:
 class KeyboardEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kNoteOn, kNoteOff, kMap, kUndoMap, kRedoMap, kRemoveMap, kMouseNoteOn, kMouseNoteOff
+        kNone,
+        kNoteOn,
+        kNoteOff,
+        kMap,
+        kUndoMap,
+        kRedoMap,
+        kRemoveMap,
+        kMouseNoteOn,
+        kMouseNoteOff
     };
     KeyboardEDLEntry(int32_t action, int32_t scale, int32_t noteNum, int32_t step = -1, bool newEdit = true)
-        : EDLEntry(kEDLKeyboard, newEdit), action(action), scale(scale), noteNum(noteNum), step(step) {}
+        : EDLEntry(kEDLKeyboard, newEdit), action(action), scale(scale), noteNum(noteNum), step(step)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
@@ -266,7 +301,8 @@ public:
 class KeyboardDropEDLEntry : public EDLEntry {
 public:
     KeyboardDropEDLEntry(int32_t scale, int32_t dragKey, bool altDown, bool newEdit = true)
-        : EDLEntry(kEDLKeyboardDrop, newEdit), scale(scale), dragKey(dragKey), altDown(altDown) {}
+        : EDLEntry(kEDLKeyboardDrop, newEdit), scale(scale), dragKey(dragKey), altDown(altDown)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t dragKey;
@@ -279,13 +315,22 @@ inline constexpr uint64_t kNoPresetTag = ~uint64_t{0};
 class KeyboardMenuEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kMap, kUndoMap, kPresetMap, kUndoPresetMap, kKbmMap, kUndoKbmMap, kSetAutoMap, kUndoAutoMap,
+        kNone,
+        kMap,
+        kUndoMap,
+        kPresetMap,
+        kUndoPresetMap,
+        kKbmMap,
+        kUndoKbmMap,
+        kSetAutoMap,
+        kUndoAutoMap,
         kUndoKeyboardDropMap
     };
     // presetTag: 601..612 for the preset actions, an automatic-mapping tag
     // (614..625) for the auto-mapping actions; never range-checked here.
     KeyboardMenuEDLEntry(int32_t action, int32_t scale, bool newEdit = true)
-        : EDLEntry(kEDLKeyboardMenu, newEdit), action(action), scale(scale) {}
+        : EDLEntry(kEDLKeyboardMenu, newEdit), action(action), scale(scale)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
@@ -307,11 +352,20 @@ public:
 class MacroListEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kMove, kInsertSingle, kInsert, kInsertCopy, kRemove, kPaste, kPageGlobal, kPageScale,
+        kNone,
+        kMove,
+        kInsertSingle,
+        kInsert,
+        kInsertCopy,
+        kRemove,
+        kPaste,
+        kPageGlobal,
+        kPageScale,
         kPresetLoadedNotice  // sent to the editor after a macro preset load; has no name
     };
     MacroListEDLEntry(int32_t action, int32_t scale, int32_t macro, bool newEdit = true)
-        : EDLEntry(kEDLMacroList, newEdit), action(action), scale(scale), macro(macro) {}
+        : EDLEntry(kEDLMacroList, newEdit), action(action), scale(scale), macro(macro)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
@@ -328,14 +382,35 @@ public:
 class MacroEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kType, kOp, kScaling, kMidi, kGenerator, kGeneratorAmt, kGeneratorDiscreteVal,
-        kRatioModRatioIndex, kRatioModDiscreteRatioIndex, kRatioModAmt, kRatioModDiscreteVal,
-        kRatioModAllDiscreteVals, kInsertRatioMod, kRemoveRatioMod, kInsertDiscreteRatioMod,
-        kRemoveDiscreteRatioMod, kMacroParam, kRandomRegen, kRandomStep, kRandomStepDrop, kRandomSeed,
-        kParallel, kResetDrift, kResetDriftMidi
+        kNone,
+        kType,
+        kOp,
+        kScaling,
+        kMidi,
+        kGenerator,
+        kGeneratorAmt,
+        kGeneratorDiscreteVal,
+        kRatioModRatioIndex,
+        kRatioModDiscreteRatioIndex,
+        kRatioModAmt,
+        kRatioModDiscreteVal,
+        kRatioModAllDiscreteVals,
+        kInsertRatioMod,
+        kRemoveRatioMod,
+        kInsertDiscreteRatioMod,
+        kRemoveDiscreteRatioMod,
+        kMacroParam,
+        kRandomRegen,
+        kRandomStep,
+        kRandomStepDrop,
+        kRandomSeed,
+        kParallel,
+        kResetDrift,
+        kResetDriftMidi
     };
     MacroEDLEntry(int32_t action, int32_t scale, int32_t macro, bool newEdit = true)
-        : EDLEntry(kEDLMacro, newEdit), action(action), macro(macro), scale(scale) {}
+        : EDLEntry(kEDLMacro, newEdit), action(action), macro(macro), scale(scale)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
@@ -360,7 +435,8 @@ struct AdjusterStep {
 class AdjusterRatioEDLEntry : public EDLEntry {
 public:
     explicit AdjusterRatioEDLEntry(int32_t scale, bool newEdit = true)
-        : EDLEntry(kEDLAdjusterRatio, newEdit), scale(scale) {}
+        : EDLEntry(kEDLAdjusterRatio, newEdit), scale(scale)
+    {}
     std::string describe() const override;
     int32_t scale;
     bool apply = true;
@@ -378,8 +454,7 @@ public:
 
 class MidiEDLEntry : public EDLEntry {
 public:
-    explicit MidiEDLEntry(bool internalSource = false)
-        : EDLEntry(kEDLMidi, false), internalSource(internalSource) {}
+    explicit MidiEDLEntry(bool internalSource = false) : EDLEntry(kEDLMidi, false), internalSource(internalSource) {}
     std::vector<uint8_t> messages;  // three bytes a message
     bool internalSource;
 };
@@ -387,7 +462,8 @@ public:
 class FreqMacroResetEDLEntry : public EDLEntry {
 public:
     explicit FreqMacroResetEDLEntry(int32_t scale, bool newEdit = true)
-        : EDLEntry(kEDLFreqMacroReset, newEdit), scale(scale) {}
+        : EDLEntry(kEDLFreqMacroReset, newEdit), scale(scale)
+    {}
     int32_t scale;
     ScaleHandlePtr replacement;
 };
@@ -395,8 +471,8 @@ public:
 class ScaleSelectMidiEDLEntry : public EDLEntry {
 public:
     ScaleSelectMidiEDLEntry(bool morph, int32_t midiControl, int32_t midi, int32_t stepMidi, bool newEdit = true)
-        : EDLEntry(kEDLScaleSelectMidi, newEdit), morph(morph), midiControl(midiControl), midi(midi),
-          stepMidi(stepMidi) {}
+        : EDLEntry(kEDLScaleSelectMidi, newEdit), morph(morph), midiControl(midiControl), midi(midi), stepMidi(stepMidi)
+    {}
     bool morph;
     int32_t midiControl;
     int32_t midi;
@@ -424,7 +500,8 @@ class ControllerSetupEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t { kSetModel = 1, kOpenInPort, kOpenOutPort, kOpenMidiOutPort, kSelectPortsFromPreferences };
     ControllerSetupEDLEntry(int32_t action, int32_t portIndex, std::string name)
-        : EDLEntry(kEDLControllerSetup, false), action(action), portIndex(portIndex), name(std::move(name)) {}
+        : EDLEntry(kEDLControllerSetup, false), action(action), portIndex(portIndex), name(std::move(name))
+    {}
     int32_t action;
     int32_t portIndex;
     std::string name;
@@ -433,14 +510,20 @@ public:
 class ScaleCreatorEDLEntry : public EDLEntry {
 public:
     enum Action : int32_t {
-        kNone, kCreatorSelect, kParamChange, kParamChangeUndoRedo, kEnterScaleCreator, kExitScaleCreatorOk,
+        kNone,
+        kCreatorSelect,
+        kParamChange,
+        kParamChangeUndoRedo,
+        kEnterScaleCreator,
+        kExitScaleCreatorOk,
         kExitScaleCreatorCancel
     };
     // index: the creator index, or 100000 + creator x 1000 + parameter. It
     // hides the base record's own index, which stays -1 (read it through
     // EDLEntry when the base one is meant).
     ScaleCreatorEDLEntry(int32_t action, int32_t scale, int32_t creatorOrTag, bool newEdit = true)
-        : EDLEntry(kEDLScaleCreator, newEdit), action(action), scale(scale), index(creatorOrTag) {}
+        : EDLEntry(kEDLScaleCreator, newEdit), action(action), scale(scale), index(creatorOrTag)
+    {}
     std::string describe() const override;
     static const char* actionName(int32_t action);
     int32_t action;
@@ -454,8 +537,8 @@ public:
 
 class CreatorModeEDLEntry : public EDLEntry {
 public:
-    explicit CreatorModeEDLEntry(int32_t scale, bool newEdit = true)
-        : EDLEntry(kEDLCreatorMode, newEdit), scale(scale) {}
+    explicit CreatorModeEDLEntry(int32_t scale, bool newEdit = true) : EDLEntry(kEDLCreatorMode, newEdit), scale(scale)
+    {}
     std::string describe() const override;
     int32_t scale;
     std::vector<int32_t> creatorMode;
@@ -464,7 +547,8 @@ public:
 class HarmonicStepEDLEntry : public EDLEntry {
 public:
     HarmonicStepEDLEntry(int32_t scale, int32_t step, bool enable, bool newEdit = true)
-        : EDLEntry(kEDLHarmonicStep, newEdit), scale(scale), step(step), enable(enable) {}
+        : EDLEntry(kEDLHarmonicStep, newEdit), scale(scale), step(step), enable(enable)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t step;  // -1 every step
@@ -478,7 +562,8 @@ struct CJSONDeleter {
 class SubPresetEDLEntry : public EDLEntry {
 public:
     SubPresetEDLEntry(int32_t type, int32_t scale, std::string filename, cJSON* json, bool newEdit = true)
-        : EDLEntry(kEDLSubPreset, newEdit), type(type), scale(scale), filename(std::move(filename)), json(json) {}
+        : EDLEntry(kEDLSubPreset, newEdit), type(type), scale(scale), filename(std::move(filename)), json(json)
+    {}
     std::string describe() const override;
     int32_t type;  // 2: a macro preset
     int32_t scale;
@@ -499,7 +584,8 @@ public:
 class MacroParamEDLEntry : public EDLEntry {
 public:
     MacroParamEDLEntry(int32_t scale, int32_t macro, uint64_t tag, double paramValue, bool newEdit = true)
-        : EDLEntry(kEDLMacroParam, newEdit), scale(scale), macro(macro), tag(tag), paramValue(paramValue) {}
+        : EDLEntry(kEDLMacroParam, newEdit), scale(scale), macro(macro), tag(tag), paramValue(paramValue)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t macro;
@@ -510,10 +596,10 @@ public:
 
 class MacroIntervalParamEDLEntry : public EDLEntry {
 public:
-    MacroIntervalParamEDLEntry(int32_t scale, int32_t macro, uint64_t tag, double num, double den,
-                               bool newEdit = true)
+    MacroIntervalParamEDLEntry(int32_t scale, int32_t macro, uint64_t tag, double num, double den, bool newEdit = true)
         : EDLEntry(kEDLMacroIntervalParam, newEdit), scale(scale), macro(macro), tag(tag), paramValueNum(num),
-          paramValueDen(den) {}
+          paramValueDen(den)
+    {}
     std::string describe() const override;
     int32_t scale;
     int32_t macro;
@@ -531,7 +617,8 @@ struct PrimeTableChange {
 class PrimeTableParamEDLEntry : public EDLEntry {
 public:
     PrimeTableParamEDLEntry(uint64_t tableTag, uint64_t tag, int32_t scale, int32_t macro, bool newEdit = true)
-        : EDLEntry(kEDLPrimeTableParam, newEdit), tableTag(tableTag), tag(tag), scale(scale), macro(macro) {}
+        : EDLEntry(kEDLPrimeTableParam, newEdit), tableTag(tableTag), tag(tag), scale(scale), macro(macro)
+    {}
     std::string describe() const override;
     uint64_t tableTag;  // 818 a macro's table, 819 the Setup table
     uint64_t tag;       // the column
@@ -544,7 +631,8 @@ public:
 class ResetPrimeTableEDLEntry : public EDLEntry {
 public:
     ResetPrimeTableEDLEntry(uint64_t tableTag, int32_t scale, int32_t macro, bool newEdit = true)
-        : EDLEntry(kEDLResetPrimeTable, newEdit), tableTag(tableTag), scale(scale), macro(macro) {}
+        : EDLEntry(kEDLResetPrimeTable, newEdit), tableTag(tableTag), scale(scale), macro(macro)
+    {}
     std::string describe() const override;
     uint64_t tableTag;
     int32_t scale;

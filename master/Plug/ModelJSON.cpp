@@ -23,7 +23,4 @@ std::optional<double> jsonNumber(const cJSON* item)
     return item->valuedouble;
 }
 
-bool jsonFlag(const cJSON* item)
-{
-    return item != nullptr && !cJSON_IsFalse(item);
-}
+bool jsonFlag(const cJSON* item) { return item != nullptr && !cJSON_IsFalse(item); }

@@ -20,8 +20,7 @@ struct OrvixLibrary {
     OrvixLibrary() : handle(openOrvixLibrary()), functions(bindOrvixFunctions(handle)) {}
     ~OrvixLibrary()
     {
-        if (handle)
-            dlclose(handle);
+        if (handle) dlclose(handle);
     }
     OrvixLibrary(const OrvixLibrary&) = delete;
     OrvixLibrary& operator=(const OrvixLibrary&) = delete;
@@ -38,13 +37,12 @@ OrvixLibrary& library()
 
 signed char asByte(int value) { return static_cast<signed char>(static_cast<uint8_t>(value)); }
 
-} // namespace
+}  // namespace
 
 OrvixFunctions bindOrvixFunctions(void* lib)
 {
     OrvixFunctions f;
-    if (!lib)
-        return f;
+    if (!lib) return f;
     lookUp(lib, "Orvix_HasMaster", f.hasMaster);
     lookUp(lib, "Orvix_RegisterMaster", f.registerMaster);
     lookUp(lib, "Orvix_DeregisterMaster", f.deregisterMaster);
@@ -80,80 +78,67 @@ bool callHasMaster(const void* client)
 
 void callRegisterMaster(void* master)
 {
-    if (auto f = orvixFunctions().registerMaster)
-        f(master);
+    if (auto f = orvixFunctions().registerMaster) f(master);
 }
 
 void callDeregisterMaster()
 {
-    if (auto f = orvixFunctions().deregisterMaster)
-        f();
+    if (auto f = orvixFunctions().deregisterMaster) f();
 }
 
 void callSetScaleName(const char* name)
 {
-    if (auto f = orvixFunctions().setScaleName)
-        f(name ? name : "");
+    if (auto f = orvixFunctions().setScaleName) f(name ? name : "");
 }
 
 void callSetPeriodRatio(double ratio)
 {
-    if (auto f = orvixFunctions().setPeriodRatio)
-        f(ratio);
+    if (auto f = orvixFunctions().setPeriodRatio) f(ratio);
 }
 
 void callSetMapSize(int size)
 {
-    if (auto f = orvixFunctions().setMapSize)
-        f(asByte(size));
+    if (auto f = orvixFunctions().setMapSize) f(asByte(size));
 }
 
 void callSetMapStartKey(int key)
 {
-    if (auto f = orvixFunctions().setMapStartKey)
-        f(asByte(key));
+    if (auto f = orvixFunctions().setMapStartKey) f(asByte(key));
 }
 
 void callSetRefKey(int key)
 {
-    if (auto f = orvixFunctions().setRefKey)
-        f(asByte(key));
+    if (auto f = orvixFunctions().setRefKey) f(asByte(key));
 }
 
 void callSetNoteTunings(const double* frequencies)
 {
-    if (auto f = orvixFunctions().setNoteTunings)
-        f(frequencies);
+    if (auto f = orvixFunctions().setNoteTunings) f(frequencies);
 }
 
 void callSetNoteFilter(const uint32_t* words)
 {
-    if (auto f = orvixFunctions().setNoteFilter)
-        f(words);
+    if (auto f = orvixFunctions().setNoteFilter) f(words);
 }
 
 void callSetMasterBypassed(bool bypassed)
 {
-    if (auto f = orvixFunctions().setMasterBypassed)
-        f(bypassed);
+    if (auto f = orvixFunctions().setMasterBypassed) f(bypassed);
 }
 
 void callSendDump()
 {
-    if (auto f = orvixFunctions().sendDump)
-        f();
+    if (auto f = orvixFunctions().sendDump) f();
 }
 
 void callReinitialize()
 {
-    if (auto f = orvixFunctions().reinitialize)
-        f();
+    if (auto f = orvixFunctions().reinitialize) f();
 }
 
 void callSupplyTimeInfo(const VstTimeInfo* info, int size)
 {
-    if (auto f = orvixFunctions().supplyTimeInfo)
-        f(info, size);
+    if (auto f = orvixFunctions().supplyTimeInfo) f(info, size);
 }
 
 bool callHasIPC()

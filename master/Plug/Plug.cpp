@@ -16,10 +16,7 @@ namespace {
 
 constexpr int kEditorControlTags = 4500;
 
-int32_t fourCharCode(const char* code)
-{
-    return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3];
-}
+int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
 
 void registerNamesOnce()
 {
@@ -27,12 +24,11 @@ void registerNamesOnce()
     std::call_once(once, [] { registerParameterNames(rareriParameterNames()); });
 }
 
-} // namespace
+}  // namespace
 
 StateLoadEntry::~StateLoadEntry()
 {
-    if (applied || !handshake)
-        return;
+    if (applied || !handshake) return;
     {
         std::lock_guard<std::mutex> lock(handshake->mutex);
         ++handshake->discardedPosts;
@@ -42,8 +38,7 @@ StateLoadEntry::~StateLoadEntry()
 
 Plug::Plug(audioMasterCallback audioMaster)
     : PlugBaseEDL(audioMaster, 1, kRareriNumParams, kRareriUniqueId, rareriParameterTable(), 0),
-      MacroController(this, kGlobalMacroParamOffset),
-      primeSettings(static_cast<size_t>(kPrimeSettingCount)),
+      MacroController(this, kGlobalMacroParamOffset), primeSettings(static_cast<size_t>(kPrimeSettingCount)),
       creators(*this)
 {
     setNumInputs(0);
@@ -86,19 +81,15 @@ Plug::~Plug()
     // Leave the idle timer first, so no idle call runs while the rest goes.
     removeIdleInstance(this);
     // Cleared first: nothing publishes or supplies time as master from here on.
-    if (masterRegistered.exchange(false))
-        callDeregisterMaster();
+    if (masterRegistered.exchange(false)) callDeregisterMaster();
     stats.stop();
     stopWorker();
     // A re-link the worker was applying registered this instance again.
-    if (masterRegistered.exchange(false))
-        callDeregisterMaster();
+    if (masterRegistered.exchange(false)) callDeregisterMaster();
     // Queued records may point at members (the state-load hand-over).
     EDLEntryPtr queued;
-    while (entryQueue.try_dequeue(queued))
-        queued.reset();
-    while (editorQueue.try_dequeue(queued))
-        queued.reset();
+    while (entryQueue.try_dequeue(queued)) queued.reset();
+    while (editorQueue.try_dequeue(queued)) queued.reset();
     undoHistory.clear();
     redoHistory.clear();
     setEditor(nullptr);
@@ -115,11 +106,9 @@ Plug::~Plug()
 
 ScaleHandle& Plug::entryOrFallback(int index)
 {
-    if (listBeingReplaced.load())
-        return fallbackScale;
+    if (listBeingReplaced.load()) return fallbackScale;
     ScaleHandle* handle = scales.at(index);
-    if (!handle || !handle->get())
-        return fallbackScale;
+    if (!handle || !handle->get()) return fallbackScale;
     return *handle;
 }
 
@@ -132,52 +121,43 @@ ScaleHandle& Plug::scaleAt(int n) { return entryOrFallback(n); }
 ScaleHandle& Plug::referenceScale()
 {
     const int r = referenceIndex.load();
-    if (r == -2)
-        return morphScale();
+    if (r == -2) return morphScale();
     return entryOrFallback(r);
 }
 
 bool Plug::insertNewScale(int position, const char* name)
 {
-    if (scales.full() || position < 0 || position > scales.size())
-        return false;
+    if (scales.full() || position < 0 || position > scales.size()) return false;
     auto scale = std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
     if (name && std::strcmp(name, "default") != 0) {
         std::lock_guard<Scale> lock(*scale);
-        if (!scale->load(name))
-            return false;
+        if (!scale->load(name)) return false;
     }
-    if (!insertScale(position, scale.get()))
-        return false;
+    if (!insertScale(position, scale.get())) return false;
     scale.release();
     return true;
 }
 
 bool Plug::insertScale(int position, Scale* scale)
 {
-    if (!scale || scales.full())
-        return false;
+    if (!scale || scales.full()) return false;
     auto handle = std::make_unique<ScaleHandle>(scale);
-    if (scales.insert(position, handle))
-        return true;
+    if (scales.insert(position, handle)) return true;
     handle->release();  // the caller keeps the scale
     return false;
 }
 
 void Plug::retire(ScaleHandlePtr handle)
 {
-    if (!handle)
-        return;
+    if (!handle) return;
     // Readers may still hold the handle: it waits for the editor's idle step.
     retiredScales.push(std::move(handle));
 }
 
 PrimeSettings* Plug::primeTable(uint64_t tag, int macro)
 {
-    if (tag == kGUISetupPrimeTable)
-        return &primeSettings;
-    if (tag != kGUIMacroPrimeTable || macro < 0)
-        return nullptr;
+    if (tag == kGUISetupPrimeTable) return &primeSettings;
+    if (tag != kGUIMacroPrimeTable || macro < 0) return nullptr;
     Macros* list = &macros;
     int m = macro;
     if (macro >= kNumMacros) {
@@ -189,39 +169,33 @@ PrimeSettings* Plug::primeTable(uint64_t tag, int macro)
             active->unlock();
         }
     }
-    if (m >= list->count())
-        return nullptr;
+    if (m >= list->count()) return nullptr;
     return &list->macros[static_cast<size_t>(m)]->primeSettings;
 }
 
 Ratio* Plug::macroRatioParam(int macro, uint64_t tag, int scale)
 {
-    if (macro < 0 || macro >= 2 * kNumMacros)
-        return nullptr;
+    if (macro < 0 || macro >= 2 * kNumMacros) return nullptr;
     Macros* list = &macros;
     int m = macro;
     if (macro >= kNumMacros) {
         m = macro - kNumMacros;
         list = macroList(scale < 0 ? activeIndex.load() : scale);
     }
-    if (!list || m >= list->count())
-        return nullptr;
+    if (!list || m >= list->count()) return nullptr;
     return list->macros[static_cast<size_t>(m)]->ratioParamPtr(static_cast<int32_t>(tag));
 }
 
 Macros* Plug::macroList(int s)
 {
-    if (s == -1)
-        return &macros;
-    if (!validScale(s))
-        return nullptr;
+    if (s == -1) return &macros;
+    if (!validScale(s)) return nullptr;
     return &scaleAt(s)->macros;
 }
 
 void Plug::setParameterEditing(int index, bool mark)
 {
-    if (index >= 0 && index < kRareriNumParams)
-        editingMarks[static_cast<size_t>(index)] = mark ? 1 : 0;
+    if (index >= 0 && index < kRareriNumParams) editingMarks[static_cast<size_t>(index)] = mark ? 1 : 0;
 }
 
 bool Plug::isParameterEditing(int index) const
@@ -231,8 +205,7 @@ bool Plug::isParameterEditing(int index) const
 
 bool Plug::hasActiveType4Macro()
 {
-    if (macros.hasMorphScaleMacro())
-        return true;
+    if (macros.hasMorphScaleMacro()) return true;
     ScaleHandle& active = activeScale();
     std::lock_guard<Scale> lock(*active);
     return active->macros.hasMorphScaleMacro();
@@ -247,8 +220,7 @@ void Plug::postUpdateEntry()
 void Plug::requestTuningUpdate(bool post, int /*scale*/, int /*macro*/, int /*step*/, bool /*keepSnapTables*/)
 {
     pendingTuningRequests.fetch_add(1);
-    if (post)
-        postUpdateEntry();
+    if (post) postUpdateEntry();
 }
 
 void Plug::statsBusyChanged(bool busy)
@@ -275,22 +247,19 @@ intptr_t Plug::vendorSpecific(int32_t index, intptr_t value, void* ptr, float op
 {
     if (index == fourCharCode("KYRR")) {
         for (const char* code : {"aftt", "ctrl", "mchn", "pitc"})
-            if (value == fourCharCode(code))
-                return 1;
+            if (value == fourCharCode(code)) return 1;
     }
     return PlugBaseEDL::vendorSpecific(index, value, ptr, opt);
 }
 
 int32_t Plug::canDo(char* text)
 {
-    static const char* const abilities[] = {"receiveVstEvents",     "sendVstEvents",     "receiveVstMidiEvent",
-                                            "sendVstMidiEvent",     "receiveVstMidiEvents", "sendVstMidiEvents",
-                                            "receiveVstTimeInfo",   "bypass"};
-    if (!text)
-        return 0;
+    static const char* const abilities[] = {
+        "receiveVstEvents",     "sendVstEvents",     "receiveVstMidiEvent", "sendVstMidiEvent",
+        "receiveVstMidiEvents", "sendVstMidiEvents", "receiveVstTimeInfo",  "bypass"};
+    if (!text) return 0;
     for (const char* ability : abilities)
-        if (std::strcmp(text, ability) == 0)
-            return 1;
+        if (std::strcmp(text, ability) == 0) return 1;
     return 0;
 }
 
@@ -302,8 +271,7 @@ bool Plug::setBypass(bool on)
 
 void Plug::setSampleRate(float rate)
 {
-    if (rate == 0.0f)
-        return;
+    if (rate == 0.0f) return;
     PlugBaseEDL::setSampleRate(rate);
     postUpdateEntry();
 }
@@ -336,11 +304,9 @@ void Plug::processBlock(Sample** outputs, int32_t frames, double accumulate)
         if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
             callSupplyTimeInfo(info, sizeof(VstTimeInfo));
     }
-    if (accumulate != 0.0 || !outputs)
-        return;
+    if (accumulate != 0.0 || !outputs) return;
     for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-        if (outputs[c])
-            std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames > 0 ? frames : 0));
+        if (outputs[c]) std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames > 0 ? frames : 0));
 }
 
 void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, double accumulate)
@@ -359,14 +325,12 @@ void Plug::processAudioDouble(double** /*inputs*/, double** outputs, int32_t fra
 // the active scale is republished (a run of such requests publishes once).
 void Plug::scaleChanged(Scale* scale)
 {
-    if (scale && scale == activeScale().get())
-        postUpdateEntry();
+    if (scale && scale == activeScale().get()) postUpdateEntry();
 }
 
 void Plug::updateScaleStats(Scale* scale)
 {
-    if (statsOff.load() || !scale || scale != activeScale().get())
-        return;
+    if (statsOff.load() || !scale || scale != activeScale().get()) return;
     auto request = std::make_unique<ScaleStatsRequest>();
     {
         std::lock_guard<Scale> lock(*scale);

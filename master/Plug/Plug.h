@@ -46,8 +46,8 @@ const char* rareriParameterNames();
 struct StateLoadSignal {
     std::mutex mutex;
     std::condition_variable signal;
-    bool loadActive = false;       // the worker is parked for a load
-    uint64_t discardedPosts = 0;   // load records freed before they were applied
+    bool loadActive = false;      // the worker is parked for a load
+    uint64_t discardedPosts = 0;  // load records freed before they were applied
 };
 
 // Kind 53 as the master posts it: counts itself as discarded when freed
@@ -182,8 +182,8 @@ private:
     NotedSelection noteSelection();
     // Re-selects what moved: forceActive etc. say whether the object test
     // counts or only the index.
-    void fixUpSelection(const NotedSelection& noted, int newActive, int newMorph, int newReference,
-                        bool byObject, bool force, EDLEntryList& inverse);
+    void fixUpSelection(const NotedSelection& noted, int newActive, int newMorph, int newReference, bool byObject,
+                        bool force, EDLEntryList& inverse);
     bool isActive(int scale) const { return scale == activeIndex.load(); }
     bool isMorph(int scale) const { return scale == morphIndex.load(); }
     bool isEffectiveReference(int scale) const;

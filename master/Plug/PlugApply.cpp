@@ -15,7 +15,7 @@ bool isFrequentKind(int32_t kind)
            kind == kEDLMidi || kind == kEDLController;
 }
 
-} // namespace
+}  // namespace
 
 void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
@@ -24,51 +24,49 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         stateLoad.signal.notify_all();
         return;
     }
-    if (!entry)
-        return;
-    if (entry->kind >= kEDLFirstProductKind && !isFrequentKind(entry->kind))
-        logEntry(*entry);
+    if (!entry) return;
+    if (entry->kind >= kEDLFirstProductKind && !isFrequentKind(entry->kind)) logEntry(*entry);
     switch (entry->kind) {
-    case kEDLScaleList: applyScaleList(entry, inverse); break;
-    case kEDLScale: applyScaleSelect(entry, inverse); break;
-    case kEDLScaleName:
-    case kEDLScaleDescription: applyScaleText(entry, inverse); break;
-    case kEDLSteps: applySteps(entry, inverse); break;
-    case kEDLMap: applyMap(entry, inverse); break;
-    case kEDLTonicLink: applyTonicLink(entry, inverse); break;
-    case kEDLRefFreq: applyRefFreq(entry, inverse); break;
-    case kEDLRefKey: applyRefKey(entry, inverse); break;
-    case kEDLPeriod:
-    case kEDLRatio: applyPeriodOrRatio(entry, inverse); break;
-    case kEDLReset: applyReset(entry, inverse); break;
-    case kEDLMacroList: applyMacroList(entry, inverse); break;
-    case kEDLMacroParam: applyMacroParam(entry, inverse); break;
-    case kEDLMacroIntervalParam: applyMacroIntervalParam(entry, inverse); break;
-    case kEDLPrimeTableParam: applyPrimeTableParam(entry, inverse); break;
-    case kEDLResetPrimeTable: applyResetPrimeTable(entry, inverse); break;
-    case kEDLReorderScale:
-    case kEDLSetMode: applyScaleCopyEdit(entry, inverse); break;
-    case kEDLFreqMacroReset: applyFreqMacroReset(entry, inverse); break;
-    case kEDLCreatorMode: applyCreatorMode(entry, inverse); break;
-    case kEDLHarmonicStep: applyHarmonicStep(entry, inverse); break;
-    case kEDLAdjusterRatio: applyAdjusterRatio(entry, inverse); break;
-    case kEDLTuningTable: applyTuningTable(entry, inverse); break;
-    case kEDLKeyboard: applyKeyboard(entry, inverse); break;
-    case kEDLKeyboardMenu: applyKeyboardMenu(entry, inverse); break;
-    case kEDLKeyboardDrop: applyKeyboardDrop(entry, inverse); break;
-    case kEDLSubPreset: applySubPreset(entry, inverse); break;
-    case kEDLMacro: applyMacroEdit(entry, inverse); break;
-    case kEDLScaleSelectMidi: applyScaleSelectMidi(entry, inverse); break;
-    case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
-    case kEDLPublishRequest:
-    case kEDLForcedPublishRequest:
-    case kEDLStatsBusyNotice:
-    case kEDLStatsRequest:
-    case kEDLBypassRequest:
-    case kEDLDumpRequest:
-    case kEDLLoadFromJSON:
-    case kEDLReinitialiseRequest: applyEngineRequest(entry, inverse); break;
-    default: PlugBaseEDL::applyEntry(entry, inverse); break;
+        case kEDLScaleList: applyScaleList(entry, inverse); break;
+        case kEDLScale: applyScaleSelect(entry, inverse); break;
+        case kEDLScaleName:
+        case kEDLScaleDescription: applyScaleText(entry, inverse); break;
+        case kEDLSteps: applySteps(entry, inverse); break;
+        case kEDLMap: applyMap(entry, inverse); break;
+        case kEDLTonicLink: applyTonicLink(entry, inverse); break;
+        case kEDLRefFreq: applyRefFreq(entry, inverse); break;
+        case kEDLRefKey: applyRefKey(entry, inverse); break;
+        case kEDLPeriod:
+        case kEDLRatio: applyPeriodOrRatio(entry, inverse); break;
+        case kEDLReset: applyReset(entry, inverse); break;
+        case kEDLMacroList: applyMacroList(entry, inverse); break;
+        case kEDLMacroParam: applyMacroParam(entry, inverse); break;
+        case kEDLMacroIntervalParam: applyMacroIntervalParam(entry, inverse); break;
+        case kEDLPrimeTableParam: applyPrimeTableParam(entry, inverse); break;
+        case kEDLResetPrimeTable: applyResetPrimeTable(entry, inverse); break;
+        case kEDLReorderScale:
+        case kEDLSetMode: applyScaleCopyEdit(entry, inverse); break;
+        case kEDLFreqMacroReset: applyFreqMacroReset(entry, inverse); break;
+        case kEDLCreatorMode: applyCreatorMode(entry, inverse); break;
+        case kEDLHarmonicStep: applyHarmonicStep(entry, inverse); break;
+        case kEDLAdjusterRatio: applyAdjusterRatio(entry, inverse); break;
+        case kEDLTuningTable: applyTuningTable(entry, inverse); break;
+        case kEDLKeyboard: applyKeyboard(entry, inverse); break;
+        case kEDLKeyboardMenu: applyKeyboardMenu(entry, inverse); break;
+        case kEDLKeyboardDrop: applyKeyboardDrop(entry, inverse); break;
+        case kEDLSubPreset: applySubPreset(entry, inverse); break;
+        case kEDLMacro: applyMacroEdit(entry, inverse); break;
+        case kEDLScaleSelectMidi: applyScaleSelectMidi(entry, inverse); break;
+        case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
+        case kEDLPublishRequest:
+        case kEDLForcedPublishRequest:
+        case kEDLStatsBusyNotice:
+        case kEDLStatsRequest:
+        case kEDLBypassRequest:
+        case kEDLDumpRequest:
+        case kEDLLoadFromJSON:
+        case kEDLReinitialiseRequest: applyEngineRequest(entry, inverse); break;
+        default: PlugBaseEDL::applyEntry(entry, inverse); break;
     }
 }
 
@@ -83,14 +81,12 @@ bool Plug::isEffectiveReference(int scale) const
 
 void Plug::morphRule(int scale)
 {
-    if (isMorph(scale) && !isActive(scale) && hasActiveType4Macro())
-        postUpdateEntry();
+    if (isMorph(scale) && !isActive(scale) && hasActiveType4Macro()) postUpdateEntry();
 }
 
 void Plug::referenceNotice(int scale)
 {
-    if (!isEffectiveReference(scale))
-        return;
+    if (!isEffectiveReference(scale)) return;
     EDLEntryPtr notice = makePlainEntry(kEDLReferenceChangedNotice);
     relayToEditor(notice);
 }
@@ -106,56 +102,52 @@ void Plug::storeUndo(EDLEntryPtr& entry, EDLEntryList& inverse) { inverse.push_b
 void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
 {
     auto& e = static_cast<ScaleEDLEntry&>(*entry);
-    if (e.scale >= scales.size())
-        return;
+    if (e.scale >= scales.size()) return;
     switch (e.whichScale) {
-    case 1:
-        if (e.scale < 0)
-            return;
-        if (e.scale != morphIndex.load() || e.force) {
-            morphIndex.store(e.scale);
-            ScaleHandle& morph = scaleAt(e.scale);
-            {
-                std::lock_guard<Scale> lock(*morph);
-                morph->recompute(true, false);
+        case 1:
+            if (e.scale < 0) return;
+            if (e.scale != morphIndex.load() || e.force) {
+                morphIndex.store(e.scale);
+                ScaleHandle& morph = scaleAt(e.scale);
+                {
+                    std::lock_guard<Scale> lock(*morph);
+                    morph->recompute(true, false);
+                }
+                postUpdateEntry();
             }
-            postUpdateEntry();
-        }
-        break;
-    case 0:
-        if (e.scale < 0)
-            return;
-        if (e.scale != activeIndex.load() || e.force) {
-            activeIndex.store(e.scale);
-            ScaleHandle& active = scaleAt(e.scale);
-            {
-                std::lock_guard<Scale> lock(*active);
-                active->runScaleCreator(true, false, false);
-                active->recompute(true, true);
+            break;
+        case 0:
+            if (e.scale < 0) return;
+            if (e.scale != activeIndex.load() || e.force) {
+                activeIndex.store(e.scale);
+                ScaleHandle& active = scaleAt(e.scale);
+                {
+                    std::lock_guard<Scale> lock(*active);
+                    active->runScaleCreator(true, false, false);
+                    active->recompute(true, true);
+                }
+                activeRefresh();
+                e.update = true;
+                auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+                select->indices.push_back(activeIndex.load());
+                select->reveal = true;
+                EDLEntryPtr notice = std::move(select);
+                relayToEditor(notice);
             }
-            activeRefresh();
-            e.update = true;
-            auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
-            select->indices.push_back(activeIndex.load());
-            select->reveal = true;
-            EDLEntryPtr notice = std::move(select);
-            relayToEditor(notice);
-        }
-        break;
-    case 2:
-        if (e.scale < -2)
-            return;
-        if (e.scale != referenceIndex.load() || e.force) {
-            referenceIndex.store(e.scale);
-            const int effective = e.scale == -2 ? morphIndex.load() : e.scale;
-            if (effective >= 0) {
-                ScaleHandle& reference = scaleAt(effective);
-                std::lock_guard<Scale> lock(*reference);
-                reference->recompute(true, false);
+            break;
+        case 2:
+            if (e.scale < -2) return;
+            if (e.scale != referenceIndex.load() || e.force) {
+                referenceIndex.store(e.scale);
+                const int effective = e.scale == -2 ? morphIndex.load() : e.scale;
+                if (effective >= 0) {
+                    ScaleHandle& reference = scaleAt(effective);
+                    std::lock_guard<Scale> lock(*reference);
+                    reference->recompute(true, false);
+                }
             }
-        }
-        break;
-    default: return;
+            break;
+        default: return;
     }
     postToEditor(entry);
 }
@@ -165,10 +157,9 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
 void Plug::applyScaleText(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     const bool isName = entry->kind == kEDLScaleName;
-    const int s = isName ? static_cast<ScaleNameEDLEntry&>(*entry).scale
-                         : static_cast<ScaleDescriptionEDLEntry&>(*entry).scale;
-    if (!validScale(s))
-        return;
+    const int s =
+        isName ? static_cast<ScaleNameEDLEntry&>(*entry).scale : static_cast<ScaleDescriptionEDLEntry&>(*entry).scale;
+    if (!validScale(s)) return;
     ScaleHandle& handle = scaleAt(s);
     {
         std::lock_guard<Scale> lock(*handle);
@@ -184,8 +175,7 @@ void Plug::applyScaleText(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     if (!isActive(s)) {
         // A description reaches the editor only for the active scale.
-        if (isName)
-            postToEditor(entry);
+        if (isName) postToEditor(entry);
         return;
     }
     if (isName && masterRegistered.load() && !bypassed.load()) {
@@ -204,16 +194,14 @@ void Plug::applyScaleText(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applySteps(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<StepsEDLEntry&>(*entry);
-    if (!validScale(e.scale) || e.numSteps < 1 || e.numSteps > kMaxStepsPerPeriod)
-        return;
+    if (!validScale(e.scale) || e.numSteps < 1 || e.numSteps > kMaxStepsPerPeriod) return;
     ScaleHandle& handle = scaleAt(e.scale);
     int current = 0;
     {
         std::lock_guard<Scale> lock(*handle);
         current = handle->definition.octsize;
     }
-    if (e.numSteps == current)
-        return;
+    if (e.numSteps == current) return;
     if (!e.update) {
         e.update = true;
         return storeUndo(entry, inverse);
@@ -224,8 +212,7 @@ void Plug::applySteps(EDLEntryPtr& entry, EDLEntryList& inverse)
         handle->setNumSteps(e.numSteps);
     }
     if (isActive(e.scale)) {
-        for (int i = current; i < e.numSteps; ++i)
-            requestTuningUpdate(false, -2, -1, i, false);
+        for (int i = current; i < e.numSteps; ++i) requestTuningUpdate(false, -2, -1, i, false);
         postUpdateEntry();
     } else {
         morphRule(e.scale);
@@ -238,8 +225,7 @@ void Plug::applySteps(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<MapEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     if (!e.update) {
         e.update = true;
         return storeUndo(entry, inverse);
@@ -254,12 +240,10 @@ void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
         sizeChanges = e.size != -1 && e.size != d.mapsize;
         startChanges = e.start != -1 && e.start != d.tonickey;
     }
-    if (!sizeChanges && !startChanges)
-        return;
+    if (!sizeChanges && !startChanges) return;
     {
         std::lock_guard<Scale> lock(*handle);
-        if (sizeChanges)
-            handle->setMapSize(e.size);
+        if (sizeChanges) handle->setMapSize(e.size);
         if (startChanges) {
             if (handle->scaleCache && handle->autoMappingTag != kNoAutoMapping) {
                 if (e.start >= 0 && e.start < kNumKeys && e.start != handle->definition.tonickey) {
@@ -284,8 +268,7 @@ void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyTonicLink(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<TonicLinkEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     ScaleHandle& handle = scaleAt(e.scale);
     {
         std::lock_guard<Scale> lock(*handle);
@@ -295,8 +278,7 @@ void Plug::applyTonicLink(EDLEntryPtr& entry, EDLEntryList& inverse)
             handle->rebuildMapping(true);
         }
     }
-    if (isActive(e.scale))
-        postToEditor(entry);
+    if (isActive(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 15 ----
@@ -304,8 +286,7 @@ void Plug::applyTonicLink(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyRefFreq(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<RefFreqEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     if (!e.update) {
         e.update = true;
         return storeUndo(entry, inverse);
@@ -316,10 +297,8 @@ void Plug::applyRefFreq(EDLEntryPtr& entry, EDLEntryList& inverse)
         inverse.push_back(std::make_unique<RefFreqEDLEntry>(e.scale, handle->definition.reffreq, true, false));
         handle->setRefFreq(true, e.freq);
     }
-    if (isActive(e.scale) || isMorph(e.scale))
-        postUpdateEntry();
-    if (isActive(e.scale))
-        postToEditor(entry);
+    if (isActive(e.scale) || isMorph(e.scale)) postUpdateEntry();
+    if (isActive(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 16 ----
@@ -327,32 +306,25 @@ void Plug::applyRefFreq(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyRefKey(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<RefKeyEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     if (!e.update) {
         e.update = true;
         return storeUndo(entry, inverse);
     }
-    if (e.noteNum < 0 || e.noteNum >= kNumKeys)
-        return;
+    if (e.noteNum < 0 || e.noteNum >= kNumKeys) return;
     ScaleHandle& handle = scaleAt(e.scale);
     {
         std::lock_guard<Scale> lock(*handle);
         const ScaleDefinition& d = handle->definition;
-        if (d.mapsize < 1)
-            return;
+        if (d.mapsize < 1) return;
         int position = (e.noteNum - d.tonickey) % d.mapsize;
-        if (position < 0)
-            position += d.mapsize;
-        if (position >= static_cast<int>(d.mapping.size()) || d.mapping[static_cast<size_t>(position)] == -1)
-            return;
+        if (position < 0) position += d.mapsize;
+        if (position >= static_cast<int>(d.mapping.size()) || d.mapping[static_cast<size_t>(position)] == -1) return;
         inverse.push_back(std::make_unique<RefKeyEDLEntry>(e.scale, d.refkey, true, false));
         handle->setRefKey(e.noteNum, true);
     }
-    if (isActive(e.scale) || isMorph(e.scale))
-        postUpdateEntry();
-    if (isActive(e.scale))
-        postToEditor(entry);
+    if (isActive(e.scale) || isMorph(e.scale)) postUpdateEntry();
+    if (isActive(e.scale)) postToEditor(entry);
 }
 
 // ---- Kinds 17 and 18 ----
@@ -363,10 +335,8 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
     auto* period = isPeriod ? static_cast<PeriodEDLEntry*>(entry.get()) : nullptr;
     auto* ratio = isPeriod ? nullptr : static_cast<RatioEDLEntry*>(entry.get());
     const int s = isPeriod ? period->scale : ratio->ratioIndex;
-    if (!validScale(s))
-        return;
-    if (ratio && (ratio->step < 0 || ratio->step >= kMaxStepsPerPeriod))
-        return;
+    if (!validScale(s)) return;
+    if (ratio && (ratio->step < 0 || ratio->step >= kMaxStepsPerPeriod)) return;
     const bool update = isPeriod ? period->update : ratio->update;
     ScaleHandle& handle = scaleAt(s);
     if (update) {
@@ -382,8 +352,7 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
             handle->setStepRatio(ratio->step, 1, ratio->num, ratio->den);
         }
     }
-    if (update)
-        morphRule(s);
+    if (update) morphRule(s);
     if (isActive(s)) {
         int step = -1;
         {
@@ -404,8 +373,7 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
             ratio->update = true;
         return storeUndo(entry, inverse);
     }
-    if (isActive(s))
-        postToEditor(entry);
+    if (isActive(s)) postToEditor(entry);
 }
 
 // ---- Kind 19 ----
@@ -413,18 +381,17 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<ResetEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     std::unique_ptr<ResetEDLEntry> undo;
     if (!e.savedScale) {
         ScaleHandle& handle = scaleAt(e.scale);
         std::lock_guard<Scale> lock(*handle);
         undo = std::make_unique<ResetEDLEntry>(e.action, e.scale, handle.get());
         switch (e.action) {
-        case ResetEDLEntry::kTable: handle->revertSteps(); break;
-        case ResetEDLEntry::kMapping: handle->resetMapping(); break;
-        case ResetEDLEntry::kAll: handle->revertToSaved(); break;
-        default: break;
+            case ResetEDLEntry::kTable: handle->revertSteps(); break;
+            case ResetEDLEntry::kMapping: handle->resetMapping(); break;
+            case ResetEDLEntry::kAll: handle->revertToSaved(); break;
+            default: break;
         }
     } else {
         undo = std::make_unique<ResetEDLEntry>(e.action, e.scale, nullptr);
@@ -435,10 +402,8 @@ void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
         listBeingReplaced.store(false);
         retire(std::move(old));
         std::lock_guard<Scale> lock(*scale);
-        if (e.action == ResetEDLEntry::kTable || e.action == ResetEDLEntry::kAll)
-            scale->stepsModified = true;
-        if (e.action == ResetEDLEntry::kMapping || e.action == ResetEDLEntry::kAll)
-            scale->mappingModified = true;
+        if (e.action == ResetEDLEntry::kTable || e.action == ResetEDLEntry::kAll) scale->stepsModified = true;
+        if (e.action == ResetEDLEntry::kMapping || e.action == ResetEDLEntry::kAll) scale->mappingModified = true;
     }
     inverse.push_back(std::move(undo));
     const int s = e.scale;

@@ -30,10 +30,8 @@ void clampForLibrary(const double* in, double* out, double upperLimit)
 {
     for (int k = 0; k < kNumKeys; ++k) {
         double f = in[k];
-        if (std::isnan(f) || f < 1.0)
-            f = 1.0;
-        if (upperLimit > 0.0 && f > upperLimit)
-            f = upperLimit;
+        if (std::isnan(f) || f < 1.0) f = 1.0;
+        if (upperLimit > 0.0 && f > upperLimit) f = upperLimit;
         out[k] = f;
     }
 }
@@ -68,12 +66,11 @@ void sendTuning(const TuningSnapshot& t, double upperLimit, const uint32_t* filt
     callSetMapSize(t.mapSize);
     callSetMapStartKey(t.tonicKey);
     callSetRefKey(t.refKey);
-    if (filterBeforeTunings)
-        callSetNoteFilter(filterBeforeTunings);
+    if (filterBeforeTunings) callSetNoteFilter(filterBeforeTunings);
     callSetNoteTunings(clamped.data());
 }
 
-} // namespace
+}  // namespace
 
 void Plug::publishTuning(bool /*force*/)
 {
@@ -90,8 +87,7 @@ void Plug::publishTuning(bool /*force*/)
         std::lock_guard<std::mutex> lock(publishedTuningMutex);
         delete[] publishedTuning.exchange(table);
     }
-    if (masterRegistered.load() && !bypassed.load())
-        sendTuning(tuning, frequencyUpperLimit, nullptr);
+    if (masterRegistered.load() && !bypassed.load()) sendTuning(tuning, frequencyUpperLimit, nullptr);
 }
 
 void Plug::publishDefaultTuning()
@@ -111,24 +107,22 @@ void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
             return;
     }
     switch (kind) {
-    case kEDLPublishRequest:
-    case kEDLForcedPublishRequest:
-        publishTuning(kind == kEDLForcedPublishRequest);
-        postToEditor(entry);
-        break;
-    case kEDLStatsBusyNotice: postToEditor(entry); break;
-    case kEDLStatsRequest:
-        if (plugEd && plugEd->isOpen())
-            updateScaleStats(activeScale().get());
-        break;
-    case kEDLBypassRequest: applyBypass(); break;
-    case kEDLDumpRequest:
-        if (masterRegistered.load() && !bypassed.load())
-            callSendDump();
-        break;
-    case kEDLLoadFromJSON: applyStateLoad(entry); break;
-    case kEDLReinitialiseRequest: applyRelink(entry); break;
-    default: break;
+        case kEDLPublishRequest:
+        case kEDLForcedPublishRequest:
+            publishTuning(kind == kEDLForcedPublishRequest);
+            postToEditor(entry);
+            break;
+        case kEDLStatsBusyNotice: postToEditor(entry); break;
+        case kEDLStatsRequest:
+            if (plugEd && plugEd->isOpen()) updateScaleStats(activeScale().get());
+            break;
+        case kEDLBypassRequest: applyBypass(); break;
+        case kEDLDumpRequest:
+            if (masterRegistered.load() && !bypassed.load()) callSendDump();
+            break;
+        case kEDLLoadFromJSON: applyStateLoad(entry); break;
+        case kEDLReinitialiseRequest: applyRelink(entry); break;
+        default: break;
     }
 }
 
@@ -137,16 +131,14 @@ void Plug::applyBypass()
     const bool on = getParameter(kParamBypass) != 0.0f;
     if (on != bypassed.load()) {
         if (on) {
-            if (masterRegistered.load())
-                publishDefaultTuning();
+            if (masterRegistered.load()) publishDefaultTuning();
         } else {
             bypassed.store(false);
             requestTuningUpdate(true, -2, -1, -1, false);
         }
     }
     bypassed.store(on);
-    if (masterRegistered.load())
-        callSetMasterBypassed(on);
+    if (masterRegistered.load()) callSetMasterBypassed(on);
 }
 
 void Plug::applyRelink(EDLEntryPtr& entry)
@@ -172,17 +164,13 @@ void Plug::applyStateLoad(EDLEntryPtr& entry)
         std::lock_guard<std::mutex> lock(stateLoad.mutex);
         // Tested under the mutex: a poster that gave up because the worker
         // is stopping has left, and its flag with it.
-        if (!isRunning())
-            return;
-        if (auto* own = dynamic_cast<StateLoadEntry*>(&e))
-            own->applied = true;
-        if (e.done)
-            *e.done = true;
+        if (!isRunning()) return;
+        if (auto* own = dynamic_cast<StateLoadEntry*>(&e)) own->applied = true;
+        if (e.done) *e.done = true;
         stateLoad.loadActive = true;
     }
     stateLoad.signal.notify_all();
     std::unique_lock<std::mutex> lock(stateLoad.mutex);
-    while (stateLoad.loadActive && isRunning())
-        stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
+    while (stateLoad.loadActive && isRunning()) stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
     stateLoad.loadActive = false;
 }

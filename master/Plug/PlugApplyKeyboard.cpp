@@ -18,8 +18,7 @@ bool isBlackKey(int key)
 // The mapping position of key n, or -1 for an empty map.
 int mapPosition(const ScaleDefinition& d, int key)
 {
-    if (d.mapsize < 1)
-        return -1;
+    if (d.mapsize < 1) return -1;
     int p = (key - d.tonickey) % d.mapsize;
     return p < 0 ? p + d.mapsize : p;
 }
@@ -28,15 +27,13 @@ int mapPosition(const ScaleDefinition& d, int key)
 int stepOfKey(const ScaleDefinition& d, int key)
 {
     const int p = mapPosition(d, key);
-    if (key < 0 || key >= kNumKeys || p < 0 || p >= static_cast<int>(d.mapping.size()))
-        return -1;
+    if (key < 0 || key >= kNumKeys || p < 0 || p >= static_cast<int>(d.mapping.size())) return -1;
     return d.mapping[static_cast<size_t>(p)];
 }
 
 int entryAt(const ScaleDefinition& d, int position)
 {
-    if (position < 0 || position >= d.mapsize || position >= static_cast<int>(d.mapping.size()))
-        return -1;
+    if (position < 0 || position >= d.mapsize || position >= static_cast<int>(d.mapping.size())) return -1;
     return d.mapping[static_cast<size_t>(position)];
 }
 
@@ -48,12 +45,10 @@ void applyMappingState(Scale& s, int start, int size, const std::vector<int32_t>
     s.setMapSize(size);
     s.suspendMappingUpdates = false;
     s.setMapping(std::vector<int>(mapping.begin(), mapping.end()), false);
-    if (refKey >= 0 && refKey < kNumKeys && refKey != s.definition.refkey)
-        s.definition.refkey = refKey;
+    if (refKey >= 0 && refKey < kNumKeys && refKey != s.definition.refkey) s.definition.refkey = refKey;
     if (std::isnan(refFreq) || refFreq >= 0.0) {
         const double f = std::isnan(refFreq) ? 0.001 : std::max(refFreq, 0.001);
-        if (f != s.definition.reffreq)
-            s.definition.reffreq = f;
+        if (f != s.definition.reffreq) s.definition.reffreq = f;
     }
     s.rebuildMapping(true);
 }
@@ -64,8 +59,7 @@ void copyCurrentState(const Scale& s, KeyboardMenuEDLEntry& into, bool withFrequ
     into.mapSize = s.definition.mapsize;
     into.refKey = s.definition.refkey;
     into.mapping.assign(s.definition.mapping.begin(), s.definition.mapping.end());
-    if (withFrequency)
-        into.refFreq = s.definition.reffreq;
+    if (withFrequency) into.refFreq = s.definition.reffreq;
 }
 
 void copyRecordState(const KeyboardMenuEDLEntry& from, KeyboardMenuEDLEntry& into)
@@ -77,15 +71,13 @@ void copyRecordState(const KeyboardMenuEDLEntry& from, KeyboardMenuEDLEntry& int
     into.refFreq = from.refFreq;
 }
 
-} // namespace
+}  // namespace
 
 void Plug::mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     inverse.push_back(std::move(undo));
-    if (isActive(scale) || (isMorph(scale) && hasActiveType4Macro()))
-        postUpdateEntry();
-    if (isActive(scale))
-        postToEditor(entry);
+    if (isActive(scale) || (isMorph(scale) && hasActiveType4Macro())) postUpdateEntry();
+    if (isActive(scale)) postToEditor(entry);
 }
 
 // ---- Kind 21 ----
@@ -95,37 +87,33 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
     using K = KeyboardEDLEntry;
     auto& e = static_cast<K&>(*entry);
     switch (e.action) {
-    case K::kNoteOn:
-    case K::kNoteOff: {
-        if (e.noteNum < 0 || e.noteNum >= kNumKeys)
-            return;  // no key: it must not stand in for key noteNum & 255
-        const auto key = static_cast<uint8_t>(e.noteNum);
-        const bool on = e.action == K::kNoteOn;
-        if (!on || e.update)
-            heldNotes.erase(std::remove(heldNotes.begin(), heldNotes.end(), key), heldNotes.end());
-        if (on)
-            heldNotes.push_back(key);
-        {
-            ScaleHandle& active = activeScale();
-            std::lock_guard<Scale> lock(*active);
-            const int s = e.noteNum >= 0 && e.noteNum < kNumKeys ? stepOfKey(active->definition, e.noteNum) : -1;
-            if (s >= 0 && s <= kMaxStepsPerPeriod) {
-                int& counter = heldStepCounts[static_cast<size_t>(s)];
-                counter = on ? counter + 1 : std::max(0, counter - 1);
-                e.step = s;
+        case K::kNoteOn:
+        case K::kNoteOff: {
+            if (e.noteNum < 0 || e.noteNum >= kNumKeys) return;  // no key: it must not stand in for key noteNum & 255
+            const auto key = static_cast<uint8_t>(e.noteNum);
+            const bool on = e.action == K::kNoteOn;
+            if (!on || e.update) heldNotes.erase(std::remove(heldNotes.begin(), heldNotes.end(), key), heldNotes.end());
+            if (on) heldNotes.push_back(key);
+            {
+                ScaleHandle& active = activeScale();
+                std::lock_guard<Scale> lock(*active);
+                const int s = e.noteNum >= 0 && e.noteNum < kNumKeys ? stepOfKey(active->definition, e.noteNum) : -1;
+                if (s >= 0 && s <= kMaxStepsPerPeriod) {
+                    int& counter = heldStepCounts[static_cast<size_t>(s)];
+                    counter = on ? counter + 1 : std::max(0, counter - 1);
+                    e.step = s;
+                }
             }
+            postToEditor(entry);
+            return;
         }
-        postToEditor(entry);
-        return;
+        case K::kMap:
+        case K::kUndoMap:
+        case K::kRedoMap:
+        case K::kRemoveMap: break;
+        default: return;  // mouse notes travel through the note ring of the audio path
     }
-    case K::kMap:
-    case K::kUndoMap:
-    case K::kRedoMap:
-    case K::kRemoveMap: break;
-    default: return;  // mouse notes travel through the note ring of the audio path
-    }
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     if (!e.update) {
         e.action = K::kMap;
         e.update = true;
@@ -139,16 +127,15 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
         const ScaleDefinition& d = handle->definition;
         const int current = entryAt(d, e.noteNum);
         switch (e.action) {
-        case K::kMap: undo = std::make_unique<K>(K::kMap, e.scale, e.noteNum, current); break;
-        case K::kUndoMap:
-            undo = std::make_unique<K>(K::kRedoMap, e.scale, e.noteNum, e.step);
-            undo->refKey = e.refKey;
-            break;
-        case K::kRedoMap: undo = std::make_unique<K>(K::kRemoveMap, e.scale, e.noteNum, -1); break;
-        default: undo = std::make_unique<K>(K::kRedoMap, e.scale, e.noteNum, current); break;
+            case K::kMap: undo = std::make_unique<K>(K::kMap, e.scale, e.noteNum, current); break;
+            case K::kUndoMap:
+                undo = std::make_unique<K>(K::kRedoMap, e.scale, e.noteNum, e.step);
+                undo->refKey = e.refKey;
+                break;
+            case K::kRedoMap: undo = std::make_unique<K>(K::kRemoveMap, e.scale, e.noteNum, -1); break;
+            default: undo = std::make_unique<K>(K::kRedoMap, e.scale, e.noteNum, current); break;
         }
-        if (e.action != K::kUndoMap)
-            undo->refKey = d.refkey;
+        if (e.action != K::kUndoMap) undo->refKey = d.refkey;
         const int step = e.action == K::kMap || e.action == K::kRedoMap ? e.step : -1;
         handle->setMappingEntry(e.noteNum, step, true);
         if (e.refKey >= 0 && e.refKey < kNumKeys && e.refKey != handle->definition.refkey)
@@ -164,122 +151,115 @@ void Plug::applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     using M = KeyboardMenuEDLEntry;
     auto& e = static_cast<M&>(*entry);
-    if (!validScale(e.scale) || e.action < M::kMap || e.action > M::kUndoKeyboardDropMap)
-        return;
+    if (!validScale(e.scale) || e.action < M::kMap || e.action > M::kUndoKeyboardDropMap) return;
     ScaleHandle& handle = scaleAt(e.scale);
     EDLEntryPtr undo;
     switch (e.action) {
-    case M::kMap:
-    case M::kUndoMap:
-    case M::kUndoKeyboardDropMap: {
-        if (!e.update) {
-            e.action = M::kUndoMap;
-            e.update = true;
+        case M::kMap:
+        case M::kUndoMap:
+        case M::kUndoKeyboardDropMap: {
+            if (!e.update) {
+                e.action = M::kUndoMap;
+                e.update = true;
+                inverse.push_back(std::move(entry));
+                return;
+            }
+            std::lock_guard<Scale> lock(*handle);
+            if (e.action == M::kUndoKeyboardDropMap && e.drop) {
+                auto drop = std::make_unique<KeyboardDropEDLEntry>(e.scale, e.drop->dragKey, e.drop->altDown);
+                drop->dragSteps = std::move(e.drop->dragSteps);
+                undo = std::move(drop);
+            } else {
+                auto record = std::make_unique<M>(M::kUndoMap, e.scale);
+                if (e.action == M::kMap) {
+                    if (e.drop) {
+                        record->action = M::kUndoKeyboardDropMap;
+                        record->drop = std::move(e.drop);
+                    } else {
+                        record->action = M::kMap;
+                    }
+                    copyCurrentState(*handle, *record, true);
+                } else {
+                    if (e.kbmMapping) {
+                        record->action = M::kUndoKbmMap;
+                        record->kbmMapping = std::move(e.kbmMapping);
+                    } else if (e.presetTag != kNoPresetTag) {
+                        record->action = M::kUndoPresetMap;
+                        record->presetTag = e.presetTag;
+                        record->octaves = e.octaves;
+                    }
+                    copyRecordState(e, *record);
+                }
+                undo = std::move(record);
+            }
+            applyMappingState(*handle, e.mapStart, e.mapSize, e.mapping, e.refKey, e.refFreq);
+            break;
+        }
+        case M::kPresetMap:
+        case M::kUndoPresetMap: {
+            std::lock_guard<Scale> lock(*handle);
+            auto record = std::make_unique<M>(M::kUndoMap, e.scale);
+            record->presetTag = e.presetTag;
+            record->octaves = e.octaves;
+            if (e.action == M::kPresetMap)
+                copyCurrentState(*handle, *record, false);
+            else
+                copyRecordState(e, *record);
+            undo = std::move(record);
+            Scale& s = *handle;
+            s.suspendMappingUpdates = true;
+            const bool white = e.presetTag >= 605 && e.presetTag <= 608;
+            const bool black = e.presetTag > 608 && e.presetTag != kNoPresetTag;
+            int tonic = s.definition.tonickey;
+            if (tonic == 127 && black)
+                tonic = 126;
+            else
+                while (tonic < 127 && ((white && isBlackKey(tonic)) || (black && !isBlackKey(tonic)))) ++tonic;
+            if (tonic != s.definition.tonickey) s.setTonicKey(tonic, true);
+            const int size = e.octaves >= 1 && e.octaves <= 10 ? 12 * e.octaves : s.definition.octsize;
+            if (size != s.definition.mapsize) s.setMapSize(size);
+            s.suspendMappingUpdates = false;
+            s.autoMap(static_cast<int>(e.presetTag), true);
+            if (e.refKey >= 0 && e.refKey < kNumKeys && e.refKey != s.definition.refkey) s.definition.refkey = e.refKey;
+            s.rebuildMapping(true);
+            break;
+        }
+        case M::kKbmMap:
+        case M::kUndoKbmMap: {
+            if (!e.kbmMapping) return;
+            std::lock_guard<Scale> lock(*handle);
+            auto record = std::make_unique<M>(M::kUndoMap, e.scale);
+            record->presetTag = e.presetTag;
+            if (e.action == M::kKbmMap)
+                copyCurrentState(*handle, *record, true);
+            else
+                copyRecordState(e, *record);
+            const KbmMapping& k = *e.kbmMapping;
+            std::vector<int32_t> mapping(k.mapping.begin(), k.mapping.end());
+            mapping.resize(kNumKeys, -1);
+            applyMappingState(*handle, k.middleNote, k.mapSize, mapping, k.referenceNote, k.referenceFrequency);
+            record->kbmMapping = std::move(e.kbmMapping);
+            undo = std::move(record);
+            break;
+        }
+        case M::kSetAutoMap: {
+            {
+                std::lock_guard<Scale> lock(*handle);
+                auto record = std::make_unique<M>(M::kSetAutoMap, e.scale);
+                record->presetTag = static_cast<uint64_t>(handle->autoMappingTag);
+                record->octaves = handle->autoMappingNumOctaves;
+                inverse.push_back(std::move(record));
+                handle->autoMappingTag = static_cast<int64_t>(e.presetTag);
+                handle->autoMappingNumOctaves = e.octaves >= 1 && e.octaves <= 10 ? e.octaves : 0;
+            }
+            if (isActive(e.scale)) postToEditor(entry);
+            return;
+        }
+        case M::kUndoAutoMap:
+            e.action = M::kPresetMap;
             inverse.push_back(std::move(entry));
             return;
-        }
-        std::lock_guard<Scale> lock(*handle);
-        if (e.action == M::kUndoKeyboardDropMap && e.drop) {
-            auto drop = std::make_unique<KeyboardDropEDLEntry>(e.scale, e.drop->dragKey, e.drop->altDown);
-            drop->dragSteps = std::move(e.drop->dragSteps);
-            undo = std::move(drop);
-        } else {
-            auto record = std::make_unique<M>(M::kUndoMap, e.scale);
-            if (e.action == M::kMap) {
-                if (e.drop) {
-                    record->action = M::kUndoKeyboardDropMap;
-                    record->drop = std::move(e.drop);
-                } else {
-                    record->action = M::kMap;
-                }
-                copyCurrentState(*handle, *record, true);
-            } else {
-                if (e.kbmMapping) {
-                    record->action = M::kUndoKbmMap;
-                    record->kbmMapping = std::move(e.kbmMapping);
-                } else if (e.presetTag != kNoPresetTag) {
-                    record->action = M::kUndoPresetMap;
-                    record->presetTag = e.presetTag;
-                    record->octaves = e.octaves;
-                }
-                copyRecordState(e, *record);
-            }
-            undo = std::move(record);
-        }
-        applyMappingState(*handle, e.mapStart, e.mapSize, e.mapping, e.refKey, e.refFreq);
-        break;
-    }
-    case M::kPresetMap:
-    case M::kUndoPresetMap: {
-        std::lock_guard<Scale> lock(*handle);
-        auto record = std::make_unique<M>(M::kUndoMap, e.scale);
-        record->presetTag = e.presetTag;
-        record->octaves = e.octaves;
-        if (e.action == M::kPresetMap)
-            copyCurrentState(*handle, *record, false);
-        else
-            copyRecordState(e, *record);
-        undo = std::move(record);
-        Scale& s = *handle;
-        s.suspendMappingUpdates = true;
-        const bool white = e.presetTag >= 605 && e.presetTag <= 608;
-        const bool black = e.presetTag > 608 && e.presetTag != kNoPresetTag;
-        int tonic = s.definition.tonickey;
-        if (tonic == 127 && black)
-            tonic = 126;
-        else
-            while (tonic < 127 && ((white && isBlackKey(tonic)) || (black && !isBlackKey(tonic))))
-                ++tonic;
-        if (tonic != s.definition.tonickey)
-            s.setTonicKey(tonic, true);
-        const int size = e.octaves >= 1 && e.octaves <= 10 ? 12 * e.octaves : s.definition.octsize;
-        if (size != s.definition.mapsize)
-            s.setMapSize(size);
-        s.suspendMappingUpdates = false;
-        s.autoMap(static_cast<int>(e.presetTag), true);
-        if (e.refKey >= 0 && e.refKey < kNumKeys && e.refKey != s.definition.refkey)
-            s.definition.refkey = e.refKey;
-        s.rebuildMapping(true);
-        break;
-    }
-    case M::kKbmMap:
-    case M::kUndoKbmMap: {
-        if (!e.kbmMapping)
-            return;
-        std::lock_guard<Scale> lock(*handle);
-        auto record = std::make_unique<M>(M::kUndoMap, e.scale);
-        record->presetTag = e.presetTag;
-        if (e.action == M::kKbmMap)
-            copyCurrentState(*handle, *record, true);
-        else
-            copyRecordState(e, *record);
-        const KbmMapping& k = *e.kbmMapping;
-        std::vector<int32_t> mapping(k.mapping.begin(), k.mapping.end());
-        mapping.resize(kNumKeys, -1);
-        applyMappingState(*handle, k.middleNote, k.mapSize, mapping, k.referenceNote, k.referenceFrequency);
-        record->kbmMapping = std::move(e.kbmMapping);
-        undo = std::move(record);
-        break;
-    }
-    case M::kSetAutoMap: {
-        {
-            std::lock_guard<Scale> lock(*handle);
-            auto record = std::make_unique<M>(M::kSetAutoMap, e.scale);
-            record->presetTag = static_cast<uint64_t>(handle->autoMappingTag);
-            record->octaves = handle->autoMappingNumOctaves;
-            inverse.push_back(std::move(record));
-            handle->autoMappingTag = static_cast<int64_t>(e.presetTag);
-            handle->autoMappingNumOctaves = e.octaves >= 1 && e.octaves <= 10 ? e.octaves : 0;
-        }
-        if (isActive(e.scale))
-            postToEditor(entry);
-        return;
-    }
-    case M::kUndoAutoMap:
-        e.action = M::kPresetMap;
-        inverse.push_back(std::move(entry));
-        return;
-    default: return;
+        default: return;
     }
     mappingRefresh(e.scale, std::move(undo), entry, inverse);
 }
@@ -289,8 +269,7 @@ void Plug::applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<KeyboardDropEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     ScaleHandle& handle = scaleAt(e.scale);
     int T = 0, M = 0, steps = 0, refKey = 60;
     double refFreq = kDefaultRefFreq;
@@ -307,8 +286,7 @@ void Plug::applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     m.resize(kNumKeys, -1);
     const int K = e.dragKey;
-    if (K < 0 || K >= kNumKeys)
-        return;
+    if (K < 0 || K >= kNumKeys) return;
     int S = T;
     int newSize = M;
     const bool growsDown = T + M <= 128 || K >= T;
@@ -334,26 +312,21 @@ void Plug::applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         const int n = 2 * T + 1 - M - K - 128;
         for (int k = 0; k < n; ++k)
-            if (128 - T + k >= 0 && 128 - T + k < kNumKeys)
-                moved[static_cast<size_t>(128 - T + k)] = -1;
+            if (128 - T + k >= 0 && 128 - T + k < kNumKeys) moved[static_cast<size_t>(128 - T + k)] = -1;
         m = moved;
     }
     int j = -1;
     for (size_t i = 0; i < e.dragSteps.size(); ++i) {
         j = j + 1;
         if (e.altDown)
-            while (K + j < kNumKeys && isBlackKey(K + j) != isBlackKey(K))
-                ++j;
+            while (K + j < kNumKeys && isBlackKey(K + j) != isBlackKey(K)) ++j;
         const int p = growsDown ? K - S + j : K - S + newSize + j;
-        if (p < 0 || p >= kNumKeys)
-            break;
+        if (p < 0 || p >= kNumKeys) break;
         m[static_cast<size_t>(p)] = e.dragSteps[i];
-        if (growsDown)
-            newSize = std::max(newSize, p + 1);
+        if (growsDown) newSize = std::max(newSize, p + 1);
     }
     for (int p = 0; p < newSize && p < kNumKeys; ++p)
-        if (m[static_cast<size_t>(p)] >= steps)
-            m[static_cast<size_t>(p)] = -1;
+        if (m[static_cast<size_t>(p)] >= steps) m[static_cast<size_t>(p)] = -1;
 
     auto map = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kMap, e.scale);
     map->mapStart = S;

@@ -9,17 +9,14 @@
 void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<SubPresetEDLEntry&>(*entry);
-    if (e.type != 2 || e.scale < -1 || e.scale >= scales.size())
-        return;
+    if (e.type != 2 || e.scale < -1 || e.scale >= scales.size()) return;
     Macros* list = macroList(e.scale);
-    if (!list)
-        return;
+    if (!list) return;
     const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
     const bool shown = e.scale == -1 || isActive(e.scale);
     if (e.json) {
         e.values.clear();
-        for (int i = 0; i < list->count() && i < kNumMacros; ++i)
-            e.values.push_back(getParameter(offset + i));
+        for (int i = 0; i < list->count() && i < kNumMacros; ++i) e.values.push_back(getParameter(offset + i));
         std::string error;
         bool loaded = false;
         if (e.scale >= 0) {
@@ -29,15 +26,14 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
         } else {
             loaded = list->fromJSON(e.json.get(), false, scales.size(), -1, &error);
         }
-        if (!loaded)
-            return;  // a preset the list cannot use changes nothing
+        if (!loaded) return;  // a preset the list cannot use changes nothing
         if (shown) {
             const cJSON* values = cJSON_GetObjectItem(e.json.get(), "macroVals");
             int k = 0;
             const cJSON* value = nullptr;
-            cJSON_ArrayForEach(value, values) {
-                if (k >= list->count() || k >= kNumMacros)
-                    break;
+            cJSON_ArrayForEach(value, values)
+            {
+                if (k >= list->count() || k >= kNumMacros) break;
                 if (cJSON_IsNumber(value))
                     setValueWithGesture(offset + k, true, static_cast<float>(value->valuedouble));
                 ++k;
@@ -59,9 +55,9 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
             for (size_t k = 0; k < e.values.size() && k < static_cast<size_t>(kNumMacros); ++k)
                 setValueWithGesture(offset + static_cast<int32_t>(k), true, e.values[k]);
     }
-    if (shown)
-        postUpdateEntry();
-    EDLEntryPtr notice = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPresetLoadedNotice, e.scale, -1, false);
+    if (shown) postUpdateEntry();
+    EDLEntryPtr notice =
+        std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPresetLoadedNotice, e.scale, -1, false);
     relayToEditor(notice);
     inverse.push_back(std::move(entry));
 }

@@ -11,8 +11,7 @@
 void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<AdjusterRatioEDLEntry&>(*entry);
-    if (!validScale(e.scale) || e.steps.empty())
-        return;
+    if (!validScale(e.scale) || e.steps.empty()) return;
     auto undo = std::make_unique<AdjusterRatioEDLEntry>(e.scale);
     const bool applied = e.apply;
     if (e.apply) {
@@ -28,13 +27,10 @@ void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
         undo->steps = std::move(e.steps);
         e.steps.clear();
     }
-    if (applied)
-        morphRule(e.scale);
+    if (applied) morphRule(e.scale);
     if (isActive(e.scale)) {
-        if (applied)
-            postToEditor(entry);
-        for (const AdjusterStep& item : undo->steps)
-            requestTuningUpdate(false, -2, -1, item.step, false);
+        if (applied) postToEditor(entry);
+        for (const AdjusterStep& item : undo->steps) requestTuningUpdate(false, -2, -1, item.step, false);
         postUpdateEntry();
     }
     referenceNotice(e.scale);
@@ -49,8 +45,7 @@ void Plug::applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
     auto* mode = isMode ? static_cast<SetModeEDLEntry*>(entry.get()) : nullptr;
     auto* reorder = isMode ? nullptr : static_cast<ReorderScaleEDLEntry*>(entry.get());
     const int s = isMode ? mode->scale : reorder->scale;
-    if (!validScale(s))
-        return;
+    if (!validScale(s)) return;
     std::unique_ptr<Scale>& saved = isMode ? mode->savedScale : reorder->savedScale;
     std::unique_ptr<Scale> undoCopy;
     ScaleHandle& handle = scaleAt(s);
@@ -93,8 +88,7 @@ void Plug::applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyFreqMacroReset(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<FreqMacroResetEDLEntry&>(*entry);
-    if (!e.replacement || !e.replacement->get() || !validScale(e.scale))
-        return;
+    if (!e.replacement || !e.replacement->get() || !validScale(e.scale)) return;
     auto undo = std::make_unique<FreqMacroResetEDLEntry>(e.scale);
     listBeingReplaced.store(true);
     undo->replacement = scales.exchange(e.scale, std::move(e.replacement));
@@ -122,12 +116,11 @@ void Plug::creatorRefresh(int scale, EDLEntryPtr& entry)
 void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<ScaleCreatorEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     const int s = e.scale;
     using A = ScaleCreatorEDLEntry;
-    if (!e.update && (e.action == A::kParamChange || e.action == A::kParamChangeUndoRedo ||
-                      e.action == A::kEnterScaleCreator)) {
+    if (!e.update &&
+        (e.action == A::kParamChange || e.action == A::kParamChangeUndoRedo || e.action == A::kEnterScaleCreator)) {
         e.update = true;
         inverse.push_back(std::move(entry));
         if (isActive(s))
@@ -138,93 +131,90 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     ScaleHandle& handle = scaleAt(s);
     switch (e.action) {
-    case A::kCreatorSelect: {
-        std::lock_guard<Scale> lock(*handle);
-        inverse.push_back(std::make_unique<A>(A::kCreatorSelect, s, handle->creatorIndex));
-        handle->setScaleCreator(e.index);
-        break;
-    }
-    case A::kParamChange:
-    case A::kParamChangeUndoRedo: {
-        if (e.index < 100000)
-            return;  // no parameter tag (and no overflow below)
-        const int c = (e.index - 100000) / 1000;
-        const int p = (e.index - 100000) - c * 1000;
-        const int row = creators.parameterGroupRow(c, p);
-        const int column = creators.parameterGroupIndex(c, p);
-        const CreatorParamSpec* spec = creators.spec(row, column);
-        if (!spec)
-            return;
-        auto undo = std::make_unique<A>(A::kParamChangeUndoRedo, s, e.index);
-        CreatorValue value;
-        {
+        case A::kCreatorSelect: {
             std::lock_guard<Scale> lock(*handle);
-            const CreatorValue& cell = handle->creatorParameterCell(row, column);
-            switch (spec->valueType) {
-            case kCreatorValueInt:
-                undo->paramVal1 = cell.intValue;
-                value = CreatorValue::fromInt(static_cast<int32_t>(e.paramVal1));
-                break;
-            case kCreatorValueFloat:
-                undo->paramVal1 = cell.floatValue;
-                value = CreatorValue::fromFloat(static_cast<float>(e.paramVal1));
-                break;
-            default:
-                undo->paramVal1 = cell.ratio.num;
-                undo->paramVal2 = cell.ratio.den;
-                value = CreatorValue::fromRatio(e.paramVal1, e.paramVal2);
-                break;
+            inverse.push_back(std::make_unique<A>(A::kCreatorSelect, s, handle->creatorIndex));
+            handle->setScaleCreator(e.index);
+            break;
+        }
+        case A::kParamChange:
+        case A::kParamChangeUndoRedo: {
+            if (e.index < 100000) return;  // no parameter tag (and no overflow below)
+            const int c = (e.index - 100000) / 1000;
+            const int p = (e.index - 100000) - c * 1000;
+            const int row = creators.parameterGroupRow(c, p);
+            const int column = creators.parameterGroupIndex(c, p);
+            const CreatorParamSpec* spec = creators.spec(row, column);
+            if (!spec) return;
+            auto undo = std::make_unique<A>(A::kParamChangeUndoRedo, s, e.index);
+            CreatorValue value;
+            {
+                std::lock_guard<Scale> lock(*handle);
+                const CreatorValue& cell = handle->creatorParameterCell(row, column);
+                switch (spec->valueType) {
+                    case kCreatorValueInt:
+                        undo->paramVal1 = cell.intValue;
+                        value = CreatorValue::fromInt(static_cast<int32_t>(e.paramVal1));
+                        break;
+                    case kCreatorValueFloat:
+                        undo->paramVal1 = cell.floatValue;
+                        value = CreatorValue::fromFloat(static_cast<float>(e.paramVal1));
+                        break;
+                    default:
+                        undo->paramVal1 = cell.ratio.num;
+                        undo->paramVal2 = cell.ratio.den;
+                        value = CreatorValue::fromRatio(e.paramVal1, e.paramVal2);
+                        break;
+                }
             }
+            if (e.action == A::kParamChange)
+                creators.setParameterValue(handle, c, p, value);
+            else
+                creators.restoreParameterValue(handle, c, p, value);
+            EDLEntryPtr& next = peekNextEntry();
+            const bool moreToCome =
+                next && next->kind == kEDLScaleCreator && static_cast<A&>(*next).action == A::kParamChange;
+            if (!moreToCome) {
+                std::lock_guard<Scale> lock(*handle);
+                handle->runScaleCreator(true, false, false);
+            }
+            inverse.push_back(std::move(undo));
+            break;
         }
-        if (e.action == A::kParamChange)
-            creators.setParameterValue(handle, c, p, value);
-        else
-            creators.restoreParameterValue(handle, c, p, value);
-        EDLEntryPtr& next = peekNextEntry();
-        const bool moreToCome = next && next->kind == kEDLScaleCreator &&
-                                static_cast<A&>(*next).action == A::kParamChange;
-        if (!moreToCome) {
+        case A::kEnterScaleCreator: {
+            auto undo =
+                std::make_unique<A>(e.savedDefinition ? A::kExitScaleCreatorOk : A::kExitScaleCreatorCancel, s, -1);
+            inverse.push_back(std::move(undo));
             std::lock_guard<Scale> lock(*handle);
-            handle->runScaleCreator(true, false, false);
+            handle->createScaleCache(std::move(e.savedDefinition));
+            break;
         }
-        inverse.push_back(std::move(undo));
-        break;
-    }
-    case A::kEnterScaleCreator: {
-        auto undo = std::make_unique<A>(e.savedDefinition ? A::kExitScaleCreatorOk : A::kExitScaleCreatorCancel, s, -1);
-        inverse.push_back(std::move(undo));
-        std::lock_guard<Scale> lock(*handle);
-        handle->createScaleCache(std::move(e.savedDefinition));
-        break;
-    }
-    case A::kExitScaleCreatorOk: {
-        auto undo = std::make_unique<A>(A::kEnterScaleCreator, s, -1);
-        {
+        case A::kExitScaleCreatorOk: {
+            auto undo = std::make_unique<A>(A::kEnterScaleCreator, s, -1);
+            {
+                std::lock_guard<Scale> lock(*handle);
+                const int count = handle->scaleCache ? handle->scaleCache->octsize : 0;
+                handle->restoreFromScaleCache(true, count);
+                undo->savedDefinition = std::move(handle->scaleCache);
+            }
+            inverse.push_back(std::move(undo));
+            break;
+        }
+        case A::kExitScaleCreatorCancel: {
+            inverse.push_back(std::make_unique<A>(A::kEnterScaleCreator, s, -1));
             std::lock_guard<Scale> lock(*handle);
-            const int count = handle->scaleCache ? handle->scaleCache->octsize : 0;
-            handle->restoreFromScaleCache(true, count);
-            undo->savedDefinition = std::move(handle->scaleCache);
+            handle->restoreFromScaleCache(false, 0);
+            break;
         }
-        inverse.push_back(std::move(undo));
-        break;
+        default: return;
     }
-    case A::kExitScaleCreatorCancel: {
-        inverse.push_back(std::make_unique<A>(A::kEnterScaleCreator, s, -1));
-        std::lock_guard<Scale> lock(*handle);
-        handle->restoreFromScaleCache(false, 0);
-        break;
-    }
-    default: return;
-    }
-    if (e.update)
-        creatorRefresh(s, entry);
+    if (e.update) creatorRefresh(s, entry);
 }
 
 void Plug::applyCreatorMode(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<CreatorModeEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     auto undo = std::make_unique<CreatorModeEDLEntry>(e.scale);
     {
         ScaleHandle& handle = scaleAt(e.scale);
@@ -242,8 +232,7 @@ void Plug::applyCreatorMode(EDLEntryPtr& entry, EDLEntryList& inverse)
 void Plug::applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
 {
     auto& e = static_cast<HarmonicStepEDLEntry&>(*entry);
-    if (!validScale(e.scale))
-        return;
+    if (!validScale(e.scale)) return;
     {
         ScaleHandle& handle = scaleAt(e.scale);
         std::lock_guard<Scale> lock(*handle);
@@ -280,12 +269,13 @@ void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
     const int upper = (e.stepMidi >> 24) & 0xFF;
     const bool upperOn = (e.stepMidi & (1 << 23)) == 0;
     const bool pairsEqual = ((e.stepMidi >> 16) & 0xFF7F) == (e.stepMidi & 0xFF7F);
-    const bool refused = (selection.control == 3 && (upper == selection.word || ((e.stepMidi >> 8) & 0xFF) == selection.word)) ||
-                         (pairsEqual && upper < 128 && upperOn);
-    if (!refused)
-        selection.stepWord = e.stepMidi;
+    const bool refused =
+        (selection.control == 3 && (upper == selection.word || ((e.stepMidi >> 8) & 0xFF) == selection.word)) ||
+        (pairsEqual && upper < 128 && upperOn);
+    if (!refused) selection.stepWord = e.stepMidi;
     if (selection.control != before.control || selection.word != before.word || selection.stepWord != before.stepWord)
-        inverse.push_back(std::make_unique<ScaleSelectMidiEDLEntry>(e.morph, before.control, before.word, before.stepWord));
+        inverse.push_back(
+            std::make_unique<ScaleSelectMidiEDLEntry>(e.morph, before.control, before.word, before.stepWord));
     EDLEntryPtr notice = makePlainEntry(kEDLScaleSelectMidiNotice);
     relayToEditor(notice);
 }

@@ -13,8 +13,7 @@ std::vector<int32_t> descendingValid(const std::vector<int32_t>& indices, int co
 {
     std::vector<int32_t> out;
     for (int32_t x : indices)
-        if (x >= 0 && x < count && std::find(out.begin(), out.end(), x) == out.end())
-            out.push_back(x);
+        if (x >= 0 && x < count && std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
     std::sort(out.begin(), out.end(), std::greater<>());
     return out;
 }
@@ -24,12 +23,9 @@ std::vector<int32_t> descendingValid(const std::vector<int32_t>& indices, int co
 void followInserts(const std::vector<int32_t>& positions, int& active, int& morph, int& reference)
 {
     for (int32_t x : positions) {
-        if (x <= active)
-            ++active;
-        if (x <= morph)
-            ++morph;
-        if (reference >= 0 && x <= reference)
-            ++reference;
+        if (x <= active) ++active;
+        if (x <= morph) ++morph;
+        if (reference >= 0 && x <= reference) ++reference;
     }
 }
 
@@ -37,29 +33,24 @@ void followInserts(const std::vector<int32_t>& positions, int& active, int& morp
 void followRemovals(const std::vector<int32_t>& descending, int& active, int& morph, int& reference)
 {
     for (int32_t x : descending) {
-        if (reference > 0 && x <= reference)
-            --reference;
-        if (morph > 0 && x <= morph)
-            --morph;
-        if (active > 0 && x <= active)
-            --active;
+        if (reference > 0 && x <= reference) --reference;
+        if (morph > 0 && x <= morph) --morph;
+        if (active > 0 && x <= active) --active;
     }
 }
 
 bool isPermutation(const std::vector<int32_t>& order, int count)
 {
-    if (order.empty() || static_cast<int>(order.size()) != count)
-        return false;
+    if (order.empty() || static_cast<int>(order.size()) != count) return false;
     std::vector<bool> seen(static_cast<size_t>(count), false);
     for (int32_t x : order) {
-        if (x < 0 || x >= count || seen[static_cast<size_t>(x)])
-            return false;
+        if (x < 0 || x >= count || seen[static_cast<size_t>(x)]) return false;
         seen[static_cast<size_t>(x)] = true;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Plug::NotedSelection Plug::noteSelection()
 {
@@ -70,8 +61,7 @@ Plug::NotedSelection Plug::noteSelection()
     };
     noted.active = object(activeIndex.load());
     noted.morph = object(morphIndex.load());
-    if (referenceIndex.load() >= 0)
-        noted.reference = object(referenceIndex.load());
+    if (referenceIndex.load() >= 0) noted.reference = object(referenceIndex.load());
     return noted;
 }
 
@@ -79,10 +69,8 @@ void Plug::fixUpSelection(const NotedSelection& noted, int newActive, int newMor
                           bool force, EDLEntryList& inverse)
 {
     auto moved = [this, byObject](int index, int newIndex, Scale* was) {
-        if (newIndex != index)
-            return true;
-        if (!byObject)
-            return false;
+        if (newIndex != index) return true;
+        if (!byObject) return false;
         ScaleHandle* handle = scales.at(index);
         return (handle ? handle->get() : nullptr) != was;
     };
@@ -118,43 +106,39 @@ void Plug::applyScaleList(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<ScaleListEDLEntry&>(*entry);
     switch (e.action) {
-    case ScaleListEDLEntry::kSelect: postToEditor(entry); break;
-    case ScaleListEDLEntry::kMove: applyScaleListMove(e, entry, inverse); break;
-    case ScaleListEDLEntry::kInsert: applyScaleListInsert(e, entry, inverse); break;
-    case ScaleListEDLEntry::kInsertDefault:
-    case ScaleListEDLEntry::kInsertDefaultCreator: applyScaleListInsertDefault(e, entry, inverse); break;
-    case ScaleListEDLEntry::kInsertFiles: applyScaleListInsertFiles(e, entry, inverse); break;
-    case ScaleListEDLEntry::kRemove:
-    case ScaleListEDLEntry::kUndoRemove: applyScaleListRemove(e, entry, inverse); break;
-    case ScaleListEDLEntry::kRemoveFiles: applyScaleListRemoveFiles(e, entry, inverse); break;
-    case ScaleListEDLEntry::kLoad: applyScaleListLoad(e, entry, inverse); break;
-    default: break;
+        case ScaleListEDLEntry::kSelect: postToEditor(entry); break;
+        case ScaleListEDLEntry::kMove: applyScaleListMove(e, entry, inverse); break;
+        case ScaleListEDLEntry::kInsert: applyScaleListInsert(e, entry, inverse); break;
+        case ScaleListEDLEntry::kInsertDefault:
+        case ScaleListEDLEntry::kInsertDefaultCreator: applyScaleListInsertDefault(e, entry, inverse); break;
+        case ScaleListEDLEntry::kInsertFiles: applyScaleListInsertFiles(e, entry, inverse); break;
+        case ScaleListEDLEntry::kRemove:
+        case ScaleListEDLEntry::kUndoRemove: applyScaleListRemove(e, entry, inverse); break;
+        case ScaleListEDLEntry::kRemoveFiles: applyScaleListRemoveFiles(e, entry, inverse); break;
+        case ScaleListEDLEntry::kLoad: applyScaleListLoad(e, entry, inverse); break;
+        default: break;
     }
 }
 
 void Plug::applyScaleListMove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     const int count = scales.size();
-    if (!isPermutation(e.indices, count))
-        return;
+    if (!isPermutation(e.indices, count)) return;
     const NotedSelection noted = noteSelection();
     listBeingReplaced.store(true);
     scales.permute(e.indices);
     // Where the scale that was at old position x went.
     auto newPosition = [&e](int x) {
-        if (x < 0 || x >= static_cast<int>(e.indices.size()) || e.indices[static_cast<size_t>(x)] == x)
-            return x;
+        if (x < 0 || x >= static_cast<int>(e.indices.size()) || e.indices[static_cast<size_t>(x)] == x) return x;
         for (size_t p = 0; p < e.indices.size(); ++p)
-            if (e.indices[p] == x)
-                return static_cast<int>(p);
+            if (e.indices[p] == x) return static_cast<int>(p);
         return x;
     };
     const int a = newPosition(activeIndex.load());
     const int m = newPosition(morphIndex.load());
     const int r = referenceIndex.load() >= 0 ? newPosition(referenceIndex.load()) : referenceIndex.load();
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
-    for (int i = 0; i < count; ++i)
-        undo->indices.push_back(newPosition(i));
+    for (int i = 0; i < count; ++i) undo->indices.push_back(newPosition(i));
     listBeingReplaced.store(false);
     inverse.push_back(std::move(undo));
     postToEditor(entry);
@@ -163,8 +147,7 @@ void Plug::applyScaleListMove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntry
 
 void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
-    if (e.indices.empty() || e.indices.size() != e.scales.size())
-        return;
+    if (e.indices.empty() || e.indices.size() != e.scales.size()) return;
     const NotedSelection noted = noteSelection();
     listBeingReplaced.store(true);
     for (size_t i = 0; i < e.indices.size();) {
@@ -174,8 +157,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
         if (item && item->get() && x >= 0 && x <= scales.size()) {
             Scale* scale = item->release();
             inserted = insertScale(x, scale);
-            if (!inserted)
-                item->reset(scale);  // list full: the item keeps its scale
+            if (!inserted) item->reset(scale);  // list full: the item keeps its scale
         }
         if (inserted) {
             ++i;
@@ -186,8 +168,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     }
     listBeingReplaced.store(false);
     e.scales.clear();
-    if (e.indices.empty())
-        return;
+    if (e.indices.empty()) return;
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
@@ -207,22 +188,18 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
 void Plug::applyScaleListInsertDefault(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     const int position = e.scale;
-    if (position < 0 || position > scales.size())
-        return;
+    if (position < 0 || position > scales.size()) return;
     const char* source = e.action == ScaleListEDLEntry::kInsertDefault ? "default" : "defaultCreator";
     const NotedSelection noted = noteSelection();
     const int activeBefore = activeIndex.load();
     listBeingReplaced.store(true);
     const bool inserted = insertNewScale(position, source);
     listBeingReplaced.store(false);
-    if (!inserted)
-        return;
+    if (!inserted) return;
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    if (position <= m)
-        ++m;
-    if (r >= 0 && position <= r)
-        ++r;
+    if (position <= m) ++m;
+    if (r >= 0 && position <= r) ++r;
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemoveFiles);
     undo->indices = {position};
     undo->files = {source};
@@ -234,8 +211,7 @@ void Plug::applyScaleListInsertDefault(ScaleListEDLEntry& e, EDLEntryPtr& entry,
 
 void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
-    if (e.indices.empty() || e.indices.size() != e.files.size())
-        return;
+    if (e.indices.empty() || e.indices.size() != e.files.size()) return;
     const NotedSelection noted = noteSelection();
     const int activeBefore = activeIndex.load();
     int firstInserted = -1;
@@ -243,8 +219,7 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     for (size_t i = 0; i < e.indices.size();) {
         const int32_t x = e.indices[i];
         if (x >= 0 && x <= scales.size() && insertNewScale(x, e.files[i].c_str())) {
-            if (firstInserted < 0)
-                firstInserted = x;
+            if (firstInserted < 0) firstInserted = x;
             ++i;
         } else {
             e.indices.erase(e.indices.begin() + static_cast<std::ptrdiff_t>(i));
@@ -252,8 +227,7 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
         }
     }
     listBeingReplaced.store(false);
-    if (e.indices.empty())
-        return;
+    if (e.indices.empty()) return;
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
@@ -271,13 +245,12 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
 
 void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
-    if (e.indices.empty())
-        return;
+    if (e.indices.empty()) return;
     std::vector<int32_t> removed = descendingValid(e.indices, scales.size());
     if (!e.allowRemoveAll && !removed.empty() && static_cast<int>(removed.size()) == scales.size()) {
         // One scale always stays: the first one the record names.
-        const int32_t kept = *std::find_if(e.indices.begin(), e.indices.end(),
-                                           [this](int32_t x) { return validScale(x); });
+        const int32_t kept =
+            *std::find_if(e.indices.begin(), e.indices.end(), [this](int32_t x) { return validScale(x); });
         removed.erase(std::find(removed.begin(), removed.end(), kept));
     }
     const NotedSelection noted = noteSelection();
@@ -291,14 +264,11 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    if (std::find(removed.begin(), removed.end(), r) != removed.end())
-        r = -1;
+    if (std::find(removed.begin(), removed.end(), r) != removed.end()) r = -1;
     followRemovals(removed, a, m, r);
-    if (e.scale >= 0 && e.scale < scales.size() - static_cast<int>(removed.size()))
-        a = e.scale;
+    if (e.scale >= 0 && e.scale < scales.size() - static_cast<int>(removed.size())) a = e.scale;
     listBeingReplaced.store(true);
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
-        undo->scales.push_back(nullptr);
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) undo->scales.push_back(nullptr);
     // Highest first, so the lower positions stay put; stored lowest first.
     size_t slot = removed.size();
     for (int32_t x : removed) {
@@ -313,14 +283,12 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     }
     const bool allowAll = e.allowRemoveAll;
     postToEditor(entry);
-    if (!allowAll)
-        fixUpSelection(noted, a, m, r, true, true, inverse);
+    if (!allowAll) fixUpSelection(noted, a, m, r, true, true, inverse);
 }
 
 void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
-    if (e.indices.empty())
-        return;
+    if (e.indices.empty()) return;
     const NotedSelection noted = noteSelection();
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
     undo->selection = {activeIndex.load()};
@@ -347,14 +315,12 @@ void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     const std::vector<int32_t> selection = e.selection;
     e.indices.clear();
     postToEditor(entry);
-    if (scales.size() > 0)
-        fixUpSelection(noted, chosenActive(selection, a), m, r, true, true, inverse);
+    if (scales.size() > 0) fixUpSelection(noted, chosenActive(selection, a), m, r, true, true, inverse);
 }
 
 void Plug::applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
-    if (e.files.empty() || !validScale(e.scale))
-        return;
+    if (e.files.empty() || !validScale(e.scale)) return;
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
     undo->files = e.files;
     undo->scale = e.scale;
@@ -362,8 +328,7 @@ void Plug::applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntry
         ScaleHandle& handle = scaleAt(e.scale);
         std::lock_guard<Scale> lock(*handle);
         auto saved = std::make_unique<ScaleHandle>(new Scale(*handle));
-        if (!handle->load(e.files.front()))
-            return;
+        if (!handle->load(e.files.front())) return;
         undo->scales.push_back(std::move(saved));
     } else {
         listBeingReplaced.store(true);

@@ -3,10 +3,7 @@
 #include "master/Plug/Plug.h"
 #include "master/Plug/Scale.h"
 
-PlugEd::PlugEd(Plug* effect, int numControlTags)
-    : AEffEditor(effect), numControlTags(numControlTags), plug(effect)
-{
-}
+PlugEd::PlugEd(Plug* effect, int numControlTags) : AEffEditor(effect), numControlTags(numControlTags), plug(effect) {}
 
 PlugEd::~PlugEd() = default;
 
@@ -20,7 +17,4 @@ void PlugEd::idle()
     }
 }
 
-int PlugEd::selectedMacroScale()
-{
-    return showsScaleMacros.load() ? plug->activeIndex.load() : -1;
-}
+int PlugEd::selectedMacroScale() { return showsScaleMacros.load() ? plug->activeIndex.load() : -1; }

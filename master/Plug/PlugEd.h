@@ -22,12 +22,12 @@ public:
     bool isClosed() { return !isOpen(); }
 
     int numControlTags;
-    std::atomic<int> page{0};               // 2: statistics
-    std::atomic<int> statsStale{0};         // the engine sets it 0 to 1
-    std::atomic<int> intervalDisplayMode{0}; // 0 ratios, 1 logarithmic units
+    std::atomic<int> page{0};                 // 2: statistics
+    std::atomic<int> statsStale{0};           // the engine sets it 0 to 1
+    std::atomic<int> intervalDisplayMode{0};  // 0 ratios, 1 logarithmic units
     std::atomic<int> chordDisplayMode{0};
-    std::atomic<int> scaleSelectLearn{0};   // 1 select, 2 next, 3 previous
-    std::atomic<int> selectedMacro{0};      // 0..145 global, 146..291 the active scale's
+    std::atomic<int> scaleSelectLearn{0};  // 1 select, 2 next, 3 previous
+    std::atomic<int> selectedMacro{0};     // 0..145 global, 146..291 the active scale's
     std::atomic<int> otherPageMacro{0};
     std::atomic<bool> showsScaleMacros{false};
     std::atomic<int> macroListSelectedRow{-1};

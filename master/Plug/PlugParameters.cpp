@@ -9,8 +9,7 @@
 
 namespace {
 
-PlugParameter parameter(const char* name, const char* label, float value, float minimum, float maximum,
-                        PlugCurve curve)
+PlugParameter parameter(const char* name, const char* label, float value, float minimum, float maximum, PlugCurve curve)
 {
     PlugParameter p{};
     copyName(p.name, name, sizeof p.name);
@@ -41,8 +40,7 @@ std::array<PlugParameter, kRareriNumParams> buildTable()
         table[static_cast<size_t>(kScaleMacroParamOffset + n)] = parameter(name, "", 0, 0, 127, kCurveLinear);
     }
     // Units by enum-name prefix: kSynth 1, kMacro 2, kScaleMacro 3.
-    for (int i = 4; i < 8; ++i)
-        table[static_cast<size_t>(i)].unit = 1;
+    for (int i = 4; i < 8; ++i) table[static_cast<size_t>(i)].unit = 1;
     for (int n = 0; n < kNumMacros; ++n) {
         table[static_cast<size_t>(kGlobalMacroParamOffset + n)].unit = 2;
         table[static_cast<size_t>(kScaleMacroParamOffset + n)].unit = 3;
@@ -54,15 +52,13 @@ std::string buildNames()
 {
     std::string text = "kBypass=0, kSendDump, kScale, kMorphScale, kSynthMode, kSynthRelease, kSynthVolume, "
                        "kSynthVelSense";
-    for (int n = 0; n < kNumMacros; ++n)
-        text += ", kMacro" + std::to_string(n);
-    for (int n = 0; n < kNumMacros; ++n)
-        text += ", kScaleMacro" + std::to_string(n);
+    for (int n = 0; n < kNumMacros; ++n) text += ", kMacro" + std::to_string(n);
+    for (int n = 0; n < kNumMacros; ++n) text += ", kScaleMacro" + std::to_string(n);
     text += ", kNumParams, kNumPrograms=1, kNumMacros=146";
     return text;
 }
 
-} // namespace
+}  // namespace
 
 PlugParameter* rareriParameterTable()
 {

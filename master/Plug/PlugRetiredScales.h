@@ -18,8 +18,7 @@ public:
 
     void push(ScaleHandlePtr handle)
     {
-        if (!handle)
-            return;
+        if (!handle) return;
         std::lock_guard<std::mutex> lock(mutex);
         handles.push_back(std::move(handle));
     }

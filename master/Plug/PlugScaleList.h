@@ -25,8 +25,7 @@ public:
     // The handle at i, or null out of range.
     ScaleHandle* at(int i) const
     {
-        if (i < 0 || i >= size())
-            return nullptr;
+        if (i < 0 || i >= size()) return nullptr;
         return slots[static_cast<size_t>(i)].load(std::memory_order_acquire);
     }
 

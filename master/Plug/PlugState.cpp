@@ -11,13 +11,11 @@
 cJSON* Plug::createStateJSON(bool isPreset)
 {
     cJSON* tree = PlugBaseEDL::createStateJSON(isPreset);
-    if (!tree)
-        return nullptr;
+    if (!tree) return nullptr;
     cJSON* list = cJSON_AddArrayToObject(tree, "scales");
     for (int i = 0; i < scales.size(); ++i) {
         ScaleHandle* handle = scales.at(i);
-        if (!handle || !handle->get())
-            continue;
+        if (!handle || !handle->get()) continue;
         std::lock_guard<Scale> lock(*handle->get());
         cJSON_AddItemToArray(list, handle->get()->toJSON());
     }
@@ -36,15 +34,13 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     // Every scale is read and the macros checked before anything changes: a
     // state with an unreadable part is refused whole.
     std::vector<ScaleHandlePtr> loaded;
-    if (!readStateScales(text, length, loaded))
-        return nullptr;
+    if (!readStateScales(text, length, loaded)) return nullptr;
     // The worker cannot take the hand-over (stopped, held, or this is the
     // worker replaying an undo step): load on this thread at once.
     if (!isRunning() || isHeld() || isWorkerThread()) {
         // A drain that was running when the hold came ends its record first;
         // no new one starts while held, so the wait is short.
-        if (!isWorkerThread())
-            waitWhileApplying();
+        if (!isWorkerThread()) waitWhileApplying();
         return parseDirectly(text, length, isPreset, loaded);
     }
     bool done = false;
@@ -76,17 +72,17 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
 bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded)
 {
     cJSON* tree = cJSON_ParseWithLength(text, length);
-    if (!tree)
-        return false;
+    if (!tree) return false;
     bool ok = true;
     const cJSON* list = cJSON_GetObjectItem(tree, "scales");
     if (cJSON_IsArray(list)) {
         const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, list) {
+        cJSON_ArrayForEach(item, list)
+        {
             if (static_cast<int>(loaded.size()) >= PlugScaleList::kCapacity)
                 break;  // the list holds at most 128 scales
-            auto scale = std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset,
-                                                 &creators);
+            auto scale =
+                std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
             std::string error;
             {
                 std::lock_guard<Scale> lock(*scale);
@@ -102,12 +98,10 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
     if (const cJSON* global = cJSON_GetObjectItem(tree, "globalMacros"); ok && global) {
         std::string error;
         ok = Macros::validateJSON(global, &error);
-        if (!ok)
-            writeDebugLog("State: global macros refused: %s", error.c_str());
+        if (!ok) writeDebugLog("State: global macros refused: %s", error.c_str());
     }
     cJSON_Delete(tree);
-    if (!ok)
-        loaded.clear();
+    if (!ok) loaded.clear();
     return ok;
 }
 
@@ -115,8 +109,7 @@ cJSON* Plug::parseDirectly(const char* text, size_t length, bool isPreset, std::
 {
     loadingState.store(true);
     cJSON* tree = PlugBaseEDL::parseStateJSON(text, length, isPreset);
-    if (tree)
-        loadStateTree(tree, loaded);
+    if (tree) loadStateTree(tree, loaded);
     loadingState.store(false);
     return tree;
 }
@@ -125,10 +118,8 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
 {
     if (!loaded.empty()) {
         listBeingReplaced.store(true);
-        while (scales.size() > 0)
-            retire(scales.take(scales.size() - 1));
-        for (auto& handle : loaded)
-            scales.insert(scales.size(), handle);
+        while (scales.size() > 0) retire(scales.take(scales.size() - 1));
+        for (auto& handle : loaded) scales.insert(scales.size(), handle);
         auto index = [&](const char* key, int fallbackValue, int lowest) {
             const cJSON* node = cJSON_GetObjectItem(tree, key);
             const int value = cJSON_IsNumber(node) ? node->valueint : fallbackValue;

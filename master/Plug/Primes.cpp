@@ -28,7 +28,7 @@ int jsonInt(const cJSON* item)
     return static_cast<int>(v);
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<int> primeTable = buildPrimeTable();
 
@@ -36,8 +36,10 @@ void readPrimeSetting(PrimeSetting& entry, const cJSON* node)
 {
     if (!node) return;
     entry = PrimeSetting{};
-    if (const cJSON* item = cJSON_GetObjectItem(node, "minExponent"); cJSON_IsNumber(item)) entry.minExponent = jsonInt(item);
-    if (const cJSON* item = cJSON_GetObjectItem(node, "maxExponent"); cJSON_IsNumber(item)) entry.maxExponent = jsonInt(item);
+    if (const cJSON* item = cJSON_GetObjectItem(node, "minExponent"); cJSON_IsNumber(item))
+        entry.minExponent = jsonInt(item);
+    if (const cJSON* item = cJSON_GetObjectItem(node, "maxExponent"); cJSON_IsNumber(item))
+        entry.maxExponent = jsonInt(item);
     if (const cJSON* item = cJSON_GetObjectItem(node, "enabled")) entry.enabled = !cJSON_IsFalse(item);
 }
 
@@ -121,8 +123,8 @@ bool hasDisabledPrimeFactor(uint64_t n, int first, int last, const PrimeSettings
     return false;
 }
 
-bool primeExponentsWithinLimits(int first, int last, const Factorisation& numFactors,
-                                const Factorisation& denFactors, const PrimeSettings* settings)
+bool primeExponentsWithinLimits(int first, int last, const Factorisation& numFactors, const Factorisation& denFactors,
+                                const PrimeSettings* settings)
 {
     if ((numFactors.empty() && denFactors.empty()) || !settings || first > last) return true;
     // Only primes that occur can have a non-zero exponent, so walk the
@@ -164,9 +166,11 @@ bool withinCompoundLimit(int limit, const Factorisation& numFactors, const Facto
             int64_t q = 0;
             bool usable = true;
             for (size_t k = 0; k < commaFactors.size() && usable; ++k) {
-                const int64_t qk = exps[k] / commaFactors[k].exponent; // truncates toward zero
-                if (qk == 0 || (q != 0 && (qk > 0) != (q > 0))) usable = false;
-                else if (q == 0 || std::llabs(qk) < std::llabs(q)) q = qk;
+                const int64_t qk = exps[k] / commaFactors[k].exponent;  // truncates toward zero
+                if (qk == 0 || (q != 0 && (qk > 0) != (q > 0)))
+                    usable = false;
+                else if (q == 0 || std::llabs(qk) < std::llabs(q))
+                    q = qk;
             }
             if (usable && q != 0) {
                 Factorisation reduced;
@@ -185,8 +189,10 @@ bool withinCompoundLimit(int limit, const Factorisation& numFactors, const Facto
     }
     int64_t pos = 0, neg = 0;
     for (const PrimeFactor& f : v) {
-        if (f.exponent > 0) pos += f.exponent;
-        else neg -= f.exponent;
+        if (f.exponent > 0)
+            pos += f.exponent;
+        else
+            neg -= f.exponent;
     }
     return limit >= std::max(pos, neg);
 }

@@ -37,7 +37,7 @@ struct PrimeFactor {
     int32_t prime = 0;
     int32_t exponent = 0;
 };
-using Factorisation = std::vector<PrimeFactor>; // ascending primes, no zero exponent
+using Factorisation = std::vector<PrimeFactor>;  // ascending primes, no zero exponent
 
 // 1 for n = 1, 2 for even n, else the first odd divisor, else n itself.
 uint64_t smallestPrimeFactor(uint64_t n);
@@ -59,8 +59,8 @@ bool hasDisabledPrimeFactor(uint64_t n, int first, int last, const PrimeSettings
 // The exponent bounds of the settings table hold for num/den over the index
 // range [first, last] (true without a table, for an empty range or when both
 // factorisations are empty).
-bool primeExponentsWithinLimits(int first, int last, const Factorisation& numFactors,
-                                const Factorisation& denFactors, const PrimeSettings* settings);
+bool primeExponentsWithinLimits(int first, int last, const Factorisation& numFactors, const Factorisation& denFactors,
+                                const PrimeSettings* settings);
 
 // num/den, reduced by the largest common power of the comma it contains, has
 // at most `limit` prime factors on either side.

@@ -22,19 +22,22 @@ struct GeneratorState {
     int64_t last = 0;
 };
 
-GeneratorState& state() {
+GeneratorState& state()
+{
     static GeneratorState s;
     return s;
 }
 
 // Schrage's method: a × x mod m without overflow.
-int64_t step(int64_t x, int64_t a, int64_t m, int64_t q, int64_t r) {
+int64_t step(int64_t x, int64_t a, int64_t m, int64_t q, int64_t r)
+{
     const int64_t k = x / q;
     x = a * (x - k * q) - k * r;
     return x < 0 ? x + m : x;
 }
 
-double drawLocked(GeneratorState& s, int64_t* seed) {
+double drawLocked(GeneratorState& s, int64_t* seed)
+{
     if (*seed <= 0) {
         *seed = *seed == 0 ? 1 : -*seed;
         s.seed2 = *seed;
@@ -55,19 +58,22 @@ double drawLocked(GeneratorState& s, int64_t* seed) {
 
 }  // namespace
 
-double randomUniform(int64_t* seed) {
+double randomUniform(int64_t* seed)
+{
     GeneratorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return drawLocked(s, seed);
 }
 
-double randomBipolar() {
+double randomBipolar()
+{
     GeneratorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return 2.0 * drawLocked(s, &s.seed) - 1.0;
 }
 
-void fillRandomBipolar(double* out, int count) {
+void fillRandomBipolar(double* out, int count)
+{
     GeneratorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     for (int i = 0; i < count; ++i) out[i] = 2.0 * drawLocked(s, &s.seed) - 1.0;

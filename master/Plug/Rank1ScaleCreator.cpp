@@ -34,8 +34,7 @@ std::vector<CreatorStep> Rank1ScaleCreator::create(LockedAccessPtr<Scale>& scale
     const Ratio period = scalePeriod(scale.get());
     const double octaves = std::log(period.num / period.den) / std::log(2.0);
     steps.reserve(static_cast<std::size_t>(n > 1 ? n - 1 : 0));
-    for (int32_t i = 1; i < n; ++i)
-        steps.push_back({Ratio{std::pow(2.0, octaves * i / n), 1.0}, {i}});
+    for (int32_t i = 1; i < n; ++i) steps.push_back({Ratio{std::pow(2.0, octaves * i / n), 1.0}, {i}});
     return steps;
 }
 

@@ -47,17 +47,14 @@ int64_t limit(int64_t value, int64_t lo, int64_t hi)
     return value;
 }
 
-Ratio turned(const Ratio& r)
-{
-    return Ratio{r.den, r.num};
-}
+Ratio turned(const Ratio& r) { return Ratio{r.den, r.num}; }
 
 bool sameStep(const Ratio& a, const Ratio& b)
 {
     return (a.num == b.num && a.den == b.den) || std::fabs(a.num / a.den - b.num / b.den) < 1e-6;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int32_t> computeMOSSizes(double generator, double period)
 {
@@ -108,8 +105,8 @@ Rank2MOSScaleCreator::Rank2MOSScaleCreator(const std::vector<CreatorParamGroup>&
     creatorName = "Rank 2 MOS";
     const char* gen = "HalvaneGenerators";
     const char* mos = "HalvaneRank2MOS";
-    entries.push_back(mosEntry("GENERATOR", gen, 0, kCreatorLayoutGeneratorRow, kCreatorRatioPlain, 0, 11, 256, 20,
-                               112, "Set the generator interval."));
+    entries.push_back(mosEntry("GENERATOR", gen, 0, kCreatorLayoutGeneratorRow, kCreatorRatioPlain, 0, 11, 256, 20, 112,
+                               "Set the generator interval."));
     entries.push_back(mosEntry("GENERATOR", gen, 0, kCreatorLayoutGeneratorRow, kCreatorRatioSizeDisplay, 0, 16, 256,
                                26, 112, "Set the generator interval."));
     entries.push_back(mosEntry("STEPS", mos, 0, kCreatorLayoutRow, kCreatorRatioPlain, 0, 33, 256, 20, 112,
@@ -214,48 +211,48 @@ void Rank2MOSScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int 
     if (!s) return;
     const int64_t inner = std::max<int64_t>(0, std::llabs(static_cast<int64_t>(intForUse(s, kSteps))) - 1);
     switch (index) {
-    case kGenerator:
-    case kGeneratorSize:
-        storeParameterValue(scale, index, value);
-        markChanged(s, index == kGenerator ? kGeneratorSize : kGenerator);
-        break;
-    case kSteps: {
-        const Ratio period = scalePeriod(s);
-        const int32_t v = period.num / period.den < 1.0 ? -std::clamp(value.intValue, -2048, 2048) : value.intValue;
-        storeInt(scale, kSteps, v);
-        balanceUpDown(scale);
-        normaliseSecondary(scale);
-        break;
-    }
-    case kUp:
-    case kDown: {
-        const int64_t v = limit(value.intValue, 0, inner);
-        storeInt(scale, index, static_cast<int32_t>(v));
-        storeInt(scale, index == kUp ? kDown : kUp, static_cast<int32_t>(inner - v));
-        break;
-    }
-    case kSecondary: {
-        const int64_t v = limit(value.intValue, 1, inner);
-        storeInt(scale, kSecondary, static_cast<int32_t>(v));
-        if (v < 2) {
-            enabledBits.set(kMode, false);
-        } else {
-            const int32_t mode = cellOf(s, kMode).intValue;
-            if (mode > v) storeInt(scale, kMode, static_cast<int32_t>(v));
-            else if (mode < 1) storeInt(scale, kMode, 1);
-            enabledBits.set(kMode, true);
+        case kGenerator:
+        case kGeneratorSize:
+            storeParameterValue(scale, index, value);
+            markChanged(s, index == kGenerator ? kGeneratorSize : kGenerator);
+            break;
+        case kSteps: {
+            const Ratio period = scalePeriod(s);
+            const int32_t v = period.num / period.den < 1.0 ? -std::clamp(value.intValue, -2048, 2048) : value.intValue;
+            storeInt(scale, kSteps, v);
+            balanceUpDown(scale);
+            normaliseSecondary(scale);
+            break;
         }
-        markChanged(s, kMode);
-        break;
-    }
-    case kMode: {
-        const int64_t secondary = std::llabs(static_cast<int64_t>(cellOf(s, kSecondary).intValue));
-        storeInt(scale, kMode, static_cast<int32_t>(limit(value.intValue, 1, secondary)));
-        break;
-    }
-    default:
-        storeParameterValue(scale, index, value);
-        break;
+        case kUp:
+        case kDown: {
+            const int64_t v = limit(value.intValue, 0, inner);
+            storeInt(scale, index, static_cast<int32_t>(v));
+            storeInt(scale, index == kUp ? kDown : kUp, static_cast<int32_t>(inner - v));
+            break;
+        }
+        case kSecondary: {
+            const int64_t v = limit(value.intValue, 1, inner);
+            storeInt(scale, kSecondary, static_cast<int32_t>(v));
+            if (v < 2) {
+                enabledBits.set(kMode, false);
+            } else {
+                const int32_t mode = cellOf(s, kMode).intValue;
+                if (mode > v)
+                    storeInt(scale, kMode, static_cast<int32_t>(v));
+                else if (mode < 1)
+                    storeInt(scale, kMode, 1);
+                enabledBits.set(kMode, true);
+            }
+            markChanged(s, kMode);
+            break;
+        }
+        case kMode: {
+            const int64_t secondary = std::llabs(static_cast<int64_t>(cellOf(s, kSecondary).intValue));
+            storeInt(scale, kMode, static_cast<int32_t>(limit(value.intValue, 1, secondary)));
+            break;
+        }
+        default: storeParameterValue(scale, index, value); break;
     }
 }
 
@@ -266,30 +263,29 @@ void Rank2MOSScaleCreator::parameterText(int index, char* buffer, bool alternate
     buffer[0] = '\0';
     Scale* shown = shownScale();
     switch (index) {
-    case kGeneratorSize:
-        if (shown && parameterSpec(index))
-            formatGeneratorSize(buffer, cellOf(shown, index).ratio, scaleMeasure(shown), precision);
-        return;
-    case kSteps:
-        if (shown && parameterSpec(index))
-            std::snprintf(buffer, kCreatorTextSize, "%lld",
-                          static_cast<long long>(std::llabs(static_cast<int64_t>(cellOf(shown, index).intValue))));
-        return;
-    case kSecondary:
-        if (!shown || !parameterSpec(index)) return;
-        if (cellOf(shown, index).intValue >= 2)
-            std::snprintf(buffer, kCreatorTextSize, "%d", cellOf(shown, index).intValue);
-        else
-            std::snprintf(buffer, kCreatorTextSize, "OFF");
-        return;
-    case kMode:
-        if (shown && cellOf(shown, kSecondary).intValue <= 1) {
-            std::snprintf(buffer, kCreatorTextSize, "-");
+        case kGeneratorSize:
+            if (shown && parameterSpec(index))
+                formatGeneratorSize(buffer, cellOf(shown, index).ratio, scaleMeasure(shown), precision);
             return;
-        }
-        break;
-    default:
-        break;
+        case kSteps:
+            if (shown && parameterSpec(index))
+                std::snprintf(buffer, kCreatorTextSize, "%lld",
+                              static_cast<long long>(std::llabs(static_cast<int64_t>(cellOf(shown, index).intValue))));
+            return;
+        case kSecondary:
+            if (!shown || !parameterSpec(index)) return;
+            if (cellOf(shown, index).intValue >= 2)
+                std::snprintf(buffer, kCreatorTextSize, "%d", cellOf(shown, index).intValue);
+            else
+                std::snprintf(buffer, kCreatorTextSize, "OFF");
+            return;
+        case kMode:
+            if (shown && cellOf(shown, kSecondary).intValue <= 1) {
+                std::snprintf(buffer, kCreatorTextSize, "-");
+                return;
+            }
+            break;
+        default: break;
     }
     ScaleCreator::parameterText(index, buffer, alternate, precision);
 }
@@ -336,8 +332,8 @@ std::vector<CreatorStep> Rank2MOSScaleCreator::create(LockedAccessPtr<Scale>& sc
 
     std::vector<CreatorStep> result;
     if (secondary < 2) {
-        result = twoWayChain(steps >= 0 ? g : turned(g), up, down,
-                             [s](const Ratio& r) { return reduceIntoPeriod(s, r); });
+        result =
+            twoWayChain(steps >= 0 ? g : turned(g), up, down, [s](const Ratio& r) { return reduceIntoPeriod(s, r); });
     } else {
         result = secondaryMOS(s, g, steps, down, secondary);
         if (mode >= 2) rotateMode(s, result, mode);
@@ -364,8 +360,8 @@ std::vector<CreatorStep> Rank2MOSScaleCreator::secondaryMOS(Scale* s, const Rati
         top = reduceIntoPeriod(s, top);
     }
     // The closing interval takes the top of the chain back to its bottom.
-    Ratio closing = flipped ? Ratio{top.num * period.den, top.den * period.num}
-                            : Ratio{period.num * top.den, period.den * top.num};
+    Ratio closing =
+        flipped ? Ratio{top.num * period.den, top.den * period.num} : Ratio{period.num * top.den, period.den * top.num};
     reduceRatio(closing.num, closing.den);
 
     const int64_t upward = k - 1 - down;

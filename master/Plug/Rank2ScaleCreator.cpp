@@ -31,7 +31,7 @@ CreatorParamEntry rank2Entry(const char* name, int column, int32_t kind, int32_t
     return entry;
 }
 
-} // namespace
+}  // namespace
 
 bool advanceChainValue(Ratio& value, const Ratio& step)
 {
@@ -47,7 +47,8 @@ bool advanceChainValue(Ratio& value, const Ratio& step)
 
 void formatGeneratorSize(char* buffer, const Ratio& generator, const LIMConvert& measure, int precision)
 {
-    const double size = std::log(generator.num / generator.den) * measure.unitsPerPeriod / std::log(measure.periodValue);
+    const double size =
+        std::log(generator.num / generator.den) * measure.unitsPerPeriod / std::log(measure.periodValue);
     int decimals = precision;
     if (decimals < 0)
         decimals = std::fabs(size) < 1e12 && std::llround(100.0 * size) == 100 * std::llround(size) ? 0 : 2;

@@ -102,7 +102,7 @@ struct BlockPoint {
     int16_t j;
 };
 
-} // namespace
+}  // namespace
 
 // ---- the block -----------------------------------------------------------------
 
@@ -184,8 +184,7 @@ PlaceScan makePlaceScan(double delta, int64_t rowLength)
 
 // ---- the creator ---------------------------------------------------------------
 
-Rank3PBScaleCreator::Rank3PBScaleCreator(const std::vector<CreatorParamGroup>& groupList,
-                                         CurrentScaleAccessor accessor)
+Rank3PBScaleCreator::Rank3PBScaleCreator(const std::vector<CreatorParamGroup>& groupList, CurrentScaleAccessor accessor)
     : ScaleCreator(groupList, std::move(accessor))
 {
     creatorName = "Rank 3 PB";
@@ -194,18 +193,18 @@ Rank3PBScaleCreator::Rank3PBScaleCreator(const std::vector<CreatorParamGroup>& g
     const char* linkText = "Set the number of generators for the link relationship.";
     const char* altText = "Set the number of alternate generators for the link relationship.";
     const char* periodText = "Set the number of periods equal to the combination of generators.";
-    entries.push_back(pbCell("GENERATOR 1 RATIO", gen, 0, 0, 1, kCreatorRatioTableCell, true,
-                             "Set the interval for generator 1."));
-    entries.push_back(pbCell("GENERATOR 2 RATIO", gen, 7, 1, 1, kCreatorRatioTableCell, true,
-                             "Set the interval for generator 2."));
-    entries.push_back(pbCell("POS 1", pb, 0, 0, 2, kCreatorRatioPlain, false,
-                             "Transpose the periodicity block by generator 1."));
-    entries.push_back(pbCell("POS 2", pb, 1, 1, 2, kCreatorRatioPlain, false,
-                             "Transpose the periodicity block by generator 2."));
-    entries.push_back(pbCell("MULT 1", pb, 2, 0, 3, kCreatorRatioPlain, false,
-                             "Transpose the periodicity block by generator 1."));
-    entries.push_back(pbCell("MULT 2", pb, 3, 1, 3, kCreatorRatioPlain, false,
-                             "Transpose the periodicity block by generator 2."));
+    entries.push_back(
+        pbCell("GENERATOR 1 RATIO", gen, 0, 0, 1, kCreatorRatioTableCell, true, "Set the interval for generator 1."));
+    entries.push_back(
+        pbCell("GENERATOR 2 RATIO", gen, 7, 1, 1, kCreatorRatioTableCell, true, "Set the interval for generator 2."));
+    entries.push_back(
+        pbCell("POS 1", pb, 0, 0, 2, kCreatorRatioPlain, false, "Transpose the periodicity block by generator 1."));
+    entries.push_back(
+        pbCell("POS 2", pb, 1, 1, 2, kCreatorRatioPlain, false, "Transpose the periodicity block by generator 2."));
+    entries.push_back(
+        pbCell("MULT 1", pb, 2, 0, 3, kCreatorRatioPlain, false, "Transpose the periodicity block by generator 1."));
+    entries.push_back(
+        pbCell("MULT 2", pb, 3, 1, 3, kCreatorRatioPlain, false, "Transpose the periodicity block by generator 2."));
     entries.push_back(pbCell("COEFF A 1", gen, 3, 0, 4, kCreatorRatioPlain, true, linkText));
     entries.push_back(pbCell("COEFF A 2", gen, 10, 1, 4, kCreatorRatioPlain, true, linkText));
     entries.push_back(pbCell("COEFF B 1", gen, 5, 0, 5, kCreatorRatioPlain, true, altText));
@@ -214,10 +213,10 @@ Rank3PBScaleCreator::Rank3PBScaleCreator(const std::vector<CreatorParamGroup>& g
     entries.push_back(pbCell("PERIOD COEFF 2", gen, 11, 1, 6, kCreatorRatioPlain, true, periodText));
     entries.push_back(pbRow("SHAPE", 4, 0, 79, 228, 112, "Set the shape pf the periodicity block."));
     entries.push_back(pbRow("TEMPER", 5, 0, 101, 256, 112, "Enable tempering for either or both generators."));
-    entries.push_back(pbRow("SKEW", 6, 228, 79, 96, 60,
-                            "Skew the shape of the periodicity block if shape set to hexagon."));
-    entries.push_back(pbRow("HEX POSITION", 7, 320, 79, 288, 129,
-                            "Further position adjustment for a hexagonal periodicity block."));
+    entries.push_back(
+        pbRow("SKEW", 6, 228, 79, 96, 60, "Skew the shape of the periodicity block if shape set to hexagon."));
+    entries.push_back(
+        pbRow("HEX POSITION", 7, 320, 79, 288, 129, "Further position adjustment for a hexagonal periodicity block."));
     finishEntries();
     layout = makeRank3TableLayout({"GENERATOR", "RATIO", "POSITION", "MULTIPLY", "COEFF A", "COEFF B", "PERIOD COEFF"});
 }
@@ -311,8 +310,10 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     const PeriodicityBlock block = blockOf(s);
     if (block.determinant() == 0.0) return {};
 
-    const int32_t g = static_cast<int32_t>(std::min(2047.0, std::trunc((std::fabs(block.d) + std::fabs(block.v)) / 2 + 20)));
-    const int32_t y = static_cast<int32_t>(std::min(2047.0, std::trunc((std::fabs(block.w) + std::fabs(block.c)) / 2 + 20)));
+    const int32_t g =
+        static_cast<int32_t>(std::min(2047.0, std::trunc((std::fabs(block.d) + std::fabs(block.v)) / 2 + 20)));
+    const int32_t y =
+        static_cast<int32_t>(std::min(2047.0, std::trunc((std::fabs(block.w) + std::fabs(block.c)) / 2 + 20)));
     const Ratio g1 = ratioForUse(s, kRatio);
     const Ratio g2 = ratioForUse(s, kRatio + 1);
     const std::vector<Ratio> up1 = generatorChain(g1.num, g1.den, g, false);
@@ -488,20 +489,21 @@ void Rank3PBScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int i
 {
     storeParameterValue(scale, index, value);
     switch (index) {
-    case 0: case 6: case 8: case 10:
-        updateLinks(scale, false, 0);
-        break;
-    case 1: case 7: case 9: case 11:
-        updateLinks(scale, false, 1);
-        break;
-    case kShape:
-        if (scale) updateShapeEntries(scale.get());
-        break;
-    case kTemper:
-        if (scale) updateLinks(scale, false, intForUse(scale.get(), kTemper) == 2 ? 1 : 0);
-        break;
-    default:
-        break;
+        case 0:
+        case 6:
+        case 8:
+        case 10: updateLinks(scale, false, 0); break;
+        case 1:
+        case 7:
+        case 9:
+        case 11: updateLinks(scale, false, 1); break;
+        case kShape:
+            if (scale) updateShapeEntries(scale.get());
+            break;
+        case kTemper:
+            if (scale) updateLinks(scale, false, intForUse(scale.get(), kTemper) == 2 ? 1 : 0);
+            break;
+        default: break;
     }
 }
 

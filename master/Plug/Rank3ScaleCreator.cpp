@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int kRatio = 0;    // + generator
-constexpr int kUp = 2;       // + generator
-constexpr int kDown = 4;     // + generator
-constexpr int kCoeffA = 6;   // + generator
-constexpr int kCoeffB = 8;   // + generator
+constexpr int kRatio = 0;         // + generator
+constexpr int kUp = 2;            // + generator
+constexpr int kDown = 4;          // + generator
+constexpr int kCoeffA = 6;        // + generator
+constexpr int kCoeffB = 8;        // + generator
 constexpr int kPeriodCoeff = 10;  // + generator
 constexpr int kMaxLatticeSteps = 2047;
 constexpr std::size_t kMaxRememberedScales = 256;
@@ -41,12 +41,12 @@ CreatorParamEntry cellEntry(const char* name, int column, int row, int tableColu
 struct ChainPair {
     const std::vector<Ratio>* first;
     const std::vector<Ratio>* second;
-    bool swapped;      // first is generator 2's chain
+    bool swapped;  // first is generator 2's chain
     bool firstDown;
     bool secondDown;
 };
 
-} // namespace
+}  // namespace
 
 // ---- shared pieces -----------------------------------------------------------
 
@@ -123,8 +123,7 @@ void PeriodSizeMemory::set(const Scale* scale, double size, const Ratio& g1, con
     entries[scale] = Entry{size, g1, g2};
 }
 
-double linkedRescaleFactor(double sN, double sO, double cN, double cO, double total, double period,
-                           double lastPeriod)
+double linkedRescaleFactor(double sN, double sO, double cN, double cO, double total, double period, double lastPeriod)
 {
     const double sum = cO * sO + cN * sN;
     double f = 1.0;
@@ -161,14 +160,14 @@ Rank3ScaleCreator::Rank3ScaleCreator(const std::vector<CreatorParamGroup>& group
     const char* linkText = "Set the number of generators for the link relationship.";
     const char* altText = "Set the number of alternate generators for the link relationship.";
     const char* periodText = "Set the number of periods equal to the combination of generators.";
-    entries.push_back(cellEntry("GENERATOR 1 RATIO", 0, 0, 1, kCreatorRatioTableCell, true,
-                                "Set the interval for generator 1."));
-    entries.push_back(cellEntry("GENERATOR 2 RATIO", 7, 1, 1, kCreatorRatioTableCell, true,
-                                "Set the interval for generator 2."));
-    entries.push_back(cellEntry("UP 1", 1, 0, 2, kCreatorRatioPlain, false,
-                                "Set the positive range of the chain for generator 1."));
-    entries.push_back(cellEntry("UP 2", 8, 1, 2, kCreatorRatioPlain, false,
-                                "Set the positive range of the chain for generator 2."));
+    entries.push_back(
+        cellEntry("GENERATOR 1 RATIO", 0, 0, 1, kCreatorRatioTableCell, true, "Set the interval for generator 1."));
+    entries.push_back(
+        cellEntry("GENERATOR 2 RATIO", 7, 1, 1, kCreatorRatioTableCell, true, "Set the interval for generator 2."));
+    entries.push_back(
+        cellEntry("UP 1", 1, 0, 2, kCreatorRatioPlain, false, "Set the positive range of the chain for generator 1."));
+    entries.push_back(
+        cellEntry("UP 2", 8, 1, 2, kCreatorRatioPlain, false, "Set the positive range of the chain for generator 2."));
     entries.push_back(cellEntry("DOWN 1", 2, 0, 3, kCreatorRatioPlain, false,
                                 "Set the negative range of the chain for generator 1."));
     entries.push_back(cellEntry("DOWN 2", 9, 1, 3, kCreatorRatioPlain, false,

@@ -19,10 +19,7 @@
 std::vector<Ratio> generatorChain(double num, double den, int32_t count, bool down);
 
 // COEFF A is never 0 in use: stored values of 0 or less count one lower.
-inline int32_t effectiveCoeffA(int32_t stored)
-{
-    return stored >= 1 ? stored : stored - 1;
-}
+inline int32_t effectiveCoeffA(int32_t stored) { return stored >= 1 ? stored : stored - 1; }
 
 // The two-row table of the rank-3 creators with the given header labels.
 std::unique_ptr<CreatorTableLayout> makeRank3TableLayout(const std::vector<std::string>& labels);
@@ -52,8 +49,7 @@ private:
 // total) scales on a rescale: to meet the total, or, when the relation has no
 // period term, in proportion to the period's change since the last update.
 // 1 when nothing usable is known.
-double linkedRescaleFactor(double sN, double sO, double cN, double cO, double total, double period,
-                           double lastPeriod);
+double linkedRescaleFactor(double sN, double sO, double cN, double cO, double total, double period, double lastPeriod);
 
 // Text of the coefficient entries 6 to 11 of the rank-3 creators.
 void formatCoefficient(char* buffer, int index, int32_t stored);

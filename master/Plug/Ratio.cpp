@@ -36,15 +36,9 @@ double lcm64(uint64_t a, uint64_t b)
     return static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(g);
 }
 
-bool isIntegral(double x)
-{
-    return std::fabs(x - std::floor(x)) < kIntegerTolerance;
-}
+bool isIntegral(double x) { return std::fabs(x - std::floor(x)) < kIntegerTolerance; }
 
-bool isIntegerRatio(const Ratio& r)
-{
-    return isIntegral(r.num) && isIntegral(r.den);
-}
+bool isIntegerRatio(const Ratio& r) { return isIntegral(r.num) && isIntegral(r.den); }
 
 void reduceRatio(double& num, double& den)
 {
@@ -84,10 +78,7 @@ double ratioToSliderValue(const Ratio& r)
     return (std::log(v) / 0.6931471805599453 / 20.0 + 1.0) * 0.5;
 }
 
-double sliderValueToRatio(double x)
-{
-    return std::pow(2.0, (2.0 * x - 1.0) * 20.0);
-}
+double sliderValueToRatio(double x) { return std::pow(2.0, (2.0 * x - 1.0) * 20.0); }
 
 Ratio parseRatioText(const char* text)
 {

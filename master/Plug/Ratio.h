@@ -15,10 +15,10 @@ struct Ratio {
 };
 
 // Bounds of makeClampedRatio and of the ±20-octave ratio sliders.
-inline constexpr double kMaxRatio = 1048576.0;            // 2^20
-inline constexpr double kMinRatio = 1.0 / 1048576.0;      // 2^-20
+inline constexpr double kMaxRatio = 1048576.0;        // 2^20
+inline constexpr double kMinRatio = 1.0 / 1048576.0;  // 2^-20
 // Tolerance of the whole-number test.
-inline constexpr double kIntegerTolerance = 2.220446049250313e-16; // 2^-52
+inline constexpr double kIntegerTolerance = 2.220446049250313e-16;  // 2^-52
 // Two ratios count as equal when their quotients differ by less than this.
 inline constexpr double kRatioEqualTolerance = 1e-6;
 
@@ -26,9 +26,9 @@ inline constexpr double kRatioEqualTolerance = 1e-6;
 struct RatioApproximation {
     double num = 1.0;
     double den = 1.0;
-    int64_t primeLimit = 1;    // largest prime factor of num and den
-    double error = 0.0;        // absolute error in units of the measure
-    double tenneyHeight = 0.0; // log2(num * den); 0 when no Tenney limit was asked for
+    int64_t primeLimit = 1;     // largest prime factor of num and den
+    double error = 0.0;         // absolute error in units of the measure
+    double tenneyHeight = 0.0;  // log2(num * den); 0 when no Tenney limit was asked for
 };
 
 // Greatest common divisor (Stein's algorithm); gcd(a, 0) = a, gcd(0, 0) = 0.

@@ -18,7 +18,7 @@ struct PrimeRange {
     uint64_t maxPrime = 0;
     int firstIndex = 2;
     uint64_t lowestPrime = 2;
-    std::vector<uint64_t> disabled; // disabled primes within firstIndex..limit
+    std::vector<uint64_t> disabled;  // disabled primes within firstIndex..limit
 };
 
 PrimeRange primeRange(int32_t primeLimit, const PrimeSettings* settings)
@@ -70,16 +70,16 @@ void postSnapFailure(double target)
 {
     std::ostringstream text;
     text.precision(3);
-    text << "Couldn't snap to ratio " << target << " using snap contraints.\nTry adjusting these parameters in Setup.\n";
+    text << "Couldn't snap to ratio " << target
+         << " using snap contraints.\nTry adjusting these parameters in Setup.\n";
     Alerts::post("Orvix Rareri", text.str().c_str());
 }
 
-} // namespace
+}  // namespace
 
-SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConvert& measure, double& num,
-                       double& den, const PrimeSettings* settings, double target, double maxErrorUnits,
-                       double maxTenneyHeight, double commaNum, double commaDen, bool showMessage,
-                       int32_t timeLimitMs)
+SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConvert& measure, double& num, double& den,
+                       const PrimeSettings* settings, double target, double maxErrorUnits, double maxTenneyHeight,
+                       double commaNum, double commaDen, bool showMessage, int32_t timeLimitMs)
 {
     const double maxErrorFactor = measure.unitsToValue(maxErrorUnits);
     // Every error test is false for NaN, so a NaN target would "snap" to the
@@ -104,7 +104,8 @@ SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConve
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     auto timedOut = [&] {
-        const auto elapsedMs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / 1000;
+        const auto elapsedMs =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / 1000;
         return elapsedMs > timeLimitMs;
     };
 
@@ -151,7 +152,8 @@ SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConve
                             largestPrimeFactor(cu) > range.maxPrime || divisibleByAny(cu, range.disabled);
             if (!rejected && needFactors) {
                 const Factorisation numFactors = factoriseInteger(cu);
-                if (settings && !primeExponentsWithinLimits(range.firstIndex, primeLimit, numFactors, denFactors, settings))
+                if (settings &&
+                    !primeExponentsWithinLimits(range.firstIndex, primeLimit, numFactors, denFactors, settings))
                     rejected = true;
                 else if (useComma && !withinCompoundLimit(compoundLimit, numFactors, denFactors, commaFactors))
                     rejected = true;
@@ -205,8 +207,8 @@ std::vector<std::pair<double, double>> bestRationalApproximations(double x)
         xi = 1.0 / frac;
     }
 
-    double pNum = 1.0, pDen = 0.0; // last convergent (seed 1/0)
-    double qNum = 0.0, qDen = 1.0; // the one before (seed 0/1)
+    double pNum = 1.0, pDen = 0.0;  // last convergent (seed 1/0)
+    double qNum = 0.0, qDen = 1.0;  // the one before (seed 0/1)
     auto tooLarge = [](double n, double d) { return d > kMaxRatio || n > kTwoTo64; };
     for (size_t j = 0; j < terms.size(); ++j) {
         const double a = terms[j];

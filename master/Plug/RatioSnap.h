@@ -24,10 +24,9 @@ enum class SnapResult {
 // when both are positive whole numbers and the ratio is not 1) and whose
 // Tenney height does not exceed maxTenneyHeight (0 = none). Stops after
 // timeLimitMs. With showMessage a failure posts an alert.
-SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConvert& measure, double& num,
-                       double& den, const PrimeSettings* settings, double target, double maxErrorUnits,
-                       double maxTenneyHeight, double commaNum, double commaDen, bool showMessage,
-                       int32_t timeLimitMs);
+SnapResult snapToRatio(int32_t primeLimit, int32_t compoundLimit, const LIMConvert& measure, double& num, double& den,
+                       const PrimeSettings* settings, double target, double maxErrorUnits, double maxTenneyHeight,
+                       double commaNum, double commaDen, bool showMessage, int32_t timeLimitMs);
 
 // Convergents and semiconvergents of x in order of increasing denominator
 // (denominators up to 2^20, numerators up to 2^64).

@@ -5,11 +5,8 @@
 #include <numeric>
 
 Scale::Scale(MeasureSource measure, EngineServices* owner, int64_t macroParamOffset, ScaleCreators* creators)
-    : MacroController(owner, macroParamOffset),
-      owner(owner),
-      intervalMeasure(std::move(measure)),
-      displayOrder(kDisplayOrderSize),
-      creators(creators)
+    : MacroController(owner, macroParamOffset), owner(owner), intervalMeasure(std::move(measure)),
+      displayOrder(kDisplayOrderSize), creators(creators)
 {
     updateSortedRatios();
     sortFrequencies();
@@ -23,35 +20,18 @@ Scale::Scale(MeasureSource measure, EngineServices* owner, int64_t macroParamOff
 }
 
 Scale::Scale(const Scale& other)
-    : MacroController(other),
-      RecursiveLockable(),
-      owner(other.owner),
-      definition(other.definition),
+    : MacroController(other), RecursiveLockable(), owner(other.owner), definition(other.definition),
       savedDefinition(other.savedDefinition),
       scaleCache(other.scaleCache ? std::make_unique<ScaleDefinition>(*other.scaleCache) : nullptr),
-      fileName(other.fileName),
-      intervalMeasure(other.intervalMeasure),
-      tonicLinked(other.tonicLinked),
-      sortUp(other.sortUp),
-      sortedFrequencies(other.sortedFrequencies),
-      sortedRatios(other.sortedRatios),
-      displayOrder(other.displayOrder),
-      displayHarmonics(other.displayHarmonics),
-      sort(other.sort),
-      mappedKeys(other.mappedKeys),
-      suspendMappingUpdates(other.suspendMappingUpdates),
-      autoMappingTag(other.autoMappingTag),
-      autoMappingNumOctaves(other.autoMappingNumOctaves),
-      chordMem(other.chordMem),
-      creatorIndex(other.creatorIndex),
-      creatorValues(other.creatorValues),
-      creators(other.creators),
-      creatorMode(other.creatorMode),
-      generators(other.generators),
-      overlapX(other.overlapX),
+      fileName(other.fileName), intervalMeasure(other.intervalMeasure), tonicLinked(other.tonicLinked),
+      sortUp(other.sortUp), sortedFrequencies(other.sortedFrequencies), sortedRatios(other.sortedRatios),
+      displayOrder(other.displayOrder), displayHarmonics(other.displayHarmonics), sort(other.sort),
+      mappedKeys(other.mappedKeys), suspendMappingUpdates(other.suspendMappingUpdates),
+      autoMappingTag(other.autoMappingTag), autoMappingNumOctaves(other.autoMappingNumOctaves),
+      chordMem(other.chordMem), creatorIndex(other.creatorIndex), creatorValues(other.creatorValues),
+      creators(other.creators), creatorMode(other.creatorMode), generators(other.generators), overlapX(other.overlapX),
       overlapY(other.overlapY)
-{
-}
+{}
 
 Scale::~Scale() = default;
 
@@ -80,10 +60,7 @@ std::string Scale::fileSafeName() const
     return safe;
 }
 
-void Scale::clearHarmonicMarks()
-{
-    displayHarmonics.reset();
-}
+void Scale::clearHarmonicMarks() { displayHarmonics.reset(); }
 
 void Scale::setHarmonicShown(int i, bool on)
 {
@@ -97,8 +74,10 @@ int nearestSortedIndex(const double* values, int n, double x)
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         if (values[mid] == x) return mid;
-        if (values[mid] > x) hi = mid - 1;
-        else lo = mid + 1;
+        if (values[mid] > x)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     const int i = lo;
     if (i == 0) return 0;

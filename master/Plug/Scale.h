@@ -186,7 +186,10 @@ private:
     // The interval measure, or cents when the scale has no source.
     LIMConvert currentMeasure() const { return intervalMeasure ? intervalMeasure() : LIMConvert(); }
     // Ratio held in slot k (k = octsize - 1 is the period).
-    Ratio& slotRatio(int k) { return k == definition.octsize - 1 ? definition.period : definition.steps[static_cast<size_t>(k)].ratio; }
+    Ratio& slotRatio(int k)
+    {
+        return k == definition.octsize - 1 ? definition.period : definition.steps[static_cast<size_t>(k)].ratio;
+    }
     // Value of table step s (0 the tonic, octsize the period).
     double orderValue(int s) const { return definition.stepValue(s); }
     void readCreatorParams(const cJSON* params);

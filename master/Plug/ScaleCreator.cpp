@@ -17,12 +17,9 @@ namespace {
 const CreatorValue kEmptyCell{};
 const CreatorParamEntry kEmptyEntry{"", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0};
 
-bool inRange(int index, std::size_t count)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < count;
-}
+bool inRange(int index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
 
-} // namespace
+}  // namespace
 
 // ---- CreatorBits -----------------------------------------------------------
 
@@ -33,20 +30,14 @@ void CreatorBits::assign(std::size_t newCount, bool value)
     for (std::size_t i = 0; i < count; ++i) bits[i].store(value);
 }
 
-bool CreatorBits::test(int index) const
-{
-    return inRange(index, count) && bits[index].load();
-}
+bool CreatorBits::test(int index) const { return inRange(index, count) && bits[index].load(); }
 
 void CreatorBits::set(int index, bool value)
 {
     if (inRange(index, count)) bits[index].store(value);
 }
 
-bool CreatorBits::take(int index)
-{
-    return inRange(index, count) && bits[index].exchange(false);
-}
+bool CreatorBits::take(int index) { return inRange(index, count) && bits[index].exchange(false); }
 
 void CreatorBits::clearAll()
 {
@@ -57,8 +48,7 @@ void CreatorBits::clearAll()
 
 ScaleCreator::ScaleCreator(const std::vector<CreatorParamGroup>& groupList, CurrentScaleAccessor accessor)
     : currentScale(std::move(accessor)), groups(groupList)
-{
-}
+{}
 
 ScaleCreator::~ScaleCreator() = default;
 
@@ -70,15 +60,9 @@ void ScaleCreator::finishEntries()
 
 // ---- scale access ----------------------------------------------------------
 
-Scale* ScaleCreator::shownScale() const
-{
-    return currentScale ? currentScale().get() : nullptr;
-}
+Scale* ScaleCreator::shownScale() const { return currentScale ? currentScale().get() : nullptr; }
 
-bool ScaleCreator::isCurrentScale(const Scale* scale) const
-{
-    return scale && scale == shownScale();
-}
+bool ScaleCreator::isCurrentScale(const Scale* scale) const { return scale && scale == shownScale(); }
 
 void ScaleCreator::markChanged(const Scale* scale, int index)
 {
@@ -221,10 +205,7 @@ void ScaleCreator::storeRatioOfSize(LockedAccessPtr<Scale>& scale, const LIMConv
 
 // ---- the base operations -------------------------------------------------
 
-std::vector<GeneratorInfo> ScaleCreator::generators(LockedAccessPtr<Scale>&)
-{
-    return {};
-}
+std::vector<GeneratorInfo> ScaleCreator::generators(LockedAccessPtr<Scale>&) { return {}; }
 
 void ScaleCreator::setParameterValue(LockedAccessPtr<Scale>& scale, int index, const CreatorValue& value)
 {
@@ -245,19 +226,16 @@ void ScaleCreator::storeParameterValue(LockedAccessPtr<Scale>& scale, int index,
             return;
         CreatorValue& cell = target->creatorParameterCell(entry.groupRow, entry.column);
         switch (spec->valueType) {
-        case kCreatorValueRatio:
-            cell.ratio = makeClampedRatio(value.ratio.num, value.ratio.den);
-            break;
-        case kCreatorValueFloat:
-            cell.floatValue = std::isnan(value.floatValue)
-                                  ? spec->minimum.floatValue
-                                  : std::clamp(value.floatValue, spec->minimum.floatValue, spec->maximum.floatValue);
-            break;
-        case kCreatorValueInt:
-            cell.intValue = std::clamp(value.intValue, spec->minimum.intValue, spec->maximum.intValue);
-            break;
-        default:
-            return;
+            case kCreatorValueRatio: cell.ratio = makeClampedRatio(value.ratio.num, value.ratio.den); break;
+            case kCreatorValueFloat:
+                cell.floatValue = std::isnan(value.floatValue) ? spec->minimum.floatValue
+                                                               : std::clamp(value.floatValue, spec->minimum.floatValue,
+                                                                            spec->maximum.floatValue);
+                break;
+            case kCreatorValueInt:
+                cell.intValue = std::clamp(value.intValue, spec->minimum.intValue, spec->maximum.intValue);
+                break;
+            default: return;
         }
     }
     if (inRange(index, entries.size())) markChanged(target, index);
@@ -283,29 +261,17 @@ void ScaleCreator::setParameterGroupRow(int index, int row)
     if (inRange(index, entries.size())) entries[index].groupRow = row;
 }
 
-double ScaleCreator::valueFromText(int, const char* text)
-{
-    return parseNumber(text);
-}
+double ScaleCreator::valueFromText(int, const char* text) { return parseNumber(text); }
 
 void ScaleCreator::fillParameterMenu(int, ParameterMenu*) {}
 
-bool ScaleCreator::isParameterEnabled(int index, bool)
-{
-    return enabledBits.test(index);
-}
+bool ScaleCreator::isParameterEnabled(int index, bool) { return enabledBits.test(index); }
 
 void ScaleCreator::reset(int) {}
 
-bool ScaleCreator::takeParameterChanged(int index)
-{
-    return changedBits.take(index);
-}
+bool ScaleCreator::takeParameterChanged(int index) { return changedBits.take(index); }
 
-void ScaleCreator::clearParameterMarks()
-{
-    changedBits.clearAll();
-}
+void ScaleCreator::clearParameterMarks() { changedBits.clearAll(); }
 
 void ScaleCreator::parameterText(int index, char* buffer, bool alternate, int precision)
 {
@@ -315,33 +281,32 @@ void ScaleCreator::parameterText(int index, char* buffer, bool alternate, int pr
     if (!spec || !scale) return;
     const CreatorValue cell = cellOf(scale, index);
     switch (spec->valueType) {
-    case kCreatorValueRatio:
-        if (alternate)
-            formatRatioSize(buffer, cell.ratio, scaleMeasure(scale), precision < 0 ? 2 : precision);
-        else
-            formatRatioPlain(buffer, cell.ratio, precision < 0 ? 3 : precision);
-        if (precision >= 0) trimTrailingZeros(buffer);
-        break;
-    case kCreatorValueFloat: {
-        const int decimals = precision >= 0 ? precision : (alternate ? spec->altPrecision : spec->precision);
-        if (spec->unit.empty())
-            std::snprintf(buffer, kCreatorTextSize, "%.*f", decimals, static_cast<double>(cell.floatValue));
-        else
-            std::snprintf(buffer, kCreatorTextSize, "%.*f %s", decimals, static_cast<double>(cell.floatValue),
-                          (alternate ? spec->altUnit : spec->unit).c_str());
-        break;
-    }
-    case kCreatorValueInt:
-        if (spec->displayKind == kCreatorDisplayOptionMenu)
-            formatMenuItem(buffer, spec->unit, cell.intValue);
-        else if (spec->unit.empty())
-            std::snprintf(buffer, kCreatorTextSize, "%d", cell.intValue);
-        else
-            std::snprintf(buffer, kCreatorTextSize, "%d %s", cell.intValue,
-                          (alternate ? spec->altUnit : spec->unit).c_str());
-        break;
-    default:
-        break;
+        case kCreatorValueRatio:
+            if (alternate)
+                formatRatioSize(buffer, cell.ratio, scaleMeasure(scale), precision < 0 ? 2 : precision);
+            else
+                formatRatioPlain(buffer, cell.ratio, precision < 0 ? 3 : precision);
+            if (precision >= 0) trimTrailingZeros(buffer);
+            break;
+        case kCreatorValueFloat: {
+            const int decimals = precision >= 0 ? precision : (alternate ? spec->altPrecision : spec->precision);
+            if (spec->unit.empty())
+                std::snprintf(buffer, kCreatorTextSize, "%.*f", decimals, static_cast<double>(cell.floatValue));
+            else
+                std::snprintf(buffer, kCreatorTextSize, "%.*f %s", decimals, static_cast<double>(cell.floatValue),
+                              (alternate ? spec->altUnit : spec->unit).c_str());
+            break;
+        }
+        case kCreatorValueInt:
+            if (spec->displayKind == kCreatorDisplayOptionMenu)
+                formatMenuItem(buffer, spec->unit, cell.intValue);
+            else if (spec->unit.empty())
+                std::snprintf(buffer, kCreatorTextSize, "%d", cell.intValue);
+            else
+                std::snprintf(buffer, kCreatorTextSize, "%d %s", cell.intValue,
+                              (alternate ? spec->altUnit : spec->unit).c_str());
+            break;
+        default: break;
     }
 }
 
@@ -417,7 +382,7 @@ int32_t largestPrimeFactor(double part)
     return largest;
 }
 
-} // namespace
+}  // namespace
 
 int32_t ratioPrimeLimit(const Ratio& ratio)
 {

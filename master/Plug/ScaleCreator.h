@@ -31,7 +31,7 @@ struct CreatorParamSpec {
     CreatorValue maximum;
     CreatorValue defaultValue;
     std::string name;
-    std::string unit;      // unit text, or menu items separated by "\\n"
+    std::string unit;  // unit text, or menu items separated by "\\n"
     std::string altUnit;
     int32_t precision = 0;
     int32_t altPrecision = 0;

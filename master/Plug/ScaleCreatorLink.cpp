@@ -24,7 +24,7 @@ private:
     LockedAccessPtr<Scale> handle;
 };
 
-} // namespace
+}  // namespace
 
 CreatorValue& Scale::creatorParameterCell(int row, int column)
 {

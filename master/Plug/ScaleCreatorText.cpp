@@ -37,4 +37,3 @@ void formatMenuItem(char* buffer, const std::string& items, int index)
     const std::string item = items.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::snprintf(buffer, kCreatorTextSize, "%s", item.c_str());
 }
-

@@ -17,4 +17,3 @@ void formatRatioSize(char* buffer, const Ratio& ratio, const LIMConvert& measure
 // Item `index` of a menu text whose items are separated by backslash-n;
 // the number itself when there is no such item.
 void formatMenuItem(char* buffer, const std::string& items, int index);
-

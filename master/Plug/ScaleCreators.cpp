@@ -20,10 +20,7 @@ constexpr std::size_t kMaxCreatedRatios = 2047;
 
 const std::string kEmptyText;
 
-bool inRange(int index, std::size_t count)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < count;
-}
+bool inRange(int index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
 
 CreatorParamSpec intSpec(const char* name, int32_t minimum, int32_t maximum, int32_t defaultValue,
                          double dragFactor = 0.1)
@@ -51,8 +48,7 @@ CreatorParamSpec menuSpec(const char* name, const char* items)
     return spec;
 }
 
-CreatorParamSpec floatSpec(const char* name, float minimum, float maximum, float defaultValue,
-                           const char* unit = "")
+CreatorParamSpec floatSpec(const char* name, float minimum, float maximum, float defaultValue, const char* unit = "")
 {
     CreatorParamSpec spec;
     spec.valueType = kCreatorValueFloat;
@@ -119,20 +115,19 @@ std::vector<CreatorParamGroup> buildGroups()
                        intSpec("MULT1", 1, 2048, 1), intSpec("MULT2", 1, 2048, 1),
                        menuSpec("SHAPE", "PARALLELOGRAM\\nHEXAGON +\\nHEXAGON -"),
                        menuSpec("TEMPER", "OFF\\nGENERATOR 1\\nGENERATOR 2"),
-                       floatSpec("SKEW", 0.0f, 0.9999f, 0.5f, "%"),
-                       floatSpec("HEX POS", -0.4999f, 0.4999f, 0.0f)}});
+                       floatSpec("SKEW", 0.0f, 0.9999f, 0.5f, "%"), floatSpec("HEX POS", -0.4999f, 0.4999f, 0.0f)}});
 
-    groups.push_back({"HalvaneHarmonicSeries",
-                      {intSpec("UPPER", -1022, 1022, 18), intSpec("LOWER", -1022, 1022, 1),
-                       intSpec("DIVISOR", 1, 1022, 1)}});
+    groups.push_back(
+        {"HalvaneHarmonicSeries",
+         {intSpec("UPPER", -1022, 1022, 18), intSpec("LOWER", -1022, 1022, 1), intSpec("DIVISOR", 1, 1022, 1)}});
     return groups;
 }
 
-} // namespace
+}  // namespace
 
 ScaleCreators::ScaleCreators(EngineServices& owner)
-    : groups(buildGroups()),
-      currentScaleAccessor([this]() -> LockedAccessPtr<Scale>& { return plug.activeScale(); }), plug(owner)
+    : groups(buildGroups()), currentScaleAccessor([this]() -> LockedAccessPtr<Scale>& { return plug.activeScale(); }),
+      plug(owner)
 {
     creators.push_back(std::make_unique<Rank1ScaleCreator>(groups, currentScaleAccessor));
     creators.push_back(std::make_unique<Rank2ScaleCreator>(groups, currentScaleAccessor));
@@ -182,14 +177,10 @@ CreatorValue ScaleCreators::defaultValue(int row, int column) const
     const CreatorParamSpec* s = spec(row, column);
     if (!s) return CreatorValue{};
     switch (s->valueType) {
-    case kCreatorValueInt:
-        return CreatorValue::fromInt(s->defaultValue.intValue);
-    case kCreatorValueFloat:
-        return CreatorValue::fromFloat(s->defaultValue.floatValue);
-    case kCreatorValueRatio:
-        return CreatorValue::fromRatio(s->defaultValue.ratio.num, s->defaultValue.ratio.den);
-    default:
-        return CreatorValue{};
+        case kCreatorValueInt: return CreatorValue::fromInt(s->defaultValue.intValue);
+        case kCreatorValueFloat: return CreatorValue::fromFloat(s->defaultValue.floatValue);
+        case kCreatorValueRatio: return CreatorValue::fromRatio(s->defaultValue.ratio.num, s->defaultValue.ratio.den);
+        default: return CreatorValue{};
     }
 }
 
@@ -199,24 +190,18 @@ bool ScaleCreators::isDefaultValue(int row, int column, const CreatorValue& cell
     if (!s) return false;
     const CreatorValue& d = s->defaultValue;
     switch (s->valueType) {
-    case kCreatorValueInt:
-        return cell.intValue == d.intValue;
-    case kCreatorValueFloat:
-        return cell.floatValue == d.floatValue;
-    case kCreatorValueRatio:
-        return (cell.ratio.num == d.ratio.num && cell.ratio.den == d.ratio.den) ||
-               std::fabs(cell.ratio.num / cell.ratio.den - d.ratio.num / d.ratio.den) < 1e-6;
-    default:
-        return false;
+        case kCreatorValueInt: return cell.intValue == d.intValue;
+        case kCreatorValueFloat: return cell.floatValue == d.floatValue;
+        case kCreatorValueRatio:
+            return (cell.ratio.num == d.ratio.num && cell.ratio.den == d.ratio.den) ||
+                   std::fabs(cell.ratio.num / cell.ratio.den - d.ratio.num / d.ratio.den) < 1e-6;
+        default: return false;
     }
 }
 
 // ---- creators ----------------------------------------------------------------
 
-ScaleCreator* ScaleCreators::creator(int c) const
-{
-    return inRange(c, creators.size()) ? creators[c].get() : nullptr;
-}
+ScaleCreator* ScaleCreators::creator(int c) const { return inRange(c, creators.size()) ? creators[c].get() : nullptr; }
 
 const std::string& ScaleCreators::creatorName(int c) const
 {
@@ -280,22 +265,21 @@ void ScaleCreators::restoreParameterValue(LockedAccessPtr<Scale>& scale, int c, 
     if (ScaleCreator* sc = creator(c)) sc->storeParameterValue(scale, p, value);
 }
 
-LockedAccessPtr<Scale>& ScaleCreators::currentScale() const
-{
-    return currentScaleAccessor();
-}
+LockedAccessPtr<Scale>& ScaleCreators::currentScale() const { return currentScaleAccessor(); }
 
 // ---- running a creator -----------------------------------------------------
 
 std::vector<Ratio> ScaleCreators::createSteps(LockedAccessPtr<Scale>& scale, int c,
-                                              std::vector<GeneratorInfo>& generatorsOut, bool rescale,
-                                              bool usePattern, bool reset)
+                                              std::vector<GeneratorInfo>& generatorsOut, bool rescale, bool usePattern,
+                                              bool reset)
 {
     std::vector<Ratio> result;
     ScaleCreator* sc = creator(c);
     if (!sc || !scale) return result;
     // Wait for any other holder of the scale to finish before running.
-    { std::lock_guard<Scale> wait(*scale); }
+    {
+        std::lock_guard<Scale> wait(*scale);
+    }
     if (reset) sc->reset(0);
     const std::vector<CreatorStep> steps = sc->create(scale, rescale);
     generatorsOut = sc->generators(scale);

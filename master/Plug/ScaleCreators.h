@@ -42,9 +42,9 @@ public:
     // Parameter groups.
     const std::vector<CreatorParamGroup>& parameterGroups() const { return groups; }
     int groupCount() const { return static_cast<int>(groups.size()); }
-    int groupSize(int row) const;  // 0 out of range
-    int groupIndex(const std::string& id) const;  // exact match, -1 when none
-    const std::string& groupName(int row) const;  // empty out of range
+    int groupSize(int row) const;                             // 0 out of range
+    int groupIndex(const std::string& id) const;              // exact match, -1 when none
+    const std::string& groupName(int row) const;              // empty out of range
     const CreatorParamSpec* spec(int row, int column) const;  // null out of range
     CreatorValue defaultValue(int row, int column) const;
     bool isDefaultValue(int row, int column, const CreatorValue& cell) const;

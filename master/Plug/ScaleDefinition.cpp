@@ -10,10 +10,7 @@ namespace {
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 
-bool isPositiveFinite(double x)
-{
-    return std::isfinite(x) && x > 0.0;
-}
+bool isPositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
 // d mod m in 0..m-1, and the matching cycle floor(d / m).
 int positiveModulo(int d, int m)
@@ -22,17 +19,11 @@ int positiveModulo(int d, int m)
     return r < 0 ? r + m : r;
 }
 
-int floorDivide(int d, int m)
-{
-    return (d - positiveModulo(d, m)) / m;
-}
+int floorDivide(int d, int m) { return (d - positiveModulo(d, m)) / m; }
 
-} // namespace
+}  // namespace
 
-ScaleDefinition::ScaleDefinition()
-{
-    reset();
-}
+ScaleDefinition::ScaleDefinition() { reset(); }
 
 void ScaleDefinition::reset()
 {
@@ -75,8 +66,10 @@ void ScaleDefinition::fromJSON(const cJSON* node)
     if (auto v = jsonInt(cJSON_GetObjectItem(node, "octsize"))) octsize = *v;
     if (auto v = jsonNumber(cJSON_GetObjectItem(node, "octscale"))) period.num = *v;
     if (auto v = jsonNumber(cJSON_GetObjectItem(node, "octscalediv"))) period.den = *v;
-    if (auto v = jsonInt(cJSON_GetObjectItem(node, "mapsize"))) mapsize = *v;
-    else mapsize = octsize;
+    if (auto v = jsonInt(cJSON_GetObjectItem(node, "mapsize")))
+        mapsize = *v;
+    else
+        mapsize = octsize;
     if (const cJSON* item = cJSON_GetObjectItem(node, "name"); cJSON_IsString(item)) name = item->valuestring;
     if (const cJSON* item = cJSON_GetObjectItem(node, "description"); cJSON_IsString(item))
         description = item->valuestring;
@@ -179,7 +172,9 @@ void ScaleDefinition::computeFrequencies()
         const size_t slot = static_cast<size_t>(s - 1);
         return slot < steps.size() ? steps[slot].ratio.num / steps[slot].ratio.den : 1.0;
     };
-    auto entryAt = [this](int pos) { return static_cast<size_t>(pos) < mapping.size() ? mapping[static_cast<size_t>(pos)] : -1; };
+    auto entryAt = [this](int pos) {
+        return static_cast<size_t>(pos) < mapping.size() ? mapping[static_cast<size_t>(pos)] : -1;
+    };
 
     const int dRef = refkey - tonickey;
     const int sRef = entryAt(positiveModulo(dRef, M));
@@ -192,8 +187,10 @@ void ScaleDefinition::computeFrequencies()
         const int d = k - tonickey;
         const int s = entryAt(positiveModulo(d, M));
         if (s < 0) {
-            if (last != -1.0) freqs[static_cast<size_t>(k)] = last;
-            else pending = true;
+            if (last != -1.0)
+                freqs[static_cast<size_t>(k)] = last;
+            else
+                pending = true;
             continue;
         }
         double f = tonicFreq * std::pow(P, floorDivide(d, M));

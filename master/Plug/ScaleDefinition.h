@@ -15,13 +15,13 @@
 inline constexpr int kStepSlots = 2047;
 inline constexpr int kMaxStepsPerPeriod = 2048;
 inline constexpr int kNumKeys = 128;
-inline constexpr double kDefaultRefFreq = 261.6255653005986; // middle C in 12-TET at A = 440 Hz
+inline constexpr double kDefaultRefFreq = 261.6255653005986;  // middle C in 12-TET at A = 440 Hz
 inline constexpr int kDefaultStepColour = 0xffffff;
 
 struct ScaleStep {
     Ratio ratio{1.0, 1.0};
     std::string name;
-    int col = kDefaultStepColour; // 0xRRGGBB
+    int col = kDefaultStepColour;  // 0xRRGGBB
 };
 
 class ScaleDefinition {

@@ -30,20 +30,11 @@ int positiveModulo(int d, int m)
     return r < 0 ? r + m : r;
 }
 
-bool isPositiveFinite(double x)
-{
-    return std::isfinite(x) && x > 0.0;
-}
+bool isPositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
-bool isPositiveRatio(const Ratio& r)
-{
-    return isPositiveFinite(r.num) && isPositiveFinite(r.den);
-}
+bool isPositiveRatio(const Ratio& r) { return isPositiveFinite(r.num) && isPositiveFinite(r.den); }
 
-void reduce(Ratio& r)
-{
-    reduceRatio(r.num, r.den);
-}
+void reduce(Ratio& r) { reduceRatio(r.num, r.den); }
 
 void postImportError(const std::string& path, const std::string& error)
 {
@@ -61,7 +52,8 @@ std::string fileNameOf(const std::string& path)
 // description would shift every line after it.
 std::string singleLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -93,25 +85,23 @@ bool importScala(ScaleDefinition& def, const std::string& path, const std::strin
     // the reader reached) are used.
     if (scl->ReadKBMFile(kbmPath)) {
         const int mapSize = static_cast<int>(std::clamp(scl->mapSize, 1L, 128L));
-        for (int i = 0; i < mapSize; ++i)
-            def.mapping[static_cast<size_t>(i)] = static_cast<int>(scl->mapping[i]);
+        for (int i = 0; i < mapSize; ++i) def.mapping[static_cast<size_t>(i)] = static_cast<int>(scl->mapping[i]);
         def.mapsize = mapSize;
         const int degree = static_cast<int>(std::clamp(scl->formalOctaveDegree, 0L, static_cast<long>(n)));
-        const bool degreeMapped = std::any_of(scl->mapping, scl->mapping + mapSize, [&](long e) { return e == degree; });
+        const bool degreeMapped =
+            std::any_of(scl->mapping, scl->mapping + mapSize, [&](long e) { return e == degree; });
         // A formal octave inside the scale that no key plays is left out of the steps.
         def.octsize = std::min(degreeMapped ? n + 1 : n, kMaxStepsPerPeriod);
         int skip = 0;
         for (int i = 0; i <= def.octsize - 2; ++i) {
-            if (!degreeMapped && i == degree - 1)
-                skip = 1;
+            if (!degreeMapped && i == degree - 1) skip = 1;
             def.steps[static_cast<size_t>(i)].ratio = pitch(i + 1 + skip);
         }
         def.period = pitch(degree);
     } else {
         def.octsize = std::min(n, kMaxStepsPerPeriod);
         def.mapsize = std::min(n, kNumKeys);
-        for (int i = 0; i <= def.octsize - 2; ++i)
-            def.steps[static_cast<size_t>(i)].ratio = pitch(i + 1);
+        for (int i = 0; i <= def.octsize - 2; ++i) def.steps[static_cast<size_t>(i)].ratio = pitch(i + 1);
         def.period = pitch(def.octsize);
     }
     def.tonickey = static_cast<int>(scl->middleNote);
@@ -124,19 +114,16 @@ bool importScala(ScaleDefinition& def, const std::string& path, const std::strin
 // formula, or 0 when they do not share one.
 long commonReferenceNote(const TUN::CSingleScale& tun)
 {
-    if (tun.highestTuningSection != TUN::kSectionFunctionalTuning)
-        return 0;
+    if (tun.highestTuningSection != TUN::kSectionFunctionalTuning) return 0;
     long common = 0;
     bool first = true;
     for (const TUN::TuningFormula& formula : tun.formulas) {
-        if (formula.GetPeriodNotes() != 0)
-            break;
+        if (formula.GetPeriodNotes() != 0) break;
         const long r = formula.GetReferenceNote();
         if (first) {
             first = false;
             common = r;
-            if (r == 0)
-                break;
+            if (r == 0) break;
         } else if (r != common) {
             common = 0;
             break;
@@ -152,8 +139,7 @@ int tonicForPosition(long position, int mapSize)
 {
     int best = positiveModulo(static_cast<int>(position), mapSize);
     for (int key = best + mapSize; key <= 127; key += mapSize)
-        if (std::abs(key - 60) < std::abs(best - 60))
-            best = key;
+        if (std::abs(key - 60) < std::abs(best - 60)) best = key;
     return best;
 }
 
@@ -204,8 +190,7 @@ bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& e
         const double s0 = def.steps[0].ratio.value();
         def.steps.erase(def.steps.begin());
         def.steps.emplace_back();
-        if (tun->highestTuningSection == TUN::kSectionExactTuning)
-            def.reffreq *= s0;
+        if (tun->highestTuningSection == TUN::kSectionExactTuning) def.reffreq *= s0;
         def.period = Ratio{def.steps[126].ratio.value() / s0, 1.0};
         for (int i = 0; i <= 125; ++i)
             def.steps[static_cast<size_t>(i)].ratio = Ratio{def.steps[static_cast<size_t>(i)].ratio.value() / s0, 1.0};
@@ -237,8 +222,7 @@ bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& e
             std::vector<long> entries(tun->keyboardMapping, tun->keyboardMapping + loop);
             if (std::all_of(entries.begin(), entries.end(), [&](long e) { return e >= 0 && e < 2L * size; })) {
                 for (long& e : entries)
-                    if (e >= size)
-                        e -= size;
+                    if (e >= size) e -= size;
                 const auto smallest = std::min_element(entries.begin(), entries.end());
                 def.tonickey = static_cast<int>(smallest - entries.begin());
                 std::rotate(entries.begin(), smallest, entries.end());
@@ -268,21 +252,17 @@ bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& e
         def.steps.resize(length);
     }
     if (def.octsize <= 128)
-        for (int i = def.octsize - 1; i <= 127; ++i)
-            def.steps[static_cast<size_t>(i)] = ScaleStep{};
+        for (int i = def.octsize - 1; i <= 127; ++i) def.steps[static_cast<size_t>(i)] = ScaleStep{};
     return true;
 }
 
 // Everything the frequency computation relies on.
 bool importedValuesUsable(const ScaleDefinition& def)
 {
-    if (def.refkey < 0 || def.refkey > 127 || def.tonickey < 0 || def.tonickey > 127)
-        return false;
-    if (!isPositiveFinite(def.reffreq) || !isPositiveRatio(def.period))
-        return false;
+    if (def.refkey < 0 || def.refkey > 127 || def.tonickey < 0 || def.tonickey > 127) return false;
+    if (!isPositiveFinite(def.reffreq) || !isPositiveRatio(def.period)) return false;
     for (int i = 0; i <= def.octsize - 2; ++i)
-        if (!isPositiveRatio(def.steps[static_cast<size_t>(i)].ratio))
-            return false;
+        if (!isPositiveRatio(def.steps[static_cast<size_t>(i)].ratio)) return false;
     return std::all_of(def.freqs.begin(), def.freqs.end(), isPositiveFinite);
 }
 
@@ -291,8 +271,7 @@ bool importedValuesUsable(const ScaleDefinition& def)
 // Ratio of step number s as the frequency computation plays it.
 Ratio slotRatio(const ScaleDefinition& def, int s)
 {
-    if (s <= 0 || static_cast<size_t>(s - 1) >= def.steps.size())
-        return Ratio{1.0, 1.0};
+    if (s <= 0 || static_cast<size_t>(s - 1) >= def.steps.size()) return Ratio{1.0, 1.0};
     return def.steps[static_cast<size_t>(s - 1)].ratio;
 }
 
@@ -304,8 +283,7 @@ void toSingleScale(const ScaleDefinition& def, TUN::CSingleScale& tun)
     tun.description = def.description;
     Ratio last{1.0, 1.0};
     for (int i = 0; i < n; ++i) {
-        if (i == a)
-            continue;
+        if (i == a) continue;
         const int e = positiveModulo(i - a, n);
         int s = entry(e);
         Ratio r;
@@ -314,12 +292,9 @@ void toSingleScale(const ScaleDefinition& def, TUN::CSingleScale& tun)
         } else {
             if (s == -1) {
                 // Key position 0 takes the nearest mapped entry below it, cyclically.
-                for (int k = e; k >= 0 && s == -1; --k)
-                    s = entry(k);
-                for (int k = n - 1; k > e && s == -1; --k)
-                    s = entry(k);
-                if (s == -1)
-                    continue;
+                for (int k = e; k >= 0 && s == -1; --k) s = entry(k);
+                for (int k = n - 1; k > e && s == -1; --k) s = entry(k);
+                if (s == -1) continue;
             }
             r = slotRatio(def, s);
             // Below the tonic the key lies one cycle down.
@@ -376,8 +351,7 @@ std::string pitchLine(const Ratio& r)
 std::string pitchLines(const ScaleDefinition& def)
 {
     std::string text;
-    for (int i = 0; i <= def.octsize - 2; ++i)
-        text += pitchLine(def.steps[static_cast<size_t>(i)].ratio);
+    for (int i = 0; i <= def.octsize - 2; ++i) text += pitchLine(def.steps[static_cast<size_t>(i)].ratio);
     text += pitchLine(def.period);
     return text;
 }
@@ -404,8 +378,7 @@ std::string fixed5(double value)
 bool writeFile(const std::string& path, const char* mode, const std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), mode);
-    if (!file)
-        return false;
+    if (!file) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
@@ -425,38 +398,34 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 bool ScaleDefinition::importFile(const std::string& path, unsigned channel)
 {
-    if (path.size() < 4)
-        return false;
+    if (path.size() < 4) return false;
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return false;
+    if (dot == std::string::npos) return false;
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool scala = extension == "scl";
-    if (!scala && extension != "tun")
-        return false;
+    if (!scala && extension != "tun") return false;
 
     // Built aside and assigned only when the whole file was usable.
     ScaleDefinition imported;
     imported.name = fileNameOf(path).substr(0, 127);
-    for (int i = 0; i <= 10; ++i)
-        imported.steps[static_cast<size_t>(i)] = ScaleStep{};
+    for (int i = 0; i <= 10; ++i) imported.steps[static_cast<size_t>(i)] = ScaleStep{};
 
     std::string error;
-    const std::string kbmPath =
-        path.substr(0, dot) + (channel <= 15 ? std::string("_").append(std::to_string(channel + 1)) : std::string()) + ".kbm";
+    const std::string kbmPath = path.substr(0, dot) +
+                                (channel <= 15 ? std::string("_").append(std::to_string(channel + 1)) : std::string()) +
+                                ".kbm";
     const bool read = scala ? importScala(imported, path, kbmPath, error) : importAnaMark(imported, path, error);
     if (!read) {
         postImportError(path, error);
         return false;
     }
-    for (int i = 0; i <= imported.octsize - 2; ++i)
-        reduce(imported.steps[static_cast<size_t>(i)].ratio);
+    for (int i = 0; i <= imported.octsize - 2; ++i) reduce(imported.steps[static_cast<size_t>(i)].ratio);
     reduce(imported.period);
     imported.computeFrequencies();
     if (!importedValuesUsable(imported)) {
@@ -474,15 +443,13 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel)
 bool ScaleDefinition::exportTun(const std::string& path) const
 {
     std::ofstream file(path);
-    if (!file)
-        return false;
+    if (!file) return false;
     return writeTun(file);
 }
 
 bool ScaleDefinition::writeTun(std::ostream& out) const
 {
-    if (out.fail())
-        return false;
+    if (out.fail()) return false;
     auto tun = std::make_unique<TUN::CSingleScale>();
     toSingleScale(*this, *tun);
     return tun->Write(out, 0, 200) && out.good();
@@ -491,17 +458,18 @@ bool ScaleDefinition::writeTun(std::ostream& out) const
 bool ScaleDefinition::exportScl(const std::string& path) const
 {
     const std::string desc = description.empty() ? "-" : singleLine(description);
-    return writeFile(path, "wb",
-                     formatted("! %s\n!\n%s\n!\n %d\n!\n", singleLine(fileNameOf(path)).c_str(), desc.c_str(), octsize) +
-                         pitchLines(*this));
+    return writeFile(
+        path, "wb",
+        formatted("! %s\n!\n%s\n!\n %d\n!\n", singleLine(fileNameOf(path)).c_str(), desc.c_str(), octsize) +
+            pitchLines(*this));
 }
 
 bool ScaleDefinition::writeScl(std::ostream& out) const
 {
-    if (out.fail())
-        return false;
-    out << "! " << streamName(name, ".scl") << "\n!\n" << (description.empty() ? "-" : singleLine(description))
-        << "\n!\n " << octsize << "\n!\n" << pitchLines(*this);
+    if (out.fail()) return false;
+    out << "! " << streamName(name, ".scl") << "\n!\n"
+        << (description.empty() ? "-" : singleLine(description)) << "\n!\n " << octsize << "\n!\n"
+        << pitchLines(*this);
     return out.good();
 }
 
@@ -520,15 +488,16 @@ bool ScaleDefinition::exportKbm(const std::string& path) const
 
 bool ScaleDefinition::writeKbm(std::ostream& out) const
 {
-    if (out.fail())
-        return false;
-    out << "! " << streamName(name, ".kbm") << "\n!\n! Size of map:\n" << mapsize
+    if (out.fail()) return false;
+    out << "! " << streamName(name, ".kbm") << "\n!\n! Size of map:\n"
+        << mapsize
         << "\n! First MIDI note number to retune:\n0\n! Last MIDI note number to retune:\n127\n"
            "! Middle note where the first entry in the mapping is mapped to:\n"
         << tonickey << "\n! Reference note for which frequency is given:\n"
         << refkey << "\n! Frequency to tune the above note to:\n"
         << fixed5(reffreq) << "\n! Scale degree to consider as formal octave:\n"
-        << octsize << "\n! Mapping:\n" << mappingLines(*this);
+        << octsize << "\n! Mapping:\n"
+        << mappingLines(*this);
     return out.good();
 }
 

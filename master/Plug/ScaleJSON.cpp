@@ -22,10 +22,7 @@ constexpr const char* kScaleFileExtension = ".VaveviDudir";
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr int64_t kAutoMappingTagOffset = 613;
 
-bool isValidAutoMappingTag(int64_t tag)
-{
-    return tag >= 614 && tag <= 625 && tag != 618 && tag != 622;
-}
+bool isValidAutoMappingTag(int64_t tag) { return tag >= 614 && tag <= 625 && tag != 618 && tag != 622; }
 
 // A file's whole content; false when it cannot be opened (the framework
 // shows its file-access alert) or read.
@@ -42,13 +39,14 @@ bool readWholeFile(const std::string& path, std::string& text)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool Scale::fromJSON(const cJSON* node, std::string* error)
 {
     if (!node) return true;
     std::string why;
-    if (!cJSON_IsObject(node)) why = "it is not a scale";
+    if (!cJSON_IsObject(node))
+        why = "it is not a scale";
     else if (const cJSON* list = cJSON_GetObjectItem(node, "macros"); list && !Macros::validateJSON(list, &why))
         why = "its macros cannot be read: " + why;
     if (!why.empty()) {
@@ -96,8 +94,10 @@ bool Scale::fromJSON(const cJSON* node, std::string* error)
             }
             read[static_cast<size_t>(r)] = *v;
         }
-        if (usable) displayOrder = std::move(read);
-        else sort = 1;
+        if (usable)
+            displayOrder = std::move(read);
+        else
+            sort = 1;
     }
 
     for (auto& bank : chordMem)
@@ -115,7 +115,8 @@ bool Scale::fromJSON(const cJSON* node, std::string* error)
     }
 
     const int creatorCount = creators ? creators->creatorCount() : 0;
-    creatorIndex = jsonIntInRange(cJSON_GetObjectItem(node, "scaleCreator"), 0, std::max(0, creatorCount - 1)).value_or(0);
+    creatorIndex =
+        jsonIntInRange(cJSON_GetObjectItem(node, "scaleCreator"), 0, std::max(0, creatorCount - 1)).value_or(0);
     resetCreatorValues();
     readCreatorParams(cJSON_GetObjectItem(node, "scaleCreatorParams"));
 
@@ -169,7 +170,8 @@ void Scale::readCreatorParams(const cJSON* params)
                     cell.intValue = *jsonInt(item);
                 } else if (std::strcmp(item->string, "continuous") == 0) {
                     // Keep the conversion to float defined for any stored number.
-                    cell.floatValue = std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
+                    cell.floatValue =
+                        std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
                 } else if (std::strcmp(item->string, "tuningNum") == 0) {
                     numerator = v;
                 } else if (std::strcmp(item->string, "tuningDen") == 0) {
@@ -194,26 +196,27 @@ cJSON* Scale::creatorParamsToJSON() const
             if (!spec || creators->isDefaultValue(gi, ji, row[j])) continue;
             cJSON* cell = nullptr;
             switch (spec->valueType) {
-            case kCreatorValueInt:
-                cell = cJSON_CreateObject();
-                cJSON_AddNumberToObject(cell, "discrete", row[j].intValue);
-                break;
-            case kCreatorValueFloat:
-                cell = cJSON_CreateObject();
-                cJSON_AddNumberToObject(cell, "continuous", row[j].floatValue);
-                break;
-            case kCreatorValueRatio:
-                cell = cJSON_CreateObject();
-                cJSON_AddNumberToObject(cell, "tuningNum", row[j].ratio.num);
-                cJSON_AddNumberToObject(cell, "tuningDen", row[j].ratio.den);
-                break;
-            default:
-                break;
+                case kCreatorValueInt:
+                    cell = cJSON_CreateObject();
+                    cJSON_AddNumberToObject(cell, "discrete", row[j].intValue);
+                    break;
+                case kCreatorValueFloat:
+                    cell = cJSON_CreateObject();
+                    cJSON_AddNumberToObject(cell, "continuous", row[j].floatValue);
+                    break;
+                case kCreatorValueRatio:
+                    cell = cJSON_CreateObject();
+                    cJSON_AddNumberToObject(cell, "tuningNum", row[j].ratio.num);
+                    cJSON_AddNumberToObject(cell, "tuningDen", row[j].ratio.den);
+                    break;
+                default: break;
             }
             if (cell) cJSON_AddItemToObject(group, std::to_string(j).c_str(), cell);
         }
-        if (group->child) cJSON_AddItemToObject(params, creators->groupName(static_cast<int>(g)).c_str(), group);
-        else cJSON_Delete(group);
+        if (group->child)
+            cJSON_AddItemToObject(params, creators->groupName(static_cast<int>(g)).c_str(), group);
+        else
+            cJSON_Delete(group);
     }
     return params;
 }

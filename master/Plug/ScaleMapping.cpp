@@ -29,12 +29,9 @@ int positiveModulo(int d, int m)
 // Key sets of the keyboard-menu layouts.
 enum class KeySet { White, Black };
 
-bool inKeySet(int key, KeySet set)
-{
-    return isBlackKey(key) == (set == KeySet::Black);
-}
+bool inKeySet(int key, KeySet set) { return isBlackKey(key) == (set == KeySet::Black); }
 
-} // namespace
+}  // namespace
 
 void Scale::updateMappedKeys()
 {
@@ -155,77 +152,78 @@ void Scale::autoMap(int tag, bool updateFlag)
     };
 
     switch (tag) {
-    case 601:
-    case 602:
-        for (int i = 0; i < M; ++i) set(i, i < n ? i : -1);
-        break;
-    case 603: {
-        const int c = std::clamp(M / 12, 1, 10);
-        const int e = std::clamp(n / c, 1, 12);
-        int r = n % c, counter = 0;
-        for (int b = 0; b < c; ++b) {
-            for (int j = 0; j < 12; ++j) {
-                if (r > 0 && j == e) {
-                    set(12 * b + j, counter++);
-                    --r;
-                } else {
-                    set(12 * b + j, j < e ? counter++ : -1);
+        case 601:
+        case 602:
+            for (int i = 0; i < M; ++i) set(i, i < n ? i : -1);
+            break;
+        case 603: {
+            const int c = std::clamp(M / 12, 1, 10);
+            const int e = std::clamp(n / c, 1, 12);
+            int r = n % c, counter = 0;
+            for (int b = 0; b < c; ++b) {
+                for (int j = 0; j < 12; ++j) {
+                    if (r > 0 && j == e) {
+                        set(12 * b + j, counter++);
+                        --r;
+                    } else {
+                        set(12 * b + j, j < e ? counter++ : -1);
+                    }
                 }
             }
+            break;
         }
-        break;
-    }
-    case 604: {
-        const int q = M / n;
-        spread(std::clamp(q, 1, 128), q > 0 ? M % n : 0, [](int) { return true; });
-        break;
-    }
-    case 606:
-    case 610: {
-        const KeySet keys = tag == 606 ? KeySet::White : KeySet::Black;
-        int counter = 0;
-        for (int i = 0; i < M; ++i) {
-            if (counter < n && inKeySet(keyAt(i), keys)) set(i, counter++);
-            else set(i, -1);
+        case 604: {
+            const int q = M / n;
+            spread(std::clamp(q, 1, 128), q > 0 ? M % n : 0, [](int) { return true; });
+            break;
         }
-        break;
-    }
-    case 607:
-    case 611: {
-        const KeySet keys = tag == 607 ? KeySet::White : KeySet::Black;
-        const int c = std::clamp(M / 12, 1, 10);
-        const int q = n / c;
-        const int lim = keys == KeySet::White ? kWhitePitchClasses[static_cast<size_t>(std::clamp(q, 1, 7) - 1)]
-                                              : kBlackPitchClasses[static_cast<size_t>(std::clamp(q, 1, 5) - 1)];
-        int r = n % c, counter = 0;
-        for (int b = 0; b < c; ++b) {
-            bool extraPlaced = false;
-            for (int j = 0; j < 12; ++j) {
-                const int i = 12 * b + j;
-                if (!inKeySet(keyAt(i), keys)) {
-                    set(i, -1);
-                } else if (!extraPlaced && r > 0 && j > lim) {
+        case 606:
+        case 610: {
+            const KeySet keys = tag == 606 ? KeySet::White : KeySet::Black;
+            int counter = 0;
+            for (int i = 0; i < M; ++i) {
+                if (counter < n && inKeySet(keyAt(i), keys))
                     set(i, counter++);
-                    --r;
-                    extraPlaced = true;
-                } else {
-                    set(i, j <= lim ? counter++ : -1);
+                else
+                    set(i, -1);
+            }
+            break;
+        }
+        case 607:
+        case 611: {
+            const KeySet keys = tag == 607 ? KeySet::White : KeySet::Black;
+            const int c = std::clamp(M / 12, 1, 10);
+            const int q = n / c;
+            const int lim = keys == KeySet::White ? kWhitePitchClasses[static_cast<size_t>(std::clamp(q, 1, 7) - 1)]
+                                                  : kBlackPitchClasses[static_cast<size_t>(std::clamp(q, 1, 5) - 1)];
+            int r = n % c, counter = 0;
+            for (int b = 0; b < c; ++b) {
+                bool extraPlaced = false;
+                for (int j = 0; j < 12; ++j) {
+                    const int i = 12 * b + j;
+                    if (!inKeySet(keyAt(i), keys)) {
+                        set(i, -1);
+                    } else if (!extraPlaced && r > 0 && j > lim) {
+                        set(i, counter++);
+                        --r;
+                        extraPlaced = true;
+                    } else {
+                        set(i, j <= lim ? counter++ : -1);
+                    }
                 }
             }
+            break;
         }
-        break;
-    }
-    case 608:
-    case 612: {
-        const KeySet keys = tag == 608 ? KeySet::White : KeySet::Black;
-        const int cap = keys == KeySet::White ? 75 : 53;
-        const int w = std::clamp((keys == KeySet::White ? 7 : 5) * M / 12, 1, cap);
-        const int q = w / n;
-        spread(std::clamp(q, 1, cap), q > 0 ? w % n : 0, [&](int i) { return inKeySet(keyAt(i), keys); });
-        break;
-    }
-    default:
-        break;
+        case 608:
+        case 612: {
+            const KeySet keys = tag == 608 ? KeySet::White : KeySet::Black;
+            const int cap = keys == KeySet::White ? 75 : 53;
+            const int w = std::clamp((keys == KeySet::White ? 7 : 5) * M / 12, 1, cap);
+            const int q = w / n;
+            spread(std::clamp(q, 1, cap), q > 0 ? w % n : 0, [&](int i) { return inKeySet(keyAt(i), keys); });
+            break;
+        }
+        default: break;
     }
     if (updateFlag) updateModifiedFlag();
 }

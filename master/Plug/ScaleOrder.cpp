@@ -15,7 +15,7 @@ int positiveModulo(int d, int m)
     return r < 0 ? r + m : r;
 }
 
-} // namespace
+}  // namespace
 
 void Scale::setSort(int mode, bool up)
 {

@@ -17,7 +17,8 @@ constexpr double kSameValue = 1e-6;
 // A step or period the analysis can work with: positive finite parts.
 // A positive finite value with odd parts becomes value/1; anything else is
 // not usable.
-bool usableRatio(Ratio& r) {
+bool usableRatio(Ratio& r)
+{
     const double v = r.num / r.den;
     if (!std::isfinite(v) || v <= 0.0) return false;
     if (!(r.num > 0.0 && r.den > 0.0 && std::isfinite(r.num) && std::isfinite(r.den))) r = Ratio{v, 1.0};
@@ -26,7 +27,8 @@ bool usableRatio(Ratio& r) {
 
 // r multiplied or divided by the period until it lies in [1, p). Loops that
 // would run long (a period just above 1) finish by logarithm on the value.
-Ratio reduceIntoPeriod(Ratio r, const Ratio& period, double p) {
+Ratio reduceIntoPeriod(Ratio r, const Ratio& period, double p)
+{
     const Ratio original = r;
     int guard = 0;
     for (; r.den > r.num && guard < 4096; ++guard) {
@@ -49,7 +51,8 @@ Ratio reduceIntoPeriod(Ratio r, const Ratio& period, double p) {
 
 }  // namespace
 
-int64_t ScaleStats::systemMicroseconds() {
+int64_t ScaleStats::systemMicroseconds()
+{
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -58,7 +61,8 @@ ScaleStats::ScaleStats(Clock c) : clock(std::move(c)) {}
 
 ScaleStats::~ScaleStats() { stop(); }
 
-void ScaleStats::start(BusyCallback callback) {
+void ScaleStats::start(BusyCallback callback)
+{
     if (worker.joinable()) return;
     busyCallback = std::move(callback);
     {
@@ -68,7 +72,8 @@ void ScaleStats::start(BusyCallback callback) {
     worker = std::thread([this] { run(); });
 }
 
-void ScaleStats::submit(std::unique_ptr<ScaleStatsRequest> request) {
+void ScaleStats::submit(std::unique_ptr<ScaleStatsRequest> request)
+{
     if (!request) return;  // nothing to analyse: the running analysis may finish
     {
         std::lock_guard<std::mutex> lock(requestMutex);
@@ -78,7 +83,8 @@ void ScaleStats::submit(std::unique_ptr<ScaleStatsRequest> request) {
     wakeup.notify_one();
 }
 
-void ScaleStats::stop() {
+void ScaleStats::stop()
+{
     if (!worker.joinable()) return;
     abortFlag.set();
     std::future<bool> exited = exitPromise.get_future();
@@ -93,7 +99,8 @@ void ScaleStats::stop() {
     worker.join();
 }
 
-void ScaleStats::run() {
+void ScaleStats::run()
+{
     std::unique_lock<std::mutex> lock(requestMutex);
     while (running) {
         wakeup.wait(lock, [this] { return pending != nullptr || !running; });
@@ -115,50 +122,59 @@ void ScaleStats::run() {
     exitPromise.set_value(true);
 }
 
-int ScaleStats::maxPrime() {
+int ScaleStats::maxPrime()
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     return lock ? maxPrimeValue : -1;
 }
 
-int ScaleStats::maxVariety() {
+int ScaleStats::maxVariety()
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     return lock ? maxVarietyValue : -1;
 }
 
-double ScaleStats::meanVariety() {
+double ScaleStats::meanVariety()
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     return lock ? meanVarietyValue : -1.0;
 }
 
-int ScaleStats::propriety() {
+int ScaleStats::propriety()
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     return lock ? proprietyValue : 0;
 }
 
-int ScaleStats::generatorCount() {
+int ScaleStats::generatorCount()
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     return lock ? static_cast<int>(generators.size()) : 0;
 }
 
-Ratio ScaleStats::generatorRatio(int i) {
+Ratio ScaleStats::generatorRatio(int i)
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     if (!lock || i < 0 || i >= static_cast<int>(generators.size())) return Ratio{-1.0, 1.0};
     return generators[static_cast<size_t>(i)].ratio;
 }
 
-int ScaleStats::generatorMaxPrime(int i) {
+int ScaleStats::generatorMaxPrime(int i)
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     if (!lock || i < 0 || i >= static_cast<int>(generators.size())) return -1;
     return generators[static_cast<size_t>(i)].maxPrime;
 }
 
-int ScaleStats::generatorMaxSpan(int i) {
+int ScaleStats::generatorMaxSpan(int i)
+{
     std::unique_lock<std::mutex> lock(resultMutex, std::try_to_lock);
     if (!lock || i < 0 || i >= static_cast<int>(generators.size())) return -1;
     return generators[static_cast<size_t>(i)].maxSpan;
 }
 
-void ScaleStats::computeVariety(const std::vector<Ratio>& degrees, Ratio period) {
+void ScaleStats::computeVariety(const std::vector<Ratio>& degrees, Ratio period)
+{
     const size_t n = degrees.size();
     if (n < 2) {
         proprietyValue = 3;
@@ -183,8 +199,10 @@ void ScaleStats::computeVariety(const std::vector<Ratio>& degrees, Ratio period)
             const Ratio interval = makeClampedRatio(upper.num * lower.den, upper.den * lower.num);
             const double v = interval.value();
             if (propriety != 1) {
-                if (std::fabs(v - previousLargest) < kSameValue) propriety = 2;
-                else if (v < previousLargest) propriety = 1;
+                if (std::fabs(v - previousLargest) < kSameValue)
+                    propriety = 2;
+                else if (v < previousLargest)
+                    propriety = 1;
             }
             const auto near = seen.lower_bound(v - kSameValue);
             if (near == seen.end() || !(*near - v < kSameValue)) seen.insert(v);
@@ -199,7 +217,8 @@ void ScaleStats::computeVariety(const std::vector<Ratio>& degrees, Ratio period)
     meanVarietyValue = varietySum / static_cast<double>(n - 1);
 }
 
-bool ScaleStats::analyse(const ScaleStatsRequest& request, AtomicFlag& abort) {
+bool ScaleStats::analyse(const ScaleStatsRequest& request, AtomicFlag& abort)
+{
     std::lock_guard<std::mutex> lock(resultMutex);
 
     // Steps that are zero, negative or not finite count as 1/1; a period like
@@ -243,7 +262,8 @@ bool ScaleStats::analyse(const ScaleStatsRequest& request, AtomicFlag& abort) {
     return search(request, periodMaxPrime, abort);
 }
 
-bool ScaleStats::search(const ScaleStatsRequest& request, int periodMaxPrime, AtomicFlag& abort) {
+bool ScaleStats::search(const ScaleStatsRequest& request, int periodMaxPrime, AtomicFlag& abort)
+{
     // The period as an interval of at least 1/1.
     Ratio period{request.periodNum, request.periodDen};
     usableRatio(period);

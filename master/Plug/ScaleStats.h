@@ -21,7 +21,7 @@
 struct ScaleStatsRequest {
     double periodNum = 2.0;
     double periodDen = 1.0;
-    std::vector<Ratio> steps;              // degrees 1..N−1 within one period
+    std::vector<Ratio> steps;               // degrees 1..N−1 within one period
     std::vector<GeneratorInfo> generators;  // the scale's own, possibly empty
 };
 

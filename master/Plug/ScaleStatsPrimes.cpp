@@ -13,14 +13,16 @@ namespace {
 constexpr int kLargestPrime = 9973;
 constexpr int kFirstPrimeIndex = 2;  // primeTable starts with 0 and 1
 
-bool isOddPrime(uint64_t d) {
+bool isOddPrime(uint64_t d)
+{
     for (uint64_t k = 3; k * k <= d; k += 2)
         if (d % k == 0) return false;
     return true;
 }
 
 // Index of prime in the exponent list (2 → 0); −1 when it is not a table prime.
-int primeIndex(int prime) {
+int primeIndex(int prime)
+{
     const auto first = primeTable.begin() + kFirstPrimeIndex;
     const auto it = std::lower_bound(first, primeTable.end(), prime);
     return it != primeTable.end() && *it == prime ? static_cast<int>(it - first) : -1;
@@ -28,7 +30,8 @@ int primeIndex(int prime) {
 
 // Divides v by p until it is at most p; huge quotients are cut down by
 // logarithm first so that a period just above 1 cannot stall the loop.
-double reduceValueIntoPeriod(double v, double p) {
+double reduceValueIntoPeriod(double v, double p)
+{
     if (!(v > p)) return v;
     const double n = std::floor(std::log(v) / std::log(p));
     if (n > 64.0 && std::isfinite(n)) v /= std::pow(p, n - 1.0);
@@ -38,7 +41,8 @@ double reduceValueIntoPeriod(double v, double p) {
 
 }  // namespace
 
-std::vector<PrimePower> factorizeInteger(uint64_t n) {
+std::vector<PrimePower> factorizeInteger(uint64_t n)
+{
     const std::vector<PrimePower> failure{{-1, 0}};
     if (n == 0) return failure;
     std::vector<PrimePower> result;
@@ -69,20 +73,21 @@ std::vector<PrimePower> factorizeInteger(uint64_t n) {
 
 bool isFactorizationFailure(const std::vector<PrimePower>& f) { return !f.empty() && f.front().prime == -1; }
 
-bool addPrimeFactors(PrimeExponents& list, const std::vector<PrimePower>& factors, int& maxPrime, bool negate) {
+bool addPrimeFactors(PrimeExponents& list, const std::vector<PrimePower>& factors, int& maxPrime, bool negate)
+{
     if (isFactorizationFailure(factors)) return false;
     for (const PrimePower& f : factors) {
         const int k = primeIndex(f.prime);
         if (k < 0) return false;
-        while (static_cast<int>(list.size()) <= k)
-            list.push_back({primeTable[list.size() + kFirstPrimeIndex], 0});
+        while (static_cast<int>(list.size()) <= k) list.push_back({primeTable[list.size() + kFirstPrimeIndex], 0});
         list[static_cast<size_t>(k)].exponent += negate ? -f.exponent : f.exponent;
     }
     if (!list.empty()) maxPrime = std::max(maxPrime, list.back().prime);
     return true;
 }
 
-int ratioPrimeLimit(Ratio& g) {
+int ratioPrimeLimit(Ratio& g)
+{
     if (!isIntegerRatio(g)) return -1;
     PrimeExponents list;
     int maxPrime = -1;
@@ -94,7 +99,8 @@ int ratioPrimeLimit(Ratio& g) {
     return maxPrime;
 }
 
-bool ScaleStats::primeSearch(const std::vector<ReducedStep>& steps, Ratio period, bool inverted) {
+bool ScaleStats::primeSearch(const std::vector<ReducedStep>& steps, Ratio period, bool inverted)
+{
     const double p = period.value();
     int limit = p == 1.0 ? 1 : 0;
     PrimeExponents periodExponents;

@@ -40,8 +40,8 @@ int ratioPrimeLimit(Ratio& g);
 // Whether size x is a sum of the first n sizes, taken in non-increasing
 // order, whose last part is a repeated size. parts (size index → count) is
 // filled when given.
-bool isCompositeSize(int n, const std::vector<double>& sizes, double threshold, std::vector<int>& depth,
-                     int perLevel, int& total, double x, int totalLimit, std::multimap<int, int>* parts, double tol);
+bool isCompositeSize(int n, const std::vector<double>& sizes, double threshold, std::vector<int>& depth, int perLevel,
+                     int& total, double x, int totalLimit, std::multimap<int, int>* parts, double tol);
 
 // 1 when x is a non-negative combination of the first n sizes (added to
 // mult), 0 when none was found within the limits, −1 when abandoned (abort

@@ -22,28 +22,33 @@ struct StepCandidate {
 
 double roundMicro(double x) { return std::round(x * 1e6) / 1e6; }
 
-int roundToInt(double x) {
+int roundToInt(double x)
+{
     const double r = std::round(x);
     if (!(r < 2147483647.0)) return r != r ? 0 : 2147483647;
     return r <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(r);
 }
 
-bool dividesEvenly(double x, double s, double tol) {
+bool dividesEvenly(double x, double s, double tol)
+{
     const double m = std::fmod(std::max(x, s), std::min(x, s));
     return std::fabs(m - s) < tol || m < tol;
 }
 
-Ratio quotient(const Ratio& upper, const Ratio& lower) {
+Ratio quotient(const Ratio& upper, const Ratio& lower)
+{
     Ratio r{upper.num * lower.den, upper.den * lower.num};
     reduceRatio(r.num, r.den);
     return r;
 }
 
-bool sameRatio(const Ratio& a, const Ratio& b) {
+bool sameRatio(const Ratio& a, const Ratio& b)
+{
     return (a.num == b.num && a.den == b.den) || std::fabs(a.value() - b.value()) < kSameValue;
 }
 
-bool isPeriodMultiple(const Ratio& d, const Ratio& period) {
+bool isPeriodMultiple(const Ratio& d, const Ratio& period)
+{
     const double v = d.value(), p = period.value();
     if ((d.num == period.num && d.den == period.den) || std::fabs(v - p) < kSameValue) return true;
     if (v <= p) return false;
@@ -52,12 +57,14 @@ bool isPeriodMultiple(const Ratio& d, const Ratio& period) {
 }
 
 // Running prime limit: −1 once any part is unknown, else the largest.
-int combinePrimeLimits(int running, int generator) {
+int combinePrimeLimits(int running, int generator)
+{
     if (running == -1 || generator == -1) return -1;
     return std::max(running, generator);
 }
 
-void invertAll(std::vector<GeneratorInfo>& list) {
+void invertAll(std::vector<GeneratorInfo>& list)
+{
     for (GeneratorInfo& info : list) {
         std::swap(info.ratio.num, info.ratio.den);
         reduceRatio(info.ratio.num, info.ratio.den);
@@ -66,8 +73,9 @@ void invertAll(std::vector<GeneratorInfo>& list) {
 
 }  // namespace
 
-bool isCompositeSize(int n, const std::vector<double>& sizes, double threshold, std::vector<int>& depth,
-                     int perLevel, int& total, double x, int totalLimit, std::multimap<int, int>* parts, double tol) {
+bool isCompositeSize(int n, const std::vector<double>& sizes, double threshold, std::vector<int>& depth, int perLevel,
+                     int& total, double x, int totalLimit, std::multimap<int, int>* parts, double tol)
+{
     if (n <= 0) return false;
     if (n == 1) {
         const double s = sizes[0];
@@ -107,7 +115,8 @@ bool isCompositeSize(int n, const std::vector<double>& sizes, double threshold, 
 
 int findCombination(int n, const std::vector<double>& sizes, double smallest, std::vector<int>& depth, int perLevel,
                     int& total, double x, int totalLimit, std::vector<int>& mult, int maxMultiple, int64_t start,
-                    const std::function<int64_t()>& clock, int64_t budgetMicros, AtomicFlag& abort, double tol) {
+                    const std::function<int64_t()>& clock, int64_t budgetMicros, AtomicFlag& abort, double tol)
+{
     if (abort.isSet() || clock() - start > budgetMicros) return -1;
     if (n <= 0) return 0;
     if (n == 1) {
@@ -162,7 +171,8 @@ int findCombination(int n, const std::vector<double>& sizes, double smallest, st
 double ScaleStats::size(double ratio) const { return roundMicro(measure.ratioToUnits(ratio)); }
 
 bool ScaleStats::sizeSearch(std::vector<ReducedStep>& steps, Ratio period, bool inverted, int periodMaxPrime,
-                            AtomicFlag& abort) {
+                            AtomicFlag& abort)
+{
     auto publish = [&](int maxPrime, std::vector<GeneratorInfo> found) {
         if (inverted) invertAll(found);
         maxPrimeValue = maxPrime;
@@ -264,14 +274,14 @@ bool ScaleStats::sizeSearch(std::vector<ReducedStep>& steps, Ratio period, bool 
         const double threshold = 2.0 * csizes[0];
         std::vector<int> depth(csizes.size(), 0);
         int total = 0;
-        for (int k = static_cast<int>(csizes.size()) - 1; k >= 0 && csizes[static_cast<size_t>(k)] >= threshold;
-             --k) {
+        for (int k = static_cast<int>(csizes.size()) - 1; k >= 0 && csizes[static_cast<size_t>(k)] >= threshold; --k) {
             std::multimap<int, int> parts;
             if (!isCompositeSize(k, csizes, threshold, depth, 3, total, csizes[static_cast<size_t>(k)], 3, &parts,
                                  kTol))
                 continue;
             std::map<int, int> byStep;
-            for (const auto& [sizeIndex, count] : parts) byStep[candidates[static_cast<size_t>(sizeIndex)].step] += count;
+            for (const auto& [sizeIndex, count] : parts)
+                byStep[candidates[static_cast<size_t>(sizeIndex)].step] += count;
             auto& stepParts = steps[static_cast<size_t>(candidates[static_cast<size_t>(k)].step)].parts;
             for (const auto& [step, count] : byStep) stepParts.push_back({step, count});
             csizes.erase(csizes.begin() + k);
@@ -324,9 +334,9 @@ bool ScaleStats::sizeSearch(std::vector<ReducedStep>& steps, Ratio period, bool 
                             result = 1;
                         }
                     } else if (j >= 2) {
-                        result = findCombination(static_cast<int>(j), sizes, smallest, depth, perLevel, total, c,
-                                                 totalLimit, mult, kMaxMultiple, start, clock, kPassBudgetMicros,
-                                                 abort, kTol);
+                        result =
+                            findCombination(static_cast<int>(j), sizes, smallest, depth, perLevel, total, c, totalLimit,
+                                            mult, kMaxMultiple, start, clock, kPassBudgetMicros, abort, kTol);
                     }
                     if (result == 1) {
                         rows.push_back(mult);
@@ -347,13 +357,17 @@ bool ScaleStats::sizeSearch(std::vector<ReducedStep>& steps, Ratio period, bool 
             while (t < diffs.size() && !sameRatio(g, diffs[t])) ++t;
             std::vector<int> row = rows.empty() ? std::vector<int>{} : rows.back();
             if (t < diffs.size()) {
-                if (rows.empty()) row = {1};
-                else if (t < row.size()) ++row[t];
+                if (rows.empty())
+                    row = {1};
+                else if (t < row.size())
+                    ++row[t];
             } else {
                 diffs.push_back(g);
                 sizes.push_back(size(g.value()));
-                if (rows.empty()) row = {1};
-                else row.push_back(1);
+                if (rows.empty())
+                    row = {1};
+                else
+                    row.push_back(1);
             }
             rows.push_back(std::move(row));
         }

@@ -39,7 +39,7 @@ Ratio productRatio(double num, double den, double value)
     return makeClampedRatio(value, 1.0);
 }
 
-} // namespace
+}  // namespace
 
 void Scale::recompute(bool withRatios, bool withStats)
 {
@@ -110,8 +110,10 @@ void Scale::setPeriod(bool update, double num, double den)
 
 void Scale::setStepRatio(int i, int updateMode, double num, double den)
 {
-    if (i == definition.octsize - 1) setRatio(definition.period, updateMode != 0, num, den);
-    else if (i >= 0 && i < kStepSlots) setRatio(definition.steps[static_cast<size_t>(i)].ratio, updateMode != 0, num, den);
+    if (i == definition.octsize - 1)
+        setRatio(definition.period, updateMode != 0, num, den);
+    else if (i >= 0 && i < kStepSlots)
+        setRatio(definition.steps[static_cast<size_t>(i)].ratio, updateMode != 0, num, den);
 }
 
 void Scale::setPeriodFromSlider(bool update, bool rescaleSteps, float x)
@@ -197,8 +199,10 @@ void Scale::insertStepMid(int slot, bool before, bool byMeasure)
         const double b = upper.num * d / upper.den;
         const double m = (b - a) * 0.5 + a;
         mid = isIntegral(m) ? Ratio{m, d} : Ratio{2.0 * m, 2.0 * d};
-        if (mid.num < kTwoTo64 && mid.den < kTwoTo64 && mid.num >= 0.0) reduceRatio(mid.num, mid.den);
-        else mid = {1.0, 1.0};
+        if (mid.num < kTwoTo64 && mid.den < kTwoTo64 && mid.num >= 0.0)
+            reduceRatio(mid.num, mid.den);
+        else
+            mid = {1.0, 1.0};
     } else {
         mid = {(lower.value() + upper.value()) * 0.5, 1.0};
     }
@@ -219,8 +223,10 @@ void Scale::deleteStep(int slot)
     const int removed = slot + 1;
     for (int i = 0; i < definition.mapsize; ++i) {
         int& e = definition.mapping[static_cast<size_t>(i)];
-        if (e == removed) e = -1;
-        else if (e > removed) --e;
+        if (e == removed)
+            e = -1;
+        else if (e > removed)
+            --e;
     }
     updateMappedKeys();
     // The removed step's row leaves the order (otherwise the step below would
@@ -240,8 +246,10 @@ void Scale::sortStepsByPitch()
     std::vector<SlotCopy> slots;
     for (int k = 0; k < n; ++k) {
         SlotCopy c;
-        if (k == n - 1) c.step.ratio = definition.period;
-        else c.step = definition.steps[static_cast<size_t>(k)];
+        if (k == n - 1)
+            c.step.ratio = definition.period;
+        else
+            c.step = definition.steps[static_cast<size_t>(k)];
         c.value = c.step.ratio.value();
         c.index = k;
         slots.push_back(std::move(c));
@@ -263,7 +271,8 @@ void Scale::sortStepsByPitch()
         for (int k = 0; k < n - 1; ++k) {
             SlotCopy c;
             c.step = definition.steps[static_cast<size_t>(k)];
-            if (k == 0) c.step.ratio = {s0.den, s0.num};
+            if (k == 0)
+                c.step.ratio = {s0.den, s0.num};
             else
                 c.step.ratio = productRatio(c.step.ratio.num * s0.den, c.step.ratio.den * s0.num,
                                             c.step.ratio.value() / s0.value());
@@ -301,8 +310,8 @@ void Scale::setModeFromStep(int s)
         const int d = (s + k) % n;
         const Ratio r = slotRatio(d);
         const Ratio up = d < s ? definition.period : Ratio{1.0, 1.0};
-        rotated.push_back(productRatio(r.num * up.num * base.den, r.den * up.den * base.num,
-                                       r.value() * up.value() / base.value()));
+        rotated.push_back(
+            productRatio(r.num * up.num * base.den, r.den * up.den * base.num, r.value() * up.value() / base.value()));
     }
     for (int k = 0; k <= n - 2; ++k) {
         ScaleStep& step = definition.steps[static_cast<size_t>(k)];
@@ -482,22 +491,24 @@ double Scale::stepSliderValue(int i) const
 double Scale::stepRatioNormalised(int i) const
 {
     Ratio saved{1.0, 1.0};
-    if (i == definition.octsize - 1) saved = savedDefinition.period;
-    else if (i >= 0 && i < kStepSlots) saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
-    else return 0.5;
+    if (i == definition.octsize - 1)
+        saved = savedDefinition.period;
+    else if (i >= 0 && i < kStepSlots)
+        saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
+    else
+        return 0.5;
     return (std::log(saved.value()) / std::log(2.0) / 20.0 + 1.0) * 0.5;
 }
 
-bool Scale::isStepIntegerRatio(int i) const
-{
-    return isIntegerRatio(stepIndexRatio(i));
-}
+bool Scale::isStepIntegerRatio(int i) const { return isIntegerRatio(stepIndexRatio(i)); }
 
 bool Scale::isStepAtReference(int i) const
 {
     Ratio current = stepIndexRatio(i), saved{1.0, 1.0};
-    if (i == definition.octsize - 1) saved = savedDefinition.period;
-    else if (i >= 0 && i < kStepSlots) saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
+    if (i == definition.octsize - 1)
+        saved = savedDefinition.period;
+    else if (i >= 0 && i < kStepSlots)
+        saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
     return current.num == saved.num && current.den == saved.den;
 }
 

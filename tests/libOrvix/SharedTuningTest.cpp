@@ -12,15 +12,13 @@ namespace {
 
 double twelveTet(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
-
 }  // namespace
 
 // Runs first: the process-wide state is fresh.
 TEST(SharedTuning, StartsAsTheClientFallback)
 {
     const double* table = Orvix_GetTuningTable();
-    for (int key = 0; key < 128; ++key)
-        EXPECT_DOUBLE_EQ(table[key], twelveTet(key));
+    for (int key = 0; key < 128; ++key) EXPECT_DOUBLE_EQ(table[key], twelveTet(key));
     EXPECT_NEAR(table[60], 261.625565, 1e-6);
     EXPECT_STREQ(Orvix_GetScaleName(), "12-TET");
     EXPECT_EQ(Orvix_GetPeriodRatio(), 2.0);
@@ -47,8 +45,7 @@ TEST(SharedTuning, PublishedValuesReadBackInPlace)
 {
     const double* table = Orvix_GetTuningTable();
     double tuning[128];
-    for (int key = 0; key < 128; ++key)
-        tuning[key] = 100.0 + key;
+    for (int key = 0; key < 128; ++key) tuning[key] = 100.0 + key;
     const int retuning = Orvix_GetNotifyKeyForRetuning();
     Orvix_SetNoteTunings(tuning);
     EXPECT_EQ(Orvix_GetTuningTable(), table);
@@ -82,17 +79,19 @@ TEST(SharedTuning, ScaleNameIsCutAndCopiedPerCall)
 TEST(SharedTuning, NoteFilterBitsPerChannelAndKey)
 {
     uint32_t words[64] = {};
-    words[4 * 3 + 60 / 32] |= 1u << (60 % 32);  // channel 3, key 60
-    for (int c = 0; c < 16; ++c)
-        words[4 * c + 1] |= 1u << (33 % 32);     // key 33 on every channel
+    words[4 * 3 + 60 / 32] |= 1u << (60 % 32);                         // channel 3, key 60
+    for (int c = 0; c < 16; ++c) words[4 * c + 1] |= 1u << (33 % 32);  // key 33 on every channel
     const int retuning = Orvix_GetNotifyKeyForRetuning();
     Orvix_SetNoteFilter(words);
     EXPECT_EQ(Orvix_GetNotifyKeyForRetuning(), retuning + 1);
 
-    struct Case { int key, channel; bool filtered; };
+    struct Case {
+        int key, channel;
+        bool filtered;
+    };
     const Case cases[] = {
-        {60, 3, true}, {60, 2, false}, {60 + 128, 3, true},  // key & 127
-        {60, 255, false}, {33, 255, true}, {33, -1, true}, {33, 7, true}, {34, 7, false},
+        {60, 3, true},    {60, 2, false},  {60 + 128, 3, true},  // key & 127
+        {60, 255, false}, {33, 255, true}, {33, -1, true},      {33, 7, true}, {34, 7, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Orvix_ShouldFilterNote(c.key, c.channel), c.filtered) << c.key << " " << c.channel;

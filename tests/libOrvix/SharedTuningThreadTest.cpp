@@ -26,16 +26,13 @@ TEST(SharedTuningThreads, ReadersSeeWholeValuesWhileTheMasterPublishes)
             const double* table = Orvix_GetTuningTable();
             while (!done.load()) {
                 const std::string name = Orvix_GetScaleName();
-                if (!name.empty() && name.find_first_not_of(name[0]) != std::string::npos)
-                    ++torn;
+                if (!name.empty() && name.find_first_not_of(name[0]) != std::string::npos) ++torn;
                 unsigned char record[88];
                 std::memcpy(record, Orvix_GetTimeInfo(0), sizeof record);
                 for (unsigned char byte : record)
-                    if (byte != record[0])
-                        ++torn;
+                    if (byte != record[0]) ++torn;
                 const double value = std::atomic_ref<const double>(table[64]).load(std::memory_order_relaxed);
-                if (!(value > 0.0))
-                    ++torn;
+                if (!(value > 0.0)) ++torn;
                 Orvix_ShouldFilterNote(64, 3);
             }
         });
@@ -49,14 +46,12 @@ TEST(SharedTuningThreads, ReadersSeeWholeValuesWhileTheMasterPublishes)
         unsigned char record[88];
         std::memset(record, round % 251, sizeof record);
         Orvix_SupplyTimeInfo(reinterpret_cast<const VstTimeInfo*>(record), sizeof record);
-        for (double& f : tuning)
-            f = 100.0 + round;
+        for (double& f : tuning) f = 100.0 + round;
         Orvix_SetNoteTunings(tuning);
         filter[12] = static_cast<uint32_t>(round);
         Orvix_SetNoteFilter(filter);
     }
     done = true;
-    for (auto& reader : readers)
-        reader.join();
+    for (auto& reader : readers) reader.join();
     EXPECT_EQ(torn.load(), 0);
 }

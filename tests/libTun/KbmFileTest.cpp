@@ -7,96 +7,103 @@
 namespace {
 
 std::string header(const std::string& size, const std::string& frequency = "440.0", const std::string& middle = "60",
-                   const std::string& reference = "69") {
-  return "! test.kbm\n!\n" + size + "\n0\n127\n" + middle + "\n" + reference + "\n" + frequency + "\n12\n! Mapping:\n";
+                   const std::string& reference = "69")
+{
+    return "! test.kbm\n!\n" + size + "\n0\n127\n" + middle + "\n" + reference + "\n" + frequency +
+           "\n12\n! Mapping:\n";
 }
 
 struct Read {
-  bool ok;
-  KbmMapping map;
+    bool ok;
+    KbmMapping map;
 };
 
-Read readText(const std::string& text, int stepCount = 12) {
-  tuntest::TempFolder folder;
-  Read result{false, {}};
-  result.ok = readKbmFile(folder.write("map.kbm", text), result.map, stepCount);
-  return result;
+Read readText(const std::string& text, int stepCount = 12)
+{
+    tuntest::TempFolder folder;
+    Read result{false, {}};
+    result.ok = readKbmFile(folder.write("map.kbm", text), result.map, stepCount);
+    return result;
 }
 
-} // namespace
+}  // namespace
 
-TEST(KbmFile, FullMap) {
-  const Read r = readText(header("12") + "0\n1\n2\nx\n4\n5\n6\n7\n8\n9\n10\n11 trailing text\n! after\nextra ignored\n");
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.map.mapSize, 12);
-  EXPECT_EQ(r.map.firstNote, 0);
-  EXPECT_EQ(r.map.lastNote, 127);
-  EXPECT_EQ(r.map.middleNote, 60);
-  EXPECT_EQ(r.map.referenceNote, 69);
-  EXPECT_EQ(r.map.referenceFrequency, 440.0);
-  EXPECT_EQ(r.map.formalOctaveDegree, 12);
-  ASSERT_EQ(r.map.mapping.size(), 128u);
-  EXPECT_EQ(r.map.mapping[3], -1);
-  EXPECT_EQ(r.map.mapping[11], 11);
-  EXPECT_EQ(r.map.mapping[12], -1);
+TEST(KbmFile, FullMap)
+{
+    const Read r =
+        readText(header("12") + "0\n1\n2\nx\n4\n5\n6\n7\n8\n9\n10\n11 trailing text\n! after\nextra ignored\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.map.mapSize, 12);
+    EXPECT_EQ(r.map.firstNote, 0);
+    EXPECT_EQ(r.map.lastNote, 127);
+    EXPECT_EQ(r.map.middleNote, 60);
+    EXPECT_EQ(r.map.referenceNote, 69);
+    EXPECT_EQ(r.map.referenceFrequency, 440.0);
+    EXPECT_EQ(r.map.formalOctaveDegree, 12);
+    ASSERT_EQ(r.map.mapping.size(), 128u);
+    EXPECT_EQ(r.map.mapping[3], -1);
+    EXPECT_EQ(r.map.mapping[11], 11);
+    EXPECT_EQ(r.map.mapping[12], -1);
 }
 
-TEST(KbmFile, LinearMapTakesTheStepCount) {
-  Read r = readText(header("0"), 7);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.map.mapSize, 7);
-  EXPECT_EQ(r.map.formalOctaveDegree, 12);
-  EXPECT_EQ(r.map.mapping[6], 6);
-  EXPECT_EQ(r.map.mapping[7], -1);
-  // More steps than keys: one cycle of 128.
-  r = readText(header("0"), 2047);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.map.mapSize, 128);
-  ASSERT_EQ(r.map.mapping.size(), 128u);
-  EXPECT_EQ(r.map.mapping[127], 127);
+TEST(KbmFile, LinearMapTakesTheStepCount)
+{
+    Read r = readText(header("0"), 7);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.map.mapSize, 7);
+    EXPECT_EQ(r.map.formalOctaveDegree, 12);
+    EXPECT_EQ(r.map.mapping[6], 6);
+    EXPECT_EQ(r.map.mapping[7], -1);
+    // More steps than keys: one cycle of 128.
+    r = readText(header("0"), 2047);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.map.mapSize, 128);
+    ASSERT_EQ(r.map.mapping.size(), 128u);
+    EXPECT_EQ(r.map.mapping[127], 127);
 }
 
-TEST(KbmFile, ReferenceMovesDownToAMappedKey) {
-  // Keys 69 and 68 (positions 9 and 8) are unmapped: the reference becomes 67.
-  Read r = readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\nx\nx\n10\n11\n");
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.map.referenceNote, 67);
-  // Only position 11 mapped, reference 5 (position 5): search wraps once to map size - 1.
-  r = readText(header("12", "440", "0", "5") + "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n11\n");
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.map.referenceNote, 11);
-  EXPECT_FALSE(readText(header("3") + "x\nx\nx\n").ok);
+TEST(KbmFile, ReferenceMovesDownToAMappedKey)
+{
+    // Keys 69 and 68 (positions 9 and 8) are unmapped: the reference becomes 67.
+    Read r = readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\nx\nx\n10\n11\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.map.referenceNote, 67);
+    // Only position 11 mapped, reference 5 (position 5): search wraps once to map size - 1.
+    r = readText(header("12", "440", "0", "5") + "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n11\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.map.referenceNote, 11);
+    EXPECT_FALSE(readText(header("3") + "x\nx\nx\n").ok);
 }
 
-TEST(KbmFile, CrLfAndBlankLinesAreFine) {
-  std::string text = header("2") + "\n0\n1\n";
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
-    text.insert(at, "\r");
-  EXPECT_TRUE(readText(text).ok);
+TEST(KbmFile, CrLfAndBlankLinesAreFine)
+{
+    std::string text = header("2") + "\n0\n1\n";
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+    EXPECT_TRUE(readText(text).ok);
 }
 
-TEST(KbmFile, RejectsWhatTheClampingReaderWouldBend) {
-  const std::string cases[] = {
-      header("200"),
-      header("-1"),
-      header("12") + "3000\n",
-      header("12") + "128\n",
-      header("12") + "-2\n",
-      header("12") + "y\n",
-      header("12", "nan"),
-      header("12", "inf"),
-      header("12", "0"),
-      header("12", "-440"),
-      header("12", "440", "128"),
-      header("12") + "0\n   \n",
-      "12\n0\n127\n",
-      "! nothing but comments\n",
-      "",
-      "12\n0\n127\n60\n69\n440\nabc\n",
-      "99999999999999999999\n",
-  };
-  for (const std::string& text : cases)
-    EXPECT_FALSE(readText(text).ok) << text;
-  KbmMapping map;
-  EXPECT_FALSE(readKbmFile("/nonexistent/orvix/map.kbm", map, 12));
+TEST(KbmFile, RejectsWhatTheClampingReaderWouldBend)
+{
+    const std::string cases[] = {
+        header("200"),
+        header("-1"),
+        header("12") + "3000\n",
+        header("12") + "128\n",
+        header("12") + "-2\n",
+        header("12") + "y\n",
+        header("12", "nan"),
+        header("12", "inf"),
+        header("12", "0"),
+        header("12", "-440"),
+        header("12", "440", "128"),
+        header("12") + "0\n   \n",
+        "12\n0\n127\n",
+        "! nothing but comments\n",
+        "",
+        "12\n0\n127\n60\n69\n440\nabc\n",
+        "99999999999999999999\n",
+    };
+    for (const std::string& text : cases) EXPECT_FALSE(readText(text).ok) << text;
+    KbmMapping map;
+    EXPECT_FALSE(readKbmFile("/nonexistent/orvix/map.kbm", map, 12));
 }

@@ -9,17 +9,16 @@
 #include <memory>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    auto import = std::make_unique<TUN::CSCL_Import>();
+    import->noteCount = 1 + data[0] * 8;
+    TUN::CStringParser parser(TUN::CStringParser::FromText{},
+                              std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    const bool ok = import->ReadKBM(parser);
+    if (std::isnan(import->referenceFrequency)) std::abort();
+    if (ok && (import->mapSize < 0 || import->mapSize > 128 || import->middleNote < 0 || import->middleNote > 127))
+        std::abort();
     return 0;
-  auto import = std::make_unique<TUN::CSCL_Import>();
-  import->noteCount = 1 + data[0] * 8;
-  TUN::CStringParser parser(TUN::CStringParser::FromText{},
-                            std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  const bool ok = import->ReadKBM(parser);
-  if (std::isnan(import->referenceFrequency))
-    std::abort();
-  if (ok && (import->mapSize < 0 || import->mapSize > 128 || import->middleNote < 0 || import->middleNote > 127))
-    std::abort();
-  return 0;
 }

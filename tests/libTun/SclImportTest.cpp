@@ -10,164 +10,171 @@ using tuntest::readScl;
 
 namespace {
 
-std::string sclText(const std::vector<std::string>& pitches, const std::string& head = "! test.scl\n!\nTest scale\n") {
-  std::string text = head + " " + std::to_string(pitches.size()) + "\n!\n";
-  for (const std::string& p : pitches)
-    text += p + "\n";
-  return text;
+std::string sclText(const std::vector<std::string>& pitches, const std::string& head = "! test.scl\n!\nTest scale\n")
+{
+    std::string text = head + " " + std::to_string(pitches.size()) + "\n!\n";
+    for (const std::string& p : pitches) text += p + "\n";
+    return text;
 }
 
-} // namespace
+}  // namespace
 
-TEST(SclRead, CentsAndRatios) {
-  CSCL_Import import;
-  ASSERT_TRUE(readScl(import, sclText({"100.0", "3/2", "2", " 1.5/2", "+7/4 harmonic seventh", "81 / 64", "-100.0", "2/1"})))
-      << import.err.GetError();
-  EXPECT_EQ(import.description, "Test scale");
-  EXPECT_EQ(import.noteCount, 8);
-  EXPECT_EQ(import.numerators[0], 1.0);
-  EXPECT_EQ(import.denominators[0], 1.0);
-  const double expected[][2] = {{std::pow(2.0, 1.0 / 12.0), 1}, {3, 2}, {2, 1}, {std::pow(2.0, 1.5 / 1200.0), 1},
-                                {7, 4},                        {81, 64}, {std::pow(2.0, -1.0 / 12.0), 1}, {2, 1}};
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_DOUBLE_EQ(import.numerators[i + 1], expected[i][0]) << i;
-    EXPECT_DOUBLE_EQ(import.denominators[i + 1], expected[i][1]) << i;
-  }
-}
-
-TEST(SclRead, DigitsOnlyFirstLineIsTheCount) {
-  CSCL_Import import;
-  std::string text = "12\n";
-  for (int i = 1; i <= 12; ++i)
-    text += std::to_string(i * 100) + ".\n";
-  ASSERT_TRUE(readScl(import, text)) << import.err.GetError();
-  EXPECT_EQ(import.description, "Equal tempered (Default)");
-  EXPECT_DOUBLE_EQ(import.numerators[12], 2.0);
-}
-
-TEST(SclRead, Errors) {
-  const struct {
-    std::string text;
-    std::string error;
-  } cases[] = {
-      {sclText({"4/0"}), "Line 5: Division by zero."},
-      {"d\n0\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-      {"d\n2048\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-      {"d\nabc\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-      {"d\n99999999999999999999999\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-      {"d\n2\n3/2\n", "Line 2: Less tuning entries found than expected."},
-      {"d\n1\n3/2\n2/1\n", "Line 3: End of file expected, but further data found."},
-      {"! only comments\n\n", "Line 1: No data in file."},
-      {"description only\n", "Line 0: No data in file."},
-      {sclText({"-5"}), "Line 5: Value out of range."},
-      {sclText({"0"}), "Line 5: Value out of range."},
-      {sclText({"3/-2"}), "Line 5: Value out of range."},
-      {sclText({"abc"}), "Line 5: Value out of range."},
-      {sclText({"nan"}), "Line 5: Value out of range."},
-      {sclText({"1e999"}), "Line 5: Value out of range."},
-      {sclText({"3/1e999"}), "Line 5: Value out of range."},
-      {sclText({"1e999.0"}), "Line 5: Value out of range."},
-      {sclText({"-9999999.0"}), "Line 5: Value out of range."},
-      {sclText({"5", "2/0"}), "Line 6: Division by zero."},
-  };
-  for (const auto& c : cases) {
+TEST(SclRead, CentsAndRatios)
+{
     CSCL_Import import;
-    EXPECT_FALSE(readScl(import, c.text)) << c.text;
-    EXPECT_EQ(import.err.GetError(), c.error) << c.text;
-  }
-  CSCL_Import import;
-  EXPECT_FALSE(import.ReadSCLFile("/nonexistent/orvix/x.scl"));
-  EXPECT_EQ(import.err.GetError(), "Error opening the file.");
+    ASSERT_TRUE(
+        readScl(import, sclText({"100.0", "3/2", "2", " 1.5/2", "+7/4 harmonic seventh", "81 / 64", "-100.0", "2/1"})))
+        << import.err.GetError();
+    EXPECT_EQ(import.description, "Test scale");
+    EXPECT_EQ(import.noteCount, 8);
+    EXPECT_EQ(import.numerators[0], 1.0);
+    EXPECT_EQ(import.denominators[0], 1.0);
+    const double expected[][2] = {{std::pow(2.0, 1.0 / 12.0), 1},   {3, 2}, {2, 1},
+                                  {std::pow(2.0, 1.5 / 1200.0), 1}, {7, 4}, {81, 64},
+                                  {std::pow(2.0, -1.0 / 12.0), 1},  {2, 1}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_DOUBLE_EQ(import.numerators[i + 1], expected[i][0]) << i;
+        EXPECT_DOUBLE_EQ(import.denominators[i + 1], expected[i][1]) << i;
+    }
 }
 
-TEST(SclRead, LargestScale) {
-  std::vector<std::string> pitches;
-  for (int i = 1; i <= 2047; ++i)
-    pitches.push_back(std::to_string(i + 2047) + "/2047");
-  CSCL_Import import;
-  ASSERT_TRUE(readScl(import, sclText(pitches))) << import.err.GetError();
-  EXPECT_EQ(import.noteCount, 2047);
-  EXPECT_EQ(import.numerators[2047], 4094.0);
+TEST(SclRead, DigitsOnlyFirstLineIsTheCount)
+{
+    CSCL_Import import;
+    std::string text = "12\n";
+    for (int i = 1; i <= 12; ++i) text += std::to_string(i * 100) + ".\n";
+    ASSERT_TRUE(readScl(import, text)) << import.err.GetError();
+    EXPECT_EQ(import.description, "Equal tempered (Default)");
+    EXPECT_DOUBLE_EQ(import.numerators[12], 2.0);
+}
+
+TEST(SclRead, Errors)
+{
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {sclText({"4/0"}), "Line 5: Division by zero."},
+        {"d\n0\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\n2048\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\nabc\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\n99999999999999999999999\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\n2\n3/2\n", "Line 2: Less tuning entries found than expected."},
+        {"d\n1\n3/2\n2/1\n", "Line 3: End of file expected, but further data found."},
+        {"! only comments\n\n", "Line 1: No data in file."},
+        {"description only\n", "Line 0: No data in file."},
+        {sclText({"-5"}), "Line 5: Value out of range."},
+        {sclText({"0"}), "Line 5: Value out of range."},
+        {sclText({"3/-2"}), "Line 5: Value out of range."},
+        {sclText({"abc"}), "Line 5: Value out of range."},
+        {sclText({"nan"}), "Line 5: Value out of range."},
+        {sclText({"1e999"}), "Line 5: Value out of range."},
+        {sclText({"3/1e999"}), "Line 5: Value out of range."},
+        {sclText({"1e999.0"}), "Line 5: Value out of range."},
+        {sclText({"-9999999.0"}), "Line 5: Value out of range."},
+        {sclText({"5", "2/0"}), "Line 6: Division by zero."},
+    };
+    for (const auto& c : cases) {
+        CSCL_Import import;
+        EXPECT_FALSE(readScl(import, c.text)) << c.text;
+        EXPECT_EQ(import.err.GetError(), c.error) << c.text;
+    }
+    CSCL_Import import;
+    EXPECT_FALSE(import.ReadSCLFile("/nonexistent/orvix/x.scl"));
+    EXPECT_EQ(import.err.GetError(), "Error opening the file.");
+}
+
+TEST(SclRead, LargestScale)
+{
+    std::vector<std::string> pitches;
+    for (int i = 1; i <= 2047; ++i) pitches.push_back(std::to_string(i + 2047) + "/2047");
+    CSCL_Import import;
+    ASSERT_TRUE(readScl(import, sclText(pitches))) << import.err.GetError();
+    EXPECT_EQ(import.noteCount, 2047);
+    EXPECT_EQ(import.numerators[2047], 4094.0);
 }
 
 namespace {
 
 std::string kbmText(const std::string& size, const std::string& frequency, const std::string& octave,
-                    const std::vector<std::string>& entries) {
-  std::string text = "! map\n" + size + "\n! first\n0\n127\n!middle\n60\n69\n" + frequency + "\n" + octave + "\n";
-  for (const auto& e : entries)
-    text += e + "\n";
-  return text;
+                    const std::vector<std::string>& entries)
+{
+    std::string text = "! map\n" + size + "\n! first\n0\n127\n!middle\n60\n69\n" + frequency + "\n" + octave + "\n";
+    for (const auto& e : entries) text += e + "\n";
+    return text;
 }
 
-} // namespace
+}  // namespace
 
-TEST(KbmRead, ClampsValues) {
-  CSCL_Import import;
-  ASSERT_TRUE(readKbm(import, "200\n-5\n300\n200\n60\n1e9\n5000\n")) << import.err.GetError();
-  EXPECT_EQ(import.mapSize, 127);
-  EXPECT_EQ(import.firstNote, 0);
-  EXPECT_EQ(import.lastNote, 127);
-  EXPECT_EQ(import.middleNote, 127);
-  EXPECT_EQ(import.referenceFrequency, 100000.0);
-  EXPECT_EQ(import.formalOctaveDegree, 2047);
-  // Missing entries stay unmapped.
-  EXPECT_EQ(import.mapping[0], -1);
-
-  ASSERT_TRUE(readKbm(import, kbmText("3", "0", "2", {"3000", "x", "", "! c", "-4"})));
-  EXPECT_EQ(import.referenceFrequency, 0.001);
-  EXPECT_EQ(import.mapping[0], 2047);
-  EXPECT_EQ(import.mapping[1], -1);
-  EXPECT_EQ(import.mapping[2], 0);
-  EXPECT_EQ(import.referenceNote, 69);
-}
-
-TEST(KbmRead, LinearMapUsesTheScaleSize) {
-  CSCL_Import import;
-  ASSERT_TRUE(readScl(import, sclText(std::vector<std::string>(7, "3/2"))));
-  ASSERT_TRUE(readKbm(import, kbmText("0", "440", "12", {})));
-  EXPECT_EQ(import.mapSize, 7);
-  EXPECT_EQ(import.formalOctaveDegree, 7);
-  EXPECT_EQ(import.mapping[6], 6);
-  EXPECT_EQ(import.referenceFrequency, 440.0);
-}
-
-TEST(KbmRead, Errors) {
-  const struct {
-    std::string text;
-    std::string error;
-  } cases[] = {
-      {"12\n0\n127\n60\n", "Line 3: Premature end of file."},
-      {kbmText("12", "nan", "12", {}), "Line 8: Value out of range."},
-      {"12\n100\n100\n60\n60\n440\n12\n", "Setting out of range. Last note exceeds First note."},
-      {kbmText("1", "440", "12", {"0", "5"}), "Line 11: End of file expected, but additional data found."},
-  };
-  for (const auto& c : cases) {
+TEST(KbmRead, ClampsValues)
+{
     CSCL_Import import;
-    EXPECT_FALSE(readKbm(import, c.text)) << c.text;
-    EXPECT_EQ(import.err.GetError(), c.error) << c.text;
-  }
-  // A NaN frequency is not stored.
-  CSCL_Import import;
-  EXPECT_FALSE(readKbm(import, kbmText("12", "nan", "12", {})));
-  EXPECT_EQ(import.referenceFrequency, 261.6255653005986);
-  EXPECT_EQ(import.middleNote, 60);
-  EXPECT_EQ(import.referenceNote, 69);
+    ASSERT_TRUE(readKbm(import, "200\n-5\n300\n200\n60\n1e9\n5000\n")) << import.err.GetError();
+    EXPECT_EQ(import.mapSize, 127);
+    EXPECT_EQ(import.firstNote, 0);
+    EXPECT_EQ(import.lastNote, 127);
+    EXPECT_EQ(import.middleNote, 127);
+    EXPECT_EQ(import.referenceFrequency, 100000.0);
+    EXPECT_EQ(import.formalOctaveDegree, 2047);
+    // Missing entries stay unmapped.
+    EXPECT_EQ(import.mapping[0], -1);
+
+    ASSERT_TRUE(readKbm(import, kbmText("3", "0", "2", {"3000", "x", "", "! c", "-4"})));
+    EXPECT_EQ(import.referenceFrequency, 0.001);
+    EXPECT_EQ(import.mapping[0], 2047);
+    EXPECT_EQ(import.mapping[1], -1);
+    EXPECT_EQ(import.mapping[2], 0);
+    EXPECT_EQ(import.referenceNote, 69);
 }
 
-TEST(SclRead, CrLfFilesReadAlike) {
-  const std::string lf = sclText({"9/8", "  5/4  ", "701.955", "2/1"});
-  std::string crlf;
-  for (char c : lf)
-    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  CSCL_Import a, b;
-  ASSERT_TRUE(readScl(a, lf));
-  ASSERT_TRUE(readScl(b, crlf)) << b.err.GetError();
-  for (int i = 0; i <= 4; ++i) {
-    EXPECT_EQ(a.numerators[i], b.numerators[i]);
-    EXPECT_EQ(a.denominators[i], b.denominators[i]);
-  }
-  CSCL_Import bad;
-  EXPECT_FALSE(readScl(bad, "d\r\n1\r\n-2\r\n"));
-  EXPECT_EQ(bad.err.GetError(), "Line 2: Value out of range.");
+TEST(KbmRead, LinearMapUsesTheScaleSize)
+{
+    CSCL_Import import;
+    ASSERT_TRUE(readScl(import, sclText(std::vector<std::string>(7, "3/2"))));
+    ASSERT_TRUE(readKbm(import, kbmText("0", "440", "12", {})));
+    EXPECT_EQ(import.mapSize, 7);
+    EXPECT_EQ(import.formalOctaveDegree, 7);
+    EXPECT_EQ(import.mapping[6], 6);
+    EXPECT_EQ(import.referenceFrequency, 440.0);
+}
+
+TEST(KbmRead, Errors)
+{
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"12\n0\n127\n60\n", "Line 3: Premature end of file."},
+        {kbmText("12", "nan", "12", {}), "Line 8: Value out of range."},
+        {"12\n100\n100\n60\n60\n440\n12\n", "Setting out of range. Last note exceeds First note."},
+        {kbmText("1", "440", "12", {"0", "5"}), "Line 11: End of file expected, but additional data found."},
+    };
+    for (const auto& c : cases) {
+        CSCL_Import import;
+        EXPECT_FALSE(readKbm(import, c.text)) << c.text;
+        EXPECT_EQ(import.err.GetError(), c.error) << c.text;
+    }
+    // A NaN frequency is not stored.
+    CSCL_Import import;
+    EXPECT_FALSE(readKbm(import, kbmText("12", "nan", "12", {})));
+    EXPECT_EQ(import.referenceFrequency, 261.6255653005986);
+    EXPECT_EQ(import.middleNote, 60);
+    EXPECT_EQ(import.referenceNote, 69);
+}
+
+TEST(SclRead, CrLfFilesReadAlike)
+{
+    const std::string lf = sclText({"9/8", "  5/4  ", "701.955", "2/1"});
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    CSCL_Import a, b;
+    ASSERT_TRUE(readScl(a, lf));
+    ASSERT_TRUE(readScl(b, crlf)) << b.err.GetError();
+    for (int i = 0; i <= 4; ++i) {
+        EXPECT_EQ(a.numerators[i], b.numerators[i]);
+        EXPECT_EQ(a.denominators[i], b.denominators[i]);
+    }
+    CSCL_Import bad;
+    EXPECT_FALSE(readScl(bad, "d\r\n1\r\n-2\r\n"));
+    EXPECT_EQ(bad.err.GetError(), "Line 2: Value out of range.");
 }

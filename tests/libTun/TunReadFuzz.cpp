@@ -9,19 +9,19 @@
 #include <sstream>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TUN::CSingleScale scale;
-  TUN::CStringParser parser(TUN::CStringParser::FromText{}, std::string_view(reinterpret_cast<const char*>(data), size));
-  if (scale.Read(parser) != 1)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TUN::CSingleScale scale;
+    TUN::CStringParser parser(TUN::CStringParser::FromText{},
+                              std::string_view(reinterpret_cast<const char*>(data), size));
+    if (scale.Read(parser) != 1) return 0;
+    for (double f : scale.frequencies)
+        if (!(std::isfinite(f) && f > 0.0)) std::abort();
+    std::ostringstream out;
+    scale.Write(out, 0, 200);
+    TUN::CSingleScale again;
+    const std::string text = out.str();
+    TUN::CStringParser reparse(TUN::CStringParser::FromText{}, text);
+    again.Read(reparse);
     return 0;
-  for (double f : scale.frequencies)
-    if (!(std::isfinite(f) && f > 0.0))
-      std::abort();
-  std::ostringstream out;
-  scale.Write(out, 0, 200);
-  TUN::CSingleScale again;
-  const std::string text = out.str();
-  TUN::CStringParser reparse(TUN::CStringParser::FromText{}, text);
-  again.Read(reparse);
-  return 0;
 }

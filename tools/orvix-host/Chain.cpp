@@ -12,157 +12,164 @@ namespace {
 // A controller, channel pressure or pitch bend reaches a VST3 plug-in as a
 // parameter change through its MIDI mapping.
 void controllerChange(PluginInstance& p, int16 channel, int16 number, double value, int32 offset,
-                      ParameterChanges& changes) {
-  ParamID id = 0;
-  if (!p.midiMapping() || p.midiMapping()->getMidiControllerAssignment(0, channel, number, id) != kResultOk) return;
-  int32 index;
-  if (IParamValueQueue* q = changes.addParameterData(id, index)) q->addPoint(offset, value, index);
+                      ParameterChanges& changes)
+{
+    ParamID id = 0;
+    if (!p.midiMapping() || p.midiMapping()->getMidiControllerAssignment(0, channel, number, id) != kResultOk) return;
+    int32 index;
+    if (IParamValueQueue* q = changes.addParameterData(id, index)) q->addPoint(offset, value, index);
 }
 
-void messageChange(PluginInstance& p, const std::vector<uint8_t>& m, int32 offset, ParameterChanges& changes) {
-  if (m.size() < 2) return;
-  int16 ch = m[0] & 0x0F;
-  switch (m[0] & 0xF0) {
-    case 0xB0:
-      if (m.size() >= 3) controllerChange(p, ch, m[1], m[2] / 127.0, offset, changes);
-      break;
-    case 0xD0:
-      controllerChange(p, ch, kAfterTouch, m[1] / 127.0, offset, changes);
-      break;
-    case 0xE0:
-      if (m.size() >= 3) controllerChange(p, ch, kPitchBend, (m[1] | (m[2] << 7)) / 16383.0, offset, changes);
-      break;
-    default:
-      break;
-  }
+void messageChange(PluginInstance& p, const std::vector<uint8_t>& m, int32 offset, ParameterChanges& changes)
+{
+    if (m.size() < 2) return;
+    int16 ch = m[0] & 0x0F;
+    switch (m[0] & 0xF0) {
+        case 0xB0:
+            if (m.size() >= 3) controllerChange(p, ch, m[1], m[2] / 127.0, offset, changes);
+            break;
+        case 0xD0: controllerChange(p, ch, kAfterTouch, m[1] / 127.0, offset, changes); break;
+        case 0xE0:
+            if (m.size() >= 3) controllerChange(p, ch, kPitchBend, (m[1] | (m[2] << 7)) / 16383.0, offset, changes);
+            break;
+        default: break;
+    }
 }
 
 // Gives an event from the previous plug-in to the next: notes and sysex as
 // events, legacy controller events as mapped parameter changes.
-void forward(PluginInstance& next, const Event& e, EventList& events, ParameterChanges& changes) {
-  if (e.type == Event::kLegacyMIDICCOutEvent) {
-    std::vector<uint8_t> m;
-    if (eventToMidi(e, m)) messageChange(next, m, e.sampleOffset, changes);
-    return;
-  }
-  if (e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent || e.type == Event::kPolyPressureEvent ||
-      e.type == Event::kDataEvent) {
-    Event copy = e;
-    copy.busIndex = 0;
-    events.addEvent(copy);
-  }
+void forward(PluginInstance& next, const Event& e, EventList& events, ParameterChanges& changes)
+{
+    if (e.type == Event::kLegacyMIDICCOutEvent) {
+        std::vector<uint8_t> m;
+        if (eventToMidi(e, m)) messageChange(next, m, e.sampleOffset, changes);
+        return;
+    }
+    if (e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent || e.type == Event::kPolyPressureEvent ||
+        e.type == Event::kDataEvent) {
+        Event copy = e;
+        copy.busIndex = 0;
+        events.addEvent(copy);
+    }
 }
 
 }  // namespace
 
-std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate) {
-  std::vector<TimedMessage> out;
-  const MidiTempoMap tempo(file);
-  for (const MidiFileTrack& t : file.tracks)
-    for (const MidiFileEvent& e : t.events) {
-      if (e.isMeta() || e.bytes.empty() || e.bytes[0] == 0xF7) continue;  // escapes are not whole messages
-      out.push_back({int64(std::llround(tempo.secondsAt(e.tick) * sampleRate)), e.bytes});
-    }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.sample < b.sample; });
-  return out;
+std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate)
+{
+    std::vector<TimedMessage> out;
+    const MidiTempoMap tempo(file);
+    for (const MidiFileTrack& t : file.tracks)
+        for (const MidiFileEvent& e : t.events) {
+            if (e.isMeta() || e.bytes.empty() || e.bytes[0] == 0xF7) continue;  // escapes are not whole messages
+            out.push_back({int64(std::llround(tempo.secondsAt(e.tick) * sampleRate)), e.bytes});
+        }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    return out;
 }
 
-bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResult& result, std::string& error) {
-  const int32 block = s.config.blockSize;
-  for (size_t k = 0; k < chain.size(); ++k) {
-    PluginInstance& p = *chain[k].plugin;
-    for (auto [id, value] : chain[k].sets)
-      if (p.controller) p.controller->setParamNormalized(id, value);
-    if (!p.start(s.config, error)) {
-      error = "plug-in " + std::to_string(k) + ": " + error;
-      return false;
-    }
-  }
-  // Buffers: each plug-in's output, and the first one's input.
-  std::vector<std::vector<std::vector<float>>> outBuf(chain.size());
-  std::vector<std::vector<float*>> outPtr(chain.size());
-  for (size_t k = 0; k < chain.size(); ++k) {
-    outBuf[k].assign(size_t(chain[k].plugin->outputChannels()), std::vector<float>(size_t(block)));
-    for (auto& c : outBuf[k]) outPtr[k].push_back(c.data());
-  }
-  std::vector<std::vector<float>> firstIn(size_t(chain[0].plugin->inputChannels()), std::vector<float>(size_t(block)));
-  std::vector<float*> firstInPtr;
-  for (auto& c : firstIn) firstInPtr.push_back(c.data());
-  // Scratch for inputs wider than the previous plug-in's output.
-  std::vector<std::vector<float>> spare(8, std::vector<float>(size_t(block)));
-
-  result.audio.sampleRate = s.config.sampleRate;
-  result.audio.channels.assign(outBuf.back().size(), {});
-  std::vector<EventList> outEvents(chain.size());
-  std::vector<EventList> inEvents(chain.size());
-  std::vector<ParameterChanges> changes(chain.size());
-  size_t nextMessage = 0;
-
-  for (int64 start = 0; start < s.frames; start += block) {
-    int32 frames = int32(std::min<int64>(block, s.frames - start));
-    ProcessContext ctx{};
-    ctx.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |
-                ProcessContext::kTimeSigValid;
-    ctx.sampleRate = s.config.sampleRate;
-    ctx.projectTimeSamples = start;
-    ctx.continousTimeSamples = start;
-    ctx.projectTimeMusic = double(start) / s.config.sampleRate * s.tempo / 60.0;
-    ctx.tempo = s.tempo;
-    ctx.timeSigNumerator = ctx.timeSigDenominator = 4;
-
+bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResult& result, std::string& error)
+{
+    const int32 block = s.config.blockSize;
     for (size_t k = 0; k < chain.size(); ++k) {
-      PluginInstance& p = *chain[k].plugin;
-      inEvents[k].clear();
-      changes[k].clear();
-      outEvents[k].clear();
-      if (start == 0)
-        for (auto [id, value] : chain[k].sets) {
-          int32 index;
-          changes[k].addParameterData(id, index)->addPoint(0, value, index);
+        PluginInstance& p = *chain[k].plugin;
+        for (auto [id, value] : chain[k].sets)
+            if (p.controller) p.controller->setParamNormalized(id, value);
+        if (!p.start(s.config, error)) {
+            error = "plug-in " + std::to_string(k) + ": " + error;
+            return false;
         }
-      std::vector<float*> ins;
-      if (k == 0) {
-        for (size_t c = 0; c < firstIn.size(); ++c)
-          for (int32 i = 0; i < frames; ++i) {
-            const Audio* a = s.audioInput;
-            size_t at = size_t(start + i);
-            firstIn[c][i] = a && c < a->channels.size() && at < a->frames() ? a->channels[c][at] : 0.0f;
-          }
-        ins = firstInPtr;
-        for (; nextMessage < s.midiInput.size() && s.midiInput[nextMessage].sample < start + frames; ++nextMessage) {
-          const TimedMessage& m = s.midiInput[nextMessage];
-          int32 offset = int32(std::max<int64>(0, m.sample - start));
-          Event e;
-          if (midiToEvent(m.bytes, offset, e)) inEvents[k].addEvent(e);
-          else messageChange(p, m.bytes, offset, changes[k]);
-        }
-      } else {
-        for (const Event& e : outEvents[k - 1].events) forward(p, e, inEvents[k], changes[k]);
-        for (int32 c = 0; c < p.inputChannels(); ++c) {
-          if (size_t(c) < outPtr[k - 1].size()) {
-            ins.push_back(outPtr[k - 1][c]);
-          } else {
-            std::fill(spare[c % 8].begin(), spare[c % 8].end(), 0.0f);
-            ins.push_back(spare[c % 8].data());
-          }
-        }
-      }
-      for (auto& c : outBuf[k]) std::fill(c.begin(), c.end(), 0.0f);
-      p.process(frames, ins.data(), outPtr[k].data(), &inEvents[k], &outEvents[k], &changes[k], &ctx);
-      // Output events are read after process returned, as real hosts do.
-      for (const Event& e : outEvents[k].events) {
-        result.eventLines.push_back("p" + std::to_string(k) + " @" + std::to_string(start + e.sampleOffset) + " " +
-                                    describeEvent(e));
-        std::vector<uint8_t> m;
-        if (k + 1 == chain.size() && eventToMidi(e, m)) result.lastOutput.push_back({start + e.sampleOffset, m});
-      }
     }
-    for (size_t c = 0; c < outBuf.back().size(); ++c)
-      result.audio.channels[c].insert(result.audio.channels[c].end(), outBuf.back()[c].begin(),
-                                      outBuf.back()[c].begin() + frames);
-  }
-  for (auto& entry : chain) entry.plugin->stop();
-  return true;
+    // Buffers: each plug-in's output, and the first one's input.
+    std::vector<std::vector<std::vector<float>>> outBuf(chain.size());
+    std::vector<std::vector<float*>> outPtr(chain.size());
+    for (size_t k = 0; k < chain.size(); ++k) {
+        outBuf[k].assign(size_t(chain[k].plugin->outputChannels()), std::vector<float>(size_t(block)));
+        for (auto& c : outBuf[k]) outPtr[k].push_back(c.data());
+    }
+    std::vector<std::vector<float>> firstIn(size_t(chain[0].plugin->inputChannels()),
+                                            std::vector<float>(size_t(block)));
+    std::vector<float*> firstInPtr;
+    for (auto& c : firstIn) firstInPtr.push_back(c.data());
+    // Scratch for inputs wider than the previous plug-in's output.
+    std::vector<std::vector<float>> spare(8, std::vector<float>(size_t(block)));
+
+    result.audio.sampleRate = s.config.sampleRate;
+    result.audio.channels.assign(outBuf.back().size(), {});
+    std::vector<EventList> outEvents(chain.size());
+    std::vector<EventList> inEvents(chain.size());
+    std::vector<ParameterChanges> changes(chain.size());
+    size_t nextMessage = 0;
+
+    for (int64 start = 0; start < s.frames; start += block) {
+        int32 frames = int32(std::min<int64>(block, s.frames - start));
+        ProcessContext ctx{};
+        ctx.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |
+                    ProcessContext::kTimeSigValid;
+        ctx.sampleRate = s.config.sampleRate;
+        ctx.projectTimeSamples = start;
+        ctx.continousTimeSamples = start;
+        ctx.projectTimeMusic = double(start) / s.config.sampleRate * s.tempo / 60.0;
+        ctx.tempo = s.tempo;
+        ctx.timeSigNumerator = ctx.timeSigDenominator = 4;
+
+        for (size_t k = 0; k < chain.size(); ++k) {
+            PluginInstance& p = *chain[k].plugin;
+            inEvents[k].clear();
+            changes[k].clear();
+            outEvents[k].clear();
+            if (start == 0)
+                for (auto [id, value] : chain[k].sets) {
+                    int32 index;
+                    changes[k].addParameterData(id, index)->addPoint(0, value, index);
+                }
+            std::vector<float*> ins;
+            if (k == 0) {
+                for (size_t c = 0; c < firstIn.size(); ++c)
+                    for (int32 i = 0; i < frames; ++i) {
+                        const Audio* a = s.audioInput;
+                        size_t at = size_t(start + i);
+                        firstIn[c][i] = a && c < a->channels.size() && at < a->frames() ? a->channels[c][at] : 0.0f;
+                    }
+                ins = firstInPtr;
+                for (; nextMessage < s.midiInput.size() && s.midiInput[nextMessage].sample < start + frames;
+                     ++nextMessage) {
+                    const TimedMessage& m = s.midiInput[nextMessage];
+                    int32 offset = int32(std::max<int64>(0, m.sample - start));
+                    Event e;
+                    if (midiToEvent(m.bytes, offset, e))
+                        inEvents[k].addEvent(e);
+                    else
+                        messageChange(p, m.bytes, offset, changes[k]);
+                }
+            } else {
+                for (const Event& e : outEvents[k - 1].events) forward(p, e, inEvents[k], changes[k]);
+                for (int32 c = 0; c < p.inputChannels(); ++c) {
+                    if (size_t(c) < outPtr[k - 1].size()) {
+                        ins.push_back(outPtr[k - 1][c]);
+                    } else {
+                        std::fill(spare[c % 8].begin(), spare[c % 8].end(), 0.0f);
+                        ins.push_back(spare[c % 8].data());
+                    }
+                }
+            }
+            for (auto& c : outBuf[k]) std::fill(c.begin(), c.end(), 0.0f);
+            p.process(frames, ins.data(), outPtr[k].data(), &inEvents[k], &outEvents[k], &changes[k], &ctx);
+            // Output events are read after process returned, as real hosts do.
+            for (const Event& e : outEvents[k].events) {
+                result.eventLines.push_back("p" + std::to_string(k) + " @" + std::to_string(start + e.sampleOffset) +
+                                            " " + describeEvent(e));
+                std::vector<uint8_t> m;
+                if (k + 1 == chain.size() && eventToMidi(e, m))
+                    result.lastOutput.push_back({start + e.sampleOffset, m});
+            }
+        }
+        for (size_t c = 0; c < outBuf.back().size(); ++c)
+            result.audio.channels[c].insert(result.audio.channels[c].end(), outBuf.back()[c].begin(),
+                                            outBuf.back()[c].begin() + frames);
+    }
+    for (auto& entry : chain) entry.plugin->stop();
+    return true;
 }
 
 }  // namespace host

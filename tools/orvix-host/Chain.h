@@ -14,35 +14,34 @@
 namespace host {
 
 struct ChainPlugin {
-  std::unique_ptr<PluginInstance> plugin;
-  std::string stateIn, stateOut;
-  std::vector<std::pair<ParamID, double>> sets;  // normalised values given before the run
+    std::unique_ptr<PluginInstance> plugin;
+    std::string stateIn, stateOut;
+    std::vector<std::pair<ParamID, double>> sets;  // normalised values given before the run
 };
 
 struct TimedMessage {
-  int64 sample;
-  std::vector<uint8_t> bytes;
+    int64 sample;
+    std::vector<uint8_t> bytes;
 };
 
 struct ChainResult {
-  std::vector<std::string> eventLines;   // "p<k> @<sample> <event>"
-  std::vector<TimedMessage> lastOutput;  // MIDI of the last plug-in
-  Audio audio;                           // audio of the last plug-in
+    std::vector<std::string> eventLines;   // "p<k> @<sample> <event>"
+    std::vector<TimedMessage> lastOutput;  // MIDI of the last plug-in
+    Audio audio;                           // audio of the last plug-in
 };
 
 struct ChainSettings {
-  ProcessConfig config;
-  double tempo = 120;
-  int64 frames = 0;
-  std::vector<TimedMessage> midiInput;  // sorted by sample
-  const Audio* audioInput = nullptr;
+    ProcessConfig config;
+    double tempo = 120;
+    int64 frames = 0;
+    std::vector<TimedMessage> midiInput;  // sorted by sample
+    const Audio* audioInput = nullptr;
 };
 
 // MIDI input from a file's channel and system-exclusive messages, placed in
 // samples through the file's tempo map.
 std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate);
 
-bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& settings, ChainResult& result,
-              std::string& error);
+bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& settings, ChainResult& result, std::string& error);
 
 }  // namespace host

@@ -5,9 +5,9 @@
 namespace host {
 
 struct ListOptions {
-  std::string bundle;
-  int classIndex = -1;  // -1: every audio module class
-  bool midiMap = false;
+    std::string bundle;
+    int classIndex = -1;  // -1: every audio module class
+    bool midiMap = false;
 };
 
 // Prints the factory, its classes and, for each audio module class, the

@@ -13,63 +13,63 @@
 namespace host {
 
 struct ProcessConfig {
-  double sampleRate = 48000;
-  int32 blockSize = 256;
-  bool offline = false;
-  // Audio arrangement asked for the main buses; 0 keeps the plug-in's own.
-  SpeakerArrangement arrangement = 0;
+    double sampleRate = 48000;
+    int32 blockSize = 256;
+    bool offline = false;
+    // Audio arrangement asked for the main buses; 0 keeps the plug-in's own.
+    SpeakerArrangement arrangement = 0;
 };
 
 class PluginInstance {
- public:
-  // Creates the class `classIndex` of the module's audio module classes
-  // (counted among "Audio Module Class" entries only).
-  static std::unique_ptr<PluginInstance> create(PluginModule& module, int classIndex, std::string& error);
-  ~PluginInstance();
-  PluginInstance(const PluginInstance&) = delete;
-  PluginInstance& operator=(const PluginInstance&) = delete;
+public:
+    // Creates the class `classIndex` of the module's audio module classes
+    // (counted among "Audio Module Class" entries only).
+    static std::unique_ptr<PluginInstance> create(PluginModule& module, int classIndex, std::string& error);
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
 
-  IComponent* component = nullptr;
-  IAudioProcessor* processor = nullptr;
-  IEditController* controller = nullptr;  // may be the component itself
-  ComponentHandler handler;
-  PClassInfo classInfo{};
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;  // may be the component itself
+    ComponentHandler handler;
+    PClassInfo classInfo{};
 
-  // Activates the buses, sets up processing and starts it; false with a
-  // message when the plug-in refuses.
-  bool start(const ProcessConfig& config, std::string& error);
-  void stop();
+    // Activates the buses, sets up processing and starts it; false with a
+    // message when the plug-in refuses.
+    bool start(const ProcessConfig& config, std::string& error);
+    void stop();
 
-  // Main audio buses as the plug-in reports them (0 when absent).
-  int32 inputChannels() const { return inChannels; }
-  int32 outputChannels() const { return outChannels; }
+    // Main audio buses as the plug-in reports them (0 when absent).
+    int32 inputChannels() const { return inChannels; }
+    int32 outputChannels() const { return outChannels; }
 
-  // One processing call over `frames` samples; input and output hold
-  // inputChannels()/outputChannels() buffers of at least that size.
-  void process(int32 frames, float** inputs, float** outputs, IEventList* inEvents, IEventList* outEvents,
-               IParameterChanges* changes, ProcessContext* context);
+    // One processing call over `frames` samples; input and output hold
+    // inputChannels()/outputChannels() buffers of at least that size.
+    void process(int32 frames, float** inputs, float** outputs, IEventList* inEvents, IEventList* outEvents,
+                 IParameterChanges* changes, ProcessContext* context);
 
-  bool saveState(std::vector<char>& bytes);
-  bool loadState(const std::vector<char>& bytes);
+    bool saveState(std::vector<char>& bytes);
+    bool loadState(const std::vector<char>& bytes);
 
-  // The controller's MIDI mapping, or null.
-  IMidiMapping* midiMapping() const { return mapping; }
-  IUnitInfo* unitInfo() const { return units; }
+    // The controller's MIDI mapping, or null.
+    IMidiMapping* midiMapping() const { return mapping; }
+    IUnitInfo* unitInfo() const { return units; }
 
- private:
-  PluginInstance() = default;
-  HostApplication hostApp;
-  bool separateController = false;
-  bool running = false;
-  IMidiMapping* mapping = nullptr;
-  IUnitInfo* units = nullptr;
-  IConnectionPoint* componentPoint = nullptr;
-  IConnectionPoint* controllerPoint = nullptr;
-  int32 inChannels = 0, outChannels = 0;
-  int32 inBusCount = 0, outBusCount = 0;
-  ProcessConfig setup;
-  std::vector<std::vector<float>> silence;  // for buses beyond the main ones
-  std::vector<float*> silencePointers;
+private:
+    PluginInstance() = default;
+    HostApplication hostApp;
+    bool separateController = false;
+    bool running = false;
+    IMidiMapping* mapping = nullptr;
+    IUnitInfo* units = nullptr;
+    IConnectionPoint* componentPoint = nullptr;
+    IConnectionPoint* controllerPoint = nullptr;
+    int32 inChannels = 0, outChannels = 0;
+    int32 inBusCount = 0, outBusCount = 0;
+    ProcessConfig setup;
+    std::vector<std::vector<float>> silence;  // for buses beyond the main ones
+    std::vector<float*> silencePointers;
 };
 
 }  // namespace host

@@ -8,9 +8,9 @@
 namespace host {
 
 struct Audio {
-  double sampleRate = 48000;
-  std::vector<std::vector<float>> channels;
-  size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
+    double sampleRate = 48000;
+    std::vector<std::vector<float>> channels;
+    size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
 
 bool readWav(const std::string& path, Audio& out, std::string& error);

@@ -13,8 +13,7 @@ static void PolyPitchBendDenseStream(benchmark::State& state)
         state.SkipWithError("ORVIX_LIBRARY must name the built library");
         return;
     }
-    for (int k = 0; k < 128; ++k)
-        master.detune(k, (k % 7) * 9.0 - 27.0);
+    for (int k = 0; k < 128; ++k) master.detune(k, (k % 7) * 9.0 - 27.0);
     master.publish();
     Plug plug(&CountingHost::callback);
     auto set = [&](int index, float plain) { plug.setParameter(index, plug.toNormalised(index, plain)); };
@@ -23,12 +22,10 @@ static void PolyPitchBendDenseStream(benchmark::State& state)
     set(kChanLo, 0);
     set(kChanHi, 15);
     DenseStream stream(plug);
-    for (int i = 0; i < 100; ++i)
-        stream.block();
+    for (int i = 0; i < 100; ++i) stream.block();
     const int blocksPerSecond = static_cast<int>(DenseStream::kRate / DenseStream::kBlock);
     for (auto _ : state)
-        for (int i = 0; i < blocksPerSecond; ++i)
-            stream.block();
+        for (int i = 0; i < blocksPerSecond; ++i) stream.block();
     state.SetLabel("one second of audio per iteration");
 }
 BENCHMARK(PolyPitchBendDenseStream)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,10 @@ namespace {
 
 class BenchEngine : public EngineServices {
 public:
-    BenchEngine() { active.reset(new Scale([this] { return measure; }, this, kScaleMacroParamOffset, nullptr)); }
+    BenchEngine()
+    {
+        active.reset(new Scale([this] { return measure; }, this, kScaleMacroParamOffset, nullptr));
+    }
     void scaleChanged(Scale*) override {}
     void updateScaleStats(Scale*) override {}
     int macroKeyOffset(bool, bool, Macros*) override { return 0; }
@@ -35,11 +38,12 @@ public:
 
 // 146 macros of every type that acts per step, on the whole tuning or per
 // note, each with a control value away from rest.
-void fillList(Macros& list, BenchEngine& engine) {
-    const int32_t types[] = {kMacroTypeBend,           kMacroTypeRandomise,      kMacroTypeRefFreqBend,
-                             kMacroTypeScaleMorph,     kMacroTypeExpandContract, kMacroTypeSnapToRatio,
-                             kMacroTypeTranspose,      kMacroTypeSwitch,         kMacroTypeRefFreqStep,
-                             kMacroTypePriorityAdjuster};
+void fillList(Macros& list, BenchEngine& engine)
+{
+    const int32_t types[] = {
+        kMacroTypeBend,           kMacroTypeRandomise,       kMacroTypeRefFreqBend, kMacroTypeScaleMorph,
+        kMacroTypeExpandContract, kMacroTypeSnapToRatio,     kMacroTypeTranspose,   kMacroTypeSwitch,
+        kMacroTypeRefFreqStep,    kMacroTypePriorityAdjuster};
     for (int m = 0; m < kNumMacros; ++m) {
         list.insertNew(m, types[m % 10]);
         Macro& macro = *list.macros.back();
@@ -59,7 +63,8 @@ void fillList(Macros& list, BenchEngine& engine) {
     list.updateSnapTables(-1, nullptr);
 }
 
-void BM_EvaluateFullList(benchmark::State& state) {
+void BM_EvaluateFullList(benchmark::State& state)
+{
     BenchEngine engine;
     Macros list(&engine, kGlobalMacroParamOffset);
     fillList(list, engine);
@@ -94,7 +99,8 @@ struct HardCase {
 };
 const HardCase kHardCases[] = {{2047, 2, 0.5, 0.6}, {1000, 3, 1.0, 1.4}, {500, 4, 2.0, 2.8}, {300, 5, 3.0, 5.0}};
 
-ScaleStatsRequest hardRequest(const HardCase& c) {
+ScaleStatsRequest hardRequest(const HardCase& c)
+{
     std::mt19937 random(c.seed);
     std::uniform_real_distribution<double> gap(c.smallestGap, c.largestGap);
     std::vector<double> gaps;
@@ -112,7 +118,8 @@ ScaleStatsRequest hardRequest(const HardCase& c) {
 
 // The search gives up after a pass at the smallest limits overruns, so the
 // whole search is bounded by six passes of the per-pass budget.
-void BM_SizeSearchWorstCase(benchmark::State& state) {
+void BM_SizeSearchWorstCase(benchmark::State& state)
+{
     const ScaleStatsRequest request = hardRequest(kHardCases[state.range(0)]);
     constexpr double kBudgetSeconds = 6 * ScaleStats::kPassBudgetMicros / 1e6;
     double longest = 0.0;

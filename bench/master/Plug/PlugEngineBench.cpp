@@ -48,8 +48,7 @@ void BM_PublishTuning(benchmark::State& state)
     auto plug = makeBenchPlug();
     plug->waitForIdle(std::chrono::seconds(10));
     plug->stopWorker();  // publish on this thread only
-    for (auto _ : state)
-        plug->publishTuning(false);
+    for (auto _ : state) plug->publishTuning(false);
 }
 BENCHMARK(BM_PublishTuning);
 
@@ -65,4 +64,4 @@ void BM_ActiveScaleAccess(benchmark::State& state)
 }
 BENCHMARK(BM_ActiveScaleAccess);
 
-} // namespace
+}  // namespace

@@ -41,17 +41,11 @@ void recomputeScale(benchmark::State& state, int steps)
     }
 }
 
-void BM_Recompute12Steps(benchmark::State& state)
-{
-    recomputeScale(state, 12);
-}
+void BM_Recompute12Steps(benchmark::State& state) { recomputeScale(state, 12); }
 BENCHMARK(BM_Recompute12Steps);
 
 // 2047 stored steps plus the period: the largest scale.
-void BM_Recompute2047Steps(benchmark::State& state)
-{
-    recomputeScale(state, kMaxStepsPerPeriod);
-}
+void BM_Recompute2047Steps(benchmark::State& state) { recomputeScale(state, kMaxStepsPerPeriod); }
 BENCHMARK(BM_Recompute2047Steps);
 
 // A Snap to ratio macro's defaults: prime limit index 5 (primes up to 7), a
@@ -67,4 +61,4 @@ void BM_SnapOneRatio(benchmark::State& state)
 }
 BENCHMARK(BM_SnapOneRatio);
 
-} // namespace
+}  // namespace

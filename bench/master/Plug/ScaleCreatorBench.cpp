@@ -40,7 +40,8 @@ void BM_Rank1(benchmark::State& state) { runCreator(state, kRank1Creator, {{kRan
 void BM_HarmonicSeries(benchmark::State& state)
 {
     runCreator(state, kHarmonicSeriesCreator,
-               {{kHarmonicSeriesCreator, 0, v(1022)}, {kHarmonicSeriesCreator, 1, v(-1022)},
+               {{kHarmonicSeriesCreator, 0, v(1022)},
+                {kHarmonicSeriesCreator, 1, v(-1022)},
                 {kHarmonicSeriesCreator, 2, v(1022)}});
 }
 
@@ -57,14 +58,18 @@ void BM_Rank2MOS(benchmark::State& state)
 void BM_Rank2MOSSecondary(benchmark::State& state)
 {
     runCreator(state, kRank2MOSCreator,
-               {{kRank2MOSCreator, 2, v(2048)}, {kRank2MOSCreator, 4, v(800)}, {kRank2MOSCreator, 5, v(1635)},
+               {{kRank2MOSCreator, 2, v(2048)},
+                {kRank2MOSCreator, 4, v(800)},
+                {kRank2MOSCreator, 5, v(1635)},
                 {kRank2MOSCreator, 6, v(1000)}});
 }
 
 void BM_Rank3(benchmark::State& state)
 {
     runCreator(state, kRank3Creator,
-               {{kRank3Creator, 2, v(2047)}, {kRank3Creator, 3, v(2047)}, {kRank3Creator, 4, v(2047)},
+               {{kRank3Creator, 2, v(2047)},
+                {kRank3Creator, 3, v(2047)},
+                {kRank3Creator, 4, v(2047)},
                 {kRank3Creator, 5, v(2047)}});
 }
 
@@ -72,7 +77,9 @@ void BM_Rank3(benchmark::State& state)
 void BM_Rank3PB(benchmark::State& state)
 {
     runCreator(state, kRank3PBCreator,
-               {{kRank3PBCreator, 4, v(2048)}, {kRank3PBCreator, 5, v(2048)}, {kRank3PBCreator, 6, v(2)},
+               {{kRank3PBCreator, 4, v(2048)},
+                {kRank3PBCreator, 5, v(2048)},
+                {kRank3PBCreator, 6, v(2)},
                 {kRank3PBCreator, 7, v(2)}});
 }
 
@@ -80,12 +87,16 @@ void BM_Rank3PB(benchmark::State& state)
 void BM_Rank3PBTempered(benchmark::State& state)
 {
     runCreator(state, kRank3PBCreator,
-               {{kRank3PBCreator, 1, CreatorValue::fromRatio(1.2599210498948732, 1)}, {kRank3PBCreator, 13, v(1)},
-                {kRank3PBCreator, 6, v(12)}, {kRank3PBCreator, 10, v(7)}, {kRank3PBCreator, 4, v(2048)},
-                {kRank3PBCreator, 5, v(2048)}, {kRank3PBCreator, 7, v(2)}});
+               {{kRank3PBCreator, 1, CreatorValue::fromRatio(1.2599210498948732, 1)},
+                {kRank3PBCreator, 13, v(1)},
+                {kRank3PBCreator, 6, v(12)},
+                {kRank3PBCreator, 10, v(7)},
+                {kRank3PBCreator, 4, v(2048)},
+                {kRank3PBCreator, 5, v(2048)},
+                {kRank3PBCreator, 7, v(2)}});
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Rank1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HarmonicSeries)->Unit(benchmark::kMillisecond);

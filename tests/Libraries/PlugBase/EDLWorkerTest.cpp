@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -17,379 +16,392 @@ namespace {
 
 class TestList : public EDLRecorder<EDLWorker> {
 public:
-  ~TestList() override { beginDestruction(); }
-  int parameterUndos = 0;
-  int parameterRedos = 0;
-  int parameterRedoClears = 0;
+    ~TestList() override { beginDestruction(); }
+    int parameterUndos = 0;
+    int parameterRedos = 0;
+    int parameterRedoClears = 0;
 
 protected:
-  void undoParameters() override { ++parameterUndos; }
-  void redoParameters() override { ++parameterRedos; }
-  void clearParameterRedo() override { ++parameterRedoClears; }
+    void undoParameters() override { ++parameterUndos; }
+    void redoParameters() override { ++parameterRedos; }
+    void clearParameterRedo() override { ++parameterRedoClears; }
 };
 
-void post(EDLWorker& list, int32_t kind) {
-  list.postEntry(std::make_unique<EDLEntry>(kind, false));
-}
+void post(EDLWorker& list, int32_t kind) { list.postEntry(std::make_unique<EDLEntry>(kind, false)); }
 
 }  // namespace
 
-TEST(EDLEntry, DescribesFrameworkKindsByName) {
-  EXPECT_EQ(EDLEntry(kEDLParamChange, true, 7).describe(), "EDLEntry: param change, index=7\n");
-  EXPECT_EQ(EDLEntry(kEDLGroupStart, false).describe(), "EDLEntry: undo group start, index=-1\n");
-  EXPECT_EQ(EDLGroupUndoEntry().describe(), "EDLEntry: edl group undo, index=-1\n");
-  EXPECT_EQ(EDLEntry(27).describe(), "EDLEntry: , index=-1\n");
-  EDLEntry plain(kEDLNone);
-  EXPECT_TRUE(plain.newEdit);
-  EXPECT_EQ(plain.index, -1);
-  EXPECT_EQ(plain.a, 0);
-  EXPECT_EQ(plain.b, -1);
+TEST(EDLEntry, DescribesFrameworkKindsByName)
+{
+    EXPECT_EQ(EDLEntry(kEDLParamChange, true, 7).describe(), "EDLEntry: param change, index=7\n");
+    EXPECT_EQ(EDLEntry(kEDLGroupStart, false).describe(), "EDLEntry: undo group start, index=-1\n");
+    EXPECT_EQ(EDLGroupUndoEntry().describe(), "EDLEntry: edl group undo, index=-1\n");
+    EXPECT_EQ(EDLEntry(27).describe(), "EDLEntry: , index=-1\n");
+    EDLEntry plain(kEDLNone);
+    EXPECT_TRUE(plain.newEdit);
+    EXPECT_EQ(plain.index, -1);
+    EXPECT_EQ(plain.a, 0);
+    EXPECT_EQ(plain.b, -1);
 }
 
-TEST(EDLWorker, UndoAndRedoOfSingleRecords) {
-  TestList list;
-  list.postEntry(makeSet(0, 5));
-  list.postEntry(makeSet(0, 6));
-  post(list, kEDLUndo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.values[0], 5);
-  EXPECT_EQ(describeList(list.undoHistory), Strings({"v0=0"}));
-  EXPECT_EQ(describeList(list.redoHistory), Strings({"v0=6"}));
-  post(list, kEDLRedo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.values[0], 6);
-  EXPECT_EQ(list.log, Strings({"v0=5", "v0=6", "v0=5", "v0=6"}));
-  EXPECT_TRUE(list.hasUndoStep());
-  EXPECT_FALSE(list.hasRedoStep());
-}
-
-TEST(EDLWorker, RecordsPostedWhileApplyingAreAppliedToo) {
-  TestList list;
-  list.postEntry(std::make_unique<EDLEntry>(kPostFollowUp, true, 2, 8));
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.log, Strings({"v2=8"}));
-}
-
-TEST(EDLWorker, NestedHoldTakesNothing) {
-  TestList list;
-  {
-    EDLHold outer(list);
-    EXPECT_TRUE(outer.tookHold());
-    {
-      EDLHold inner(list);
-      EXPECT_FALSE(inner.tookHold());
-    }
-    EXPECT_TRUE(list.isHeld());
-  }
-  EXPECT_FALSE(list.isHeld());
-}
-
-TEST(EDLWorker, RequestsOnEmptyHistoriesDoNothing) {
-  TestList list;
-  post(list, kEDLUndo);
-  post(list, kEDLRedo);
-  list.postEntry(nullptr);
-  ASSERT_TRUE(list.settle());
-  EXPECT_TRUE(list.log.empty());
-  EXPECT_TRUE(list.undoHistory.empty());
-  EXPECT_TRUE(list.redoHistory.empty());
-}
-
-TEST(EDLWorker, GroupUndoAndRedoInExactOrder) {
-  TestList list;
-  list.beginEditGroup();
-  EXPECT_TRUE(list.editGroupOpen.load());
-  list.postEntry(makeSet(1, 10));  // X
-  list.postEntry(makeSet(2, 20));  // Y
-  list.endEditGroup();
-  EXPECT_FALSE(list.editGroupOpen.load());
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v1=0", "v2=0", "kind 4"}));
-
-  post(list, kEDLUndo);
-  ASSERT_TRUE(list.settle());
-  // Y's inverse first, then X's.
-  EXPECT_EQ(list.log, Strings({"v1=10", "v2=20", "v2=0", "v1=0"}));
-  EXPECT_TRUE(list.undoHistory.empty());
-  // The group end, the two redo records, and the start on top.
-  EXPECT_EQ(describeList(list.redoHistory), Strings({"kind 4", "v2=20", "v1=10", "kind 3"}));
-
-  list.log.clear();
-  post(list, kEDLRedo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.log, Strings({"v1=10", "v2=20"}));
-  EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v1=0", "v2=0", "kind 4"}));
-  EXPECT_TRUE(list.redoHistory.empty());
-}
-
-TEST(EDLWorker, UnmatchedGroupMarkersEndTheStepWithTheHistory) {
-  TestList list;
-  list.postEntry(makeSet(0, 1));
-  post(list, kEDLGroupEnd);  // an end without a start
-  post(list, kEDLUndo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.values[0], 0);
-  EXPECT_TRUE(list.undoHistory.empty());
-  EXPECT_EQ(describeList(list.redoHistory), Strings({"kind 4", "v0=1"}));
-
-  list.redoHistory.front()->kind = kEDLGroupStart;  // now a start without an end on the redo side
-  std::swap(list.redoHistory.front(), list.redoHistory.back());
-  post(list, kEDLRedo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.values[0], 1);
-  EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v0=0"}));
-}
-
-TEST(EDLWorker, RecordsNobodyHandlesAreFreedAfterTheirTurn) {
-  const int liveBefore = CountedEntry::live.load();
-  TestList list;
-  list.postEntry(std::make_unique<CountedEntry>(kEDLNone));
-  list.postEntry(std::make_unique<CountedEntry>(999));
-  ASSERT_TRUE(list.settle());
-  EXPECT_TRUE(list.undoHistory.empty());
-  EXPECT_EQ(CountedEntry::live.load(), liveBefore);
-}
-
-TEST(EDLWorker, EmptyEditGroupLeavesNothing) {
-  TestList list;
-  list.beginEditGroup();
-  list.beginEditGroup();  // already open: posts nothing
-  list.endEditGroup();
-  list.endEditGroup();  // already closed: posts nothing
-  ASSERT_TRUE(list.settle());
-  EXPECT_TRUE(list.undoHistory.empty());
-}
-
-TEST(EDLWorker, NewEditsClearRedo) {
-  struct Case {
-    const char* name;
-    void (*post)(TestList&);
-    bool clearsRedo;
-  };
-  const Case cases[] = {
-      {"new edit", [](TestList& l) { l.postEntry(makeSet(3, 1)); }, true},
-      {"not a new edit", [](TestList& l) { l.postEntry(makeSet(3, 1, false)); }, false},
-      {"group start", [](TestList& l) { l.beginEditGroup(); }, false},
-      {"group end", [](TestList& l) { l.endEditGroup(); }, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST(EDLWorker, UndoAndRedoOfSingleRecords)
+{
     TestList list;
-    list.beginEditGroup();  // so that endEditGroup posts
-    list.postEntry(makeSet(0, 1, false));
+    list.postEntry(makeSet(0, 5));
+    list.postEntry(makeSet(0, 6));
     post(list, kEDLUndo);
     ASSERT_TRUE(list.settle());
-    ASSERT_EQ(list.redoHistory.size(), 1u);
-    const int clearsBefore = list.parameterRedoClears;
-    c.post(list);
+    EXPECT_EQ(list.values[0], 5);
+    EXPECT_EQ(describeList(list.undoHistory), Strings({"v0=0"}));
+    EXPECT_EQ(describeList(list.redoHistory), Strings({"v0=6"}));
+    post(list, kEDLRedo);
     ASSERT_TRUE(list.settle());
-    EXPECT_EQ(list.redoHistory.empty(), c.clearsRedo);
-    EXPECT_EQ(list.parameterRedoClears - clearsBefore, c.clearsRedo ? 1 : 0);
-  }
+    EXPECT_EQ(list.values[0], 6);
+    EXPECT_EQ(list.log, Strings({"v0=5", "v0=6", "v0=5", "v0=6"}));
+    EXPECT_TRUE(list.hasUndoStep());
+    EXPECT_FALSE(list.hasRedoStep());
 }
 
-TEST(EDLWorker, GroupAppliesChildrenAndLeavesOneReversedInverse) {
-  TestList list;
-  auto group = std::make_unique<EDLGroupEntry>();
-  group->children.push_back(makeSet(0, 1));  // A
-  group->children.push_back(makeSet(1, 2));  // B
-  group->children.push_back(makeSet(2, 3));  // C
-  // Queued together, so that one drain finds Z pending behind the group.
-  list.setHold(true, nullptr);
-  list.postEntry(std::move(group));
-  list.postEntry(makeSet(5, 9));  // Z, after the group
-  list.setHold(false, nullptr);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v5=9"}));
-  // While B is applied the next child C is pending; during C the record after the group.
-  EXPECT_EQ(list.peeked, Strings({"v1=2", "v2=3", "v5=9", "none"}));
-  ASSERT_EQ(list.undoHistory.size(), 2u);
-  auto* inverse = dynamic_cast<EDLGroupUndoEntry*>(list.undoHistory.front().get());
-  ASSERT_NE(inverse, nullptr);
-  EXPECT_EQ(inverse->kind, kEDLGroupUndo);
-  EXPECT_TRUE(inverse->newEdit);
-  EXPECT_EQ(describeList(inverse->children), Strings({"v0=0", "v1=0", "v2=0"}));
-
-  post(list, kEDLUndo);  // Z
-  post(list, kEDLUndo);  // the group
-  ASSERT_TRUE(list.settle());
-  list.log.clear();
-  list.peeked.clear();
-  // Applying the redo group (the inverse of the inverse) gives A, B, C again.
-  post(list, kEDLRedo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3"}));
-  EXPECT_EQ(list.undoHistory.back()->kind, kEDLGroupUndo);
+TEST(EDLWorker, RecordsPostedWhileApplyingAreAppliedToo)
+{
+    TestList list;
+    list.postEntry(std::make_unique<EDLEntry>(kPostFollowUp, true, 2, 8));
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.log, Strings({"v2=8"}));
 }
 
-TEST(EDLWorker, UndoOfAGroupAppliesInversesLastToFirst) {
-  TestList list;
-  auto group = std::make_unique<EDLGroupEntry>();
-  group->children.push_back(makeSet(0, 1));
-  group->children.push_back(makeSet(1, 2));
-  group->children.push_back(makeSet(2, 3));
-  list.postEntry(std::move(group));
-  post(list, kEDLUndo);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v2=0", "v1=0", "v0=0"}));
-  ASSERT_EQ(list.redoHistory.size(), 1u);
-  EXPECT_EQ(list.redoHistory.back()->kind, kEDLGroupUndo);
-}
-
-TEST(EDLWorker, ChildlessOrPlainGroupsLeaveNothing) {
-  TestList list;
-  list.postEntry(std::make_unique<EDLGroupEntry>());
-  list.postEntry(std::make_unique<EDLGroupUndoEntry>());
-  post(list, kEDLGroup);  // a plain record of kind 6: no children
-  ASSERT_TRUE(list.settle());
-  EXPECT_TRUE(list.undoHistory.empty());
-}
-
-TEST(EDLWorker, GroupAppliedDirectlyGoesToTheCallersList) {
-  TestList list;
-  auto group = std::make_unique<EDLGroupEntry>();
-  group->children.push_back(makeSet(4, 7));
-  EDLEntryPtr entry = std::move(group);
-  EDLEntryList scratch;
-  list.applyEntry(entry, scratch);
-  EXPECT_EQ(list.values[4], 7);
-  ASSERT_EQ(scratch.size(), 1u);
-  EXPECT_TRUE(list.undoHistory.empty());
-}
-
-TEST(EDLWorker, HeldRecordsWaitAndApplyOnRelease) {
-  TestList list;
-  list.setHold(true, nullptr);
-  EXPECT_TRUE(list.isHeld());
-  list.postEntry(makeSet(0, 1));
-  list.postEntry(makeSet(0, 2));
-  std::this_thread::sleep_for(300ms);  // past the worker's periodic re-check
-  EXPECT_EQ(list.applied.load(), 0);
-  EXPECT_FALSE(list.isApplying());
-  EXPECT_FALSE(list.peekNextEntry());
-  EXPECT_FALSE(list.waitForIdle(0ms));
-  list.setHold(false, nullptr);
-  // Well before the periodic re-check would find them.
-  EXPECT_TRUE(list.waitForIdle(90ms));
-  EXPECT_EQ(list.log, Strings({"v0=1", "v0=2"}));
-}
-
-TEST(EDLWorker, ApplyingIsClearAfterADrainThatFoundNothing) {
-  TestList list;
-  list.drainNow();
-  EXPECT_FALSE(list.isApplying());
-  list.setHold(true, nullptr);
-  list.postEntry(makeSet(0, 1));
-  list.drainNow();  // gives way to the holder
-  EXPECT_FALSE(list.isApplying());
-  EXPECT_EQ(list.applied.load(), 0);
-  list.setHold(false, nullptr);
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.applied.load(), 1);
-}
-
-TEST(EDLWorker, HoldStressDirectAppliesNeverOverlapADrain) {
-  TestList list;
-  list.keepLog = false;
-  std::atomic<bool> done{false};
-  std::atomic<int> posted{0};
-  std::thread poster([&] {
-    while (!done.load()) {
-      list.postEntry(makeSet(0, posted.fetch_add(1)));
-      if (posted.load() % 64 == 0)
-        std::this_thread::yield();
-    }
-  });
-  std::thread holder([&] {
-    std::mutex holdMutex;
-    for (int cycle = 0; cycle < 10000; ++cycle) {
-      EDLEntryPtr direct = makeSet(1, cycle);
-      EDLEntryList scratch;
-      if (cycle % 2 == 0) {
-        EDLHold hold(list);
-        ASSERT_TRUE(hold.tookHold());
-        hold.waitForExclusive();
-        list.applyEntry(direct, scratch);
-        continue;
-      }
-      // The same steps by hand, with the waiter on the heap: a notification
-      // after it was unregistered would touch freed memory.
-      auto waiter = std::make_unique<std::condition_variable>();
-      {
-        std::unique_lock<std::mutex> lock(holdMutex);
-        list.setHold(true, waiter.get());
-        const auto deadline = std::chrono::steady_clock::now() + 10ms;
-        while (list.isApplying() && waiter->wait_until(lock, deadline) != std::cv_status::timeout) {
+TEST(EDLWorker, NestedHoldTakesNothing)
+{
+    TestList list;
+    {
+        EDLHold outer(list);
+        EXPECT_TRUE(outer.tookHold());
+        {
+            EDLHold inner(list);
+            EXPECT_FALSE(inner.tookHold());
         }
-      }
-      list.setHold(true, nullptr);
-      waiter.reset();
-      list.waitWhileApplying();
-      list.applyEntry(direct, scratch);
-      list.setHold(false, nullptr);
+        EXPECT_TRUE(list.isHeld());
     }
-  });
-  holder.join();
-  done.store(true);
-  poster.join();
-  ASSERT_TRUE(list.settle());
-  EXPECT_EQ(list.overlaps.load(), 0);
-  EXPECT_EQ(list.values[1], 9999);
-  EXPECT_EQ(list.applied.load(), posted.load() + 10000);
-  EXPECT_EQ(list.values[0], posted.load() - 1);  // one poster: applied in order
+    EXPECT_FALSE(list.isHeld());
 }
 
-TEST(EDLWorker, TeardownWithQueuedRecordsFreesThemAndLeavesNoThread) {
-  const int threadsBefore = threadCount();
-  const int liveBefore = CountedEntry::live.load();
-  auto list = std::make_unique<TestList>();
-  EXPECT_EQ(threadCount(), threadsBefore + 1);
-  for (int i = 0; i < 1000; ++i)
-    list->postEntry(makeSet(0, i));
-  list.reset();
-  EXPECT_EQ(threadCount(), threadsBefore);
-  EXPECT_EQ(CountedEntry::live.load(), liveBefore);
-}
-
-TEST(EDLWorker, NoRecordStartsAfterTheDestructorBegan) {
-  for (int round = 0; round < 20; ++round) {
+TEST(EDLWorker, RequestsOnEmptyHistoriesDoNothing)
+{
     TestList list;
-    // Records queued while held; the destructor begins while they wait.
-    list.setHold(true, nullptr);
-    for (int i = 0; i < 1000; ++i)
-      list.postEntry(makeSet(0, i));
-    list.destroying.store(true);
-    list.stopWorker();
-    list.setHold(false, nullptr);
-    EXPECT_EQ(list.applied.load(), 0);
-  }
-  for (int round = 0; round < 20; ++round) {
-    auto list = std::make_unique<TestList>();
-    for (int i = 0; i < 1000; ++i)
-      list->postEntry(makeSet(0, i));
-    TestList* raw = list.get();
-    raw->destroying.store(true);
-    raw->stopWorker();
-    // At most the record whose turn had begun finishes.
-    EXPECT_LE(raw->appliedWhileDestroying.load(), 1);
-    const int applied = raw->applied.load();
-    std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(raw->applied.load(), applied);
-  }
+    post(list, kEDLUndo);
+    post(list, kEDLRedo);
+    list.postEntry(nullptr);
+    ASSERT_TRUE(list.settle());
+    EXPECT_TRUE(list.log.empty());
+    EXPECT_TRUE(list.undoHistory.empty());
+    EXPECT_TRUE(list.redoHistory.empty());
 }
 
-TEST(EDLWorker, StopTwiceAndPostAfterStop) {
-  const int liveBefore = CountedEntry::live.load();
-  {
+TEST(EDLWorker, GroupUndoAndRedoInExactOrder)
+{
     TestList list;
-    list.stopWorker();
-    list.stopWorker();
-    EXPECT_FALSE(list.isRunning());
+    list.beginEditGroup();
+    EXPECT_TRUE(list.editGroupOpen.load());
+    list.postEntry(makeSet(1, 10));  // X
+    list.postEntry(makeSet(2, 20));  // Y
+    list.endEditGroup();
+    EXPECT_FALSE(list.editGroupOpen.load());
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v1=0", "v2=0", "kind 4"}));
+
+    post(list, kEDLUndo);
+    ASSERT_TRUE(list.settle());
+    // Y's inverse first, then X's.
+    EXPECT_EQ(list.log, Strings({"v1=10", "v2=20", "v2=0", "v1=0"}));
+    EXPECT_TRUE(list.undoHistory.empty());
+    // The group end, the two redo records, and the start on top.
+    EXPECT_EQ(describeList(list.redoHistory), Strings({"kind 4", "v2=20", "v1=10", "kind 3"}));
+
+    list.log.clear();
+    post(list, kEDLRedo);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.log, Strings({"v1=10", "v2=20"}));
+    EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v1=0", "v2=0", "kind 4"}));
+    EXPECT_TRUE(list.redoHistory.empty());
+}
+
+TEST(EDLWorker, UnmatchedGroupMarkersEndTheStepWithTheHistory)
+{
+    TestList list;
     list.postEntry(makeSet(0, 1));
-    EXPECT_TRUE(list.waitForIdle(0ms));
+    post(list, kEDLGroupEnd);  // an end without a start
+    post(list, kEDLUndo);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.values[0], 0);
+    EXPECT_TRUE(list.undoHistory.empty());
+    EXPECT_EQ(describeList(list.redoHistory), Strings({"kind 4", "v0=1"}));
+
+    list.redoHistory.front()->kind = kEDLGroupStart;  // now a start without an end on the redo side
+    std::swap(list.redoHistory.front(), list.redoHistory.back());
+    post(list, kEDLRedo);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.values[0], 1);
+    EXPECT_EQ(describeList(list.undoHistory), Strings({"kind 3", "v0=0"}));
+}
+
+TEST(EDLWorker, RecordsNobodyHandlesAreFreedAfterTheirTurn)
+{
+    const int liveBefore = CountedEntry::live.load();
+    TestList list;
+    list.postEntry(std::make_unique<CountedEntry>(kEDLNone));
+    list.postEntry(std::make_unique<CountedEntry>(999));
+    ASSERT_TRUE(list.settle());
+    EXPECT_TRUE(list.undoHistory.empty());
+    EXPECT_EQ(CountedEntry::live.load(), liveBefore);
+}
+
+TEST(EDLWorker, EmptyEditGroupLeavesNothing)
+{
+    TestList list;
+    list.beginEditGroup();
+    list.beginEditGroup();  // already open: posts nothing
+    list.endEditGroup();
+    list.endEditGroup();  // already closed: posts nothing
+    ASSERT_TRUE(list.settle());
+    EXPECT_TRUE(list.undoHistory.empty());
+}
+
+TEST(EDLWorker, NewEditsClearRedo)
+{
+    struct Case {
+        const char* name;
+        void (*post)(TestList&);
+        bool clearsRedo;
+    };
+    const Case cases[] = {
+        {"new edit", [](TestList& l) { l.postEntry(makeSet(3, 1)); }, true},
+        {"not a new edit", [](TestList& l) { l.postEntry(makeSet(3, 1, false)); }, false},
+        {"group start", [](TestList& l) { l.beginEditGroup(); }, false},
+        {"group end", [](TestList& l) { l.endEditGroup(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestList list;
+        list.beginEditGroup();  // so that endEditGroup posts
+        list.postEntry(makeSet(0, 1, false));
+        post(list, kEDLUndo);
+        ASSERT_TRUE(list.settle());
+        ASSERT_EQ(list.redoHistory.size(), 1u);
+        const int clearsBefore = list.parameterRedoClears;
+        c.post(list);
+        ASSERT_TRUE(list.settle());
+        EXPECT_EQ(list.redoHistory.empty(), c.clearsRedo);
+        EXPECT_EQ(list.parameterRedoClears - clearsBefore, c.clearsRedo ? 1 : 0);
+    }
+}
+
+TEST(EDLWorker, GroupAppliesChildrenAndLeavesOneReversedInverse)
+{
+    TestList list;
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(makeSet(0, 1));  // A
+    group->children.push_back(makeSet(1, 2));  // B
+    group->children.push_back(makeSet(2, 3));  // C
+    // Queued together, so that one drain finds Z pending behind the group.
+    list.setHold(true, nullptr);
+    list.postEntry(std::move(group));
+    list.postEntry(makeSet(5, 9));  // Z, after the group
+    list.setHold(false, nullptr);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v5=9"}));
+    // While B is applied the next child C is pending; during C the record after the group.
+    EXPECT_EQ(list.peeked, Strings({"v1=2", "v2=3", "v5=9", "none"}));
+    ASSERT_EQ(list.undoHistory.size(), 2u);
+    auto* inverse = dynamic_cast<EDLGroupUndoEntry*>(list.undoHistory.front().get());
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(inverse->kind, kEDLGroupUndo);
+    EXPECT_TRUE(inverse->newEdit);
+    EXPECT_EQ(describeList(inverse->children), Strings({"v0=0", "v1=0", "v2=0"}));
+
+    post(list, kEDLUndo);  // Z
+    post(list, kEDLUndo);  // the group
+    ASSERT_TRUE(list.settle());
+    list.log.clear();
+    list.peeked.clear();
+    // Applying the redo group (the inverse of the inverse) gives A, B, C again.
+    post(list, kEDLRedo);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3"}));
+    EXPECT_EQ(list.undoHistory.back()->kind, kEDLGroupUndo);
+}
+
+TEST(EDLWorker, UndoOfAGroupAppliesInversesLastToFirst)
+{
+    TestList list;
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(makeSet(0, 1));
+    group->children.push_back(makeSet(1, 2));
+    group->children.push_back(makeSet(2, 3));
+    list.postEntry(std::move(group));
+    post(list, kEDLUndo);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.log, Strings({"v0=1", "v1=2", "v2=3", "v2=0", "v1=0", "v0=0"}));
+    ASSERT_EQ(list.redoHistory.size(), 1u);
+    EXPECT_EQ(list.redoHistory.back()->kind, kEDLGroupUndo);
+}
+
+TEST(EDLWorker, ChildlessOrPlainGroupsLeaveNothing)
+{
+    TestList list;
+    list.postEntry(std::make_unique<EDLGroupEntry>());
+    list.postEntry(std::make_unique<EDLGroupUndoEntry>());
+    post(list, kEDLGroup);  // a plain record of kind 6: no children
+    ASSERT_TRUE(list.settle());
+    EXPECT_TRUE(list.undoHistory.empty());
+}
+
+TEST(EDLWorker, GroupAppliedDirectlyGoesToTheCallersList)
+{
+    TestList list;
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(makeSet(4, 7));
+    EDLEntryPtr entry = std::move(group);
+    EDLEntryList scratch;
+    list.applyEntry(entry, scratch);
+    EXPECT_EQ(list.values[4], 7);
+    ASSERT_EQ(scratch.size(), 1u);
+    EXPECT_TRUE(list.undoHistory.empty());
+}
+
+TEST(EDLWorker, HeldRecordsWaitAndApplyOnRelease)
+{
+    TestList list;
+    list.setHold(true, nullptr);
+    EXPECT_TRUE(list.isHeld());
+    list.postEntry(makeSet(0, 1));
+    list.postEntry(makeSet(0, 2));
+    std::this_thread::sleep_for(300ms);  // past the worker's periodic re-check
     EXPECT_EQ(list.applied.load(), 0);
-  }
-  EXPECT_EQ(CountedEntry::live.load(), liveBefore);
+    EXPECT_FALSE(list.isApplying());
+    EXPECT_FALSE(list.peekNextEntry());
+    EXPECT_FALSE(list.waitForIdle(0ms));
+    list.setHold(false, nullptr);
+    // Well before the periodic re-check would find them.
+    EXPECT_TRUE(list.waitForIdle(90ms));
+    EXPECT_EQ(list.log, Strings({"v0=1", "v0=2"}));
+}
+
+TEST(EDLWorker, ApplyingIsClearAfterADrainThatFoundNothing)
+{
+    TestList list;
+    list.drainNow();
+    EXPECT_FALSE(list.isApplying());
+    list.setHold(true, nullptr);
+    list.postEntry(makeSet(0, 1));
+    list.drainNow();  // gives way to the holder
+    EXPECT_FALSE(list.isApplying());
+    EXPECT_EQ(list.applied.load(), 0);
+    list.setHold(false, nullptr);
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.applied.load(), 1);
+}
+
+TEST(EDLWorker, HoldStressDirectAppliesNeverOverlapADrain)
+{
+    TestList list;
+    list.keepLog = false;
+    std::atomic<bool> done{false};
+    std::atomic<int> posted{0};
+    std::thread poster([&] {
+        while (!done.load()) {
+            list.postEntry(makeSet(0, posted.fetch_add(1)));
+            if (posted.load() % 64 == 0) std::this_thread::yield();
+        }
+    });
+    std::thread holder([&] {
+        std::mutex holdMutex;
+        for (int cycle = 0; cycle < 10000; ++cycle) {
+            EDLEntryPtr direct = makeSet(1, cycle);
+            EDLEntryList scratch;
+            if (cycle % 2 == 0) {
+                EDLHold hold(list);
+                ASSERT_TRUE(hold.tookHold());
+                hold.waitForExclusive();
+                list.applyEntry(direct, scratch);
+                continue;
+            }
+            // The same steps by hand, with the waiter on the heap: a notification
+            // after it was unregistered would touch freed memory.
+            auto waiter = std::make_unique<std::condition_variable>();
+            {
+                std::unique_lock<std::mutex> lock(holdMutex);
+                list.setHold(true, waiter.get());
+                const auto deadline = std::chrono::steady_clock::now() + 10ms;
+                while (list.isApplying() && waiter->wait_until(lock, deadline) != std::cv_status::timeout) {}
+            }
+            list.setHold(true, nullptr);
+            waiter.reset();
+            list.waitWhileApplying();
+            list.applyEntry(direct, scratch);
+            list.setHold(false, nullptr);
+        }
+    });
+    holder.join();
+    done.store(true);
+    poster.join();
+    ASSERT_TRUE(list.settle());
+    EXPECT_EQ(list.overlaps.load(), 0);
+    EXPECT_EQ(list.values[1], 9999);
+    EXPECT_EQ(list.applied.load(), posted.load() + 10000);
+    EXPECT_EQ(list.values[0], posted.load() - 1);  // one poster: applied in order
+}
+
+TEST(EDLWorker, TeardownWithQueuedRecordsFreesThemAndLeavesNoThread)
+{
+    const int threadsBefore = threadCount();
+    const int liveBefore = CountedEntry::live.load();
+    auto list = std::make_unique<TestList>();
+    EXPECT_EQ(threadCount(), threadsBefore + 1);
+    for (int i = 0; i < 1000; ++i) list->postEntry(makeSet(0, i));
+    list.reset();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(CountedEntry::live.load(), liveBefore);
+}
+
+TEST(EDLWorker, NoRecordStartsAfterTheDestructorBegan)
+{
+    for (int round = 0; round < 20; ++round) {
+        TestList list;
+        // Records queued while held; the destructor begins while they wait.
+        list.setHold(true, nullptr);
+        for (int i = 0; i < 1000; ++i) list.postEntry(makeSet(0, i));
+        list.destroying.store(true);
+        list.stopWorker();
+        list.setHold(false, nullptr);
+        EXPECT_EQ(list.applied.load(), 0);
+    }
+    for (int round = 0; round < 20; ++round) {
+        auto list = std::make_unique<TestList>();
+        for (int i = 0; i < 1000; ++i) list->postEntry(makeSet(0, i));
+        TestList* raw = list.get();
+        raw->destroying.store(true);
+        raw->stopWorker();
+        // At most the record whose turn had begun finishes.
+        EXPECT_LE(raw->appliedWhileDestroying.load(), 1);
+        const int applied = raw->applied.load();
+        std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(raw->applied.load(), applied);
+    }
+}
+
+TEST(EDLWorker, StopTwiceAndPostAfterStop)
+{
+    const int liveBefore = CountedEntry::live.load();
+    {
+        TestList list;
+        list.stopWorker();
+        list.stopWorker();
+        EXPECT_FALSE(list.isRunning());
+        list.postEntry(makeSet(0, 1));
+        EXPECT_TRUE(list.waitForIdle(0ms));
+        EXPECT_EQ(list.applied.load(), 0);
+    }
+    EXPECT_EQ(CountedEntry::live.load(), liveBefore);
 }
 
 namespace {
@@ -398,21 +410,23 @@ namespace {
 // applied it, as a state load during construction does.
 class StartupList : public EDLRecorder<EDLWorker> {
 public:
-  ~StartupList() override { beginDestruction(); }
-  StartupList() {
-    std::unique_lock<std::mutex> lock(mutex);
-    postEntry(std::make_unique<SignalDoneEntry>(&done, &mutex, &signal));
-    completed = signal.wait_for(lock, 5s, [this] { return done; });
-  }
-  std::mutex mutex;
-  std::condition_variable signal;
-  bool done = false;
-  bool completed = false;
+    ~StartupList() override { beginDestruction(); }
+    StartupList()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        postEntry(std::make_unique<SignalDoneEntry>(&done, &mutex, &signal));
+        completed = signal.wait_for(lock, 5s, [this] { return done; });
+    }
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool done = false;
+    bool completed = false;
 };
 
 }  // namespace
 
-TEST(EDLWorker, ConstructorMayWaitForItsOwnRecord) {
-  StartupList list;
-  EXPECT_TRUE(list.completed);
+TEST(EDLWorker, ConstructorMayWaitForItsOwnRecord)
+{
+    StartupList list;
+    EXPECT_TRUE(list.completed);
 }

@@ -15,9 +15,8 @@ TEST(JsonText, NumbersPrintAsIntegersOrTenDecimals)
     cJSON_AddItemToArray(list, cJSON_CreateString("x"));
     EXPECT_EQ(printJSON(tree, false),
               R"({"third":0.3333333333,"count":12,"big":1099511627776,"list":[-0.5000000000,"x"]})");
-    EXPECT_EQ(printJSON(tree, true),
-              "{\n\t\"third\":\t0.3333333333,\n\t\"count\":\t12,\n\t\"big\":\t1099511627776,\n"
-              "\t\"list\":\t[-0.5000000000, \"x\"]\n}");
+    EXPECT_EQ(printJSON(tree, true), "{\n\t\"third\":\t0.3333333333,\n\t\"count\":\t12,\n\t\"big\":\t1099511627776,\n"
+                                     "\t\"list\":\t[-0.5000000000, \"x\"]\n}");
     cJSON_Delete(tree);
 }
 

@@ -7,104 +7,120 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/TemporaryHome.h"
 
-TEST(ParseNumber, ForgivingForms) {
-  const std::pair<const char*, double> cases[] = {
-      {"phi", 1.618033988749895}, {"PHI", 1.618033988749895}, {"Phi2", 1.618033988749895},
-      {"2,5", 2.5},               {"1k5", 1500},               {"1.5k", 1500},
-      {"3K", 3},                  {"abc", 0},                  {" 7", 7},
-      {"-0.25", -0.25},           {"", 0},                     {"12.5 cents", 12.5},
-      {"+4", 4},                  {"1e3", 1000},
-  };
-  for (auto [text, expected] : cases) EXPECT_DOUBLE_EQ(parseNumber(text), expected) << text;
-  EXPECT_EQ(parseNumber(nullptr), 0);
-  // Only the first 31 characters count.
-  std::string longText = std::string(30, '1') + "999";
-  EXPECT_DOUBLE_EQ(parseNumber(longText.c_str()), 1.0 * std::stod(std::string(31, '1')));
+TEST(ParseNumber, ForgivingForms)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"phi", 1.618033988749895},
+        {"PHI", 1.618033988749895},
+        {"Phi2", 1.618033988749895},
+        {"2,5", 2.5},
+        {"1k5", 1500},
+        {"1.5k", 1500},
+        {"3K", 3},
+        {"abc", 0},
+        {" 7", 7},
+        {"-0.25", -0.25},
+        {"", 0},
+        {"12.5 cents", 12.5},
+        {"+4", 4},
+        {"1e3", 1000},
+    };
+    for (auto [text, expected] : cases) EXPECT_DOUBLE_EQ(parseNumber(text), expected) << text;
+    EXPECT_EQ(parseNumber(nullptr), 0);
+    // Only the first 31 characters count.
+    std::string longText = std::string(30, '1') + "999";
+    EXPECT_DOUBLE_EQ(parseNumber(longText.c_str()), 1.0 * std::stod(std::string(31, '1')));
 }
 
-TEST(TextHelpers, EndsWithAndUpper) {
-  EXPECT_TRUE(endsWith("Major.scl", ".scl"));
-  EXPECT_FALSE(endsWith(".scl", "Major.scl"));
-  EXPECT_FALSE(endsWith(nullptr, ".scl"));
-  EXPECT_FALSE(endsWith("a", nullptr));
-  char text[] = "Ab-1z";
-  stringToUpper(text);
-  EXPECT_STREQ(text, "AB-1Z");
+TEST(TextHelpers, EndsWithAndUpper)
+{
+    EXPECT_TRUE(endsWith("Major.scl", ".scl"));
+    EXPECT_FALSE(endsWith(".scl", "Major.scl"));
+    EXPECT_FALSE(endsWith(nullptr, ".scl"));
+    EXPECT_FALSE(endsWith("a", nullptr));
+    char text[] = "Ab-1z";
+    stringToUpper(text);
+    EXPECT_STREQ(text, "AB-1Z");
 }
 
-TEST(NaturalLess, Orders) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int order;  // -1: a before b, 0: equal, 1: b before a
-  };
-  const Case cases[] = {
-      {"file2", "file10", -1}, {"a", "B", -1},          {"file01", "file1", 0}, {"x y", "x   y", 0},
-      {"x1.5", "x1.50", 0},    {"x1.5", "x1.51", -1},   {"a-b", "a!b", -1},     {"a b", "a-b", -1},
-      {"item", "item2", -1},   {"", "a", -1},           {"", "", 0},            {"a1", "ab", -1},
-      {"a_", "aa", -1},        {"v2.10", "v2.9", -1},   {"x.5", "x5", -1},       {"Abc", "abc", 0},
-      {"a~", "a$", -1},        {"a%", "a&", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
-    EXPECT_EQ(naturalLess(c.a, c.b), c.order < 0);
-    EXPECT_EQ(naturalLess(c.b, c.a), c.order > 0);
-  }
-  EXPECT_TRUE(naturalLess(nullptr, "a"));
-  EXPECT_FALSE(naturalLess("a", nullptr));
+TEST(NaturalLess, Orders)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;  // -1: a before b, 0: equal, 1: b before a
+    };
+    const Case cases[] = {
+        {"file2", "file10", -1}, {"a", "B", -1},        {"file01", "file1", 0},
+        {"x y", "x   y", 0},     {"x1.5", "x1.50", 0},  {"x1.5", "x1.51", -1},
+        {"a-b", "a!b", -1},      {"a b", "a-b", -1},    {"item", "item2", -1},
+        {"", "a", -1},           {"", "", 0},           {"a1", "ab", -1},
+        {"a_", "aa", -1},        {"v2.10", "v2.9", -1}, {"x.5", "x5", -1},
+        {"Abc", "abc", 0},       {"a~", "a$", -1},      {"a%", "a&", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(naturalLess(c.a, c.b), c.order < 0);
+        EXPECT_EQ(naturalLess(c.b, c.a), c.order > 0);
+    }
+    EXPECT_TRUE(naturalLess(nullptr, "a"));
+    EXPECT_FALSE(naturalLess("a", nullptr));
 }
 
-TEST(CharLess, EndAndNonAscii) {
-  EXPECT_TRUE(charLess("", "a"));
-  EXPECT_FALSE(charLess("a", nullptr));
-  EXPECT_FALSE(charLess(nullptr, nullptr));
-  // Without the en_US.UTF-8 locale the code points decide; with it, é (U+00E9)
-  // still sorts after e and before f.
-  EXPECT_TRUE(charLess("e", "\xc3\xa9"));
-  EXPECT_FALSE(charLess("\xc3\xa9", "e"));
-  locale_t collation = newlocale(LC_COLLATE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
-  if (collation) {
-    freelocale(collation);
-    GTEST_SKIP() << "the system collates by en_US.UTF-8; the code-point order is not in use";
-  }
-  EXPECT_TRUE(charLess("\xc3\xa9", "\xe2\x82\xac"));  // é (U+00E9) before € (U+20AC)
-  EXPECT_FALSE(charLess("\xe2\x82\xac", "\xc3\xa9"));
-  EXPECT_TRUE(charLess("\xc3", "\xc3\xa9"));  // a cut sequence orders by its first byte
-  EXPECT_TRUE(naturalLess("a\xc3\xa8", "a\xc3\xa9"));  // è before é
-  EXPECT_TRUE(naturalLess("z", "\xc3\xa9"));
+TEST(CharLess, EndAndNonAscii)
+{
+    EXPECT_TRUE(charLess("", "a"));
+    EXPECT_FALSE(charLess("a", nullptr));
+    EXPECT_FALSE(charLess(nullptr, nullptr));
+    // Without the en_US.UTF-8 locale the code points decide; with it, é (U+00E9)
+    // still sorts after e and before f.
+    EXPECT_TRUE(charLess("e", "\xc3\xa9"));
+    EXPECT_FALSE(charLess("\xc3\xa9", "e"));
+    locale_t collation = newlocale(LC_COLLATE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+    if (collation) {
+        freelocale(collation);
+        GTEST_SKIP() << "the system collates by en_US.UTF-8; the code-point order is not in use";
+    }
+    EXPECT_TRUE(charLess("\xc3\xa9", "\xe2\x82\xac"));  // é (U+00E9) before € (U+20AC)
+    EXPECT_FALSE(charLess("\xe2\x82\xac", "\xc3\xa9"));
+    EXPECT_TRUE(charLess("\xc3", "\xc3\xa9"));           // a cut sequence orders by its first byte
+    EXPECT_TRUE(naturalLess("a\xc3\xa8", "a\xc3\xa9"));  // è before é
+    EXPECT_TRUE(naturalLess("z", "\xc3\xa9"));
 }
 
-TEST(FopenWithAlert, FirstFailureAlertsUnlessForced) {
-  TemporaryHome home;
-  Alerts& alerts = Alerts::getInstance();
-  alerts.takeAll();
-  std::string missing = home.path() + "/missing/file";
-  EXPECT_EQ(fopenWithAlert(missing.c_str(), "rb", false), nullptr);
-  EXPECT_EQ(fopenWithAlert(missing.c_str(), "wb", false), nullptr);
-  auto shown = alerts.takeAll();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].title, "KyrrAudio : File Access Error");
-  EXPECT_EQ(shown[0].message, "Failed to read from file " + missing +
-                                  "\nThis is often due to permissions settings\nYour data has not been loaded");
-  EXPECT_EQ(fopenWithAlert(missing.c_str(), "wb", true), nullptr);
-  EXPECT_EQ(fopenWithAlert(missing.c_str(), "wb", true), nullptr);
-  shown = alerts.takeAll();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].message, "Failed to write to file " + missing +
-                                  "\nThis is often due to permissions settings\nYour data has not been saved");
+TEST(FopenWithAlert, FirstFailureAlertsUnlessForced)
+{
+    TemporaryHome home;
+    Alerts& alerts = Alerts::getInstance();
+    alerts.takeAll();
+    std::string missing = home.path() + "/missing/file";
+    EXPECT_EQ(fopenWithAlert(missing.c_str(), "rb", false), nullptr);
+    EXPECT_EQ(fopenWithAlert(missing.c_str(), "wb", false), nullptr);
+    auto shown = alerts.takeAll();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "KyrrAudio : File Access Error");
+    EXPECT_EQ(shown[0].message, "Failed to read from file " + missing +
+                                    "\nThis is often due to permissions settings\nYour data has not been loaded");
+    EXPECT_EQ(fopenWithAlert(missing.c_str(), "wb", true), nullptr);
+    EXPECT_EQ(fopenWithAlert(missing.c_str(), "wb", true), nullptr);
+    shown = alerts.takeAll();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].message, "Failed to write to file " + missing +
+                                    "\nThis is often due to permissions settings\nYour data has not been saved");
 
-  std::string present = home.path() + "/present";
-  FILE* file = fopenWithAlert(present.c_str(), "wb", false);
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
-  EXPECT_EQ(alerts.pendingCount(), 0u);
+    std::string present = home.path() + "/present";
+    FILE* file = fopenWithAlert(present.c_str(), "wb", false);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(alerts.pendingCount(), 0u);
 }
 
-TEST(DeveloperLog, AppendsLinesWhenTheDesktopExists) {
-  TemporaryHome home;
-  writeDebugLog("lost %d", 1);  // no Desktop folder: nothing
-  std::filesystem::create_directories(home.home() + "/Desktop");
-  writeDebugLog("kind %d", 44);
-  writeDebugLog("%s", "next");
-  EXPECT_EQ(TemporaryHome::readFile(home.home() + "/Desktop/kyrr_log.txt"), "kind 44\r\nnext\r\n");
+TEST(DeveloperLog, AppendsLinesWhenTheDesktopExists)
+{
+    TemporaryHome home;
+    writeDebugLog("lost %d", 1);  // no Desktop folder: nothing
+    std::filesystem::create_directories(home.home() + "/Desktop");
+    writeDebugLog("kind %d", 44);
+    writeDebugLog("%s", "next");
+    EXPECT_EQ(TemporaryHome::readFile(home.home() + "/Desktop/kyrr_log.txt"), "kind 44\r\nnext\r\n");
 }

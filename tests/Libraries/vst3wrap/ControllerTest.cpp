@@ -8,224 +8,234 @@ namespace {
 constexpr ParamID kProg = VST3Wrap::kProgramId, kPitc = VST3Wrap::kPitchBendId, kAftt = VST3Wrap::kAftertouchId,
                   kCtrl = VST3Wrap::kControllerId;
 
-std::string text(VST3Wrap* w, ParamID id, double v) {
-  String128 s{};
-  w->getParamStringByValue(id, v, s);
-  return utf8(s);
+std::string text(VST3Wrap* w, ParamID id, double v)
+{
+    String128 s{};
+    w->getParamStringByValue(id, v, s);
+    return utf8(s);
 }
 }  // namespace
 
-TEST_F(WrapTest, ParameterListOrderIdsAndInfo) {
-  // 5 effect parameters, 'prog', one pitch bend, one aftertouch, 128 controllers.
-  ASSERT_EQ(wrap->getParameterCount(), 136);
-  ParameterInfo info{};
-  ASSERT_EQ(wrap->getParameterInfo(5, info), kResultOk);
-  EXPECT_EQ(info.id, kProg);
-  EXPECT_EQ(info.stepCount, 2);  // the effect's program count
-  EXPECT_EQ(info.flags, 0x8001);
-  EXPECT_EQ(utf8(info.title), "Program");
-  ASSERT_EQ(wrap->getParameterInfo(6, info), kResultOk);
-  EXPECT_EQ(utf8(info.title), "Pitch Bend");
-  EXPECT_EQ(info.defaultNormalizedValue, 0.5);
-  EXPECT_EQ(info.flags, 0);
-  ASSERT_EQ(wrap->getParameterInfo(7, info), kResultOk);
-  EXPECT_EQ(info.id, kAftt);
-  for (auto [index, title, id] : {std::tuple{8, "CC0", kCtrl}, std::tuple{135, "CC127", kCtrl + 127}}) {
-    ASSERT_EQ(wrap->getParameterInfo(index, info), kResultOk);
-    EXPECT_EQ(utf8(info.title), title);
-    EXPECT_EQ(info.id, id);
-    EXPECT_EQ(info.unitId, 4);  // the MIDI unit: U + 1 with U = 3
-  }
-  EXPECT_EQ(wrap->getParameterInfo(136, info), kResultFalse);
-  EXPECT_EQ(wrap->getParameterInfo(-1, info), kResultFalse);
+TEST_F(WrapTest, ParameterListOrderIdsAndInfo)
+{
+    // 5 effect parameters, 'prog', one pitch bend, one aftertouch, 128 controllers.
+    ASSERT_EQ(wrap->getParameterCount(), 136);
+    ParameterInfo info{};
+    ASSERT_EQ(wrap->getParameterInfo(5, info), kResultOk);
+    EXPECT_EQ(info.id, kProg);
+    EXPECT_EQ(info.stepCount, 2);  // the effect's program count
+    EXPECT_EQ(info.flags, 0x8001);
+    EXPECT_EQ(utf8(info.title), "Program");
+    ASSERT_EQ(wrap->getParameterInfo(6, info), kResultOk);
+    EXPECT_EQ(utf8(info.title), "Pitch Bend");
+    EXPECT_EQ(info.defaultNormalizedValue, 0.5);
+    EXPECT_EQ(info.flags, 0);
+    ASSERT_EQ(wrap->getParameterInfo(7, info), kResultOk);
+    EXPECT_EQ(info.id, kAftt);
+    for (auto [index, title, id] : {std::tuple{8, "CC0", kCtrl}, std::tuple{135, "CC127", kCtrl + 127}}) {
+        ASSERT_EQ(wrap->getParameterInfo(index, info), kResultOk);
+        EXPECT_EQ(utf8(info.title), title);
+        EXPECT_EQ(info.id, id);
+        EXPECT_EQ(info.unitId, 4);  // the MIDI unit: U + 1 with U = 3
+    }
+    EXPECT_EQ(wrap->getParameterInfo(136, info), kResultFalse);
+    EXPECT_EQ(wrap->getParameterInfo(-1, info), kResultFalse);
 
-  ASSERT_EQ(wrap->getParameterInfo(0, info), kResultOk);
-  EXPECT_EQ(utf8(info.title), "Bypass");
-  EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
-  EXPECT_EQ(info.stepCount, 1);
-  ASSERT_EQ(wrap->getParameterInfo(3, info), kResultOk);
-  EXPECT_EQ(info.unitId, 2);
-  EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
+    ASSERT_EQ(wrap->getParameterInfo(0, info), kResultOk);
+    EXPECT_EQ(utf8(info.title), "Bypass");
+    EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+    EXPECT_EQ(info.stepCount, 1);
+    ASSERT_EQ(wrap->getParameterInfo(3, info), kResultOk);
+    EXPECT_EQ(info.unitId, 2);
+    EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
 
-  // A stepped parameter's default is in the host's scale: resetting to it
-  // gives the default step.
-  ASSERT_EQ(wrap->getParameterInfo(2, info), kResultOk);
-  EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, wrap->getParamNormalized(2));
-  EXPECT_EQ(wrap->normalizedParamToPlain(2, info.defaultNormalizedValue), 60);
+    // A stepped parameter's default is in the host's scale: resetting to it
+    // gives the default step.
+    ASSERT_EQ(wrap->getParameterInfo(2, info), kResultOk);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, wrap->getParamNormalized(2));
+    EXPECT_EQ(wrap->normalizedParamToPlain(2, info.defaultNormalizedValue), 60);
 
-  moduleEntered = false;
-  wrap->getParameterInfo(2, info);
-  EXPECT_EQ(info.stepCount, 128);
-  InitModule();
-  wrap->getParameterInfo(2, info);
-  EXPECT_EQ(info.stepCount, 127);  // 128 values, 127 steps between them
+    moduleEntered = false;
+    wrap->getParameterInfo(2, info);
+    EXPECT_EQ(info.stepCount, 128);
+    InitModule();
+    wrap->getParameterInfo(2, info);
+    EXPECT_EQ(info.stepCount, 127);  // 128 values, 127 steps between them
 }
 
-TEST(VST3WrapController, PerChannelControllersMakeSixteenOfEach) {
-  VST3Wrap* w = makeWrap(true);
-  host::HostApplication app;
-  w->initialize(&app);
-  EXPECT_EQ(w->getParameterCount(), 5 + 1 + 16 + 16 + 2048);
-  ParameterInfo info{};
-  w->getParameterInfo(6 + 15, info);
-  EXPECT_EQ(utf8(info.title), "Pitch Bend Chan 16");
-  w->getParameterInfo(6 + 32 + 128 + 5, info);
-  EXPECT_EQ(utf8(info.title), "CC5 Chan 2");
-  EXPECT_EQ(info.id, kCtrl + 133);
-  ParamID id = 0;
-  EXPECT_EQ(w->getMidiControllerAssignment(0, 3, 7, id), kResultOk);
-  EXPECT_EQ(id, kCtrl + 391);
-  EXPECT_EQ(w->getMidiControllerAssignment(0, 3, kPitchBend, id), kResultOk);
-  EXPECT_EQ(id, kPitc + 3);
-  w->terminate();
-  w->release();
+TEST(VST3WrapController, PerChannelControllersMakeSixteenOfEach)
+{
+    VST3Wrap* w = makeWrap(true);
+    host::HostApplication app;
+    w->initialize(&app);
+    EXPECT_EQ(w->getParameterCount(), 5 + 1 + 16 + 16 + 2048);
+    ParameterInfo info{};
+    w->getParameterInfo(6 + 15, info);
+    EXPECT_EQ(utf8(info.title), "Pitch Bend Chan 16");
+    w->getParameterInfo(6 + 32 + 128 + 5, info);
+    EXPECT_EQ(utf8(info.title), "CC5 Chan 2");
+    EXPECT_EQ(info.id, kCtrl + 133);
+    ParamID id = 0;
+    EXPECT_EQ(w->getMidiControllerAssignment(0, 3, 7, id), kResultOk);
+    EXPECT_EQ(id, kCtrl + 391);
+    EXPECT_EQ(w->getMidiControllerAssignment(0, 3, kPitchBend, id), kResultOk);
+    EXPECT_EQ(id, kPitc + 3);
+    w->terminate();
+    w->release();
 }
 
-TEST_F(WrapTest, UnitsProgramListAndMapping) {
-  EXPECT_EQ(wrap->getUnitCount(), 5);
-  UnitInfo u{};
-  const char* names[] = {"Unit", "Main", "Tone", "Filter", "MIDI"};
-  for (int i = 0; i < 5; ++i) {
-    ASSERT_EQ(wrap->getUnitInfo(i, u), kResultOk);
-    EXPECT_EQ(utf8(u.name), names[i]);
-    EXPECT_EQ(u.id, i);
-    EXPECT_EQ(u.parentUnitId, i == 0 ? -1 : 0);
-  }
-  wrap->getUnitInfo(99, u);
-  EXPECT_EQ(utf8(u.name), "Unit");
-  EXPECT_EQ(wrap->selectUnit(0), kResultOk);
-  EXPECT_EQ(wrap->selectUnit(2), kResultFalse);
-  ProgramListInfo list{};
-  EXPECT_EQ(wrap->getProgramListCount(), 1);
-  ASSERT_EQ(wrap->getProgramListInfo(0, list), kResultOk);
-  EXPECT_EQ(utf8(list.name), "Presets");
-  EXPECT_EQ(list.programCount, 2);
-  String128 name{};
-  EXPECT_EQ(wrap->getProgramName(0, 1, name), kResultOk);
-  EXPECT_EQ(utf8(name), "None");
+TEST_F(WrapTest, UnitsProgramListAndMapping)
+{
+    EXPECT_EQ(wrap->getUnitCount(), 5);
+    UnitInfo u{};
+    const char* names[] = {"Unit", "Main", "Tone", "Filter", "MIDI"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(wrap->getUnitInfo(i, u), kResultOk);
+        EXPECT_EQ(utf8(u.name), names[i]);
+        EXPECT_EQ(u.id, i);
+        EXPECT_EQ(u.parentUnitId, i == 0 ? -1 : 0);
+    }
+    wrap->getUnitInfo(99, u);
+    EXPECT_EQ(utf8(u.name), "Unit");
+    EXPECT_EQ(wrap->selectUnit(0), kResultOk);
+    EXPECT_EQ(wrap->selectUnit(2), kResultFalse);
+    ProgramListInfo list{};
+    EXPECT_EQ(wrap->getProgramListCount(), 1);
+    ASSERT_EQ(wrap->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(utf8(list.name), "Presets");
+    EXPECT_EQ(list.programCount, 2);
+    String128 name{};
+    EXPECT_EQ(wrap->getProgramName(0, 1, name), kResultOk);
+    EXPECT_EQ(utf8(name), "None");
 
-  ParamID id = 0;
-  EXPECT_EQ(wrap->getMidiControllerAssignment(0, 3, 7, id), kResultOk);
-  EXPECT_EQ(id, kCtrl + 7);
-  EXPECT_EQ(wrap->getMidiControllerAssignment(0, 3, kPitchBend, id), kResultOk);
-  EXPECT_EQ(id, kPitc);
-  EXPECT_EQ(wrap->getMidiControllerAssignment(0, 0, kCountCtrlNumber, id), kResultFalse);
+    ParamID id = 0;
+    EXPECT_EQ(wrap->getMidiControllerAssignment(0, 3, 7, id), kResultOk);
+    EXPECT_EQ(id, kCtrl + 7);
+    EXPECT_EQ(wrap->getMidiControllerAssignment(0, 3, kPitchBend, id), kResultOk);
+    EXPECT_EQ(id, kPitc);
+    EXPECT_EQ(wrap->getMidiControllerAssignment(0, 0, kCountCtrlNumber, id), kResultFalse);
 }
 
-TEST_F(WrapTest, ValueConversionsAndTexts) {
-  struct Case {
-    ParamID id;
-    double normalised, plain;
-  } cases[] = {{kPitc, 0.5, 8192}, {kPitc, 1.0, 16383}, {kPitc, 0.0, 0},  {kCtrl + 1, 0.5, 64},
-               {kCtrl, 1.0, 127},  {kAftt, 0.25, 32},   {kProg, 0.5, 1}, {2, 1.0, 127}};
-  for (const Case& c : cases) EXPECT_EQ(wrap->normalizedParamToPlain(c.id, c.normalised), c.plain) << c.id;
-  EXPECT_DOUBLE_EQ(wrap->plainParamToNormalized(kPitc, 16383), 1.0);
-  EXPECT_DOUBLE_EQ(wrap->plainParamToNormalized(kCtrl, 64), 0.5);
-  EXPECT_EQ(text(wrap, kPitc, 0.5), "0.000000");
-  EXPECT_EQ(text(wrap, kProg, 0.0), "1");
-  EXPECT_EQ(text(wrap, kCtrl, 1.0), "127");
-  EXPECT_EQ(text(wrap, 0, 1.0), "On");
+TEST_F(WrapTest, ValueConversionsAndTexts)
+{
+    struct Case {
+        ParamID id;
+        double normalised, plain;
+    } cases[] = {{kPitc, 0.5, 8192}, {kPitc, 1.0, 16383}, {kPitc, 0.0, 0}, {kCtrl + 1, 0.5, 64},
+                 {kCtrl, 1.0, 127},  {kAftt, 0.25, 32},   {kProg, 0.5, 1}, {2, 1.0, 127}};
+    for (const Case& c : cases) EXPECT_EQ(wrap->normalizedParamToPlain(c.id, c.normalised), c.plain) << c.id;
+    EXPECT_DOUBLE_EQ(wrap->plainParamToNormalized(kPitc, 16383), 1.0);
+    EXPECT_DOUBLE_EQ(wrap->plainParamToNormalized(kCtrl, 64), 0.5);
+    EXPECT_EQ(text(wrap, kPitc, 0.5), "0.000000");
+    EXPECT_EQ(text(wrap, kProg, 0.0), "1");
+    EXPECT_EQ(text(wrap, kCtrl, 1.0), "127");
+    EXPECT_EQ(text(wrap, 0, 1.0), "On");
 
-  ParamValue v = 0;
-  char16_t twoK[] = u"2k", oneK5[] = u"1k5", junk[] = u"abc";
-  wrap->getParamValueByString(3, twoK, v);
-  EXPECT_NEAR(wrap->normalizedParamToPlain(3, v), 2000, 0.5);
-  wrap->getParamValueByString(3, oneK5, v);
-  EXPECT_NEAR(wrap->normalizedParamToPlain(3, v), 1500, 0.5);
-  wrap->getParamValueByString(kPitc, junk, v);
-  EXPECT_EQ(v, 0.0);
+    ParamValue v = 0;
+    char16_t twoK[] = u"2k", oneK5[] = u"1k5", junk[] = u"abc";
+    wrap->getParamValueByString(3, twoK, v);
+    EXPECT_NEAR(wrap->normalizedParamToPlain(3, v), 2000, 0.5);
+    wrap->getParamValueByString(3, oneK5, v);
+    EXPECT_NEAR(wrap->normalizedParamToPlain(3, v), 1500, 0.5);
+    wrap->getParamValueByString(kPitc, junk, v);
+    EXPECT_EQ(v, 0.0);
 }
 
-TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged) {
-  auto& got = effect().received;
-  EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.5);  // nothing sent yet
-  EXPECT_EQ(wrap->getParamNormalized(kCtrl + 1), 0.0);
-  wrap->setParamNormalized(kCtrl + 7, 0.5);
-  wrap->setParamNormalized(kCtrl + 7, 0.5);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].bytes[0], 0xB0);
-  EXPECT_EQ(got[0].bytes[1], 7);
-  EXPECT_EQ(got[0].bytes[2], 0x40);
-  EXPECT_EQ(got[0].reserved, 1);  // from the edit controller
-  wrap->setParamNormalized(kCtrl + 7, 0.6);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[1].bytes[2], 0x4C);
-  wrap->setParamNormalized(kPitc, 0.75);
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[2].bytes[0], 0xE0);
-  EXPECT_EQ(got[2].bytes[1], 0x7F);
-  EXPECT_EQ(got[2].bytes[2], 0x5F);
-  EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.75);
+TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
+{
+    auto& got = effect().received;
+    EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.5);  // nothing sent yet
+    EXPECT_EQ(wrap->getParamNormalized(kCtrl + 1), 0.0);
+    wrap->setParamNormalized(kCtrl + 7, 0.5);
+    wrap->setParamNormalized(kCtrl + 7, 0.5);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes[0], 0xB0);
+    EXPECT_EQ(got[0].bytes[1], 7);
+    EXPECT_EQ(got[0].bytes[2], 0x40);
+    EXPECT_EQ(got[0].reserved, 1);  // from the edit controller
+    wrap->setParamNormalized(kCtrl + 7, 0.6);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].bytes[2], 0x4C);
+    wrap->setParamNormalized(kPitc, 0.75);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].bytes[0], 0xE0);
+    EXPECT_EQ(got[2].bytes[1], 0x7F);
+    EXPECT_EQ(got[2].bytes[2], 0x5F);
+    EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.75);
 
-  // The same value from the processing call sends nothing more; a new one
-  // arrives with reserved word 0.
-  setup();
-  host::ParameterChanges changes;
-  int32 index;
-  changes.addParameterData(kCtrl + 7, index)->addPoint(0, 0.6, index);
-  changes.addParameterData(kAftt, index)->addPoint(0, 0.1, index);
-  changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);  // only the last point counts
-  run(16, nullptr, nullptr, &changes);
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[3].bytes[0], 0xD0);
-  EXPECT_EQ(got[3].bytes[1], 127);
-  EXPECT_EQ(got[3].reserved, 0);
+    // The same value from the processing call sends nothing more; a new one
+    // arrives with reserved word 0.
+    setup();
+    host::ParameterChanges changes;
+    int32 index;
+    changes.addParameterData(kCtrl + 7, index)->addPoint(0, 0.6, index);
+    changes.addParameterData(kAftt, index)->addPoint(0, 0.1, index);
+    changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);  // only the last point counts
+    run(16, nullptr, nullptr, &changes);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[3].bytes[0], 0xD0);
+    EXPECT_EQ(got[3].bytes[1], 127);
+    EXPECT_EQ(got[3].reserved, 0);
 }
 
-TEST_F(WrapTest, ProgramsFromTheHostAndFromTheEffect) {
-  auto programEdits = [this] {
-    std::vector<std::string> edits;  // the program's parameter values are reported as well
-    for (const auto& line : handler.log)
-      if (line.find("0x70726F67") != std::string::npos) edits.push_back(line);
-    return edits;
-  };
-  wrap->setParamNormalized(kProg, 0.5);
-  EXPECT_EQ(effect().getProgram(), 1);
-  EXPECT_TRUE(programEdits().empty());  // no report back of the host's own change
-  EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 0.5);
-  effect().setProgram(0);  // the effect's own change
-  EXPECT_EQ(programEdits(), (std::vector<std::string>{"beginEdit 0x70726F67", "performEdit 0x70726F67 0.000000",
-                                                       "endEdit 0x70726F67"}));
+TEST_F(WrapTest, ProgramsFromTheHostAndFromTheEffect)
+{
+    auto programEdits = [this] {
+        std::vector<std::string> edits;  // the program's parameter values are reported as well
+        for (const auto& line : handler.log)
+            if (line.find("0x70726F67") != std::string::npos) edits.push_back(line);
+        return edits;
+    };
+    wrap->setParamNormalized(kProg, 0.5);
+    EXPECT_EQ(effect().getProgram(), 1);
+    EXPECT_TRUE(programEdits().empty());  // no report back of the host's own change
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(kProg), 0.5);
+    effect().setProgram(0);  // the effect's own change
+    EXPECT_EQ(programEdits(), (std::vector<std::string>{"beginEdit 0x70726F67", "performEdit 0x70726F67 0.000000",
+                                                        "endEdit 0x70726F67"}));
 }
 
-TEST_F(WrapTest, ParameterValuesBetweenHostAndEffect) {
-  wrap->setParamNormalized(1, 0.3);
-  EXPECT_DOUBLE_EQ(wrap->getParamNormalized(1), 0.3);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.5f);  // reaches the effect only through process
-  // The effect's own automation reaches the host and the cache.
-  VST3Wrap::hostCallback(effect().getAeffect(), audioMasterAutomate, 1, 0, nullptr, 0.125f);
-  EXPECT_DOUBLE_EQ(wrap->getParamNormalized(1), 0.125);
-  ASSERT_EQ(handler.log.size(), 1u);
-  EXPECT_EQ(handler.log[0], "performEdit 0x00000001 0.125000");
-  EXPECT_EQ(wrap->setParamNormalized(0x12345678, 1.0), kResultOk);  // ignored
-  EXPECT_EQ(wrap->getParamNormalized(0x12345678), 0.0);
+TEST_F(WrapTest, ParameterValuesBetweenHostAndEffect)
+{
+    wrap->setParamNormalized(1, 0.3);
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(1), 0.3);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.5f);  // reaches the effect only through process
+    // The effect's own automation reaches the host and the cache.
+    VST3Wrap::hostCallback(effect().getAeffect(), audioMasterAutomate, 1, 0, nullptr, 0.125f);
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(1), 0.125);
+    ASSERT_EQ(handler.log.size(), 1u);
+    EXPECT_EQ(handler.log[0], "performEdit 0x00000001 0.125000");
+    EXPECT_EQ(wrap->setParamNormalized(0x12345678, 1.0), kResultOk);  // ignored
+    EXPECT_EQ(wrap->getParamNormalized(0x12345678), 0.0);
 }
 
-TEST_F(WrapTest, OutOfRangeAndNaNValuesStayInRange) {
-  const double nan = std::nan("");
-  for (double v : {nan, -1.0, 2.0, 1e300}) {
-    wrap->setParamNormalized(kProg, v);
-    EXPECT_GE(effect().getProgram(), 0);
-    EXPECT_LE(effect().getProgram(), 1);
-    text(wrap, kProg, v);
-    text(wrap, kCtrl, v);
-    wrap->setParamNormalized(kPitc, v);
-    wrap->setParamNormalized(kCtrl + 3, v);
-  }
-  for (const auto& r : effect().received) {
-    EXPECT_LT(r.bytes[1], 128);
-    EXPECT_LT(r.bytes[2], 128);
-  }
+TEST_F(WrapTest, OutOfRangeAndNaNValuesStayInRange)
+{
+    const double nan = std::nan("");
+    for (double v : {nan, -1.0, 2.0, 1e300}) {
+        wrap->setParamNormalized(kProg, v);
+        EXPECT_GE(effect().getProgram(), 0);
+        EXPECT_LE(effect().getProgram(), 1);
+        text(wrap, kProg, v);
+        text(wrap, kCtrl, v);
+        wrap->setParamNormalized(kPitc, v);
+        wrap->setParamNormalized(kCtrl + 3, v);
+    }
+    for (const auto& r : effect().received) {
+        EXPECT_LT(r.bytes[1], 128);
+        EXPECT_LT(r.bytes[2], 128);
+    }
 }
 
-TEST(VST3WrapController, HostProgramNumbersSelectThatProgram) {
-  TestEffect::programCount = 49;
-  VST3Wrap* w = makeWrap();
-  TestEffect::programCount = 2;
-  auto& effect = *static_cast<TestEffect*>(w->getEffect());
-  for (int k = 0; k < 49; ++k) {
-    w->setParamNormalized(VST3Wrap::kProgramId, double(k) / 49);
-    EXPECT_EQ(effect.getProgram(), k);
-  }
-  w->release();
+TEST(VST3WrapController, HostProgramNumbersSelectThatProgram)
+{
+    TestEffect::programCount = 49;
+    VST3Wrap* w = makeWrap();
+    TestEffect::programCount = 2;
+    auto& effect = *static_cast<TestEffect*>(w->getEffect());
+    for (int k = 0; k < 49; ++k) {
+        w->setParamNormalized(VST3Wrap::kProgramId, double(k) / 49);
+        EXPECT_EQ(effect.getProgram(), k);
+    }
+    w->release();
 }

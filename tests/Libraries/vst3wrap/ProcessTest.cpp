@@ -3,265 +3,283 @@
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
 namespace {
-host::EventList listOf(std::vector<Event> events) {
-  host::EventList list;
-  for (Event& e : events) list.addEvent(e);
-  return list;
+host::EventList listOf(std::vector<Event> events)
+{
+    host::EventList list;
+    for (Event& e : events) list.addEvent(e);
+    return list;
 }
 }  // namespace
 
-TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity) {
-  setup();
-  struct Case {
-    float tuning, velocity;
-    int detune, data2;
-  } cases[] = {{12.7f, 1.0f, 12, 127}, {-100.0f, 0.5f, -64, 63}, {100.0f, 0.0f, 63, 0}};
-  for (const Case& c : cases) {
+TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity)
+{
+    setup();
+    struct Case {
+        float tuning, velocity;
+        int detune, data2;
+    } cases[] = {{12.7f, 1.0f, 12, 127}, {-100.0f, 0.5f, -64, 63}, {100.0f, 0.0f, 63, 0}};
+    for (const Case& c : cases) {
+        effect().received.clear();
+        host::EventList in = listOf({noteOn(60, c.velocity, c.tuning, 5)});
+        run(64, &in);
+        ASSERT_EQ(effect().received.size(), 1u);
+        const auto& r = effect().received[0];
+        EXPECT_EQ(r.bytes[0], 0x90);
+        EXPECT_EQ(r.detune, c.detune);
+        EXPECT_EQ(r.bytes[2], c.data2);
+        EXPECT_EQ(r.deltaFrames, 5);
+        EXPECT_EQ(r.reserved, 0);
+    }
+    Event off{};
+    off.type = Event::kNoteOffEvent;
+    off.noteOff = {2, 64, 0.5f, -1, -3.5f};
     effect().received.clear();
-    host::EventList in = listOf({noteOn(60, c.velocity, c.tuning, 5)});
+    host::EventList in = listOf({off, noteOn(61, 1, 0)});
     run(64, &in);
-    ASSERT_EQ(effect().received.size(), 1u);
-    const auto& r = effect().received[0];
-    EXPECT_EQ(r.bytes[0], 0x90);
-    EXPECT_EQ(r.detune, c.detune);
-    EXPECT_EQ(r.bytes[2], c.data2);
-    EXPECT_EQ(r.deltaFrames, 5);
-    EXPECT_EQ(r.reserved, 0);
-  }
-  Event off{};
-  off.type = Event::kNoteOffEvent;
-  off.noteOff = {2, 64, 0.5f, -1, -3.5f};
-  effect().received.clear();
-  host::EventList in = listOf({off, noteOn(61, 1, 0)});
-  run(64, &in);
-  ASSERT_EQ(effect().received.size(), 2u);  // two processEvents calls, in order
-  EXPECT_EQ(effect().received[0].bytes[0], 0x82);
-  EXPECT_EQ(effect().received[0].detune, -3);
-  EXPECT_EQ(effect().received[1].bytes[1], 61);
+    ASSERT_EQ(effect().received.size(), 2u);  // two processEvents calls, in order
+    EXPECT_EQ(effect().received[0].bytes[0], 0x82);
+    EXPECT_EQ(effect().received[0].detune, -3);
+    EXPECT_EQ(effect().received[1].bytes[1], 61);
 }
 
-TEST_F(WrapTest, EveryMidiVelocitySurvivesTheFloatRoundTrip) {
-  setup();
-  host::EventList in;
-  for (int v = 1; v < 128; ++v) {
-    Event e = noteOn(60, float(v) / 127.0f, 0);
-    in.addEvent(e);
-  }
-  run(64, &in);
-  ASSERT_EQ(effect().received.size(), 127u);
-  for (int v = 1; v < 128; ++v) EXPECT_EQ(effect().received[size_t(v - 1)].bytes[2], v);
+TEST_F(WrapTest, EveryMidiVelocitySurvivesTheFloatRoundTrip)
+{
+    setup();
+    host::EventList in;
+    for (int v = 1; v < 128; ++v) {
+        Event e = noteOn(60, float(v) / 127.0f, 0);
+        in.addEvent(e);
+    }
+    run(64, &in);
+    ASSERT_EQ(effect().received.size(), 127u);
+    for (int v = 1; v < 128; ++v) EXPECT_EQ(effect().received[size_t(v - 1)].bytes[2], v);
 }
 
-TEST_F(WrapTest, OutputEventsConvertedAndKeptUntilAListIsGiven) {
-  setup();
-  effect().sendPattern();  // sent outside process: queued
-  run(64);                 // no output list: they wait
-  host::EventList out;
-  run(64, nullptr, &out);
-  ASSERT_EQ(out.events.size(), 6u);
-  const Event* e = out.events.data();
-  EXPECT_EQ(e[0].type, Event::kNoteOnEvent);  // 90 3C 00 stays a note-on
-  EXPECT_EQ(e[0].noteOn.velocity, 0.0f);
-  EXPECT_EQ(e[1].type, Event::kLegacyMIDICCOutEvent);
-  EXPECT_EQ(e[1].midiCCOut.controlNumber, 129);
-  EXPECT_EQ(e[1].midiCCOut.channel, 3);
-  EXPECT_EQ(e[1].midiCCOut.value, 0);
-  EXPECT_EQ(e[1].midiCCOut.value2, 64);
-  EXPECT_EQ(e[1].sampleOffset, 0);
-  EXPECT_EQ(e[2].midiCCOut.controlNumber, 7);
-  EXPECT_EQ(e[2].midiCCOut.value, 100);
-  EXPECT_EQ(e[3].type, Event::kNoteOnEvent);
-  EXPECT_EQ(e[3].noteOn.tuning, 25.0f);
-  EXPECT_EQ(e[4].type, Event::kNoteOffEvent);
-  ASSERT_EQ(e[5].type, Event::kDataEvent);  // sysex after the MIDI events
-  ASSERT_EQ(e[5].data.size, 4u);
-  // The host reads the bytes after process returned.
-  EXPECT_EQ(std::vector<uint8>(e[5].data.bytes, e[5].data.bytes + 4), (std::vector<uint8>{0xF0, 0x7D, 0x01, 0xF7}));
-  host::EventList next;
-  run(64, nullptr, &next);
-  EXPECT_TRUE(next.events.empty());
+TEST_F(WrapTest, OutputEventsConvertedAndKeptUntilAListIsGiven)
+{
+    setup();
+    effect().sendPattern();  // sent outside process: queued
+    run(64);                 // no output list: they wait
+    host::EventList out;
+    run(64, nullptr, &out);
+    ASSERT_EQ(out.events.size(), 6u);
+    const Event* e = out.events.data();
+    EXPECT_EQ(e[0].type, Event::kNoteOnEvent);  // 90 3C 00 stays a note-on
+    EXPECT_EQ(e[0].noteOn.velocity, 0.0f);
+    EXPECT_EQ(e[1].type, Event::kLegacyMIDICCOutEvent);
+    EXPECT_EQ(e[1].midiCCOut.controlNumber, 129);
+    EXPECT_EQ(e[1].midiCCOut.channel, 3);
+    EXPECT_EQ(e[1].midiCCOut.value, 0);
+    EXPECT_EQ(e[1].midiCCOut.value2, 64);
+    EXPECT_EQ(e[1].sampleOffset, 0);
+    EXPECT_EQ(e[2].midiCCOut.controlNumber, 7);
+    EXPECT_EQ(e[2].midiCCOut.value, 100);
+    EXPECT_EQ(e[3].type, Event::kNoteOnEvent);
+    EXPECT_EQ(e[3].noteOn.tuning, 25.0f);
+    EXPECT_EQ(e[4].type, Event::kNoteOffEvent);
+    ASSERT_EQ(e[5].type, Event::kDataEvent);  // sysex after the MIDI events
+    ASSERT_EQ(e[5].data.size, 4u);
+    // The host reads the bytes after process returned.
+    EXPECT_EQ(std::vector<uint8>(e[5].data.bytes, e[5].data.bytes + 4), (std::vector<uint8>{0xF0, 0x7D, 0x01, 0xF7}));
+    host::EventList next;
+    run(64, nullptr, &next);
+    EXPECT_TRUE(next.events.empty());
 }
 
-TEST_F(WrapTest, TransportCopiesOnlyValidFields) {
-  setup();
-  ProcessContext c{};
-  c.state = ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
-  c.sampleRate = 48000;
-  c.tempo = 100;
-  c.projectTimeMusic = 8;
-  run(64, nullptr, nullptr, nullptr, &c);
-  c.state = ProcessContext::kTempoValid | ProcessContext::kPlaying;
-  c.tempo = 140;
-  c.projectTimeMusic = 99;
-  run(64, nullptr, nullptr, nullptr, &c);
-  auto* info = reinterpret_cast<VstTimeInfo*>(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetTime, 0, 0, nullptr, 0));
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->flags, 1026);
-  EXPECT_EQ(info->tempo, 140);
-  EXPECT_EQ(info->ppqPos, 8);  // kept from the earlier block
+TEST_F(WrapTest, TransportCopiesOnlyValidFields)
+{
+    setup();
+    ProcessContext c{};
+    c.state = ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+    c.sampleRate = 48000;
+    c.tempo = 100;
+    c.projectTimeMusic = 8;
+    run(64, nullptr, nullptr, nullptr, &c);
+    c.state = ProcessContext::kTempoValid | ProcessContext::kPlaying;
+    c.tempo = 140;
+    c.projectTimeMusic = 99;
+    run(64, nullptr, nullptr, nullptr, &c);
+    auto* info = reinterpret_cast<VstTimeInfo*>(
+        VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetTime, 0, 0, nullptr, 0));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->flags, 1026);
+    EXPECT_EQ(info->tempo, 140);
+    EXPECT_EQ(info->ppqPos, 8);  // kept from the earlier block
 }
 
-TEST_F(WrapTest, FlushWithoutSamplesOrBuffersAppliesParametersWithoutAudio) {
-  setup();
-  host::ParameterChanges changes;
-  int32 index;
-  changes.addParameterData(1, index)->addPoint(0, 0.25, index);
-  run(0, nullptr, nullptr, &changes);
-  EXPECT_EQ(effect().audioCalls, 0);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.25f);
+TEST_F(WrapTest, FlushWithoutSamplesOrBuffersAppliesParametersWithoutAudio)
+{
+    setup();
+    host::ParameterChanges changes;
+    int32 index;
+    changes.addParameterData(1, index)->addPoint(0, 0.25, index);
+    run(0, nullptr, nullptr, &changes);
+    EXPECT_EQ(effect().audioCalls, 0);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.25f);
 
-  ProcessData data{};
-  data.numInputs = data.numOutputs = 1;  // buses announced, arrays missing
-  data.numSamples = 64;
-  changes.clear();
-  changes.addParameterData(1, index)->addPoint(0, 0.75, index);
-  data.inputParameterChanges = &changes;
-  host::EventList in = listOf({noteOn(60, 1, 0)});
-  data.inputEvents = &in;
-  EXPECT_EQ(wrap->process(data), kResultOk);
-  EXPECT_EQ(effect().audioCalls, 0);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.75f);
-  EXPECT_EQ(effect().received.size(), 1u);
-  EXPECT_DOUBLE_EQ(wrap->getParamNormalized(1), 0.75);
+    ProcessData data{};
+    data.numInputs = data.numOutputs = 1;  // buses announced, arrays missing
+    data.numSamples = 64;
+    changes.clear();
+    changes.addParameterData(1, index)->addPoint(0, 0.75, index);
+    data.inputParameterChanges = &changes;
+    host::EventList in = listOf({noteOn(60, 1, 0)});
+    data.inputEvents = &in;
+    EXPECT_EQ(wrap->process(data), kResultOk);
+    EXPECT_EQ(effect().audioCalls, 0);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.75f);
+    EXPECT_EQ(effect().received.size(), 1u);
+    EXPECT_DOUBLE_EQ(wrap->getParamNormalized(1), 0.75);
 }
 
-TEST_F(WrapTest, UnusableLayoutsProcessNothing) {
-  setup();
-  run(64, nullptr, nullptr, nullptr, nullptr, 6);  // six channels, no custom arrangements
-  EXPECT_EQ(effect().audioCalls, 0);
-  AudioBusBuffers bus[2] = {};
-  ProcessData data{};
-  data.numInputs = 1;
-  data.numOutputs = 2;  // two outputs: parameters still apply
-  data.inputs = bus;
-  data.outputs = bus;
-  host::ParameterChanges changes;
-  int32 index;
-  changes.addParameterData(1, index)->addPoint(0, 0.5, index);
-  data.inputParameterChanges = &changes;
-  wrap->process(data);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.5f);
-  EXPECT_EQ(effect().audioCalls, 0);
+TEST_F(WrapTest, UnusableLayoutsProcessNothing)
+{
+    setup();
+    run(64, nullptr, nullptr, nullptr, nullptr, 6);  // six channels, no custom arrangements
+    EXPECT_EQ(effect().audioCalls, 0);
+    AudioBusBuffers bus[2] = {};
+    ProcessData data{};
+    data.numInputs = 1;
+    data.numOutputs = 2;  // two outputs: parameters still apply
+    data.inputs = bus;
+    data.outputs = bus;
+    host::ParameterChanges changes;
+    int32 index;
+    changes.addParameterData(1, index)->addPoint(0, 0.5, index);
+    data.inputParameterChanges = &changes;
+    wrap->process(data);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.5f);
+    EXPECT_EQ(effect().audioCalls, 0);
 }
 
-TEST_F(WrapTest, UnusualCallOrdersAnswerAndKeepTheState) {
-  // Process before any setup: the effect's own two channels are given, so
-  // it runs; nothing crashes.
-  EXPECT_EQ(run(64), kResultOk);
-  EXPECT_EQ(wrap->setActive(1), kResultOk);
-  EXPECT_EQ(wrap->setActive(1), kResultOk);
-  EXPECT_EQ(wrap->setActive(0), kResultOk);
-  EXPECT_EQ(wrap->setActive(0), kResultOk);
-  int suspends = effect().suspends;
-  EXPECT_EQ(wrap->setProcessing(1), kResultOk);  // already processing: nothing
-  EXPECT_EQ(effect().suspends, suspends);
-  EXPECT_EQ(wrap->setProcessing(0), kResultOk);
-  EXPECT_EQ(wrap->setProcessing(0), kResultOk);
-  EXPECT_EQ(effect().suspends, suspends + 1);
-  EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultOk);  // the effect declares double precision
-  effect().getAeffect()->flags &= ~effFlagsCanDoubleReplacing;
-  EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultFalse);
-  EXPECT_EQ(wrap->canProcessSampleSize(7), kResultFalse);
-  // Mono before setup: the missing channel has no scratch yet, so no audio.
-  SpeakerArrangement mono = Speakers::kMono;
-  wrap->setBusArrangements(&mono, 1, &mono, 1);
-  int calls = effect().audioCalls;
-  run(64, nullptr, nullptr, nullptr, nullptr, 1);
-  EXPECT_EQ(effect().audioCalls, calls);
-  EXPECT_FALSE(effect().nullChannelSeen);
-  // A block longer than the set-up maximum does not overrun the scratch.
-  setup(32);
-  run(64, nullptr, nullptr, nullptr, nullptr, 1);
-  EXPECT_EQ(effect().audioCalls, calls);
+TEST_F(WrapTest, UnusualCallOrdersAnswerAndKeepTheState)
+{
+    // Process before any setup: the effect's own two channels are given, so
+    // it runs; nothing crashes.
+    EXPECT_EQ(run(64), kResultOk);
+    EXPECT_EQ(wrap->setActive(1), kResultOk);
+    EXPECT_EQ(wrap->setActive(1), kResultOk);
+    EXPECT_EQ(wrap->setActive(0), kResultOk);
+    EXPECT_EQ(wrap->setActive(0), kResultOk);
+    int suspends = effect().suspends;
+    EXPECT_EQ(wrap->setProcessing(1), kResultOk);  // already processing: nothing
+    EXPECT_EQ(effect().suspends, suspends);
+    EXPECT_EQ(wrap->setProcessing(0), kResultOk);
+    EXPECT_EQ(wrap->setProcessing(0), kResultOk);
+    EXPECT_EQ(effect().suspends, suspends + 1);
+    EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultOk);  // the effect declares double precision
+    effect().getAeffect()->flags &= ~effFlagsCanDoubleReplacing;
+    EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(wrap->canProcessSampleSize(7), kResultFalse);
+    // Mono before setup: the missing channel has no scratch yet, so no audio.
+    SpeakerArrangement mono = Speakers::kMono;
+    wrap->setBusArrangements(&mono, 1, &mono, 1);
+    int calls = effect().audioCalls;
+    run(64, nullptr, nullptr, nullptr, nullptr, 1);
+    EXPECT_EQ(effect().audioCalls, calls);
+    EXPECT_FALSE(effect().nullChannelSeen);
+    // A block longer than the set-up maximum does not overrun the scratch.
+    setup(32);
+    run(64, nullptr, nullptr, nullptr, nullptr, 1);
+    EXPECT_EQ(effect().audioCalls, calls);
 }
 
-TEST_F(WrapTest, StateRoundTripAndBadStreamsKeepTheState) {
-  effect().setParameter(1, 0.25f);
-  host::MemoryStream saved;
-  ASSERT_EQ(wrap->getState(&saved), kResultOk);
-  ASSERT_FALSE(saved.data.empty());
-  effect().setParameter(1, 0.9f);
+TEST_F(WrapTest, StateRoundTripAndBadStreamsKeepTheState)
+{
+    effect().setParameter(1, 0.25f);
+    host::MemoryStream saved;
+    ASSERT_EQ(wrap->getState(&saved), kResultOk);
+    ASSERT_FALSE(saved.data.empty());
+    effect().setParameter(1, 0.9f);
 
-  std::vector<std::vector<char>> bad = {{}, {'{'}, std::vector<char>(saved.data.begin(), saved.data.begin() + 5),
-                                       {'\x01', '\x02', '\xff'}, {'Z', 'I', 'P', ' ', 'x'}};
-  for (auto& bytes : bad) {
-    host::MemoryStream stream(bytes);
-    EXPECT_EQ(wrap->setState(&stream), kResultOk);
-    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.9f);
-  }
-  EXPECT_EQ(wrap->setState(nullptr), kResultOk);
-  EXPECT_EQ(wrap->getState(nullptr), kInvalidArgument);
+    std::vector<std::vector<char>> bad = {{},
+                                          {'{'},
+                                          std::vector<char>(saved.data.begin(), saved.data.begin() + 5),
+                                          {'\x01', '\x02', '\xff'},
+                                          {'Z', 'I', 'P', ' ', 'x'}};
+    for (auto& bytes : bad) {
+        host::MemoryStream stream(bytes);
+        EXPECT_EQ(wrap->setState(&stream), kResultOk);
+        EXPECT_FLOAT_EQ(effect().getParameter(1), 0.9f);
+    }
+    EXPECT_EQ(wrap->setState(nullptr), kResultOk);
+    EXPECT_EQ(wrap->getState(nullptr), kInvalidArgument);
 
-  saved.position = 0;
-  EXPECT_EQ(wrap->setState(&saved), kResultOk);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.25f);
+    saved.position = 0;
+    EXPECT_EQ(wrap->setState(&saved), kResultOk);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.25f);
 }
 
 namespace {
 // A stream that reports a length but delivers fewer bytes, or cannot seek.
 struct ShortStream : host::MemoryStream {
-  bool canSeek = true;
-  int64 claimed = 0;
-  tresult seek(int64 pos, int32 mode, int64* result) override {
-    if (!canSeek) return kNotImplemented;
-    if (mode == kIBSeekEnd) {
-      if (result) *result = claimed;
-      return kResultOk;
+    bool canSeek = true;
+    int64 claimed = 0;
+    tresult seek(int64 pos, int32 mode, int64* result) override
+    {
+        if (!canSeek) return kNotImplemented;
+        if (mode == kIBSeekEnd) {
+            if (result) *result = claimed;
+            return kResultOk;
+        }
+        return host::MemoryStream::seek(pos, mode, result);
     }
-    return host::MemoryStream::seek(pos, mode, result);
-  }
 };
 }  // namespace
 
-TEST_F(WrapTest, SetStateHandsOnlyTheBytesRead) {
-  effect().setParameter(1, 0.25f);
-  host::MemoryStream saved;
-  wrap->getState(&saved);
-  effect().setParameter(1, 0.9f);
-  ShortStream s;
-  s.data = saved.data;
-  s.claimed = int64(saved.data.size()) + 100000;  // more than it has
-  EXPECT_EQ(wrap->setState(&s), kResultOk);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.25f);  // the real bytes were applied
+TEST_F(WrapTest, SetStateHandsOnlyTheBytesRead)
+{
+    effect().setParameter(1, 0.25f);
+    host::MemoryStream saved;
+    wrap->getState(&saved);
+    effect().setParameter(1, 0.9f);
+    ShortStream s;
+    s.data = saved.data;
+    s.claimed = int64(saved.data.size()) + 100000;  // more than it has
+    EXPECT_EQ(wrap->setState(&s), kResultOk);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.25f);  // the real bytes were applied
 
-  effect().setParameter(1, 0.9f);
-  ShortStream noSeek;
-  noSeek.data = saved.data;
-  noSeek.canSeek = false;
-  EXPECT_EQ(wrap->setState(&noSeek), kResultOk);
-  EXPECT_FLOAT_EQ(effect().getParameter(1), 0.9f);  // empty chunk: state kept
+    effect().setParameter(1, 0.9f);
+    ShortStream noSeek;
+    noSeek.data = saved.data;
+    noSeek.canSeek = false;
+    EXPECT_EQ(wrap->setState(&noSeek), kResultOk);
+    EXPECT_FLOAT_EQ(effect().getParameter(1), 0.9f);  // empty chunk: state kept
 }
 
-TEST_F(WrapTest, TrackNameAndLatency) {
-  host::AttributeList list;
-  EXPECT_EQ(wrap->setChannelContextInfos(&list), kResultOk);
-  list.setString("channel name", u"Tr\u00e4ck");
-  EXPECT_EQ(wrap->setChannelContextInfos(&list), kResultOk);
-  EXPECT_EQ(wrap->setChannelContextInfos(nullptr), kResultOk);
-  EXPECT_EQ(wrap->getLatencySamples(), 0u);
-  EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterIOChanged, 0, 0, nullptr, 0), 0);
-  ASSERT_FALSE(handler.log.empty());
-  EXPECT_EQ(handler.log.back(), "restartComponent 0x8");
+TEST_F(WrapTest, TrackNameAndLatency)
+{
+    host::AttributeList list;
+    EXPECT_EQ(wrap->setChannelContextInfos(&list), kResultOk);
+    list.setString("channel name", u"Tr\u00e4ck");
+    EXPECT_EQ(wrap->setChannelContextInfos(&list), kResultOk);
+    EXPECT_EQ(wrap->setChannelContextInfos(nullptr), kResultOk);
+    EXPECT_EQ(wrap->getLatencySamples(), 0u);
+    EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterIOChanged, 0, 0, nullptr, 0), 0);
+    ASSERT_FALSE(handler.log.empty());
+    EXPECT_EQ(handler.log.back(), "restartComponent 0x8");
 }
 
-TEST_F(WrapTest, ProcessLevelFollowsTheProcessMode) {
-  ProcessSetup s{kOffline, kSample32, 64, 48000};
-  wrap->setupProcessing(s);
-  EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), 4);
-  run(16);  // process mode realtime
-  EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), 2);
+TEST_F(WrapTest, ProcessLevelFollowsTheProcessMode)
+{
+    ProcessSetup s{kOffline, kSample32, 64, 48000};
+    wrap->setupProcessing(s);
+    EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), 4);
+    run(16);  // process mode realtime
+    EXPECT_EQ(VST3Wrap::hostCallback(effect().getAeffect(), audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0), 2);
 }
 
-TEST_F(WrapTest, GainReductionIsOfferedOnlyWhileTheEffectReportsOne) {
-  void* obj = nullptr;
-  EXPECT_EQ(wrap->queryInterface(IGainReductionInfo_iid.bytes, &obj), kNoInterface);
-  EXPECT_EQ(obj, nullptr);
-  effect().gainReduction[0] = 0.5f;
-  effect().gainReduction[1] = 0.25f;
-  ASSERT_EQ(wrap->queryInterface(IGainReductionInfo_iid.bytes, &obj), kResultOk);
-  auto* info = static_cast<IGainReductionInfo*>(obj);
-  EXPECT_NEAR(info->getGainReductionValueInDb(), (20 * std::log10(0.5) + 20 * std::log10(0.25)) / 2, 1e-5);
-  effect().gainReduction[1] = -1.0f;  // channel 1 has none: channel 0 alone
-  EXPECT_NEAR(info->getGainReductionValueInDb(), 20 * std::log10(0.5), 1e-5);
-  info->release();
+TEST_F(WrapTest, GainReductionIsOfferedOnlyWhileTheEffectReportsOne)
+{
+    void* obj = nullptr;
+    EXPECT_EQ(wrap->queryInterface(IGainReductionInfo_iid.bytes, &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    effect().gainReduction[0] = 0.5f;
+    effect().gainReduction[1] = 0.25f;
+    ASSERT_EQ(wrap->queryInterface(IGainReductionInfo_iid.bytes, &obj), kResultOk);
+    auto* info = static_cast<IGainReductionInfo*>(obj);
+    EXPECT_NEAR(info->getGainReductionValueInDb(), (20 * std::log10(0.5) + 20 * std::log10(0.25)) / 2, 1e-5);
+    effect().gainReduction[1] = -1.0f;  // channel 1 has none: channel 0 alone
+    EXPECT_NEAR(info->getGainReductionValueInDb(), 20 * std::log10(0.5), 1e-5);
+    info->release();
 }

@@ -18,56 +18,56 @@
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 
 class TestEffect : public PlugBaseJSON {
- public:
-  static constexpr int32_t kUniqueId = 0x485A5674;  // 'HZVt'
-  // Read at construction: 16-channel controllers ('mchc').
-  static bool perChannelControllers;
-  // Read at construction: the number of programs.
-  static int32_t programCount;
-  // Bus arrangements beyond mono and stereo this effect takes (0: none).
-  uint64_t customArrangement = 0;
-  // Gain reduction per channel (-1: none to report).
-  float gainReduction[2] = {-1.0f, -1.0f};
+public:
+    static constexpr int32_t kUniqueId = 0x485A5674;  // 'HZVt'
+    // Read at construction: 16-channel controllers ('mchc').
+    static bool perChannelControllers;
+    // Read at construction: the number of programs.
+    static int32_t programCount;
+    // Bus arrangements beyond mono and stereo this effect takes (0: none).
+    uint64_t customArrangement = 0;
+    // Gain reduction per channel (-1: none to report).
+    float gainReduction[2] = {-1.0f, -1.0f};
 
-  struct Received {
-    int32_t type;
-    uint8_t bytes[3];
-    int32_t detune;
-    int32_t deltaFrames;
-    int32_t noteLength;
-    intptr_t reserved;  // of the VstEvents block
-    int32_t sysexSize;
-    uint8_t sysex[8];
-  };
+    struct Received {
+        int32_t type;
+        uint8_t bytes[3];
+        int32_t detune;
+        int32_t deltaFrames;
+        int32_t noteLength;
+        intptr_t reserved;  // of the VstEvents block
+        int32_t sysexSize;
+        uint8_t sysex[8];
+    };
 
-  explicit TestEffect(audioMasterCallback audioMaster);
-  // Reports a parameter to the host while going, as editors and products do
-  // when they close: the adapter must answer without touching the effect.
-  ~TestEffect() override;
+    explicit TestEffect(audioMasterCallback audioMaster);
+    // Reports a parameter to the host while going, as editors and products do
+    // when they close: the adapter must answer without touching the effect.
+    ~TestEffect() override;
 
-  int32_t processEvents(VstEvents* events) override;
-  int32_t canDo(char* text) override;
-  intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
-  void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
-  void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
-  bool acceptsBusArrangement(uint64_t arrangement) override;
-  float getGainReduction(int32_t channel) override;
-  void setChannelNames(const std::vector<ChannelName>& names) override;
-  void suspend() override;
-  void resume() override;
+    int32_t processEvents(VstEvents* events) override;
+    int32_t canDo(char* text) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
+    void processDouble(double** inputs, double** outputs, int32_t frames, double accumulate) override;
+    bool acceptsBusArrangement(uint64_t arrangement) override;
+    float getGainReduction(int32_t channel) override;
+    void setChannelNames(const std::vector<ChannelName>& names) override;
+    void suspend() override;
+    void resume() override;
 
-  // The fixed pattern: 90 3C 00, E3 00 40, B0 07 64, a tuned note-on (flags
-  // 0x80000000, tuning 25) and note-off (flags 0) of key 61, sysex F0 7D 01 F7.
-  void sendPattern();
+    // The fixed pattern: 90 3C 00, E3 00 40, B0 07 64, a tuned note-on (flags
+    // 0x80000000, tuning 25) and note-off (flags 0) of key 61, sysex F0 7D 01 F7.
+    void sendPattern();
 
-  std::vector<Received> received;  // capacity reserved: recording allocates nothing
-  std::atomic<int> audioCalls{0};
-  std::atomic<int> suspends{0}, resumes{0};
-  std::atomic<bool> nullChannelSeen{false};
-  int32_t lastFrames = 0;
-  std::vector<ChannelName> channelNamesGiven;
-  float lastOutput[2] = {};
+    std::vector<Received> received;  // capacity reserved: recording allocates nothing
+    std::atomic<int> audioCalls{0};
+    std::atomic<int> suspends{0}, resumes{0};
+    std::atomic<bool> nullChannelSeen{false};
+    int32_t lastFrames = 0;
+    std::vector<ChannelName> channelNamesGiven;
+    float lastOutput[2] = {};
 
- private:
-  void send(VstEvent* event);
+private:
+    void send(VstEvent* event);
 };

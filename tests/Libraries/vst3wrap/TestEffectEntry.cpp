@@ -4,6 +4,7 @@
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new TestEffect(audioMaster); }
 
-extern "C" __attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory() {
-  return createPluginFactory("Orvix Test", "Fx|Instrument", "1.09", TestEffect::kUniqueId);
+extern "C" __attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
+{
+    return createPluginFactory("Orvix Test", "Fx|Instrument", "1.09", TestEffect::kUniqueId);
 }

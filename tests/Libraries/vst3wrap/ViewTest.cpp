@@ -5,170 +5,187 @@
 namespace {
 
 class TestEditor : public VGEditor {
- public:
-  TestEditor(AudioEffect* effect, float zoom) : VGEditor(effect, 992, 702), zoom(zoom) {}
-  float getZoom() override { return zoom; }
-  void setZoom(float factor) override { zoom = factor; }
-  bool onWheel(float distance) override { return distance > 0; }
-  bool onKeyDown(VstKeyCode& key) override {
-    lastKey = key;
-    return key.character == 'a';
-  }
-  VstKeyCode lastKey{};
-  void grow() {  // the editor's own size change
-    rect.right = reportedRect.right = 500;
-    rect.bottom = reportedRect.bottom = 300;
-    frameSizeChanged(1);
-  }
-  float zoom;
+public:
+    TestEditor(AudioEffect* effect, float zoom) : VGEditor(effect, 992, 702), zoom(zoom) {}
+    float getZoom() override { return zoom; }
+    void setZoom(float factor) override { zoom = factor; }
+    bool onWheel(float distance) override { return distance > 0; }
+    bool onKeyDown(VstKeyCode& key) override
+    {
+        lastKey = key;
+        return key.character == 'a';
+    }
+    VstKeyCode lastKey{};
+    void grow()
+    {  // the editor's own size change
+        rect.right = reportedRect.right = 500;
+        rect.bottom = reportedRect.bottom = 300;
+        frameSizeChanged(1);
+    }
+    float zoom;
 };
 
 // The host's frame, with a run loop whose timers the test fires.
 struct FakeFrame : IPlugFrame, IRunLoop {
-  std::vector<ViewRect> resizes;
-  ITimerHandler* timer = nullptr;
-  bool offersRunLoop = true;
-  tresult queryInterface(const TUID iid, void** obj) override {
-    if (iidEqual(iid, IPlugFrame_iid.bytes)) *obj = static_cast<IPlugFrame*>(this);
-    else if (offersRunLoop && iidEqual(iid, IRunLoop_iid.bytes)) *obj = static_cast<IRunLoop*>(this);
-    else return *obj = nullptr, kNoInterface;
-    return kResultOk;
-  }
-  uint32 addRef() override { return 2; }
-  uint32 release() override { return 1; }
-  tresult resizeView(IPlugView*, ViewRect* r) override {
-    resizes.push_back(*r);
-    return kResultOk;
-  }
-  tresult registerEventHandler(IEventHandler*, FileDescriptor) override { return kResultOk; }
-  tresult unregisterEventHandler(IEventHandler*) override { return kResultOk; }
-  tresult registerTimer(ITimerHandler* h, TimerInterval) override {
-    timer = h;
-    h->addRef();
-    return kResultOk;
-  }
-  tresult unregisterTimer(ITimerHandler* h) override {
-    if (timer == h) {
-      timer = nullptr;
-      h->release();
+    std::vector<ViewRect> resizes;
+    ITimerHandler* timer = nullptr;
+    bool offersRunLoop = true;
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (iidEqual(iid, IPlugFrame_iid.bytes))
+            *obj = static_cast<IPlugFrame*>(this);
+        else if (offersRunLoop && iidEqual(iid, IRunLoop_iid.bytes))
+            *obj = static_cast<IRunLoop*>(this);
+        else
+            return *obj = nullptr, kNoInterface;
+        return kResultOk;
     }
-    return kResultOk;
-  }
+    uint32 addRef() override { return 2; }
+    uint32 release() override { return 1; }
+    tresult resizeView(IPlugView*, ViewRect* r) override
+    {
+        resizes.push_back(*r);
+        return kResultOk;
+    }
+    tresult registerEventHandler(IEventHandler*, FileDescriptor) override { return kResultOk; }
+    tresult unregisterEventHandler(IEventHandler*) override { return kResultOk; }
+    tresult registerTimer(ITimerHandler* h, TimerInterval) override
+    {
+        timer = h;
+        h->addRef();
+        return kResultOk;
+    }
+    tresult unregisterTimer(ITimerHandler* h) override
+    {
+        if (timer == h) {
+            timer = nullptr;
+            h->release();
+        }
+        return kResultOk;
+    }
 };
 
 class ViewTest : public WrapTest {
- protected:
-  void SetUp() override {
-    WrapTest::SetUp();
-    editor = new TestEditor(&effect(), 2.0f);
-    effect().setEditor(editor);
-  }
-  IPlugView* makeView() {
-    IPlugView* view = wrap->createView("editor");
-    EXPECT_NE(view, nullptr);
-    return view;
-  }
-  TestEditor* editor = nullptr;
-  FakeFrame frame;
-  int windowId = 0x1234;
+protected:
+    void SetUp() override
+    {
+        WrapTest::SetUp();
+        editor = new TestEditor(&effect(), 2.0f);
+        effect().setEditor(editor);
+    }
+    IPlugView* makeView()
+    {
+        IPlugView* view = wrap->createView("editor");
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+    TestEditor* editor = nullptr;
+    FakeFrame frame;
+    int windowId = 0x1234;
 };
 
 }  // namespace
 
 TEST_F(WrapTest, NoEditorNoView) { EXPECT_EQ(wrap->createView("editor"), nullptr); }
 
-TEST_F(ViewTest, PlatformTypes) {
-  IPlugView* view = makeView();
-  EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultOk);
-  for (const char* type : {"NSView", "HIView", "HWND", ""}) EXPECT_EQ(view->isPlatformTypeSupported(type), kNotImplemented);
-  EXPECT_EQ(view->attached(&windowId, "NSView"), kResultFalse);
-  EXPECT_FALSE(editor->isOpen());
-  view->release();
+TEST_F(ViewTest, PlatformTypes)
+{
+    IPlugView* view = makeView();
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultOk);
+    for (const char* type : {"NSView", "HIView", "HWND", ""})
+        EXPECT_EQ(view->isPlatformTypeSupported(type), kNotImplemented);
+    EXPECT_EQ(view->attached(&windowId, "NSView"), kResultFalse);
+    EXPECT_FALSE(editor->isOpen());
+    view->release();
 }
 
-TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize) {
-  IPlugView* view = makeView();
-  ViewRect size{};
-  view->getSize(&size);
-  EXPECT_EQ(size.right, 992);
-  EXPECT_EQ(size.bottom, 702);
-  view->setFrame(&frame);
-  ASSERT_EQ(view->attached(&windowId, "X11EmbedWindowID"), kResultOk);
-  EXPECT_TRUE(editor->isOpen());
-  EXPECT_FALSE(editor->cocoaFrame);
-  ASSERT_EQ(frame.resizes.size(), 1u);
-  ViewRect r = frame.resizes[0];
-  EXPECT_EQ(r.left, 0);
-  EXPECT_EQ(r.top, 0);
-  EXPECT_EQ(r.right, 1984);
-  EXPECT_EQ(r.bottom, 1404);
-  // Only kind 1 acts, and every kind answers 0.
-  EXPECT_EQ(editor->frameSizeChanged(0, 5), 0);
-  EXPECT_EQ(editor->frameSizeChanged(3), 0);
-  EXPECT_EQ(frame.resizes.size(), 1u);
-  editor->grow();
-  ASSERT_EQ(frame.resizes.size(), 2u);
-  EXPECT_EQ(frame.resizes[1].right, 1000);
+TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
+{
+    IPlugView* view = makeView();
+    ViewRect size{};
+    view->getSize(&size);
+    EXPECT_EQ(size.right, 992);
+    EXPECT_EQ(size.bottom, 702);
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(&windowId, "X11EmbedWindowID"), kResultOk);
+    EXPECT_TRUE(editor->isOpen());
+    EXPECT_FALSE(editor->cocoaFrame);
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    ViewRect r = frame.resizes[0];
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 1984);
+    EXPECT_EQ(r.bottom, 1404);
+    // Only kind 1 acts, and every kind answers 0.
+    EXPECT_EQ(editor->frameSizeChanged(0, 5), 0);
+    EXPECT_EQ(editor->frameSizeChanged(3), 0);
+    EXPECT_EQ(frame.resizes.size(), 1u);
+    editor->grow();
+    ASSERT_EQ(frame.resizes.size(), 2u);
+    EXPECT_EQ(frame.resizes[1].right, 1000);
 
-  ParamID tag = 7;
-  EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
-  EXPECT_EQ(tag, ParamID(-1));
-  int viewTag = 3;
-  static_cast<VST3WrapEditorView*>(view)->findParameterAt(1, 1, viewTag);
-  EXPECT_EQ(viewTag, -1);
-  EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
-  EXPECT_EQ(view->onWheel(-1.0f), kResultFalse);
-  EXPECT_EQ(view->onKeyDown(u'a', 0x21, 0x302), kResultTrue);
-  EXPECT_EQ(editor->lastKey.virt, 0x21);
-  EXPECT_EQ(editor->lastKey.modifier, 0x02);  // narrowed to its byte
-  EXPECT_EQ(view->onKeyDown(u'b', 0, 0), kResultFalse);
-  EXPECT_EQ(view->onKeyUp(u'a', 0, 0), kResultFalse);
-  EXPECT_EQ(view->canResize(), kResultFalse);
-  ViewRect other{0, 0, 10, 20};
-  EXPECT_EQ(view->onSize(&other), kResultOk);
-  view->getSize(&size);
-  EXPECT_EQ(size.bottom, 20);
-  EXPECT_EQ(view->removed(), kResultOk);
-  EXPECT_FALSE(editor->isOpen());
-  EXPECT_EQ(editor->frameCallbackDelegate, nullptr);
-  view->release();
+    ParamID tag = 7;
+    EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
+    EXPECT_EQ(tag, ParamID(-1));
+    int viewTag = 3;
+    static_cast<VST3WrapEditorView*>(view)->findParameterAt(1, 1, viewTag);
+    EXPECT_EQ(viewTag, -1);
+    EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
+    EXPECT_EQ(view->onWheel(-1.0f), kResultFalse);
+    EXPECT_EQ(view->onKeyDown(u'a', 0x21, 0x302), kResultTrue);
+    EXPECT_EQ(editor->lastKey.virt, 0x21);
+    EXPECT_EQ(editor->lastKey.modifier, 0x02);  // narrowed to its byte
+    EXPECT_EQ(view->onKeyDown(u'b', 0, 0), kResultFalse);
+    EXPECT_EQ(view->onKeyUp(u'a', 0, 0), kResultFalse);
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    ViewRect other{0, 0, 10, 20};
+    EXPECT_EQ(view->onSize(&other), kResultOk);
+    view->getSize(&size);
+    EXPECT_EQ(size.bottom, 20);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(editor->frameCallbackDelegate, nullptr);
+    view->release();
 }
 
-TEST_F(ViewTest, ContentScaleGoesToTheEditor) {
-  IPlugView* view = makeView();
-  void* scale = nullptr;
-  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport_iid.bytes, &scale), kResultOk);
-  static_cast<IPlugViewContentScaleSupport*>(scale)->setContentScaleFactor(1.5f);
-  EXPECT_EQ(editor->zoom, 1.5f);
-  static_cast<IPlugViewContentScaleSupport*>(scale)->release();
-  void* finder = nullptr;
-  EXPECT_EQ(view->queryInterface(IParameterFinder_iid.bytes, &finder), kResultOk);
-  static_cast<IParameterFinder*>(finder)->release();
-  view->release();
+TEST_F(ViewTest, ContentScaleGoesToTheEditor)
+{
+    IPlugView* view = makeView();
+    void* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport_iid.bytes, &scale), kResultOk);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->setContentScaleFactor(1.5f);
+    EXPECT_EQ(editor->zoom, 1.5f);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->release();
+    void* finder = nullptr;
+    EXPECT_EQ(view->queryInterface(IParameterFinder_iid.bytes, &finder), kResultOk);
+    static_cast<IParameterFinder*>(finder)->release();
+    view->release();
 }
 
-TEST_F(ViewTest, ReleasingAnAttachedViewUnlinksAndClosesTheEditor) {
-  IPlugView* view = makeView();
-  view->setFrame(&frame);
-  view->attached(&windowId, "X11EmbedWindowID");
-  view->release();  // no removed()
-  EXPECT_EQ(editor->frameCallbackDelegate, nullptr);
-  EXPECT_FALSE(editor->isOpen());
-  editor->grow();  // must not reach the released view
-  EXPECT_EQ(frame.resizes.size(), 1u);
+TEST_F(ViewTest, ReleasingAnAttachedViewUnlinksAndClosesTheEditor)
+{
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    view->attached(&windowId, "X11EmbedWindowID");
+    view->release();  // no removed()
+    EXPECT_EQ(editor->frameCallbackDelegate, nullptr);
+    EXPECT_FALSE(editor->isOpen());
+    editor->grow();  // must not reach the released view
+    EXPECT_EQ(frame.resizes.size(), 1u);
 }
 
-TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached) {
-  IPlugView* view = makeView();
-  view->setFrame(&frame);
-  int ticks = 0;
-  ASSERT_TRUE(IdleRunLoop::start([&] { ++ticks; }));
-  view->attached(&windowId, "X11EmbedWindowID");
-  ASSERT_NE(frame.timer, nullptr);
-  frame.timer->onTimer();
-  EXPECT_EQ(ticks, 1);
-  view->removed();
-  EXPECT_EQ(frame.timer, nullptr);  // moved back to our own timer
-  IdleRunLoop::stop();
-  view->release();
+TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
+{
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    int ticks = 0;
+    ASSERT_TRUE(IdleRunLoop::start([&] { ++ticks; }));
+    view->attached(&windowId, "X11EmbedWindowID");
+    ASSERT_NE(frame.timer, nullptr);
+    frame.timer->onTimer();
+    EXPECT_EQ(ticks, 1);
+    view->removed();
+    EXPECT_EQ(frame.timer, nullptr);  // moved back to our own timer
+    IdleRunLoop::stop();
+    view->release();
 }

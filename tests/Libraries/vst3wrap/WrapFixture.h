@@ -15,75 +15,82 @@
 using namespace vst3;
 
 // Builds one adapter; the per-channel flag is read by the effect's constructor.
-inline VST3Wrap* makeWrap(bool perChannel = false) {
-  TestEffect::perChannelControllers = perChannel;
-  auto* wrap = new VST3Wrap;
-  TestEffect::perChannelControllers = false;
-  return wrap;
+inline VST3Wrap* makeWrap(bool perChannel = false)
+{
+    TestEffect::perChannelControllers = perChannel;
+    auto* wrap = new VST3Wrap;
+    TestEffect::perChannelControllers = false;
+    return wrap;
 }
 
 class WrapTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    wrap = makeWrap();
-    ASSERT_EQ(wrap->initialize(&hostApp), kResultOk);
-    wrap->setComponentHandler(&handler);
-  }
-  void TearDown() override {
-    wrap->terminate();
-    wrap->release();
-  }
-  TestEffect& effect() { return *static_cast<TestEffect*>(wrap->getEffect()); }
-
-  void setup(int32 block = 64, int32 sampleSize = kSample32) {
-    ProcessSetup s{kRealtime, sampleSize, block, 48000};
-    ASSERT_EQ(wrap->setupProcessing(s), kResultOk);
-  }
-
-  // One 32-bit process call over stereo buffers of `frames` samples.
-  tresult run(int32 frames, host::EventList* in = nullptr, host::EventList* out = nullptr,
-              host::ParameterChanges* changes = nullptr, ProcessContext* context = nullptr, int32 channels = 2) {
-    for (int c = 0; c < 2; ++c) {
-      inBuf[c].assign(size_t(std::max(frames, 1)), 0.5f);
-      outBuf[c].assign(size_t(std::max(frames, 1)), 0.0f);
-      inPtr[c] = inBuf[c].data();
-      outPtr[c] = outBuf[c].data();
+protected:
+    void SetUp() override
+    {
+        wrap = makeWrap();
+        ASSERT_EQ(wrap->initialize(&hostApp), kResultOk);
+        wrap->setComponentHandler(&handler);
     }
-    AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = channels;
-    inBus.channelBuffers32 = inPtr;
-    outBus.channelBuffers32 = outPtr;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputEvents = in;
-    data.outputEvents = out;
-    data.inputParameterChanges = changes;
-    data.processContext = context;
-    return wrap->process(data);
-  }
+    void TearDown() override
+    {
+        wrap->terminate();
+        wrap->release();
+    }
+    TestEffect& effect() { return *static_cast<TestEffect*>(wrap->getEffect()); }
 
-  static Event noteOn(int16 pitch, float velocity, float tuning, int32 offset = 0) {
-    Event e{};
-    e.type = Event::kNoteOnEvent;
-    e.sampleOffset = offset;
-    e.noteOn = {0, pitch, tuning, velocity, 0, -1};
-    return e;
-  }
+    void setup(int32 block = 64, int32 sampleSize = kSample32)
+    {
+        ProcessSetup s{kRealtime, sampleSize, block, 48000};
+        ASSERT_EQ(wrap->setupProcessing(s), kResultOk);
+    }
 
-  host::HostApplication hostApp;
-  host::ComponentHandler handler;
-  VST3Wrap* wrap = nullptr;
-  std::vector<float> inBuf[2], outBuf[2];
-  float* inPtr[2] = {};
-  float* outPtr[2] = {};
+    // One 32-bit process call over stereo buffers of `frames` samples.
+    tresult run(int32 frames, host::EventList* in = nullptr, host::EventList* out = nullptr,
+                host::ParameterChanges* changes = nullptr, ProcessContext* context = nullptr, int32 channels = 2)
+    {
+        for (int c = 0; c < 2; ++c) {
+            inBuf[c].assign(size_t(std::max(frames, 1)), 0.5f);
+            outBuf[c].assign(size_t(std::max(frames, 1)), 0.0f);
+            inPtr[c] = inBuf[c].data();
+            outPtr[c] = outBuf[c].data();
+        }
+        AudioBusBuffers inBus{}, outBus{};
+        inBus.numChannels = outBus.numChannels = channels;
+        inBus.channelBuffers32 = inPtr;
+        outBus.channelBuffers32 = outPtr;
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = frames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputEvents = in;
+        data.outputEvents = out;
+        data.inputParameterChanges = changes;
+        data.processContext = context;
+        return wrap->process(data);
+    }
+
+    static Event noteOn(int16 pitch, float velocity, float tuning, int32 offset = 0)
+    {
+        Event e{};
+        e.type = Event::kNoteOnEvent;
+        e.sampleOffset = offset;
+        e.noteOn = {0, pitch, tuning, velocity, 0, -1};
+        return e;
+    }
+
+    host::HostApplication hostApp;
+    host::ComponentHandler handler;
+    VST3Wrap* wrap = nullptr;
+    std::vector<float> inBuf[2], outBuf[2];
+    float* inPtr[2] = {};
+    float* outPtr[2] = {};
 };
 
-inline std::string utf8(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += char(*s);
-  return out;
+inline std::string utf8(const char16_t* s)
+{
+    std::string out;
+    for (; *s; ++s) out += char(*s);
+    return out;
 }

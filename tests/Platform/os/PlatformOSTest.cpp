@@ -8,134 +8,143 @@
 #include "Platform/os/PreferenceStore.h"
 #include "Platform/os/TemporaryHome.h"
 
-TEST(Alerts, QueuedInOrderAndTakenOnce) {
-  Alerts& alerts = Alerts::getInstance();
-  alerts.takeAll();
-  Alerts::post("T1", "M1");
-  Alerts::post(nullptr, "M2");
-  EXPECT_EQ(alerts.pendingCount(), 2u);
-  auto first = alerts.takeNext();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->title, "T1");
-  EXPECT_EQ(first->message, "M1");
-  auto rest = alerts.takeAll();
-  ASSERT_EQ(rest.size(), 1u);
-  EXPECT_EQ(rest[0].title, "");
-  EXPECT_FALSE(alerts.takeNext());
+TEST(Alerts, QueuedInOrderAndTakenOnce)
+{
+    Alerts& alerts = Alerts::getInstance();
+    alerts.takeAll();
+    Alerts::post("T1", "M1");
+    Alerts::post(nullptr, "M2");
+    EXPECT_EQ(alerts.pendingCount(), 2u);
+    auto first = alerts.takeNext();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, "T1");
+    EXPECT_EQ(first->message, "M1");
+    auto rest = alerts.takeAll();
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].title, "");
+    EXPECT_FALSE(alerts.takeNext());
 }
 
-TEST(Folders, FollowTheEnvironment) {
-  TemporaryHome home;
-  EXPECT_EQ(userConfigFolder(), home.config());
-  EXPECT_EQ(userSupportFolder(), home.userSupport());
-  EXPECT_EQ(localSupportFolder(), home.localSupport());
-  EXPECT_EQ(userPresetsFolder(), home.userSupport() + "/Orvix/Presets");
-  EXPECT_EQ(documentsFolder(), home.home());
-  std::filesystem::create_directories(home.home() + "/Documents");
-  EXPECT_EQ(documentsFolder(), home.home() + "/Documents");
+TEST(Folders, FollowTheEnvironment)
+{
+    TemporaryHome home;
+    EXPECT_EQ(userConfigFolder(), home.config());
+    EXPECT_EQ(userSupportFolder(), home.userSupport());
+    EXPECT_EQ(localSupportFolder(), home.localSupport());
+    EXPECT_EQ(userPresetsFolder(), home.userSupport() + "/Orvix/Presets");
+    EXPECT_EQ(documentsFolder(), home.home());
+    std::filesystem::create_directories(home.home() + "/Documents");
+    EXPECT_EQ(documentsFolder(), home.home() + "/Documents");
 
-  unsetenv("XDG_DATA_HOME");
-  unsetenv("XDG_DATA_DIRS");
-  EXPECT_EQ(userSupportFolder(), home.home() + "/.local/share");
-  EXPECT_EQ(localSupportFolder(), "/usr/local/share");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(userSupportFolder(), home.home() + "/.local/share");
+    EXPECT_EQ(localSupportFolder(), "/usr/local/share");
 }
 
-TEST(Folders, MakeFoldersCreatesParents) {
-  TemporaryHome home;
-  std::string deep = home.path() + "/a/b/c";
-  EXPECT_TRUE(makeFolders(deep));
-  EXPECT_TRUE(std::filesystem::is_directory(deep));
-  EXPECT_TRUE(makeFolders(deep));
-  TemporaryHome::writeFile(home.path() + "/file", "x");
-  EXPECT_FALSE(makeFolders(home.path() + "/file/sub"));
+TEST(Folders, MakeFoldersCreatesParents)
+{
+    TemporaryHome home;
+    std::string deep = home.path() + "/a/b/c";
+    EXPECT_TRUE(makeFolders(deep));
+    EXPECT_TRUE(std::filesystem::is_directory(deep));
+    EXPECT_TRUE(makeFolders(deep));
+    TemporaryHome::writeFile(home.path() + "/file", "x");
+    EXPECT_FALSE(makeFolders(home.path() + "/file/sub"));
 }
 
-TEST(PreferenceStore, KeysRoundTripAndKeepEachOther) {
-  TemporaryHome home;
-  std::string value;
-  EXPECT_FALSE(readPreference("org.test", "globals", value));
-  std::string allBytes;
-  for (int c = 1; c < 256; ++c) allBytes += static_cast<char>(c);
-  ASSERT_TRUE(writePreference("org.test", "globals", allBytes));
-  ASSERT_TRUE(writePreference("org.test", "PresetFolder", "/x/y"));
-  ASSERT_TRUE(writePreference("org.test", "PresetFolder", "/z"));
-  EXPECT_EQ(preferenceFilePath("org.test"), home.config() + "/Orvix/org.test.json");
-  ASSERT_TRUE(readPreference("org.test", "globals", value));
-  EXPECT_EQ(value, allBytes);
-  ASSERT_TRUE(readPreference("org.test", "PresetFolder", value));
-  EXPECT_EQ(value, "/z");
-  EXPECT_FALSE(readPreference("org.test", "presetfolder", value));
-  EXPECT_FALSE(readPreference("org.other", "PresetFolder", value));
+TEST(PreferenceStore, KeysRoundTripAndKeepEachOther)
+{
+    TemporaryHome home;
+    std::string value;
+    EXPECT_FALSE(readPreference("org.test", "globals", value));
+    std::string allBytes;
+    for (int c = 1; c < 256; ++c) allBytes += static_cast<char>(c);
+    ASSERT_TRUE(writePreference("org.test", "globals", allBytes));
+    ASSERT_TRUE(writePreference("org.test", "PresetFolder", "/x/y"));
+    ASSERT_TRUE(writePreference("org.test", "PresetFolder", "/z"));
+    EXPECT_EQ(preferenceFilePath("org.test"), home.config() + "/Orvix/org.test.json");
+    ASSERT_TRUE(readPreference("org.test", "globals", value));
+    EXPECT_EQ(value, allBytes);
+    ASSERT_TRUE(readPreference("org.test", "PresetFolder", value));
+    EXPECT_EQ(value, "/z");
+    EXPECT_FALSE(readPreference("org.test", "presetfolder", value));
+    EXPECT_FALSE(readPreference("org.other", "PresetFolder", value));
 }
 
-TEST(PreferenceStore, UnreadableFileIsKeptAsideWithAnAlert) {
-  TemporaryHome home;
-  Alerts::getInstance().takeAll();
-  std::string path = preferenceFilePath("org.test");
-  TemporaryHome::writeFile(path, "{\"globals\": \"precious\"");
-  std::string value;
-  EXPECT_FALSE(readPreference("org.test", "globals", value));
-  ASSERT_TRUE(writePreference("org.test", "MIDIMap", "m"));
-  EXPECT_EQ(TemporaryHome::readFile(path + ".unreadable"), "{\"globals\": \"precious\"");
-  EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
-  ASSERT_TRUE(readPreference("org.test", "MIDIMap", value));
-  EXPECT_EQ(value, "m");
+TEST(PreferenceStore, UnreadableFileIsKeptAsideWithAnAlert)
+{
+    TemporaryHome home;
+    Alerts::getInstance().takeAll();
+    std::string path = preferenceFilePath("org.test");
+    TemporaryHome::writeFile(path, "{\"globals\": \"precious\"");
+    std::string value;
+    EXPECT_FALSE(readPreference("org.test", "globals", value));
+    ASSERT_TRUE(writePreference("org.test", "MIDIMap", "m"));
+    EXPECT_EQ(TemporaryHome::readFile(path + ".unreadable"), "{\"globals\": \"precious\"");
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    ASSERT_TRUE(readPreference("org.test", "MIDIMap", value));
+    EXPECT_EQ(value, "m");
 }
 
-TEST(BundleResources, ReadFromTheContentsFolder) {
-  TemporaryHome home;
-  setBundleContentsFolder(home.path() + "/Orvix.vst3/Contents");
-  TemporaryHome::writeFile(home.path() + "/Orvix.vst3/Contents/Resources/defaults.json", "{\"a\":1}");
-  char* buffer = nullptr;
-  long size = 0;
-  ASSERT_EQ(loadBundleResource("defaults", "json", &buffer, &size), 0);
-  EXPECT_EQ(size, 7);
-  EXPECT_STREQ(buffer, "{\"a\":1}");
-  std::free(buffer);
-  buffer = nullptr;
-  EXPECT_EQ(loadBundleResource("missing", "json", &buffer, &size), 1);
-  EXPECT_EQ(buffer, nullptr);
-  setBundleContentsFolder("");
+TEST(BundleResources, ReadFromTheContentsFolder)
+{
+    TemporaryHome home;
+    setBundleContentsFolder(home.path() + "/Orvix.vst3/Contents");
+    TemporaryHome::writeFile(home.path() + "/Orvix.vst3/Contents/Resources/defaults.json", "{\"a\":1}");
+    char* buffer = nullptr;
+    long size = 0;
+    ASSERT_EQ(loadBundleResource("defaults", "json", &buffer, &size), 0);
+    EXPECT_EQ(size, 7);
+    EXPECT_STREQ(buffer, "{\"a\":1}");
+    std::free(buffer);
+    buffer = nullptr;
+    EXPECT_EQ(loadBundleResource("missing", "json", &buffer, &size), 1);
+    EXPECT_EQ(buffer, nullptr);
+    setBundleContentsFolder("");
 }
 
-TEST(BundleResources, DefaultIsTheModulesBundle) {
-  // The test executable stands in for the module: <contents>/<arch>/<module>.
-  std::string contents = bundleContentsFolder();
-  std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  EXPECT_EQ(std::filesystem::path(self).parent_path().parent_path().string(), contents);
+TEST(BundleResources, DefaultIsTheModulesBundle)
+{
+    // The test executable stands in for the module: <contents>/<arch>/<module>.
+    std::string contents = bundleContentsFolder();
+    std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    EXPECT_EQ(std::filesystem::path(self).parent_path().parent_path().string(), contents);
 }
 
-TEST(IdleRunLoop, RunsOnTheOfferedHostTimer) {
-  ManualTimerSource host;
-  IdleRunLoop::offerHostTimer(&host);
-  int fired = 0;
-  ASSERT_TRUE(IdleRunLoop::start([&] { ++fired; }));
-  EXPECT_TRUE(host.isRunning());
-  EXPECT_EQ(host.interval(), 10);
-  host.fire();
-  host.fire();
-  EXPECT_EQ(fired, 2);
-  IdleRunLoop::stop();
-  EXPECT_FALSE(host.isRunning());
-  EXPECT_FALSE(host.fire());
-  EXPECT_EQ(fired, 2);
-  IdleRunLoop::withdrawHostTimer(&host);
+TEST(IdleRunLoop, RunsOnTheOfferedHostTimer)
+{
+    ManualTimerSource host;
+    IdleRunLoop::offerHostTimer(&host);
+    int fired = 0;
+    ASSERT_TRUE(IdleRunLoop::start([&] { ++fired; }));
+    EXPECT_TRUE(host.isRunning());
+    EXPECT_EQ(host.interval(), 10);
+    host.fire();
+    host.fire();
+    EXPECT_EQ(fired, 2);
+    IdleRunLoop::stop();
+    EXPECT_FALSE(host.isRunning());
+    EXPECT_FALSE(host.fire());
+    EXPECT_EQ(fired, 2);
+    IdleRunLoop::withdrawHostTimer(&host);
 }
 
-TEST(IdleRunLoop, ARunningTimerMovesBetweenSources) {
-  ManualTimerSource first, second;
-  IdleRunLoop::offerHostTimer(&first);
-  int fired = 0;
-  IdleRunLoop::start([&] { ++fired; });
-  IdleRunLoop::offerHostTimer(&second);
-  EXPECT_FALSE(first.isRunning());
-  EXPECT_TRUE(second.fire());
-  IdleRunLoop::withdrawHostTimer(&first);  // not the one in charge: no change
-  EXPECT_TRUE(second.isRunning());
-  IdleRunLoop::withdrawHostTimer(&second);
-  EXPECT_FALSE(second.isRunning());
-  EXPECT_TRUE(IdleRunLoop::isRunning());  // on our own timer now
-  IdleRunLoop::stop();
-  EXPECT_FALSE(IdleRunLoop::isRunning());
-  EXPECT_EQ(fired, 1);
+TEST(IdleRunLoop, ARunningTimerMovesBetweenSources)
+{
+    ManualTimerSource first, second;
+    IdleRunLoop::offerHostTimer(&first);
+    int fired = 0;
+    IdleRunLoop::start([&] { ++fired; });
+    IdleRunLoop::offerHostTimer(&second);
+    EXPECT_FALSE(first.isRunning());
+    EXPECT_TRUE(second.fire());
+    IdleRunLoop::withdrawHostTimer(&first);  // not the one in charge: no change
+    EXPECT_TRUE(second.isRunning());
+    IdleRunLoop::withdrawHostTimer(&second);
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_TRUE(IdleRunLoop::isRunning());  // on our own timer now
+    IdleRunLoop::stop();
+    EXPECT_FALSE(IdleRunLoop::isRunning());
+    EXPECT_EQ(fired, 1);
 }

@@ -16,10 +16,8 @@ std::atomic<long> allocations{0};
 
 void* operator new(std::size_t size)
 {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 // The array forms too: a sanitizer runtime answers them itself otherwise.
@@ -33,8 +31,7 @@ TEST(ClientAllocation, ProcessAllocatesNothing)
 {
     TestMaster master;
     ASSERT_TRUE(master.loaded());
-    for (int k = 0; k < 128; ++k)
-        master.detune(k, (k % 7) * 9.0 - 27.0);
+    for (int k = 0; k < 128; ++k) master.detune(k, (k % 7) * 9.0 - 27.0);
     master.publish();
     Plug plug(&CountingHost::callback);
     DenseStream stream(plug);
@@ -45,9 +42,9 @@ TEST(ClientAllocation, ProcessAllocatesNothing)
         int mode;
         int sysexMode;
     };
-    const Setting settings[] = {{kMethodMidiPB, kVoiceModePoly, 0},     {kMethodMidiPB, kVoiceModeMono, 0},
-                                {kMethodMidiPB, kVoiceModeMPE, 0},      {kMethodVstDetune, kVoiceModePoly, 0},
-                                {kMethodFb01, kVoiceModePoly, 0},       {kMethodMtsSysex, kVoiceModePoly, kSysexSingleNote},
+    const Setting settings[] = {{kMethodMidiPB, kVoiceModePoly, 0}, {kMethodMidiPB, kVoiceModeMono, 0},
+                                {kMethodMidiPB, kVoiceModeMPE, 0},  {kMethodVstDetune, kVoiceModePoly, 0},
+                                {kMethodFb01, kVoiceModePoly, 0},   {kMethodMtsSysex, kVoiceModePoly, kSysexSingleNote},
                                 {kMethodWaldorf, kVoiceModePoly, 0}};
     for (const Setting& s : settings) {
         set(kRetuningMethod, static_cast<float>(s.method));
@@ -60,10 +57,8 @@ TEST(ClientAllocation, ProcessAllocatesNothing)
         allocations.store(0);
         counting.store(true);
         for (int i = 0; i < 2000; ++i) {
-            if (i == 500)
-                master.publish();  // a retune: refresh, dump or continuous bends
-            if (i == 900)
-                plug.requestPanic(i % 3);
+            if (i == 500) master.publish();  // a retune: refresh, dump or continuous bends
+            if (i == 900) plug.requestPanic(i % 3);
             stream.block();
         }
         counting.store(false);

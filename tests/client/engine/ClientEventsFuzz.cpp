@@ -15,8 +15,7 @@ intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
     static VstTimeInfo time{};
     time.sampleRate = 48000.0;
-    if (opcode == audioMasterGetTime)
-        return reinterpret_cast<intptr_t>(&time);
+    if (opcode == audioMasterGetTime) return reinterpret_cast<intptr_t>(&time);
     return 0;
 }
 
@@ -66,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             plug.processEvents(&events);
         } else if (op == 5) {
             sysex.assign(in.next() % 48, 0);
-            for (char& c : sysex)
-                c = static_cast<char>(in.next());
+            for (char& c : sysex) c = static_cast<char>(in.next());
             VstMidiSysexEvent event{};
             event.type = kVstSysExType;
             event.byteSize = sizeof(VstMidiSysexEvent);
@@ -91,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plug.requestPanic(1);
     plug.processFloat(nullptr, outputs, 64, 0.0);
     for (int key = 0; key < 128; ++key)
-        if (plug.soundingChannels(key) != 0)
-            __builtin_trap();
+        if (plug.soundingChannels(key) != 0) __builtin_trap();
     return 0;
 }

@@ -34,12 +34,9 @@ struct ClientHost {
 
     static intptr_t callback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
     {
-        if (opcode == audioMasterProcessEvents && ptr)
-            record(static_cast<VstEvents*>(ptr));
-        if (opcode == audioMasterGetTime)
-            return timeAvailable ? reinterpret_cast<intptr_t>(&time) : 0;
-        if (opcode == audioMasterGetCurrentProcessLevel)
-            return processLevel;
+        if (opcode == audioMasterProcessEvents && ptr) record(static_cast<VstEvents*>(ptr));
+        if (opcode == audioMasterGetTime) return timeAvailable ? reinterpret_cast<intptr_t>(&time) : 0;
+        if (opcode == audioMasterGetCurrentProcessLevel) return processLevel;
         return 0;
     }
 

@@ -152,7 +152,8 @@ TEST_F(ClientPlug, CanDoMpeOnlyWithPitchBendRetuningMpeModeAndReceive)
                             {kMethodWaldorf, true, kAutoSendOff}};
     char mpe[] = "MPE";
     for (const Case& m : methods) {
-        const bool bending = m.method == kMethodMidiPB || (m.method == kMethodMtsSysex && m.usePB && m.autoSend != kAutoSendOn);
+        const bool bending =
+            m.method == kMethodMidiPB || (m.method == kMethodMtsSysex && m.usePB && m.autoSend != kAutoSendOn);
         for (int mode = 0; mode < 3; ++mode) {
             for (int receive = 0; receive < 2; ++receive) {
                 set(kRetuningMethod, static_cast<float>(m.method));
@@ -173,8 +174,8 @@ TEST_F(ClientPlug, CanDoMpeOnlyWithPitchBendRetuningMpeModeAndReceive)
 TEST_F(ClientPlug, VendorSpecificAnswers)
 {
     auto code = [](const char* c) {
-        return static_cast<int32_t>((uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16)
-                                    | (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3])));
+        return static_cast<int32_t>((uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+                                    (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3])));
     };
     for (const char* what : {"pitc", "aftt", "ctrl", "mchn", "mchc"})
         EXPECT_EQ(plug.vendorSpecific(code("KYRR"), code(what), nullptr, 0), 1) << what;
@@ -215,8 +216,7 @@ TEST_F(ClientPlug, WithoutALibraryNotesPassUnchangedAndAreRemembered)
     EXPECT_EQ(out[0].bytes[1], 60);
     EXPECT_EQ(plug.soundingChannels(60), 0);
     int allNotesOff = 0;
-    for (const SentEvent& e : out)
-        allNotesOff += (e.status() & 0xF0) == 0xB0 && e.bytes[1] == 123;
+    for (const SentEvent& e : out) allNotesOff += (e.status() & 0xF0) == 0xB0 && e.bytes[1] == 123;
     EXPECT_EQ(allNotesOff, 16);
 }
 
@@ -230,8 +230,7 @@ struct DumpLayout : ::testing::Test {
     unsigned char buffer[kLargestDump];
     void SetUp() override
     {
-        for (int k = 0; k < 128; ++k)
-            current[k] = 440.0 * std::pow(2.0, (k - 69) / 12.0);
+        for (int k = 0; k < 128; ++k) current[k] = 440.0 * std::pow(2.0, (k - 69) / 12.0);
     }
 };
 
@@ -253,8 +252,7 @@ TEST_F(DumpLayout, BulkWithoutBank)
     EXPECT_EQ(data[61 * 3 + 1], 0x40);
     EXPECT_EQ(data[61 * 3 + 2], 0);
     unsigned char sum = 0;
-    for (int i = 1; i < 406; ++i)
-        sum ^= buffer[i];
+    for (int i = 1; i < 406; ++i) sum ^= buffer[i];
     EXPECT_EQ(buffer[406], sum & 0x7F);
     EXPECT_EQ(buffer[407], 0xF7);
 }
@@ -280,13 +278,11 @@ TEST_F(DumpLayout, SingleNoteMessagesWalkTheChangedKeys)
 
 TEST_F(DumpLayout, ScaleOctaveForms)
 {
-    for (double& f : current)
-        f *= std::pow(2.0, 0.1 / 12.0);  // 10 cents sharp
+    for (double& f : current) f *= std::pow(2.0, 0.1 / 12.0);  // 10 cents sharp
     int key = 0;
     const int length = buildTuningSysex(buffer, kSysexScaleOct, s, current, key, nullptr, false);
     ASSERT_EQ(length, 7 + 16 + 12 + 2);
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(buffer[23 + i], 74) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(buffer[23 + i], 74) << i;
 
     s.channelLow = 0;
     s.channelHigh = 15;
@@ -335,8 +331,7 @@ TEST(SystemMidiPort, OpeningANamedPortThatIsNotThereFailsCleanly)
 {
     // The machine may have no MIDI system at all; then there is no port object.
     std::unique_ptr<MidiOutputPort> port = makeSystemMidiOutputPort();
-    if (!port)
-        GTEST_SKIP() << "no MIDI system";
+    if (!port) GTEST_SKIP() << "no MIDI system";
     const int count = port->portCount();
     EXPECT_FALSE(port->open(count + 3, "Orvix test"));
     EXPECT_FALSE(port->isOpen());

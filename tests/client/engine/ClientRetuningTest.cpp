@@ -126,8 +126,7 @@ TEST_F(Retuning, IncomingWheelSpansTheWheelRanges)
     take();
     midi(0xE0, 0x7F, 0x7F);  // +12 on the wheel: the sounding channel bends fully up
     bool fullUp = false;
-    for (const SentEvent& e : take())
-        fullUp = fullUp || ((e.status() & 0xF0) == 0xE0 && e.bend() == 16383);
+    for (const SentEvent& e : take()) fullUp = fullUp || ((e.status() & 0xF0) == 0xE0 && e.bend() == 16383);
     EXPECT_TRUE(fullUp);
 }
 
@@ -306,11 +305,9 @@ TEST_F(Retuning, EnteringAndLeavingMpeConfiguresTheInstrument)
     ASSERT_GE(out.size(), 21u);
     EXPECT_EQ(out[0].status() & 0xF0, 0x80);
     EXPECT_EQ(out[0].bytes[1], 60);
-    for (int c = 0; c < 16; ++c)
-        EXPECT_EQ(out[1 + c].status(), 0xE0 | c);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(out[1 + c].status(), 0xE0 | c);
     const unsigned char config[4][3] = {{0xB0, 121, 0}, {0xB0, 100, 6}, {0xB0, 101, 0}, {0xB0, 6, 15}};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(0, std::memcmp(out[17 + i].bytes, config[i], 3)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(0, std::memcmp(out[17 + i].bytes, config[i], 3)) << i;
 
     set(kVoiceMode, kVoiceModePoly);
     block();
@@ -318,8 +315,7 @@ TEST_F(Retuning, EnteringAndLeavingMpeConfiguresTheInstrument)
     out = take();
     std::vector<std::tuple<int, int, int>> controllers;
     for (const SentEvent& e : out)
-        if ((e.status() & 0xF0) == 0xB0)
-            controllers.emplace_back(e.status(), e.bytes[1], e.bytes[2]);
+        if ((e.status() & 0xF0) == 0xB0) controllers.emplace_back(e.status(), e.bytes[1], e.bytes[2]);
     const std::vector<std::tuple<int, int, int>> leaving = {{0xB0, 121, 0}, {0xB0, 100, 6}, {0xB0, 101, 0},
                                                             {0xB0, 6, 0},   {0xBF, 121, 0}, {0xBF, 100, 6},
                                                             {0xBF, 101, 0}, {0xBF, 6, 0}};
@@ -335,11 +331,9 @@ TEST_F(Retuning, AMasterLeavingMidNoteReleasesItsNotes)
     master.deregisterMaster();
     block();
     int offs = 0;
-    for (const SentEvent& e : take())
-        offs += (e.status() & 0xF0) == 0x80;
+    for (const SentEvent& e : take()) offs += (e.status() & 0xF0) == 0x80;
     EXPECT_EQ(offs, 2);
-    for (int k = 0; k < 128; ++k)
-        EXPECT_EQ(plug.soundingChannels(k), 0) << k;
+    for (int k = 0; k < 128; ++k) EXPECT_EQ(plug.soundingChannels(k), 0) << k;
     // Without a master the notes pass unchanged, and a note that went out then
     // still gets its note-off after the master is back.
     midi(0x90, 67, 100);
@@ -443,8 +437,7 @@ struct StreamCase {
 TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
 {
     std::mt19937 random(1234);
-    for (int k = 0; k < 128; ++k)
-        master.detune(k, std::uniform_real_distribution<double>(-90.0, 90.0)(random));
+    for (int k = 0; k < 128; ++k) master.detune(k, std::uniform_real_distribution<double>(-90.0, 90.0)(random));
     retune();
 
     std::vector<StreamCase> cases;
@@ -458,9 +451,9 @@ TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
                                              (priority + force) % 2 == 1});
 
     for (const StreamCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "method " << c.method << " pb " << c.usePB << " mode " << c.mode
-                                          << " force " << c.forceMono << " priority " << c.priority << " receive "
-                                          << c.mpeReceive << " note+pb " << c.notePlusBend);
+        SCOPED_TRACE(::testing::Message()
+                     << "method " << c.method << " pb " << c.usePB << " mode " << c.mode << " force " << c.forceMono
+                     << " priority " << c.priority << " receive " << c.mpeReceive << " note+pb " << c.notePlusBend);
         set(kRetuningMethod, static_cast<float>(c.method));
         set(kSysexPB, c.usePB ? 1.0f : 0.0f);
         set(kAutoSendSysex, kAutoSendOff);
@@ -502,14 +495,12 @@ TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
             }
             instrument.take(take());
         }
-        for (const auto& [ch, k] : down)
-            midi(0x80 | ch, k, 0);
+        for (const auto& [ch, k] : down) midi(0x80 | ch, k, 0);
         block();
         instrument.take(take());
         EXPECT_GT(instrument.noteOns, 0);
         EXPECT_TRUE(instrument.sounding.empty()) << instrument.sounding.size() << " notes stuck";
-        for (int k = 0; k < 128; ++k)
-            ASSERT_EQ(plug.soundingChannels(k), 0) << "key " << k;
+        for (int k = 0; k < 128; ++k) ASSERT_EQ(plug.soundingChannels(k), 0) << "key " << k;
     }
 }
 
@@ -542,8 +533,7 @@ std::vector<std::vector<unsigned char>> sysexOf(const std::vector<SentEvent>& ev
 {
     std::vector<std::vector<unsigned char>> out;
     for (const SentEvent& e : events)
-        if (e.type == kVstSysExType)
-            out.push_back(e.sysex);
+        if (e.type == kVstSysExType) out.push_back(e.sysex);
     return out;
 }
 
@@ -646,8 +636,7 @@ TEST_F(Retuning, GlideBendsAreThrottled)
     int bends = 0;
     for (int i = 0; i < 375; ++i) {  // half a second
         block();
-        for (const SentEvent& e : take())
-            bends += e.status() == 0xE0;
+        for (const SentEvent& e : take()) bends += e.status() == 0xE0;
     }
     EXPECT_GE(bends, 8);
     EXPECT_LE(bends, 11);  // one per 50 ms slot at most

@@ -13,12 +13,9 @@ struct CountingHost {
     static inline VstTimeInfo time{};
     static intptr_t callback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
     {
-        if (opcode == audioMasterProcessEvents && ptr)
-            events += static_cast<VstEvents*>(ptr)->numEvents;
-        if (opcode == audioMasterGetTime)
-            return reinterpret_cast<intptr_t>(&time);
-        if (opcode == audioMasterGetCurrentProcessLevel)
-            return 2;
+        if (opcode == audioMasterProcessEvents && ptr) events += static_cast<VstEvents*>(ptr)->numEvents;
+        if (opcode == audioMasterGetTime) return reinterpret_cast<intptr_t>(&time);
+        if (opcode == audioMasterGetCurrentProcessLevel) return 2;
         return 0;
     }
 };
@@ -69,8 +66,7 @@ public:
         auto* block = reinterpret_cast<VstEvents*>(pointers.data());
         block->numEvents = static_cast<int32_t>(events.size());
         block->reserved = 0;
-        for (size_t i = 0; i < events.size(); ++i)
-            eventSlots(block)[i] = reinterpret_cast<VstEvent*>(&events[i]);
+        for (size_t i = 0; i < events.size(); ++i) eventSlots(block)[i] = reinterpret_cast<VstEvent*>(&events[i]);
         plug.processEvents(block);
         float* outputs[2] = {left.data(), right.data()};
         plug.processFloat(nullptr, outputs, kBlock, 0.0);

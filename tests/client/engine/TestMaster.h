@@ -29,16 +29,13 @@ struct TestMaster {
     TestMaster() { twelveTet(); }
     ~TestMaster()
     {
-        if (deregisterMaster)
-            deregisterMaster();
-        if (library)
-            dlclose(library);
+        if (deregisterMaster) deregisterMaster();
+        if (library) dlclose(library);
     }
 
     void twelveTet()
     {
-        for (int k = 0; k < 128; ++k)
-            table[k] = 440.0 * std::pow(2.0, (k - 69) / 12.0);
+        for (int k = 0; k < 128; ++k) table[k] = 440.0 * std::pow(2.0, (k - 69) / 12.0);
     }
     // Key k sounds cents away from its 12-TET pitch.
     void detune(int key, double cents) { table[key] = 440.0 * std::pow(2.0, (key - 69 + cents / 100.0) / 12.0); }

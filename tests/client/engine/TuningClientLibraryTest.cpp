@@ -46,10 +46,9 @@ TEST(TuningClientLibrary, FollowsTheMasterAndFallsBackWhenItLeaves)
     EXPECT_FALSE(clientMasterIsBypassed(client.get()));  // the library's answer, not the fallback
 
     double tuning[128];
-    for (int key = 0; key < 128; ++key)
-        tuning[key] = 440.0 * std::pow(2.0, (key - 69) / 12.0);
-    tuning[60] *= std::pow(2.0, 14.0 / 1200.0);                       // 14 cents sharp
-    tuning[61] = 0.0;                                                  // unusable entries
+    for (int key = 0; key < 128; ++key) tuning[key] = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+    tuning[60] *= std::pow(2.0, 14.0 / 1200.0);  // 14 cents sharp
+    tuning[61] = 0.0;                            // unusable entries
     tuning[62] = std::numeric_limits<double>::quiet_NaN();
     setTunings(tuning);
     setName("Fourteen");

@@ -28,8 +28,7 @@ double cents(double a, double b) { return 1200.0 * std::log2(a / b); }
 Bytes bulkDump(int key, std::array<unsigned char, 3> keyBytes, const char* name = "Test tuning     ")
 {
     Bytes bytes = {0xF0, 0x7E, 0x00, 0x08, 0x01, 0x00};
-    for (int i = 0; i < 16; ++i)
-        bytes.push_back(static_cast<unsigned char>(name[i]));
+    for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<unsigned char>(name[i]));
     for (int k = 0; k < 128; ++k) {
         if (k == key)
             bytes.insert(bytes.end(), keyBytes.begin(), keyBytes.end());
@@ -80,7 +79,10 @@ TEST(TuningClientFallback, NearestKeyDecidesAtTheGeometricMidpoint)
 {
     ClientPtr client(registerTuningClient());
     const double midpoint = 440.0 * std::pow(2.0, 0.5 / 12.0);  // between keys 69 and 70
-    struct Case { double frequency; int key; };
+    struct Case {
+        double frequency;
+        int key;
+    };
     const Case cases[] = {
         {440.0, 69}, {midpoint, 70}, {midpoint * 0.9999, 69}, {1.0, 0}, {30000.0, 127}, {std::nan(""), 0},
     };
@@ -117,8 +119,7 @@ TEST(TuningMessages, ScaleOctaveAndSingleNoteForms)
     ClientPtr client(registerTuningClient());
     // Real-time 1-byte scale/octave: A is 10 cents sharp.
     Bytes oneByte = {0xF0, 0x7F, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F};
-    for (int pc = 0; pc < 12; ++pc)
-        oneByte.push_back(pc == 9 ? 74 : 64);
+    for (int pc = 0; pc < 12; ++pc) oneByte.push_back(pc == 9 ? 74 : 64);
     oneByte.push_back(0xF7);
     EXPECT_TRUE(parse(client.get(), oneByte));
     for (int key : {9, 57, 69, 117})
@@ -149,13 +150,12 @@ TEST(TuningMessages, OtherSysexIsNotATuningMessage)
 {
     ClientPtr client(registerTuningClient());
     const Bytes cases[] = {
-        {0xF0, 0x43, 0x10, 0x08, 0x01, 0xF7},        // not universal
-        {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7},        // identity request
-        {0xF0, 0x7E, 0x00, 0x08},                    // cut before the sub-ID
-        {0x90, 0x3C, 0x40},                          // not sysex at all
+        {0xF0, 0x43, 0x10, 0x08, 0x01, 0xF7},  // not universal
+        {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7},  // identity request
+        {0xF0, 0x7E, 0x00, 0x08},              // cut before the sub-ID
+        {0x90, 0x3C, 0x40},                    // not sysex at all
     };
-    for (const Bytes& bytes : cases)
-        EXPECT_FALSE(parse(client.get(), bytes));
+    for (const Bytes& bytes : cases) EXPECT_FALSE(parse(client.get(), bytes));
     EXPECT_TRUE(client->localTableValid);
     // A dump cut short changes what arrived and nothing else.
     Bytes cut = bulkDump(0, {0, 0, 0});

@@ -26,8 +26,7 @@ struct Poly : ::testing::Test {
     {
         const StealResult stolen = voices.stealVoice(key, 0, true);
         const std::uint16_t mask = voices.noteOn(0, key, kNoRequest, kMeasure, 0.0);
-        if (allocated)
-            *allocated = mask;
+        if (allocated) *allocated = mask;
         return stolen;
     }
 };
@@ -36,10 +35,12 @@ struct Poly : ::testing::Test {
 
 TEST(BendValues, FourteenBitBendsWithinTheRanges)
 {
-    struct Case { double semitones; int value; };
+    struct Case {
+        double semitones;
+        int value;
+    };
     const Case cases[] = {{0.14, 8765}, {-0.2, 7372}, {0.5, 10239}, {0.0, 8192}, {3.0, 16383}, {-5.0, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(bendValue(c.semitones, 2.0, 2.0), c.value) << c.semitones;
+    for (const Case& c : cases) EXPECT_EQ(bendValue(c.semitones, 2.0, 2.0), c.value) << c.semitones;
     EXPECT_EQ(bendValue(0.14, 2.0, 2.0) & 0x7F, 0x3D);
     EXPECT_EQ(bendValue(0.14, 2.0, 2.0) >> 7, 0x44);
     EXPECT_EQ(bendValue(1.0, 2.0, 0.0), 8192);  // no range upwards

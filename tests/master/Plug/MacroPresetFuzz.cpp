@@ -12,13 +12,15 @@
 
 namespace {
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition) std::abort();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     Macros list(nullptr, kScaleMacroParamOffset);
     list.insertNew(0, kMacroTypeSwitch);

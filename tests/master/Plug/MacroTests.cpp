@@ -22,7 +22,8 @@ namespace {
 // The engine as the macros see it: settable parameters and one active scale.
 class MacroTestEngine : public EngineServices {
 public:
-    MacroTestEngine() {
+    MacroTestEngine()
+    {
         active.reset(new Scale([this] { return measure; }, this, kScaleMacroParamOffset, nullptr));
     }
     void scaleChanged(Scale*) override {}
@@ -45,13 +46,15 @@ public:
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 JsonPtr parse(const char* text) { return JsonPtr(cJSON_Parse(text), cJSON_Delete); }
 
-std::string compact(cJSON* tree) {
+std::string compact(cJSON* tree)
+{
     const std::string text = printJSON(tree, false);
     cJSON_Delete(tree);
     return text;
 }
 
-Macro readMacro(const char* text, int scaleCount = -1, int stepCount = -1, int version = 109) {
+Macro readMacro(const char* text, int scaleCount = -1, int stepCount = -1, int version = 109)
+{
     JsonPtr node = parse(text);
     EXPECT_NE(node, nullptr) << text;
     return Macro(node.get(), scaleCount, stepCount, version);
@@ -59,7 +62,8 @@ Macro readMacro(const char* text, int scaleCount = -1, int stepCount = -1, int v
 
 double tet(int k) { return std::pow(2.0, k / 12.0); }
 
-std::vector<double> valuesOf(const Macro& m) {
+std::vector<double> valuesOf(const Macro& m)
+{
     std::vector<double> values;
     for (const auto& v : m.randomValues) values.push_back(v.load());
     return values;
@@ -67,19 +71,21 @@ std::vector<double> valuesOf(const Macro& m) {
 
 // ---- Stored form ----
 
-TEST(MacroJSON, DefaultMacroWritesOnlyTheRandomSteps) {
+TEST(MacroJSON, DefaultMacroWritesOnlyTheRandomSteps)
+{
     EXPECT_EQ(compact(Macro(kMacroTypeBend).toJSON()), "{\"randomMod\":{\"steps\":[]}}");
 }
 
-TEST(MacroJSON, SwitchValuesRoundTrip) {
+TEST(MacroJSON, SwitchValuesRoundTrip)
+{
     Macro m(kMacroTypeSwitch);
     DiscreteStepMod mod;
     mod.step = 3;
     mod.values[10] = Ratio{3, 2};
     m.discreteStepMods.push_back(mod);
     cJSON* tree = m.toJSON();
-    const cJSON* values = cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(tree, "discreteStepMods"), 0),
-                                              "discreteVals");
+    const cJSON* values =
+        cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(tree, "discreteStepMods"), 0), "discreteVals");
     ASSERT_EQ(cJSON_GetArraySize(values), 128);
     EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetArrayItem(values, 10), true)), "{\"num\":3,\"den\":2}");
     EXPECT_EQ(compact(cJSON_Duplicate(cJSON_GetArrayItem(values, 0), true)), "{\"num\":-1}");
@@ -96,7 +102,8 @@ TEST(MacroJSON, SwitchValuesRoundTrip) {
     }
 }
 
-TEST(MacroJSON, ReadingRulesAndRepairs) {
+TEST(MacroJSON, ReadingRulesAndRepairs)
+{
     Macro kept = readMacro(R"({"stepMods":[{"steps":[2,40],"amountNum":9,"amountDen":8}]})", -1, 12);
     ASSERT_EQ(kept.stepMods.size(), 1u);
     EXPECT_EQ(kept.stepMods[0].steps, std::vector<int32_t>{2});
@@ -114,7 +121,8 @@ TEST(MacroJSON, ReadingRulesAndRepairs) {
     EXPECT_EQ(readMacro(R"({"pickup":2})").pickup, 0);
     EXPECT_EQ(readMacro(R"({"pickup":3})").pickup, 3);
 
-    Macro primes = readMacro(R"({"snapPrimes":{"1":{"maxExponent":2},"1229":{"enabled":false},"-1":{"enabled":false}}})");
+    Macro primes =
+        readMacro(R"({"snapPrimes":{"1":{"maxExponent":2},"1229":{"enabled":false},"-1":{"enabled":false}}})");
     EXPECT_EQ(primes.primeSettings[1].minExponent, 0);
     EXPECT_EQ(primes.primeSettings[1].maxExponent, 2);
     EXPECT_TRUE(primes.primeSettings[1].enabled);
@@ -135,7 +143,8 @@ TEST(MacroJSON, ReadingRulesAndRepairs) {
     EXPECT_EQ(bad.randomModAmount.value(), 1.0);
 }
 
-TEST(MacroJSON, SettingsRoundTrip) {
+TEST(MacroJSON, SettingsRoundTrip)
+{
     Macro m(kMacroTypeTranspose);
     m.macroOperator = 2;
     m.transposeType = 3;
@@ -153,13 +162,14 @@ TEST(MacroJSON, SettingsRoundTrip) {
 
 // ---- Settings ----
 
-TEST(MacroSettings, SetParamClamps) {
+TEST(MacroSettings, SetParamClamps)
+{
     struct Case {
         int32_t id;
         double value, stored;
-    } cases[] = {{688, 250, 100},  {686, 1, 2},     {686, 5000, 1230}, {686, NAN, 2},  {673, -1, 0},
-                 {673, 2.9, 2},    {689, 11, 10},   {701, -2, -2},     {664, 0.5, 1},  {664, NAN, 0},
-                 {669, 3e10, INT32_MIN}, {655, 3, 0}};
+    } cases[] = {{688, 250, 100}, {686, 1, 2},   {686, 5000, 1230},      {686, NAN, 2},
+                 {673, -1, 0},    {673, 2.9, 2}, {689, 11, 10},          {701, -2, -2},
+                 {664, 0.5, 1},   {664, NAN, 0}, {669, 3e10, INT32_MIN}, {655, 3, 0}};
     for (const Case& c : cases) {
         Macro m(kMacroTypeBend);
         EXPECT_EQ(m.setParam(c.id, c.value), c.stored) << c.id << " " << c.value;
@@ -169,7 +179,8 @@ TEST(MacroSettings, SetParamClamps) {
     }
 }
 
-TEST(MacroSettings, RatioParams) {
+TEST(MacroSettings, RatioParams)
+{
     Macro m(kMacroTypeBend);
     m.setRatioParam(kMacroExpandRange, 3, 2);
     EXPECT_EQ(m.expandRange.num, 3);
@@ -182,7 +193,8 @@ TEST(MacroSettings, RatioParams) {
     EXPECT_FALSE(isMacroRatioParam(kMacroSnapError, false));
 }
 
-TEST(MacroSettings, SetTypeFiltersMidiModes) {
+TEST(MacroSettings, SetTypeFiltersMidiModes)
+{
     Macro m(kMacroTypeBend);
     m.midiControl = 8;
     m.midiCC = 33;
@@ -200,7 +212,8 @@ TEST(MacroSettings, SetTypeFiltersMidiModes) {
     EXPECT_EQ(m.type, kMacroTypeTranspose);
 }
 
-TEST(MacroSettings, IntervalEditing) {
+TEST(MacroSettings, IntervalEditing)
+{
     EXPECT_EQ(clampIntervalRatio(6, 2).num, 2);
     EXPECT_EQ(clampIntervalRatio(6, 2).den, 1);
     EXPECT_EQ(clampIntervalRatio(9, 8).num, 9);
@@ -215,7 +228,8 @@ TEST(MacroSettings, IntervalEditing) {
     EXPECT_EQ(macroParamToNormalised(kMacroRandomMode, 1), 0.0);
 }
 
-TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState) {
+TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState)
+{
     Macro m(kMacroTypeTranspose);
     m.stepMods.push_back({Ratio{9, 8}, {1, 2}});
     m.lastTransposeSteps = 5;
@@ -232,7 +246,8 @@ TEST(MacroSettings, CopyKeepsSettingsAndRestartsRunTimeState) {
 
 // ---- Lists ----
 
-TEST(MacroList, StoredForm) {
+TEST(MacroList, StoredForm)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     EXPECT_EQ(compact(list.toJSON()), "{\"versionNumber\":109}");
     list.parallel = true;
@@ -241,7 +256,8 @@ TEST(MacroList, StoredForm) {
               "{\"macros\":[{\"randomMod\":{\"steps\":[]}}],\"parallel\":true,\"versionNumber\":109}");
 }
 
-TEST(MacroList, InsertBounds) {
+TEST(MacroList, InsertBounds)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     ASSERT_TRUE(list.insertNew(0, kMacroTypeBend));
     EXPECT_FALSE(list.insertNew(2, kMacroTypeSwitch));
@@ -258,7 +274,8 @@ TEST(MacroList, InsertBounds) {
     EXPECT_EQ(list.count(), kNumMacros);
 }
 
-TEST(MacroList, ReadingSkipsAdjustersForScales) {
+TEST(MacroList, ReadingSkipsAdjustersForScales)
+{
     const char* text = R"({"macros":[{"type":8},{"type":1}]})";
     JsonPtr node = parse(text);
     Macros scaleList(nullptr, kScaleMacroParamOffset);
@@ -272,7 +289,8 @@ TEST(MacroList, ReadingSkipsAdjustersForScales) {
     EXPECT_FALSE(global.parallel);
 }
 
-TEST(MacroList, ClearingParksTheOldMacros) {
+TEST(MacroList, ClearingParksTheOldMacros)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypeExpandContract);
     Macro* held = list.macroAt(0);
@@ -284,11 +302,13 @@ TEST(MacroList, ClearingParksTheOldMacros) {
     list.drainParkedMacros();
 }
 
-TEST(MacroList, RefusedInputLeavesTheListUnchanged) {
+TEST(MacroList, RefusedInputLeavesTheListUnchanged)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypeSwitch);
-    const char* refused[] = {R"([1,2])", R"({"macros":{"type":1}})", R"({"macros":[{"type":12}]})",
-                             R"({"macros":[{"type":-1}]})", R"({"macros":[3]})", R"({"versionNumber":"x"})"};
+    const char* refused[] = {
+        R"([1,2])",          R"({"macros":{"type":1}})", R"({"macros":[{"type":12}]})", R"({"macros":[{"type":-1}]})",
+        R"({"macros":[3]})", R"({"versionNumber":"x"})"};
     for (const char* text : refused) {
         JsonPtr node = parse(text);
         std::string error;
@@ -307,7 +327,8 @@ TEST(MacroList, RefusedInputLeavesTheListUnchanged) {
     EXPECT_EQ(list.count(), 1);
 }
 
-TEST(MacroList, CopiesAndLookups) {
+TEST(MacroList, CopiesAndLookups)
+{
     Macros list(nullptr, kScaleMacroParamOffset);
     list.parallel = true;
     list.insertNew(0, kMacroTypeScaleMorph);
@@ -339,11 +360,13 @@ TEST(MacroList, CopiesAndLookups) {
 
 // ---- Presets ----
 
-std::string tempPath(const char* name) {
+std::string tempPath(const char* name)
+{
     return std::string(::testing::TempDir()) + name + std::to_string(::getpid()) + kMacroPresetExtension;
 }
 
-TEST(MacroPresets, FileRoundTrip) {
+TEST(MacroPresets, FileRoundTrip)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypePriorityAdjuster);
     list.insertNew(1, kMacroTypeSwitch);
@@ -370,7 +393,8 @@ TEST(MacroPresets, FileRoundTrip) {
     std::remove(path.c_str());
 }
 
-TEST(MacroPresets, BadPresetsAreRefused) {
+TEST(MacroPresets, BadPresetsAreRefused)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypeSwitch);
     const char* refused[] = {"", "{\"macros\":[", "{\"macros\":[{\"type\":99}]}", "{\"macroVals\":3}", "null"};
@@ -398,7 +422,8 @@ protected:
     MacroTestEngine engine;
     Macros list{&engine, kGlobalMacroParamOffset};
 
-    Macro& add(int32_t type) {
+    Macro& add(int32_t type)
+    {
         list.insertNew(list.count(), type);
         return *list.macros.back();
     }
@@ -406,7 +431,8 @@ protected:
     void setPlain(int m, double p) { engine.plain[kGlobalMacroParamOffset + m] = p; }
 };
 
-TEST_F(MacroEvaluation, BendPolarity) {
+TEST_F(MacroEvaluation, BendPolarity)
+{
     Macro& bend = add(kMacroTypeBend);
     bend.stepMods.push_back({Ratio{9, 8}, {2}});
     setValue(0, 0.5);
@@ -428,7 +454,8 @@ TEST_F(MacroEvaluation, BendPolarity) {
     EXPECT_EQ(list.macroStepRatio(2, 7, 1, 1), 1.0);  // no such macro
 }
 
-TEST_F(MacroEvaluation, SwitchSetsTheStep) {
+TEST_F(MacroEvaluation, SwitchSetsTheStep)
+{
     engine.scale().definition.steps[2].ratio = Ratio{6, 5};
     Macro& sw = add(kMacroTypeSwitch);
     DiscreteStepMod mod;
@@ -443,7 +470,8 @@ TEST_F(MacroEvaluation, SwitchSetsTheStep) {
     EXPECT_EQ(list.switchStepRatio(2, nullptr, nullptr, nullptr), -1.0);
 }
 
-TEST_F(MacroEvaluation, ExpandContract) {
+TEST_F(MacroEvaluation, ExpandContract)
+{
     Macro& expand = add(kMacroTypeExpandContract);
     expand.expandRange = Ratio{2, 1};
     setValue(0, 1.0);
@@ -452,7 +480,8 @@ TEST_F(MacroEvaluation, ExpandContract) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(list.macroStepRatio(i, 0, 1, 1), 1.0) << i;
 }
 
-TEST_F(MacroEvaluation, TransposeOnEqualTemperament) {
+TEST_F(MacroEvaluation, TransposeOnEqualTemperament)
+{
     Macro& transpose = add(kMacroTypeTranspose);
     struct Case {
         double plain, factor;
@@ -469,7 +498,8 @@ TEST_F(MacroEvaluation, TransposeOnEqualTemperament) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(list.macroStepRatio(i, 0, 1, 1), -1.0);
 }
 
-TEST_F(MacroEvaluation, TransposeRotatesAScaleThatIsNotEqual) {
+TEST_F(MacroEvaluation, TransposeRotatesAScaleThatIsNotEqual)
+{
     const double just[] = {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8};
     Scale& s = engine.scale();
     s.definition.octsize = 7;
@@ -482,7 +512,8 @@ TEST_F(MacroEvaluation, TransposeRotatesAScaleThatIsNotEqual) {
     EXPECT_EQ(list.macroStepRatio(6, 0, 1, 1), -1.0);  // the period stays
 }
 
-TEST_F(MacroEvaluation, TonicDriftAccumulatesOnAJustScale) {
+TEST_F(MacroEvaluation, TonicDriftAccumulatesOnAJustScale)
+{
     const double just[] = {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8};
     Scale& s = engine.scale();
     s.definition.octsize = 7;
@@ -503,7 +534,8 @@ TEST_F(MacroEvaluation, TonicDriftAccumulatesOnAJustScale) {
     EXPECT_EQ(transpose.lastTransposeSteps.load(), 0);
 }
 
-TEST_F(MacroEvaluation, ActiveSwitchKeepsTheProductDefined) {
+TEST_F(MacroEvaluation, ActiveSwitchKeepsTheProductDefined)
+{
     add(kMacroTypeSwitch);
     EXPECT_EQ(list.stepProduct(0, nullptr, nullptr, nullptr), 1.0);
     list.macros[0]->setType(-1);
@@ -514,7 +546,8 @@ TEST_F(MacroEvaluation, ActiveSwitchKeepsTheProductDefined) {
     EXPECT_EQ(list.referenceFactor(nullptr, nullptr, nullptr), -1.0);
 }
 
-TEST_F(MacroEvaluation, DriftReset) {
+TEST_F(MacroEvaluation, DriftReset)
+{
     Macro& transpose = add(kMacroTypeTranspose);
     transpose.transposeType = 2;
     transpose.allowDrift = true;
@@ -529,7 +562,8 @@ TEST_F(MacroEvaluation, DriftReset) {
     EXPECT_FALSE(transpose.checkDriftReset(64));
 }
 
-TEST_F(MacroEvaluation, RandomiseTrigger) {
+TEST_F(MacroEvaluation, RandomiseTrigger)
+{
     Macro& random = add(kMacroTypeRandomise);
     random.regenTrigger = 1;
     const auto before = valuesOf(random);
@@ -539,7 +573,8 @@ TEST_F(MacroEvaluation, RandomiseTrigger) {
     EXPECT_NE(valuesOf(random), before);
 }
 
-TEST_F(MacroEvaluation, RandomiseModes) {
+TEST_F(MacroEvaluation, RandomiseModes)
+{
     Macro& random = add(kMacroTypeRandomise);
     random.randomModAmount = Ratio{2, 1};
     setValue(0, 1.0);
@@ -553,7 +588,8 @@ TEST_F(MacroEvaluation, RandomiseModes) {
     EXPECT_NE(list.macroStepRatio(4, 0, 1, 1), 1.0);
 }
 
-TEST_F(MacroEvaluation, ListProductsAndMarks) {
+TEST_F(MacroEvaluation, ListProductsAndMarks)
+{
     MacroChangedSteps changed;
     MacroChangedMacros marked;
     bool allMarked = false;
@@ -577,7 +613,8 @@ TEST_F(MacroEvaluation, ListProductsAndMarks) {
     EXPECT_TRUE(changed.all());
 }
 
-TEST_F(MacroEvaluation, MorphTables) {
+TEST_F(MacroEvaluation, MorphTables)
+{
     Scale target([this] { return engine.measure; }, &engine, kScaleMacroParamOffset, nullptr);
     target.definition.octsize = 3;
     target.definition.steps[0].ratio = Ratio{5, 4};
@@ -601,7 +638,8 @@ TEST_F(MacroEvaluation, MorphTables) {
     EXPECT_EQ(list.macroStepRatio(0, 0, 1, 1), 1.0);
 }
 
-TEST_F(MacroEvaluation, SnapTables) {
+TEST_F(MacroEvaluation, SnapTables)
+{
     Macro& snap = add(kMacroTypeSnapToRatio);
     snap.primeLimit = 3;  // primes 2 and 3
     list.updateSnapTables(-1, nullptr);

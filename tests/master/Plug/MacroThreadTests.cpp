@@ -13,7 +13,10 @@ namespace {
 
 class ThreadTestEngine : public EngineServices {
 public:
-    ThreadTestEngine() { active.reset(new Scale([this] { return measure; }, this, kScaleMacroParamOffset, nullptr)); }
+    ThreadTestEngine()
+    {
+        active.reset(new Scale([this] { return measure; }, this, kScaleMacroParamOffset, nullptr));
+    }
     void scaleChanged(Scale*) override {}
     void updateScaleStats(Scale*) override {}
     int macroKeyOffset(bool, bool, Macros*) override { return 0; }
@@ -27,7 +30,8 @@ public:
     LockedAccessPtr<Scale> active;
 };
 
-TEST(MacroThreads, TriggersWhileTheWorkerEvaluates) {
+TEST(MacroThreads, TriggersWhileTheWorkerEvaluates)
+{
     ThreadTestEngine engine;
     Macros list(&engine, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypeRandomise);
@@ -58,15 +62,18 @@ TEST(MacroThreads, TriggersWhileTheWorkerEvaluates) {
     parameterThread.join();
 }
 
-TEST(MacroThreads, ListEditsWhileTheEditorLooksUp) {
+TEST(MacroThreads, ListEditsWhileTheEditorLooksUp)
+{
     Macros list(nullptr, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypeBend);
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int k = 0; k < 500; ++k) {
             std::lock_guard<std::mutex> lock(list.mutex);  // the engine holds the list around edits
-            if (k % 2) list.removeAt(0);
-            else list.insertNew(0, kMacroTypeSwitch);
+            if (k % 2)
+                list.removeAt(0);
+            else
+                list.insertNew(0, kMacroTypeSwitch);
         }
         done = true;
     });

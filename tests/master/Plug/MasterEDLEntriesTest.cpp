@@ -17,7 +17,8 @@ TEST(MasterEDLEntries, ExactDescriptions)
               "MacroListEDLEntry: action=");
     EXPECT_EQ(ScaleEDLEntry(3, 1).describe(), "ScaleEDLEntry: scale=3, whichScale=1, update=0\n");
     EXPECT_EQ(StepsEDLEntry(1, 12, false).describe(), "StepsEDLEntry: scale=1, numSteps=12, update=0\n");
-    EXPECT_EQ(RatioEDLEntry(2, 3, 2, true, 6).describe(), "RatioEDLEntry: ratioIndex=2, step=6, 3.000000/2.000000, update=1\n");
+    EXPECT_EQ(RatioEDLEntry(2, 3, 2, true, 6).describe(),
+              "RatioEDLEntry: ratioIndex=2, step=6, 3.000000/2.000000, update=1\n");
     EXPECT_EQ(ResetEDLEntry(9, 0, nullptr).describe(), "ResetEDLEntry: action=\n");
     EXPECT_EQ(SubPresetEDLEntry(2, -1, "a.DorireZariri", nullptr).describe(),
               "SubPresetEDLEntry: type=2, scale=-1, filename=a.DorireZariri\n");
@@ -89,7 +90,8 @@ TEST(MasterEDLEntries, OwnedPayloadGoesWithTheRecord)
     menu->kbmMapping = std::make_unique<KbmMapping>();
     list.push_back(std::move(menu));
     auto scales = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
-    scales->scales.push_back(std::make_unique<ScaleHandle>(new Scale(nullptr, nullptr, kScaleMacroParamOffset, nullptr)));
+    scales->scales.push_back(
+        std::make_unique<ScaleHandle>(new Scale(nullptr, nullptr, kScaleMacroParamOffset, nullptr)));
     list.push_back(std::move(scales));
     Scale original(nullptr, nullptr, kScaleMacroParamOffset, nullptr);
     list.push_back(std::make_unique<ResetEDLEntry>(ResetEDLEntry::kAll, 0, &original));
@@ -101,4 +103,4 @@ TEST(MasterEDLEntries, OwnedPayloadGoesWithTheRecord)
     list.clear();
 }
 
-} // namespace
+}  // namespace

@@ -31,4 +31,4 @@ TEST(SharedIntervalMeasure, ReadersSeeWholeMeasures)
     EXPECT_EQ(mixed, 0);
 }
 
-} // namespace
+}  // namespace

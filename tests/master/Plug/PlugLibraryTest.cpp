@@ -45,4 +45,4 @@ TEST(PlugLibrary, MapSizeOf128ArrivesIntact)
     EXPECT_NEAR(getTable()[60], plug->tuningTable()[60], 1e-9);
 }
 
-} // namespace
+}  // namespace

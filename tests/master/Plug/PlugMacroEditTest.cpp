@@ -93,4 +93,4 @@ TEST_F(PlugMacroEdit, ParallelOnAnotherScaleRequestsNoPublication)
     EXPECT_EQ(plug->pendingTuningRequests.load(), requests);
 }
 
-} // namespace
+}  // namespace

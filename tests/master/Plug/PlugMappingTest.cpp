@@ -58,7 +58,9 @@ TEST_F(PlugMapping, RemovingStepsRecordsTheirRatiosLowestFirst)
     const ScaleDefinition after = definition();
     EXPECT_EQ(after.octsize, 12);
     for (int i = 0; i < 11; ++i)
-        EXPECT_NEAR(after.steps[static_cast<size_t>(i)].ratio.value(), before.steps[static_cast<size_t>(i)].ratio.value(), 1e-12) << i;
+        EXPECT_NEAR(after.steps[static_cast<size_t>(i)].ratio.value(),
+                    before.steps[static_cast<size_t>(i)].ratio.value(), 1e-12)
+            << i;
     EXPECT_EQ(after.mapping, before.mapping);
 }
 
@@ -163,4 +165,4 @@ TEST_F(PlugMapping, MacroPresetLoadUndoAndRedo)
     EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset), 0.25f);
 }
 
-} // namespace
+}  // namespace

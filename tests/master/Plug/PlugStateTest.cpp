@@ -204,8 +204,7 @@ TEST_F(PlugState, AHeldLoadWaitsForTheRecordBeingApplied)
     waitForWorker(*target);
     replayRunning = false;
     target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
-    while (!replayRunning.load())
-        std::this_thread::yield();
+    while (!replayRunning.load()) std::this_thread::yield();
     {
         EDLHold hold(*target);
         EXPECT_TRUE(load(*target, text));
@@ -223,8 +222,7 @@ TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)
     auto source = makePlugWithScales({"A", "B"});
     const std::string text = stateText(*source);
     auto target = makePlugWithScales({"X"});
-    for (int i = 0; i < 20; ++i)
-        target->postEntry(std::make_unique<StepsEDLEntry>(0, 5 + i));
+    for (int i = 0; i < 20; ++i) target->postEntry(std::make_unique<StepsEDLEntry>(0, 5 + i));
     ASSERT_TRUE(load(*target, text));
     waitForWorker(*target);
     ASSERT_EQ(target->scaleCount(), 2);
@@ -259,4 +257,4 @@ TEST_F(PlugState, SavedDefaultStartsTheNextInstance)
     EXPECT_STREQ(next->getDefaultStatePath(), path.c_str());
 }
 
-} // namespace
+}  // namespace

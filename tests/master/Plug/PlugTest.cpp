@@ -127,8 +127,7 @@ TEST(PlugRegistration, ARelinkDuringTeardownLeavesNoRegistration)
     auto plug = makePlug();
     waitForWorker(*plug);
     plug->postEntry(makePlainEntry(kEDLReinitialiseRequest));
-    while (!relinkStarted.load())
-        std::this_thread::yield();
+    while (!relinkStarted.load()) std::this_thread::yield();
     plug.reset();
     EXPECT_EQ(FakeOrvix::registerCalls, 2);
     EXPECT_EQ(FakeOrvix::deregisterCalls, 2);
@@ -188,8 +187,7 @@ TEST(PlugRegistration, ARunOfPublishRequestsPublishesOnce)
         {
             EDLHold hold(*plug);
             hold.waitForExclusive();
-            for (int32_t kind : c.kinds)
-                plug->postEntry(makePlainEntry(kind));
+            for (int32_t kind : c.kinds) plug->postEntry(makePlainEntry(kind));
         }
         waitForWorker(*plug);
         EXPECT_EQ(FakeOrvix::tuningCalls - before, c.publications) << c.kinds.size();
@@ -248,16 +246,11 @@ struct AppliedCase {
 // The update (or apply) flag of the records that carry one.
 bool updateOrApplyFlag(const EDLEntry& e)
 {
-    if (auto* steps = dynamic_cast<const StepsEDLEntry*>(&e))
-        return steps->update;
-    if (auto* map = dynamic_cast<const MapEDLEntry*>(&e))
-        return map->update;
-    if (auto* freq = dynamic_cast<const RefFreqEDLEntry*>(&e))
-        return freq->update;
-    if (auto* key = dynamic_cast<const RefKeyEDLEntry*>(&e))
-        return key->update;
-    if (auto* param = dynamic_cast<const MacroParamEDLEntry*>(&e))
-        return param->apply;
+    if (auto* steps = dynamic_cast<const StepsEDLEntry*>(&e)) return steps->update;
+    if (auto* map = dynamic_cast<const MapEDLEntry*>(&e)) return map->update;
+    if (auto* freq = dynamic_cast<const RefFreqEDLEntry*>(&e)) return freq->update;
+    if (auto* key = dynamic_cast<const RefKeyEDLEntry*>(&e)) return key->update;
+    if (auto* param = dynamic_cast<const MacroParamEDLEntry*>(&e)) return param->apply;
     return false;
 }
 
@@ -288,8 +281,7 @@ TEST_P(AlreadyApplied, IsStoredForUndoAndChangesNothing)
     EDLEntry& stored = *plug->undoHistory.back();
     EXPECT_EQ(stored.kind, kind);
     EXPECT_TRUE(updateOrApplyFlag(stored));
-    for (int32_t k : takeEditorKinds(*plug))
-        EXPECT_NE(k, kind);
+    for (int32_t k : takeEditorKinds(*plug)) EXPECT_NE(k, kind);
 
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     EXPECT_DOUBLE_EQ(c.read(*plug), c.previous);
@@ -301,38 +293,37 @@ Scale& scale0(Plug& plug) { return *plug.scaleAt(0); }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AlreadyApplied,
-    ::testing::Values(
-        AppliedCase{"steps", [](Plug& p) { scale0(p).setNumSteps(7); },
-                    [] { return EDLEntryPtr(new StepsEDLEntry(0, 12, false)); },
-                    [](Plug& p) { return double(stepCount(p, 0)); }, 12, 7},
-        AppliedCase{"map", [](Plug& p) { scale0(p).setMapSize(7); },
-                    [] { return EDLEntryPtr(new MapEDLEntry(0, 12, 60, false)); },
-                    [](Plug& p) {
-                        std::lock_guard<Scale> lock(scale0(p));
-                        return double(scale0(p).definition.mapsize);
-                    },
-                    12, 7},
-        AppliedCase{"refFreq", [](Plug& p) { scale0(p).setRefFreq(true, 300.0); },
-                    [] { return EDLEntryPtr(new RefFreqEDLEntry(0, kDefaultRefFreq, false)); },
-                    [](Plug& p) {
-                        std::lock_guard<Scale> lock(scale0(p));
-                        return scale0(p).definition.reffreq;
-                    },
-                    kDefaultRefFreq, 300.0},
-        AppliedCase{"refKey", [](Plug& p) { scale0(p).setRefKey(62, true); },
-                    [] { return EDLEntryPtr(new RefKeyEDLEntry(0, 60, false)); },
-                    [](Plug& p) {
-                        std::lock_guard<Scale> lock(scale0(p));
-                        return double(scale0(p).definition.refkey);
-                    },
-                    60, 62},
-        AppliedCase{"macroParam", [](Plug& p) { p.macros.macroAt(0)->setParam(kMacroSnapPrimeLimit, 7); },
-                    [] {
-                        auto e = std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroSnapPrimeLimit, 5.0);
-                        e->apply = false;
-                        return EDLEntryPtr(std::move(e));
-                    },
-                    [](Plug& p) { return p.macros.macroAt(0)->getParam(kMacroSnapPrimeLimit); }, 5, 7}),
+    ::testing::Values(AppliedCase{"steps", [](Plug& p) { scale0(p).setNumSteps(7); },
+                                  [] { return EDLEntryPtr(new StepsEDLEntry(0, 12, false)); },
+                                  [](Plug& p) { return double(stepCount(p, 0)); }, 12, 7},
+                      AppliedCase{"map", [](Plug& p) { scale0(p).setMapSize(7); },
+                                  [] { return EDLEntryPtr(new MapEDLEntry(0, 12, 60, false)); },
+                                  [](Plug& p) {
+                                      std::lock_guard<Scale> lock(scale0(p));
+                                      return double(scale0(p).definition.mapsize);
+                                  },
+                                  12, 7},
+                      AppliedCase{"refFreq", [](Plug& p) { scale0(p).setRefFreq(true, 300.0); },
+                                  [] { return EDLEntryPtr(new RefFreqEDLEntry(0, kDefaultRefFreq, false)); },
+                                  [](Plug& p) {
+                                      std::lock_guard<Scale> lock(scale0(p));
+                                      return scale0(p).definition.reffreq;
+                                  },
+                                  kDefaultRefFreq, 300.0},
+                      AppliedCase{"refKey", [](Plug& p) { scale0(p).setRefKey(62, true); },
+                                  [] { return EDLEntryPtr(new RefKeyEDLEntry(0, 60, false)); },
+                                  [](Plug& p) {
+                                      std::lock_guard<Scale> lock(scale0(p));
+                                      return double(scale0(p).definition.refkey);
+                                  },
+                                  60, 62},
+                      AppliedCase{"macroParam", [](Plug& p) { p.macros.macroAt(0)->setParam(kMacroSnapPrimeLimit, 7); },
+                                  [] {
+                                      auto e = std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroSnapPrimeLimit, 5.0);
+                                      e->apply = false;
+                                      return EDLEntryPtr(std::move(e));
+                                  },
+                                  [](Plug& p) { return p.macros.macroAt(0)->getParam(kMacroSnapPrimeLimit); }, 5, 7}),
     [](const ::testing::TestParamInfo<AppliedCase>& info) { return std::string(info.param.name); });
 
 // ---- Records with no effect at all ----
@@ -353,8 +344,7 @@ TEST_F(PlugTest, RecordsWithoutEffect)
         EXPECT_TRUE(inverse.empty());
         EXPECT_EQ(entry != nullptr, present);  // still the caller's
     };
-    for (int32_t kind : {0, 32, 39, 40, 48, 49, 59})
-        probe(std::make_unique<EDLEntry>(kind));
+    for (int32_t kind : {0, 32, 39, 40, 48, 49, 59}) probe(std::make_unique<EDLEntry>(kind));
     probe(nullptr);
     probe(std::make_unique<StepsEDLEntry>(plug->scaleCount(), 5));
     probe(std::make_unique<ScaleNameEDLEntry>(plug->scaleCount(), "x"));
@@ -440,8 +430,7 @@ void makeThreeScales(Plug& plug)
         post(plug, std::move(insert));
     }
     const char* names[] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        post(plug, std::make_unique<ScaleNameEDLEntry>(i, names[i]));
+    for (int i = 0; i < 3; ++i) post(plug, std::make_unique<ScaleNameEDLEntry>(i, names[i]));
     auto select = std::make_unique<ScaleEDLEntry>(0, 0);
     select->force = true;
     post(plug, std::move(select));
@@ -476,9 +465,8 @@ TEST_F(PlugTest, BadMovesChangeNothing)
 {
     auto plug = makePlug();
     makeThreeScales(*plug);
-    for (const std::vector<int32_t>& order :
-         {std::vector<int32_t>{}, std::vector<int32_t>{0, 1}, std::vector<int32_t>{0, 0, 1},
-          std::vector<int32_t>{0, 1, 3}}) {
+    for (const std::vector<int32_t>& order : {std::vector<int32_t>{}, std::vector<int32_t>{0, 1},
+                                              std::vector<int32_t>{0, 0, 1}, std::vector<int32_t>{0, 1, 3}}) {
         auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
         move->indices = order;
         post(*plug, std::move(move));
@@ -747,4 +735,4 @@ TEST_F(PlugTest, ScaleSelectControllerThatCollidesWithItsStepWordIsKept)
     EXPECT_EQ(plug->scaleSelectMidi[0].control, 0);
 }
 
-} // namespace
+}  // namespace

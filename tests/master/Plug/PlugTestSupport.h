@@ -106,7 +106,6 @@ inline std::vector<int32_t> takeEditorKinds(Plug& plug)
 {
     std::vector<int32_t> kinds;
     EDLEntryPtr entry;
-    while (plug.editorQueue.try_dequeue(entry))
-        kinds.push_back(entry->kind);
+    while (plug.editorQueue.try_dequeue(entry)) kinds.push_back(entry->kind);
     return kinds;
 }

@@ -11,12 +11,14 @@
 namespace {
 
 // Runs first in this process: nothing has drawn yet.
-TEST(Random, FirstBipolarDrawOfTheProcess) {
+TEST(Random, FirstBipolarDrawOfTheProcess)
+{
     EXPECT_NEAR(randomBipolar(), -0.429238202, 1e-9);
     EXPECT_NEAR(randomBipolar(), 2 * 0.253358189 - 1, 1e-9);  // the sequence continues
 }
 
-TEST(Random, SequenceFromASeedOfMinusOne) {
+TEST(Random, SequenceFromASeedOfMinusOne)
+{
     const double expected[] = {0.285380899, 0.253358189, 0.0934685310, 0.608496891, 0.903420260};
     int64_t seed = -1;
     for (double value : expected) EXPECT_NEAR(randomUniform(&seed), value, 1e-9);
@@ -24,7 +26,8 @@ TEST(Random, SequenceFromASeedOfMinusOne) {
     EXPECT_NEAR(randomUniform(&zero), expected[0], 1e-9);
 }
 
-TEST(Random, ConcurrentDrawsStayInRange) {
+TEST(Random, ConcurrentDrawsStayInRange)
+{
     std::vector<std::thread> threads;
     std::vector<std::vector<double>> drawn(4, std::vector<double>(2048));
     for (size_t t = 0; t < drawn.size(); ++t)

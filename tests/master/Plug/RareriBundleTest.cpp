@@ -32,11 +32,10 @@ protected:
     int host(const std::string& args, std::string* output = nullptr)
     {
         const std::string out = path("stdout.txt");
-        const std::string command = "HOME=" + q(dir) + " ORVIX_LIBRARY=" + q(library) + " " + q(hostPath) + " " +
-                                    args + " > " + q(out) + " 2> " + q(path("stderr.txt"));
+        const std::string command = "HOME=" + q(dir) + " ORVIX_LIBRARY=" + q(library) + " " + q(hostPath) + " " + args +
+                                    " > " + q(out) + " 2> " + q(path("stderr.txt"));
         const int status = std::system(command.c_str());
-        if (output)
-            *output = read(out);
+        if (output) *output = read(out);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -74,4 +73,4 @@ TEST_F(RareriBundle, TwoInstancesRunAndStateRoundTrips)
     EXPECT_FALSE(read(path("b.state")).empty());
 }
 
-} // namespace
+}  // namespace

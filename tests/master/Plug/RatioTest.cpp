@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReduceRatio,
                                          ReduceCase{1.5, 2, 0.75, 1},
                                          ReduceCase{std::ldexp(1.0, 70), 3, std::ldexp(1.0, 70) / 3, 1},
                                          // Signs are kept; 2^64 is not cast to an integer.
-                                         ReduceCase{-6, 4, -3, 2}, ReduceCase{std::ldexp(1.0, 64), 2, std::ldexp(1.0, 63), 1},
+                                         ReduceCase{-6, 4, -3, 2},
+                                         ReduceCase{std::ldexp(1.0, 64), 2, std::ldexp(1.0, 63), 1},
                                          ReduceCase{0, 0, 0, 0}));
 
 struct ClampCase {
@@ -115,4 +116,4 @@ TEST(NumberText, TrimTrailingZeros)
     trimTrailingZeros(nullptr);
 }
 
-} // namespace
+}  // namespace

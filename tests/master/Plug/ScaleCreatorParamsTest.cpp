@@ -54,7 +54,7 @@ TEST_F(CreatorParams, StoredValuesRoundTrip)
     EXPECT_EQ(back.creatorValues[static_cast<size_t>(g)][1].intValue, 6);
     const cJSON* stored = cJSON_GetObjectItem(cJSON_GetObjectItem(out.get(), "scaleCreatorParams"), group.c_str());
     ASSERT_TRUE(stored);
-    EXPECT_FALSE(cJSON_GetObjectItem(stored, "2")); // a default cell is not written
+    EXPECT_FALSE(cJSON_GetObjectItem(stored, "2"));  // a default cell is not written
 }
 
-} // namespace
+}  // namespace

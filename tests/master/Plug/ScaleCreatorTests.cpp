@@ -25,7 +25,10 @@ class CreatorTest : public testing::Test {
 protected:
     CreatorTest() { engine.active.reset(newScale()); }
 
-    Scale* newScale() { return new Scale([this] { return engine.measure; }, &engine, kScaleMacroParamOffset, &creators); }
+    Scale* newScale()
+    {
+        return new Scale([this] { return engine.measure; }, &engine, kScaleMacroParamOffset, &creators);
+    }
 
     Scale& scale() { return *engine.active; }
 
@@ -35,8 +38,7 @@ protected:
     }
     void setRatio(int creator, int index, double num, double den, LockedAccessPtr<Scale>* target = nullptr)
     {
-        creators.setParameterValue(target ? *target : engine.active, creator, index,
-                                   CreatorValue::fromRatio(num, den));
+        creators.setParameterValue(target ? *target : engine.active, creator, index, CreatorValue::fromRatio(num, den));
     }
     void setFloat(int creator, int index, float value)
     {
@@ -395,8 +397,8 @@ TEST_F(CreatorTest, Rank1StepsAndGenerator)
 
 TEST_F(CreatorTest, HarmonicSeriesDefaults)
 {
-    expectRatios(create(kHarmonicSeriesCreator), {{17, 16}, {9, 8}, {19, 16}, {5, 4}, {11, 8}, {3, 2}, {13, 8},
-                                                  {7, 4}, {15, 8}});
+    expectRatios(create(kHarmonicSeriesCreator),
+                 {{17, 16}, {9, 8}, {19, 16}, {5, 4}, {11, 8}, {3, 2}, {13, 8}, {7, 4}, {15, 8}});
 }
 
 TEST_F(CreatorTest, HarmonicSeriesSubharmonics)
@@ -461,8 +463,8 @@ TEST_F(CreatorTest, MosSizesOfAFifth)
 {
     create(kRank2MOSCreator);
     auto* mos = static_cast<Rank2MOSScaleCreator*>(creators.creator(kRank2MOSCreator));
-    EXPECT_EQ(mos->mosSizeList(), (std::vector<int32_t>{2, 3, 5, 7, 12, 17, 29, 41, 53, 94, 147, 200, 253, 306, 359,
-                                                         665, 971, 1636}));
+    EXPECT_EQ(mos->mosSizeList(),
+              (std::vector<int32_t>{2, 3, 5, 7, 12, 17, 29, 41, 53, 94, 147, 200, 253, 306, 359, 665, 971, 1636}));
     EXPECT_EQ(computeMOSSizes(std::pow(2.0, 7.0 / 12.0), 2.0), (std::vector<int32_t>{2, 3, 5, 7, 12, 17}));
     EXPECT_EQ(computeMOSSizes(1.0, 2.0), (std::vector<int32_t>{2}));
     EXPECT_EQ(computeMOSSizes(1.5, 1.0), (std::vector<int32_t>{2}));
@@ -795,4 +797,4 @@ TEST_F(BlockTest, PatternReach)
     EXPECT_EQ(patternReach({1000000000}, 2047, 100000), 100000u);
 }
 
-} // namespace
+}  // namespace

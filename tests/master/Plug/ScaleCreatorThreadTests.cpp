@@ -57,4 +57,4 @@ TEST(CreatorThreads, WorkerAndEditorShareTheCreators)
     EXPECT_GT(menu.entries, 0);
 }
 
-} // namespace
+}  // namespace

@@ -22,9 +22,9 @@ protected:
     void SetUp() override
     {
         Alerts::getInstance().takeAll();
-        folder = std::filesystem::temp_directory_path() /
-                 ("orvix-scalefiles-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("orvix-scalefiles-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
@@ -54,8 +54,7 @@ protected:
 std::string twelvePitchScl()
 {
     std::string text = "! pitches.scl\n!\nTwelve pitches\n 12\n!\n";
-    for (int i = 1; i <= 12; ++i)
-        text += " " + std::to_string(i + 12) + "/12\n";
+    for (int i = 1; i <= 12; ++i) text += " " + std::to_string(i + 12) + "/12\n";
     return text;
 }
 
@@ -77,10 +76,11 @@ void expectRatio(const Ratio& actual, const Ratio& expected, const std::string& 
     EXPECT_NEAR(actual.value() / expected.value(), 1.0, 1e-9) << what;
 }
 
-const std::string kTet12Scl = "! 12tet.scl\n!\n12 tone equal temperament\n 12\n!\n"
-                              " 100.0\n 200.\n 300.0\n 400.0\n 500.0\n 600.0\n 700.0\n 800.0\n 900.0\n 1000.0\n 1100.0\n 2/1\n";
+const std::string kTet12Scl =
+    "! 12tet.scl\n!\n12 tone equal temperament\n 12\n!\n"
+    " 100.0\n 200.\n 300.0\n 400.0\n 500.0\n 600.0\n 700.0\n 800.0\n 900.0\n 1000.0\n 1100.0\n 2/1\n";
 
-} // namespace
+}  // namespace
 
 TEST_F(ScaleFiles, SclWithLinearKbm)
 {
@@ -134,8 +134,7 @@ TEST_F(ScaleFiles, MappedFormalOctaveAddsAStep)
     ASSERT_TRUE(def.importFile(scl));
     EXPECT_EQ(def.octsize, 13);
     EXPECT_EQ(def.mapsize, 13);
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(def.steps[static_cast<size_t>(i)].ratio.value(), pitch(i + 1).value()) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(def.steps[static_cast<size_t>(i)].ratio.value(), pitch(i + 1).value()) << i;
     EXPECT_EQ(def.period.num, 2.0);
     EXPECT_EQ(def.period.den, 1.0);
 }
@@ -167,7 +166,7 @@ TEST_F(ScaleFiles, PathsThatAreNoTuningFiles)
     ScaleDefinition def;
     def.name = "unchanged";
     for (const std::string& p : {std::string("a.b"), std::string(""), std::string("tun"), path("scale.txt"),
-                                path("scale"), std::string("a.tun/b")})
+                                 path("scale"), std::string("a.tun/b")})
         EXPECT_FALSE(def.importFile(p)) << p;
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(def.name, "unchanged");
@@ -187,8 +186,7 @@ TEST_F(ScaleFiles, ErrorsAreAlertedAndChangeNothing)
         {"x.tun", "[Tuning]\nNote 1 = 100\n\nbad line\n", "Line 3: Syntax error"},
         {"x.tun", "[Exact Tuning]\nNote 0 = nan\n", "Line 1: Value type mismatch. Float expected!"},
         {"x.tun", "[Exact Tuning]\nBaseFreq = -1\n", "Line 1: Value out of range."},
-        {"x.tun",
-         "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 0 = \"#=0 *0\"\n[Scale End]\n",
+        {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 0 = \"#=0 *0\"\n[Scale End]\n",
          "Line 3: Value out of range."},
         {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (69, 0)\n[Scale End]\n",
          "Line 3: Value out of range."},
@@ -236,8 +234,7 @@ TEST_F(ScaleFiles, ErrorsAreAlertedAndChangeNothing)
 TEST_F(ScaleFiles, ExactTuningFilePlaysNoteKAtKeyK)
 {
     std::string text = "[Exact Tuning]\nBaseFreq = 200\n";
-    for (int i = 0; i < 128; ++i)
-        text += "Note " + std::to_string(i) + " = " + std::to_string(i * 97.5 + 3.0) + "\n";
+    for (int i = 0; i < 128; ++i) text += "Note " + std::to_string(i) + " = " + std::to_string(i * 97.5 + 3.0) + "\n";
     ScaleDefinition def;
     ASSERT_TRUE(def.importFile(write("v1.tun", text)));
     EXPECT_EQ(def.octsize, 127);
@@ -250,7 +247,8 @@ TEST_F(ScaleFiles, ExactTuningFilePlaysNoteKAtKeyK)
     ASSERT_TRUE(def.importFile(write("v0.tun", "[Tuning]\nNote 0 = 50\nNote 100 = 10000\n")));
     for (int k = 0; k < 128; ++k) {
         const double cents = k == 0 ? 50.0 : (k == 100 ? 10000.0 : 100.0 * k);
-        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / (8.175798915643707 * std::exp2(cents / 1200.0)), 1.0, 1e-9) << k;
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / (8.175798915643707 * std::exp2(cents / 1200.0)), 1.0, 1e-9)
+            << k;
     }
 }
 
@@ -271,7 +269,8 @@ TEST_F(ScaleFiles, TunRoundTrip)
     EXPECT_NEAR(back.reffreq, 440.0, 1e-9);
     expectRatio(back.period, def.period, "period");
     for (int i = 0; i < 11; ++i)
-        expectRatio(back.steps[static_cast<size_t>(i)].ratio, def.steps[static_cast<size_t>(i)].ratio, std::to_string(i));
+        expectRatio(back.steps[static_cast<size_t>(i)].ratio, def.steps[static_cast<size_t>(i)].ratio,
+                    std::to_string(i));
     for (int k = 0; k < 128; ++k)
         EXPECT_NEAR(back.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
 }
@@ -287,8 +286,7 @@ TEST_F(ScaleFiles, TunRoundTripJustSevenStepsOffTonic)
     def.refkey = 64;
     def.reffreq = 300.0;
     def.period = {3, 1};
-    for (int i = 0; i < 6; ++i)
-        def.steps[static_cast<size_t>(i)].ratio = ratios[i];
+    for (int i = 0; i < 6; ++i) def.steps[static_cast<size_t>(i)].ratio = ratios[i];
     def.computeFrequencies();
     std::ostringstream out;
     ASSERT_TRUE(def.writeTun(out));
@@ -327,8 +325,7 @@ TEST_F(ScaleFiles, SclWriters)
     const std::string file = path("tet.scl");
     ASSERT_TRUE(def.exportScl(file));
     std::string expected = "! tet.scl\n!\nTwo lines\n!\n 12\n!\n";
-    for (int k = 1; k <= 11; ++k)
-        expected += " " + std::to_string(k * 100) + ".00000\n";
+    for (int k = 1; k <= 11; ++k) expected += " " + std::to_string(k * 100) + ".00000\n";
     expected += " 2/1\n";
     EXPECT_EQ(slurp(file), expected);
 
@@ -443,7 +440,7 @@ std::array<double, 128> fileFrequencies(const std::string& path)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ScaleFiles, OnePeriodFileWithStepsAboveTheirReference)
 {
@@ -472,8 +469,7 @@ TEST_F(ScaleFiles, OnePeriodFileWithKeyboardMapping)
     // Five steps from note 0; the keyboard map starts two keys in.
     std::string body;
     const char* steps[] = {"*9 /8", "*5 /4", "*3 /2", "*5 /3"};
-    for (int j = 1; j <= 4; ++j)
-        body += "Note " + std::to_string(j) + " = \"#=0 " + steps[j - 1] + "\"\n";
+    for (int j = 1; j <= 4; ++j) body += "Note " + std::to_string(j) + " = \"#=0 " + steps[j - 1] + "\"\n";
     body += "Note 5 = \"#>-5 *2 ~999\"\n";
     const std::string mapping = "[Mapping]\nLoopSize = 5\nKeyboard 0 = 3\nKeyboard 1 = 4\nKeyboard 2 = 5\n"
                                 "Keyboard 3 = 6\nKeyboard 4 = 7\n";
@@ -482,8 +478,7 @@ TEST_F(ScaleFiles, OnePeriodFileWithKeyboardMapping)
     EXPECT_EQ(def.octsize, 5);
     EXPECT_EQ(def.mapsize, 5);
     EXPECT_EQ(def.tonickey, 2);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(def.mapping[static_cast<size_t>(i)], i);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(def.mapping[static_cast<size_t>(i)], i);
     EXPECT_EQ(def.steps[0].ratio.num, 9.0);
     EXPECT_EQ(def.steps[0].ratio.den, 8.0);
     EXPECT_EQ(def.steps[3].ratio.num, 5.0);
@@ -501,8 +496,9 @@ TEST_F(ScaleFiles, OnePeriodFileWithKeyboardMapping)
 TEST_F(ScaleFiles, OtherFormulaFilesBecomeATable)
 {
     // Two period formulas: the file's 128 frequencies as they are.
-    const std::string file = write("two.tun", functionalTun("Note 12 = \"#>-12 *2 ~999\"\nNote 30 = \"#>-12 *3 ~999\"\n",
-                                                            "[Mapping]\nLoopSize = 0\nKeyboard 0 = 1\nKeyboard 1 = 0\n"));
+    const std::string file =
+        write("two.tun", functionalTun("Note 12 = \"#>-12 *2 ~999\"\nNote 30 = \"#>-12 *3 ~999\"\n",
+                                       "[Mapping]\nLoopSize = 0\nKeyboard 0 = 1\nKeyboard 1 = 0\n"));
     ScaleDefinition def;
     ASSERT_TRUE(def.importFile(file));
     EXPECT_EQ(def.octsize, 127);
@@ -552,8 +548,7 @@ TEST_F(ScaleFiles, TunRoundTripKeepsTheTonicForEveryMapSize)
         def.octsize = size;
         def.mapsize = size;
         def.tonickey = tonic;
-        for (int i = 0; i < size - 1; ++i)
-            def.steps[static_cast<size_t>(i)].ratio = {std::exp2((i + 1.0) / size), 1};
+        for (int i = 0; i < size - 1; ++i) def.steps[static_cast<size_t>(i)].ratio = {std::exp2((i + 1.0) / size), 1};
         def.computeFrequencies();
         std::ostringstream out;
         ASSERT_TRUE(def.writeTun(out));

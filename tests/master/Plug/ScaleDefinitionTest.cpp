@@ -9,10 +9,7 @@ namespace {
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
-JsonPtr parse(const char* text)
-{
-    return JsonPtr(cJSON_Parse(text), &cJSON_Delete);
-}
+JsonPtr parse(const char* text) { return JsonPtr(cJSON_Parse(text), &cJSON_Delete); }
 
 TEST(ScaleDefinition, ResetIsTwelveToneEqualTemperament)
 {
@@ -133,4 +130,4 @@ TEST(ScaleDefinition, RepairedValues)
     EXPECT_EQ(d.mapping[1], -1);
 }
 
-} // namespace
+}  // namespace

@@ -31,12 +31,11 @@ void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const bool scala = data[0] & 1;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string base = folder() + "/input";
@@ -53,13 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool ok = def.importFile(path);
     Alerts::getInstance().takeAll();
     if (!ok) {
-        if (def.name != "untouched")
-            std::abort();
+        if (def.name != "untouched") std::abort();
         return 0;
     }
     for (double f : def.freqs)
-        if (!(std::isfinite(f) && f > 0.0))
-            std::abort();
+        if (!(std::isfinite(f) && f > 0.0)) std::abort();
     std::ostringstream out;
     def.writeTun(out);
     def.writeScl(out);

@@ -17,7 +17,7 @@ void require(bool condition)
     if (!condition) std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(d.octsize >= 1 && d.octsize <= kMaxStepsPerPeriod);
     require(d.mapsize >= 1 && d.mapsize <= kNumKeys);
     require(d.tonickey >= 0 && d.tonickey < kNumKeys && d.refkey >= 0 && d.refkey < kNumKeys);
-    for (int i = 0; i < d.mapsize; ++i) require(d.mapping[static_cast<size_t>(i)] >= -1 && d.mapping[static_cast<size_t>(i)] < d.octsize);
+    for (int i = 0; i < d.mapsize; ++i)
+        require(d.mapping[static_cast<size_t>(i)] >= -1 && d.mapping[static_cast<size_t>(i)] < d.octsize);
     require(scale.displayOrder.size() == static_cast<size_t>(kDisplayOrderSize));
     require(scale.tableRowCount() <= kDisplayOrderSize);
     for (double f : d.freqs) require(!std::isnan(f));

@@ -18,7 +18,8 @@ namespace {
 double cents(double ratio) { return 1200.0 * std::log2(ratio); }
 Ratio centsRatio(double c) { return Ratio{std::pow(2.0, c / 1200.0), 1.0}; }
 
-ScaleStatsRequest request(std::vector<Ratio> steps, Ratio period = {2.0, 1.0}) {
+ScaleStatsRequest request(std::vector<Ratio> steps, Ratio period = {2.0, 1.0})
+{
     ScaleStatsRequest r;
     r.periodNum = period.num;
     r.periodDen = period.den;
@@ -26,11 +27,13 @@ ScaleStatsRequest request(std::vector<Ratio> steps, Ratio period = {2.0, 1.0}) {
     return r;
 }
 
-ScaleStatsRequest justMajor(Ratio period = {2.0, 1.0}) {
+ScaleStatsRequest justMajor(Ratio period = {2.0, 1.0})
+{
     return request({{9, 8}, {5, 4}, {4, 3}, {3, 2}, {5, 3}, {15, 8}}, period);
 }
 
-ScaleStatsRequest centsSteps(std::vector<double> values) {
+ScaleStatsRequest centsSteps(std::vector<double> values)
+{
     std::vector<Ratio> steps;
     for (double c : values) steps.push_back(centsRatio(c));
     return request(steps);
@@ -45,13 +48,15 @@ struct Generator {
     int maxPrime;
 };
 
-std::vector<Generator> generatorsOf(ScaleStats& s) {
+std::vector<Generator> generatorsOf(ScaleStats& s)
+{
     std::vector<Generator> out;
     for (const GeneratorInfo& g : s.generators) out.push_back({g.ratio.value(), g.maxSpan, g.maxPrime});
     return out;
 }
 
-TEST(ScaleStatsAnalysis, JustMajorScale) {
+TEST(ScaleStatsAnalysis, JustMajorScale)
+{
     ScaleStats stats(stoppedClock);
     AtomicFlag abort;
     ASSERT_TRUE(stats.analyse(justMajor(), abort));
@@ -73,7 +78,8 @@ TEST(ScaleStatsAnalysis, JustMajorScale) {
     EXPECT_EQ(stats.generatorMaxSpan(2), -1);
 }
 
-TEST(ScaleStatsAnalysis, PeriodBelowOneGivesInvertedGenerators) {
+TEST(ScaleStatsAnalysis, PeriodBelowOneGivesInvertedGenerators)
+{
     ScaleStats stats(stoppedClock);
     AtomicFlag abort;
     ASSERT_TRUE(stats.analyse(justMajor({1, 2}), abort));
@@ -84,7 +90,8 @@ TEST(ScaleStatsAnalysis, PeriodBelowOneGivesInvertedGenerators) {
     EXPECT_EQ(stats.generatorRatio(1).den, 5);
 }
 
-TEST(ScaleStatsAnalysis, UnusableStepsAndPeriodsTerminate) {
+TEST(ScaleStatsAnalysis, UnusableStepsAndPeriodsTerminate)
+{
     ScaleStats stats(stoppedClock);
     AtomicFlag abort;
     // Zero, negative and infinite steps count as 1/1.
@@ -100,7 +107,8 @@ TEST(ScaleStatsAnalysis, UnusableStepsAndPeriodsTerminate) {
     }
 }
 
-TEST(ScaleStatsAnalysis, SmallScales) {
+TEST(ScaleStatsAnalysis, SmallScales)
+{
     ScaleStats stats(stoppedClock);
     AtomicFlag abort;
     ASSERT_TRUE(stats.analyse(request({}), abort));  // one note per period
@@ -115,7 +123,8 @@ TEST(ScaleStatsAnalysis, SmallScales) {
     EXPECT_EQ(stats.generatorCount(), 0);
 }
 
-TEST(ScaleStatsAnalysis, RequestGeneratorsAreTakenOver) {
+TEST(ScaleStatsAnalysis, RequestGeneratorsAreTakenOver)
+{
     ScaleStats stats(stoppedClock);
     AtomicFlag abort;
     ScaleStatsRequest r = justMajor();
@@ -129,7 +138,8 @@ TEST(ScaleStatsAnalysis, RequestGeneratorsAreTakenOver) {
     EXPECT_EQ(stats.maxPrime(), 7);
 }
 
-TEST(ScaleStatsAnalysis, LargePrimeFallsBackToSizes) {
+TEST(ScaleStatsAnalysis, LargePrimeFallsBackToSizes)
+{
     ScaleStats stats(stoppedClock);
     AtomicFlag abort;
     ASSERT_TRUE(stats.analyse(request({{10007, 10000}}), abort));
@@ -138,7 +148,8 @@ TEST(ScaleStatsAnalysis, LargePrimeFallsBackToSizes) {
     EXPECT_EQ(stats.maxPrime(), -1);
 }
 
-TEST(ScaleStatsPrimes, Factorisation) {
+TEST(ScaleStatsPrimes, Factorisation)
+{
     EXPECT_TRUE(factorizeInteger(1).empty());
     const auto square = factorizeInteger(9973ULL * 9973ULL);
     ASSERT_EQ(square.size(), 1u);
@@ -162,7 +173,8 @@ TEST(ScaleStatsPrimes, Factorisation) {
     EXPECT_EQ(list.size(), 3u);
 }
 
-TEST(ScaleStatsSizeSearch, EqualTemperament) {
+TEST(ScaleStatsSizeSearch, EqualTemperament)
+{
     std::vector<double> steps;
     for (int k = 1; k < 12; ++k) steps.push_back(100.0 * k);
     ScaleStats stats(stoppedClock);
@@ -183,10 +195,11 @@ struct SizeCase {
     std::vector<Generator> expected;  // ratio given in cents
 };
 
-TEST(ScaleStatsSizeSearch, GeneratorsFromSizes) {
+TEST(ScaleStatsSizeSearch, GeneratorsFromSizes)
+{
     const SizeCase cases[] = {
-        {{150, 400}, {{150, 1, -1}, {250, 1, -1}}},            // each step its own generator
-        {{150, 350, 500}, {{150, 2, -1}, {200, 1, -1}}},       // main search
+        {{150, 400}, {{150, 1, -1}, {250, 1, -1}}},       // each step its own generator
+        {{150, 350, 500}, {{150, 2, -1}, {200, 1, -1}}},  // main search
     };
     for (const SizeCase& c : cases) {
         ScaleStats stats(stoppedClock);
@@ -203,7 +216,8 @@ TEST(ScaleStatsSizeSearch, GeneratorsFromSizes) {
     }
 }
 
-TEST(ScaleStatsSizeSearch, ClockThatAlwaysOverrunsStillEnds) {
+TEST(ScaleStatsSizeSearch, ClockThatAlwaysOverrunsStillEnds)
+{
     int64_t now = 0;
     ScaleStats stats([&now] { return now += 2 * ScaleStats::kPassBudgetMicros; });
     AtomicFlag abort;
@@ -212,7 +226,8 @@ TEST(ScaleStatsSizeSearch, ClockThatAlwaysOverrunsStillEnds) {
     EXPECT_EQ(stats.generatorCount(), 0);
 }
 
-TEST(ScaleStatsSizeSearch, AbortDuringSearchKeepsPreviousPrimeResults) {
+TEST(ScaleStatsSizeSearch, AbortDuringSearchKeepsPreviousPrimeResults)
+{
     AtomicFlag abort;
     bool armed = false;
     ScaleStats stats([&] {
@@ -227,7 +242,8 @@ TEST(ScaleStatsSizeSearch, AbortDuringSearchKeepsPreviousPrimeResults) {
     EXPECT_EQ(stats.generatorCount(), 2);
 }
 
-TEST(ScaleStatsSearchParts, CompositeSizes) {
+TEST(ScaleStatsSearchParts, CompositeSizes)
+{
     std::vector<double> sizes{100, 150};
     std::vector<int> depth(2, 0);
     int total = 0;
@@ -242,13 +258,15 @@ TEST(ScaleStatsSearchParts, CompositeSizes) {
 
 class Recorder {
 public:
-    void operator()(bool busy) {
+    void operator()(bool busy)
+    {
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back(busy);
         changed.notify_all();
     }
     // Waits until n calls were made (or the timeout passed).
-    std::vector<bool> waitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    std::vector<bool> waitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, timeout, [&] { return calls.size() >= n; });
         return calls;
@@ -260,7 +278,8 @@ private:
     std::vector<bool> calls;
 };
 
-TEST(ScaleStatsWorker, InitialResults) {
+TEST(ScaleStatsWorker, InitialResults)
+{
     ScaleStats stats(stoppedClock);
     EXPECT_EQ(stats.maxPrime(), -1);
     EXPECT_EQ(stats.maxVariety(), 0);
@@ -269,7 +288,8 @@ TEST(ScaleStatsWorker, InitialResults) {
     EXPECT_EQ(stats.generatorCount(), 0);
 }
 
-TEST(ScaleStatsWorker, BusyValuesWhileResultsAreHeld) {
+TEST(ScaleStatsWorker, BusyValuesWhileResultsAreHeld)
+{
     ScaleStats stats(stoppedClock);
     std::lock_guard<std::mutex> hold(stats.resultMutex);
     std::thread reader([&] {
@@ -286,7 +306,8 @@ TEST(ScaleStatsWorker, BusyValuesWhileResultsAreHeld) {
     reader.join();
 }
 
-TEST(ScaleStatsWorker, OnlyTheNewestSubmissionIsAnalysed) {
+TEST(ScaleStatsWorker, OnlyTheNewestSubmissionIsAnalysed)
+{
     Recorder recorder;
     ScaleStats stats(stoppedClock);
     stats.submit(std::make_unique<ScaleStatsRequest>(justMajor()));
@@ -299,7 +320,8 @@ TEST(ScaleStatsWorker, OnlyTheNewestSubmissionIsAnalysed) {
     EXPECT_EQ(stats.generatorCount(), 1);
 }
 
-TEST(ScaleStatsWorker, SubmissionDuringTheSearchAbandonsIt) {
+TEST(ScaleStatsWorker, SubmissionDuringTheSearchAbandonsIt)
+{
     Recorder recorder;
     std::atomic<bool> armed{false};
     ScaleStats* analyser = nullptr;
@@ -318,7 +340,8 @@ TEST(ScaleStatsWorker, SubmissionDuringTheSearchAbandonsIt) {
     EXPECT_EQ(stats.generatorCount(), 2);
 }
 
-TEST(ScaleStatsWorker, StopWhileWaitingAndWithoutStart) {
+TEST(ScaleStatsWorker, StopWhileWaitingAndWithoutStart)
+{
     {
         ScaleStats stats(stoppedClock);
         stats.start([](bool) {});

@@ -18,10 +18,7 @@ namespace {
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
-JsonPtr parse(const std::string& text)
-{
-    return JsonPtr(cJSON_Parse(text.c_str()), &cJSON_Delete);
-}
+JsonPtr parse(const std::string& text) { return JsonPtr(cJSON_Parse(text.c_str()), &cJSON_Delete); }
 
 class ScaleTest : public testing::Test {
 protected:
@@ -69,7 +66,8 @@ TEST_F(ScaleTest, AutoMappingTagsReadAndWrite)
     struct Case {
         int stored, tag, written;
     };
-    for (const Case c : {Case{5, -1, -614}, Case{9, -1, -614}, Case{0, -1, -614}, Case{13, -1, -614}, Case{7, 620, 7}}) {
+    for (const Case c :
+         {Case{5, -1, -614}, Case{9, -1, -614}, Case{0, -1, -614}, Case{13, -1, -614}, Case{7, 620, 7}}) {
         auto node = parse("{\"autoMappingTag\": " + std::to_string(c.stored) + "}");
         scale.fromJSON(node.get());
         EXPECT_EQ(scale.autoMappingTag, c.tag) << c.stored;
@@ -84,7 +82,7 @@ TEST_F(ScaleTest, ReadingKeysAndOmissions)
                           "displayHarmonics": "101", "generators": [{"num": 3, "den": 2, "stepSpans": [1, 2]}]})");
     scale.fromJSON(node.get());
     EXPECT_FALSE(scale.tonicLinked);
-    EXPECT_EQ(scale.sort, 1); // custom order without "displayOrder"
+    EXPECT_EQ(scale.sort, 1);  // custom order without "displayOrder"
     EXPECT_EQ(scale.definition.octsize, 5);
     EXPECT_TRUE(scale.displayHarmonics.test(0));
     EXPECT_FALSE(scale.displayHarmonics.test(1));
@@ -115,7 +113,8 @@ TEST_F(ScaleTest, BareDefinitionAndCustomOrder)
     scale.fromJSON(node.get());
     EXPECT_EQ(scale.definition.octsize, 4);
     EXPECT_EQ(scale.sort, 0);
-    EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 5), (std::vector<int>{0, 3, 1, 2, 4}));
+    EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 5),
+              (std::vector<int>{0, 3, 1, 2, 4}));
 
     auto bad = parse(R"({"octsize": 4, "sort": 0, "displayOrder": [0, 3, 9999]})");
     scale.fromJSON(bad.get());
@@ -124,12 +123,13 @@ TEST_F(ScaleTest, BareDefinitionAndCustomOrder)
 
 TEST_F(ScaleTest, HardenedReadingKeepsFrequenciesFinite)
 {
-    for (const char* json : {R"({"mapsize": 0})", R"({"mapsize": 500})", R"({"mapping": [-7, 5000]})",
-                             R"({"octscale": 0})", R"({"scaleDef": {"octsize": 0, "mapping": []}, "scaleCache": {"mapsize": -4}})",
-                             R"({"octscale": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 0, "refkey": 127})",
-                             R"({"octscale": 1, "octscalediv": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 127, "refkey": 0})",
-                             R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})",
-                             R"({"steps": [{"num": 1e-300, "den": 1e300}], "octscale": 1e300, "octscalediv": 1e-300})"}) {
+    for (const char* json :
+         {R"({"mapsize": 0})", R"({"mapsize": 500})", R"({"mapping": [-7, 5000]})", R"({"octscale": 0})",
+          R"({"scaleDef": {"octsize": 0, "mapping": []}, "scaleCache": {"mapsize": -4}})",
+          R"({"octscale": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 0, "refkey": 127})",
+          R"({"octscale": 1, "octscalediv": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 127, "refkey": 0})",
+          R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})",
+          R"({"steps": [{"num": 1e-300, "den": 1e300}], "octscale": 1e300, "octscalediv": 1e-300})"}) {
         auto node = parse(json);
         Scale s = makeScale(engine);
         s.fromJSON(node.get());
@@ -148,7 +148,8 @@ TEST_F(ScaleTest, ModeAndPitchSortFromFarStepsStayNumbers)
     scale.setModeFromStep(2);
     sorted.sortStepsByPitch();
     for (const Scale* s : {&scale, &sorted}) {
-        for (int k = 0; k < 2; ++k) EXPECT_FALSE(std::isnan(s->definition.steps[static_cast<size_t>(k)].ratio.value())) << k;
+        for (int k = 0; k < 2; ++k)
+            EXPECT_FALSE(std::isnan(s->definition.steps[static_cast<size_t>(k)].ratio.value())) << k;
         EXPECT_FALSE(std::isnan(s->definition.period.value()));
         for (double f : s->definition.freqs) EXPECT_FALSE(std::isnan(f));
     }
@@ -313,8 +314,9 @@ TEST_F(ScaleTest, ReduceToPeriod)
     struct Case {
         Ratio in, want;
     };
-    for (const Case c : {Case{{9, 2}, {9, 8}}, Case{{2, 1}, {2, 1}}, Case{{4, 1}, {2, 1}}, Case{{1, 3}, {4, 3}},
-                         Case{{1.2, 1}, {1.2, 1}}, Case{{0, 1}, {0, 1}}, Case{{-3, 1}, {-3, 1}}, Case{{INFINITY, 1}, {INFINITY, 1}}}) {
+    for (const Case c :
+         {Case{{9, 2}, {9, 8}}, Case{{2, 1}, {2, 1}}, Case{{4, 1}, {2, 1}}, Case{{1, 3}, {4, 3}},
+          Case{{1.2, 1}, {1.2, 1}}, Case{{0, 1}, {0, 1}}, Case{{-3, 1}, {-3, 1}}, Case{{INFINITY, 1}, {INFINITY, 1}}}) {
         Ratio r = c.in;
         scale.reduceToPeriod(r);
         EXPECT_EQ(r.num, c.want.num) << c.in.num << "/" << c.in.den;
@@ -372,7 +374,7 @@ TEST_F(ScaleTest, StepIndexesBeyondTheSlots)
     EXPECT_EQ(den, 2);
     EXPECT_EQ(scale.stepSliderValue(3000), 0.5);
     EXPECT_TRUE(scale.isStepIntegerRatio(2047));
-    scale.setStepRatio(2047, 1, 3, 2); // not a step of a 12-step scale
+    scale.setStepRatio(2047, 1, 3, 2);  // not a step of a 12-step scale
     scale.setStepRatio(11, 0, 5, 2);
     EXPECT_EQ(scale.definition.period.num, 5);
     EXPECT_DOUBLE_EQ(scale.stepFrequency(12), scale.definition.tonicFreq * 2.5);
@@ -399,7 +401,7 @@ TEST_F(ScaleTest, DeleteStepUnmapsItsKeys)
 {
     scale.deleteStep(0);
     EXPECT_EQ(mappingPrefix(4), (std::vector<int>{0, -1, 1, 2}));
-    scale.deleteStep(11); // the period
+    scale.deleteStep(11);  // the period
     EXPECT_EQ(scale.definition.steps[10].ratio.num, 1);
 }
 
@@ -576,7 +578,8 @@ TEST_F(ScaleTest, PitchOrder)
 
     setSteps({{9, 8}, {3, 2}, {5, 4}});
     scale.setSort(3, false);
-    EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 5), (std::vector<int>{0, 1, 3, 2, 4}));
+    EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 5),
+              (std::vector<int>{0, 1, 3, 2, 4}));
     scale.definition.steps[1].ratio = {5, 4};
     EXPECT_FALSE(scale.checkPitchSort());
     EXPECT_EQ(scale.sort, 0);
@@ -626,14 +629,14 @@ TEST_F(ScaleTest, CustomOrderFollowsInsertAndDelete)
     std::iota(scale.displayOrder.begin(), scale.displayOrder.end(), 0);
     scale.displayOrder[1] = 3;
     scale.displayOrder[2] = 1;
-    scale.displayOrder[3] = 2; // 0, 3, 1, 2, 4
+    scale.displayOrder[3] = 2;  // 0, 3, 1, 2, 4
 
-    scale.insertStep(1, 6, 5); // new step 2, listed before the step it displaced
+    scale.insertStep(1, 6, 5);  // new step 2, listed before the step it displaced
     scale.setNumSteps(5);
     EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 6),
               (std::vector<int>{0, 4, 1, 2, 3, 5}));
 
-    scale.deleteStep(0); // step 1 leaves; every row stays listed once
+    scale.deleteStep(0);  // step 1 leaves; every row stays listed once
     scale.setNumSteps(4);
     EXPECT_EQ(std::vector<int>(scale.displayOrder.begin(), scale.displayOrder.begin() + 5),
               (std::vector<int>{0, 3, 1, 2, 4}));
@@ -653,4 +656,4 @@ TEST(NearestSortedIndex, PicksTheNearerNeighbour)
         EXPECT_EQ(nearestSortedIndex(values, 3, c.x), c.want) << c.x;
 }
 
-} // namespace
+}  // namespace

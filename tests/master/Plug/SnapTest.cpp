@@ -36,7 +36,9 @@ TEST(Primes, FactorsAndCompoundLimit)
     EXPECT_EQ(f[1].exponent, 2);
 
     const Factorisation octave = factoriseInteger(2);
-    auto within = [&](uint64_t n, uint64_t d) { return withinCompoundLimit(1, factoriseInteger(n), factoriseInteger(d), octave); };
+    auto within = [&](uint64_t n, uint64_t d) {
+        return withinCompoundLimit(1, factoriseInteger(n), factoriseInteger(d), octave);
+    };
     EXPECT_TRUE(within(3, 2));
     EXPECT_TRUE(within(4, 3));
     EXPECT_FALSE(within(9, 8));
@@ -45,7 +47,7 @@ TEST(Primes, FactorsAndCompoundLimit)
 TEST(Primes, ExponentBounds)
 {
     PrimeSettings settings(kPrimeSettingCount);
-    settings[1].minExponent = 1; // prime 3
+    settings[1].minExponent = 1;  // prime 3
     EXPECT_TRUE(primeExponentsWithinLimits(2, 4, factoriseInteger(5), factoriseInteger(4), &settings));
     settings[1] = {0, 1, true};
     EXPECT_FALSE(primeExponentsWithinLimits(2, 4, factoriseInteger(9), factoriseInteger(8), &settings));
@@ -126,12 +128,14 @@ TEST(Snap, UnusablePrimeLimitLeavesTheOutputs)
     Alerts::getInstance().takeAll();
     for (int limit : {1, 1231, -3}) {
         double num = 7, den = 9;
-        EXPECT_EQ(snapToRatio(limit, 0, kCents, num, den, nullptr, 1.3, 50, 0, -1, 1, true, 5000), SnapResult::Unusable);
+        EXPECT_EQ(snapToRatio(limit, 0, kCents, num, den, nullptr, 1.3, 50, 0, -1, 1, true, 5000),
+                  SnapResult::Unusable);
         EXPECT_EQ(num, 7);
         EXPECT_EQ(den, 9);
     }
     double num = 7, den = 9;
-    EXPECT_EQ(snapToRatio(4, 0, kCents, num, den, nullptr, std::nan(""), 50, 0, -1, 1, true, 5000), SnapResult::Unusable);
+    EXPECT_EQ(snapToRatio(4, 0, kCents, num, den, nullptr, std::nan(""), 50, 0, -1, 1, true, 5000),
+              SnapResult::Unusable);
     EXPECT_EQ(num, 7);
     EXPECT_EQ(Alerts::getInstance().pendingCount(), 0u);
 }
@@ -146,13 +150,14 @@ TEST(Snap, TenneyFailureGivesTargetAndAlert)
     const auto alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Orvix Rareri");
-    EXPECT_EQ(alerts[0].message, "Couldn't snap to ratio 1.25 using snap contraints.\nTry adjusting these parameters in Setup.\n");
+    EXPECT_EQ(alerts[0].message,
+              "Couldn't snap to ratio 1.25 using snap contraints.\nTry adjusting these parameters in Setup.\n");
 }
 
 TEST(Snap, DisabledTwoUsesOddRatiosOnly)
 {
     PrimeSettings settings(kPrimeSettingCount);
-    settings[0].enabled = false; // prime 2
+    settings[0].enabled = false;  // prime 2
     double num = 0, den = 0;
     EXPECT_EQ(snapToRatio(4, 0, kCents, num, den, &settings, 1.25, 50, 0, -1, 1, false, 5000), SnapResult::Snapped);
     EXPECT_NE(std::fmod(num, 2.0), 0.0);
@@ -206,4 +211,4 @@ TEST(BestApproximations, FilteredByLimitsAndError)
     EXPECT_TRUE(findBestApproximations(5000, 0, kCents, nullptr, 1.2, 400, 0, -1, 1).empty());
 }
 
-} // namespace
+}  // namespace

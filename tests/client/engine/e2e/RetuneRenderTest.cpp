@@ -19,8 +19,8 @@
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr int kProgram = 16;            // drawbar organ: a steady pitch
-constexpr double kNoteSeconds = 0.5;    // one note every half second (120 BPM, a beat each)
+constexpr int kProgram = 16;          // drawbar organ: a steady pitch
+constexpr double kNoteSeconds = 0.5;  // one note every half second (120 BPM, a beat each)
 const int kKeys[] = {48, 50, 53, 55, 57, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 70, 71, 72, 74, 76, 77, 79};
 constexpr int kNotes = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 // Then chords, a beat each: their notes sound together on different channels.
@@ -41,10 +41,8 @@ MidiFile fileOf(const std::vector<std::vector<int>>& beats)
     MidiFileTrack track;
     for (size_t i = 0; i < beats.size(); ++i) {
         const auto start = static_cast<uint32_t>(i * 480 + 240);
-        for (int key : beats[i])
-            track.events.push_back({start, {0x90, static_cast<uint8_t>(key), 100}});
-        for (int key : beats[i])
-            track.events.push_back({start + 400, {0x80, static_cast<uint8_t>(key), 0}});
+        for (int key : beats[i]) track.events.push_back({start, {0x90, static_cast<uint8_t>(key), 100}});
+        for (int key : beats[i]) track.events.push_back({start + 400, {0x80, static_cast<uint8_t>(key), 0}});
     }
     track.events.push_back({static_cast<uint32_t>(beats.size() * 480 + 480), {0xFF, 0x2F, 0x00}});
     file.tracks.push_back(track);
@@ -54,10 +52,8 @@ MidiFile fileOf(const std::vector<std::vector<int>>& beats)
 MidiFile inputFile()
 {
     std::vector<std::vector<int>> beats;
-    for (int key : kKeys)
-        beats.push_back({key});
-    for (const auto& chord : kChords)
-        beats.emplace_back(std::begin(chord), std::end(chord));
+    for (int key : kKeys) beats.push_back({key});
+    for (const auto& chord : kChords) beats.emplace_back(std::begin(chord), std::end(chord));
     return fileOf(beats);
 }
 
@@ -98,12 +94,12 @@ std::vector<float> render(const std::vector<Timed>& messages, double seconds)
             const int status = m.bytes[0], channel = status & 0x0F;
             const int a = m.bytes.size() > 1 ? m.bytes[1] : 0, b = m.bytes.size() > 2 ? m.bytes[2] : 0;
             switch (status & 0xF0) {
-            case 0x90: b ? fluid_synth_noteon(synth, channel, a, b) : fluid_synth_noteoff(synth, channel, a); break;
-            case 0x80: fluid_synth_noteoff(synth, channel, a); break;
-            case 0xB0: fluid_synth_cc(synth, channel, a, b); break;
-            case 0xC0: fluid_synth_program_change(synth, channel, a); break;
-            case 0xE0: fluid_synth_pitch_bend(synth, channel, a | (b << 7)); break;
-            default: break;
+                case 0x90: b ? fluid_synth_noteon(synth, channel, a, b) : fluid_synth_noteoff(synth, channel, a); break;
+                case 0x80: fluid_synth_noteoff(synth, channel, a); break;
+                case 0xB0: fluid_synth_cc(synth, channel, a, b); break;
+                case 0xC0: fluid_synth_program_change(synth, channel, a); break;
+                case 0xE0: fluid_synth_pitch_bend(synth, channel, a | (b << 7)); break;
+                default: break;
             }
         }
         renderTo(total);
@@ -151,8 +147,7 @@ std::vector<Timed> timedMessages(const MidiFile& file)
     std::vector<Timed> out;
     for (const MidiFileTrack& track : file.tracks)
         for (const MidiFileEvent& e : track.events)
-            if (!e.isMeta() && !e.isSysex() && !e.bytes.empty())
-                out.push_back({file.secondsAt(e.tick), e.bytes});
+            if (!e.isMeta() && !e.isSysex() && !e.bytes.empty()) out.push_back({file.secondsAt(e.tick), e.bytes});
     std::stable_sort(out.begin(), out.end(), [](const Timed& a, const Timed& b) { return a.seconds < b.seconds; });
     return out;
 }
@@ -168,11 +163,11 @@ TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
     std::remove(out.c_str());
 
     // Poly over channels 1-8 (10 is the drum channel), instrument bend range 2/2.
-    const std::string command = std::string("ORVIX_LIBRARY=") + quote(ORVIX_LIBRARY_PATH) + " " + quote(ORVIX_HOST)
-                                + " run --rate 44100 --block 64 --seconds " + std::to_string(kSeconds) + " --midi "
-                                + quote(in) + " --midi-out " + quote(out) + " --plugin " + quote(ORVIX_PUBLISHER_BUNDLE)
-                                + " --plugin " + quote(ORVIX_CLIENT_BUNDLE) + " --set 2=" + step(1, 2) + " --set 12="
-                                + step(2, 96) + " --set 13=" + step(2, 96) + " --set 15=" + step(7, 15);
+    const std::string command = std::string("ORVIX_LIBRARY=") + quote(ORVIX_LIBRARY_PATH) + " " + quote(ORVIX_HOST) +
+                                " run --rate 44100 --block 64 --seconds " + std::to_string(kSeconds) + " --midi " +
+                                quote(in) + " --midi-out " + quote(out) + " --plugin " + quote(ORVIX_PUBLISHER_BUNDLE) +
+                                " --plugin " + quote(ORVIX_CLIENT_BUNDLE) + " --set 2=" + step(1, 2) +
+                                " --set 12=" + step(2, 96) + " --set 13=" + step(2, 96) + " --set 15=" + step(7, 15);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     MidiFile output;
@@ -185,8 +180,7 @@ TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
     std::vector<Note> notes;
     int bends = 0;
     for (const Timed& m : messages) {
-        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
-            notes.push_back({m.seconds, m.bytes[0] & 0x0F, m.bytes[1]});
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) notes.push_back({m.seconds, m.bytes[0] & 0x0F, m.bytes[1]});
         bends += (m.bytes[0] & 0xF0) == 0xE0;
     }
     ASSERT_EQ(notes.size(), static_cast<size_t>(kNotes + 4 * kChordCount));
@@ -203,16 +197,14 @@ TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
     for (int c : channels) {
         std::vector<Timed> own;
         for (const Timed& m : messages)
-            if ((m.bytes[0] & 0x0F) == c)
-                own.push_back(m);
+            if ((m.bytes[0] & 0x0F) == c) own.push_back(m);
         audio[static_cast<size_t>(c)] = render(own, kSeconds);
         ASSERT_FALSE(audio[static_cast<size_t>(c)].empty()) << "sound font " << ORVIX_SOUNDFONT;
     }
     // The sound font's own samples are a few cents off here and there: each
     // key played alone without bends tells how the instrument itself is tuned.
     std::vector<std::vector<int>> unbent;
-    for (const Note& n : notes)
-        unbent.push_back({n.key});
+    for (const Note& n : notes) unbent.push_back({n.key});
     const std::vector<float> reference = render(timedMessages(fileOf(unbent)), (unbent.size() + 1) * kNoteSeconds);
 
     const auto length = static_cast<size_t>(0.12 * kRate);
@@ -220,7 +212,8 @@ TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
         const Note& n = notes[i];
         const double twelveTet = 440.0 * std::pow(2.0, (n.key - 69) / 12.0);
         const auto referenceFrom = static_cast<size_t>(((i + 0.5) * kNoteSeconds + 0.12) * kRate);
-        const double instrumentCents = 1200.0 * std::log2(measure(reference, referenceFrom, length, twelveTet) / twelveTet);
+        const double instrumentCents =
+            1200.0 * std::log2(measure(reference, referenceFrom, length, twelveTet) / twelveTet);
         ASSERT_LT(std::fabs(instrumentCents), 20.0) << "the instrument's own key " << n.key;
         const double expected = publishedFrequency(n.key);
         const auto from = static_cast<size_t>((n.seconds + 0.12) * kRate);

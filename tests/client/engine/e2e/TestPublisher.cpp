@@ -27,28 +27,22 @@ public:
         setNumInputs(0);
         isSynth(true);
         library = openOrvixLibrary();
-        if (!library)
-            return;
+        if (!library) return;
         auto registerMaster = reinterpret_cast<void (*)(void*)>(dlsym(library, "Orvix_RegisterMaster"));
         auto setNoteTunings = reinterpret_cast<void (*)(const double*)>(dlsym(library, "Orvix_SetNoteTunings"));
         auto setScaleName = reinterpret_cast<void (*)(const char*)>(dlsym(library, "Orvix_SetScaleName"));
-        if (!registerMaster || !setNoteTunings)
-            return;
+        if (!registerMaster || !setNoteTunings) return;
         double frequencies[128];
-        for (int key = 0; key < 128; ++key)
-            frequencies[key] = publishedFrequency(key);
+        for (int key = 0; key < 128; ++key) frequencies[key] = publishedFrequency(key);
         registerMaster(this);
-        if (setScaleName)
-            setScaleName("Test tuning");
+        if (setScaleName) setScaleName("Test tuning");
         setNoteTunings(frequencies);
     }
 
     ~TestPublisher() override
     {
-        if (!library)
-            return;
-        if (auto deregister = reinterpret_cast<void (*)()>(dlsym(library, "Orvix_DeregisterMaster")))
-            deregister();
+        if (!library) return;
+        if (auto deregister = reinterpret_cast<void (*)()>(dlsym(library, "Orvix_DeregisterMaster"))) deregister();
         dlclose(library);
     }
 
@@ -60,27 +54,23 @@ public:
     int32_t canDo(char* text) override
     {
         for (const char* yes : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent"})
-            if (std::strcmp(text, yes) == 0)
-                return 1;
+            if (std::strcmp(text, yes) == 0) return 1;
         return 0;
     }
     int32_t processEvents(VstEvents* events) override
     {
-        if (events && events->numEvents > 0)
-            sendVstEventsToHost(events);
+        if (events && events->numEvents > 0) sendVstEventsToHost(events);
         return 1;
     }
     void processFloat(float**, float** outputs, int32_t frames, double) override
     {
         for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-            if (outputs[c])
-                std::fill(outputs[c], outputs[c] + frames, 0.0f);
+            if (outputs[c]) std::fill(outputs[c], outputs[c] + frames, 0.0f);
     }
     void processDouble(double**, double** outputs, int32_t frames, double) override
     {
         for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-            if (outputs[c])
-                std::fill(outputs[c], outputs[c] + frames, 0.0);
+            if (outputs[c]) std::fill(outputs[c], outputs[c] + frames, 0.0);
     }
 
 private:

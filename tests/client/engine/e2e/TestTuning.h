@@ -6,4 +6,7 @@
 
 inline double publishedCents(int key) { return ((key * 37) % 81) - 40.0; }
 
-inline double publishedFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69 + publishedCents(key) / 100.0) / 12.0); }
+inline double publishedFrequency(int key)
+{
+    return 440.0 * std::pow(2.0, (key - 69 + publishedCents(key) / 100.0) / 12.0);
+}
