@@ -197,14 +197,17 @@ namespace {
 std::atomic<bool> accessAlertShown{false};
 }
 
+std::string fileAccessErrorText(const char* path, bool writing)
+{
+    return std::string("Failed to ") + (writing ? "write to" : "read from") + " file " + (path ? path : "") +
+           "\nThis is often due to permissions settings\nYour data has not been " + (writing ? "saved" : "loaded");
+}
+
 FILE* fopenWithAlert(const char* path, const char* mode, bool force)
 {
     if (FILE* file = openFile(path, mode)) return file;
     if (!force && accessAlertShown.exchange(true)) return nullptr;
     const bool writing = mode && std::strchr(mode, 'w');
-    std::string message = std::string("Failed to ") + (writing ? "write to" : "read from") + " file " +
-                          (path ? path : "") + "\nThis is often due to permissions settings\nYour data has not been " +
-                          (writing ? "saved" : "loaded");
-    Alerts::post("KyrrAudio : File Access Error", message.c_str());
+    Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path, writing).c_str());
     return nullptr;
 }

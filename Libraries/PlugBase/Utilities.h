@@ -4,6 +4,7 @@
 // tells the user (once) when access fails.
 
 #include <cstdio>
+#include <string>
 
 // The golden ratio for "phi" (any case); "2,5" is 2.5; a lower-case "k"
 // stands for the decimal point and multiplies by 1000 ("1k5", "1.5k":
@@ -32,7 +33,10 @@ bool charLess(const char* x, const char* y);
 
 // fopen.
 FILE* openFile(const char* path, const char* mode);
-// Opens the file; on failure posts the alert "KyrrAudio : File Access Error"
+// The title and text of the alert for a file that cannot be read or written.
+inline constexpr const char* kFileAccessErrorTitle = "KyrrAudio : File Access Error";
+std::string fileAccessErrorText(const char* path, bool writing);
+// Opens the file; on failure posts the alert kFileAccessErrorTitle
 // and answers null. Without force, only the first failure of the process is
 // reported.
 FILE* fopenWithAlert(const char* path, const char* mode, bool force);

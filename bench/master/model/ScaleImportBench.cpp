@@ -1,0 +1,47 @@
+// Importing Scala scales of 12 and 2047 pitches (with a keyboard map) and a
+// full AnaMark file into a ScaleDefinition.
+#include "bench/libTun/TuningFixtures.h"
+
+#include "master/model/ScaleDefinition.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+namespace {
+
+void importScl(benchmark::State& state, int notes)
+{
+    const std::string name = "import" + std::to_string(notes);
+    const std::string path = tunbench::writeFile(name + ".scl", tunbench::sclText(notes));
+    tunbench::writeFile(name + ".kbm", "0\n0\n127\n60\n69\n440.0\n0\n");
+    ScaleDefinition def;
+    for (auto _ : state) {
+        const bool ok = def.importFile(path);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) state.SkipWithError("import failed");
+    }
+}
+
+void BM_ImportScl12(benchmark::State& state) { importScl(state, 12); }
+void BM_ImportScl2047(benchmark::State& state) { importScl(state, 2047); }
+
+void BM_ImportExportedTun(benchmark::State& state)
+{
+    ScaleDefinition source;
+    std::ostringstream text;
+    source.writeTun(text);
+    const std::string path = tunbench::writeFile("exported.tun", text.str());
+    ScaleDefinition def;
+    for (auto _ : state) {
+        const bool ok = def.importFile(path);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) state.SkipWithError("import failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ImportScl12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImportScl2047)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImportExportedTun)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,358 @@
+// The master effect: construction and teardown, scale access, the small
+// effect overrides and the engine services the model calls.
+#include "master/engine/Plug.h"
+#include "master/engine/ScaleFileAlerts.h"
+
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "Libraries/PlugBase/ParameterRegistry.h"
+#include "Libraries/PlugBase/SupportFiles.h"
+#include "master/engine/OrvixLink.h"
+#include "master/engine/PlugEd.h"
+#include "master/model/Scale.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int kEditorControlTags = 4500;
+
+int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
+
+void registerNamesOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { registerParameterNames(rareriParameterNames()); });
+}
+
+}  // namespace
+
+StateLoadEntry::~StateLoadEntry()
+{
+    if (applied || !handshake) return;
+    {
+        std::lock_guard<std::mutex> lock(handshake->mutex);
+        ++handshake->discardedPosts;
+    }
+    handshake->signal.notify_all();
+}
+
+Plug::Plug(audioMasterCallback audioMaster)
+    : PlugBaseEDL(audioMaster, 1, kRareriNumParams, kRareriUniqueId, rareriParameterTable(), 0),
+      MacroController(this, kGlobalMacroParamOffset), primeSettings(static_cast<size_t>(kPrimeSettingCount)),
+      creators(*this)
+{
+    setNumInputs(0);
+    isSynth(true);
+    registerNamesOnce();
+    unitNames = {"Synth", "Global Macros", "Scale Macros"};
+
+    plugEd = new PlugEd(this, kEditorControlTags);
+    setEditor(plugEd);
+
+    fallbackScale.reset(new Scale([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators));
+    auto* table = new double[kNumKeys];
+    {
+        std::lock_guard<Scale> lock(*fallbackScale);
+        std::memcpy(table, fallbackScale->definition.freqs.data(), sizeof(double) * kNumKeys);
+    }
+    publishedTuning.store(table);
+
+    stats.start([this](bool busy) { statsBusyChanged(busy); });
+    insertNewScale(0);
+    EDLEntryPtr notice = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+    relayToEditor(notice);
+
+    loadStartupPreset("Default", "Factory", this, &defaultStatePath);
+
+    // A missing library or HasMaster counts as no master.
+    if (!callHasMaster(nullptr)) {
+        callRegisterMaster(nullptr);
+        masterRegistered.store(true);
+    }
+    requestTuningUpdate(true, -2, -1, -1, false);
+    postEntry(makePlainEntry(kEDLStatsRequest));
+
+    resume();
+    addIdleInstance(this);
+}
+
+Plug::~Plug()
+{
+    // Leave the idle timer first, so no idle call runs while the rest goes.
+    removeIdleInstance(this);
+    // Cleared first: nothing publishes or supplies time as master from here on.
+    if (masterRegistered.exchange(false)) callDeregisterMaster();
+    stats.stop();
+    stopWorker();
+    // A re-link the worker was applying registered this instance again.
+    if (masterRegistered.exchange(false)) callDeregisterMaster();
+    // Queued records may point at members (the state-load hand-over).
+    EDLEntryPtr queued;
+    while (entryQueue.try_dequeue(queued)) queued.reset();
+    while (editorQueue.try_dequeue(queued)) queued.reset();
+    undoHistory.clear();
+    redoHistory.clear();
+    setEditor(nullptr);
+    plugEd = nullptr;
+    retiredScales.freeAll();
+    {
+        std::lock_guard<std::mutex> lock(publishedTuningMutex);
+        delete[] publishedTuning.exchange(nullptr);
+    }
+    scales.clear();
+}
+
+// ---- Scale access ----
+
+ScaleHandle& Plug::entryOrFallback(int index)
+{
+    if (listBeingReplaced.load()) return fallbackScale;
+    ScaleHandle* handle = scales.at(index);
+    if (!handle || !handle->get()) return fallbackScale;
+    return *handle;
+}
+
+ScaleHandle& Plug::activeScale() { return entryOrFallback(activeIndex.load()); }
+
+ScaleHandle& Plug::morphScale() { return entryOrFallback(morphIndex.load()); }
+
+ScaleHandle& Plug::scaleAt(int n) { return entryOrFallback(n); }
+
+ScaleHandle& Plug::referenceScale()
+{
+    const int r = referenceIndex.load();
+    if (r == -2) return morphScale();
+    return entryOrFallback(r);
+}
+
+bool Plug::insertNewScale(int position, const char* name)
+{
+    if (scales.full() || position < 0 || position > scales.size()) return false;
+    auto scale = std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
+    if (name && std::strcmp(name, "default") != 0) {
+        std::lock_guard<Scale> lock(*scale);
+        if (!loadScaleWithAlert(*scale, name)) return false;
+    }
+    if (!insertScale(position, scale.get())) return false;
+    scale.release();
+    return true;
+}
+
+bool Plug::insertScale(int position, Scale* scale)
+{
+    if (!scale || scales.full()) return false;
+    auto handle = std::make_unique<ScaleHandle>(scale);
+    if (scales.insert(position, handle)) return true;
+    handle->release();  // the caller keeps the scale
+    return false;
+}
+
+void Plug::retire(ScaleHandlePtr handle)
+{
+    if (!handle) return;
+    // Readers may still hold the handle: it waits for the editor's idle step.
+    retiredScales.push(std::move(handle));
+}
+
+PrimeSettings* Plug::primeTable(uint64_t tag, int macro)
+{
+    if (tag == kGUISetupPrimeTable) return &primeSettings;
+    if (tag != kGUIMacroPrimeTable || macro < 0) return nullptr;
+    Macros* list = &macros;
+    int m = macro;
+    if (macro >= kNumMacros) {
+        m = macro - kNumMacros;
+        if (activeIndex.load() >= 0) {
+            ScaleHandle& active = activeScale();
+            active->lock();
+            list = &active->macros;
+            active->unlock();
+        }
+    }
+    if (m >= list->count()) return nullptr;
+    return &list->macros[static_cast<size_t>(m)]->primeSettings;
+}
+
+Ratio* Plug::macroRatioParam(int macro, uint64_t tag, int scale)
+{
+    if (macro < 0 || macro >= 2 * kNumMacros) return nullptr;
+    Macros* list = &macros;
+    int m = macro;
+    if (macro >= kNumMacros) {
+        m = macro - kNumMacros;
+        list = macroList(scale < 0 ? activeIndex.load() : scale);
+    }
+    if (!list || m >= list->count()) return nullptr;
+    return list->macros[static_cast<size_t>(m)]->ratioParamPtr(static_cast<int32_t>(tag));
+}
+
+Macros* Plug::macroList(int s)
+{
+    if (s == -1) return &macros;
+    if (!validScale(s)) return nullptr;
+    return &scaleAt(s)->macros;
+}
+
+void Plug::setParameterEditing(int index, bool mark)
+{
+    if (index >= 0 && index < kRareriNumParams) editingMarks[static_cast<size_t>(index)] = mark ? 1 : 0;
+}
+
+bool Plug::isParameterEditing(int index) const
+{
+    return index >= 0 && index < kRareriNumParams && editingMarks[static_cast<size_t>(index)] != 0;
+}
+
+bool Plug::hasActiveType4Macro()
+{
+    if (macros.hasMorphScaleMacro()) return true;
+    ScaleHandle& active = activeScale();
+    std::lock_guard<Scale> lock(*active);
+    return active->macros.hasMorphScaleMacro();
+}
+
+void Plug::postUpdateEntry()
+{
+    const bool forced = forcedPublication.take();
+    postEntry(makePlainEntry(forced ? kEDLForcedPublishRequest : kEDLPublishRequest));
+}
+
+void Plug::requestTuningUpdate(bool post, int /*scale*/, int /*macro*/, int /*step*/, bool /*keepSnapTables*/)
+{
+    pendingTuningRequests.fetch_add(1);
+    if (post) postUpdateEntry();
+}
+
+void Plug::statsBusyChanged(bool busy)
+{
+    statsBusy.store(busy);
+    postEntry(makePlainEntry(kEDLStatsBusyNotice));
+}
+
+// ---- Effect interface ----
+
+bool Plug::getVendorString(char* text)
+{
+    copyName(text, "Halvane", kPlugTextSize);
+    return true;
+}
+
+bool Plug::getProductString(char* text)
+{
+    copyName(text, "Orvix Rareri", kPlugTextSize);
+    return true;
+}
+
+intptr_t Plug::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (index == fourCharCode("KYRR")) {
+        for (const char* code : {"aftt", "ctrl", "mchn", "pitc"})
+            if (value == fourCharCode(code)) return 1;
+    }
+    return PlugBaseEDL::vendorSpecific(index, value, ptr, opt);
+}
+
+int32_t Plug::canDo(char* text)
+{
+    static const char* const abilities[] = {
+        "receiveVstEvents",     "sendVstEvents",     "receiveVstMidiEvent", "sendVstMidiEvent",
+        "receiveVstMidiEvents", "sendVstMidiEvents", "receiveVstTimeInfo",  "bypass"};
+    if (!text) return 0;
+    for (const char* ability : abilities)
+        if (std::strcmp(text, ability) == 0) return 1;
+    return 0;
+}
+
+bool Plug::setBypass(bool on)
+{
+    setParameter(kParamBypass, on ? 1.0f : 0.0f);
+    return true;
+}
+
+void Plug::setSampleRate(float rate)
+{
+    if (rate == 0.0f) return;
+    PlugBaseEDL::setSampleRate(rate);
+    postUpdateEntry();
+}
+
+int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
+{
+    // A state load records no parameter undo steps.
+    suppressParameterUndo.store(true);
+    const int32_t used = PlugBaseEDL::setChunk(data, byteSize, isPreset);
+    suppressParameterUndo.store(false);
+    return used;
+}
+
+void Plug::processFloat(float** inputs, float** outputs, int32_t frames, double accumulate)
+{
+    processAudio(inputs, outputs, frames, accumulate);
+}
+
+void Plug::processDouble(double** inputs, double** outputs, int32_t frames, double accumulate)
+{
+    processAudioDouble(inputs, outputs, frames, accumulate);
+}
+
+// One block of the master: the host's time goes to the library and the
+// outputs are silent.
+template <typename Sample>
+void Plug::processBlock(Sample** outputs, int32_t frames, double accumulate)
+{
+    if (masterRegistered.load()) {
+        if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
+            callSupplyTimeInfo(info, sizeof(VstTimeInfo));
+    }
+    if (accumulate != 0.0 || !outputs) return;
+    for (int32_t c = 0; c < cEffect.numOutputs; ++c)
+        if (outputs[c]) std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames > 0 ? frames : 0));
+}
+
+void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, double accumulate)
+{
+    processBlock(outputs, frames, accumulate);
+}
+
+void Plug::processAudioDouble(double** /*inputs*/, double** outputs, int32_t frames, double accumulate)
+{
+    processBlock(outputs, frames, accumulate);
+}
+
+// ---- Engine services ----
+
+// The editor changes scales directly while it holds the worker; a change of
+// the active scale is republished (a run of such requests publishes once).
+void Plug::scaleChanged(Scale* scale)
+{
+    if (scale && scale == activeScale().get()) postUpdateEntry();
+}
+
+void Plug::updateScaleStats(Scale* scale)
+{
+    if (statsOff.load() || !scale || scale != activeScale().get()) return;
+    auto request = std::make_unique<ScaleStatsRequest>();
+    {
+        std::lock_guard<Scale> lock(*scale);
+        const ScaleDefinition& d = scale->definition;
+        request->periodNum = d.period.num;
+        request->periodDen = d.period.den;
+        for (int i = 0; i + 1 < d.octsize && i < static_cast<int>(d.steps.size()); ++i)
+            request->steps.push_back(d.steps[static_cast<size_t>(i)].ratio);
+        request->generators = scale->generators;
+    }
+    stats.submit(std::move(request));
+}
+
+int Plug::macroKeyOffset(bool /*first*/, bool /*second*/, Macros* /*list*/) { return 0; }
+
+double Plug::parameterValue(int64_t index)
+{
+    return index >= 0 && index < kRareriNumParams ? getParameter(static_cast<int32_t>(index)) : 0.0;
+}
+
+double Plug::parameterPlainValue(int64_t index)
+{
+    return index >= 0 && index < kRareriNumParams ? getPlain(static_cast<int32_t>(index)) : 0.0;
+}

@@ -1,0 +1,304 @@
+// Changes of one macro (kind 25): type, operator, MIDI control, step and
+// discrete modulations, random and drift settings, the list's parallel flag.
+#include "master/engine/Plug.h"
+#include "master/engine/PlugEd.h"
+#include "master/model/Random.h"
+#include "master/model/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// Adds step s to the list (kept ascending) or removes every occurrence.
+void toggleStep(std::vector<int32_t>& steps, int32_t s)
+{
+    if (std::find(steps.begin(), steps.end(), s) != steps.end()) {
+        steps.erase(std::remove(steps.begin(), steps.end(), s), steps.end());
+    } else {
+        steps.push_back(s);
+        std::sort(steps.begin(), steps.end());
+    }
+}
+
+// The controller bytes of the enabled pairs of a step-control word.
+bool stepWordUsesController(int32_t word, int32_t controller)
+{
+    const bool upperOn = (word & (1 << 23)) == 0;
+    const bool lowerOn = (word & (1 << 7)) == 0;
+    return (upperOn && ((word >> 24) & 0xFF) == controller) || (lowerOn && ((word >> 8) & 0xFF) == controller);
+}
+
+bool isStepping(int32_t type)
+{
+    return type == kMacroTypeSwitch || type == kMacroTypeTranspose || type == kMacroTypeRefFreqStep;
+}
+
+}  // namespace
+
+bool Plug::editorShowsMacros(int s)
+{
+    if (!plugEd) return false;
+    return plugEd->showsScaleMacros.load() ? s >= 0 && isActive(s) : s == -1;
+}
+
+void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    using E = MacroEDLEntry;
+    auto& e = static_cast<E&>(*entry);
+    Macros* list = macroList(e.scale);
+    if (!list) return;
+    if (e.action != E::kParallel && (e.macro < 0 || e.macro >= list->count())) return;
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+    Macro* macro = e.action == E::kParallel ? nullptr : list->macroAt(e.macro);
+    auto undoRecord = [&e](int32_t action) { return std::make_unique<E>(action, e.scale, e.macro); };
+    bool publish = false;
+
+    switch (e.action) {
+        case E::kType: {
+            if (e.value < -1 || e.value > 9) break;
+            auto undo = undoRecord(E::kType);
+            undo->value = macro->bypass ? -1 : macro->type;
+            undo->value2 = macro->midiCC;
+            undo->midiControl = macro->midiControl;
+            macro->midiCC = static_cast<int32_t>(e.value2);
+            macro->midiControl = e.midiControl;
+            macro->setType(static_cast<int32_t>(e.value));
+            macro->lastTransposeSteps.store(0);
+            macro->driftFactor.store(1.0);
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                list->recountTypes();
+            }
+            if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep))
+                macro->lastControlValue.store(-1.0f);
+            publish = shown;
+            inverse.push_back(std::move(undo));
+            break;
+        }
+        case E::kOp: {
+            if (e.value < 0 || e.value > 2) break;
+            auto undo = undoRecord(E::kOp);
+            undo->value = macro->macroOperator;
+            macro->macroOperator = static_cast<int32_t>(e.value);
+            if (!macro->bypass && macro->type == kMacroTypeRandomise)
+                macro->lastControlValue.store(macro->regenTrigger == 1 ? getParameter(offset + e.macro) : -1.0f);
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kMidi: {
+            const int mode = e.midiControl;
+            const auto word = static_cast<int32_t>(e.value);
+            bool inRange = true;
+            switch (mode) {
+                case 3: inRange = word >= 0 && word <= 127; break;
+                case 4: inRange = word >= 0 && word <= 31; break;
+                case 5: inRange = ((word >> 16) & 0x7F) <= 16; break;
+                case 8: inRange = word < 2048; break;
+                default: break;
+            }
+            const bool switchLike = macro->type == kMacroTypeSwitch || macro->type == kMacroTypeTranspose;
+            if (switchLike && mode != 0 && mode != 3 && mode != 5) inRange = false;
+            if (macro->type == kMacroTypeRefFreqStep && mode != 0 && mode != 3) inRange = false;
+            if (!inRange) break;
+            auto undo = undoRecord(E::kMidi);
+            undo->value = macro->midiCC;
+            undo->value2 = macro->stepCC;
+            undo->midiControl = macro->midiControl;
+            if (mode == 3 || mode == 4) {
+                const bool collides =
+                    isStepping(macro->type) && (stepWordUsesController(macro->stepCC, word) ||
+                                                (mode == 4 && stepWordUsesController(macro->stepCC, word + 32)));
+                if (!collides) {
+                    macro->midiControl = mode;
+                    macro->midiCC = word;
+                }
+            } else {
+                macro->midiControl = mode;
+                macro->midiCC = word;
+            }
+            const auto stepWord = static_cast<int32_t>(e.value2);
+            const bool controllerMode = macro->midiControl == 3 || macro->midiControl == 4;
+            const int upperController = (stepWord >> 24) & 0xFF;
+            const bool upperOn = (stepWord & (1 << 23)) == 0;
+            const bool pairsEqual = ((stepWord >> 16) & 0xFF7F) == (stepWord & 0xFF7F);
+            const bool refused =
+                (controllerMode && (upperController == macro->midiCC || ((stepWord >> 8) & 0xFF) == macro->midiCC)) ||
+                (mode == 4 &&
+                 (upperController == macro->midiCC + 32 || ((stepWord >> 8) & 0xFF) == macro->midiCC + 32)) ||
+                (pairsEqual && upperController < 128 && upperOn);
+            if (!refused) macro->stepCC = stepWord;
+            if (macro->midiControl != undo->midiControl || macro->midiCC != static_cast<int32_t>(undo->value) ||
+                macro->stepCC != static_cast<int32_t>(undo->value2))
+                inverse.push_back(std::move(undo));
+            break;
+        }
+        case E::kRatioModRatioIndex:
+        case E::kRandomStep: {
+            std::vector<int32_t>* steps = nullptr;
+            if (e.action == E::kRandomStep)
+                steps = &macro->randomModSteps;
+            else if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->stepMods.size()))
+                steps = &macro->stepMods[static_cast<size_t>(e.stepModIndex)].steps;
+            if (!steps) break;
+            toggleStep(*steps, static_cast<int32_t>(e.value));
+            auto undo = undoRecord(e.action);
+            undo->stepModIndex = e.stepModIndex;
+            undo->value = e.value;
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kRatioModDiscreteRatioIndex: {
+            if (e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size())) break;
+            DiscreteStepMod& mod = macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)];
+            auto undo = undoRecord(e.action);
+            undo->stepModIndex = e.stepModIndex;
+            undo->value = mod.step;
+            mod.step = static_cast<int32_t>(e.value);
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kRatioModAmt:
+        case E::kRatioModDiscreteVal: {
+            Ratio* target = nullptr;
+            if (e.action == E::kRatioModAmt) {
+                if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->stepMods.size()))
+                    target = &macro->stepMods[static_cast<size_t>(e.stepModIndex)].amount;
+            } else if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->discreteStepMods.size()) &&
+                       e.discreteValIndex >= 0 && e.discreteValIndex < kSwitchValueCount) {
+                target = &macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)]
+                              .values[static_cast<size_t>(e.discreteValIndex)];
+            }
+            if (!target) break;
+            if (e.apply) {
+                std::swap(e.value, target->num);
+                std::swap(e.value2, target->den);
+            }
+            auto undo = undoRecord(e.action);
+            undo->stepModIndex = e.stepModIndex;
+            undo->discreteValIndex = e.discreteValIndex;
+            undo->value = e.value;
+            undo->value2 = e.value2;
+            inverse.push_back(std::move(undo));
+            publish = shown && e.apply;
+            break;
+        }
+        case E::kRatioModAllDiscreteVals: {
+            if (e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size()) ||
+                e.discreteRatioMods.empty() || !e.discreteRatioMods.front())
+                break;
+            std::swap(e.discreteRatioMods.front()->values,
+                      macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)].values);
+            auto undo = undoRecord(e.action);
+            undo->stepModIndex = e.stepModIndex;
+            undo->discreteRatioMods.push_back(std::move(e.discreteRatioMods.front()));
+            e.discreteRatioMods.clear();
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kInsertRatioMod:
+        case E::kInsertDiscreteRatioMod: {
+            const bool discrete = e.action == E::kInsertDiscreteRatioMod;
+            const size_t count = discrete ? macro->discreteStepMods.size() : macro->stepMods.size();
+            const size_t carried = discrete ? e.discreteRatioMods.size() : e.ratioMods.size();
+            if (carried == 0 || e.stepModIndex < 0 || static_cast<size_t>(e.stepModIndex) > count) break;
+            auto undo = undoRecord(discrete ? E::kRemoveDiscreteRatioMod : E::kRemoveRatioMod);
+            undo->value = static_cast<double>(carried);
+            undo->stepModIndex = e.stepModIndex;
+            auto at = static_cast<std::ptrdiff_t>(e.stepModIndex);
+            if (discrete) {
+                for (auto& item : e.discreteRatioMods)
+                    macro->discreteStepMods.insert(macro->discreteStepMods.begin() + at++,
+                                                   item ? *item : DiscreteStepMod{});
+                e.discreteRatioMods.clear();
+            } else {
+                for (auto& item : e.ratioMods)
+                    macro->stepMods.insert(macro->stepMods.begin() + at++, item ? std::move(*item) : StepMod{});
+                e.ratioMods.clear();
+            }
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kRemoveRatioMod:
+        case E::kRemoveDiscreteRatioMod: {
+            const bool discrete = e.action == E::kRemoveDiscreteRatioMod;
+            const size_t count = discrete ? macro->discreteStepMods.size() : macro->stepMods.size();
+            const auto n = static_cast<size_t>(std::max(0.0, e.value));
+            if (e.stepModIndex < 0 || static_cast<size_t>(e.stepModIndex) + n > count) break;
+            auto undo = undoRecord(discrete ? E::kInsertDiscreteRatioMod : E::kInsertRatioMod);
+            undo->stepModIndex = e.stepModIndex;
+            const auto first = static_cast<std::ptrdiff_t>(e.stepModIndex);
+            const auto last = first + static_cast<std::ptrdiff_t>(n);
+            if (discrete) {
+                for (auto it = macro->discreteStepMods.begin() + first; it != macro->discreteStepMods.begin() + last;
+                     ++it)
+                    undo->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>(std::move(*it)));
+                macro->discreteStepMods.erase(macro->discreteStepMods.begin() + first,
+                                              macro->discreteStepMods.begin() + last);
+            } else {
+                for (auto it = macro->stepMods.begin() + first; it != macro->stepMods.begin() + last; ++it)
+                    undo->ratioMods.push_back(std::make_unique<StepMod>(std::move(*it)));
+                macro->stepMods.erase(macro->stepMods.begin() + first, macro->stepMods.begin() + last);
+            }
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kRandomRegen:
+        case E::kResetDriftMidi: {
+            if (e.value < 0 || e.value > 3) break;
+            const bool regen = e.action == E::kRandomRegen;
+            int32_t& trigger = regen ? macro->regenTrigger : macro->resetDriftTrigger;
+            int32_t& midi = regen ? macro->regenMidi : macro->resetDriftMidi;
+            auto undo = undoRecord(e.action);
+            undo->value = trigger;
+            undo->value2 = midi;
+            trigger = static_cast<int32_t>(e.value);
+            midi = static_cast<int32_t>(e.value2);
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kRandomStepDrop: {
+            if (e.ratioMods.empty() || !e.ratioMods.front()) break;
+            auto undo = undoRecord(e.action);
+            auto previous = std::make_unique<StepMod>();
+            previous->amount = macro->randomModAmount;
+            previous->steps = macro->randomModSteps;
+            undo->ratioMods.push_back(std::move(previous));
+            macro->randomModSteps = std::move(e.ratioMods.front()->steps);
+            inverse.push_back(std::move(undo));
+            publish = shown;
+            break;
+        }
+        case E::kRandomSeed:
+            macro->redrawRandomValues();
+            publish = shown;
+            break;
+        case E::kParallel: {
+            auto undo = std::make_unique<E>(E::kParallel, e.scale, 0);
+            undo->value = list->parallel ? 1.0 : 0.0;
+            list->parallel = e.value != 0.0;
+            inverse.push_back(std::move(undo));
+            if (shown) requestTuningUpdate(true, -2, -1, -1, false);
+            break;
+        }
+        case E::kResetDrift: {
+            const double plain = getPlain(offset + e.macro);
+            macro->lastTransposeSteps.store(static_cast<int32_t>(std::lround(plain)) - 64);
+            macro->driftFactor.store(1.0);
+            postUpdateEntry();
+            break;
+        }
+        default: break;
+    }
+    if (publish) postUpdateEntry();
+    if (editorShowsMacros(e.scale)) postToEditor(entry);
+}

@@ -1,0 +1,334 @@
+// Macro-list edits (kind 24), macro settings (kinds 55, 56) and prime tables
+// (kinds 57, 58) on the edit worker.
+#include "master/engine/Plug.h"
+#include "master/engine/PlugEd.h"
+#include "master/model/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr uint64_t kTagSnapPrimeTableEnable = 704;
+constexpr uint64_t kTagSnapPrimeTableMinExp = 706;
+constexpr uint64_t kTagSnapPrimeTableMaxExp = 707;
+constexpr uint64_t kTagSetupPrimeTableEnable = 711;
+constexpr uint64_t kTagSetupPrimeTableMinExp = 713;
+constexpr uint64_t kTagSetupPrimeTableMaxExp = 714;
+
+// Previous value of a prime cell for a column, and the write of a new one.
+double primeCell(const PrimeSetting& cell, uint64_t column, uint64_t enable, uint64_t minExp)
+{
+    if (column == enable) return cell.enabled ? 1.0 : 0.0;
+    return column == minExp ? cell.minExponent : cell.maxExponent;
+}
+
+bool writePrimeCell(PrimeSetting& cell, uint64_t column, double value, uint64_t enable, uint64_t minExp,
+                    uint64_t maxExp)
+{
+    if (column == enable)
+        cell.enabled = value != 0.0;
+    else if (column == minExp)
+        cell.minExponent = static_cast<int32_t>(value);
+    else if (column == maxExp)
+        cell.maxExponent = static_cast<int32_t>(value);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- Kind 24 ----
+
+void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<MacroListEDLEntry&>(*entry);
+    Macros* list = macroList(e.scale);
+    if (!list) return;
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+    auto currentValues = [this, list, offset] {
+        std::vector<float> values;
+        for (int i = 0; i < list->count() && i < kNumMacros; ++i) values.push_back(getParameter(offset + i));
+        return values;
+    };
+    auto setValues = [this, offset](const std::vector<float>& values) {
+        for (size_t k = 0; k < values.size() && k < static_cast<size_t>(kNumMacros); ++k)
+            setValueWithGesture(offset + static_cast<int32_t>(k), true, values[k]);
+    };
+    const int selected = plugEd ? plugEd->selectedMacro.load() % kNumMacros : -1;
+
+    switch (e.action) {
+        case MacroListEDLEntry::kInsertSingle: {
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                if (e.macro < 0 || e.macro > list->count() || !list->insertNew(e.macro, e.type)) return;
+            }
+            auto undo = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, e.scale, selected);
+            undo->indices = {e.macro};
+            if (shown) {
+                const bool centred = e.type == kMacroTypeTranspose || e.type == kMacroTypeRefFreqStep;
+                setPlainValue(offset + e.macro, centred ? 64.0f : 0.0f, true);
+                postUpdateEntry();
+            }
+            inverse.push_back(std::move(undo));
+            if (shown) postToEditor(entry);
+            break;
+        }
+        case MacroListEDLEntry::kInsert:
+        case MacroListEDLEntry::kInsertCopy: {
+            if (e.indices.empty() || e.indices.size() != e.macros.size()) return;
+            const bool copy = e.action == MacroListEDLEntry::kInsertCopy;
+            std::vector<float> values = e.values;
+            if (copy && shown) {
+                const std::vector<float> current = currentValues();
+                values.insert(values.end(), current.begin(), current.end());
+            }
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                for (size_t i = 0; i < e.indices.size();) {
+                    const int32_t x = e.indices[i];
+                    std::unique_ptr<Macro>& macro = e.macros[i];
+                    bool taken = false;
+                    if (macro && x >= 0 && x <= list->count()) {
+                        const bool centred = !macro->bypass && (macro->type == kMacroTypeTranspose ||
+                                                                macro->type == kMacroTypeRefFreqStep);
+                        taken = list->insert(x, macro);
+                        if (taken && copy && shown && static_cast<size_t>(x) <= values.size())
+                            values.insert(values.begin() + x,
+                                          centred ? toNormalised(kGlobalMacroParamOffset, 64.0f) : 0.0f);
+                    }
+                    if (taken) {
+                        ++i;
+                    } else {
+                        e.indices.erase(e.indices.begin() + static_cast<std::ptrdiff_t>(i));
+                        e.macros.erase(e.macros.begin() + static_cast<std::ptrdiff_t>(i));
+                    }
+                }
+            }
+            e.macros.clear();
+            if (e.indices.empty()) return;
+            auto undo =
+                std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, e.scale, copy ? selected : e.macro);
+            undo->type = e.type;
+            undo->select = e.select;
+            undo->indices = e.indices;
+            if (!copy) e.macro = e.indices.front();
+            if (shown) {
+                setValues(values);
+                postUpdateEntry();
+            }
+            inverse.push_back(std::move(undo));
+            if (shown) postToEditor(entry);
+            break;
+        }
+        case MacroListEDLEntry::kRemove: {
+            if (e.indices.empty()) return;
+            auto undo = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsert, e.scale, e.macro);
+            undo->type = e.type;
+            undo->select = e.select;
+            std::vector<float> values = shown ? currentValues() : std::vector<float>();
+            undo->values = values;
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                std::vector<int32_t> removed;
+                for (int32_t x : e.indices)
+                    if (x >= 0 && x < list->count() && std::find(removed.begin(), removed.end(), x) == removed.end())
+                        removed.push_back(x);
+                std::sort(removed.begin(), removed.end());
+                // Copies go to the undo record in ascending order; the list's own
+                // macros are parked by removeAt, since readers may hold them.
+                for (int32_t x : removed) {
+                    const Macro& original = *list->macros[static_cast<size_t>(x)];
+                    auto copy = std::make_unique<Macro>(original);
+                    // Undo brings back the same random amounts, not new ones.
+                    for (size_t i = 0; i < copy->randomValues.size(); ++i)
+                        copy->randomValues[i].store(original.randomValues[i].load());
+                    undo->macros.push_back(std::move(copy));
+                }
+                for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+                    undo->indices.push_back(*it);
+                    list->removeAt(*it);
+                    if (shown && static_cast<size_t>(*it) < values.size()) values.erase(values.begin() + *it);
+                }
+            }
+            if (!undo->macros.empty()) {
+                std::reverse(undo->indices.begin(), undo->indices.end());
+                inverse.push_back(std::move(undo));
+            }
+            if (shown) {
+                setValues(values);
+                postUpdateEntry();
+                postToEditor(entry);
+            }
+            break;
+        }
+        case MacroListEDLEntry::kPaste: {
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                if (e.macro < 0 || e.macro >= list->count() || e.macros.size() != 1 || !e.macros.front()) return;
+                std::swap(e.macros.front(), list->macros[static_cast<size_t>(e.macro)]);
+                list->recountTypes();
+            }
+            if (shown) {
+                postUpdateEntry();
+                EDLEntryPtr notice = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPaste, e.scale, e.macro);
+                postToEditor(notice);
+            }
+            inverse.push_back(std::move(entry));
+            break;
+        }
+        default: break;
+    }
+}
+
+// ---- Kind 55 ----
+
+void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<MacroParamEDLEntry&>(*entry);
+    Macros* list = macroList(e.scale);
+    if (!list || e.macro < 0 || e.macro >= list->count()) return;
+    Macro* macro = list->macroAt(e.macro);
+    const auto tag = static_cast<int32_t>(e.tag);
+    auto undo = std::make_unique<MacroParamEDLEntry>(e.scale, e.macro, e.tag, macro->getParam(tag));
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    const bool alwaysSet = (tag >= 659 && tag <= 669) || (tag >= 690 && tag <= 692);
+    double value = e.paramValue;
+    if (tag == kMacroScaleMorphScale) {
+        const double last = std::max(0, scales.size() - 1);
+        value = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, last);
+        value = std::floor(value);
+    }
+    bool record = true;
+    if (alwaysSet || e.apply) {
+        macro->setParam(tag, value);
+    } else {
+        undo->paramValue = e.paramValue;
+    }
+    if (tag == 668 || tag == kMacroScaleMorphScale) {
+        ScaleHandle& followed = macro->fixedScale ? scaleAt(macro->scaleIndex) : morphScale();
+        std::lock_guard<Scale> lock(*followed);
+        followed->recompute(true, false);
+    }
+    if (!alwaysSet && tag != 686 && tag != 688 && tag != 689) record = e.newEdit;
+    if (record) inverse.push_back(std::move(undo));
+    // A setting the editor already made is only recorded.
+    if (shown && (alwaysSet || e.apply)) {
+        postUpdateEntry();
+        postToEditor(entry);
+    }
+}
+
+// ---- Kind 56 ----
+
+void Plug::applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<MacroIntervalParamEDLEntry&>(*entry);
+    Macros* list = macroList(e.scale);
+    if (!list || e.macro < 0 || e.macro >= list->count()) return;
+    Macro* macro = list->macroAt(e.macro);
+    const auto tag = static_cast<int32_t>(e.tag);
+    Ratio* current = macro->ratioParamPtr(tag);
+    if (!current) return;
+    auto undo = std::make_unique<MacroIntervalParamEDLEntry>(e.scale, e.macro, e.tag, e.paramValueNum, e.paramValueDen,
+                                                             e.newEdit);
+    if (e.apply) {
+        undo->paramValueNum = current->num;
+        undo->paramValueDen = current->den;
+        macro->setRatioParam(tag, e.paramValueNum, e.paramValueDen);
+    }
+    inverse.push_back(std::move(undo));
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    if (shown && e.apply) {
+        postUpdateEntry();
+        postToEditor(entry);
+    }
+}
+
+// ---- Kind 57 ----
+
+void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<PrimeTableParamEDLEntry&>(*entry);
+    if (e.paramChanges.empty()) return;
+    if (e.tableTag == kGUISetupPrimeTable) {
+        if (e.apply) {
+            for (const PrimeTableChange& change : e.paramChanges) {
+                if (change.index < 0 || change.index >= static_cast<int32_t>(primeSettings.size())) break;
+                writePrimeCell(primeSettings[static_cast<size_t>(change.index)], e.tag, change.value,
+                               kTagSetupPrimeTableEnable, kTagSetupPrimeTableMinExp, kTagSetupPrimeTableMaxExp);
+            }
+            postToEditor(entry);
+        }
+        return;
+    }
+    if (e.tableTag != kGUIMacroPrimeTable) return;
+    Macros* list = macroList(e.scale);
+    if (!list || e.macro < 0 || e.macro >= list->count()) return;
+    PrimeSettings& table = list->macroAt(e.macro)->primeSettings;
+    auto undo = std::make_unique<PrimeTableParamEDLEntry>(e.tableTag, e.tag, e.scale, e.macro);
+    undo->paramChanges = e.paramChanges;
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    if (e.apply) {
+        for (size_t k = 0; k < e.paramChanges.size(); ++k) {
+            const PrimeTableChange& change = e.paramChanges[k];
+            if (change.index < 0 || change.index >= static_cast<int32_t>(table.size())) break;
+            PrimeSetting& cell = table[static_cast<size_t>(change.index)];
+            undo->paramChanges[k].value = primeCell(cell, e.tag, kTagSnapPrimeTableEnable, kTagSnapPrimeTableMinExp);
+            writePrimeCell(cell, e.tag, change.value, kTagSnapPrimeTableEnable, kTagSnapPrimeTableMinExp,
+                           kTagSnapPrimeTableMaxExp);
+        }
+        if (shown) requestTuningUpdate(true, e.scale, e.macro, -1, false);
+    }
+    inverse.push_back(std::move(undo));
+    if (shown && e.apply) postToEditor(entry);
+}
+
+// ---- Kind 58 ----
+
+void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<ResetPrimeTableEDLEntry&>(*entry);
+    if (e.tableTag == kGUISetupPrimeTable) {
+        for (PrimeSetting& cell : primeSettings) cell = PrimeSetting{};
+        postToEditor(entry);
+        return;
+    }
+    if (e.tableTag != kGUIMacroPrimeTable) return;
+    Macros* list = macroList(e.scale);
+    if (!list || e.macro < 0 || e.macro >= list->count()) return;
+    PrimeSettings& table = list->macroAt(e.macro)->primeSettings;
+    auto column = [&e](uint64_t tag) {
+        return std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, tag, e.scale, e.macro);
+    };
+    auto enabled = column(kTagSnapPrimeTableEnable);
+    auto minimum = column(kTagSnapPrimeTableMinExp);
+    auto maximum = column(kTagSnapPrimeTableMaxExp);
+    for (size_t i = 0; i < table.size(); ++i) {
+        PrimeSetting& cell = table[i];
+        const auto index = static_cast<int32_t>(i);
+        if (!cell.enabled) {
+            enabled->paramChanges.push_back({index, 0.0});
+            cell.enabled = true;
+        }
+        if (cell.minExponent != 0) {
+            minimum->paramChanges.push_back({index, static_cast<double>(cell.minExponent)});
+            cell.minExponent = 0;
+        }
+        if (cell.maxExponent != 0) {
+            maximum->paramChanges.push_back({index, static_cast<double>(cell.maxExponent)});
+            cell.maxExponent = 0;
+        }
+    }
+    auto group = std::make_unique<EDLGroupEntry>();
+    for (auto* part : {&enabled, &minimum, &maximum})
+        if (!(*part)->paramChanges.empty()) group->children.push_back(std::move(*part));
+    if (group->children.empty()) return;
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    if (shown) requestTuningUpdate(true, e.scale, e.macro, -1, false);
+    inverse.push_back(std::move(group));
+    if (shown) postToEditor(entry);
+}

@@ -1,0 +1,63 @@
+// Macro presets (kind 47): a loaded preset replaces a macro list; its undo
+// empties the list again and restores the parameter values. The applied
+// record itself is the undo record, alternating between the two forms.
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+
+#include <mutex>
+
+void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& e = static_cast<SubPresetEDLEntry&>(*entry);
+    if (e.type != 2 || e.scale < -1 || e.scale >= scales.size()) return;
+    Macros* list = macroList(e.scale);
+    if (!list) return;
+    const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+    const bool shown = e.scale == -1 || isActive(e.scale);
+    if (e.json) {
+        e.values.clear();
+        for (int i = 0; i < list->count() && i < kNumMacros; ++i) e.values.push_back(getParameter(offset + i));
+        std::string error;
+        bool loaded = false;
+        if (e.scale >= 0) {
+            ScaleHandle& handle = scaleAt(e.scale);
+            std::lock_guard<Scale> lock(*handle);
+            loaded = list->fromJSON(e.json.get(), true, scales.size(), handle->definition.octsize, &error);
+        } else {
+            loaded = list->fromJSON(e.json.get(), false, scales.size(), -1, &error);
+        }
+        if (!loaded) return;  // a preset the list cannot use changes nothing
+        if (shown) {
+            const cJSON* values = cJSON_GetObjectItem(e.json.get(), "macroVals");
+            int k = 0;
+            const cJSON* value = nullptr;
+            cJSON_ArrayForEach(value, values)
+            {
+                if (k >= list->count() || k >= kNumMacros) break;
+                if (cJSON_IsNumber(value))
+                    setValueWithGesture(offset + k, true, static_cast<float>(value->valuedouble));
+                ++k;
+            }
+        }
+        e.json.reset();
+    } else {
+        cJSON* tree = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(list->mutex);
+            tree = list->toJSON();
+        }
+        cJSON* values = cJSON_AddArrayToObject(tree, "macroVals");
+        for (int i = 0; i < list->count() && i < kNumMacros; ++i)
+            cJSON_AddItemToArray(values, cJSON_CreateNumber(getParameter(offset + i)));
+        e.json.reset(tree);
+        list->clear(true);
+        if (shown)
+            for (size_t k = 0; k < e.values.size() && k < static_cast<size_t>(kNumMacros); ++k)
+                setValueWithGesture(offset + static_cast<int32_t>(k), true, e.values[k]);
+    }
+    if (shown) postUpdateEntry();
+    EDLEntryPtr notice =
+        std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPresetLoadedNotice, e.scale, -1, false);
+    relayToEditor(notice);
+    inverse.push_back(std::move(entry));
+}

@@ -1,0 +1,45 @@
+#include "master/engine/PlugScaleList.h"
+
+#include "master/model/Scale.h"
+
+bool PlugScaleList::insert(int position, ScaleHandlePtr& handle)
+{
+    const int n = size();
+    if (!handle || position < 0 || position > n || n >= kCapacity) return false;
+    for (int i = n; i > position; --i)
+        slots[static_cast<size_t>(i)].store(slots[static_cast<size_t>(i - 1)].load(), std::memory_order_release);
+    slots[static_cast<size_t>(position)].store(handle.release(), std::memory_order_release);
+    count.store(n + 1, std::memory_order_release);
+    return true;
+}
+
+ScaleHandlePtr PlugScaleList::take(int i)
+{
+    const int n = size();
+    if (i < 0 || i >= n) return nullptr;
+    ScaleHandlePtr taken(slots[static_cast<size_t>(i)].load());
+    for (int k = i; k + 1 < n; ++k)
+        slots[static_cast<size_t>(k)].store(slots[static_cast<size_t>(k + 1)].load(), std::memory_order_release);
+    slots[static_cast<size_t>(n - 1)].store(nullptr, std::memory_order_release);
+    count.store(n - 1, std::memory_order_release);
+    return taken;
+}
+
+ScaleHandlePtr PlugScaleList::exchange(int i, ScaleHandlePtr handle)
+{
+    if (i < 0 || i >= size()) return handle;
+    return ScaleHandlePtr(slots[static_cast<size_t>(i)].exchange(handle.release(), std::memory_order_acq_rel));
+}
+
+void PlugScaleList::permute(const std::vector<int32_t>& order)
+{
+    std::vector<ScaleHandle*> old;
+    for (int i = 0; i < size(); ++i) old.push_back(slots[static_cast<size_t>(i)].load());
+    for (size_t i = 0; i < order.size() && i < old.size(); ++i)
+        slots[i].store(old[static_cast<size_t>(order[i])], std::memory_order_release);
+}
+
+void PlugScaleList::clear()
+{
+    while (size() > 0) take(size() - 1);
+}

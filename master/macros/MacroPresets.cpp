@@ -1,0 +1,110 @@
+#include "master/macros/MacroPresets.h"
+
+#include <cJSON.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Libraries/PlugBase/JsonText.h"
+
+namespace {
+
+constexpr std::streamoff kLargestPresetFile = 16 * 1024 * 1024;
+
+bool fail(std::string* error, std::string message)
+{
+    if (error) *error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+MacroPreset::~MacroPreset() { cJSON_Delete(tree); }
+
+std::string macroPresetText(const Macros& list, const std::vector<double>& values)
+{
+    cJSON* tree = list.toJSON();
+    cJSON* array = cJSON_AddArrayToObject(tree, "macroVals");
+    for (double v : values) cJSON_AddItemToArray(array, cJSON_CreateNumber(v));
+    std::string text = printJSON(tree, true);
+    cJSON_Delete(tree);
+    text.push_back('\0');
+    return text;
+}
+
+bool writeMacroPresetFile(const std::string& path, const Macros& list, const std::vector<double>& values,
+                          std::string* error)
+{
+    const std::string text = macroPresetText(list, values);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return fail(error, "Couldn't write the macro preset \"" + path + "\".");
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) return fail(error, "Couldn't write the macro preset \"" + path + "\".");
+    return true;
+}
+
+bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error)
+{
+    cJSON_Delete(preset.tree);
+    preset.tree = nullptr;
+    preset.values.clear();
+    // The text ends at its NUL byte.
+    const size_t length = std::min(text.size(), text.find('\0'));
+    cJSON* tree = cJSON_ParseWithLength(text.data(), length);
+    if (!tree) return fail(error, "The macro preset is not valid JSON.");
+    if (!Macros::validateJSON(tree, error)) {
+        cJSON_Delete(tree);
+        return false;
+    }
+    std::vector<double> values;
+    const cJSON* vals = cJSON_GetObjectItem(tree, "macroVals");
+    if (vals && !cJSON_IsArray(vals)) {
+        cJSON_Delete(tree);
+        return fail(error, "The macro preset's \"macroVals\" is not an array.");
+    }
+    const cJSON* v = nullptr;
+    cJSON_ArrayForEach(v, vals)
+    {
+        // A parameter value is normalised: anything else is brought into 0..1.
+        const double x = cJSON_IsNumber(v) && std::isfinite(v->valuedouble) ? v->valuedouble : 0.0;
+        values.push_back(std::clamp(x, 0.0, 1.0));
+    }
+    preset.tree = tree;
+    preset.values = std::move(values);
+    return true;
+}
+
+bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return fail(error, "Couldn't open the macro preset \"" + path + "\".");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size > kLargestPresetFile)
+        return fail(error, "The macro preset \"" + path + "\" is too large or unreadable.");
+    file.seekg(0);
+    std::string text(static_cast<size_t>(size), '\0');
+    file.read(text.data(), size);
+    if (!file) return fail(error, "Couldn't read the macro preset \"" + path + "\".");
+    if (!parseMacroPreset(text, preset, error)) {
+        if (error) *error = "\"" + path + "\": " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, int scaleCount, int stepCount,
+                     std::vector<double>* values, std::string* error)
+{
+    if (!preset.tree) return fail(error, "No macro preset was read.");
+    if (!list.fromJSON(preset.tree, scaleList, scaleCount, stepCount, error)) return false;
+    if (values) {
+        values->assign(preset.values.begin(),
+                       preset.values.begin() + static_cast<long>(std::min<size_t>(preset.values.size(),
+                                                                                  static_cast<size_t>(list.count()))));
+    }
+    return true;
+}

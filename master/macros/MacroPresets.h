@@ -1,0 +1,39 @@
+#pragma once
+// ".DorireZariri" macro presets: a macro list's stored object plus
+// "macroVals", the normalised value of each macro's host parameter in list
+// order. Files hold formatted JSON text followed by one NUL byte.
+
+#include <string>
+#include <vector>
+
+#include "master/model/Macros.h"
+
+inline constexpr const char* kMacroPresetExtension = ".DorireZariri";
+inline constexpr const char* kMacroPresetFolder = "Macro Presets";
+
+// The file content for a list and its parameter values.
+std::string macroPresetText(const Macros& list, const std::vector<double>& values);
+bool writeMacroPresetFile(const std::string& path, const Macros& list, const std::vector<double>& values,
+                          std::string* error);
+
+// A checked preset: the tree to load and the parameter values (each 0..1).
+struct MacroPreset {
+    MacroPreset() = default;
+    MacroPreset(const MacroPreset&) = delete;
+    MacroPreset& operator=(const MacroPreset&) = delete;
+    ~MacroPreset();
+
+    cJSON* tree = nullptr;
+    std::vector<double> values;
+};
+
+// Parses and checks preset text. On failure *error says why and preset is
+// left empty.
+bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error);
+bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error);
+
+// Replaces the list's macros with the preset's (a scale's list takes no
+// Priority adjusters) and answers the values for the loaded macros, in order,
+// as far as both go. A refused preset leaves the list unchanged.
+bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, int scaleCount, int stepCount,
+                     std::vector<double>* values, std::string* error);

@@ -1,0 +1,188 @@
+#pragma once
+// One tuning modulation of the master: what it changes (its type), how its
+// host parameter drives it (polarity/operator, MIDI assignment) and the
+// settings of its type. Stored in the effect state, in every scale and in
+// ".DorireZariri" macro presets.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "master/model/Primes.h"
+#include "master/model/Ratio.h"
+
+struct cJSON;
+class Scale;
+
+enum MacroType : int32_t {
+    kMacroTypeBend = 0,
+    kMacroTypeSwitch = 1,
+    kMacroTypeRandomise = 2,
+    kMacroTypeRefFreqBend = 3,
+    kMacroTypeScaleMorph = 4,
+    kMacroTypeExpandContract = 5,
+    kMacroTypeSnapToRatio = 6,
+    kMacroTypeTranspose = 7,
+    kMacroTypePriorityAdjuster = 8,
+    kMacroTypeRefFreqStep = 9,
+    kNumMacroTypes = 10
+};
+
+// The display names of a type ("Bend", "BEND"); "" for an unknown type.
+const char* macroTypeName(int32_t type, bool shortForm = false);
+
+// Editor control tags that address a macro's numeric settings (edit records
+// of the macro parameter kinds carry them).
+enum MacroParamId : int32_t {
+    kMacroRefFreqRange = 655,
+    kMacroRefFreqStep = 658,
+    kMacroPAdjPriority = 659,
+    kMacroPAdjPriorityNum = 660,
+    kMacroPAdjRange = 661,
+    kMacroPAdjPickup = 663,
+    kMacroPAdjMode = 664,
+    kMacroScaleMorphType = 665,
+    kMacroScaleMorphMode = 666,
+    kMacroScaleMorphShift = 667,
+    kMacroScaleMorphFixedScale = 668,
+    kMacroScaleMorphScale = 669,
+    kMacroRandomRange = 670,
+    kMacroRandomMode = 673,
+    kMacroExpandRange = 683,
+    kMacroCollapseRange = 684,
+    kMacroSnapPrimeLimit = 686,
+    kMacroSnapError = 687,
+    kMacroSnapTenneyHeight = 688,
+    kMacroSnapCompoundLimit = 689,
+    kMacroTransposeType = 690,
+    kMacroTransposeAdaptive = 691,
+    kMacroTransposeAllowDrift = 692,
+    kMacroTransposeDriftScale = 701,
+    kMacroSnapPrimeTableMinExp = 706,
+    kMacroSnapPrimeTableMaxExp = 707,
+    kSetupPrimeTableMinExp = 713,
+    kSetupPrimeTableMaxExp = 714
+};
+
+constexpr int kMacroTableSize = 2048;                       // random values and morph factors per macro
+constexpr int kSwitchValueCount = 128;                      // stored values of a Switch destination
+constexpr double kDefaultConvertError = 1.029302236643492;  // 50 cents
+
+// A Bend destination: the amount applied to the listed step indices.
+struct StepMod {
+    Ratio amount{1.0, 1.0};
+    std::vector<int32_t> steps;
+};
+
+// A Switch destination: one of 128 values (−1/1 = unset) chosen by the
+// rounded plain value of the macro's parameter, for one step index.
+struct DiscreteStepMod {
+    DiscreteStepMod() { values.fill(Ratio{-1.0, 1.0}); }
+    std::array<Ratio, kSwitchValueCount> values;
+    int32_t step = 0;
+};
+
+class Macro {
+public:
+    explicit Macro(int32_t type);
+    // Defaults, then the stored settings of node (see fromJSON).
+    Macro(const cJSON* node, int scaleCount, int stepCount, int version);
+    // Copies every stored setting; run-time state starts afresh.
+    Macro(const Macro& other);
+    Macro& operator=(const Macro&) = delete;
+    virtual ~Macro() = default;
+
+    // −1 only bypasses; any other type also drops MIDI control modes the type
+    // does not allow.
+    void setType(int32_t t);
+
+    double getParam(int32_t id) const;
+    // Clamps, stores and answers the stored value (0 for ids it does not own).
+    double setParam(int32_t id, double value);
+    Ratio* ratioParamPtr(int32_t id);
+    void setRatioParam(int32_t id, double num, double den);
+
+    cJSON* toJSON() const;
+    // Reads the stored settings; a null node leaves the macro unchanged.
+    // scaleCount and stepCount < 0 mean "no clamping or filtering".
+    void fromJSON(const cJSON* node, int scaleCount, int stepCount, int version);
+
+    // The raw value of the macro for a step index at position x (Switch: the
+    // value index; Expand/contract: the sign of v − 0.5); −1 = no change.
+    double stepValue(int i, double x) const;
+
+    // Run-time triggers fed by every change of the macro's host parameter.
+    bool checkRandomiseTrigger(double v);
+    bool checkDriftReset(int p);
+
+    // Refills the morph factors of a Scale morph macro. adjustments: per-step
+    // (entry i + 1 for step index i) for per-step morphing, per-note (entry k
+    // for note k, 128 entries) for per-note morphing; empty counts as all 1.
+    void rebuildMorphTable(Scale* active, Scale* target, const std::vector<double>& adjustments);
+
+    void redrawRandomValues();
+
+    // Stored settings.
+    bool bypass = false;
+    int32_t type = kMacroTypeBend;
+    int32_t macroOperator = 0;  // 0 positive, 1 negative, 2 bipolar (Expand/contract: expand, contract, both)
+    int32_t midiControl = 0;
+    int32_t midiCC = 0;
+    int32_t stepCC = -1;
+    std::vector<StepMod> stepMods;
+    std::vector<DiscreteStepMod> discreteStepMods;
+    Ratio randomModAmount{1.0, 1.0};
+    std::vector<int32_t> randomModSteps;
+    int32_t regenTrigger = 0;
+    int32_t randomMode = 0;
+    int32_t regenMidi = 0;
+    Ratio refFreqRange{1.0, 1.0};
+    Ratio refFreqStep{1.0, 1.0};
+    int32_t scaleMorphType = 0;
+    int32_t scaleMorphMode = 0;
+    Ratio scaleMorphShift{1.0, 1.0};
+    bool fixedScale = false;
+    int32_t scaleIndex = 0;
+    Ratio expandRange{1.0, 1.0};
+    Ratio collapseRange{1.0, 1.0};
+    int32_t primeLimit = 5;
+    Ratio convertError{kDefaultConvertError, 1.0};
+    double tenneyHeight = 0.0;
+    int32_t compoundLimit = 0;
+    std::vector<PrimeSetting> primeSettings;
+    int32_t transposeType = 0;
+    bool modIntervals = false;
+    bool allowDrift = false;
+    int32_t resetDriftTrigger = 0;
+    int32_t driftScale = -3;
+    int32_t resetDriftMidi = 0;
+    int32_t priority = 0;
+    int32_t priorityNum = 0;
+    Ratio adjusterRange{1.0, 1.0};
+    int32_t pickup = 0;
+    bool adjusterTemporary = false;
+
+    // Run-time state, not stored. The random values and the small fields
+    // are written by the parameter thread (triggers) and read by the edit
+    // worker, hence atomic.
+    std::array<std::atomic<double>, kMacroTableSize> randomValues{};
+    std::array<double, kMacroTableSize> morphFactors{};
+    std::vector<Ratio> snappedRatios;
+    std::atomic<int32_t> lastTransposeSteps{0};
+    std::atomic<double> driftFactor{1.0};
+    std::atomic<int32_t> adjusterStep{-1};
+    std::atomic<int32_t> previousAdjusterStep{-1};  // the step the adjuster targeted before
+    std::atomic<float> lastControlValue{-1.0f};
+
+private:
+    void resetRunTimeState();
+};
+
+bool isMacroRatioParam(int32_t id, bool includeSnapError);
+bool isMacroSnapIntegerParam(int32_t id);
+double macroParamToNormalised(int32_t id, double plain);
+double macroParamFromNormalised(int32_t id, double normalised);
+// Macro ratio settings are edited as intervals of 0.01 cent to 2/1.
+double intervalToNormalised(Ratio r);
+Ratio clampIntervalRatio(double num, double den);

@@ -1,0 +1,115 @@
+#pragma once
+// An ordered list of macros: macro i is driven by host parameter
+// paramOffset + i. The master owns one global list (offset 8) and every scale
+// one list (offset 154) through MacroController.
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <concurrentqueue.h>
+
+#include "master/model/Macro.h"
+
+class EngineServices;
+struct MacroEvalContext;
+
+constexpr int kNumMacros = 146;  // macros of one list that have host parameters
+constexpr int kGlobalMacroParamOffset = 8;
+constexpr int kScaleMacroParamOffset = 154;
+constexpr int kMacroListVersion = 109;
+
+// Change marks of one evaluation: bit s = step index s; bit m = macro m.
+using MacroChangedSteps = std::bitset<kMacroTableSize>;
+using MacroChangedMacros = std::bitset<kNumMacros>;
+
+class Macros {
+public:
+    Macros(EngineServices* owner, int64_t paramOffset);
+    // Same owner, counts, offset and mode; deep copies of the macros; no
+    // default macro and nothing parked.
+    Macros(const Macros& other);
+    Macros& operator=(const Macros&) = delete;
+    virtual ~Macros();
+
+    // List edits. They lock nothing: the engine holds `mutex` around them.
+    // An index must be 0..count and a list holds at most kNumMacros macros.
+    bool insertNew(int index, int32_t type);
+    // Takes the macro only when it is inserted; otherwise the caller keeps it.
+    bool insert(int index, std::unique_ptr<Macro>& macro);
+    // Takes macro i out of the list (it is parked: a reader may still hold
+    // it) and moves the later ones down; ignored unless 0 <= i < count.
+    void removeAt(int index);
+    // Under the mutex: parks (or destroys) every macro and empties the list.
+    void clear(bool park);
+
+    // Macro i under the mutex, i clamped to the list (negative or NaN: 0);
+    // the default macro when the list is empty, none for an empty copied
+    // list. Do not keep the pointer beyond the current call: the editor's
+    // idle frees parked macros.
+    Macro* macroAt(double index);
+    // Frees the parked macros (editor idle, UI thread).
+    void drainParkedMacros();
+
+    void recountTypes();  // takes no lock
+    // A Scale morph macro that follows the scale list's morph scale exists
+    // (bypass is not looked at).
+    bool hasMorphScaleMacro();
+    int count() const { return static_cast<int>(macros.size()); }
+
+    cJSON* toJSON() const;
+    // Replaces the list with the stored one. A null node empties it. A node
+    // that is not a usable macro list is refused with a message in *error and
+    // the list stays as it was.
+    bool fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int stepCount, std::string* error = nullptr);
+    // The checks fromJSON makes before it touches the list.
+    static bool validateJSON(const cJSON* node, std::string* error);
+
+    // Evaluation (edit worker). i is a step index: −1 the tonic, 0..n−1 the
+    // steps of the active scale, n−1 the period. Every answer −1 means "no
+    // change". The change marks may be null.
+    double macroStepRatio(int i, int m, double stepFactor, double periodFactor);
+    double stepProduct(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
+                       bool* allMarked);
+    double switchStepRatio(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
+                           bool* allMarked);
+    double macroReferenceFactor(int m, bool editing, const std::vector<double>* adjustments);
+    double referenceFactor(MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros, bool* allMarked);
+    double macroNoteMorphFactor(int note, int m);
+    double noteMorphFactor(int note, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
+                           bool* allMarked);
+    void updateSnapTables(int m, const std::vector<double>* adjustments);
+    void updateSnapStep(int i, int m, const std::vector<double>* adjustments);
+
+    std::vector<std::unique_ptr<Macro>> macros;
+    moodycamel::ConcurrentQueue<Macro*> parkedMacros;  // owned
+    std::unique_ptr<Macro> defaultMacro;
+    EngineServices* owner;
+    std::vector<int32_t> typeCounts;
+    int64_t paramOffset;
+    bool parallel = false;
+    std::mutex mutex;
+
+private:
+    void park(std::unique_ptr<Macro> macro);
+    bool canInsertAt(int index) const;
+    double controlValue(int m) const;
+    // One macro's whole-tuning factor within a prepared evaluation context.
+    double referenceFactorIn(const MacroEvalContext& context, int m, bool editing,
+                             const std::vector<double>* adjustments);
+    int roundedPlainValue(int m) const;
+};
+
+// What gives the master and every scale their macro list.
+class MacroController {
+public:
+    MacroController(EngineServices* owner, int64_t paramOffset) : macros(owner, paramOffset) {}
+    MacroController(const MacroController& other) : macros(other.macros) {}
+    MacroController& operator=(const MacroController&) = delete;
+    ~MacroController() = default;
+
+    Macros macros;
+};

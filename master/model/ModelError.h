@@ -1,0 +1,10 @@
+#pragma once
+// An error the model reports to its caller: the model never shows anything
+// itself, the engine decides whether and how the user sees it.
+
+#include <string>
+
+struct ModelError {
+    std::string title;    // the heading the message belongs under
+    std::string message;  // what went wrong, for the user
+};

@@ -1,0 +1,93 @@
+#pragma once
+// One complete tuning: the steps of a scale within a period, the reference
+// key and frequency, the tonic key where the keyboard mapping starts, the
+// mapping of keys to steps, and the 128 note frequencies that follow.
+
+#include "master/model/ModelError.h"
+#include "master/model/Ratio.h"
+
+#include <cJSON.h>
+#include <array>
+#include <string>
+#include <vector>
+
+// Stored step slots: slot k holds step k + 1, so 2047 slots give up to 2048
+// steps per period (the last step is the period itself).
+inline constexpr int kStepSlots = 2047;
+inline constexpr int kMaxStepsPerPeriod = 2048;
+inline constexpr int kNumKeys = 128;
+inline constexpr double kDefaultRefFreq = 261.6255653005986;  // middle C in 12-TET at A = 440 Hz
+inline constexpr int kDefaultStepColour = 0xffffff;
+
+struct ScaleStep {
+    Ratio ratio{1.0, 1.0};
+    std::string name;
+    int col = kDefaultStepColour;  // 0xRRGGBB
+};
+
+class ScaleDefinition {
+public:
+    ScaleDefinition();
+    ScaleDefinition(const ScaleDefinition&) = default;
+    ScaleDefinition& operator=(const ScaleDefinition&) = default;
+    virtual ~ScaleDefinition() = default;
+
+    // 12-tone equal temperament on middle C, identity mapping.
+    void reset();
+
+    // Reads a stored definition (a null node does nothing); absent keys keep
+    // their fields. Out-of-range values are brought into range (see the
+    // implementation). Does not recompute the frequencies.
+    void fromJSON(const cJSON* node);
+    // A new JSON object owned by the caller.
+    cJSON* toJSON() const;
+
+    // Fills tonicFreq and freqs from the other fields.
+    void computeFrequencies();
+
+    // Ratio of step number s: 1/1 for the tonic (0) and for numbers above
+    // 2047 that are not the period, the period for s = octsize.
+    Ratio stepRatio(int s) const;
+    // Value (num / den) of step number s, as stepRatio.
+    double stepValue(int s) const { return stepRatio(s).value(); }
+
+    int refkey = 60;
+    int tonickey = 60;
+    int octsize = 12;
+    int mapsize = 12;
+    Ratio period{1.0, 1.0};
+    double reffreq = kDefaultRefFreq;
+    double tonicFreq = kDefaultRefFreq;
+    std::vector<ScaleStep> steps;
+    std::string name;
+    std::string description;
+    std::array<double, kNumKeys> freqs{};
+    std::vector<int> mapping;
+
+    // ---- Tuning-file import and export (ScaleDefinitionFiles.cpp) ----
+    // Imports an AnaMark .tun or a Scala .scl file (with its .kbm companion:
+    // "<path without extension>_<channel + 1>.kbm" for channel 0..15, else
+    // "<path without extension>.kbm"). False for a path that is not a .tun or
+    // .scl file (no error text) and for an unreadable or invalid file (the
+    // error, titled "Halvane Orvix", goes to report); the definition changes
+    // only on success.
+    static constexpr unsigned kAnyChannel = 0xFFFFFFFFu;
+    bool importFile(const std::string& path, unsigned channel = kAnyChannel, ModelError* report = nullptr);
+    // AnaMark text for versions 0 to 200. The path versions answer false when
+    // the file cannot be opened; the stream versions answer false at once for
+    // a failed stream, else whether it is still good after writing.
+    bool exportTun(const std::string& path) const;
+    bool writeTun(std::ostream& out) const;
+    // Scala scale and keyboard-map text.
+    bool exportScl(const std::string& path) const;
+    bool writeScl(std::ostream& out) const;
+    bool exportKbm(const std::string& path) const;
+    bool writeKbm(std::ostream& out) const;
+    // A keyboard map of size 0 (one key per step) with this tonic and reference.
+    bool exportLinearKbm(const std::string& path) const;
+    // ---- end of tuning-file import and export ----
+
+private:
+    // Brings every field read from a file into the ranges the model relies on.
+    void bringIntoRange();
+};

@@ -1,0 +1,738 @@
+// The master effect: a new instance, registration with the tuning library,
+// the apply frame, already-applied records, scale and list operations.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <thread>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// Each test runs with no tuning library unless it installs its own fake.
+class PlugTest : public ::testing::Test {
+protected:
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+};
+
+std::unique_ptr<Plug> makePlug() { return std::make_unique<Plug>(nullptr); }
+
+// ---- A new instance ----
+
+TEST_F(PlugTest, NewInstanceHoldsOneScaleAndAnswersTheFallback)
+{
+    auto plug = makePlug();
+    EXPECT_EQ(plug->scaleCount(), 1);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+    EXPECT_EQ(plug->morphIndex.load(), 0);
+    EXPECT_EQ(plug->referenceIndex.load(), -1);
+    ScaleHandle* fallback = &plug->fallback();
+    EXPECT_NE(&plug->scaleAt(0), fallback);
+    EXPECT_EQ(&plug->scaleAt(1), fallback);
+    EXPECT_EQ(&plug->scaleAt(-1), fallback);
+    EXPECT_EQ(&plug->referenceScale(), fallback);
+    plug->referenceIndex.store(plug->scaleCount());
+    EXPECT_EQ(&plug->referenceScale(), fallback);
+    plug->referenceIndex.store(-2);
+    EXPECT_EQ(&plug->referenceScale(), &plug->morphScale());
+    EXPECT_NE(&plug->referenceScale(), fallback);
+    plug->listBeingReplaced.store(true);
+    EXPECT_EQ(&plug->activeScale(), fallback);
+    plug->listBeingReplaced.store(false);
+    EXPECT_NE(&plug->activeScale(), fallback);
+}
+
+TEST_F(PlugTest, IdentityAndCapabilities)
+{
+    auto plug = makePlug();
+    char text[kPlugTextSize];
+    ASSERT_TRUE(plug->getProductString(text));
+    EXPECT_STREQ(text, "Orvix Rareri");
+    ASSERT_TRUE(plug->getVendorString(text));
+    EXPECT_STREQ(text, "Halvane");
+    EXPECT_EQ(plug->getVendorVersion(), 109);
+    char bypass[] = "bypass";
+    char other[] = "offline";
+    EXPECT_EQ(plug->canDo(bypass), 1);
+    EXPECT_EQ(plug->canDo(other), 0);
+    const auto code = [](const char* c) { return (c[0] << 24) | (c[1] << 16) | (c[2] << 8) | c[3]; };
+    EXPECT_EQ(plug->vendorSpecific(code("KYRR"), code("pitc"), nullptr, 0), 1);
+    EXPECT_EQ(plug->vendorSpecific(code("KYRX"), code("pitc"), nullptr, 0),
+              plug->PlugBaseEDL::vendorSpecific(code("KYRX"), code("pitc"), nullptr, 0));
+    EXPECT_TRUE(plug->setBypass(true));
+    EXPECT_EQ(plug->getParameter(kParamBypass), 1.0f);
+    EXPECT_EQ(plug->getNumUnits(), 3);
+    EXPECT_EQ(plug->getParameterUnit(kGlobalMacroParamOffset), 2);
+}
+
+TEST_F(PlugTest, SampleRateOfZeroChangesNothing)
+{
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    const float before = plug->getSampleRate();
+    plug->setSampleRate(0.0f);
+    EXPECT_EQ(plug->getSampleRate(), before);
+    EXPECT_EQ(plug->entryQueue.size_approx(), 0u);
+}
+
+// ---- Registration with the tuning library ----
+
+TEST(PlugRegistration, WithAFakeLibrary)
+{
+    struct Case {
+        const char* name;
+        bool library;
+        bool hasMaster;
+        int registers;
+        int deregisters;
+        bool registered;
+    };
+    const Case cases[] = {
+        {"no master yet", true, false, 1, 1, true},
+        {"a master exists", true, true, 0, 0, false},
+        {"library missing", false, false, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOrvix::reset(c.hasMaster);
+        ScopedOrvixTable table(c.library ? FakeOrvix::table() : OrvixFunctions{});
+        auto plug = makePlug();
+        EXPECT_EQ(plug->masterRegistered.load(), c.registered);
+        EXPECT_EQ(FakeOrvix::registerCalls, c.registers);
+        if (c.registers) {
+            EXPECT_EQ(FakeOrvix::registeredWith, nullptr);
+        }
+        EXPECT_EQ(FakeOrvix::deregisterCalls, 0);
+        plug.reset();
+        EXPECT_EQ(FakeOrvix::deregisterCalls, c.deregisters);
+    }
+}
+
+// A re-link the worker is applying while the instance goes registers again
+// after the destructor deregistered: that registration is taken back too.
+std::atomic<bool> relinkStarted{false};
+
+TEST(PlugRegistration, ARelinkDuringTeardownLeavesNoRegistration)
+{
+    FakeOrvix::reset(false);
+    OrvixFunctions functions = FakeOrvix::table();
+    functions.reinitialize = [] {
+        relinkStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    ScopedOrvixTable table(functions);
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    plug->postEntry(makePlainEntry(kEDLReinitialiseRequest));
+    while (!relinkStarted.load()) std::this_thread::yield();
+    plug.reset();
+    EXPECT_EQ(FakeOrvix::registerCalls, 2);
+    EXPECT_EQ(FakeOrvix::deregisterCalls, 2);
+}
+
+TEST(PlugRegistration, MissingHasMasterCountsAsNoMaster)
+{
+    FakeOrvix::reset(true);
+    OrvixFunctions f = FakeOrvix::table();
+    f.hasMaster = nullptr;
+    ScopedOrvixTable table(f);
+    auto plug = makePlug();
+    EXPECT_TRUE(plug->masterRegistered.load());
+    EXPECT_EQ(FakeOrvix::registerCalls, 1);
+}
+
+TEST(PlugRegistration, StatusQueriesAnswerZeroWhenMissing)
+{
+    ScopedOrvixTable table{OrvixFunctions{}};
+    EXPECT_EQ(callGetNumOrvixClients(), 0);
+    EXPECT_EQ(callGetNumMidiClients(), 0);
+    EXPECT_FALSE(callHasIPC());
+    EXPECT_FALSE(callHasMaster(nullptr));
+}
+
+// The registered master publishes on the worker; bypass goes to the library.
+TEST(PlugRegistration, RegisteredMasterPublishesAndReportsBypass)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    EXPECT_GE(FakeOrvix::tuningCalls, 1);
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_TRUE(plug->bypassed.load());
+    EXPECT_EQ(FakeOrvix::bypassCalls, 1);
+    const int tunings = FakeOrvix::tuningCalls;
+    post(*plug, makePlainEntry(kEDLPublishRequest));
+    EXPECT_EQ(FakeOrvix::tuningCalls, tunings);  // bypassed: nothing sent
+}
+
+TEST(PlugRegistration, ARunOfPublishRequestsPublishesOnce)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    struct Case {
+        std::vector<int32_t> kinds;
+        int publications;
+    };
+    for (const Case& c : {Case{std::vector<int32_t>(10, kEDLPublishRequest), 1},
+                          Case{{kEDLPublishRequest, kEDLForcedPublishRequest}, 1},
+                          Case{{kEDLForcedPublishRequest, kEDLPublishRequest}, 2}}) {
+        const int before = FakeOrvix::tuningCalls;
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            for (int32_t kind : c.kinds) plug->postEntry(makePlainEntry(kind));
+        }
+        waitForWorker(*plug);
+        EXPECT_EQ(FakeOrvix::tuningCalls - before, c.publications) << c.kinds.size();
+    }
+}
+
+TEST(PlugRegistration, AnEditorChangeOfTheActiveScaleIsPublished)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    const int before = FakeOrvix::tuningCalls;
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        Scale& active = *plug->activeScale();
+        std::lock_guard<Scale> lock(active);
+        active.setRefFreq(true, 300.0);
+    }
+    waitForWorker(*plug);
+    EXPECT_EQ(FakeOrvix::tuningCalls, before + 1);
+    EXPECT_NEAR(plug->tuningTable()[60], 300.0, 1e-9);
+}
+
+TEST(PlugRegistration, RenamingTheActiveScaleWhileBypassedCallsNoLibrary)
+{
+    FakeOrvix::reset(false);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(0, "shown"));
+    EXPECT_EQ(FakeOrvix::dumpCalls, 1);
+    const int names = FakeOrvix::nameCalls;
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    const int namesAfterBypass = FakeOrvix::nameCalls;  // the default tuning's name
+    EXPECT_EQ(namesAfterBypass, names + 1);
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(0, "hidden"));
+    EXPECT_EQ(scaleName(*plug, 0), "hidden");
+    EXPECT_EQ(FakeOrvix::nameCalls, namesAfterBypass);
+    EXPECT_EQ(FakeOrvix::dumpCalls, 1);
+}
+
+// ---- Records the editor has already applied ----
+
+struct AppliedCase {
+    const char* name;
+    std::function<void(Plug&)> editorChange;
+    std::function<EDLEntryPtr()> record;  // carries the previous value, update/apply clear
+    std::function<double(Plug&)> read;
+    double previous;
+    double edited;
+};
+
+// The update (or apply) flag of the records that carry one.
+bool updateOrApplyFlag(const EDLEntry& e)
+{
+    if (auto* steps = dynamic_cast<const StepsEDLEntry*>(&e)) return steps->update;
+    if (auto* map = dynamic_cast<const MapEDLEntry*>(&e)) return map->update;
+    if (auto* freq = dynamic_cast<const RefFreqEDLEntry*>(&e)) return freq->update;
+    if (auto* key = dynamic_cast<const RefKeyEDLEntry*>(&e)) return key->update;
+    if (auto* param = dynamic_cast<const MacroParamEDLEntry*>(&e)) return param->apply;
+    return false;
+}
+
+class AlreadyApplied : public PlugTest, public ::testing::WithParamInterface<AppliedCase> {};
+
+TEST_P(AlreadyApplied, IsStoredForUndoAndChangesNothing)
+{
+    const AppliedCase& c = GetParam();
+    auto plug = makePlug();
+    // A Snap to ratio macro for the macro-setting case.
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeSnapToRatio;
+    post(*plug, std::move(insert));
+    plug->clearHistories();
+    static char window;
+    plug->getEditor()->open(&window);
+    takeEditorKinds(*plug);
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        c.editorChange(*plug);
+        plug->postEntry(c.record());
+    }
+    waitForWorker(*plug);
+    const int32_t kind = c.record()->kind;
+    EXPECT_DOUBLE_EQ(c.read(*plug), c.edited);
+    ASSERT_EQ(plug->undoHistory.size(), 1u);
+    EDLEntry& stored = *plug->undoHistory.back();
+    EXPECT_EQ(stored.kind, kind);
+    EXPECT_TRUE(updateOrApplyFlag(stored));
+    for (int32_t k : takeEditorKinds(*plug)) EXPECT_NE(k, kind);
+
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_DOUBLE_EQ(c.read(*plug), c.previous);
+    post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
+    EXPECT_DOUBLE_EQ(c.read(*plug), c.edited);
+}
+
+Scale& scale0(Plug& plug) { return *plug.scaleAt(0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AlreadyApplied,
+    ::testing::Values(AppliedCase{"steps", [](Plug& p) { scale0(p).setNumSteps(7); },
+                                  [] { return EDLEntryPtr(new StepsEDLEntry(0, 12, false)); },
+                                  [](Plug& p) { return double(stepCount(p, 0)); }, 12, 7},
+                      AppliedCase{"map", [](Plug& p) { scale0(p).setMapSize(7); },
+                                  [] { return EDLEntryPtr(new MapEDLEntry(0, 12, 60, false)); },
+                                  [](Plug& p) {
+                                      std::lock_guard<Scale> lock(scale0(p));
+                                      return double(scale0(p).definition.mapsize);
+                                  },
+                                  12, 7},
+                      AppliedCase{"refFreq", [](Plug& p) { scale0(p).setRefFreq(true, 300.0); },
+                                  [] { return EDLEntryPtr(new RefFreqEDLEntry(0, kDefaultRefFreq, false)); },
+                                  [](Plug& p) {
+                                      std::lock_guard<Scale> lock(scale0(p));
+                                      return scale0(p).definition.reffreq;
+                                  },
+                                  kDefaultRefFreq, 300.0},
+                      AppliedCase{"refKey", [](Plug& p) { scale0(p).setRefKey(62, true); },
+                                  [] { return EDLEntryPtr(new RefKeyEDLEntry(0, 60, false)); },
+                                  [](Plug& p) {
+                                      std::lock_guard<Scale> lock(scale0(p));
+                                      return double(scale0(p).definition.refkey);
+                                  },
+                                  60, 62},
+                      AppliedCase{"macroParam", [](Plug& p) { p.macros.macroAt(0)->setParam(kMacroSnapPrimeLimit, 7); },
+                                  [] {
+                                      auto e = std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroSnapPrimeLimit, 5.0);
+                                      e->apply = false;
+                                      return EDLEntryPtr(std::move(e));
+                                  },
+                                  [](Plug& p) { return p.macros.macroAt(0)->getParam(kMacroSnapPrimeLimit); }, 5, 7}),
+    [](const ::testing::TestParamInfo<AppliedCase>& info) { return std::string(info.param.name); });
+
+// ---- Records with no effect at all ----
+
+TEST_F(PlugTest, RecordsWithoutEffect)
+{
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    static char window;
+    plug->getEditor()->open(&window);
+    takeEditorKinds(*plug);
+    auto probe = [&](EDLEntryPtr entry) {
+        EDLEntryList inverse;
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        const bool present = entry != nullptr;
+        plug->applyEntry(entry, inverse);
+        EXPECT_TRUE(inverse.empty());
+        EXPECT_EQ(entry != nullptr, present);  // still the caller's
+    };
+    for (int32_t kind : {0, 32, 39, 40, 48, 49, 59}) probe(std::make_unique<EDLEntry>(kind));
+    probe(nullptr);
+    probe(std::make_unique<StepsEDLEntry>(plug->scaleCount(), 5));
+    probe(std::make_unique<ScaleNameEDLEntry>(plug->scaleCount(), "x"));
+    for (int32_t tag : {std::numeric_limits<int32_t>::min(), 99999})
+        probe(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, tag));
+    EXPECT_EQ(stepCount(*plug, 0), 12);
+    EXPECT_EQ(plug->scaleCount(), 1);
+    EXPECT_TRUE(takeEditorKinds(*plug).empty());
+}
+
+TEST_F(PlugTest, NothingAppliesOnceTheWorkerStopped)
+{
+    auto plug = makePlug();
+    plug->stopWorker();
+    EDLEntryList inverse;
+    EDLEntryPtr steps = std::make_unique<StepsEDLEntry>(0, 5);
+    plug->applyEntry(steps, inverse);
+    EDLEntryPtr insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    static_cast<ScaleListEDLEntry&>(*insert).scale = 0;
+    plug->applyEntry(insert, inverse);
+    bool parked = false;
+    EDLEntryPtr load = std::make_unique<LoadFromJSONEDLEntry>(&parked);
+    plug->applyEntry(load, inverse);  // returns at once, the flag untouched
+    EXPECT_FALSE(parked);
+    EXPECT_TRUE(inverse.empty());
+    EXPECT_EQ(stepCount(*plug, 0), 12);
+    EXPECT_EQ(plug->scaleCount(), 1);
+}
+
+// ---- Scale and list operations ----
+
+TEST_F(PlugTest, ScaleOperationsRefuseBadArguments)
+{
+    auto plug = makePlug();
+    waitForWorker(*plug);
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    Scale& s = scale0(*plug);
+    std::lock_guard<Scale> lock(s);
+    for (int n : {0, 2049, 12}) {
+        s.setNumSteps(n);
+        EXPECT_EQ(s.definition.octsize, 12) << n;
+    }
+    struct FreqCase {
+        double in;
+        double out;
+    };
+    for (const FreqCase& c : {FreqCase{0.0001, 0.001}, FreqCase{440.0, 440.0}, FreqCase{-5.0, 440.0},
+                              FreqCase{std::numeric_limits<double>::quiet_NaN(), 0.001}}) {
+        s.setRefFreq(true, c.in);
+        EXPECT_DOUBLE_EQ(s.definition.reffreq, c.out) << c.in;
+    }
+    const std::vector<int> mapping = s.definition.mapping;
+    s.setMapping(std::vector<int>(127, 0), true);
+    EXPECT_EQ(s.definition.mapping, mapping);
+    s.setTonicKey(128, true);
+    EXPECT_EQ(s.definition.tonickey, 60);
+    s.setMappingEntry(s.definition.mapsize, 0, true);
+    EXPECT_EQ(s.definition.mapping, mapping);
+    s.setMappingEntry(1, 12, true);
+    EXPECT_EQ(s.definition.mapping[1], -1);
+    {
+        std::lock_guard<std::mutex> macroLock(plug->macros.mutex);
+        plug->macros.insertNew(0, kMacroTypeBend);
+        plug->macros.removeAt(1);
+        EXPECT_EQ(plug->macros.count(), 1);
+    }
+    EXPECT_EQ(plug->primeTable(817, 0), nullptr);
+    EXPECT_EQ(plug->primeTable(kGUISetupPrimeTable, 0), &plug->primeSettings);
+    EXPECT_NE(plug->primeTable(kGUIMacroPrimeTable, 0), nullptr);
+    EXPECT_EQ(plug->primeTable(kGUIMacroPrimeTable, 1), nullptr);
+    EXPECT_EQ(plug->primeTable(kGUIMacroPrimeTable, -1), nullptr);
+    EXPECT_EQ(plug->macroRatioParam(1, kMacroRefFreqRange, -1), nullptr);
+    EXPECT_NE(plug->macroRatioParam(0, kMacroRefFreqRange, -1), nullptr);
+}
+
+// Three scales named A, B, C, active 0, histories empty.
+void makeThreeScales(Plug& plug)
+{
+    for (int position : {1, 2}) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = position;
+        post(plug, std::move(insert));
+    }
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) post(plug, std::make_unique<ScaleNameEDLEntry>(i, names[i]));
+    auto select = std::make_unique<ScaleEDLEntry>(0, 0);
+    select->force = true;
+    post(plug, std::move(select));
+    plug.clearHistories();
+}
+
+TEST_F(PlugTest, MoveReordersAndKeepsTheActiveScale)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    ASSERT_EQ(plug->scaleCount(), 3);
+    auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+    move->indices = {2, 0, 1};
+    post(*plug, std::move(move));
+    EXPECT_EQ(scaleName(*plug, 0), "C");
+    EXPECT_EQ(scaleName(*plug, 1), "A");
+    EXPECT_EQ(scaleName(*plug, 2), "B");
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_FLOAT_EQ(plug->getPlain(kParamScale), 1.0f);
+    ASSERT_EQ(plug->undoHistory.size(), 1u);
+    auto* undo = dynamic_cast<ScaleListEDLEntry*>(plug->undoHistory.back().get());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->action, ScaleListEDLEntry::kMove);
+    EXPECT_EQ(undo->indices, (std::vector<int32_t>{1, 2, 0}));
+
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(scaleName(*plug, 0), "A");
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
+TEST_F(PlugTest, BadMovesChangeNothing)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    for (const std::vector<int32_t>& order : {std::vector<int32_t>{}, std::vector<int32_t>{0, 1},
+                                              std::vector<int32_t>{0, 0, 1}, std::vector<int32_t>{0, 1, 3}}) {
+        auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+        move->indices = order;
+        post(*plug, std::move(move));
+    }
+    EXPECT_EQ(scaleName(*plug, 0), "A");
+    EXPECT_TRUE(plug->undoHistory.empty());
+}
+
+TEST_F(PlugTest, RemoveMovesTheIndexesDownAndUndoPutsTheScalesBack)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 3;
+    post(*plug, std::move(insert));
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(3, "D"));
+    auto active = std::make_unique<ScaleEDLEntry>(3, 0);
+    post(*plug, std::move(active));
+    auto morph = std::make_unique<ScaleEDLEntry>(1, 1);
+    post(*plug, std::move(morph));
+    plug->referenceIndex.store(1);
+    plug->clearHistories();
+
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {1, 3};
+    post(*plug, std::move(remove));
+    ASSERT_EQ(plug->scaleCount(), 2);
+    EXPECT_EQ(scaleName(*plug, 0), "A");
+    EXPECT_EQ(scaleName(*plug, 1), "C");
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(plug->morphIndex.load(), 0);
+    EXPECT_EQ(plug->referenceIndex.load(), -1);
+
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_EQ(plug->scaleCount(), 4);
+    EXPECT_EQ(scaleName(*plug, 1), "B");
+    EXPECT_EQ(scaleName(*plug, 3), "D");
+    EXPECT_EQ(plug->activeIndex.load(), 3);
+}
+
+TEST_F(PlugTest, RemovingEveryScaleKeepsTheFirstNamed)
+{
+    // Out-of-range and repeated indexes do not count towards "every scale".
+    for (const std::vector<int32_t>& indices :
+         {std::vector<int32_t>{2, 0, 1}, std::vector<int32_t>{7, -1, 2, 0, 1}, std::vector<int32_t>{2, 2, 0, 1, 1}}) {
+        auto plug = makePlug();
+        makeThreeScales(*plug);
+        auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+        remove->indices = indices;
+        post(*plug, std::move(remove));
+        ASSERT_EQ(plug->scaleCount(), 1);
+        EXPECT_EQ(scaleName(*plug, 0), "C");
+        EXPECT_EQ(plug->activeIndex.load(), 0);
+    }
+}
+
+TEST_F(PlugTest, RemoveWithASelectionPastTheListKeepsAValidActiveScale)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    post(*plug, std::make_unique<ScaleEDLEntry>(2, 0));
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {2};
+    remove->scale = 9;
+    post(*plug, std::move(remove));
+    ASSERT_EQ(plug->scaleCount(), 2);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(scaleName(*plug, plug->activeIndex.load()), "B");
+}
+
+TEST_F(PlugTest, AnInsertSelectingNoScaleKeepsTheActiveScale)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {0};
+    post(*plug, std::move(remove));
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    auto& undo = dynamic_cast<ScaleListEDLEntry&>(*plug->undoHistory.back());
+    ASSERT_EQ(undo.action, ScaleListEDLEntry::kInsert);
+    undo.selection = {99};
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_EQ(plug->scaleCount(), 3);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(scaleName(*plug, plug->activeIndex.load()), "B");
+}
+
+TEST_F(PlugTest, TheListHoldsAtMost128Scales)
+{
+    auto plug = makePlug();
+    for (int i = 1; i < PlugScaleList::kCapacity; ++i) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = i;
+        plug->postEntry(std::move(insert));
+    }
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->scaleCount(), 128);
+    EXPECT_FLOAT_EQ(plug->getPlain(kParamScale), 127.0f);
+    const size_t undoSteps = plug->undoHistory.size();
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 0;
+    post(*plug, std::move(insert));
+    EXPECT_EQ(plug->scaleCount(), 128);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+    EXPECT_EQ(plug->activeIndex.load(), 127);
+}
+
+TEST_F(PlugTest, InsertFilesSkipsAnUnreadableSource)
+{
+    auto plug = makePlug();
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+    insert->indices = {1, 2, 2};
+    insert->files = {"defaultCreator", "/nonexistent/missing.scl", "defaultCreator"};
+    post(*plug, std::move(insert));
+    EXPECT_EQ(plug->scaleCount(), 3);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    auto* undo = dynamic_cast<ScaleListEDLEntry*>(plug->undoHistory.front().get());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->action, ScaleListEDLEntry::kRemoveFiles);
+    EXPECT_EQ(undo->indices, (std::vector<int32_t>{1, 2}));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(plug->scaleCount(), 1);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
+TEST_F(PlugTest, LoadReadsAFileAndUndoPutsTheOldScaleBack)
+{
+    auto plug = makePlug();
+    const std::string file = std::string(std::getenv("HOME")) + "/fifth.scl";
+    {
+        std::ofstream out(file);
+        out << "! fifth.scl\nfifth\n2\n 3/2\n 2/1\n";
+    }
+    auto bad = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    bad->scale = 0;
+    bad->files = {"/nonexistent/missing.scl"};
+    post(*plug, std::move(bad));
+    EXPECT_TRUE(plug->undoHistory.empty());
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->scale = 0;
+    load->files = {file};
+    post(*plug, std::move(load));
+    ASSERT_EQ(stepCount(*plug, 0), 2);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 12);
+    post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 2);
+}
+
+TEST_F(PlugTest, RatioRecordOnThePeriodAndBeyondTheSteps)
+{
+    auto plug = makePlug();
+    post(*plug, std::make_unique<RatioEDLEntry>(0, 3, 1, true, 11));
+    {
+        std::lock_guard<Scale> lock(scale0(*plug));
+        EXPECT_DOUBLE_EQ(scale0(*plug).definition.period.value(), 3.0);
+    }
+    post(*plug, std::make_unique<RatioEDLEntry>(0, 5, 4, true, 2047));
+    auto* undo = dynamic_cast<RatioEDLEntry*>(plug->undoHistory.back().get());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->num, 1.0);
+    EXPECT_EQ(undo->den, 1.0);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    std::lock_guard<Scale> lock(scale0(*plug));
+    EXPECT_DOUBLE_EQ(scale0(*plug).definition.period.value(), 2.0);
+}
+
+TEST_F(PlugTest, ResetAndItsUndoRestoreTheWholeScale)
+{
+    auto plug = makePlug();
+    post(*plug, std::make_unique<StepsEDLEntry>(0, 5));
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(0, "five"));
+    // Saving makes the current definition the one a reset returns to.
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        std::lock_guard<Scale> lock(scale0(*plug));
+        scale0(*plug).savedDefinition = scale0(*plug).definition;
+    }
+    post(*plug, std::make_unique<StepsEDLEntry>(0, 9));
+    post(*plug, std::make_unique<ResetEDLEntry>(ResetEDLEntry::kTable, 0, nullptr));
+    EXPECT_EQ(stepCount(*plug, 0), 5);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 9);
+    EXPECT_EQ(scaleName(*plug, 0), "five");
+    post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 5);
+}
+
+TEST_F(PlugTest, RefKeyOnAnUnmappedKeyRecordsNothing)
+{
+    auto plug = makePlug();
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        std::lock_guard<Scale> lock(scale0(*plug));
+        scale0(*plug).setMappingEntry(1, -1, true);
+    }
+    post(*plug, std::make_unique<RefKeyEDLEntry>(0, 61));
+    EXPECT_TRUE(plug->undoHistory.empty());
+    post(*plug, std::make_unique<MapEDLEntry>(0, -1, -1));
+    ASSERT_EQ(plug->undoHistory.size(), 1u);  // the inverse is kept even without a change
+}
+
+TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
+{
+    auto plug = makePlug();
+    for (int i = 0; i < 4; ++i) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, i);
+        insert->type = i == 2 ? kMacroTypeTranspose : i == 1 ? kMacroTypeRandomise : kMacroTypeBend;
+        post(*plug, std::move(insert));
+    }
+    const double randomAmount = plug->macros.macroAt(1)->randomValues[5].load();
+    EXPECT_FLOAT_EQ(plug->getPlain(kGlobalMacroParamOffset + 2), 64.0f);
+    plug->setParameter(kGlobalMacroParamOffset + 3, 0.75f);
+    auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+    remove->indices = {1, 2};
+    post(*plug, std::move(remove));
+    EXPECT_EQ(plug->macros.count(), 2);
+    EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset + 1), 0.75f);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_EQ(plug->macros.count(), 4);
+    EXPECT_EQ(plug->macros.macroAt(2)->type, kMacroTypeTranspose);
+    EXPECT_EQ(plug->macros.macroAt(1)->randomValues[5].load(), randomAmount);
+    EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset + 3), 0.75f);
+}
+
+TEST_F(PlugTest, PrimeTableResetIsUndoneAsOneStep)
+{
+    auto plug = makePlug();
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeSnapToRatio;
+    post(*plug, std::move(insert));
+    post(*plug, std::make_unique<ResetPrimeTableEDLEntry>(kGUIMacroPrimeTable, -1, 0));
+    const size_t steps = plug->undoHistory.size();  // all cells default: nothing recorded
+    auto disable = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, 704, -1, 0);
+    disable->paramChanges = {{0, 0.0}};
+    post(*plug, std::move(disable));
+    auto bounds = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, 706, -1, 0);
+    bounds->paramChanges = {{1, -1.0}};
+    post(*plug, std::move(bounds));
+    EXPECT_EQ(plug->undoHistory.size(), steps + 2);
+    post(*plug, std::make_unique<ResetPrimeTableEDLEntry>(kGUIMacroPrimeTable, -1, 0));
+    PrimeSettings& table = *plug->primeTable(kGUIMacroPrimeTable, 0);
+    EXPECT_TRUE(table[0].enabled);
+    EXPECT_EQ(table[1].minExponent, 0);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_FALSE(table[0].enabled);
+    EXPECT_EQ(table[1].minExponent, -1);
+}
+
+TEST_F(PlugTest, ScaleSelectControllerThatCollidesWithItsStepWordIsKept)
+{
+    auto plug = makePlug();
+    // Upper step pair on controller 20 (enabled), lower pair disabled.
+    post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 3, 7, (20 << 24) | (1 << 16) | 0x80));
+    ASSERT_EQ(plug->scaleSelectMidi[0].control, 3);
+    ASSERT_EQ(plug->scaleSelectMidi[0].word, 7);
+    const size_t steps = plug->undoHistory.size();
+    post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 3, 20, plug->scaleSelectMidi[0].stepWord));
+    EXPECT_EQ(plug->scaleSelectMidi[0].word, 7);
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(plug->scaleSelectMidi[0].control, 0);
+}
+
+}  // namespace

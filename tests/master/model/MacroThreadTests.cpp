@@ -1,0 +1,89 @@
+// Macros shared between threads: the parameter thread's triggers against the
+// edit worker's evaluation, and list edits against the editor's lookups.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "master/model/Macros.h"
+#include "master/model/Scale.h"
+
+namespace {
+
+class ThreadTestEngine : public EngineServices {
+public:
+    ThreadTestEngine()
+    {
+        active.reset(new Scale([this] { return measure; }, this, kScaleMacroParamOffset, nullptr));
+    }
+    void scaleChanged(Scale*) override {}
+    void updateScaleStats(Scale*) override {}
+    int macroKeyOffset(bool, bool, Macros*) override { return 0; }
+    LockedAccessPtr<Scale>& activeScale() override { return active; }
+    int getVendorVersion() override { return 109; }
+    double parameterValue(int64_t) override { return 1.0; }
+    double parameterPlainValue(int64_t) override { return 127.0; }
+    LIMConvert intervalMeasure() override { return measure; }
+
+    LIMConvert measure;
+    LockedAccessPtr<Scale> active;
+};
+
+TEST(MacroThreads, TriggersWhileTheWorkerEvaluates)
+{
+    ThreadTestEngine engine;
+    Macros list(&engine, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeRandomise);
+    list.insertNew(1, kMacroTypeTranspose);
+    Macro& random = *list.macros[0];
+    random.regenTrigger = 1;
+    random.randomModAmount = Ratio{2, 1};
+    Macro& transpose = *list.macros[1];
+    transpose.transposeType = 2;
+    transpose.allowDrift = true;
+    transpose.resetDriftTrigger = 1;
+
+    std::atomic<bool> done{false};
+    std::thread parameterThread([&] {
+        for (int k = 0; k < 200; ++k) {
+            random.checkRandomiseTrigger(k % 2 ? 0.0 : 0.3);
+            transpose.checkDriftReset(k % 2 ? 60 : 70);
+        }
+        done = true;
+    });
+    while (!done) {
+        for (int i = 0; i < 12; ++i) {
+            const double f = list.stepProduct(i, nullptr, nullptr, nullptr);
+            ASSERT_TRUE(f > 0.49 && f < 2.01) << f;
+        }
+        list.macroReferenceFactor(1, false, nullptr);
+    }
+    parameterThread.join();
+}
+
+TEST(MacroThreads, ListEditsWhileTheEditorLooksUp)
+{
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeBend);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int k = 0; k < 500; ++k) {
+            std::lock_guard<std::mutex> lock(list.mutex);  // the engine holds the list around edits
+            if (k % 2)
+                list.removeAt(0);
+            else
+                list.insertNew(0, kMacroTypeSwitch);
+        }
+        done = true;
+    });
+    while (!done) {
+        const Macro* macro = list.macroAt(0);
+        ASSERT_NE(macro, nullptr);
+        ASSERT_TRUE(macro->type == kMacroTypeBend || macro->type == kMacroTypeSwitch);
+        list.drainParkedMacros();  // the editor's idle, after it let go of the macro
+    }
+    worker.join();
+}
+
+}  // namespace

@@ -1,0 +1,578 @@
+#include "Libraries/PlugBase/JsonText.h"
+#include "libTun/KbmMapping.h"
+#include "libTun/TUN_Scale.h"
+#include "master/model/LIMConvert.h"
+#include "master/model/Macros.h"
+#include "master/model/Scale.h"
+#include "master/model/ScaleDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <unistd.h>
+
+namespace {
+
+class ScaleFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder =
+            std::filesystem::temp_directory_path() / ("orvix-scalefiles-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    static std::string slurp(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Imports and loads that keep what they report, as the engine would show it.
+    bool import(ScaleDefinition& def, const std::string& file, unsigned channel = ScaleDefinition::kAnyChannel)
+    {
+        ModelError error;
+        const bool ok = def.importFile(file, channel, &error);
+        if (!error.message.empty()) reported.push_back(error);
+        return ok;
+    }
+    bool load(Scale& scale, const std::string& file)
+    {
+        ModelError error;
+        const bool ok = scale.load(file, &error);
+        if (!error.message.empty()) reported.push_back(error);
+        return ok;
+    }
+    std::vector<ModelError> alerts() { return std::exchange(reported, {}); }
+
+    std::vector<ModelError> reported;
+
+    std::filesystem::path folder;
+};
+
+// Twelve distinct pitches (i + 12) / 12, the last one 2/1.
+std::string twelvePitchScl()
+{
+    std::string text = "! pitches.scl\n!\nTwelve pitches\n 12\n!\n";
+    for (int i = 1; i <= 12; ++i) text += " " + std::to_string(i + 12) + "/12\n";
+    return text;
+}
+
+Ratio pitch(int i)
+{
+    double num = i + 12, den = 12;
+    reduceRatio(num, den);
+    return {num, den};
+}
+
+std::string kbm(const std::string& size, const std::string& degree, const std::string& entries,
+                const std::string& frequency = "440.0")
+{
+    return "! map\n" + size + "\n0\n127\n60\n69\n" + frequency + "\n" + degree + "\n" + entries;
+}
+
+void expectRatio(const Ratio& actual, const Ratio& expected, const std::string& what)
+{
+    EXPECT_NEAR(actual.value() / expected.value(), 1.0, 1e-9) << what;
+}
+
+const std::string kTet12Scl =
+    "! 12tet.scl\n!\n12 tone equal temperament\n 12\n!\n"
+    " 100.0\n 200.\n 300.0\n 400.0\n 500.0\n 600.0\n 700.0\n 800.0\n 900.0\n 1000.0\n 1100.0\n 2/1\n";
+
+}  // namespace
+
+TEST_F(ScaleFiles, SclWithLinearKbm)
+{
+    const std::string scl = write("12tet.scl", kTet12Scl);
+    write("12tet.kbm", kbm("0", "12", "", "440"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(def.name, "12tet.scl");
+    EXPECT_EQ(def.description, "12 tone equal temperament");
+    EXPECT_EQ(def.octsize, 12);
+    EXPECT_EQ(def.mapsize, 12);
+    EXPECT_EQ(def.tonickey, 60);
+    EXPECT_EQ(def.refkey, 69);
+    EXPECT_EQ(def.reffreq, 440.0);
+    EXPECT_EQ(def.period.num, 2.0);
+    EXPECT_EQ(def.period.den, 1.0);
+    for (int k = 1; k <= 11; ++k)
+        EXPECT_NEAR(def.steps[static_cast<size_t>(k - 1)].ratio.value(), std::exp2(k / 12.0), 1e-12) << k;
+    EXPECT_EQ(def.steps[0].name, "");
+    EXPECT_EQ(def.steps[0].col, 0xffffff);
+    EXPECT_EQ(def.steps[11].ratio.value(), 1.0);
+    EXPECT_NEAR(def.freqs[69], 440.0, 1e-9);
+    EXPECT_NEAR(def.freqs[60], 261.6255653005986, 1e-9);
+}
+
+TEST_F(ScaleFiles, FormalOctaveInsideTheScale)
+{
+    const std::string scl = write("p.scl", twelvePitchScl());
+    // Degree 7 is the formal octave and no key plays it.
+    write("p.kbm", kbm("12", "7", "0\n1\n2\n3\n4\n5\n6\nx\n8\n9\n10\n11\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_EQ(def.octsize, 12);
+    EXPECT_EQ(def.mapsize, 12);
+    const int expected[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12};
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(def.steps[static_cast<size_t>(i)].ratio.num, pitch(expected[i]).num) << i;
+        EXPECT_EQ(def.steps[static_cast<size_t>(i)].ratio.den, pitch(expected[i]).den) << i;
+    }
+    EXPECT_EQ(def.period.num, 19.0);
+    EXPECT_EQ(def.period.den, 12.0);
+    EXPECT_EQ(def.mapping[7], -1);
+}
+
+TEST_F(ScaleFiles, MappedFormalOctaveAddsAStep)
+{
+    const std::string scl = write("p.scl", twelvePitchScl());
+    write("p.kbm", kbm("13", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_EQ(def.octsize, 13);
+    EXPECT_EQ(def.mapsize, 13);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(def.steps[static_cast<size_t>(i)].ratio.value(), pitch(i + 1).value()) << i;
+    EXPECT_EQ(def.period.num, 2.0);
+    EXPECT_EQ(def.period.den, 1.0);
+}
+
+TEST_F(ScaleFiles, ChannelKbmAndFallbacks)
+{
+    const std::string scl = write("p.scl", twelvePitchScl());
+    write("p_3.kbm", kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "432"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl, 2));
+    EXPECT_EQ(def.reffreq, 432.0);
+    // No p.kbm: the defaults.
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_EQ(def.reffreq, 261.6255653005986);
+    EXPECT_EQ(def.tonickey, 60);
+    EXPECT_EQ(def.refkey, 60);
+    EXPECT_EQ(def.octsize, 12);
+    EXPECT_EQ(def.period.num, 2.0);
+    // A NaN frequency fails the map read after the notes before it.
+    write("p.kbm", kbm("12", "12", "", "nan"));
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_EQ(def.reffreq, 261.6255653005986);
+    EXPECT_EQ(def.refkey, 69);
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(ScaleFiles, PathsThatAreNoTuningFiles)
+{
+    ScaleDefinition def;
+    def.name = "unchanged";
+    for (const std::string& p : {std::string("a.b"), std::string(""), std::string("tun"), path("scale.txt"),
+                                 path("scale"), std::string("a.tun/b")})
+        EXPECT_FALSE(import(def, p)) << p;
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(def.name, "unchanged");
+
+    const std::string upper = write("scale.TUN", "[Tuning]\nNote 69 = 6900\n");
+    EXPECT_TRUE(import(def, upper));
+    EXPECT_EQ(def.name, "scale.TUN");
+}
+
+TEST_F(ScaleFiles, ErrorsAreReportedAndChangeNothing)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"x.tun", "[Tuning]\nNote 1 = 100\n\nbad line\n", "Line 3: Syntax error"},
+        {"x.tun", "[Exact Tuning]\nNote 0 = nan\n", "Line 1: Value type mismatch. Float expected!"},
+        {"x.tun", "[Exact Tuning]\nBaseFreq = -1\n", "Line 1: Value out of range."},
+        {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 0 = \"#=0 *0\"\n[Scale End]\n",
+         "Line 3: Value out of range."},
+        {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (69, 0)\n[Scale End]\n",
+         "Line 3: Value out of range."},
+        // Negative multiplier and divisor: the frequencies are fine, the step is not.
+        {"x.tun",
+         "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 1 = \"#=0 *-3 /-2\"\n"
+         "Note 2 = \"#>-2 *2 ~999\"\n[Scale End]\n",
+         "Value out of range."},
+        // A reference key outside the keyboard.
+        {"x.tun",
+         "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (300, 440)\n"
+         "Note 1 = \"#>-1 *2 ~999\"\n[Scale End]\n",
+         "Value out of range."},
+        {"x.tun", "", "No scale dataset found"},
+        {"x.scl", "d\n1\n-5\n", "Line 2: Value out of range."},
+        {"x.scl", "d\n1\n0\n", "Line 2: Value out of range."},
+        {"x.scl", "d\n1\nabc\n", "Line 2: Value out of range."},
+        {"x.scl", "d\n1\n1e999\n", "Line 2: Value out of range."},
+        {"x.scl", "d\n2\n3/2\n", "Line 2: Less tuning entries found than expected."},
+    };
+    for (const auto& c : cases) {
+        const std::string file = write(c.name, c.text);
+        ScaleDefinition def;
+        ASSERT_TRUE(import(def, write("good.scl", twelvePitchScl())));
+        cJSON* before = def.toJSON();
+        const std::string json = printJSON(before, false);
+        cJSON_Delete(before);
+
+        EXPECT_FALSE(import(def, file)) << c.text;
+        cJSON* after = def.toJSON();
+        EXPECT_EQ(printJSON(after, false), json) << c.text;
+        cJSON_Delete(after);
+        const auto posted = alerts();
+        ASSERT_EQ(posted.size(), 1u) << c.text;
+        EXPECT_EQ(posted[0].title, "Halvane Orvix");
+        EXPECT_EQ(posted[0].message, "In file (" + file + "), " + c.error) << c.text;
+    }
+    ScaleDefinition def;
+    EXPECT_FALSE(import(def, path("missing.scl")));
+    const auto posted = alerts();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, "In file (" + path("missing.scl") + "), Error opening the file.");
+}
+
+TEST_F(ScaleFiles, ExactTuningFilePlaysNoteKAtKeyK)
+{
+    std::string text = "[Exact Tuning]\nBaseFreq = 200\n";
+    for (int i = 0; i < 128; ++i) text += "Note " + std::to_string(i) + " = " + std::to_string(i * 97.5 + 3.0) + "\n";
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, write("v1.tun", text)));
+    EXPECT_EQ(def.octsize, 127);
+    EXPECT_EQ(def.mapsize, 127);
+    EXPECT_EQ(def.tonickey, 0);
+    EXPECT_EQ(def.refkey, 0);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / (200.0 * std::exp2((k * 97.5 + 3.0) / 1200.0)), 1.0, 1e-9) << k;
+    // Version 0 alike.
+    ASSERT_TRUE(import(def, write("v0.tun", "[Tuning]\nNote 0 = 50\nNote 100 = 10000\n")));
+    for (int k = 0; k < 128; ++k) {
+        const double cents = k == 0 ? 50.0 : (k == 100 ? 10000.0 : 100.0 * k);
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / (8.175798915643707 * std::exp2(cents / 1200.0)), 1.0, 1e-9)
+            << k;
+    }
+}
+
+TEST_F(ScaleFiles, TunRoundTrip)
+{
+    ScaleDefinition def;
+    def.refkey = 69;
+    def.reffreq = 440.0;
+    const std::string file = path("out.tun");
+    ASSERT_TRUE(def.exportTun(file));
+    ScaleDefinition back;
+    back.tonickey = 10;
+    ASSERT_TRUE(import(back, file)) << (alerts().empty() ? "" : alerts()[0].message);
+    EXPECT_EQ(back.octsize, 12);
+    EXPECT_EQ(back.mapsize, 12);
+    EXPECT_EQ(back.tonickey, 60);
+    EXPECT_EQ(back.refkey, 69);
+    EXPECT_NEAR(back.reffreq, 440.0, 1e-9);
+    expectRatio(back.period, def.period, "period");
+    for (int i = 0; i < 11; ++i)
+        expectRatio(back.steps[static_cast<size_t>(i)].ratio, def.steps[static_cast<size_t>(i)].ratio,
+                    std::to_string(i));
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(back.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, TunRoundTripJustSevenStepsOffTonic)
+{
+    // Seven steps of just ratios on tonic 62, a period of 3/1.
+    ScaleDefinition def;
+    const Ratio ratios[] = {{9, 8}, {5, 4}, {4, 3}, {3, 2}, {5, 3}, {15, 8}};
+    def.octsize = 7;
+    def.mapsize = 7;
+    def.tonickey = 62;
+    def.refkey = 64;
+    def.reffreq = 300.0;
+    def.period = {3, 1};
+    for (int i = 0; i < 6; ++i) def.steps[static_cast<size_t>(i)].ratio = ratios[i];
+    def.computeFrequencies();
+    std::ostringstream out;
+    ASSERT_TRUE(def.writeTun(out));
+    const std::string file = write("seven.tun", out.str());
+    ScaleDefinition back;
+    ASSERT_TRUE(import(back, file));
+    EXPECT_EQ(back.octsize, 7);
+    EXPECT_EQ(back.tonickey % 7, 62 % 7);
+    EXPECT_EQ(back.period.num, 3.0);
+    EXPECT_EQ(back.period.den, 1.0);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(back.steps[static_cast<size_t>(i)].ratio.num, ratios[i].num) << i;
+        EXPECT_EQ(back.steps[static_cast<size_t>(i)].ratio.den, ratios[i].den) << i;
+    }
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(back.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, FailedStreamsAreRefused)
+{
+    ScaleDefinition def;
+    std::ostringstream out;
+    out.setstate(std::ios::failbit);
+    EXPECT_FALSE(def.writeTun(out));
+    EXPECT_FALSE(def.writeScl(out));
+    EXPECT_FALSE(def.writeKbm(out));
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_FALSE(def.exportTun(path("no/such/folder/x.tun")));
+    EXPECT_FALSE(def.exportScl(path("no/such/folder/x.scl")));
+}
+
+TEST_F(ScaleFiles, SclWriters)
+{
+    ScaleDefinition def;
+    def.description = "Two\nlines";
+    const std::string file = path("tet.scl");
+    ASSERT_TRUE(def.exportScl(file));
+    std::string expected = "! tet.scl\n!\nTwo lines\n!\n 12\n!\n";
+    for (int k = 1; k <= 11; ++k) expected += " " + std::to_string(k * 100) + ".00000\n";
+    expected += " 2/1\n";
+    EXPECT_EQ(slurp(file), expected);
+
+    def.name = "a/b";
+    std::ostringstream out;
+    ASSERT_TRUE(def.writeScl(out));
+    EXPECT_EQ(out.str(), "! a_b.scl\n!\nTwo lines\n!\n 12\n!\n" + expected.substr(expected.find(" 100.00000")));
+
+    // Whole ratios beyond 32 bits over 1, and parts beyond 63 bits, go in cents.
+    def.octsize = 4;
+    def.steps[0].ratio = {4294967296.0, 1};
+    def.steps[1].ratio = {std::exp2(64), 3};
+    def.steps[2].ratio = {7, 4};
+    def.description.clear();
+    std::ostringstream big;
+    ASSERT_TRUE(def.writeScl(big));
+    EXPECT_NE(big.str().find("!\n-\n!\n 4\n!\n 38400.00000\n 74898.04500\n 7/4\n 2/1\n"), std::string::npos)
+        << big.str();
+
+    // What we write reads back.
+    def.name = "back";
+    const std::string written = path("written.scl");
+    std::ofstream(written) << big.str();
+    ScaleDefinition back;
+    ASSERT_TRUE(import(back, written));
+    EXPECT_EQ(back.octsize, 4);
+    expectRatio(back.steps[0].ratio, def.steps[0].ratio, "2^32");
+    expectRatio(back.steps[1].ratio, def.steps[1].ratio, "2^64/3");
+}
+
+TEST_F(ScaleFiles, KbmWriters)
+{
+    ScaleDefinition def;
+    def.mapsize = 3;
+    def.mapping[1] = -1;
+    def.refkey = 69;
+    def.reffreq = 440.0;
+    const std::string file = path("map.kbm");
+    ASSERT_TRUE(def.exportKbm(file));
+    const std::string body = "!\n! Size of map:\n3\n! First MIDI note number to retune:\n0\n"
+                             "! Last MIDI note number to retune:\n127\n"
+                             "! Middle note where the first entry in the mapping is mapped to:\n60\n"
+                             "! Reference note for which frequency is given:\n69\n"
+                             "! Frequency to tune the above note to:\n440.000000\n"
+                             "! Scale degree to consider as formal octave:\n12\n! Mapping:\n0\nx\n2\n";
+    EXPECT_EQ(slurp(file), "! map.kbm\n" + body);
+    std::ostringstream out;
+    ASSERT_TRUE(def.writeKbm(out));
+    std::string streamBody = body;
+    streamBody.replace(streamBody.find("440.000000"), 10, "440.00000");
+    EXPECT_EQ(out.str(), "! 12-TET.kbm\n" + streamBody);
+
+    // Both read back with the strict reader.
+    KbmMapping map;
+    ASSERT_TRUE(readKbmFile(file, map, 12));
+    EXPECT_EQ(map.mapSize, 3);
+    EXPECT_EQ(map.mapping[1], -1);
+    EXPECT_EQ(map.referenceFrequency, 440.0);
+
+    ASSERT_TRUE(def.exportLinearKbm(file));
+    EXPECT_EQ(slurp(file).rfind("! map.kbm\n!\n! Size of map:\n0\n! First MIDI", 0), 0u);
+    KbmMapping linear;
+    ASSERT_TRUE(readKbmFile(file, linear, 12));
+    EXPECT_EQ(linear.mapSize, 12);
+    EXPECT_EQ(linear.formalOctaveDegree, 0);
+    EXPECT_EQ(linear.middleNote, 60);
+}
+
+// Hostile files through the scale loader: refused, and the scale's stored
+// form stays byte for byte what it was.
+TEST_F(ScaleFiles, ScaleLoadRefusesHostileFilesUnchanged)
+{
+    Scale scale([] { return LIMConvert(); }, nullptr, kScaleMacroParamOffset, nullptr);
+    ASSERT_TRUE(load(scale, write("good.scl", twelvePitchScl())));
+    cJSON* before = scale.toJSON();
+    const std::string json = printJSON(before, false);
+    cJSON_Delete(before);
+    const std::pair<const char*, std::string> files[] = {
+        {"a.scl", "d\n1\n-5\n"},
+        {"b.scl", "d\n1\n0\n"},
+        {"c.scl", "d\n1\nabc\n"},
+        {"d.scl", "d\n1\n1e999\n"},
+        {"e.tun", "[Exact Tuning]\nNote 0 = nan\n"},
+        {"f.tun", "[Exact Tuning]\nBaseFreq = -1\n"},
+        {"g.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 0 = \"#=0 *0\"\n[Scale End]\n"},
+        {"h.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (69, 0)\n[Scale End]\n"},
+    };
+    for (const auto& [name, text] : files) {
+        EXPECT_FALSE(load(scale, write(name, text))) << name;
+        cJSON* after = scale.toJSON();
+        EXPECT_EQ(printJSON(after, false), json) << name;
+        cJSON_Delete(after);
+        EXPECT_EQ(alerts().size(), 1u) << name;
+    }
+}
+
+namespace {
+
+std::string functionalTun(const std::string& body, const std::string& mapping = "")
+{
+    return "[Scale Begin]\nFormat = \"AnaMark-TUN\"\nFormatVersion = 200\n[Functional Tuning]\n" + body + mapping +
+           "[Scale End]\n";
+}
+
+// The note frequencies the file itself gives.
+std::array<double, 128> fileFrequencies(const std::string& path)
+{
+    TUN::CSingleScale tun;
+    EXPECT_EQ(tun.ReadFile(path), 1) << tun.err.GetError();
+    std::array<double, 128> f{};
+    std::copy(std::begin(tun.frequencies), std::end(tun.frequencies), f.begin());
+    return f;
+}
+
+}  // namespace
+
+TEST_F(ScaleFiles, OnePeriodFileWithStepsAboveTheirReference)
+{
+    // Steps written on notes 61..71 relative to note 60, the period on 72.
+    std::string body = "InitEqual = (60, 261.6)\n";
+    for (int j = 1; j <= 11; ++j)
+        body += "Note " + std::to_string(60 + j) + " = \"#=60 %" + std::to_string(100 * j) + "\"\n";
+    body += "Note 72 = \"#>-12 *2 ~999\"\nNote 69 = \"!440\"\n";
+    const std::string file = write("above.tun", functionalTun(body));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, file));
+    EXPECT_EQ(def.octsize, 12);
+    EXPECT_EQ(def.mapsize, 12);
+    EXPECT_EQ(def.tonickey, 60);
+    EXPECT_EQ(def.refkey, 69);
+    EXPECT_EQ(def.reffreq, 440.0);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NEAR(def.steps[static_cast<size_t>(i)].ratio.value(), std::exp2((i + 1) / 12.0), 1e-12) << i;
+    const auto f = fileFrequencies(file);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, OnePeriodFileWithKeyboardMapping)
+{
+    // Five steps from note 0; the keyboard map starts two keys in.
+    std::string body;
+    const char* steps[] = {"*9 /8", "*5 /4", "*3 /2", "*5 /3"};
+    for (int j = 1; j <= 4; ++j) body += "Note " + std::to_string(j) + " = \"#=0 " + steps[j - 1] + "\"\n";
+    body += "Note 5 = \"#>-5 *2 ~999\"\n";
+    const std::string mapping = "[Mapping]\nLoopSize = 5\nKeyboard 0 = 3\nKeyboard 1 = 4\nKeyboard 2 = 5\n"
+                                "Keyboard 3 = 6\nKeyboard 4 = 7\n";
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, write("mapped.tun", functionalTun(body, mapping))));
+    EXPECT_EQ(def.octsize, 5);
+    EXPECT_EQ(def.mapsize, 5);
+    EXPECT_EQ(def.tonickey, 2);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(def.mapping[static_cast<size_t>(i)], i);
+    EXPECT_EQ(def.steps[0].ratio.num, 9.0);
+    EXPECT_EQ(def.steps[0].ratio.den, 8.0);
+    EXPECT_EQ(def.steps[3].ratio.num, 5.0);
+    EXPECT_EQ(def.steps[3].ratio.den, 3.0);
+    EXPECT_EQ(def.steps[4].ratio.value(), 1.0);
+    EXPECT_EQ(def.period.num, 2.0);
+
+    // Entries of two periods or more leave the mapping alone.
+    const std::string wide = "[Mapping]\nLoopSize = 5\nKeyboard 0 = 10\n";
+    ASSERT_TRUE(import(def, write("wide.tun", functionalTun(body, wide))));
+    EXPECT_EQ(def.mapsize, 5);
+    EXPECT_EQ(def.tonickey, 60);
+}
+
+TEST_F(ScaleFiles, OtherFormulaFilesBecomeATable)
+{
+    // Two period formulas: the file's 128 frequencies as they are.
+    const std::string file =
+        write("two.tun", functionalTun("Note 12 = \"#>-12 *2 ~999\"\nNote 30 = \"#>-12 *3 ~999\"\n",
+                                       "[Mapping]\nLoopSize = 0\nKeyboard 0 = 1\nKeyboard 1 = 0\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, file));
+    EXPECT_EQ(def.octsize, 127);
+    EXPECT_EQ(def.mapsize, 127);
+    EXPECT_EQ(def.tonickey, 0);
+    EXPECT_EQ(def.refkey, 0);
+    auto f = fileFrequencies(file);
+    std::swap(f[0], f[1]);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, ExportedTunPlaysTheDefinition)
+{
+    // Unmapped keys, a key below the tonic on the tonic step, an irrational step.
+    ScaleDefinition def;
+    def.tonickey = 64;
+    def.mapsize = 12;
+    def.mapping[3] = -1;
+    def.mapping[11] = 0;
+    def.steps[4].ratio = {std::sqrt(2.0), 1};
+    def.computeFrequencies();
+    const std::string file = path("played.tun");
+    ASSERT_TRUE(def.exportTun(file));
+    const auto f = fileFrequencies(file);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(f[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, FormulaFileWithoutPeriodKeepsItsFrequencies)
+{
+    const std::string file = write("equal.tun", functionalTun("InitEqual = (69, 432)\nNote 70 = \"#=69 *9 /8\"\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, file));
+    const auto f = fileFrequencies(file);
+    EXPECT_NEAR(f[57], 216.0, 1e-9);
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / f[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+TEST_F(ScaleFiles, TunRoundTripKeepsTheTonicForEveryMapSize)
+{
+    // Equal divisions of 2/1 with their tonic anywhere on the keyboard.
+    for (const auto& [size, tonic] : {std::pair{12, 0}, std::pair{12, 127}, std::pair{7, 60}, std::pair{19, 5},
+                                      std::pair{100, 99}, std::pair{127, 126}, std::pair{127, 3}}) {
+        ScaleDefinition def;
+        def.octsize = size;
+        def.mapsize = size;
+        def.tonickey = tonic;
+        for (int i = 0; i < size - 1; ++i) def.steps[static_cast<size_t>(i)].ratio = {std::exp2((i + 1.0) / size), 1};
+        def.computeFrequencies();
+        std::ostringstream out;
+        ASSERT_TRUE(def.writeTun(out));
+        ScaleDefinition back;
+        ASSERT_TRUE(import(back, write("edo.tun", out.str()))) << size << " " << tonic;
+        EXPECT_EQ(back.octsize, size);
+        EXPECT_EQ(back.tonickey % size, tonic % size);
+        for (int k = 0; k < 128; ++k)
+            EXPECT_NEAR(back.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9)
+                << size << " " << tonic << " " << k;
+    }
+}
