@@ -1,5 +1,7 @@
 #include "libOrvix/OrvixLoader.h"
 
+#include "libOrvix/OrvixBinding.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -13,4 +15,14 @@ void* openOrvixLibrary()
         if (void* handle = dlopen(userCopy.c_str(), RTLD_NOW)) return handle;
     }
     return dlopen("/usr/local/lib/libOrvix.so", RTLD_NOW);
+}
+
+OrvixFunctions bindOrvixFunctions(void* library)
+{
+    OrvixFunctions f;
+    if (!library) return f;
+#define ORVIX_LOOK_UP(name, slot) f.slot = reinterpret_cast<decltype(f.slot)>(dlsym(library, "Orvix_" #name));
+    ORVIX_LIBRARY_FUNCTIONS(ORVIX_LOOK_UP)
+#undef ORVIX_LOOK_UP
+    return f;
 }

@@ -9,35 +9,13 @@
 
 namespace {
 
-template <class Function>
-void lookUp(void* library, const char* name, Function& slot)
-{
-    slot = reinterpret_cast<Function>(dlsym(library, name));
-}
-
 OrvixClientBinding bind()
 {
     OrvixClientBinding binding;
     binding.library = openOrvixLibrary();
     void* lib = binding.library;
     if (!lib) return binding;
-    lookUp(lib, "Orvix_RegisterMidiClient", binding.registerMidiClient);
-    lookUp(lib, "Orvix_DeregisterMidiClient", binding.deregisterMidiClient);
-    lookUp(lib, "Orvix_HasMaster", binding.hasMaster);
-    lookUp(lib, "Orvix_ShouldFilterNote", binding.shouldFilterNote);
-    lookUp(lib, "Orvix_ShouldFilterNoteMultiChannel", binding.shouldFilterNoteMultiChannel);
-    lookUp(lib, "Orvix_GetTuningTable", binding.getTuningTable);
-    lookUp(lib, "Orvix_GetMultiChannelTuningTable", binding.getMultiChannelTuningTable);
-    lookUp(lib, "Orvix_UseMultiChannelTuning", binding.useMultiChannelTuning);
-    lookUp(lib, "Orvix_GetScaleName", binding.getScaleName);
-    lookUp(lib, "Orvix_GetPeriodRatio", binding.getPeriodRatio);
-    lookUp(lib, "Orvix_GetMapSize", binding.getMapSize);
-    lookUp(lib, "Orvix_GetMapStartKey", binding.getMapStartKey);
-    lookUp(lib, "Orvix_GetRefKey", binding.getRefKey);
-    lookUp(lib, "Orvix_MasterIsBypassed", binding.masterIsBypassed);
-    lookUp(lib, "Orvix_GetTimeInfo", binding.getTimeInfo);
-    lookUp(lib, "Orvix_GetNotifyKeyForRetuning", binding.getNotifyKeyForRetuning);
-    lookUp(lib, "Orvix_GetNotifyKeyForDump", binding.getNotifyKeyForDump);
+    static_cast<OrvixFunctions&>(binding) = bindOrvixFunctions(lib);
     if (binding.getTuningTable) binding.sharedTable = binding.getTuningTable();
     if (binding.getMultiChannelTuningTable)
         for (int channel = 0; channel < 16; ++channel)

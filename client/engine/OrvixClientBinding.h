@@ -1,31 +1,14 @@
 #pragma once
-// The client's binding to the shared tuning library: the functions it looks
-// up by name, and the tables it reads in place. Filled once, before any
+// The client's binding to the shared tuning library: the library's functions,
+// and the tables it reads in place. Filled once, before any
 // instance exists, and read without locks afterwards.
 
 #include <cstdint>
 
-struct VstTimeInfo;
+#include "libOrvix/OrvixBinding.h"
 
-struct OrvixClientBinding {
-    void (*registerMidiClient)(void*) = nullptr;
-    void (*deregisterMidiClient)(void*) = nullptr;
-    bool (*hasMaster)(const void*) = nullptr;
-    bool (*shouldFilterNote)(int, int) = nullptr;
-    bool (*shouldFilterNoteMultiChannel)(int, int) = nullptr;
-    const double* (*getTuningTable)() = nullptr;
-    const double* (*getMultiChannelTuningTable)(int) = nullptr;
-    bool (*useMultiChannelTuning)(int) = nullptr;
-    const char* (*getScaleName)() = nullptr;
-    double (*getPeriodRatio)() = nullptr;
-    int (*getMapSize)() = nullptr;
-    int (*getMapStartKey)() = nullptr;
-    int (*getRefKey)() = nullptr;
-    bool (*masterIsBypassed)() = nullptr;
-    const VstTimeInfo* (*getTimeInfo)(int) = nullptr;
-    int (*getNotifyKeyForRetuning)() = nullptr;
-    int (*getNotifyKeyForDump)() = nullptr;
 
+struct OrvixClientBinding : OrvixFunctions {
     // Read once after loading; the library keeps them at fixed addresses.
     const double* sharedTable = nullptr;
     const double* multiChannelTables[16] = {};

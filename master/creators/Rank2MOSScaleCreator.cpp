@@ -368,7 +368,7 @@ std::vector<CreatorStep> Rank2MOSScaleCreator::secondaryMOS(Scale* s, const Rati
     const Ratio generator = steps < 0 ? turned(g) : g;
     Ratio value = upward != 0 ? generator : (steps < 0 ? turned(closing) : closing);
     const Ratio closingStep = steps < 0 ? turned(closing) : closing;
-    for (int64_t i = 1; i <= secondary - 1 && result.size() < 2047; ++i) {
+    for (int64_t i = 1; i <= secondary - 1 && result.size() < static_cast<std::size_t>(kStepSlots); ++i) {
         const int32_t exponent = static_cast<int32_t>(i - 1 < upward ? i : i - steps);
         result.push_back({reduceIntoPeriod(s, value), {exponent}});
         if (!advanceChainValue(value, i == upward ? closingStep : generator)) break;

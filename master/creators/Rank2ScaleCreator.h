@@ -4,6 +4,7 @@
 // Rank 2 MOS creator shares: the two-way chain and the generator size text.
 
 #include "master/creators/ScaleCreator.h"
+#include "master/model/ScaleDefinition.h"
 
 class Rank2ScaleCreator : public ScaleCreator {
 public:
@@ -35,7 +36,7 @@ std::vector<CreatorStep> twoWayChain(const Ratio& generator, int32_t up, int32_t
     Ratio downValue = downStep;
     bool upAlive = true;
     bool downAlive = true;
-    for (int32_t i = 1; steps.size() < 2047 && (upAlive || downAlive); ++i) {
+    for (int32_t i = 1; steps.size() < static_cast<std::size_t>(kStepSlots) && (upAlive || downAlive); ++i) {
         if (upAlive && i <= up) {
             steps.push_back({reduce(upValue), {i}});
             upAlive = advanceChainValue(upValue, upStep);

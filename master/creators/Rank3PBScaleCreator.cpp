@@ -24,10 +24,9 @@ constexpr int kSkew = 14;
 constexpr int kHexPosition = 15;
 
 // The scale keeps at most this many created steps.
-constexpr std::size_t kMaxKeptSteps = 2047;
 // Block points kept while searching: enough for every pattern whose entries
 // average up to 128 steps; the search holds at most twice as many.
-constexpr std::size_t kMaxBlockRecords = kMaxKeptSteps * 128;
+constexpr std::size_t kMaxBlockRecords = static_cast<std::size_t>(kStepSlots) * 128;
 
 CreatorParamEntry pbCell(const char* name, const char* group, int column, int row, int tableColumn,
                          int32_t ratioDisplay, bool followsEnabled, const char* description)
@@ -311,9 +310,9 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     if (block.determinant() == 0.0) return {};
 
     const int32_t g =
-        static_cast<int32_t>(std::min(2047.0, std::trunc((std::fabs(block.d) + std::fabs(block.v)) / 2 + 20)));
+        static_cast<int32_t>(std::min(double(kStepSlots), std::trunc((std::fabs(block.d) + std::fabs(block.v)) / 2 + 20)));
     const int32_t y =
-        static_cast<int32_t>(std::min(2047.0, std::trunc((std::fabs(block.w) + std::fabs(block.c)) / 2 + 20)));
+        static_cast<int32_t>(std::min(double(kStepSlots), std::trunc((std::fabs(block.w) + std::fabs(block.c)) / 2 + 20)));
     const Ratio g1 = ratioForUse(s, kRatio);
     const Ratio g2 = ratioForUse(s, kRatio + 1);
     const std::vector<Ratio> up1 = generatorChain(g1.num, g1.den, g, false);
@@ -349,7 +348,7 @@ std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& sca
     const auto valueOf = [&](double x) { return reduces ? std::exp(x * logPeriod) : std::exp(x); };
     // A few more than the walk reaches make up for near-duplicates that only
     // the exact ratios reveal.
-    const std::size_t keep = patternReach(scaleModePattern(s), kMaxKeptSteps, kMaxBlockRecords) + 16;
+    const std::size_t keep = patternReach(scaleModePattern(s), static_cast<std::size_t>(kStepSlots), kMaxBlockRecords) + 16;
     // Places closer than this may hold values within 1e-6; the values decide.
     const double nearX = reduces ? 1e-6 / std::fabs(logPeriod) : 1e-6;
     std::vector<BlockPoint> points;

@@ -18,7 +18,6 @@ constexpr int kDown = 4;          // + generator
 constexpr int kCoeffA = 6;        // + generator
 constexpr int kCoeffB = 8;        // + generator
 constexpr int kPeriodCoeff = 10;  // + generator
-constexpr int kMaxLatticeSteps = 2047;
 constexpr std::size_t kMaxRememberedScales = 256;
 
 CreatorParamEntry cellEntry(const char* name, int column, int row, int tableColumn, int32_t ratioDisplay,
@@ -55,7 +54,7 @@ std::vector<Ratio> generatorChain(double num, double den, int32_t count, bool do
     std::vector<Ratio> chain{Ratio{1.0, 1.0}};
     const Ratio step = down ? Ratio{den, num} : Ratio{num, den};
     Ratio value = step;
-    for (int32_t i = 1; i <= count && chain.size() < 2047; ++i) {
+    for (int32_t i = 1; i <= count && chain.size() < static_cast<std::size_t>(kStepSlots); ++i) {
         chain.push_back(value);
         Ratio next{value.num * step.num, value.den * step.den};
         if (std::isinf(next.num) || std::isinf(next.den)) {
@@ -266,7 +265,7 @@ std::vector<CreatorStep> Rank3ScaleCreator::create(LockedAccessPtr<Scale>& scale
 
     std::vector<CreatorStep> steps;
     const auto addStep = [&](const Ratio& product, int32_t e1, int32_t e2) {
-        if (steps.size() > kMaxLatticeSteps - 1) return;
+        if (steps.size() > static_cast<std::size_t>(kStepSlots) - 1) return;
         if (product.num == 0.0 || product.den == 0.0 || std::isinf(product.num) || std::isinf(product.den)) return;
         steps.push_back({reduceIntoPeriod(s, product), {e1, e2}});
     };
@@ -282,14 +281,14 @@ std::vector<CreatorStep> Rank3ScaleCreator::create(LockedAccessPtr<Scale>& scale
             addStep(product, ef, es);
     };
     if (a >= 2) {
-        for (std::size_t j = 1; j < a && steps.size() <= kMaxLatticeSteps - 1; ++j) {
+        for (std::size_t j = 1; j < a && steps.size() <= static_cast<std::size_t>(kStepSlots) - 1; ++j) {
             for (std::size_t k = 0; k <= std::min(j, b - 1); ++k) {
                 for (const ChainPair& pair : pairs) {
                     if (j >= pair.first->size() || k >= pair.second->size()) continue;
                     addPoint(pair, j, k);
                     if (k < j && j < pair.second->size()) addPoint(pair, k, j);
                 }
-                if (steps.size() >= kMaxLatticeSteps) break;
+                if (steps.size() >= static_cast<std::size_t>(kStepSlots)) break;
             }
         }
     }

@@ -16,7 +16,6 @@
 namespace {
 
 // The scale keeps at most this many created ratios (plus its period).
-constexpr std::size_t kMaxCreatedRatios = 2047;
 
 const std::string kEmptyText;
 
@@ -288,7 +287,7 @@ std::vector<Ratio> ScaleCreators::createSteps(LockedAccessPtr<Scale>& scale, int
         std::lock_guard<Scale> lock(*scale);
         pattern = scale->creatorMode;
     }
-    walkCreatedSteps(steps, pattern, generatorsOut, result, kMaxCreatedRatios);
+    walkCreatedSteps(steps, pattern, generatorsOut, result, static_cast<std::size_t>(kStepSlots));
     return result;
 }
 

@@ -6,12 +6,6 @@
 
 namespace {
 
-template <class Function>
-void lookUp(void* library, const char* name, Function& slot)
-{
-    slot = reinterpret_cast<Function>(dlsym(library, name));
-}
-
 // Opens the library when the image loads and closes it at exit.
 struct OrvixLibrary {
     void* handle = nullptr;
@@ -38,35 +32,6 @@ OrvixLibrary& library()
 signed char asByte(int value) { return static_cast<signed char>(static_cast<uint8_t>(value)); }
 
 }  // namespace
-
-OrvixFunctions bindOrvixFunctions(void* lib)
-{
-    OrvixFunctions f;
-    if (!lib) return f;
-    lookUp(lib, "Orvix_HasMaster", f.hasMaster);
-    lookUp(lib, "Orvix_RegisterMaster", f.registerMaster);
-    lookUp(lib, "Orvix_DeregisterMaster", f.deregisterMaster);
-    lookUp(lib, "Orvix_SetScaleName", f.setScaleName);
-    lookUp(lib, "Orvix_SetPeriodRatio", f.setPeriodRatio);
-    lookUp(lib, "Orvix_SetMapSize", f.setMapSize);
-    lookUp(lib, "Orvix_SetMapStartKey", f.setMapStartKey);
-    lookUp(lib, "Orvix_SetRefKey", f.setRefKey);
-    lookUp(lib, "Orvix_SetNoteTunings", f.setNoteTunings);
-    lookUp(lib, "Orvix_SetNoteFilter", f.setNoteFilter);
-    lookUp(lib, "Orvix_SetMasterBypassed", f.setMasterBypassed);
-    lookUp(lib, "Orvix_SendDump", f.sendDump);
-    lookUp(lib, "Orvix_Reinitialize", f.reinitialize);
-    lookUp(lib, "Orvix_SupplyTimeInfo", f.supplyTimeInfo);
-    lookUp(lib, "Orvix_HasIPC", f.hasIPC);
-    lookUp(lib, "Orvix_GetNumOrvixClients", f.getNumOrvixClients);
-    lookUp(lib, "Orvix_GetNumMidiClients", f.getNumMidiClients);
-    lookUp(lib, "Orvix_GetNumClients", f.getNumClients);
-    lookUp(lib, "Orvix_SetNoteTuning", f.setNoteTuning);
-    lookUp(lib, "Orvix_GetTuningTable", f.getTuningTable);
-    lookUp(lib, "Orvix_FilterNote", f.filterNote);
-    lookUp(lib, "Orvix_ClearNoteFilter", f.clearNoteFilter);
-    return f;
-}
 
 OrvixFunctions& orvixFunctions() { return library().functions; }
 

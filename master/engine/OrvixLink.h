@@ -1,43 +1,15 @@
 #pragma once
 // The master's binding to the shared tuning library. The library is opened
-// once, from a static initialiser, and each Orvix_ name is looked up with
-// dlsym; a missing library or name leaves its slot null. Every call goes
+// once, from a static initialiser, and its functions are bound into the
+// shared table; a missing library or name leaves its slot null. Every call goes
 // through a wrapper that does nothing (or answers 0, false or null) when its
 // slot is null, so the engine never tests for the library itself.
 
 #include <cstdint>
 
-struct VstTimeInfo;
+#include "libOrvix/OrvixBinding.h"
 
-struct OrvixFunctions {
-    // Master side.
-    bool (*hasMaster)(const void*) = nullptr;
-    void (*registerMaster)(void*) = nullptr;
-    void (*deregisterMaster)() = nullptr;
-    void (*setScaleName)(const char*) = nullptr;
-    void (*setPeriodRatio)(double) = nullptr;
-    void (*setMapSize)(signed char) = nullptr;
-    void (*setMapStartKey)(signed char) = nullptr;
-    void (*setRefKey)(signed char) = nullptr;
-    void (*setNoteTunings)(const double*) = nullptr;
-    void (*setNoteFilter)(const uint32_t*) = nullptr;
-    void (*setMasterBypassed)(bool) = nullptr;
-    void (*sendDump)() = nullptr;
-    void (*reinitialize)() = nullptr;
-    void (*supplyTimeInfo)(const VstTimeInfo*, int) = nullptr;
-    bool (*hasIPC)() = nullptr;
-    int (*getNumOrvixClients)() = nullptr;
-    int (*getNumMidiClients)() = nullptr;
-    // Looked up for completeness; the master never calls them.
-    int (*getNumClients)() = nullptr;
-    void (*setNoteTuning)(int, double) = nullptr;
-    const double* (*getTuningTable)() = nullptr;
-    bool (*filterNote)(int, int) = nullptr;
-    void (*clearNoteFilter)() = nullptr;
-};
 
-// Fills a table from an open library handle (null: every slot null).
-OrvixFunctions bindOrvixFunctions(void* library);
 
 // The process-wide table the wrappers call through. Bound when the image
 // loads; a test may replace its slots with fakes before making an instance.
