@@ -35,9 +35,9 @@ std::string makeLayout()
     return text + "</vstgui>\n";
 }
 
-void ParseLayout(benchmark::State& state)
+// Each round parses a fresh copy: the reader changes its text in place.
+void parseRepeatedly(benchmark::State& state, const std::string& layout)
 {
-    const std::string layout = makeLayout();
     std::vector<char> buffer(layout.size());
     for (auto _ : state) {
         state.PauseTiming();
@@ -48,6 +48,8 @@ void ParseLayout(benchmark::State& state)
         xmlFree(root);
     }
 }
+
+void ParseLayout(benchmark::State& state) { parseRepeatedly(state, makeLayout()); }
 BENCHMARK(ParseLayout)->Unit(benchmark::kMicrosecond);
 
 // The same count of elements side by side in one container.
@@ -56,15 +58,7 @@ void ParseFlatLayout(benchmark::State& state)
     std::string layout = "<vstgui>\n";
     for (int i = 0; i < 2000; i++) layout += "  <CTextLabel x=\"" + std::to_string(i) + "\" txt=\"label\"/>\n";
     layout += "</vstgui>\n";
-    std::vector<char> buffer(layout.size());
-    for (auto _ : state) {
-        state.PauseTiming();
-        buffer.assign(layout.begin(), layout.end());
-        state.ResumeTiming();
-        XmlNode* root = xmlParseText(buffer.data(), buffer.size());
-        benchmark::DoNotOptimize(root->child);
-        xmlFree(root);
-    }
+    parseRepeatedly(state, layout);
 }
 BENCHMARK(ParseFlatLayout)->Unit(benchmark::kMicrosecond);
 
