@@ -1,5 +1,6 @@
 // Measuring and rendering with the bundle's Open Sans.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -117,6 +118,23 @@ TEST_F(TrueTypeText, GlyphsOutsideTheBitmapAreClipped)
     unsigned char* down = renderTTString(&font.info, "\xC3\x89g|", &w, &h, 30, 0, 40, -1);
     ASSERT_NE(down, nullptr);
     std::free(down);
+}
+
+TEST_F(TrueTypeText, OverlappingGlyphsKeepEachOthersCoverage)
+{
+    // Drawn close together, "WW" overlaps: the second glyph adds to the
+    // first one's pixels and never wipes them.
+    int w1, h1, w2, h2;
+    unsigned char* one = renderTTString(&font.info, "W", &w1, &h1, 30, 0, 0, 0);
+    unsigned char* two = renderTTString(&font.info, "WW", &w2, &h2, 30, 0, 0, -8);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(h1, h2);
+    for (int y = 0; y < h1; y++) {
+        for (int x = 0; x < std::min(w1, w2); x++) EXPECT_GE(two[y * w2 + x], one[y * w1 + x]) << x << "," << y;
+    }
+    std::free(one);
+    std::free(two);
 }
 
 TEST_F(TrueTypeText, UnusableSizesAndHugeTextsGiveNothing)
