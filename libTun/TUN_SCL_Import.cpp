@@ -36,8 +36,9 @@ const char* const kOutOfRange = "Value out of range.";
 
 CSCL_Import::CSCL_Import() : description(kDefaultDescription), keyboardMapName("MIDI (Default)")
 {
-    std::fill(std::begin(numerators), std::end(numerators), 1.0);
-    std::fill(std::begin(denominators), std::end(denominators), 1.0);
+    // Entries above the note count are never read: only entry 0 needs a value
+    // (filling all of them would cost more than a whole small import).
+    numerators[0] = denominators[0] = 1.0;
     ResetKeyboardMap();
 }
 

@@ -32,7 +32,8 @@ public:
     std::string keyboardMapName;
     long lineNumber = 0;
     long noteCount = 128;
-    // Entry 0 is 1/1; entries 1..noteCount are the pitch lines in file order.
+    // Entry 0 is 1/1; entries 1..noteCount are the pitch lines in file order
+    // (entries above them are undefined).
     double numerators[kMaxNotes + 1];
     double denominators[kMaxNotes + 1];
 

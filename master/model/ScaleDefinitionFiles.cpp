@@ -149,26 +149,28 @@ bool importScala(ScaleDefinition& def, const std::string& name, TUN::CStringPars
     def.description = scl.description;
     def.octsize = layout.octsize;
     def.mapsize = static_cast<int>(scl.mapSize);
+    // The positions beyond the map keep the identity of a reset definition.
+    def.mapping.resize(kNumKeys);
     for (int i = 0; i < kNumKeys; ++i) {
-        const long e = i < def.mapsize ? scl.mapping[i] : i;
-        def.mapping[static_cast<size_t>(i)] = e < 0 ? -1 : layout.stepOfDegree(e);
+        const long e = scl.mapping[i];
+        def.mapping[static_cast<size_t>(i)] = i >= def.mapsize ? i : (e < 0 ? -1 : layout.stepOfDegree(e));
     }
     def.tonickey = static_cast<int>(scl.middleNote);
     def.refkey = static_cast<int>(scl.referenceNote);
     def.reffreq = scl.referenceFrequency;
     def.period = layout.period;
     def.steps.resize(kStepSlots);
-    const ScaleStep spare;
-    for (size_t i = 0; i < def.steps.size(); ++i) {
-        ScaleStep& step = def.steps[i];
-        if (i < layout.steps.size()) {
-            step.ratio = layout.steps[i];
-            step.name.clear();
-            step.col = kDefaultStepColour;
-        } else if (!(step.ratio.num == 1.0 && step.ratio.den == 1.0 && step.name.empty() && step.col == spare.col)) {
-            step = spare;
-        }
+    auto slot = def.steps.begin();
+    for (const Ratio& ratio : layout.steps) {
+        slot->ratio = ratio;
+        slot->name.clear();
+        slot->col = kDefaultStepColour;
+        ++slot;
     }
+    // The spare slots hold default steps, as after a reset.
+    for (; slot != def.steps.end(); ++slot)
+        if (slot->col != kDefaultStepColour || !slot->name.empty() || slot->ratio.num != 1.0 || slot->ratio.den != 1.0)
+            *slot = ScaleStep{};
     def.computeFrequencies();
     return true;
 }
