@@ -11,12 +11,6 @@ namespace TUN {
 
 namespace {
 
-const char* skipSpace(const char* p)
-{
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    return p;
-}
-
 // Whether the number text that overflowed or underflowed is too small: an
 // exponent with a minus sign, or no non-zero digit before the point.
 bool tooSmall(const char* first, const char* last)
@@ -28,17 +22,21 @@ bool tooSmall(const char* first, const char* last)
     return true;
 }
 
+// Skips leading whitespace and one sign; answers where the digits start.
+const char* skipSpaceAndSign(const char* text, bool& negative)
+{
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    negative = *text == '-';
+    return *text == '+' || *text == '-' ? text + 1 : text;
+}
+
 }  // namespace
 
 const char* ParseDouble(const char* text, double& value)
 {
     value = 0.0;
-    const char* p = skipSpace(text);
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipSpaceAndSign(text, negative);
     // from_chars takes no '+' and no second sign.
     if (*p == '+' || *p == '-') return text;
     const char* last = p + std::strlen(p);
@@ -53,12 +51,8 @@ const char* ParseDouble(const char* text, double& value)
 const char* ParseLong(const char* text, long& value)
 {
     value = 0;
-    const char* p = skipSpace(text);
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipSpaceAndSign(text, negative);
     if (!std::isdigit(static_cast<unsigned char>(*p))) return text;
     // Digits read as a magnitude, so that LONG_MIN reads too.
     unsigned long magnitude = 0;

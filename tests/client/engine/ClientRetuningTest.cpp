@@ -53,6 +53,14 @@ struct Retuning : ::testing::Test, ClientFixture {
         block();
         take();
     }
+    // The events sent since the last take are one note-off of this key with this status.
+    void expectOneNoteOff(int status, int key)
+    {
+        const auto out = take();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].status(), status);
+        EXPECT_EQ(out[0].bytes[1], key);
+    }
 };
 
 bool noteOn(const SentEvent& e) { return (e.status() & 0xF0) == 0x90 && e.bytes[2] > 0; }
@@ -344,10 +352,7 @@ TEST_F(Retuning, AMasterLeavingMidNoteReleasesItsNotes)
     block();
     take();
     midi(0x80, 67, 0);
-    out = take();
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].status(), 0x80);
-    EXPECT_EQ(out[0].bytes[1], 67);
+    expectOneNoteOff(0x80, 67);
 }
 
 TEST_F(Retuning, BadLibraryEntriesReadAsTwelveTet)
@@ -409,14 +414,9 @@ TEST_F(Retuning, StrayNoteOffsLeaveOtherNotesAlone)
     const int second = on[1].status() & 0x0F;
     ASSERT_NE(second, output);
     midi(0x82, 60, 0);
-    auto off = take();
-    ASSERT_EQ(off.size(), 1u);
-    EXPECT_EQ(off[0].status(), 0x80 | second);
+    expectOneNoteOff(0x80 | second, 60);
     midi(0x85, 60, 0);
-    off = take();
-    ASSERT_EQ(off.size(), 1u);
-    EXPECT_EQ(off[0].status(), 0x80 | output);
-    EXPECT_EQ(off[0].bytes[1], 60);
+    expectOneNoteOff(0x80 | output, 60);
     EXPECT_EQ(plug.soundingChannels(60), 0);
 }
 
@@ -435,13 +435,9 @@ TEST_F(Retuning, ANotePlayedWithoutAMasterEndsAloneAfterItCame)
     ASSERT_EQ(on.size(), 2u);
     const int output = on[1].status() & 0x0F;
     midi(0x82, 60, 0);
-    auto off = take();
-    ASSERT_EQ(off.size(), 1u);
-    EXPECT_EQ(off[0].status(), 0x82);
+    expectOneNoteOff(0x82, 60);
     midi(0x85, 60, 0);
-    off = take();
-    ASSERT_EQ(off.size(), 1u);
-    EXPECT_EQ(off[0].status(), 0x80 | output);
+    expectOneNoteOff(0x80 | output, 60);
     EXPECT_EQ(plug.soundingChannels(60), 0);
 }
 
@@ -465,10 +461,7 @@ TEST_F(Retuning, ForceMonoReleaseOfAStolenNoteSparesTheSharedOutputKey)
     midi(0x80, 60, 0);  // its note was ended when it was stolen
     EXPECT_TRUE(take().empty());
     midi(0x80, 61, 0);
-    out = take();
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].status(), 0x80);
-    EXPECT_EQ(out[0].bytes[1], 60);
+    expectOneNoteOff(0x80, 60);
 }
 
 // Offline, a held note that takes over again glides on host time, as the block does.
