@@ -81,7 +81,7 @@ TEST(KbmFile, CrLfAndBlankLinesAreFine)
     EXPECT_TRUE(readText(text).ok);
 }
 
-TEST(KbmFile, RejectsWhatTheClampingReaderWouldBend)
+TEST(KbmFile, RejectsValuesOutOfRange)
 {
     const std::string cases[] = {
         header("200"),
