@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (long i = 0; i < import->mapSize; ++i)
         if (import->mapping[i] < -1 || import->mapping[i] > TUN::CSCL_Import::kMaxNotes) std::abort();
     // An accepted map plays its reference key.
-    const long size = import->mapSize;
-    if (import->mapping[((import->referenceNote - import->middleNote) % size + size) % size] == -1) std::abort();
+    const long keys = import->mapSize;
+    if (import->mapping[((import->referenceNote - import->middleNote) % keys + keys) % keys] == -1) std::abort();
     return 0;
 }
