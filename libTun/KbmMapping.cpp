@@ -1,17 +1,21 @@
 #include "KbmMapping.h"
 
+#include "TUN_Number.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
-#include <sstream>
+#include <istream>
 
 namespace {
 
-bool readInt(std::istringstream& in, int low, int high, int& value)
+// A whole number at the start of text within low..high; text after it is ignored.
+bool readInt(const char* text, long low, long high, int& value)
 {
-    int number = 0;
-    if (!(in >> number) || number < low || number > high) return false;
-    value = number;
+    long number = 0;
+    if (TUN::ParseLong(text, number) == text || number < low || number > high) return false;
+    value = static_cast<int>(number);
     return true;
 }
 
@@ -31,51 +35,52 @@ bool readKbmStream(std::istream& file, KbmMapping& map, int stepCount)
 
     enum Field { kMapSize, kFirst, kLast, kMiddle, kReference, kFrequency, kOctave, kEntries };
     int field = kMapSize;
+    bool linear = false;
     std::string line;
     while (std::getline(file, line)) {
         // CR LF files: the CR belongs to the line end.
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        std::istringstream in(line);
-        char first = 0;
-        if (!(in >> first)) return false;
-        if (first == '!') continue;
-        in.unget();
+        const char* text = line.c_str();
+        while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+        if (*text == '\0') return false;
+        if (*text == '!') continue;
         switch (field) {
             case kMapSize:
-                if (!readInt(in, 0, 128, map.mapSize)) return false;
+                if (!readInt(text, 0, 128, map.mapSize)) return false;
                 if (map.mapSize == 0) {
                     // Linear: one key per step, as many as one cycle of 128 keys holds.
+                    linear = true;
                     map.mapSize = std::min(stepCount, 128);
                     map.formalOctaveDegree = stepCount;
-                    for (int i = 0; i < map.mapSize; ++i) map.mapping.push_back(i);
                 }
                 break;
             case kFirst:
-                if (!readInt(in, 0, 127, map.firstNote)) return false;
+                if (!readInt(text, 0, 127, map.firstNote)) return false;
                 break;
             case kLast:
-                if (!readInt(in, 0, 127, map.lastNote)) return false;
+                if (!readInt(text, 0, 127, map.lastNote)) return false;
                 break;
             case kMiddle:
-                if (!readInt(in, 0, 127, map.middleNote)) return false;
+                if (!readInt(text, 0, 127, map.middleNote)) return false;
                 break;
             case kReference:
-                if (!readInt(in, 0, 127, map.referenceNote)) return false;
+                if (!readInt(text, 0, 127, map.referenceNote)) return false;
                 break;
             case kFrequency: {
                 double frequency = 0.0;
-                if (!(in >> frequency) || !std::isfinite(frequency) || !(frequency > 0.0)) return false;
+                if (TUN::ParseDouble(text, frequency) == text || !std::isfinite(frequency) || !(frequency > 0.0))
+                    return false;
                 map.referenceFrequency = frequency;
                 break;
             }
             case kOctave:
-                if (!readInt(in, 0, 2147483647, map.formalOctaveDegree)) return false;
+                if (!readInt(text, 0, 2147483647, map.formalOctaveDegree)) return false;
                 break;
             default:
-                if (static_cast<int>(map.mapping.size()) < map.mapSize) {
+                if (!linear && static_cast<int>(map.mapping.size()) < map.mapSize) {
                     int entry = -1;
-                    if (first != 'x' && first != 'X' && !readInt(in, 0, 127, entry)) return false;
+                    if (*text != 'x' && *text != 'X' && !readInt(text, 0, 127, entry)) return false;
                     map.mapping.push_back(entry);
                 }
                 continue;
@@ -83,24 +88,17 @@ bool readKbmStream(std::istream& file, KbmMapping& map, int stepCount)
         ++field;
     }
     if (field < kEntries) return false;
+    if (linear) {
+        // A scale of more than 128 steps fills the keyboard; the keys below the
+        // middle note count down through the whole scale, not through 128 steps.
+        for (int i = 0; i < map.mapSize; ++i)
+            map.mapping.push_back(stepCount > 128 && i >= 128 - map.middleNote ? i + stepCount - 128 : i);
+    }
     map.mapping.resize(std::max<size_t>(map.mapping.size(), 128), -1);
 
-    // Move the reference note down onto the nearest mapped key.
+    // The reference frequency belongs to the reference key: a map that leaves
+    // that key unmapped is refused rather than tuned from another key.
     const int size = map.mapSize;
-    const auto mapped = [&](int key) {
-        const int position = ((key - map.middleNote) % size + size) % size;
-        return map.mapping[static_cast<size_t>(position)] != -1;
-    };
-    int key = map.referenceNote;
-    bool restarted = false;
-    while (!mapped(key)) {
-        --key;
-        if (key < 0) {
-            if (restarted) return false;
-            restarted = true;
-            key = size - 1;
-        }
-    }
-    map.referenceNote = key;
-    return true;
+    const int position = ((map.referenceNote - map.middleNote) % size + size) % size;
+    return map.mapping[static_cast<size_t>(position)] != -1;
 }

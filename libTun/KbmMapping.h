@@ -17,10 +17,12 @@ struct KbmMapping {
     std::vector<int> mapping;
 };
 
-// Strict reader: any value outside its range, a whitespace-only line or a
-// file ending before the seven header values makes it return false. On
-// success the reference note lies on a mapped key. stepCount is the
-// number of steps per period of the scale the map is for.
+// Strict reader: any value outside its range, a whitespace-only line, a
+// file ending before the seven header values or a reference note on an
+// unmapped key makes it return false. Numbers are read the same under every
+// locale. stepCount is the number of steps per period of the scale the map is
+// for; a linear map (size 0) of more than 128 steps maps the keys below the
+// middle note to the last steps of the scale, one period down.
 bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount);
 // The same from text already open (tests, drag and drop data).
 bool readKbmStream(std::istream& in, KbmMapping& map, int stepCount);

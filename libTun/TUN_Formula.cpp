@@ -1,5 +1,6 @@
 #include "TUN_Formula.h"
 
+#include "TUN_Number.h"
 #include "TUN_StringTools.h"
 
 #include <cmath>
@@ -31,8 +32,7 @@ namespace {
 
 bool readNumber(const char*& p, double& value)
 {
-    char* end = nullptr;
-    value = std::strtod(p, &end);
+    const char* end = ParseDouble(p, value);
     if (end == p) return false;
     p = end;
     return true;
@@ -40,8 +40,7 @@ bool readNumber(const char*& p, double& value)
 
 bool readInteger(const char*& p, long& value)
 {
-    char* end = nullptr;
-    value = std::strtol(p, &end, 10);
+    const char* end = ParseLong(p, value);
     if (end == p) return false;
     p = end;
     return true;

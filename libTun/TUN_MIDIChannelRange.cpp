@@ -1,8 +1,7 @@
 #include "TUN_MIDIChannelRange.h"
 
+#include "TUN_Number.h"
 #include "TUN_StringTools.h"
-
-#include <cstdlib>
 
 namespace TUN {
 
@@ -11,8 +10,8 @@ bool CMIDIChannelRange::Parse(const std::string& input)
     first = last = 0;
     const std::string text = StripWhitespace(input);
     const char* start = text.c_str();
-    char* end = nullptr;
-    const long a = std::strtol(start, &end, 10);
+    long a = 0;
+    const char* end = ParseLong(start, a);
     if (end == start) return false;
     if (*end == '\0') {
         if (a < 1 || a > 65535) return false;
@@ -21,7 +20,8 @@ bool CMIDIChannelRange::Parse(const std::string& input)
     }
     if (*end != '-') return false;
     const char* second = end + 1;
-    const long b = std::strtol(second, &end, 10);
+    long b = 0;
+    end = ParseLong(second, b);
     if (end == second || a < 1 || b < a || b > 65535) return false;
     first = a;
     last = b;

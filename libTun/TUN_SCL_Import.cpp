@@ -1,11 +1,11 @@
 #include "TUN_SCL_Import.h"
 
+#include "TUN_Number.h"
 #include "TUN_StringParser.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 namespace TUN {
 
@@ -16,14 +16,29 @@ const char* const kDefaultDescription = "Equal tempered (Default)";
 bool isCommentOrEmpty(const std::string& line) { return line.empty() || line[0] == '!'; }
 
 // atol without its undefined behaviour on overflow.
-long toLong(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long toLong(const std::string& text)
+{
+    long value = 0;
+    ParseLong(text.c_str(), value);
+    return value;
+}
+
+// A keyboard-map value: a number that fills the line, or is followed by a
+// blank or a comment. Anything else is no value.
+bool numberEndsLine(const char* start, const char* end)
+{
+    return end != start && (*end == '\0' || *end == '!' || std::isspace(static_cast<unsigned char>(*end)));
+}
+
+const char* const kOutOfRange = "Value out of range.";
 
 }  // namespace
 
 CSCL_Import::CSCL_Import() : description(kDefaultDescription), keyboardMapName("MIDI (Default)")
 {
-    std::fill(std::begin(numerators), std::end(numerators), 1.0);
-    std::fill(std::begin(denominators), std::end(denominators), 1.0);
+    // Entries above the note count are never read: only entry 0 needs a value
+    // (filling all of them would cost more than a whole small import).
+    numerators[0] = denominators[0] = 1.0;
     ResetKeyboardMap();
 }
 
@@ -38,6 +53,22 @@ void CSCL_Import::ResetKeyboardMap()
     referenceFrequency = 261.6255653005986;
     formalOctaveDegree = 12;
     for (long i = 0; i < 128; ++i) mapping[i] = i;
+}
+
+void CSCL_Import::UseDefaultKeyboardMap()
+{
+    ResetKeyboardMap();
+    MapLinearly();
+}
+
+void CSCL_Import::MapLinearly()
+{
+    // One key per pitch. A scale of more than 128 pitches fills the whole
+    // keyboard, and the keys below the middle note count down through the
+    // whole scale: key middle - 1 plays the last pitch one period down.
+    mapSize = std::min(noteCount, 128L);
+    formalOctaveDegree = noteCount;
+    for (long i = 0; i < 128; ++i) mapping[i] = noteCount > 128 && i >= 128 - middleNote ? i + noteCount - 128 : i;
 }
 
 bool CSCL_Import::ReadSCLFile(const std::string& path)
@@ -60,21 +91,20 @@ bool CSCL_Import::ReadPitch(const std::string& line, long index)
     double denominator = 1.0;
     const size_t firstOther = line.find_first_not_of("+-0123456789");
     if (firstOther != std::string::npos && line[firstOther] == '.') {
-        numerator = std::pow(2.0, std::atof(line.c_str()) / 1200.0);
+        double cents = 0.0;
+        ParseDouble(line.c_str(), cents);
+        numerator = std::pow(2.0, cents / 1200.0);
     } else {
-        const char* p = line.c_str();
-        char* end = nullptr;
-        numerator = std::strtod(p, &end);
-        p = end;
+        const char* p = ParseDouble(line.c_str(), numerator);
         while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
         if (*p == '/') {
-            denominator = std::strtod(p + 1, nullptr);
+            ParseDouble(p + 1, denominator);
             if (denominator == 0.0) return err.SetError("Division by zero.", lineNumber);
         }
     }
     // Pitches go into logarithms and gcds: only finite positive parts.
     if (!(std::isfinite(numerator) && numerator > 0.0 && std::isfinite(denominator) && denominator > 0.0))
-        return err.SetError("Value out of range.", lineNumber);
+        return err.SetError(kOutOfRange, lineNumber);
     numerators[index] = numerator;
     denominators[index] = denominator;
     return true;
@@ -124,7 +154,8 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
 {
     ResetKeyboardMap();
     lineNumber = 0;
-    const auto nextValueLine = [&](std::string& line) {
+    std::string line;
+    const auto nextValueLine = [&] {
         while (parser.ReadLine(lineNumber)) {
             if (!isCommentOrEmpty(parser.Line())) {
                 line = parser.Line();
@@ -133,40 +164,56 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
         }
         return false;
     };
+    // A damaged map is refused whole: a word where a number belongs, a value
+    // outside its range or a map that ends early would otherwise shift or
+    // replace what the keys play.
+    const auto readWhole = [&](long low, long high, long& value) {
+        if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
+        long number = 0;
+        if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), number)))
+            return err.SetError("Value type mismatch. Integer expected!", lineNumber);
+        if (number < low || number > high) return err.SetError(kOutOfRange, lineNumber);
+        value = number;
+        return true;
+    };
 
-    long* const notes[] = {&mapSize, &firstNote, &lastNote, &middleNote, &referenceNote};
-    std::string line;
-    for (long* note : notes) {
-        if (!nextValueLine(line)) return err.SetError("Premature end of file.", lineNumber);
-        *note = std::clamp(toLong(line), 0L, 127L);
-    }
-    if (!nextValueLine(line)) return err.SetError("Premature end of file.", lineNumber);
-    const double frequency = std::atof(line.c_str());
-    // The clamp below would let a NaN through.
-    if (std::isnan(frequency)) return err.SetError("Value out of range.", lineNumber);
-    referenceFrequency = std::clamp(frequency, 0.001, 100000.0);
-    if (!nextValueLine(line)) return err.SetError("Premature end of file.", lineNumber);
-    formalOctaveDegree = std::clamp(toLong(line), 0L, 2047L);
+    if (!readWhole(0, 128, mapSize) || !readWhole(0, 127, firstNote) || !readWhole(0, 127, lastNote) ||
+        !readWhole(0, 127, middleNote) || !readWhole(0, 127, referenceNote))
+        return false;
+    if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
+    double frequency = 0.0;
+    if (!numberEndsLine(line.c_str(), ParseDouble(line.c_str(), frequency)))
+        return err.SetError("Value type mismatch. Float expected!", lineNumber);
+    if (!(frequency >= 0.001 && frequency <= 100000.0)) return err.SetError(kOutOfRange, lineNumber);
+    referenceFrequency = frequency;
+    if (!readWhole(0, kMaxNotes, formalOctaveDegree)) return false;
 
     const bool linear = mapSize == 0;
-    if (linear) {
-        mapSize = std::min(noteCount, 128L);
-        formalOctaveDegree = noteCount;
-        for (long i = 0; i < mapSize; ++i) mapping[i] = i;
-    }
+    if (linear) MapLinearly();
     if (firstNote >= lastNote) return err.SetError("Setting out of range. Last note exceeds First note.", -1);
 
     if (!linear) {
         for (long entry = 0; entry < mapSize; ++entry) {
-            mapping[entry] = -1;
-            if (!nextValueLine(line)) continue;
-            if (line[0] == 'x' || line[0] == 'X') continue;
-            mapping[entry] = std::clamp(toLong(line), 0L, 2047L);
+            if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
+            if (line[0] == 'x' || line[0] == 'X') {
+                mapping[entry] = -1;
+                continue;
+            }
+            long degree = 0;
+            if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), degree)))
+                return err.SetError("Value type mismatch. Integer expected!", lineNumber);
+            if (degree < 0 || degree > kMaxNotes) return err.SetError(kOutOfRange, lineNumber);
+            mapping[entry] = degree;
         }
+        for (long entry = mapSize; entry < 128; ++entry) mapping[entry] = -1;
     }
     while (parser.ReadLine(lineNumber))
         if (!isCommentOrEmpty(parser.Line()))
             return err.SetError("End of file expected, but additional data found.", lineNumber);
+    // The reference frequency belongs to the reference key alone: a map that
+    // leaves that key silent has no key to give it to.
+    const long position = ((referenceNote - middleNote) % mapSize + mapSize) % mapSize;
+    if (mapping[position] == -1) return err.SetError("Reference note is not mapped.", -1);
     return true;
 }
 

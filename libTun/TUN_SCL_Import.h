@@ -1,7 +1,8 @@
 #pragma once
 // Reader of Scala scale files (.scl) and of their keyboard maps (.kbm) for
-// the tuning-file import. The .kbm reader clamps out-of-range values; the
-// stand-alone readKbmFile (KbmMapping.h) rejects them instead.
+// the tuning-file import. A damaged keyboard map (a value that is no number or
+// out of its range, a map that ends early, extra data, a reference note on an
+// unmapped key) is refused whole with an error.
 #include "TUN_Error.h"
 
 #include <string>
@@ -19,15 +20,20 @@ public:
 
     bool ReadSCLFile(const std::string& path);
     bool ReadSCL(CStringParser& parser);
-    // Uses the note count of a preceding .scl read for a linear map.
+    // Uses the note count of a preceding .scl read for a linear map. Mapping
+    // entries are scale degrees 0..2047; unused ones are -1.
     bool ReadKBMFile(const std::string& path);
     bool ReadKBM(CStringParser& parser);
+    // The map of a scale without a .kbm: the default middle note, reference
+    // note and frequency, and one key per pitch (as a linear map).
+    void UseDefaultKeyboardMap();
 
     std::string description;
     std::string keyboardMapName;
     long lineNumber = 0;
     long noteCount = 128;
-    // Entry 0 is 1/1; entries 1..noteCount are the pitch lines in file order.
+    // Entry 0 is 1/1; entries 1..noteCount are the pitch lines in file order
+    // (entries above them are undefined).
     double numerators[kMaxNotes + 1];
     double denominators[kMaxNotes + 1];
 
@@ -42,6 +48,7 @@ public:
 
 private:
     void ResetKeyboardMap();
+    void MapLinearly();
     bool ReadPitch(const std::string& line, long index);
 };
 

@@ -1,6 +1,7 @@
 // Reading AnaMark tuning maps of all three generations: [Tuning] (whole
 // cents), [Exact Tuning] (fractional cents and a base frequency) and
 // [Functional Tuning] (formulas), framed by [Scale Begin] / [Scale End].
+#include "TUN_Number.h"
 #include "TUN_Scale.h"
 #include "TUN_StringParser.h"
 #include "TUN_StringTools.h"
@@ -40,8 +41,8 @@ bool readString(const std::string& value, std::string& out)
 bool readInteger(const std::string& value, long& out)
 {
     const char* start = value.c_str();
-    char* end = nullptr;
-    const long number = std::strtol(start, &end, 10);
+    long number = 0;
+    const char* end = ParseLong(start, number);
     if (end == start || *end != '\0') return false;
     out = number;
     return true;
@@ -50,8 +51,8 @@ bool readInteger(const std::string& value, long& out)
 bool readFloat(const std::string& value, double& out)
 {
     const char* start = value.c_str();
-    char* end = nullptr;
-    const double number = std::strtod(start, &end);
+    double number = 0.0;
+    const char* end = ParseDouble(start, number);
     // "nan", "inf" and overflow are no usable tuning values.
     if (end == start || *end != '\0' || !std::isfinite(number)) return false;
     out = number;
@@ -111,7 +112,8 @@ int findKey(const std::string& key, long& noteIndex)
             return k;
         }
         if (indexed && key.size() > name.size() && key.compare(0, name.size(), name) == 0) {
-            const long n = std::strtol(key.c_str() + name.size(), nullptr, 10);
+            long n = 0;
+            ParseLong(key.c_str() + name.size(), n);
             if (n >= 0 && n <= 127) {
                 noteIndex = n;
                 return k;
@@ -250,14 +252,13 @@ long CSingleScale::Read(CStringParser& parser)
                         return fail("Value type mismatch. Function parameter block expected!");
                     const std::string inside = value.substr(1, value.size() - 2);
                     const char* p = inside.c_str();
-                    char* end = nullptr;
-                    const long equalNote = std::strtol(p, &end, 10);
-                    p = end;
+                    long equalNote = 0;
+                    p = ParseLong(p, equalNote);
                     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
                     if (*p != ',') return fail("Coma after parameter 1 missing!");
                     ++p;
-                    const double equalFrequency = std::strtod(p, &end);
-                    p = end;
+                    double equalFrequency = 0.0;
+                    p = ParseDouble(p, equalFrequency);
                     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
                     if (*p != '\0') return fail("No more data expected after parameter 2!");
                     InitEqual(equalNote, equalFrequency);

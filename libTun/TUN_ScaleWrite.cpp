@@ -1,11 +1,11 @@
 // Writing AnaMark tuning maps. One file can carry the sections of several
 // format generations so that older readers find a table they understand.
+#include "TUN_Number.h"
 #include "TUN_Scale.h"
 #include "TUN_StringTools.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace TUN {
 
@@ -40,9 +40,7 @@ public:
     static std::string fixed17(double value)
     {
         if (std::fabs(value) < 1e-8) value = 0.0;
-        char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.17f", value);
-        return buffer;
+        return FixedText(value, 17);
     }
 
     std::ostream& out;
@@ -120,9 +118,8 @@ bool CSingleScale::Write(std::ostream& out, long lowestVersion, long highestVers
     if (version2) {
         w.comments({";", "; Version 2:", "; Functional tunings", ";"});
         w.section(kSectionFunctionalTuning);
-        char frequency[400];
-        std::snprintf(frequency, sizeof frequency, "%.17f", baseFrequency);
-        w.line(std::string(KeyName(kKeyInitEqual)) + " = (" + LongToText(baseNote) + ", " + frequency + ")");
+        w.line(std::string(KeyName(kKeyInitEqual)) + " = (" + LongToText(baseNote) + ", " +
+               FixedText(baseFrequency, 17) + ")");
         for (const TuningFormula& formula : formulas) w.stringKey(kKeyNote, formula.ToText(), formula.target);
         w.blankLines();
     }

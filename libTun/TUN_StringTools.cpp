@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace TUN {
@@ -130,8 +131,8 @@ std::string LongToText(long value, int base)
 std::string DoubleToText(double value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+    return std::string(buffer, result.ptr);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator, bool trim, bool skipEmpty)

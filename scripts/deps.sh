@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librtmidi-dev libcjson-dev libstb-dev libconcurrentqueue-dev libreaderwriterqueue-dev zlib1g-dev
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev timgm6mb-soundfont locales
   fonts-open-sans
 )
 missing=()
@@ -26,3 +26,8 @@ if ! command -v npm >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
 fi
 bash "$(dirname "$0")/fetch-fonts.sh"
+# The number tests run under a comma-decimal locale, as many hosts set one.
+if ! locale -a 2>/dev/null | grep -i '^de_DE\.utf-\?8$' >/dev/null; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+fi

@@ -129,7 +129,7 @@ private:
     void retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, double time);
     void retuneByBend(VstEventList& out, const VstMidiEvent& event, double time);
     void bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time);
-    void bendNoteOff(VstEventList& out, const VstMidiEvent& event);
+    void bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time);
     void retuneByDetune(VstEventList& out, const VstMidiEvent& event);
     void retuneByFb01(VstEventList& out, const VstMidiEvent& event);
     void trackHeldOnly(VstEventList& out, const VstMidiEvent& event);
@@ -176,6 +176,9 @@ private:
     VstEventList sendList{64, 1024};
     HeldNotes held;
     std::uint16_t sounding[128] = {};
+    // Per input key, the input channels of notes that went out unchanged
+    // (bypassed or without a master) and still wait for their note-off.
+    std::uint16_t passedThrough[128] = {};
     VstMidiEvent pendingMpe[16];
     Rpn rpn;
     TuningDumps dumpState;

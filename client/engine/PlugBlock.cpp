@@ -75,6 +75,7 @@ void Plug::releaseAllSounding(VstEventList& out, int delta)
         for (int c = 0; c < 16; ++c)
             if ((sounding[key] >> c) & 1u) emitMidi(out, 0x80 | c, key, 0, delta, 0.0, kVstMidiEventIsRealtime);
         sounding[key] = 0;
+        passedThrough[key] = 0;
     }
 }
 

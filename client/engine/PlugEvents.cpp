@@ -366,11 +366,16 @@ void Plug::retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, 
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
     const int status = bytes[0], key = bytes[1] & 0x7F, velocity = bytes[2] & 0x7F;
     if (!emit) {
-        // Bypassed or no master: the notes pass unchanged; remember what sounds.
-        if (isNoteOn(status, velocity))
+        // Bypassed or no master: the notes pass unchanged; remember what sounds,
+        // and which notes a master that appears meanwhile must still let end.
+        const auto bit = static_cast<std::uint16_t>(1u << (status & 0x0F));
+        if (isNoteOn(status, velocity)) {
             noteSent(status & 0x0F, key, true);
-        else if (isNoteOff(status, velocity))
+            passedThrough[key] |= bit;
+        } else if (isNoteOff(status, velocity)) {
             noteSent(status & 0x0F, key, false);
+            passedThrough[key] &= static_cast<std::uint16_t>(~bit);
+        }
         return;
     }
     switch (mirrors.method) {
@@ -462,7 +467,7 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
         return;
     }
     if (isNoteOff(status, data2)) {
-        bendNoteOff(out, event);
+        bendNoteOff(out, event, time);
         return;
     }
     if (kind == 0xE0) {
@@ -530,7 +535,7 @@ void Plug::bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time)
     held.append(HeldNote{channel, key, outputKey, velocity, tuning.tuningOffset(outputKey)});
 }
 
-void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
+void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
     const int status = bytes[0], channel = status & 0x0F, key = bytes[1] & 0x7F;
@@ -541,19 +546,25 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
     const bool mpeIn = mode == kVoiceModeMPE && mirrors.mpeReceive;
     const bool legatoMono = mode == kVoiceModeMono && !mirrors.forceMono;
 
-    const bool wasSounding = mode == kVoiceModeMono && voices.monoKey() == key;
     const int entry = held.find(channel, key);
-    const int heldOut = entry >= 0 ? held[entry].outputKey : -1;
-    const std::uint16_t channels = voices.noteOff(channel, key);
-
-    // A note that went out unchanged (before a master appeared) still needs its note-off.
+    // No held entry: a stray note-off, or the end of a note that went out
+    // unchanged (before a master appeared). Neither may touch the voices, which
+    // belong to other notes.
     if (entry < 0) {
-        if ((sounding[key] >> channel) & 1u) {
+        const auto bit = static_cast<std::uint16_t>(1u << channel);
+        if (passedThrough[key] & bit) {
+            passedThrough[key] &= static_cast<std::uint16_t>(~bit);
             emitEvent(out, event, status, key, releaseVelocity);
             noteSent(channel, key, false);
         }
         return;
     }
+    const bool wasSounding = mode == kVoiceModeMono && voices.monoKey() == key;
+    // Force Mono: a note that no longer sounds was ended when it was stolen (or
+    // never started); its output key may now belong to the note that sounds.
+    const bool alreadyEnded = mode == kVoiceModeMono && mirrors.forceMono && !wasSounding;
+    const int heldOut = held[entry].outputKey;
+    const std::uint16_t channels = voices.noteOff(channel, key);
 
     int heldBackChannel = -1, heldBackKey = -1;
     for (int c = 0; c < 16; ++c) {
@@ -571,12 +582,13 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
             heldBackKey = outKey;
             continue;
         }
+        if (alreadyEnded) continue;
         emitMidi(out, offStatus | c, outKey, offStatus == 0x90 ? 0 : releaseVelocity, delta, 0.0, event.flags, 0, 0,
                  releaseVelocity);
         noteSent(c, outKey, false);
     }
 
-    if (voices.isRotating() && !voices.isKeySounding(key, 16))
+    if (voices.isRotating())
         held.removeAll(channel, key);
     else
         held.removeAt(entry);
@@ -606,7 +618,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
     HeldNote& note = held[next];
     if (mirrors.forceMono) {
         const std::uint16_t again =
-            voices.noteOn(note.channel, note.key, kNoRequest, std::numeric_limits<double>::quiet_NaN(), nowSeconds());
+            voices.noteOn(note.channel, note.key, kNoRequest, std::numeric_limits<double>::quiet_NaN(), time);
         for (int c = 0; c < 16; ++c) {
             if (!((again >> c) & 1u)) continue;
             const int outKey = voices.channel(c).outputKey & 127;
@@ -622,7 +634,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event)
     const int target = voices.monoChannel();
     if (note.outputKey != heldBackKey || target != heldBackChannel) sendHeldBack();
     const std::uint16_t again = voices.noteOn(note.channel, note.key, note.outputKey >= 0 ? note.outputKey : kNoRequest,
-                                              std::numeric_limits<double>::quiet_NaN(), nowSeconds());
+                                              std::numeric_limits<double>::quiet_NaN(), time);
     for (int c = 0; c < 16; ++c)
         if ((again >> c) & 1u) sendBend(out, c, delta, false);
 }

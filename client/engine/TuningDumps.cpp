@@ -42,34 +42,52 @@ void noteData(unsigned char* out, const double* current, int key, bool twelveTet
     out[2] = static_cast<unsigned char>(v & 0x7F);
 }
 
-int centsOfPitchClass(const double* current, int i, bool twelveTet)
+// Cents of pitch class i against 12-TET, from the keys 60..71.
+double centsOfPitchClass(const double* current, int i, bool twelveTet)
 {
-    if (twelveTet) return 0;
+    if (twelveTet) return 0.0;
     const int key = 60 + i;
-    return static_cast<int>(std::trunc(snapped(1200.0 * std::log2(usable(current, key) * reciprocalTwelveTet(key)))));
+    return 1200.0 * std::log2(usable(current, key) * reciprocalTwelveTet(key));
 }
 
 unsigned char* scaleOctaveData(unsigned char* p, const DumpSettings& s, const double* current, bool twelveTet)
 {
     for (int i = 0; i < 12; ++i) {
-        const int c = centsOfPitchClass(current, i, twelveTet);
+        const double c = centsOfPitchClass(current, i, twelveTet);
         if (!s.twoByte) {
-            *p++ = static_cast<unsigned char>(std::clamp(c, -64, 63) + 64);
+            // Whole cents are all the 1-byte form holds.
+            const int whole = static_cast<int>(std::trunc(snapped(std::clamp(c, -64.0, 63.0))));
+            *p++ = static_cast<unsigned char>(whole + 64);
             continue;
         }
-        const double limited = std::clamp(c, -100, 100);
+        // The 2-byte form has 8192 steps per 100 cents down and 8191 up: the
+        // cents go in unrounded, to the nearest step.
+        const double limited = std::clamp(c, -100.0, 100.0);
         const int w = static_cast<int>(
-            std::trunc(limited < 0 ? limited / 100.0 * 8192.0 + 8192.0 : limited / 100.0 * 8191.0 + 8192.0));
+            std::lround(limited < 0.0 ? limited / 100.0 * 8192.0 + 8192.0 : limited / 100.0 * 8191.0 + 8192.0));
         *p++ = static_cast<unsigned char>((w >> 7) & 0x7F);
         *p++ = static_cast<unsigned char>(w & 0x7F);
     }
     return p;
 }
 
+// The name in 16 bytes, zero-padded. System-exclusive data bytes have 7 bits:
+// each character beyond ASCII (a UTF-8 sequence, or any other byte of 0x80
+// or more) becomes one '?'.
 unsigned char* name16(unsigned char* p, const char* name)
 {
     std::memset(p, 0, 16);
-    std::memcpy(p, name, std::min<std::size_t>(16, std::strlen(name)));
+    int length = 0;
+    int continuations = 0;  // still expected after a UTF-8 lead byte
+    for (const char* c = name; *c != '\0' && length < 16; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if ((byte & 0xC0) == 0x80 && continuations > 0) {
+            --continuations;
+            continue;
+        }
+        p[length++] = byte < 0x80 ? byte : '?';
+        continuations = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    }
     return p + 16;
 }
 

@@ -208,7 +208,8 @@ private:
     {
         if (semitone == 0x7F && high == 0x7F && low == 0x7F) return;
         if (lastOfBulk && semitone == 0 && high == 0x7F && low == 0x7F) return;
-        client.localTable[key & 127] = semitoneFrequency(semitone + ((high << 7) | low) / 16383.0);
+        // 14 bits of a semitone, 16384 steps: as the client's own writer encodes them.
+        client.localTable[key & 127] = semitoneFrequency(semitone + ((high << 7) | low) / 16384.0);
     }
 
     void setPitchClass(int pitchClass, double offset)

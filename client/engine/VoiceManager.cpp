@@ -118,7 +118,7 @@ std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, 
         }
         if (found < 0) return 0;
         rotationIndex = found;
-        voices[voiceCount++] = Voice{key, found, offset};
+        voices[voiceCount++] = Voice{key, found, offset, inChannel};
         target = static_cast<std::uint16_t>(1u << found);
         glideChannel = found;
     } else {
@@ -153,7 +153,7 @@ std::uint16_t VoiceManager::noteOff(int inChannel, int key)
         released = targetMask(inChannel);
     } else if (rotating) {
         for (int i = 0; i < voiceCount;) {
-            if (voices[i].key == key) {
+            if (voices[i].key == key && voices[i].inChannel == inChannel) {
                 released |= static_cast<std::uint16_t>(1u << voices[i].channel);
                 std::copy(voices + i + 1, voices + voiceCount, voices + i);
                 --voiceCount;

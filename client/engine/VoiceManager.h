@@ -48,6 +48,7 @@ public:
     // Offset NaN: measure the key's tuning offset. requestedOutKey with bit 7
     // set: none requested. Answers the channels the note now sounds on.
     std::uint16_t noteOn(int inChannel, int key, int requestedOutKey, double offset, double time);
+    // Rotating voices end only when both input channel and key match.
     std::uint16_t noteOff(int inChannel, int key);
     StealResult stealVoice(int key, int inChannel, bool forceMono);
     std::uint16_t setWheel(int inChannel, double semitones);
@@ -69,8 +70,9 @@ public:
 private:
     struct Voice {
         int key;
-        int channel;
+        int channel;  // output channel
         double offset;
+        int inChannel;
     };
 
     void applyPendingGlide();

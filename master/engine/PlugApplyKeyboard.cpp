@@ -216,7 +216,8 @@ void Plug::applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse)
             else
                 while (tonic < 127 && ((white && isBlackKey(tonic)) || (black && !isBlackKey(tonic)))) ++tonic;
             if (tonic != s.definition.tonickey) s.setTonicKey(tonic, true);
-            const int size = e.octaves >= 1 && e.octaves <= 10 ? 12 * e.octaves : s.definition.octsize;
+            const int size =
+                e.octaves >= 1 && e.octaves <= 10 ? 12 * e.octaves : std::min(s.definition.octsize, kNumKeys);
             if (size != s.definition.mapsize) s.setMapSize(size);
             s.suspendMappingUpdates = false;
             s.autoMap(static_cast<int>(e.presetTag), true);

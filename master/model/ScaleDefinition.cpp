@@ -183,6 +183,9 @@ void ScaleDefinition::computeFrequencies()
 
     double last = -1.0;
     bool pending = false;
+    // The keys rise in order, so each cycle's power of the period is taken once.
+    int cycle = floorDivide(-tonickey, M);
+    double cyclePower = std::pow(P, cycle);
     for (int k = 0; k < kNumKeys; ++k) {
         const int d = k - tonickey;
         const int s = entryAt(positiveModulo(d, M));
@@ -193,7 +196,11 @@ void ScaleDefinition::computeFrequencies()
                 pending = true;
             continue;
         }
-        double f = tonicFreq * std::pow(P, floorDivide(d, M));
+        if (floorDivide(d, M) != cycle) {
+            cycle = floorDivide(d, M);
+            cyclePower = std::pow(P, cycle);
+        }
+        double f = tonicFreq * cyclePower;
         if (s != 0) f *= slotValue(s);
         if (!(std::isfinite(f) && f > 0.0)) {
             // A period or steps far from 1/1 over many cycles overflow (or

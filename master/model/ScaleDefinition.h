@@ -8,7 +8,9 @@
 
 #include <cJSON.h>
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Stored step slots: slot k holds step k + 1, so 2047 slots give up to 2048
@@ -71,18 +73,31 @@ public:
     // .scl file (no error text) and for an unreadable or invalid file (the
     // error, titled "Halvane Orvix", goes to report); the definition changes
     // only on success.
+    //
+    // A keyboard map that is missing gives the defaults; one that is there but
+    // damaged refuses the import with "In file (<map path>), " and the reader's
+    // text. In a map, degree d of an n-pitch scale is pitch d mod n raised by
+    // d div n periods, for the entries and the formal octave alike. Numbers
+    // are read and written the same under every locale.
     static constexpr unsigned kAnyChannel = 0xFFFFFFFFu;
     bool importFile(const std::string& path, unsigned channel = kAnyChannel, ModelError* report = nullptr);
+    // The same from text in memory: path names the text (its extension gives
+    // the format, its file name the definition's name, and messages name it);
+    // keyboardMap is the Scala scale's map text (none: the defaults).
+    bool importText(const std::string& path, std::string_view text,
+                    std::optional<std::string_view> keyboardMap = std::nullopt, ModelError* report = nullptr);
     // AnaMark text for versions 0 to 200. The path versions answer false when
-    // the file cannot be opened; the stream versions answer false at once for
-    // a failed stream, else whether it is still good after writing.
+    // the file cannot be opened or written and write through the stream
+    // versions; those answer false at once for a failed stream, else whether
+    // it is still good after writing.
     bool exportTun(const std::string& path) const;
     bool writeTun(std::ostream& out) const;
-    // Scala scale and keyboard-map text.
+    // Scala scale and keyboard-map text. The first comment line names the
+    // file: fileName, or when empty the definition's name with the extension.
     bool exportScl(const std::string& path) const;
-    bool writeScl(std::ostream& out) const;
+    bool writeScl(std::ostream& out, const std::string& fileName = {}) const;
     bool exportKbm(const std::string& path) const;
-    bool writeKbm(std::ostream& out) const;
+    bool writeKbm(std::ostream& out, const std::string& fileName = {}) const;
     // A keyboard map of size 0 (one key per step) with this tonic and reference.
     bool exportLinearKbm(const std::string& path) const;
     // ---- end of tuning-file import and export ----

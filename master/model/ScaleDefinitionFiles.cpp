@@ -5,14 +5,16 @@
 #include "libTun/TUN_SCL_Import.h"
 #include "libTun/TUN_Scale.h"
 
+#include "libTun/TUN_Number.h"
+#include "libTun/TUN_StringParser.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -65,47 +67,111 @@ std::string streamName(const std::string& name, const char* extension)
 
 // ---- Import -----------------------------------------------------------------
 
-// The keys and steps of a Scala pair.
-bool importScala(ScaleDefinition& def, const std::string& path, const std::string& kbmPath, std::string& error)
+// Scale degree d of a Scala scale of n pitches: pitch d mod n, raised by
+// d div n periods (pitch n).
+Ratio scalaDegree(const TUN::CSCL_Import& scl, long d)
 {
-    // On the stack: a heap block of this size would be returned to the system
-    // and fetched again on every import.
-    TUN::CSCL_Import reader;
-    TUN::CSCL_Import* const scl = &reader;
-    if (!scl->ReadSCLFile(path)) {
-        error = scl->err.GetError();
+    const long n = scl.noteCount;
+    Ratio r{scl.numerators[d % n], scl.denominators[d % n]};
+    if (const long periods = d / n; periods > 0) {
+        r.num *= std::pow(scl.numerators[n], static_cast<double>(periods));
+        r.den *= std::pow(scl.denominators[n], static_cast<double>(periods));
+    }
+    return r;
+}
+
+bool usableRatio(const Ratio& r) { return isPositiveRatio(r) && isPositiveFinite(r.value()); }
+
+// A Scala pair (scale and keyboard map read) as the definition holds it. The
+// steps are the scale degrees 1..D, D the larger of the pitch count and the
+// highest degree the map plays; the formal octave is left out of them when
+// no key plays it, so that it is only the period.
+struct ScalaLayout {
+    int octsize = 0;
+    long skipped = 0;  // the degree left out of the steps, 0: none
+    std::vector<Ratio> steps;
+    Ratio period;
+
+    long degreeOfStep(int s) const { return skipped > 0 && s >= skipped ? s + 1 : s; }
+    int stepOfDegree(long d) const { return static_cast<int>(skipped > 0 && d > skipped ? d - 1 : d); }
+};
+
+bool layOutScala(const TUN::CSCL_Import& scl, ScalaLayout& layout)
+{
+    const long* entries = scl.mapping;
+    const long mapSize = scl.mapSize;
+    const long octave = scl.formalOctaveDegree;
+    const long highest = std::max(scl.noteCount, *std::max_element(entries, entries + mapSize));
+    const bool octavePlayed = std::find(entries, entries + mapSize, octave) != entries + mapSize;
+    layout.skipped = octave >= 1 && octave <= highest && !octavePlayed ? octave : 0;
+    layout.octsize = static_cast<int>(highest + 1 - (layout.skipped > 0 ? 1 : 0));
+    layout.steps.clear();
+    layout.steps.reserve(static_cast<size_t>(layout.octsize - 1));
+    for (int s = 1; s < layout.octsize; ++s) {
+        Ratio r = scalaDegree(scl, layout.degreeOfStep(s));
+        reduce(r);
+        if (!usableRatio(r)) return false;
+        layout.steps.push_back(r);
+    }
+    layout.period = scalaDegree(scl, octave);
+    reduce(layout.period);
+    return usableRatio(layout.period);
+}
+
+// Reads a Scala scale and its keyboard map (none: the defaults) into the
+// definition, which changes only when both are usable.
+bool importScala(ScaleDefinition& def, const std::string& name, TUN::CStringParser& sclText,
+                 TUN::CStringParser* kbmText, std::string& error, bool& mapFailed)
+{
+    TUN::CSCL_Import scl;
+    if (!scl.ReadSCL(sclText)) {
+        error = scl.err.GetError();
         return false;
     }
-    def.description = scl->description;
-    const int n = static_cast<int>(scl->noteCount);
-    const auto pitch = [&](int i) { return Ratio{scl->numerators[i], scl->denominators[i]}; };
-
-    // A missing or invalid keyboard map is no error: the defaults (or what
-    // the reader reached) are used.
-    if (scl->ReadKBMFile(kbmPath)) {
-        const int mapSize = static_cast<int>(std::clamp(scl->mapSize, 1L, 128L));
-        for (int i = 0; i < mapSize; ++i) def.mapping[static_cast<size_t>(i)] = static_cast<int>(scl->mapping[i]);
-        def.mapsize = mapSize;
-        const int degree = static_cast<int>(std::clamp(scl->formalOctaveDegree, 0L, static_cast<long>(n)));
-        const bool degreeMapped =
-            std::any_of(scl->mapping, scl->mapping + mapSize, [&](long e) { return e == degree; });
-        // A formal octave inside the scale that no key plays is left out of the steps.
-        def.octsize = std::min(degreeMapped ? n + 1 : n, kMaxStepsPerPeriod);
-        int skip = 0;
-        for (int i = 0; i <= def.octsize - 2; ++i) {
-            if (!degreeMapped && i == degree - 1) skip = 1;
-            def.steps[static_cast<size_t>(i)].ratio = pitch(i + 1 + skip);
+    if (kbmText) {
+        if (!scl.ReadKBM(*kbmText)) {
+            error = scl.err.GetError();
+            mapFailed = true;
+            return false;
         }
-        def.period = pitch(degree);
     } else {
-        def.octsize = std::min(n, kMaxStepsPerPeriod);
-        def.mapsize = std::min(n, kNumKeys);
-        for (int i = 0; i <= def.octsize - 2; ++i) def.steps[static_cast<size_t>(i)].ratio = pitch(i + 1);
-        def.period = pitch(def.octsize);
+        scl.UseDefaultKeyboardMap();
     }
-    def.tonickey = static_cast<int>(scl->middleNote);
-    def.refkey = static_cast<int>(scl->referenceNote);
-    def.reffreq = scl->referenceFrequency;
+    ScalaLayout layout;
+    if (!layOutScala(scl, layout)) {
+        error = kOutOfRange;
+        return false;
+    }
+
+    // Everything is usable: fill the definition in place (no second
+    // definition of 2047 steps is built and copied).
+    def.name = name.substr(0, 127);
+    def.description = scl.description;
+    def.octsize = layout.octsize;
+    def.mapsize = static_cast<int>(scl.mapSize);
+    // The positions beyond the map keep the identity of a reset definition.
+    def.mapping.resize(kNumKeys);
+    for (int i = 0; i < kNumKeys; ++i) {
+        const long e = scl.mapping[i];
+        def.mapping[static_cast<size_t>(i)] = i >= def.mapsize ? i : (e < 0 ? -1 : layout.stepOfDegree(e));
+    }
+    def.tonickey = static_cast<int>(scl.middleNote);
+    def.refkey = static_cast<int>(scl.referenceNote);
+    def.reffreq = scl.referenceFrequency;
+    def.period = layout.period;
+    def.steps.resize(kStepSlots);
+    auto slot = def.steps.begin();
+    for (const Ratio& ratio : layout.steps) {
+        slot->ratio = ratio;
+        slot->name.clear();
+        slot->col = kDefaultStepColour;
+        ++slot;
+    }
+    // The spare slots hold default steps, as after a reset.
+    for (; slot != def.steps.end(); ++slot)
+        if (slot->col != kDefaultStepColour || !slot->name.empty() || slot->ratio.num != 1.0 || slot->ratio.den != 1.0)
+            *slot = ScaleStep{};
+    def.computeFrequencies();
     return true;
 }
 
@@ -142,11 +208,11 @@ int tonicForPosition(long position, int mapSize)
     return best;
 }
 
-bool importAnaMark(ScaleDefinition& def, const std::string& path, std::string& error)
+bool importAnaMark(ScaleDefinition& def, TUN::CStringParser& text, std::string& error)
 {
     TUN::CSingleScale reader;
     TUN::CSingleScale* const tun = &reader;
-    if (tun->ReadFile(path) != 1) {
+    if (tun->Read(text) != 1) {
         error = tun->err.GetError();
         return false;
     }
@@ -339,12 +405,10 @@ std::string pitchLine(const Ratio& r)
 {
     const bool fraction = isIntegral(r.num) && isIntegral(r.den) && std::fabs(r.num) < kTwoPow63 &&
                           std::fabs(r.den) < kTwoPow63 && (r.den != 1.0 || std::fabs(r.num) < kTwoPow31);
-    char text[400];
     if (fraction)
-        std::snprintf(text, sizeof text, " %lld/%lld\n", static_cast<long long>(r.num), static_cast<long long>(r.den));
-    else
-        std::snprintf(text, sizeof text, " %.5f\n", (std::log(r.num) - std::log(r.den)) * 1200.0 / kLn2);
-    return text;
+        return " " + std::to_string(static_cast<long long>(r.num)) + "/" +
+               std::to_string(static_cast<long long>(r.den)) + "\n";
+    return " " + TUN::FixedText((std::log(r.num) - std::log(r.den)) * 1200.0 / kLn2, 5) + "\n";
 }
 
 std::string pitchLines(const ScaleDefinition& def)
@@ -366,61 +430,64 @@ std::string mappingLines(const ScaleDefinition& def)
     return text;
 }
 
-std::string fixed5(double value)
+// The one keyboard-map writer; a linear map (size 0) has no mapping lines.
+bool writeKbmText(const ScaleDefinition& def, std::ostream& out, const std::string& title, bool linear)
 {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.5f", value);
-    return text;
+    if (out.fail()) return false;
+    out << "! " << title << "\n!\n! Size of map:\n"
+        << (linear ? std::string("0") : std::to_string(def.mapsize))
+        << "\n! First MIDI note number to retune:\n0\n! Last MIDI note number to retune:\n127\n"
+           "! Middle note where the first entry in the mapping is mapped to:\n"
+        << std::to_string(def.tonickey) << "\n! Reference note for which frequency is given:\n"
+        << std::to_string(def.refkey) << "\n! Frequency to tune the above note to:\n"
+        << TUN::FixedText(def.reffreq, 6) << "\n! Scale degree to consider as formal octave:\n"
+        << (linear ? std::string("0") : std::to_string(def.octsize)) << "\n! Mapping:\n"
+        << (linear ? std::string() : mappingLines(def));
+    return out.good();
 }
 
-// Writes text to a new file; false when the file cannot be opened.
-bool writeFile(const std::string& path, const char* mode, const std::string& text)
+// Writes a new file through the stream writer; false when the file cannot
+// be opened or written.
+template <typename Write>
+bool writeFile(const std::string& path, Write write)
 {
-    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    const bool written = write(file);
+    file.close();
+    return written && !file.fail();
 }
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
+// The keyboard-map companion of a scale path: "<path without extension>"
+// + "_<channel + 1>" for channel 0..15 + ".kbm".
+std::string companionKbmPath(const std::string& path, unsigned channel)
 {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(static_cast<size_t>(std::max(size, 0)), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
-
-}  // namespace
-
-bool ScaleDefinition::importFile(const std::string& path, unsigned channel, ModelError* report)
-{
-    if (path.size() < 4) return false;
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
+    return path.substr(0, dot) +
+           (channel <= 15 ? std::string("_").append(std::to_string(channel + 1)) : std::string()) + ".kbm";
+}
+
+// "scl" or "tun" for a path whose extension names them (any letter case), else "".
+std::string tuningExtension(const std::string& path)
+{
+    if (path.size() < 4) return std::string();
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return std::string();
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool scala = extension == "scl";
-    if (!scala && extension != "tun") return false;
+    return extension == "scl" || extension == "tun" ? extension : std::string();
+}
 
+// A .tun file into the definition, which changes only on success.
+bool importAnaMarkInto(ScaleDefinition& def, const std::string& path, TUN::CStringParser& text, ModelError* report)
+{
     // Built aside and assigned only when the whole file was usable.
     ScaleDefinition imported;
     imported.name = fileNameOf(path).substr(0, 127);
     for (int i = 0; i <= 10; ++i) imported.steps[static_cast<size_t>(i)] = ScaleStep{};
-
     std::string error;
-    const std::string kbmPath = path.substr(0, dot) +
-                                (channel <= 15 ? std::string("_").append(std::to_string(channel + 1)) : std::string()) +
-                                ".kbm";
-    const bool read = scala ? importScala(imported, path, kbmPath, error) : importAnaMark(imported, path, error);
-    if (!read) {
+    if (!importAnaMark(imported, text, error)) {
         reportImportError(report, path, error);
         return false;
     }
@@ -434,9 +501,57 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel, Mode
     // Copy everything but the large step list, which is handed over.
     std::vector<ScaleStep> importedSteps = std::move(imported.steps);
     imported.steps.clear();
-    *this = imported;
-    steps = std::move(importedSteps);
+    def = imported;
+    def.steps = std::move(importedSteps);
     return true;
+}
+
+// A Scala scale with its keyboard map (null: none) into the definition.
+bool importScalaInto(ScaleDefinition& def, const std::string& path, TUN::CStringParser& sclText,
+                     const std::string& kbmPath, TUN::CStringParser* kbmText, ModelError* report)
+{
+    std::string error;
+    bool mapFailed = false;
+    if (importScala(def, fileNameOf(path), sclText, kbmText, error, mapFailed)) return true;
+    reportImportError(report, mapFailed ? kbmPath : path, error);
+    return false;
+}
+
+}  // namespace
+
+bool ScaleDefinition::importFile(const std::string& path, unsigned channel, ModelError* report)
+{
+    const std::string extension = tuningExtension(path);
+    if (extension.empty()) return false;
+    TUN::CStringParser text(path);
+    if (!text.IsOpen()) {
+        reportImportError(report, path, "Error opening the file.");
+        return false;
+    }
+    if (extension == "tun") return importAnaMarkInto(*this, path, text, report);
+
+    // A missing keyboard map is the normal case (the defaults); one that is
+    // there but cannot be read refuses the import.
+    const std::string kbmPath = companionKbmPath(path, channel);
+    TUN::CStringParser kbm(kbmPath);
+    const bool kbmMissing = !kbm.IsOpen() && (kbm.OpenError() == ENOENT || kbm.OpenError() == ENOTDIR);
+    if (!kbm.IsOpen() && !kbmMissing) {
+        reportImportError(report, kbmPath, "Error opening the file.");
+        return false;
+    }
+    return importScalaInto(*this, path, text, kbmPath, kbmMissing ? nullptr : &kbm, report);
+}
+
+bool ScaleDefinition::importText(const std::string& path, std::string_view text,
+                                 std::optional<std::string_view> keyboardMap, ModelError* report)
+{
+    const std::string extension = tuningExtension(path);
+    if (extension.empty()) return false;
+    TUN::CStringParser parser(TUN::CStringParser::FromText{}, text);
+    if (extension == "tun") return importAnaMarkInto(*this, path, parser, report);
+    std::optional<TUN::CStringParser> kbm;
+    if (keyboardMap) kbm.emplace(TUN::CStringParser::FromText{}, *keyboardMap);
+    return importScalaInto(*this, path, parser, companionKbmPath(path, kAnyChannel), kbm ? &*kbm : nullptr, report);
 }
 
 bool ScaleDefinition::exportTun(const std::string& path) const
@@ -456,58 +571,30 @@ bool ScaleDefinition::writeTun(std::ostream& out) const
 
 bool ScaleDefinition::exportScl(const std::string& path) const
 {
-    const std::string desc = description.empty() ? "-" : singleLine(description);
-    return writeFile(
-        path, "wb",
-        formatted("! %s\n!\n%s\n!\n %d\n!\n", singleLine(fileNameOf(path)).c_str(), desc.c_str(), octsize) +
-            pitchLines(*this));
+    return writeFile(path, [&](std::ostream& out) { return writeScl(out, singleLine(fileNameOf(path))); });
 }
 
-bool ScaleDefinition::writeScl(std::ostream& out) const
+bool ScaleDefinition::writeScl(std::ostream& out, const std::string& fileName) const
 {
     if (out.fail()) return false;
-    out << "! " << streamName(name, ".scl") << "\n!\n"
-        << (description.empty() ? "-" : singleLine(description)) << "\n!\n " << octsize << "\n!\n"
+    out << "! " << (fileName.empty() ? streamName(name, ".scl") : fileName) << "\n!\n"
+        << (description.empty() ? "-" : singleLine(description)) << "\n!\n " << std::to_string(octsize) << "\n!\n"
         << pitchLines(*this);
     return out.good();
 }
 
 bool ScaleDefinition::exportKbm(const std::string& path) const
 {
-    return writeFile(path, "wb",
-                     formatted("! %s\n!\n! Size of map:\n%d\n! First MIDI note number to retune:\n0\n"
-                               "! Last MIDI note number to retune:\n127\n"
-                               "! Middle note where the first entry in the mapping is mapped to:\n%d\n"
-                               "! Reference note for which frequency is given:\n%d\n"
-                               "! Frequency to tune the above note to:\n%f\n"
-                               "! Scale degree to consider as formal octave:\n%d\n! Mapping:\n",
-                               singleLine(fileNameOf(path)).c_str(), mapsize, tonickey, refkey, reffreq, octsize) +
-                         mappingLines(*this));
+    return writeFile(path, [&](std::ostream& out) { return writeKbm(out, singleLine(fileNameOf(path))); });
 }
 
-bool ScaleDefinition::writeKbm(std::ostream& out) const
+bool ScaleDefinition::writeKbm(std::ostream& out, const std::string& fileName) const
 {
-    if (out.fail()) return false;
-    out << "! " << streamName(name, ".kbm") << "\n!\n! Size of map:\n"
-        << mapsize
-        << "\n! First MIDI note number to retune:\n0\n! Last MIDI note number to retune:\n127\n"
-           "! Middle note where the first entry in the mapping is mapped to:\n"
-        << tonickey << "\n! Reference note for which frequency is given:\n"
-        << refkey << "\n! Frequency to tune the above note to:\n"
-        << fixed5(reffreq) << "\n! Scale degree to consider as formal octave:\n"
-        << octsize << "\n! Mapping:\n"
-        << mappingLines(*this);
-    return out.good();
+    return writeKbmText(*this, out, fileName.empty() ? streamName(name, ".kbm") : fileName, false);
 }
 
 bool ScaleDefinition::exportLinearKbm(const std::string& path) const
 {
-    return writeFile(path, "wb",
-                     formatted("! %s\n!\n! Size of map:\n0\n! First MIDI note number to retune:\n0\n"
-                               "! Last MIDI note number to retune:\n127\n"
-                               "! Middle note where the first entry in the mapping is mapped to:\n%d\n"
-                               "! Reference note for which frequency is given:\n%d\n"
-                               "! Frequency to tune the above note to:\n%f\n"
-                               "! Scale degree to consider as formal octave:\n0\n! Mapping:\n",
-                               singleLine(fileNameOf(path)).c_str(), tonickey, refkey, reffreq));
+    return writeFile(path,
+                     [&](std::ostream& out) { return writeKbmText(*this, out, singleLine(fileNameOf(path)), true); });
 }

@@ -154,7 +154,10 @@ void Scale::autoMap(int tag, bool updateFlag)
     switch (tag) {
         case 601:
         case 602:
-            for (int i = 0; i < M; ++i) set(i, i < n ? i : -1);
+            // A scale of more than 128 steps on all 128 keys: the keys below
+            // the tonic count down through the whole scale (one period down),
+            // not through the 128 steps the map holds.
+            for (int i = 0; i < M; ++i) set(i, i >= n ? -1 : (M == kNumKeys && n > M && T + i > 127 ? i + n - M : i));
             break;
         case 603: {
             const int c = std::clamp(M / 12, 1, 10);

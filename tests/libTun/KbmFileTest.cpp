@@ -54,25 +54,24 @@ TEST(KbmFile, LinearMapTakesTheStepCount)
     EXPECT_EQ(r.map.formalOctaveDegree, 12);
     EXPECT_EQ(r.map.mapping[6], 6);
     EXPECT_EQ(r.map.mapping[7], -1);
-    // More steps than keys: one cycle of 128.
+    // More steps than keys: one cycle of 128, the keys below the middle note
+    // (positions 68..127) on the last steps of the scale.
     r = readText(header("0"), 2047);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.map.mapSize, 128);
     ASSERT_EQ(r.map.mapping.size(), 128u);
-    EXPECT_EQ(r.map.mapping[127], 127);
+    EXPECT_EQ(r.map.mapping[67], 67);
+    EXPECT_EQ(r.map.mapping[68], 1987);
+    EXPECT_EQ(r.map.mapping[127], 2046);
 }
 
-TEST(KbmFile, ReferenceMovesDownToAMappedKey)
+TEST(KbmFile, AnUnmappedReferenceKeyIsRefused)
 {
-    // Keys 69 and 68 (positions 9 and 8) are unmapped: the reference becomes 67.
-    Read r = readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\nx\nx\n10\n11\n");
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.map.referenceNote, 67);
-    // Only position 11 mapped, reference 5 (position 5): search wraps once to map size - 1.
-    r = readText(header("12", "440", "0", "5") + "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n11\n");
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.map.referenceNote, 11);
+    // Key 69 (position 9) is unmapped: its frequency has no key to go to.
+    EXPECT_FALSE(readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n").ok);
+    EXPECT_FALSE(readText(header("12", "440", "0", "5") + "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n11\n").ok);
     EXPECT_FALSE(readText(header("3") + "x\nx\nx\n").ok);
+    EXPECT_TRUE(readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\nx\n9\n10\n11\n").ok);
 }
 
 TEST(KbmFile, CrLfAndBlankLinesAreFine)
@@ -82,7 +81,7 @@ TEST(KbmFile, CrLfAndBlankLinesAreFine)
     EXPECT_TRUE(readText(text).ok);
 }
 
-TEST(KbmFile, RejectsWhatTheClampingReaderWouldBend)
+TEST(KbmFile, RejectsValuesOutOfRange)
 {
     const std::string cases[] = {
         header("200"),

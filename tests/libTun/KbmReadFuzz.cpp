@@ -1,4 +1,4 @@
-// Any text read as a keyboard map by the clamping reader of the import; the
+// Any text read as a keyboard map by the reader of the import; the
 // first byte picks the note count of the scale before it.
 #include "libTun/TUN_SCL_Import.h"
 #include "libTun/TUN_StringParser.h"
@@ -18,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     const bool ok = import->ReadKBM(parser);
     if (std::isnan(import->referenceFrequency)) std::abort();
-    if (ok && (import->mapSize < 0 || import->mapSize > 128 || import->middleNote < 0 || import->middleNote > 127))
+    if (!ok) return 0;
+    if (import->mapSize < 1 || import->mapSize > 128 || import->middleNote < 0 || import->middleNote > 127)
         std::abort();
+    for (long i = 0; i < import->mapSize; ++i)
+        if (import->mapping[i] < -1 || import->mapping[i] > TUN::CSCL_Import::kMaxNotes) std::abort();
+    // An accepted map plays its reference key.
+    const long keys = import->mapSize;
+    if (import->mapping[((import->referenceNote - import->middleNote) % keys + keys) % keys] == -1) std::abort();
     return 0;
 }

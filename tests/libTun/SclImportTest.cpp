@@ -106,25 +106,57 @@ std::string kbmText(const std::string& size, const std::string& frequency, const
 
 }  // namespace
 
-TEST(KbmRead, ClampsValues)
+// A damaged map is refused whole, never applied half-read.
+TEST(KbmRead, RefusesDamagedMaps)
+{
+    const std::vector<std::string> twelve = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    std::vector<std::string> referenceUnmapped = twelve;
+    referenceUnmapped[9] = "x";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"200\n0\n127\n60\n60\n440\n12\n", "Line 0: Value out of range."},
+        {"12abc\n0\n127\n60\n60\n440\n12\n", "Line 0: Value type mismatch. Integer expected!"},
+        {kbmText("3", "1e9", "3", {"0", "1", "2"}), "Line 8: Value out of range."},
+        {kbmText("3", "0", "3", {"0", "1", "2"}), "Line 8: Value out of range."},
+        {kbmText("3", "440Hz", "3", {"0", "1", "2"}), "Line 8: Value type mismatch. Float expected!"},
+        {kbmText("3", "440", "5000", {"0", "1", "2"}), "Line 9: Value out of range."},
+        {kbmText("3", "440", "3", {"0", "one", "2"}), "Line 11: Value type mismatch. Integer expected!"},
+        {kbmText("3", "440", "3", {"0", "3000", "2"}), "Line 11: Value out of range."},
+        {kbmText("3", "440", "3", {"0", "-4", "2"}), "Line 11: Value out of range."},
+        {kbmText("3", "440", "3", {"0", "1"}), "Line 11: Premature end of file."},
+        // A blank line where an entry belongs shifts the rest: the map ends early.
+        {kbmText("3", "440", "3", {"0", "", "2"}), "Line 12: Premature end of file."},
+        {kbmText("12", "440", "12", referenceUnmapped), "Reference note is not mapped."},
+    };
+    for (const auto& c : cases) {
+        CSCL_Import import;
+        EXPECT_FALSE(readKbm(import, c.text)) << c.text;
+        EXPECT_EQ(import.err.GetError(), c.error) << c.text;
+    }
+    // Text after a value and a blank, 'x' entries and a full map of 128 keys are fine.
+    CSCL_Import import;
+    std::vector<std::string> all(128, "x");
+    all[9] = "0 ! the reference";
+    ASSERT_TRUE(readKbm(import, kbmText("128", "440.5 Hz", "12", all))) << import.err.GetError();
+    EXPECT_EQ(import.mapSize, 128);
+    EXPECT_EQ(import.referenceFrequency, 440.5);
+    EXPECT_EQ(import.mapping[9], 0);
+    EXPECT_EQ(import.mapping[10], -1);
+}
+
+TEST(KbmRead, LinearMapOfMoreThan128PitchesCountsDownBelowTheMiddleNote)
 {
     CSCL_Import import;
-    ASSERT_TRUE(readKbm(import, "200\n-5\n300\n200\n60\n1e9\n5000\n")) << import.err.GetError();
-    EXPECT_EQ(import.mapSize, 127);
-    EXPECT_EQ(import.firstNote, 0);
-    EXPECT_EQ(import.lastNote, 127);
-    EXPECT_EQ(import.middleNote, 127);
-    EXPECT_EQ(import.referenceFrequency, 100000.0);
-    EXPECT_EQ(import.formalOctaveDegree, 2047);
-    // Missing entries stay unmapped.
-    EXPECT_EQ(import.mapping[0], -1);
-
-    ASSERT_TRUE(readKbm(import, kbmText("3", "0", "2", {"3000", "x", "", "! c", "-4"})));
-    EXPECT_EQ(import.referenceFrequency, 0.001);
-    EXPECT_EQ(import.mapping[0], 2047);
-    EXPECT_EQ(import.mapping[1], -1);
-    EXPECT_EQ(import.mapping[2], 0);
-    EXPECT_EQ(import.referenceNote, 69);
+    ASSERT_TRUE(readScl(import, sclText(std::vector<std::string>(158, "3/2"))));
+    ASSERT_TRUE(readKbm(import, kbmText("0", "440", "12", {})));
+    EXPECT_EQ(import.mapSize, 128);
+    EXPECT_EQ(import.formalOctaveDegree, 158);
+    EXPECT_EQ(import.mapping[0], 0);      // key 60
+    EXPECT_EQ(import.mapping[67], 67);    // key 127
+    EXPECT_EQ(import.mapping[68], 98);    // key 0
+    EXPECT_EQ(import.mapping[127], 157);  // key 59
 }
 
 TEST(KbmRead, LinearMapUsesTheScaleSize)

@@ -293,6 +293,42 @@ TEST_F(DumpLayout, ScaleOctaveForms)
     EXPECT_EQ(buffer[7], 0x7F);
 }
 
+TEST_F(DumpLayout, NamesKeepSevenBits)
+{
+    // "Café Ré\xB0": two UTF-8 letters and a stray high byte.
+    s.name = "Caf\xC3\xA9 R\xC3\xA9\xB0";
+    for (const int form : {kSysexBulk, kSysexScaleOct}) {
+        int key = 0;
+        const int length = buildTuningSysex(buffer, form, s, current, key, nullptr, false);
+        const int nameAt = form == kSysexBulk ? 6 : 7;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer + nameAt), 8), std::string("Caf? R??", 8)) << form;
+        for (int i = 1; i < length - 1; ++i) ASSERT_LT(buffer[i], 0x80) << form << " byte " << i;
+    }
+}
+
+// What the client writes, its own parser reads back at the form's resolution.
+TEST_F(DumpLayout, WrittenTuningReadsBackAtFullResolution)
+{
+    current[60] *= std::pow(2.0, 0.5 / 12.0);                // 50 cents: exactly half of the 14-bit range
+    current[67] = 1.5 * 440.0 * std::pow(2.0, -9.0 / 12.0);  // 3/2 over 12-TET C: 1.955 cents sharp
+    const double fifthCents = 1200.0 * std::log2(1.5) - 700.0;
+    TuningClient* client = registerTuningClient();
+    int key = 0;
+    int length = buildTuningSysex(buffer, kSysexBulk, s, current, key, nullptr, false);
+    ASSERT_TRUE(clientParseMidiData(client, buffer, length));
+    EXPECT_NEAR(client->localTable[60] / current[60], 1.0, 1e-12);
+
+    s.twoByte = true;
+    key = 0;
+    length = buildTuningSysex(buffer, kSysexScaleOct, s, current, key, nullptr, false);
+    ASSERT_TRUE(clientParseMidiData(client, buffer, length));
+    for (const int k : {7, 67, 127})
+        EXPECT_NEAR(1200.0 * std::log2(client->localTable[k] / (440.0 * std::pow(2.0, (k - 69) / 12.0))), fifthCents,
+                    0.01)
+            << k;
+    deregisterTuningClient(client);
+}
+
 TEST_F(DumpLayout, WaldorfTwelveTet)
 {
     s.program = 2;

@@ -53,6 +53,14 @@ struct Retuning : ::testing::Test, ClientFixture {
         block();
         take();
     }
+    // The events sent since the last take are one note-off of this key with this status.
+    void expectOneNoteOff(int status, int key)
+    {
+        const auto out = take();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].status(), status);
+        EXPECT_EQ(out[0].bytes[1], key);
+    }
 };
 
 bool noteOn(const SentEvent& e) { return (e.status() & 0xF0) == 0x90 && e.bytes[2] > 0; }
@@ -344,10 +352,7 @@ TEST_F(Retuning, AMasterLeavingMidNoteReleasesItsNotes)
     block();
     take();
     midi(0x80, 67, 0);
-    out = take();
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].status(), 0x80);
-    EXPECT_EQ(out[0].bytes[1], 67);
+    expectOneNoteOff(0x80, 67);
 }
 
 TEST_F(Retuning, BadLibraryEntriesReadAsTwelveTet)
@@ -386,6 +391,109 @@ TEST_F(Retuning, MainThreadEventsWaitForTheAudioThread)
     EXPECT_EQ(out[0].bytes[1], 7);  // queued first, copied to every channel
     EXPECT_EQ(out[0].bytes[2], 99);
     EXPECT_TRUE(noteOn(out.back()));
+}
+
+// ---- Note-offs end only their own notes ----------------------------------------------------------
+
+TEST_F(Retuning, StrayNoteOffsLeaveOtherNotesAlone)
+{
+    polyBend();
+    set(kChanLo, 3);
+    set(kChanHi, 6);
+    applySettings();
+    midi(0x95, 60, 100);
+    auto on = take();
+    ASSERT_EQ(on.size(), 2u);
+    const int output = on[1].status() & 0x0F;
+    midi(0x82, 60, 0);  // nothing of channel 3 is held
+    EXPECT_TRUE(take().empty());
+    // The same key on another input channel is another note.
+    midi(0x92, 60, 100);
+    on = take();
+    ASSERT_EQ(on.size(), 2u);
+    const int second = on[1].status() & 0x0F;
+    ASSERT_NE(second, output);
+    midi(0x82, 60, 0);
+    expectOneNoteOff(0x80 | second, 60);
+    midi(0x85, 60, 0);
+    expectOneNoteOff(0x80 | output, 60);
+    EXPECT_EQ(plug.soundingChannels(60), 0);
+}
+
+TEST_F(Retuning, ANotePlayedWithoutAMasterEndsAloneAfterItCame)
+{
+    polyBend();
+    master.deregisterMaster();
+    block();
+    midi(0x92, 60, 100);  // passes unchanged
+    take();
+    master.publish();
+    block();
+    take();
+    midi(0x95, 60, 100);
+    const auto on = take();
+    ASSERT_EQ(on.size(), 2u);
+    const int output = on[1].status() & 0x0F;
+    midi(0x82, 60, 0);
+    expectOneNoteOff(0x82, 60);
+    midi(0x85, 60, 0);
+    expectOneNoteOff(0x80 | output, 60);
+    EXPECT_EQ(plug.soundingChannels(60), 0);
+}
+
+TEST_F(Retuning, ForceMonoReleaseOfAStolenNoteSparesTheSharedOutputKey)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kForceMono, 1);
+    set(kRetuneType, 1);  // Note + PB
+    set(kNotePriority, kPriorityLast);
+    set(kChanLo, 0);
+    applySettings();
+    master.detune(61, -80.0);  // nearest key 60
+    retune();
+    midi(0x90, 60, 100);
+    midi(0x90, 61, 100);  // takes over, on output key 60 as well
+    auto out = take();
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(noteOn(out.back()));
+    EXPECT_EQ(out.back().bytes[1], 60);
+    midi(0x80, 60, 0);  // its note was ended when it was stolen
+    EXPECT_TRUE(take().empty());
+    midi(0x80, 61, 0);
+    expectOneNoteOff(0x80, 60);
+}
+
+// Offline, a held note that takes over again glides on host time, as the block does.
+TEST_F(Retuning, OfflineMonoHandBackGlidesOnHostTime)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kForceMono, 0);
+    set(kChanLo, 0);
+    set(kInstPBUpRange, 12);
+    set(kInstPBDownRange, 12);
+    set(kGlideTriggerMode, kGlideLegato);
+    set(kGlideTime, 0.1f);
+    set(kPBThrottle, 1);
+    ClientHost::processLevel = kVstProcessLevelOffline;
+    ClientHost::time.samplePos = 480000;
+    plug.updateOfflineMode();
+    applySettings();
+    midi(0x90, 60, 100);
+    for (int i = 0; i < 150; ++i) block();
+    midi(0x90, 64, 100);
+    for (int i = 0; i < 150; ++i) block();
+    take();
+    midi(0x80, 64, 0);  // back to 60, gliding down from 64
+    int lastBend = -1;
+    for (int i = 0; i < 150; ++i) {  // 0.2 s of host time
+        block();
+        for (const SentEvent& e : take())
+            if (e.status() == 0xE0) lastBend = e.bend();
+    }
+    EXPECT_EQ(lastBend, 8192);
+    midi(0x80, 60, 0);
 }
 
 // ---- Random streams -----------------------------------------------------------------------------
@@ -472,7 +580,7 @@ TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
 
         std::set<std::pair<int, int>> down;
         for (int step = 0; step < 400; ++step) {
-            const int action = std::uniform_int_distribution<int>(0, 9)(random);
+            const int action = std::uniform_int_distribution<int>(0, 10)(random);
             const int channel = std::uniform_int_distribution<int>(0, c.mode == kVoiceModeMPE ? 15 : 3)(random);
             const int key = std::uniform_int_distribution<int>(48, 72)(random);
             const int delta = std::uniform_int_distribution<int>(0, 63)(random);
@@ -490,6 +598,11 @@ TEST_F(Retuning, RandomNoteStreamsLeaveNothingSounding)
                     midi(0x80 | ch, k, 64, delta);
             } else if (action == 8) {
                 midi(0xE0 | channel, delta, std::uniform_int_distribution<int>(0, 127)(random), delta);
+            } else if (action == 10 && !down.empty()) {
+                // A stray note-off: a key held on another channel, released on this one.
+                auto it = down.begin();
+                std::advance(it, std::uniform_int_distribution<size_t>(0, down.size() - 1)(random));
+                if (!down.count({channel, it->second})) midi(0x80 | channel, it->second, 0, delta);
             } else {
                 block();
             }

@@ -116,6 +116,9 @@ TEST_F(Poly, ReleasedVoicesFreeTheirChannels)
     play(62, &c);
     EXPECT_EQ(c, a);
     EXPECT_EQ(voices.noteOff(0, 99), 0);
+    // The same key from another input channel is another note.
+    EXPECT_EQ(voices.noteOff(1, 61), 0);
+    EXPECT_EQ(voices.noteOff(0, 61), b);
 }
 
 TEST_F(Poly, MpePerNoteBendLandsOnTheNeighbouringKeysTuning)

@@ -5,6 +5,7 @@
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
 #include "master/model/ScaleDefinition.h"
+#include "tests/libTun/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -168,12 +169,150 @@ TEST_F(ScaleFiles, ChannelKbmAndFallbacks)
     EXPECT_EQ(def.refkey, 60);
     EXPECT_EQ(def.octsize, 12);
     EXPECT_EQ(def.period.num, 2.0);
-    // A NaN frequency fails the map read after the notes before it.
-    write("p.kbm", kbm("12", "12", "", "nan"));
-    ASSERT_TRUE(import(def, scl));
-    EXPECT_EQ(def.reffreq, 261.6255653005986);
-    EXPECT_EQ(def.refkey, 69);
     EXPECT_TRUE(alerts().empty());
+}
+
+// A keyboard map that is there but damaged refuses the import, whatever the
+// damage; the definition stays as it was.
+TEST_F(ScaleFiles, DamagedKeyboardMapsAreRefused)
+{
+    const std::string twelve = "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {kbm("12", "12", twelve, "nan"), "Line 6: Value out of range."},
+        {kbm("12", "12", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"),
+         "Line 10: Value type mismatch. Integer expected!"},
+        {kbm("12", "12", "0\n1\n2\n3\n4\n"), "Line 12: Premature end of file."},
+        {kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n\n10\n11\n"), "Line 19: Premature end of file."},
+        // The reference key 69 (position 9) is silent: its frequency has no key.
+        {kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"), "Reference note is not mapped."},
+    };
+    const std::string scl = write("p.scl", twelvePitchScl());
+    const std::string map = path("p.kbm");
+    for (const auto& c : cases) {
+        std::filesystem::remove(map);
+        ScaleDefinition def;
+        def.tonickey = 50;
+        ASSERT_TRUE(import(def, write("good.scl", kTet12Scl)));
+        cJSON* before = def.toJSON();
+        const std::string json = printJSON(before, false);
+        cJSON_Delete(before);
+
+        write("p.kbm", c.text);
+        EXPECT_FALSE(import(def, scl)) << c.text;
+        cJSON* after = def.toJSON();
+        EXPECT_EQ(printJSON(after, false), json) << c.text;
+        cJSON_Delete(after);
+        const auto posted = alerts();
+        ASSERT_EQ(posted.size(), 1u) << c.text;
+        EXPECT_EQ(posted[0].message, "In file (" + map + "), " + c.error) << c.text;
+    }
+    // A map that is there but cannot be read at all.
+    std::filesystem::remove(map);
+    std::filesystem::create_directory(map);
+    ScaleDefinition def;
+    EXPECT_FALSE(import(def, scl));
+    const auto posted = alerts();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message.rfind("In file (" + map + "), ", 0), 0u) << posted[0].message;
+}
+
+// In a map, degree d of an n-pitch scale is pitch d mod n raised by d div n
+// periods: for the entries and for the formal octave.
+TEST_F(ScaleFiles, MapDegreesBeyondTheScaleRiseByPeriods)
+{
+    const std::string scl = write("four.scl", "! four.scl\n!\nFour\n 4\n!\n 5/4\n 3/2\n 7/4\n 2/1\n");
+    const double degree[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5};
+    const struct {
+        std::string octave;
+        double repetition;  // what each 8 keys rise by
+    } cases[] = {{"8", 4.0}, {"12", 8.0}, {"4", 2.0}, {"6", 3.0}};
+    for (const auto& c : cases) {
+        write("four.kbm", "! map\n8\n0\n127\n60\n60\n100\n" + c.octave + "\n0\n1\n2\n3\n4\n5\n6\n7\n");
+        ScaleDefinition def;
+        ASSERT_TRUE(import(def, scl)) << alerts()[0].message;
+        for (int k = 44; k < 84; ++k) {
+            const int d = k - 60;
+            const int cycle = (d - ((d % 8) + 8) % 8) / 8;
+            const double expected = 100.0 * degree[((d % 8) + 8) % 8] * std::pow(c.repetition, cycle);
+            EXPECT_NEAR(def.freqs[static_cast<size_t>(k)] / expected, 1.0, 1e-12) << c.octave << " key " << k;
+        }
+    }
+}
+
+// A scale of more than 128 pitches without a map: keys below the tonic count
+// down through the whole scale, with no jump between keys 59 and 60.
+TEST_F(ScaleFiles, MoreThan128PitchesCountDownBelowTheTonic)
+{
+    std::string text = "! edo.scl\n!\n158 equal\n 158\n!\n";
+    for (int i = 1; i < 158; ++i) text += " " + std::to_string(i * 1200.0 / 158.0) + "\n";
+    text += " 2/1\n";
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, write("edo.scl", text)));
+    EXPECT_EQ(def.octsize, 158);
+    EXPECT_EQ(def.mapsize, 128);
+    for (int k = 1; k < 128; ++k)
+        EXPECT_NEAR(std::log2(def.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k - 1)]), 1.0 / 158.0,
+                    1e-6)
+            << k;
+    // A linear map says the same.
+    write("edo.kbm", kbm("0", "0", ""));
+    ASSERT_TRUE(import(def, path("edo.scl")));
+    EXPECT_NEAR(def.freqs[69], 440.0, 1e-9);
+    EXPECT_NEAR(std::log2(def.freqs[60] / def.freqs[59]), 1.0 / 158.0, 1e-6);
+}
+
+// A host with a comma-decimal locale reads and writes the same files.
+TEST_F(ScaleFiles, NumbersIgnoreTheLocale)
+{
+    tuntest::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active) << "de_DE.UTF-8 is missing: run scripts/deps.sh";
+    const std::string scl = write("fifth.scl", "! fifth.scl\n!\nFifths\n 2\n!\n 701.955\n 2/1\n");
+    write("fifth.kbm", kbm("2", "2", "0\n1\n", "440.5"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl)) << alerts()[0].message;
+    EXPECT_EQ(def.reffreq, 440.5);
+    EXPECT_NEAR(def.steps[0].ratio.value(), std::exp2(701.955 / 1200.0), 1e-12);
+    std::ostringstream scala, map;
+    ASSERT_TRUE(def.writeScl(scala));
+    ASSERT_TRUE(def.writeKbm(map));
+    EXPECT_NE(scala.str().find("\n 701.95500\n"), std::string::npos) << scala.str();
+    EXPECT_NE(map.str().find("\n440.500000\n"), std::string::npos) << map.str();
+    std::ostringstream tun;
+    ASSERT_TRUE(def.writeTun(tun));
+    ScaleDefinition back;
+    ASSERT_TRUE(import(back, write("fifth.tun", tun.str())));
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(back.freqs[static_cast<size_t>(k)] / def.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
+}
+
+// The same pair from memory and from files gives the same definition.
+TEST_F(ScaleFiles, ImportFromMemory)
+{
+    const std::string map = kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "432");
+    ScaleDefinition fromFile, fromText;
+    write("p.kbm", map);
+    ASSERT_TRUE(import(fromFile, write("p.scl", twelvePitchScl())));
+    ASSERT_TRUE(fromText.importText("p.scl", twelvePitchScl(), map));
+    cJSON* a = fromFile.toJSON();
+    cJSON* b = fromText.toJSON();
+    EXPECT_EQ(printJSON(a, false), printJSON(b, false));
+    cJSON_Delete(a);
+    cJSON_Delete(b);
+    EXPECT_EQ(fromText.reffreq, 432.0);
+
+    ModelError error;
+    EXPECT_FALSE(fromText.importText("mem/p.scl", twelvePitchScl(), std::string_view("12\n0\n"), &error));
+    EXPECT_EQ(error.message, "In file (mem/p.kbm), Line 1: Premature end of file.");
+    ScaleDefinition tun;
+    std::ostringstream text;
+    ASSERT_TRUE(fromFile.writeTun(text));
+    ASSERT_TRUE(tun.importText("mem.tun", text.str()));
+    EXPECT_EQ(tun.name, "mem.tun");
+    for (int k = 0; k < 128; ++k)
+        EXPECT_NEAR(tun.freqs[static_cast<size_t>(k)] / fromFile.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
 }
 
 TEST_F(ScaleFiles, PathsThatAreNoTuningFiles)
@@ -387,11 +526,13 @@ TEST_F(ScaleFiles, KbmWriters)
                              "! Frequency to tune the above note to:\n440.000000\n"
                              "! Scale degree to consider as formal octave:\n12\n! Mapping:\n0\nx\n2\n";
     EXPECT_EQ(slurp(file), "! map.kbm\n" + body);
+    // One writer: the stream differs only in the name it gives itself.
     std::ostringstream out;
     ASSERT_TRUE(def.writeKbm(out));
-    std::string streamBody = body;
-    streamBody.replace(streamBody.find("440.000000"), 10, "440.00000");
-    EXPECT_EQ(out.str(), "! 12-TET.kbm\n" + streamBody);
+    EXPECT_EQ(out.str(), "! 12-TET.kbm\n" + body);
+    std::ostringstream named;
+    ASSERT_TRUE(def.writeKbm(named, "map.kbm"));
+    EXPECT_EQ(named.str(), slurp(file));
 
     // Both read back with the strict reader.
     KbmMapping map;

@@ -1,12 +1,13 @@
 // Any bytes imported as a tuning file into a ScaleDefinition: the first byte
-// picks .tun or .scl; for .scl a 0x01 byte separates the .kbm companion.
+// picks .tun or .scl; for .scl a 0x01 byte separates the .kbm companion
+// (without one there is no companion).
 // An import either fails without touching the definition or gives usable
 // frequencies, and the result can be exported again.
 #include "master/model/ScaleDefinition.h"
 
-
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string path;
     if (scala) {
         const size_t split = text.find('\x01');
-        writeFile(base + ".kbm", split == std::string::npos ? std::string() : text.substr(split + 1));
+        // Without a separator there is no map file: the defaults apply.
+        if (split == std::string::npos)
+            std::remove((base + ".kbm").c_str());
+        else
+            writeFile(base + ".kbm", text.substr(split + 1));
         writeFile(path = base + ".scl", text.substr(0, split));
     } else {
         writeFile(path = base + ".tun", text);

@@ -494,6 +494,25 @@ TEST_F(ScaleTest, AutoMapLayouts)
     }
 }
 
+// 158 steps on all 128 keys from tonic 60: key 59 is the last step one period
+// down, key 60 step 0, key 127 step 67; no jump between keys 59 and 60.
+TEST_F(ScaleTest, ContinuousMapOfMoreThan128StepsCountsDownBelowTheTonic)
+{
+    ScaleDefinition& d = scale.definition;
+    d.octsize = 158;
+    d.mapsize = 128;
+    d.period = {2, 1};
+    for (int s = 1; s < 158; ++s) d.steps[static_cast<size_t>(s - 1)].ratio = {std::exp2(s / 158.0), 1};
+    scale.autoMap(601, true);
+    d.computeFrequencies();
+    EXPECT_EQ(d.mapping[67], 67);
+    EXPECT_EQ(d.mapping[127], 157);
+    EXPECT_EQ(d.mapping[68], 98);
+    for (int k = 1; k < 128; ++k)
+        EXPECT_NEAR(std::log2(d.freqs[static_cast<size_t>(k)] / d.freqs[static_cast<size_t>(k - 1)]), 1.0 / 158.0, 1e-9)
+            << k;
+}
+
 TEST_F(ScaleTest, MapPositionsOfAStep)
 {
     scale.definition.octsize = 5;
