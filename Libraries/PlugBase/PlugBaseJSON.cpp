@@ -54,9 +54,9 @@ PlugBaseJSON::PlugBaseJSON(audioMasterCallback audioMaster, int32_t numPrograms,
 
 PlugBaseJSON::~PlugBaseJSON() = default;
 
+// The last chunk's text stays: a host may still hold it until its next getChunk.
 void PlugBaseJSON::resume()
 {
-    std::vector<char>().swap(chunkText);
     stateChangedFlag.set();
     PlugBase::resume();
 }

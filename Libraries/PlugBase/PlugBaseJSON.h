@@ -21,8 +21,8 @@ public:
 
     void resume() override;
     void setParameter(int32_t index, float normalised) override;
-    // Builds the state anew; *data stays valid until the next getChunk, resume
-    // or destruction. 0 when no state could be made.
+    // Builds the state anew; *data stays valid until the next getChunk or
+    // destruction. 0 when no state could be made.
     int32_t getChunk(void** data, bool isPreset) override;
     // Applies a chunk (plain or "ZIP "). Answers byteSize when it was applied
     // and 0 when it was refused (null, empty, not a state tree, a damaged or

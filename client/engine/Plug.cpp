@@ -252,6 +252,7 @@ void Plug::parametersChanged(bool /*full*/)
 void Plug::idle()
 {
     resetLatency();
+    monitorOutputPort();
     if (pendingRefresh.take()) parametersChanged(false);
 }
 

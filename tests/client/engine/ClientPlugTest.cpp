@@ -53,6 +53,9 @@ TEST_F(ClientPlug, OptionTexts)
     EXPECT_EQ(text(kMPEZone, 1), "Zone 2");
     EXPECT_EQ(text(kWaldorfModel, 1), "Microwave I");
     EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");
+    // Stepped values without a unit end with their digits.
+    EXPECT_EQ(text(kInstPBUpRange, 48), "48");
+    EXPECT_EQ(text(kPBDownRange, 2), "2");
 }
 
 TEST_F(ClientPlug, Couplings)

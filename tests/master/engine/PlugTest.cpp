@@ -68,6 +68,20 @@ TEST_F(PlugTest, IdentityAndCapabilities)
     EXPECT_EQ(plug->getParameterUnit(kGlobalMacroParamOffset), 2);
 }
 
+TEST_F(PlugTest, DisplayTextsShowTheirUnitOnce)
+{
+    auto plug = makePlug();
+    const auto text = [&](int32_t index, float plain) {
+        char buffer[kPlugTextSize] = {};
+        plug->getParameterText(index, buffer, false, -1, plug->toNormalised(index, plain));
+        return std::string(buffer);
+    };
+    EXPECT_EQ(text(7, 0), "0 %");  // Synth Vel Sense
+    EXPECT_EQ(text(7, 100), "100 %");
+    EXPECT_EQ(text(2, 5), "5");  // Scale: stepped, no unit
+    EXPECT_EQ(text(5, 10), "10.00 ms");
+}
+
 TEST_F(PlugTest, SampleRateOfZeroChangesNothing)
 {
     auto plug = makePlug();
