@@ -125,7 +125,9 @@ TEST_P(BundleAllocation, ProcessAllocatesNothingAndWaitsForNoLock)
 
     audiothread::reset();
     for (int32 block = 0; block < 300; ++block) {
-        if (block == 150) ASSERT_TRUE(p.loadState(state));  // on the main thread, between blocks
+        if (block == 150) {
+            ASSERT_TRUE(p.loadState(state));  // on the main thread, between blocks
+        }
         if (block == 100) blocks.context.sampleRate = 44100;
         blocks.out.clear();
         ProcessData data = blocks.data(block);

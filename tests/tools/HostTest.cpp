@@ -376,9 +376,9 @@ TEST_F(HostTest, LongRunsStreamTheirOutputsWithFlatMemory)
 TEST_F(HostTest, ATerminalShowsTheProgressOfALongRun)
 {
     // script gives the host a terminal.
-    const std::string command = hostPath + " run --seconds 20 --rate 8000 --plugin " + q(bundle);
+    std::ofstream(path("run.sh")) << hostPath << " run --seconds 20 --rate 8000 --plugin " << q(bundle) << "\n";
     std::string out;
-    ASSERT_EQ(std::system(("script -qec " + q(command) + " /dev/null > " + q(path("tty.txt"))).c_str()), 0);
+    ASSERT_EQ(std::system(("script -qec 'sh " + path("run.sh") + "' /dev/null > " + q(path("tty.txt"))).c_str()), 0);
     out = read(path("tty.txt"));
     EXPECT_TRUE(contains(out, "orvix-host: 20.0 of 20.0 seconds (100%)")) << out;
     EXPECT_TRUE(contains(out, "(50%)")) << out;

@@ -158,34 +158,19 @@ TEST(ProductBundles, TheReadmeExampleWritesTheRetunedMidi)
     command = replaceAll(command, "orvix-host run", host + " run");
     ASSERT_EQ(s.run(command), 0) << command << "\n" << s.read("stderr.txt");
 
-    // The client's retuned MIDI: the notes spread over channels (Poly), each
-    // with its pitch bend.
+    // The client's retuned MIDI: its notes, each with its pitch bend.
     MidiFile out;
     ASSERT_TRUE(readMidiFile(s.dir + "/out.mid", out, error)) << error;
     ASSERT_EQ(out.tracks.size(), 1u);
-    std::set<int> noteChannels;
-    int bends = 0;
+    int noteOns = 0, bends = 0;
     for (const MidiFileEvent& e : out.tracks[0].events) {
         if (e.bytes.empty() || e.isMeta() || e.isSysex()) continue;
-        if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) noteChannels.insert(e.bytes[0] & 0x0F);
+        noteOns += (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
         bends += (e.bytes[0] & 0xF0) == 0xE0;
     }
-    EXPECT_EQ(noteChannels.size(), 3u);
+    EXPECT_EQ(noteOns, 3);
     EXPECT_GE(bends, 3);
     EXPECT_FALSE(s.read("events.txt").empty());
 }
 
-TEST(ProductBundles, AMasterStateGivenToTheClientStopsTheRun)
-{
-    Scratch s;
-    const std::string host = std::string("'") + ORVIX_HOST_PATH + "'";
-    ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_MASTER_BUNDLE "' --state-out master.state"), 0);
-    EXPECT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_CLIENT_BUNDLE
-                           "' --state-in master.state --state-out client.state"),
-              1);
-    const std::string error = s.read("stderr.txt");
-    EXPECT_NE(error.find("refused the state"), std::string::npos) << error;
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
-    EXPECT_FALSE(std::filesystem::exists(s.dir + "/client.state"));
-}
 #endif

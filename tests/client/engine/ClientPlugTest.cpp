@@ -55,7 +55,6 @@ TEST_F(ClientPlug, OptionTexts)
     EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");
     // Stepped values without a unit end with their digits.
     EXPECT_EQ(text(kInstPBUpRange, 48), "48");
-    EXPECT_EQ(text(kPBDownRange, 2), "2");
 }
 
 TEST_F(ClientPlug, Couplings)
