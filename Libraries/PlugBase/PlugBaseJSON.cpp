@@ -171,7 +171,7 @@ cJSON* PlugBaseJSON::parseStateJSON(const char* text, size_t length, bool isPres
 {
     cJSON* tree = cJSON_ParseWithLength(text, length);
     if (tree == nullptr) return nullptr;
-    if (!isStateTree(tree)) {
+    if (!isStateTree(tree) || !isOwnStateTree(tree)) {
         cJSON_Delete(tree);
         return nullptr;
     }

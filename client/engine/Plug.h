@@ -60,6 +60,9 @@ public:
 
     // ---- State ------------------------------------------------------------------
     cJSON* createStateJSON(bool isPreset) override;
+    // A master's state (it carries the master's scale list, scale indexes or
+    // global macros) is not a client state.
+    bool isOwnStateTree(const cJSON* tree) override;
     void beforeReadState(cJSON* tree) override;
     float migrateParameterValue(int32_t index, double stored) override;
 

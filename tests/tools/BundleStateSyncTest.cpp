@@ -78,6 +78,39 @@ TEST_P(StateSync, TheControllerAnswersTheLoadedValues)
     }
 }
 
+// Through the binary interface: setState answers false for the master's
+// state, and the client's values and state stay as they were.
+TEST(StateRefusal, TheClientRefusesTheMastersState)
+{
+    const std::vector<BundleCase> products = productBundles();
+    if (!*products[0].path || !*products[1].path) GTEST_SKIP() << "no products in this build";
+    std::string error;
+    LoadedBundle master, client;
+    ASSERT_TRUE(master.load(products[0].path, error)) << error;
+    ASSERT_TRUE(master.plugin->start(host::ProcessConfig{48000, 64, false, 0}, error)) << error;
+    std::vector<char> masterState;
+    ASSERT_TRUE(master.plugin->saveState(masterState));
+
+    ASSERT_TRUE(client.load(products[1].path, error)) << error;
+    host::PluginInstance& p = *client.plugin;
+    ASSERT_TRUE(p.start(host::ProcessConfig{48000, 64, false, 0}, error)) << error;
+    const std::vector<ParameterInfo> params = client.ownParameters();
+    processValues(p, params, [](const ParameterInfo& info) { return otherThan(info.defaultNormalizedValue); });
+    std::vector<char> before, after;
+    ASSERT_TRUE(p.saveState(before));
+    std::vector<double> valuesBefore;
+    for (const ParameterInfo& info : params) valuesBefore.push_back(p.controller->getParamNormalized(info.id));
+
+    host::MemoryStream stream(masterState);
+    EXPECT_EQ(p.component->setState(&stream), kResultFalse);
+    host::MemoryStream again(masterState);
+    EXPECT_EQ(p.controller->setState(&again), kResultFalse);
+    for (size_t i = 0; i < params.size(); ++i)
+        EXPECT_EQ(p.controller->getParamNormalized(params[i].id), valuesBefore[i]) << "parameter " << params[i].id;
+    ASSERT_TRUE(p.saveState(after));
+    EXPECT_EQ(before, after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundles, StateSync, ::testing::ValuesIn([] {
                              std::vector<BundleCase> cases = productBundles();
                              cases.push_back({"Test", ORVIX_TEST_BUNDLE});

@@ -173,4 +173,19 @@ TEST(ProductBundles, TheReadmeExampleWritesTheRetunedMidi)
     EXPECT_FALSE(s.read("events.txt").empty());
 }
 
+TEST(ProductBundles, TheClientRefusesTheMastersState)
+{
+    Scratch s;
+    const std::string host = std::string("'") + ORVIX_HOST_PATH + "'";
+    ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_MASTER_BUNDLE "' --state-out master.state"), 0)
+        << s.read("stderr.txt");
+    EXPECT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_CLIENT_BUNDLE
+                           "' --state-in master.state --state-out client.state"),
+              1);
+    const std::string error = s.read("stderr.txt");
+    EXPECT_TRUE(contains(error, "refused the state")) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_FALSE(std::filesystem::exists(s.dir + "/client.state"));
+}
+
 #endif
