@@ -45,6 +45,11 @@ struct LoadedBundle {
         plugin = host::PluginInstance::create(*module, 0, error);
         return plugin != nullptr;
     }
+    // Loaded and started for 48 kHz blocks of 64 frames.
+    bool loadAndStart(const std::string& path, std::string& error)
+    {
+        return load(path, error) && plugin->start(host::ProcessConfig{48000, 64, false, 0}, error);
+    }
     ~LoadedBundle() { plugin.reset(); }  // the instance goes before its module
 
     // The parameters a host shows: neither the program nor the MIDI

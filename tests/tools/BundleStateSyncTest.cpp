@@ -40,9 +40,8 @@ TEST_P(StateSync, TheControllerAnswersTheLoadedValues)
     if (!*GetParam().path) GTEST_SKIP() << "no such bundle in this build";
     LoadedBundle b;
     std::string error;
-    ASSERT_TRUE(b.load(GetParam().path, error)) << error;
+    ASSERT_TRUE(b.loadAndStart(GetParam().path, error)) << error;
     host::PluginInstance& p = *b.plugin;
-    ASSERT_TRUE(p.start(host::ProcessConfig{48000, 64, false, 0}, error)) << error;
     const std::vector<ParameterInfo> params = b.ownParameters();
     ASSERT_FALSE(params.empty());
     IEditController* controller = p.controller;
@@ -86,14 +85,12 @@ TEST(StateRefusal, TheClientRefusesTheMastersState)
     if (!*products[0].path || !*products[1].path) GTEST_SKIP() << "no products in this build";
     std::string error;
     LoadedBundle master, client;
-    ASSERT_TRUE(master.load(products[0].path, error)) << error;
-    ASSERT_TRUE(master.plugin->start(host::ProcessConfig{48000, 64, false, 0}, error)) << error;
+    ASSERT_TRUE(master.loadAndStart(products[0].path, error)) << error;
     std::vector<char> masterState;
     ASSERT_TRUE(master.plugin->saveState(masterState));
 
-    ASSERT_TRUE(client.load(products[1].path, error)) << error;
+    ASSERT_TRUE(client.loadAndStart(products[1].path, error)) << error;
     host::PluginInstance& p = *client.plugin;
-    ASSERT_TRUE(p.start(host::ProcessConfig{48000, 64, false, 0}, error)) << error;
     const std::vector<ParameterInfo> params = client.ownParameters();
     processValues(p, params, [](const ParameterInfo& info) { return otherThan(info.defaultNormalizedValue); });
     std::vector<char> before, after;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <semaphore>
 #include <thread>
 
@@ -11,51 +9,26 @@
 #include "Libraries/PlugBase/LockedAccessPtr.h"
 #include "Libraries/PlugBase/PlugBaseMutex.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
+#include "tests/support/EventCount.h"
 
 namespace {
 
-// Counts its runs and lets the test wait for a count (no time bound: the
-// test's own time limit catches a thread that never runs).
+// Counts its runs, also those that come after stop() returned.
 class CountingThread : public PlugBaseThread {
 public:
     explicit CountingThread(int32_t period) : PlugBaseThread(period) {}
     ~CountingThread() override { stop(); }
     void run() override
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++runs;
-            if (afterStop) ++runsAfterStop;
-        }
-        counted.notify_all();
+        if (stopReturned) ++runsAfterStop;
+        runs.add();
         if (stopInsideRun) stop();
     }
-    int waitForRuns(int n)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        counted.wait(lock, [&] { return runs >= n; });
-        return runs;
-    }
-    int count()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return runs;
-    }
-    // Marks that stop() has returned: any run from now on is a late one.
-    void stopped(bool value)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        afterStop = value;
-    }
 
+    EventCount runs;
     std::atomic<bool> stopInsideRun{false};
-    int runsAfterStop = 0;
-
-private:
-    std::mutex mutex;
-    std::condition_variable counted;
-    int runs = 0;
-    bool afterStop = false;
+    std::atomic<bool> stopReturned{false};
+    std::atomic<int> runsAfterStop{0};
 };
 
 }  // namespace
@@ -65,17 +38,17 @@ TEST(PlugBaseThread, RunsUntilStoppedAndRestarts)
     CountingThread thread(1);
     EXPECT_FALSE(thread.isRunning());
     ASSERT_TRUE(thread.start());
-    thread.waitForRuns(3);
+    thread.runs.waitFor(3);
     thread.stop();
-    thread.stopped(true);
+    thread.stopReturned = true;
     EXPECT_FALSE(thread.isRunning());  // joined: no run can follow
-    const int runs = thread.count();
+    const int runs = thread.runs.count();
 
-    thread.stopped(false);
+    thread.stopReturned = false;
     ASSERT_TRUE(thread.start());
-    thread.waitForRuns(runs + 1);
+    thread.runs.waitFor(runs + 1);
     thread.stop();
-    EXPECT_EQ(thread.runsAfterStop, 0);
+    EXPECT_EQ(thread.runsAfterStop.load(), 0);
 }
 
 // A period of weeks: after its first run the thread sleeps, and only stop can
@@ -87,9 +60,9 @@ TEST(PlugBaseThread, LongPeriodSleepsAndStopEndsTheSleep)
     thread.setPeriod(kWeeks);
     EXPECT_EQ(thread.getPeriod(), kWeeks);
     ASSERT_TRUE(thread.start());
-    thread.waitForRuns(1);
+    thread.runs.waitFor(1);
     thread.stop();
-    EXPECT_EQ(thread.count(), 1);
+    EXPECT_EQ(thread.runs.count(), 1);
 }
 
 TEST(PlugBaseThread, StopFromInsideRun)
@@ -97,9 +70,9 @@ TEST(PlugBaseThread, StopFromInsideRun)
     CountingThread thread(1);
     thread.stopInsideRun = true;
     ASSERT_TRUE(thread.start());
-    thread.waitForRuns(1);
+    thread.runs.waitFor(1);
     thread.stop();  // joins the ended thread
-    EXPECT_EQ(thread.count(), 1);
+    EXPECT_EQ(thread.runs.count(), 1);
 }
 
 namespace {
