@@ -66,6 +66,8 @@ endfunction()
 # orvix_test(name SOURCES... [DEPS ...] [THREADED])
 # A GoogleTest executable run by ctest. THREADED tests also run in the
 # ThreadSanitizer build; only they are built there.
+set(ORVIX_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run before ctest stops it")
+
 function(orvix_test name)
   cmake_parse_arguments(ARG "THREADED" "" "SOURCES;DEPS" ${ARGN})
   if(ORVIX_FUZZ)
@@ -79,7 +81,9 @@ function(orvix_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  # A hang fails within minutes instead of holding CI up to its own limit.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    TIMEOUT ${ORVIX_TEST_TIMEOUT})
   if(ARG_THREADED)
     set_tests_properties(${name} PROPERTIES LABELS threaded)
   endif()

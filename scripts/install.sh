@@ -7,4 +7,19 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIX_TESTS=OFF -DORVIX_BENCH=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"
-cmake --install build/release --prefix "$HOME/.local"
+cmake --install build/release --prefix "$HOME/.local" >/dev/null
+
+host="$HOME/.local/bin/orvix-host"
+echo
+echo "Installed: the plug-ins to $HOME/.vst3, libOrvix.so to $HOME/.local/lib, orvix-host to $host"
+case ":$PATH:" in
+*":$HOME/.local/bin:"*)
+    echo "Next: orvix-host help"
+    ;;
+*)
+    echo "$HOME/.local/bin is not on your PATH. For this shell:"
+    echo "    export PATH=\"\$HOME/.local/bin:\$PATH\""
+    echo "Next: $host help"
+    ;;
+esac
+echo "Then open a VST3 host: it finds \"Orvix Rareri\" and \"Orvix MIDI Client\" in $HOME/.vst3."

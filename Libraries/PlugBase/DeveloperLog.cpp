@@ -2,15 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <string>
-
-#include "Platform/os/Folders.h"
+#include <cstdlib>
 
 void writeDebugLog(const char* format, ...)
 {
-    std::string home = homeFolder();
-    if (home.empty() || !format) return;
-    FILE* log = std::fopen((home + "/Desktop/kyrr_log.txt").c_str(), "ab");
+    const char* path = std::getenv(kDeveloperLogVariable);
+    if (!path || !*path || !format) return;
+    FILE* log = std::fopen(path, "ab");
     if (!log) return;
     va_list arguments;
     va_start(arguments, format);

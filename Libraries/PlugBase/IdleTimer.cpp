@@ -17,14 +17,16 @@ std::vector<PlugBase*>& liveInstances()
     return list;
 }
 
-// One firing: each instance, then its editor. The length is read anew for
-// every position, since an idle call may change the list.
+// One firing: each instance's host requests and idle call, then its editor.
+// The length is read anew for every position, since an idle call may change
+// the list.
 void fire()
 {
     std::lock_guard<std::recursive_mutex> guard(listMutex);
     std::vector<PlugBase*>& list = liveInstances();
     for (size_t i = 0; i < list.size(); ++i) {
         PlugBase* effect = list[i];
+        effect->takeHostRequests();
         effect->idle();
         if (AEffEditor* editor = effect->getEditor()) editor->idle();
     }

@@ -152,9 +152,10 @@ void PlugBase::getParameterText(int32_t index, char* text, bool /*flag*/, int32_
     const float plain = toPlain(index, normalised);
     const auto pick = [precision](int defaultPrecision) { return precision < 0 ? defaultPrecision : precision; };
     const std::string label(p.label, strnlen(p.label, sizeof(p.label)));
+    const char* separator = label.empty() ? "" : " ";  // a value without a unit ends with its digits
 
     if (p.curve == kCurveIntegerSteps || p.curve == kCurveStepsOfSix || p.curve == kCurveStepsOfTwelve) {
-        std::snprintf(text, kPlugTextSize, "%d %s", static_cast<int>(plain), label.c_str());
+        std::snprintf(text, kPlugTextSize, "%d%s%s", static_cast<int>(plain), separator, label.c_str());
     } else if (p.curve == kCurveOnOff) {
         std::snprintf(text, kPlugTextSize, "%s", plain < 0.5f ? "Off" : "On");
     } else if (label == "Hz") {
@@ -168,7 +169,7 @@ void PlugBase::getParameterText(int32_t index, char* text, bool /*flag*/, int32_
         std::snprintf(text, kPlugTextSize, "%.*f %%", pick(0), static_cast<double>(plain));
     } else {
         const int defaultPrecision = std::fabs(plain) < 999.995f ? 2 : 0;
-        std::snprintf(text, kPlugTextSize, "%.*f %s", pick(defaultPrecision), static_cast<double>(plain),
+        std::snprintf(text, kPlugTextSize, "%.*f%s%s", pick(defaultPrecision), static_cast<double>(plain), separator,
                       label.c_str());
     }
 }

@@ -93,8 +93,10 @@ public:
     virtual float getNormalised(int32_t index);
     virtual float getPlain(int32_t index);
     virtual void getDisplayText(int32_t index, char* text, bool flag, int32_t precision);
-    // Display text of a value: "%d %s" for stepped curves, "Off"/"On", Hz/kHz,
-    // dB, % or the label; a negative precision picks each rule's default.
+    // Display text of a value: the whole number and the label for stepped
+    // curves, "Off"/"On", Hz/kHz, dB, % or the number and the label (the
+    // number alone when there is no label); a negative precision picks each
+    // rule's default.
     virtual void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised);
     virtual int32_t getCurve(int32_t index);
     virtual float getMinimum(int32_t index);
@@ -116,6 +118,16 @@ public:
     virtual void selectABSlot(int64_t slot);
     // Called every 10 ms on the main thread by the shared idle timer.
     virtual void idle() {}
+
+    // ---- Host requests from the audio thread -------------------------------------
+    // A host may restart processing or report a new sample rate on its audio
+    // thread, where resume and setSampleRate must not run (they may allocate,
+    // post records or free state text). These only raise a request; the
+    // shared idle timer carries the requests out on the main thread
+    // (takeHostRequests), the new rate first.
+    void requestResume() { resumeRequested.set(); }
+    void requestSampleRate(float rate);
+    void takeHostRequests();
 
     // ---- Value setters and parameter undo -------------------------------------
     virtual void setPlainValue(int32_t index, float plain, bool noUndo);
@@ -226,4 +238,7 @@ protected:
 
 private:
     std::recursive_mutex undoStackMutex;
+    AtomicFlag resumeRequested;
+    AtomicFlag sampleRateRequested;
+    std::atomic<float> requestedSampleRate{0.0f};
 };

@@ -71,7 +71,9 @@ void EDLWorker::wakeWorker()
 void EDLWorker::waitWhileApplying()
 {
     std::unique_lock<std::mutex> lock(idleMutex);
+    drainWaiters.fetch_add(1);
     idleSignal.wait(lock, [this] { return !applying.load(); });
+    drainWaiters.fetch_sub(1);
 }
 
 bool EDLWorker::isIdle() const
@@ -88,6 +90,12 @@ bool EDLWorker::waitForIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(idleMutex);
     return idleSignal.wait_for(lock, timeout, [this] { return isIdle(); });
+}
+
+void EDLWorker::waitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(idleMutex);
+    idleSignal.wait(lock, [this] { return isIdle(); });
 }
 
 void EDLWorker::stopWorker()

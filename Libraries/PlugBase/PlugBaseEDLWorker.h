@@ -61,9 +61,13 @@ public:
     // so a holder uses it before applying a record or writing the model
     // directly; the wait then lasts at most one record.
     void waitWhileApplying();
+    // Threads blocked in waitWhileApplying now: a test hands over on it.
+    int drainWaiterCount() const { return drainWaiters.load(); }
     // Waits until every posted record has had its turn and no drain runs (or
     // the worker has stopped). False when the timeout passed first.
     bool waitForIdle(std::chrono::milliseconds timeout);
+    // The same without a time limit (tests: their own time limit decides).
+    void waitUntilIdle();
 
     // Clears the run flag, wakes the worker and joins it. Records still queued
     // stay unapplied and are freed with the queue. Safe to call twice.
@@ -130,6 +134,7 @@ private:
     std::atomic<bool> running{true};
     std::atomic<bool> held{false};
     std::atomic<bool> applying{false};
+    std::atomic<int> drainWaiters{0};
 
     // The worker sleeps on workerSignal with wakeMutex, which posters take only
     // for a moment, so no wake-up is lost.

@@ -54,9 +54,9 @@ PlugBaseJSON::PlugBaseJSON(audioMasterCallback audioMaster, int32_t numPrograms,
 
 PlugBaseJSON::~PlugBaseJSON() = default;
 
+// The last chunk's text stays: a host may still hold it until its next getChunk.
 void PlugBaseJSON::resume()
 {
-    std::vector<char>().swap(chunkText);
     stateChangedFlag.set();
     PlugBase::resume();
 }
@@ -171,7 +171,7 @@ cJSON* PlugBaseJSON::parseStateJSON(const char* text, size_t length, bool isPres
 {
     cJSON* tree = cJSON_ParseWithLength(text, length);
     if (tree == nullptr) return nullptr;
-    if (!isStateTree(tree)) {
+    if (!isStateTree(tree) || !isOwnStateTree(tree)) {
         cJSON_Delete(tree);
         return nullptr;
     }

@@ -21,8 +21,8 @@ public:
 
     void resume() override;
     void setParameter(int32_t index, float normalised) override;
-    // Builds the state anew; *data stays valid until the next getChunk, resume
-    // or destruction. 0 when no state could be made.
+    // Builds the state anew; *data stays valid until the next getChunk or
+    // destruction. 0 when no state could be made.
     int32_t getChunk(void** data, bool isPreset) override;
     // Applies a chunk (plain or "ZIP "). Answers byteSize when it was applied
     // and 0 when it was refused (null, empty, not a state tree, a damaged or
@@ -32,10 +32,13 @@ public:
     // Preset tree of the current program, or the bank tree; null when none can be made.
     virtual cJSON* createStateJSON(bool isPreset);
     // Parses length bytes of text (an object whose "presets" and "ab", when
-    // present, are arrays of objects), calls beforeReadState
-    // and applyStateJSON, and answers the tree for the caller to free; null when
-    // the text is no such state (then nothing was applied).
+    // present, are arrays of objects, and that isOwnStateTree accepts), calls
+    // beforeReadState and applyStateJSON, and answers the tree for the caller
+    // to free; null when the text is no such state (then nothing was applied).
     virtual cJSON* parseStateJSON(const char* text, size_t length, bool isPreset);
+    // False for the state of another product, which is refused whole; the
+    // base takes any state tree.
+    virtual bool isOwnStateTree(const cJSON* /*tree*/) { return true; }
     virtual void applyStateJSON(cJSON* tree, bool isPreset);
     virtual void writeProgramJSON(cJSON* object, int32_t program);
     virtual void writeABSlotJSON(cJSON* object, int64_t slot);

@@ -110,6 +110,28 @@ void PlugBase::resume()
     parametersChanged(true);
 }
 
+void PlugBase::requestSampleRate(float rate)
+{
+    if (!(rate > 0.0f)) return;
+    requestedSampleRate.store(rate);
+    sampleRateRequested.set();
+}
+
+void PlugBase::takeHostRequests()
+{
+    // A new rate comes with a restart, as when the host sets it up itself.
+    bool restart = false;
+    if (sampleRateRequested.take()) {
+        setSampleRate(requestedSampleRate.load());
+        restart = true;
+    }
+    if (resumeRequested.take()) restart = true;
+    if (restart) {
+        suspend();
+        resume();
+    }
+}
+
 void PlugBase::setSampleRate(float rate)
 {
     if (rate == 0.0f) return;

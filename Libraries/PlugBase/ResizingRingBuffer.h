@@ -94,6 +94,9 @@ public:
 
     uint32_t slotCount() const { return static_cast<uint32_t>(slots.size()); }
     int32_t unreadCount() const { return unread.load(); }
+    // True from the moment a full ring starts to grow (it may still be
+    // waiting for the drain in progress) until the growth is done.
+    bool isGrowing() { return resizing.isSet(); }
 
 private:
     bool tryPush(const T& event)

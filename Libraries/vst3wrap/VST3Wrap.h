@@ -8,7 +8,10 @@
 // operations; process (and setProcessing) may come on the audio thread.
 // parameterCache and the last-sent MIDI values are relaxed atomics written
 // by both. Events the effect sends (from any thread) travel to the next
-// process call through two bounded lock-free rings.
+// process call through two bounded lock-free rings. What the audio thread
+// learns that needs work which allocates (processing restarted, a new sample
+// rate in the process context) becomes a request the effect carries out on
+// the main thread (PlugBase::takeHostRequests).
 
 #include <atomic>
 #include <memory>
@@ -54,8 +57,14 @@ public:
     uint32 getTailSamples() override;
     tresult setupProcessing(ProcessSetup& setup) override;
     tresult setProcessing(TBool state) override;
+    // Component and controller state are the same chunk here. A state the
+    // effect refuses answers kResultFalse and changes nothing; an accepted one
+    // refreshes the controller's values and tells the host.
     tresult setState(IBStream* state) override;
     tresult getState(IBStream* state) override;
+    // The component's state already reached the effect through setState:
+    // only the controller's values are refreshed.
+    tresult setComponentState(IBStream* state) override;
     tresult setChannelContextInfos(IAttributeList* list) override;
     // Mean of the effect's two channels in dB; offered only while the effect
     // reports a gain reduction for channel 0.
@@ -95,6 +104,9 @@ public:
 
     // The adapter's own operations.
     virtual tresult requestRestart(int32 flags);
+    // Reads every parameter value anew from the effect (after a state or
+    // program load) and tells the host that they changed.
+    void refreshParameterValues();
     virtual void reportProgramChange(int32 program);
 
     // The VST 2 host callback the effect is created with.
@@ -143,6 +155,7 @@ private:
     void processAudio(ProcessData& data, int32 cIn);
     void sendOutputEvents(IEventList* events);
     void releaseSentSysex();
+    void refreshParameterCache();
     void addAudioBuses(SpeakerArrangement arrangement, const char* in, const char* out);
 
     EventRing<QueuedEvent> eventQueue{1024};
@@ -155,7 +168,9 @@ private:
     bool canMono = false;
     std::atomic<bool> offline{false};
     std::atomic<bool> settingProgram{false};
-    bool processing = true;
+    std::atomic<bool> processing{true};
+    // The rate the effect runs at or was asked to take; 0 before any setup.
+    std::atomic<double> knownSampleRate{0.0};
     int32 wantsPitchBend = 0, wantsAftertouch = 0, wantsControllers = 0, multiChannelNotes = 0,
           multiChannelControllers = 0;
     std::unique_ptr<std::atomic<double>[]> parameterCache;

@@ -152,20 +152,19 @@ tresult VST3Wrap::setupProcessing(ProcessSetup& setup)
     scratchFrames = setup.maxSamplesPerBlock > 0 ? setup.maxSamplesPerBlock : 0;
     scratch32.assign(size_t(scratchFrames) * 2 * kMaxChannels, 0.0f);
     scratch64.assign(setup.symbolicSampleSize == kSample64 ? scratch32.size() : 0, 0.0);
+    knownSampleRate.store(setup.sampleRate);
     effect->suspend();
     effect->resume();
     return kResultOk;
 }
 
+// Hosts may call this on the audio thread: a restart only raises a request
+// that the effect carries out on the main thread, and nothing is freed here.
 tresult VST3Wrap::setProcessing(TBool state)
 {
     bool on = state != 0;
-    if (on == processing) return kResultOk;
-    if (on)
-        effect->resume();
-    else
-        effect->suspend();
-    processing = on;
+    if (processing.exchange(on) == on) return kResultOk;
+    if (on) effect->requestResume();
     return kResultOk;
 }
 
@@ -185,8 +184,15 @@ tresult VST3Wrap::setState(IBStream* stream)
             bytes.insert(bytes.end(), buffer, buffer + std::min(got, want));
         }
     }
-    if (bytes.size() > size_t(INT32_MAX)) bytes.clear();
-    effect->setChunk(bytes.empty() ? nullptr : bytes.data(), int32_t(bytes.size()), false);
+    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return kResultFalse;
+    if (effect->setChunk(bytes.data(), int32_t(bytes.size()), false) <= 0) return kResultFalse;
+    refreshParameterValues();
+    return kResultOk;
+}
+
+tresult VST3Wrap::setComponentState(IBStream*)
+{
+    refreshParameterValues();
     return kResultOk;
 }
 
@@ -232,4 +238,16 @@ double VST3Wrap::getGainReductionValueInDb()
 tresult VST3Wrap::requestRestart(int32 flags)
 {
     return componentHandler ? componentHandler->restartComponent(flags) : kResultFalse;
+}
+
+void VST3Wrap::refreshParameterCache()
+{
+    for (int32 i = 0; i < numParams; ++i)
+        parameterCache[i].store(effect->convertHostValue(i, true, effect->getParameter(i)), std::memory_order_relaxed);
+}
+
+void VST3Wrap::refreshParameterValues()
+{
+    refreshParameterCache();
+    requestRestart(kParamValuesChanged);
 }

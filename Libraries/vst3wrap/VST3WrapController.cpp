@@ -200,6 +200,7 @@ tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v)
         settingProgram.store(true);
         effect->setProgram(clampToInt(normalizedParamToPlain(id, v), INT32_MAX));
         settingProgram.store(false);
+        refreshParameterValues();
     } else if (id < numParams) {
         parameterCache[id].store(v, std::memory_order_relaxed);  // reaches the effect through process
     }
@@ -260,6 +261,10 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
 void VST3Wrap::reportProgramChange(int32 program)
 {
     if (settingProgram.load()) return;  // the host's own change
+    // The effect may switch programs inside process: only the values are read
+    // here (relaxed atomic stores); the host learns of the program through the
+    // edit and reads the values it shows anew.
+    refreshParameterCache();
     beginEdit(kProgramId);
     performEdit(kProgramId, plainParamToNormalized(kProgramId, program));
     endEdit(kProgramId);

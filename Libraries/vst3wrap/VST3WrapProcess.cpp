@@ -67,11 +67,9 @@ tresult VST3Wrap::process(ProcessData& data)
 void VST3Wrap::updateTimeInfo(const ProcessContext& c)
 {
     timeInfo.sampleRate = c.sampleRate;
-    if (c.sampleRate != 0 && double(effect->getSampleRate()) != c.sampleRate) {
-        effect->setSampleRate(float(c.sampleRate));
-        effect->suspend();
-        effect->resume();
-    }
+    // A new rate is a request for the main thread: applying it may allocate.
+    if (c.sampleRate > 0 && knownSampleRate.exchange(c.sampleRate, std::memory_order_relaxed) != c.sampleRate)
+        effect->requestSampleRate(float(c.sampleRate));
     timeInfo.samplePos = double(c.projectTimeSamples);
     int32_t flags = 0;
     if (c.state & ProcessContext::kSystemTimeValid) {

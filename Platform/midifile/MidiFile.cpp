@@ -163,6 +163,25 @@ bool readMidiFile(const std::string& path, MidiFile& out, std::string& error)
     return readMidiFile(data.data(), data.size(), out, error);
 }
 
+void appendTrackEvent(std::vector<uint8_t>& body, uint32_t delta, const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty()) return;
+    putVLQ(body, delta);
+    if (bytes[0] == 0xFF) {
+        body.push_back(0xFF);
+        body.push_back(bytes.size() > 1 ? bytes[1] : 0);
+        uint32_t len = bytes.size() > 2 ? uint32_t(bytes.size() - 2) : 0;
+        putVLQ(body, len);
+        if (len) body.insert(body.end(), bytes.begin() + 2, bytes.end());
+    } else if (bytes[0] == 0xF0 || bytes[0] == 0xF7) {
+        body.push_back(bytes[0]);
+        putVLQ(body, uint32_t(bytes.size() - 1));
+        body.insert(body.end(), bytes.begin() + 1, bytes.end());
+    } else {
+        body.insert(body.end(), bytes.begin(), bytes.end());
+    }
+}
+
 std::vector<uint8_t> writeMidiFile(const MidiFile& file)
 {
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
@@ -176,22 +195,9 @@ std::vector<uint8_t> writeMidiFile(const MidiFile& file)
         bool ended = false;
         for (const MidiFileEvent& ev : track.events) {
             if (ev.bytes.empty() || ended) continue;
-            putVLQ(body, ev.tick >= last ? ev.tick - last : 0);
+            appendTrackEvent(body, ev.tick >= last ? ev.tick - last : 0, ev.bytes);
             last = std::max(last, ev.tick);
-            if (ev.isMeta()) {
-                body.push_back(0xFF);
-                body.push_back(ev.bytes.size() > 1 ? ev.bytes[1] : 0);
-                uint32_t len = ev.bytes.size() > 2 ? uint32_t(ev.bytes.size() - 2) : 0;
-                putVLQ(body, len);
-                if (len) body.insert(body.end(), ev.bytes.begin() + 2, ev.bytes.end());
-                ended = ev.bytes.size() > 1 && ev.bytes[1] == 0x2F;
-            } else if (ev.isSysex()) {
-                body.push_back(ev.bytes[0]);
-                putVLQ(body, uint32_t(ev.bytes.size() - 1));
-                body.insert(body.end(), ev.bytes.begin() + 1, ev.bytes.end());
-            } else {
-                body.insert(body.end(), ev.bytes.begin(), ev.bytes.end());
-            }
+            ended = ev.isMeta() && ev.bytes.size() > 1 && ev.bytes[1] == 0x2F;
         }
         if (!ended) body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
         out.insert(out.end(), {'M', 'T', 'r', 'k'});

@@ -57,4 +57,7 @@ bool readMidiFile(const uint8_t* data, std::size_t size, MidiFile& out, std::str
 bool readMidiFile(const std::string& path, MidiFile& out, std::string& error);
 
 std::vector<uint8_t> writeMidiFile(const MidiFile& file);
+// Appends one track event, as a file stores it, after a delta time in ticks:
+// for writers that stream a track instead of building a MidiFile.
+void appendTrackEvent(std::vector<uint8_t>& body, uint32_t delta, const std::vector<uint8_t>& bytes);
 bool writeMidiFile(const std::string& path, const MidiFile& file, std::string& error);

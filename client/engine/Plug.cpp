@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -252,6 +253,7 @@ void Plug::parametersChanged(bool /*full*/)
 void Plug::idle()
 {
     resetLatency();
+    monitorOutputPort();
     if (pendingRefresh.take()) parametersChanged(false);
 }
 
@@ -276,6 +278,13 @@ cJSON* Plug::createStateJSON(bool isPreset)
     cJSON* tree = PlugBaseJSON::createStateJSON(isPreset);
     if (tree) cJSON_AddNumberToObject(tree, "versionNumber", kClientVersion);
     return tree;
+}
+
+bool Plug::isOwnStateTree(const cJSON* tree)
+{
+    for (const char* masterKey : {"scales", "activeScale", "morphScale", "refScaleIndex", "globalMacros"})
+        if (cJSON_HasObjectItem(tree, masterKey)) return false;
+    return true;
 }
 
 void Plug::beforeReadState(cJSON* tree)

@@ -9,7 +9,8 @@
 // per-block step of processFloat/processDouble). Events that the host hands
 // over on another thread are queued lock-free and run first by the next
 // audio-thread processEvents. Settings reach the engine through mirrors that
-// the settings applier copies between blocks.
+// the settings applier copies between blocks. The audio thread takes no lock
+// that another thread can hold: the dump mutex only by try-lock.
 
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
@@ -59,6 +60,9 @@ public:
 
     // ---- State ------------------------------------------------------------------
     cJSON* createStateJSON(bool isPreset) override;
+    // A master's state (it carries the master's scale list, scale indexes or
+    // global macros) is not a client state.
+    bool isOwnStateTree(const cJSON* tree) override;
     void beforeReadState(cJSON* tree) override;
     float migrateParameterValue(int32_t index, double stored) override;
 
@@ -157,13 +161,18 @@ private:
     // Dumps.
     DumpSettings dumpSettings();
     void sendDumpBytes(const unsigned char* bytes, int length, bool always);
+    // The caller holds the dump mutex (the audio thread by a try-lock).
     void sendMtsDump(bool twelveTet);
     void sendWaldorfDump(bool twelveTet);
     void sendKeptDump();
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
     double millisecondClock();
+    // Main thread (idle): follows the open port when the system's ports move,
+    // gives the output back to the host when it went away, and closes it with
+    // an alert after a failed send.
     void monitorOutputPort();
-    // Under the dump mutex: sends to the open port; on failure alerts and falls back to the host.
+    // Under the dump mutex: sends to the open port; on failure the output
+    // falls back to the host at once and the main thread closes the port.
     bool sendToPort(const unsigned char* bytes, int length);
     void closePortLocked();
 
@@ -202,8 +211,10 @@ private:
     std::atomic<int> panicRequest{-1};
     std::atomic<int> lastRetuningKey{0};
     std::atomic<int> lastDumpKey{0};
-    std::mutex outputListMutex;
+    // Held by the main thread while it opens, watches or closes the port; the
+    // audio thread only try-locks it and leaves the work to a later block.
     std::recursive_mutex dumpMutex;
+    AtomicFlag portFailed;
     std::atomic<std::thread::id> audioThread{};
     moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
     std::unique_ptr<MidiOutputPort> port;  // guarded by dumpMutex

@@ -29,14 +29,12 @@ double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
 void Plug::blockStep(int32_t frames)
 {
     audioThread.store(std::this_thread::get_id());
-    // The port, the panic dumps and the settings applier's dumps need the dump
-    // lock, which the main thread holds while it opens or closes a system port:
-    // while it does, that work waits for a later block instead of the audio thread.
+    // The panic dumps and the settings applier's dumps need the dump lock,
+    // which the main thread holds while it opens, watches or closes a system
+    // port: while it does, that work waits for a later block instead of the
+    // audio thread.
     std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-    if (dumps.owns_lock()) {
-        monitorOutputPort();
-        handlePanicRequest();
-    }
+    if (dumps.owns_lock()) handlePanicRequest();
     blockFrames = frames;
 
     const bool present = clientHasMaster(tuningClient);
@@ -45,7 +43,6 @@ void Plug::blockStep(int32_t frames)
         masterMirror = present;
     }
     if (dumps.owns_lock()) {
-        std::lock_guard<std::mutex> lock(outputListMutex);
         resetOnModeChange(outputList, offlineChanged.exchange(false));
         dumps.unlock();
     }
@@ -187,7 +184,6 @@ void Plug::handlePanicRequest()
     const int action = panicRequest.exchange(-1);
     if (action < 0) return;
     const int delta = std::max(0, blockFrames - 1);
-    std::lock_guard<std::mutex> lock(outputListMutex);
     if (action == 2) {
         tuning.resetInstrument();
         if (paramInt(kRetuningMethod) == kMethodWaldorf)
@@ -225,7 +221,6 @@ void Plug::pollNotifyKeys()
 
 void Plug::sendContinuousBends()
 {
-    std::lock_guard<std::mutex> lock(outputListMutex);
     outputList.clear();
     const std::uint16_t mask = voices.pendingMask();
     for (int c = 0; c < 16; ++c) {
@@ -239,7 +234,6 @@ void Plug::sendContinuousBends()
 
 void Plug::sendGlideBends(int delta)
 {
-    std::lock_guard<std::mutex> lock(outputListMutex);
     outputList.clear();
     const std::uint16_t mask = voices.channelMask();
     for (int c = 0; c < 16; ++c) {

@@ -40,7 +40,6 @@ void Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
 
 void Plug::sendMtsDump(bool twelveTet)
 {
-    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     DumpSettings s = dumpSettings();
     if (!twelveTet) dumpState.kept.clear();
     int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
@@ -57,7 +56,6 @@ void Plug::sendMtsDump(bool twelveTet)
 
 void Plug::sendWaldorfDump(bool twelveTet)
 {
-    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     unsigned char buffer[kLargestDump];
     const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
     if (!twelveTet) {
@@ -70,7 +68,6 @@ void Plug::sendWaldorfDump(bool twelveTet)
 
 void Plug::sendKeptDump()
 {
-    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     for (int i = 0; i < dumpState.kept.size(); ++i)
         sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false);
 }
@@ -132,7 +129,6 @@ bool Plug::sendTuningDump(bool requested)
     }
     if (requested && dumpMethod) {
         tuning.takeCurrentAsInstrument();
-        lock.unlock();
         if (method == kMethodWaldorf)
             sendWaldorfDump(false);
         else
@@ -157,7 +153,6 @@ bool Plug::sendTuningDump(bool requested)
         } while (form == kSysexSingleNote && key < 128);
         std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
     } else if (method == kMethodWaldorf && autoSend != kAutoSendOff) {
-        lock.unlock();
         sendWaldorfDump(false);
     }
     return true;

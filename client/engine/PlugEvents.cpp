@@ -182,16 +182,12 @@ int32_t Plug::processEvents(VstEvents* events)
     audioThread.store(std::this_thread::get_id());
 
     VstEventList& out = outputList;
-    if (!applierRunning) {
-        std::lock_guard<std::mutex> lock(outputListMutex);
-        out.clear();
-    }
+    if (!applierRunning) out.clear();
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
     // The applier may send dumps: with the dump lock busy (see blockStep) the
     // new channels wait for a later call.
     std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::defer_lock);
     if (retuning && dumps.try_lock() && voices.applyPendingMask()) {
-        std::lock_guard<std::mutex> lock(outputListMutex);
         resetOnModeChange(out, true);
         out.clear();
     }

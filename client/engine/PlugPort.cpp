@@ -1,6 +1,8 @@
 // Output to a system MIDI port instead of the host, for dumps and Waldorf key
-// updates (notes always go to the host); the port is watched every block and
-// the output falls back to the host when it goes away.
+// updates (notes always go to the host). The main thread opens, watches
+// (every idle call) and closes the port; the audio thread only sends, under a
+// try-lock, and reads the open index. When the port goes away or a send
+// fails, the output falls back to the host.
 #include "client/engine/Plug.h"
 
 #include "Platform/os/Alerts.h"
@@ -58,17 +60,24 @@ void Plug::useHostOutput()
 bool Plug::sendToPort(const unsigned char* bytes, int length)
 {
     if (port->send(bytes, static_cast<std::size_t>(length))) return true;
-    Alerts::post(kAlertTitle, port->lastError().c_str());
+    // The audio thread may be the sender: the output goes back to the host at
+    // once, and the main thread closes the port and alerts (both may lock or
+    // allocate).
     dumpState.kept.clear();
-    closePortLocked();
+    openPortIndex.store(-1);
+    portFailed.set();
     return false;
 }
 
 void Plug::monitorOutputPort()
 {
-    if (openPortIndex.load() < 0) return;
-    std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
-    if (!lock.owns_lock() || openPortIndex.load() < 0 || !port) return;
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    if (portFailed.take() && port) {
+        Alerts::post(kAlertTitle, port->lastError().c_str());
+        closePortLocked();
+        return;
+    }
+    if (openPortIndex.load() < 0 || !port) return;
     if (!port->isOpen()) {
         closePortLocked();
         return;

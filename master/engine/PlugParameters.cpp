@@ -31,7 +31,7 @@ std::array<PlugParameter, kRareriNumParams> buildTable()
     table[4] = parameter("Synth Mode", "", 2, 0, 4, kCurveIntegerSteps);
     table[5] = parameter("Synth Release Time", "ms", 10, 0.01f, 15000, kCurveCube);
     table[6] = parameter("Synth Level", "", 0.25118863582611084f, 0, 1, kCurveSquare);
-    table[7] = parameter("Synth Vel Sense", "%%", 100, 0, 100, kCurveLinear);
+    table[7] = parameter("Synth Vel Sense", "%", 100, 0, 100, kCurveLinear);
     char name[32];
     for (int n = 0; n < kNumMacros; ++n) {
         std::snprintf(name, sizeof name, "Global Macro %d", n + 1);

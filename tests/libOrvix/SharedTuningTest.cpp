@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -14,31 +16,52 @@ double twelveTet(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
 }  // namespace
 
-// Runs first: the process-wide state is fresh.
+namespace {
+
+// What a fresh process answers; empty when all is as it should be.
+std::string freshStateProblems()
+{
+    std::string problems;
+    const auto check = [&](bool ok, const char* what) {
+        if (!ok) problems += std::string(what) + "\n";
+    };
+    const double* table = Orvix_GetTuningTable();
+    for (int key = 0; key < 128; ++key) check(std::fabs(table[key] - twelveTet(key)) < 1e-9, "12-TET table");
+    check(std::fabs(table[60] - 261.625565) < 1e-6, "middle C");
+    check(std::string(Orvix_GetScaleName()) == "12-TET", "scale name");
+    check(Orvix_GetPeriodRatio() == 2.0, "period");
+    check(Orvix_GetMapSize() == 12, "map size");
+    check(Orvix_GetMapStartKey() == 60, "map start");
+    check(Orvix_GetRefKey() == 69, "reference key");
+    check(!Orvix_HasMaster(nullptr), "no master");
+    check(!Orvix_MasterIsBypassed(), "not bypassed");
+    check(!Orvix_ShouldFilterNote(60, 0), "no filter");
+    check(Orvix_GetNotifyKeyForRetuning() == 0, "retuning key");
+    check(Orvix_GetNotifyKeyForDump() == 0, "dump key");
+    check(Orvix_GetMultiChannelTuningTable(0) == nullptr, "no multi-channel table");
+    check(!Orvix_UseMultiChannelTuning(0), "no multi-channel tuning");
+    check(!Orvix_HasIPC(), "no IPC");
+    check(Orvix_GetNumOrvixClients() == 0, "no clients");
+    const VstTimeInfo* time = Orvix_GetTimeInfo(0);
+    check(time->tempo == 120.0 && time->timeSigNumerator == 4 && time->timeSigDenominator == 4 && time->flags == 0,
+          "time info");
+    return problems;
+}
+
+}  // namespace
+
+// The process-wide state as a fresh process has it, whatever ran before:
+// the check runs in a new process of this test program.
 TEST(SharedTuning, StartsAsTheClientFallback)
 {
-    const double* table = Orvix_GetTuningTable();
-    for (int key = 0; key < 128; ++key) EXPECT_DOUBLE_EQ(table[key], twelveTet(key));
-    EXPECT_NEAR(table[60], 261.625565, 1e-6);
-    EXPECT_STREQ(Orvix_GetScaleName(), "12-TET");
-    EXPECT_EQ(Orvix_GetPeriodRatio(), 2.0);
-    EXPECT_EQ(Orvix_GetMapSize(), 12);
-    EXPECT_EQ(Orvix_GetMapStartKey(), 60);
-    EXPECT_EQ(Orvix_GetRefKey(), 69);
-    EXPECT_FALSE(Orvix_HasMaster(nullptr));
-    EXPECT_FALSE(Orvix_MasterIsBypassed());
-    EXPECT_FALSE(Orvix_ShouldFilterNote(60, 0));
-    EXPECT_EQ(Orvix_GetNotifyKeyForRetuning(), 0);
-    EXPECT_EQ(Orvix_GetNotifyKeyForDump(), 0);
-    EXPECT_EQ(Orvix_GetMultiChannelTuningTable(0), nullptr);
-    EXPECT_FALSE(Orvix_UseMultiChannelTuning(0));
-    EXPECT_FALSE(Orvix_HasIPC());
-    EXPECT_EQ(Orvix_GetNumOrvixClients(), 0);
-    const VstTimeInfo* time = Orvix_GetTimeInfo(0);
-    EXPECT_EQ(time->tempo, 120.0);
-    EXPECT_EQ(time->timeSigNumerator, 4);
-    EXPECT_EQ(time->timeSigDenominator, 4);
-    EXPECT_EQ(time->flags, 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string problems = freshStateProblems();
+            std::fputs(problems.c_str(), stderr);
+            std::exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SharedTuning, PublishedValuesReadBackInPlace)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Platform/midifile/MidiFile.h"
 #include "tools/orvix-host/Wav.h"
 
@@ -104,7 +110,7 @@ TEST(Bundle, LayoutAndResources)
 TEST_F(HostTest, ListsClassParametersUnitsProgramsAndMapping)
 {
     std::string out;
-    ASSERT_EQ(host("list --midimap " + q(bundle), &out), 0) << read(path("stderr.txt"));
+    ASSERT_EQ(host("list --midimap --all " + q(bundle), &out), 0) << read(path("stderr.txt"));
     for (const char* line : {
              "factory vendor=\"Halvane\"",
              "class 0 cid=565345485A56744F7276697820546573 category=\"Audio Module Class\" name=\"Orvix Test\"",
@@ -211,13 +217,22 @@ TEST_F(HostTest, StateRoundTripAndGarbageStates)
     EXPECT_NE(a, read(path("default.state")));
     EXPECT_EQ(a, read(path("b.state")));
 
-    for (std::string garbage : {std::string(), std::string("{\"presets\": [", 12), std::string("ZIP \x01\x02", 6),
-                                std::string("\xff\xfe\x00\x01", 4), a.substr(0, a.size() / 2)}) {
+    // A state of more than the plug-in takes once inflated.
+    std::vector<char> bomb;
+    ASSERT_TRUE(compressChunk(std::string(kMaxStateTextBytes + 1024, ' '), 9, bomb));
+    // Garbage, cut off, a zip bomb: the plug-in refuses each, and the run
+    // stops with one line and writes nothing.
+    for (std::string garbage :
+         {std::string(), std::string("{\"presets\": [", 12), std::string("ZIP \x01\x02", 6),
+          std::string("\xff\xfe\x00\x01", 4), a.substr(0, a.size() / 2), std::string(bomb.begin(), bomb.end())}) {
         std::ofstream(path("bad.state"), std::ios::binary) << garbage;
-        ASSERT_EQ(host("run --seconds 0.1 --plugin " + q(bundle) + " --state-in " + q(path("bad.state")) +
+        EXPECT_EQ(host("run --seconds 0.1 --plugin " + q(bundle) + " --state-in " + q(path("bad.state")) +
                        " --state-out " + q(path("c.state"))),
-                  0);
-        EXPECT_EQ(read(path("c.state")), read(path("default.state")));
+                  1);
+        const std::string error = read(path("stderr.txt"));
+        EXPECT_TRUE(contains(error, "refused the state")) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_FALSE(std::filesystem::exists(path("c.state")));
     }
 }
 
@@ -244,10 +259,129 @@ TEST_F(HostTest, MonoRunAndBadInput)
         EXPECT_EQ(host("run --wav " + q(path("bad.wav")) + " --plugin " + q(bundle)), 1);
         EXPECT_TRUE(contains(read(path("stderr.txt")), "bad.wav"));
     }
-    for (std::string option : {"--rate nan", "--rate inf", "--tempo nan", "--seconds nan", "--seconds 1e300"})
+    for (std::string option : {"--rate nan", "--rate inf", "--tempo nan", "--seconds nan", "--seconds 1e300",
+                               "--seconds -5", "--seconds abc", "--block 0", "--block 2.5"})
         EXPECT_EQ(host("run " + option + " --plugin " + q(bundle)), 2) << option;
     EXPECT_EQ(host("frobnicate"), 2);
     EXPECT_EQ(host("run --set 1=0.5"), 2);
+}
+
+TEST_F(HostTest, BadValuesGetOneLineAndAFailingExit)
+{
+    const std::string b = q(bundle);
+    const std::string cases[] = {
+        "run --seconds -5 --plugin " + b,
+        "run --seconds abc --plugin " + b,
+        "run --seconds 0.1 --plugin " + b + " --set 1=5",
+        "run --seconds 0.1 --plugin " + b + " --set 99999999=1",
+        "run --seconds 0.1 --plugin " + b + " --set 1=nan",
+        "run --seconds 0.1 --plugin " + b + " --set 4=plain:9",
+        "run --seconds 0.1 --plugin " + b + " --set 4=Loud",
+        "run --seconds 0.1 --plugin " + b + " --set 1=",
+        "run --seconds 0.1 --plugin " + b + " --class 3",
+        "list --class 99 " + b,
+        "list --class x " + b,
+    };
+    for (const std::string& args : cases) {
+        EXPECT_NE(host(args), 0) << args;
+        const std::string error = read(path("stderr.txt"));
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << args << "\n" << error;
+        EXPECT_TRUE(contains(error, "orvix-host: ")) << args;
+    }
+}
+
+TEST_F(HostTest, SetTakesNormalisedPlainAndChoiceValues)
+{
+    // Mode (id 4) has the steps 0..4, Bypass (id 0) the choices Off and On.
+    const auto state = [&](const std::string& sets) {
+        EXPECT_EQ(host("run --seconds 0.05 --plugin " + q(bundle) + " " + sets + " --state-out " + q(path("s.state"))),
+                  0)
+            << sets << "\n"
+            << read(path("stderr.txt"));
+        return read(path("s.state"));
+    };
+    const std::string normalised = state("--set 4=0.75 --set 0=1");
+    EXPECT_NE(normalised, state(""));
+    EXPECT_EQ(state("--set 4=plain:3 --set 0=On"), normalised);
+    EXPECT_EQ(state("--set 4=plain:3 --set 0=on"), normalised);
+}
+
+TEST_F(HostTest, HelpExplainsEveryOption)
+{
+    for (const char* ask : {"help", "--help", "-h"}) {
+        std::string out;
+        ASSERT_EQ(host(ask, &out), 0) << ask;
+        for (const char* option : {"list",        "run",       "--plugin",     "--beside",    "--midi ",   "--wav ",
+                                   "--seconds",   "--rate",    "--block",      "--tempo",     "--offline", "--mono",
+                                   "--midi-out",  "--wav-out", "--events-out", "--edits-out", "--class",   "--state-in",
+                                   "--state-out", "--set",     "--midimap",    "--all",       "plain:"})
+            EXPECT_TRUE(contains(out, option)) << ask << ": " << option;
+    }
+}
+
+TEST_F(HostTest, ListCountsTheMidiControllerStandInsUnlessAskedForAll)
+{
+    std::string out, all;
+    ASSERT_EQ(host("list " + q(bundle), &out), 0);
+    EXPECT_TRUE(contains(out, "midi-controller parameters 130 ")) << out;
+    EXPECT_FALSE(contains(out, "title=\"CC7\""));
+    EXPECT_TRUE(contains(out, "title=\"Gain\""));
+    ASSERT_EQ(host("list --all " + q(bundle), &all), 0);
+    EXPECT_TRUE(contains(all, "title=\"CC7\""));
+    EXPECT_FALSE(contains(all, "midi-controller parameters"));
+}
+
+TEST_F(HostTest, AFailedOutputLeavesNoOtherOutputBehind)
+{
+    std::ofstream(path("ev.txt")) << "older";
+    std::string midi = writeInput();
+    EXPECT_EQ(host("run --midi " + q(midi) + " --events-out " + q(path("ev.txt")) + " --wav-out " + q(path("w.wav")) +
+                   " --midi-out " + q(path("missing/out.mid")) + " --plugin " + q(bundle) + " --state-out " +
+                   q(path("s.state"))),
+              1);
+    EXPECT_EQ(read(path("ev.txt")), "older");  // neither replaced nor half written
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "ev.txt" || name == "in.mid" || name == "stdout.txt" || name == "stderr.txt") << name;
+    }
+}
+
+namespace {
+long childPeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+}  // namespace
+
+TEST_F(HostTest, LongRunsStreamTheirOutputsWithFlatMemory)
+{
+    // Ten minutes of audio at 8 kHz is 38 MB of WAV: kept in memory, the
+    // peak would grow by at least that much over a one-minute run.
+    const std::string outputs = " --rate 8000 --block 4096 --wav-out " + q(path("o.wav")) + " --events-out " +
+                                q(path("e.txt")) + " --midi-out " + q(path("o.mid")) + " --plugin " + q(bundle);
+    ASSERT_EQ(host("run --seconds 60" + outputs), 0) << read(path("stderr.txt"));
+    const long shortPeak = childPeakKilobytes();
+    ASSERT_EQ(host("run --seconds 600" + outputs), 0) << read(path("stderr.txt"));
+    EXPECT_LT(childPeakKilobytes(), shortPeak + 16 * 1024);
+    EXPECT_EQ(std::filesystem::file_size(path("o.wav")), 44u + 600u * 8000u * 2u * 4u);
+    host::Audio back;
+    std::string error;
+    ASSERT_TRUE(host::readWav(path("o.wav"), back, error)) << error;
+    EXPECT_EQ(back.frames(), 600u * 8000u);
+    EXPECT_TRUE(read(path("stderr.txt")).empty());  // no terminal: no progress
+}
+
+TEST_F(HostTest, ATerminalShowsTheProgressOfALongRun)
+{
+    // script gives the host a terminal.
+    std::ofstream(path("run.sh")) << hostPath << " run --seconds 20 --rate 8000 --plugin " << q(bundle) << "\n";
+    std::string out;
+    ASSERT_EQ(std::system(("script -qec 'sh " + path("run.sh") + "' /dev/null > " + q(path("tty.txt"))).c_str()), 0);
+    out = read(path("tty.txt"));
+    EXPECT_TRUE(contains(out, "orvix-host: 20.0 of 20.0 seconds (100%)")) << out;
+    EXPECT_TRUE(contains(out, "(50%)")) << out;
 }
 
 TEST_F(HostTest, RunsAPluginWithASeparateController)

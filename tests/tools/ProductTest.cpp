@@ -4,18 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include "Platform/midifile/MidiFile.h"
 
 namespace {
 
-std::string list(const std::string& bundle)
+std::string list(const std::string& bundle, const std::string& options = "--midimap --all")
 {
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(
-        popen((std::string(ORVIX_HOST_PATH) + " list --midimap '" + bundle + "' 2>&1").c_str(), "r"), pclose);
+        popen((std::string(ORVIX_HOST_PATH) + " list " + options + " '" + bundle + "' 2>&1").c_str(), "r"), pclose);
     std::array<char, 4096> buffer;
     while (pipe && fgets(buffer.data(), int(buffer.size()), pipe.get())) out += buffer.data();
     return out;
@@ -69,5 +77,115 @@ TEST(ProductBundles, ClientHasPerChannelControllers)
              "midimap ch=3 num=7 id=0x637473F3",
          })
         EXPECT_TRUE(contains(out, line)) << line;
+    // By default the 2,080 stand-ins take one line.
+    std::string brief = list(ORVIX_CLIENT_BUNDLE, "");
+    EXPECT_TRUE(contains(brief, "midi-controller parameters 2080 ")) << brief;
+    EXPECT_LT(std::count(brief.begin(), brief.end(), '\n'), 100);
 #endif
 }
+
+#if defined(ORVIX_MASTER_BUNDLE) && defined(ORVIX_CLIENT_BUNDLE)
+namespace {
+
+// A scratch folder that is the working folder of the commands run in it.
+struct Scratch {
+    Scratch()
+    {
+        char pattern[] = "/tmp/orvix-product-test-XXXXXX";
+        dir = mkdtemp(pattern) ? pattern : "";
+    }
+    ~Scratch() { std::filesystem::remove_all(dir); }
+    int run(const std::string& command) const
+    {
+        int status = std::system(("cd '" + dir + "' && " + command + " > stdout.txt 2> stderr.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir;
+};
+
+// The README's orvix-host example: the "orvix-host run" line and its continuations.
+std::string readmeRunExample()
+{
+    std::ifstream in(ORVIX_README);
+    std::string line, command;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        const size_t at = line.find("orvix-host run ");
+        if (!inside && at == std::string::npos) continue;
+        std::string part = inside ? line : line.substr(at);
+        inside = !part.empty() && part.back() == '\\';
+        if (inside) part.pop_back();
+        command += part;
+        if (!inside) break;
+    }
+    return command;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(ProductBundles, TheReadmeExampleWritesTheRetunedMidi)
+{
+    Scratch s;
+    const std::string host = std::string("'") + ORVIX_HOST_PATH + "'";
+    // The inputs it names: a master state and a MIDI file of three notes.
+    ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_MASTER_BUNDLE "' --state-out master.state"), 0)
+        << s.read("stderr.txt");
+    MidiFile in;
+    in.tracks.resize(1);
+    in.tracks[0].events = {{0, {0x90, 60, 100}}, {0, {0x90, 64, 100}}, {0, {0x90, 67, 100}},
+                           {480, {0x80, 60, 0}}, {480, {0x80, 64, 0}}, {480, {0x80, 67, 0}}};
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(s.dir + "/in.mid", in, error)) << error;
+
+    std::string command = readmeRunExample();
+    ASSERT_FALSE(command.empty());
+    command = replaceAll(command, "\"$HOME/.vst3/Orvix MIDI Client.vst3\"", "'" ORVIX_CLIENT_BUNDLE "'");
+    command = replaceAll(command, "\"$HOME/.vst3/Orvix Rareri.vst3\"", "'" ORVIX_MASTER_BUNDLE "'");
+    command = replaceAll(command, "orvix-host run", host + " run");
+    ASSERT_EQ(s.run(command), 0) << command << "\n" << s.read("stderr.txt");
+
+    // The client's retuned MIDI: its notes, each with its pitch bend.
+    MidiFile out;
+    ASSERT_TRUE(readMidiFile(s.dir + "/out.mid", out, error)) << error;
+    ASSERT_EQ(out.tracks.size(), 1u);
+    int noteOns = 0, bends = 0;
+    for (const MidiFileEvent& e : out.tracks[0].events) {
+        if (e.bytes.empty() || e.isMeta() || e.isSysex()) continue;
+        noteOns += (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+        bends += (e.bytes[0] & 0xF0) == 0xE0;
+    }
+    EXPECT_EQ(noteOns, 3);
+    EXPECT_GE(bends, 3);
+    EXPECT_FALSE(s.read("events.txt").empty());
+}
+
+TEST(ProductBundles, TheClientRefusesTheMastersState)
+{
+    Scratch s;
+    const std::string host = std::string("'") + ORVIX_HOST_PATH + "'";
+    ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_MASTER_BUNDLE "' --state-out master.state"), 0)
+        << s.read("stderr.txt");
+    EXPECT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_CLIENT_BUNDLE
+                           "' --state-in master.state --state-out client.state"),
+              1);
+    const std::string error = s.read("stderr.txt");
+    EXPECT_TRUE(contains(error, "refused the state")) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_FALSE(std::filesystem::exists(s.dir + "/client.state"));
+}
+
+#endif

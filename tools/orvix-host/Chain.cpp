@@ -68,9 +68,10 @@ std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate)
     return out;
 }
 
-bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResult& result, std::string& error)
+bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainSink& sink, std::string& error)
 {
     const int32 block = s.config.blockSize;
+    std::vector<size_t> members;  // the chain proper, in order
     for (size_t k = 0; k < chain.size(); ++k) {
         PluginInstance& p = *chain[k].plugin;
         for (auto [id, value] : chain[k].sets)
@@ -79,23 +80,22 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResu
             error = "plug-in " + std::to_string(k) + ": " + error;
             return false;
         }
+        if (!chain[k].beside) members.push_back(k);
     }
-    // Buffers: each plug-in's output, and the first one's input.
-    std::vector<std::vector<std::vector<float>>> outBuf(chain.size());
-    std::vector<std::vector<float*>> outPtr(chain.size());
+    if (members.empty()) return error = "no plug-in in the chain (only beside it)", false;
+    // Buffers: each plug-in's output and input (silence for the first of the
+    // chain without a WAV file, and for those beside it).
+    std::vector<std::vector<std::vector<float>>> outBuf(chain.size()), inBuf(chain.size());
+    std::vector<std::vector<float*>> outPtr(chain.size()), inPtr(chain.size());
     for (size_t k = 0; k < chain.size(); ++k) {
         outBuf[k].assign(size_t(chain[k].plugin->outputChannels()), std::vector<float>(size_t(block)));
         for (auto& c : outBuf[k]) outPtr[k].push_back(c.data());
+        inBuf[k].assign(size_t(chain[k].plugin->inputChannels()), std::vector<float>(size_t(block)));
+        for (auto& c : inBuf[k]) inPtr[k].push_back(c.data());
     }
-    std::vector<std::vector<float>> firstIn(size_t(chain[0].plugin->inputChannels()),
-                                            std::vector<float>(size_t(block)));
-    std::vector<float*> firstInPtr;
-    for (auto& c : firstIn) firstInPtr.push_back(c.data());
-    // Scratch for inputs wider than the previous plug-in's output.
-    std::vector<std::vector<float>> spare(8, std::vector<float>(size_t(block)));
-
-    result.audio.sampleRate = s.config.sampleRate;
-    result.audio.channels.assign(outBuf.back().size(), {});
+    const size_t first = members.front(), last = members.back();
+    std::vector<const float*> chainOut(outPtr[last].begin(), outPtr[last].end());
+    if (!sink.begin(int32(chainOut.size()), error)) return false;
     std::vector<EventList> outEvents(chain.size());
     std::vector<EventList> inEvents(chain.size());
     std::vector<ParameterChanges> changes(chain.size());
@@ -113,6 +113,7 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResu
         ctx.tempo = s.tempo;
         ctx.timeSigNumerator = ctx.timeSigDenominator = 4;
 
+        size_t previous = chain.size();  // the chain member before this one
         for (size_t k = 0; k < chain.size(); ++k) {
             PluginInstance& p = *chain[k].plugin;
             inEvents[k].clear();
@@ -124,14 +125,16 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResu
                     changes[k].addParameterData(id, index)->addPoint(0, value, index);
                 }
             std::vector<float*> ins;
-            if (k == 0) {
-                for (size_t c = 0; c < firstIn.size(); ++c)
+            if (chain[k].beside) {
+                ins = inPtr[k];
+            } else if (k == first) {
+                for (size_t c = 0; c < inBuf[k].size(); ++c)
                     for (int32 i = 0; i < frames; ++i) {
                         const Audio* a = s.audioInput;
                         size_t at = size_t(start + i);
-                        firstIn[c][i] = a && c < a->channels.size() && at < a->frames() ? a->channels[c][at] : 0.0f;
+                        inBuf[k][c][i] = a && c < a->channels.size() && at < a->frames() ? a->channels[c][at] : 0.0f;
                     }
-                ins = firstInPtr;
+                ins = inPtr[k];
                 for (; nextMessage < s.midiInput.size() && s.midiInput[nextMessage].sample < start + frames;
                      ++nextMessage) {
                     const TimedMessage& m = s.midiInput[nextMessage];
@@ -143,30 +146,24 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainResu
                         messageChange(p, m.bytes, offset, changes[k]);
                 }
             } else {
-                for (const Event& e : outEvents[k - 1].events) forward(p, e, inEvents[k], changes[k]);
+                for (const Event& e : outEvents[previous].events) forward(p, e, inEvents[k], changes[k]);
                 for (int32 c = 0; c < p.inputChannels(); ++c) {
-                    if (size_t(c) < outPtr[k - 1].size()) {
-                        ins.push_back(outPtr[k - 1][c]);
+                    if (size_t(c) < outPtr[previous].size()) {
+                        ins.push_back(outPtr[previous][c]);
                     } else {
-                        std::fill(spare[c % 8].begin(), spare[c % 8].end(), 0.0f);
-                        ins.push_back(spare[c % 8].data());
+                        std::fill(inBuf[k][c].begin(), inBuf[k][c].end(), 0.0f);
+                        ins.push_back(inPtr[k][c]);
                     }
                 }
             }
+            if (!chain[k].beside) previous = k;
             for (auto& c : outBuf[k]) std::fill(c.begin(), c.end(), 0.0f);
             p.process(frames, ins.data(), outPtr[k].data(), &inEvents[k], &outEvents[k], &changes[k], &ctx);
             // Output events are read after process returned, as real hosts do.
-            for (const Event& e : outEvents[k].events) {
-                result.eventLines.push_back("p" + std::to_string(k) + " @" + std::to_string(start + e.sampleOffset) +
-                                            " " + describeEvent(e));
-                std::vector<uint8_t> m;
-                if (k + 1 == chain.size() && eventToMidi(e, m))
-                    result.lastOutput.push_back({start + e.sampleOffset, m});
-            }
+            if (!sink.events(k, start, outEvents[k].events, k == last, error)) return false;
         }
-        for (size_t c = 0; c < outBuf.back().size(); ++c)
-            result.audio.channels[c].insert(result.audio.channels[c].end(), outBuf.back()[c].begin(),
-                                            outBuf.back()[c].begin() + frames);
+        if (!sink.audio(chainOut.data(), frames, error)) return false;
+        sink.progress(start + frames, s.frames);
     }
     for (auto& entry : chain) entry.plugin->stop();
     return true;

@@ -1,7 +1,9 @@
 #pragma once
 // Runs a chain of plug-ins in blocks: MIDI file and WAV input into the first,
-// each plug-in's output events and audio into the next, and every plug-in's
-// output events, edits and the last one's audio collected for writing.
+// each plug-in's output events and audio into the next. Plug-ins loaded
+// beside the chain (those that only share the tuning library with it, such
+// as a master) run every block on silence and no events. Every plug-in's
+// output events and the chain's audio go to a sink as each block is made.
 
 #include <memory>
 #include <string>
@@ -15,8 +17,9 @@ namespace host {
 
 struct ChainPlugin {
     std::unique_ptr<PluginInstance> plugin;
-    std::string stateIn, stateOut;
+    std::string stateOut;
     std::vector<std::pair<ParamID, double>> sets;  // normalised values given before the run
+    bool beside = false;                           // loaded beside the chain, not in it
 };
 
 struct TimedMessage {
@@ -24,10 +27,19 @@ struct TimedMessage {
     std::vector<uint8_t> bytes;
 };
 
-struct ChainResult {
-    std::vector<std::string> eventLines;   // "p<k> @<sample> <event>"
-    std::vector<TimedMessage> lastOutput;  // MIDI of the last plug-in
-    Audio audio;                           // audio of the last plug-in
+// Receives the run's output block by block; a false answer stops the run.
+class ChainSink {
+public:
+    virtual ~ChainSink() = default;
+    // Once, before the first block: the chain's audio channel count.
+    virtual bool begin(int32 channels, std::string& error) = 0;
+    // The output events of plug-in k (in command-line order) in the block
+    // starting at `start`, read after its process call; `chainOutput` marks
+    // the last plug-in of the chain, whose MIDI is the chain's.
+    virtual bool events(size_t k, int64 start, const std::vector<Event>& list, bool chainOutput,
+                        std::string& error) = 0;
+    virtual bool audio(const float* const* channels, int32 frames, std::string& error) = 0;
+    virtual void progress(int64 /*done*/, int64 /*total*/) {}
 };
 
 struct ChainSettings {
@@ -42,6 +54,7 @@ struct ChainSettings {
 // samples through the file's tempo map.
 std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate);
 
-bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& settings, ChainResult& result, std::string& error);
+// False with a message when a plug-in refuses to start or the sink stops the run.
+bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& settings, ChainSink& sink, std::string& error);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "tools/orvix-host/ListCommand.h"
 
 #include <memory>
+#include <set>
 
 #include "Platform/vst3/Strings.h"
 #include "tools/orvix-host/PluginInstance.h"
@@ -40,15 +41,35 @@ void listBuses(PluginInstance& p, FILE* out)
             }
 }
 
-void listParameters(PluginInstance& p, FILE* out)
+// The parameters the MIDI mapping assigns a controller of some channel to.
+std::set<ParamID> midiStandIns(PluginInstance& p)
+{
+    std::set<ParamID> ids;
+    IMidiMapping* m = p.midiMapping();
+    if (!m) return ids;
+    for (int16 ch = 0; ch < 16; ++ch)
+        for (int16 num = 0; num <= kCountCtrlNumber; ++num) {
+            ParamID id = 0;
+            if (m->getMidiControllerAssignment(0, ch, num, id) == kResultOk) ids.insert(id);
+        }
+    return ids;
+}
+
+void listParameters(PluginInstance& p, bool all, FILE* out)
 {
     IEditController* c = p.controller;
     int32 count = c->getParameterCount();
     std::fprintf(out, "parameters %d\n", count);
+    const std::set<ParamID> standIns = all ? std::set<ParamID>() : midiStandIns(p);
+    int32 hidden = 0;
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
         if (c->getParameterInfo(i, info) != kResultOk) {
             std::fprintf(out, "param %d refused\n", i);
+            continue;
+        }
+        if (standIns.count(info.id)) {
+            ++hidden;
             continue;
         }
         std::fprintf(out,
@@ -65,6 +86,9 @@ void listParameters(PluginInstance& p, FILE* out)
         }
         std::fputc('\n', out);
     }
+    if (hidden)
+        std::fprintf(out, "midi-controller parameters %d (pitch bend, aftertouch, CC; list --all shows them)\n",
+                     hidden);
 }
 
 void listUnits(PluginInstance& p, FILE* out)
@@ -131,6 +155,11 @@ int listPlugin(const ListOptions& options, FILE* out)
         if (std::string(ci.category) == "Audio Module Class") ++audioClasses;
     }
     if (f2) f2->release();
+    if (options.classIndex >= audioClasses) {
+        std::fprintf(stderr, "orvix-host: %s has no audio module class %d (it has %d)\n", options.bundle.c_str(),
+                     options.classIndex, audioClasses);
+        return 1;
+    }
     int status = 0;
     for (int k = 0; k < audioClasses; ++k) {
         if (options.classIndex >= 0 && k != options.classIndex) continue;
@@ -143,7 +172,7 @@ int listPlugin(const ListOptions& options, FILE* out)
         std::fprintf(out, "instance %d \"%s\"\n", k, p->classInfo.name);
         listBuses(*p, out);
         if (p->controller) {
-            listParameters(*p, out);
+            listParameters(*p, options.allParameters, out);
             listUnits(*p, out);
             if (options.midiMap) listMidiMap(*p, out);
         }

@@ -1,10 +1,16 @@
 #include "tools/orvix-host/RunCommand.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "tools/orvix-host/Chain.h"
+#include "tools/orvix-host/EventText.h"
+#include "tools/orvix-host/OutputFiles.h"
+#include "tools/orvix-host/ParameterValue.h"
 
 namespace host {
 
@@ -21,42 +27,96 @@ bool readFile(const std::string& path, std::vector<char>& data)
     return true;
 }
 
-bool writeFile(const std::string& path, const void* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
-bool writeLines(const std::string& path, const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return writeFile(path, text.data(), text.size());
-}
-
-MidiFile midiOf(const std::vector<TimedMessage>& messages, double sampleRate, double tempo)
-{
-    MidiFile f;
-    f.format = 0;
-    f.division = 480;
-    f.tracks.resize(1);
-    uint32_t usPerQuarter = uint32_t(std::lround(60e6 / tempo));
-    f.tracks[0].events.push_back(
-        {0, {0xFF, 0x51, uint8_t(usPerQuarter >> 16), uint8_t(usPerQuarter >> 8), uint8_t(usPerQuarter)}});
-    for (const auto& m : messages) {
-        uint32_t tick = uint32_t(std::llround(double(m.sample) / sampleRate * tempo / 60.0 * 480));
-        f.tracks[0].events.push_back({tick, m.bytes});
-    }
-    return f;
-}
-
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "orvix-host: %s\n", message.c_str());
     return 1;
 }
+
+// Progress is shown on a terminal only, for runs of more than this much audio.
+constexpr double kProgressFromSeconds = 10.0;
+
+// Streams the run's outputs to their temporary files.
+class FileSink : public ChainSink {
+public:
+    FileSink(const RunOptions& o) : options(o) {}
+
+    bool open(std::string& error)
+    {
+        if (!options.eventsOut.empty() && !eventsFile.open(options.eventsOut, error)) return false;
+        if (!options.midiOut.empty() && !midi.open(options.midiOut, options.sampleRate, options.tempo, error))
+            return false;
+        showProgress = isatty(STDERR_FILENO) != 0;
+        return true;
+    }
+
+    bool begin(int32 channels, std::string& error) override
+    {
+        return options.wavOut.empty() || wav.open(options.wavOut, channels, options.sampleRate, error);
+    }
+
+    bool events(size_t k, int64 start, const std::vector<Event>& list, bool chainOutput, std::string& error) override
+    {
+        if (list.empty()) return true;
+        order.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return list[a].sampleOffset < list[b].sampleOffset; });
+        for (size_t i : order) {
+            const Event& e = list[i];
+            if (eventsFile.isOpen()) {
+                line = "p" + std::to_string(k) + " @" + std::to_string(start + e.sampleOffset) + " " +
+                       describeEvent(e) + "\n";
+                if (!eventsFile.write(line.data(), line.size()))
+                    return error = "cannot write " + options.eventsOut, false;
+            }
+            if (chainOutput && midi.isOpen() && eventToMidi(e, message) &&
+                !midi.write(start + std::max(e.sampleOffset, 0), message))
+                return error = "cannot write " + options.midiOut, false;
+        }
+        return true;
+    }
+
+    bool audio(const float* const* channels, int32 frames, std::string& error) override
+    {
+        if (wav.isOpen() && !wav.write(channels, frames)) return error = "cannot write " + options.wavOut, false;
+        return true;
+    }
+
+    void progress(int64 done, int64 total) override
+    {
+        if (!showProgress || double(total) < kProgressFromSeconds * options.sampleRate) return;
+        const int percent = int(done * 100 / std::max<int64>(total, 1));
+        if (percent == shownPercent) return;
+        shownPercent = percent;
+        std::fprintf(stderr, "\rorvix-host: %.1f of %.1f seconds (%d%%)", double(done) / options.sampleRate,
+                     double(total) / options.sampleRate, percent);
+        if (done >= total) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+    // Closes the streams; their files are still under temporary names.
+    bool finish(std::string& error)
+    {
+        if (eventsFile.isOpen() && !eventsFile.finish(error)) return false;
+        if (midi.isOpen() && !midi.finish(error)) return false;
+        if (wav.isOpen() && !wav.finish(error)) return false;
+        return true;
+    }
+
+    std::vector<PendingFile*> files() { return {&eventsFile, &midi.file(), &wav.file()}; }
+
+private:
+    const RunOptions& options;
+    PendingFile eventsFile;
+    MidiStream midi;
+    WavStream wav;
+    bool showProgress = false;
+    int shownPercent = -1;
+    std::vector<size_t> order;
+    std::string line;
+    std::vector<uint8_t> message;
+};
 
 }  // namespace
 
@@ -73,7 +133,14 @@ int runPlugins(const RunOptions& o)
         entry.plugin = PluginInstance::create(*modules.back(), po.classIndex, error);
         if (!entry.plugin) return fail(po.bundle + ": " + error);
         entry.stateOut = po.stateOut;
-        entry.sets = po.sets;
+        entry.beside = po.beside;
+        for (const auto& [id, text] : po.sets) {
+            double value = 0;
+            if (!entry.plugin->controller) return fail(po.bundle + ": no edit controller for --set");
+            if (!resolveParameterValue(*entry.plugin->controller, id, text, value, error))
+                return fail(po.bundle + ": " + error);
+            entry.sets.emplace_back(id, value);
+        }
         if (!po.stateIn.empty()) {
             std::vector<char> state;
             if (!readFile(po.stateIn, state)) return fail("cannot read " + po.stateIn);
@@ -103,25 +170,36 @@ int runPlugins(const RunOptions& o)
     }
     s.frames = o.seconds >= 0 ? int64(o.seconds * o.sampleRate) : length;
 
-    ChainResult result;
-    if (!runChain(chain, s, result, error)) return fail(error);
+    FileSink sink(o);
+    if (!sink.open(error) || !runChain(chain, s, sink, error) || !sink.finish(error)) return fail(error);
 
-    if (!o.eventsOut.empty() && !writeLines(o.eventsOut, result.eventLines)) return fail("cannot write " + o.eventsOut);
-    if (!o.midiOut.empty() && !writeMidiFile(o.midiOut, midiOf(result.lastOutput, o.sampleRate, o.tempo), error))
-        return fail(error);
-    if (!o.wavOut.empty() && !writeWav(o.wavOut, result.audio, error)) return fail(error);
+    PendingFile edits;
     if (!o.editsOut.empty()) {
-        std::vector<std::string> edits;
+        if (!edits.open(o.editsOut, error)) return fail(error);
         for (size_t k = 0; k < chain.size(); ++k)
-            for (const auto& l : chain[k].plugin->handler.log) edits.push_back("p" + std::to_string(k) + " " + l);
-        if (!writeLines(o.editsOut, edits)) return fail("cannot write " + o.editsOut);
+            for (const auto& l : chain[k].plugin->handler.log) {
+                const std::string text = "p" + std::to_string(k) + " " + l + "\n";
+                edits.write(text.data(), text.size());
+            }
+        if (!edits.finish(error)) return fail(error);
     }
+    std::vector<std::unique_ptr<PendingFile>> states;
     for (auto& entry : chain) {
         if (entry.stateOut.empty()) continue;
         std::vector<char> state;
         if (!entry.plugin->saveState(state)) return fail("the plug-in gave no state");
-        if (!writeFile(entry.stateOut, state.data(), state.size())) return fail("cannot write " + entry.stateOut);
+        states.push_back(std::make_unique<PendingFile>());
+        if (!states.back()->open(entry.stateOut, error) || !states.back()->write(state.data(), state.size()) ||
+            !states.back()->finish(error))
+            return fail(error.empty() ? "cannot write " + entry.stateOut : error);
     }
+    // Everything was written: the outputs take their names.
+    std::vector<PendingFile*> done = sink.files();
+    done.push_back(&edits);
+    for (auto& state : states) done.push_back(state.get());
+    for (PendingFile* file : done)
+        if (file->isOpen() || !file->target().empty())
+            if (!file->commit(error)) return fail(error);
     chain.clear();  // instances go before their modules
     return 0;
 }

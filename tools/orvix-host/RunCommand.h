@@ -8,9 +8,10 @@ namespace host {
 
 struct RunPluginOptions {
     std::string bundle;
+    bool beside = false;  // loaded beside the chain: shares the tuning library only
     int classIndex = 0;
     std::string stateIn, stateOut;
-    std::vector<std::pair<vst3::uint32, double>> sets;
+    std::vector<std::pair<vst3::uint32, std::string>> sets;  // id and value text, read against the plug-in
 };
 
 struct RunOptions {
@@ -24,8 +25,10 @@ struct RunOptions {
     std::vector<RunPluginOptions> plugins;
 };
 
-// Loads the chain, restores states, processes, writes the outputs and saves
-// states. Returns the process exit code.
+// Loads the plug-ins, restores states, processes (streaming the outputs to
+// temporary files), then renames the outputs into place and saves the
+// states; on any failure no output is left behind. Returns the process exit
+// code (0, or 1 with a one-line message on standard error).
 int runPlugins(const RunOptions& options);
 
 }  // namespace host

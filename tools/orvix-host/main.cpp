@@ -3,6 +3,8 @@
 // offer and runs them, alone or as a chain, over MIDI files, WAV files or
 // silence.
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +16,47 @@
 
 namespace {
 
-const char* usage = "usage:\n"
-                    "  orvix-host list [--class N] [--midimap] BUNDLE\n"
-                    "  orvix-host run [--rate HZ] [--block N] [--tempo BPM] [--seconds S] [--offline] [--mono]\n"
-                    "                 [--midi IN.mid] [--wav IN.wav] [--events-out F] [--midi-out F.mid]\n"
-                    "                 [--wav-out F.wav] [--edits-out F]\n"
-                    "                 --plugin BUNDLE [--class N] [--state-in F] [--state-out F] [--set ID=VALUE]...\n"
-                    "                 [--plugin BUNDLE ...]\n"
-                    "  ID is a number (decimal or 0x hex) or a four-character code with an optional +N (ctrl+7).\n";
+const char* usage =
+    "usage:\n"
+    "  orvix-host list [--class N] [--midimap] [--all] BUNDLE\n"
+    "  orvix-host run [run options] --plugin BUNDLE [plug-in options] [--plugin|--beside BUNDLE ...]\n"
+    "  orvix-host help\n"
+    "\n"
+    "list prints a bundle's factory, classes, buses, parameters (with their steps and texts), units and\n"
+    "programs.\n"
+    "  --class N        only audio module class N (counted from 0)\n"
+    "  --midimap        also the MIDI controller mapping\n"
+    "  --all            also the parameters that stand in for MIDI controllers (pitch bend, aftertouch,\n"
+    "                   CC), which are otherwise counted on one line\n"
+    "\n"
+    "run loads the plug-ins in the order given and processes them in blocks. The MIDI file and WAV file\n"
+    "go to the first plug-in of the chain, each plug-in's MIDI and audio to the next; the outputs are\n"
+    "the chain's last plug-in's. Plug-ins loaded into one run share the tuning library, as in a real\n"
+    "host. Outputs are written under temporary names and renamed when the whole run succeeded.\n"
+    "  --plugin BUNDLE  a plug-in in the chain\n"
+    "  --beside BUNDLE  a plug-in loaded beside the chain (a master whose tuning the chain reads): it\n"
+    "                   runs every block on silence and no MIDI; its events still go to --events-out\n"
+    "  --midi F.mid     MIDI input (Standard MIDI File)\n"
+    "  --wav F.wav      audio input (PCM 16, 24 or 32 bit, or float)\n"
+    "  --seconds S      length of the run (default: the inputs' length, at least one second)\n"
+    "  --rate HZ        sample rate (default 48000)\n"
+    "  --block N        samples per block (default 256)\n"
+    "  --tempo BPM      tempo the plug-ins are told (default 120)\n"
+    "  --offline        process in offline mode\n"
+    "  --mono           ask the plug-ins for mono buses\n"
+    "  --midi-out F.mid the chain's MIDI output\n"
+    "  --wav-out F.wav  the chain's audio output (32-bit float)\n"
+    "  --events-out F   every plug-in's output events as text lines: p<plug-in> @<sample> <event>\n"
+    "  --edits-out F    the edits every plug-in reported to the host\n"
+    "A run shows its progress on a terminal when it is longer than ten seconds.\n"
+    "Plug-in options follow the --plugin or --beside they belong to:\n"
+    "  --class N        audio module class N of the bundle (default 0)\n"
+    "  --state-in F     load this state before the run (a state the plug-in refuses stops the run)\n"
+    "  --state-out F    save the state after the run\n"
+    "  --set ID=VALUE   set a parameter before the run. ID is a number (decimal or 0x hex) or a\n"
+    "                   four-character code with an optional +N (ctrl+7). VALUE is a normalised value\n"
+    "                   (0 to 1), plain:NUMBER in the parameter's own units, or the text of one of\n"
+    "                   its choices (--set 2=Poly). orvix-host list shows ids, steps and texts.\n";
 
 bool parseId(const std::string& text, vst3::uint32& id)
 {
@@ -31,22 +66,133 @@ bool parseId(const std::string& text, vst3::uint32& id)
         id = (vst3::uint32(uint8_t(code[0])) << 24) | (vst3::uint32(uint8_t(code[1])) << 16) |
              (vst3::uint32(uint8_t(code[2])) << 8) | vst3::uint32(uint8_t(code[3]));
         if (code.size() < text.size()) {
+            if (!std::isdigit(static_cast<unsigned char>(text[5]))) return false;
             unsigned long add = std::strtoul(text.c_str() + 5, &end, 0);
             if (*end) return false;
             id += vst3::uint32(add);
         }
         return true;
     }
-    unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || *end) return false;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (*end || errno || v > 0xFFFFFFFFull) return false;
     id = vst3::uint32(v);
     return true;
 }
 
-int bad(const char* why)
+// The whole text as a finite number.
+bool parseNumber(const char* text, double& value)
 {
-    std::fprintf(stderr, "orvix-host: %s\n%s", why, usage);
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == 0 && std::isfinite(value);
+}
+
+bool parseCount(const char* text, int& value)
+{
+    double number = 0;
+    if (!parseNumber(text, number) || number != std::floor(number) || number < 0 || number > 1e9) return false;
+    value = int(number);
+    return true;
+}
+
+// A one-line message and the usage exit code.
+int bad(const std::string& why)
+{
+    std::fprintf(stderr, "orvix-host: %s (orvix-host help shows every option)\n", why.c_str());
     return 2;
+}
+
+int listCommand(int argc, char** argv)
+{
+    host::ListOptions o;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--class") {
+            if (i + 1 >= argc || !parseCount(argv[i + 1], o.classIndex))
+                return bad("--class needs a class number (0, 1, ...)");
+            ++i;
+        } else if (a == "--midimap") {
+            o.midiMap = true;
+        } else if (a == "--all") {
+            o.allParameters = true;
+        } else if (o.bundle.empty() && a.rfind("--", 0) != 0) {
+            o.bundle = a;
+        } else {
+            return bad("unknown argument " + a);
+        }
+    }
+    if (o.bundle.empty()) return bad("list needs a bundle");
+    return host::listPlugin(o, stdout);
+}
+
+int runCommand(int argc, char** argv)
+{
+    host::RunOptions o;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--offline") {
+            o.offline = true;
+            continue;
+        }
+        if (a == "--mono") {
+            o.mono = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) return bad("unknown argument " + a);
+        if (i + 1 >= argc) return bad("missing value after " + a);
+        const char* v = argv[++i];
+        host::RunPluginOptions* last = o.plugins.empty() ? nullptr : &o.plugins.back();
+        double number = 0;
+        if (a == "--plugin" || a == "--beside") {
+            o.plugins.push_back({v, a == "--beside"});
+        } else if (a == "--rate") {
+            if (!parseNumber(v, o.sampleRate) || o.sampleRate < 1 || o.sampleRate > 1e7)
+                return bad("--rate needs a sample rate in hertz, not " + std::string(v));
+        } else if (a == "--block") {
+            if (!parseCount(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 1 << 20)
+                return bad("--block needs a block size of 1 to 1048576 samples, not " + std::string(v));
+        } else if (a == "--tempo") {
+            if (!parseNumber(v, o.tempo) || o.tempo <= 0 || o.tempo > 1e4)
+                return bad("--tempo needs beats per minute, not " + std::string(v));
+        } else if (a == "--seconds") {
+            if (!parseNumber(v, number) || number < 0)
+                return bad("--seconds needs a length of 0 seconds or more, not " + std::string(v));
+            o.seconds = number;
+        } else if (a == "--midi") {
+            o.midiIn = v;
+        } else if (a == "--wav") {
+            o.wavIn = v;
+        } else if (a == "--events-out") {
+            o.eventsOut = v;
+        } else if (a == "--midi-out") {
+            o.midiOut = v;
+        } else if (a == "--wav-out") {
+            o.wavOut = v;
+        } else if (a == "--edits-out") {
+            o.editsOut = v;
+        } else if (a != "--class" && a != "--state-in" && a != "--state-out" && a != "--set") {
+            return bad("unknown argument " + a);
+        } else if (!last) {
+            return bad(a + " must follow --plugin or --beside");
+        } else if (a == "--class") {
+            if (!parseCount(v, last->classIndex)) return bad("--class needs a class number (0, 1, ...)");
+        } else if (a == "--state-in") {
+            last->stateIn = v;
+        } else if (a == "--state-out") {
+            last->stateOut = v;
+        } else {
+            std::string s = v;
+            size_t eq = s.find('=');
+            vst3::uint32 id;
+            if (eq == std::string::npos || !parseId(s.substr(0, eq), id) || eq + 1 == s.size())
+                return bad("--set needs ID=VALUE, not " + s);
+            last->sets.emplace_back(id, s.substr(eq + 1));
+        }
+    }
+    if (o.seconds * o.sampleRate > 1e15) return bad("--seconds is out of range");
+    return host::runPlugins(o);
 }
 
 }  // namespace
@@ -55,89 +201,11 @@ int main(int argc, char** argv)
 {
     if (argc < 2) return bad("no command");
     std::string command = argv[1];
-    auto value = [&](int& i) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-
-    if (command == "list") {
-        host::ListOptions o;
-        for (int i = 2; i < argc; ++i) {
-            std::string a = argv[i];
-            if (a == "--class") {
-                const char* v = value(i);
-                if (!v) return bad("--class needs a number");
-                o.classIndex = std::atoi(v);
-            } else if (a == "--midimap") {
-                o.midiMap = true;
-            } else if (o.bundle.empty() && a.rfind("--", 0) != 0) {
-                o.bundle = a;
-            } else {
-                return bad(("unknown argument " + a).c_str());
-            }
-        }
-        if (o.bundle.empty()) return bad("no bundle");
-        return host::listPlugin(o, stdout);
+    if (command == "help" || command == "--help" || command == "-h") {
+        std::fputs(usage, stdout);
+        return 0;
     }
-
-    if (command == "run") {
-        host::RunOptions o;
-        for (int i = 2; i < argc; ++i) {
-            std::string a = argv[i];
-            if (a == "--offline") {
-                o.offline = true;
-                continue;
-            }
-            if (a == "--mono") {
-                o.mono = true;
-                continue;
-            }
-            const char* v = value(i);
-            if (!v) return bad(("missing value after " + a).c_str());
-            host::RunPluginOptions* last = o.plugins.empty() ? nullptr : &o.plugins.back();
-            if (a == "--plugin")
-                o.plugins.push_back({v});
-            else if (a == "--rate")
-                o.sampleRate = std::atof(v);
-            else if (a == "--block")
-                o.blockSize = std::atoi(v);
-            else if (a == "--tempo")
-                o.tempo = std::atof(v);
-            else if (a == "--seconds")
-                o.seconds = std::atof(v);
-            else if (a == "--midi")
-                o.midiIn = v;
-            else if (a == "--wav")
-                o.wavIn = v;
-            else if (a == "--events-out")
-                o.eventsOut = v;
-            else if (a == "--midi-out")
-                o.midiOut = v;
-            else if (a == "--wav-out")
-                o.wavOut = v;
-            else if (a == "--edits-out")
-                o.editsOut = v;
-            else if (!last)
-                return bad((a + " must follow --plugin").c_str());
-            else if (a == "--class")
-                last->classIndex = std::atoi(v);
-            else if (a == "--state-in")
-                last->stateIn = v;
-            else if (a == "--state-out")
-                last->stateOut = v;
-            else if (a == "--set") {
-                std::string s = v;
-                size_t eq = s.find('=');
-                vst3::uint32 id;
-                if (eq == std::string::npos || !parseId(s.substr(0, eq), id)) return bad("--set needs ID=VALUE");
-                last->sets.emplace_back(id, std::atof(s.c_str() + eq + 1));
-            } else {
-                return bad(("unknown argument " + a).c_str());
-            }
-        }
-        // Not-a-number and infinite values would reach the frame counts' integer casts.
-        if (!(o.sampleRate > 0) || !std::isfinite(o.sampleRate) || o.blockSize <= 0 || !(o.tempo > 0) ||
-            !std::isfinite(o.tempo))
-            return bad("rate, block and tempo must be positive");
-        if (std::isnan(o.seconds) || o.seconds * o.sampleRate > 1e15) return bad("--seconds is out of range");
-        return host::runPlugins(o);
-    }
-    return bad(("unknown command " + command).c_str());
+    if (command == "list") return listCommand(argc, argv);
+    if (command == "run") return runCommand(argc, argv);
+    return bad("unknown command " + command);
 }

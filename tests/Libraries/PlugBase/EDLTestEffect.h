@@ -111,7 +111,7 @@ public:
         this->drainEntries();
     }
 
-    bool settle() { return this->waitForIdle(std::chrono::seconds(5)); }
+    void settle() { this->waitUntilIdle(); }
 
     bool keepLog = true;
     std::array<int32_t, 8> values{};

@@ -63,8 +63,8 @@ TEST(ResizingRingBufferThread, GrowthWaitsForTheDrainInProgress)
         ring.push(InternalMidiEvent{0x90, 31, 1});
         pushed = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(pushed.load());  // full ring, drain registered: the push waits
+    while (!ring.isGrowing()) std::this_thread::yield();
+    EXPECT_FALSE(pushed.load());  // full ring, drain registered: the growth waits
     InternalMidiEvent event;
     ASSERT_TRUE(reader->pop(event));  // the waiting growth has not moved anything
     EXPECT_EQ(event[1], 0);

@@ -1,11 +1,9 @@
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "tests/support/EventCount.h"
 
 namespace {
 
@@ -14,10 +12,10 @@ PlugParameter threadIdleTable[] = {{"Level", "", 0.5f, 0, 1, kCurveLinear, 0, 0}
 class TickingEffect : public PlugBase {
 public:
     TickingEffect() : PlugBase(nullptr, 1, 1, 0x5469636B, threadIdleTable, 0) {}
-    void idle() override { ++ticks; }
+    void idle() override { ticks.add(); }
     void processFloat(float**, float**, int32_t, double) override {}
     void processDouble(double**, double**, int32_t, double) override {}
-    std::atomic<int> ticks{0};
+    EventCount ticks;
 };
 
 }  // namespace
@@ -28,17 +26,14 @@ TEST(IdleTimerThread, OwnTimerGivesIdleUntilTheLastInstanceLeaves)
     TickingEffect first, second;
     addIdleInstance(&first);
     addIdleInstance(&second);
-    for (int i = 0; i < 500 && (first.ticks < 3 || second.ticks < 3); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(first.ticks.load(), 3);
+    first.ticks.waitFor(3);
+    second.ticks.waitFor(3);
     removeIdleInstance(&first);
     EXPECT_TRUE(IdleRunLoop::isRunning());
-    int firstTicks = first.ticks;
-    int secondTicks = second.ticks;
-    for (int i = 0; i < 500 && second.ticks < secondTicks + 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(second.ticks.load(), secondTicks + 3);
-    EXPECT_EQ(first.ticks.load(), firstTicks);
+    // Three more firings for the second: the first had as many chances to tick.
+    const int firstTicks = first.ticks.count();
+    second.ticks.waitFor(second.ticks.count() + 3);
+    EXPECT_EQ(first.ticks.count(), firstTicks);
     removeIdleInstance(&second);
     EXPECT_FALSE(IdleRunLoop::isRunning());
 }

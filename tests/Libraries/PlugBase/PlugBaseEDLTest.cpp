@@ -61,12 +61,12 @@ TEST(PlugBaseEDL, ChangingGestureIsOneUndoableRecord)
 {
     TestEffect effect;
     effect.gesture(1, 0.5f);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_EQ(kinds(effect.undoHistory), Strings({"5/1"}));
     EXPECT_TRUE(effect.canUndo());
 
     effect.request(kEDLUndo);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_FLOAT_EQ(effect.getParameter(1), 0.0f);
     EXPECT_TRUE(effect.undoHistory.empty());
     EXPECT_EQ(kinds(effect.redoHistory), Strings({"5/1"}));
@@ -74,7 +74,7 @@ TEST(PlugBaseEDL, ChangingGestureIsOneUndoableRecord)
     EXPECT_TRUE(effect.canRedo());
 
     effect.request(kEDLRedo);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_FLOAT_EQ(effect.getParameter(1), 0.5f);
     EXPECT_EQ(kinds(effect.undoHistory), Strings({"5/1"}));
     EXPECT_TRUE(effect.redoHistory.empty());
@@ -84,7 +84,7 @@ TEST(PlugBaseEDL, UnchangedGesturePostsNothing)
 {
     TestEffect effect;
     effect.gesture(2, 0.0f);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_TRUE(effect.undoHistory.empty());
     EXPECT_TRUE(effect.undoEntries().empty());
 }
@@ -97,16 +97,16 @@ TEST(PlugBaseEDL, GestureGroupIsOneRecordAndOneUndo)
     effect.gesture(1, 0.5f);
     effect.gesture(2, 0.75f);
     effect.endUndoGroup();
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_EQ(kinds(effect.undoHistory), Strings({"5/-1"}));
 
     effect.request(kEDLUndo);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     for (int32_t index : {0, 1, 2}) EXPECT_FLOAT_EQ(effect.getParameter(index), 0.0f) << index;
     EXPECT_EQ(kinds(effect.redoHistory), Strings({"5/-1"}));
 
     effect.request(kEDLRedo);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_FLOAT_EQ(effect.getParameter(0), 0.25f);
     EXPECT_FLOAT_EQ(effect.getParameter(2), 0.75f);
 }
@@ -117,7 +117,7 @@ TEST(PlugBaseEDL, EmptyGestureGroupLeavesNothing)
     effect.beginUndoGroup();
     effect.gesture(0, 0.0f);
     effect.endUndoGroup();
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_TRUE(effect.undoHistory.empty());
     EXPECT_TRUE(effect.undoEntries().empty());
 }
@@ -128,7 +128,7 @@ TEST(PlugBaseEDL, SuppressedGesturesLeaveNoHistory)
     effect.suppressParameterUndo.store(true);
     effect.gesture(1, 0.5f);
     effect.gesture(3, 1.0f);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     EXPECT_TRUE(effect.undoHistory.empty());
     EXPECT_TRUE(effect.undoEntries().empty());
     EXPECT_FLOAT_EQ(effect.getParameter(3), 1.0f);
@@ -156,11 +156,11 @@ TEST(PlugBaseEDL, NewEditsClearRecordAndParameterRedo)
         TestEffect effect;
         effect.gesture(1, 0.5f);
         effect.request(kEDLUndo);
-        ASSERT_TRUE(effect.settle());
+        effect.settle();
         ASSERT_EQ(effect.redoHistory.size(), 1u);
         ASSERT_FALSE(effect.redoEntries().empty());
         c.post(effect);
-        ASSERT_TRUE(effect.settle());
+        effect.settle();
         EXPECT_EQ(effect.redoHistory.empty(), c.clearsRedo);
         EXPECT_EQ(effect.redoEntries().empty(), c.clearsRedo);
     }
@@ -172,7 +172,7 @@ TEST(PlugBaseEDL, ClearUndoHistoryEmptiesStacksAndHistories)
     effect.gesture(1, 0.5f);
     effect.gesture(2, 0.5f);
     effect.request(kEDLUndo);
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     effect.clearUndoHistory();
     EXPECT_FALSE(effect.canUndo());
     EXPECT_FALSE(effect.canRedo());
@@ -217,7 +217,8 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex);
         postEntry(std::make_unique<SignalDoneEntry>(&done, &mutex, &signal));
-        completed = signal.wait_for(lock, std::chrono::seconds(5), [this] { return done; });
+        signal.wait(lock, [this] { return done; });  // the test's time limit catches a deadlock
+        completed = done;
     }
     ~StartupEffect() override { beginDestruction(); }
     void processAudio(float**, float**, int32_t, double) override {}
@@ -260,11 +261,11 @@ TEST(PlugBaseEDL, GesturesRaceUndoAndRedoSafely)
         if (i % 10 == 9) effect.endUndoGroup();
     }
     requests.join();
-    ASSERT_TRUE(effect.settle());
+    effect.settle();
     // The histories stay usable: everything can still be undone.
     while (effect.canUndo()) {
         effect.request(kEDLUndo);
-        ASSERT_TRUE(effect.settle());
+        effect.settle();
     }
     EXPECT_FALSE(effect.canUndo());
 }

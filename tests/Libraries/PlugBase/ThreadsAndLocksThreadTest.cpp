@@ -1,6 +1,7 @@
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
 #include <semaphore>
 #include <thread>
 
@@ -8,30 +9,27 @@
 #include "Libraries/PlugBase/LockedAccessPtr.h"
 #include "Libraries/PlugBase/PlugBaseMutex.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
+#include "tests/support/EventCount.h"
 
 namespace {
 
+// Counts its runs, also those that come after stop() returned.
 class CountingThread : public PlugBaseThread {
 public:
     explicit CountingThread(int32_t period) : PlugBaseThread(period) {}
     ~CountingThread() override { stop(); }
     void run() override
     {
-        ++runs;
+        if (stopReturned) ++runsAfterStop;
+        runs.add();
         if (stopInsideRun) stop();
     }
-    std::atomic<int> runs{0};
-    std::atomic<bool> stopInsideRun{false};
-};
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+    EventCount runs;
+    std::atomic<bool> stopInsideRun{false};
+    std::atomic<bool> stopReturned{false};
+    std::atomic<int> runsAfterStop{0};
+};
 
 }  // namespace
 
@@ -40,46 +38,57 @@ TEST(PlugBaseThread, RunsUntilStoppedAndRestarts)
     CountingThread thread(1);
     EXPECT_FALSE(thread.isRunning());
     ASSERT_TRUE(thread.start());
-    EXPECT_TRUE(waitFor([&] { return thread.runs >= 3; }));
+    thread.runs.waitFor(3);
     thread.stop();
-    EXPECT_FALSE(thread.isRunning());
-    int runs = thread.runs;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(thread.runs, runs);  // no run after stop returned
+    thread.stopReturned = true;
+    EXPECT_FALSE(thread.isRunning());  // joined: no run can follow
+    const int runs = thread.runs.count();
 
+    thread.stopReturned = false;
     ASSERT_TRUE(thread.start());
-    EXPECT_TRUE(waitFor([&] { return thread.runs > runs; }));
+    thread.runs.waitFor(runs + 1);
+    thread.stop();
+    EXPECT_EQ(thread.runsAfterStop.load(), 0);
 }
 
+// A period of weeks: after its first run the thread sleeps, and only stop can
+// end that sleep (were it not to, the test would hang until its time limit).
 TEST(PlugBaseThread, LongPeriodSleepsAndStopEndsTheSleep)
 {
+    constexpr int32_t kWeeks = std::numeric_limits<int32_t>::max();
     CountingThread thread(1);
-    thread.setPeriod(60000);
-    EXPECT_EQ(thread.getPeriod(), 60000);
-    thread.start();
-    EXPECT_TRUE(waitFor([&] { return thread.runs >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(thread.runs, 1);  // asleep for the new period
-    auto before = std::chrono::steady_clock::now();
+    thread.setPeriod(kWeeks);
+    EXPECT_EQ(thread.getPeriod(), kWeeks);
+    ASSERT_TRUE(thread.start());
+    thread.runs.waitFor(1);
     thread.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_EQ(thread.runs.count(), 1);
 }
 
 TEST(PlugBaseThread, StopFromInsideRun)
 {
     CountingThread thread(1);
     thread.stopInsideRun = true;
-    thread.start();
-    EXPECT_TRUE(waitFor([&] { return thread.runs >= 1; }));
+    ASSERT_TRUE(thread.start());
+    thread.runs.waitFor(1);
     thread.stop();  // joins the ended thread
-    EXPECT_EQ(thread.runs, 1);
+    EXPECT_EQ(thread.runs.count(), 1);
 }
 
 namespace {
+// The handle locks its object through T::lock, so this one can tell the test
+// when a thread other than the holder asks for the lock.
 struct Guarded : RecursiveLockable {
     explicit Guarded(std::atomic<int>* destroyed) : destroyed(destroyed) {}
     ~Guarded() override { ++*destroyed; }
+    void lock()
+    {
+        if (std::this_thread::get_id() != holder) lockAsked.release();
+        RecursiveLockable::lock();
+    }
     std::atomic<int>* destroyed;
+    std::thread::id holder;
+    std::counting_semaphore<16> lockAsked{0};
 };
 }  // namespace
 
@@ -87,23 +96,26 @@ TEST(LockedAccessPtrThread, ResetWaitsForTheHolder)
 {
     std::atomic<int> destroyed{0};
     LockedAccessPtr<Guarded> handle(new Guarded(&destroyed));
+    Guarded* old = handle.get();
     std::binary_semaphore held{0}, letGo{0};
     std::thread user([&] {
-        handle->lock();
-        handle->lock();  // recursive
+        old->holder = std::this_thread::get_id();
+        old->lock();
+        old->lock();  // recursive
         held.release();
         letGo.acquire();
-        handle->unlock();
-        handle->unlock();
+        old->unlock();
+        old->unlock();
     });
     held.acquire();
-    Guarded* old = handle.get();
     std::atomic<bool> resetDone{false};
     std::thread resetter([&] {
         handle.reset(new Guarded(&destroyed));
         resetDone = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The resetter asks for the old object's lock, which the user holds: it
+    // can neither return nor destroy the object until the user lets go.
+    old->lockAsked.acquire();
     EXPECT_FALSE(resetDone.load());
     EXPECT_EQ(destroyed.load(), 0);
     letGo.release();

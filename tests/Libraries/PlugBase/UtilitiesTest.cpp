@@ -115,12 +115,19 @@ TEST(FopenWithAlert, FirstFailureAlertsUnlessForced)
     EXPECT_EQ(alerts.pendingCount(), 0u);
 }
 
-TEST(DeveloperLog, AppendsLinesWhenTheDesktopExists)
+TEST(DeveloperLog, WritesOnlyToTheFileTheEnvironmentNames)
 {
     TemporaryHome home;
-    writeDebugLog("lost %d", 1);  // no Desktop folder: nothing
+    unsetenv(kDeveloperLogVariable);
+    // A desktop folder alone is no request for a log.
     std::filesystem::create_directories(home.home() + "/Desktop");
+    writeDebugLog("lost %d", 1);
+    EXPECT_TRUE(std::filesystem::is_empty(home.home() + "/Desktop"));
+    const std::string log = home.path() + "/developer.log";
+    setenv(kDeveloperLogVariable, log.c_str(), 1);
     writeDebugLog("kind %d", 44);
     writeDebugLog("%s", "next");
-    EXPECT_EQ(TemporaryHome::readFile(home.home() + "/Desktop/kyrr_log.txt"), "kind 44\r\nnext\r\n");
+    unsetenv(kDeveloperLogVariable);
+    writeDebugLog("after %d", 2);
+    EXPECT_EQ(TemporaryHome::readFile(log), "kind 44\r\nnext\r\n");
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -161,12 +163,18 @@ TEST_F(WrapTest, UnusualCallOrdersAnswerAndKeepTheState)
     EXPECT_EQ(wrap->setActive(1), kResultOk);
     EXPECT_EQ(wrap->setActive(0), kResultOk);
     EXPECT_EQ(wrap->setActive(0), kResultOk);
-    int suspends = effect().suspends;
+    int suspends = effect().suspends, resumes = effect().resumes;
     EXPECT_EQ(wrap->setProcessing(1), kResultOk);  // already processing: nothing
+    EXPECT_EQ(wrap->setProcessing(0), kResultOk);
+    EXPECT_EQ(wrap->setProcessing(0), kResultOk);
+    EXPECT_EQ(wrap->setProcessing(1), kResultOk);
+    EXPECT_EQ(wrap->setProcessing(1), kResultOk);
+    // Only a request: the restart happens once, on the main thread.
     EXPECT_EQ(effect().suspends, suspends);
-    EXPECT_EQ(wrap->setProcessing(0), kResultOk);
-    EXPECT_EQ(wrap->setProcessing(0), kResultOk);
+    effect().takeHostRequests();
+    effect().takeHostRequests();
     EXPECT_EQ(effect().suspends, suspends + 1);
+    EXPECT_EQ(effect().resumes, resumes + 1);
     EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultOk);  // the effect declares double precision
     effect().getAeffect()->flags &= ~effFlagsCanDoubleReplacing;
     EXPECT_EQ(wrap->canProcessSampleSize(kSample64), kResultFalse);
@@ -199,10 +207,10 @@ TEST_F(WrapTest, StateRoundTripAndBadStreamsKeepTheState)
                                           {'Z', 'I', 'P', ' ', 'x'}};
     for (auto& bytes : bad) {
         host::MemoryStream stream(bytes);
-        EXPECT_EQ(wrap->setState(&stream), kResultOk);
+        EXPECT_EQ(wrap->setState(&stream), kResultFalse);  // refused, and the host is told
         EXPECT_FLOAT_EQ(effect().getParameter(1), 0.9f);
     }
-    EXPECT_EQ(wrap->setState(nullptr), kResultOk);
+    EXPECT_EQ(wrap->setState(nullptr), kResultFalse);
     EXPECT_EQ(wrap->getState(nullptr), kInvalidArgument);
 
     saved.position = 0;
@@ -243,8 +251,83 @@ TEST_F(WrapTest, SetStateHandsOnlyTheBytesRead)
     ShortStream noSeek;
     noSeek.data = saved.data;
     noSeek.canSeek = false;
-    EXPECT_EQ(wrap->setState(&noSeek), kResultOk);
+    EXPECT_EQ(wrap->setState(&noSeek), kResultFalse);
     EXPECT_FLOAT_EQ(effect().getParameter(1), 0.9f);  // empty chunk: state kept
+}
+
+TEST_F(WrapTest, EveryStateOrProgramLoadRefreshesTheControllerAndTellsTheHost)
+{
+    setup();
+    host::ParameterChanges changes;
+    int32 index;
+    changes.addParameterData(0, index)->addPoint(0, 1.0, index);  // bypass
+    changes.addParameterData(1, index)->addPoint(0, 0.25, index);
+    run(64, nullptr, nullptr, &changes);
+    host::MemoryStream saved;
+    ASSERT_EQ(wrap->getState(&saved), kResultOk);
+    // Each load path, after the values moved on.
+    const std::function<tresult()> loads[] = {
+        [&] {
+            host::MemoryStream copy(saved.data);
+            return wrap->setState(&copy);
+        },
+        [&] {
+            host::MemoryStream copy(saved.data);
+            IEditController* controller = wrap;
+            return controller->setState(&copy);
+        },
+        [&] {
+            // The host gives the component state to the component, then to the controller.
+            effect().setChunk(saved.data.data(), int32_t(saved.data.size()), false);
+            host::MemoryStream copy(saved.data);
+            return wrap->setComponentState(&copy);
+        },
+    };
+    for (const auto& load : loads) {
+        wrap->setParamNormalized(0, 0.0);
+        wrap->setParamNormalized(1, 0.9);
+        run(64, nullptr, nullptr, nullptr);
+        handler.log.clear();
+        ASSERT_EQ(load(), kResultOk);
+        EXPECT_DOUBLE_EQ(wrap->getParamNormalized(0), 1.0);
+        EXPECT_NEAR(wrap->getParamNormalized(1), 0.25, 1e-6);
+        EXPECT_NE(std::find(handler.log.begin(), handler.log.end(), "restartComponent 0x4"), handler.log.end());
+    }
+    // A program change by the host: the values of the new program, not the
+    // value the host set last.
+    wrap->setParamNormalized(1, 0.9);
+    handler.log.clear();
+    wrap->setParamNormalized(VST3Wrap::kProgramId, 0.5);
+    EXPECT_EQ(effect().getProgram(), 1);
+    EXPECT_NEAR(wrap->getParamNormalized(1), effect().getParameter(1), 1e-6);
+    EXPECT_NE(wrap->getParamNormalized(1), 0.9);
+    ASSERT_FALSE(handler.log.empty());
+    EXPECT_EQ(handler.log.back(), "restartComponent 0x4");
+}
+
+TEST_F(WrapTest, ARestartOrNewRateOnTheAudioThreadIsOnlyARequest)
+{
+    setup();
+    // The host holds the state text while the audio thread restarts.
+    void* lent = nullptr;
+    int32_t size = effect().getChunk(&lent, false);
+    ASSERT_GT(size, 0);
+    const std::string before(static_cast<char*>(lent), size_t(size));
+    int suspends = effect().suspends, resumes = effect().resumes;
+    wrap->setProcessing(0);
+    wrap->setProcessing(1);
+    ProcessContext c{};
+    c.sampleRate = 96000;
+    run(64, nullptr, nullptr, nullptr, &c);
+    run(64, nullptr, nullptr, nullptr, &c);
+    EXPECT_EQ(effect().suspends, suspends);
+    EXPECT_EQ(effect().resumes, resumes);
+    EXPECT_EQ(effect().getSampleRate(), 48000.0f);
+    // The main thread carries both out: one restart at the new rate.
+    effect().takeHostRequests();
+    EXPECT_EQ(effect().getSampleRate(), 96000.0f);
+    EXPECT_EQ(effect().resumes, resumes + 1);
+    EXPECT_EQ(std::string(static_cast<char*>(lent), size_t(size)), before);  // still readable
 }
 
 TEST_F(WrapTest, TrackNameAndLatency)

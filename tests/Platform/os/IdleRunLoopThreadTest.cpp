@@ -1,33 +1,46 @@
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
+
+#include <memory>
 
 #include "Platform/os/IdleRunLoop.h"
+#include "tests/support/EventCount.h"
+
+namespace {
+
+// Runs a second loop for three firings: time enough for a first loop's
+// timer to fire again, had it not been stopped.
+void runAnotherLoopThreeTimes()
+{
+    auto fired = std::make_shared<EventCount>();
+    ASSERT_TRUE(IdleRunLoop::start([fired] { fired->add(); }));
+    fired->waitFor(3);
+    IdleRunLoop::stop();
+}
+
+}  // namespace
 
 // Without a host timer the loop runs on a thread of its own.
 TEST(IdleRunLoopThread, OwnTimerFiresUntilStopped)
 {
-    std::atomic<int> fired{0};
-    ASSERT_TRUE(IdleRunLoop::start([&] { ++fired; }));
-    for (int i = 0; i < 500 && fired < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto fired = std::make_shared<EventCount>();
+    ASSERT_TRUE(IdleRunLoop::start([fired] { fired->add(); }));
+    fired->waitFor(3);
     IdleRunLoop::stop();
-    EXPECT_GE(fired.load(), 3);
-    int after = fired;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(fired.load(), after);
+    EXPECT_FALSE(IdleRunLoop::isRunning());
+    const int after = fired->count();
+    runAnotherLoopThreeTimes();
+    EXPECT_EQ(fired->count(), after);
 }
 
 TEST(IdleRunLoopThread, AFiringMayStopTheLoop)
 {
-    std::atomic<int> fired{0};
-    ASSERT_TRUE(IdleRunLoop::start([&] {
-        ++fired;
+    auto fired = std::make_shared<EventCount>();
+    ASSERT_TRUE(IdleRunLoop::start([fired] {
         IdleRunLoop::stop();
+        fired->add();
     }));
-    for (int i = 0; i < 500 && IdleRunLoop::isRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fired->waitFor(1);
     EXPECT_FALSE(IdleRunLoop::isRunning());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(fired.load(), 1);
+    runAnotherLoopThreeTimes();
+    EXPECT_EQ(fired->count(), 1);
 }

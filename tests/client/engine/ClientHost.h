@@ -3,6 +3,7 @@
 // sends, answers time information and a process level, and offers short
 // helpers to set parameters, send MIDI and run blocks.
 
+#include "Platform/os/IdleRunLoop.h"
 #include "client/engine/Plug.h"
 
 #include <cstdint>
@@ -68,6 +69,15 @@ struct ClientHost {
     }
 };
 
+// The idle timer fires only when a test says so, on the test's own thread.
+struct ManualIdleTimer {
+    ManualIdleTimer() { IdleRunLoop::offerHostTimer(&source); }
+    ~ManualIdleTimer() { IdleRunLoop::withdrawHostTimer(&source); }
+    ManualIdleTimer(const ManualIdleTimer&) = delete;
+    ManualIdleTimer& operator=(const ManualIdleTimer&) = delete;
+    ManualTimerSource source;
+};
+
 class ClientFixture {
 public:
     ClientFixture()
@@ -106,6 +116,9 @@ public:
         plug.processEvents(&events);
     }
 
+    // One firing of the idle timer: the main thread's share of the work.
+    void idle() { idleTimer.source.fire(); }
+
     std::vector<SentEvent> take()
     {
         std::vector<SentEvent> out;
@@ -113,5 +126,6 @@ public:
         return out;
     }
 
+    ManualIdleTimer idleTimer;  // before the effect, which joins the timer when made
     Plug plug{&ClientHost::callback};
 };

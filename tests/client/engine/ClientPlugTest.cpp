@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -53,6 +54,8 @@ TEST_F(ClientPlug, OptionTexts)
     EXPECT_EQ(text(kMPEZone, 1), "Zone 2");
     EXPECT_EQ(text(kWaldorfModel, 1), "Microwave I");
     EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");
+    // Stepped values without a unit end with their digits.
+    EXPECT_EQ(text(kInstPBUpRange, 48), "48");
 }
 
 TEST_F(ClientPlug, Couplings)
@@ -137,6 +140,25 @@ TEST_F(ClientPlug, BadStateChangesNothing)
     std::string garbage = "{\"presets\": 5";
     EXPECT_EQ(plug.setChunk(garbage.data(), static_cast<int32_t>(garbage.size()), false), 0);
     EXPECT_EQ(plain(kVoiceMode), kVoiceModePoly);
+}
+
+// A state with any of the master's own keys is the master's: the client
+// refuses it whole, as a bank or as a preset.
+TEST_F(ClientPlug, RefusesTheMastersState)
+{
+    set(kVoiceMode, kVoiceModePoly);
+    const int versionBefore = plug.loadedVersion();
+    for (const char* masterKeys : {R"("scales":[])", R"("activeScale":0)", R"("morphScale":0)", R"("refScaleIndex":-1)",
+                                   R"("globalMacros":{"versionNumber":109})"}) {
+        for (const bool isPreset : {false, true}) {
+            std::string state =
+                std::string(R"({"versionNumber":104,"presets":[{"parameters":"default","name":"M"}],)") + masterKeys +
+                "}";
+            EXPECT_EQ(plug.setChunk(state.data(), static_cast<int32_t>(state.size()), isPreset), 0) << state;
+            EXPECT_EQ(plain(kVoiceMode), kVoiceModePoly) << state;
+            EXPECT_EQ(plug.loadedVersion(), versionBefore) << state;
+        }
+    }
 }
 
 TEST_F(ClientPlug, CanDoMpeOnlyWithPitchBendRetuningMpeModeAndReceive)

@@ -852,9 +852,11 @@ TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
     ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
     port->ports = {"Synth B"};  // Synth A went away: ours moved to index 0
     block();
+    EXPECT_EQ(plug.outputPortIndex(), 1);  // the audio thread never looks at the ports
+    idle();
     EXPECT_EQ(plug.outputPortIndex(), 0);
     port->ports = {"Synth C"};  // ours is gone
-    block();
+    idle();
     EXPECT_EQ(plug.outputPortIndex(), -1);
     take();
     sendDump();
@@ -868,6 +870,9 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
     sendDump();
     EXPECT_EQ(plug.outputPortIndex(), -1);
     EXPECT_EQ(plug.dumps().kept.size(), 0);
+    EXPECT_TRUE(port->isOpen());  // closing is the main thread's work
+    idle();
+    EXPECT_FALSE(port->isOpen());
     take();
     sendDump();
     EXPECT_EQ(sysexOf(take()).size(), 1u);
@@ -906,13 +911,13 @@ TEST_F(Retuning, ABlockNeverWaitsForAPortBeingOpened)
     std::thread opener([&] { plug.openOutputPort(0, "Synth A"); });
     entered.wait();
 
-    plug.requestPanic(2);  // a 12-TET dump, which needs the dump lock
-    auto audio = std::async(std::launch::async, [&] { block(); });
-    const bool finished = audio.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // A 12-TET dump, which needs the dump lock. A block that waited for the
+    // lock would never return (the test then fails by its time limit).
+    plug.requestPanic(2);
+    block();
+    EXPECT_TRUE(port->sent.empty());
     release.set_value();
-    audio.wait();
     opener.join();
-    EXPECT_TRUE(finished);
     block();  // the dump waited for this block, and goes to the port just opened
     EXPECT_FALSE(port->sent.empty());
 }

@@ -5,6 +5,8 @@
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 
+#include <atomic>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -170,7 +172,7 @@ TEST_F(PlugState, ALoadOnTheWorkerThreadDoesNotWaitForItself)
     automatedPlug = target.get();
     automateLoadText = stateText(*source);
     target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
-    EXPECT_TRUE(target->waitForIdle(std::chrono::milliseconds(3000)));
+    target->waitUntilIdle();
     target->stopWorker();
     automatedPlug = nullptr;
     EXPECT_TRUE(automateLoaded.load());
@@ -178,15 +180,19 @@ TEST_F(PlugState, ALoadOnTheWorkerThreadDoesNotWaitForItself)
 }
 
 // A load made while the editor holds the worker waits for a record that was
-// already being applied: the two never change the model side by side.
+// already being applied: the two never change the model side by side. The
+// replayed record goes on only once the load waits for it (or, wrongly, ended).
+std::binary_semaphore replayStarted{0};
+std::binary_semaphore replayMayEnd{0};
 std::atomic<bool> replayRunning{false};
 std::atomic<bool> heldLoadDone{false};
 std::atomic<bool> loadEndedDuringReplay{false};
 
-intptr_t slowReplay(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+intptr_t blockedReplay(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
     if (opcode == audioMasterAutomate && !replayRunning.exchange(true)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        replayStarted.release();
+        replayMayEnd.acquire();
         loadEndedDuringReplay = heldLoadDone.load();
     }
     return 0;
@@ -196,7 +202,7 @@ TEST_F(PlugState, AHeldLoadWaitsForTheRecordBeingApplied)
 {
     auto source = makePlugWithScales({"A", "B"});
     const std::string text = stateText(*source);
-    auto target = std::make_unique<Plug>(slowReplay);
+    auto target = std::make_unique<Plug>(blockedReplay);
     waitForWorker(*target);
     target->beginEdit(4);
     target->setParameter(4, 0.0f);
@@ -204,13 +210,18 @@ TEST_F(PlugState, AHeldLoadWaitsForTheRecordBeingApplied)
     waitForWorker(*target);
     replayRunning = false;
     target->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
-    while (!replayRunning.load()) std::this_thread::yield();
-    {
+    replayStarted.acquire();
+    bool loaded = false;
+    std::thread loader([&] {
         EDLHold hold(*target);
-        EXPECT_TRUE(load(*target, text));
+        loaded = load(*target, text);
         heldLoadDone = true;
-    }
+    });
+    while (target->drainWaiterCount() == 0 && !heldLoadDone.load()) std::this_thread::yield();
+    replayMayEnd.release();
+    loader.join();
     waitForWorker(*target);
+    EXPECT_TRUE(loaded);
     EXPECT_FALSE(loadEndedDuringReplay.load());
     EXPECT_EQ(target->scaleCount(), 2);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -68,6 +69,20 @@ TEST_F(PlugTest, IdentityAndCapabilities)
     EXPECT_EQ(plug->getParameterUnit(kGlobalMacroParamOffset), 2);
 }
 
+TEST_F(PlugTest, DisplayTextsShowTheirUnitOnce)
+{
+    auto plug = makePlug();
+    const auto text = [&](int32_t index, float plain) {
+        char buffer[kPlugTextSize] = {};
+        plug->getParameterText(index, buffer, false, -1, plug->toNormalised(index, plain));
+        return std::string(buffer);
+    };
+    EXPECT_EQ(text(7, 0), "0 %");  // Synth Vel Sense
+    EXPECT_EQ(text(7, 100), "100 %");
+    EXPECT_EQ(text(2, 5), "5");  // Scale: stepped, no unit
+    EXPECT_EQ(text(5, 10), "10.00 ms");
+}
+
 TEST_F(PlugTest, SampleRateOfZeroChangesNothing)
 {
     auto plug = makePlug();
@@ -113,21 +128,26 @@ TEST(PlugRegistration, WithAFakeLibrary)
 
 // A re-link the worker is applying while the instance goes registers again
 // after the destructor deregistered: that registration is taken back too.
-std::atomic<bool> relinkStarted{false};
+// The re-link goes on only once the destructor has deregistered.
+std::binary_semaphore relinkStarted{0};
+std::binary_semaphore firstDeregistered{0};
 
 TEST(PlugRegistration, ARelinkDuringTeardownLeavesNoRegistration)
 {
     FakeOrvix::reset(false);
     OrvixFunctions functions = FakeOrvix::table();
     functions.reinitialize = [] {
-        relinkStarted = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        relinkStarted.release();
+        firstDeregistered.acquire();
+    };
+    functions.deregisterMaster = [] {
+        if (++FakeOrvix::deregisterCalls == 1) firstDeregistered.release();
     };
     ScopedOrvixTable table(functions);
     auto plug = makePlug();
     waitForWorker(*plug);
     plug->postEntry(makePlainEntry(kEDLReinitialiseRequest));
-    while (!relinkStarted.load()) std::this_thread::yield();
+    relinkStarted.acquire();
     plug.reset();
     EXPECT_EQ(FakeOrvix::registerCalls, 2);
     EXPECT_EQ(FakeOrvix::deregisterCalls, 2);

@@ -79,7 +79,7 @@ private:
     std::filesystem::path home;
 };
 
-inline void waitForWorker(Plug& plug) { ASSERT_TRUE(plug.waitForIdle(std::chrono::milliseconds(10000))); }
+inline void waitForWorker(Plug& plug) { plug.waitUntilIdle(); }
 
 inline void post(Plug& plug, EDLEntryPtr entry)
 {

@@ -264,11 +264,11 @@ public:
         calls.push_back(busy);
         changed.notify_all();
     }
-    // Waits until n calls were made (or the timeout passed).
-    std::vector<bool> waitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    // Waits until n calls were made (the test's time limit catches fewer).
+    std::vector<bool> waitFor(size_t n)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, timeout, [&] { return calls.size() >= n; });
+        changed.wait(lock, [&] { return calls.size() >= n; });
         return calls;
     }
 
@@ -314,8 +314,8 @@ TEST(ScaleStatsWorker, OnlyTheNewestSubmissionIsAnalysed)
     stats.submit(std::make_unique<ScaleStatsRequest>(request({{3, 2}})));
     stats.start(std::ref(recorder));
     EXPECT_EQ(recorder.waitFor(2), (std::vector<bool>{true, false}));
-    stats.stop();
-    EXPECT_EQ(recorder.waitFor(3, std::chrono::milliseconds(300)).size(), 2u);
+    stats.stop();  // joins the worker: no call can follow
+    EXPECT_EQ(recorder.waitFor(0).size(), 2u);
     EXPECT_EQ(stats.maxPrime(), 3);
     EXPECT_EQ(stats.generatorCount(), 1);
 }
