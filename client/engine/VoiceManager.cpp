@@ -46,6 +46,14 @@ void VoiceManager::configure(int mode, int priority, bool receive, bool secondZo
     notePlusBend = plusBend;
     continuous = follow;
     rotating = voiceMode == kVoiceModePoly || (voiceMode == kVoiceModeMPE && !mpeReceive);
+    // The same channel set means one voice in Mono ("KEEP CHAN") and sixteen
+    // in Poly: a mode change recounts it, whichever came first.
+    recountChannels();
+}
+
+void VoiceManager::recountChannels()
+{
+    channelCount = voiceMode == kVoiceModeMono && mask == kKeepChannel ? 1 : std::popcount(mask);
 }
 
 void VoiceManager::setPendingMask(std::uint16_t newMask)
@@ -64,13 +72,11 @@ bool VoiceManager::applyPendingMask()
     const std::uint16_t next = pending.load();
     const bool changed = next != mask;
     mask = next;
-    if (voiceMode == kVoiceModeMono && mask == kKeepChannel) {
-        channelCount = 1;
+    recountChannels();
+    if (voiceMode == kVoiceModeMono && mask == kKeepChannel)
         setMonoVoice(monoKey(), 0);
-    } else {
-        channelCount = std::popcount(mask);
+    else
         setMonoVoice(monoKey(), mask ? 15 - std::countl_zero(mask) : 0);
-    }
     return changed;
 }
 

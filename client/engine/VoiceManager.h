@@ -68,6 +68,7 @@ public:
     const Channel& channel(int c) const { return channels[c & 15]; }
 
 private:
+    void recountChannels();
     struct Voice {
         int key;
         int channel;  // output channel
@@ -91,7 +92,7 @@ private:
     std::atomic<std::uint32_t> monoVoice;  // key (low 16 bits, 0xFFFF none) and channel (high)
     double monoOffset = 0.0;
     int rotationIndex = -1;
-    int channelCount = 1;
+    int channelCount = 1;  // voices the channel set holds in this mode
     int notePriority = kPriorityLast;
     int voiceMode = kVoiceModeMono;
     Channel channels[16];

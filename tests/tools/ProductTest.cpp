@@ -162,14 +162,18 @@ TEST(ProductBundles, TheReadmeExampleWritesTheRetunedMidi)
     MidiFile out;
     ASSERT_TRUE(readMidiFile(s.dir + "/out.mid", out, error)) << error;
     ASSERT_EQ(out.tracks.size(), 1u);
-    int noteOns = 0, bends = 0;
+    // The chord sounds whole: no note ends before the input's note-offs.
+    int noteOns = 0, bends = 0, earlyNoteOffs = 0;
     for (const MidiFileEvent& e : out.tracks[0].events) {
         if (e.bytes.empty() || e.isMeta() || e.isSysex()) continue;
-        noteOns += (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+        const bool on = (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+        noteOns += on;
         bends += (e.bytes[0] & 0xF0) == 0xE0;
+        earlyNoteOffs += !on && ((e.bytes[0] & 0xF0) == 0x80 || (e.bytes[0] & 0xF0) == 0x90) && e.tick < 240;
     }
     EXPECT_EQ(noteOns, 3);
     EXPECT_GE(bends, 3);
+    EXPECT_EQ(earlyNoteOffs, 0);
     EXPECT_FALSE(s.read("events.txt").empty());
 }
 

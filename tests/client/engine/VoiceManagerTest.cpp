@@ -66,6 +66,21 @@ TEST_F(Poly, LastPriorityStealsTheOldestVoice)
     EXPECT_FALSE(voices.isKeySounding(60, 16));
 }
 
+TEST_F(Poly, AllSixteenChannelsSetInMonoHoldSixteenVoicesOncePoly)
+{
+    // A host sends the channel set while the client is still in Mono, where
+    // all sixteen channels mean "keep the input channel" (one voice).
+    setUp(kVoiceModeMono, kPriorityLast, 0xFFFF);
+    voices.configure(kVoiceModePoly, kPriorityLast, false, false, false, false);
+    std::uint16_t first = 0, second = 0;
+    play(60, &first);
+    const StealResult stolen = play(64, &second);
+    EXPECT_EQ(stolen.channel, 255);  // nothing stolen
+    EXPECT_NE(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(voices.isKeySounding(60, 16));
+}
+
 TEST_F(Poly, FirstPriorityDropsTheNewKey)
 {
     setUp(kVoiceModePoly, kPriorityFirst, 0b1110);
