@@ -4,6 +4,7 @@
 #include "master/engine/ScaleFileAlerts.h"
 
 #include "Libraries/PlugBase/IdleTimer.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "master/engine/OrvixLink.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int kEditorControlTags = 4500;
+// MIDI records made ready for the audio thread, each with room for a few messages.
+constexpr int kSpareMidiEntryCount = 16;
+constexpr size_t kSpareMidiEntryBytes = 3 * 16;
 
 int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
 
@@ -57,6 +61,13 @@ Plug::Plug(audioMasterCallback audioMaster)
         std::memcpy(table, fallbackScale->definition.freqs.data(), sizeof(double) * kNumKeys);
     }
     publishedTuning.store(table);
+
+    MidiMap::instance().attachPreferences(kRareriPreferenceDomain);
+    for (int i = 0; i < kSpareMidiEntryCount; ++i) {
+        auto spare = std::make_unique<MidiEDLEntry>();
+        spare->messages.reserve(kSpareMidiEntryBytes);
+        spareMidiEntries.enqueue(std::move(spare));
+    }
 
     stats.start([this](bool busy) { statsBusyChanged(busy); });
     insertNewScale(0);
@@ -274,7 +285,15 @@ void Plug::setSampleRate(float rate)
 {
     if (rate == 0.0f) return;
     PlugBaseEDL::setSampleRate(rate);
+    synth.setSampleRate(rate);
     postUpdateEntry();
+}
+
+void Plug::idle()
+{
+    PlugBaseEDL::idle();
+    // A learn completed on the audio thread is stored here, off it.
+    MidiMap::instance().storeIfChanged();
 }
 
 int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
@@ -284,40 +303,6 @@ int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
     const int32_t used = PlugBaseEDL::setChunk(data, byteSize, isPreset);
     suppressParameterUndo.store(false);
     return used;
-}
-
-void Plug::processFloat(float** inputs, float** outputs, int32_t frames, double accumulate)
-{
-    processAudio(inputs, outputs, frames, accumulate);
-}
-
-void Plug::processDouble(double** inputs, double** outputs, int32_t frames, double accumulate)
-{
-    processAudioDouble(inputs, outputs, frames, accumulate);
-}
-
-// One block of the master: the host's time goes to the library and the
-// outputs are silent.
-template <typename Sample>
-void Plug::processBlock(Sample** outputs, int32_t frames, double accumulate)
-{
-    if (masterRegistered.load()) {
-        if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
-            callSupplyTimeInfo(info, sizeof(VstTimeInfo));
-    }
-    if (accumulate != 0.0 || !outputs) return;
-    for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-        if (outputs[c]) std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames > 0 ? frames : 0));
-}
-
-void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, double accumulate)
-{
-    processBlock(outputs, frames, accumulate);
-}
-
-void Plug::processAudioDouble(double** /*inputs*/, double** outputs, int32_t frames, double accumulate)
-{
-    processBlock(outputs, frames, accumulate);
 }
 
 // ---- Engine services ----

@@ -4,7 +4,10 @@
 // object; applies every edit record on the edit worker with its inverse for
 // undo; publishes the active tuning through the shared tuning library.
 
+#include "Libraries/PlugBase/InternalMidiEvent.h"
 #include "Libraries/PlugBase/PlugBaseEDL.h"
+#include "Libraries/PlugBase/ResizingRingBuffer.h"
+#include "Libraries/PlugBase/VstEventList.h"
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -13,10 +16,12 @@
 #include "master/engine/PlugScaleList.h"
 #include "master/model/Primes.h"
 #include "master/creators/ScaleCreators.h"
+#include "master/engine/synth/PreviewSynth.h"
 #include "master/stats/ScaleStats.h"
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -26,6 +31,7 @@
 
 class PlugEd;
 class Scale;
+class ScaleDefinition;
 
 inline constexpr int32_t kRareriNumParams = 300;
 inline constexpr int32_t kRareriUniqueId = ('H' << 24) | ('Z' << 16) | ('V' << 8) | 'm';
@@ -34,6 +40,16 @@ inline constexpr int kRareriVersion = 109;
 inline constexpr int32_t kParamBypass = 0;
 inline constexpr int32_t kParamScale = 2;
 inline constexpr int32_t kParamMorphScale = 3;
+inline constexpr int32_t kParamSynthMode = 4;
+inline constexpr int32_t kParamSynthVelSense = 7;
+// The master's preference domain.
+inline constexpr const char* kRareriPreferenceDomain = "com.halvane.OrvixRareri";
+// Editor tags that learn a Randomise macro's regeneration trigger and a
+// Transpose macro's drift-reset trigger through the MIDI learn slot.
+inline constexpr int kLearnRandomRegenTag = 671;
+inline constexpr int kLearnDriftResetTag = 693;
+// Macro learn targets: kind x this + macro number (0..291).
+inline constexpr int kMacroLearnKindStride = 292;
 // Prime tables by editor tag.
 inline constexpr uint64_t kGUIMacroPrimeTable = 818;
 inline constexpr uint64_t kGUISetupPrimeTable = 819;
@@ -103,6 +119,25 @@ public:
     // instance is the master and not bypassed.
     void publishTuning(bool force);
     const double* tuningTable() const { return publishedTuning.load(); }
+
+    // ---- Host MIDI (audio thread) and MIDI control of macros (edit worker) ----
+    int32_t processEvents(VstEvents* events) override;
+    // Empties keyboardNoteRing or gridNoteRing: the notes go to the synth and
+    // every message to handleMacroMidi.
+    void drainNoteRing(ResizingRingBuffer<InternalMidiEvent>& ring);
+    // A note the grid controller plays (edit worker).
+    void sendGridNote(const InternalMidiEvent& message);
+    // One 3-byte message on the edit worker; internalSource is set for the
+    // editor's keyboard and the grid controller.
+    void handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEntryList& inverse);
+    // Arms (kind x 292 + macro) or disarms (negative) a macro MIDI learn.
+    void setMacroLearnTarget(int target);
+    int macroLearn() const { return macroLearnTarget.load(); }
+    void applyControllerPickup(int macro, float value);
+    PreviewSynth& previewSynth() { return synth; }
+    // The key is set in the control-note filter for the channel.
+    bool isControlNote(int channel, int key) const;
+    bool isUnmappedKey(int key) const;
     void statsBusyChanged(bool busy);
 
     // ---- Effect interface ----
@@ -113,6 +148,7 @@ public:
     int32_t canDo(char* text) override;
     bool setBypass(bool on) override;
     void setSampleRate(float rate) override;
+    void idle() override;
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
     const char* getDefaultStatePath() override { return defaultStatePath.c_str(); }
     void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
@@ -170,6 +206,27 @@ public:
     std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
     // Tuning requests queued since the last publication.
     std::atomic<int> pendingTuningRequests{0};
+
+    // MIDI rings: to the host's MIDI output (edit worker to audio thread),
+    // and the notes of the editor's keyboard and the grid controller.
+    ResizingRingBuffer<InternalMidiEvent> hostMidiRing{32};
+    ResizingRingBuffer<InternalMidiEvent> keyboardNoteRing{32};
+    ResizingRingBuffer<InternalMidiEvent> gridNoteRing{32};
+    // Samples left in the bypass fade (1000 after a bypass change).
+    std::atomic<int> bypassFade{0};
+    std::atomic<bool> audioStarted{false};
+    // Preferences "Controller To Synth", "Filter Control Notes", "Filter
+    // Unmapped Notes" and "MIDI CC Pickup".
+    std::atomic<bool> controllerToSynth{false};
+    std::atomic<bool> filterControlNotes{false};
+    std::atomic<bool> filterUnmappedNotes{false};
+    std::atomic<bool> midiCcPickup{false};
+    // Bit c of key k: held on MIDI channel c (edit worker writes, audio reads).
+    std::array<std::atomic<uint16_t>, kNumKeys> heldKeys{};
+    // Channel-major bits of the control notes: bit k % 32 of word 4c + k / 32.
+    std::array<std::atomic<uint32_t>, 64> controlNoteFilter{};
+    // Keys the active scale leaves unmapped, refreshed by each publication.
+    std::array<std::atomic<uint32_t>, 4> unmappedKeys{};
 
 private:
     // The scale objects at the active, morph and reference index before a
@@ -251,7 +308,30 @@ private:
     void retire(ScaleHandlePtr handle);
     void publishDefaultTuning();
     template <typename Sample>
-    void processBlock(Sample** outputs, int32_t frames, double accumulate);
+    void processBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate);
+    template <typename Sample>
+    void renderBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate);
+    // The synth settings of parameters 4..7, when they changed (audio thread).
+    void followSynthParameters();
+    // Host-event learn gestures of the scale selection and the editor's
+    // trigger-learn buttons.
+    void learnFromHostEvents(const VstEvents* events);
+    // A MIDI record for the audio thread, from the spares when one is there.
+    EDLEntryPtr takeMidiEntry(bool internalSource);
+    void applyMidiEntry(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // Tells the synth's host queue about one host MIDI event.
+    void feedSynth(const VstMidiEvent& event, const uint8_t* bytes);
+    void refreshUnmappedKeys(const ScaleDefinition& definition);
+
+    // Macro MIDI (edit worker).
+    bool learnMacro(const uint8_t* m);
+    void setDriven(int macro, float value, bool viaPickup);
+    void selectScaleByNote(int key, int channel, bool& matched);
+    void selectScaleByController(int controller, int value);
+    void fireTriggers(int number, int channel, int trigger, bool& matched);
+    void stepParameter(int parameter, int stepWord, int d1, int d2);
+    void playKey(const uint8_t* m, int channel, EDLEntryList& inverse);
+    Macro* macroOf(int macro);
     // Reads the state's scales (at most 128) and checks its global macros;
     // false, with loaded empty, when the text or any part is unreadable.
     bool readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded);
@@ -265,6 +345,35 @@ private:
     ScaleHandle fallbackScale;
     LIMConvert measure{"cents", 1200.0, 2.0, 1.0};
     std::atomic<double*> publishedTuning{nullptr};
+    PreviewSynth synth;
+    VstEventList outgoing{32, 64};
+    InternalMidiEvent ringScratch;  // audio thread
+    std::array<float, 4> synthParameterCache{-1, -1, -1, -1};
+    moodycamel::ConcurrentQueue<EDLEntryPtr> spareMidiEntries{64};
+    // Macro MIDI state (edit worker).
+    std::atomic<int> macroLearnTarget{-1};
+    struct PendingLearn {
+        int macro = -1;
+        int scale = -1;
+        int controller = -1;
+    } pendingLearn;
+    std::vector<std::pair<uint8_t, uint8_t>> heldMidiKeys;  // {key, channel}, most recent first
+    int lastController = -1;
+    int lastControllerValue = 0;
+    std::vector<int> drivenMacros;
+    std::vector<int> fourteenBitMacros;
+    // Controller pickup per macro: the value to be picked up (-1 once picked
+    // up), the last MIDI value (-1 none) and the parameter value the pickup
+    // last saw or set (NaN none).
+    std::array<float, 2 * kNumMacros> pickupTarget = filled(-1.0f);
+    std::array<float, 2 * kNumMacros> pickupLastSeen = filled(-1.0f);
+    std::array<float, 2 * kNumMacros> pickupKnownValue = filled(std::nanf(""));
+    static std::array<float, 2 * kNumMacros> filled(float value)
+    {
+        std::array<float, 2 * kNumMacros> a{};
+        a.fill(value);
+        return a;
+    }
     std::mutex publishedTuningMutex;
     std::string defaultStatePath;
     AtomicFlag forcedPublication;

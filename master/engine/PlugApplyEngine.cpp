@@ -1,5 +1,6 @@
 // Engine requests on the edit worker (publication, statistics, bypass, dump,
 // re-linking the shared library) and the tuning publication itself.
+#include "master/engine/BypassFade.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/engine/PlugEd.h"
@@ -79,10 +80,12 @@ void Plug::publishTuning(bool /*force*/)
     {
         std::lock_guard<Scale> lock(*active);
         tuning = snapshot(active->definition);
+        refreshUnmappedKeys(active->definition);
     }
     pendingTuningRequests.store(0);
     auto* table = new double[kNumKeys];
     std::memcpy(table, tuning.freqs.data(), sizeof(double) * kNumKeys);
+    synth.setTuningTable(table, -1);
     {
         std::lock_guard<std::mutex> lock(publishedTuningMutex);
         delete[] publishedTuning.exchange(table);
@@ -130,6 +133,7 @@ void Plug::applyBypass()
 {
     const bool on = getParameter(kParamBypass) != 0.0f;
     if (on != bypassed.load()) {
+        bypassFade.store(kBypassFadeLength);
         if (on) {
             if (masterRegistered.load()) publishDefaultTuning();
         } else {

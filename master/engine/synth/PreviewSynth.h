@@ -70,6 +70,8 @@ public:
         int stage;
     };
     VoiceView voice(int index) const;
+    // Takes the oldest queued host event without playing it; false when none.
+    bool takeQueuedHostEvent(VstMidiEvent& event) { return hostQueue.try_dequeue(event); }
     int soundingCount() const { return soundingLength; }
     double currentLevel() const { return level; }
 
