@@ -63,6 +63,16 @@ Plug::Plug(audioMasterCallback audioMaster)
     publishedTuning.store(table);
 
     MidiMap::instance().attachPreferences(kRareriPreferenceDomain);
+    // Keys that became control notes are released in the synth too.
+    synthNoteOff = [this](int channel, int key) {
+        VstMidiEvent off{};
+        off.type = kVstMidiType;
+        off.byteSize = sizeof off;
+        off.flags = 1;
+        off.midiData[0] = static_cast<char>(0x80 | (channel & 0x0F));
+        off.midiData[1] = static_cast<char>(key & 0x7F);
+        synth.enqueueNote(off);
+    };
     for (int i = 0; i < kSpareMidiEntryCount; ++i) {
         auto spare = std::make_unique<MidiEDLEntry>();
         spare->messages.reserve(kSpareMidiEntryBytes);
@@ -223,18 +233,6 @@ bool Plug::hasActiveType4Macro()
     return active->macros.hasMorphScaleMacro();
 }
 
-void Plug::postUpdateEntry()
-{
-    const bool forced = forcedPublication.take();
-    postEntry(makePlainEntry(forced ? kEDLForcedPublishRequest : kEDLPublishRequest));
-}
-
-void Plug::requestTuningUpdate(bool post, int /*scale*/, int /*macro*/, int /*step*/, bool /*keepSnapTables*/)
-{
-    pendingTuningRequests.fetch_add(1);
-    if (post) postUpdateEntry();
-}
-
 void Plug::statsBusyChanged(bool busy)
 {
     statsBusy.store(busy);
@@ -307,11 +305,28 @@ int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
 
 // ---- Engine services ----
 
-// The editor changes scales directly while it holds the worker; a change of
-// the active scale is republished (a run of such requests publishes once).
+// A recomputed scale matters when it is the active scale, the morph scale a
+// Scale morph macro follows, or the fixed target of an enabled one: the morph
+// tables are rebuilt and the next publication is forced. The editor changes
+// scales directly while it holds the worker, so a change of the active scale
+// is also republished here (a run of such requests publishes once).
 void Plug::scaleChanged(Scale* scale)
 {
-    if (scale && scale == activeScale().get()) postUpdateEntry();
+    if (!scale || scaleCount() == 0) return;
+    const bool active = scale == activeScale().get();
+    auto isFixedTarget = [&](Macros& list) {
+        if (list.typeCounts.size() <= kMacroTypeScaleMorph || list.typeCounts[kMacroTypeScaleMorph] == 0) return false;
+        for (const auto& macro : list.macros)
+            if (!macro->bypass && macro->type == kMacroTypeScaleMorph && macro->fixedScale &&
+                scaleAt(macro->scaleIndex).get() == scale && macro->scaleIndex >= 0)
+                return true;
+        return false;
+    };
+    const bool matters = active || (scale == morphScale().get() && hasActiveType4Macro()) || isFixedTarget(macros) ||
+                         isFixedTarget(activeScale()->macros);
+    if (!matters) return;
+    rebuildMorphMacros(-2, -1);
+    if (active) postUpdateEntry();
 }
 
 void Plug::updateScaleStats(Scale* scale)
@@ -329,8 +344,6 @@ void Plug::updateScaleStats(Scale* scale)
     }
     stats.submit(std::move(request));
 }
-
-int Plug::macroKeyOffset(bool /*first*/, bool /*second*/, Macros* /*list*/) { return 0; }
 
 double Plug::parameterValue(int64_t index)
 {

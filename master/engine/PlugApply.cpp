@@ -66,6 +66,9 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLBypassRequest:
         case kEDLDumpRequest:
         case kEDLLoadFromJSON:
+        case kEDLAdjusterUpdateRequest:
+        case kEDLAdjusterRefreshRequest:
+        case kEDLNoteFilterRequest:
         case kEDLReinitialiseRequest: applyEngineRequest(entry, inverse); break;
         default: PlugBaseEDL::applyEntry(entry, inverse); break;
     }

@@ -3,6 +3,7 @@
 // learns, keeps the held keys, selects scales by MIDI, fires trigger notes and
 // controllers, and turns notes, velocity, controllers, aftertouch and pitch
 // bend into values of the macros' host parameters.
+#include "master/engine/KeyMapping.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -276,12 +277,8 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
             ScaleHandle& active = activeScale();
             std::lock_guard<Scale> lock(*active);
             const ScaleDefinition& d = active->definition;
-            if (d.mapsize > 0) {
-                const int position = ((d1 - d.tonickey) % d.mapsize + d.mapsize) % d.mapsize;
-                const int step =
-                    position < static_cast<int>(d.mapping.size()) ? d.mapping[static_cast<size_t>(position)] : -1;
-                keyStep = step < 0 ? -1 : step == 0 ? d.octsize - 1 : step - 1;
-            }
+            const int step = stepOfKey(d, d1);
+            keyStep = step < 0 ? -1 : step == 0 ? d.octsize - 1 : step - 1;
         }
         eachMacro([&](int number, const Macro& macro) {
             bool driven = false;

@@ -4,6 +4,7 @@
 // to the library; the synth rendered and faded on bypass. Also the note
 // rings drained on the edit worker.
 #include "master/engine/BypassFade.h"
+#include "master/engine/KeyMapping.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/engine/PlugEd.h"
@@ -122,7 +123,7 @@ void Plug::learnFromHostEvents(const VstEvents* events)
 bool Plug::isControlNote(int channel, int key) const
 {
     const auto word = static_cast<size_t>(4 * (channel & 15) + (key & 127) / 32);
-    return (controlNoteFilter[word].load(std::memory_order_relaxed) >> (key % 32) & 1u) != 0;
+    return (controlNoteBits[word].load(std::memory_order_relaxed) >> (key % 32) & 1u) != 0;
 }
 
 bool Plug::isUnmappedKey(int key) const
@@ -300,10 +301,8 @@ void Plug::sendGridNote(const InternalMidiEvent& message)
 void Plug::refreshUnmappedKeys(const ScaleDefinition& d)
 {
     std::array<uint32_t, 4> bits{};
-    for (int key = 0; key < kNumKeys && d.mapsize > 0; ++key) {
-        const int position = ((key - d.tonickey) % d.mapsize + d.mapsize) % d.mapsize;
-        if (position >= static_cast<int>(d.mapping.size()) || d.mapping[static_cast<size_t>(position)] == -1)
+    for (int key = 0; key < kNumKeys; ++key)
+        if (mapPosition(d, key) >= 0 && stepOfKey(d, key) == -1)
             bits[static_cast<size_t>(key / 32)] |= 1u << (key % 32);
-    }
     for (size_t i = 0; i < bits.size(); ++i) unmappedKeys[i].store(bits[i]);
 }

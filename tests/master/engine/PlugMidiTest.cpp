@@ -134,7 +134,7 @@ TEST_F(PlugMidi, HostEventsReachTheMacroRecordAndTheSynth)
 TEST_F(PlugMidi, ControlNotesAreKeptFromTheSynth)
 {
     plug->filterControlNotes.store(true);
-    plug->controlNoteFilter[4 * 2 + 1].store(1u << (40 % 32));  // key 40 on channel 2
+    plug->controlNoteBits[4 * 2 + 1].store(1u << (40 % 32));  // key 40 on channel 2
     EDLHold hold(*plug);
     hold.waitForExclusive();
     hostBlock({midi(0x92, 40, 100), midi(0x82, 40, 0), midi(0x93, 40, 100)});
