@@ -92,6 +92,7 @@ Plug::Plug(audioMasterCallback audioMaster)
         masterRegistered.store(true);
     }
     requestTuningUpdate(true, -2, -1, -1, false);
+    readMidiPreferences();
     postEntry(makePlainEntry(kEDLStatsRequest));
 
     resume();

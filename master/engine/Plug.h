@@ -198,6 +198,8 @@ public:
     void setMacroLearnTarget(int target);
     int macroLearn() const { return macroLearnTarget.load(); }
     void applyControllerPickup(int macro, float value);
+    // Reads the MIDI flags from the global preferences and refreshes the note filter.
+    void readMidiPreferences();
     PreviewSynth& previewSynth() { return synth; }
     // The key is set in the control-note filter for the channel.
     bool isControlNote(int channel, int key) const;

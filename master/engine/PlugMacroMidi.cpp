@@ -205,6 +205,23 @@ void Plug::playKey(const uint8_t* m, int channel, EDLEntryList& inverse)
     auto grid = std::make_unique<ControllerEDLEntry>(on ? 3 : 4);
     grid->message = {static_cast<uint8_t>(m[0] & 0xF0), m[1], m[2]};
     postEntry(std::move(grid));
+
+    // The held keys moved: Priority adjusters may follow another key now.
+    updateAdjusterRatios(true, nullptr, false);
+    refreshAdjusterRatios(false);
+    const int learn = macroLearnTarget.load();
+    if (learn >= 0 && learn % kMacroLearnKindStride >= kNumMacros) return;  // a scale macro is being learned
+    for (int number = 0; number < macros.count(); ++number) {
+        const Macro* macro = macros.macroAt(number);
+        if (!macro || macro->type != kMacroTypePriorityAdjuster || macro->bypass ||
+            macro->adjusterStep.load() == macro->previousAdjusterStep.load())
+            continue;
+        const int32_t parameter = kGlobalMacroParamOffset + number;
+        if (macro->pickup == 1)
+            requestTuningUpdate(true, -1, number, -1, false);
+        else
+            setParameterAutomated(parameter, getParameter(parameter));
+    }
 }
 
 void Plug::applyControllerPickup(int macro, float value)

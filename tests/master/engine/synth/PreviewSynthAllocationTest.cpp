@@ -1,30 +1,11 @@
 // Once running, the preview synth's audio path allocates nothing: notes,
 // controllers, table changes and settings included.
 #include "tests/master/engine/synth/SynthTestSupport.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(PreviewSynthAllocation, RenderAllocatesNothing)
 {
@@ -35,7 +16,7 @@ TEST(PreviewSynthAllocation, RenderAllocatesNothing)
     std::array<double, 128> table{};
     table.fill(261.0);
 
-    counting.store(true);
+    counting = true;
     for (int block = 0; block < 3000; ++block) {
         const auto key = static_cast<uint8_t>(block % 128);
         synth.enqueueHostEvent(midiEvent(0x90, key, 100, block % 64));
@@ -47,6 +28,6 @@ TEST(PreviewSynthAllocation, RenderAllocatesNothing)
         if (block % 100 == 0) synth.setTuningTable(table.data(), block % 200 == 0 ? -1 : 2);
         synth.render(outputs, 2, 64);
     }
-    counting.store(false);
+    counting = false;
     EXPECT_EQ(allocations.load(), 0);
 }
