@@ -90,16 +90,15 @@ protected:
         std::ofstream(dir + "/config/Orvix/com.halvane.OrvixRareri.json") << "{\"globals\": \"" << globals << "\"}";
     }
 
-    // Plays the file through the master with the example state, in sine mode.
+    // Plays the file through the master with the example state (a sine).
     host::Audio render()
     {
-        const std::string command = "HOME=" + q(dir) + " XDG_CONFIG_HOME=" + q(dir + "/config") +
-                                    " ORVIX_LIBRARY=" + q(ORVIX_LIBRARY_PATH) + " " + q(ORVIX_HOST_PATH) +
-                                    " run --rate 48000 --block 64 --seconds " +
-                                    std::to_string((kModulationBeat + 2) * kBeat) + " --midi " + q(dir + "/input.mid") +
-                                    " --wav-out " + q(dir + "/out.wav") + " --edits-out " + q(dir + "/edits.txt") +
-                                    " --plugin " + q(ORVIX_RARERI_BUNDLE) + " --state-in " + q(ORVIX_EXAMPLE_STATE) +
-                                    " --set 4=0.3" + " > " + q(dir + "/stdout.txt") + " 2> " + q(dir + "/stderr.txt");
+        const std::string command =
+            "HOME=" + q(dir) + " XDG_CONFIG_HOME=" + q(dir + "/config") + " ORVIX_LIBRARY=" + q(ORVIX_LIBRARY_PATH) +
+            " " + q(ORVIX_HOST_PATH) + " run --rate 48000 --block 64 --seconds " +
+            std::to_string((kModulationBeat + 2) * kBeat) + " --midi " + q(dir + "/input.mid") + " --wav-out " +
+            q(dir + "/out.wav") + " --edits-out " + q(dir + "/edits.txt") + " --plugin " + q(ORVIX_RARERI_BUNDLE) +
+            " --state-in " + q(ORVIX_EXAMPLE_STATE) + " > " + q(dir + "/stdout.txt") + " 2> " + q(dir + "/stderr.txt");
         host::Audio audio;
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << command << "\n" << readText(dir + "/stderr.txt");
