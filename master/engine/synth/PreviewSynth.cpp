@@ -241,16 +241,24 @@ void PreviewSynth::takeHostEvents(int32_t j)
     }
 }
 
-double PreviewSynth::voiceSample(Voice& v)
+void PreviewSynth::renderVoice(Voice& v, double* out, int32_t n)
 {
+    // Tables change only between runs: one lookup a run.
     const double f = frequencyFor(v.key, v.channel);
     if (f != v.oscillator.getFrequency()) v.oscillator.setFrequency(f);
-    const double y = v.oscillator.renderSample() * v.envelope.level() * v.gain;
-    if (!v.envelope.advance()) {
-        v.active = false;
-        v.heldBySustain = false;
+    if (v.envelope.stage() == Envelope::kSustain) {  // a steady level
+        const double gain = v.envelope.level() * v.gain;
+        for (int32_t i = 0; i < n; ++i) out[i] += v.oscillator.renderSample() * gain;
+        return;
     }
-    return y;
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] += v.oscillator.renderSample() * v.envelope.level() * v.gain;
+        if (!v.envelope.advance()) {
+            v.active = false;
+            v.heldBySustain = false;
+            return;
+        }
+    }
 }
 
 template <typename Sample>
@@ -263,22 +271,31 @@ void PreviewSynth::renderBlock(Sample** outputs, int32_t numOutputs, int32_t fra
 
     applyPending();
     if (on) drainNotes();
-    for (int32_t j = 0; j < frames; ++j) {
+    int32_t j = 0;
+    while (j < frames) {
         adoptTables();
         applyPending();
         takeHostEvents(j);
-        const double target = on ? levelSetting.load(std::memory_order_relaxed) : 0.0;
-        if (level != target) {
-            level += (target - level) * kLevelStep;
-            if (std::fabs(target - level) < kLevelSnap) level = target;
-        }
-        double sample = 0.0;
-        if (on || level != 0.0) {
+        // A run ends at the next event that falls inside it.
+        int32_t end = std::min(frames, j + kRun);
+        if (const VstMidiEvent* next = hostQueue.peek(); next && next->deltaFrames > j && next->deltaFrames < end)
+            end = next->deltaFrames;
+        const int32_t n = end - j;
+        const bool sounding = on || level != 0.0;
+        std::fill(mix.begin(), mix.begin() + n, 0.0);
+        if (sounding)
             for (Voice& v : voices)
-                if (v.active) sample += voiceSample(v);
-            sample = std::clamp(sample * level, -1.0, 1.0);
+                if (v.active) renderVoice(v, mix.data(), n);
+        const double target = on ? levelSetting.load(std::memory_order_relaxed) : 0.0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (level != target) {
+                level += (target - level) * kLevelStep;
+                if (std::fabs(target - level) < kLevelSnap) level = target;
+            }
+            const double sample = sounding ? std::clamp(mix[static_cast<size_t>(i)] * level, -1.0, 1.0) : 0.0;
+            for (int k = 0; k < used; ++k) out[k][j + i] = static_cast<Sample>(sample);
         }
-        for (int i = 0; i < used; ++i) out[i][j] = static_cast<Sample>(sample);
+        j = end;
     }
     adoptTables();
     applyPending();

@@ -28,6 +28,8 @@ public:
     static constexpr int kChannels = 16;
     static constexpr int kHostQueueSize = 192;
     static constexpr int kNoteQueueSize = 15;
+    // Voices are rendered in runs of at most this many samples between events.
+    static constexpr int kRun = 64;
 
     PreviewSynth();
     PreviewSynth(const PreviewSynth&) = delete;
@@ -96,7 +98,8 @@ private:
     void takeHostEvents(int32_t j);
     void handleNote(const VstMidiEvent& event);
     void handleHostEvent(const VstMidiEvent& event);
-    double voiceSample(Voice& v);
+    // Adds n samples of the voice to mix; the voice may end within them.
+    void renderVoice(Voice& v, double* mix, int32_t n);
     // The table value of key for channel, made playable.
     double frequencyFor(int key, int channel) const;
     int takeVoice();
@@ -116,6 +119,7 @@ private:
     std::atomic<bool> settingsChanged{true};
     std::atomic<bool> releaseChanged{false};
     double level = 0.0;
+    std::array<double, kRun> mix{};
 
     std::atomic<double> pendingRate{44100.0};
     std::atomic<bool> rateChanged{false};
