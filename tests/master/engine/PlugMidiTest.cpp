@@ -225,3 +225,51 @@ TEST_F(PlugMidi, ABypassChangeStartsTheFade)
     EXPECT_TRUE(plug->bypassed.load());
     EXPECT_EQ(plug->bypassFade.load(), kBypassFadeLength);
 }
+
+TEST_F(PlugMidi, NoteRingsReachTheSynthAndTheHeldKeys)
+{
+    struct Case {
+        bool grid;
+        bool controllerToSynth;
+        bool sounds;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
+        plug = std::make_unique<Plug>(&recordingHost);
+        plug->controllerToSynth.store(c.controllerToSynth);
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            if (c.grid) {
+                plug->sendGridNote(InternalMidiEvent{0x91, 64, 100});
+            } else {
+                plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 64, 100});
+                plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 65, 100, 7});  // not a MIDI message length
+                plug->drainNoteRing(plug->keyboardNoteRing);
+            }
+            EXPECT_EQ(plug->heldKeys[64].load(), 1u << 1) << c.grid;
+            EXPECT_EQ(plug->heldKeys[65].load(), 0) << c.grid;
+        }
+        std::array<float, 8> left{}, right{};
+        float* outputs[2] = {left.data(), right.data()};
+        plug->previewSynth().render(outputs, 2, 8);
+        bool sounding = false;
+        for (int v = 0; v < PreviewSynth::kVoices; ++v)
+            sounding |= plug->previewSynth().voice(v).active && plug->previewSynth().voice(v).key == 64;
+        EXPECT_EQ(sounding, c.sounds) << c.grid << " " << c.controllerToSynth;
+        // A grid note also goes to the host.
+        EXPECT_EQ(plug->hostMidiRing.unreadCount(), c.grid ? 1 : 0);
+    }
+}
+
+TEST_F(PlugMidi, AGridNoteOnAHeldKeyIsReleasedFirst)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    plug->sendGridNote(InternalMidiEvent{0x90, 70, 100});
+    plug->sendGridNote(InternalMidiEvent{0x90, 70, 90});
+    EXPECT_EQ(plug->heldKeys[70].load(), 1u);
+    EXPECT_EQ(plug->heldNotes, std::vector<uint8_t>{70});
+    plug->sendGridNote(InternalMidiEvent{0x80, 70, 0});
+    EXPECT_EQ(plug->heldKeys[70].load(), 0);
+    EXPECT_TRUE(plug->heldNotes.empty());
+}
