@@ -66,7 +66,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 return t == kMacroTypeSwitch || t == kMacroTypeRandomise || t == kMacroTypeTranspose;
             };
             MacroClasses touched;
-            touched.adjuster = global && (oldType == kMacroTypePriorityAdjuster || newType == kMacroTypePriorityAdjuster);
+            touched.adjuster =
+                global && (oldType == kMacroTypePriorityAdjuster || newType == kMacroTypePriorityAdjuster);
             touched.morph = oldType == kMacroTypeScaleMorph || newType == kMacroTypeScaleMorph;
             touched.control = isControl(oldType) || isControl(newType) || newType == -1;
             auto undo = undoRecord(E::kType);
@@ -83,8 +84,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 list->recountTypes();
             }
             if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep)) {
-                const bool seen = macro->type == kMacroTypeTranspose && macro->transposeType > 1 &&
-                                  macro->allowDrift && macro->resetDriftTrigger == 1;
+                const bool seen = macro->type == kMacroTypeTranspose && macro->transposeType > 1 && macro->allowDrift &&
+                                  macro->resetDriftTrigger == 1;
                 macro->lastControlValue.store(seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
             }
             if (shown) {

@@ -274,7 +274,8 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         macro->setParam(tag, value);
     else
         undo->paramValue = e.paramValue;
-    const bool snapSetting = tag == kMacroSnapPrimeLimit || tag == kMacroSnapTenneyHeight || tag == kMacroSnapCompoundLimit;
+    const bool snapSetting =
+        tag == kMacroSnapPrimeLimit || tag == kMacroSnapTenneyHeight || tag == kMacroSnapCompoundLimit;
     const bool publish = shown && (alwaysSet || e.apply);
     switch (tag) {
         case kMacroPAdjPriority:

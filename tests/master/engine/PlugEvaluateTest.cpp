@@ -112,8 +112,7 @@ TEST_P(BendShares, ABendOfStepOneMovesItsKeysAndLandsInItsListsShare)
     EXPECT_EQ(plug->stepMacroAdjustment(2), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, BendShares,
-                         ::testing::Values(ShareCase{-1, 1.5, 1.0}, ShareCase{0, 1.0, 1.5}));
+INSTANTIATE_TEST_SUITE_P(Lists, BendShares, ::testing::Values(ShareCase{-1, 1.5, 1.0}, ShareCase{0, 1.0, 1.5}));
 
 TEST_F(PlugEvaluate, TransposeRotationAtPlain64ChangesNothing)
 {
@@ -126,7 +125,8 @@ TEST_F(PlugEvaluate, TransposeRotationOneStepReRootsOnTheFirstStep)
     // 12-TET: re-rooting on any step gives the same intervals.
     addMacro(-1, kMacroTypeTranspose, 65.0f / 127.0f, [](Macro& transpose) { transpose.transposeType = 1; });
     const auto table = publishedTable(*plug);
-    for (int k : {48, 60, 61, 71, 72}) EXPECT_NEAR(table[static_cast<size_t>(k)], scaleFreqs[static_cast<size_t>(k)], 1e-6);
+    for (int k : {48, 60, 61, 71, 72})
+        EXPECT_NEAR(table[static_cast<size_t>(k)], scaleFreqs[static_cast<size_t>(k)], 1e-6);
 }
 
 TEST_F(PlugEvaluate, ScaleMorphHalfwayToAScaleOfJustSteps)
