@@ -91,6 +91,9 @@ Plug::Plug(audioMasterCallback audioMaster)
         callRegisterMaster(nullptr);
         masterRegistered.store(true);
     }
+    rebuildControlNoteFilter();
+    publishNoteFilter();
+    countHeldSteps();
     requestTuningUpdate(true, -2, -1, -1, false);
     readMidiPreferences();
     postEntry(makePlainEntry(kEDLStatsRequest));

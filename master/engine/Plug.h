@@ -81,6 +81,18 @@ struct StepAdjustments {
     std::vector<std::pair<double, double>> pairs;
 };
 
+// The macro classes a list edit touched that need follow-up work: Priority
+// adjusters (global list), Scale morph tables, control notes (Switch,
+// Randomise, Transpose) and Snap to ratio tables. Bypassed macros count for
+// none.
+struct MacroClasses {
+    bool adjuster = false;
+    bool morph = false;
+    bool control = false;
+    bool snap = false;
+    void note(const Macro& macro, bool globalList);
+};
+
 // State-load hand-over between Plug::parseStateJSON and the edit worker.
 struct StateLoadSignal {
     std::mutex mutex;
@@ -327,7 +339,12 @@ private:
     bool isEffectiveReference(int scale) const;
     void morphRule(int scale);
     void referenceNotice(int scale);
+    // After an edit of the active scale: adjusters, publication, note filter
+    // and held steps.
     void activeRefresh();
+    // Before an edit of the active scale outside an edit group: the
+    // adjusters record the ratios they held.
+    void adjustersBeforeEdit(int scale);
     void storeUndo(EDLEntryPtr& entry, EDLEntryList& inverse);
 
     // Handlers by kind.
@@ -352,8 +369,15 @@ private:
     void applyBypass();
     void applyRelink(EDLEntryPtr& entry);
     void applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // Adjusters, morph tables and control notes after a list edit; the
+    // publication (or snap refresh of scale) after it.
+    void macroFollowUps(const MacroClasses& touched, int scale, int macro, EDLEntryList& inverse);
+    void publishAfterMacroEdit(bool snap, int scale);
     void applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // What a new ratio setting of a shown macro brings about.
+    void intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float value, EDLEntryList& inverse);
     void applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse);

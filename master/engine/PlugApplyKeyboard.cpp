@@ -60,9 +60,16 @@ void copyRecordState(const KeyboardMenuEDLEntry& from, KeyboardMenuEDLEntry& int
 
 void Plug::mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEntryList& inverse)
 {
+    if (isActive(scale)) {
+        updateAdjusterRatios(true, &inverse, false);
+        refreshAdjusterRatios(false);
+    }
     inverse.push_back(std::move(undo));
     if (isActive(scale) || (isMorph(scale) && hasActiveType4Macro())) postUpdateEntry();
-    if (isActive(scale)) postToEditor(entry);
+    if (!isActive(scale)) return;
+    publishNoteFilter();
+    countHeldSteps();
+    postToEditor(entry);
 }
 
 // ---- Kind 21 ----

@@ -48,6 +48,17 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
     switch (e.action) {
         case E::kType: {
             if (e.value < -1 || e.value > 9) break;
+            const bool global = e.scale == -1;
+            const int oldType = macro->bypass ? -1 : macro->type;
+            const int newType = static_cast<int>(e.value);
+            auto isControl = [](int t) {
+                return t == kMacroTypeSwitch || t == kMacroTypeRandomise || t == kMacroTypeTranspose;
+            };
+            MacroClasses touched;
+            touched.adjuster =
+                global && (oldType == kMacroTypePriorityAdjuster || newType == kMacroTypePriorityAdjuster);
+            touched.morph = oldType == kMacroTypeScaleMorph || newType == kMacroTypeScaleMorph;
+            touched.control = isControl(oldType) || isControl(newType) || newType == -1;
             auto undo = undoRecord(E::kType);
             undo->value = macro->bypass ? -1 : macro->type;
             undo->value2 = macro->midiCC;
@@ -61,9 +72,16 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 std::lock_guard<std::mutex> lock(list->mutex);
                 list->recountTypes();
             }
-            if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep))
-                macro->lastControlValue.store(-1.0f);
-            publish = shown;
+            if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep)) {
+                const bool seen = macro->type == kMacroTypeTranspose && macro->transposeType > 1 && macro->allowDrift &&
+                                  macro->resetDriftTrigger == 1;
+                macro->lastControlValue.store(seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
+            }
+            if (shown) {
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+                publishAfterMacroEdit(!macro->bypass && macro->type == kMacroTypeSnapToRatio, e.scale);
+            }
+            postReferenceFollowUps();
             inverse.push_back(std::move(undo));
             break;
         }
@@ -72,6 +90,13 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             auto undo = undoRecord(E::kOp);
             undo->value = macro->macroOperator;
             macro->macroOperator = static_cast<int32_t>(e.value);
+            if (e.scale == -1 && !macro->bypass && macro->type == kMacroTypePriorityAdjuster &&
+                macro->adjusterStep.load() >= 0) {
+                if (!macro->adjusterTemporary)
+                    updateAdjusterRatio(macro->adjusterStep.load(), true, &inverse);
+                else
+                    macro->lastControlValue.store(macro->pickup == 0 ? getParameter(offset + e.macro) : -1.0f);
+            }
             if (!macro->bypass && macro->type == kMacroTypeRandomise)
                 macro->lastControlValue.store(macro->regenTrigger == 1 ? getParameter(offset + e.macro) : -1.0f);
             inverse.push_back(std::move(undo));
@@ -123,6 +148,11 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             if (macro->midiControl != undo->midiControl || macro->midiCC != static_cast<int32_t>(undo->value) ||
                 macro->stepCC != static_cast<int32_t>(undo->value2))
                 inverse.push_back(std::move(undo));
+            if (shown) {
+                MacroClasses touched;
+                touched.control = true;
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+            }
             break;
         }
         case E::kRatioModRatioIndex:
@@ -252,6 +282,11 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             trigger = static_cast<int32_t>(e.value);
             midi = static_cast<int32_t>(e.value2);
             inverse.push_back(std::move(undo));
+            if (shown) {
+                MacroClasses touched;
+                touched.control = true;
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+            }
             publish = shown;
             break;
         }

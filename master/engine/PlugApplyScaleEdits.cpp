@@ -30,7 +30,10 @@ void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     if (applied) morphRule(e.scale);
     if (isActive(e.scale)) {
-        if (applied) postToEditor(entry);
+        if (applied) {
+            refreshAdjusterRatios(true);
+            postToEditor(entry);
+        }
         for (const AdjusterStep& item : undo->steps) requestTuningUpdate(false, -2, -1, item.step, false);
         postUpdateEntry();
     }
@@ -271,6 +274,8 @@ void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (selection.control != before.control || selection.word != before.word || selection.stepWord != before.stepWord)
         inverse.push_back(
             std::make_unique<ScaleSelectMidiEDLEntry>(e.morph, before.control, before.word, before.stepWord));
+    rebuildControlNoteFilter();
+    if (filterControlNotes.load()) publishNoteFilter();
     EDLEntryPtr notice = makePlainEntry(kEDLScaleSelectMidiNotice);
     relayToEditor(notice);
 }

@@ -229,21 +229,24 @@ int evaluateRun(Plug& plug, MacroPass& pass, Macros& list, int first, const Macr
     int end = first + 1;
     while (end < list.count() && joinsRun(*list.macros[static_cast<size_t>(end)])) ++end;
     const std::vector<double> before = pass.total;
-    const double periodBefore = before.back();
-    std::vector<double> factors(static_cast<size_t>(pass.steps + 1), 1.0);
-    for (int t = 0; t <= pass.steps; ++t) {
-        double product = 1.0;
-        int lastAnswering = -1;
-        for (int m = first; m < end; ++m) {
-            const double f = list.macroStepRatio(t - 1, m, before[static_cast<size_t>(t)], periodBefore);
-            if (f == -1.0) continue;
-            product *= f;
-            lastAnswering = m;
+    const size_t count = before.size();
+    std::vector<double> product(count, 1.0);
+    std::vector<int> lastAnswering(count, -1);
+    std::vector<double> answers;
+    for (int m = first; m < end; ++m) {
+        list.macroStepRatios(m, before, answers);
+        for (size_t t = 0; t < count; ++t) {
+            if (answers[t] == -1.0) continue;
+            product[t] *= answers[t];
+            lastAnswering[t] = m;
         }
-        if (lastAnswering < 0) continue;
-        factors[static_cast<size_t>(t)] = product;
-        pass.multiply(t, product, scalePass);
-        if (t > 0 && isMarked(changed, lastAnswering)) markStep(pass.changedSteps, t - 1);
+    }
+    std::vector<double> factors(count, 1.0);
+    for (size_t t = 0; t < count; ++t) {
+        if (lastAnswering[t] < 0) continue;
+        factors[t] = product[t];
+        pass.multiply(static_cast<int>(t), product[t], scalePass);
+        if (t > 0 && isMarked(changed, lastAnswering[t])) markStep(pass.changedSteps, static_cast<int>(t) - 1);
     }
     plug.applyStepFactors(pass.table, factors, 1.0);
     return end;
