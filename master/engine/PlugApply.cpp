@@ -58,6 +58,7 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLMacro: applyMacroEdit(entry, inverse); break;
         case kEDLScaleSelectMidi: applyScaleSelectMidi(entry, inverse); break;
         case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
+        case kEDLMidi: applyMidiEntry(entry, inverse); break;
         case kEDLPublishRequest:
         case kEDLForcedPublishRequest:
         case kEDLStatsBusyNotice:
@@ -65,6 +66,9 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLBypassRequest:
         case kEDLDumpRequest:
         case kEDLLoadFromJSON:
+        case kEDLAdjusterUpdateRequest:
+        case kEDLAdjusterRefreshRequest:
+        case kEDLNoteFilterRequest:
         case kEDLReinitialiseRequest: applyEngineRequest(entry, inverse); break;
         default: PlugBaseEDL::applyEntry(entry, inverse); break;
     }
@@ -91,7 +95,18 @@ void Plug::referenceNotice(int scale)
     relayToEditor(notice);
 }
 
-void Plug::activeRefresh() { requestTuningUpdate(true, -2, -1, -1, false); }
+void Plug::activeRefresh()
+{
+    refreshAdjusterRatios(true);
+    requestTuningUpdate(true, -2, -1, -1, false);
+    publishNoteFilter();
+    countHeldSteps();
+}
+
+void Plug::adjustersBeforeEdit(int scale)
+{
+    if (isActive(scale) && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
+}
 
 // A record the editor already applied carries the previous values: it only
 // becomes the undo record, now with update set.
@@ -119,6 +134,7 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
         case 0:
             if (e.scale < 0) return;
             if (e.scale != activeIndex.load() || e.force) {
+                if (e.updateAdjusters && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
                 activeIndex.store(e.scale);
                 ScaleHandle& active = scaleAt(e.scale);
                 {
@@ -126,7 +142,12 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
                     active->runScaleCreator(true, false, false);
                     active->recompute(true, true);
                 }
-                activeRefresh();
+                rebuildControlNoteFilter();
+                publishNoteFilter();
+                refreshAdjusterRatios(true);
+                countHeldSteps();
+                requestTuningUpdate(true, -2, -1, -1, false);
+                postReferenceFollowUps();
                 e.update = true;
                 auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
                 select->indices.push_back(activeIndex.load());
@@ -207,13 +228,18 @@ void Plug::applySteps(EDLEntryPtr& entry, EDLEntryList& inverse)
         return storeUndo(entry, inverse);
     }
     inverse.push_back(std::make_unique<StepsEDLEntry>(e.scale, current, true, false));
+    adjustersBeforeEdit(e.scale);
+    if (isActive(e.scale))
+        for (int i = current; i < e.numSteps; ++i) requestTuningUpdate(false, -2, -1, i, false);
     {
         std::lock_guard<Scale> lock(*handle);
         handle->setNumSteps(e.numSteps);
     }
     if (isActive(e.scale)) {
-        for (int i = current; i < e.numSteps; ++i) requestTuningUpdate(false, -2, -1, i, false);
+        refreshAdjusterRatios(true);
+        publishNoteFilter();
         postUpdateEntry();
+        countHeldSteps();
     } else {
         morphRule(e.scale);
     }
@@ -241,6 +267,7 @@ void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
         startChanges = e.start != -1 && e.start != d.tonickey;
     }
     if (!sizeChanges && !startChanges) return;
+    adjustersBeforeEdit(e.scale);
     {
         std::lock_guard<Scale> lock(*handle);
         if (sizeChanges) handle->setMapSize(e.size);
@@ -255,10 +282,14 @@ void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
             }
         }
     }
-    if (isActive(e.scale))
-        activeRefresh();
-    else
+    if (isActive(e.scale)) {
+        refreshAdjusterRatios(true);
+        publishNoteFilter();
+        postUpdateEntry();
+        countHeldSteps();
+    } else {
         morphRule(e.scale);
+    }
     referenceNotice(e.scale);
     postToEditor(entry);
 }
@@ -364,6 +395,7 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
                 step = cached && ratio->step == handle->definition.octsize - 1 ? -1 : ratio->step;
         }
         requestTuningUpdate(true, -2, -1, step, false);
+        refreshAdjusterRatios(true);
     }
     referenceNotice(s);
     if (!update) {
@@ -408,4 +440,5 @@ void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
     inverse.push_back(std::move(undo));
     const int s = e.scale;
     tableRefresh(s, entry);
+    postReferenceFollowUps();
 }

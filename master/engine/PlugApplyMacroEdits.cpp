@@ -1,5 +1,6 @@
 // Changes of one macro (kind 25): type, operator, MIDI control, step and
 // discrete modulations, random and drift settings, the list's parallel flag.
+#include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/PlugEd.h"
 #include "master/model/Random.h"
@@ -23,18 +24,6 @@ void toggleStep(std::vector<int32_t>& steps, int32_t s)
 }
 
 // The controller bytes of the enabled pairs of a step-control word.
-bool stepWordUsesController(int32_t word, int32_t controller)
-{
-    const bool upperOn = (word & (1 << 23)) == 0;
-    const bool lowerOn = (word & (1 << 7)) == 0;
-    return (upperOn && ((word >> 24) & 0xFF) == controller) || (lowerOn && ((word >> 8) & 0xFF) == controller);
-}
-
-bool isStepping(int32_t type)
-{
-    return type == kMacroTypeSwitch || type == kMacroTypeTranspose || type == kMacroTypeRefFreqStep;
-}
-
 }  // namespace
 
 bool Plug::editorShowsMacros(int s)
@@ -59,6 +48,17 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
     switch (e.action) {
         case E::kType: {
             if (e.value < -1 || e.value > 9) break;
+            const bool global = e.scale == -1;
+            const int oldType = macro->bypass ? -1 : macro->type;
+            const int newType = static_cast<int>(e.value);
+            auto isControl = [](int t) {
+                return t == kMacroTypeSwitch || t == kMacroTypeRandomise || t == kMacroTypeTranspose;
+            };
+            MacroClasses touched;
+            touched.adjuster =
+                global && (oldType == kMacroTypePriorityAdjuster || newType == kMacroTypePriorityAdjuster);
+            touched.morph = oldType == kMacroTypeScaleMorph || newType == kMacroTypeScaleMorph;
+            touched.control = isControl(oldType) || isControl(newType) || newType == -1;
             auto undo = undoRecord(E::kType);
             undo->value = macro->bypass ? -1 : macro->type;
             undo->value2 = macro->midiCC;
@@ -72,9 +72,16 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 std::lock_guard<std::mutex> lock(list->mutex);
                 list->recountTypes();
             }
-            if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep))
-                macro->lastControlValue.store(-1.0f);
-            publish = shown;
+            if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep)) {
+                const bool seen = macro->type == kMacroTypeTranspose && macro->transposeType > 1 && macro->allowDrift &&
+                                  macro->resetDriftTrigger == 1;
+                macro->lastControlValue.store(seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
+            }
+            if (shown) {
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+                publishAfterMacroEdit(!macro->bypass && macro->type == kMacroTypeSnapToRatio, e.scale);
+            }
+            postReferenceFollowUps();
             inverse.push_back(std::move(undo));
             break;
         }
@@ -83,6 +90,13 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             auto undo = undoRecord(E::kOp);
             undo->value = macro->macroOperator;
             macro->macroOperator = static_cast<int32_t>(e.value);
+            if (e.scale == -1 && !macro->bypass && macro->type == kMacroTypePriorityAdjuster &&
+                macro->adjusterStep.load() >= 0) {
+                if (!macro->adjusterTemporary)
+                    updateAdjusterRatio(macro->adjusterStep.load(), true, &inverse);
+                else
+                    macro->lastControlValue.store(macro->pickup == 0 ? getParameter(offset + e.macro) : -1.0f);
+            }
             if (!macro->bypass && macro->type == kMacroTypeRandomise)
                 macro->lastControlValue.store(macro->regenTrigger == 1 ? getParameter(offset + e.macro) : -1.0f);
             inverse.push_back(std::move(undo));
@@ -110,8 +124,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             undo->midiControl = macro->midiControl;
             if (mode == 3 || mode == 4) {
                 const bool collides =
-                    isStepping(macro->type) && (stepWordUsesController(macro->stepCC, word) ||
-                                                (mode == 4 && stepWordUsesController(macro->stepCC, word + 32)));
+                    isSteppingMacro(macro->type) && (stepWordUsesController(macro->stepCC, word) ||
+                                                     (mode == 4 && stepWordUsesController(macro->stepCC, word + 32)));
                 if (!collides) {
                     macro->midiControl = mode;
                     macro->midiCC = word;
@@ -134,6 +148,11 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             if (macro->midiControl != undo->midiControl || macro->midiCC != static_cast<int32_t>(undo->value) ||
                 macro->stepCC != static_cast<int32_t>(undo->value2))
                 inverse.push_back(std::move(undo));
+            if (shown) {
+                MacroClasses touched;
+                touched.control = true;
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+            }
             break;
         }
         case E::kRatioModRatioIndex:
@@ -263,6 +282,11 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             trigger = static_cast<int32_t>(e.value);
             midi = static_cast<int32_t>(e.value2);
             inverse.push_back(std::move(undo));
+            if (shown) {
+                MacroClasses touched;
+                touched.control = true;
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+            }
             publish = shown;
             break;
         }

@@ -40,9 +40,47 @@ bool writePrimeCell(PrimeSetting& cell, uint64_t column, double value, uint64_t 
 
 }  // namespace
 
+void MacroClasses::note(const Macro& macro, bool globalList)
+{
+    if (macro.bypass) return;
+    adjuster |= globalList && macro.type == kMacroTypePriorityAdjuster;
+    morph |= macro.type == kMacroTypeScaleMorph;
+    control |= macro.type == kMacroTypeSwitch || macro.type == kMacroTypeRandomise || macro.type == kMacroTypeTranspose;
+    snap |= macro.type == kMacroTypeSnapToRatio;
+}
+
+void Plug::macroFollowUps(const MacroClasses& touched, int scale, int macro, EDLEntryList& inverse)
+{
+    if (touched.adjuster) {
+        updateAdjusterRatios(true, &inverse, false);
+        refreshAdjusterRatios(false);
+    }
+    if (touched.morph) rebuildMorphMacros(scale, macro);
+    if (touched.control) {
+        rebuildControlNoteFilter();
+        if (filterControlNotes.load()) publishNoteFilter();
+    }
+}
+
+void Plug::publishAfterMacroEdit(bool snap, int scale)
+{
+    if (snap)
+        requestTuningUpdate(true, scale, -1, -1, false);
+    else
+        postUpdateEntry();
+}
+
 // ---- Kind 24 ----
 
 void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    const int scale = static_cast<MacroListEDLEntry&>(*entry).scale;
+    if (!macroList(scale)) return;
+    applyMacroListAction(entry, inverse);
+    postReferenceFollowUps();
+}
+
+void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<MacroListEDLEntry&>(*entry);
     Macros* list = macroList(e.scale);
@@ -71,7 +109,16 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
             if (shown) {
                 const bool centred = e.type == kMacroTypeTranspose || e.type == kMacroTypeRefFreqStep;
                 setPlainValue(offset + e.macro, centred ? 64.0f : 0.0f, true);
-                postUpdateEntry();
+                MacroClasses touched;
+                touched.adjuster = e.type == kMacroTypePriorityAdjuster;
+                touched.morph = e.type == kMacroTypeScaleMorph;
+                touched.control =
+                    e.type == kMacroTypeSwitch || e.type == kMacroTypeRandomise || e.type == kMacroTypeTranspose;
+                macroFollowUps(touched, e.scale, e.macro, inverse);
+                if (e.type == kMacroTypeSnapToRatio)
+                    requestTuningUpdate(true, e.scale, -1, -1, false);
+                else if (!touched.control)
+                    postUpdateEntry();
             }
             inverse.push_back(std::move(undo));
             if (shown) postToEditor(entry);
@@ -81,6 +128,7 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
         case MacroListEDLEntry::kInsertCopy: {
             if (e.indices.empty() || e.indices.size() != e.macros.size()) return;
             const bool copy = e.action == MacroListEDLEntry::kInsertCopy;
+            MacroClasses touched;
             std::vector<float> values = e.values;
             if (copy && shown) {
                 const std::vector<float> current = currentValues();
@@ -95,7 +143,9 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
                     if (macro && x >= 0 && x <= list->count()) {
                         const bool centred = !macro->bypass && (macro->type == kMacroTypeTranspose ||
                                                                 macro->type == kMacroTypeRefFreqStep);
+                        const Macro* inserted = macro.get();
                         taken = list->insert(x, macro);
+                        if (taken) touched.note(*inserted, e.scale == -1);
                         if (taken && copy && shown && static_cast<size_t>(x) <= values.size())
                             values.insert(values.begin() + x,
                                           centred ? toNormalised(kGlobalMacroParamOffset, 64.0f) : 0.0f);
@@ -118,7 +168,8 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
             if (!copy) e.macro = e.indices.front();
             if (shown) {
                 setValues(values);
-                postUpdateEntry();
+                macroFollowUps(touched, e.scale, -1, inverse);
+                publishAfterMacroEdit(touched.snap, -2);
             }
             inverse.push_back(std::move(undo));
             if (shown) postToEditor(entry);
@@ -131,6 +182,7 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
             undo->select = e.select;
             std::vector<float> values = shown ? currentValues() : std::vector<float>();
             undo->values = values;
+            MacroClasses touched;
             {
                 std::lock_guard<std::mutex> lock(list->mutex);
                 std::vector<int32_t> removed;
@@ -142,6 +194,7 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
                 // macros are parked by removeAt, since readers may hold them.
                 for (int32_t x : removed) {
                     const Macro& original = *list->macros[static_cast<size_t>(x)];
+                    touched.note(original, e.scale == -1);
                     auto copy = std::make_unique<Macro>(original);
                     // Undo brings back the same random amounts, not new ones.
                     for (size_t i = 0; i < copy->randomValues.size(); ++i)
@@ -160,20 +213,30 @@ void Plug::applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse)
             }
             if (shown) {
                 setValues(values);
+                touched.morph = false;
+                touched.snap = false;
+                macroFollowUps(touched, e.scale, -1, inverse);
                 postUpdateEntry();
                 postToEditor(entry);
             }
             break;
         }
         case MacroListEDLEntry::kPaste: {
+            MacroClasses touched;
+            bool snapInSlot = false;
             {
                 std::lock_guard<std::mutex> lock(list->mutex);
                 if (e.macro < 0 || e.macro >= list->count() || e.macros.size() != 1 || !e.macros.front()) return;
+                touched.note(*e.macros.front(), e.scale == -1);
+                touched.note(*list->macros[static_cast<size_t>(e.macro)], e.scale == -1);
                 std::swap(e.macros.front(), list->macros[static_cast<size_t>(e.macro)]);
                 list->recountTypes();
+                const Macro& now = *list->macros[static_cast<size_t>(e.macro)];
+                snapInSlot = !now.bypass && now.type == kMacroTypeSnapToRatio;
             }
             if (shown) {
-                postUpdateEntry();
+                macroFollowUps(touched, e.scale, -1, inverse);
+                publishAfterMacroEdit(snapInSlot, e.scale);
                 EDLEntryPtr notice = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPaste, e.scale, e.macro);
                 postToEditor(notice);
             }
@@ -193,31 +256,65 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (!list || e.macro < 0 || e.macro >= list->count()) return;
     Macro* macro = list->macroAt(e.macro);
     const auto tag = static_cast<int32_t>(e.tag);
+    const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
     auto undo = std::make_unique<MacroParamEDLEntry>(e.scale, e.macro, e.tag, macro->getParam(tag));
     const bool shown = e.scale == -1 || isActive(e.scale);
     const bool alwaysSet = (tag >= 659 && tag <= 669) || (tag >= 690 && tag <= 692);
     double value = e.paramValue;
     if (tag == kMacroScaleMorphScale) {
         const double last = std::max(0, scales.size() - 1);
-        value = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, last);
-        value = std::floor(value);
+        value = std::isnan(value) ? 0.0 : std::floor(std::clamp(value, 0.0, last));
     }
-    bool record = true;
-    if (alwaysSet || e.apply) {
+    if (shown && (tag == kMacroTransposeType || tag == kMacroTransposeAllowDrift)) {
+        // Seen before the change, as the drift reset compares against it.
+        const bool seen = macro->transposeType > 1 && macro->allowDrift && macro->resetDriftTrigger == 1;
+        macro->lastControlValue.store(seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
+    }
+    if (alwaysSet || e.apply)
         macro->setParam(tag, value);
-    } else {
+    else
         undo->paramValue = e.paramValue;
+    const bool snapSetting =
+        tag == kMacroSnapPrimeLimit || tag == kMacroSnapTenneyHeight || tag == kMacroSnapCompoundLimit;
+    const bool publish = shown && (alwaysSet || e.apply);
+    switch (tag) {
+        case kMacroPAdjPriority:
+        case kMacroPAdjPriorityNum:
+        case kMacroPAdjPickup:
+        case kMacroPAdjMode:
+            updateAdjusterRatios(true, &inverse, false);
+            refreshAdjusterRatios(false);
+            break;
+        case kMacroScaleMorphType:
+        case kMacroScaleMorphMode:
+            if (shown) rebuildMorphMacros(e.scale, e.macro);
+            break;
+        case kMacroScaleMorphFixedScale:
+        case kMacroScaleMorphScale: {
+            {
+                ScaleHandle& followed = macro->fixedScale ? scaleAt(macro->scaleIndex) : morphScale();
+                std::lock_guard<Scale> lock(*followed);
+                followed->recompute(true, false);
+            }
+            postReferenceFollowUps();
+            if (shown) rebuildMorphMacros(e.scale, e.macro);
+            break;
+        }
+        case kMacroTransposeType:
+        case kMacroTransposeAdaptive:
+        case kMacroTransposeAllowDrift:
+            macro->lastTransposeSteps.store(static_cast<int32_t>(std::lround(getPlain(offset + e.macro))) - 64);
+            macro->driftFactor.store(1.0);
+            break;
+        default:
+            if (snapSetting && shown && e.apply) requestTuningUpdate(true, e.scale, e.macro, -1, false);
+            break;
     }
-    if (tag == 668 || tag == kMacroScaleMorphScale) {
-        ScaleHandle& followed = macro->fixedScale ? scaleAt(macro->scaleIndex) : morphScale();
-        std::lock_guard<Scale> lock(*followed);
-        followed->recompute(true, false);
-    }
-    if (!alwaysSet && tag != 686 && tag != 688 && tag != 689) record = e.newEdit;
+    const bool record = alwaysSet || snapSetting || e.newEdit;
     if (record) inverse.push_back(std::move(undo));
     // A setting the editor already made is only recorded.
-    if (shown && (alwaysSet || e.apply)) {
-        postUpdateEntry();
+    if (publish) {
+        if (!snapSetting) postUpdateEntry();
         postToEditor(entry);
     }
 }
@@ -231,21 +328,42 @@ void Plug::applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (!list || e.macro < 0 || e.macro >= list->count()) return;
     Macro* macro = list->macroAt(e.macro);
     const auto tag = static_cast<int32_t>(e.tag);
+    // A tag that names no ratio setting of a macro is ignored.
     Ratio* current = macro->ratioParamPtr(tag);
     if (!current) return;
+    const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
     auto undo = std::make_unique<MacroIntervalParamEDLEntry>(e.scale, e.macro, e.tag, e.paramValueNum, e.paramValueDen,
                                                              e.newEdit);
+    const bool shown = e.scale == -1 || isActive(e.scale);
     if (e.apply) {
         undo->paramValueNum = current->num;
         undo->paramValueDen = current->den;
         macro->setRatioParam(tag, e.paramValueNum, e.paramValueDen);
+        if (shown) intervalFollowUps(*macro, e.scale, e.macro, tag, getParameter(offset + e.macro), inverse);
     }
     inverse.push_back(std::move(undo));
-    const bool shown = e.scale == -1 || isActive(e.scale);
     if (shown && e.apply) {
         postUpdateEntry();
         postToEditor(entry);
     }
+}
+
+void Plug::intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float value, EDLEntryList& inverse)
+{
+    if (macro.bypass) return;
+    switch (macro.type) {
+        case kMacroTypeRandomise: macro.lastControlValue.store(macro.regenTrigger == 1 ? value : -1.0f); return;
+        case kMacroTypeScaleMorph: rebuildMorphMacros(scale, m); return;
+        case kMacroTypeSnapToRatio: requestTuningUpdate(false, scale, m, -1, false); return;
+        default: break;
+    }
+    if (tag != kMacroPAdjRange || scale != -1 || macro.type != kMacroTypePriorityAdjuster) return;
+    const int step = macro.adjusterStep.load();
+    if (step < 0) return;
+    if (!macro.adjusterTemporary)
+        updateAdjusterRatio(step, true, &inverse);
+    else
+        macro.lastControlValue.store(macro.pickup == 0 ? value : -1.0f);
 }
 
 // ---- Kind 57 ----

@@ -135,6 +135,12 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
         if (!macros.fromJSON(global, false, 0, -1, &error))
             writeDebugLog("State: global macros refused: %s", error.c_str());
     }
+    rebuildMorphMacros(-2, -1);
     requestTuningUpdate(true, -2, -1, -1, false);
+    rebuildControlNoteFilter();
+    publishNoteFilter();
+    refreshAdjusterRatios(true);
+    countHeldSteps();
     postEntry(makePlainEntry(kEDLStatsRequest));
+    postReferenceFollowUps();
 }

@@ -202,6 +202,30 @@ double Macros::macroStepRatio(int i, int m, double stepFactor, double periodFact
     return stepRatioIn(*this, c, i, m, stepFactor, periodFactor, controlValue(m), roundedPlainValue(m));
 }
 
+void Macros::macroStepRatios(int m, const std::vector<double>& stepFactors, std::vector<double>& out)
+{
+    out.assign(stepFactors.size(), -1.0);
+    if (m < 0 || m >= count() || stepFactors.empty()) return;
+    const MacroEvalContext c = makeContext(owner);
+    const double v = controlValue(m);
+    const Macro& macro = *macros[static_cast<size_t>(m)];
+    if (!macro.bypass && (macro.type == kMacroTypeBend || macro.type == kMacroTypePriorityAdjuster)) {
+        // Only the listed steps answer (the last item that lists a step wins),
+        // so a long scale costs what the macro lists, not every step.
+        for (const StepMod& mod : macro.stepMods)
+            for (int32_t i : mod.steps)
+                if (i >= 0 && static_cast<size_t>(i) + 1 < out.size())
+                    out[static_cast<size_t>(i) + 1] = mod.amount.value();
+        for (double& answer : out)
+            if (answer != -1.0) answer = polarity(c, macro.macroOperator, answer, v);
+        return;
+    }
+    const int rp = roundedPlainValue(m);
+    const double periodFactor = stepFactors.back();
+    for (size_t t = 0; t < stepFactors.size(); ++t)
+        out[t] = stepRatioIn(*this, c, static_cast<int>(t) - 1, m, stepFactors[t], periodFactor, v, rp);
+}
+
 double Macros::stepProduct(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                            bool* allMarked)
 {
@@ -225,6 +249,7 @@ double Macros::stepProduct(int i, MacroChangedSteps* changedSteps, const MacroCh
 double Macros::switchStepRatio(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                                bool* allMarked)
 {
+    if (typeCounts.size() > kMacroTypeSwitch && typeCounts[kMacroTypeSwitch] == 0) return -1.0;
     const MacroEvalContext c = makeContext(owner);
     for (int m = count() - 1; m >= 0; --m) {
         const Macro& macro = *macros[static_cast<size_t>(m)];

@@ -72,6 +72,10 @@ public:
     // steps of the active scale, n−1 the period. Every answer −1 means "no
     // change". The change marks may be null.
     double macroStepRatio(int i, int m, double stepFactor, double periodFactor);
+    // macroStepRatio for every step number t of stepFactors (0 the tonic,
+    // the last the period): out[t] is the answer for step index t - 1 with
+    // stepFactors[t] and the period's factor; one context for all of them.
+    void macroStepRatios(int m, const std::vector<double>& stepFactors, std::vector<double>& out);
     double stepProduct(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,
                        bool* allMarked);
     double switchStepRatio(int i, MacroChangedSteps* changedSteps, const MacroChangedMacros* changedMacros,

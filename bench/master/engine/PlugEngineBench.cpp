@@ -1,5 +1,6 @@
 // The master engine: records applied per second by the edit worker, the
-// publication of a tuning, and the scale accessor the audio thread uses.
+// path from a step edit to the published tuning, a morph of two large
+// scales, and the scale accessor the audio thread uses.
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -43,14 +44,77 @@ void BM_ApplyRatioEdits(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyRatioEdits)->Unit(benchmark::kMicrosecond);
 
-void BM_PublishTuning(benchmark::State& state)
+void waitIdle(Plug& plug) { plug.waitForIdle(std::chrono::seconds(60)); }
+
+// The active scale with state.range(0) steps and state.range(1) global Bend
+// macros, each moving a step and driven at half way.
+std::unique_ptr<Plug> makeMacroPlug(int steps, int macroCount)
 {
     auto plug = makeBenchPlug();
-    plug->waitForIdle(std::chrono::seconds(10));
-    plug->stopWorker();  // publish on this thread only
-    for (auto _ : state) plug->publishTuning(false);
+    waitIdle(*plug);
+    plug->postEntry(std::make_unique<StepsEDLEntry>(0, steps, true));
+    for (int m = 0; m < macroCount; ++m) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, m);
+        insert->type = kMacroTypeBend;
+        plug->postEntry(std::move(insert));
+    }
+    waitIdle(*plug);
+    for (int m = 0; m < plug->macros.count(); ++m) {
+        plug->macros.macros[static_cast<size_t>(m)]->stepMods = {StepMod{Ratio{81.0, 80.0}, {m % steps}}};
+        plug->setParameter(kGlobalMacroParamOffset + m, 0.5f);
+    }
+    waitIdle(*plug);
+    plug->clearHistories();
+    return plug;
 }
-BENCHMARK(BM_PublishTuning);
+
+// From posting one step edit to the published table (the worker applies the
+// edit and then the publication it requested).
+void BM_StepEditToPublished(benchmark::State& state)
+{
+    auto plug = makeMacroPlug(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    int n = 0;
+    for (auto _ : state) {
+        plug->postEntry(std::make_unique<RatioEDLEntry>(0, 100 + n++ % 7, 97, true, 0));
+        waitIdle(*plug);
+        state.PauseTiming();
+        plug->clearHistories();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StepEditToPublished)
+    ->Args({12, 0})
+    ->Args({2047, 146})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A forced publication whose global Scale morph macro morphs one 2047-step
+// scale half way into another: the morph table is rebuilt and applied.
+void BM_MorphTwo2047StepScales(benchmark::State& state)
+{
+    auto plug = makeMacroPlug(2047, 0);
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    plug->postEntry(std::make_unique<StepsEDLEntry>(1, 2047, true));
+    plug->postEntry(std::make_unique<ScaleEDLEntry>(1, 1));
+    plug->postEntry(std::make_unique<ScaleEDLEntry>(0, 0));
+    auto morph = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    morph->type = kMacroTypeScaleMorph;
+    plug->postEntry(std::move(morph));
+    waitIdle(*plug);
+    for (int i = 0; i < 2046; i += 3) plug->postEntry(std::make_unique<RatioEDLEntry>(1, 1000 + i, 1000, true, i));
+    plug->setParameter(kGlobalMacroParamOffset, 0.5f);
+    waitIdle(*plug);
+    plug->clearHistories();
+    for (auto _ : state) {
+        plug->postEntry(makePlainEntry(kEDLForcedPublishRequest));
+        waitIdle(*plug);
+    }
+}
+BENCHMARK(BM_MorphTwo2047StepScales)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ActiveScaleAccess(benchmark::State& state)
 {

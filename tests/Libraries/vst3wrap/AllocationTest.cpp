@@ -1,30 +1,10 @@
 // After setupProcessing, a process call allocates nothing: events in both
 // directions (sysex included), parameter changes, MIDI pseudo-parameters and transport.
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The array forms too: a sanitizer runtime answers them itself otherwise.
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AudioThreadCounters.h"
 
 TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup)
 {
@@ -61,13 +41,13 @@ TEST_F(WrapTest, ProcessAllocatesNothingAfterSetup)
     run(64, &in, &out, &changes, &context);  // warm-up: first-use paths of the effect
     out.clear();
 
-    counting = true;
+    audiothread::counting = true;
     for (int block = 0; block < 10; ++block) {
         out.clear();
         run(64, &in, &out, &changes, &context);
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    audiothread::counting = false;
+    EXPECT_EQ(audiothread::allocations.load(), 0);
     // The tuned echoes and the sysex echo; unchanged controllers send nothing.
     ASSERT_EQ(out.events.size(), 9u);
     EXPECT_EQ(out.events[8].type, Event::kDataEvent);

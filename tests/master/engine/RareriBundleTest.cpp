@@ -1,19 +1,27 @@
 // The "Orvix Rareri" bundle through orvix-host, as a host loads it: the
 // class is listed with the master's parameters, two instances run in one
-// chain with the shared tuning library, and a saved state loads again.
+// chain with the shared tuning library, a saved state loads again, and the
+// MIDI client beside the master plays the tuning it publishes.
+
+#include "Platform/midifile/MidiFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 const std::string hostPath = ORVIX_HOST_PATH;
 const std::string bundle = ORVIX_RARERI_BUNDLE;
 const std::string library = ORVIX_LIBRARY_PATH;
+const std::string client = ORVIX_CLIENT_BUNDLE;
 
 class RareriBundle : public ::testing::Test {
 protected:
@@ -71,6 +79,116 @@ TEST_F(RareriBundle, TwoInstancesRunAndStateRoundTrips)
               0)
         << read(path("stderr.txt"));
     EXPECT_FALSE(read(path("b.state")).empty());
+}
+
+// A 12-TET scale on A 440 (key 69) with its tonic at key 60; `justThird`
+// makes step 4 a 5/4.
+std::string scaleJSON(const std::string& name, bool justThird)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << R"({"scaleDef":{"tonickey":60,"refkey":69,"reffreq":440,"octsize":12,"octscale":2,"octscalediv":1,)"
+        << R"("mapsize":12,"name":")" << name << R"(","steps":[)";
+    for (int i = 1; i < 12; ++i) {
+        if (i > 1) out << ",";
+        if (justThird && i == 4)
+            out << R"({"num":5,"den":4})";
+        else
+            out << R"({"num":)" << std::pow(2.0, i / 12.0) << R"(,"den":1})";
+    }
+    out << "]}}";
+    return out.str();
+}
+
+// A global Bend of 9/8 on step 1 at full value (within the client's bend
+// range of 2 semitones around the key), then a Scale morph that
+// follows the morph scale (the one with the 5/4), half way.
+std::string bendAndMorphState()
+{
+    return R"({"presets":[{"name":"Morph","parameters":{"kMacro0":1,"kMacro1":0.5}}],"ab":[],"scales":[)" +
+           scaleJSON("Equal", false) + "," + scaleJSON("Just third", true) +
+           R"(],"activeScale":0,"morphScale":1,"globalMacros":{"versionNumber":109,"macros":[)"
+           R"({"stepMods":[{"steps":[0],"amountNum":9,"amountDen":8}]},{"type":4}]}})";
+}
+
+// One beat per key, the note starting half a beat in.
+MidiFile notesFile(const std::vector<int>& keys)
+{
+    MidiFile file;
+    file.division = 480;
+    MidiFileTrack track;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto start = static_cast<uint32_t>(i * 480 + 240);
+        track.events.push_back({start, {0x90, static_cast<uint8_t>(keys[i]), 100}});
+        track.events.push_back({start + 200, {0x80, static_cast<uint8_t>(keys[i]), 0}});
+    }
+    track.events.push_back({static_cast<uint32_t>(keys.size() * 480 + 480), {0xFF, 0x2F, 0x00}});
+    file.tracks.push_back(track);
+    return file;
+}
+
+// The frequency of every note-on the first plug-in sent, from its key and
+// the last pitch bend (legacy controller 129, bend range 2 semitones) on its
+// channel, in order, read from orvix-host's event lines.
+std::vector<double> playedFrequencies(const std::string& eventLines)
+{
+    std::vector<double> played;
+    std::map<int, int> bend;
+    std::istringstream lines(eventLines);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("p0 ", 0) != 0) continue;
+        int channel = 0, pitch = 0, number = 0, lsb = 0, msb = 0;
+        double velocity = 0.0;
+        if (const auto at = line.find("noteon "); at != std::string::npos) {
+            if (std::sscanf(line.c_str() + at, "noteon ch=%d pitch=%d vel=%lf", &channel, &pitch, &velocity) == 3 &&
+                velocity > 0.0)
+                played.push_back(440.0 * std::pow(2.0, (pitch - 69 + 2.0 * bend[channel] / 8192.0) / 12.0));
+        } else if (const auto cc = line.find("cc "); cc != std::string::npos) {
+            if (std::sscanf(line.c_str() + cc, "cc ch=%d num=%d value=%d value2=%d", &channel, &number, &lsb, &msb) ==
+                    4 &&
+                number == 129)
+                bend[channel] = (lsb | (msb << 7)) - 8192;
+        }
+    }
+    return played;
+}
+
+TEST_F(RareriBundle, TheClientPlaysTheBentAndMorphedTuning)
+{
+    {
+        std::ofstream state(path("morph.state"), std::ios::binary);
+        state << bendAndMorphState();
+    }
+    const std::vector<int> keys{60, 61, 62, 64, 73, 76};
+    // The host runs faster than real time while the master publishes on its
+    // worker: the keys are played twice and the second pass is measured.
+    std::vector<int> twice = keys;
+    twice.insert(twice.end(), keys.begin(), keys.end());
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(path("in.mid"), notesFile(twice), error)) << error;
+    // The client first (the MIDI reaches it), in Poly mode over channels
+    // 1-8 with bend ranges of 2; the master beside it in the same chain.
+    const std::string step2 = std::to_string(1.25 / 2), step96 = std::to_string(2.25 / 96),
+                      step15 = std::to_string(7.25 / 15);
+    ASSERT_EQ(host("run --rate 44100 --block 64 --seconds " + std::to_string(twice.size() * 0.5 + 1.0) + " --midi " +
+                   q(path("in.mid")) + " --events-out " + q(path("events.txt")) + " --plugin " + q(client) +
+                   " --set 2=" + step2 + " --set 12=" + step96 + " --set 13=" + step96 + " --set 15=" + step15 +
+                   " --plugin " + q(bundle) + " --state-in " + q(path("morph.state"))),
+              0)
+        << read(path("stderr.txt"));
+    const std::vector<double> played = playedFrequencies(read(path("events.txt")));
+    ASSERT_EQ(played.size(), twice.size());
+
+    // By hand: the Bend raises step 1 by 9/8; the morph then moves each step
+    // half way (in cents) to the morph scale's step, measured from the bent
+    // value: step 1 back by sqrt(8/9), step 4 by sqrt((5/4) / 2^(4/12)).
+    const double c = 440.0 * std::pow(2.0, -9.0 / 12.0);
+    const double step1 = c * std::pow(2.0, 1.0 / 12.0) * std::sqrt(9.0 / 8.0);
+    const double step4 = c * std::sqrt(std::pow(2.0, 4.0 / 12.0) * 1.25);
+    const std::vector<double> expected{c, step1, c * std::pow(2.0, 2.0 / 12.0), step4, 2.0 * step1, 2.0 * step4};
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_NEAR(1200.0 * std::log2(played[keys.size() + i] / expected[i]), 0.0, 0.5) << "key " << keys[i];
 }
 
 }  // namespace
