@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librtmidi-dev libcjson-dev libstb-dev libconcurrentqueue-dev libreaderwriterqueue-dev zlib1g-dev
   libfluidsynth-dev timgm6mb-soundfont
+  jackd2 libjack-jackd2-dev
 )
 missing=()
 for p in "${packages[@]}"; do
