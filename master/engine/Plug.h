@@ -4,7 +4,10 @@
 // object; applies every edit record on the edit worker with its inverse for
 // undo; publishes the active tuning through the shared tuning library.
 
+#include "Libraries/PlugBase/InternalMidiEvent.h"
 #include "Libraries/PlugBase/PlugBaseEDL.h"
+#include "Libraries/PlugBase/ResizingRingBuffer.h"
+#include "Platform/midiport/MidiPort.h"
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -19,12 +22,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class LaunchpadControl;
 class PlugEd;
+class PlugGridHost;
 class Scale;
 
 inline constexpr int32_t kRareriNumParams = 300;
@@ -171,6 +177,36 @@ public:
     // Tuning requests queued since the last publication.
     std::atomic<int> pendingTuningRequests{0};
 
+    // ---- Grid controller (PlugGrid.cpp) ----
+    // The port name the open editor shows for role 0 (in), 1 (LED out) or 2
+    // (MIDI out); empty without an open editor.
+    std::string gridPortName(int role);
+    // Asks the open editor to select name (none when null) in that role's
+    // port menu; true when it took the change.
+    bool selectGridPortInEditor(int role, const char* name);
+    // A note the grid plays: to its note output port when open, else to the
+    // host; a retrigger note-off for a held key and the note itself into
+    // gridNoteRing, which is drained at once.
+    void sendGridNote(const std::vector<uint8_t>& message);
+    void drainGridNotes();
+    // After the active scale changed: the grid follows its steps and layout.
+    void refreshGridController();
+    LaunchpadControl* gridController() const { return gridDevice.get(); }
+    // Messages for the host's MIDI output (the audio thread sends them).
+    ResizingRingBuffer<InternalMidiEvent> hostMidiRing{32};
+    // The grid's notes, written and drained on the edit worker.
+    ResizingRingBuffer<InternalMidiEvent> gridNoteRing{32};
+    // Per key, the MIDI channels that hold it (edit worker).
+    std::array<uint16_t, 128> heldKeys{};
+    // Where the grid's drained notes go (the MIDI handling of macros and the
+    // preview synth take them there).
+    std::function<void(const InternalMidiEvent&)> gridNoteConsumer;
+    // Makes the grid controller's ports; tests hand in ports in memory.
+    MidiPortFactory gridPortFactory = systemMidiPortFactory();
+    // The global preference of that name ("Grid Controller In", ...), empty
+    // when it has no text.
+    std::function<std::string(const char* name)> gridPreference;
+
 private:
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).
@@ -224,6 +260,9 @@ private:
     void applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyController(EDLEntryPtr& entry);
+    void applyControllerSetup(EDLEntryPtr& entry);
+    void closeGridController();
     // After a change of a scale's steps (or the whole scale): republish and
     // tell the editor when it is the active scale, else the morph rule; then
     // the reference notice.
@@ -273,4 +312,6 @@ private:
     ScaleStats stats;
     ScaleCreators creators;
     PlugEd* plugEd = nullptr;  // owned through the effect's editor pointer
+    std::unique_ptr<PlugGridHost> gridHost;
+    std::unique_ptr<LaunchpadControl> gridDevice;  // edit worker
 };

@@ -58,6 +58,8 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLMacro: applyMacroEdit(entry, inverse); break;
         case kEDLScaleSelectMidi: applyScaleSelectMidi(entry, inverse); break;
         case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
+        case kEDLController: applyController(entry); break;
+        case kEDLControllerSetup: applyControllerSetup(entry); break;
         case kEDLPublishRequest:
         case kEDLForcedPublishRequest:
         case kEDLStatsBusyNotice:
