@@ -48,6 +48,21 @@ void FakeMidiSystem::inject(const std::string& systemPortName, const std::vector
     for (FakeMidiPort* port : receivers) port->receive(message);
 }
 
+std::vector<std::vector<unsigned char>> FakeMidiSystem::sentTo(const std::string& systemPortName) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::vector<unsigned char>> messages;
+    for (const auto& [name, bytes] : log)
+        if (name == systemPortName) messages.push_back(bytes);
+    return messages;
+}
+
+void FakeMidiSystem::clearSent()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    log.clear();
+}
+
 void FakeMidiSystem::forget(FakeMidiPort* port)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -74,7 +89,7 @@ std::string FakeMidiPort::portName(int index)
     clearFailure();
     const std::vector<std::string> names = system.ports(direction);
     return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)]
-                                                                 : std::string();
+                                                                : std::string();
 }
 
 bool FakeMidiPort::open(int index, const std::string&)
@@ -109,8 +124,14 @@ bool FakeMidiPort::send(const unsigned char* bytes, std::size_t length)
         reportError(false, "the port is gone");
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    messages.emplace_back(bytes, bytes + length);
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.emplace_back(bytes, bytes + length);
+        name = systemName;
+    }
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.log.emplace_back(name, std::vector<unsigned char>(bytes, bytes + length));
     return true;
 }
 

@@ -25,6 +25,10 @@ public:
     // The made port of that direction and client name that is open on the
     // named system port; null when there is none.
     FakeMidiPort* openPort(MidiPort::Direction direction, const std::string& systemPortName) const;
+    // Everything sent to the named system output port by any made port, in
+    // order (kept when the port objects go).
+    std::vector<std::vector<unsigned char>> sentTo(const std::string& systemPortName) const;
+    void clearSent();
     // Hands the message to every input port open on the named system port.
     void inject(const std::string& systemPortName, const std::vector<unsigned char>& message);
 
@@ -40,6 +44,7 @@ private:
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::vector<FakeMidiPort*> made;
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> log;
 };
 
 class FakeMidiPort : public MidiPort {

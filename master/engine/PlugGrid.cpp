@@ -44,7 +44,10 @@ bool PlugGridHost::hasGridEditor()
 
 std::string PlugGridHost::gridPortName(int role) { return plug.gridPortName(role); }
 
-bool PlugGridHost::selectGridPortInEditor(int role, const char* name) { return plug.selectGridPortInEditor(role, name); }
+bool PlugGridHost::selectGridPortInEditor(int role, const char* name)
+{
+    return plug.selectGridPortInEditor(role, name);
+}
 
 // ---- The editor's port menus ----
 

@@ -120,10 +120,7 @@ bool LaunchpadControl::openOutPort(int index, const std::string& name)
     return opened;
 }
 
-bool LaunchpadControl::openMidiOutPort(int index, const std::string& name)
-{
-    return openOutput(midiOut, index, name);
-}
+bool LaunchpadControl::openMidiOutPort(int index, const std::string& name) { return openOutput(midiOut, index, name); }
 
 std::vector<std::string> LaunchpadControl::portNames(bool input)
 {

@@ -164,8 +164,8 @@ public:
 
     // ---- State (read by tests; the edit worker owns it) ----
     const GridPad& pad(int index) const { return pads[static_cast<size_t>(index)]; }
-    int layoutOffset = 60;
-    int chordPage = 0;
+    std::atomic<int> layoutOffset{60};  // also read by the input thread's LED feedback
+    std::atomic<int> chordPage{0};
     int columnStep = 1;
     int rowStep = 8;
     std::vector<uint8_t> chordShape;
@@ -249,7 +249,7 @@ private:
     GridPad layoutPad(int column, int row, const LayoutScale& scale) const;
     void setPadHeld(int index, bool held);
     void setSideButtonHeld(int row, bool held);
-    void sendNote(uint8_t status, int note, int velocity);   // through the note output, drained
+    void sendNote(uint8_t status, int note, int velocity);  // through the note output, drained
     void queueNote(const GridMessage& message);             // steps 1 to 3, not drained
     void outputNote(const GridMessage& message);            // step 1 only
     void releaseWithShape(int note, bool withShape);

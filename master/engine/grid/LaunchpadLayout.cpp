@@ -35,10 +35,7 @@ int LaunchpadControl::sideRowOf(int note) const
     return padColumn(note) == 8 && row >= 0 && row <= 7 ? row : -1;
 }
 
-uint8_t LaunchpadControl::colour(GridColour role) const
-{
-    return palette[roleEntries[static_cast<size_t>(role)]];
-}
+uint8_t LaunchpadControl::colour(GridColour role) const { return palette[roleEntries[static_cast<size_t>(role)]]; }
 
 // ---- The active scale ----
 
@@ -79,8 +76,8 @@ GridPad LaunchpadControl::layoutPad(int column, int row, const LayoutScale& scal
     const int position = ((note - scale.key) % scale.period + scale.period) % scale.period;
     const int kind = position == 0 ? 1 : 0;
     if (!bypassMode()) {
-        const bool unmapped = position < static_cast<int>(scale.mapping.size()) &&
-                              scale.mapping[static_cast<size_t>(position)] == -1;
+        const bool unmapped =
+            position < static_cast<int>(scale.mapping.size()) && scale.mapping[static_cast<size_t>(position)] == -1;
         if (unmapped) return {static_cast<uint8_t>(note), -1};
     }
     return {static_cast<uint8_t>(note), kind};
@@ -172,7 +169,9 @@ void LaunchpadControl::setLayoutOffset(int offset)
 void LaunchpadControl::updateLayout()
 {
     const LayoutScale scale = layoutScale();
-    std::vector<int> release, again, letGo;
+    std::vector<int> release, letGo;
+    // Notes to sound again, with the velocity their pad was pressed with.
+    std::vector<std::pair<int, uint8_t>> again;
     for (int row = 7; row >= 0; --row) {
         for (int column = 0; column < 8; ++column) {
             const int j = 8 * row + column;
@@ -189,7 +188,7 @@ void LaunchpadControl::updateLayout()
                 if (next.note > 127 || next.kind == -1)
                     letGo.push_back(j);
                 else
-                    again.push_back(next.note);
+                    again.emplace_back(next.note, padVelocities[p.note]);
             }
             p = next;
         }
@@ -197,9 +196,14 @@ void LaunchpadControl::updateLayout()
     const bool withShape = !anySideButtonHeld();
     sortUnique(release);
     for (int note : release) releaseWithShape(note, withShape);
-    sortUnique(again);
-    for (int note : again) {
-        const uint8_t velocity = padVelocities[static_cast<size_t>(note)];
+    // A pad's velocity is kept under its new note, so that the next move
+    // sounds it again as loud (the new note's own entry may be stale or 0).
+    std::sort(again.begin(), again.end());
+    again.erase(
+        std::unique(again.begin(), again.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        again.end());
+    for (auto [note, velocity] : again) {
+        padVelocities[static_cast<size_t>(note)] = velocity;
         sendNote(0x90, note, velocity);
         if (withShape)
             for (uint8_t interval : chordShape) sendNote(0x90, note + interval, velocity);
@@ -316,8 +320,9 @@ void LaunchpadControl::pressPad(int32_t code, const GridMessage& message)
     for (uint8_t interval : chordShape)
         if (n + interval <= 127) notes.push_back(n + interval);
     if (!press) {
-        notes.erase(std::remove_if(notes.begin(), notes.end(), [this](int note) { return inOtherActiveChord(note, -1); }),
-                    notes.end());
+        notes.erase(
+            std::remove_if(notes.begin(), notes.end(), [this](int note) { return inOtherActiveChord(note, -1); }),
+            notes.end());
         if (notes.empty()) return;
     }
     for (int note : notes) {

@@ -5,8 +5,8 @@
 
 namespace {
 using C = GridColour;
-constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kMk1Roles{
-    0, 1, 3, 5, 5, 2, 5, 6, 0, 3, 0, 5, 0, 1, 0, 0, 5, 1, 4, 5, 3, 0, 0, 0};
+constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kMk1Roles{0, 1, 3, 5, 5, 2, 5, 6, 0, 3, 0, 5,
+                                                                                0, 1, 0, 0, 5, 1, 4, 5, 3, 0, 0, 0};
 }  // namespace
 
 Launchpad::Launchpad(GridHost& host, const MidiPortFactory& factory) : LaunchpadControl(host, factory)
@@ -47,8 +47,8 @@ void Launchpad::initDevice()
 void Launchpad::drawArrows()
 {
     for (int button : {upButton, downButton, leftButton, rightButton})
-        sendLedMessage({0xB0, static_cast<uint8_t>(button),
-                        colour(isArrowMovePossible(button) ? C::arrowOn : C::arrowOff)});
+        sendLedMessage(
+            {0xB0, static_cast<uint8_t>(button), colour(isArrowMovePossible(button) ? C::arrowOn : C::arrowOff)});
 }
 
 void Launchpad::drawPageButtons()

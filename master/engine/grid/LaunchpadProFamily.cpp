@@ -5,8 +5,8 @@
 
 namespace {
 using C = GridColour;
-constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kProRoles{
-    0, 1, 2, 6, 7, 8, 7, 8, 0, 2, 0, 7, 0, 1, 0, 0, 3, 1, 3, 6, 6, 4, 5, 0};
+constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kProRoles{0, 1, 2, 6, 7, 8, 7, 8, 0, 2, 0, 7,
+                                                                                0, 1, 0, 0, 3, 1, 3, 6, 6, 4, 5, 0};
 
 GridMessage allLedsOff(uint8_t deviceId, bool proMk3)
 {
@@ -20,8 +20,7 @@ GridMessage allLedsOff(uint8_t deviceId, bool proMk3)
 }
 }  // namespace
 
-std::unique_ptr<LaunchpadControl> makeLaunchpad(const std::string& name, GridHost& host,
-                                                const MidiPortFactory& factory)
+std::unique_ptr<LaunchpadControl> makeLaunchpad(const std::string& name, GridHost& host, const MidiPortFactory& factory)
 {
     if (name == kLaunchpadMk1Name) return std::make_unique<Launchpad>(host, factory);
     if (name == kLaunchpadProName) return std::make_unique<LaunchpadPro>(host, factory);
@@ -91,8 +90,8 @@ void LaunchpadPro::exitDevice() { exitWith({sysex({0x2D, 0x01})}); }
 void LaunchpadPro::drawArrows()
 {
     for (int button : {upButton, downButton, leftButton, rightButton})
-        sendLedMessage({control(), static_cast<uint8_t>(button),
-                        colour(isArrowMovePossible(button) ? C::arrowOn : C::arrowOff)});
+        sendLedMessage(
+            {control(), static_cast<uint8_t>(button), colour(isArrowMovePossible(button) ? C::arrowOn : C::arrowOff)});
 }
 
 void LaunchpadPro::drawPageButtons()
@@ -257,6 +256,8 @@ void LaunchpadProMk3::drawShapeButtons()
 {
     const bool shape = !chordShape.empty() && !bypassMode();
     const bool noShape = chordShape.empty() && !bypassMode();
-    sendLedMessage({control(), static_cast<uint8_t>(shapeCaptureButton), colour(shape ? C::shapeCaptureSet : C::shapeOff)});
-    sendLedMessage({control(), static_cast<uint8_t>(shapeClearButton), colour(noShape ? C::shapeClearEmpty : C::shapeOff)});
+    sendLedMessage(
+        {control(), static_cast<uint8_t>(shapeCaptureButton), colour(shape ? C::shapeCaptureSet : C::shapeOff)});
+    sendLedMessage(
+        {control(), static_cast<uint8_t>(shapeClearButton), colour(noShape ? C::shapeClearEmpty : C::shapeOff)});
 }
