@@ -204,7 +204,7 @@ private:
     std::atomic<std::thread::id> audioThread{};
     moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
     std::unique_ptr<MidiPort> port;  // guarded by dumpMutex
-    std::string openPortName;              // guarded by dumpMutex
+    std::string openPortName;        // guarded by dumpMutex
     std::atomic<int> openPortIndex{-1};
     int lastPortCount = 0;
     double lastPortCheck = 0.0;

@@ -263,6 +263,8 @@ private:
     void applyController(EDLEntryPtr& entry);
     void applyControllerSetup(EDLEntryPtr& entry);
     void closeGridController();
+    // The grid takes the bypass state; on leaving bypass it follows the scale.
+    void followBypassOnGrid();
     // After a change of a scale's steps (or the whole scale): republish and
     // tell the editor when it is the active scale, else the morph rule; then
     // the reference notice.

@@ -93,7 +93,11 @@ void Plug::referenceNotice(int scale)
     relayToEditor(notice);
 }
 
-void Plug::activeRefresh() { requestTuningUpdate(true, -2, -1, -1, false); }
+void Plug::activeRefresh()
+{
+    requestTuningUpdate(true, -2, -1, -1, false);
+    refreshGridController();
+}
 
 // A record the editor already applied carries the previous values: it only
 // becomes the undo record, now with update set.

@@ -139,6 +139,7 @@ void Plug::applyBypass()
     }
     bypassed.store(on);
     if (masterRegistered.load()) callSetMasterBypassed(on);
+    followBypassOnGrid();
 }
 
 void Plug::applyRelink(EDLEntryPtr& entry)
@@ -152,6 +153,7 @@ void Plug::applyRelink(EDLEntryPtr& entry)
     else
         publishDefaultTuning();
     callSendDump();
+    followBypassOnGrid();
     relayToEditor(entry);
 }
 

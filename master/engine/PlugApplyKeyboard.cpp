@@ -77,7 +77,10 @@ void Plug::mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEn
 {
     inverse.push_back(std::move(undo));
     if (isActive(scale) || (isMorph(scale) && hasActiveType4Macro())) postUpdateEntry();
-    if (isActive(scale)) postToEditor(entry);
+    if (isActive(scale)) {
+        refreshGridController();
+        postToEditor(entry);
+    }
 }
 
 // ---- Kind 21 ----

@@ -104,6 +104,14 @@ void Plug::refreshGridController()
     gridDevice->refreshForScale(scale->overlapX, scale->overlapY);
 }
 
+void Plug::followBypassOnGrid()
+{
+    if (!gridDevice) return;
+    const bool on = bypassed.load();
+    gridDevice->setBypassMode(on);
+    if (!on) refreshGridController();
+}
+
 // ---- Records ----
 
 void Plug::applyController(EDLEntryPtr& entry)

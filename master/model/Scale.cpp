@@ -88,8 +88,7 @@ int nearestSortedIndex(const double* values, int n, double x)
 
 void Scale::toggleChordMemoryNote(int page, int position, int note, bool remove)
 {
-    if (page < 0 || page >= kChordBanks || position < 0 || position >= kChordsPerBank || note < 0 || note > 127)
-        return;
+    if (page < 0 || page >= kChordBanks || position < 0 || position >= kChordsPerBank || note < 0 || note > 127) return;
     std::vector<uint8_t>& chord = chordMem[static_cast<size_t>(page)][static_cast<size_t>(position)];
     const auto n = static_cast<uint8_t>(note);
     if (remove) {

@@ -113,6 +113,23 @@ TEST_F(PlugGrid, PadsPlayToTheNotePortOrToTheHost)
     EXPECT_FALSE(plug->canUndo());
 }
 
+TEST_F(PlugGrid, TheGridFollowsBypassAndTheActiveScale)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    LaunchpadControl* device = plug->gridController();
+    ASSERT_NE(device, nullptr);
+    code(kGridLayoutSteps, {2, 5});
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_TRUE(device->bypassMode());
+    EXPECT_EQ(device->rowStep, 8);
+    plug->setParameter(kParamBypass, 0.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_FALSE(device->bypassMode());
+    EXPECT_EQ(device->columnStep, 2);
+    EXPECT_EQ(device->rowStep, 5);
+}
+
 TEST_F(PlugGrid, InputFromTheDeviceReachesTheWorker)
 {
     setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
