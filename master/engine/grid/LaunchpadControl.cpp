@@ -112,10 +112,7 @@ bool LaunchpadControl::openOutPort(int index, const std::string& name)
     if (opened && index >= 0) {
         initDevice();
         setLayoutOffset(layoutOffset);
-        drawChordAreaButton();
-        drawPageButtons();
-        drawSideButtons(-1);
-        drawShapeButtons();
+        drawButtons();
     }
     return opened;
 }
@@ -133,7 +130,8 @@ std::vector<std::string> LaunchpadControl::portNames(bool input)
     return names;
 }
 
-bool LaunchpadControl::isMidiOutOpen() { return midiOut.port && midiOut.index.load() >= 0 && midiOut.port->isOpen(); }
+// The index alone: another thread may be closing the port object just now.
+bool LaunchpadControl::isMidiOutOpen() { return midiOut.index.load() >= 0; }
 
 // ---- Sending ----
 

@@ -143,19 +143,21 @@ public:
     void clearChordShape();
 
     // ---- Model operations ----
+    // The LED operations below the abstract ones are shared by all models
+    // (LaunchpadLeds.cpp), addressed through the model's LED numbering.
     virtual void initDevice() = 0;
     virtual void exitDevice() {}
-    virtual void drawArrows() = 0;
+    virtual void drawArrows();
     virtual void drawShapeButtons() {}
-    virtual void drawPageButtons() = 0;
-    virtual void drawSideButtons(int row) = 0;
+    virtual void drawPageButtons();
+    virtual void drawSideButtons(int row);
     virtual void drawSetupPage() = 0;
     virtual void flashButton(int code) = 0;
-    virtual void drawChordAreaButton() = 0;
+    virtual void drawChordAreaButton();
     virtual void clearLeds() = 0;
     virtual void drawPads() = 0;
-    virtual void drawPad(int index, bool playing) = 0;
-    virtual void drawChordSlot(int slot) = 0;
+    virtual void drawPad(int index, bool playing);
+    virtual void drawChordSlot(int slot);
     virtual int padColumn(int note) const = 0;
     virtual int padRow(int note) const = 0;
     virtual bool isSideButtonController(int) const { return false; }
@@ -184,6 +186,20 @@ protected:
     int sideRowOf(int note) const;
     // The palette entry of a colour role.
     uint8_t colour(GridColour role) const;
+    // The model's LED numbering: status bytes and the notes that address the
+    // LEDs of pads and side buttons.
+    virtual uint8_t ledNoteStatus() const = 0;
+    virtual uint8_t ledControlStatus() const = 0;
+    virtual uint8_t padLedNote(int column, int row) const = 0;
+    virtual uint8_t sideLedNote(int row) const = 0;
+    // Colour roles of a pad, a side button and a chord slot.
+    GridColour padColour(int index, bool playing) const;
+    GridColour sideColour(int row);
+    GridColour chordSlotColour(int slot);
+    // The chord-area, page, side and shape buttons.
+    void drawButtons();
+    // The four arrows in their setup-page colours.
+    void drawSetupArrows();
     // The model's exit sequence, once: each model's destructor calls it, so
     // that the most derived model sends its own.
     void exitOnce();

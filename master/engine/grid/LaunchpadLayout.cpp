@@ -397,10 +397,7 @@ void LaunchpadControl::enterSetupPage()
 void LaunchpadControl::leaveSetupPage()
 {
     setupPage.store(false);
-    drawChordAreaButton();
-    drawPageButtons();
-    drawSideButtons(-1);
-    drawShapeButtons();
+    drawButtons();
     setLayoutOffset(layoutOffset);
 }
 
@@ -450,10 +447,7 @@ void LaunchpadControl::setBypassMode(bool on)
         }
     }
     bypass.store(on);
-    drawChordAreaButton();
-    drawPageButtons();
-    drawSideButtons(-1);
-    drawShapeButtons();
+    drawButtons();
     setLayoutOffset(offset);
 }
 

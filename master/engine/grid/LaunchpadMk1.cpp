@@ -5,6 +5,7 @@
 
 namespace {
 using C = GridColour;
+// Palette entries in the order of the colour roles.
 constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kMk1Roles{0, 1, 3, 5, 5, 2, 5, 6, 0, 3, 0, 5,
                                                                                 0, 1, 0, 0, 5, 1, 4, 5, 3, 0, 0, 0};
 }  // namespace
@@ -44,42 +45,6 @@ void Launchpad::initDevice()
     sendStraight({0xB0, 0x00, 0x43});
 }
 
-void Launchpad::drawArrows()
-{
-    for (int button : {upButton, downButton, leftButton, rightButton})
-        sendLedMessage(
-            {0xB0, static_cast<uint8_t>(button), colour(isArrowMovePossible(button) ? C::arrowOn : C::arrowOff)});
-}
-
-void Launchpad::drawPageButtons()
-{
-    for (int i = 0; i < 3; ++i)
-        sendLedMessage({0xB0, static_cast<uint8_t>(firstPageButton + i),
-                        colour(i == chordPage && !bypassMode() ? C::pageCurrent : C::pageOther)});
-}
-
-void Launchpad::drawChordAreaButton()
-{
-    sendLedMessage({0xB0, static_cast<uint8_t>(chordAreaButton),
-                    colour(chordAreaShown() && !bypassMode() ? C::chordAreaOn : C::chordAreaOff)});
-}
-
-void Launchpad::drawSideButtons(int row)
-{
-    const int first = row < 0 || row > 7 ? 0 : row;
-    const int last = row < 0 || row > 7 ? 7 : row;
-    for (int r = first; r <= last; ++r) {
-        GridColour role = C::sideOff;
-        if (!bypassMode()) {
-            if (isSideButtonHeld(r))
-                role = C::sideHeld;
-            else if (!chordOf(r + 8 * chordPage).empty())
-                role = C::sideFull;
-        }
-        sendLedMessage({0x90, static_cast<uint8_t>(16 * (7 - r) + 8), colour(role)});
-    }
-}
-
 void Launchpad::sendRapidUpdate(const std::array<uint8_t, kPads>& colours)
 {
     for (int k = 0; k < kPads / 2; ++k)
@@ -90,10 +55,7 @@ void Launchpad::sendRapidUpdate(const std::array<uint8_t, kPads>& colours)
 void Launchpad::drawSetupPage()
 {
     if (!setupPageShown()) return;
-    for (int button : {upButton, downButton})
-        sendLedMessage({0xB0, static_cast<uint8_t>(button), colour(C::setupUpDown)});
-    for (int button : {leftButton, rightButton})
-        sendLedMessage({0xB0, static_cast<uint8_t>(button), colour(C::setupLeftRight)});
+    drawSetupArrows();
     std::array<uint8_t, kPads> colours{};
     for (int i = 0; i < kPads; ++i) {
         const int column = i % 8, row = i / 8;
@@ -115,30 +77,9 @@ void Launchpad::drawPads()
     const bool area = chordAreaShown() && !bypassMode();
     for (int i = 0; i < kPads; ++i) {
         const GridPad& p = pad(i);
-        GridColour role;
-        if (area && i < kChordSlots)
-            role = chordOf(i).empty() ? C::chordSlotEmpty : C::chordSlotFull;
-        else if (p.note <= 127 && host.isKeyHeld(p.note))
-            role = C::padPlaying;
-        else
-            role = p.note > 127 || p.kind == 0 ? C::padKind0 : p.kind < 0 ? C::padUnmapped : C::padKind1;
+        const GridColour role =
+            area && i < kChordSlots ? chordSlotColour(i) : padColour(i, p.note <= 127 && host.isKeyHeld(p.note));
         colours[static_cast<size_t>(i % 8 + 8 * (7 - i / 8))] = colour(role);
     }
     sendRapidUpdate(colours);
-}
-
-void Launchpad::drawPad(int index, bool playing)
-{
-    const GridPad& p = pad(index);
-    GridColour role = p.note > 127 || p.kind == 0 ? C::padKind0 : p.kind < 0 ? C::padUnmapped : C::padKind1;
-    if (playing) role = C::padPlaying;
-    sendLedMessage({0x90, deviceNote(index % 8, index / 8), colour(role)});
-}
-
-void Launchpad::drawChordSlot(int slot)
-{
-    if (!chordAreaShown()) return;
-    const int position = slot % 8;
-    const bool full = !chordOf(position + 8 * chordPage).empty();
-    sendLedMessage({0x90, deviceNote(position, chordPage), colour(full ? C::chordSlotFull : C::chordSlotEmpty)});
 }

@@ -28,25 +28,24 @@ public:
 
     void initDevice() override;
     void exitDevice() override { clearLeds(); }
-    void drawArrows() override;
-    void drawPageButtons() override;
-    void drawSideButtons(int row) override;
     void drawSetupPage() override;
     void flashButton(int code) override;
-    void drawChordAreaButton() override;
     void clearLeds() override;
     void drawPads() override;
-    void drawPad(int index, bool playing) override;
-    void drawChordSlot(int slot) override;
     int padColumn(int note) const override { return note % 16; }
     int padRow(int note) const override { return 7 - note / 16; }
     int padX(int note) const override;
     int padY(int note) const override;
 
+protected:
+    uint8_t ledNoteStatus() const override { return 0x90; }
+    uint8_t ledControlStatus() const override { return 0xB0; }
+    uint8_t padLedNote(int column, int row) const override { return static_cast<uint8_t>(16 * (7 - row) + column); }
+    uint8_t sideLedNote(int row) const override { return static_cast<uint8_t>(16 * (7 - row) + 8); }
+
 private:
     // The rapid update: 64 colours, top row first, each row left to right.
     void sendRapidUpdate(const std::array<uint8_t, kPads>& colours);
-    static uint8_t deviceNote(int column, int row) { return static_cast<uint8_t>(16 * (7 - row) + column); }
 };
 
 class LaunchpadPro : public LaunchpadControl {
@@ -57,16 +56,10 @@ public:
 
     void initDevice() override;
     void exitDevice() override;
-    void drawArrows() override;
-    void drawPageButtons() override;
-    void drawSideButtons(int row) override;
     void drawSetupPage() override;
     void flashButton(int code) override;
-    void drawChordAreaButton() override;
     void clearLeds() override;
     void drawPads() override;
-    void drawPad(int index, bool playing) override;
-    void drawChordSlot(int slot) override;
     int padColumn(int note) const override { return (note - 11) % 10; }
     int padRow(int note) const override { return (note - 11) / 10; }
     bool isSideButtonController(int controller) const override { return (controller - 19) % 10 == 0; }
@@ -74,14 +67,18 @@ public:
     int padY(int note) const override;
 
 protected:
+    uint8_t ledNoteStatus() const override { return static_cast<uint8_t>(0x90 | noteChannel); }
+    uint8_t ledControlStatus() const override { return static_cast<uint8_t>(0xB0 | noteChannel); }
+    uint8_t padLedNote(int column, int row) const override { return static_cast<uint8_t>(10 * row + column + 11); }
+    // The LED is addressed by its number although the button sends a controller.
+    uint8_t sideLedNote(int row) const override { return static_cast<uint8_t>(10 * row + 19); }
     // The model's device id in its system-exclusive messages.
     uint8_t deviceId = 0x10;
-    uint8_t noteOn() const { return static_cast<uint8_t>(0x90 | noteChannel); }
-    uint8_t control() const { return static_cast<uint8_t>(0xB0 | noteChannel); }
-    static uint8_t deviceNote(int column, int row) { return static_cast<uint8_t>(10 * row + column + 11); }
     GridMessage sysex(std::initializer_list<uint8_t> body) const;
-    // Sends the exit messages in the order given, after clearing the LEDs.
+    // Clears the LEDs, then sends the exit messages in the order given.
     void exitWith(std::initializer_list<GridMessage> messages);
+    // The Pro Mk3, X and Mini Mk3 clear with one message for all LEDs.
+    void clearWith(const GridMessage& message);
 };
 
 class LaunchpadX : public LaunchpadPro {

@@ -5,6 +5,7 @@
 
 namespace {
 using C = GridColour;
+// Palette entries in the order of the colour roles.
 constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kProRoles{0, 1, 2, 6, 7, 8, 7, 8, 0, 2, 0, 7,
                                                                                 0, 1, 0, 0, 3, 1, 3, 6, 6, 4, 5, 0};
 
@@ -66,11 +67,7 @@ int LaunchpadPro::padX(int note) const
 
 int LaunchpadPro::padY(int note) const { return note >= 10 && note <= 89 ? note / 10 : -1; }
 
-void LaunchpadPro::clearLeds()
-{
-    sendStraight(sysex({0x0E, 0x00}));
-    pauseAfterClear();
-}
+void LaunchpadPro::clearLeds() { clearWith(sysex({0x0E, 0x00})); }
 
 void LaunchpadPro::initDevice()
 {
@@ -87,59 +84,22 @@ void LaunchpadPro::exitWith(std::initializer_list<GridMessage> messages)
 
 void LaunchpadPro::exitDevice() { exitWith({sysex({0x2D, 0x01})}); }
 
-void LaunchpadPro::drawArrows()
-{
-    for (int button : {upButton, downButton, leftButton, rightButton})
-        sendLedMessage(
-            {control(), static_cast<uint8_t>(button), colour(isArrowMovePossible(button) ? C::arrowOn : C::arrowOff)});
-}
-
-void LaunchpadPro::drawPageButtons()
-{
-    for (int i = 0; i < 3; ++i)
-        sendLedMessage({control(), static_cast<uint8_t>(firstPageButton + i),
-                        colour(i == chordPage && !bypassMode() ? C::pageCurrent : C::pageOther)});
-}
-
-void LaunchpadPro::drawChordAreaButton()
-{
-    sendLedMessage({control(), static_cast<uint8_t>(chordAreaButton),
-                    colour(chordAreaShown() && !bypassMode() ? C::chordAreaOn : C::chordAreaOff)});
-}
-
-void LaunchpadPro::drawSideButtons(int row)
-{
-    const int first = row < 0 || row > 7 ? 0 : row;
-    const int last = row < 0 || row > 7 ? 7 : row;
-    for (int r = first; r <= last; ++r) {
-        GridColour role = C::sideOff;
-        if (!bypassMode()) {
-            if (isSideButtonHeld(r))
-                role = C::sideHeld;
-            else if (!chordOf(r + 8 * chordPage).empty())
-                role = C::sideFull;
-        }
-        sendLedMessage({noteOn(), static_cast<uint8_t>(10 * r + 19), colour(role)});
-    }
-}
-
 void LaunchpadPro::drawSetupPage()
 {
     if (!setupPageShown()) return;
-    for (int button : {upButton, downButton})
-        sendLedMessage({control(), static_cast<uint8_t>(button), colour(C::setupUpDown)});
-    for (int button : {leftButton, rightButton})
-        sendLedMessage({control(), static_cast<uint8_t>(button), colour(C::setupLeftRight)});
+    drawSetupArrows();
     for (int i = 0; i < kPads; ++i) {
         const int column = i % 8, row = i / 8;
         const bool current = column == columnStep - 1 && row == rowStep - 1;
-        sendLedMessage({noteOn(), deviceNote(column, row), colour(current ? C::setupCurrentSteps : C::setupOtherPad)});
+        sendLedMessage(
+            {ledNoteStatus(), padLedNote(column, row), colour(current ? C::setupCurrentSteps : C::setupOtherPad)});
     }
 }
 
 void LaunchpadPro::flashButton(int code)
 {
-    sendLedMessage({control(), static_cast<uint8_t>(upButton + code), colour(code < 4 ? C::flashArrow : C::flashPage)});
+    sendLedMessage(
+        {ledControlStatus(), static_cast<uint8_t>(upButton + code), colour(code < 4 ? C::flashArrow : C::flashPage)});
 }
 
 void LaunchpadPro::drawPads()
@@ -147,29 +107,12 @@ void LaunchpadPro::drawPads()
     const bool area = chordAreaShown() && !bypassMode();
     for (int i = 0; i < kPads; ++i) {
         if (area && i < kChordSlots) {
-            const bool full = !chordOf(i).empty();
-            sendLedMessage({noteOn(), deviceNote(i % 8, i / 8), colour(full ? C::chordSlotFull : C::chordSlotEmpty)});
+            sendLedMessage({ledNoteStatus(), padLedNote(i % 8, i / 8), colour(chordSlotColour(i))});
             continue;
         }
         const GridPad& p = pad(i);
         drawPad(i, p.note <= 127 && host.isKeyHeld(p.note));
     }
-}
-
-void LaunchpadPro::drawPad(int index, bool playing)
-{
-    const GridPad& p = pad(index);
-    GridColour role = p.note > 127 || p.kind == 0 ? C::padKind0 : p.kind < 0 ? C::padUnmapped : C::padKind1;
-    if (playing) role = C::padPlaying;
-    sendLedMessage({noteOn(), deviceNote(index % 8, index / 8), colour(role)});
-}
-
-void LaunchpadPro::drawChordSlot(int slot)
-{
-    if (!chordAreaShown()) return;
-    const int position = slot % 8;
-    const bool full = !chordOf(position + 8 * chordPage).empty();
-    sendLedMessage({noteOn(), deviceNote(position, chordPage), colour(full ? C::chordSlotFull : C::chordSlotEmpty)});
 }
 
 // ---- Launchpad X and Mini Mk3 ----
@@ -182,11 +125,13 @@ LaunchpadX::LaunchpadX(GridHost& host, const MidiPortFactory& factory) : Launchp
 
 LaunchpadX::~LaunchpadX() { exitOnce(); }
 
-void LaunchpadX::clearLeds()
+void LaunchpadPro::clearWith(const GridMessage& message)
 {
-    sendStraight(ledSysex);
+    sendStraight(message);
     pauseAfterClear();
 }
+
+void LaunchpadX::clearLeds() { clearWith(ledSysex); }
 
 void LaunchpadX::initDevice()
 {
@@ -220,11 +165,7 @@ LaunchpadProMk3::LaunchpadProMk3(GridHost& host, const MidiPortFactory& factory)
 
 LaunchpadProMk3::~LaunchpadProMk3() { exitOnce(); }
 
-void LaunchpadProMk3::clearLeds()
-{
-    sendStraight(ledSysex);
-    pauseAfterClear();
-}
+void LaunchpadProMk3::clearLeds() { clearWith(ledSysex); }
 
 void LaunchpadProMk3::initDevice()
 {
@@ -249,15 +190,15 @@ void LaunchpadProMk3::flashButton(int code)
         button = downButton;
     else
         return;
-    sendLedMessage({control(), static_cast<uint8_t>(button), colour(C::flashArrow)});
+    sendLedMessage({ledControlStatus(), static_cast<uint8_t>(button), colour(C::flashArrow)});
 }
 
 void LaunchpadProMk3::drawShapeButtons()
 {
     const bool shape = !chordShape.empty() && !bypassMode();
     const bool noShape = chordShape.empty() && !bypassMode();
-    sendLedMessage(
-        {control(), static_cast<uint8_t>(shapeCaptureButton), colour(shape ? C::shapeCaptureSet : C::shapeOff)});
-    sendLedMessage(
-        {control(), static_cast<uint8_t>(shapeClearButton), colour(noShape ? C::shapeClearEmpty : C::shapeOff)});
+    sendLedMessage({ledControlStatus(), static_cast<uint8_t>(shapeCaptureButton),
+                    colour(shape ? C::shapeCaptureSet : C::shapeOff)});
+    sendLedMessage({ledControlStatus(), static_cast<uint8_t>(shapeClearButton),
+                    colour(noShape ? C::shapeClearEmpty : C::shapeOff)});
 }
