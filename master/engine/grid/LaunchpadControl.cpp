@@ -49,6 +49,18 @@ LaunchpadControl::~LaunchpadControl()
     }
 }
 
+void LaunchpadControl::setButtons(std::array<int, 8> numbers)
+{
+    upButton = numbers[0];
+    downButton = numbers[1];
+    leftButton = numbers[2];
+    rightButton = numbers[3];
+    firstPageButton = numbers[4];
+    chordAreaButton = numbers[5];
+    shapeCaptureButton = numbers[6];
+    shapeClearButton = numbers[7];
+}
+
 int LaunchpadControl::portIndex(Role role) const
 {
     auto& self = const_cast<LaunchpadControl&>(*this);

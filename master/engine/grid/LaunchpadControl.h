@@ -184,6 +184,9 @@ protected:
     int padIndexOf(int note) const;
     // A side-button row 0..7 for a device note in column 8; -1 otherwise.
     int sideRowOf(int note) const;
+    // The model's button numbers, in the order up, down, left, right, first
+    // page button, chord-area button, shape capture and shape clear.
+    void setButtons(std::array<int, 8> numbers);
     // The palette entry of a colour role.
     uint8_t colour(GridColour role) const;
     // The model's LED numbering: status bytes and the notes that address the

@@ -12,14 +12,7 @@ constexpr std::array<uint8_t, static_cast<size_t>(GridColour::count)> kMk1Roles{
 
 Launchpad::Launchpad(GridHost& host, const MidiPortFactory& factory) : LaunchpadControl(host, factory)
 {
-    upButton = 104;
-    downButton = 105;
-    leftButton = 106;
-    rightButton = 107;
-    firstPageButton = 108;
-    chordAreaButton = 111;
-    shapeCaptureButton = 104;
-    shapeClearButton = 105;
+    setButtons({104, 105, 106, 107, 108, 111, 104, 105});
     lowestPadNote = 0;
     highestPadNote = 119;
     palette = {12, 15, 13, 60, 28, 63, 29, 0, 0};

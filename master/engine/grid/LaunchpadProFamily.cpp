@@ -35,14 +35,7 @@ std::unique_ptr<LaunchpadControl> makeLaunchpad(const std::string& name, GridHos
 
 LaunchpadPro::LaunchpadPro(GridHost& host, const MidiPortFactory& factory) : LaunchpadControl(host, factory)
 {
-    upButton = 91;
-    downButton = 92;
-    leftButton = 93;
-    rightButton = 94;
-    firstPageButton = 95;
-    chordAreaButton = 98;
-    shapeCaptureButton = 91;
-    shapeClearButton = 92;
+    setButtons({91, 92, 93, 94, 95, 98, 91, 92});
     lowestPadNote = 11;
     highestPadNote = 88;
     palette = {0, 5, 25, 2, 8, 11, 9, 37, 47};
@@ -153,12 +146,7 @@ LaunchpadMiniMk3::~LaunchpadMiniMk3() { exitOnce(); }
 
 LaunchpadProMk3::LaunchpadProMk3(GridHost& host, const MidiPortFactory& factory) : LaunchpadPro(host, factory)
 {
-    upButton = 80;
-    downButton = 70;
-    leftButton = 91;
-    rightButton = 92;
-    shapeCaptureButton = 93;
-    shapeClearButton = 94;
+    setButtons({80, 70, 91, 92, 95, 98, 93, 94});
     deviceId = 0x0E;
     ledSysex = allLedsOff(deviceId, true);
 }

@@ -84,11 +84,12 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
     // The second client: a keyboard that sends, and a synth that listens.
     RtMidiOut keys(RtMidi::UNIX_JACK, "Orvix Test Keys");
     keys.openVirtualPort("keys");
-    RtMidiIn synth(RtMidi::UNIX_JACK, "Orvix Test Synth");
+    // Made before the synth, so that it outlives the synth's input thread.
     struct FirstNote {
         std::promise<std::vector<unsigned char>> promise;
         std::atomic<bool> taken{false};
     } heard;
+    RtMidiIn synth(RtMidi::UNIX_JACK, "Orvix Test Synth");
     synth.setCallback(
         [](double, std::vector<unsigned char>* message, void* first) {
             auto* note = static_cast<FirstNote*>(first);
