@@ -188,6 +188,10 @@ public:
     // host; a retrigger note-off for a held key and the note itself into
     // gridNoteRing, which is drained at once.
     void sendGridNote(const std::vector<uint8_t>& message);
+    // The same in parts: the first step alone, the first three without the
+    // drain, and the drain.
+    void outputGridNote(const std::vector<uint8_t>& message);
+    void queueGridNote(const std::vector<uint8_t>& message);
     void drainGridNotes();
     // After the active scale changed: the grid follows its steps and layout.
     void refreshGridController();

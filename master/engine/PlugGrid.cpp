@@ -24,15 +24,11 @@ ScaleHandle& PlugGridHost::gridScale() { return plug.activeScale(); }
 
 bool PlugGridHost::isKeyHeld(int key) { return key >= 0 && key < 128 && plug.heldKeys[static_cast<size_t>(key)] != 0; }
 
-void PlugGridHost::sendToHost(const GridMessage& message)
-{
-    plug.hostMidiRing.push(InternalMidiEvent(message.data(), message.size()));
-}
+void PlugGridHost::outputGridNote(const GridMessage& message) { plug.outputGridNote(message); }
 
-void PlugGridHost::queueGridNote(const GridMessage& message)
-{
-    plug.gridNoteRing.push(InternalMidiEvent(message.data(), message.size()));
-}
+void PlugGridHost::queueGridNote(const GridMessage& message) { plug.queueGridNote(message); }
+
+void PlugGridHost::sendGridNote(const GridMessage& message) { plug.sendGridNote(message); }
 
 void PlugGridHost::drainGridNotes() { plug.drainGridNotes(); }
 
@@ -75,16 +71,27 @@ bool Plug::selectGridPortInEditor(int role, const char* name)
 
 // ---- Note output ----
 
-void Plug::sendGridNote(const std::vector<uint8_t>& message)
+void Plug::outputGridNote(const std::vector<uint8_t>& message)
 {
     if (message.empty()) return;
     if (gridDevice && gridDevice->isMidiOutOpen())
         gridDevice->sendMidiOut(message);
     else
         hostMidiRing.push(InternalMidiEvent(message.data(), message.size()));
+}
+
+void Plug::queueGridNote(const std::vector<uint8_t>& message)
+{
+    if (message.empty()) return;
+    outputGridNote(message);
     if (message.size() == 3 && (message[0] & 0xF0) == 0x90 && heldKeys[message[1] & 0x7F] != 0)
         gridNoteRing.push({0x80, message[1], 0});
     gridNoteRing.push(InternalMidiEvent(message.data(), message.size()));
+}
+
+void Plug::sendGridNote(const std::vector<uint8_t>& message)
+{
+    queueGridNote(message);
     drainGridNotes();
 }
 

@@ -13,8 +13,9 @@ public:
     void postGridEntry(EDLEntryPtr entry) override;
     ScaleHandle& gridScale() override;
     bool isKeyHeld(int key) override;
-    void sendToHost(const GridMessage& message) override;
+    void outputGridNote(const GridMessage& message) override;
     void queueGridNote(const GridMessage& message) override;
+    void sendGridNote(const GridMessage& message) override;
     void drainGridNotes() override;
     bool hasGridEditor() override;
     std::string gridPortName(int role) override;

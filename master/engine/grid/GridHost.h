@@ -21,10 +21,14 @@ public:
     virtual ScaleHandle& gridScale() = 0;
     // Whether incoming MIDI holds the key on any channel.
     virtual bool isKeyHeld(int key) = 0;
-    // Into the ring the audio thread sends to the host.
-    virtual void sendToHost(const GridMessage& message) = 0;
-    // Into the ring of the grid's notes, and its drain on the edit worker.
+    // The grid's note output: (1) to the device's note port when it is open,
+    // else to the host; (2) for a note-on of a held key a note-off, and (3) the
+    // message itself, into the ring of the grid's notes; (4) that ring drained.
+    // outputGridNote is step 1 alone, queueGridNote steps 1 to 3, and
+    // sendGridNote all four.
+    virtual void outputGridNote(const GridMessage& message) = 0;
     virtual void queueGridNote(const GridMessage& message) = 0;
+    virtual void sendGridNote(const GridMessage& message) = 0;
     virtual void drainGridNotes() = 0;
     // The editor's port menus, role 0 in, 1 LED out, 2 MIDI out.
     virtual bool hasGridEditor() = 0;

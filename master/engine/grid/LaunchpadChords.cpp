@@ -141,9 +141,9 @@ void LaunchpadControl::soundChordSlot(int slot, bool wasActive, const GridMessag
     for (uint8_t note : chordOf(slot)) {
         const bool shared = inOtherActiveChord(note, excluded) || isSoundingFromPads(note);
         if (shared && !press) continue;
-        if (shared) outputNote({static_cast<uint8_t>(0x80 | noteChannel), note, 0});
+        if (shared) host.outputGridNote({static_cast<uint8_t>(0x80 | noteChannel), note, 0});
         played[1] = note;
-        queueNote(played);
+        host.queueGridNote(played);
     }
     host.drainGridNotes();
 }

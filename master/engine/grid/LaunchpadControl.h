@@ -268,9 +268,8 @@ private:
     GridPad layoutPad(int column, int row, const LayoutScale& scale) const;
     void setPadHeld(int index, bool held);
     void setSideButtonHeld(int row, bool held);
-    void sendNote(uint8_t status, int note, int velocity);  // through the note output, drained
-    void queueNote(const GridMessage& message);             // steps 1 to 3, not drained
-    void outputNote(const GridMessage& message);            // step 1 only
+    // One note through the whole note output.
+    void sendNote(uint8_t status, int note, int velocity);
     void releaseWithShape(int note, bool withShape);
     void releaseNotes(std::vector<int> notes);
     void soundNotes(std::vector<int> notes, int velocity);

@@ -113,27 +113,11 @@ void LaunchpadControl::setSideButtonHeld(int row, bool held)
 
 // ---- Note output ----
 
-void LaunchpadControl::outputNote(const GridMessage& message)
-{
-    if (isMidiOutOpen())
-        sendMidiOut(message);
-    else
-        host.sendToHost(message);
-}
-
-void LaunchpadControl::queueNote(const GridMessage& message)
-{
-    outputNote(message);
-    if (message.size() == 3 && (message[0] & 0xF0) == 0x90 && host.isKeyHeld(message[1]))
-        host.queueGridNote({0x80, message[1], 0});
-    host.queueGridNote(message);
-}
-
 void LaunchpadControl::sendNote(uint8_t status, int note, int velocity)
 {
     if (note < 0 || note > 127) return;
-    queueNote({static_cast<uint8_t>(status | noteChannel), static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)});
-    host.drainGridNotes();
+    host.sendGridNote(
+        {static_cast<uint8_t>(status | noteChannel), static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)});
 }
 
 void LaunchpadControl::releaseWithShape(int note, bool withShape)
@@ -312,7 +296,7 @@ void LaunchpadControl::pressPad(int32_t code, const GridMessage& message)
         played[0] = static_cast<uint8_t>((held ? 0x80 : 0x90) | (message[0] & 0x0F));
         played[1] = static_cast<uint8_t>(n);
         if (held) played[2] = 0;
-        queueNote(played);
+        host.queueGridNote(played);
         host.drainGridNotes();
         return;
     }
@@ -327,9 +311,9 @@ void LaunchpadControl::pressPad(int32_t code, const GridMessage& message)
     }
     for (int note : notes) {
         if (press && note != n && (inOtherActiveChord(note, -1) || isSoundingFromPads(note)))
-            outputNote({static_cast<uint8_t>(0x80 | noteChannel), static_cast<uint8_t>(note), 0});
+            host.outputGridNote({static_cast<uint8_t>(0x80 | noteChannel), static_cast<uint8_t>(note), 0});
         played[1] = static_cast<uint8_t>(note);
-        queueNote(played);
+        host.queueGridNote(played);
     }
     host.drainGridNotes();
 }
@@ -343,7 +327,7 @@ void LaunchpadControl::pressure(const GridMessage& message)
         if (slot >= 0) {
             for (uint8_t note : chordOf(slot)) {
                 sent[1] = note;
-                outputNote(sent);
+                host.outputGridNote(sent);
             }
             return;
         }
@@ -351,7 +335,7 @@ void LaunchpadControl::pressure(const GridMessage& message)
         if (!padNote(n)) return;
         sent[1] = static_cast<uint8_t>(n);
     }
-    outputNote(sent);
+    host.outputGridNote(sent);
 }
 
 // ---- Setup page ----

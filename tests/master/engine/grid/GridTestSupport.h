@@ -31,8 +31,21 @@ public:
     }
     ScaleHandle& gridScale() override { return engine.active; }
     bool isKeyHeld(int key) override { return key >= 0 && key < 128 && heldKeys[static_cast<size_t>(key)]; }
-    void sendToHost(const GridMessage& message) override { notes.push_back({"host", message}); }
-    void queueGridNote(const GridMessage& message) override { notes.push_back({"ring", message}); }
+    // Where each step of the note output put what: "host" (or the note
+    // port), "ring", and "drain".
+    void outputGridNote(const GridMessage& message) override { notes.push_back({"host", message}); }
+    void queueGridNote(const GridMessage& message) override
+    {
+        outputGridNote(message);
+        if (message.size() == 3 && (message[0] & 0xF0) == 0x90 && isKeyHeld(message[1]))
+            notes.push_back({"ring", {0x80, message[1], 0}});
+        notes.push_back({"ring", message});
+    }
+    void sendGridNote(const GridMessage& message) override
+    {
+        queueGridNote(message);
+        drainGridNotes();
+    }
     void drainGridNotes() override { notes.push_back({"drain", {}}); }
     bool hasGridEditor() override { return editorOpen; }
     std::string gridPortName(int role) override { return editorOpen ? editorNames[static_cast<size_t>(role)] : ""; }

@@ -113,6 +113,15 @@ TEST_F(PlugGrid, PadsPlayToTheNotePortOrToTheHost)
     EXPECT_FALSE(plug->canUndo());
 }
 
+TEST_F(PlugGrid, AKeyHeldByIncomingMidiIsRetriggered)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    plug->heldKeys[60] = 1;  // held on channel 1
+    code(kGridPadOn, {0x90, 11, 100});
+    EXPECT_EQ(hostMessages(), (std::vector<Bytes>{{0x90, 60, 100}}));
+    EXPECT_EQ(drained, (std::vector<Bytes>{{0x80, 60, 0}, {0x90, 60, 100}}));
+}
+
 TEST_F(PlugGrid, TheGridFollowsBypassAndTheActiveScale)
 {
     setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
