@@ -269,6 +269,8 @@ private:
     void closeGridController();
     // The grid takes the bypass state; on leaving bypass it follows the scale.
     void followBypassOnGrid();
+    // After a state load the grid follows the new active scale and goes home.
+    void followStateLoadOnGrid();
     // After a change of a scale's steps (or the whole scale): republish and
     // tell the editor when it is the active scale, else the morph rule; then
     // the reference notice.

@@ -175,4 +175,6 @@ void Plug::applyStateLoad(EDLEntryPtr& entry)
     std::unique_lock<std::mutex> lock(stateLoad.mutex);
     while (stateLoad.loadActive && isRunning()) stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
     stateLoad.loadActive = false;
+    lock.unlock();
+    if (isRunning()) followStateLoadOnGrid();
 }

@@ -119,6 +119,13 @@ void Plug::followBypassOnGrid()
     if (!on) refreshGridController();
 }
 
+void Plug::followStateLoadOnGrid()
+{
+    if (!gridDevice) return;
+    refreshGridController();
+    postEntry(std::make_unique<ControllerEDLEntry>(kGridLayoutHome));
+}
+
 // ---- Records ----
 
 void Plug::applyController(EDLEntryPtr& entry)

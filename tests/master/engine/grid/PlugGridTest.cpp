@@ -139,6 +139,20 @@ TEST_F(PlugGrid, TheGridFollowsBypassAndTheActiveScale)
     EXPECT_EQ(device->rowStep, 5);
 }
 
+TEST_F(PlugGrid, AStateLoadTakesTheLayoutHome)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    code(kGridLayoutUpStep);
+    ASSERT_EQ(plug->gridController()->layoutOffset, 61);
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
+    ASSERT_NE(plug->setChunk(const_cast<char*>(state.data()), size, false), 0);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->gridController()->layoutOffset, 60);
+}
+
 TEST_F(PlugGrid, InputFromTheDeviceReachesTheWorker)
 {
     setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
