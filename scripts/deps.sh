@@ -8,6 +8,7 @@ packages=(
   librtmidi-dev libcjson-dev libstb-dev libconcurrentqueue-dev libreaderwriterqueue-dev zlib1g-dev
   libfluidsynth-dev timgm6mb-soundfont locales
   fonts-open-sans
+  jackd2 libjack-jackd2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

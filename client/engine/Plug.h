@@ -15,7 +15,7 @@
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
 #include "Libraries/PlugBase/VstEventList.h"
-#include "Platform/midiport/MidiOutputPort.h"
+#include "Platform/midiport/MidiPort.h"
 #include "client/engine/ClientParameters.h"
 #include "client/engine/HeldNotes.h"
 #include "client/engine/TuningClient.h"
@@ -87,7 +87,7 @@ public:
     void useHostOutput();
     int outputPortIndex() const { return openPortIndex.load(); }
     // Replaces the port object (the system's is made on the first request).
-    void setOutputPort(std::unique_ptr<MidiOutputPort> replacement);
+    void setOutputPort(std::unique_ptr<MidiPort> replacement);
     std::uint16_t soundingChannels(int key) const { return sounding[key & 127]; }
     int heldNoteCount() const { return held.size(); }
     const Tuning& tunings() const { return tuning; }
@@ -217,8 +217,8 @@ private:
     AtomicFlag portFailed;
     std::atomic<std::thread::id> audioThread{};
     moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
-    std::unique_ptr<MidiOutputPort> port;  // guarded by dumpMutex
-    std::string openPortName;              // guarded by dumpMutex
+    std::unique_ptr<MidiPort> port;  // guarded by dumpMutex
+    std::string openPortName;        // guarded by dumpMutex
     std::atomic<int> openPortIndex{-1};
     int lastPortCount = 0;
     double lastPortCheck = 0.0;

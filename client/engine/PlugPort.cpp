@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kAlertTitle = "Orvix MIDI Client";
 }
 
-void Plug::setOutputPort(std::unique_ptr<MidiOutputPort> replacement)
+void Plug::setOutputPort(std::unique_ptr<MidiPort> replacement)
 {
     std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     closePortLocked();
@@ -31,7 +31,7 @@ bool Plug::openOutputPort(int index, const char* name)
         closePortLocked();
         return true;
     }
-    if (!port) port = makeSystemMidiOutputPort();
+    if (!port) port = systemMidiPortFactory()(MidiPort::Direction::output, "RtMidi Output Client");
     if (!port) {
         Alerts::post(kAlertTitle, "No MIDI output is available.");
         return false;

@@ -1,6 +1,8 @@
 // The master effect: construction and teardown, scale access, the small
 // effect overrides and the engine services the model calls.
 #include "master/engine/Plug.h"
+#include "master/engine/PlugGrid.h"
+#include "master/engine/grid/LaunchpadControl.h"
 #include "master/engine/ScaleFileAlerts.h"
 
 #include "Libraries/PlugBase/IdleTimer.h"
@@ -110,6 +112,7 @@ Plug::~Plug()
     if (masterRegistered.exchange(false)) callDeregisterMaster();
     stats.stop();
     stopWorker();
+    closeGridController();
     // A re-link the worker was applying registered this instance again.
     if (masterRegistered.exchange(false)) callDeregisterMaster();
     // Queued records may point at members (the state-load hand-over).

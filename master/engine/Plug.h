@@ -8,6 +8,7 @@
 #include "Libraries/PlugBase/PlugBaseEDL.h"
 #include "Libraries/PlugBase/ResizingRingBuffer.h"
 #include "Libraries/PlugBase/VstEventList.h"
+#include "Platform/midiport/MidiPort.h"
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -33,7 +34,9 @@
 #include <utility>
 #include <vector>
 
+class LaunchpadControl;
 class PlugEd;
+class PlugGridHost;
 class Scale;
 class ScaleDefinition;
 
@@ -201,8 +204,6 @@ public:
     // Empties keyboardNoteRing or gridNoteRing: the notes go to the synth and
     // every message to handleMacroMidi.
     void drainNoteRing(ResizingRingBuffer<InternalMidiEvent>& ring);
-    // A note the grid controller plays (edit worker).
-    void sendGridNote(const InternalMidiEvent& message);
     // One 3-byte message on the edit worker; internalSource is set for the
     // editor's keyboard and the grid controller.
     void handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEntryList& inverse);
@@ -321,6 +322,31 @@ public:
     // Keys the active scale leaves unmapped, refreshed by each publication.
     std::array<std::atomic<uint32_t>, 4> unmappedKeys{};
 
+    // ---- Grid controller (PlugGrid.cpp) ----
+    // The port name the open editor shows for role 0 (in), 1 (LED out) or 2
+    // (MIDI out); empty without an open editor.
+    std::string gridPortName(int role);
+    // Asks the open editor to select name (none when null) in that role's
+    // port menu; true when it took the change.
+    bool selectGridPortInEditor(int role, const char* name);
+    // A note the grid plays: to its note output port when open, else to the
+    // host; a retrigger note-off for a held key and the note itself into
+    // gridNoteRing, which is drained at once.
+    void sendGridNote(const std::vector<uint8_t>& message);
+    // The same in parts: the first step alone, the first three without the
+    // drain, and the drain.
+    void outputGridNote(const std::vector<uint8_t>& message);
+    void queueGridNote(const std::vector<uint8_t>& message);
+    void drainGridNotes();
+    // After the active scale changed: the grid follows its steps and layout.
+    void refreshGridController();
+    LaunchpadControl* gridController() const { return gridDevice.get(); }
+    // Makes the grid controller's ports; tests hand in ports in memory.
+    MidiPortFactory gridPortFactory = systemMidiPortFactory();
+    // The global preference of that name ("Grid Controller In", ...), empty
+    // when it has no text.
+    std::function<std::string(const char* name)> gridPreference;
+
 private:
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).
@@ -386,6 +412,13 @@ private:
     void applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse);
+    void applyController(EDLEntryPtr& entry);
+    void applyControllerSetup(EDLEntryPtr& entry);
+    void closeGridController();
+    // The grid takes the bypass state; on leaving bypass it follows the scale.
+    void followBypassOnGrid();
+    // After a state load the grid follows the new active scale and goes home.
+    void followStateLoadOnGrid();
     // After a change of a scale's steps (or the whole scale): republish and
     // tell the editor when it is the active scale, else the morph rule; then
     // the reference notice.
@@ -485,4 +518,6 @@ private:
     ScaleStats stats;
     ScaleCreators creators;
     PlugEd* plugEd = nullptr;  // owned through the effect's editor pointer
+    std::unique_ptr<PlugGridHost> gridHost;
+    std::unique_ptr<LaunchpadControl> gridDevice;  // edit worker
 };

@@ -59,6 +59,8 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLScaleSelectMidi: applyScaleSelectMidi(entry, inverse); break;
         case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
         case kEDLMidi: applyMidiEntry(entry, inverse); break;
+        case kEDLController: applyController(entry); break;
+        case kEDLControllerSetup: applyControllerSetup(entry); break;
         case kEDLPublishRequest:
         case kEDLForcedPublishRequest:
         case kEDLStatsBusyNotice:
@@ -101,6 +103,7 @@ void Plug::activeRefresh()
     requestTuningUpdate(true, -2, -1, -1, false);
     publishNoteFilter();
     countHeldSteps();
+    refreshGridController();
 }
 
 void Plug::adjustersBeforeEdit(int scale)

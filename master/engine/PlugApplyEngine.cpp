@@ -95,6 +95,7 @@ void Plug::applyBypass()
     }
     bypassed.store(on);
     if (masterRegistered.load()) callSetMasterBypassed(on);
+    followBypassOnGrid();
 }
 
 void Plug::applyRelink(EDLEntryPtr& entry)
@@ -110,6 +111,7 @@ void Plug::applyRelink(EDLEntryPtr& entry)
         publishDefaultTuning();
     }
     callSendDump();
+    followBypassOnGrid();
     relayToEditor(entry);
 }
 
@@ -131,4 +133,6 @@ void Plug::applyStateLoad(EDLEntryPtr& entry)
     std::unique_lock<std::mutex> lock(stateLoad.mutex);
     while (stateLoad.loadActive && isRunning()) stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
     stateLoad.loadActive = false;
+    lock.unlock();
+    if (isRunning()) followStateLoadOnGrid();
 }

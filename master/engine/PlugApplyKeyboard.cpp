@@ -69,6 +69,7 @@ void Plug::mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEn
     if (!isActive(scale)) return;
     publishNoteFilter();
     countHeldSteps();
+    refreshGridController();
     postToEditor(entry);
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class Plug;
 
@@ -45,6 +46,19 @@ public:
 
     // -1 for the global macros, else the active scale's index.
     int selectedMacroScale();
+
+    // The grid controller's three port menus, which the drawn editor builds:
+    // the name each shows (empty for none), and selecting a port by name
+    // (null for none) in the In (true) or Out (false) menu or in the MIDI Out
+    // menu, true when the menu has that entry. Without menus: empty names
+    // and false.
+    virtual std::string gridInPortName() { return {}; }
+    virtual std::string gridOutPortName() { return {}; }
+    virtual std::string gridMidiOutPortName() { return {}; }
+    virtual bool setGridControllerPortText(bool /*in*/, const char* /*name*/) { return false; }
+    virtual bool setGridControllerMidiOutText(const char* /*name*/) { return false; }
+    // Selects in the three menus the ports that the preferences name.
+    virtual void selectGridControllerPorts() {}
 
 private:
     Plug* plug;

@@ -287,17 +287,6 @@ void Plug::drainNoteRing(ResizingRingBuffer<InternalMidiEvent>& ring)
         handleMacroMidi(&entry.messages[i], entry.internalSource, scratch);
 }
 
-void Plug::sendGridNote(const InternalMidiEvent& message)
-{
-    if (message.empty()) return;
-    // No note port of the grid controller's own is open: the host gets it.
-    hostMidiRing.push(message);
-    if ((message[0] & 0xF0) == 0x90 && message.size() >= 2 && message[1] < kNumKeys && heldKeys[message[1]].load() != 0)
-        gridNoteRing.push(InternalMidiEvent{0x80, message[1], 0});
-    gridNoteRing.push(message);
-    drainNoteRing(gridNoteRing);
-}
-
 void Plug::refreshUnmappedKeys(const ScaleDefinition& d)
 {
     std::array<uint32_t, 4> bits{};

@@ -2,6 +2,7 @@
 
 #include "master/model/CreatorCatalog.h"
 
+#include <algorithm>
 #include <numeric>
 
 Scale::Scale(MeasureSource measure, EngineServices* owner, int64_t macroParamOffset, CreatorCatalog* creators)
@@ -83,4 +84,18 @@ int nearestSortedIndex(const double* values, int n, double x)
     if (i == 0) return 0;
     const int j = std::min(i, n - 1);
     return values[j] - x >= x - values[j - 1] ? j - 1 : j;
+}
+
+void Scale::toggleChordMemoryNote(int page, int position, int note, bool remove)
+{
+    if (page < 0 || page >= kChordBanks || position < 0 || position >= kChordsPerBank || note < 0 || note > 127) return;
+    std::vector<uint8_t>& chord = chordMem[static_cast<size_t>(page)][static_cast<size_t>(position)];
+    const auto n = static_cast<uint8_t>(note);
+    if (remove) {
+        chord.erase(std::remove(chord.begin(), chord.end(), n), chord.end());
+        return;
+    }
+    chord.push_back(n);
+    std::sort(chord.begin(), chord.end());
+    chord.erase(std::unique(chord.begin(), chord.end()), chord.end());
 }

@@ -112,6 +112,10 @@ public:
     // The whole saved definition back.
     void revertToSaved();
     void setScaleCreatorMode(std::vector<int>& mode);
+    // Adds the note to chord slot (page, position), kept ascending without
+    // duplicates, or removes every copy of it. Out-of-range slots or notes
+    // change nothing.
+    void toggleChordMemoryNote(int page, int position, int note, bool remove);
     void clearHarmonicMarks();
     void setHarmonicShown(int i, bool on);
 

@@ -10,7 +10,7 @@
 namespace {
 
 // A port that only counts what it is sent: it allocates nothing itself.
-struct CountingPort : MidiOutputPort {
+struct CountingPort : MidiPort {
     long messages = 0;
     int openIndex = -1;
     int portCount() override { return 1; }

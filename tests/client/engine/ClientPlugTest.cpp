@@ -388,7 +388,7 @@ TEST_F(ClientPlug, LearnedBypassControllerSwitchesBypassAndGoesNoFurther)
 TEST(SystemMidiPort, OpeningANamedPortThatIsNotThereFailsCleanly)
 {
     // The machine may have no MIDI system at all; then there is no port object.
-    std::unique_ptr<MidiOutputPort> port = makeSystemMidiOutputPort();
+    std::unique_ptr<MidiPort> port = systemMidiPortFactory()(MidiPort::Direction::output, "RtMidi Output Client");
     if (!port) GTEST_SKIP() << "no MIDI system";
     const int count = port->portCount();
     EXPECT_FALSE(port->open(count + 3, "Orvix test"));

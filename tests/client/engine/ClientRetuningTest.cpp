@@ -1,6 +1,7 @@
 // The client with a master publishing through the shared tuning library:
 // the retuning methods, stealing at the event level, MPE settings from RPN
 // messages, the settings applier and random note streams without stuck notes.
+#include "Platform/midiport/FakeMidiPorts.h"
 #include "tests/client/engine/ClientHost.h"
 #include "tests/client/engine/TestMaster.h"
 
@@ -809,12 +810,13 @@ TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
 namespace {
 
 struct PortOutput : Retuning {
-    InMemoryMidiOutputPort* port = nullptr;
+    FakeMidiSystem system;
+    FakeMidiPort* port = nullptr;
     void SetUp() override
     {
         Retuning::SetUp();
-        auto fake = std::make_unique<InMemoryMidiOutputPort>();
-        fake->ports = {"Synth A", "Synth B"};
+        system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
+        auto fake = std::make_unique<FakeMidiPort>(system, MidiPort::Direction::output, "RtMidi Output Client");
         port = fake.get();
         plug.setOutputPort(std::move(fake));
         set(kRetuningMethod, kMethodMtsSysex);
@@ -822,6 +824,7 @@ struct PortOutput : Retuning {
         master.detune(60, 25.0);
         retune();
     }
+    void TearDown() override { plug.setOutputPort(nullptr); }  // before the system goes
     void sendDump()
     {
         set(kSendDump, 0);
@@ -839,8 +842,8 @@ TEST_F(PortOutput, DumpsGoToTheOpenPortNotToTheHost)
     ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
     sendDump();
     EXPECT_TRUE(sysexOf(take()).empty());
-    ASSERT_EQ(port->sent.size(), 1u);
-    EXPECT_EQ(port->sent[0].size(), 408u);
+    ASSERT_EQ(port->sent().size(), 1u);
+    EXPECT_EQ(port->sent()[0].size(), 408u);
     // Notes still go to the host.
     midi(0x90, 60, 100);
     EXPECT_EQ(take().size(), 1u);
@@ -850,12 +853,12 @@ TEST_F(PortOutput, DumpsGoToTheOpenPortNotToTheHost)
 TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
 {
     ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
-    port->ports = {"Synth B"};  // Synth A went away: ours moved to index 0
+    system.setPorts(MidiPort::Direction::output, {"Synth B"});  // Synth A went away: ours moved to index 0
     block();
     EXPECT_EQ(plug.outputPortIndex(), 1);  // the audio thread never looks at the ports
     idle();
     EXPECT_EQ(plug.outputPortIndex(), 0);
-    port->ports = {"Synth C"};  // ours is gone
+    system.setPorts(MidiPort::Direction::output, {"Synth C"});  // ours is gone
     idle();
     EXPECT_EQ(plug.outputPortIndex(), -1);
     take();
@@ -866,7 +869,7 @@ TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
 TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
 {
     ASSERT_TRUE(plug.openOutputPort(0, "Synth A"));
-    port->failSends = true;
+    system.failSends = true;
     sendDump();
     EXPECT_EQ(plug.outputPortIndex(), -1);
     EXPECT_EQ(plug.dumps().kept.size(), 0);
@@ -882,14 +885,15 @@ namespace {
 
 // A port whose open waits at a gate, so the main thread holds the dump lock
 // for as long as the test likes.
-struct GatedPort : InMemoryMidiOutputPort {
+struct GatedPort : FakeMidiPort {
+    explicit GatedPort(FakeMidiSystem& system) : FakeMidiPort(system, Direction::output, "RtMidi Output Client") {}
     std::promise<void> entered;
     std::shared_future<void> gate;
     bool open(int index, const std::string& name) override
     {
         entered.set_value();
         gate.wait();
-        return InMemoryMidiOutputPort::open(index, name);
+        return FakeMidiPort::open(index, name);
     }
 };
 
@@ -901,8 +905,9 @@ TEST_F(Retuning, ABlockNeverWaitsForAPortBeingOpened)
     set(kAutoSendSysex, kAutoSendOff);
     block();
     take();
-    auto fake = std::make_unique<GatedPort>();
-    fake->ports = {"Synth A"};
+    static FakeMidiSystem system;  // outlives the plug that owns the port
+    auto fake = std::make_unique<GatedPort>(system);
+    system.setPorts(MidiPort::Direction::output, {"Synth A"});
     std::promise<void> release;
     fake->gate = release.get_future().share();
     std::future<void> entered = fake->entered.get_future();
@@ -915,9 +920,9 @@ TEST_F(Retuning, ABlockNeverWaitsForAPortBeingOpened)
     // lock would never return (the test then fails by its time limit).
     plug.requestPanic(2);
     block();
-    EXPECT_TRUE(port->sent.empty());
+    EXPECT_TRUE(port->sent().empty());
     release.set_value();
     opener.join();
     block();  // the dump waited for this block, and goes to the port just opened
-    EXPECT_FALSE(port->sent.empty());
+    EXPECT_FALSE(port->sent().empty());
 }

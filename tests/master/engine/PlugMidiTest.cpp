@@ -240,7 +240,7 @@ TEST_F(PlugMidi, NoteRingsReachTheSynthAndTheHeldKeys)
             EDLHold hold(*plug);
             hold.waitForExclusive();
             if (c.grid) {
-                plug->sendGridNote(InternalMidiEvent{0x91, 64, 100});
+                plug->sendGridNote({0x91, 64, 100});
             } else {
                 plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 64, 100});
                 plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 65, 100, 7});  // not a MIDI message length
@@ -265,11 +265,11 @@ TEST_F(PlugMidi, AGridNoteOnAHeldKeyIsReleasedFirst)
 {
     EDLHold hold(*plug);
     hold.waitForExclusive();
-    plug->sendGridNote(InternalMidiEvent{0x90, 70, 100});
-    plug->sendGridNote(InternalMidiEvent{0x90, 70, 90});
+    plug->sendGridNote({0x90, 70, 100});
+    plug->sendGridNote({0x90, 70, 90});
     EXPECT_EQ(plug->heldKeys[70].load(), 1u);
     EXPECT_EQ(plug->heldNotes, std::vector<uint8_t>{70});
-    plug->sendGridNote(InternalMidiEvent{0x80, 70, 0});
+    plug->sendGridNote({0x80, 70, 0});
     EXPECT_EQ(plug->heldKeys[70].load(), 0);
     EXPECT_TRUE(plug->heldNotes.empty());
 }

@@ -1,0 +1,163 @@
+// The master's grid records: kind 43 chooses the model and opens the ports
+// the preferences name, kind 42 drives the device, and neither is an undo
+// step; the grid's notes go to its note port or to the host.
+#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/master/engine/grid/GridTestSupport.h"
+
+#include <map>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+using Direction = MidiPort::Direction;
+
+class PlugGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        system.setPorts(Direction::input, {"Other In", "Pad In"});
+        system.setPorts(Direction::output, {"Pad LEDs", "Synth"});
+        plug->gridPortFactory = system.factory();
+        plug->gridPreference = [this](const char* name) { return preferences[name]; };
+        waitForWorker(*plug);
+    }
+    void TearDown() override { plug.reset(); }
+    void setup(int32_t action, int32_t index, std::string name)
+    {
+        post(*plug, std::make_unique<ControllerSetupEDLEntry>(action, index, std::move(name)));
+    }
+    void code(int32_t c, Bytes message = {})
+    {
+        auto entry = std::make_unique<ControllerEDLEntry>(c);
+        entry->message = std::move(message);
+        post(*plug, std::move(entry));
+    }
+    std::vector<Bytes> hostMessages()
+    {
+        std::vector<Bytes> out;
+        ResizingRingBuffer<InternalMidiEvent>::ReaderProxy reader(plug->hostMidiRing);
+        InternalMidiEvent event;
+        while (reader.pop(event)) out.emplace_back(event.data(), event.data() + event.size());
+        return out;
+    }
+
+    FakeMidiSystem system;  // outlives the plug and its device
+    std::map<std::string, std::string> preferences{{"Grid Controller In", "Pad In"},
+                                                   {"Grid Controller Out", "Pad LEDs"}};
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
+};
+
+TEST_F(PlugGrid, AModelOpensThePortsThePreferencesName)
+{
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        scale->definition.tonickey = 62;
+    }
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadXName);
+    LaunchpadControl* device = plug->gridController();
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device->modelName(), kLaunchpadXName);
+    EXPECT_EQ(device->portIndex(LaunchpadControl::kInRole), 1);
+    EXPECT_EQ(device->portIndex(LaunchpadControl::kOutRole), 0);
+    EXPECT_EQ(device->portIndex(LaunchpadControl::kMidiOutRole), -1);
+    EXPECT_EQ(device->layoutOffset, 62);  // the posted code 9
+
+    // The same model again keeps the device and posts nothing.
+    const size_t leds = system.sentTo("Pad LEDs").size();
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadXName);
+    EXPECT_EQ(plug->gridController(), device);
+    EXPECT_EQ(system.sentTo("Pad LEDs").size(), leds);
+
+    // Another model replaces it: the X's exit sequence goes out first.
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    ASSERT_NE(plug->gridController(), nullptr);
+    EXPECT_STREQ(plug->gridController()->modelName(), kLaunchpadProName);
+    const auto sent = system.sentTo("Pad LEDs");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes{0xF0, 0x00, 0x20, 0x29, 0x02, 0x0C, 0x10, 0x00, 0xF7}),
+              sent.end());
+}
+
+TEST_F(PlugGrid, AnUnknownModelRemovesTheDevice)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    ASSERT_NE(plug->gridController(), nullptr);
+    setup(ControllerSetupEDLEntry::kSetModel, 0, "Launchpad Mk9");
+    EXPECT_EQ(plug->gridController(), nullptr);
+    code(kGridPadOn, {0x90, 11, 100});
+    setup(ControllerSetupEDLEntry::kOpenOutPort, 0, "Pad LEDs");
+    EXPECT_TRUE(hostMessages().empty());
+    EXPECT_FALSE(plug->canUndo());
+}
+
+TEST_F(PlugGrid, PadsPlayToTheNotePortOrToTheHost)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    // The drained notes reach the master's own MIDI handling, which holds the key.
+    code(kGridPadOn, {0x90, 11, 100});
+    EXPECT_NE(plug->heldKeys[60].load(), 0);
+    code(kGridPadOff, {0x90, 11, 0});
+    EXPECT_EQ(plug->heldKeys[60].load(), 0);
+    EXPECT_EQ(hostMessages(), (std::vector<Bytes>{{0x90, 60, 100}, {0x80, 60, 0}}));
+
+    setup(ControllerSetupEDLEntry::kOpenMidiOutPort, 1, "Synth");
+    code(kGridPadOn, {0x90, 12, 90});
+    EXPECT_TRUE(hostMessages().empty());
+    EXPECT_EQ(system.sentTo("Synth"), (std::vector<std::vector<unsigned char>>{{0x90, 61, 90}}));
+    setup(ControllerSetupEDLEntry::kOpenMidiOutPort, -1, "");
+    EXPECT_EQ(plug->gridController()->portIndex(LaunchpadControl::kMidiOutRole), -1);
+    EXPECT_FALSE(plug->canUndo());
+}
+
+TEST_F(PlugGrid, AKeyHeldByIncomingMidiIsRetriggered)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    plug->heldKeys[60] = 1;  // held on channel 1
+    code(kGridPadOn, {0x90, 11, 100});
+    // The retrigger note-off stays inside the master; the key is held again.
+    EXPECT_EQ(hostMessages(), (std::vector<Bytes>{{0x90, 60, 100}}));
+    EXPECT_EQ(plug->heldKeys[60].load(), 1);
+}
+
+TEST_F(PlugGrid, TheGridFollowsBypassAndTheActiveScale)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    LaunchpadControl* device = plug->gridController();
+    ASSERT_NE(device, nullptr);
+    code(kGridLayoutSteps, {2, 5});
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_TRUE(device->bypassMode());
+    EXPECT_EQ(device->rowStep, 8);
+    plug->setParameter(kParamBypass, 0.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_FALSE(device->bypassMode());
+    EXPECT_EQ(device->columnStep, 2);
+    EXPECT_EQ(device->rowStep, 5);
+}
+
+TEST_F(PlugGrid, AStateLoadTakesTheLayoutHome)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    code(kGridLayoutUpStep);
+    ASSERT_EQ(plug->gridController()->layoutOffset, 61);
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
+    ASSERT_NE(plug->setChunk(const_cast<char*>(state.data()), size, false), 0);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->gridController()->layoutOffset, 60);
+}
+
+TEST_F(PlugGrid, InputFromTheDeviceReachesTheWorker)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    system.inject("Pad In", {0x90, 11, 100});
+    waitForWorker(*plug);
+    EXPECT_EQ(hostMessages(), (std::vector<Bytes>{{0x90, 60, 100}}));
+}
+
+}  // namespace
