@@ -42,6 +42,9 @@ inline constexpr int32_t kParamMorphScale = 3;
 inline constexpr uint64_t kGUIMacroPrimeTable = 818;
 inline constexpr uint64_t kGUISetupPrimeTable = 819;
 
+// Cuts a UTF-8 sequence that a bounded write left incomplete at the end.
+void trimPartialCharacter(char* text);
+
 // The master's 300-entry parameter table and its enum-name text.
 PlugParameter* rareriParameterTable();
 const char* rareriParameterNames();
@@ -181,6 +184,16 @@ public:
     void postReferenceFollowUps();
     void statsBusyChanged(bool busy);
 
+    // ---- Parameters ----
+    // Feeds a macro's triggers and requests the tuning update the parameter
+    // (or the editor tag routed here) calls for.
+    void setParameter(int32_t index, float normalised) override;
+    // The engine actions of the parameter set: bypass, the active and morph
+    // scale selection, the dump trigger. One run at a time; a call during a
+    // run leaves a pending run for the idle call.
+    void parametersChanged(bool full) override;
+    void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
+
     // ---- Effect interface ----
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -243,6 +256,12 @@ public:
     // many held keys play each step (edit worker only).
     std::vector<uint8_t> heldNotes;
     std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
+    // The parameter actions' memory: one run at a time, the Scale and Morph
+    // Scale indexes last selected through them, the last dump trigger value.
+    std::atomic<bool> stateChangeBusy{false};
+    std::atomic<int> lastScaleParameter{0};
+    std::atomic<int> lastMorphParameter{0};
+    float lastDumpParameter = 0.0f;
     // Queued changes the next publication consumes (any thread produces).
     moodycamel::ConcurrentQueue<SnapRatioRequest> tuningRequests{192};
     // The last published table (128 doubles); replaced by exchange, freed

@@ -111,8 +111,8 @@ protected:
     }
     void setBypass(bool on)
     {
-        plug->setParameter(kParamBypass, on ? 1.0f : 0.0f);
-        post(*plug, makePlainEntry(kEDLBypassRequest));
+        plug->setParameter(kParamBypass, on ? 1.0f : 0.0f);  // posts the bypass record itself
+        waitForWorker(*plug);
     }
 
     ScopedOrvixTable library{RecordingOrvix::table()};

@@ -161,8 +161,9 @@ TEST(PlugRegistration, RegisteredMasterPublishesAndReportsBypass)
     auto plug = makePlug();
     waitForWorker(*plug);
     EXPECT_GE(FakeOrvix::tuningCalls, 1);
-    plug->setParameter(kParamBypass, 1.0f);
-    post(*plug, makePlainEntry(kEDLBypassRequest));
+    FakeOrvix::bypassCalls = 0;
+    plug->setParameter(kParamBypass, 1.0f);  // the parameter alone asks for the bypass record
+    waitForWorker(*plug);
     EXPECT_TRUE(plug->bypassed.load());
     EXPECT_EQ(FakeOrvix::bypassCalls, 1);
     const int tunings = FakeOrvix::tuningCalls;
