@@ -217,3 +217,26 @@ TEST_F(PlugParameters, AStateOfTheKeysBeforeThisVersionStillLoads)
 }
 
 }  // namespace
+
+namespace {
+
+// A list holds at most 146 macros: the 147th is refused and no parameter
+// past the scale macros' last is written.
+TEST(PlugMacroCap, A147thMacroIsRefused)
+{
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    auto plug = std::make_unique<Plug>(nullptr);
+    waitForWorker(*plug);
+    for (int m = 0; m <= kNumMacros; ++m) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, m);
+        insert->type = kMacroTypeTranspose;
+        plug->postEntry(std::move(insert));
+    }
+    waitForWorker(*plug);
+    std::lock_guard<Scale> lock(*plug->scaleAt(0));
+    EXPECT_EQ(plug->scaleAt(0)->macros.count(), kNumMacros);
+    EXPECT_NEAR(plug->getPlain(kRareriNumParams - 1), 64.0f, 1e-3);  // the last one, centred
+    EXPECT_EQ(plug->getParameter(kRareriNumParams), 0.0f);
+}
+
+}  // namespace
