@@ -307,6 +307,9 @@ private:
     // After an edit of the active scale: adjusters, publication, note filter
     // and held steps.
     void activeRefresh();
+    // After a change of the step count or the map: the active refresh with
+    // a plain publication, else the morph rule.
+    void stepsOrMapRefresh(int scale);
     // Before an edit of the active scale outside an edit group: the
     // adjusters record the ratios they held.
     void adjustersBeforeEdit(int scale);

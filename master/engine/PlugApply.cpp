@@ -102,6 +102,15 @@ void Plug::activeRefresh()
     countHeldSteps();
 }
 
+void Plug::stepsOrMapRefresh(int scale)
+{
+    if (!isActive(scale)) return morphRule(scale);
+    refreshAdjusterRatios(true);
+    publishNoteFilter();
+    postUpdateEntry();
+    countHeldSteps();
+}
+
 void Plug::adjustersBeforeEdit(int scale)
 {
     if (isActive(scale) && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
@@ -234,14 +243,7 @@ void Plug::applySteps(EDLEntryPtr& entry, EDLEntryList& inverse)
         std::lock_guard<Scale> lock(*handle);
         handle->setNumSteps(e.numSteps);
     }
-    if (isActive(e.scale)) {
-        refreshAdjusterRatios(true);
-        publishNoteFilter();
-        postUpdateEntry();
-        countHeldSteps();
-    } else {
-        morphRule(e.scale);
-    }
+    stepsOrMapRefresh(e.scale);
     postToEditor(entry);
 }
 
@@ -281,14 +283,7 @@ void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
             }
         }
     }
-    if (isActive(e.scale)) {
-        refreshAdjusterRatios(true);
-        publishNoteFilter();
-        postUpdateEntry();
-        countHeldSteps();
-    } else {
-        morphRule(e.scale);
-    }
+    stepsOrMapRefresh(e.scale);
     referenceNotice(e.scale);
     postToEditor(entry);
 }

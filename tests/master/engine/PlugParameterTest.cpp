@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         plug = std::make_unique<Plug>(nullptr);
+        // No idle run of the parameter actions races the ones a test makes.
+        removeIdleInstance(plug.get());
         waitForWorker(*plug);
     }
     void addScales(std::initializer_list<const char*> names)
@@ -93,6 +95,8 @@ TEST_F(PlugParameters, SelectingAScaleThroughItsParameterChangesThePublishedTabl
         std::lock_guard<Scale> lock(*plug->scaleAt(1));
         plug->scaleAt(1)->setRefFreq(true, 220.0);
     }
+    setPlain(kParamScale, 0.0f);  // the inserted scale was selected: back to the first
+    post(*plug, makePlainEntry(kEDLPublishRequest));
     EXPECT_NEAR(publishedTable(*plug)[60], 261.6255653005986, 1e-6);
     setPlain(kParamScale, 1.0f);
     post(*plug, makePlainEntry(kEDLPublishRequest));
@@ -101,7 +105,6 @@ TEST_F(PlugParameters, SelectingAScaleThroughItsParameterChangesThePublishedTabl
 
 TEST_F(PlugParameters, UpdateMidiClientsPostsADumpOnEachRiseOnly)
 {
-    removeIdleInstance(plug.get());
     EDLHold hold(*plug);
     hold.waitForExclusive();
     auto dumps = [this] {
