@@ -151,7 +151,9 @@ TEST_P(PublishClamp, LibraryGetsTheClampedCopyTheTableKeepsTheValues)
 
 INSTANTIATE_TEST_SUITE_P(Limits, PublishClamp,
                          ::testing::Values(ClampCase{22050.0, {1.0, 1.0, 22050.0, 440.0}},
-                                           ClampCase{0.0, {1.0, 1.0, 30000.0, 440.0}}));
+                                           ClampCase{0.0, {1.0, 1.0, 30000.0, 440.0}},
+                                           ClampCase{1.0, {1.0, 1.0, 30000.0, 440.0}},
+                                           ClampCase{-5.0, {1.0, 1.0, 30000.0, 440.0}}));
 
 TEST_F(PlugPublish, BypassSendsTheDefaultTuningOnceAndThenOnlyTheState)
 {
