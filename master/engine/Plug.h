@@ -43,11 +43,14 @@ class ScaleDefinition;
 inline constexpr int32_t kRareriNumParams = 300;
 inline constexpr int32_t kRareriUniqueId = ('H' << 24) | ('Z' << 16) | ('V' << 8) | 'm';
 inline constexpr int kRareriVersion = 109;
-// Host parameters the scale list drives.
+// Host parameters with their own actions and texts.
 inline constexpr int32_t kParamBypass = 0;
+inline constexpr int32_t kParamSendDump = 1;
 inline constexpr int32_t kParamScale = 2;
 inline constexpr int32_t kParamMorphScale = 3;
 inline constexpr int32_t kParamSynthMode = 4;
+inline constexpr int32_t kParamSynthRelease = 5;
+inline constexpr int32_t kParamSynthLevel = 6;
 inline constexpr int32_t kParamSynthVelSense = 7;
 // The master's preference domain.
 inline constexpr const char* kRareriPreferenceDomain = "com.halvane.OrvixRareri";
@@ -60,6 +63,9 @@ inline constexpr int kMacroLearnKindStride = 292;
 // Prime tables by editor tag.
 inline constexpr uint64_t kGUIMacroPrimeTable = 818;
 inline constexpr uint64_t kGUISetupPrimeTable = 819;
+
+// Cuts a UTF-8 sequence that a bounded write left incomplete at the end.
+void trimPartialCharacter(char* text);
 
 // The master's 300-entry parameter table and its enum-name text.
 PlugParameter* rareriParameterTable();
@@ -219,6 +225,16 @@ public:
     bool isUnmappedKey(int key) const;
     void statsBusyChanged(bool busy);
 
+    // ---- Parameters ----
+    // Feeds a macro's triggers and requests the tuning update the parameter
+    // (or the editor tag routed here) calls for.
+    void setParameter(int32_t index, float normalised) override;
+    // The engine actions of the parameter set: bypass, the active and morph
+    // scale selection, the dump trigger. One run at a time; a call during a
+    // run leaves a pending run for the idle call.
+    void parametersChanged(bool full) override;
+    void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
+
     // ---- Effect interface ----
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -282,6 +298,12 @@ public:
     // many held keys play each step (edit worker only).
     std::vector<uint8_t> heldNotes;
     std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
+    // The parameter actions' memory: one run at a time, the Scale and Morph
+    // Scale indexes last selected through them, the last dump trigger value.
+    std::atomic<bool> stateChangeBusy{false};
+    std::atomic<int> lastScaleParameter{0};
+    std::atomic<int> lastMorphParameter{0};
+    float lastDumpParameter = 0.0f;
     // Queued changes the next publication consumes (any thread produces).
     moodycamel::ConcurrentQueue<SnapRatioRequest> tuningRequests{192};
     // The last published table (128 doubles); replaced by exchange, freed
@@ -368,6 +390,9 @@ private:
     // After an edit of the active scale: adjusters, publication, note filter
     // and held steps.
     void activeRefresh();
+    // After a change of the step count or the map: the active refresh with
+    // a plain publication, else the morph rule.
+    void stepsOrMapRefresh(int scale);
     // Before an edit of the active scale outside an edit group: the
     // adjusters record the ratios they held.
     void adjustersBeforeEdit(int scale);

@@ -106,6 +106,15 @@ void Plug::activeRefresh()
     refreshGridController();
 }
 
+void Plug::stepsOrMapRefresh(int scale)
+{
+    if (!isActive(scale)) return morphRule(scale);
+    refreshAdjusterRatios(true);
+    publishNoteFilter();
+    postUpdateEntry();
+    countHeldSteps();
+}
+
 void Plug::adjustersBeforeEdit(int scale)
 {
     if (isActive(scale) && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
@@ -238,14 +247,7 @@ void Plug::applySteps(EDLEntryPtr& entry, EDLEntryList& inverse)
         std::lock_guard<Scale> lock(*handle);
         handle->setNumSteps(e.numSteps);
     }
-    if (isActive(e.scale)) {
-        refreshAdjusterRatios(true);
-        publishNoteFilter();
-        postUpdateEntry();
-        countHeldSteps();
-    } else {
-        morphRule(e.scale);
-    }
+    stepsOrMapRefresh(e.scale);
     postToEditor(entry);
 }
 
@@ -285,14 +287,7 @@ void Plug::applyMap(EDLEntryPtr& entry, EDLEntryList& inverse)
             }
         }
     }
-    if (isActive(e.scale)) {
-        refreshAdjusterRatios(true);
-        publishNoteFilter();
-        postUpdateEntry();
-        countHeldSteps();
-    } else {
-        morphRule(e.scale);
-    }
+    stepsOrMapRefresh(e.scale);
     referenceNotice(e.scale);
     postToEditor(entry);
 }

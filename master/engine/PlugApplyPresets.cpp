@@ -40,6 +40,15 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
             }
         }
         e.json.reset();
+        if (shown) {
+            MacroClasses touched;
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                for (const auto& macro : list->macros) touched.note(*macro, e.scale == -1);
+            }
+            macroFollowUps(touched, e.scale, -1, inverse);
+            publishAfterMacroEdit(touched.snap, -2);
+        }
     } else {
         cJSON* tree = nullptr;
         {
@@ -50,12 +59,23 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
         for (int i = 0; i < list->count() && i < kNumMacros; ++i)
             cJSON_AddItemToArray(values, cJSON_CreateNumber(getParameter(offset + i)));
         e.json.reset(tree);
+        MacroClasses touched;
+        {
+            std::lock_guard<std::mutex> lock(list->mutex);
+            for (const auto& macro : list->macros) touched.note(*macro, e.scale == -1);
+        }
         list->clear(true);
+        if (shown && touched.control) {
+            MacroClasses control;
+            control.control = true;
+            macroFollowUps(control, e.scale, -1, inverse);
+        }
+        if (shown) postUpdateEntry();
         if (shown)
             for (size_t k = 0; k < e.values.size() && k < static_cast<size_t>(kNumMacros); ++k)
                 setValueWithGesture(offset + static_cast<int32_t>(k), true, e.values[k]);
     }
-    if (shown) postUpdateEntry();
+    postReferenceFollowUps();
     EDLEntryPtr notice =
         std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPresetLoadedNotice, e.scale, -1, false);
     relayToEditor(notice);

@@ -17,13 +17,14 @@
 namespace {
 
 // The library's copy: NaN and anything below 1 Hz as 1, and at most the
-// upper limit when one is set.
+// upper limit when one is set. A limit of 1 Hz or less is no limit: below
+// it would publish values under the 1 Hz floor, or negative ones.
 void clampForLibrary(const double* in, double* out, double upperLimit)
 {
     for (int k = 0; k < kNumKeys; ++k) {
         double f = in[k];
         if (std::isnan(f) || f < 1.0) f = 1.0;
-        if (upperLimit > 0.0 && f > upperLimit) f = upperLimit;
+        if (upperLimit > 1.0 && f > upperLimit) f = upperLimit;
         out[k] = f;
     }
 }

@@ -1,31 +1,69 @@
-// The master's state: the framework's tree plus the scale list, the three
-// scale indexes and the global macros. A load replaces the list while the
+// The master's state: the framework's tree plus the scale list, the global
+// macros, the scale-select MIDI settings and the reference index. A load replaces the list while the
 // edit worker is parked (kind 53), so no record sees a half-built list.
 #include "Libraries/PlugBase/DeveloperLog.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <mutex>
+
+namespace {
+
+// The scale-select MIDI settings of the active [0] and morph [1] scale:
+// control kind, control word, step-control word.
+constexpr const char* kMidiKeys[2][3] = {{"activeScaleMidiControl", "activeScaleMidi", "activeScaleStepMidi"},
+                                         {"morphScaleMidiControl", "morphScaleMidi", "morphScaleStepMidi"}};
+
+// The scale list and the global macros, under the keys of this version or
+// of states saved before it.
+const cJSON* scaleListNode(const cJSON* tree)
+{
+    const cJSON* list = cJSON_GetObjectItem(tree, "scaleList");
+    return list ? list : cJSON_GetObjectItem(tree, "scales");
+}
+
+const cJSON* globalMacrosNode(const cJSON* tree)
+{
+    const cJSON* list = cJSON_GetObjectItem(tree, "macros");
+    return list ? list : cJSON_GetObjectItem(tree, "globalMacros");
+}
+
+int intItem(const cJSON* tree, const char* key, int fallback)
+{
+    const cJSON* node = cJSON_GetObjectItem(tree, key);
+    return cJSON_IsNumber(node) && std::isfinite(node->valuedouble) ? node->valueint : fallback;
+}
+
+}  // namespace
 
 cJSON* Plug::createStateJSON(bool isPreset)
 {
     cJSON* tree = PlugBaseEDL::createStateJSON(isPreset);
     if (!tree) return nullptr;
-    cJSON* list = cJSON_AddArrayToObject(tree, "scales");
+    cJSON* list = cJSON_AddArrayToObject(tree, "scaleList");
     for (int i = 0; i < scales.size(); ++i) {
         ScaleHandle* handle = scales.at(i);
         if (!handle || !handle->get()) continue;
         std::lock_guard<Scale> lock(*handle->get());
         cJSON_AddItemToArray(list, handle->get()->toJSON());
     }
-    cJSON_AddNumberToObject(tree, "activeScale", activeIndex.load());
-    cJSON_AddNumberToObject(tree, "morphScale", morphIndex.load());
-    cJSON_AddNumberToObject(tree, "refScaleIndex", referenceIndex.load());
     {
         std::lock_guard<std::mutex> lock(macros.mutex);
-        cJSON_AddItemToObject(tree, "globalMacros", macros.toJSON());
+        cJSON_AddItemToObject(tree, "macros", macros.toJSON());
     }
+    for (int s = 0; s < 2; ++s) {
+        const ScaleSelectMidi& select = scaleSelectMidi[static_cast<size_t>(s)];
+        cJSON_AddNumberToObject(tree, kMidiKeys[s][0], select.control);
+    }
+    for (int s = 0; s < 2; ++s)
+        cJSON_AddNumberToObject(tree, kMidiKeys[s][1], scaleSelectMidi[static_cast<size_t>(s)].word);
+    for (int s = 0; s < 2; ++s)
+        cJSON_AddNumberToObject(tree, kMidiKeys[s][2], scaleSelectMidi[static_cast<size_t>(s)].stepWord);
+    cJSON_AddNumberToObject(tree, "refScaleIndex", referenceIndex.load());
+    cJSON_AddNumberToObject(tree, "versionNumber", kRareriVersion);
     return tree;
 }
 
@@ -74,7 +112,8 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
     cJSON* tree = cJSON_ParseWithLength(text, length);
     if (!tree) return false;
     bool ok = true;
-    const cJSON* list = cJSON_GetObjectItem(tree, "scales");
+    const cJSON* list = scaleListNode(tree);
+    if (list && !cJSON_IsArray(list)) ok = false;
     if (cJSON_IsArray(list)) {
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, list)
@@ -95,7 +134,7 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
             loaded.push_back(std::make_unique<ScaleHandle>(scale.release()));
         }
     }
-    if (const cJSON* global = cJSON_GetObjectItem(tree, "globalMacros"); ok && global) {
+    if (const cJSON* global = globalMacrosNode(tree); ok && global) {
         std::string error;
         ok = Macros::validateJSON(global, &error);
         if (!ok) writeDebugLog("State: global macros refused: %s", error.c_str());
@@ -118,19 +157,34 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
 {
     if (!loaded.empty()) {
         listBeingReplaced.store(true);
+        // Surplus handles wait in the retired queue: the editor may hold them.
         while (scales.size() > 0) retire(scales.take(scales.size() - 1));
         for (auto& handle : loaded) scales.insert(scales.size(), handle);
-        auto index = [&](const char* key, int fallbackValue, int lowest) {
-            const cJSON* node = cJSON_GetObjectItem(tree, key);
-            const int value = cJSON_IsNumber(node) ? node->valueint : fallbackValue;
-            return value >= lowest && value < scales.size() ? value : fallbackValue;
-        };
-        activeIndex.store(index("activeScale", 0, 0));
-        morphIndex.store(index("morphScale", 0, 0));
-        referenceIndex.store(index("refScaleIndex", -1, -2));
         listBeingReplaced.store(false);
     }
-    if (const cJSON* global = cJSON_GetObjectItem(tree, "globalMacros")) {
+    // The active and morph scale are the Scale and Morph Scale parameters the
+    // framework just read; a state saved before them names the indexes.
+    const int last = std::max(0, scales.size() - 1);
+    auto selection = [&](const char* legacyKey, int32_t parameter, std::atomic<int>& index, std::atomic<int>& seen) {
+        const int stored = intItem(tree, legacyKey, -1);
+        const int chosen = stored >= 0 && stored <= last
+                               ? stored
+                               : std::clamp(static_cast<int>(std::lround(getPlain(parameter))), 0, last);
+        index.store(chosen);
+        seen.store(chosen);
+        if (stored >= 0) PlugBaseEDL::setParameter(parameter, toNormalised(parameter, static_cast<float>(chosen)));
+    };
+    selection("activeScale", kParamScale, activeIndex, lastScaleParameter);
+    selection("morphScale", kParamMorphScale, morphIndex, lastMorphParameter);
+    const int reference = intItem(tree, "refScaleIndex", -1);
+    referenceIndex.store(reference >= -2 && reference < scales.size() ? reference : -1);
+    static constexpr int kMidiDefaults[3] = {0, 0, -1};
+    for (size_t s = 0; s < 2; ++s) {
+        scaleSelectMidi[s].control = intItem(tree, kMidiKeys[s][0], kMidiDefaults[0]);
+        scaleSelectMidi[s].word = intItem(tree, kMidiKeys[s][1], kMidiDefaults[1]);
+        scaleSelectMidi[s].stepWord = intItem(tree, kMidiKeys[s][2], kMidiDefaults[2]);
+    }
+    if (const cJSON* global = globalMacrosNode(tree)) {
         std::string error;
         if (!macros.fromJSON(global, false, 0, -1, &error))
             writeDebugLog("State: global macros refused: %s", error.c_str());

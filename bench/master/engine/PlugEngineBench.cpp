@@ -1,6 +1,7 @@
 // The master engine: records applied per second by the edit worker, the
 // path from a step edit to the published tuning, a morph of two large
-// scales, and the scale accessor the audio thread uses.
+// scales, saving and loading a state of 128 scales, and the scale accessor
+// the audio thread uses.
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -115,6 +117,47 @@ void BM_MorphTwo2047StepScales(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MorphTwo2047StepScales)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A state of 128 scales, saved and loaded whole.
+std::unique_ptr<Plug> makeStatePlug()
+{
+    auto plug = makeBenchPlug();
+    waitIdle(*plug);
+    for (int i = 1; i < 128; ++i) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = i;
+        plug->postEntry(std::move(insert));
+    }
+    waitIdle(*plug);
+    plug->clearHistories();
+    return plug;
+}
+
+void BM_SaveState128Scales(benchmark::State& state)
+{
+    auto plug = makeStatePlug();
+    for (auto _ : state) {
+        void* data = nullptr;
+        benchmark::DoNotOptimize(plug->getChunk(&data, false));
+    }
+}
+BENCHMARK(BM_SaveState128Scales)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadState128Scales(benchmark::State& state)
+{
+    auto plug = makeStatePlug();
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    const std::string chunk(static_cast<const char*>(data), static_cast<size_t>(size));
+    auto target = makeBenchPlug();
+    waitIdle(*target);
+    for (auto _ : state) {
+        std::string copy = chunk;
+        benchmark::DoNotOptimize(target->setChunk(copy.data(), size, false));
+        waitIdle(*target);
+    }
+}
+BENCHMARK(BM_LoadState128Scales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ActiveScaleAccess(benchmark::State& state)
 {

@@ -142,8 +142,11 @@ TEST_F(PlugEvaluate, ScaleMorphHalfwayToAScaleOfJustSteps)
         plug->scaleAt(1)->setStepRatio(3, 0, 5.0, 4.0);
         plug->scaleAt(1)->update();
     }
-    post(*plug, std::make_unique<ScaleEDLEntry>(1, 1));  // morph scale 1
-    post(*plug, std::make_unique<ScaleEDLEntry>(0, 0));
+    plug->setParameter(kParamScale, plug->toNormalised(kParamScale, 0.0f));
+    plug->setParameter(kParamMorphScale, plug->toNormalised(kParamMorphScale, 1.0f));  // morph scale 1
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    ASSERT_EQ(plug->morphIndex.load(), 1);
     addMacro(-1, kMacroTypeScaleMorph, 0.5f, [](Macro& morph) { morph.scaleMorphType = 0; });
     const double tet = std::pow(2.0, 4.0 / 12.0);
     const double expected = std::sqrt(1.25 / tet);  // half of the interval between the two

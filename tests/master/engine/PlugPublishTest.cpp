@@ -111,8 +111,8 @@ protected:
     }
     void setBypass(bool on)
     {
-        plug->setParameter(kParamBypass, on ? 1.0f : 0.0f);
-        post(*plug, makePlainEntry(kEDLBypassRequest));
+        plug->setParameter(kParamBypass, on ? 1.0f : 0.0f);  // posts the bypass record itself
+        waitForWorker(*plug);
     }
 
     ScopedOrvixTable library{RecordingOrvix::table()};
@@ -151,7 +151,9 @@ TEST_P(PublishClamp, LibraryGetsTheClampedCopyTheTableKeepsTheValues)
 
 INSTANTIATE_TEST_SUITE_P(Limits, PublishClamp,
                          ::testing::Values(ClampCase{22050.0, {1.0, 1.0, 22050.0, 440.0}},
-                                           ClampCase{0.0, {1.0, 1.0, 30000.0, 440.0}}));
+                                           ClampCase{0.0, {1.0, 1.0, 30000.0, 440.0}},
+                                           ClampCase{1.0, {1.0, 1.0, 30000.0, 440.0}},
+                                           ClampCase{-5.0, {1.0, 1.0, 30000.0, 440.0}}));
 
 TEST_F(PlugPublish, BypassSendsTheDefaultTuningOnceAndThenOnlyTheState)
 {

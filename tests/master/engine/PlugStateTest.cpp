@@ -50,8 +50,8 @@ bool load(Plug& plug, std::string text)
 TEST_F(PlugState, ScaleListRoundTrip)
 {
     auto source = makePlugWithScales({"A", "B", "C"});
-    auto select = std::make_unique<ScaleEDLEntry>(2, 0);
-    post(*source, std::move(select));
+    source->setParameter(kParamScale, source->toNormalised(kParamScale, 2.0f));
+    waitForWorker(*source);
     const std::string text = stateText(*source);
     ASSERT_FALSE(text.empty());
 
@@ -88,7 +88,7 @@ TEST_F(PlugState, AtMost128ScalesAreRead)
     auto source = makePlugWithScales({"A"});
     cJSON* tree = cJSON_Parse(stateText(*source).c_str());
     ASSERT_NE(tree, nullptr);
-    cJSON* scales = cJSON_GetObjectItem(tree, "scales");
+    cJSON* scales = cJSON_GetObjectItem(tree, "scaleList");
     ASSERT_TRUE(cJSON_IsArray(scales));
     while (cJSON_GetArraySize(scales) < 130)
         cJSON_AddItemToArray(scales, cJSON_Duplicate(cJSON_GetArrayItem(scales, 0), true));
@@ -104,7 +104,7 @@ TEST_F(PlugState, AnUnreadableScaleLeavesTheListAlone)
     auto source = makePlugWithScales({"A", "B"});
     cJSON* tree = cJSON_Parse(stateText(*source).c_str());
     ASSERT_NE(tree, nullptr);
-    cJSON_AddItemToArray(cJSON_GetObjectItem(tree, "scales"), cJSON_CreateNumber(5));
+    cJSON_AddItemToArray(cJSON_GetObjectItem(tree, "scaleList"), cJSON_CreateNumber(5));
     const std::string text = printJSON(tree, false);
     cJSON_Delete(tree);
     auto target = makePlugWithScales({"X"});
@@ -132,7 +132,7 @@ TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
         return text;
     };
     for (const std::string& text :
-         {spoilt("scales", cJSON_CreateNumber(5)), spoilt("globalMacros", cJSON_CreateNumber(5))}) {
+         {spoilt("scaleList", cJSON_CreateNumber(5)), spoilt("macros", cJSON_CreateNumber(5))}) {
         auto target = makePlugWithScales({"X"});
         const float synthMode = target->getParameter(4);
         ASSERT_NE(synthMode, 0.0f);

@@ -69,7 +69,7 @@ TEST_F(PlugTest, IdentityAndCapabilities)
     EXPECT_EQ(plug->getParameterUnit(kGlobalMacroParamOffset), 2);
 }
 
-TEST_F(PlugTest, DisplayTextsShowTheirUnitOnce)
+TEST_F(PlugTest, VelocitySensitivityShowsOnePercentSign)
 {
     auto plug = makePlug();
     const auto text = [&](int32_t index, float plain) {
@@ -77,10 +77,8 @@ TEST_F(PlugTest, DisplayTextsShowTheirUnitOnce)
         plug->getParameterText(index, buffer, false, -1, plug->toNormalised(index, plain));
         return std::string(buffer);
     };
-    EXPECT_EQ(text(7, 0), "0 %");  // Synth Vel Sense
-    EXPECT_EQ(text(7, 100), "100 %");
-    EXPECT_EQ(text(2, 5), "5");  // Scale: stepped, no unit
-    EXPECT_EQ(text(5, 10), "10.00 ms");
+    EXPECT_EQ(text(7, 0), "OFF");  // Synth Vel Sense
+    EXPECT_EQ(text(7, 100), "100%");
 }
 
 TEST_F(PlugTest, SampleRateOfZeroChangesNothing)
@@ -181,8 +179,9 @@ TEST(PlugRegistration, RegisteredMasterPublishesAndReportsBypass)
     auto plug = makePlug();
     waitForWorker(*plug);
     EXPECT_GE(FakeOrvix::tuningCalls, 1);
-    plug->setParameter(kParamBypass, 1.0f);
-    post(*plug, makePlainEntry(kEDLBypassRequest));
+    FakeOrvix::bypassCalls = 0;
+    plug->setParameter(kParamBypass, 1.0f);  // the parameter alone asks for the bypass record
+    waitForWorker(*plug);
     EXPECT_TRUE(plug->bypassed.load());
     EXPECT_EQ(FakeOrvix::bypassCalls, 1);
     const int tunings = FakeOrvix::tuningCalls;

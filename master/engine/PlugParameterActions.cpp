@@ -1,0 +1,170 @@
+// What the master does when a host parameter (or an editor tag routed the
+// same way) changes: macro triggers and tuning requests per value, and the
+// engine actions the whole parameter set stands for (bypass, the active and
+// morph scale, the dump trigger); and the parameters' value texts.
+#include "master/engine/Plug.h"
+#include "master/engine/PlugEd.h"
+#include "master/model/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int32_t kFirstStepTag = 2001;
+constexpr int32_t kLastStepTag = 4048;
+constexpr int32_t kTagRefFreq = 570;
+
+int nearest(float plain)
+{
+    return std::isfinite(plain) ? static_cast<int>(std::lround(std::clamp(plain, -1e6f, 1e6f))) : 0;
+}
+
+// The run-time triggers every value of a macro's parameter feeds.
+void feedTriggers(Macros& list, int n, float v, int plain)
+{
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (n < 0 || n >= list.count()) return;
+    Macro& macro = *list.macros[static_cast<size_t>(n)];
+    macro.checkRandomiseTrigger(v);
+    macro.checkDriftReset(plain);
+}
+
+}  // namespace
+
+void trimPartialCharacter(char* text)
+{
+    const size_t length = std::strlen(text);
+    size_t start = length;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return;
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length - (start - 1) < needed) text[start - 1] = '\0';
+}
+
+void Plug::setParameter(int32_t index, float v)
+{
+    PlugBaseEDL::setParameter(index, v);
+    if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset) {
+        feedTriggers(macros, index - kGlobalMacroParamOffset, v, nearest(getPlain(index)));
+        requestTuningUpdate(true, -1, index - kGlobalMacroParamOffset, -1, true);
+    } else if (index >= kScaleMacroParamOffset && index < kRareriNumParams) {
+        {
+            ScaleHandle& active = activeScale();
+            std::lock_guard<Scale> lock(*active);
+            feedTriggers(active->macros, index - kScaleMacroParamOffset, v, nearest(getPlain(index)));
+        }
+        requestTuningUpdate(true, activeIndex.load(), index - kScaleMacroParamOffset, -1, true);
+    } else if (index >= kFirstStepTag && index <= kLastStepTag) {
+        int step = index - kFirstStepTag;
+        {
+            ScaleHandle& active = activeScale();
+            std::lock_guard<Scale> lock(*active);
+            if (active->scaleCache && index - 2000 == active->definition.octsize) step = -1;
+        }
+        requestTuningUpdate(true, -2, -1, step, false);
+    } else if (index == kTagRefFreq) {
+        postUpdateEntry();
+    }
+}
+
+// Runs once at a time: a call that finds another running leaves a pending
+// run for the idle call.
+void Plug::parametersChanged(bool /*full*/)
+{
+    // A state load sets the parameters before its scale list is in place;
+    // the load ends with a full run of its own.
+    if (loadingState.load()) return;
+    if (stateChangeBusy.exchange(true)) {
+        pendingRefresh.set();
+        return;
+    }
+    postEntry(makePlainEntry(kEDLBypassRequest));
+    const int count = scaleCount();
+    auto select = [&](int32_t parameter, int current, std::atomic<int>& last, int32_t whichScale) {
+        // An index past the list selects the last scale, and counts as
+        // selected once it is: a clamped value must not post again each time.
+        const int b = std::max(0, std::min(nearest(getPlain(parameter)), count - 1));
+        if (b == current && current == last.load()) return;
+        last.store(b);
+        auto entry = std::make_unique<ScaleEDLEntry>(b, whichScale, false);
+        entry->update = false;
+        entry->updateAdjusters = true;
+        postEntry(std::move(entry));
+    };
+    select(kParamScale, activeIndex.load(), lastScaleParameter, 0);
+    select(kParamMorphScale, morphIndex.load(), lastMorphParameter, 1);
+    const float dump = getPlain(kParamSendDump);
+    if (dump == 1.0f && lastDumpParameter != 1.0f) postEntry(makePlainEntry(kEDLDumpRequest));
+    lastDumpParameter = dump;
+    stateChangeBusy.store(false);
+}
+
+void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised)
+{
+    if (index < 0 || index >= kRareriNumParams) return;
+    const float p = toPlain(index, normalised);
+    const int whole = nearest(p);  // stepped values arrive a rounding error off
+    auto write = [text](const char* format, auto... values) {
+        std::snprintf(text, kPlugTextSize, format, values...);
+        trimPartialCharacter(text);
+    };
+    switch (index) {
+        case kParamBypass:
+        case kParamSendDump: PlugBaseEDL::getParameterText(index, text, flag, precision, normalised); return;
+        case kParamScale:
+        case kParamMorphScale: {
+            ScaleHandle& scale = index == kParamScale ? scaleAt(std::min(whole, scaleCount() - 1)) : morphScale();
+            std::lock_guard<Scale> lock(*scale);
+            write("%d : %s", whole + 1, scale->definition.name.c_str());
+            return;
+        }
+        case kParamSynthMode: {
+            static const char* const modes[] = {"OFF", "SINE", "SAW", "SQUARE", "TRIANGLE"};
+            write("%s", whole >= 0 && whole < 5 ? modes[whole] : "");
+            return;
+        }
+        case kParamSynthRelease: {
+            const float magnitude = std::fabs(p);
+            if (magnitude < 10.0f)
+                write("%.1f ms", static_cast<double>(p));
+            else if (magnitude < 1000.0f)
+                write("%.0f ms", static_cast<double>(p));
+            else if (magnitude < 10000.0f)
+                write("%.1f s", static_cast<double>(p) / 1000.0);
+            else
+                write("%.0f s", static_cast<double>(p) / 1000.0);
+            return;
+        }
+        case kParamSynthLevel:
+            if (p == 0.0f)
+                write("-inf dB");
+            else
+                write("%.1f dB", 20.0 * std::log10(static_cast<double>(p)));
+            return;
+        case kParamSynthVelSense:
+            if (p == 0.0f)
+                write("OFF");
+            else
+                write("%.0f%%", static_cast<double>(p));
+            return;
+        default: break;
+    }
+    // A macro's value: Transpose and Reference frequency step count from 64.
+    const bool global = index < kScaleMacroParamOffset;
+    const int n = index - (global ? kGlobalMacroParamOffset : kScaleMacroParamOffset);
+    ScaleHandle& active = activeScale();
+    std::lock_guard<Scale> scaleLock(*active);
+    Macros& list = global ? macros : active->macros;
+    std::lock_guard<std::mutex> listLock(list.mutex);
+    int value = nearest(p);
+    if (n < list.count()) {
+        const Macro& macro = *list.macros[static_cast<size_t>(n)];
+        if (macro.type == kMacroTypeTranspose || macro.type == kMacroTypeRefFreqStep) value -= 64;
+    }
+    write("%d", value);
+}
