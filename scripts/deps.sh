@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librtmidi-dev libcjson-dev libstb-dev libconcurrentqueue-dev libreaderwriterqueue-dev zlib1g-dev
   libfluidsynth-dev timgm6mb-soundfont
+  libgl-dev libegl-dev libx11-dev libxrandr-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 using namespace vst3;
 
 #include "Libraries/vst3wrap/HostTimerSource.h"
+#include "Platform/gl/DisplayLink.h"
 
 namespace {
 ViewRect editorRect(VGEditor* editor)
@@ -33,6 +34,7 @@ void VST3WrapEditorView::detachEditor()
         if (editor->isOpen()) editor->close();
     }
     if (hostTimer) {
+        DisplayLink::withdrawHostTimers(this);
         IdleRunLoop::withdrawHostTimer(hostTimer);
         hostTimer->release();
         hostTimer = nullptr;
@@ -57,15 +59,22 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
 {
     if (isPlatformTypeSupported(type) != kResultOk) return kResultFalse;
     editor->frameCallbackDelegate = this;
-    editor->openWithFrameFlag(parent, false);
-    // The shared idle timer runs on the host's loop while the host offers one.
+    // The shared idle timer and the frame clocks of the editor's OpenGL views
+    // run on the host's loop while the host offers one. The clocks are offered
+    // before the editor opens, since its views start them as they attach;
+    // hostTimer holds the loop for as long as the offer stands.
     if (!hostTimer) {
         if (IRunLoop* loop = queryRunLoop()) {
             hostTimer = new HostTimerSource(loop);
             loop->release();
-            IdleRunLoop::offerHostTimer(hostTimer);
+            DisplayLink::offerHostTimers(this, [loop] {
+                return std::shared_ptr<IdleTimerSource>(new HostTimerSource(loop),
+                                                        [](HostTimerSource* source) { source->release(); });
+            });
         }
     }
+    editor->openWithFrameFlag(parent, false);
+    if (hostTimer) IdleRunLoop::offerHostTimer(hostTimer);
     frameSizeChanged(1);
     return CPluginView::attached(parent, type);
 }
