@@ -10,15 +10,16 @@ class CDrawContext;
 
 class CBitmap : public CReferenceCounter {
 public:
-    CBitmap(CCoord width, CCoord height) : width(width), height(height) {}
+    CBitmap(CCoord width, CCoord height) : kitWidth(width), kitHeight(height) {}
 
-    CCoord getWidth() const { return width; }
-    CCoord getHeight() const { return height; }
+    // Pixel bitmaps built on this class answer their own size.
+    virtual CCoord getWidth() const { return kitWidth; }
+    virtual CCoord getHeight() const { return kitHeight; }
     // Draws the part of the bitmap that starts at offset (bitmap pixels) into
     // dest (context coordinates).
     virtual void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = {});
 
-protected:
-    CCoord width;
-    CCoord height;
+private:
+    CCoord kitWidth;
+    CCoord kitHeight;
 };

@@ -39,6 +39,13 @@ public:
         return r.offset(-offset.x, -offset.y);
     }
 
+    // Device pixels per unit (2 on a high-density display); 1 unless the
+    // back end says otherwise.
+    virtual float getBackingScale() const { return 1.0f; }
+    // Whether filled rectangles blend with their colour's alpha here (the
+    // OpenGL context does); elsewhere translucent fills go through a bitmap.
+    virtual bool blendsFilledRects() const { return false; }
+
     // Primitives in view coordinates (the offset is added here).
     void moveTo(const CPoint& p) { pen = toContext(p); }
     void lineTo(const CPoint& p);

@@ -2,6 +2,7 @@
 
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/kit/DragSession.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 
 #include <atomic>
@@ -29,6 +30,7 @@ bool HeadlessFrameBackend::startDrag(CDropSource* source, const CPoint& offset, 
 {
     if (!buttonHeld) return false;
     drags.push_back({source, offset, dragBitmap});
+    DragSession::dragStarted(source, pasteboard);
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A frame back end without a window: it keeps what the frame asked for (the
 // region to repaint, size, cursor, drags) and a pointer position the test
-// sets, and paints on request into any draw context.
+// sets, and paints on request into any draw context. Drags it starts put
+// their items on its own pasteboard.
 
 #include "Platform/kit/CFrameBackend.h"
+#include "Platform/kit/Pasteboard.h"
 
 #include <vector>
 
@@ -37,4 +39,6 @@ public:
         CBitmap* bitmap;
     };
     std::vector<Drag> drags;
+    // What a started drag put on the window system's pasteboard.
+    Pasteboard pasteboard;
 };
