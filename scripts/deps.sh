@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librtmidi-dev libcjson-dev libstb-dev libconcurrentqueue-dev libreaderwriterqueue-dev zlib1g-dev
   libfluidsynth-dev timgm6mb-soundfont
+  fonts-open-sans
   libgl-dev libegl-dev libx11-dev libxrandr-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb fonts-dejavu-core
 )
 missing=()
@@ -18,3 +19,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The editors' second font comes from npm (see scripts/fetch-fonts.sh); a
+# machine that already has node keeps its own npm.
+if ! command -v npm >/dev/null; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
+fi
+bash "$(dirname "$0")/fetch-fonts.sh"

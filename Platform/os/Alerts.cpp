@@ -39,3 +39,8 @@ size_t Alerts::pendingCount() const
     std::lock_guard<std::mutex> guard(mutex);
     return queue.size();
 }
+
+void showQueuedAlerts(AlertPresenter& presenter)
+{
+    for (const Alert& alert : Alerts::getInstance().takeAll()) presenter.show(alert);
+}

@@ -37,3 +37,21 @@ private:
     mutable std::mutex mutex;
     std::deque<Alert> queue;
 };
+
+// Where queued alerts are shown: the editor's overlay in a window, a
+// recording in tests.
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    virtual void show(const Alert& alert) = 0;
+};
+
+// Shows every queued alert, oldest first, and removes it from the queue.
+void showQueuedAlerts(AlertPresenter& presenter);
+
+// The in-process presenter for tests: remembers what it was shown.
+class RecordingAlertPresenter : public AlertPresenter {
+public:
+    void show(const Alert& alert) override { shown.push_back(alert); }
+    std::vector<Alert> shown;
+};

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <strings.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace {
@@ -49,9 +52,28 @@ std::string bundleResourcePath(const char* name, const char* type)
 {
     std::string contents = bundleContentsFolder();
     if (contents.empty() || !name || !*name) return {};
-    std::string path = contents + "/Resources/" + name;
-    if (type && *type) path += std::string(".") + type;
+    const std::string folder = contents + "/Resources/";
+    std::string file = name;
+    if (type && *type) file += std::string(".") + type;
+    std::string path = folder + file;
+    if (access(path.c_str(), F_OK) == 0) return path;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (strcasecmp(entry->d_name, file.c_str()) == 0) {
+                path = folder + entry->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
     return path;
+}
+
+std::string bitmapResourceName(int resourceId)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "bmp%05d", resourceId);
+    return name;
 }
 
 int loadBundleResource(const char* name, const char* type, char** buffer, long* size)

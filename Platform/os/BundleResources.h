@@ -12,7 +12,13 @@ std::string bundleContentsFolder();
 // the effect without a bundle, tests); an empty path restores the default.
 void setBundleContentsFolder(const std::string& contentsPath);
 
+// The path of the resource. Names and types match without regard to case
+// ("OpenSans-Regular", "ttf" finds OpenSans-Regular.TTF); an exact match is
+// preferred. Empty when the bundle folder is unknown.
 std::string bundleResourcePath(const char* name, const char* type);
+
+// The resource name of a bitmap by its id, of type "png": "bmp00101".
+std::string bitmapResourceName(int resourceId);
 
 // Reads the resource into a new NUL-terminated buffer (release it with
 // std::free) and its size without the NUL. 0 on success, 1 when the resource

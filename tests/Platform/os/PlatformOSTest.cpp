@@ -25,6 +25,20 @@ TEST(Alerts, QueuedInOrderAndTakenOnce)
     EXPECT_FALSE(alerts.takeNext());
 }
 
+TEST(Alerts, PresenterShowsEachQueuedAlertOnce)
+{
+    Alerts::getInstance().takeAll();
+    Alerts::post("Scale", "cannot be read");
+    Alerts::post("Preset", "saved");
+    RecordingAlertPresenter presenter;
+    showQueuedAlerts(presenter);
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[0].title, "Scale");
+    EXPECT_EQ(presenter.shown[1].message, "saved");
+    showQueuedAlerts(presenter);
+    EXPECT_EQ(presenter.shown.size(), 2u);
+}
+
 TEST(Folders, FollowTheEnvironment)
 {
     TemporaryHome home;
@@ -101,6 +115,27 @@ TEST(BundleResources, ReadFromTheContentsFolder)
     buffer = nullptr;
     EXPECT_EQ(loadBundleResource("missing", "json", &buffer, &size), 1);
     EXPECT_EQ(buffer, nullptr);
+    setBundleContentsFolder("");
+}
+
+TEST(BundleResources, NamesAndTypesMatchWithoutRegardToCase)
+{
+    TemporaryHome home;
+    const std::string resources = home.path() + "/Orvix.vst3/Contents/Resources/";
+    setBundleContentsFolder(home.path() + "/Orvix.vst3/Contents");
+    TemporaryHome::writeFile(resources + "OpenSans-Regular.TTF", "font");
+    TemporaryHome::writeFile(resources + "ui.xml", "<a/>");
+    TemporaryHome::writeFile(resources + "UI.XML", "<b/>");
+    char* buffer = nullptr;
+    long size = 0;
+    ASSERT_EQ(loadBundleResource("opensans-regular", "ttf", &buffer, &size), 0);
+    EXPECT_STREQ(buffer, "font");
+    std::free(buffer);
+    ASSERT_EQ(loadBundleResource("ui", "xml", &buffer, &size), 0);
+    EXPECT_STREQ(buffer, "<a/>") << "an exact match comes first";
+    std::free(buffer);
+    EXPECT_EQ(bitmapResourceName(101), "bmp00101");
+    EXPECT_EQ(bundleResourcePath(bitmapResourceName(910).c_str(), "png"), resources + "bmp00910.png");
     setBundleContentsFolder("");
 }
 

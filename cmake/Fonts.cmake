@@ -1,0 +1,23 @@
+# The editors' fonts as bundle resources: Open Sans from Debian's
+# fonts-open-sans, Montserrat Bold fetched by scripts/fetch-fonts.sh (run by
+# scripts/deps.sh; run here too when its cache is missing). Both are copied
+# into <build>/resources under their resource names, with Montserrat's
+# licence beside it. Neither font file is part of the source tree.
+set(ORVIX_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
+set(ORVIX_OPEN_SANS_SOURCE /usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf)
+set(ORVIX_MONTSERRAT_CACHE ${PROJECT_SOURCE_DIR}/.cache/fonts/montserrat-0.4.2)
+if(NOT EXISTS ${ORVIX_MONTSERRAT_CACHE}/Montserrat-Bold.ttf)
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-fonts.sh RESULT_VARIABLE fetch_result)
+endif()
+foreach(font IN ITEMS ${ORVIX_OPEN_SANS_SOURCE} ${ORVIX_MONTSERRAT_CACHE}/Montserrat-Bold.ttf)
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "Font ${font} is missing: run scripts/deps.sh")
+  endif()
+endforeach()
+configure_file(${ORVIX_OPEN_SANS_SOURCE} ${ORVIX_RESOURCE_DIR}/OpenSans-Regular.TTF COPYONLY)
+configure_file(${ORVIX_MONTSERRAT_CACHE}/Montserrat-Bold.ttf ${ORVIX_RESOURCE_DIR}/Montserrat-Bold.TTF COPYONLY)
+configure_file(${ORVIX_MONTSERRAT_CACHE}/OFL.txt ${ORVIX_RESOURCE_DIR}/Montserrat-Bold-OFL.txt COPYONLY)
+set(ORVIX_FONT_RESOURCES
+  ${ORVIX_RESOURCE_DIR}/OpenSans-Regular.TTF
+  ${ORVIX_RESOURCE_DIR}/Montserrat-Bold.TTF
+  ${ORVIX_RESOURCE_DIR}/Montserrat-Bold-OFL.txt)

@@ -1,0 +1,180 @@
+// The editors' dialogs over the fake dialog service, the folder lister and
+// menus filled from texts with line breaks.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "Libraries/UI/EditorDialogs.h"
+#include "Libraries/UI/ListDirectory.h"
+#include "Libraries/UI/MenuText.h"
+#include "Platform/os/FileDialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FakeMenu {
+    void addEntry(const char* text, int index, int flags)
+    {
+        EXPECT_EQ(index, -1);
+        EXPECT_EQ(flags, 0);
+        entries.emplace_back(text);
+    }
+    std::vector<std::string> entries;
+};
+
+TEST(MenuText, LinesSplitAtBackslashN)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"A\\nB", {"A", "B"}},
+        {"A\\nB\\n", {"A", "B", ""}},
+        {"", {""}},
+        {"a\\b\\", {"a\\b\\"}},
+    };
+    for (const Case& c : cases) {
+        FakeMenu menu;
+        setTextWithLineBreaks(&menu, c.text.c_str());
+        EXPECT_EQ(menu.entries, c.entries) << c.text;
+    }
+    FakeMenu menu;
+    const std::string longLine(2000, 'x');
+    setTextWithLineBreaks(&menu, (longLine + "\\nz").c_str());
+    ASSERT_EQ(menu.entries.size(), 2u);
+    EXPECT_EQ(menu.entries[0], std::string(1023, 'x'));
+    EXPECT_EQ(menu.entries[1], "z");
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override { setFileDialogs(&fake); }
+    void TearDown() override { setFileDialogs(nullptr); }
+    FakeFileDialogs fake;
+    char out[1024] = "unchanged";
+};
+
+TEST_F(Dialogs, SaveSplitsTheInitialPathAndAddsTheExtension)
+{
+    fake.answer = {"/tmp/y"};
+    ASSERT_TRUE(saveFileDialog(nullptr, "Save Scale", "/tmp/x.tun", out, sizeof out, "tun"));
+    EXPECT_STREQ(out, "/tmp/y.tun");
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const FileDialogRequest& r = fake.requests[0];
+    EXPECT_EQ(r.style, FileDialogStyle::saveFile);
+    EXPECT_FALSE(r.multiple);
+    EXPECT_EQ(r.title, "Save Scale");
+    EXPECT_EQ(r.initialFolder, "/tmp");
+    EXPECT_EQ(r.defaultName, "x.tun");
+    EXPECT_EQ(r.extensions, std::vector<std::string>{"tun"});
+
+    fake.answer = {"/tmp/y.tun"};
+    ASSERT_TRUE(saveFileDialog(nullptr, "Save", "x.tun", out, sizeof out, "tun"));
+    EXPECT_STREQ(out, "/tmp/y.tun");
+    EXPECT_EQ(fake.requests[1].initialFolder, "");
+    EXPECT_EQ(fake.requests[1].defaultName, "x.tun");
+}
+
+TEST_F(Dialogs, OneItemDialogsNeedExactlyOneChoice)
+{
+    fake.answer = {"/a.tun", "/b.tun"};
+    EXPECT_FALSE(openFileDialog(nullptr, "Open", "/tmp", out, sizeof out, "tun"));
+    EXPECT_FALSE(selectFolderDialog(nullptr, "Folder", "/tmp", out, sizeof out));
+    fake.answer = {};
+    EXPECT_FALSE(openFileDialog(nullptr, "Open", "/tmp", out, sizeof out, "tun"));
+    EXPECT_STREQ(out, "unchanged");
+    fake.answer = {"/a.tun"};
+    ASSERT_TRUE(fileSelectorWithExtension(nullptr, 0, "Open", "/tmp", out, sizeof out, "tun", 0));
+    EXPECT_STREQ(out, "/a.tun");
+    EXPECT_EQ(fake.requests.back().initialFolder, "/tmp");
+    EXPECT_EQ(fake.requests.back().defaultName, "");
+}
+
+TEST_F(Dialogs, PathsThatDoNotFitAreRefusedNotCut)
+{
+    char small[12] = "unchanged";
+    fake.answer = {"/tmp/abcdef"};
+    EXPECT_FALSE(saveFileDialog(nullptr, "Save", "/tmp/x", small, sizeof small, "tun"));
+    EXPECT_STREQ(small, "unchanged");
+    fake.answer = {"/tmp/abcdef"};
+    EXPECT_TRUE(saveFileDialog(nullptr, "Save", "/tmp/x", small, sizeof small, ""));
+    EXPECT_STREQ(small, "/tmp/abcdef");
+}
+
+TEST_F(Dialogs, ManyItemDialogsAppendEveryChoice)
+{
+    std::vector<std::string> paths = {"kept"};
+    fake.answer = {"/s/a", "/s/b"};
+    ASSERT_TRUE(selectFoldersDialog(nullptr, "Folders", "/s/start", paths));
+    EXPECT_EQ(paths, (std::vector<std::string>{"kept", "/s/a", "/s/b"}));
+    EXPECT_EQ(fake.requests.back().style, FileDialogStyle::selectDirectory);
+    EXPECT_TRUE(fake.requests.back().multiple);
+    EXPECT_EQ(fake.requests.back().initialFolder, "/s");
+    fake.answer = {};
+    EXPECT_FALSE(openFilesDialog(nullptr, "Files", "/s", paths));
+    EXPECT_EQ(paths.size(), 3u);
+}
+
+TEST(DialogService, WithoutOneEveryDialogIsCancelled)
+{
+    char out[64];
+    EXPECT_FALSE(openFileDialog(nullptr, "Open", "/tmp", out, sizeof out, "tun"));
+}
+
+class FolderTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvix-list-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        touch(root + "a.tun");
+        touch(root + ".hidden");
+        fs::create_directory(root + "s");
+        touch(root + "s/b.tun");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    static void touch(const std::string& path) { std::ofstream(path) << "x"; }
+    std::vector<std::string> list(bool folders)
+    {
+        std::vector<std::string> paths;
+        listDirectory(root.c_str(), paths, folders);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+    std::string root;
+};
+
+TEST_F(FolderTree, ListsFilesAndFoldersOnRequest)
+{
+    EXPECT_EQ(list(false), (std::vector<std::string>{root + "a.tun", root + "s/b.tun"}));
+    EXPECT_EQ(list(true), (std::vector<std::string>{root + "a.tun", root + "s", root + "s/b.tun"}));
+}
+
+TEST_F(FolderTree, LinkedFoldersAreNotFollowed)
+{
+    fs::create_directory_symlink(root, root + "s/loop");
+    const std::vector<std::string> paths = list(false);
+    EXPECT_EQ(paths, (std::vector<std::string>{root + "a.tun", root + "s/b.tun", root + "s/loop"}));
+}
+
+TEST_F(FolderTree, DeepTreesStopAtTheDepthLimit)
+{
+    std::string folder = root + "s";
+    for (int i = 0; i < kListDirectoryDepth + 4; i++) {
+        folder += "/d";
+        fs::create_directory(folder);
+        touch(folder + "/f");
+    }
+    size_t files = 0;
+    for (const std::string& p : list(false)) files += p.ends_with("/f");
+    EXPECT_EQ(files, static_cast<size_t>(kListDirectoryDepth - 2));
+}
+
+}  // namespace
