@@ -4,15 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Libraries/UI/RetiredBitmaps.h"
 #include "Libraries/UI/StbImage.h"
 #include "Platform/os/BundleResources.h"
 
-CDIB::CDIB(int64_t width, int64_t height, bool withAlpha) : width(width), height(height), opaque(!withAlpha)
+CDIB::CDIB(int64_t width, int64_t height, bool withAlpha)
+    : width(width), height(height), opaque(!withAlpha), serial(RetiredBitmaps::nextSerial())
 {
     allocPixels(1, withAlpha ? kAlphaPremultipliedFirst : kAlphaNoneSkipFirst);
 }
 
-CDIB::CDIB(int resourceId)
+CDIB::CDIB(int resourceId) : serial(RetiredBitmaps::nextSerial())
 {
     char* data = nullptr;
     long size = 0;
@@ -58,7 +60,11 @@ CDIB* CDIB::fromAlphaMask(const unsigned char* mask, int64_t width, int64_t heig
     return bitmap;
 }
 
-CDIB::~CDIB() { std::free(pixels); }
+CDIB::~CDIB()
+{
+    std::free(pixels);
+    RetiredBitmaps::retire(serial);
+}
 
 void CDIB::allocPixels(int64_t kind, uint32_t alphaKind)
 {

@@ -50,6 +50,8 @@ public:
     unsigned char snapHorizontally = 0;
     unsigned char snapVertically = 0;
     unsigned char opaque = 0;
+    // Never shared with another bitmap of the process: texture caches key by it.
+    const uint64_t serial;
 };
 
 // Alpha kinds: premultiplied alpha first, and alpha skipped (opaque).
