@@ -186,6 +186,7 @@ bool OGLFrame::removeAll(bool withForget)
     // The display link stops before any child goes.
     if (renderView) {
         OGLRender* render = renderView;
+        render->stopDisplayLink();
         renderView = nullptr;
         render->remember();
         removeView(render, withForget);

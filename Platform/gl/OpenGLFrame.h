@@ -60,10 +60,11 @@ public:
     int frameWidth = 0, frameHeight = 0;
     float hiddenHeight = 0;
 
-protected:
     // Stops the display link and waits for a running tick; no tick draws
     // afterwards.
     void stopDisplayLink();
+
+protected:
     void detach();
     CRect deviceRect() const;
 

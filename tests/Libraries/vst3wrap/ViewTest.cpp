@@ -1,4 +1,6 @@
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
+#include "Platform/gl/OpenGLFrame.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -187,5 +189,73 @@ TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
     view->removed();
     EXPECT_EQ(frame.timer, nullptr);  // moved back to our own timer
     IdleRunLoop::stop();
+    view->release();
+}
+
+namespace {
+
+// An editor drawn with OpenGL (offscreen here): its zoom goes to the frame,
+// which sizes its window and surface once; the host view reports the
+// unzoomed rectangle times the zoom.
+class GLTestEditor : public VGEditor {
+public:
+    explicit GLTestEditor(AudioEffect* effect) : VGEditor(effect, 992, 702) {}
+    bool open(void* parent) override
+    {
+        VGEditor::open(parent);
+        frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr);
+        return true;
+    }
+    void close() override
+    {
+        if (frame) frame->forget();
+        frame = nullptr;
+        VGEditor::close();
+    }
+    float getZoom() override { return zoom; }
+    void setZoom(float factor) override
+    {
+        zoom = factor;
+        if (!frame) return;
+        frame->setZoom(factor);
+        frame->setSize(992, 702);
+        frameSizeChanged(1);
+    }
+    OGLFrame* frame = nullptr;
+    float zoom = 1;
+};
+
+}  // namespace
+
+TEST_F(WrapTest, ContentScaleTwoSizesAnOpenGLEditorOnce)
+{
+    auto* glEditor = new GLTestEditor(&effect());
+    effect().setEditor(glEditor);
+    IPlugView* view = wrap->createView("editor");
+    ASSERT_NE(view, nullptr);
+    FakeFrame host;
+    view->setFrame(&host);
+    int windowId = 0x1234;
+    ASSERT_EQ(view->attached(&windowId, "X11EmbedWindowID"), kResultOk);
+    ASSERT_TRUE(glEditor->frame && glEditor->frame->getRender());
+    EXPECT_NE(host.timer, nullptr);  // the frame clock runs on the host's loop
+
+    void* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport_iid.bytes, &scale), kResultOk);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->setContentScaleFactor(2.0f);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->release();
+    ASSERT_FALSE(host.resizes.empty());
+    EXPECT_EQ(host.resizes.back().right, 1984);
+    EXPECT_EQ(host.resizes.back().bottom, 1404);
+    auto* window = static_cast<HeadlessFrameBackend*>(glEditor->frame->getBackend());
+    EXPECT_EQ(window->width, 1984);
+    EXPECT_EQ(window->height, 1404);
+    EXPECT_EQ(glEditor->frame->getRender()->getSurface()->pixelWidth(), 1984);
+    EXPECT_EQ(glEditor->frame->getRender()->getSurface()->pixelHeight(), 1404);
+    // A tick on the host's loop draws the zoomed frame.
+    host.timer->onTimer();
+    EXPECT_EQ(glEditor->frame->getRender()->renderCount(), 1u);
+    view->removed();
+    EXPECT_EQ(host.timer, nullptr);
     view->release();
 }
