@@ -41,10 +41,15 @@ bool OpenGLView::attached(CView* parent)
         }
     }
     glAttached = true;
-    displayLink = std::make_unique<DisplayLink>();
+    return true;
+}
+
+void OpenGLView::startDisplayLink()
+{
+    if (!surface) return;
+    if (!displayLink) displayLink = std::make_unique<DisplayLink>();
     stopped.store(false);
     displayLink->start([this] { tick(); });
-    return true;
 }
 
 bool OpenGLView::removed(CView* parent)
@@ -176,7 +181,9 @@ OGLFrame::OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor,
     if (!renderView->isGLAttached()) {
         removeView(renderView, true);
         renderView = nullptr;
+        return;
     }
+    renderView->startDisplayLink();
 }
 
 OGLFrame::~OGLFrame() { removeAll(true); }

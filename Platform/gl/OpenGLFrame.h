@@ -7,6 +7,10 @@
 // takes the same lock whenever it creates, resizes or destroys GL objects, so
 // drawing and view changes never overlap.
 //
+// Where no host run loop is offered the ticks run on a thread of our own;
+// the main thread then changes views only while it holds the context lock
+// (lockContext), as it does for GL objects.
+//
 // Zoom: the frame's views keep their unzoomed coordinates; the window and
 // the surface take the zoomed size, the draw context multiplies positions by
 // the zoom, and positions from the window are divided by it.
@@ -28,8 +32,8 @@ public:
     OpenGLView(const CRect& size, int samples);
     ~OpenGLView() override;
 
-    // Attaching makes the surface and starts the display link; it fails
-    // (and glAttached stays false) when no surface can be made.
+    // Attaching makes the surface; it fails (and glAttached stays false)
+    // when no surface can be made.
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
@@ -60,6 +64,8 @@ public:
     int frameWidth = 0, frameHeight = 0;
     float hiddenHeight = 0;
 
+    // Starts the ticks once the owner is complete (a tick may come at once).
+    void startDisplayLink();
     // Stops the display link and waits for a running tick; no tick draws
     // afterwards.
     void stopDisplayLink();
