@@ -7,6 +7,7 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/BitmapStripFont.h"
 #include "Libraries/UI/CDIB.h"
+#include "Platform/gl/CGLContext.h"
 #include "Platform/gl/GL.h"
 
 int bakedCodepoint(int code)
@@ -73,6 +74,8 @@ BakedFont::BakedFont(const stbtt_fontinfo* f, float s, float p) : font(f), size(
         stbtt_MakeGlyphBitmap(font, &coverage[size_t(g.y0) * size_t(atlasWidth) + g.x0], w, h, atlasWidth, fontScale,
                               fontScale, g.index);
     }
+    coverage[0] = 255;
+    hasWhiteTexel = true;
     makeTexture(coverage.data(), atlasWidth, atlasHeight, atlasWidth);
 }
 
@@ -111,7 +114,7 @@ int BakedFont::measure(const char* text, int* width, int* height) const
 }
 
 void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn, float x, float y, float glyphScaleX,
-                         float glyphScaleY) const
+                         float glyphScaleY, const uint8_t rgba[4]) const
 {
     if (!texture || !text) return;
     const float s = pixelScale;
@@ -154,7 +157,6 @@ void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn,
         for (int i = 0; i < 4; ++i) {
             vertices.push_back(quad[i * 2] / s);
             vertices.push_back(quad[i * 2 + 1] / s);
-            vertices.push_back(0);
         }
         const float box[] = {tx0, ty0, tx1, ty0, tx1, ty1, tx0, ty1};
         for (int i = 0; i < 4; ++i) {
@@ -169,15 +171,11 @@ void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn,
         pen += advance * glyphScaleX;
     }
     if (vertices.empty()) return;
+    const int count = int(vertices.size() / 2);
+    std::vector<uint8_t> colours(size_t(count) * 4);
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = rgba[i % 4];
     glBindTexture(GL_TEXTURE_2D, texture);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(vertices.size() / 3));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawGLArrays(GL_QUADS, vertices.data(), coords.data(), colours.data(), count);
 }
 
 BakedPixelFont::BakedPixelFont(const CDIB& strip, float p)

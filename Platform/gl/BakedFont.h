@@ -34,9 +34,10 @@ public:
     virtual int measure(const char* text, int* width, int* height) const;
     bool matches(const stbtt_fontinfo* f, float s) const { return f == font && s == size; }
     // Draws the text with its top-left at (x, y) (zoomed points), cut to clip
-    // when clipOn; glyphs are stretched by the glyph scales.
+    // when clipOn, in the colour rgba (not premultiplied: the atlas is);
+    // glyphs are stretched by the glyph scales. The atlas stays bound.
     void drawText(const char* text, const GLRectF& clip, bool clipOn, float x, float y, float glyphScaleX,
-                  float glyphScaleY) const;
+                  float glyphScaleY, const uint8_t rgba[4]) const;
 
     struct Glyph {
         int32_t index = 0;
@@ -49,6 +50,10 @@ public:
     int width() const { return atlasWidth; }
     int height() const { return atlasHeight; }
     float pixelSize() const { return size; }
+    // Texture coordinates of a white texel (the atlas's top-left corner,
+    // which no glyph uses), for shapes drawn between texts; -1 when none.
+    float whiteU() const { return hasWhiteTexel ? 0.5f / float(atlasWidth) : -1.0f; }
+    float whiteV() const { return hasWhiteTexel ? 0.5f / float(atlasHeight) : -1.0f; }
 
 protected:
     BakedFont() = default;
@@ -63,6 +68,7 @@ protected:
     int ascent = 0;
     float pixelScale = 1;
     bool kerning = false;
+    bool hasWhiteTexel = false;
     std::array<Glyph, kGlyphCount> glyphs{};
 };
 

@@ -11,34 +11,25 @@
 namespace {
 
 // A colour with red, green and blue scaled by its alpha (truncated).
-void setPremultiplied(const CColor& c)
+void setPremultiplied(CGLContext& context, const CColor& c)
 {
     const double a = c.alpha / 255.0;
-    glColor4ub(GLubyte(c.red * a), GLubyte(c.green * a), GLubyte(c.blue * a), c.alpha);
-}
-
-void drawVertices(GLenum mode, const float* xy, int count)
-{
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, xy);
-    glDrawArrays(mode, 0, count);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    context.setDrawColour(uint8_t(c.red * a), uint8_t(c.green * a), uint8_t(c.blue * a), c.alpha);
 }
 
 // Fill and frame of four corners already in OpenGL units.
-void drawBox(const float corners[8], int style, const CColor& fill, const CColor& frame, float lineWidth)
+void drawBox(CGLContext& context, const float corners[8], int style, const CColor& fill, const CColor& frame,
+             float lineWidth)
 {
-    glDisable(GL_TEXTURE_2D);
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
-        setPremultiplied(fill);
-        drawVertices(GL_QUADS, corners, 4);
+        setPremultiplied(context, fill);
+        context.drawPlain(GL_QUADS, corners, 4);
     }
     if (style == kDrawStroked || style == kDrawFilledAndStroked) {
         glLineWidth(lineWidth);
-        setPremultiplied(frame);
-        drawVertices(GL_LINE_LOOP, corners, 4);
+        setPremultiplied(context, frame);
+        context.drawPlain(GL_LINE_LOOP, corners, 4);
     }
-    glEnable(GL_TEXTURE_2D);
 }
 
 void boxCorners(const CRect& r, float scale, float out[8])
@@ -64,6 +55,62 @@ CGLContext::~CGLContext()
 {
     textureCache.deleteAll();
     discardBakedFonts();
+    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+}
+
+void CGLContext::noteBoundTexture(unsigned name, float u, float v)
+{
+    boundTexture = name;
+    boundKnown = true;
+    whiteU = u;
+    whiteV = v;
+}
+
+void CGLContext::drawPlain(unsigned mode, const float* xy, int count, const uint8_t* vertexColours)
+{
+    if (!boundKnown || whiteU < 0) {
+        if (!whiteTexture) {
+            const uint32_t white = 0xFFFFFFFFu;
+            glGenTextures(1, &whiteTexture);
+            glBindTexture(GL_TEXTURE_2D, whiteTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        }
+        noteBoundTexture(whiteTexture, 0.5f, 0.5f);
+    }
+    plainCoords.resize(size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        plainCoords[size_t(i) * 2] = whiteU;
+        plainCoords[size_t(i) * 2 + 1] = whiteV;
+    }
+    drawTextured(mode, xy, plainCoords.data(), count, vertexColours);
+}
+
+void CGLContext::drawTextured(unsigned mode, const float* xy, const float* uv, int count, const uint8_t* vertexColours)
+{
+    if (!vertexColours) {
+        colours.resize(size_t(count) * 4);
+        for (size_t i = 0; i < colours.size(); ++i) colours[i] = drawColour[i % 4];
+        vertexColours = colours.data();
+    }
+    drawGLArrays(mode, xy, uv, vertexColours, count);
+}
+
+void drawGLArrays(unsigned mode, const float* xy, const float* uv, const uint8_t* rgba, int count)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glTexCoordPointer(2, GL_FLOAT, 0, uv);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, rgba);
+    glDrawArrays(mode, 0, count);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void CGLContext::setBackingScale(float s)
@@ -90,12 +137,14 @@ void CGLContext::setZoom(float z)
 void CGLContext::releaseBitmapTexture(const CDIB* bitmap)
 {
     if (bitmap) textureCache.release(bitmap->serial);
+    forgetBoundTexture();
 }
 
 void CGLContext::discardBakedFonts()
 {
     bakedFonts.clear();
     pixelFont.reset();
+    forgetBoundTexture();
 }
 
 void CGLContext::line(const CPoint& from, const CPoint& to)
@@ -103,12 +152,10 @@ void CGLContext::line(const CPoint& from, const CPoint& to)
     float x0 = float(from.x), y0 = float(from.y), x1 = float(to.x), y1 = float(to.y);
     if (!clipSegment(x0, y0, x1, y1, getClipRect())) return;
     const float xy[4] = {x0 * scale, y0 * scale, x1 * scale, y1 * scale};
-    glDisable(GL_TEXTURE_2D);
     glLineWidth(backingScale * float(getLineWidth()));
     const CColor c = getFrameColor();
-    glColor4ub(c.red, c.green, c.blue, c.alpha);
-    drawVertices(GL_LINES, xy, 2);
-    glEnable(GL_TEXTURE_2D);
+    setDrawColour(c.red, c.green, c.blue, c.alpha);
+    drawPlain(GL_LINES, xy, 2);
 }
 
 void CGLContext::rect(const CRect& r, CDrawStyle style)
@@ -118,7 +165,7 @@ void CGLContext::rect(const CRect& r, CDrawStyle style)
     if (box.width() <= 0 || box.height() <= 0) return;
     float corners[8];
     boxCorners(box, scale, corners);
-    drawBox(corners, style, getFillColor(), getFrameColor(), backingScale);
+    drawBox(*this, corners, style, getFillColor(), getFrameColor(), backingScale);
 }
 
 void CGLContext::ellipse(const CRect& r, CDrawStyle style)
@@ -132,17 +179,15 @@ void CGLContext::ellipse(const CRect& r, CDrawStyle style)
         xy[i * 2] = float((cx + rx * std::cos(a)) * scale);
         xy[i * 2 + 1] = float((cy + ry * std::sin(a)) * scale);
     }
-    glDisable(GL_TEXTURE_2D);
     if (style != kDrawStroked) {
-        setPremultiplied(getFillColor());
-        drawVertices(GL_POLYGON, xy, kSegments);
+        setPremultiplied(*this, getFillColor());
+        drawPlain(GL_POLYGON, xy, kSegments);
     }
     if (style != kDrawFilled) {
         glLineWidth(backingScale);
-        setPremultiplied(getFrameColor());
-        drawVertices(GL_LINE_LOOP, xy, kSegments);
+        setPremultiplied(*this, getFrameColor());
+        drawPlain(GL_LINE_LOOP, xy, kSegments);
     }
-    glEnable(GL_TEXTURE_2D);
 }
 
 void CGLContext::text(const std::string& s, const CRect& r, CHoriTxtAlign)
@@ -173,12 +218,10 @@ void CGLContext::drawLines(const CPoint* points, int count)
         xy[i * 2] = float(points[i].x) * scale;
         xy[i * 2 + 1] = float(points[i].y) * scale;
     }
-    glDisable(GL_TEXTURE_2D);
     glLineWidth(backingScale);
     const CColor c = getFrameColor();
-    glColor4ub(c.red, c.green, c.blue, c.alpha);
-    drawVertices(GL_LINES, xy.data(), count * 2);
-    glEnable(GL_TEXTURE_2D);
+    setDrawColour(c.red, c.green, c.blue, c.alpha);
+    drawPlain(GL_LINES, xy.data(), count * 2);
 }
 
 void CGLContext::drawPolygon(const CPoint* points, int count, CDrawStyle style)
@@ -194,23 +237,21 @@ void CGLContext::drawPolygon(const CPoint* points, int count, CDrawStyle style)
         xy[size_t(i) * 2] = float(points[i].x + offset.x) * scale;
         xy[size_t(i) * 2 + 1] = float(points[i].y + offset.y) * scale;
     }
-    glDisable(GL_TEXTURE_2D);
     const CColor fill = getFillColor(), frameColour = getFrameColor();
     if (count == 4 && style == kDrawFilled) {
-        glColor4ub(fill.red, fill.green, fill.blue, fill.alpha);
-        drawVertices(GL_QUADS, xy.data(), 4);
+        setDrawColour(fill.red, fill.green, fill.blue, fill.alpha);
+        drawPlain(GL_QUADS, xy.data(), 4);
     } else {
         if (style != kDrawStroked) {
-            glColor4ub(fill.red, fill.green, fill.blue, fill.alpha);
-            drawVertices(GL_POLYGON, xy.data(), count);
+            setDrawColour(fill.red, fill.green, fill.blue, fill.alpha);
+            drawPlain(GL_POLYGON, xy.data(), count);
         }
         if (style != kDrawFilled) {
             glLineWidth(backingScale);
-            glColor4ub(frameColour.red, frameColour.green, frameColour.blue, frameColour.alpha);
-            drawVertices(GL_LINE_LOOP, xy.data(), count);
+            setDrawColour(frameColour.red, frameColour.green, frameColour.blue, frameColour.alpha);
+            drawPlain(GL_LINE_LOOP, xy.data(), count);
         }
     }
-    glEnable(GL_TEXTURE_2D);
 }
 
 void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt_fontinfo* textFont, uint32_t colour,
@@ -248,13 +289,10 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
                                  r * scale, b * scale, l * scale, b * scale};
             const float uv[8] = {u0 * scale, v0 * scale, u1 * scale, v0 * scale,
                                  u1 * scale, v1 * scale, u0 * scale, v1 * scale};
-            glColor4ub(255, 255, 255, 255);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, 0, uv);
-            drawVertices(GL_QUADS, xy, 4);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glDeleteTextures(1, &name);
+            setDrawColour(255, 255, 255, 255);
+            drawTextured(GL_QUADS, xy, uv, 4);
+            glDeleteTextures(1, &name);  // the binding falls back to none
+            noteBoundTexture(0);
         }
         delete bitmap;
         return;
@@ -267,10 +305,11 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
         bakedFonts.push_back(std::make_unique<BakedFont>(textFont, pixelSize, backingScale));
         atlas = bakedFonts.back().get();
     }
-    glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), GLubyte(colour >> 24));
+    const uint8_t rgba[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 24)};
     const GLRectF clipScaled{float(clip.left) * scale, float(clip.top) * scale, float(clip.right) * scale,
                              float(clip.bottom) * scale};
-    atlas->drawText(s, clipScaled, true, x * scale, y * scale, 1, 1);
+    atlas->drawText(s, clipScaled, true, x * scale, y * scale, 1, 1, rgba);
+    if (atlas->textureName()) noteBoundTexture(atlas->textureName(), atlas->whiteU(), atlas->whiteV());
 }
 
 void CGLContext::drawPixelFontString(const char* s, int x, int y, uint32_t colour)
@@ -280,6 +319,8 @@ void CGLContext::drawPixelFontString(const char* s, int x, int y, uint32_t colou
         if (!pixelFontStrip) return;
         pixelFont = std::make_unique<BakedPixelFont>(*pixelFontStrip, backingScale);
     }
-    glColor4ub(GLubyte(colour), GLubyte(colour >> 8), GLubyte(colour >> 16), 255);
-    pixelFont->drawText(s, GLRectF{}, false, float(x + offset.x) * scale, float(y + offset.y) * scale, scale, scale);
+    const uint8_t rgba[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 255};
+    pixelFont->drawText(s, GLRectF{}, false, float(x + offset.x) * scale, float(y + offset.y) * scale, scale, scale,
+                        rgba);
+    if (pixelFont->textureName()) noteBoundTexture(pixelFont->textureName());
 }

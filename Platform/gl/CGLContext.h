@@ -39,7 +39,11 @@ public:
     CFrame* getFrame() const { return frame; }
 
     GLTextureCache& textures() { return textureCache; }
-    void deleteAllTextures() { textureCache.deleteAll(); }
+    void deleteAllTextures()
+    {
+        textureCache.deleteAll();
+        forgetBoundTexture();
+    }
     void releaseBitmapTexture(const CDIB* bitmap);
     void discardBakedFonts();
     size_t bakedFontCount() const { return bakedFonts.size(); }
@@ -62,6 +66,31 @@ public:
     // The strip the pixel font is made from (on first use).
     void setPixelFontStrip(const CDIB* strip) { pixelFontStrip = strip; }
 
+    // Every draw has the same shape: texturing on, and vertex, texture
+    // coordinate and colour arrays. Mesa's software renderer flushes its
+    // tiles whenever the bound texture, the vertex layout or the current
+    // colour changes between draws, which made each fill between two texts
+    // cost half a millisecond. Untextured shapes sample a white texel.
+    // The colour of the next draws (premultiplied where the caller wants).
+    void setDrawColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        drawColour[0] = r;
+        drawColour[1] = g;
+        drawColour[2] = b;
+        drawColour[3] = a;
+    }
+    // xy: x, y pairs in OpenGL units, with the white texel of the bound
+    // texture (a baked atlas has one), else of a 1 x 1 white texture; in the
+    // draw colour, or with one colour (4 bytes) a vertex.
+    void drawPlain(unsigned mode, const float* xy, int count, const uint8_t* vertexColours = nullptr);
+    // With the bound texture and its coordinates uv.
+    void drawTextured(unsigned mode, const float* xy, const float* uv, int count,
+                      const uint8_t* vertexColours = nullptr);
+    // Records what a draw left bound; whiteU < 0: no white texel in it.
+    void noteBoundTexture(unsigned name, float whiteU = -1, float whiteV = -1);
+    // The binding is unknown (a new frame, textures deleted).
+    void forgetBoundTexture() { boundKnown = false; }
+
 protected:
     void line(const CPoint& from, const CPoint& to) override;
     void rect(const CRect& r, CDrawStyle style) override;
@@ -77,7 +106,18 @@ private:
     std::vector<std::unique_ptr<BakedFont>> bakedFonts;
     std::unique_ptr<BakedPixelFont> pixelFont;
     const CDIB* pixelFontStrip = nullptr;
+    unsigned whiteTexture = 0;
+    unsigned boundTexture = 0;
+    bool boundKnown = false;
+    float whiteU = -1, whiteV = -1;
+    std::vector<float> plainCoords;
+    std::vector<uint8_t> colours;
+    uint8_t drawColour[4] = {255, 255, 255, 255};
 };
+
+// One draw from vertex (2 floats), texture coordinate (2 floats) and colour
+// (4 bytes) arrays.
+void drawGLArrays(unsigned mode, const float* xy, const float* uv, const uint8_t* rgba, int count);
 
 // Free drawing for widgets that found a CGLContext; absolute positions (no
 // offset, no clipping); nothing for a null context.

@@ -61,7 +61,10 @@ EglSurface::~EglSurface()
 
 bool EglSurface::makeCurrent()
 {
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) return false;
+    // Rebinding a context costs a flush and a framebuffer check: skip it
+    // when this thread has it already.
+    if (eglGetCurrentContext() != context && !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+        return false;
     if (framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return true;
 }

@@ -74,13 +74,9 @@ void drawGLLine(CGLContext* context, int red, int green, int blue, float x1, flo
     if (!context) return;
     const float a = alpha * opacity, s = context->getScale();
     const float xy[4] = {x1 * s, y1 * s, x2 * s, y2 * s};
-    glDisable(GL_TEXTURE_2D);
-    glColor4ub(GLubyte(float(red) * a), GLubyte(float(green) * a), GLubyte(float(blue) * a), GLubyte(255 * a));
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, xy);
-    glDrawArrays(GL_LINES, 0, 2);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glEnable(GL_TEXTURE_2D);
+    context->setDrawColour(uint8_t(float(red) * a), uint8_t(float(green) * a), uint8_t(float(blue) * a),
+                           uint8_t(255 * a));
+    context->drawPlain(GL_LINES, xy, 2);
 }
 
 void drawSmoothLine(CGLContext* context, int red, int green, int blue, float x1, float y1, float x2, float y2,
@@ -100,17 +96,9 @@ void drawSmoothLine(CGLContext* context, int red, int green, int blue, float x1,
                   inner = GLubyte(255 * a);
     const GLubyte colours[32] = {r, g, b, 0,     r, g, b, 0,     r, g, b, inner, r, g, b, inner,
                                  r, g, b, inner, r, g, b, inner, r, g, b, 0,     r, g, b, 0};
-    glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, xy);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 8);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    context->drawPlain(GL_TRIANGLE_STRIP, xy, 8, colours);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
 }
 
 void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fillColour, uint32_t frameColour)
@@ -120,25 +108,20 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
     const float l = float(rect.left) * s, t = float(rect.top) * s, r = float(rect.right) * s,
                 b = float(rect.bottom) * s;
     const float xy[8] = {l, t, r, t, r, b, l, b};
-    auto premultiplied = [](uint32_t word) {
+    auto premultiplied = [context](uint32_t word) {
         const CColor c = colorFromWord(word);
-        glColor4ub(GLubyte(c.red * c.alpha / 255), GLubyte(c.green * c.alpha / 255), GLubyte(c.blue * c.alpha / 255),
-                   c.alpha);
+        context->setDrawColour(uint8_t(c.red * c.alpha / 255), uint8_t(c.green * c.alpha / 255),
+                               uint8_t(c.blue * c.alpha / 255), c.alpha);
     };
-    glDisable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, xy);
     if (style == 1 || style == 2) {
         premultiplied(fillColour);
-        glDrawArrays(GL_QUADS, 0, 4);
+        context->drawPlain(GL_QUADS, xy, 4);
     }
     if (style == 0 || style == 2) {
         glLineWidth(context->getBackingScale());
         premultiplied(frameColour);
-        glDrawArrays(GL_LINE_LOOP, 0, 4);
+        context->drawPlain(GL_LINE_LOOP, xy, 4);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glEnable(GL_TEXTURE_2D);
 }
 
 void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, const CPoint& sourceOffset, int alpha,
@@ -149,7 +132,9 @@ void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, 
     CRect clipped = destRect;
     clipped.bound(context->getLocalClipRect());
     if (clipped.width() <= 0 || clipped.height() <= 0) return;
-    if (!context->textures().bind(*bitmap)) return;
+    const unsigned texture = context->textures().bind(*bitmap);
+    if (!texture) return;
+    context->noteBoundTexture(texture);
 
     float tx0 = float(sourceOffset.x + (clipped.left - destRect.left));
     float ty0 = float(sourceOffset.y + (clipped.top - destRect.top));
@@ -197,14 +182,7 @@ void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, 
     }
     const float xy[8] = {left, top, right, top, right, bottom, left, bottom};
     const float uv[8] = {tx0 / bw, ty0 / bh, tx1 / bw, ty0 / bh, tx1 / bw, ty1 / bh, tx0 / bw, ty1 / bh};
-    const GLubyte a = GLubyte(std::clamp(alpha, 0, 255));
-    glColor4ub(a, a, a, a);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, xy);
-    glTexCoordPointer(2, GL_FLOAT, 0, uv);
-    glDrawArrays(GL_QUADS, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const uint8_t a = uint8_t(std::clamp(alpha, 0, 255));
+    context->setDrawColour(a, a, a, a);
+    context->drawTextured(GL_QUADS, xy, uv, 4);
 }

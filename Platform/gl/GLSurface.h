@@ -17,7 +17,8 @@ public:
     GLSurface(const GLSurface&) = delete;
     GLSurface& operator=(const GLSurface&) = delete;
 
-    // Binds the context (and its drawing target) to the calling thread.
+    // Binds the context (and its drawing target) to the calling thread;
+    // cheap when it is bound there already.
     virtual bool makeCurrent() = 0;
     // Unbinds it from the calling thread.
     virtual void doneCurrent() = 0;

@@ -138,7 +138,11 @@ GlxSurface::~GlxSurface()
     delete x;
 }
 
-bool GlxSurface::makeCurrent() { return glXMakeCurrent(x->display, childWindow, x->context); }
+bool GlxSurface::makeCurrent()
+{
+    if (glXGetCurrentContext() == x->context && glXGetCurrentDrawable() == childWindow) return true;
+    return glXMakeCurrent(x->display, childWindow, x->context);
+}
 
 void GlxSurface::doneCurrent() { glXMakeCurrent(x->display, None, nullptr); }
 
@@ -149,6 +153,6 @@ bool GlxSurface::setGeometry(int left, int top, int widthPx, int heightPx)
     width = std::max(widthPx, 1);
     height = std::max(heightPx, 1);
     XMoveResizeWindow(x->display, childWindow, left, top, unsigned(width), unsigned(height));
-    XFlush(x->display);
+    XSync(x->display, False);  // done before the next frame draws at the new size
     return true;
 }

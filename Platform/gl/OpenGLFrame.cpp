@@ -31,13 +31,14 @@ bool OpenGLView::attached(CView* parent)
     request.samples = samples;
     surface = GLSurfaces::create(request);
     if (!surface) return false;
+    homeThread = std::this_thread::get_id();
     backingScale = surface->backingScale();
     {
         std::lock_guard<GLSurface> guard(*surface);
         if (surface->makeCurrent()) {
             if (samples > 0 && surface->multisampled()) glEnable(GL_MULTISAMPLE);
             setupGL();
-            surface->doneCurrent();
+            releaseContext();
         }
     }
     glAttached = true;
@@ -91,14 +92,19 @@ void OpenGLView::setViewSize(const CRect& rect, bool invalidate)
     std::lock_guard<GLSurface> guard(*surface);
     if (surface->makeCurrent()) {
         surface->setGeometry(int(device.left), int(device.top), int(device.width()), int(device.height()));
-        surface->doneCurrent();
+        releaseContext();
     }
 }
 
 void OpenGLView::flushGL()
 {
     surface->present();
-    surface->doneCurrent();
+    releaseContext();
+}
+
+void OpenGLView::releaseContext()
+{
+    if (tickThread.load() != homeThread) surface->doneCurrent();
 }
 
 void OpenGLView::sizeChanged(int width, int height)
@@ -127,6 +133,7 @@ void OGLRender::tick()
     oglFrame->idleStep();
     // Nothing to draw: no OpenGL call at all.
     if (!renderWanted.exchange(false) && !oglFrame->isDirty()) return;
+    tickThread.store(std::this_thread::get_id());
     if (surface->makeCurrent()) render();
 }
 
@@ -151,6 +158,7 @@ void OGLRender::render()
     if (!context) context = std::make_unique<CGLContext>(oglFrame, font);
     if (resetTextures.exchange(false)) context->deleteAllTextures();
     context->textures().collectRetired();
+    context->forgetBoundTexture();
     context->setClipRect(CRect(0, 0, oglFrame->contentWidth(), oglFrame->contentHeight()));
     context->offset = CPoint{};
     context->setBackingScale(backingScale);
@@ -222,7 +230,7 @@ void OGLFrame::lockContext()
 void OGLFrame::unlockContext()
 {
     if (!renderView || !renderView->getSurface()) return;
-    renderView->getSurface()->doneCurrent();
+    renderView->releaseContext();
     renderView->getSurface()->unlock();
 }
 

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/gl/DisplayLink.h"
@@ -46,8 +47,12 @@ public:
     virtual void setupGL() {}
     // Called with the context locked and current before the surface goes.
     virtual void teardownGL() {}
-    // Shows the frame and releases the context from this thread.
+    // Shows the frame (and releases the context where threads share it).
     virtual void flushGL();
+    // Gives the context up when ticks run on a thread other than the one
+    // that attached the view; with one thread for both (a host's run loop)
+    // it stays bound, since rebinding costs more than a frame.
+    void releaseContext();
     virtual void sizeChanged(int width, int height);
     virtual void setHiddenHeight(float points) { hiddenHeight = points; }
     void renderLocked();
@@ -78,6 +83,8 @@ protected:
     std::unique_ptr<DisplayLink> displayLink;
     // Written by the main thread, read by the tick under the lock.
     std::atomic<bool> stopped{false};
+    std::thread::id homeThread;
+    std::atomic<std::thread::id> tickThread{};
     bool glAttached = false;
     int samples;
 };

@@ -28,6 +28,7 @@ struct AtlasFixture : ::testing::Test {
 };
 
 const GLRectF kNoClip{-1e6f, -1e6f, 1e6f, 1e6f};
+const uint8_t kWhite[4] = {255, 255, 255, 255};
 
 // A strip of `cells` glyph cells of the given size; column `inked` of
 // every cell but the last has red in each row.
@@ -58,10 +59,10 @@ TEST_F(AtlasFixture, DollarTildeAndDeleteDrawSymbols)
 TEST_F(AtlasFixture, ControlBytesAreSkipped)
 {
     BakedFont font(testFont(), 14, 1);
-    font.drawText("ab", kNoClip, true, 0, 0, 1, 1);
+    font.drawText("ab", kNoClip, true, 0, 0, 1, 1, kWhite);
     font.drawText("a\x01"
                   "b",
-                  kNoClip, true, 0, 0, 1, 1);
+                  kNoClip, true, 0, 0, 1, 1, kWhite);
     ASSERT_EQ(glRecorder().draws.size(), 2u);
     EXPECT_EQ(glRecorder().draws[0].count, 8);
     EXPECT_EQ(glRecorder().draws[0].vertices, glRecorder().draws[1].vertices);
@@ -71,14 +72,14 @@ TEST_F(AtlasFixture, ControlBytesAreSkipped)
 TEST_F(AtlasFixture, GlyphIsCutAtTheClipEdge)
 {
     BakedFont font(testFont(), 20, 1);
-    font.drawText("H", kNoClip, true, 10, 10, 1, 1);
+    font.drawText("H", kNoClip, true, 10, 10, 1, 1, kWhite);
     const auto whole = glRecorder().draws.at(0);
-    const float left = whole.vertices[0], right = whole.vertices[3];
+    const float left = whole.vertices[0], right = whole.vertices[2];
     const float middle = float(int((left + right) / 2));
-    font.drawText("H", GLRectF{middle, -100, 1000, 1000}, true, 10, 10, 1, 1);
+    font.drawText("H", GLRectF{middle, -100, 1000, 1000}, true, 10, 10, 1, 1, kWhite);
     const auto cut = glRecorder().draws.at(1);
     EXPECT_FLOAT_EQ(cut.vertices[0], middle);
-    EXPECT_FLOAT_EQ(cut.vertices[3], right);
+    EXPECT_FLOAT_EQ(cut.vertices[2], right);
     const float texelsCut = (middle - left) / float(font.width());
     EXPECT_NEAR(cut.texCoords[0] - whole.texCoords[0], texelsCut, 1.0f / float(font.width()));
     EXPECT_FLOAT_EQ(cut.texCoords[2], whole.texCoords[2]);

@@ -110,7 +110,7 @@ TEST_F(FrameFixture, UnchangedFrameDrawsNothing)
     frame->addView(new BitmapView(CRect(30, 0, 38, 8), bitmap));
     glRecorder().clear();
     ASSERT_TRUE(clock.fire());
-    EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);
+    EXPECT_EQ(frame->getRender()->getContext()->textures().counts().uploads, 1u);
     EXPECT_GT(glRecorder().count("glDrawArrays"), 0);
 
     glRecorder().clear();
