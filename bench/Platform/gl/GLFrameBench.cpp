@@ -2,27 +2,14 @@
 // EGL on Mesa's software renderer, and the texture uploads a second,
 // identical frame makes (there should be none).
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Platform/gl/CGLContext.h"
+#include "tests/Platform/gl/GLTestSupport.h"
 #include "Platform/gl/OpenGLFrame.h"
 
 namespace {
-
-const stbtt_fontinfo* benchFont()
-{
-    static std::vector<unsigned char> data;
-    static stbtt_fontinfo info;
-    static const bool loaded = [] {
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), {});
-        return !data.empty() && stbtt_InitFont(&info, data.data(), 0) != 0;
-    }();
-    return loaded ? &info : nullptr;
-}
 
 class Label : public CView {
 public:
@@ -32,7 +19,7 @@ public:
         context->setFillColor(CColor{40, 44, 52, 255});
         context->fillRect(size);
         if (auto* gl = dynamic_cast<CGLContext*>(context))
-            gl->drawBakedString(text.c_str(), CPoint{size.left + 4, size.top + 6}, benchFont(), 0xFFE0E0E0, 0, 13);
+            gl->drawBakedString(text.c_str(), CPoint{size.left + 4, size.top + 6}, testFont(), 0xFFE0E0E0, 0, 13);
         setDirty(false);
     }
     std::string text;
@@ -53,10 +40,8 @@ Uploads uploadsSoFar(OGLFrame* frame)
 
 static void BM_FullRedraw1000x700With100Labels(benchmark::State& state)
 {
-    auto clock = std::make_shared<ManualTimerSource>();
-    int owner = 0;
-    DisplayLink::offerHostTimers(&owner, [clock] { return clock; });
-    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, benchFont());
+    ManualFrameClock clock;
+    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, testFont());
     if (!frame->getRender()) {
         state.SkipWithError("no OpenGL surface");
         frame->forget();
@@ -66,18 +51,17 @@ static void BM_FullRedraw1000x700With100Labels(benchmark::State& state)
         const double x = (i % 10) * 100.0, y = (i / 10) * 70.0;
         frame->addView(new Label(CRect(x + 2, y + 2, x + 98, y + 30), "Label " + std::to_string(i) + ": 440.0 Hz"));
     }
-    clock->fire();  // the first frame bakes the atlas
+    clock.fire();  // the first frame bakes the atlas
     const Uploads before = uploadsSoFar(frame);
     frame->invalid();
-    clock->fire();
+    clock.fire();
     const Uploads after = uploadsSoFar(frame);
     state.counters["uploadsOnSecondFrame"] =
         double(after.textures - before.textures) + double(after.atlases - before.atlases);
     for (auto _ : state) {
         frame->invalid();
-        clock->fire();
+        clock.fire();
     }
     frame->forget();
-    DisplayLink::withdrawHostTimers(&owner);
 }
 BENCHMARK(BM_FullRedraw1000x700With100Labels)->Unit(benchmark::kMillisecond);
