@@ -119,6 +119,7 @@ unsigned char* renderTTString(const stbtt_fontinfo* font, const char* text, int*
     struct Placed {
         float fraction;
         int column;
+        Box box;  // at the fraction, without vertical shift
     };
     std::vector<Placed> placed;
     placed.reserve(layout.glyphs.size());
@@ -128,8 +129,9 @@ unsigned char* renderTTString(const stbtt_fontinfo* font, const char* text, int*
         // Long texts stop here before any position leaves the int range.
         if (std::fabs(penX) > kMaxTextBitmapSide) return noBitmap(width, height);
         const float fraction = penX - std::floor(penX);
-        placed.push_back({fraction, static_cast<int>(penX)});
-        maxBottom = std::max(maxBottom, glyphBox(font, layout.glyphs[i], layout.scale, fraction, 0).y1);
+        const Box box = glyphBox(font, layout.glyphs[i], layout.scale, fraction, 0);
+        placed.push_back({fraction, static_cast<int>(penX), box});
+        maxBottom = std::max(maxBottom, box.y1);
         penX += advanceOf(font, layout, i) + letterSpacing;
     }
     if (!(penX <= kMaxTextBitmapSide)) return noBitmap(width, height);
@@ -150,7 +152,8 @@ unsigned char* renderTTString(const stbtt_fontinfo* font, const char* text, int*
     std::vector<unsigned char> scratch;
     for (size_t i = 0; i < layout.glyphs.size(); i++) {
         const int glyph = layout.glyphs[i];
-        const Box box = glyphBox(font, glyph, layout.scale, placed[i].fraction, verticalShift);
+        const Box box =
+            verticalShift == 0 ? placed[i].box : glyphBox(font, glyph, layout.scale, placed[i].fraction, verticalShift);
         const int gw = box.x1 - box.x0, gh = box.y1 - box.y0;
         if (gw <= 0 || gh <= 0 || static_cast<size_t>(gw) * static_cast<size_t>(gh) > kMaxTextBitmapBytes) continue;
         scratch.assign(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0);

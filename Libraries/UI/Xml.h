@@ -41,10 +41,13 @@ struct XmlNode {
     XmlNode* child = nullptr;    // first child in document order
     XmlNode* parent = nullptr;   // null for the root
     short flags = 0;
-    // Length of txt and, for a text grown by the reader, its allocated size:
-    // kept so that appending text pieces stays linear.
+    // Bookkeeping that keeps building a tree linear: the length of txt and,
+    // for a text grown by the reader, its allocated size; the last child in
+    // document order; for the first element of a name, the last of that name.
     size_t txtLength = 0;
     size_t txtCapacity = 0;
+    XmlNode* lastChild = nullptr;
+    XmlNode* lastOfName = nullptr;
 };
 
 struct XmlEntity {

@@ -81,6 +81,9 @@ private:
     char* end;  // where the remembered last character stood
     char last;
     bool failed = false;
+    std::vector<char*> pairs;
+    std::string flags;
+    std::vector<char*> pendingEnds;
 
     // The character at p, the remembered one at the end, zero beyond it.
     char at(const char* p) const { return p < end ? *p : p == end ? last : '\0'; }
@@ -234,9 +237,10 @@ private:
         while (nameEnd < end && !isSpace(*nameEnd) && *nameEnd != '/' && *nameEnd != '>') nameEnd++;
         const std::string_view elementName(name, static_cast<size_t>(nameEnd - name));
 
-        std::vector<char*> pairs;
-        std::string flags;
-        std::vector<char*> pendingEnds{nameEnd};  // cut off once the tag's end is read
+        // Reused from tag to tag: parsing allocates only what the tree keeps.
+        pairs.clear();
+        flags.clear();
+        pendingEnds.assign(1, nameEnd);  // cut off once the tag's end is read
         char* pos = nameEnd;
         while (true) {
             pos = skipSpaces(pos);

@@ -44,7 +44,8 @@ void freeElementOwnData(XmlNode* element)
 }
 
 // Relinks the first-of-each-name chain of a parent from its children in
-// document order, so that it starts at the first child and follows offsets.
+// document order, so that it starts at the first child and follows offsets,
+// and finds the last child and the last element of each name again.
 void relinkNameHeads(XmlNode* parent)
 {
     XmlNode* first = parent->child;
@@ -62,6 +63,15 @@ void relinkNameHeads(XmlNode* parent)
         lastHead = c;
     }
     if (lastHead) lastHead->sibling = nullptr;
+    parent->lastChild = nullptr;
+    for (XmlNode* c = first; c; c = c->ordered) {
+        parent->lastChild = c;
+        c->lastOfName = nullptr;
+    }
+    for (XmlNode* h = first; h; h = h->sibling) {
+        h->lastOfName = h;
+        while (h->lastOfName->next) h->lastOfName = h->lastOfName->next;
+    }
 }
 
 }  // namespace
@@ -191,7 +201,7 @@ XmlNode* xmlAddChild(XmlNode* parent, const char* name, size_t offset)
 XmlNode* xmlInsert(XmlNode* element, XmlNode* parent, size_t offset)
 {
     if (!element) return nullptr;
-    element->next = element->sibling = element->ordered = nullptr;
+    element->next = element->sibling = element->ordered = element->lastOfName = nullptr;
     element->off = offset;
     element->parent = parent;
     if (!parent) return element;
@@ -201,29 +211,34 @@ XmlNode* xmlInsert(XmlNode* element, XmlNode* parent, size_t offset)
     XmlNode* head = oldFirst;
     while (head && std::strcmp(head->name, element->name) != 0) head = head->sibling;
 
-    // Document order: after the last child whose offset is not greater.
+    // Document order: after the last child whose offset is not greater
+    // (the reader always appends at the end).
     if (!oldFirst || offset < oldFirst->off) {
         element->ordered = oldFirst;
         parent->child = element;
     } else {
-        XmlNode* c = oldFirst;
+        XmlNode* c = parent->lastChild && parent->lastChild->off <= offset ? parent->lastChild : oldFirst;
         while (c->ordered && c->ordered->off <= offset) c = c->ordered;
         element->ordered = c->ordered;
         c->ordered = element;
     }
+    if (!element->ordered) parent->lastChild = element;
 
     // Same-name chain: after the last of its name whose offset is not greater.
     if (head && head->off <= offset) {
-        XmlNode* c = head;
+        XmlNode* c = head->lastOfName && head->lastOfName->off <= offset ? head->lastOfName : head;
         while (c->next && c->next->off <= offset) c = c->next;
         element->next = c->next;
         c->next = element;
+        if (!element->next) head->lastOfName = element;
         return element;
     }
 
     // First of its name: it takes the old first's place among the name
     // heads, which stay ordered by offset and start at the first child.
     element->next = head;
+    element->lastOfName = head ? head->lastOfName : element;
+    if (head) head->lastOfName = nullptr;
     XmlNode* first = oldFirst;
     if (head) {
         if (first == head) {
@@ -338,5 +353,5 @@ void xmlCut(XmlNode* element)
         }
         relinkNameHeads(parent);
     }
-    element->next = element->sibling = element->ordered = nullptr;
+    element->next = element->sibling = element->ordered = element->lastOfName = nullptr;
 }

@@ -65,7 +65,24 @@ void GLTextureCache::deleteAll()
     textures.clear();
 }
 
+GLTextureCache::~GLTextureCache()
+{
+    removeBitmapObserver(this);
+    deleteAll();
+}
+
+void GLTextureCache::bitmapDestroyed(CBitmap* bitmap)
+{
+    std::lock_guard<std::mutex> guard(retiredMutex);
+    retired.push_back(bitmap->serial);
+}
+
 void GLTextureCache::collectRetired()
 {
-    for (uint64_t serial : retired.drain()) release(serial);
+    std::vector<uint64_t> gone;
+    {
+        std::lock_guard<std::mutex> guard(retiredMutex);
+        gone.swap(retired);
+    }
+    for (uint64_t serial : gone) release(serial);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // One OpenGL texture per bitmap drawn, kept across frames and uploaded again
 // only when the bitmap is marked changed. Entries are keyed by the bitmap's
-// serial, which no later bitmap reuses; textures of bitmaps that were deleted
-// are deleted at the next collectRetired (the drawing thread calls it at the
-// start of every frame, with the context current and locked).
+// serial, which no later bitmap reuses. A bitmap that goes (on any thread)
+// queues its serial here; its texture is deleted at the next collectRetired
+// (the drawing thread calls it at the start of every frame, with the context
+// current and locked).
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <vector>
 
-#include "Libraries/UI/RetiredBitmaps.h"
+#include "Platform/kit/CBitmap.h"
 
 class CDIB;
 
@@ -17,11 +20,11 @@ class CDIB;
 void setBitmapTextureFilter(bool smooth);
 int bitmapTextureFilter();
 
-class GLTextureCache {
+class GLTextureCache : private CBitmapObserver {
 public:
-    GLTextureCache() = default;
+    GLTextureCache() { addBitmapObserver(this); }
     // Needs the context current.
-    ~GLTextureCache() { deleteAll(); }
+    ~GLTextureCache() override;
     GLTextureCache(const GLTextureCache&) = delete;
     GLTextureCache& operator=(const GLTextureCache&) = delete;
 
@@ -46,9 +49,11 @@ public:
     const Counts& counts() const { return tally; }
 
 private:
+    void bitmapDestroyed(CBitmap* bitmap) override;
     void deleteTexture(unsigned name);
 
     std::map<uint64_t, unsigned> textures;
-    RetiredBitmaps retired;
+    std::mutex retiredMutex;
+    std::vector<uint64_t> retired;
     Counts tally;
 };

@@ -159,7 +159,7 @@ void OGLRender::render()
     if (resetTextures.exchange(false)) context->deleteAllTextures();
     context->textures().collectRetired();
     context->forgetBoundTexture();
-    context->setClipRect(CRect(0, 0, oglFrame->contentWidth(), oglFrame->contentHeight()));
+    context->setClipRect(CRect(0, 0, oglFrame->getWidth(), oglFrame->getHeight()));
     context->offset = CPoint{};
     context->setBackingScale(backingScale);
     context->setScale(oglFrame->getFrameScale() * zoom);
@@ -180,9 +180,9 @@ void OGLRender::requestTextureReset()
 
 // ---- OGLFrame ----
 
-OGLFrame::OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, const stbtt_fontinfo* font,
-                   int samples)
-    : CFrame(size, systemWindow, editor), font(font), contentSize(0, 0, size.width(), size.height())
+OGLFrame::OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback,
+                   const stbtt_fontinfo* font, int samples)
+    : CGFrame(size, systemWindow, editor, callback), font(font)
 {
     renderView = new OGLRender(CRect(0, 0, size.width(), size.height()), samples, this, font);
     addView(renderView);
@@ -207,7 +207,7 @@ bool OGLFrame::removeAll(bool withForget)
         removeView(render, withForget);
         render->forget();
     }
-    return CFrame::removeAll(withForget);
+    return CGFrame::removeAll(withForget);
 }
 
 void OGLFrame::setZoom(float zoom)
@@ -237,8 +237,10 @@ void OGLFrame::unlockContext()
 bool OGLFrame::setSize(CCoord width, CCoord height)
 {
     const CCoord zoomedWidth = width * lastZoom, zoomedHeight = height * lastZoom;
-    if (!CFrame::setSize(zoomedWidth, zoomedHeight)) return false;
-    contentSize = CRect(0, 0, width, height);
+    if (!backend->setSize(zoomedWidth, zoomedHeight)) return false;
+    size = CRect(size.left, size.top, size.left + width, size.top + height);
+    mouseableArea = size;
+    invalid();
     if (renderView) {
         renderView->setViewSize(CRect(0, 0, zoomedWidth, zoomedHeight));
         renderView->requestTextureReset();
@@ -250,7 +252,7 @@ bool OGLFrame::setSize(CCoord width, CCoord height)
 void OGLFrame::invalid()
 {
     if (renderView) renderView->requestRender();
-    CFrame::invalid();
+    CGFrame::invalid();
 }
 
 void OGLFrame::renderFrame(CGLContext* context)
@@ -261,7 +263,7 @@ void OGLFrame::renderFrame(CGLContext* context)
         if (!fixedScale) frameScale /= lastBaseScale;
         inverseScaleX = inverseScaleY = 1.0f / (frameScale * lastZoom);
     }
-    drawRect(context, contentSize);
+    drawRect(context, CRect(0, 0, getWidth(), getHeight()));
 }
 
 CPoint OGLFrame::toFramePosition(const CPoint& p) const
@@ -279,48 +281,51 @@ CPoint OGLFrame::toDragPosition(const CPoint& p) const
 CMouseEventResult OGLFrame::onMouseDown(CPoint& where, int32_t buttons)
 {
     CPoint p = toFramePosition(where);
-    return CFrame::onMouseDown(p, buttons);
+    return CGFrame::onMouseDown(p, buttons);
 }
 
 CMouseEventResult OGLFrame::onMouseUp(CPoint& where, int32_t buttons)
 {
     CPoint p = toFramePosition(where);
-    return CFrame::onMouseUp(p, buttons);
+    return CGFrame::onMouseUp(p, buttons);
 }
 
 CMouseEventResult OGLFrame::onMouseMoved(CPoint& where, int32_t buttons)
 {
     CPoint p = toFramePosition(where);
-    return CFrame::onMouseMoved(p, buttons);
+    return CGFrame::onMouseMoved(p, buttons);
 }
 
 bool OGLFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
-    return CFrame::onWheel(toFramePosition(where), axis, distance, buttons);
+    return CGFrame::onWheel(toFramePosition(where), axis, distance, buttons);
 }
 
-bool OGLFrame::onDrop(CDragContainer* drag, const CPoint& where) { return CFrame::onDrop(drag, toDragPosition(where)); }
+bool OGLFrame::onDrop(CDragContainer* drag, const CPoint& where)
+{
+    return CGFrame::onDrop(drag, toDragPosition(where));
+}
 
 int32_t OGLFrame::onDragEnter(CDragContainer* drag, const CPoint& where)
 {
-    return CFrame::onDragEnter(drag, toDragPosition(where));
+    return CGFrame::onDragEnter(drag, toDragPosition(where));
 }
 
 void OGLFrame::onDragLeave(CDragContainer* drag, const CPoint& where)
 {
-    CFrame::onDragLeave(drag, toDragPosition(where));
+    CGFrame::onDragLeave(drag, toDragPosition(where));
 }
 
 int32_t OGLFrame::onDragMove(CDragContainer* drag, const CPoint& where)
 {
-    return CFrame::onDragMove(drag, toDragPosition(where));
+    return CGFrame::onDragMove(drag, toDragPosition(where));
 }
 
-CFrame* createOpenGLFrame(AEffGUIEditor* editor, const CRect& size, void* systemWindow, const stbtt_fontinfo* font,
-                          int samples)
+CFrame* createOpenGLFrame(AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback, const CRect& size,
+                          void* systemWindow, const stbtt_fontinfo* font, int samples)
 {
-    auto* frame = new OGLFrame(size, systemWindow, editor, font, samples);
+    auto* frame = new OGLFrame(size, systemWindow, editor, callback, font, samples);
     if (frame->getRender()) return frame;
     frame->forget();
-    return new CFrame(size, systemWindow, editor);
+    return new CGFrame(size, systemWindow, editor, callback);
 }

@@ -23,7 +23,7 @@
 #include "Platform/gl/DisplayLink.h"
 #include "Platform/gl/GLSurface.h"
 #include "Platform/kit/CControl.h"
-#include "Platform/kit/CFrame.h"
+#include "Libraries/UI/CGFrame.h"
 
 class CGLContext;
 class OGLFrame;
@@ -112,16 +112,17 @@ private:
     uint64_t renders = 0;
 };
 
-class OGLFrame : public CFrame {
+class OGLFrame : public CGFrame {
 public:
     // The render child is made and attached here; without a surface the
     // frame is left without one (see createOpenGLFrame).
-    OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, const stbtt_fontinfo* font, int samples = 0);
+    OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback,
+             const stbtt_fontinfo* font, int samples = 0);
     ~OGLFrame() override;
 
     virtual void renderFrame(CGLContext* context);
     // The idle step a tick runs before drawing.
-    virtual void idleStep() { CFrame::idle(); }
+    virtual void idleStep() { idle(); }
 
     void setZoom(float zoom);
     float getZoom() const { return lastZoom; }
@@ -131,11 +132,10 @@ public:
     void lockContext();
     void unlockContext();
 
-    // Sizes are unzoomed; the window and the surface take the zoomed size.
+    // The frame keeps its unzoomed size (what the editor reports, and what
+    // the host view multiplies by the zoom once); the window and the surface
+    // take the zoomed size.
     bool setSize(CCoord width, CCoord height) override;
-    // The unzoomed size of the frame's content.
-    CCoord contentWidth() const { return contentSize.width(); }
-    CCoord contentHeight() const { return contentSize.height(); }
     void invalid() override;
     bool removeAll(bool withForget = true) override;
 
@@ -144,7 +144,7 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
-    using CFrame::onWheel;
+    using CGFrame::onWheel;
     bool onDrop(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
     void onDragLeave(CDragContainer* drag, const CPoint& where) override;
@@ -157,7 +157,6 @@ private:
 
     OGLRender* renderView = nullptr;
     const stbtt_fontinfo* font;
-    CRect contentSize;
     float frameScale = 1.0f;
     float inverseScaleX = 1.0f, inverseScaleY = 1.0f;
     float lastZoom = 1.0f;
@@ -167,5 +166,5 @@ private:
 
 // An OpenGL frame, or a plain kit frame when no GL surface can be made, so
 // the editor still opens.
-CFrame* createOpenGLFrame(AEffGUIEditor* editor, const CRect& size, void* systemWindow, const stbtt_fontinfo* font,
-                          int samples = 0);
+CFrame* createOpenGLFrame(AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback, const CRect& size,
+                          void* systemWindow, const stbtt_fontinfo* font, int samples = 0);

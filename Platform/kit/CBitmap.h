@@ -6,11 +6,15 @@
 #include "Platform/kit/CReferenceCounter.h"
 #include "Platform/kit/KitTypes.h"
 
+#include <cstdint>
+
 class CDrawContext;
 
 class CBitmap : public CReferenceCounter {
 public:
-    CBitmap(CCoord width, CCoord height) : kitWidth(width), kitHeight(height) {}
+    CBitmap(CCoord width, CCoord height) : serial(nextSerial()), kitWidth(width), kitHeight(height) {}
+    // Tells the bitmap observers.
+    ~CBitmap() override;
 
     // Pixel bitmaps built on this class answer their own size.
     virtual CCoord getWidth() const { return kitWidth; }
@@ -19,7 +23,25 @@ public:
     // dest (context coordinates).
     virtual void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = {});
 
+    // Never shared with another bitmap of the process, so a cache keyed by it
+    // cannot mistake a new bitmap for a freed one at the same address.
+    const uint64_t serial;
+
 private:
+    static uint64_t nextSerial();
     CCoord kitWidth;
     CCoord kitHeight;
 };
+
+// Caches keyed by bitmap (textures of the drawing layer) hear of every
+// bitmap that goes, so they drop its entry instead of keeping it until they
+// are reset. Called on the thread that deletes the bitmap, under the
+// registry's lock: an observer must not add or remove observers then.
+class CBitmapObserver {
+public:
+    virtual ~CBitmapObserver() = default;
+    virtual void bitmapDestroyed(CBitmap* bitmap) = 0;
+};
+
+void addBitmapObserver(CBitmapObserver* observer);
+void removeBitmapObserver(CBitmapObserver* observer);

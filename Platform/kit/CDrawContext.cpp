@@ -1,7 +1,5 @@
 #include "Platform/kit/CDrawContext.h"
 
-#include "Platform/kit/CBitmap.h"
-
 void CDrawContext::lineTo(const CPoint& p)
 {
     CPoint to = toContext(p);
@@ -27,9 +25,4 @@ void CDrawContext::drawString(const std::string& s, const CRect& r, CHoriTxtAlig
 void CDrawContext::drawBitmap(CBitmap* b, const CRect& dest, const CPoint& bitmapOffset)
 {
     if (b) bitmap(b, toContext(dest), bitmapOffset);
-}
-
-void CBitmap::draw(CDrawContext* context, const CRect& dest, const CPoint& offset)
-{
-    context->drawBitmap(this, dest, offset);
 }

@@ -41,7 +41,7 @@ Uploads uploadsSoFar(OGLFrame* frame)
 static void BM_FullRedraw1000x700With100Labels(benchmark::State& state)
 {
     ManualFrameClock clock;
-    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, testFont());
+    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, nullptr, testFont());
     if (!frame->getRender()) {
         state.SkipWithError("no OpenGL surface");
         frame->forget();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "../tests/Libraries/TrueType/FontFixture.h"
+#include "FontFixture.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -255,6 +255,16 @@ TEST(XmlTree, EditingKeepsTheChainsConsistent)
     EXPECT_EQ(b->sibling, a2);
     EXPECT_EQ(xmlChild(root, "a"), a2);
     xmlFree(a1);
+    XmlNode* a3 = xmlAddChild(root, "a", 9);
+    XmlNode* c = xmlAddChild(root, "c", 0);
+    EXPECT_EQ(a2->next, a3);
+    EXPECT_EQ(root->child, c);
+    EXPECT_EQ(c->sibling, b);
+    EXPECT_EQ(a3->ordered, nullptr);
+    xmlCut(c);
+    xmlFree(c);
+    xmlCut(a3);
+    xmlFree(a3);
 
     xmlSetAttribute(b, "k", "v");
     xmlSetFlag(b, kXmlTakeOwnership);

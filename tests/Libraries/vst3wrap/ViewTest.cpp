@@ -22,7 +22,7 @@ public:
     {  // the editor's own size change
         rect.right = reportedRect.right = 500;
         rect.bottom = reportedRect.bottom = 300;
-        frameSizeChanged(1);
+        frameRequest(1);
     }
     float zoom;
 };
@@ -119,8 +119,8 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     EXPECT_EQ(r.right, 1984);
     EXPECT_EQ(r.bottom, 1404);
     // Only kind 1 acts, and every kind answers 0.
-    EXPECT_EQ(editor->frameSizeChanged(0, 5), 0);
-    EXPECT_EQ(editor->frameSizeChanged(3), 0);
+    EXPECT_EQ(editor->frameRequest(0, 5), 0);
+    EXPECT_EQ(editor->frameRequest(3), 0);
     EXPECT_EQ(frame.resizes.size(), 1u);
     editor->grow();
     ASSERT_EQ(frame.resizes.size(), 2u);
@@ -130,7 +130,7 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
     EXPECT_EQ(tag, ParamID(-1));
     int viewTag = 3;
-    static_cast<VST3WrapEditorView*>(view)->findParameterAt(1, 1, viewTag);
+    static_cast<VST3WrapEditorView*>(view)->getTagAt(1, 1, viewTag);
     EXPECT_EQ(viewTag, -1);
     EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
     EXPECT_EQ(view->onWheel(-1.0f), kResultFalse);
@@ -195,33 +195,23 @@ TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
 namespace {
 
 // An editor drawn with OpenGL (offscreen here): its zoom goes to the frame,
-// which sizes its window and surface once; the host view reports the
-// unzoomed rectangle times the zoom.
+// which sizes its window and surface once; the editor reports the frame's
+// unzoomed size and the host view multiplies it by the zoom once.
 class GLTestEditor : public VGEditor {
 public:
     explicit GLTestEditor(AudioEffect* effect) : VGEditor(effect, 992, 702) {}
-    bool open(void* parent) override
-    {
-        VGEditor::open(parent);
-        frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr);
-        return true;
-    }
-    void close() override
-    {
-        if (frame) frame->forget();
-        frame = nullptr;
-        VGEditor::close();
-    }
+    bool open(void* window) override { return openWithLayout(window, "none"); }
+    // Offscreen, whatever the host's window.
+    CFrame* createFrame(const CRect& r, void*) override { return createOpenGLFrame(this, this, r, nullptr, nullptr); }
     float getZoom() override { return zoom; }
     void setZoom(float factor) override
     {
         zoom = factor;
-        if (!frame) return;
-        frame->setZoom(factor);
-        frame->setSize(992, 702);
-        frameSizeChanged(1);
+        if (auto* gl = glFrame()) gl->setZoom(factor);
+        resizeFrameToRect();
+        frameRequest(1);
     }
-    OGLFrame* frame = nullptr;
+    OGLFrame* glFrame() const { return dynamic_cast<OGLFrame*>(frame); }
     float zoom = 1;
 };
 
@@ -237,7 +227,8 @@ TEST_F(WrapTest, ContentScaleTwoSizesAnOpenGLEditorOnce)
     view->setFrame(&host);
     int windowId = 0x1234;
     ASSERT_EQ(view->attached(&windowId, "X11EmbedWindowID"), kResultOk);
-    ASSERT_TRUE(glEditor->frame && glEditor->frame->getRender());
+    OGLFrame* glFrame = glEditor->glFrame();
+    ASSERT_TRUE(glFrame && glFrame->getRender());
     EXPECT_NE(host.timer, nullptr);  // the frame clock runs on the host's loop
 
     void* scale = nullptr;
@@ -247,14 +238,15 @@ TEST_F(WrapTest, ContentScaleTwoSizesAnOpenGLEditorOnce)
     ASSERT_FALSE(host.resizes.empty());
     EXPECT_EQ(host.resizes.back().right, 1984);
     EXPECT_EQ(host.resizes.back().bottom, 1404);
-    auto* window = static_cast<HeadlessFrameBackend*>(glEditor->frame->getBackend());
+    auto* window = static_cast<HeadlessFrameBackend*>(glFrame->getBackend());
     EXPECT_EQ(window->width, 1984);
     EXPECT_EQ(window->height, 1404);
-    EXPECT_EQ(glEditor->frame->getRender()->getSurface()->pixelWidth(), 1984);
-    EXPECT_EQ(glEditor->frame->getRender()->getSurface()->pixelHeight(), 1404);
+    EXPECT_EQ(glFrame->getWidth(), 992);  // the frame's own units stay unzoomed
+    EXPECT_EQ(glFrame->getRender()->getSurface()->pixelWidth(), 1984);
+    EXPECT_EQ(glFrame->getRender()->getSurface()->pixelHeight(), 1404);
     // A tick on the host's loop draws the zoomed frame.
     host.timer->onTimer();
-    EXPECT_EQ(glEditor->frame->getRender()->renderCount(), 1u);
+    EXPECT_EQ(glFrame->getRender()->renderCount(), 1u);
     view->removed();
     EXPECT_EQ(host.timer, nullptr);
     view->release();

@@ -38,7 +38,7 @@ std::filesystem::path goldenPath(const std::string& name)
 void checkGolden(const std::string& name, float zoom, std::function<void(CGLContext*)> scene)
 {
     ManualFrameClock clock;
-    auto* frame = new OGLFrame(CRect(0, 0, 48, 32), nullptr, nullptr, testFont());
+    auto* frame = new OGLFrame(CRect(0, 0, 48, 32), nullptr, nullptr, nullptr, testFont());
     ASSERT_TRUE(frame->getRender());
     frame->setZoom(zoom);
     frame->setSize(48, 32);

@@ -44,7 +44,7 @@ public:
 };
 
 struct FrameFixture : ::testing::Test {
-    void SetUp() override { frame = new OGLFrame(CRect(0, 0, 64, 48), nullptr, nullptr, testFont()); }
+    void SetUp() override { frame = new OGLFrame(CRect(0, 0, 64, 48), nullptr, nullptr, nullptr, testFont()); }
     void TearDown() override
     {
         if (frame) frame->forget();
@@ -132,7 +132,7 @@ TEST_F(FrameFixture, UnchangedFrameDrawsNothing)
 TEST(OGLFrameFactory, RefusedSurfaceGivesAPlainFrame)
 {
     GLSurfaces::installFactory([](const GLSurfaceRequest&) { return std::unique_ptr<GLSurface>(); });
-    CFrame* frame = createOpenGLFrame(nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
+    CFrame* frame = createOpenGLFrame(nullptr, nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
     GLSurfaces::installFactory(nullptr);
     ASSERT_TRUE(frame);
     EXPECT_EQ(dynamic_cast<OGLFrame*>(frame), nullptr);
@@ -140,7 +140,7 @@ TEST(OGLFrameFactory, RefusedSurfaceGivesAPlainFrame)
     frame->forget();
 
     ManualFrameClock clock;
-    frame = createOpenGLFrame(nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
+    frame = createOpenGLFrame(nullptr, nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
     EXPECT_NE(dynamic_cast<OGLFrame*>(frame), nullptr);
     frame->forget();
 }

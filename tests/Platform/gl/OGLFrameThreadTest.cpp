@@ -32,7 +32,7 @@ public:
 TEST(OGLFrameThread, TeardownWaitsForTheRunningTick)
 {
     std::atomic<OGLRender*> render{nullptr};
-    auto* frame = new OGLFrame(CRect(0, 0, 32, 32), nullptr, nullptr, nullptr);
+    auto* frame = new OGLFrame(CRect(0, 0, 32, 32), nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame->getRender());
     frame->lockContext();  // no tick draws before the view is in place
     render = frame->getRender();

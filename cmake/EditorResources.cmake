@@ -1,4 +1,4 @@
-# The editors' fonts as bundle resources: Open Sans from Debian's
+# The editors' fonts and bitmaps as bundle resources. Fonts: Open Sans from Debian's
 # fonts-open-sans, Montserrat Bold fetched by scripts/fetch-fonts.sh (run by
 # scripts/deps.sh; run here too when its cache is missing). Both are copied
 # into <build>/resources under their resource names, with Montserrat's
@@ -21,3 +21,10 @@ set(ORVIX_FONT_RESOURCES
   ${ORVIX_RESOURCE_DIR}/OpenSans-Regular.TTF
   ${ORVIX_RESOURCE_DIR}/Montserrat-Bold.TTF
   ${ORVIX_RESOURCE_DIR}/Montserrat-Bold-OFL.txt)
+# The bitmaps (pixel-font strip 101, logo 910 and 911) are drawn from the
+# fonts at build time by tools/bundle-bitmaps (target orvix_editor_resources).
+set(ORVIX_BITMAP_RESOURCES
+  ${ORVIX_RESOURCE_DIR}/bmp00101.png
+  ${ORVIX_RESOURCE_DIR}/bmp00910.png
+  ${ORVIX_RESOURCE_DIR}/bmp00911.png)
+set(ORVIX_EDITOR_RESOURCES ${ORVIX_FONT_RESOURCES} ${ORVIX_BITMAP_RESOURCES})

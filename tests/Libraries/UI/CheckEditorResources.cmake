@@ -1,0 +1,20 @@
+# Fails unless the bundle's resource folder holds every editor font and
+# bitmap, each a readable font or PNG file.
+foreach(name IN ITEMS OpenSans-Regular.TTF Montserrat-Bold.TTF Montserrat-Bold-OFL.txt
+                      bmp00101.png bmp00910.png bmp00911.png)
+  if(NOT EXISTS ${RESOURCES}/${name})
+    message(FATAL_ERROR "${RESOURCES}/${name} is missing")
+  endif()
+endforeach()
+foreach(font IN ITEMS OpenSans-Regular.TTF Montserrat-Bold.TTF)
+  file(READ ${RESOURCES}/${font} head LIMIT 4 HEX)
+  if(NOT head STREQUAL "00010000")
+    message(FATAL_ERROR "${font} is not a TrueType font (${head})")
+  endif()
+endforeach()
+foreach(bitmap IN ITEMS bmp00101.png bmp00910.png bmp00911.png)
+  file(READ ${RESOURCES}/${bitmap} head LIMIT 8 HEX)
+  if(NOT head STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${bitmap} is not a PNG file")
+  endif()
+endforeach()
