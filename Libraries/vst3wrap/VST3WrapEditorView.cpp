@@ -6,6 +6,7 @@
 using namespace vst3;
 
 #include "Libraries/vst3wrap/HostTimerSource.h"
+#include "Platform/gl/DisplayLink.h"
 
 namespace {
 ViewRect editorRect(VGEditor* editor)
@@ -33,6 +34,7 @@ void VST3WrapEditorView::detachEditor()
         if (editor->isOpen()) editor->close();
     }
     if (hostTimer) {
+        DisplayLink::withdrawHostTimers(this);
         IdleRunLoop::withdrawHostTimer(hostTimer);
         hostTimer->release();
         hostTimer = nullptr;
@@ -57,16 +59,23 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
 {
     if (isPlatformTypeSupported(type) != kResultOk) return kResultFalse;
     editor->frameCallbackDelegate = this;
-    editor->openWithFrameFlag(parent, false);
-    // The shared idle timer runs on the host's loop while the host offers one.
+    // The shared idle timer and the frame clocks of the editor's OpenGL views
+    // run on the host's loop while the host offers one. The clocks are offered
+    // before the editor opens, since its views start them as they attach;
+    // hostTimer holds the loop for as long as the offer stands.
     if (!hostTimer) {
         if (IRunLoop* loop = queryRunLoop()) {
             hostTimer = new HostTimerSource(loop);
             loop->release();
-            IdleRunLoop::offerHostTimer(hostTimer);
+            DisplayLink::offerHostTimers(this, [loop] {
+                return std::shared_ptr<IdleTimerSource>(new HostTimerSource(loop),
+                                                        [](HostTimerSource* source) { source->release(); });
+            });
         }
     }
-    frameSizeChanged(1);
+    editor->openWithFrameFlag(parent, false);
+    if (hostTimer) IdleRunLoop::offerHostTimer(hostTimer);
+    frameRequest(1);
     return CPluginView::attached(parent, type);
 }
 
@@ -99,7 +108,7 @@ tresult VST3WrapEditorView::checkSizeConstraint(ViewRect*) { return kResultFalse
 tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag)
 {
     int tag = -1;
-    editor->findParameterAt(x, y, tag);
+    editor->getTagAt(x, y, tag);
     resultTag = ParamID(tag);
     return kResultOk;
 }
@@ -110,9 +119,9 @@ tresult VST3WrapEditorView::setContentScaleFactor(ScaleFactor factor)
     return kResultOk;
 }
 
-void VST3WrapEditorView::findParameterAt(int, int, int& tag) { tag = -1; }
+void VST3WrapEditorView::getTagAt(int, int, int& tag) { tag = -1; }
 
-int VST3WrapEditorView::frameSizeChanged(int kind, int)
+int VST3WrapEditorView::frameRequest(int kind, int)
 {
     if (kind != 1 || !editor || !editor->isOpen() || !plugFrame) return 0;
     ERect* r = nullptr;

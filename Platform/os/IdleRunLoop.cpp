@@ -1,10 +1,8 @@
 #include "Platform/os/IdleRunLoop.h"
 
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <mutex>
-#include <thread>
+
+#include "Platform/os/ThreadTimerSource.h"
 
 bool ManualTimerSource::startTimer(int interval, std::function<void()> fire)
 {
@@ -24,45 +22,6 @@ bool ManualTimerSource::fire()
 }
 
 namespace {
-
-// Our own timer: a thread that fires, then sleeps one interval. Stopping from
-// inside a firing (an idle handler that leaves the list) cannot join its own
-// thread, so that thread is let go and ends after the firing.
-class ThreadTimerSource : public IdleTimerSource {
-public:
-    ~ThreadTimerSource() override { stopTimer(); }
-
-    bool startTimer(int intervalMs, std::function<void()> fire) override
-    {
-        auto stopFlag = std::make_shared<std::atomic<bool>>(false);
-        try {
-            thread = std::thread([stopFlag, intervalMs, fire = std::move(fire)] {
-                while (!stopFlag->load()) {
-                    fire();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
-                }
-            });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        stopRequested = stopFlag;
-        return true;
-    }
-
-    void stopTimer() override
-    {
-        if (!thread.joinable()) return;
-        stopRequested->store(true);
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else
-            thread.join();
-    }
-
-private:
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> stopRequested;
-};
 
 struct Loop {
     std::recursive_mutex mutex;  // a firing may stop or restart the loop

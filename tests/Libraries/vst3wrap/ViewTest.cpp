@@ -1,4 +1,6 @@
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
+#include "Platform/gl/OpenGLFrame.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -20,7 +22,7 @@ public:
     {  // the editor's own size change
         rect.right = reportedRect.right = 500;
         rect.bottom = reportedRect.bottom = 300;
-        frameSizeChanged(1);
+        frameRequest(1);
     }
     float zoom;
 };
@@ -117,8 +119,8 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     EXPECT_EQ(r.right, 1984);
     EXPECT_EQ(r.bottom, 1404);
     // Only kind 1 acts, and every kind answers 0.
-    EXPECT_EQ(editor->frameSizeChanged(0, 5), 0);
-    EXPECT_EQ(editor->frameSizeChanged(3), 0);
+    EXPECT_EQ(editor->frameRequest(0, 5), 0);
+    EXPECT_EQ(editor->frameRequest(3), 0);
     EXPECT_EQ(frame.resizes.size(), 1u);
     editor->grow();
     ASSERT_EQ(frame.resizes.size(), 2u);
@@ -128,7 +130,7 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
     EXPECT_EQ(tag, ParamID(-1));
     int viewTag = 3;
-    static_cast<VST3WrapEditorView*>(view)->findParameterAt(1, 1, viewTag);
+    static_cast<VST3WrapEditorView*>(view)->getTagAt(1, 1, viewTag);
     EXPECT_EQ(viewTag, -1);
     EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
     EXPECT_EQ(view->onWheel(-1.0f), kResultFalse);
@@ -187,5 +189,65 @@ TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
     view->removed();
     EXPECT_EQ(frame.timer, nullptr);  // moved back to our own timer
     IdleRunLoop::stop();
+    view->release();
+}
+
+namespace {
+
+// An editor drawn with OpenGL (offscreen here): its zoom goes to the frame,
+// which sizes its window and surface once; the editor reports the frame's
+// unzoomed size and the host view multiplies it by the zoom once.
+class GLTestEditor : public VGEditor {
+public:
+    explicit GLTestEditor(AudioEffect* effect) : VGEditor(effect, 992, 702) {}
+    bool open(void* window) override { return openWithLayout(window, "none"); }
+    // Offscreen, whatever the host's window.
+    CFrame* createFrame(const CRect& r, void*) override { return createOpenGLFrame(this, this, r, nullptr, nullptr); }
+    float getZoom() override { return zoom; }
+    void setZoom(float factor) override
+    {
+        zoom = factor;
+        if (auto* gl = glFrame()) gl->setZoom(factor);
+        resizeFrameToRect();
+        frameRequest(1);
+    }
+    OGLFrame* glFrame() const { return dynamic_cast<OGLFrame*>(frame); }
+    float zoom = 1;
+};
+
+}  // namespace
+
+TEST_F(WrapTest, ContentScaleTwoSizesAnOpenGLEditorOnce)
+{
+    auto* glEditor = new GLTestEditor(&effect());
+    effect().setEditor(glEditor);
+    IPlugView* view = wrap->createView("editor");
+    ASSERT_NE(view, nullptr);
+    FakeFrame host;
+    view->setFrame(&host);
+    int windowId = 0x1234;
+    ASSERT_EQ(view->attached(&windowId, "X11EmbedWindowID"), kResultOk);
+    OGLFrame* glFrame = glEditor->glFrame();
+    ASSERT_TRUE(glFrame && glFrame->getRender());
+    EXPECT_NE(host.timer, nullptr);  // the frame clock runs on the host's loop
+
+    void* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport_iid.bytes, &scale), kResultOk);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->setContentScaleFactor(2.0f);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->release();
+    ASSERT_FALSE(host.resizes.empty());
+    EXPECT_EQ(host.resizes.back().right, 1984);
+    EXPECT_EQ(host.resizes.back().bottom, 1404);
+    auto* window = static_cast<HeadlessFrameBackend*>(glFrame->getBackend());
+    EXPECT_EQ(window->width, 1984);
+    EXPECT_EQ(window->height, 1404);
+    EXPECT_EQ(glFrame->getWidth(), 992);  // the frame's own units stay unzoomed
+    EXPECT_EQ(glFrame->getRender()->getSurface()->pixelWidth(), 1984);
+    EXPECT_EQ(glFrame->getRender()->getSurface()->pixelHeight(), 1404);
+    // A tick on the host's loop draws the zoomed frame.
+    host.timer->onTimer();
+    EXPECT_EQ(glFrame->getRender()->renderCount(), 1u);
+    view->removed();
+    EXPECT_EQ(host.timer, nullptr);
     view->release();
 }

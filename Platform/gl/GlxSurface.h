@@ -1,0 +1,34 @@
+#pragma once
+// OpenGL in a real window: a GLX compatibility context drawing into an X11
+// child window of the host's window. The child selects no input, so mouse
+// and key events fall through to the editor's own window. X11 sizes are
+// device pixels and the host's content scale is the editor's zoom, so the
+// backing scale stays 1.
+
+#include "Platform/gl/GLSurface.h"
+
+class GlxSurface : public GLSurface {
+public:
+    // Null when the X display cannot be opened or no double-buffered format
+    // with a 24-bit depth buffer (and the samples asked for) exists.
+    static std::unique_ptr<GlxSurface> create(const GLSurfaceRequest& request);
+    ~GlxSurface() override;
+
+    bool makeCurrent() override;
+    void doneCurrent() override;
+    void present() override;
+    bool setGeometry(int x, int y, int widthPx, int heightPx) override;
+    int pixelWidth() const override { return width; }
+    int pixelHeight() const override { return height; }
+    bool multisampled() const override { return samples > 0; }
+    unsigned long window() const { return childWindow; }
+
+private:
+    GlxSurface() = default;
+
+    struct Connection;
+    Connection* x = nullptr;
+    unsigned long childWindow = 0;
+    unsigned long colourmap = 0;
+    int width = 0, height = 0, samples = 0;
+};
