@@ -4,7 +4,9 @@
 #include "Libraries/UI/CGFrame.h"
 #include "Libraries/UI/CGViewContainer.h"
 #include "Libraries/UI/CHighlightControl.h"
+#include "Libraries/UI/CDIB.h"
 #include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/EditorOpenGL.h"
 #include "Libraries/UI/Xml.h"
 #include "Libraries/UI/nPage.h"
 #include "Platform/kit/CBitmap.h"
@@ -422,6 +424,64 @@ TEST_F(LayoutFixture, TabIsLeftToTheHost)
     EXPECT_FALSE(editor.onKeyDown(tab));
     VstKeyCode letter{'a', 0, 0};
     EXPECT_TRUE(editor.onKeyDown(letter));
+}
+
+}  // namespace
+
+namespace {
+
+int hookCalls = 0;
+bool hookTakes = false;
+bool countingHook(CDIB*, CDrawContext*, const CRect&, const CPoint&)
+{
+    ++hookCalls;
+    return hookTakes;
+}
+
+TEST(EditorOpenGL, BitmapsGoToTheHookFirstOnlyWhileOpenGLIsOn)
+{
+    bitmapDrawHook = countingHook;
+    auto* bitmap = new CDIB(4, 4, true);
+    CRecordingContext context;
+    struct Case {
+        bool enabled, takes;
+        int calls;
+        size_t drawn;
+    };
+    for (Case c : {Case{false, true, 0, 1}, Case{true, true, 1, 0}, Case{true, false, 1, 1}}) {
+        hookCalls = 0;
+        hookTakes = c.takes;
+        setOpenGLEnabled(c.enabled);
+        context.clear();
+        bitmap->draw(&context, {0, 0, 4, 4});
+        EXPECT_EQ(hookCalls, c.calls);
+        EXPECT_EQ(context.operations.size(), c.drawn);
+    }
+    setOpenGLEnabled(false);
+    bitmapDrawHook = nullptr;
+    bitmap->forget();
+}
+
+CFrame* madeFrame = nullptr;
+CFrame* recordingFactory(VGEditor* editor, const CRect& rect, void* window, bool)
+{
+    return madeFrame = new CFrame(rect, window, editor);
+}
+
+TEST(EditorOpenGL, EditorsMakeTheirFrameThroughTheFactoryWhileOpenGLIsOn)
+{
+    openGLFrameFactory = recordingFactory;
+    LayoutEditor plain(nullptr);
+    plain.openText("<ui/>");
+    EXPECT_EQ(madeFrame, nullptr);
+    EXPECT_TRUE(dynamic_cast<CGFrame*>(plain.getFrame()));
+    setOpenGLEnabled(true);
+    LayoutEditor gl(nullptr);
+    gl.openText("<ui/>");
+    EXPECT_EQ(gl.getFrame(), madeFrame);
+    EXPECT_EQ(gl.getFrame()->getViewSize(), (CRect{0, 0, 400, 300}));
+    setOpenGLEnabled(false);
+    openGLFrameFactory = nullptr;
 }
 
 }  // namespace
