@@ -2,9 +2,9 @@
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
 #include "client/engine/Plug.h"
 
-AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Plug(audioMaster); }
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new midiclient::Plug(audioMaster); }
 
 extern "C" __attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
 {
-    return createPluginFactory("Orvix MIDI Client", "Instrument", "1.09", Plug::kUniqueId);
+    return createPluginFactory("Orvix MIDI Client", "Instrument", "1.09", midiclient::Plug::kUniqueId);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace midiclient {
+
 PlugParameter clientParameterTable[kNumParams] = {
     {"Bypass", "On/Off", 0, 0, 1, 6, 0, 0},
     {"Retuning Method", "", 0, 0, 4, 4, 0, 0},
@@ -138,3 +140,5 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
         default: return false;
     }
 }
+
+}  // namespace midiclient

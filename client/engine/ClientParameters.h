@@ -5,6 +5,8 @@
 
 #include "Libraries/PlugBase/PlugParameter.h"
 
+namespace midiclient {
+
 enum ClientParameter {
     kBypass,
     kRetuningMethod,
@@ -109,3 +111,5 @@ extern const char* const clientEnumText;
 // plain: the parameter's plain value; flag: hexadecimal device ids;
 // sysexMode: the current Sysex Mode (the bank reads "0" in Scale/Oct).
 bool clientParameterText(int index, double plain, bool flag, int sysexMode, char* text, int size);
+
+}  // namespace midiclient

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace midiclient {
+
 namespace {
 // Below this a glide is a jump: a zero time would divide by zero.
 constexpr double kShortestGlide = 0.001;
@@ -117,3 +119,5 @@ void GlideState::reset()
     previousKey = -1;
     heldNotes = 0;
 }
+
+}  // namespace midiclient

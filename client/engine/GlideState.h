@@ -1,4 +1,7 @@
 #pragma once
+
+namespace midiclient {
+
 // A portamento between two keys' tuned pitches, linear in Hz for exponent 1.
 
 struct Tuning;
@@ -38,3 +41,5 @@ private:
     void jumpTo(double frequency);
     void endGlide();
 };
+
+}  // namespace midiclient

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace midiclient {
+
 struct HeldNote {
     int channel = 0;     // input channel 0..15
     int key = 0;         // input key
@@ -71,3 +73,5 @@ private:
     HeldNote notes[kCapacity];
     int count = 0;
 };
+
+}  // namespace midiclient

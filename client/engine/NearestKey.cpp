@@ -2,6 +2,8 @@
 
 #include "client/engine/OrvixClientBinding.h"
 
+namespace midiclient {
+
 int nearestTwelveTetKey(double frequency)
 {
     if (!(frequency > twelveTetFrequency(0))) return 0;
@@ -15,3 +17,5 @@ int nearestTwelveTetKey(double frequency)
     const double midpoint = twelveTetFrequency(low) * std::sqrt(twelveTetFrequency(high) / twelveTetFrequency(low));
     return frequency < midpoint ? low : high;
 }
+
+}  // namespace midiclient

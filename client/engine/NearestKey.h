@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace midiclient {
+
 // frequencyOf(key) gives a table entry; skip(key) leaves a key out. Keys are
 // walked 0..127: an exact match wins at once; among equal neighbours the
 // first found wins. -1 when every key is skipped.
@@ -34,3 +36,5 @@ int nearestKey(double frequency, FrequencyOf frequencyOf, Skip skip)
 
 // The same search on 12-TET (440 Hz at key 69), by bisection.
 int nearestTwelveTetKey(double frequency);
+
+}  // namespace midiclient

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+namespace midiclient {
+
 namespace {
 
 OrvixClientBinding bind()
@@ -57,3 +59,5 @@ const OrvixClientBinding& orvixClientBinding()
 double twelveTetFrequency(int key) { return twelveTetTable()[key & 127]; }
 
 double reciprocalTwelveTet(int key) { return 1.0 / twelveTetTable()[key & 127]; }
+
+}  // namespace midiclient

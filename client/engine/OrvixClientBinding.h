@@ -7,6 +7,7 @@
 
 #include "libOrvix/OrvixBinding.h"
 
+namespace midiclient {
 
 struct OrvixClientBinding : OrvixFunctions {
     // Read once after loading; the library keeps them at fixed addresses.
@@ -25,3 +26,5 @@ double reciprocalTwelveTet(int key);
 
 // 440 * 2^((key - 69) / 12), for keys 0..127.
 double twelveTetFrequency(int key);
+
+}  // namespace midiclient

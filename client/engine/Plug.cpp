@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <cstring>
 
+namespace midiclient {
+
 namespace {
 
 constexpr const char* kProductName = "Orvix MIDI Client";
@@ -311,3 +313,5 @@ void Plug::run()
     // Only notices a change; the audio block acts on it.
     pollNotifyKeys();
 }
+
+}  // namespace midiclient

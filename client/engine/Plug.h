@@ -32,6 +32,8 @@
 #include <string>
 #include <thread>
 
+namespace midiclient {
+
 class Plug : public PlugBaseJSON, public PlugBaseThread {
 public:
     static constexpr int32_t kUniqueId = 0x485A5663;  // 'HZVc'
@@ -223,3 +225,5 @@ private:
     int lastPortCount = 0;
     double lastPortCheck = 0.0;
 };
+
+}  // namespace midiclient

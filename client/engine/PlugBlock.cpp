@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace midiclient {
+
 void Plug::processFloat(float** /*inputs*/, float** outputs, int32_t frames, double /*accumulate*/)
 {
     blockStep(frames);
@@ -247,3 +249,5 @@ void Plug::sendGlideBends(int delta)
     sendToHost(outputList);
     outputList.clear();
 }
+
+}  // namespace midiclient

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace midiclient {
+
 DumpSettings Plug::dumpSettings()
 {
     DumpSettings s;
@@ -157,3 +159,5 @@ bool Plug::sendTuningDump(bool requested)
     }
     return true;
 }
+
+}  // namespace midiclient

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+namespace midiclient {
+
 namespace {
 
 constexpr int kNoRequest = 0x80;
@@ -702,3 +704,5 @@ void Plug::retuneByFb01(VstEventList& out, const VstMidiEvent& event)
     }
     out.add(reinterpret_cast<const VstEvent*>(&event));
 }
+
+}  // namespace midiclient

@@ -7,6 +7,8 @@
 
 #include "Platform/os/Alerts.h"
 
+namespace midiclient {
+
 namespace {
 constexpr const char* kAlertTitle = "Orvix MIDI Client";
 }
@@ -101,3 +103,5 @@ void Plug::monitorOutputPort()
     }
     closePortLocked();
 }
+
+}  // namespace midiclient

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numeric>
 
+namespace midiclient {
+
 Tuning::Tuning()
 {
     for (int key = 0; key < 128; ++key) {
@@ -61,3 +63,5 @@ int Tuning::nearestKey(double frequency) const
         --index;
     return keyMap[index];
 }
+
+}  // namespace midiclient

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace midiclient {
+
 // The client's frequency tables: the master's current tuning and the tuning
 // the instrument itself holds, from which every note's offset is measured.
 
@@ -27,3 +30,5 @@ struct Tuning {
     // The key whose instrument pitch is nearest to a frequency.
     int nearestKey(double frequency) const;
 };
+
+}  // namespace midiclient

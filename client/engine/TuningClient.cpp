@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace midiclient {
+
 namespace {
 
 const OrvixClientBinding& lib() { return orvixClientBinding(); }
@@ -191,3 +193,5 @@ int clientNotifyKeyForDump(const TuningClient* client)
 {
     return client && lib().getNotifyKeyForDump ? lib().getNotifyKeyForDump() : 0;
 }
+
+}  // namespace midiclient

@@ -1,11 +1,15 @@
 #pragma once
+
+struct VstTimeInfo;
+
+namespace midiclient {
+
 // One plug-in instance's view of the master's tuning. Every query asks the
 // shared tuning library when a master is present and otherwise answers from
 // the client's own table (12-TET until a received MIDI Tuning Standard
 // message changes it). A null handle is accepted everywhere and gives the
 // plain 12-TET answers.
 
-struct VstTimeInfo;
 
 struct TuningClient {
     double localTable[128];
@@ -39,3 +43,5 @@ int clientNotifyKeyForDump(const TuningClient* client);
 // Parses MIDI Tuning Standard messages into the client's own table; true when
 // a tuning message header was seen.
 bool clientParseMidiData(TuningClient* client, const unsigned char* bytes, int length);
+
+}  // namespace midiclient

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace midiclient {
+
 namespace {
 
 // Truncation after a value that should be whole but came out a hair short.
@@ -243,3 +245,5 @@ bool KeptDump::add(const unsigned char* bytes, int length)
     ++count;
     return true;
 }
+
+}  // namespace midiclient

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace midiclient {
+
 struct DumpSettings {
     int sysexMode = 0;  // Bulk, Single Note, Bulk+Single, Scale/Oct, Scale/Oct Ext
     int deviceId = 1;   // Sysex Device ID 1: 1..128, sent as value - 1
@@ -64,3 +66,5 @@ struct TuningDumps {
     char lastName[257] = {};  // scale name at the last decision
     std::int64_t autoSendSlot = -1;
 };
+
+}  // namespace midiclient

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace midiclient {
+
 namespace {
 
 enum class Form { None, Bulk, SingleNote, ScaleOctave1, ScaleOctave2 };
@@ -239,3 +241,5 @@ bool clientParseMidiData(TuningClient* client, const unsigned char* bytes, int l
     client->localTableValid = true;
     return Parser(*client).run(bytes, length);
 }
+
+}  // namespace midiclient

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+namespace midiclient {
+
 namespace {
 
 constexpr std::uint16_t kKeepChannel = 0xFFFF;  // Channel Low "KEEP CHAN": notes stay on their input channel
@@ -372,3 +374,5 @@ double wheelSemitones(int value, double downRange, double upRange)
     if (value < 8192) return -(8192 - value) / 8192.0 * downRange;
     return (value - 8192) / 8191.0 * upRange;
 }
+
+}  // namespace midiclient

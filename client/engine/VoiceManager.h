@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace midiclient {
+
 struct Channel {
     virtual ~Channel() = default;
     virtual void reset();
@@ -118,3 +120,5 @@ private:
 int bendValue(double semitones, double downRange, double upRange);
 // An incoming 14-bit bend in semitones of the wheel's ranges.
 double wheelSemitones(int value, double downRange, double upRange);
+
+}  // namespace midiclient

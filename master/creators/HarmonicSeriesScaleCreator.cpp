@@ -8,6 +8,8 @@
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int kUpper = 0;
@@ -106,3 +108,5 @@ double HarmonicSeriesScaleCreator::valueFromText(int index, const char* text)
     if (n < -1) return n + 1;
     return 0;
 }
+
+}  // namespace rareri

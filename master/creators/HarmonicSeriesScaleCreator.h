@@ -6,6 +6,8 @@
 
 #include "master/creators/ScaleCreator.h"
 
+namespace rareri {
+
 class HarmonicSeriesScaleCreator : public ScaleCreator {
 public:
     HarmonicSeriesScaleCreator(const std::vector<CreatorParamGroup>& groups, CurrentScaleAccessor currentScale);
@@ -15,3 +17,5 @@ public:
     void parameterText(int index, char* buffer, bool alternate, int precision) override;
     double valueFromText(int index, const char* text) override;
 };
+
+}  // namespace rareri

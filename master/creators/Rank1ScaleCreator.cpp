@@ -4,6 +4,8 @@
 
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 namespace {
 constexpr int kDivisions = 0;
 }
@@ -51,3 +53,5 @@ std::vector<GeneratorInfo> Rank1ScaleCreator::generators(LockedAccessPtr<Scale>&
     list.push_back(info);
     return list;
 }
+
+}  // namespace rareri

@@ -3,6 +3,8 @@
 
 #include "master/creators/ScaleCreator.h"
 
+namespace rareri {
+
 class Rank1ScaleCreator : public ScaleCreator {
 public:
     Rank1ScaleCreator(const std::vector<CreatorParamGroup>& groups, CurrentScaleAccessor currentScale);
@@ -10,3 +12,5 @@ public:
     std::vector<CreatorStep> create(LockedAccessPtr<Scale>& scale, bool rescale) override;
     std::vector<GeneratorInfo> generators(LockedAccessPtr<Scale>& scale) override;
 };
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int kGenerator = 0;
@@ -403,3 +405,5 @@ void Rank2MOSScaleCreator::rotateMode(Scale* s, std::vector<CreatorStep>& steps,
     unique.erase(unique.begin() + (mode - 1));
     steps = std::move(unique);
 }
+
+}  // namespace rareri

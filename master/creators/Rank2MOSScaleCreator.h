@@ -12,6 +12,8 @@
 
 #include "master/creators/ScaleCreator.h"
 
+namespace rareri {
+
 class Rank2MOSScaleCreator : public ScaleCreator {
 public:
     Rank2MOSScaleCreator(const std::vector<CreatorParamGroup>& groups, CurrentScaleAccessor currentScale);
@@ -46,3 +48,5 @@ private:
 std::vector<int32_t> computeMOSSizes(double generator, double period);
 // The size of the list nearest to `steps` (a tie goes to the smaller).
 int32_t snapToMOSSize(const std::vector<int32_t>& sizes, int64_t steps);
+
+}  // namespace rareri

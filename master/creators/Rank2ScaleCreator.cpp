@@ -7,6 +7,8 @@
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int kGenerator = 0;
@@ -104,3 +106,5 @@ void Rank2ScaleCreator::parameterText(int index, char* buffer, bool alternate, i
     if (!shown || !parameterSpec(index)) return;
     formatGeneratorSize(buffer, cellOf(shown, index).ratio, scaleMeasure(shown), precision);
 }
+
+}  // namespace rareri

@@ -6,6 +6,8 @@
 #include "master/creators/ScaleCreator.h"
 #include "master/model/ScaleDefinition.h"
 
+namespace rareri {
+
 class Rank2ScaleCreator : public ScaleCreator {
 public:
     Rank2ScaleCreator(const std::vector<CreatorParamGroup>& groups, CurrentScaleAccessor currentScale);
@@ -53,3 +55,5 @@ std::vector<CreatorStep> twoWayChain(const Ratio& generator, int32_t up, int32_t
 // "<size> <unit>" of the generator in the measure's units; with a negative
 // precision, whole sizes print without decimals and others with two.
 void formatGeneratorSize(char* buffer, const Ratio& generator, const LIMConvert& measure, int precision);
+
+}  // namespace rareri

@@ -10,6 +10,8 @@
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int kRatio = 0;  // + generator
@@ -542,3 +544,5 @@ bool Rank3PBScaleCreator::isParameterEnabled(int index, bool notSelected)
     }
     return ScaleCreator::isParameterEnabled(index, notSelected);
 }
+
+}  // namespace rareri

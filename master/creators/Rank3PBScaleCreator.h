@@ -11,6 +11,8 @@
 
 #include "master/creators/Rank3ScaleCreator.h"
 
+namespace rareri {
+
 // The shape and position of a block over the lattice exponents (i, j).
 struct PeriodicityBlock {
     double v = 1, c = 0, d = 0, w = 1;  // edges (v, d) and (c, w) in exponent space
@@ -101,3 +103,5 @@ private:
     bool enabledStatePending = true;
     PeriodSizeMemory lastPeriodSize;
 };
+
+}  // namespace rareri

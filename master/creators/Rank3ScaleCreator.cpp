@@ -10,6 +10,8 @@
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int kRatio = 0;         // + generator
@@ -338,3 +340,5 @@ bool Rank3ScaleCreator::isParameterEnabled(int index, bool notSelected)
     }
     return ScaleCreator::isParameterEnabled(index, notSelected);
 }
+
+}  // namespace rareri

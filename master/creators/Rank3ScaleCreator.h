@@ -13,6 +13,8 @@
 
 #include "master/creators/ScaleCreator.h"
 
+namespace rareri {
+
 // The powers of one generator: 1/1, g, g^2, ... (or g^-1, g^-2, ... when
 // down), at most 2047 entries, ending early when a value overflows,
 // underflows or stops being a number. Entries are not reduced.
@@ -73,3 +75,5 @@ private:
     bool enabledStatePending = true;
     PeriodSizeMemory lastPeriodSize;
 };
+
+}  // namespace rareri

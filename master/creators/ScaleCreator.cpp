@@ -12,6 +12,8 @@
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
 
+namespace rareri {
+
 namespace {
 
 const CreatorValue kEmptyCell{};
@@ -394,3 +396,5 @@ int32_t ratioPrimeLimit(const Ratio& ratio)
     const int32_t den = largestPrimeFactor(ratio.den);
     return num < 0 || den < 0 ? -1 : std::max(num, den);
 }
+
+}  // namespace rareri

@@ -15,6 +15,8 @@
 #include "Libraries/PlugBase/LockedAccessPtr.h"
 #include "master/model/CreatorValue.h"
 
+namespace rareri {
+
 class LIMConvert;
 class Scale;
 struct GeneratorInfo;
@@ -200,3 +202,5 @@ void pruneCreatedSteps(std::vector<CreatorStep>& steps, const Ratio& period);
 // The largest prime in an integral ratio (1 for 1/1), -1 for a ratio that is
 // not integral or has a part of 2^63 or more.
 int32_t ratioPrimeLimit(const Ratio& ratio);
+
+}  // namespace rareri

@@ -5,6 +5,8 @@
 
 #include "master/model/LIMConvert.h"
 
+namespace rareri {
+
 void formatRatioPlain(char* buffer, const Ratio& ratio, int decimals)
 {
     constexpr double kTwo64 = 18446744073709551616.0;
@@ -37,3 +39,5 @@ void formatMenuItem(char* buffer, const std::string& items, int index)
     const std::string item = items.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::snprintf(buffer, kCreatorTextSize, "%s", item.c_str());
 }
+
+}  // namespace rareri

@@ -5,6 +5,8 @@
 
 #include "master/model/Ratio.h"
 
+namespace rareri {
+
 class LIMConvert;
 
 // Room of every creator parameter text, terminator included.
@@ -17,3 +19,5 @@ void formatRatioSize(char* buffer, const Ratio& ratio, const LIMConvert& measure
 // Item `index` of a menu text whose items are separated by backslash-n;
 // the number itself when there is no such item.
 void formatMenuItem(char* buffer, const std::string& items, int index);
+
+}  // namespace rareri

@@ -13,6 +13,8 @@
 #include "master/creators/Rank3ScaleCreator.h"
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 namespace {
 
 // The scale keeps at most this many created ratios (plus its period).
@@ -318,3 +320,5 @@ void walkCreatedSteps(const std::vector<CreatorStep>& steps, const std::vector<i
     }
     for (std::size_t g = 0; g < generators.size(); ++g) generators[g].maxSpan = highest[g] - lowest[g];
 }
+
+}  // namespace rareri

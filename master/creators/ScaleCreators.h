@@ -12,6 +12,8 @@
 #include "master/creators/ScaleCreator.h"
 #include "master/model/CreatorCatalog.h"
 
+namespace rareri {
+
 class EngineServices;
 
 // Collection indexes of the six creators.
@@ -92,3 +94,5 @@ private:
 // sets each generator's maxSpan. Pattern entries below 1 count as 1.
 void walkCreatedSteps(const std::vector<CreatorStep>& steps, const std::vector<int>& pattern,
                       std::vector<GeneratorInfo>& generators, std::vector<Ratio>& out, std::size_t maxRatios);
+
+}  // namespace rareri

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace rareri {
+
 inline constexpr int kBypassFadeLength = 1000;
 
 template <typename Sample>
@@ -20,3 +22,5 @@ void applyBypassFade(Sample** outputs, int32_t channels, int32_t frames, bool by
         if (left > 0) --left;
     }
 }
+
+}  // namespace rareri

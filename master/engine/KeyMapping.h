@@ -3,6 +3,8 @@
 // repeats every map size keys from the tonic key.
 #include "master/model/ScaleDefinition.h"
 
+namespace rareri {
+
 // The mapping position of key n, or -1 for an empty map.
 inline int mapPosition(const ScaleDefinition& d, int key)
 {
@@ -27,3 +29,5 @@ inline int periodsFromTonic(const ScaleDefinition& d, int key)
     const int p = mapPosition(d, key);
     return (offset - p) / d.mapsize;
 }
+
+}  // namespace rareri

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace rareri {
+
 struct MidiControl {
     int start;
     int end;
@@ -57,3 +59,5 @@ inline bool stepWordUsesController(int32_t word, int32_t controller)
     return (stepUpAssigned(word) && ((word >> 24) & 0xFF) == controller) ||
            (stepDownAssigned(word) && ((word >> 8) & 0xFF) == controller);
 }
+
+}  // namespace rareri

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace rareri {
+
 namespace {
 
 // The name at index action, or "" outside the table.
@@ -361,3 +363,5 @@ std::string ResetPrimeTableEDLEntry::describe() const
     out << "ResetPrimeTableEDLEntry: tableTag=" << tableTag << ", scale=" << scale << ", macro=" << macro << "\n";
     return out.str();
 }
+
+}  // namespace rareri

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace rareri {
+
 enum MasterEDLKind : int32_t {
     kEDLScaleList = 8,
     kEDLScale = 9,
@@ -641,3 +643,5 @@ public:
 
 // Writes the record's description to the developer log.
 void logEntry(const EDLEntry& entry);
+
+}  // namespace rareri

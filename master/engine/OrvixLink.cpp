@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+namespace rareri {
+
 namespace {
 
 // Opens the library when the image loads and closes it at exit.
@@ -123,3 +125,5 @@ int callGetNumMidiClients()
     auto f = orvixFunctions().getNumMidiClients;
     return f ? f() : 0;
 }
+
+}  // namespace rareri

@@ -9,7 +9,7 @@
 
 #include "libOrvix/OrvixBinding.h"
 
-
+namespace rareri {
 
 // The process-wide table the wrappers call through. Bound when the image
 // loads; a test may replace its slots with fakes before making an instance.
@@ -35,3 +35,5 @@ void callSupplyTimeInfo(const VstTimeInfo* info, int size);
 bool callHasIPC();
 int callGetNumOrvixClients();
 int callGetNumMidiClients();
+
+}  // namespace rareri

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 constexpr int kEditorControlTags = 4500;
@@ -361,3 +363,5 @@ double Plug::parameterPlainValue(int64_t index)
 {
     return index >= 0 && index < kRareriNumParams ? getPlain(static_cast<int32_t>(index)) : 0.0;
 }
+
+}  // namespace rareri

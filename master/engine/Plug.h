@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+namespace rareri {
+
 class LaunchpadControl;
 class PlugEd;
 class PlugGridHost;
@@ -546,3 +548,5 @@ private:
     std::unique_ptr<PlugGridHost> gridHost;
     std::unique_ptr<LaunchpadControl> gridDevice;  // edit worker
 };
+
+}  // namespace rareri

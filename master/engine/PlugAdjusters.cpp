@@ -9,6 +9,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 bool isSet(const Ratio& r) { return !(r.num == -1.0 && r.den == 1.0); }
@@ -221,3 +223,5 @@ int Plug::macroKeyOffset(bool first, bool second, Macros* /*list*/)
     add(macros);
     return offset;
 }
+
+}  // namespace rareri

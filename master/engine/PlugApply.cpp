@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 // Kinds applied so often that logging each would flood the developer log.
@@ -440,3 +442,5 @@ void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
     tableRefresh(s, entry);
     postReferenceFollowUps();
 }
+
+}  // namespace rareri

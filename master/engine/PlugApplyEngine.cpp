@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+namespace rareri {
+
 namespace {
 
 // The built-in default tuning published while bypassed: a reset definition.
@@ -136,3 +138,5 @@ void Plug::applyStateLoad(EDLEntryPtr& entry)
     lock.unlock();
     if (isRunning()) followStateLoadOnGrid();
 }
+
+}  // namespace rareri

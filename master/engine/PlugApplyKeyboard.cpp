@@ -8,6 +8,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 bool isBlackKey(int key)
@@ -332,3 +334,5 @@ void Plug::applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse)
     EDLEntryPtr record = std::move(map);
     applyEntry(record, inverse);
 }
+
+}  // namespace rareri

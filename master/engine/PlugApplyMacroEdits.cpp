@@ -10,6 +10,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 // Adds step s to the list (kept ascending) or removes every occurrence.
@@ -326,3 +328,5 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (publish) postUpdateEntry();
     if (editorShowsMacros(e.scale)) postToEditor(entry);
 }
+
+}  // namespace rareri

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 constexpr uint64_t kTagSnapPrimeTableEnable = 704;
@@ -450,3 +452,5 @@ void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     inverse.push_back(std::move(group));
     if (shown) postToEditor(entry);
 }
+
+}  // namespace rareri

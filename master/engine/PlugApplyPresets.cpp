@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace rareri {
+
 void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<SubPresetEDLEntry&>(*entry);
@@ -81,3 +83,5 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
     relayToEditor(notice);
     inverse.push_back(std::move(entry));
 }
+
+}  // namespace rareri

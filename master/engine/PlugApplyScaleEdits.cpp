@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace rareri {
+
 // ---- Kind 26 ----
 
 void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
@@ -279,3 +281,5 @@ void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
     EDLEntryPtr notice = makePlainEntry(kEDLScaleSelectMidiNotice);
     relayToEditor(notice);
 }
+
+}  // namespace rareri

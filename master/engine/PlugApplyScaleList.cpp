@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 // The indexes valid for a list of count scales, without repeats, highest first.
@@ -345,3 +347,5 @@ void Plug::applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntry
     inverse.push_back(std::move(undo));
     postToEditor(entry);
 }
+
+}  // namespace rareri

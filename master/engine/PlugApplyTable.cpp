@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace rareri {
+
 void Plug::tableRefresh(int scale, EDLEntryPtr& entry)
 {
     if (isActive(scale)) {
@@ -158,3 +160,5 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     tableRefresh(e.scale, entry);
 }
+
+}  // namespace rareri

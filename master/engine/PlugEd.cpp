@@ -3,6 +3,8 @@
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 PlugEd::PlugEd(Plug* effect, int numControlTags) : AEffEditor(effect), numControlTags(numControlTags), plug(effect) {}
 
 PlugEd::~PlugEd() = default;
@@ -18,3 +20,5 @@ void PlugEd::idle()
 }
 
 int PlugEd::selectedMacroScale() { return showsScaleMacros.load() ? plug->activeIndex.load() : -1; }
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace rareri {
+
 class Plug;
 
 class PlugEd : public AEffEditor {
@@ -63,3 +65,5 @@ public:
 private:
     Plug* plug;
 };
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 constexpr double kSameRatio = 1.0 / 8388608.0;  // 2^-23
@@ -329,3 +331,5 @@ void Plug::evaluateMacros(std::vector<std::pair<double, double>>& adjustments, d
     for (size_t t = 0; t < adjustments.size(); ++t)
         adjustments[t] = {pass.total[t] / pass.scaleOwn[t], pass.scaleOwn[t]};
 }
+
+}  // namespace rareri

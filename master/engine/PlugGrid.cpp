@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 constexpr const char* kGridInPreference = "Grid Controller In";
 constexpr const char* kGridOutPreference = "Grid Controller Out";
@@ -171,3 +173,5 @@ void Plug::applyControllerSetup(EDLEntryPtr& entry)
 }
 
 void Plug::closeGridController() { gridDevice.reset(); }
+
+}  // namespace rareri

@@ -4,6 +4,8 @@
 
 #include "master/engine/grid/GridHost.h"
 
+namespace rareri {
+
 class Plug;
 
 class PlugGridHost : public GridHost {
@@ -24,3 +26,5 @@ public:
 private:
     Plug& plug;
 };
+
+}  // namespace rareri

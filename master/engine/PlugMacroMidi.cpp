@@ -14,6 +14,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 // Pitch bend (and a 14-bit controller pair) 0..16383 to 0..1, 8192 at 0.5.
@@ -401,3 +403,5 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
         fireTriggers(d1, channel, 3, ignored);
     }
 }
+
+}  // namespace rareri

@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+namespace rareri {
+
 namespace {
 
 // Spares kept for the audio thread; a fresh record has room for this many bytes.
@@ -295,3 +297,5 @@ void Plug::refreshUnmappedKeys(const ScaleDefinition& d)
             bits[static_cast<size_t>(key / 32)] |= 1u << (key % 32);
     for (size_t i = 0; i < bits.size(); ++i) unmappedKeys[i].store(bits[i]);
 }
+
+}  // namespace rareri

@@ -5,6 +5,8 @@
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int64_t kFirstPreferenceTag = 50000;
@@ -32,3 +34,5 @@ void Plug::readMidiPreferences()
     readFlag(preferences, "MIDI CC Pickup", midiCcPickup);
     postEntry(makePlainEntry(kEDLNoteFilterRequest));  // the filter follows the flags
 }
+
+}  // namespace rareri

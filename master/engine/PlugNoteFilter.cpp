@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 constexpr int kChannels = 16;
@@ -134,3 +136,5 @@ void Plug::countHeldSteps()
         if (s >= 0 && s <= kMaxStepsPerPeriod) ++heldStepCounts[static_cast<size_t>(s)];
     }
 }
+
+}  // namespace rareri

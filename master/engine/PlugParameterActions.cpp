@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 constexpr int32_t kFirstStepTag = 2001;
@@ -168,3 +170,5 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
     }
     write("%d", value);
 }
+
+}  // namespace rareri

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace rareri {
+
 namespace {
 
 PlugParameter parameter(const char* name, const char* label, float value, float minimum, float maximum, PlugCurve curve)
@@ -73,3 +75,5 @@ const char* rareriParameterNames()
     static const std::string names = buildNames();
     return names.c_str();
 }
+
+}  // namespace rareri

@@ -14,6 +14,8 @@
 #include <new>
 #include <string>
 
+namespace rareri {
+
 namespace {
 
 // The library's copy: NaN and anything below 1 Hz as 1, and at most the
@@ -181,3 +183,5 @@ double Plug::stepScaleMacroAdjustment(int n)
 {
     return adjustmentAt(stepAdjustments, n, [](const auto& pair) { return pair.second; });
 }
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace rareri {
+
 class PlugRetiredScales {
 public:
     PlugRetiredScales() { handles.reserve(15); }
@@ -41,3 +43,5 @@ private:
     std::mutex mutex;
     std::vector<ScaleHandlePtr> handles;
 };
+
+}  // namespace rareri

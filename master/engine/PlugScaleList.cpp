@@ -2,6 +2,8 @@
 
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 bool PlugScaleList::insert(int position, ScaleHandlePtr& handle)
 {
     const int n = size();
@@ -43,3 +45,5 @@ void PlugScaleList::clear()
 {
     while (size() > 0) take(size() - 1);
 }
+
+}  // namespace rareri

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace rareri {
+
 class PlugScaleList {
 public:
     static constexpr int kCapacity = 128;
@@ -45,3 +47,5 @@ private:
     std::array<std::atomic<ScaleHandle*>, kCapacity> slots{};
     std::atomic<int> count{0};
 };
+
+}  // namespace rareri

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 // The scale-select MIDI settings of the active [0] and morph [1] scale:
@@ -198,3 +200,5 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     postEntry(makePlainEntry(kEDLStatsRequest));
     postReferenceFollowUps();
 }
+
+}  // namespace rareri

@@ -4,9 +4,9 @@
 
 // The adapter makes each instance through this; a constructor that throws
 // releases the memory and passes the exception on.
-AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Plug(audioMaster); }
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new rareri::Plug(audioMaster); }
 
 extern "C" __attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
 {
-    return createPluginFactory("Orvix Rareri", "Instrument", "1.09", kRareriUniqueId);
+    return createPluginFactory("Orvix Rareri", "Instrument", "1.09", rareri::kRareriUniqueId);
 }

@@ -6,6 +6,8 @@
 #include "Platform/os/Alerts.h"
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 // Loads a scale or tuning file into the scale; an error is posted as an alert.
 inline bool loadScaleWithAlert(Scale& scale, const std::string& path)
 {
@@ -14,3 +16,5 @@ inline bool loadScaleWithAlert(Scale& scale, const std::string& path)
     if (!error.message.empty()) Alerts::post(error.title.c_str(), error.message.c_str());
     return false;
 }
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 
 #include "Libraries/PlugBase/JsonText.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr std::streamoff kLargestPresetFile = 16 * 1024 * 1024;
@@ -108,3 +110,5 @@ bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, in
     }
     return true;
 }
+
+}  // namespace rareri

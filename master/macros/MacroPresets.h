@@ -8,6 +8,8 @@
 
 #include "master/model/Macros.h"
 
+namespace rareri {
+
 inline constexpr const char* kMacroPresetExtension = ".DorireZariri";
 inline constexpr const char* kMacroPresetFolder = "Macro Presets";
 
@@ -37,3 +39,5 @@ bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::stri
 // as far as both go. A refused preset leaves the list unchanged.
 bool loadMacroPreset(Macros& list, const MacroPreset& preset, bool scaleList, int scaleCount, int stepCount,
                      std::vector<double>* values, std::string* error);
+
+}  // namespace rareri

@@ -10,6 +10,8 @@
 #include "master/model/CreatorValue.h"
 #include "master/model/GeneratorInfo.h"
 
+namespace rareri {
+
 class Scale;
 
 class CreatorCatalog {
@@ -32,3 +34,5 @@ public:
                                            std::vector<GeneratorInfo>& generatorsOut, bool rescale, bool usePattern,
                                            bool reset) = 0;
 };
+
+}  // namespace rareri

@@ -8,6 +8,8 @@
 
 #include "master/model/Ratio.h"
 
+namespace rareri {
+
 // Value types of creator parameter specs.
 inline constexpr int32_t kCreatorValueInt = 0;
 inline constexpr int32_t kCreatorValueFloat = 1;
@@ -60,3 +62,5 @@ struct CreatorParamSpec {
     int64_t curve = 4;
     int32_t displayKind = kCreatorDisplayPlain;
 };
+
+}  // namespace rareri

@@ -7,6 +7,9 @@
 
 template <class T>
 class LockedAccessPtr;
+
+namespace rareri {
+
 class LIMConvert;
 class Scale;
 class Macros;
@@ -42,3 +45,5 @@ public:
     // snap errors in its units).
     virtual LIMConvert intervalMeasure() = 0;
 };
+
+}  // namespace rareri

@@ -2,6 +2,8 @@
 
 #include "master/model/ModelJSON.h"
 
+namespace rareri {
+
 void GeneratorInfo::fromJSON(const cJSON* node)
 {
     if (!node) return;
@@ -26,3 +28,5 @@ cJSON* GeneratorInfo::toJSON() const
     for (int s : stepSpans) cJSON_AddItemToArray(spans, cJSON_CreateNumber(s));
     return node;
 }
+
+}  // namespace rareri

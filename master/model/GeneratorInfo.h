@@ -7,6 +7,8 @@
 #include <cJSON.h>
 #include <vector>
 
+namespace rareri {
+
 struct GeneratorInfo {
     GeneratorInfo() = default;
     // The defaults, then the stored values of the node.
@@ -22,3 +24,5 @@ struct GeneratorInfo {
     int maxPrime = 1;
     std::vector<int> stepSpans;
 };
+
+}  // namespace rareri

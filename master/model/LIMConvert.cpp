@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+namespace rareri {
+
 LIMConvert::LIMConvert(std::string unitName, double unitsPerPeriod, double periodNum, double periodDen)
     : unitsPerPeriod(unitsPerPeriod), periodNum(periodNum), periodDen(periodDen), unitName(std::move(unitName))
 {
@@ -47,3 +49,5 @@ void SharedIntervalMeasure::set(const LIMConvert& m)
     std::lock_guard<std::mutex> hold(mutex);
     measure = std::move(copy);
 }
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+namespace rareri {
+
 class LIMConvert {
 public:
     LIMConvert(std::string unitName = "cents", double unitsPerPeriod = 1200.0, double periodNum = 2.0,
@@ -53,3 +55,5 @@ private:
     mutable std::mutex mutex;
     LIMConvert measure;
 };
+
+}  // namespace rareri

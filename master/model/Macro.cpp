@@ -6,6 +6,8 @@
 
 #include "master/model/Random.h"
 
+namespace rareri {
+
 namespace {
 
 const char* const kTypeNames[kNumMacroTypes] = {
@@ -411,3 +413,5 @@ Ratio clampIntervalRatio(double num, double den)
     }
     return r;
 }
+
+}  // namespace rareri

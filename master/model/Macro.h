@@ -13,6 +13,9 @@
 #include "master/model/Ratio.h"
 
 struct cJSON;
+
+namespace rareri {
+
 class Scale;
 
 enum MacroType : int32_t {
@@ -186,3 +189,5 @@ double macroParamFromNormalised(int32_t id, double normalised);
 // Macro ratio settings are edited as intervals of 0.01 cent to 2/1.
 double intervalToNormalised(Ratio r);
 Ratio clampIntervalRatio(double num, double den);
+
+}  // namespace rareri

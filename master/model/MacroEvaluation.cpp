@@ -14,6 +14,8 @@
 #include "master/model/RatioSnap.h"
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr double kSameRatio = 1.0 / 8388608.0;  // 2^-23
@@ -505,3 +507,5 @@ void Macros::updateSnapStep(int i, int m, const std::vector<double>* adjustments
         snapEntry(macro, c, i, &macro.primeSettings, withComma ? &comma : nullptr, adjustments);
     }
 }
+
+}  // namespace rareri

@@ -10,6 +10,8 @@
 
 #include "master/model/Macro.h"
 
+namespace rareri {
+
 namespace {
 
 // Writers omit a value equal to its default.
@@ -289,3 +291,5 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     pickup = readInt(node, "pickup", 0);
     if (pickup == 2 && !adjusterTemporary) pickup = 0;
 }
+
+}  // namespace rareri

@@ -8,6 +8,8 @@
 
 #include "master/model/EngineServices.h"
 
+namespace rareri {
+
 Macros::Macros(EngineServices* o, int64_t offset)
     : parkedMacros(192), defaultMacro(std::make_unique<Macro>(kMacroTypeBend)), owner(o), typeCounts(kNumMacroTypes, 0),
       paramOffset(offset)
@@ -173,3 +175,5 @@ bool Macros::fromJSON(const cJSON* node, bool skipAdjusters, int scaleCount, int
     recountTypes();
     return true;
 }
+
+}  // namespace rareri

@@ -14,6 +14,8 @@
 
 #include "master/model/Macro.h"
 
+namespace rareri {
+
 class EngineServices;
 struct MacroEvalContext;
 
@@ -117,3 +119,5 @@ public:
 
     Macros macros;
 };
+
+}  // namespace rareri

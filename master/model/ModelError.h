@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace rareri {
+
 struct ModelError {
     std::string title;    // the heading the message belongs under
     std::string message;  // what went wrong, for the user
 };
+
+}  // namespace rareri

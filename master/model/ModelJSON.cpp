@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace rareri {
+
 std::optional<int> jsonIntInRange(const cJSON* item, int lo, int hi)
 {
     if (!cJSON_IsNumber(item)) return std::nullopt;
@@ -24,3 +26,5 @@ std::optional<double> jsonNumber(const cJSON* item)
 }
 
 bool jsonFlag(const cJSON* item) { return item != nullptr && !cJSON_IsFalse(item); }
+
+}  // namespace rareri

@@ -6,6 +6,8 @@
 #include <cJSON.h>
 #include <optional>
 
+namespace rareri {
+
 // The number of an item truncated towards zero and limited to [lo, hi]; NaN
 // counts as lo. None when the item is absent or not a number.
 std::optional<int> jsonIntInRange(const cJSON* item, int lo, int hi);
@@ -18,3 +20,5 @@ std::optional<double> jsonNumber(const cJSON* item);
 
 // True when the item is present and not false.
 bool jsonFlag(const cJSON* item);
+
+}  // namespace rareri

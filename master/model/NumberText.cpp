@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace rareri {
+
 void trimTrailingZeros(char* text)
 {
     if (!text) return;
@@ -11,3 +13,5 @@ void trimTrailingZeros(char* text)
     while (end > point + 1 && end[-1] == '0') *--end = '\0';
     if (end == point + 1) *point = '\0';
 }
+
+}  // namespace rareri

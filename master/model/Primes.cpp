@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace rareri {
+
 namespace {
 
 std::vector<int> buildPrimeTable()
@@ -203,3 +205,5 @@ uint64_t toUnsigned64(double x)
     if (x >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
     return static_cast<uint64_t>(x);
 }
+
+}  // namespace rareri

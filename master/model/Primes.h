@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace rareri {
+
 // 0, 1, then every prime below 10000 (2, 3, 5, ... 9973): 1231 entries.
 // A prime limit L allows the primes up to primeTable[L] (2..1230 are useful).
 // Built once before main and never changed.
@@ -70,3 +72,5 @@ bool withinCompoundLimit(int limit, const Factorisation& numFactors, const Facto
 // Safe conversion of a non-negative whole double to uint64 (NaN and negative
 // values give 0, values of 2^64 and above the largest uint64).
 uint64_t toUnsigned64(double x);
+
+}  // namespace rareri

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 
 constexpr int64_t kM1 = 2147483563, kA1 = 40014, kQ1 = 53668, kR1 = 12211;
@@ -78,3 +80,5 @@ void fillRandomBipolar(double* out, int count)
     std::lock_guard<std::mutex> lock(s.mutex);
     for (int i = 0; i < count; ++i) out[i] = 2.0 * drawLocked(s, &s.seed) - 1.0;
 }
+
+}  // namespace rareri

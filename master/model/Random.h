@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace rareri {
+
 // One uniform value in (0, 0.99999988]. A seed of 0 or below (re)initialises
 // the shared state from its absolute value (1 for 0).
 double randomUniform(int64_t* seed);
@@ -15,3 +17,5 @@ double randomBipolar();
 
 // count values of randomBipolar in one locked run.
 void fillRandomBipolar(double* out, int count);
+
+}  // namespace rareri

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace rareri {
+
 namespace {
 constexpr double kTwoTo64 = 18446744073709551616.0;
 }
@@ -118,3 +120,5 @@ bool ratiosEqual(const Ratio& a, const Ratio& b)
     if (a.num == b.num && a.den == b.den) return true;
     return std::fabs(a.num / a.den - b.num / b.den) < kRatioEqualTolerance;
 }
+
+}  // namespace rareri

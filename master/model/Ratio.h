@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace rareri {
+
 struct Ratio {
     double num = 1.0;
     double den = 1.0;
@@ -74,3 +76,5 @@ void sortAscending(double* first, double* last);
 // Ratios count as equal when both parts are equal or the quotients differ by
 // less than 1e-6.
 bool ratiosEqual(const Ratio& a, const Ratio& b);
+
+}  // namespace rareri

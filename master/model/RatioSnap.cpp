@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+namespace rareri {
+
 namespace {
 
 constexpr double kTwoTo64 = 18446744073709551616.0;
@@ -266,3 +268,5 @@ std::vector<RatioApproximation> findBestApproximations(int32_t primeLimit, int32
     }
     return out;
 }
+
+}  // namespace rareri

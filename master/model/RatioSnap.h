@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace rareri {
+
 // How snapToRatio ended.
 enum class SnapResult {
     Snapped,   // num/den hold the snapped ratio (or a clamped bound)
@@ -40,3 +42,5 @@ std::vector<RatioApproximation> findBestApproximations(int32_t primeLimit, int32
                                                        const LIMConvert& measure, const PrimeSettings* settings,
                                                        double target, double maxErrorUnits, double maxTenneyHeight,
                                                        double commaNum, double commaDen);
+
+}  // namespace rareri

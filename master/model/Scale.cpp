@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace rareri {
+
 Scale::Scale(MeasureSource measure, EngineServices* owner, int64_t macroParamOffset, CreatorCatalog* creators)
     : MacroController(owner, macroParamOffset), owner(owner), intervalMeasure(std::move(measure)),
       displayOrder(kDisplayOrderSize), creators(creators)
@@ -99,3 +101,5 @@ void Scale::toggleChordMemoryNote(int page, int position, int note, bool remove)
     std::sort(chord.begin(), chord.end());
     chord.erase(std::unique(chord.begin(), chord.end()), chord.end());
 }
+
+}  // namespace rareri

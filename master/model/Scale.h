@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace rareri {
+
 class CreatorCatalog;
 
 // Table rows: the tonic, up to 2047 steps and the period, plus one spare.
@@ -199,3 +201,5 @@ private:
     void readCreatorParams(const cJSON* params);
     cJSON* creatorParamsToJSON() const;
 };
+
+}  // namespace rareri

@@ -8,6 +8,8 @@
 #include "master/model/CreatorCatalog.h"
 #include "master/model/Scale.h"
 
+namespace rareri {
+
 namespace {
 
 // Hands a scale to code that takes a LockedAccessPtr without giving it
@@ -92,3 +94,5 @@ void Scale::setScaleCreator(int index)
     creatorIndex = index;
     if (scaleCache) runScaleCreator(true, false, true);
 }
+
+}  // namespace rareri

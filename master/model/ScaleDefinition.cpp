@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace rareri {
+
 namespace {
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
@@ -220,3 +222,5 @@ void ScaleDefinition::computeFrequencies()
         last = f;
     }
 }
+
+}  // namespace rareri

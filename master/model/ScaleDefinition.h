@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rareri {
+
 // Stored step slots: slot k holds step k + 1, so 2047 slots give up to 2048
 // steps per period (the last step is the period itself).
 inline constexpr int kStepSlots = 2047;
@@ -106,3 +108,5 @@ private:
     // Brings every field read from a file into the ranges the model relies on.
     void bringIntoRange();
 };
+
+}  // namespace rareri

@@ -17,6 +17,8 @@
 #include <optional>
 #include <ostream>
 
+namespace rareri {
+
 namespace {
 
 const char* const kAlertTitle = "Halvane Orvix";
@@ -598,3 +600,5 @@ bool ScaleDefinition::exportLinearKbm(const std::string& path) const
     return writeFile(path,
                      [&](std::ostream& out) { return writeKbmText(*this, out, singleLine(fileNameOf(path)), true); });
 }
+
+}  // namespace rareri

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+namespace rareri {
+
 namespace {
 
 constexpr const char* kScaleFileExtension = ".VaveviDudir";
@@ -308,3 +310,5 @@ bool Scale::load(const std::string& path, ModelError* report)
     updateMappedKeys();
     return true;
 }
+
+}  // namespace rareri

@@ -9,6 +9,8 @@
 #include <array>
 #include <bitset>
 
+namespace rareri {
+
 namespace {
 
 constexpr std::array<int, 7> kWhitePitchClasses{0, 2, 4, 5, 7, 9, 11};
@@ -350,3 +352,5 @@ std::vector<int> Scale::mapPositionsOfStep(int step) const
         if (definition.mapping[static_cast<size_t>(position)] == target) positions.push_back(position);
     return positions;
 }
+
+}  // namespace rareri

@@ -7,6 +7,8 @@
 #include <numeric>
 #include <utility>
 
+namespace rareri {
+
 namespace {
 
 int positiveModulo(int d, int m)
@@ -126,3 +128,5 @@ void Scale::insertIntoDisplayOrder(int oldCount, int newCount)
     order.resize(kDisplayOrderSize);
     displayOrder = std::move(order);
 }
+
+}  // namespace rareri

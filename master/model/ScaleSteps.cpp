@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+namespace rareri {
+
 namespace {
 
 constexpr double kTwoTo64 = 18446744073709551616.0;
@@ -553,3 +555,5 @@ void Scale::setScaleCreatorMode(std::vector<int>& mode)
     creatorMode.swap(mode);
     if (scaleCache) runScaleCreator(true, false, false);
 }
+
+}  // namespace rareri

@@ -10,6 +10,8 @@
 #include "master/model/Primes.h"
 #include "master/stats/ScaleStatsSearch.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr double kSameValue = 1e-6;
@@ -298,3 +300,5 @@ bool ScaleStats::search(const ScaleStatsRequest& request, int periodMaxPrime, At
     if (!nonInteger && primeSearch(steps, period, inverted)) return true;
     return sizeSearch(steps, period, inverted, periodMaxPrime, abort);
 }
+
+}  // namespace rareri

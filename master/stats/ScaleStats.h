@@ -17,6 +17,8 @@
 #include "master/model/LIMConvert.h"
 #include "master/model/Ratio.h"
 
+namespace rareri {
+
 // One unit of work: the active scale as the statistics need it.
 struct ScaleStatsRequest {
     double periodNum = 2.0;
@@ -108,3 +110,5 @@ private:
     Clock clock;
     std::thread worker;
 };
+
+}  // namespace rareri

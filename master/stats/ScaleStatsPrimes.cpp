@@ -8,6 +8,8 @@
 #include "master/stats/ScaleStats.h"
 #include "master/stats/ScaleStatsSearch.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr int kLargestPrime = 9973;
@@ -195,3 +197,5 @@ bool ScaleStats::primeSearch(const std::vector<ReducedStep>& steps, Ratio period
     generators = std::move(found);
     return true;
 }
+
+}  // namespace rareri

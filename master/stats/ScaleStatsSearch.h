@@ -10,6 +10,8 @@
 #include "Libraries/PlugBase/AtomicFlag.h"
 #include "master/model/Ratio.h"
 
+namespace rareri {
+
 struct PrimePower {
     int prime = 0;
     int exponent = 0;
@@ -49,3 +51,5 @@ bool isCompositeSize(int n, const std::vector<double>& sizes, double threshold, 
 int findCombination(int n, const std::vector<double>& sizes, double smallest, std::vector<int>& depth, int perLevel,
                     int& total, double x, int totalLimit, std::vector<int>& mult, int maxMultiple, int64_t start,
                     const std::function<int64_t()>& clock, int64_t budgetMicros, AtomicFlag& abort, double tol);
+
+}  // namespace rareri

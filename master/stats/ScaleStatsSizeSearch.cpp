@@ -9,6 +9,8 @@
 #include "master/stats/ScaleStats.h"
 #include "master/stats/ScaleStatsSearch.h"
 
+namespace rareri {
+
 namespace {
 
 constexpr double kTol = 0.01;
@@ -419,3 +421,5 @@ bool ScaleStats::sizeSearch(std::vector<ReducedStep>& steps, Ratio period, bool 
     }
     return publish(limit, std::move(found));
 }
+
+}  // namespace rareri

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace midiclient;
+
 static void PolyPitchBendDenseStream(benchmark::State& state)
 {
     TestMaster master;

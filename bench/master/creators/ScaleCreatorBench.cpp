@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace rareri;
+
 namespace {
 
 struct Setting {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace rareri;
+
 namespace {
 
 std::unique_ptr<Plug> makeBenchPlug()

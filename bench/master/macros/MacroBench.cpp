@@ -14,6 +14,8 @@
 #include "master/model/Scale.h"
 #include "master/stats/ScaleStats.h"
 
+using namespace rareri;
+
 namespace {
 
 class BenchEngine : public EngineServices {

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace rareri;
+
 namespace {
 
 class QuietEngine : public EngineServices {

@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+using namespace rareri;
+
 namespace {
 
 void importScl(benchmark::State& state, int notes)

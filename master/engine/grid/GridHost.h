@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace rareri {
+
 using GridMessage = std::vector<uint8_t>;
 
 class GridHost {
@@ -36,3 +38,5 @@ public:
     // name null: no port. True when the editor took the change.
     virtual bool selectGridPortInEditor(int role, const char* name) = 0;
 };
+
+}  // namespace rareri

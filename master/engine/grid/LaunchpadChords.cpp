@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace rareri {
+
 std::vector<uint8_t> LaunchpadControl::chordOf(int slot)
 {
     if (slot < 0 || slot >= kChordSlots) return {};
@@ -293,3 +295,5 @@ void LaunchpadControl::clearChordShape()
     for (int note : release) sendNote(0x80, note, 0);
     drawShapeButtons();
 }
+
+}  // namespace rareri

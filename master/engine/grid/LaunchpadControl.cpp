@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+namespace rareri {
+
 namespace {
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr const char* kWatchdogAlertTitle = "Vesperin";
@@ -397,3 +399,5 @@ void LaunchpadControl::handleArrow(int c, int v, const GridMessage& message)
     heldArrows.clear();
     drawArrows();
 }
+
+}  // namespace rareri

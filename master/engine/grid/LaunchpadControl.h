@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace rareri {
+
 struct GridPad {
     uint8_t note = 0;  // 255: no note
     int32_t kind = 0;  // -1 unmapped or out of range, 0 mapped, 1 first key of a map period
@@ -291,3 +293,5 @@ private:
     bool savedChordArea = false;
     std::vector<uint8_t> savedChordShape;
 };
+
+}  // namespace rareri

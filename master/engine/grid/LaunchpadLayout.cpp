@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace rareri {
+
 namespace {
 constexpr int kLowestOffset = -63;
 constexpr int kLowestOffsetWithChordArea = -39;
@@ -442,3 +444,5 @@ void LaunchpadControl::refreshForScale(int x, int y)
     setLayoutSteps(x, y);
     setLayoutOffset(layoutOffset);
 }
+
+}  // namespace rareri

@@ -2,6 +2,8 @@
 // buttons, single pads and chord slots, in the model's numbering and palette.
 #include "master/engine/grid/LaunchpadControl.h"
 
+namespace rareri {
+
 using C = GridColour;
 
 GridColour LaunchpadControl::padColour(int index, bool playing) const
@@ -80,3 +82,5 @@ void LaunchpadControl::drawChordSlot(int slot)
     sendLedMessage(
         {ledNoteStatus(), padLedNote(position, chordPage), colour(chordSlotColour(position + 8 * chordPage))});
 }
+
+}  // namespace rareri

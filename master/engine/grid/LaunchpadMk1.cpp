@@ -3,6 +3,8 @@
 // redraws all 64 pads in 33 messages.
 #include "master/engine/grid/LaunchpadModels.h"
 
+namespace rareri {
+
 namespace {
 using C = GridColour;
 // Palette entries in the order of the colour roles.
@@ -76,3 +78,5 @@ void Launchpad::drawPads()
     }
     sendRapidUpdate(colours);
 }
+
+}  // namespace rareri

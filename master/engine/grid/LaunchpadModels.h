@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace rareri {
+
 inline constexpr const char* kLaunchpadMk1Name = "Launchpad Mk1";
 inline constexpr const char* kLaunchpadProName = "Launchpad Pro";
 inline constexpr const char* kLaunchpadProMk3Name = "Launchpad Pro Mk3";
@@ -112,3 +114,5 @@ public:
     void drawShapeButtons() override;
     GridMessage ledSysex;
 };
+
+}  // namespace rareri

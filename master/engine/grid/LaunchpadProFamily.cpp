@@ -3,6 +3,8 @@
 // per pad, side buttons that send controllers but light by note number.
 #include "master/engine/grid/LaunchpadModels.h"
 
+namespace rareri {
+
 namespace {
 using C = GridColour;
 // Palette entries in the order of the colour roles.
@@ -190,3 +192,5 @@ void LaunchpadProMk3::drawShapeButtons()
     sendLedMessage({ledControlStatus(), static_cast<uint8_t>(shapeClearButton),
                     colour(noShape ? C::shapeClearEmpty : C::shapeOff)});
 }
+
+}  // namespace rareri

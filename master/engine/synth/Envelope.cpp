@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace rareri {
+
 namespace {
 
 // The per-sample factor that takes start to target in length samples; a
@@ -73,3 +75,5 @@ void Envelope::changeReleaseTime(double seconds)
     length = counter + remaining;
     multiplier = value > 0 ? stepFactor(value, kFloor, remaining) : 1.0;
 }
+
+}  // namespace rareri

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace rareri {
+
 // The preview synth's exponential envelope: attack from the floor to 1, decay
 // to the sustain level, sustain, release to the floor, then idle. Each stage
 // lasts a whole number of samples and multiplies the level by a constant.
@@ -40,3 +43,5 @@ private:
     double sustainLevel = 1.0;
     double releaseTime = 0.01;
 };
+
+}  // namespace rareri

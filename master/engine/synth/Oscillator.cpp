@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace rareri {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -56,3 +58,5 @@ double Oscillator::renderSample()
     advance();
     return y;
 }
+
+}  // namespace rareri

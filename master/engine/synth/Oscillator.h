@@ -1,4 +1,7 @@
 #pragma once
+
+namespace rareri {
+
 // The preview synth's oscillators. The base renders the four shapes plainly;
 // PolyBLEPOscillator smooths the saw and square steps (and so the triangle
 // integrated from the square) with a polynomial band-limited step. The sine
@@ -118,3 +121,5 @@ inline double PolyBLEPOscillator::renderSample()
     advance();
     return y;
 }
+
+}  // namespace rareri

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace rareri {
+
 namespace {
 
 constexpr double kLevelStep = 0.001;
@@ -310,3 +312,5 @@ PreviewSynth::VoiceView PreviewSynth::voice(int index) const
     const Voice& v = voices[static_cast<size_t>(index & (kVoices - 1))];
     return {v.active, v.key, v.channel, v.gain, v.oscillator.getFrequency(), static_cast<int>(v.envelope.stage())};
 }
+
+}  // namespace rareri

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace rareri {
+
 class PreviewSynth {
 public:
     static constexpr int kVoices = 64;
@@ -135,3 +137,5 @@ private:
     moodycamel::ReaderWriterQueue<VstMidiEvent> hostQueue{kHostQueueSize};
     moodycamel::ReaderWriterQueue<VstMidiEvent> noteQueue{kNoteQueueSize};
 };
+
+}  // namespace rareri

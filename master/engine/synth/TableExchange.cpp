@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace rareri {
+
 TableExchange::TableExchange(const Table& initial) { buffers.fill(initial); }
 
 void TableExchange::write(const double* table)
@@ -18,3 +20,5 @@ bool TableExchange::adopt()
     front = static_cast<int>(taken & ~kFresh);
     return true;
 }
+
+}  // namespace rareri

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace rareri {
+
 class TableExchange {
 public:
     static constexpr int kKeys = 128;
@@ -30,3 +32,5 @@ private:
     int front = 0;                    // reader's buffer
     int back = 2;                     // writer's buffer
 };
+
+}  // namespace rareri

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace midiclient;
+
 namespace {
 
 // A port that only counts what it is sent: it allocates nothing itself.

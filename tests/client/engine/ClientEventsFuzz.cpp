@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+using namespace midiclient;
+
 namespace {
 
 intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)

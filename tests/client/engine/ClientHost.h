@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace midiclient;
+
 struct SentEvent {
     int type = 0;
     int delta = 0;

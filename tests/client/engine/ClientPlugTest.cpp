@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 
+using namespace midiclient;
+
 namespace {
 
 struct ClientPlug : ::testing::Test, ClientFixture {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <tuple>
 
+using namespace midiclient;
+
 namespace {
 
 struct Retuning : ::testing::Test, ClientFixture {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace midiclient;
+
 struct CountingHost {
     static inline long events = 0;
     static inline VstTimeInfo time{};

@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+using namespace midiclient;
+
 namespace {
 
 struct ClientDeleter {

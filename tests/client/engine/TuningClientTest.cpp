@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace midiclient;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

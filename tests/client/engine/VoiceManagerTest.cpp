@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace midiclient;
+
 namespace {
 
 constexpr double kMeasure = std::numeric_limits<double>::quiet_NaN();

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace rareri;
+
 namespace {
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+using namespace rareri;
+
 namespace {
 
 // Parameter indexes used below.

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+using namespace rareri;
+
 namespace {
 
 class CountingMenu : public ParameterMenu {

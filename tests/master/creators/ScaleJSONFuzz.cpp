@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace rareri;
+
 namespace {
 
 void require(bool condition)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace rareri;
+
 namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

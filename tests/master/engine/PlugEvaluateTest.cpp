@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

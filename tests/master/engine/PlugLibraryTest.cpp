@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

@@ -1,6 +1,8 @@
 // Changes of one macro (kind 25) on the worker, with their undo.
 #include "tests/master/engine/PlugTestSupport.h"
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

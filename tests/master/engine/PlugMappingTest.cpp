@@ -2,6 +2,8 @@
 // each with its undo.
 #include "tests/master/engine/PlugTestSupport.h"
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

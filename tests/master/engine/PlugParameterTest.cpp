@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

@@ -9,6 +9,8 @@
 #include <semaphore>
 #include <thread>
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+using namespace rareri;
+
 // Call counts of the fake library.
 struct FakeOrvix {
     static inline bool hasMaster = false;

@@ -10,6 +10,8 @@
 
 #include "master/macros/MacroPresets.h"
 
+using namespace rareri;
+
 namespace {
 
 void require(bool condition)

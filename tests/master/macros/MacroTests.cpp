@@ -17,6 +17,8 @@
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
 
+using namespace rareri;
+
 namespace {
 
 // The engine as the macros see it: settable parameters and one active scale.

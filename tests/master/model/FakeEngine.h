@@ -6,6 +6,8 @@
 #include "master/model/LIMConvert.h"
 #include "master/model/Scale.h"
 
+using namespace rareri;
+
 class FakeEngine : public EngineServices {
 public:
     void scaleChanged(Scale*) override { ++changedCount; }

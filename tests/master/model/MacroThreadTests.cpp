@@ -9,6 +9,8 @@
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
 
+using namespace rareri;
+
 namespace {
 
 class ThreadTestEngine : public EngineServices {

@@ -8,6 +8,8 @@
 
 #include "master/model/Random.h"
 
+using namespace rareri;
+
 namespace {
 
 // Runs first in this process: nothing has drawn yet.

@@ -16,6 +16,8 @@
 #include <utility>
 #include <unistd.h>
 
+using namespace rareri;
+
 namespace {
 
 class ScaleFiles : public ::testing::Test {

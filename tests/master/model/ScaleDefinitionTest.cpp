@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace rareri;
+
 namespace {
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;

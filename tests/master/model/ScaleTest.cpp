@@ -13,6 +13,8 @@
 #include <numeric>
 #include <string>
 
+using namespace rareri;
+
 namespace {
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 
+using namespace rareri;
+
 namespace {
 
 const LIMConvert kCents;

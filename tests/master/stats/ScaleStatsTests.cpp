@@ -13,6 +13,8 @@
 #include "master/stats/ScaleStats.h"
 #include "master/stats/ScaleStatsSearch.h"
 
+using namespace rareri;
+
 namespace {
 
 double cents(double ratio) { return 1200.0 * std::log2(ratio); }

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+using namespace rareri;
+
 namespace {
 
 constexpr double kRate = 48000.0;

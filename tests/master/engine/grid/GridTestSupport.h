@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace rareri;
+
 using Bytes = std::vector<uint8_t>;
 
 class FakeGridHost : public GridHost {

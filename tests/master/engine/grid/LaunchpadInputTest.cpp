@@ -2,6 +2,8 @@
 // geometry of the models, and input outside the grid.
 #include "tests/master/engine/grid/GridTestSupport.h"
 
+using namespace rareri;
+
 namespace {
 
 struct InputCase {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace rareri;
+
 namespace {
 
 struct Layout : ::testing::Test {

@@ -2,6 +2,8 @@
 // and let go.
 #include "tests/master/engine/grid/GridTestSupport.h"
 
+using namespace rareri;
+
 namespace {
 
 Bytes sysex(std::initializer_list<uint8_t> body)

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+using namespace rareri;
+
 namespace {
 
 using Direction = MidiPort::Direction;

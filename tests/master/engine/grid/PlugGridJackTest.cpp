@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+using namespace rareri;
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace rareri;
+
 TEST(Oscillator, SineRecurrenceStartsAtTheCosine)
 {
     PolyBLEPOscillator osc;

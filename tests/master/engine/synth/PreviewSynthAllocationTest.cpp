@@ -7,6 +7,8 @@
 
 #include <array>
 
+using namespace rareri;
+
 TEST(PreviewSynthAllocation, RenderAllocatesNothing)
 {
     PreviewSynth synth;

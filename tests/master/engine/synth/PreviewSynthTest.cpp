@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+using namespace rareri;
+
 namespace {
 
 void fillTable(PreviewSynth& synth, double hz)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace rareri;
+
 inline VstMidiEvent midiEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t delta = 0)
 {
     VstMidiEvent e{};
