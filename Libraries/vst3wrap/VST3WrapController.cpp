@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
+#include "Libraries/PlugBase/MidiBytes.h"
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
 #include "Platform/vst3/Strings.h"
@@ -225,7 +226,7 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
         case PseudoKind::PitchBend: {
             int value = clampToInt(normalizedParamToPlain(id, v), 16383);
             int channel = multi ? p.index : 0;
-            message[0] = (unsigned char)(0xE0 | channel);
+            message[0] = (unsigned char)(midi::kPitchBend | channel);
             message[1] = (unsigned char)(value & 0x7F);
             message[2] = (unsigned char)((value >> 7) & 0x7F);
             last = &lastPitchBend[size_t(channel)];
@@ -233,13 +234,13 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
         }
         case PseudoKind::Aftertouch: {
             int channel = multi ? p.index : 0;
-            message[0] = (unsigned char)(0xD0 | channel);
+            message[0] = (unsigned char)(midi::kChannelPressure | channel);
             message[1] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
             last = &lastAftertouch[size_t(channel)];
             break;
         }
         case PseudoKind::Controller:
-            message[0] = (unsigned char)(0xB0 | (multi ? p.index / 128 : 0));
+            message[0] = (unsigned char)(midi::kControlChange | (multi ? p.index / 128 : 0));
             message[1] = (unsigned char)(p.index % 128);
             message[2] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
             last = &lastController[size_t(multi ? p.index : p.index % 128)];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
+#include "Libraries/PlugBase/MidiBytes.h"
 
 namespace {
 
@@ -139,20 +140,20 @@ void VST3Wrap::passInputEvents(IEventList* events)
         midi.deltaFrames = e.sampleOffset;
         switch (e.type) {
             case Event::kNoteOnEvent:
-                midi.midiData[0] = char(0x90 | (e.noteOn.channel & 0x0F));
+                midi.midiData[0] = char(midi::kNoteOn | (e.noteOn.channel & 0x0F));
                 midi.midiData[1] = char(e.noteOn.pitch & 0x7F);
                 midi.midiData[2] = sevenBits(e.noteOn.velocity);
                 midi.noteLength = e.noteOn.length;
                 midi.detune = detuneOf(e.noteOn.tuning);
                 break;
             case Event::kNoteOffEvent:
-                midi.midiData[0] = char(0x80 | (e.noteOff.channel & 0x0F));
+                midi.midiData[0] = char(midi::kNoteOff | (e.noteOff.channel & 0x0F));
                 midi.midiData[1] = char(e.noteOff.pitch & 0x7F);
                 midi.midiData[2] = sevenBits(e.noteOff.velocity);
                 midi.detune = detuneOf(e.noteOff.tuning);
                 break;
             case Event::kPolyPressureEvent:
-                midi.midiData[0] = char(0xA0 | (e.polyPressure.channel & 0x0F));
+                midi.midiData[0] = char(midi::kPolyPressure | (e.polyPressure.channel & 0x0F));
                 midi.midiData[1] = char(e.polyPressure.pitch & 0x7F);
                 midi.midiData[2] = sevenBits(e.polyPressure.pressure);
                 break;
@@ -244,20 +245,20 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
             continue;
         }
         const VstMidiEvent& m = q.midi;
-        uint8 status = uint8(m.midiData[0]) & 0xF0;
+        uint8 status = uint8(m.midiData[0]) & midi::kStatusMask;
         int16 channel = uint8(m.midiData[0]) & 0x0F;
         uint8 d1 = uint8(m.midiData[1]), d2 = uint8(m.midiData[2]);
-        if (status == 0x90 || status == 0x80) {
+        if (status == midi::kNoteOn || status == midi::kNoteOff) {
             e.sampleOffset = m.deltaFrames;
             e.flags = uint16(m.flags & Event::kIsLive);
-            if (status == 0x90) {
+            if (status == midi::kNoteOn) {
                 e.type = Event::kNoteOnEvent;
                 e.noteOn = {channel, int16(d1), float(m.detune), d2 / 127.0f, 0, -1};
             } else {
                 e.type = Event::kNoteOffEvent;
                 e.noteOff = {channel, int16(d1), d2 / 127.0f, -1, 0.0f};
             }
-        } else if (status == 0xA0) {
+        } else if (status == midi::kPolyPressure) {
             e.sampleOffset = m.deltaFrames;
             e.type = Event::kPolyPressureEvent;
             e.polyPressure = {channel, int16(d1), d2 / 127.0f, -1};
@@ -265,11 +266,11 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
             e.type = Event::kLegacyMIDICCOutEvent;
             LegacyMIDICCOutEvent& cc = e.midiCCOut;
             cc.channel = int8(channel);
-            cc.controlNumber = status == 0xB0   ? d1
-                               : status == 0xC0 ? 130
-                               : status == 0xD0 ? 128
-                               : status == 0xE0 ? 129
-                                                : 255;
+            cc.controlNumber = status == midi::kControlChange     ? d1
+                               : status == midi::kProgramChange   ? 130
+                               : status == midi::kChannelPressure ? 128
+                               : status == midi::kPitchBend       ? 129
+                                                                  : 255;
             if (cc.controlNumber == 128 || cc.controlNumber == 130) {
                 cc.value = int8(d1);
             } else if (cc.controlNumber == 129) {

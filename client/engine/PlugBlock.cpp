@@ -2,6 +2,7 @@
 // panic actions, the notify-key watch and the throttled glide and
 // continuous-retune bends.
 #include "client/engine/Plug.h"
+#include "Libraries/PlugBase/MidiBytes.h"
 
 #include "client/engine/OrvixClientBinding.h"
 
@@ -72,7 +73,8 @@ void Plug::releaseAllSounding(VstEventList& out, int delta)
 {
     for (int key = 0; key < 128; ++key) {
         for (int c = 0; c < 16; ++c)
-            if ((sounding[key] >> c) & 1u) emitMidi(out, 0x80 | c, key, 0, delta, 0.0, kVstMidiEventIsRealtime);
+            if ((sounding[key] >> c) & 1u)
+                emitMidi(out, midi::kNoteOff | c, key, 0, delta, 0.0, kVstMidiEventIsRealtime);
         sounding[key] = 0;
         passedThrough[key] = 0;
     }
@@ -123,7 +125,7 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
         if (!same || changedMark) {
             changedMark = false;
             releaseAllSounding(out, delta);
-            for (int c = 0; c < 16; ++c) emitShort(out, 0xE0 | c, 0x00, 0x40, delta);
+            for (int c = 0; c < 16; ++c) emitShort(out, midi::kPitchBend | c, 0x00, 0x40, delta);
             voices.reset();
             for (VstMidiEvent& slot : pendingMpe) slot.deltaFrames = -1;
         }
@@ -131,10 +133,10 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
             mpeReconfigure = false;
             const int members = std::popcount(voices.pendingMask());
             auto configure = [&](int channel, int count) {
-                emitShort(out, 0xB0 | channel, 121, 0, 0);
-                emitShort(out, 0xB0 | channel, 100, 6, 0);
-                emitShort(out, 0xB0 | channel, 101, 0, 0);
-                emitShort(out, 0xB0 | channel, 6, count, 0);
+                emitShort(out, midi::kControlChange | channel, midi::kResetAllControllers, 0, 0);
+                emitShort(out, midi::kControlChange | channel, midi::kRpnFine, 6, 0);
+                emitShort(out, midi::kControlChange | channel, midi::kRpnCoarse, 0, 0);
+                emitShort(out, midi::kControlChange | channel, midi::kDataEntry, count, 0);
             };
             if (next.voiceMode == kVoiceModeMPE && members > 0) {
                 configure(next.zone2 ? 15 : 0, members);
@@ -201,10 +203,10 @@ void Plug::handlePanicRequest()
         // keys the client sent go off here as well.
         releaseAllSounding(outputList, delta);
         held.clear();
-        for (int c = 0; c < 16; ++c) emitShort(outputList, 0xB0 | c, 123, 0, delta);
+        for (int c = 0; c < 16; ++c) emitShort(outputList, midi::kControlChange | c, midi::kAllNotesOff, 0, delta);
     } else {
         outputList.clear();
-        for (int c = 0; c < 16; ++c) emitShort(outputList, 0xE0 | c, 0x00, 0x40, delta);
+        for (int c = 0; c < 16; ++c) emitShort(outputList, midi::kPitchBend | c, 0x00, 0x40, delta);
     }
     sendToHost(outputList);
     outputList.clear();
@@ -228,7 +230,7 @@ void Plug::sendContinuousBends()
     for (int c = 0; c < 16; ++c) {
         if (!((mask >> c) & 1u)) continue;
         const int value = bendValue(voices.channelBend(c, false), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
-        emitShort(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, 0);
+        emitShort(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, 0);
     }
     sendToHost(outputList);
     outputList.clear();
@@ -242,9 +244,9 @@ void Plug::sendGlideBends(int delta)
         if (!((mask >> c) & 1u) || !voices.isGliding(c)) continue;
         const int value = bendValue(voices.channelBend(c, true), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
         if (isOffline())
-            emitMidi(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, delta, 0.0, 0);
+            emitMidi(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, delta, 0.0, 0);
         else
-            emitShort(outputList, 0xE0 | c, value & 0x7F, (value >> 7) & 0x7F, 0);
+            emitShort(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, 0);
     }
     sendToHost(outputList);
     outputList.clear();

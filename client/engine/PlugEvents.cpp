@@ -1,6 +1,7 @@
 // The event road: every block of MIDI from the host is filtered, stamped with
 // a time and rewritten by the selected retuning method into the output list.
 #include "client/engine/Plug.h"
+#include "Libraries/PlugBase/MidiBytes.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
 #include "client/engine/OrvixClientBinding.h"
@@ -31,10 +32,11 @@ int nearestTwelveTet(double frequency)
     return std::isfinite(key) ? static_cast<int>(std::clamp(key, 0.0, 127.0)) : 69;
 }
 
-bool isNoteOn(int status, int velocity) { return (status & 0xF0) == 0x90 && velocity > 0; }
+bool isNoteOn(int status, int velocity) { return (status & midi::kStatusMask) == midi::kNoteOn && velocity > 0; }
 bool isNoteOff(int status, int velocity)
 {
-    return (status & 0xF0) == 0x80 || ((status & 0xF0) == 0x90 && velocity == 0);
+    return (status & midi::kStatusMask) == midi::kNoteOff ||
+           ((status & midi::kStatusMask) == midi::kNoteOn && velocity == 0);
 }
 
 }  // namespace
@@ -65,13 +67,13 @@ double Plug::eventTime(int deltaFrames, bool& available)
 void Plug::emitMidi(VstEventList& out, int status, int data1, int data2, int delta, double detune, int flags,
                     int noteLength, int noteOffset, int noteOffVelocity)
 {
-    const int kind = status & 0xF0;
-    if ((kind == 0x80 || kind == 0x90) && getWrapperFlag()) {
+    const int kind = status & midi::kStatusMask;
+    if ((kind == midi::kNoteOff || kind == midi::kNoteOn) && getWrapperFlag()) {
         VstTunedNoteEvent note{};
         note.type = kVstTunedNoteType;
         note.byteSize = sizeof(VstTunedNoteEvent);
         note.deltaFrames = delta;
-        const bool on = kind == 0x90 && data2 > 0;
+        const bool on = kind == midi::kNoteOn && data2 > 0;
         note.flags = on ? (flags | VstTunedNoteEvent::kNoteOnBit) : (flags & ~VstTunedNoteEvent::kNoteOnBit);
         note.channel = static_cast<int16_t>(status & 0x0F);
         note.pitch = static_cast<int16_t>(data1 & 0x7F);
@@ -137,7 +139,7 @@ void Plug::emitFb01Note(VstEventList& out, int delta, int flags, int channel, in
 {
     // Above key 127's range the hundredths could reach a status byte.
     const int hundredths = static_cast<int>(std::clamp(std::trunc(snapToWhole(fraction * 100.0)), 0.0, 127.0));
-    const unsigned char bytes[9] = {0xF0,
+    const unsigned char bytes[9] = {midi::kSysexStart,
                                     0x43,
                                     0x75,
                                     0x70,
@@ -145,7 +147,7 @@ void Plug::emitFb01Note(VstEventList& out, int delta, int flags, int channel, in
                                     static_cast<unsigned char>(key & 0x7F),
                                     static_cast<unsigned char>(hundredths),
                                     static_cast<unsigned char>(velocity & 0x7F),
-                                    0xF7};
+                                    midi::kSysexEnd};
     emitSysex(out, bytes, 9, delta, flags);
 }
 
@@ -245,7 +247,7 @@ void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event)
     const int data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
     const bool live = !mirrors.bypass && masterMirror;
 
-    if ((status & 0xF0) == 0xB0 && data1 == MidiMap::instance().controllerOf(kBypass)) {
+    if ((status & midi::kStatusMask) == midi::kControlChange && data1 == MidiMap::instance().controllerOf(kBypass)) {
         VstEvents one{};
         one.numEvents = 1;
         one.events[0] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&event));
@@ -281,7 +283,8 @@ void Plug::flushPendingMpe(VstEventList& out, const VstMidiEvent* before)
         if (slot.deltaFrames < 0) continue;
         if (before) {
             const int status = static_cast<unsigned char>(before->midiData[0]);
-            if ((status & 0xF0) == 0xE0 && (status & 0x0F) == c && before->deltaFrames <= slot.deltaFrames) {
+            if ((status & midi::kStatusMask) == midi::kPitchBend && (status & 0x0F) == c &&
+                before->deltaFrames <= slot.deltaFrames) {
                 slot.deltaFrames = -1;
                 continue;
             }
@@ -296,7 +299,7 @@ void Plug::flushPendingMpe(VstEventList& out, const VstMidiEvent* before)
 
 void Plug::trackRpn(const unsigned char* bytes)
 {
-    if ((bytes[0] & 0xF0) != 0xB0) {
+    if ((bytes[0] & midi::kStatusMask) != midi::kControlChange) {
         rpn.state = 0;
         return;
     }
@@ -410,7 +413,7 @@ void Plug::sendBend(VstEventList& out, int channel, int delta, bool pendingMpeSl
 {
     const int value =
         bendValue(voices.channelBend(channel, true), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
-    emitShort(out, 0xE0 | channel, value & 0x7F, (value >> 7) & 0x7F, delta);
+    emitShort(out, midi::kPitchBend | channel, value & 0x7F, (value >> 7) & 0x7F, delta);
     if (pendingMpeSlot) {
         VstMidiEvent& slot = pendingMpe[channel & 15];
         slot = VstMidiEvent{};
@@ -418,7 +421,7 @@ void Plug::sendBend(VstEventList& out, int channel, int delta, bool pendingMpeSl
         slot.byteSize = sizeof(VstMidiEvent);
         slot.deltaFrames = delta + 1;
         slot.flags = kVstMidiEventIsRealtime;
-        slot.midiData[0] = static_cast<char>(0xE0 | channel);
+        slot.midiData[0] = static_cast<char>(midi::kPitchBend | channel);
         slot.midiData[1] = static_cast<char>(value & 0x7F);
         slot.midiData[2] = static_cast<char>((value >> 7) & 0x7F);
     }
@@ -427,26 +430,26 @@ void Plug::sendBend(VstEventList& out, int channel, int delta, bool pendingMpeSl
 void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double time)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
-    const int status = bytes[0], kind = status & 0xF0, channel = status & 0x0F;
+    const int status = bytes[0], kind = status & midi::kStatusMask, channel = status & midi::kChannelMask;
     const int data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
     const int mode = mirrors.voiceMode;
     const bool mpeIn = mode == kVoiceModeMPE && mirrors.mpeReceive;
     const int masterChannel = mirrors.zone2 ? 15 : 0;
 
-    if (kind < 0x80 || kind == 0xF0) {  // system messages
+    if (kind < midi::kNoteOff || kind == midi::kSysexStart) {  // system messages
         out.add(reinterpret_cast<const VstEvent*>(&event));
         return;
     }
-    if (kind == 0xA0 && mirrors.notePlusBend && mode != kVoiceModeMPE) {
+    if (kind == midi::kPolyPressure && mirrors.notePlusBend && mode != kVoiceModeMPE) {
         for (int c = 0; c < 16; ++c) {
             const Channel& ch = voices.channel(c);
-            if (ch.active && ch.inputKey == data1) emitEvent(out, event, 0xA0 | c, ch.outputKey, data2);
+            if (ch.active && ch.inputKey == data1) emitEvent(out, event, midi::kPolyPressure | c, ch.outputKey, data2);
         }
         return;
     }
     if (mode == kVoiceModeMPE && !mirrors.mpeReceive) {
-        if (kind == 0xA0) return;
-        if (kind >= 0xB0) {
+        if (kind == midi::kPolyPressure) return;
+        if (kind >= midi::kControlChange) {
             emitEvent(out, event, kind | masterChannel, data1, data2);
             return;
         }
@@ -454,7 +457,8 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
     if (mpeIn) {
         const int members = std::popcount(voices.channelMask());
         const bool outside = mirrors.zone2 ? channel < 15 - members : channel > members;
-        const bool masterNote = channel == masterChannel && (kind == 0x80 || kind == 0x90 || kind == 0xE0);
+        const bool masterNote =
+            channel == masterChannel && (kind == midi::kNoteOff || kind == midi::kNoteOn || kind == midi::kPitchBend);
         if (outside || masterNote) {
             out.add(reinterpret_cast<const VstEvent*>(&event));
             return;
@@ -468,7 +472,7 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
         bendNoteOff(out, event, time);
         return;
     }
-    if (kind == 0xE0) {
+    if (kind == midi::kPitchBend) {
         const double semitones = wheelSemitones(data1 | (data2 << 7), getPlain(kPBDownRange), getPlain(kPBUpRange));
         const std::uint16_t channels = voices.setWheel(channel, semitones);
         for (int c = 0; c < 16; ++c)
@@ -479,7 +483,7 @@ void Plug::retuneByBend(VstEventList& out, const VstMidiEvent& event, double tim
     const int low = paramInt(kChanLo);
     if (mode == kVoiceModeMono && low < kChannelKeep && mask) {
         emitEvent(out, event, kind | low, data1, data2);
-    } else if (mode == kVoiceModePoly && param(kCopyChanData) && kind != 0xA0) {
+    } else if (mode == kVoiceModePoly && param(kCopyChanData) && kind != midi::kPolyPressure) {
         for (int c = 0; c < 16; ++c)
             if ((mask >> c) & 1u) emitEvent(out, event, kind | c, data1, data2);
     } else {
@@ -499,12 +503,12 @@ void Plug::bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time)
     const StealResult stolen = voices.stealVoice(key, channel, mirrors.forceMono);
     if (stolen.channel != 255) {
         if (!legatoMono) {
-            emitMidi(out, 0x80 | stolen.channel, stolen.outputKey, 0, delta, 0.0, event.flags);
+            emitMidi(out, midi::kNoteOff | stolen.channel, stolen.outputKey, 0, delta, 0.0, event.flags);
             noteSent(stolen.channel, stolen.outputKey, false);
         } else {
             const int same = held.findKey(key);
             const int outKey = same >= 0 && held[same].outputKey >= 0 ? held[same].outputKey : stolen.outputKey;
-            emitMidi(out, 0x90 | stolen.channel, outKey, velocity, delta, 0.0, event.flags);
+            emitMidi(out, midi::kNoteOn | stolen.channel, outKey, velocity, delta, 0.0, event.flags);
             noteSent(stolen.channel, outKey, true);
         }
     }
@@ -526,7 +530,7 @@ void Plug::bendNoteOn(VstEventList& out, const VstMidiEvent& event, double time)
         if (first) outputKey = outKey;
         first = false;
         sendBend(out, c, delta, mpeIn);
-        emitMidi(out, 0x90 | c, outKey, velocity, delta, 0.0, event.flags);
+        emitMidi(out, midi::kNoteOn | c, outKey, velocity, delta, 0.0, event.flags);
         noteSent(c, outKey, true);
     }
     if (stolen.channel != 255 && legatoMono && channels == 0) outputKey = stolen.outputKey;
@@ -538,7 +542,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
     const int status = bytes[0], channel = status & 0x0F, key = bytes[1] & 0x7F;
     const int releaseVelocity = bytes[2] & 0x7F;
-    const int offStatus = (status & 0xF0) == 0x90 ? 0x90 : 0x80;
+    const int offStatus = (status & midi::kStatusMask) == midi::kNoteOn ? midi::kNoteOn : midi::kNoteOff;
     const int delta = event.deltaFrames;
     const int mode = mirrors.voiceMode;
     const bool mpeIn = mode == kVoiceModeMPE && mirrors.mpeReceive;
@@ -581,8 +585,8 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
             continue;
         }
         if (alreadyEnded) continue;
-        emitMidi(out, offStatus | c, outKey, offStatus == 0x90 ? 0 : releaseVelocity, delta, 0.0, event.flags, 0, 0,
-                 releaseVelocity);
+        emitMidi(out, offStatus | c, outKey, offStatus == midi::kNoteOn ? 0 : releaseVelocity, delta, 0.0, event.flags,
+                 0, 0, releaseVelocity);
         noteSent(c, outKey, false);
     }
 
@@ -593,8 +597,8 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
 
     auto sendHeldBack = [&] {
         if (heldBackChannel < 0) return;
-        emitMidi(out, offStatus | heldBackChannel, heldBackKey, offStatus == 0x90 ? 0 : releaseVelocity, delta, 0.0,
-                 event.flags, 0, 0, releaseVelocity);
+        emitMidi(out, offStatus | heldBackChannel, heldBackKey, offStatus == midi::kNoteOn ? 0 : releaseVelocity, delta,
+                 0.0, event.flags, 0, 0, releaseVelocity);
         noteSent(heldBackChannel, heldBackKey, false);
     };
 
@@ -621,7 +625,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
             if (!((again >> c) & 1u)) continue;
             const int outKey = voices.channel(c).outputKey & 127;
             sendBend(out, c, delta, false);
-            emitMidi(out, 0x90 | c, outKey, note.velocity, delta, 0.0, event.flags);
+            emitMidi(out, midi::kNoteOn | c, outKey, note.velocity, delta, 0.0, event.flags);
             noteSent(c, outKey, true);
             note.outputKey = outKey;
             break;
@@ -640,7 +644,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
 void Plug::retuneByDetune(VstEventList& out, const VstMidiEvent& event)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
-    const int status = bytes[0], kind = status & 0xF0, channel = status & 0x0F;
+    const int status = bytes[0], kind = status & midi::kStatusMask, channel = status & midi::kChannelMask;
     const int key = bytes[1] & 0x7F, velocity = bytes[2] & 0x7F;
     if (isNoteOn(status, velocity)) {
         int outKey = key;
@@ -661,7 +665,7 @@ void Plug::retuneByDetune(VstEventList& out, const VstMidiEvent& event)
         noteSent(channel, outKey, false);
         return;
     }
-    if (kind == 0xA0 && param(kVSTDetuneTranspose)) {
+    if (kind == midi::kPolyPressure && param(kVSTDetuneTranspose)) {
         const int entry = held.find(channel, key);
         emitMidi(out, status, entry >= 0 ? held[entry].outputKey : key, velocity, event.deltaFrames, 0.0, event.flags);
         return;

@@ -1,4 +1,5 @@
 #include "client/engine/TuningDumps.h"
+#include "Libraries/PlugBase/MidiBytes.h"
 
 #include "client/engine/OrvixClientBinding.h"
 
@@ -112,7 +113,7 @@ int buildTuningSysex(unsigned char* buffer, int form, const DumpSettings& s, con
     const char* name = twelveTet ? "12-TET" : s.name;
     unsigned char* p = buffer;
     auto head = [&](bool realTime, unsigned char subId) {
-        *p++ = 0xF0;
+        *p++ = midi::kSysexStart;
         *p++ = realTime ? 0x7F : 0x7E;
         *p++ = static_cast<unsigned char>((s.deviceId - 1) & 0x7F);
         *p++ = 0x08;
@@ -164,7 +165,7 @@ int buildTuningSysex(unsigned char* buffer, int form, const DumpSettings& s, con
             p = checksum(buffer, p, s);
             break;
     }
-    *p++ = 0xF7;
+    *p++ = midi::kSysexEnd;
     return static_cast<int>(p - buffer);
 }
 
@@ -192,7 +193,7 @@ int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double*
 {
     unsigned char* p = buffer;
     const int slot = std::clamp(s.program, 0, 3);
-    *p++ = 0xF0;
+    *p++ = midi::kSysexStart;
     *p++ = 0x3E;
     *p++ = s.microwave ? 0x00 : 0x03;
     *p++ = static_cast<unsigned char>((s.deviceId - 1) & 0x7F);
@@ -208,7 +209,7 @@ int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double*
         sum += keyByte + fine;
     }
     *p++ = static_cast<unsigned char>(sum & 0x7F);
-    *p++ = 0xF7;
+    *p++ = midi::kSysexEnd;
     return static_cast<int>(p - buffer);
 }
 
@@ -220,7 +221,7 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
     const int entry = 2 * key + (part ? 1 : 0);
     const int high = entry >> 7, low = entry & 0x7F;
     const int value = part ? waldorfFineByte(s, frequency, key) : waldorfKeyByte(frequency);
-    const unsigned char bytes[11] = {0xF0,
+    const unsigned char bytes[11] = {midi::kSysexStart,
                                      0x3E,
                                      0x00,
                                      static_cast<unsigned char>((s.deviceId - 1) & 0x7F),
@@ -230,7 +231,7 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
                                      static_cast<unsigned char>(low),
                                      static_cast<unsigned char>(value),
                                      static_cast<unsigned char>((slot + high + low + value) & 0x7F),
-                                     0xF7};
+                                     midi::kSysexEnd};
     std::memcpy(buffer, bytes, sizeof bytes);
     return 11;
 }

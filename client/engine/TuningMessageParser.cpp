@@ -2,6 +2,7 @@
 // which it uses while no master is present.
 
 #include "client/engine/OrvixClientBinding.h"
+#include "Libraries/PlugBase/MidiBytes.h"
 #include "client/engine/TuningClient.h"
 
 #include <cmath>
@@ -43,11 +44,11 @@ public:
 private:
     void feed(unsigned char byte)
     {
-        if (byte == 0xF0) {
+        if (byte == midi::kSysexStart) {
             state = State::Universal;
             return;
         }
-        if (byte == 0xF7) {
+        if (byte == midi::kSysexEnd) {
             state = State::Idle;
             return;
         }
