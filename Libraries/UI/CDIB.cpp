@@ -7,12 +7,12 @@
 #include "Libraries/UI/StbImage.h"
 #include "Platform/os/BundleResources.h"
 
-CDIB::CDIB(int64_t width, int64_t height, bool withAlpha) : width(width), height(height), opaque(!withAlpha)
+CDIB::CDIB(int64_t width, int64_t height, bool withAlpha) : CBitmap(0, 0), width(width), height(height), opaque(!withAlpha)
 {
     allocPixels(1, withAlpha ? kAlphaPremultipliedFirst : kAlphaNoneSkipFirst);
 }
 
-CDIB::CDIB(int resourceId)
+CDIB::CDIB(int resourceId) : CBitmap(0, 0)
 {
     char* data = nullptr;
     long size = 0;

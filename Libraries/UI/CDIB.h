@@ -5,9 +5,12 @@
 // Every operation that changes pixels sets `changed`, so that the texture
 // cache uploads them again.
 
+#include "Platform/kit/CBitmap.h"
+
 #include <cstdint>
 
-class CDIB {
+// A kit bitmap, so views take it as background or handle.
+class CDIB : public CBitmap {
 public:
     // A zeroed (transparent black) bitmap; without alpha it is opaque and
     // its alpha bytes are ignored.
@@ -18,7 +21,9 @@ public:
     // A bitmap in one colour (0x..RRGGBB, top byte ignored) whose alpha is
     // the coverage mask of width x height bytes, row after row.
     static CDIB* fromAlphaMask(const unsigned char* mask, int64_t width, int64_t height, uint32_t colour);
-    ~CDIB();
+    ~CDIB() override;
+    CCoord getWidth() const override { return CCoord(width); }
+    CCoord getHeight() const override { return CCoord(height); }
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 

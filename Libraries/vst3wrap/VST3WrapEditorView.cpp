@@ -66,7 +66,7 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
             IdleRunLoop::offerHostTimer(hostTimer);
         }
     }
-    frameSizeChanged(1);
+    frameRequest(1);
     return CPluginView::attached(parent, type);
 }
 
@@ -99,7 +99,7 @@ tresult VST3WrapEditorView::checkSizeConstraint(ViewRect*) { return kResultFalse
 tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag)
 {
     int tag = -1;
-    editor->findParameterAt(x, y, tag);
+    editor->getTagAt(x, y, tag);
     resultTag = ParamID(tag);
     return kResultOk;
 }
@@ -110,9 +110,9 @@ tresult VST3WrapEditorView::setContentScaleFactor(ScaleFactor factor)
     return kResultOk;
 }
 
-void VST3WrapEditorView::findParameterAt(int, int, int& tag) { tag = -1; }
+void VST3WrapEditorView::getTagAt(int, int, int& tag) { tag = -1; }
 
-int VST3WrapEditorView::frameSizeChanged(int kind, int)
+int VST3WrapEditorView::frameRequest(int kind, int)
 {
     if (kind != 1 || !editor || !editor->isOpen() || !plugFrame) return 0;
     ERect* r = nullptr;

@@ -33,8 +33,8 @@ public:
     vst3::tresult findParameter(vst3::int32 xPos, vst3::int32 yPos, vst3::ParamID& resultTag) override;
     vst3::tresult setContentScaleFactor(ScaleFactor factor) override;
 
-    void findParameterAt(int x, int y, int& tag) override;
-    int frameSizeChanged(int kind, int arg = 0) override;
+    void getTagAt(int x, int y, int& tag) override;
+    int frameRequest(int kind, int arg = 0) override;
 
 private:
     void detachEditor();

@@ -20,7 +20,7 @@ public:
     {  // the editor's own size change
         rect.right = reportedRect.right = 500;
         rect.bottom = reportedRect.bottom = 300;
-        frameSizeChanged(1);
+        frameRequest(1);
     }
     float zoom;
 };
@@ -117,8 +117,8 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     EXPECT_EQ(r.right, 1984);
     EXPECT_EQ(r.bottom, 1404);
     // Only kind 1 acts, and every kind answers 0.
-    EXPECT_EQ(editor->frameSizeChanged(0, 5), 0);
-    EXPECT_EQ(editor->frameSizeChanged(3), 0);
+    EXPECT_EQ(editor->frameRequest(0, 5), 0);
+    EXPECT_EQ(editor->frameRequest(3), 0);
     EXPECT_EQ(frame.resizes.size(), 1u);
     editor->grow();
     ASSERT_EQ(frame.resizes.size(), 2u);
@@ -128,7 +128,7 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
     EXPECT_EQ(tag, ParamID(-1));
     int viewTag = 3;
-    static_cast<VST3WrapEditorView*>(view)->findParameterAt(1, 1, viewTag);
+    static_cast<VST3WrapEditorView*>(view)->getTagAt(1, 1, viewTag);
     EXPECT_EQ(viewTag, -1);
     EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
     EXPECT_EQ(view->onWheel(-1.0f), kResultFalse);

@@ -1,0 +1,30 @@
+#include "Libraries/UI/CGFrame.h"
+
+#include "Libraries/UI/iVSTFrameCallbackInterface.h"
+
+CGFrame::CGFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback)
+    : CFrame(size, systemWindow, editor), callback(callback)
+{}
+
+CMouseEventResult CGFrame::onMouseDown(CPoint& where, int32_t buttons)
+{
+    if (callback) {
+        int tag = -1;
+        callback->getTagAt(int(where.x), int(where.y), tag);
+        if (tag != -1 && callback->frameRequest(0, tag) != 0) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    return CFrame::onMouseDown(where, buttons);
+}
+
+bool CGFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
+{
+    if (modalView) return modalView->onWheel(where, axis, distance, buttons);
+    CView* view = getViewAt(where, false);
+    return view && view->onWheel(where, axis, distance, buttons);
+}
+
+void CGFrame::onFocusLost()
+{
+    if (callback) callback->frameRequest(3);
+    CFrame::onFocusLost();
+}

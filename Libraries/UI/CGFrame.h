@@ -1,0 +1,24 @@
+#pragma once
+// The framework's frame. A press on a tagged control is first offered to
+// the host view (request 0 with the tag), which may take it; the wheel goes
+// to the modal view or to the frame's child under the pointer; losing the
+// focus is reported (request 3).
+
+#include "Libraries/UI/CGViewContainer.h"
+#include "Platform/kit/CFrame.h"
+
+class iVSTFrameCallbackInterface;
+
+class CGFrame : public CFrame, public iCGinterface {
+public:
+    CGFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback);
+
+    const std::vector<CView*>& getChildList() const override { return children; }
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    using CFrame::onWheel;
+    void onFocusLost() override;
+
+private:
+    iVSTFrameCallbackInterface* callback;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Conversions between red, green, blue and hue, saturation, value. Red,
+// green, blue, saturation and value are 0..1; hue is in degrees 0..360.
+// Packed colours here are in the kit's byte order: red in the low byte.
+
+#include <cstdint>
+
+struct HsvColour {
+    float hue = 0;
+    float saturation = 0;
+    float value = 0;
+};
+struct RgbColour {
+    float red = 0;
+    float green = 0;
+    float blue = 0;
+};
+
+HsvColour rgbToHsv(float red, float green, float blue);
+HsvColour packedColourToHsv(uint32_t colour);
+RgbColour hsvToRgb(float hue, float saturation, float value);
+// The colour with red in the low byte, then green and blue; alpha byte 0.
+uint32_t hsvToPackedColour(float hue, float saturation, float value);
+// Multiplies the four components of a float colour in place.
+void scaleColour(float colour[4], float factor);

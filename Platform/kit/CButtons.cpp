@@ -1,0 +1,88 @@
+#include "Platform/kit/CButtons.h"
+
+#include "Platform/kit/CBitmap.h"
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDrawContext.h"
+
+CStripButton::CStripButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                           CBitmap* background, const CPoint& offset)
+    : CControl(size, listener, tag, background), heightOfOneImage(heightOfOneImage), offset(offset)
+{}
+
+void CStripButton::draw(CDrawContext* context)
+{
+    bool on = value == vmax;
+    if (background) {
+        CPoint where{offset.x, offset.y + (on ? heightOfOneImage : 0)};
+        background->draw(context, size, where);
+    } else {
+        context->setFillColor(on ? kWhiteCColor : kBlackCColor);
+        context->fillRect(size);
+    }
+    setDirty(false);
+}
+
+bool CStripButton::onWheel(const CPoint&, float, int32_t) { return false; }
+
+void CStripButton::report(float newValue)
+{
+    if (newValue == value) return;
+    value = newValue;
+    if (listener) listener->valueChanged(this);
+    setDirty(true);
+}
+
+CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+                         const CPoint& offset)
+    : CStripButton(size, listener, tag, size.height(), background, offset)
+{}
+
+CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                         CBitmap* background, const CPoint& offset)
+    : CStripButton(size, listener, tag, heightOfOneImage, background, offset)
+{}
+
+CMouseEventResult CKickButton::onMouseDown(CPoint& where, int32_t buttons)
+{
+    if (!(buttons & kLButton)) return kMouseEventNotHandled;
+    beginEdit();
+    report(size.pointInside(where) ? vmax : vmin);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CKickButton::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    if (buttons & kLButton) report(size.pointInside(where) ? vmax : vmin);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CKickButton::onMouseUp(CPoint&, int32_t)
+{
+    report(vmin);
+    endEdit();
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CToggleButton::onMouseDown(CPoint&, int32_t buttons)
+{
+    if (!(buttons & kLButton)) return kMouseEventNotHandled;
+    beginEdit();
+    report(value == vmax ? vmin : vmax);
+    endEdit();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+                           int32_t style)
+    : CToggleButton(size, listener, tag, size.height(), background, {}), style(style)
+{}
+
+CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+                           const CPoint& offset)
+    : CToggleButton(size, listener, tag, size.height(), background, offset)
+{}
+
+CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
+                           CBitmap* background, const CPoint& offset)
+    : CToggleButton(size, listener, tag, heightOfOneImage, background, offset)
+{}

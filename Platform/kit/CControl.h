@@ -1,0 +1,106 @@
+#pragma once
+// A view with a value: tag, listener, value range, default and wheel
+// increment, the edit gesture towards the host (beginEdit / endEdit through
+// the frame), and the wheel gesture that turns a run of wheel steps into one
+// host gesture.
+//
+// Wheel gestures: a wheel handler calls beginWheelEdit, reports the value to
+// the listener, then endWheelEdit. The first step begins a host gesture and
+// starts a gesture thread that counts quiet milliseconds; every later step
+// restarts the count; 250 quiet milliseconds end the gesture. One wheel
+// gesture runs at a time in the process: a step on another control waits
+// until the running one has ended. The gesture thread never calls the host:
+// it leaves its control as "ended", and the main thread sends endEdit from
+// the frame's idle step (or at once when another control needs the gesture
+// or the control leaves its frame), so every host call stays on the UI
+// thread. The gesture thread holds the control's edit lock for its whole
+// life, so a control is never destroyed under it.
+
+#include "Platform/kit/CView.h"
+
+#include <atomic>
+
+class CControlListener;
+
+class CControl : public CView {
+public:
+    CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0, CBitmap* background = nullptr);
+    // Copies listener, tag, values, range and wheel increment; the wheel
+    // gesture state starts idle.
+    CControl(const CControl& other);
+    CControl& operator=(const CControl& other);
+    // Waits for a running gesture thread of this control.
+    ~CControl() override;
+
+    virtual void setValue(float value) { this->value = value; }
+    virtual float getValue() const { return value; }
+    virtual void setMin(float v) { vmin = v; }
+    virtual float getMin() const { return vmin; }
+    virtual void setMax(float v) { vmax = v; }
+    virtual float getMax() const { return vmax; }
+    virtual void setDefaultValue(float v) { defaultValue = v; }
+    virtual float getDefaultValue() const { return defaultValue; }
+    virtual void setOldValue(float v) { oldValue = v; }
+    virtual float getOldValue() const { return oldValue; }
+    // Clamps the value into min..max.
+    virtual void bounceValue();
+    // With a Control click (kControl and the left button) the value returns to
+    // its default and the listener hears it; true when that happened.
+    virtual bool checkDefaultValue(int32_t buttons);
+
+    virtual void setTag(int32_t t) { tag = t; }
+    int32_t getTag() const { return tag; }
+    virtual void setListener(CControlListener* l) { listener = l; }
+    CControlListener* getListener() const { return listener; }
+    void setWheelInc(float inc) { wheelInc = inc; }
+    float getWheelInc() const { return wheelInc; }
+
+    // Dirty when the value differs from the value last drawn, or marked.
+    bool isDirty() const override;
+    void setDirty(bool dirty = true) override;
+    // Remembers the drawn value.
+    void draw(CDrawContext* context) override;
+
+    // The host edit gesture: listener, focus and frame.
+    virtual void beginEdit();
+    virtual void endEdit();
+    // The wheel gesture pair (see above).
+    virtual void beginWheelEdit();
+    virtual void endWheelEdit();
+    // Main thread: sends the end of a wheel gesture whose quiet time is over.
+    static void sendEndedWheelGesture();
+    // Main thread: waits for this control's gesture thread and sends its end.
+    void finishWheelGesture();
+    bool isWheelGestureRunning() const { return quietTicks.load() < kQuietTicks; }
+
+    bool removed(CView* parent) override;
+    bool isTypeOf(std::string_view name) const override { return name == "CControl" || CView::isTypeOf(name); }
+
+    static constexpr int kQuietTicks = 250;
+
+protected:
+    // One wheel step of a value control: distance times the wheel increment
+    // (a tenth of it with Shift), clamped, reported inside a wheel gesture.
+    bool wheelStep(float distance, int32_t buttons);
+
+    CControlListener* listener;
+    int32_t tag;
+    float oldValue = 1.0f;
+    float defaultValue = 0.5f;
+    float value = 0.0f;
+    float vmin = 0.0f;
+    float vmax = 1.0f;
+    float wheelInc = 0.1f;
+    long lastTicks = -1;
+    long delta = 500;
+
+private:
+    void wheelGestureLoop();
+    void lockEdit();
+    void unlockEdit() { editLock.store(false, std::memory_order_release); }
+
+    std::atomic<bool> wheelActivity{false};
+    std::atomic<bool> stepInProgress{false};
+    std::atomic<int> quietTicks{kQuietTicks};
+    std::atomic<bool> editLock{false};
+};

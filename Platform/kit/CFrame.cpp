@@ -1,0 +1,217 @@
+#include "Platform/kit/CFrame.h"
+
+#include "Platform/kit/AEffGUIEditor.h"
+#include "Platform/kit/CControl.h"
+#include "Platform/kit/CDropSource.h"
+
+CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
+    : CViewContainer(size), editor(editor), systemWindow(systemWindow)
+{
+    frame = this;
+    backend = makeFrameBackend(this, systemWindow);
+    backend->setSize(size.width(), size.height());
+}
+
+CFrame::~CFrame()
+{
+    setFocusView(nullptr);
+    modalView = nullptr;
+    removeAll(true);
+    if (currentDragSource) currentDragSource->forget();
+}
+
+bool CFrame::setSize(CCoord width, CCoord height)
+{
+    if (!backend->setSize(width, height)) return false;
+    size = CRect(size.left, size.top, size.left + width, size.top + height);
+    mouseableArea = size;
+    invalid();
+    return true;
+}
+
+void CFrame::idle()
+{
+    CControl::sendEndedWheelGesture();
+    if (dirty)
+        invalid();
+    else
+        invalidateDirtyViews(this);
+}
+
+void CFrame::invalidateDirtyViews(CViewContainer* container)
+{
+    for (CView* child : container->getChildren()) {
+        if (!child->isVisible()) continue;
+        if (child->isContainer() && !child->CView::isDirty())
+            invalidateDirtyViews(static_cast<CViewContainer*>(child));
+        else if (child->isDirty())
+            invalidRect(child->frameRect());
+    }
+}
+
+void CFrame::invalidRect(const CRect& rect)
+{
+    CRect r = rect;
+    r.bound(size);
+    if (!r.isEmpty()) backend->invalidRect(r);
+}
+
+CMouseEventResult CFrame::onMouseDown(CPoint& where, int32_t buttons)
+{
+    if (modalView) return modalView->onMouseDown(where, buttons);
+    if (focusView) {
+        CView* hit = getViewAt(where, true);
+        if (hit != focusView) setFocusView(nullptr);
+    }
+    return CViewContainer::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseUp(CPoint& where, int32_t buttons)
+{
+    if (modalView) return modalView->onMouseUp(where, buttons);
+    return CViewContainer::onMouseUp(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    if (modalView) return modalView->onMouseMoved(where, buttons);
+    if (mouseDownView) return CViewContainer::onMouseMoved(where, buttons);
+    updateMouseOver(where, buttons);
+    return kMouseEventNotHandled;
+}
+
+void CFrame::updateMouseOver(const CPoint& where, int32_t buttons)
+{
+    CView* over = getViewAt(where, true);
+    if (!over) over = getViewAt(where, false);
+    if (over == mouseOverView) return;
+    if (mouseOverView) {
+        CPoint p = mouseOverView->frameToLocal(where);
+        mouseOverView->onMouseExited(p, buttons);
+    }
+    mouseOverView = over;
+    if (over) {
+        CPoint p = over->frameToLocal(where);
+        over->onMouseEntered(p, buttons);
+    }
+}
+
+bool CFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
+{
+    if (modalView) return modalView->onWheel(where, axis, distance, buttons);
+    return CViewContainer::onWheel(where, axis, distance, buttons);
+}
+
+int32_t CFrame::onKeyDown(VstKeyCode& key)
+{
+    if (modalView) {
+        int32_t result = modalView->onKeyDown(key);
+        if (result != -1) return result;
+    }
+    return focusView ? focusView->onKeyDown(key) : -1;
+}
+
+int32_t CFrame::onKeyUp(VstKeyCode& key)
+{
+    if (modalView) {
+        int32_t result = modalView->onKeyUp(key);
+        if (result != -1) return result;
+    }
+    return focusView ? focusView->onKeyUp(key) : -1;
+}
+
+void CFrame::onFocusLost() { setFocusView(nullptr); }
+
+void CFrame::setFocusView(CView* view)
+{
+    if (view == focusView) return;
+    CView* old = focusView;
+    focusView = view;
+    if (old) old->looseFocus();
+    if (view && focusView == view) view->takeFocus();
+}
+
+void CFrame::setModalView(CView* view)
+{
+    if (modalView) {
+        CView* old = modalView;
+        modalView = nullptr;
+        removeView(old, true);
+    }
+    if (view) {
+        if (!isChild(view)) addView(view);
+        modalView = view;
+    }
+}
+
+void CFrame::beginEdit(int32_t tag)
+{
+    if (editor) editor->beginEdit(tag);
+}
+
+void CFrame::endEdit(int32_t tag)
+{
+    if (editor) editor->endEdit(tag);
+}
+
+void CFrame::setCursor(CCursorType type) { backend->setCursor(type); }
+
+bool CFrame::getCurrentMouseLocation(CPoint& where)
+{
+    where = backend->getPointerPosition();
+    return true;
+}
+
+int32_t CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap)
+{
+    dragResult = -1;
+    if (!source) return -1;
+    if (!backend->startDrag(source, offset, dragBitmap)) return 0;
+    source->remember();
+    if (currentDragSource) currentDragSource->forget();
+    currentDragSource = source;
+    return dragResult;
+}
+
+void CFrame::dragEnded(int32_t result)
+{
+    dragResult = result;
+    dropDelegate = nullptr;
+    if (currentDragSource) currentDragSource->forget();
+    currentDragSource = nullptr;
+}
+
+CBitmap* CFrame::getDragBitmap() { return dropDelegate ? dropDelegate->getDragBitmap() : nullptr; }
+
+std::vector<int32_t> CFrame::getAcceptedDragTypes()
+{
+    return dropDelegate ? dropDelegate->getAcceptedDragTypes() : CView::getAcceptedDragTypes();
+}
+
+bool CFrame::onDrop(CDragContainer* drag, const CPoint& where)
+{
+    return dropActive && CViewContainer::onDrop(drag, where);
+}
+
+int32_t CFrame::onDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    return dropActive ? CViewContainer::onDragEnter(drag, where) : int32_t(kDropRefused);
+}
+
+void CFrame::onDragLeave(CDragContainer* drag, const CPoint& where)
+{
+    if (dropActive) CViewContainer::onDragLeave(drag, where);
+}
+
+int32_t CFrame::onDragMove(CDragContainer* drag, const CPoint& where)
+{
+    return dropActive ? CViewContainer::onDragMove(drag, where) : int32_t(kDropRefused);
+}
+
+void CFrame::onViewRemoved(CView* view)
+{
+    if (focusView == view) focusView = nullptr;
+    if (modalView == view) modalView = nullptr;
+    if (mouseOverView == view) mouseOverView = nullptr;
+    if (dropDelegate == view) dropDelegate = nullptr;
+}

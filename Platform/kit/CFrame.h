@@ -1,0 +1,103 @@
+#pragma once
+// The root of an editor's views. It owns the window back end, routes the
+// window's events (a modal view first; keys to the focus view; pointer
+// enter and exit to the view under the pointer), turns dirty views into
+// repaint requests at each idle step, forwards edit gestures to the editor,
+// and runs drags in both directions: drags that start in a view (doDrag) and
+// drops that arrive from the window system (onDragEnter/Move/Leave/Drop,
+// routed to the view under the pointer while drops are active).
+
+#include "Platform/kit/CFrameBackend.h"
+#include "Platform/kit/CViewContainer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AEffGUIEditor;
+
+class CFrame : public CViewContainer {
+public:
+    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    ~CFrame() override;
+
+    AEffGUIEditor* getEditor() const { return editor; }
+    void* getSystemWindow() const { return systemWindow; }
+    CFrameBackend* getBackend() const { return backend.get(); }
+
+    // Resizes the window and the frame; false when the window refused.
+    virtual bool setSize(CCoord width, CCoord height);
+    // Main-thread idle: ended wheel gestures are sent and dirty views asked
+    // to repaint.
+    virtual void idle();
+    void invalidRect(const CRect& rect);
+    void invalid() override { invalidRect(size); }
+
+    // Events from the window (frame coordinates).
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    using CViewContainer::onWheel;
+    int32_t onKeyDown(VstKeyCode& key) override;
+    int32_t onKeyUp(VstKeyCode& key) override;
+    // The window lost the keyboard focus.
+    virtual void onFocusLost();
+
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focusView; }
+    // A view that takes all events until it is removed again (menus, text
+    // entry); it is added to the frame. Null removes the current one.
+    void setModalView(CView* view);
+    CView* getModalView() const { return modalView; }
+    CView* getMouseOverView() const { return mouseOverView; }
+
+    void beginEdit(int32_t tag);
+    void endEdit(int32_t tag);
+    void setCursor(CCursorType type);
+    bool getCurrentMouseLocation(CPoint& where);
+
+    // Drags that start here. Answers -1 without drag data or while the drag
+    // runs (the result arrives with dragEnded), 0 when no drag could start.
+    int32_t doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap);
+    // The window system reports the end of a drag started here: 0 nothing
+    // happened, 1 moved, 2 copied or another operation.
+    void dragEnded(int32_t result);
+    int32_t getDragResult() const { return dragResult; }
+    CDropSource* getCurrentDragSource() const { return currentDragSource; }
+    void setDropDelegate(CView* view) { dropDelegate = view; }
+    CView* getDropDelegate() const { return dropDelegate; }
+    // The delegate's answers when one is set, else none and the default list.
+    CBitmap* getDragBitmap() override;
+    std::vector<int32_t> getAcceptedDragTypes() override;
+    const std::vector<std::string>& getDropFileExtensions() const { return dropFileExtensions; }
+    void addDropFileExtension(const std::string& extension) { dropFileExtensions.push_back(extension); }
+    void setDropActive(bool active) { dropActive = active; }
+    bool isDropActive() const { return dropActive; }
+    // Drops from the window system; refused while drops are not active.
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+
+    // A view left the tree: the frame stops pointing at it.
+    void onViewRemoved(CView* view);
+    bool isTypeOf(std::string_view name) const override { return name == "CFrame" || CViewContainer::isTypeOf(name); }
+
+protected:
+    // Marks dirty views of container for repainting.
+    void invalidateDirtyViews(CViewContainer* container);
+    void updateMouseOver(const CPoint& where, int32_t buttons);
+
+    AEffGUIEditor* editor;
+    void* systemWindow;
+    std::unique_ptr<CFrameBackend> backend;
+    CView* focusView = nullptr;
+    CView* modalView = nullptr;
+    CView* mouseOverView = nullptr;
+    CView* dropDelegate = nullptr;
+    CDropSource* currentDragSource = nullptr;
+    std::vector<std::string> dropFileExtensions;
+    int32_t dragResult = 0;
+    bool dropActive = true;
+};

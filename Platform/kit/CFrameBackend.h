@@ -1,0 +1,34 @@
+#pragma once
+// How a frame reaches the window system: repaint requests, its size, the
+// cursor, the pointer and the start of a drag. A real window (X11) and the
+// headless back end of tests implement it. The back end calls the frame's
+// event handlers (mouse, wheel, keys, drags) and its drawRect when it paints.
+
+#include "Platform/kit/KitTypes.h"
+
+#include <memory>
+
+class CBitmap;
+class CDropSource;
+class CFrame;
+
+class CFrameBackend {
+public:
+    virtual ~CFrameBackend() = default;
+    // Asks for a repaint of rect (frame coordinates).
+    virtual void invalidRect(const CRect& rect) = 0;
+    // Resizes the window; false when the window system refused.
+    virtual bool setSize(CCoord width, CCoord height) = 0;
+    virtual void setCursor(CCursorType type) = 0;
+    // The pointer in frame coordinates.
+    virtual CPoint getPointerPosition() = 0;
+    // Starts a drag of the source's items from the pointer's place; false when
+    // no drag can start now (no button held).
+    virtual bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) = 0;
+};
+
+using CFrameBackendFactory = std::unique_ptr<CFrameBackend> (*)(CFrame* frame, void* systemWindow);
+
+// The factory frames use from now on; null restores the headless back end.
+void setFrameBackendFactory(CFrameBackendFactory factory);
+std::unique_ptr<CFrameBackend> makeFrameBackend(CFrame* frame, void* systemWindow);

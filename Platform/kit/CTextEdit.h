@@ -1,0 +1,54 @@
+#pragma once
+// A text field the user types into. A click (or taking the focus) starts
+// editing with the whole text selected; typed characters replace the
+// selection at the caret; Backspace, Delete, the arrow keys, Home and End
+// edit and move as usual (Shift extends the selection). Return, Enter or Tab
+// confirm: the text is kept and the listener hears it; Escape cancels and
+// restores the text; losing the focus confirms. The text holds at most 255
+// bytes of UTF-8 (256 with its end), and is never cut inside a character.
+
+#include "Platform/kit/CParamDisplay.h"
+
+#include <string>
+
+class CTextEdit : public CParamDisplay {
+public:
+    static constexpr size_t kMaxBytes = 255;
+
+    CTextEdit(const CRect& size, CControlListener* listener, int32_t tag, const char* text = nullptr,
+              CBitmap* background = nullptr, int32_t style = 0);
+
+    // Sets the shown text (cut to kMaxBytes on a character boundary).
+    virtual void setText(const char* text);
+    const std::string& getText() const { return text; }
+
+    bool isEditing() const { return editing; }
+    // The text being typed, the caret and the selection (byte offsets).
+    const std::string& getEditText() const { return editText; }
+    size_t getCaret() const { return caret; }
+    size_t getSelectionStart() const { return std::min(anchor, caret); }
+    size_t getSelectionEnd() const { return std::max(anchor, caret); }
+
+    void startEditing();
+    void confirm();
+    void cancel();
+
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    int32_t onKeyDown(VstKeyCode& key) override;
+    void takeFocus() override;
+    void looseFocus() override;
+    void draw(CDrawContext* context) override;
+    bool isTypeOf(std::string_view name) const override { return name == "CTextEdit" || CParamDisplay::isTypeOf(name); }
+
+private:
+    void insert(const std::string& bytes);
+    void eraseSelection();
+    void moveCaret(size_t to, bool extend);
+    void finish(bool keep);
+
+    std::string text;
+    std::string editText;
+    size_t caret = 0;
+    size_t anchor = 0;
+    bool editing = false;
+};

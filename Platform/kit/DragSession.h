@@ -1,0 +1,60 @@
+#pragma once
+// Drag and drop between the window system and the frames of this process,
+// over a pasteboard. A drag that carries both private and other entries
+// keeps only its private data on the pasteboard while it is over one of our
+// editors (so our views get the exact bytes) and only the files and texts
+// once it leaves (so other applications see ordinary data). The window back
+// end calls these from its drag callbacks, on the UI thread.
+
+#include "Platform/kit/KitTypes.h"
+
+#include <cstddef>
+#include <string>
+
+class CDropSource;
+class CFrame;
+class PasteboardDragContainer;
+struct Pasteboard;
+
+// What the window system shows for a drag over the editor.
+enum DragOperation : int32_t {
+    kDragOperationNone = 0,
+    kDragOperationMove = 1,
+    kDragOperationCopy = 2,
+    kDragOperationGeneric = 3,
+};
+
+namespace DragSession {
+
+// Which entries of a drag go on the pasteboard.
+enum class Entries { kAll, kPrivateOnly, kOthersOnly };
+
+// A drag of source starts from frame: its items go on the pasteboard (only
+// the private ones when it has both kinds). Raw data entries become files in
+// a new folder of the temporary directory.
+void dragStarted(CDropSource* source, Pasteboard& pasteboard);
+// The window system ended our drag: 0 no operation, 1 move, else another.
+void dragEnded(CFrame* frame, int32_t operation);
+
+// A drag over frame. Each answers the operation and sets the frame's cursor:
+// not-allowed when the view refuses (0, or -1 "no drop here") or no item is
+// valid; copy for 2; the default cursor otherwise.
+int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+int32_t dragUpdated(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+void dragExited(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+
+// Puts the chosen entries of source on the pasteboard; answers the number
+// of items written.
+size_t writeEntries(const CDropSource& source, Entries which, Pasteboard& pasteboard);
+
+CDropSource* currentDragSource();
+PasteboardDragContainer* currentDropContainer();
+bool isDragInsideEditor();
+int32_t validItemCount();
+
+}  // namespace DragSession
+
+// The temporary directory with a trailing '/', cut to size - 1 bytes ("/tmp/"
+// when the system names none); nothing for a null buffer or size 0.
+void copyTemporaryDirectory(char* buffer, size_t size);
