@@ -2,7 +2,7 @@
 // a time and rewritten by the selected retuning method into the output list.
 #include "client/engine/Plug.h"
 
-#include "client/engine/ClientMidiMap.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "client/engine/OrvixClientBinding.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "master/engine/ScaleFileAlerts.h"
 
 #include "Libraries/PlugBase/IdleTimer.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "master/engine/OrvixLink.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int kEditorControlTags = 4500;
+// MIDI records made ready for the audio thread, each with room for a few messages.
+constexpr int kSpareMidiEntryCount = 16;
+constexpr size_t kSpareMidiEntryBytes = 3 * 16;
 
 int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
 
@@ -58,6 +62,23 @@ Plug::Plug(audioMasterCallback audioMaster)
     }
     publishedTuning.store(table);
 
+    MidiMap::instance().attachPreferences(kRareriPreferenceDomain);
+    // Keys that became control notes are released in the synth too.
+    synthNoteOff = [this](int channel, int key) {
+        VstMidiEvent off{};
+        off.type = kVstMidiType;
+        off.byteSize = sizeof off;
+        off.flags = 1;
+        off.midiData[0] = static_cast<char>(0x80 | (channel & 0x0F));
+        off.midiData[1] = static_cast<char>(key & 0x7F);
+        synth.enqueueNote(off);
+    };
+    for (int i = 0; i < kSpareMidiEntryCount; ++i) {
+        auto spare = std::make_unique<MidiEDLEntry>();
+        spare->messages.reserve(kSpareMidiEntryBytes);
+        spareMidiEntries.enqueue(std::move(spare));
+    }
+
     stats.start([this](bool busy) { statsBusyChanged(busy); });
     insertNewScale(0);
     EDLEntryPtr notice = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
@@ -71,6 +92,7 @@ Plug::Plug(audioMasterCallback audioMaster)
         masterRegistered.store(true);
     }
     requestTuningUpdate(true, -2, -1, -1, false);
+    readMidiPreferences();
     postEntry(makePlainEntry(kEDLStatsRequest));
 
     resume();
@@ -212,18 +234,6 @@ bool Plug::hasActiveType4Macro()
     return active->macros.hasMorphScaleMacro();
 }
 
-void Plug::postUpdateEntry()
-{
-    const bool forced = forcedPublication.take();
-    postEntry(makePlainEntry(forced ? kEDLForcedPublishRequest : kEDLPublishRequest));
-}
-
-void Plug::requestTuningUpdate(bool post, int /*scale*/, int /*macro*/, int /*step*/, bool /*keepSnapTables*/)
-{
-    pendingTuningRequests.fetch_add(1);
-    if (post) postUpdateEntry();
-}
-
 void Plug::statsBusyChanged(bool busy)
 {
     statsBusy.store(busy);
@@ -274,7 +284,15 @@ void Plug::setSampleRate(float rate)
 {
     if (rate == 0.0f) return;
     PlugBaseEDL::setSampleRate(rate);
+    synth.setSampleRate(rate);
     postUpdateEntry();
+}
+
+void Plug::idle()
+{
+    PlugBaseEDL::idle();
+    // A learn completed on the audio thread is stored here, off it.
+    MidiMap::instance().storeIfChanged();
 }
 
 int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
@@ -286,47 +304,30 @@ int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
     return used;
 }
 
-void Plug::processFloat(float** inputs, float** outputs, int32_t frames, double accumulate)
-{
-    processAudio(inputs, outputs, frames, accumulate);
-}
-
-void Plug::processDouble(double** inputs, double** outputs, int32_t frames, double accumulate)
-{
-    processAudioDouble(inputs, outputs, frames, accumulate);
-}
-
-// One block of the master: the host's time goes to the library and the
-// outputs are silent.
-template <typename Sample>
-void Plug::processBlock(Sample** outputs, int32_t frames, double accumulate)
-{
-    if (masterRegistered.load()) {
-        if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
-            callSupplyTimeInfo(info, sizeof(VstTimeInfo));
-    }
-    if (accumulate != 0.0 || !outputs) return;
-    for (int32_t c = 0; c < cEffect.numOutputs; ++c)
-        if (outputs[c]) std::memset(outputs[c], 0, sizeof(Sample) * static_cast<size_t>(frames > 0 ? frames : 0));
-}
-
-void Plug::processAudio(float** /*inputs*/, float** outputs, int32_t frames, double accumulate)
-{
-    processBlock(outputs, frames, accumulate);
-}
-
-void Plug::processAudioDouble(double** /*inputs*/, double** outputs, int32_t frames, double accumulate)
-{
-    processBlock(outputs, frames, accumulate);
-}
-
 // ---- Engine services ----
 
-// The editor changes scales directly while it holds the worker; a change of
-// the active scale is republished (a run of such requests publishes once).
+// A recomputed scale matters when it is the active scale, the morph scale a
+// Scale morph macro follows, or the fixed target of an enabled one: the morph
+// tables are rebuilt and the next publication is forced. The editor changes
+// scales directly while it holds the worker, so a change of the active scale
+// is also republished here (a run of such requests publishes once).
 void Plug::scaleChanged(Scale* scale)
 {
-    if (scale && scale == activeScale().get()) postUpdateEntry();
+    if (!scale || scaleCount() == 0) return;
+    const bool active = scale == activeScale().get();
+    auto isFixedTarget = [&](Macros& list) {
+        if (list.typeCounts.size() <= kMacroTypeScaleMorph || list.typeCounts[kMacroTypeScaleMorph] == 0) return false;
+        for (const auto& macro : list.macros)
+            if (!macro->bypass && macro->type == kMacroTypeScaleMorph && macro->fixedScale &&
+                scaleAt(macro->scaleIndex).get() == scale && macro->scaleIndex >= 0)
+                return true;
+        return false;
+    };
+    const bool matters = active || (scale == morphScale().get() && hasActiveType4Macro()) || isFixedTarget(macros) ||
+                         isFixedTarget(activeScale()->macros);
+    if (!matters) return;
+    rebuildMorphMacros(-2, -1);
+    if (active) postUpdateEntry();
 }
 
 void Plug::updateScaleStats(Scale* scale)
@@ -344,8 +345,6 @@ void Plug::updateScaleStats(Scale* scale)
     }
     stats.submit(std::move(request));
 }
-
-int Plug::macroKeyOffset(bool /*first*/, bool /*second*/, Macros* /*list*/) { return 0; }
 
 double Plug::parameterValue(int64_t index)
 {

@@ -4,7 +4,10 @@
 // object; applies every edit record on the edit worker with its inverse for
 // undo; publishes the active tuning through the shared tuning library.
 
+#include "Libraries/PlugBase/InternalMidiEvent.h"
 #include "Libraries/PlugBase/PlugBaseEDL.h"
+#include "Libraries/PlugBase/ResizingRingBuffer.h"
+#include "Libraries/PlugBase/VstEventList.h"
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -12,20 +15,27 @@
 #include "master/engine/PlugRetiredScales.h"
 #include "master/engine/PlugScaleList.h"
 #include "master/model/Primes.h"
+#include "master/model/ScaleDefinition.h"
 #include "master/creators/ScaleCreators.h"
+#include "master/engine/synth/PreviewSynth.h"
 #include "master/stats/ScaleStats.h"
 
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <concurrentqueue.h>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PlugEd;
 class Scale;
+class ScaleDefinition;
 
 inline constexpr int32_t kRareriNumParams = 300;
 inline constexpr int32_t kRareriUniqueId = ('H' << 24) | ('Z' << 16) | ('V' << 8) | 'm';
@@ -34,6 +44,16 @@ inline constexpr int kRareriVersion = 109;
 inline constexpr int32_t kParamBypass = 0;
 inline constexpr int32_t kParamScale = 2;
 inline constexpr int32_t kParamMorphScale = 3;
+inline constexpr int32_t kParamSynthMode = 4;
+inline constexpr int32_t kParamSynthVelSense = 7;
+// The master's preference domain.
+inline constexpr const char* kRareriPreferenceDomain = "com.halvane.OrvixRareri";
+// Editor tags that learn a Randomise macro's regeneration trigger and a
+// Transpose macro's drift-reset trigger through the MIDI learn slot.
+inline constexpr int kLearnRandomRegenTag = 671;
+inline constexpr int kLearnDriftResetTag = 693;
+// Macro learn targets: kind x this + macro number (0..291).
+inline constexpr int kMacroLearnKindStride = 292;
 // Prime tables by editor tag.
 inline constexpr uint64_t kGUIMacroPrimeTable = 818;
 inline constexpr uint64_t kGUISetupPrimeTable = 819;
@@ -41,6 +61,25 @@ inline constexpr uint64_t kGUISetupPrimeTable = 819;
 // The master's 300-entry parameter table and its enum-name text.
 PlugParameter* rareriParameterTable();
 const char* rareriParameterNames();
+
+// What changed since the last publication: the macro list (-1 the global
+// list, -2 the global and the active scale's, else a scale-list index), one
+// macro of it or all (-1), one step index or none (-1), and whether that
+// list's snap tables stay as they are.
+struct SnapRatioRequest {
+    int scale = -2;
+    int macro = -1;
+    int step = -1;
+    bool keepSnapTables = false;
+};
+
+// Per step number 0..N of the active scale (0 the tonic, N the period): the
+// factor the global macros and the factor the scale's own macros moved it
+// by. Swapped whole on every publication; readers take the mutex too.
+struct StepAdjustments {
+    std::recursive_mutex mutex;
+    std::vector<std::pair<double, double>> pairs;
+};
 
 // State-load hand-over between Plug::parseStateJSON and the edit worker.
 struct StateLoadSignal {
@@ -96,13 +135,75 @@ public:
     // A Scale morph macro that follows the morph scale in the global or the
     // active scale's list.
     bool hasActiveType4Macro();
+    // ---- Tuning publication (edit worker) ----
     // Posts kind 28 when a forced publication is pending, else kind 27.
     void postUpdateEntry();
+    // Queues what changed for the next publication (dropped when the queue
+    // cannot take it); post: also post the publication record.
     void requestTuningUpdate(bool post, int scale, int macro, int step, bool keepSnapTables);
-    // Computes the active tuning and hands it to the library when this
-    // instance is the master and not bypassed.
+    // Computes the active tuning with its macros, hands it to the editor's
+    // table and to the library when this instance is the master and not
+    // bypassed.
     void publishTuning(bool force);
-    const double* tuningTable() const { return publishedTuning.load(); }
+    // Copies the last published table (128 Hz values, before clamping) under
+    // the table's mutex, so the block cannot be freed mid-read.
+    void copyPublishedTuning(double* out);
+    // The macro adjustment of step number n (0 the tonic, N the period) of
+    // the last publication: the product of the global and the scale share,
+    // each of which the two other readers answer alone; 1 out of range.
+    double stepMacroAdjustment(int n);
+    double stepGlobalMacroAdjustment(int n);
+    double stepScaleMacroAdjustment(int n);
+    // The 16 x 128 note bits of the control notes, then the filter the
+    // clients receive, and the held-key count of every step.
+    void rebuildControlNoteFilter();
+    void publishNoteFilter();
+    void countHeldSteps();
+    // Rebuilds the Scale morph tables of list a (-1 the global list, -2 the
+    // global and then the active scale's list), macro m or all (-1); raises
+    // the forced-publication flag unless a names a scale that is not active.
+    void rebuildMorphMacros(int a, int m);
+    // The macro evaluation of one publication: rewrites table in place and
+    // fills the per-step pairs.
+    void evaluateMacros(std::vector<std::pair<double, double>>& adjustments, double* table,
+                        MacroChangedSteps& changedSteps, MacroChangedMacros changedMacros[2], bool force);
+    // Multiplies every key by the factor of the step it plays times whole;
+    // unmapped keys copy the mapped key below them; the period's factor
+    // applies once per whole period away from the tonic.
+    void applyStepFactors(double* table, const std::vector<double>& factors, double whole);
+    // The step index of the held key a Priority adjuster follows, or -1.
+    int priorityStep(int priority, int priorityNum);
+    void updateAdjusterTargets();
+    // Brings adjusterRatios in line with the scale; record: the old ratios go
+    // into an adjuster record (kind 26) that is applied with inverse or, with
+    // none, posted.
+    void updateAdjusterRatios(bool record, EDLEntryList* inverse, bool notNewEdit);
+    void updateAdjusterRatio(int step, bool record, EDLEntryList* inverse);
+    void refreshAdjusterRatios(bool force);
+    // Posts what a changed reference must bring about (a reference that
+    // follows the morph scale, Transpose drift scales that follow it).
+    void postReferenceFollowUps();
+
+    // ---- Host MIDI (audio thread) and MIDI control of macros (edit worker) ----
+    int32_t processEvents(VstEvents* events) override;
+    // Empties keyboardNoteRing or gridNoteRing: the notes go to the synth and
+    // every message to handleMacroMidi.
+    void drainNoteRing(ResizingRingBuffer<InternalMidiEvent>& ring);
+    // A note the grid controller plays (edit worker).
+    void sendGridNote(const InternalMidiEvent& message);
+    // One 3-byte message on the edit worker; internalSource is set for the
+    // editor's keyboard and the grid controller.
+    void handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEntryList& inverse);
+    // Arms (kind x 292 + macro) or disarms (negative) a macro MIDI learn.
+    void setMacroLearnTarget(int target);
+    int macroLearn() const { return macroLearnTarget.load(); }
+    void applyControllerPickup(int macro, float value);
+    // Reads the MIDI flags from the global preferences and refreshes the note filter.
+    void readMidiPreferences();
+    PreviewSynth& previewSynth() { return synth; }
+    // The key is set in the control-note filter for the channel.
+    bool isControlNote(int channel, int key) const;
+    bool isUnmappedKey(int key) const;
     void statsBusyChanged(bool busy);
 
     // ---- Effect interface ----
@@ -113,6 +214,7 @@ public:
     int32_t canDo(char* text) override;
     bool setBypass(bool on) override;
     void setSampleRate(float rate) override;
+    void idle() override;
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
     const char* getDefaultStatePath() override { return defaultStatePath.c_str(); }
     void processFloat(float** inputs, float** outputs, int32_t frames, double accumulate) override;
@@ -150,7 +252,6 @@ public:
     std::atomic<bool> masterRegistered{false};
     std::atomic<bool> statsBusy{false};
     std::atomic<bool> statsOff{false};
-    double frequencyUpperLimit = 0.0;
     int primeLimit = 5;
     PrimeSettings primeSettings;
     // Handles taken out of the list for good; the editor's idle step frees them.
@@ -168,8 +269,45 @@ public:
     // many held keys play each step (edit worker only).
     std::vector<uint8_t> heldNotes;
     std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
-    // Tuning requests queued since the last publication.
-    std::atomic<int> pendingTuningRequests{0};
+    // Queued changes the next publication consumes (any thread produces).
+    moodycamel::ConcurrentQueue<SnapRatioRequest> tuningRequests{192};
+    // The last published table (128 doubles); replaced by exchange, freed
+    // only under publishedTuningMutex, which every reader holds while reading.
+    std::atomic<double*> publishedTuning{nullptr};
+    std::mutex publishedTuningMutex;
+    StepAdjustments stepAdjustments;
+    // Product of the whole-tuning factors of the last evaluation.
+    std::atomic<double> referenceFactor{1.0};
+    double frequencyUpperLimit = 0.0;  // Hz; 0: no upper limit
+    // Control notes, 16 channels x 4 words of key bits (bit k % 32 of word
+    // 4c + k / 32); rebuilt on the edit worker.
+    std::array<uint32_t, 64> controlNoteFilter{};
+    std::atomic<bool> filterControlNotes{false};
+    std::atomic<bool> filterUnmappedNotes{false};
+    // Where the worker's note-offs for the preview synth go (a held key that
+    // became a control note); set once, while the worker is held.
+    std::function<void(int channel, int key)> synthNoteOff;
+    // Per key, bit c while it is held on MIDI channel c.
+    std::array<std::atomic<uint16_t>, kNumKeys> heldKeys{};
+    // The scale ratio each Priority adjuster holds, per step index; -1/1 for
+    // a step no adjuster holds.
+    std::vector<Ratio> adjusterRatios = std::vector<Ratio>(kMaxStepsPerPeriod, Ratio{-1.0, 1.0});
+
+    // MIDI rings: to the host's MIDI output (edit worker to audio thread),
+    // and the notes of the editor's keyboard and the grid controller.
+    ResizingRingBuffer<InternalMidiEvent> hostMidiRing{32};
+    ResizingRingBuffer<InternalMidiEvent> keyboardNoteRing{32};
+    ResizingRingBuffer<InternalMidiEvent> gridNoteRing{32};
+    // Samples left in the bypass fade (1000 after a bypass change).
+    std::atomic<int> bypassFade{0};
+    std::atomic<bool> audioStarted{false};
+    // Preferences "Controller To Synth" and "MIDI CC Pickup".
+    std::atomic<bool> controllerToSynth{false};
+    std::atomic<bool> midiCcPickup{false};
+    // controlNoteFilter as the audio thread reads it.
+    std::array<std::atomic<uint32_t>, 64> controlNoteBits{};
+    // Keys the active scale leaves unmapped, refreshed by each publication.
+    std::array<std::atomic<uint32_t>, 4> unmappedKeys{};
 
 private:
     // The scale objects at the active, morph and reference index before a
@@ -251,7 +389,30 @@ private:
     void retire(ScaleHandlePtr handle);
     void publishDefaultTuning();
     template <typename Sample>
-    void processBlock(Sample** outputs, int32_t frames, double accumulate);
+    void processBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate);
+    template <typename Sample>
+    void renderBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate);
+    // The synth settings of parameters 4..7, when they changed (audio thread).
+    void followSynthParameters();
+    // Host-event learn gestures of the scale selection and the editor's
+    // trigger-learn buttons.
+    void learnFromHostEvents(const VstEvents* events);
+    // A MIDI record for the audio thread, from the spares when one is there.
+    EDLEntryPtr takeMidiEntry(bool internalSource);
+    void applyMidiEntry(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // Tells the synth's host queue about one host MIDI event.
+    void feedSynth(const VstMidiEvent& event, const uint8_t* bytes);
+    void refreshUnmappedKeys(const ScaleDefinition& definition);
+
+    // Macro MIDI (edit worker).
+    bool learnMacro(const uint8_t* m);
+    void setDriven(int macro, float value, bool viaPickup);
+    void selectScaleByNote(int key, int channel, bool& matched);
+    void selectScaleByController(int controller, int value);
+    void fireTriggers(int number, int channel, int trigger, bool& matched);
+    void stepParameter(int parameter, int stepWord, int d1, int d2);
+    void playKey(const uint8_t* m, int channel, EDLEntryList& inverse);
+    Macro* macroOf(int macro);
     // Reads the state's scales (at most 128) and checks its global macros;
     // false, with loaded empty, when the text or any part is unreadable.
     bool readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded);
@@ -264,8 +425,35 @@ private:
     PlugScaleList scales;
     ScaleHandle fallbackScale;
     LIMConvert measure{"cents", 1200.0, 2.0, 1.0};
-    std::atomic<double*> publishedTuning{nullptr};
-    std::mutex publishedTuningMutex;
+    PreviewSynth synth;
+    VstEventList outgoing{32, 64};
+    InternalMidiEvent ringScratch;  // audio thread
+    std::array<float, 4> synthParameterCache{-1, -1, -1, -1};
+    moodycamel::ConcurrentQueue<EDLEntryPtr> spareMidiEntries{64};
+    // Macro MIDI state (edit worker).
+    std::atomic<int> macroLearnTarget{-1};
+    struct PendingLearn {
+        int macro = -1;
+        int scale = -1;
+        int controller = -1;
+    } pendingLearn;
+    std::vector<std::pair<uint8_t, uint8_t>> heldMidiKeys;  // {key, channel}, most recent first
+    int lastController = -1;
+    int lastControllerValue = 0;
+    std::vector<int> drivenMacros;
+    std::vector<int> fourteenBitMacros;
+    // Controller pickup per macro: the value to be picked up (-1 once picked
+    // up), the last MIDI value (-1 none) and the parameter value the pickup
+    // last saw or set (NaN none).
+    std::array<float, 2 * kNumMacros> pickupTarget = filled(-1.0f);
+    std::array<float, 2 * kNumMacros> pickupLastSeen = filled(-1.0f);
+    std::array<float, 2 * kNumMacros> pickupKnownValue = filled(std::nanf(""));
+    static std::array<float, 2 * kNumMacros> filled(float value)
+    {
+        std::array<float, 2 * kNumMacros> a{};
+        a.fill(value);
+        return a;
+    }
     std::string defaultStatePath;
     AtomicFlag forcedPublication;
     StateLoadSignal stateLoad;

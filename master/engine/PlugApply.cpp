@@ -58,6 +58,7 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLMacro: applyMacroEdit(entry, inverse); break;
         case kEDLScaleSelectMidi: applyScaleSelectMidi(entry, inverse); break;
         case kEDLScaleCreator: applyScaleCreator(entry, inverse); break;
+        case kEDLMidi: applyMidiEntry(entry, inverse); break;
         case kEDLPublishRequest:
         case kEDLForcedPublishRequest:
         case kEDLStatsBusyNotice:
@@ -65,6 +66,9 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLBypassRequest:
         case kEDLDumpRequest:
         case kEDLLoadFromJSON:
+        case kEDLAdjusterUpdateRequest:
+        case kEDLAdjusterRefreshRequest:
+        case kEDLNoteFilterRequest:
         case kEDLReinitialiseRequest: applyEngineRequest(entry, inverse); break;
         default: PlugBaseEDL::applyEntry(entry, inverse); break;
     }

@@ -1,5 +1,6 @@
-// Engine requests on the edit worker (publication, statistics, bypass, dump,
-// re-linking the shared library) and the tuning publication itself.
+// Engine requests on the edit worker: publication, statistics, adjusters,
+// the note filter, bypass, dump, state load and re-linking the library.
+#include "master/engine/BypassFade.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/engine/PlugEd.h"
@@ -25,83 +26,29 @@ const ScaleDefinition& defaultTuning()
     return definition;
 }
 
-// The library's copy: at least 1 Hz, NaN as 1, at most the upper limit when set.
-void clampForLibrary(const double* in, double* out, double upperLimit)
-{
-    for (int k = 0; k < kNumKeys; ++k) {
-        double f = in[k];
-        if (std::isnan(f) || f < 1.0) f = 1.0;
-        if (upperLimit > 0.0 && f > upperLimit) f = upperLimit;
-        out[k] = f;
-    }
-}
-
-struct TuningSnapshot {
-    std::string name;
-    double period = 2.0;
-    int mapSize = 12;
-    int tonicKey = 60;
-    int refKey = 60;
-    std::array<double, kNumKeys> freqs{};
-};
-
-TuningSnapshot snapshot(const ScaleDefinition& d)
-{
-    TuningSnapshot s;
-    s.name = d.name;
-    s.period = d.period.value();
-    s.mapSize = d.mapsize;
-    s.tonicKey = d.tonickey;
-    s.refKey = d.refkey;
-    s.freqs = d.freqs;
-    return s;
-}
-
-void sendTuning(const TuningSnapshot& t, double upperLimit, const uint32_t* filterBeforeTunings)
-{
-    std::array<double, kNumKeys> clamped{};
-    clampForLibrary(t.freqs.data(), clamped.data(), upperLimit);
-    callSetScaleName(t.name.c_str());
-    callSetPeriodRatio(t.period);
-    callSetMapSize(t.mapSize);
-    callSetMapStartKey(t.tonicKey);
-    callSetRefKey(t.refKey);
-    if (filterBeforeTunings) callSetNoteFilter(filterBeforeTunings);
-    callSetNoteTunings(clamped.data());
-}
-
 }  // namespace
 
-void Plug::publishTuning(bool /*force*/)
-{
-    ScaleHandle& active = activeScale();
-    TuningSnapshot tuning;
-    {
-        std::lock_guard<Scale> lock(*active);
-        tuning = snapshot(active->definition);
-    }
-    pendingTuningRequests.store(0);
-    auto* table = new double[kNumKeys];
-    std::memcpy(table, tuning.freqs.data(), sizeof(double) * kNumKeys);
-    {
-        std::lock_guard<std::mutex> lock(publishedTuningMutex);
-        delete[] publishedTuning.exchange(table);
-    }
-    if (masterRegistered.load() && !bypassed.load()) sendTuning(tuning, frequencyUpperLimit, nullptr);
-}
-
+// The built-in 12-TET tuning with an empty note filter, published while
+// bypassed: the library never holds values below 1 Hz, so no clamp applies.
 void Plug::publishDefaultTuning()
 {
     static const std::array<uint32_t, 64> clearFilter{};
-    sendTuning(snapshot(defaultTuning()), 0.0, clearFilter.data());
+    const ScaleDefinition& d = defaultTuning();
+    callSetScaleName(d.name.c_str());
+    callSetPeriodRatio(d.period.num / d.period.den);
+    callSetMapSize(d.mapsize);
+    callSetMapStartKey(d.tonickey);
+    callSetRefKey(d.refkey);
+    callSetNoteFilter(clearFilter.data());
+    callSetNoteTunings(d.freqs.data());
 }
 
-void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
+void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     const int32_t kind = entry->kind;
     // A run of like requests does its work once, for the last of them.
     if (kind == kEDLPublishRequest || kind == kEDLForcedPublishRequest || kind == kEDLStatsBusyNotice ||
-        kind == kEDLStatsRequest) {
+        kind == kEDLStatsRequest || kind == kEDLAdjusterUpdateRequest) {
         EDLEntryPtr& next = peekNextEntry();
         if (next && (next->kind == kind || (kind == kEDLPublishRequest && next->kind == kEDLForcedPublishRequest)))
             return;
@@ -115,6 +62,12 @@ void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
         case kEDLStatsBusyNotice: postToEditor(entry); break;
         case kEDLStatsRequest:
             if (plugEd && plugEd->isOpen()) updateScaleStats(activeScale().get());
+            break;
+        case kEDLAdjusterUpdateRequest: updateAdjusterRatios(true, &inverse, false); break;
+        case kEDLAdjusterRefreshRequest: updateAdjusterRatios(true, nullptr, true); break;
+        case kEDLNoteFilterRequest:
+            rebuildControlNoteFilter();
+            publishNoteFilter();
             break;
         case kEDLBypassRequest: applyBypass(); break;
         case kEDLDumpRequest:
@@ -130,10 +83,13 @@ void Plug::applyBypass()
 {
     const bool on = getParameter(kParamBypass) != 0.0f;
     if (on != bypassed.load()) {
+        bypassFade.store(kBypassFadeLength);
         if (on) {
             if (masterRegistered.load()) publishDefaultTuning();
         } else {
             bypassed.store(false);
+            publishNoteFilter();
+            countHeldSteps();
             requestTuningUpdate(true, -2, -1, -1, false);
         }
     }
@@ -147,10 +103,12 @@ void Plug::applyRelink(EDLEntryPtr& entry)
     callRegisterMaster(nullptr);
     masterRegistered.store(true);
     callSetMasterBypassed(bypassed.load());
-    if (!bypassed.load())
+    if (!bypassed.load()) {
+        publishNoteFilter();
         publishTuning(false);
-    else
+    } else {
         publishDefaultTuning();
+    }
     callSendDump();
     relayToEditor(entry);
 }

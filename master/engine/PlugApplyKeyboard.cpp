@@ -1,5 +1,6 @@
 // Keyboard records: played notes and single mapping entries (kind 21), whole
 // mapping changes (kind 22) and steps dropped on the keyboard (kind 23).
+#include "master/engine/KeyMapping.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
@@ -13,22 +14,6 @@ bool isBlackKey(int key)
 {
     const int pc = ((key % 12) + 12) % 12;
     return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
-}
-
-// The mapping position of key n, or -1 for an empty map.
-int mapPosition(const ScaleDefinition& d, int key)
-{
-    if (d.mapsize < 1) return -1;
-    int p = (key - d.tonickey) % d.mapsize;
-    return p < 0 ? p + d.mapsize : p;
-}
-
-// The step key n plays, or -1.
-int stepOfKey(const ScaleDefinition& d, int key)
-{
-    const int p = mapPosition(d, key);
-    if (key < 0 || key >= kNumKeys || p < 0 || p >= static_cast<int>(d.mapping.size())) return -1;
-    return d.mapping[static_cast<size_t>(p)];
 }
 
 int entryAt(const ScaleDefinition& d, int position)

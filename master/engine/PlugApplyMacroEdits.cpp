@@ -1,5 +1,6 @@
 // Changes of one macro (kind 25): type, operator, MIDI control, step and
 // discrete modulations, random and drift settings, the list's parallel flag.
+#include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/PlugEd.h"
 #include "master/model/Random.h"
@@ -23,18 +24,6 @@ void toggleStep(std::vector<int32_t>& steps, int32_t s)
 }
 
 // The controller bytes of the enabled pairs of a step-control word.
-bool stepWordUsesController(int32_t word, int32_t controller)
-{
-    const bool upperOn = (word & (1 << 23)) == 0;
-    const bool lowerOn = (word & (1 << 7)) == 0;
-    return (upperOn && ((word >> 24) & 0xFF) == controller) || (lowerOn && ((word >> 8) & 0xFF) == controller);
-}
-
-bool isStepping(int32_t type)
-{
-    return type == kMacroTypeSwitch || type == kMacroTypeTranspose || type == kMacroTypeRefFreqStep;
-}
-
 }  // namespace
 
 bool Plug::editorShowsMacros(int s)
@@ -110,8 +99,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             undo->midiControl = macro->midiControl;
             if (mode == 3 || mode == 4) {
                 const bool collides =
-                    isStepping(macro->type) && (stepWordUsesController(macro->stepCC, word) ||
-                                                (mode == 4 && stepWordUsesController(macro->stepCC, word + 32)));
+                    isSteppingMacro(macro->type) && (stepWordUsesController(macro->stepCC, word) ||
+                                                     (mode == 4 && stepWordUsesController(macro->stepCC, word + 32)));
                 if (!collides) {
                     macro->midiControl = mode;
                     macro->midiCC = word;

@@ -1,6 +1,7 @@
 // Whole-scale edits on the edit worker: adjuster ratios (26), sorting by
 // pitch (29), replacing a list element (35), setting the mode (41), the
 // scale creators (44, 45) and harmonic marks (46).
+#include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
@@ -251,14 +252,8 @@ void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
     auto& e = static_cast<ScaleSelectMidiEDLEntry&>(*entry);
     ScaleSelectMidi& selection = scaleSelectMidi[e.morph ? 1 : 0];
     const ScaleSelectMidi before = selection;
-    // The controller bytes of the enabled pairs of a step-control word.
-    auto usesController = [](int word, int controller) {
-        const bool upperOn = (word & (1 << 23)) == 0;
-        const bool lowerOn = (word & (1 << 7)) == 0;
-        return (upperOn && ((word >> 24) & 0xFF) == controller) || (lowerOn && ((word >> 8) & 0xFF) == controller);
-    };
     if (e.midiControl == 3) {
-        if (!usesController(selection.stepWord, e.midi)) {
+        if (!stepWordUsesController(selection.stepWord, e.midi)) {
             selection.control = 3;
             selection.word = e.midi;
         }

@@ -2,30 +2,9 @@
 // pitch-bend stream, dumps, panic and settings changes included.
 #include "tests/client/engine/DenseStream.h"
 #include "tests/client/engine/TestMaster.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The array forms too: a sanitizer runtime answers them itself otherwise.
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(ClientAllocation, ProcessAllocatesNothing)
 {
@@ -55,13 +34,13 @@ TEST(ClientAllocation, ProcessAllocatesNothing)
         for (int i = 0; i < 200; ++i)  // warm up: event lists reach their working size
             stream.block();
         allocations.store(0);
-        counting.store(true);
+        counting = true;
         for (int i = 0; i < 2000; ++i) {
             if (i == 500) master.publish();  // a retune: refresh, dump or continuous bends
             if (i == 900) plug.requestPanic(i % 3);
             stream.block();
         }
-        counting.store(false);
+        counting = false;
         EXPECT_EQ(allocations.load(), 0) << "method " << s.method << " mode " << s.mode;
     }
     EXPECT_GT(CountingHost::events, 0);

@@ -1,6 +1,6 @@
 // The client effect without a tuning library: texts, couplings, channel
 // masks, state migration, host answers and the dump message layouts.
-#include "client/engine/ClientMidiMap.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "tests/client/engine/ClientHost.h"
 
 #include <gtest/gtest.h>

@@ -42,7 +42,7 @@ TEST(PlugLibrary, MapSizeOf128ArrivesIntact)
     EXPECT_EQ(getMapSize(), 128);
     auto getTable = libraryFunction<const double* (*)()>("Orvix_GetTuningTable");
     ASSERT_NE(getTable, nullptr);
-    EXPECT_NEAR(getTable()[60], plug->tuningTable()[60], 1e-9);
+    EXPECT_NEAR(getTable()[60], publishedTable(*plug)[60], 1e-9);
 }
 
 }  // namespace

@@ -84,13 +84,13 @@ TEST_F(PlugMacroEdit, ParallelOnAnotherScaleRequestsNoPublication)
     insert->scale = 1;
     post(*plug, std::move(insert));
     post(*plug, std::make_unique<ScaleEDLEntry>(0, 0));
-    const int requests = plug->pendingTuningRequests.load();
+    const size_t requests = plug->tuningRequests.size_approx();
     auto parallel = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kParallel, 1, -1);
     parallel->value = 1;
     post(*plug, std::move(parallel));
     std::lock_guard<Scale> lock(*plug->scaleAt(1));
     EXPECT_TRUE(plug->scaleAt(1)->macros.parallel);
-    EXPECT_EQ(plug->pendingTuningRequests.load(), requests);
+    EXPECT_EQ(plug->tuningRequests.size_approx(), requests);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST(PlugRegistration, AnEditorChangeOfTheActiveScaleIsPublished)
     }
     waitForWorker(*plug);
     EXPECT_EQ(FakeOrvix::tuningCalls, before + 1);
-    EXPECT_NEAR(plug->tuningTable()[60], 300.0, 1e-9);
+    EXPECT_NEAR(publishedTable(*plug)[60], 300.0, 1e-9);
 }
 
 TEST(PlugRegistration, RenamingTheActiveScaleWhileBypassedCallsNoLibrary)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,14 @@ inline std::string scaleName(Plug& plug, int scale)
     ScaleHandle& handle = plug.scaleAt(scale);
     std::lock_guard<Scale> lock(*handle);
     return handle->definition.name;
+}
+
+// The last published table, read as the editor reads it.
+inline std::array<double, kNumKeys> publishedTable(Plug& plug)
+{
+    std::array<double, kNumKeys> table{};
+    plug.copyPublishedTuning(table.data());
+    return table;
 }
 
 // Kinds of the records the editor queue holds, taken out of it.

@@ -4,6 +4,7 @@
 // note is measured against the published frequency.
 #include "Platform/midifile/MidiFile.h"
 #include "tests/client/engine/e2e/TestTuning.h"
+#include "tests/support/PitchMeasure.h"
 
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
@@ -109,39 +110,6 @@ std::vector<float> render(const std::vector<Timed>& messages, double seconds)
     return audio;
 }
 
-// The frequency of a steady segment near an expected one. The normalised
-// autocorrelation is searched around a lag of many periods (about 0.1 s) and
-// refined by a parabola: the sub-sample error is shared by all those periods.
-double measure(const std::vector<float>& audio, size_t from, size_t length, double expected)
-{
-    const double period = kRate / expected;
-    const int periods = std::max(1, static_cast<int>(0.1 * kRate / period));
-    const double target = periods * period;
-    const int low = static_cast<int>(target - period / 3), high = static_cast<int>(target + period / 3) + 1;
-    auto correlation = [&](int lag) {
-        double xy = 0, xx = 0, yy = 0;
-        for (size_t n = from; n < from + length; ++n) {
-            const double x = audio[n], y = audio[n + static_cast<size_t>(lag)];
-            xy += x * y;
-            xx += x * x;
-            yy += y * y;
-        }
-        return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
-    };
-    int best = low;
-    double bestValue = -2;
-    for (int lag = low; lag <= high; ++lag) {
-        const double value = correlation(lag);
-        if (value > bestValue) {
-            bestValue = value;
-            best = lag;
-        }
-    }
-    const double a = correlation(best - 1), b = bestValue, c = correlation(best + 1);
-    const double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0.0;
-    return kRate * periods / (best + shift);
-}
-
 std::vector<Timed> timedMessages(const MidiFile& file)
 {
     std::vector<Timed> out;
@@ -213,11 +181,11 @@ TEST(RetuneRender, EveryRenderedNoteSoundsAtItsPublishedPitch)
         const double twelveTet = 440.0 * std::pow(2.0, (n.key - 69) / 12.0);
         const auto referenceFrom = static_cast<size_t>(((i + 0.5) * kNoteSeconds + 0.12) * kRate);
         const double instrumentCents =
-            1200.0 * std::log2(measure(reference, referenceFrom, length, twelveTet) / twelveTet);
+            1200.0 * std::log2(measurePitch(reference, kRate, referenceFrom, length, twelveTet) / twelveTet);
         ASSERT_LT(std::fabs(instrumentCents), 20.0) << "the instrument's own key " << n.key;
         const double expected = publishedFrequency(n.key);
         const auto from = static_cast<size_t>((n.seconds + 0.12) * kRate);
-        const double measured = measure(audio[static_cast<size_t>(n.channel)], from, length, expected);
+        const double measured = measurePitch(audio[static_cast<size_t>(n.channel)], kRate, from, length, expected);
         const double cents = 1200.0 * std::log2(measured / expected) - instrumentCents;
         EXPECT_LT(std::fabs(cents), 2.0) << "key " << n.key << " on channel " << n.channel + 1 << " at " << n.seconds
                                          << " s: published " << expected << " Hz (" << publishedCents(n.key)

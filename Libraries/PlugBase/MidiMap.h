@@ -1,0 +1,77 @@
+#pragma once
+// Host-parameter MIDI learn: controllers bound to parameters, one table per
+// product in the process. The editor arms a learn for a parameter; the next
+// controller change of the host binds that controller to it; from then on the
+// controller sets the parameter.
+//
+// Threads: the slots and the learning slot are atomic words, so the audio
+// thread reads and completes learns without a lock. Storage is serialised by
+// one process-wide mutex and never runs on the audio thread: a learn made
+// there only marks the table changed, and storeIfChanged (from the idle
+// timer) writes it.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+struct VstEvents;
+class AudioEffect;
+
+class MidiMap {
+public:
+    static constexpr int kControllers = 128;
+
+    // The product's one table (every instance in the process shares it).
+    static MidiMap& instance();
+
+    MidiMap();
+    MidiMap(const MidiMap&) = delete;
+    MidiMap& operator=(const MidiMap&) = delete;
+
+    // Keeps the table under the key "MIDIMap" of the preference domain: the
+    // first call loads it; later calls do nothing. Without it the table lives
+    // in memory only.
+    void attachPreferences(const char* domain);
+
+    // The learning slot: a parameter, an editor tag, or -1 (cancels).
+    void armLearn(int parameter) { learning.store(parameter); }
+    int learningParameter() const { return learning.load(); }
+    bool isLearning() const { return learningParameter() != -1; }
+    // The parameter controller drives, -1 when none (or no such controller).
+    int parameterOf(int controller) const;
+    // The controller bound to the parameter, -1 when none.
+    int controllerOf(int parameter) const;
+    // Unbinds every controller of the parameter and stores the table.
+    void forgetParameter(int parameter);
+
+    // Reads the stored table: the first 128 entries of its array; a missing,
+    // unreadable or ill-formed text leaves the table as it is.
+    void load();
+    // Binds controller & 127 to the parameter (its other controllers are
+    // unbound) and stores the table.
+    void assign(int parameter, int controller);
+    // Writes the 128 slots as an unformatted JSON array of ints.
+    void store();
+    // Stores when a learn completed on the audio thread since the last store.
+    void storeIfChanged();
+
+    // Completes a pending learn with the block's first controller change and
+    // applies every bound controller of the block to its parameter:
+    // v / 128 up to 64, then 0.5 + (v - 64) * 0.5 / 63. A message with a data
+    // byte of 0x80 or more is not MIDI and is skipped.
+    void processEvents(const VstEvents* events, AudioEffect* effect);
+
+    // The normalised value of a controller value 0..127.
+    static float controllerValue(int value) { return value < 65 ? value / 128.0f : 0.5f + (value - 64) * 0.5f / 63.0f; }
+
+private:
+    // The table as the stored text; the caller holds storageMutex().
+    std::string text() const;
+    void bind(int parameter, int controller);
+    static std::mutex& storageMutex();
+
+    std::atomic<int> map[kControllers];
+    std::atomic<int> learning{-1};
+    std::atomic<bool> changed{false};
+    std::string domain;  // guarded by storageMutex()
+};

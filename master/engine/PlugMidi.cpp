@@ -1,0 +1,308 @@
+// The master on the host's audio thread: host MIDI into learn gestures, the
+// host-parameter map, the macro record and the preview synth; MIDI of the
+// editor's keyboard and the grid controller out to the host; the host's time
+// to the library; the synth rendered and faded on bypass. Also the note
+// rings drained on the edit worker.
+#include "master/engine/BypassFade.h"
+#include "master/engine/KeyMapping.h"
+#include "master/engine/OrvixLink.h"
+#include "master/engine/Plug.h"
+#include "master/engine/PlugEd.h"
+
+#include "Libraries/PlugBase/MidiMap.h"
+
+#include <cstring>
+
+namespace {
+
+// Spares kept for the audio thread; a fresh record has room for this many bytes.
+constexpr size_t kSpareMidiEntries = 32;
+constexpr size_t kMidiEntryBytes = 3 * 16;
+
+// Bytes a message of this status carries (1 for unknown system messages).
+int messageLength(uint8_t status)
+{
+    if (status < 0xF0) return (status & 0xE0) == 0xC0 ? 2 : 3;
+    if (status == 0xF2) return 3;
+    return status == 0xF1 || status == 0xF3 ? 2 : 1;
+}
+
+// A host MIDI event's bytes, read unsigned; false when it is not a MIDI
+// message (no status byte, or a data byte of 0x80 or more).
+bool readMessage(const VstMidiEvent& event, uint8_t bytes[3])
+{
+    for (int i = 0; i < 3; ++i) bytes[i] = static_cast<uint8_t>(event.midiData[i]);
+    const int length = messageLength(bytes[0]);
+    if (bytes[0] < 0x80) return false;
+    for (int i = 1; i < length; ++i)
+        if (bytes[i] >= 0x80) return false;
+    if (length < 3) bytes[2] = 0;
+    if (length < 2) bytes[1] = 0;
+    return true;
+}
+
+VstMidiEvent shortEvent(const uint8_t* bytes, size_t length)
+{
+    VstMidiEvent e{};
+    e.type = kVstMidiType;
+    e.byteSize = sizeof(VstMidiEvent);
+    e.flags = 1;  // real time
+    for (size_t i = 0; i < length && i < 3; ++i) e.midiData[i] = static_cast<char>(bytes[i]);
+    return e;
+}
+
+}  // namespace
+
+// ---- Host MIDI (audio thread) ----
+
+EDLEntryPtr Plug::takeMidiEntry(bool internalSource)
+{
+    EDLEntryPtr entry;
+    if (!spareMidiEntries.try_dequeue(entry)) {
+        auto fresh = std::make_unique<MidiEDLEntry>(internalSource);
+        fresh->messages.reserve(kMidiEntryBytes);
+        return fresh;
+    }
+    auto& midi = static_cast<MidiEDLEntry&>(*entry);
+    midi.messages.clear();
+    midi.internalSource = internalSource;
+    return entry;
+}
+
+void Plug::learnFromHostEvents(const VstEvents* events)
+{
+    MidiMap& map = MidiMap::instance();
+    const int learning = map.learningParameter();
+    if (!plugEd) return;
+    const bool selection = learning == kParamScale || learning == kParamMorphScale;
+    const bool trigger = learning == kLearnRandomRegenTag || learning == kLearnDriftResetTag;
+    if (!selection && !trigger) return;
+    for (int i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = eventSlots(events)[i];
+        uint8_t m[3];
+        if (!event || event->type != kVstMidiType || !readMessage(*reinterpret_cast<const VstMidiEvent*>(event), m))
+            continue;
+        const uint8_t status = m[0] & 0xF0;
+        if (trigger) {
+            if (status != 0xB0 && status != 0x90) continue;
+            auto entry = std::make_unique<MacroEDLEntry>(
+                learning == kLearnRandomRegenTag ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi,
+                plugEd->selectedMacroScale(), plugEd->selectedMacro.load() % kNumMacros, true);
+            entry->value = status == 0xB0 ? 3 : 2;
+            entry->value2 = m[1];
+            map.armLearn(-1);
+            postEntry(std::move(entry));
+            return;
+        }
+        const bool morph = learning == kParamMorphScale;
+        const ScaleSelectMidi& current = scaleSelectMidi[morph ? 1 : 0];
+        const int state = plugEd->scaleSelectLearn.load();
+        if (state == 1) {
+            int control = 0;
+            if (status == 0xC0) control = 6;
+            if (status == 0xB0) control = 3;
+            if (status == 0x90) control = 5;
+            if (control == 0) continue;
+            map.armLearn(-1);
+            postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, control, control == 6 ? 0 : m[1], 0));
+            return;
+        }
+        if (state != 2 && state != 3) return;
+        const auto word = static_cast<uint32_t>(current.stepWord);
+        const uint32_t pair = static_cast<uint32_t>(m[1]) << 8 | m[2];
+        const uint32_t other = state == 2 ? word & 0xFFFF : word >> 16;
+        if (pair == other) continue;
+        const uint32_t next = state == 2 ? (pair << 16) | (word & 0xFFFF) : (word & 0xFFFF0000u) | pair;
+        map.armLearn(-1);
+        postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, current.control, current.word,
+                                                            static_cast<int32_t>(next)));
+        return;
+    }
+}
+
+bool Plug::isControlNote(int channel, int key) const
+{
+    const auto word = static_cast<size_t>(4 * (channel & 15) + (key & 127) / 32);
+    return (controlNoteBits[word].load(std::memory_order_relaxed) >> (key % 32) & 1u) != 0;
+}
+
+bool Plug::isUnmappedKey(int key) const
+{
+    return (unmappedKeys[static_cast<size_t>((key & 127) / 32)].load(std::memory_order_relaxed) >> (key % 32) & 1u) !=
+           0;
+}
+
+void Plug::feedSynth(const VstMidiEvent& event, const uint8_t* bytes)
+{
+    const uint8_t status = bytes[0] & 0xF0;
+    const int channel = bytes[0] & 0x0F;
+    const int key = bytes[1];
+    if (status == 0x80 || status == 0x90) {
+        if (filterControlNotes.load() && isControlNote(channel, key)) return;
+        const bool sounding = status == 0x90 && bytes[2] > 0;
+        if (sounding && filterUnmappedNotes.load() && isUnmappedKey(key)) return;
+        VstMidiEvent copy = event;
+        std::memcpy(copy.midiData, bytes, 3);
+        if (sounding && heldKeys[static_cast<size_t>(key)].load() != 0) {
+            VstMidiEvent off = copy;
+            off.midiData[0] = static_cast<char>(0x80 | channel);
+            off.midiData[2] = 0;
+            synth.enqueueHostEvent(off);
+        }
+        synth.enqueueHostEvent(copy);
+    } else if (status == 0xB0 && (key == 64 || key == 120 || key == 123)) {
+        synth.enqueueHostEvent(event);
+    }
+}
+
+int32_t Plug::processEvents(VstEvents* events)
+{
+    if (!events || events->numEvents < 0) return 1;
+    learnFromHostEvents(events);
+    MidiMap::instance().processEvents(events, this);
+    if (events->numEvents == 0) return 1;
+    EDLEntryPtr entry = takeMidiEntry(false);
+    auto& midi = static_cast<MidiEDLEntry&>(*entry);
+    for (int i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = eventSlots(events)[i];
+        if (!event || event->type != kVstMidiType) continue;
+        const auto& message = *reinterpret_cast<const VstMidiEvent*>(event);
+        uint8_t bytes[3];
+        if (!readMessage(message, bytes)) continue;
+        midi.messages.insert(midi.messages.end(), bytes, bytes + 3);
+        feedSynth(message, bytes);
+    }
+    if (midi.messages.empty())
+        spareMidiEntries.try_enqueue(std::move(entry));
+    else
+        postEntry(std::move(entry));
+    return 1;
+}
+
+// ---- Audio blocks ----
+
+void Plug::followSynthParameters()
+{
+    for (int i = 0; i < 4; ++i) {
+        const int32_t index = kParamSynthMode + i;
+        const float value = getParameter(index);
+        if (value == synthParameterCache[static_cast<size_t>(i)]) continue;
+        synthParameterCache[static_cast<size_t>(i)] = value;
+        const double plain = getPlain(index);
+        switch (index) {
+            case kParamSynthMode: synth.setMode(static_cast<int>(std::lround(plain)) - 1); break;
+            case kParamSynthMode + 1: synth.setReleaseTime(plain / 1000.0); break;
+            case kParamSynthMode + 2: synth.setLevel(plain); break;
+            default: synth.setVelocitySensitivity(plain / 100.0); break;
+        }
+    }
+}
+
+template <typename Sample>
+void Plug::processBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate)
+{
+    outgoing.clear();
+    {
+        ResizingRingBuffer<InternalMidiEvent>::ReaderProxy reader(hostMidiRing);
+        while (reader.pop(ringScratch)) {
+            if (ringScratch.size() != 2 && ringScratch.size() != 3) continue;
+            VstMidiEvent event = shortEvent(ringScratch.data(), ringScratch.size());
+            outgoing.add(reinterpret_cast<const VstEvent*>(&event));
+        }
+    }
+    if (outgoing.getNumEvents() > 0) sendVstEventsToHost(outgoing.getEvents());
+    renderBlock(inputs, outputs, frames, accumulate);
+}
+
+template <typename Sample>
+void Plug::renderBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate)
+{
+    if (masterRegistered.load()) {
+        if (const VstTimeInfo* info = getTimeInfo(kVstNanosValid | kVstPpqPosValid | kVstCyclePosValid))
+            callSupplyTimeInfo(info, sizeof(VstTimeInfo));
+    }
+    audioStarted.store(true);
+    if ((!inputs && !outputs) || frames <= 0 || accumulate != 0.0) return;
+    const int32_t channels = cEffect.numOutputs;
+    if ((cEffect.flags & effFlagsIsSynth) != 0 && outputs) {
+        followSynthParameters();
+        synth.render(outputs, channels, frames);
+        int left = bypassFade.load();
+        applyBypassFade(outputs, channels, frames, bypassed.load(), left);
+        bypassFade.store(left);
+    } else if (inputs && outputs) {
+        for (int32_t c = 0; c < channels && c < cEffect.numInputs; ++c)
+            if (inputs[c] && outputs[c] && inputs[c] != outputs[c])
+                std::memcpy(outputs[c], inputs[c], sizeof(Sample) * static_cast<size_t>(frames));
+    }
+}
+
+void Plug::processFloat(float** inputs, float** outputs, int32_t frames, double accumulate)
+{
+    processBlock(inputs, outputs, frames, accumulate);
+}
+
+void Plug::processDouble(double** inputs, double** outputs, int32_t frames, double accumulate)
+{
+    processBlock(inputs, outputs, frames, accumulate);
+}
+
+void Plug::processAudio(float** inputs, float** outputs, int32_t frames, double accumulate)
+{
+    renderBlock(inputs, outputs, frames, accumulate);
+}
+
+void Plug::processAudioDouble(double** inputs, double** outputs, int32_t frames, double accumulate)
+{
+    renderBlock(inputs, outputs, frames, accumulate);
+}
+
+// ---- Edit worker ----
+
+void Plug::applyMidiEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
+{
+    auto& midi = static_cast<MidiEDLEntry&>(*entry);
+    for (size_t i = 0; i + 3 <= midi.messages.size(); i += 3)
+        handleMacroMidi(&midi.messages[i], midi.internalSource, inverse);
+    // Back to the audio thread's spares, so that a steady stream allocates nothing.
+    if (spareMidiEntries.size_approx() < kSpareMidiEntries) spareMidiEntries.enqueue(std::move(entry));
+}
+
+void Plug::drainNoteRing(ResizingRingBuffer<InternalMidiEvent>& ring)
+{
+    const bool fromGrid = &ring == &gridNoteRing;
+    MidiEDLEntry entry(true);
+    {
+        ResizingRingBuffer<InternalMidiEvent>::ReaderProxy reader(ring);
+        InternalMidiEvent message;
+        while (reader.pop(message)) {
+            if (message.size() != 2 && message.size() != 3) continue;
+            uint8_t bytes[3] = {message[0], message[1], message.size() == 3 ? message[2] : uint8_t{0}};
+            entry.messages.insert(entry.messages.end(), bytes, bytes + 3);
+            if (bytes[0] < 0xA0 && (!fromGrid || controllerToSynth.load())) synth.enqueueNote(shortEvent(bytes, 3));
+        }
+    }
+    EDLEntryList scratch;
+    for (size_t i = 0; i + 3 <= entry.messages.size(); i += 3)
+        handleMacroMidi(&entry.messages[i], entry.internalSource, scratch);
+}
+
+void Plug::sendGridNote(const InternalMidiEvent& message)
+{
+    if (message.empty()) return;
+    // No note port of the grid controller's own is open: the host gets it.
+    hostMidiRing.push(message);
+    if ((message[0] & 0xF0) == 0x90 && message.size() >= 2 && message[1] < kNumKeys && heldKeys[message[1]].load() != 0)
+        gridNoteRing.push(InternalMidiEvent{0x80, message[1], 0});
+    gridNoteRing.push(message);
+    drainNoteRing(gridNoteRing);
+}
+
+void Plug::refreshUnmappedKeys(const ScaleDefinition& d)
+{
+    std::array<uint32_t, 4> bits{};
+    for (int key = 0; key < kNumKeys; ++key)
+        if (mapPosition(d, key) >= 0 && stepOfKey(d, key) == -1)
+            bits[static_cast<size_t>(key / 32)] |= 1u << (key % 32);
+    for (size_t i = 0; i < bits.size(); ++i) unmappedKeys[i].store(bits[i]);
+}

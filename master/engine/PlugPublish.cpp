@@ -1,0 +1,182 @@
+// The tuning publication: the queued change requests, the table of 128
+// frequencies with the macros applied, and its hand-over to the editor's
+// table and to the shared tuning library. Runs on the edit worker (kinds 27
+// and 28), so a publication never races an edit of the scale list.
+#include "master/engine/OrvixLink.h"
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+namespace {
+
+// The library's copy: NaN and anything below 1 Hz as 1, and at most the
+// upper limit when one is set.
+void clampForLibrary(const double* in, double* out, double upperLimit)
+{
+    for (int k = 0; k < kNumKeys; ++k) {
+        double f = in[k];
+        if (std::isnan(f) || f < 1.0) f = 1.0;
+        if (upperLimit > 0.0 && f > upperLimit) f = upperLimit;
+        out[k] = f;
+    }
+}
+
+void markMacros(MacroChangedMacros& set, int macro)
+{
+    if (macro == -1)
+        set.set();
+    else if (macro >= 0 && macro < kNumMacros)
+        set.set(static_cast<size_t>(macro));
+}
+
+// Snap tables of a parallel list follow the step (or every step) that changed.
+void refreshSnapTables(Macros& list, const SnapRatioRequest& request, int periodIndex)
+{
+    if (!list.parallel || request.keepSnapTables) return;
+    if (request.macro < -1 || request.macro >= kNumMacros) return;
+    if (request.step != -1 && request.step != periodIndex)
+        list.updateSnapStep(request.step, request.macro, nullptr);
+    else
+        list.updateSnapTables(request.macro, nullptr);
+}
+
+}  // namespace
+
+void Plug::requestTuningUpdate(bool post, int scale, int macro, int step, bool keepSnapTables)
+{
+    tuningRequests.enqueue(SnapRatioRequest{scale, macro, step, keepSnapTables});
+    if (post) postUpdateEntry();
+}
+
+void Plug::postUpdateEntry()
+{
+    const bool forced = forcedPublication.take();
+    postEntry(makePlainEntry(forced ? kEDLForcedPublishRequest : kEDLPublishRequest));
+}
+
+void Plug::publishTuning(bool force)
+{
+    if (!isRunning()) return;
+    MacroChangedSteps changedSteps;
+    MacroChangedMacros changedMacros[2];
+    ScaleHandle& active = activeScale();
+    Macros* activeList = nullptr;
+    int periodIndex = 0;
+    {
+        std::lock_guard<Scale> lock(*active);
+        activeList = &active->macros;
+        periodIndex = active->definition.octsize - 1;
+    }
+    SnapRatioRequest request;
+    while (tuningRequests.try_dequeue(request)) {
+        Macros* list = nullptr;
+        if (request.scale < 0) {
+            list = &macros;
+        } else if (request.scale < scaleCount()) {
+            ScaleHandle& handle = scaleAt(request.scale);
+            std::lock_guard<Scale> lock(*handle);
+            list = &handle->macros;
+        }
+        if (request.step != -1) {
+            if (request.step >= 0 && request.step < kMacroTableSize)
+                changedSteps.set(static_cast<size_t>(request.step));
+        } else if (request.macro == -1) {
+            changedSteps.set();
+        }
+        if (request.scale < 0) {
+            markMacros(changedMacros[1], request.macro);
+            if (request.scale == -2) markMacros(changedMacros[0], request.macro);
+        } else if (isActive(request.scale)) {
+            markMacros(changedMacros[0], request.macro);
+        }
+        if (list) {
+            refreshSnapTables(*list, request, periodIndex);
+            if (request.scale == -2) refreshSnapTables(*activeList, request, periodIndex);
+        }
+    }
+
+    auto* table = new (std::nothrow) double[kNumKeys];
+    if (!table) return;
+    {
+        std::lock_guard<Scale> lock(*active);
+        std::memcpy(table, active->definition.freqs.data(), sizeof(double) * kNumKeys);
+        refreshUnmappedKeys(active->definition);
+    }
+    std::vector<std::pair<double, double>> adjustments;
+    if (activeList->count() > 0 || macros.count() > 0)
+        evaluateMacros(adjustments, table, changedSteps, changedMacros, force);
+    else
+        referenceFactor.store(1.0);
+    {
+        std::lock_guard<std::recursive_mutex> lock(stepAdjustments.mutex);
+        stepAdjustments.pairs.swap(adjustments);
+    }
+    std::array<double, kNumKeys> library{};
+    clampForLibrary(table, library.data(), frequencyUpperLimit);
+    synth.setTuningTable(table, -1);  // the synth keeps its own copy, unclamped
+    double* previous = publishedTuning.exchange(table);
+    {
+        std::lock_guard<std::mutex> lock(publishedTuningMutex);
+        delete[] previous;
+    }
+    if (!masterRegistered.load() || bypassed.load()) return;
+    std::string name;
+    double period = 2.0;
+    int mapSize = 12, tonicKey = 60, refKey = 60;
+    {
+        std::lock_guard<Scale> lock(*active);
+        const ScaleDefinition& d = active->definition;
+        name = d.name;
+        period = d.period.num / d.period.den;
+        mapSize = d.mapsize;
+        tonicKey = d.tonickey;
+        refKey = d.refkey;
+    }
+    callSetScaleName(name.c_str());
+    callSetPeriodRatio(period);
+    callSetMapSize(mapSize);
+    callSetMapStartKey(tonicKey);
+    callSetRefKey(refKey);
+    callSetNoteTunings(library.data());
+}
+
+void Plug::copyPublishedTuning(double* out)
+{
+    std::lock_guard<std::mutex> lock(publishedTuningMutex);
+    const double* table = publishedTuning.load();
+    if (table) std::memcpy(out, table, sizeof(double) * kNumKeys);
+}
+
+namespace {
+
+template <class Share>
+double adjustmentAt(StepAdjustments& holder, int n, Share share)
+{
+    std::lock_guard<std::recursive_mutex> lock(holder.mutex);
+    if (n < 0 || static_cast<size_t>(n) >= holder.pairs.size()) return 1.0;
+    return share(holder.pairs[static_cast<size_t>(n)]);
+}
+
+}  // namespace
+
+double Plug::stepMacroAdjustment(int n)
+{
+    return adjustmentAt(stepAdjustments, n, [](const auto& pair) { return pair.first * pair.second; });
+}
+
+double Plug::stepGlobalMacroAdjustment(int n)
+{
+    return adjustmentAt(stepAdjustments, n, [](const auto& pair) { return pair.first; });
+}
+
+double Plug::stepScaleMacroAdjustment(int n)
+{
+    return adjustmentAt(stepAdjustments, n, [](const auto& pair) { return pair.second; });
+}

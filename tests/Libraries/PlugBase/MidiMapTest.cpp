@@ -1,0 +1,148 @@
+// Host-parameter MIDI learn: controller values, learning, the stored table
+// and refused input.
+#include "Libraries/PlugBase/MidiMap.h"
+#include "Platform/os/PreferenceStore.h"
+#include "Platform/vst2/AudioEffectX.h"
+#include "tests/Platform/os/TemporaryHome.h"
+
+#include <cJSON.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+// Records what the table sets.
+class RecordingEffect : public AudioEffect {
+public:
+    RecordingEffect() : AudioEffect(nullptr, 1, 16) {}
+    void setParameterAutomated(int32_t index, float value) override { values[index] = value; }
+    std::map<int, float> values;
+};
+
+VstMidiEvent controller(int number, int value, int channel = 0)
+{
+    VstMidiEvent e{};
+    e.type = kVstMidiType;
+    e.byteSize = sizeof(VstMidiEvent);
+    e.midiData[0] = static_cast<char>(0xB0 | channel);
+    e.midiData[1] = static_cast<char>(number);
+    e.midiData[2] = static_cast<char>(value);
+    return e;
+}
+
+void send(MidiMap& map, RecordingEffect& effect, VstMidiEvent event)
+{
+    VstEvents block{};
+    block.numEvents = 1;
+    block.events[0] = reinterpret_cast<VstEvent*>(&event);
+    map.processEvents(&block, &effect);
+}
+
+constexpr const char* kDomain = "com.orvix.test.midimap";
+
+}  // namespace
+
+TEST(MidiMap, ControllerValuesMapToHalfAtTheMiddle)
+{
+    struct Case {
+        int value;
+        float expected;
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{64, 0.5f}, Case{65, 0.5079365f}, Case{127, 1.0f}}) {
+        MidiMap map;
+        RecordingEffect effect;
+        map.assign(9, 10);
+        send(map, effect, controller(10, c.value));
+        EXPECT_NEAR(effect.values[9], c.expected, 1e-6) << c.value;
+    }
+}
+
+TEST(MidiMap, LearningMovesTheParameterToTheNewControllerAndStoresIt)
+{
+    TemporaryHome home;
+    MidiMap map;
+    map.attachPreferences(kDomain);
+    RecordingEffect effect;
+    map.assign(5, 7);
+    map.armLearn(5);
+    send(map, effect, controller(3, 64));
+    EXPECT_EQ(map.parameterOf(3), 5);
+    EXPECT_EQ(map.parameterOf(7), -1);
+    EXPECT_FALSE(map.isLearning());
+    EXPECT_FLOAT_EQ(effect.values[5], 0.5f);  // in the same pass
+
+    map.storeIfChanged();
+    std::string text;
+    ASSERT_TRUE(readPreference(kDomain, "MIDIMap", text));
+    cJSON* tree = cJSON_Parse(text.c_str());
+    ASSERT_TRUE(cJSON_IsArray(tree));
+    EXPECT_EQ(cJSON_GetArraySize(tree), 128);
+    int index = 0;
+    for (const cJSON* item = tree->child; item; item = item->next, ++index) {
+        ASSERT_TRUE(cJSON_IsNumber(item));
+        EXPECT_EQ(item->valueint, index == 3 ? 5 : -1) << index;
+    }
+    cJSON_Delete(tree);
+    EXPECT_EQ(text.find(' '), std::string::npos);  // unformatted
+
+    MidiMap later;  // another session reads the binding back
+    later.attachPreferences(kDomain);
+    EXPECT_EQ(later.parameterOf(3), 5);
+    EXPECT_EQ(later.controllerOf(5), 3);
+}
+
+TEST(MidiMap, AssignMasksTheControllerWith127)
+{
+    MidiMap map;
+    map.assign(12, 135);
+    EXPECT_EQ(map.parameterOf(7), 12);
+}
+
+TEST(MidiMap, ForgetParameterUnbindsAndStores)
+{
+    TemporaryHome home;
+    MidiMap map;
+    map.attachPreferences(kDomain);
+    map.assign(4, 20);
+    map.forgetParameter(4);
+    EXPECT_EQ(map.controllerOf(4), -1);
+    MidiMap later;
+    later.attachPreferences(kDomain);
+    EXPECT_EQ(later.controllerOf(4), -1);
+}
+
+TEST(MidiMap, DataBytesOf0x80OrMoreAreNotMidi)
+{
+    MidiMap map;
+    RecordingEffect effect;
+    map.armLearn(6);
+    send(map, effect, controller(200, 10));
+    send(map, effect, controller(10, 200));
+    EXPECT_TRUE(map.isLearning());
+    EXPECT_TRUE(effect.values.empty());
+    for (int cc = 0; cc < MidiMap::kControllers; ++cc) EXPECT_EQ(map.parameterOf(cc), -1);
+}
+
+TEST(MidiMap, UnreadableStoredTablesChangeNothing)
+{
+    for (const char* text : {"not json", "{\"a\":1}", "[1, \"x\", 3]", "[1.5, 2]", "[-7, 2]"}) {
+        TemporaryHome home;
+        ASSERT_TRUE(writePreference(kDomain, "MIDIMap", text));
+        MidiMap map;
+        map.attachPreferences(kDomain);
+        for (int cc = 0; cc < MidiMap::kControllers; ++cc) ASSERT_EQ(map.parameterOf(cc), -1) << text;
+    }
+}
+
+TEST(MidiMap, AShortStoredArrayFillsItsFirstSlots)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(writePreference(kDomain, "MIDIMap", "[8, -1, 9]"));
+    MidiMap map;
+    map.attachPreferences(kDomain);
+    EXPECT_EQ(map.parameterOf(0), 8);
+    EXPECT_EQ(map.parameterOf(2), 9);
+    EXPECT_EQ(map.parameterOf(3), -1);
+}

@@ -1,0 +1,229 @@
+// MIDI control of macros on the edit worker: value maps, learns, scale
+// selection, note ranges, triggers and the controller pickup.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/PlugBase/MidiMap.h"
+
+#include <vector>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+class PlugMacroMidi : public ::testing::Test {
+protected:
+    // A global macro of the type at list position 0 (parameter 8).
+    void insertMacro(int32_t type)
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = type;
+        post(*plug, std::move(insert));
+    }
+    void macroEdit(int32_t action, double value, double value2, int midiControl = 0)
+    {
+        auto e = std::make_unique<MacroEDLEntry>(action, -1, 0);
+        e->value = value;
+        e->value2 = value2;
+        e->midiControl = midiControl;
+        post(*plug, std::move(e));
+    }
+    Macro& macro() { return *plug->macros.macroAt(0); }
+    // One host message the way the audio thread hands it over.
+    void host(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof e;
+        e.midiData[0] = static_cast<char>(status);
+        e.midiData[1] = static_cast<char>(data1);
+        e.midiData[2] = static_cast<char>(data2);
+        VstEvents block{};
+        block.numEvents = 1;
+        block.events[0] = reinterpret_cast<VstEvent*>(&e);
+        plug->processEvents(&block);
+        waitForWorker(*plug);
+    }
+    // One message straight to the handler with the worker held; answers the
+    // records it posted.
+    std::vector<EDLEntryPtr> handle(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        const uint8_t m[3] = {status, data1, data2};
+        EDLEntryList scratch;
+        plug->handleMacroMidi(m, false, scratch);
+        std::vector<EDLEntryPtr> posted;
+        EDLEntryPtr entry;
+        while (plug->entryQueue.try_dequeue(entry)) posted.push_back(std::move(entry));
+        return posted;
+    }
+    float parameter(int32_t index) { return plug->getParameter(index); }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
+};
+
+}  // namespace
+
+TEST_F(PlugMacroMidi, ControllerAndPitchBendValues)
+{
+    insertMacro(kMacroTypeBend);
+    macroEdit(MacroEDLEntry::kMidi, 10, -1, 3);
+    struct Case {
+        int value;
+        float expected;
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{64, 0.5f}, Case{65, 0.5079365f}, Case{127, 1.0f}}) {
+        host(0xB0, 10, static_cast<uint8_t>(c.value));
+        EXPECT_NEAR(parameter(kGlobalMacroParamOffset), c.expected, 1e-6) << c.value;
+    }
+    macroEdit(MacroEDLEntry::kMidi, 0, -1, 1);
+    struct Bend {
+        int value;
+        float expected;
+    };
+    for (const Bend b : {Bend{0, 0.0f}, Bend{8192, 0.5f}, Bend{16383, 1.0f}}) {
+        host(0xE0, static_cast<uint8_t>(b.value & 0x7F), static_cast<uint8_t>(b.value >> 7));
+        EXPECT_NEAR(parameter(kGlobalMacroParamOffset), b.expected, 1e-6) << b.value;
+    }
+}
+
+TEST_F(PlugMacroMidi, ControllerThenItsPartnerLearnsFourteenBitControl)
+{
+    insertMacro(kMacroTypeBend);
+    plug->clearHistories();
+    plug->setMacroLearnTarget(0);
+    EXPECT_EQ(plug->macroLearn(), 0);
+    host(0xB0, 7, 10);
+    EXPECT_EQ(macro().midiControl, 3);
+    EXPECT_EQ(plug->macroLearn(), -1);
+    host(0xB0, 39, 10);
+    EXPECT_EQ(macro().midiControl, 4);
+    EXPECT_EQ(macro().midiCC, 7);
+    EXPECT_EQ(plug->undoHistory.size(), 1u);  // the controller learn was undone
+    // The pair now drives the macro: 64 * 128 + 0 is the middle.
+    host(0xB0, 7, 64);
+    host(0xB0, 39, 0);
+    EXPECT_NEAR(parameter(kGlobalMacroParamOffset), 0.5f, 1e-6);
+}
+
+TEST_F(PlugMacroMidi, ANoteLearnsASwitchANoteRangeOnItsChannel)
+{
+    insertMacro(kMacroTypeSwitch);
+    plug->setMacroLearnTarget(0);
+    host(0x92, 70, 100);
+    EXPECT_EQ(macro().midiControl, 5);
+    EXPECT_EQ(macro().midiCC, 0x037F00);
+}
+
+TEST_F(PlugMacroMidi, ArmingAMacroLearnCancelsTheParameterLearn)
+{
+    insertMacro(kMacroTypeBend);
+    MidiMap::instance().armLearn(5);
+    plug->setMacroLearnTarget(kMacroLearnKindStride + 0);
+    EXPECT_FALSE(MidiMap::instance().isLearning());
+    plug->setMacroLearnTarget(3);  // no macro 3
+    EXPECT_EQ(plug->macroLearn(), -1);
+}
+
+TEST_F(PlugMacroMidi, NoteRangeScaleSelection)
+{
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(plug->insertNewScale(1));
+    struct Case {
+        bool startAtZero;
+        int key;
+        int expected;
+    };
+    for (const Case c : {Case{true, 48, 0}, Case{true, 59, 11}, Case{false, 48, 48}, Case{false, 59, 59}}) {
+        const int32_t word = 48 | 59 << 8 | (c.startAtZero ? static_cast<int32_t>(0x80000000u) : 0);
+        post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 5, word, -1));
+        host(0x90, static_cast<uint8_t>(c.key), 100);
+        EXPECT_NEAR(parameter(kParamScale), c.expected / 127.0f, 1e-6) << c.startAtZero << " " << c.key;
+        host(0x80, static_cast<uint8_t>(c.key), 0);
+    }
+}
+
+TEST_F(PlugMacroMidi, TransposeNoteRangeCountsFromTheOffsetKey)
+{
+    insertMacro(kMacroTypeTranspose);
+    macroEdit(MacroEDLEntry::kMidi, 48 | 72 << 8 | 12 << 24, -1, 5);
+    ASSERT_EQ(macro().midiControl, 5);
+    host(0x90, 60, 100);
+    EXPECT_NEAR(parameter(kGlobalMacroParamOffset), 64 / 127.0f, 1e-6);
+    host(0x90, 61, 100);
+    EXPECT_NEAR(parameter(kGlobalMacroParamOffset), 65 / 127.0f, 1e-6);
+}
+
+TEST_F(PlugMacroMidi, RandomiseTriggerControllerFiresOnlyAt127)
+{
+    insertMacro(kMacroTypeRandomise);
+    macroEdit(MacroEDLEntry::kRandomRegen, 3, 20);
+    for (const uint8_t channel : {0, 5}) {
+        auto posted = handle(static_cast<uint8_t>(0xB0 | channel), 20, 127);
+        int seeds = 0;
+        for (auto& entry : posted)
+            if (entry->kind == kEDLMacro) {
+                auto& e = static_cast<MacroEDLEntry&>(*entry);
+                EXPECT_EQ(e.action, MacroEDLEntry::kRandomSeed);
+                EXPECT_FALSE(e.newEdit);
+                ++seeds;
+            }
+        EXPECT_EQ(seeds, 1) << int(channel);
+    }
+    for (auto& entry : handle(0xB0, 20, 126)) EXPECT_NE(entry->kind, kEDLMacro);
+}
+
+TEST_F(PlugMacroMidi, ATriggerNoteIsNoKeyWhileControlNotesAreFiltered)
+{
+    insertMacro(kMacroTypeRandomise);
+    macroEdit(MacroEDLEntry::kRandomRegen, 2, 50);
+    for (const bool filtered : {true, false}) {
+        plug->filterControlNotes.store(filtered);
+        auto posted = handle(0x90, 50, 100);
+        bool seeded = false, gridNote = false;
+        for (auto& entry : posted) {
+            seeded |= entry->kind == kEDLMacro;
+            gridNote |= entry->kind == kEDLController;
+        }
+        EXPECT_TRUE(seeded);
+        EXPECT_EQ(gridNote, !filtered);
+        EXPECT_EQ(plug->heldKeys[50].load() != 0, !filtered);
+        EXPECT_EQ(plug->heldNotes.empty(), filtered);
+    }
+}
+
+TEST_F(PlugMacroMidi, PickupWaitsUntilTheControllerReachesTheValue)
+{
+    insertMacro(kMacroTypeBend);
+    struct Case {
+        float start;
+        std::vector<float> ignored;
+        float reaching;
+    };
+    const Case cases[] = {{0.8f, {0.30f, 0.50f, 0.71f}, 0.85f}, {0.2f, {0.5f, 0.3f}, 0.1f}, {0.4f, {}, 0.4f}};
+    for (const Case& c : cases) {
+        plug->setParameter(kGlobalMacroParamOffset, c.start);
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        for (float v : c.ignored) {
+            plug->applyControllerPickup(0, v);
+            EXPECT_EQ(parameter(kGlobalMacroParamOffset), c.start) << v;
+        }
+        plug->applyControllerPickup(0, c.reaching);
+        EXPECT_EQ(parameter(kGlobalMacroParamOffset), c.reaching);
+        plug->applyControllerPickup(0, 0.05f);  // picked up: later values follow
+        EXPECT_EQ(parameter(kGlobalMacroParamOffset), 0.05f);
+    }
+}
+
+TEST_F(PlugMacroMidi, PickupAppliesToLearnedControllersWhenOn)
+{
+    insertMacro(kMacroTypeBend);
+    macroEdit(MacroEDLEntry::kMidi, 10, -1, 3);
+    plug->setParameter(kGlobalMacroParamOffset, 0.8f);
+    plug->midiCcPickup.store(true);
+    host(0xB0, 10, 20);
+    EXPECT_EQ(parameter(kGlobalMacroParamOffset), 0.8f);
+    host(0xB0, 10, 127);
+    EXPECT_EQ(parameter(kGlobalMacroParamOffset), 1.0f);
+}

@@ -1,0 +1,275 @@
+// The master's host MIDI on the audio thread: the macro record, the synth
+// feed, the MIDI it sends to the host, the bypass fade and refused bytes.
+#include "master/engine/BypassFade.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// What the host received through audioMasterProcessEvents.
+std::vector<VstMidiEvent> sentToHost;
+
+intptr_t recordingHost(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+{
+    if (opcode == audioMasterProcessEvents && ptr) {
+        const auto* block = static_cast<const VstEvents*>(ptr);
+        for (int i = 0; i < block->numEvents; ++i)
+            sentToHost.push_back(*reinterpret_cast<const VstMidiEvent*>(eventSlots(block)[i]));
+    }
+    return 0;
+}
+
+VstMidiEvent midi(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    VstMidiEvent e{};
+    e.type = kVstMidiType;
+    e.byteSize = sizeof(VstMidiEvent);
+    e.midiData[0] = static_cast<char>(status);
+    e.midiData[1] = static_cast<char>(data1);
+    e.midiData[2] = static_cast<char>(data2);
+    return e;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+class PlugMidi : public ::testing::Test {
+protected:
+    // Hands the events to the master as one host block, with the worker held
+    // so that the records it posts can be looked at.
+    void hostBlock(std::vector<VstMidiEvent> events, std::vector<VstEvent*> extra = {})
+    {
+        VstEvents block{};
+        std::vector<char> storage(sizeof(VstEvents) + sizeof(VstEvent*) * (events.size() + extra.size()));
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        *list = block;
+        list->numEvents = static_cast<int32_t>(events.size() + extra.size());
+        size_t i = 0;
+        for (auto& e : events) eventSlots(list)[i++] = reinterpret_cast<VstEvent*>(&e);
+        for (VstEvent* e : extra) eventSlots(list)[i++] = e;
+        plug->processEvents(list);
+    }
+    // The messages of the MIDI records posted since the last call.
+    std::vector<Bytes> postedMidi()
+    {
+        std::vector<Bytes> records;
+        EDLEntryPtr entry;
+        while (plug->entryQueue.try_dequeue(entry))
+            if (entry->kind == kEDLMidi) records.push_back(static_cast<MidiEDLEntry&>(*entry).messages);
+        return records;
+    }
+    std::vector<Bytes> synthReceived()
+    {
+        std::vector<Bytes> events;
+        VstMidiEvent e{};
+        while (plug->previewSynth().takeQueuedHostEvent(e))
+            events.push_back({static_cast<uint8_t>(e.midiData[0]), static_cast<uint8_t>(e.midiData[1]),
+                              static_cast<uint8_t>(e.midiData[2])});
+        return events;
+    }
+    void unmapKey60()
+    {
+        {
+            ScaleHandle& active = plug->activeScale();
+            std::lock_guard<Scale> lock(*active);
+            std::vector<int> mapping = active->definition.mapping;
+            mapping[0] = -1;  // the tonic, key 60
+            active->setMapping(mapping, false);
+        }
+        post(*plug, makePlainEntry(kEDLPublishRequest));
+    }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(&recordingHost);
+};
+
+}  // namespace
+
+TEST_F(PlugMidi, HostEventsReachTheMacroRecordAndTheSynth)
+{
+    unmapKey60();
+    plug->filterUnmappedNotes.store(true);
+    struct Case {
+        const char* name;
+        std::vector<VstMidiEvent> events;
+        bool sysex;
+        std::vector<Bytes> record;
+        std::vector<Bytes> synth;
+    };
+    const std::vector<Case> cases = {
+        {"empty list", {}, false, {}, {}},
+        {"modulation", {midi(0xB0, 1, 0x40)}, false, {{0xB0, 1, 0x40}}, {}},
+        {"sustain", {midi(0xB0, 64, 0x7F)}, false, {{0xB0, 64, 0x7F}}, {{0xB0, 64, 0x7F}}},
+        {"all sound off", {midi(0xB0, 120, 0)}, false, {{0xB0, 120, 0}}, {{0xB0, 120, 0}}},
+        {"all notes off", {midi(0xB0, 123, 0)}, false, {{0xB0, 123, 0}}, {{0xB0, 123, 0}}},
+        {"note-on velocity 0", {midi(0x90, 60, 0)}, false, {{0x90, 60, 0}}, {{0x90, 60, 0}}},
+        {"unmapped note-on", {midi(0x90, 60, 100)}, false, {{0x90, 60, 100}}, {}},
+        {"held key", {midi(0x90, 61, 100)}, false, {{0x90, 61, 100}}, {{0x80, 61, 0}, {0x90, 61, 100}}},
+        {"sysex", {}, true, {}, {}},
+    };
+    plug->heldKeys[61].store(1);
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    for (const Case& c : cases) {
+        VstMidiSysexEvent sysex{};
+        sysex.type = kVstSysExType;
+        sysex.byteSize = sizeof sysex;
+        std::vector<VstEvent*> extra;
+        if (c.sysex) extra.push_back(reinterpret_cast<VstEvent*>(&sysex));
+        hostBlock(c.events, extra);
+        std::vector<Bytes> expectedRecords;
+        if (!c.record.empty()) {
+            Bytes joined;
+            for (const Bytes& b : c.record) joined.insert(joined.end(), b.begin(), b.end());
+            expectedRecords.push_back(joined);
+        }
+        EXPECT_EQ(postedMidi(), expectedRecords) << c.name;
+        EXPECT_EQ(synthReceived(), c.synth) << c.name;
+    }
+}
+
+TEST_F(PlugMidi, ControlNotesAreKeptFromTheSynth)
+{
+    plug->filterControlNotes.store(true);
+    plug->controlNoteBits[4 * 2 + 1].store(1u << (40 % 32));  // key 40 on channel 2
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    hostBlock({midi(0x92, 40, 100), midi(0x82, 40, 0), midi(0x93, 40, 100)});
+    EXPECT_EQ(synthReceived(), (std::vector<Bytes>{{0x93, 40, 100}}));
+    EXPECT_EQ(postedMidi(), (std::vector<Bytes>{{0x92, 40, 100, 0x82, 40, 0, 0x93, 40, 100}}));
+}
+
+TEST_F(PlugMidi, DataBytesOf0x80OrMoreAreDropped)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    hostBlock({midi(0x90, 200, 100), midi(0x90, 60, 200), midi(0x40, 60, 100)});
+    EXPECT_TRUE(postedMidi().empty());
+    EXPECT_TRUE(synthReceived().empty());
+    EDLEntryList scratch;
+    const uint8_t wide[3] = {0x90, 200, 100};
+    plug->handleMacroMidi(wide, false, scratch);
+    for (const auto& mask : plug->heldKeys) EXPECT_EQ(mask.load(), 0);
+    EXPECT_TRUE(plug->heldNotes.empty());
+}
+
+TEST_F(PlugMidi, RingMessagesGoToTheHostAsMidiEvents)
+{
+    sentToHost.clear();
+    plug->hostMidiRing.push(InternalMidiEvent{0xC0, 0x05});
+    plug->hostMidiRing.push(InternalMidiEvent{0xF8});
+    plug->hostMidiRing.push(InternalMidiEvent{0x90, 60, 100, 1});
+    plug->hostMidiRing.push(InternalMidiEvent{0x90, 62, 90});
+    std::array<float, 64> left{}, right{};
+    float* outputs[2] = {left.data(), right.data()};
+    plug->processReplacing(nullptr, outputs, 64);
+    ASSERT_EQ(sentToHost.size(), 2u);
+    const VstMidiEvent& e = sentToHost[0];
+    EXPECT_EQ(e.type, 1);
+    EXPECT_EQ(e.byteSize, 32);
+    EXPECT_EQ(e.deltaFrames, 0);
+    EXPECT_EQ(e.flags, 1);
+    EXPECT_EQ(static_cast<uint8_t>(e.midiData[0]), 0xC0);
+    EXPECT_EQ(e.midiData[1], 5);
+    EXPECT_EQ(e.midiData[2], 0);
+    EXPECT_EQ(e.detune, 0);
+    EXPECT_EQ(static_cast<uint8_t>(sentToHost[1].midiData[1]), 62);
+    sentToHost.clear();
+    plug->processReplacing(nullptr, outputs, 64);
+    EXPECT_TRUE(sentToHost.empty());
+}
+
+TEST(BypassFade, FadesOutAndInOverAThousandFrames)
+{
+    for (const bool bypassed : {true, false}) {
+        std::vector<float> left(1200, 1.0f), right(1200, 1.0f);
+        float* outputs[2] = {left.data(), right.data()};
+        int fade = kBypassFadeLength;
+        // Two blocks: the fade carries over from one to the next.
+        applyBypassFade(outputs, 2, 500, bypassed, fade);
+        float* rest[2] = {left.data() + 500, right.data() + 500};
+        applyBypassFade(rest, 2, 700, bypassed, fade);
+        EXPECT_EQ(fade, 0);
+        for (size_t j = 0; j < 1200; ++j) {
+            const double c = j < 1000 ? 1000.0 - static_cast<double>(j) : 0.0;
+            const double gain = bypassed ? c * 0.001 : 1.0 - c * 0.001;
+            ASSERT_NEAR(left[j], gain, 1e-6) << bypassed << " frame " << j;
+            ASSERT_EQ(left[j], right[j]) << j;
+        }
+        EXPECT_FLOAT_EQ(left[1], bypassed ? 0.999f : 0.001f);
+    }
+}
+
+TEST_F(PlugMidi, AnEffectsCopiedInputIsNotFaded)
+{
+    plug->isSynth(false);
+    plug->setNumInputs(2);
+    plug->bypassed.store(true);
+    plug->bypassFade.store(kBypassFadeLength);
+    std::vector<float> inL(64, 0.5f), inR(64, -0.5f), outL(64), outR(64);
+    float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    plug->processReplacing(inputs, outputs, 64);
+    EXPECT_EQ(outL, inL);
+    EXPECT_EQ(outR, inR);
+    EXPECT_EQ(plug->bypassFade.load(), kBypassFadeLength);
+}
+
+TEST_F(PlugMidi, ABypassChangeStartsTheFade)
+{
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_TRUE(plug->bypassed.load());
+    EXPECT_EQ(plug->bypassFade.load(), kBypassFadeLength);
+}
+
+TEST_F(PlugMidi, NoteRingsReachTheSynthAndTheHeldKeys)
+{
+    struct Case {
+        bool grid;
+        bool controllerToSynth;
+        bool sounds;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
+        plug = std::make_unique<Plug>(&recordingHost);
+        plug->controllerToSynth.store(c.controllerToSynth);
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            if (c.grid) {
+                plug->sendGridNote(InternalMidiEvent{0x91, 64, 100});
+            } else {
+                plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 64, 100});
+                plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 65, 100, 7});  // not a MIDI message length
+                plug->drainNoteRing(plug->keyboardNoteRing);
+            }
+            EXPECT_EQ(plug->heldKeys[64].load(), 1u << 1) << c.grid;
+            EXPECT_EQ(plug->heldKeys[65].load(), 0) << c.grid;
+        }
+        std::array<float, 8> left{}, right{};
+        float* outputs[2] = {left.data(), right.data()};
+        plug->previewSynth().render(outputs, 2, 8);
+        bool sounding = false;
+        for (int v = 0; v < PreviewSynth::kVoices; ++v)
+            sounding |= plug->previewSynth().voice(v).active && plug->previewSynth().voice(v).key == 64;
+        EXPECT_EQ(sounding, c.sounds) << c.grid << " " << c.controllerToSynth;
+        // A grid note also goes to the host.
+        EXPECT_EQ(plug->hostMidiRing.unreadCount(), c.grid ? 1 : 0);
+    }
+}
+
+TEST_F(PlugMidi, AGridNoteOnAHeldKeyIsReleasedFirst)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    plug->sendGridNote(InternalMidiEvent{0x90, 70, 100});
+    plug->sendGridNote(InternalMidiEvent{0x90, 70, 90});
+    EXPECT_EQ(plug->heldKeys[70].load(), 1u);
+    EXPECT_EQ(plug->heldNotes, std::vector<uint8_t>{70});
+    plug->sendGridNote(InternalMidiEvent{0x80, 70, 0});
+    EXPECT_EQ(plug->heldKeys[70].load(), 0);
+    EXPECT_TRUE(plug->heldNotes.empty());
+}
