@@ -133,6 +133,7 @@ public:
     using VaneEd::mouseoverHelp;
     using VaneEd::mouseoverTooltip;
     using VaneEd::presetMenu;
+    using VaneEd::presetFolderPreference;
     using VaneEd::presetMenuDirty;
     using VaneEd::presetMenuExtras;
     using VaneEd::presetUndo;
