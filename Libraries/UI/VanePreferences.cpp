@@ -92,9 +92,8 @@ bool PreferenceRow::onWheel(const CPoint&, float distance, int32_t buttons) { re
 
 VanePreferences::VanePreferences(const CRect& rect, CFrame* frame, int32_t tag, CControlListener*, VaneEd* editor,
                                  const char* pagesText, int pageCount)
-    : CGViewContainer(rect, frame), editor(editor)
+    : CGViewContainer(rect, frame), editor(editor), tag(tag)
 {
-    (void)tag;
     pageCount = std::max(pageCount, 0);
     const std::vector<std::string> pageNames = splitEscapedLines(pagesText, pageCount);
     float y = kTopMargin;

@@ -64,6 +64,8 @@ public:
                     const char* pagesText, int pageCount);
 
     void valueChanged(CControl* control) override;
+    // The tag the page reports its changes with (the preferences-changed tag).
+    int32_t getTag() const { return tag; }
     const std::vector<float>& getSectionHeights() const { return sectionHeights; }
     bool isTypeOf(std::string_view name) const override
     {
@@ -75,5 +77,6 @@ private:
     void addHeading(const std::string& name, const CRect& box);
 
     VaneEd* editor;
+    int32_t tag;
     std::vector<float> sectionHeights;
 };

@@ -22,8 +22,8 @@
 enum FakeParameter : int32_t { kBypass, kLevel, kSix, kTwelve, kSteps, kFakeParams };
 
 inline PlugParameter fakeParameterTable[] = {
-    {"Bypass", "", 0, 0, 1, kCurveOnOff, 0, 0},          {"Level", "", 0.5f, 0, 1, kCurveLinear, 0, 0},
-    {"Six", "", 0, 0, 36, kCurveStepsOfSix, 0, 0},       {"Twelve", "", 0, 0, 36, kCurveStepsOfTwelve, 0, 0},
+    {"Bypass", "", 0, 0, 1, kCurveOnOff, 0, 0},       {"Level", "", 0.5f, 0, 1, kCurveLinear, 0, 0},
+    {"Six", "", 0, 0, 36, kCurveStepsOfSix, 0, 0},    {"Twelve", "", 0, 0, 36, kCurveStepsOfTwelve, 0, 0},
     {"Steps", "", 0, 0, 4, kCurveIntegerSteps, 0, 0},
 };
 
@@ -132,13 +132,13 @@ public:
     using VaneEd::loadingState;
     using VaneEd::mouseoverHelp;
     using VaneEd::mouseoverTooltip;
-    using VaneEd::presetMenu;
     using VaneEd::presetFolderPreference;
+    using VaneEd::presetMenu;
     using VaneEd::presetMenuDirty;
     using VaneEd::presetMenuExtras;
+    using VaneEd::presetRedo;
     using VaneEd::presetUndo;
     using VaneEd::rect;
-    using VaneEd::presetRedo;
     using VaneEd::relayoutPending;
     using VaneEd::requestedUiMode;
     using VaneEd::resizePending;
@@ -177,9 +177,9 @@ struct VaneEdFixture : ::testing::Test {
 
     VaneEdFixture()
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("vaneed-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("vaneed-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "config");
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);

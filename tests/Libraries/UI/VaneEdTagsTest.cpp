@@ -31,7 +31,8 @@ struct TagsTest : VaneEdFixture {
     std::vector<std::string> learnMenuTitles()
     {
         std::vector<std::string> titles;
-        for (int i = 0; i < editor->learnMenu->getNbEntries(); ++i) titles.push_back(editor->learnMenu->getEntry(i)->title);
+        for (int i = 0; i < editor->learnMenu->getNbEntries(); ++i)
+            titles.push_back(editor->learnMenu->getEntry(i)->title);
         return titles;
     }
     bool rightClick(int tag) { return editor->controlModifierClicked(firstLearnable(tag), kRButton); }
@@ -173,7 +174,7 @@ TEST_F(TagsTest, CancelTagStopsAnArmedLearn)
 
 TEST_F(TagsTest, OnlyLearnableHostParametersOpenTheMenu)
 {
-    EXPECT_FALSE(editor->controlModifierClicked(firstLearnable(500), kRButton));  // an editor tag
+    EXPECT_FALSE(editor->controlModifierClicked(firstLearnable(500), kRButton));   // an editor tag
     EXPECT_FALSE(editor->controlModifierClicked(firstWithTag(kLevel), kRButton));  // the slider
     EXPECT_FALSE(editor->controlModifierClicked(firstLearnable(kLevel), kLButton));
     EXPECT_TRUE(editor->controlModifierClicked(firstLearnable(kLevel), kLButton | kApple));

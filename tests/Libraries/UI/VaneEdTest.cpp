@@ -66,7 +66,7 @@ TEST_F(EditorTest, ManyChangesOfOneTagMakeOneViewUpdateAtTheNextTick)
     openDefault();
     for (int i = 1; i <= 42; ++i) editor->setParameter(kLevel, float(i) / 100.0f);
     EXPECT_FLOAT_EQ(shownValue(kLevel), 0.5f);  // the default, not yet shown
-    editor->tickAt(1000);                        // same tick number: nothing
+    editor->tickAt(1000);                       // same tick number: nothing
     EXPECT_FLOAT_EQ(shownValue(kLevel), 0.5f);
     editor->tickAt(1040);
     EXPECT_FLOAT_EQ(shownValue(kLevel), 0.42f);
