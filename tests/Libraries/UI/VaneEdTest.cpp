@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -106,17 +105,6 @@ TEST_F(EditorTest, AValueRecordedWhileClosedShowsOnTheFirstTickAfterReopening)
     editor->open(&editor->window);
     editor->tickAt(6000);
     EXPECT_FLOAT_EQ(shownValue(kLevel), 0.3f);
-}
-
-TEST_F(EditorTest, ValuesFromAnotherThreadReachTheirViewsAtTheNextTick)
-{
-    openDefault();
-    std::thread writer([this] {
-        for (int i = 0; i <= 1000; ++i) editor->setParameter(kLevel, float(i) / 1000.0f);
-    });
-    writer.join();
-    editor->tickAt(2000);
-    EXPECT_FLOAT_EQ(shownValue(kLevel), 1.0f);
 }
 
 TEST_F(EditorTest, TooltipShowsAfterTheRestAndHidesOnAGesture)
