@@ -16,7 +16,7 @@ CDIB::CDIB(int resourceId) : CBitmap(0, 0)
 {
     char* data = nullptr;
     long size = 0;
-    if (loadBundleResource(bitmapResourceName(resourceId).c_str(), "png", &data, &size) != 0) return;
+    if (!readBundleResource(bitmapResourceName(resourceId).c_str(), "png", &data, &size)) return;
     int w = 0, h = 0, channels = 0;
     unsigned char* rgba =
         stbi_load_from_memory(reinterpret_cast<unsigned char*>(data), static_cast<int>(size), &w, &h, &channels, 4);

@@ -24,6 +24,8 @@ public:
     ~CDIB() override;
     CCoord getWidth() const override { return CCoord(width); }
     CCoord getHeight() const override { return CCoord(height); }
+    // Offered to the OpenGL layer's bitmap hook first while OpenGL is on.
+    void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = {}) override;
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 

@@ -3,12 +3,15 @@
 #include "Libraries/UI/CGFrame.h"
 #include "Libraries/UI/CHighlightControl.h"
 #include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/EditorOpenGL.h"
 #include "Libraries/UI/iControlWrapper.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+OpenGLFrameFactory openGLFrameFactory = nullptr;
 
 namespace {
 
@@ -80,7 +83,11 @@ bool VGEditor::openWithFrameFlag(void* window, bool cocoa)
     return open(window);
 }
 
-CFrame* VGEditor::createFrame(const CRect& r, void* window) { return new CGFrame(r, window, this, this); }
+CFrame* VGEditor::createFrame(const CRect& r, void* window)
+{
+    if (isOpenGLEnabled() && openGLFrameFactory) return openGLFrameFactory(this, r, window, cocoaFrame);
+    return new CGFrame(r, window, this, this);
+}
 
 CView* VGEditor::createView(const char*, const CRect&, CControlListener*, int, CViewContainer*, const CPoint&,
                             const CPoint&, char**)

@@ -167,7 +167,7 @@ void VGEditor::loadLayoutResource(const char* name)
 {
     char* data = nullptr;
     long length = 0;
-    if (loadBundleResource(name, "xml", &data, &length) != 0) return;
+    if (!readBundleResource(name, "xml", &data, &length)) return;
     loadLayoutText(data, size_t(length));
     std::free(data);
 }

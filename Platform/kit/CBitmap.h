@@ -11,8 +11,6 @@ class CDrawContext;
 class CBitmap : public CReferenceCounter {
 public:
     CBitmap(CCoord width, CCoord height) : kitWidth(width), kitHeight(height) {}
-    // Tells the bitmap observers.
-    ~CBitmap() override;
 
     // Pixel bitmaps built on this class answer their own size.
     virtual CCoord getWidth() const { return kitWidth; }
@@ -26,15 +24,3 @@ private:
     CCoord kitHeight;
 };
 
-// Caches keyed by bitmap (textures of the drawing layer) hear of every
-// bitmap that goes, so they drop its entry instead of keeping it until they
-// are reset. Called on the thread that deletes the bitmap, under the
-// registry's lock: an observer must not add or remove observers then.
-class CBitmapObserver {
-public:
-    virtual ~CBitmapObserver() = default;
-    virtual void bitmapDestroyed(CBitmap* bitmap) = 0;
-};
-
-void addBitmapObserver(CBitmapObserver* observer);
-void removeBitmapObserver(CBitmapObserver* observer);

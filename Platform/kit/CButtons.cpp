@@ -1,7 +1,6 @@
 #include "Platform/kit/CButtons.h"
 
 #include "Platform/kit/CBitmap.h"
-#include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
 CStripButton::CStripButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
@@ -24,14 +23,6 @@ void CStripButton::draw(CDrawContext* context)
 
 bool CStripButton::onWheel(const CPoint&, float, int32_t) { return false; }
 
-void CStripButton::report(float newValue)
-{
-    if (newValue == value) return;
-    value = newValue;
-    if (listener) listener->valueChanged(this);
-    setDirty(true);
-}
-
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                          const CPoint& offset)
     : CStripButton(size, listener, tag, size.height(), background, offset)
@@ -46,19 +37,19 @@ CMouseEventResult CKickButton::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     beginEdit();
-    report(size.pointInside(where) ? vmax : vmin);
+    changeValue(size.pointInside(where) ? vmax : vmin);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, int32_t buttons)
 {
-    if (buttons & kLButton) report(size.pointInside(where) ? vmax : vmin);
+    if (buttons & kLButton) changeValue(size.pointInside(where) ? vmax : vmin);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseUp(CPoint&, int32_t)
 {
-    report(vmin);
+    changeValue(vmin);
     endEdit();
     return kMouseEventHandled;
 }
@@ -67,7 +58,7 @@ CMouseEventResult CToggleButton::onMouseDown(CPoint&, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     beginEdit();
-    report(value == vmax ? vmin : vmax);
+    changeValue(value == vmax ? vmin : vmax);
     endEdit();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

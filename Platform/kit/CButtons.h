@@ -17,9 +17,6 @@ public:
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
 
 protected:
-    // Sets the value and tells the listener when it changed.
-    void report(float newValue);
-
     CCoord heightOfOneImage;
     CPoint offset;
 };

@@ -4,6 +4,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/WheelGestureTicker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -93,6 +94,15 @@ bool CControl::wheelStep(float distance, int32_t buttons)
     endWheelEdit();
     setDirty(true);
     return true;
+}
+
+void CControl::changeValue(float newValue)
+{
+    newValue = std::clamp(newValue, vmin, vmax);
+    if (newValue == value) return;
+    value = newValue;
+    if (listener) listener->valueChanged(this);
+    setDirty(true);
 }
 
 bool CControl::isDirty() const { return dirty || oldValue != value; }

@@ -82,6 +82,9 @@ protected:
     // One wheel step of a value control: distance times the wheel increment
     // (a tenth of it with Shift), clamped, reported inside a wheel gesture.
     bool wheelStep(float distance, int32_t buttons);
+    // Sets the value clamped into min..max; when it changed, the listener
+    // hears it and the control is marked for redraw.
+    void changeValue(float newValue);
 
     CControlListener* listener;
     int32_t tag;

@@ -2,7 +2,6 @@
 
 #include "Platform/kit/AEffGUIEditor.h"
 #include "Platform/kit/CBitmap.h"
-#include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
 #include <algorithm>
@@ -16,7 +15,7 @@ constexpr float kRangeAngle = -1.5f * std::numbers::pi_v<float>;  // clockwise t
 
 CKnob::CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, CBitmap* handle,
              const CPoint& offset)
-    : CControl(size, listener, tag, background), handle(handle), offset(offset)
+    : CValueDragControl(size, listener, tag, background), handle(handle), offset(offset)
 {
     if (handle) handle->remember();
 }
@@ -69,42 +68,12 @@ void CKnob::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult CKnob::onMouseDown(CPoint& where, int32_t buttons)
+float CKnob::dragValue(const CPoint& where, int32_t buttons) const
 {
-    if (!(buttons & kLButton)) return kMouseEventNotHandled;
-    if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    beginEdit();
-    dragStart = where;
-    dragStartValue = value;
-    return kMouseEventHandled;
+    if (AEffGUIEditor::getKnobMode() != kLinearMode) return valueAtAngle(where);
+    CCoord range = buttons & kShift ? kLinearRange * 10 : kLinearRange;
+    return dragStartValue + float((dragStart.y - where.y) / range) * (vmax - vmin);
 }
-
-CMouseEventResult CKnob::onMouseMoved(CPoint& where, int32_t buttons)
-{
-    if (!(buttons & kLButton)) return kMouseEventHandled;
-    float newValue;
-    if (AEffGUIEditor::getKnobMode() == kLinearMode) {
-        CCoord range = buttons & kShift ? kLinearRange * 10 : kLinearRange;
-        newValue = dragStartValue + float((dragStart.y - where.y) / range) * (vmax - vmin);
-    } else {
-        newValue = valueAtAngle(where);
-    }
-    newValue = std::clamp(newValue, vmin, vmax);
-    if (newValue != value) {
-        value = newValue;
-        if (listener) listener->valueChanged(this);
-        setDirty(true);
-    }
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CKnob::onMouseUp(CPoint&, int32_t)
-{
-    endEdit();
-    return kMouseEventHandled;
-}
-
-bool CKnob::onWheel(const CPoint&, float distance, int32_t buttons) { return wheelStep(distance, buttons); }
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                      const CPoint& offset)

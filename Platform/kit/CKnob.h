@@ -9,9 +9,9 @@
 // - CAnimKnob draws one frame of a strip of subPixmaps images, each
 //   heightOfOneImage high, chosen by the value.
 
-#include "Platform/kit/CControl.h"
+#include "Platform/kit/CValueDragControl.h"
 
-class CKnob : public CControl {
+class CKnob : public CValueDragControl {
 public:
     CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background, CBitmap* handle,
           const CPoint& offset = {});
@@ -24,21 +24,17 @@ public:
     float valueAtAngle(const CPoint& where) const;
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
-    bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "CKnob" || CControl::isTypeOf(name); }
 
     static constexpr CCoord kLinearRange = 200;
 
 protected:
+    // Linear mode: the vertical distance from the press; circular: the angle.
+    float dragValue(const CPoint& where, int32_t buttons) const override;
     void drawHandle(CDrawContext* context);
 
     CBitmap* handle;
     CPoint offset;
-    CPoint dragStart;
-    float dragStartValue = 0;
 };
 
 class CAnimKnob : public CKnob {

@@ -1,7 +1,6 @@
 #include "Platform/kit/CSlider.h"
 
 #include "Platform/kit/CBitmap.h"
-#include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/ControlStyles.h"
 
@@ -14,7 +13,7 @@ constexpr CCoord kPlainHandle = 8;
 
 CSlider::CSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
                  CBitmap* handle, CBitmap* background, const CPoint& offset, int32_t style)
-    : CControl(size, listener, tag, background), handle(handle), offset(offset)
+    : CValueDragControl(size, listener, tag, background), handle(handle), offset(offset)
 {
     setup(style);
     if (maxPos > minPos) {
@@ -25,7 +24,7 @@ CSlider::CSlider(const CRect& size, CControlListener* listener, int32_t tag, int
 
 CSlider::CSlider(const CRect& size, CControlListener* listener, int32_t tag, const CPoint& offsetHandle,
                  int32_t rangeHandle, CBitmap* handle, CBitmap* background, const CPoint& offset, int32_t style)
-    : CControl(size, listener, tag, background), handle(handle), offset(offset), offsetHandle(offsetHandle)
+    : CValueDragControl(size, listener, tag, background), handle(handle), offset(offset), offsetHandle(offsetHandle)
 {
     setup(style);
     if (rangeHandle > 0) {
@@ -103,48 +102,13 @@ void CSlider::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult CSlider::onMouseDown(CPoint& where, int32_t buttons)
+float CSlider::dragValue(const CPoint& where, int32_t buttons) const
 {
-    if (!(buttons & kLButton)) return kMouseEventNotHandled;
-    if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    beginEdit();
-    dragStart = where;
-    dragStartValue = value;
-    if (!(buttons & kShift)) {
-        value = valueAt(where);
-        if (listener) listener->valueChanged(this);
-        setDirty(true);
-    }
-    return kMouseEventHandled;
+    if (!(buttons & kShift)) return valueAt(where);
+    CCoord moved = horizontal() ? where.x - dragStart.x : where.y - dragStart.y;
+    if (reversed()) moved = -moved;
+    return travel() > 0 ? dragStartValue + float(moved / travel() / 10) * (vmax - vmin) : value;
 }
-
-CMouseEventResult CSlider::onMouseMoved(CPoint& where, int32_t buttons)
-{
-    if (!(buttons & kLButton)) return kMouseEventHandled;
-    float newValue;
-    if (buttons & kShift) {
-        CCoord moved = horizontal() ? where.x - dragStart.x : where.y - dragStart.y;
-        if (reversed()) moved = -moved;
-        newValue = travel() > 0 ? dragStartValue + float(moved / travel() / 10) * (vmax - vmin) : value;
-    } else {
-        newValue = valueAt(where);
-    }
-    newValue = std::clamp(newValue, vmin, vmax);
-    if (newValue != value) {
-        value = newValue;
-        if (listener) listener->valueChanged(this);
-        setDirty(true);
-    }
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CSlider::onMouseUp(CPoint&, int32_t)
-{
-    endEdit();
-    return kMouseEventHandled;
-}
-
-bool CSlider::onWheel(const CPoint&, float distance, int32_t buttons) { return wheelStep(distance, buttons); }
 
 CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
                                  int32_t maxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,

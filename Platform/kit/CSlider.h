@@ -6,9 +6,9 @@
 // A press puts the handle under the pointer and drags it; with Shift the
 // drag is ten times finer and relative. The wheel steps the value.
 
-#include "Platform/kit/CControl.h"
+#include "Platform/kit/CValueDragControl.h"
 
-class CSlider : public CControl {
+class CSlider : public CValueDragControl {
 public:
     // minPos and maxPos in the parent's coordinates (both 0: the whole
     // control).
@@ -26,13 +26,12 @@ public:
     float valueAt(const CPoint& where) const;
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
-    bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "CSlider" || CControl::isTypeOf(name); }
 
 protected:
+    // The handle under the pointer; with Shift ten times finer, relative.
+    float dragValue(const CPoint& where, int32_t buttons) const override;
+    bool pressSetsValue(int32_t buttons) const override { return !(buttons & kShift); }
     void setup(int32_t style);
     bool horizontal() const;
     bool reversed() const;
@@ -45,8 +44,6 @@ protected:
     CCoord minPos = 0;
     CCoord rangeHandle = 0;
     int32_t style = 0;
-    float dragStartValue = 0;
-    CPoint dragStart;
 };
 
 class CVerticalSlider : public CSlider {

@@ -76,31 +76,33 @@ std::string bitmapResourceName(int resourceId)
     return name;
 }
 
-int loadBundleResource(const char* name, const char* type, char** buffer, long* size)
+bool readBundleResource(const char* name, const char* type, char** buffer, long* size)
 {
+    if (buffer) *buffer = nullptr;
+    if (size) *size = 0;
     std::string path = bundleResourcePath(name, type);
-    if (path.empty() || !buffer) return 1;
+    if (path.empty() || !buffer) return false;
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return 1;
+    if (!file) return false;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
-        return 1;
+        return false;
     }
     char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
     if (!text) {
         std::fclose(file);
-        return 1;
+        return false;
     }
     size_t got = std::fread(text, 1, static_cast<size_t>(length), file);
     std::fclose(file);
     if (got != static_cast<size_t>(length)) {
         std::free(text);
-        return 1;
+        return false;
     }
     text[got] = '\0';
     *buffer = text;
     if (size) *size = static_cast<long>(got);
-    return 0;
+    return true;
 }

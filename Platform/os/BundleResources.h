@@ -21,6 +21,7 @@ std::string bundleResourcePath(const char* name, const char* type);
 std::string bitmapResourceName(int resourceId);
 
 // Reads the resource into a new NUL-terminated buffer (release it with
-// std::free) and its size without the NUL. 0 on success, 1 when the resource
-// is missing or unreadable (buffer and size then untouched).
-int loadBundleResource(const char* name, const char* type, char** buffer, long* size);
+// std::free) and its size without the NUL; answers whether it was found.
+// When the resource is missing or unreadable the buffer is null and the
+// size 0.
+bool readBundleResource(const char* name, const char* type, char** buffer, long* size);

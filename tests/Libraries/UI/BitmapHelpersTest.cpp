@@ -259,35 +259,3 @@ TEST(BitmapTouchUps, LinesCornersAndScale)
 
 }  // namespace
 
-namespace {
-
-// The drawing layer's texture cache drops the entry of every bitmap that
-// goes; here a list stands in for it.
-struct GoneList : CBitmapObserver {
-    void bitmapDestroyed(CBitmap* bitmap) override { gone.push_back(bitmap); }
-    std::vector<CBitmap*> gone;
-};
-
-TEST(BitmapObservers, HearOfEveryBitmapThatIsDeleted)
-{
-    GoneList list;
-    addBitmapObserver(&list);
-    auto* kept = new CDIB(2, 2, true);
-    auto* dropped = new CDIB(2, 2, true);
-    CBitmap* address = dropped;
-    dropped->forget();
-    CDIB* text = CDIB::fromAlphaMask(nullptr, 1, 1, 0);
-    CBitmap* replaced = text;
-    CDIB* outlined = addTextOutline(text, 1, 1, 1, 0);  // deletes the plain text bitmap
-    removeBitmapObserver(&list);
-    ASSERT_GE(list.gone.size(), 2u);
-    EXPECT_EQ(list.gone[0], address);
-    EXPECT_NE(std::find(list.gone.begin(), list.gone.end(), replaced), list.gone.end());
-    EXPECT_EQ(std::find(list.gone.begin(), list.gone.end(), static_cast<CBitmap*>(kept)), list.gone.end());
-    size_t before = list.gone.size();
-    outlined->forget();
-    kept->forget();
-    EXPECT_EQ(list.gone.size(), before);  // no longer listening
-}
-
-}  // namespace

@@ -1,11 +1,16 @@
 #include "EditorFixtures.h"
 
 #include "Libraries/PlugBase/ParameterRegistry.h"
+#include "Libraries/UI/CGFrame.h"
 #include "Libraries/UI/CGViewContainer.h"
+#include "Libraries/UI/CHighlightControl.h"
+#include "Libraries/UI/CDIB.h"
 #include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/EditorOpenGL.h"
 #include "Libraries/UI/Xml.h"
 #include "Libraries/UI/nPage.h"
 #include "Platform/kit/CBitmap.h"
+#include "Platform/kit/CButtons.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CParamDisplay.h"
 #include "Platform/kit/CRecordingContext.h"
@@ -329,6 +334,154 @@ TEST(EditorCaches, FontsLoadOnceAndMissingOrDamagedFontsAreTriedAgain)
     EXPECT_EQ(cachedFontCount(), 1);
     editor.reset();
     EXPECT_EQ(cachedFontCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A control the editor can highlight.
+class HighlightButton : public CKickButton, public CHighlightControl {
+public:
+    using CKickButton::CKickButton;
+};
+
+class HighlightEditor : public LayoutEditor {
+public:
+    using LayoutEditor::LayoutEditor;
+    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag, CViewContainer*,
+                      const CPoint&, const CPoint&, char**) override
+    {
+        return std::string(name) == "Highlit" ? new HighlightButton(rect, listener, tag, nullptr) : nullptr;
+    }
+    HighlightButton* button(int index) { return dynamic_cast<HighlightButton*>(getControl(index)); }
+};
+
+TEST(EditorHighlights, ColoursFollowTheIndexAndSurviveReopening)
+{
+    registerParameterNames("kLayoutGain=0, kLayoutPan, kLayoutMix");
+    HighlightEditor editor(nullptr);
+    std::string layout = "<ui><Highlit tag=\"kLayoutMix\" width=\"5\" height=\"5\"/>"
+                         "<Highlit tag=\"kLayoutMix\" width=\"5\" height=\"5\"/>"
+                         "<Highlit tag=\"kLayoutPan\" width=\"5\" height=\"5\"/></ui>";
+    editor.openText(layout);
+    editor.setTagHighlight(2, true, 1);  // (1 + 1) mod 5: blue
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(editor.button(i)->isHighlighted());
+        EXPECT_EQ(editor.button(i)->getHighlightColour(), (CColor{0, 0, 255, 255}));
+    }
+    EXPECT_FALSE(editor.button(2)->isHighlighted());
+    editor.setTagHighlight(1, true, 4);  // wraps to black
+    EXPECT_EQ(editor.button(2)->getHighlightColour(), (CColor{0, 0, 0, 255}));
+    editor.setTagFrameHighlight(1, true, 3);
+    EXPECT_EQ(editor.button(2)->getFrameHighlightColour(), (CColor{255, 0, 255, 255}));
+
+    editor.close();
+    editor.openText(layout);
+    EXPECT_TRUE(editor.button(0)->isHighlighted());
+    EXPECT_TRUE(editor.button(2)->isHighlighted());
+    EXPECT_FALSE(editor.button(2)->isFrameHighlighted());  // frame highlights are not remembered
+    editor.setTagHighlight(2, false, 0);
+    editor.close();
+    editor.openText(layout);
+    EXPECT_FALSE(editor.button(0)->isHighlighted());
+}
+
+// A host view that takes presses on tagged controls.
+struct TakingHostView : iVSTFrameCallbackInterface {
+    void getTagAt(int, int, int&) override {}
+    int frameRequest(int kind, int arg) override
+    {
+        requests.emplace_back(kind, arg);
+        return kind == 0 ? 1 : 0;
+    }
+    std::vector<std::pair<int, int>> requests;
+};
+
+TEST_F(LayoutFixture, TheHostViewMayTakeAPressOnATaggedControl)
+{
+    editor.openText("<ui><CKickButton tag=\"kLayoutMix\" width=\"20\" height=\"20\"/>"
+                    "<CKickButton x=\"30\" width=\"20\" height=\"20\"/></ui>");
+    TakingHostView host;
+    editor.frameCallbackDelegate = &host;
+    CPoint tagged{5, 5};
+    EXPECT_EQ(frame()->onMouseDown(tagged, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(editor.getControl(0)->getValue(), 0);  // the control did not see it
+    CPoint untagged{35, 5};
+    EXPECT_EQ(frame()->onMouseDown(untagged, kLButton), kMouseEventHandled);
+    frame()->onMouseUp(untagged, kLButton);
+    static_cast<CGFrame*>(frame())->onFocusLost();
+    EXPECT_EQ(host.requests, (std::vector<std::pair<int, int>>{{0, 2}, {3, 0}}));
+    editor.frameCallbackDelegate = nullptr;
+}
+
+TEST_F(LayoutFixture, TabIsLeftToTheHost)
+{
+    editor.openText("<ui><CTextEdit tag=\"kLayoutMix\" width=\"50\" height=\"20\"/></ui>");
+    CPoint p{5, 5};
+    frame()->onMouseDown(p, kLButton);
+    VstKeyCode tab{0, VKEY_TAB, 0};
+    EXPECT_FALSE(editor.onKeyDown(tab));
+    VstKeyCode letter{'a', 0, 0};
+    EXPECT_TRUE(editor.onKeyDown(letter));
+}
+
+}  // namespace
+
+namespace {
+
+int hookCalls = 0;
+bool hookTakes = false;
+bool countingHook(CDIB*, CDrawContext*, const CRect&, const CPoint&)
+{
+    ++hookCalls;
+    return hookTakes;
+}
+
+TEST(EditorOpenGL, BitmapsGoToTheHookFirstOnlyWhileOpenGLIsOn)
+{
+    bitmapDrawHook = countingHook;
+    auto* bitmap = new CDIB(4, 4, true);
+    CRecordingContext context;
+    struct Case {
+        bool enabled, takes;
+        int calls;
+        size_t drawn;
+    };
+    for (Case c : {Case{false, true, 0, 1}, Case{true, true, 1, 0}, Case{true, false, 1, 1}}) {
+        hookCalls = 0;
+        hookTakes = c.takes;
+        setOpenGLEnabled(c.enabled);
+        context.clear();
+        bitmap->draw(&context, {0, 0, 4, 4});
+        EXPECT_EQ(hookCalls, c.calls);
+        EXPECT_EQ(context.operations.size(), c.drawn);
+    }
+    setOpenGLEnabled(false);
+    bitmapDrawHook = nullptr;
+    bitmap->forget();
+}
+
+CFrame* madeFrame = nullptr;
+CFrame* recordingFactory(VGEditor* editor, const CRect& rect, void* window, bool)
+{
+    return madeFrame = new CFrame(rect, window, editor);
+}
+
+TEST(EditorOpenGL, EditorsMakeTheirFrameThroughTheFactoryWhileOpenGLIsOn)
+{
+    openGLFrameFactory = recordingFactory;
+    LayoutEditor plain(nullptr);
+    plain.openText("<ui/>");
+    EXPECT_EQ(madeFrame, nullptr);
+    EXPECT_TRUE(dynamic_cast<CGFrame*>(plain.getFrame()));
+    setOpenGLEnabled(true);
+    LayoutEditor gl(nullptr);
+    gl.openText("<ui/>");
+    EXPECT_EQ(gl.getFrame(), madeFrame);
+    EXPECT_EQ(gl.getFrame()->getViewSize(), (CRect{0, 0, 400, 300}));
+    setOpenGLEnabled(false);
+    openGLFrameFactory = nullptr;
 }
 
 }  // namespace

@@ -108,12 +108,13 @@ TEST(BundleResources, ReadFromTheContentsFolder)
     TemporaryHome::writeFile(home.path() + "/Orvix.vst3/Contents/Resources/defaults.json", "{\"a\":1}");
     char* buffer = nullptr;
     long size = 0;
-    ASSERT_EQ(loadBundleResource("defaults", "json", &buffer, &size), 0);
+    ASSERT_TRUE(readBundleResource("defaults", "json", &buffer, &size));
     EXPECT_EQ(size, 7);
     EXPECT_STREQ(buffer, "{\"a\":1}");
     std::free(buffer);
     buffer = nullptr;
-    EXPECT_EQ(loadBundleResource("missing", "json", &buffer, &size), 1);
+    EXPECT_FALSE(readBundleResource("missing", "json", &buffer, &size));
+    EXPECT_EQ(size, 0);
     EXPECT_EQ(buffer, nullptr);
     setBundleContentsFolder("");
 }
@@ -128,10 +129,10 @@ TEST(BundleResources, NamesAndTypesMatchWithoutRegardToCase)
     TemporaryHome::writeFile(resources + "UI.XML", "<b/>");
     char* buffer = nullptr;
     long size = 0;
-    ASSERT_EQ(loadBundleResource("opensans-regular", "ttf", &buffer, &size), 0);
+    ASSERT_TRUE(readBundleResource("opensans-regular", "ttf", &buffer, &size));
     EXPECT_STREQ(buffer, "font");
     std::free(buffer);
-    ASSERT_EQ(loadBundleResource("ui", "xml", &buffer, &size), 0);
+    ASSERT_TRUE(readBundleResource("ui", "xml", &buffer, &size));
     EXPECT_STREQ(buffer, "<a/>") << "an exact match comes first";
     std::free(buffer);
     EXPECT_EQ(bitmapResourceName(101), "bmp00101");
