@@ -118,7 +118,7 @@ public:
 
     // Right click (or Control-click) on a learnable host-parameter control
     // opens the MIDI-learn menu; true when handled.
-    virtual bool controlModifierClicked(CControl* control, int32_t buttons);
+    bool controlModifierClicked(CControl* control, int32_t buttons) override;
     bool isClosed() const { return closed; }
     bool isGestureActive() const { return gestureActive; }
 

@@ -180,6 +180,14 @@ TEST_F(TagsTest, OnlyLearnableHostParametersOpenTheMenu)
     EXPECT_TRUE(editor->controlModifierClicked(firstLearnable(kLevel), kLButton | kApple));
 }
 
+TEST_F(TagsTest, ARightClickThroughTheFrameOpensTheLearnMenu)
+{
+    CPoint where{20, 75};
+    EXPECT_EQ(editor->getFrame()->onMouseDown(where, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_TRUE(editor->learnMenu->isOpen());
+    EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
+}
+
 TEST_F(TagsTest, ClosingCancelsAnArmedLearn)
 {
     ASSERT_TRUE(rightClick(kSix));
