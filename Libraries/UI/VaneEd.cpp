@@ -17,15 +17,6 @@
 #include <cmath>
 #include <strings.h>
 
-namespace {
-
-bool textIs(const std::optional<std::string>& text, const char* expected)
-{
-    return text && strcasecmp(text->c_str(), expected) == 0;
-}
-
-}  // namespace
-
 VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, float helpHeight,
                VaneGlobalPreferences* preferences, const VaneEdTags& tagNumbers)
     : VGEditor(effect, width, height), plug(dynamic_cast<PlugBaseJSON*>(effect)), preferences(preferences),
@@ -42,6 +33,11 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
 VaneEd::~VaneEd()
 {
     if (!closed) VaneEd::close();
+}
+
+bool VaneEd::textIs(const std::optional<std::string>& text, const char* expected)
+{
+    return text && strcasecmp(text->c_str(), expected) == 0;
 }
 
 int64_t VaneEd::milliseconds()

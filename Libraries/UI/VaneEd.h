@@ -169,6 +169,8 @@ protected:
     virtual std::string productName();
     virtual std::string versionText() { return "1.09"; }
 
+    // A preference text equals expected, in any letter case.
+    static bool textIs(const std::optional<std::string>& text, const char* expected);
     void handleMidiLearnChoice(int index);
     // Stops an armed learn and its blink.
     void cancelMidiLearn();

@@ -18,11 +18,6 @@ namespace {
 
 enum PreferenceType { kIntegerEntry = 0, kDoubleEntry = 1, kTextEntry = 2 };
 
-bool textIs(const std::optional<std::string>& text, const char* expected)
-{
-    return text && strcasecmp(text->c_str(), expected) == 0;
-}
-
 }  // namespace
 
 int VaneEd::preferenceEntryCount() { return preferences ? preferences->getNumItems() : 0; }
