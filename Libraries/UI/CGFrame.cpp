@@ -1,5 +1,8 @@
 #include "Libraries/UI/CGFrame.h"
 
+#include "Platform/kit/CControl.h"
+#include "Platform/kit/CControlListener.h"
+
 #include "Libraries/UI/iVSTFrameCallbackInterface.h"
 
 CGFrame::CGFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback)
@@ -8,6 +11,14 @@ CGFrame::CGFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, i
 
 CMouseEventResult CGFrame::onMouseDown(CPoint& where, int32_t buttons)
 {
+    // A right click or Control-click on a control goes to its listener first
+    // (the editor's MIDI-learn menu).
+    const bool modifierClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    if (modifierClick && !modalView) {
+        auto* control = dynamic_cast<CControl*>(getViewAt(where, true));
+        if (control && control->getListener() && control->getListener()->controlModifierClicked(control, buttons))
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     if (callback) {
         int tag = -1;
         callback->getTagAt(int(where.x), int(where.y), tag);

@@ -1,6 +1,7 @@
 #pragma once
-// The framework's frame. A press on a tagged control is first offered to
-// the host view (request 0 with the tag), which may take it; the wheel goes
+// The framework's frame. A right click or Control-click on a control is
+// first offered to the control's listener; a press on a tagged control is
+// then offered to the host view (request 0 with the tag), which may take it; the wheel goes
 // to the modal view or to the frame's child under the pointer; losing the
 // focus is reported (request 3).
 

@@ -1,6 +1,9 @@
 #pragma once
-// Who a control reports to: every value change, and the start and end of a
-// user's edit.
+// Who a control reports to: every value change, the start and end of a
+// user's edit, and a right click (or Control-click) on the control, which
+// the listener may take before the control sees it.
+
+#include <cstdint>
 
 class CControl;
 
@@ -10,4 +13,6 @@ public:
     virtual void valueChanged(CControl* control) = 0;
     virtual void controlBeginEdit(CControl* /*control*/) {}
     virtual void controlEndEdit(CControl* /*control*/) {}
+    // True when the listener took the click.
+    virtual bool controlModifierClicked(CControl* /*control*/, int32_t /*buttons*/) { return false; }
 };

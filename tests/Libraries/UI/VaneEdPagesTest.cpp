@@ -1,0 +1,207 @@
+#include "VaneEdFixtures.h"
+
+#include "Libraries/UI/LayoutControls.h"
+#include "Libraries/UI/PresetFolders.h"
+#include "Libraries/UI/SetupWindow.h"
+#include "Libraries/UI/VanePreferences.h"
+#include "Libraries/UI/nPage.h"
+#include "Libraries/UI/nResizeBox.h"
+
+#include <climits>
+
+namespace {
+
+struct PagesTest : VaneEdFixture {
+    CView* build(const std::string& element)
+    {
+        open("<root>" + element + "</root>");
+        CFrame* f = editor->getFrame();
+        // The MIDI-learn menu comes last; the element is the first view.
+        return f->getChildren().size() > 1 ? f->getChildren().front() : nullptr;
+    }
+    VanePreferences* preferencesPage(const char* pages)
+    {
+        return dynamic_cast<VanePreferences*>(
+            build(std::string("<Preferences x=0 y=0 width=600 height=400 pages=\"") + pages + "\" numPages=2/>"));
+    }
+    PreferenceRow* row(int entry)
+    {
+        return dynamic_cast<PreferenceRow*>(firstWithTag(VaneEd::kFirstPreferenceTag + entry));
+    }
+};
+
+TEST_F(PagesTest, TypeNamesMakeTheirWidgetsInAnyLetterCase)
+{
+    auto* box = dynamic_cast<nResizeBox*>(build("<NRESIZEBOX x=0 y=0 width=18 height=18 tag=kLevel/>"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTag(), 508);
+    auto* page = dynamic_cast<VanePreferences*>(build("<preferences x=0 y=0 width=600 height=400 tag=kLevel/>"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getTag(), 504);
+    EXPECT_NE(dynamic_cast<SetupWindow*>(build("<setupWINDOW x=0 y=0 width=150 height=200 tag=kGUISetupPage/>")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<CPresetSubMenu*>(build("<cpresetsubmenu x=0 y=0 width=9 height=9 tag=kGUIPresetMenu/>")),
+              nullptr);
+    auto* line = dynamic_cast<nVerticalMarker*>(build("<redline x=0 y=0 width=2 height=50 tag=kLevel/>"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getTag(), 0);
+    EXPECT_FALSE(line->getMouseEnabled());
+    auto* filled = dynamic_cast<nPage*>(build("<NPAGE x=0 y=0 width=50 height=50 fill=0x123456/>"));
+    ASSERT_NE(filled, nullptr);
+    EXPECT_FALSE(filled->getTransparency());
+    auto* plain = dynamic_cast<nPage*>(build("<nPage x=0 y=0 width=50 height=50 fill=0/>"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->getTransparency());
+    EXPECT_NE(dynamic_cast<nDarken*>(build("<ndarken x=0 y=0 width=9 height=9 tag=kGUISetup/>")), nullptr);
+}
+
+TEST_F(PagesTest, UnknownNamesSkipTheElementAndItsChildren)
+{
+    build("<NotBuilt x=0 y=0 width=50 height=50><CTextEdit x=0 y=0 width=9 height=9 tag=kLevel/></NotBuilt>"
+          "<CTextEdit x=0 y=0 width=9 height=9 tag=kSix/>");
+    EXPECT_EQ(firstWithTag(kLevel), nullptr);
+    EXPECT_NE(firstWithTag(kSix), nullptr);
+}
+
+TEST_F(PagesTest, LayoutColoursBecomeKitColourWords)
+{
+    EXPECT_EQ(kitColourFromLayout(0x123456), 0xff563412u);
+    EXPECT_EQ(kitColourFromLayout(0), 0xff000000u);
+}
+
+TEST_F(PagesTest, PreferenceRowsFollowTheSchema)
+{
+    preferences->setString("MouseWheel Sensitivity", "Broad");
+    preferences->setString("Mouseover Help", "On");
+    preferencesPage("General\\nMeters");
+    // Entries in schema order: help, wheel, steps, fade, theme, odd.
+    ASSERT_NE(row(0), nullptr);
+    EXPECT_EQ(row(0)->getSpec().kind, 2);
+    EXPECT_FLOAT_EQ(row(0)->getValue(), 1.0f);
+    EXPECT_EQ(row(1)->getSpec().kind, 12);
+    EXPECT_EQ(row(1)->getSpec().steps, 3);
+    EXPECT_FLOAT_EQ(row(1)->getValue(), 2.0f);
+    EXPECT_EQ(row(1)->getSpec().text, "Fine\\nMed\\nBroad");
+    EXPECT_EQ(row(2)->getSpec().steps, 11);
+    EXPECT_FLOAT_EQ(row(2)->getValue(), 3.0f);
+    EXPECT_EQ(row(3)->getSpec().kind, 1);
+    EXPECT_FLOAT_EQ(row(3)->getValue(), 0.25f);
+    EXPECT_EQ(row(4)->getSpec().kind, 33554435);
+    EXPECT_EQ(row(5), nullptr);
+}
+
+TEST_F(PagesTest, HeadingsStartWhereThePageChanges)
+{
+    VanePreferences* page = preferencesPage("Top\\Bottom\\nMeters");
+    ASSERT_NE(page, nullptr);
+    std::vector<std::pair<std::string, CRect>> headings;
+    for (CView* view : page->getChildren())
+        if (auto* label = dynamic_cast<CTextLabel*>(view))
+            headings.emplace_back(label->getText(), label->getViewSize());
+    ASSERT_EQ(headings.size(), 6u);
+    // Page 0 (split at its middle), page 1, page 0 again, then the last heading.
+    EXPECT_EQ(headings[0].first, "Top");
+    EXPECT_EQ(headings[1].first, "Bottom");
+    const CCoord middle = (12 + 12 + 110) / 2;
+    EXPECT_EQ(headings[0].second.bottom, middle);
+    EXPECT_EQ(headings[1].second.top, middle);
+    EXPECT_EQ(headings[2].first, "Meters");
+    EXPECT_EQ(headings[2].second.top, 12 + 110 + 16);
+    EXPECT_EQ(headings[3].first, "Top");
+    EXPECT_EQ(headings[4].first, "Bottom");
+    EXPECT_EQ(headings[4].second.top, (12 + 110 + 16 + 22) + 110 / 2);
+    EXPECT_EQ(headings[5].first, "Meters");
+    EXPECT_EQ(headings[5].second.top, 12 + 110 + 16 + 22 + 110 + 16);
+    EXPECT_EQ(page->getSectionHeights(), (std::vector<float>{110, 22, 110}));
+    EXPECT_EQ(row(3)->getViewSize().top, 12 + 110 + 16 + 22);
+}
+
+TEST_F(PagesTest, RowChangesAreStoredAndShownOnTheNextTick)
+{
+    preferencesPage("General\\nMeters");
+    editor->tickAt(1000);
+    struct Case {
+        int entry;
+        float value;
+    } cases[] = {{1, 2.0f}, {0, 1.0f}, {3, 0.5f}, {2, 99.0f}};
+    for (const Case& c : cases) {
+        row(c.entry)->setValue(c.value);
+        editor->preferenceControlChanged(row(c.entry));
+    }
+    EXPECT_EQ(preferences->getString("MouseWheel Sensitivity"), "Broad");
+    EXPECT_EQ(preferences->getString("Mouseover Help"), "On");
+    double fade = 0;
+    ASSERT_TRUE(preferences->getDouble("Fade", fade));
+    EXPECT_DOUBLE_EQ(fade, 50.0);
+    int32_t steps = 0;
+    ASSERT_TRUE(preferences->getInt("Meter Steps", steps));
+    EXPECT_EQ(steps, 10);
+
+    // Indices outside the list of texts are ignored.
+    for (float outside : {float(INT_MIN), -1.0f, 3.0f, 1e12f}) {
+        row(1)->setValue(outside);
+        editor->preferenceControlChanged(row(1));
+        EXPECT_EQ(preferences->getString("MouseWheel Sensitivity"), "Broad");
+    }
+    row(1)->setValue(0.0f);
+    editor->queuePreferenceValue(1, 1.0f);
+    editor->tickAt(2000);
+    EXPECT_FLOAT_EQ(row(1)->getValue(), 1.0f);
+}
+
+TEST_F(PagesTest, PreferenceTagsGiveValuesAndTexts)
+{
+    preferences->setString("MouseWheel Sensitivity", "Broad");
+    build("<CTextEdit x=0 y=0 width=9 height=9 tag=kLevel/>");
+    char text[256] = {};
+    editor->getDisplayText(VaneEd::kFirstPreferenceTag + 3, text, 0, -1);
+    EXPECT_STREQ(text, "25.0 ms");
+    EXPECT_FLOAT_EQ(editor->getTagValue(VaneEd::kFirstPreferenceTag + 1), 2.0f);
+    editor->setParameterFromText(VaneEd::kFirstPreferenceTag + 3, "250");
+    double fade = 0;
+    preferences->getDouble("Fade", fade);
+    EXPECT_DOUBLE_EQ(fade, 100.0);
+}
+
+TEST_F(PagesTest, SetupTabsSelectByClickAndTintTheOthers)
+{
+    SetupWindow tabs(CRect(0, 100, 150, 400), nullptr, 503, nullptr);
+    ASSERT_EQ(tabs.getTabCount(), 4);
+    EXPECT_EQ(tabs.getTabName(3), "About/Credits");
+    struct Case {
+        CCoord below;
+        float selected;
+    } cases[] = {{10, 0}, {30, 0}, {80, 2}, {140, 2}};
+    for (const Case& c : cases) {
+        CPoint where{20, 100 + c.below};
+        EXPECT_EQ(tabs.onMouseDown(where, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+        EXPECT_FLOAT_EQ(tabs.getValue(), c.selected) << c.below;
+    }
+    tabs.setValue(2);
+    EXPECT_TRUE(tabs.isTabTinted(1));
+    EXPECT_TRUE(tabs.isTabTinted(2));
+    EXPECT_FALSE(tabs.isTabTinted(3));
+    EXPECT_TRUE(tabs.isTabTinted(4));
+
+    SetupWindow named(CRect(0, 0, 150, 200), nullptr, 503, nullptr, "One\nTwo\nignored");
+    EXPECT_EQ(named.getTabCount(), 2);
+}
+
+TEST_F(PagesTest, MergeCopiesValuesOfItemsBothTreesHave)
+{
+    cJSON* source = cJSON_Parse(R"({"meters": {"Peak": {"value": 5}, "Hold": {"value": 7}}, "other": {}})");
+    cJSON* target = cJSON_Parse(
+        R"({"Meters": {"peak": {"value": 1, "default": 1}, "Decay": {"value": 2}}, "Graph": {"Zoom": {"value": 3}}})");
+    mergeJSONValues(source, target);
+    cJSON* meters = cJSON_GetObjectItem(target, "Meters");
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(meters, "peak"), "value")->valuedouble, 5);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(meters, "Decay"), "value")->valuedouble, 2);
+    EXPECT_EQ(cJSON_GetArraySize(meters), 2);
+    EXPECT_EQ(cJSON_GetArraySize(target), 2);
+    mergeJSONValues(nullptr, target);
+    mergeJSONValues(source, nullptr);
+    cJSON_Delete(source);
+    cJSON_Delete(target);
+}
+
+}  // namespace

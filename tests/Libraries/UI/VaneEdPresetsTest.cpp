@@ -1,0 +1,207 @@
+#include "VaneEdFixtures.h"
+
+#include "Libraries/UI/PresetFolders.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/FileDialogs.h"
+
+#include <fstream>
+
+namespace {
+
+constexpr const char* kLayout = R"(<root>
+<CHorizontalSlider x=10 y=40 width=100 height=20 tag=kLevel/>
+<CPresetSubMenu x=200 y=0 width=100 height=20 tag=kGUIPresetMenu/>
+</root>)";
+
+const std::string kExtension = "OrvixRareriPreset";
+
+struct PresetsTest : VaneEdFixture {
+    PresetsTest()
+    {
+        setFileDialogs(&dialogs);
+        machine = folder / "machine";
+        std::filesystem::create_directories(machine);
+        editor->machineFolder = machine.string() + "/";
+        Alerts::getInstance().takeAll();
+    }
+    ~PresetsTest() override { setFileDialogs(nullptr); }
+    void openAndTick()
+    {
+        open(kLayout);
+        editor->tickAt(1000);
+    }
+    static void write(const std::filesystem::path& path, const std::string& bytes)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::string chunk()
+    {
+        const std::vector<char> bytes = editor->currentChunk(false);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // A preset file holding the state with kLevel at level.
+    void writePreset(const std::filesystem::path& path, float level)
+    {
+        const std::string before = chunk();
+        effect.setParameter(kLevel, level);
+        write(path, chunk());
+        effect.setChunk(const_cast<char*>(before.data()), int32_t(before.size()), false);
+    }
+    std::vector<std::string> titles(COptionMenu* menu)
+    {
+        std::vector<std::string> all;
+        for (int i = 0; i < menu->getNbEntries(); ++i) all.push_back(menu->getEntry(i)->title);
+        return all;
+    }
+    int indexOf(const std::string& title)
+    {
+        const auto all = titles(editor->presetMenu);
+        return int(std::find(all.begin(), all.end(), title) - all.begin());
+    }
+    void choose(const std::string& title) { editor->presetMenu->choose(indexOf(title)); }
+
+    FakeFileDialogs dialogs;
+    std::filesystem::path machine;
+};
+
+TEST_F(PresetsTest, FolderListsFilesByNumberThenFolders)
+{
+    for (const char* name : {"10 B", "2 A", "A"}) write(machine / (std::string(name) + "." + kExtension), "x");
+    write(machine / "Sub" / ("Inner." + kExtension), "x");
+    write(machine / ("x." + kExtension + ".bak"), "x");
+    write(machine / "y.orvixrarerIPreset", "x");
+    write(machine / (".hidden." + kExtension), "x");
+    openAndTick();
+    ASSERT_NE(editor->presetMenu, nullptr);
+    EXPECT_EQ(titles(editor->presetMenu),
+              (std::vector<std::string>{"A", "2 A", "10 B", "Sub", "-", "Load Preset...", "Save Preset...",
+                                        "Save as Default", "Reset to Default"}));
+    EXPECT_EQ(editor->presetMenuExtras, 4);
+    auto* sub = dynamic_cast<CPresetSubMenu*>(editor->presetMenu->getSubMenu(3));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(titles(sub), std::vector<std::string>{"Inner"});
+    EXPECT_EQ(findPresetSubMenu(editor->presetMenu, sub->getFolder()), sub);
+}
+
+TEST_F(PresetsTest, LoadUndoRedo)
+{
+    writePreset(machine / ("A." + kExtension), 0.8f);
+    writePreset(machine / ("B." + kExtension), 0.1f);
+    effect.setParameter(kLevel, 0.2f);
+    openAndTick();
+    const std::string before = chunk();
+
+    choose("A");
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.8f);
+    EXPECT_FALSE(editor->loadingState);
+    char name[64] = {};
+    effect.getProgramName(name);
+    EXPECT_STREQ(name, "A");
+
+    effect.undo();
+    EXPECT_EQ(chunk(), before);
+    effect.redo();
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.8f);
+    effect.undo();
+    ASSERT_FALSE(editor->presetRedo.empty());
+    choose("B");
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.1f);
+    EXPECT_TRUE(editor->presetRedo.empty());
+}
+
+TEST_F(PresetsTest, SeparatorAndActionEntries)
+{
+    writePreset(machine / ("A." + kExtension), 0.8f);
+    effect.setParameter(kLevel, 0.2f);
+    openAndTick();
+    editor->selectedPresetMenu = editor->presetMenu;
+    editor->selectedPresetIndex = indexOf("-");
+    editor->loadSelectedPreset();
+    editor->selectedPresetIndex = 99;
+    editor->loadSelectedPreset();
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
+    EXPECT_TRUE(editor->presetUndo.empty());
+
+    choose("Load Preset...");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "Select preset file");
+
+    choose("Save as Default");
+    ASSERT_TRUE(std::filesystem::exists(effect.defaultStatePath));
+    effect.setParameter(kLevel, 0.6f);
+    choose("Reset to Default");
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
+    char name[64] = {};
+    effect.getProgramName(name);
+    EXPECT_STREQ(name, "Default");
+}
+
+TEST_F(PresetsTest, SavingWithTheDialogWritesTheStateAndRebuildsTheMenu)
+{
+    openAndTick();
+    effect.setParameter(kLevel, 0.7f);
+    const std::string target = (machine / ("Mine." + kExtension)).string();
+    dialogs.answer = {target};
+    choose("Save Preset...");
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_TRUE(editor->presetMenuDirty);
+    char name[64] = {};
+    effect.getProgramName(name);
+    EXPECT_STREQ(name, "Mine");
+    editor->tickAt(2000);
+    EXPECT_EQ(indexOf("Mine"), 0);
+}
+
+TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
+{
+    writePreset(machine / ("Gone." + kExtension), 0.9f);
+    write(machine / ("Junk." + kExtension), "not a state");
+    openAndTick();
+    std::filesystem::remove(machine / ("Gone." + kExtension));
+    const std::string before = chunk();
+    choose("Gone");
+    EXPECT_FALSE(editor->loadingState);
+    choose("Junk");
+    EXPECT_FALSE(editor->loadingState);
+    EXPECT_EQ(chunk(), before);
+    EXPECT_TRUE(editor->presetUndo.empty());
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 2u);
+
+    // A later state still brings its editor size.
+    cJSON* state = cJSON_Parse(R"({"settings": {"freeWidth": 1488}})");
+    editor->readSettings(state);
+    EXPECT_EQ(editor->freeWidth, 1488);
+    cJSON_Delete(state);
+}
+
+TEST_F(PresetsTest, DefaultFolderChoice)
+{
+    const std::string user = (folder / "user").string() + "/";
+    write(folder / "user" / ("U." + kExtension), "x");
+    editor->userFolder = user;
+    preferences->setPreferenceString("PresetFolder", "/somewhere/else/");
+    openAndTick();
+    EXPECT_EQ(editor->presetFolderPreference(), editor->machineFolder);
+    EXPECT_EQ(editor->presetMenuExtras, 5);
+    COptionMenu* folders = editor->presetMenu->getSubMenu(editor->presetMenu->getNbEntries() - 1);
+    ASSERT_NE(folders, nullptr);
+    EXPECT_TRUE(folders->isCheckEntry(0));
+    EXPECT_FALSE(folders->isCheckEntry(1));
+    // The user's presets are offered as a second source.
+    EXPECT_EQ(indexOf("User"), 1);
+
+    editor->presetMenu->choose(folders, 1);
+    EXPECT_EQ(editor->presetFolderPreference(), user);
+    editor->tickAt(2000);
+    EXPECT_EQ(indexOf("U"), 0);
+
+    // Without a user folder the preference is left alone.
+    editor->userFolder.clear();
+    preferences->setPreferenceString("PresetFolder", "/somewhere/else/");
+    editor->buildPresetMenu(editor->presetMenu);
+    EXPECT_EQ(editor->presetFolderPreference(), "/somewhere/else/");
+    EXPECT_EQ(editor->presetMenuExtras, 4);
+}
+
+}  // namespace

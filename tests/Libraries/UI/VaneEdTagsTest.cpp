@@ -1,0 +1,199 @@
+#include "VaneEdFixtures.h"
+
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/FileDialogs.h"
+
+namespace {
+
+constexpr const char* kLayout = R"(<root>
+<CHorizontalSlider x=10 y=40 width=100 height=20 tag=kLevel/>
+<LearnControl x=10 y=70 width=50 height=20 tag=kLevel/>
+<LearnControl x=70 y=70 width=50 height=20 tag=kSix/>
+<CTextEdit x=10 y=100 width=50 height=20 tag=kTwelve/>
+<CTextEdit x=70 y=100 width=50 height=20 tag=kSteps/>
+<LearnControl x=10 y=130 width=50 height=20 tag=kGUIMode/>
+</root>)";
+
+struct TagsTest : VaneEdFixture {
+    TagsTest()
+    {
+        setFileDialogs(&dialogs);
+        open(kLayout);
+        editor->tickAt(1000);
+    }
+    ~TagsTest() override { setFileDialogs(nullptr); }
+    void send(int tag, float value)
+    {
+        CControl control(CRect(), nullptr, tag);
+        control.setValue(value);
+        editor->valueChanged(&control);
+    }
+    std::vector<std::string> learnMenuTitles()
+    {
+        std::vector<std::string> titles;
+        for (int i = 0; i < editor->learnMenu->getNbEntries(); ++i)
+            titles.push_back(editor->learnMenu->getEntry(i)->title);
+        return titles;
+    }
+    bool rightClick(int tag) { return editor->controlModifierClicked(firstLearnable(tag), kRButton); }
+    CControl* firstLearnable(int tag)
+    {
+        for (int i = editor->findNextIndexWithTag(tag, -1); i >= 0; i = editor->findNextIndexWithTag(tag, i))
+            if (dynamic_cast<LearnControl*>(editor->getControl(i))) return editor->getControl(i);
+        return nullptr;
+    }
+    bool marked(int tag) { return dynamic_cast<LearnControl*>(firstLearnable(tag))->isMIDILearn(); }
+    FakeFileDialogs dialogs;
+};
+
+TEST_F(TagsTest, SharedTagsActAndOthersReachTheEffect)
+{
+    send(500, 2.7f);
+    EXPECT_EQ(editor->requestedUiMode, 2);
+
+    effect.beginEdit(kLevel);
+    effect.setParameterAutomated(kLevel, 0.9f);
+    effect.endEdit(kLevel);
+    ASSERT_TRUE(effect.canUndo());
+    send(506, 0.0f);  // refreshes the buttons only
+    EXPECT_TRUE(effect.canUndo());
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.9f);
+
+    send(520, 0.5f);
+    send(521, 0.5f);
+    EXPECT_TRUE(dialogs.requests.empty());
+
+    effect.automated.clear();
+    send(700, 0.3f);
+    ASSERT_EQ(effect.automated.size(), 1u);
+    EXPECT_EQ(effect.automated[0].first, 700);
+    EXPECT_FLOAT_EQ(effect.automated[0].second, 0.3f);
+}
+
+TEST_F(TagsTest, SteppedValuesGoBackAsTheyCame)
+{
+    struct Case {
+        int tag;
+        float plain;
+    } cases[] = {{kSix, 0}, {kSix, 18}, {kSix, 36}, {kTwelve, 0}, {kTwelve, 36}, {kSteps, 0}, {kSteps, 3}, {kSteps, 4}};
+    for (const Case& c : cases) {
+        const float normalised = effect.toNormalised(c.tag, c.plain);
+        editor->parameterChanged(c.tag, normalised);
+        effect.automated.clear();
+        editor->valueChanged(firstWithTag(c.tag));
+        ASSERT_EQ(effect.automated.size(), 1u);
+        EXPECT_FLOAT_EQ(effect.automated[0].second, normalised) << c.tag << " " << c.plain;
+    }
+}
+
+TEST_F(TagsTest, TheResizeHandleSetsTheZoomFromThePointer)
+{
+    editor->screen = CRect(0, 0, 4000, 3000);
+    editor->backend()->pointer = CPoint{500, 10};
+    send(508, 0);
+    EXPECT_FLOAT_EQ(editor->zoom, 1.0f);
+    EXPECT_EQ(editor->rect.right, 992);
+    editor->backend()->pointer = CPoint{1488, 10};
+    send(508, 0);
+    EXPECT_FLOAT_EQ(editor->zoom, 1.5f);
+    EXPECT_EQ(editor->rect.right, 1488);
+    EXPECT_EQ(editor->rect.bottom, 1053);
+    EXPECT_TRUE(editor->resizePending);
+}
+
+TEST_F(TagsTest, LearnMenuFollowsTheMapAndTheLearnState)
+{
+    ASSERT_TRUE(rightClick(kLevel));
+    EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
+    EXPECT_TRUE(editor->learnMenu->isOpen());
+
+    map.assign(kLevel, 7);
+    ASSERT_TRUE(rightClick(kLevel));
+    EXPECT_EQ(learnMenuTitles(),
+              (std::vector<std::string>{"Mapped to MIDI CC#7", "-", "Relearn MIDI CC...", "Unlearn MIDI CC"}));
+
+    editor->learnMenu->choose(2);  // relearn
+    EXPECT_EQ(map.learningParameter(), kLevel);
+    EXPECT_EQ(editor->learningTag, kLevel);
+    ASSERT_TRUE(rightClick(kLevel));
+    EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Cancel MIDI Learn"});
+    // Another control offers learning, which moves the armed learn there.
+    ASSERT_TRUE(rightClick(kSix));
+    EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
+    editor->learnMenu->choose(0);
+    EXPECT_EQ(map.learningParameter(), kSix);
+    ASSERT_TRUE(rightClick(kSix));
+    editor->learnMenu->choose(0);  // cancel
+    EXPECT_EQ(map.learningParameter(), -1);
+    EXPECT_EQ(editor->learningTag, -1);
+}
+
+TEST_F(TagsTest, MenuChoicesOfAMappedControl)
+{
+    map.assign(kLevel, 7);
+    editor->updateMidiLearnMarks();
+    EXPECT_TRUE(marked(kLevel));
+    ASSERT_TRUE(rightClick(kLevel));
+    editor->learnMenu->choose(0);  // the "Mapped to" line does nothing
+    EXPECT_EQ(map.learningParameter(), -1);
+    EXPECT_EQ(map.controllerOf(kLevel), 7);
+    ASSERT_TRUE(rightClick(kLevel));
+    editor->learnMenu->choose(3);  // unlearn
+    EXPECT_EQ(map.controllerOf(kLevel), -1);
+    EXPECT_FALSE(marked(kLevel));
+}
+
+TEST_F(TagsTest, LearningControlsBlinkUntilTheEngineBinds)
+{
+    ASSERT_TRUE(rightClick(kSix));
+    editor->learnMenu->choose(0);
+    editor->tickAt(2000);  // floor(4.0) even: off
+    EXPECT_FALSE(marked(kSix));
+    editor->tickAt(2500);  // floor(5.0) odd: on
+    EXPECT_TRUE(marked(kSix));
+    editor->tickAt(2999);
+    EXPECT_TRUE(marked(kSix));
+    // The engine takes controller 11 for the learn.
+    map.assign(kSix, 11);
+    map.armLearn(-1);
+    editor->tickAt(3000);
+    EXPECT_TRUE(marked(kSix));
+    EXPECT_EQ(editor->learningTag, -1);
+    EXPECT_TRUE(editor->learnControls.empty());
+    EXPECT_FALSE(marked(kLevel));
+}
+
+TEST_F(TagsTest, CancelTagStopsAnArmedLearn)
+{
+    ASSERT_TRUE(rightClick(kSix));
+    editor->learnMenu->choose(0);
+    send(769, 1.0f);
+    EXPECT_EQ(map.learningParameter(), -1);
+    EXPECT_EQ(editor->learningTag, -1);
+}
+
+TEST_F(TagsTest, OnlyLearnableHostParametersOpenTheMenu)
+{
+    EXPECT_FALSE(editor->controlModifierClicked(firstLearnable(500), kRButton));   // an editor tag
+    EXPECT_FALSE(editor->controlModifierClicked(firstWithTag(kLevel), kRButton));  // the slider
+    EXPECT_FALSE(editor->controlModifierClicked(firstLearnable(kLevel), kLButton));
+    EXPECT_TRUE(editor->controlModifierClicked(firstLearnable(kLevel), kLButton | kApple));
+}
+
+TEST_F(TagsTest, ARightClickThroughTheFrameOpensTheLearnMenu)
+{
+    CPoint where{20, 75};
+    EXPECT_EQ(editor->getFrame()->onMouseDown(where, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_TRUE(editor->learnMenu->isOpen());
+    EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
+}
+
+TEST_F(TagsTest, ClosingCancelsAnArmedLearn)
+{
+    ASSERT_TRUE(rightClick(kSix));
+    editor->learnMenu->choose(0);
+    editor->close();
+    EXPECT_EQ(map.learningParameter(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "VaneEdFixtures.h"
+
+#include "Libraries/UI/WidgetSettings.h"
+#include "Platform/kit/CSlider.h"
+#include "Platform/os/Alerts.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr const char* kLayout = R"(<root>
+<nDarken x=0 y=0 width=10 height=10 tag=kGUISetup/>
+<CHorizontalSlider x=10 y=40 width=100 height=20 tag=kLevel/>
+<LearnControl x=10 y=70 width=50 height=20 tag=kLevel/>
+<LearnControl x=70 y=70 width=50 height=20 tag=kSix/>
+<CTextEdit x=10 y=100 width=50 height=20 tag=kTwelve/>
+<CTextEdit x=70 y=100 width=50 height=20 tag=kSteps/>
+<COnOffButton x=10 y=130 width=20 height=20 tag=kGUIMode/>
+<nResizeBox x=0 y=0 width=18 height=18 tag=kLevel/>
+<CPresetSubMenu x=200 y=0 width=100 height=20 tag=kGUIPresetMenu/>
+<TooltipControl x=300 y=300 width=50 height=50 tag=kLevel/>
+<TooltipControl x=400 y=300 width=50 height=50 tag=kSix/>
+<TestTooltip x=0 y=0 width=10 height=10/>
+</root>)";
+
+struct EditorTest : VaneEdFixture {
+    void openDefault()
+    {
+        open(kLayout);
+        editor->tickAt(1000);
+    }
+    float shownValue(int tag) { return firstWithTag(tag)->getValue(); }
+};
+
+TEST_F(EditorTest, OpeningBuildsTheLayoutAndTheFirstTickShowsEveryParameter)
+{
+    effect.setParameter(kLevel, 0.25f);
+    openDefault();
+    ASSERT_NE(firstWithTag(kLevel), nullptr);
+    EXPECT_FALSE(editor->isClosed());
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.25f);
+    EXPECT_NE(editor->learnMenu, nullptr);
+    EXPECT_NE(editor->presetMenu, nullptr);
+    EXPECT_EQ(editor->rect.right, 992);
+    EXPECT_EQ(editor->rect.bottom, 702);
+}
+
+TEST_F(EditorTest, ParameterTableShowsStepNumbers)
+{
+    openDefault();
+    struct Case {
+        int tag;
+        float plain;
+        float shown;
+    } cases[] = {{kSix, 18, 2}, {kTwelve, 24.4f, 1}, {kSteps, 3, 3}, {kLevel, 0.75f, 0.75f}};
+    for (const Case& c : cases) {
+        editor->parameterChanged(c.tag, effect.toNormalised(c.tag, c.plain));
+        EXPECT_NEAR(shownValue(c.tag), c.shown, 1e-4) << c.tag;
+    }
+}
+
+TEST_F(EditorTest, ManyChangesOfOneTagMakeOneViewUpdateAtTheNextTick)
+{
+    openDefault();
+    for (int i = 1; i <= 42; ++i) editor->setParameter(kLevel, float(i) / 100.0f);
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.5f);  // the default, not yet shown
+    editor->tickAt(1000);                       // same tick number: nothing
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.5f);
+    editor->tickAt(1040);
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.42f);
+    firstWithTag(kLevel)->setValue(0.9f);
+    editor->tickAt(1080);  // nothing pending any more
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.9f);
+}
+
+TEST_F(EditorTest, TickRateIsLimitedByTheClock)
+{
+    openDefault();
+    // Plain frame: 30 working ticks a second.
+    editor->setParameter(kLevel, 0.1f);
+    editor->tickAt(1010);  // 30.3 -> tick 30, as at 1000
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.5f);
+    editor->tickAt(1034);  // tick 31
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.1f);
+
+    // OpenGL frame: once per clock step; two frames in one step tick once.
+    editor->close();
+    editor->openGL = true;
+    editor->open(&editor->window);
+    editor->tickAt(2000);
+    editor->setParameter(kLevel, 0.2f);
+    editor->tickAt(2000);
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.5f);
+    editor->tickAt(2016);
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.2f);
+}
+
+TEST_F(EditorTest, AValueRecordedWhileClosedShowsOnTheFirstTickAfterReopening)
+{
+    openDefault();
+    editor->close();
+    editor->tickAt(5000);
+    effect.setParameter(kLevel, 0.3f);
+    editor->open(&editor->window);
+    editor->tickAt(6000);
+    EXPECT_FLOAT_EQ(shownValue(kLevel), 0.3f);
+}
+
+TEST_F(EditorTest, TooltipShowsAfterTheRestAndHidesOnAGesture)
+{
+    openDefault();
+    TestVaneEd& ed = *editor;
+    ed.backend()->pointer = CPoint{310, 310};
+    ed.tickAt(2000);  // starts timing
+    ed.tickAt(3000);  // exactly 1000 ms: not yet
+    EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
+    ed.backend()->pointer = CPoint{410, 310};  // another view restarts the wait
+    ed.tickAt(3034);
+    ed.tickAt(4034);
+    EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
+    ed.tickAt(4068);
+    ASSERT_TRUE(ed.mouseoverTooltip->isVisible());
+    EXPECT_EQ(ed.mouseoverTooltip->getTag(), kSix);
+    EXPECT_EQ(ed.mouseoverTooltip->getViewSize().bottom, 310);
+    ed.beginEdit(kSix);
+    ed.tickAt(4102);
+    EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
+    EXPECT_EQ(ed.mouseoverTooltip->getTag(), -1);
+    ed.endEdit(kSix);
+}
+
+TEST_F(EditorTest, QueuedAlertsShowOneAtATime)
+{
+    openDefault();
+    Alerts::getInstance().takeAll();
+    VaneEd::alertDismissed();
+    RecordingAlertPresenter presenter;
+    editor->setAlertPresenter(&presenter);
+    Alerts::post("first", "1");
+    editor->idle();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    for (const char* title : {"a", "b", "c"}) Alerts::post(title, "");
+    editor->idle();
+    EXPECT_EQ(presenter.shown.size(), 1u);
+    for (const char* title : {"a", "b", "c"}) {
+        VaneEd::alertDismissed();
+        editor->idle();
+        editor->idle();
+        EXPECT_EQ(presenter.shown.back().title, title);
+    }
+    EXPECT_EQ(presenter.shown.size(), 4u);
+    VaneEd::alertDismissed();
+}
+
+TEST_F(EditorTest, ZoomIsLimitedToTheScreen)
+{
+    struct Case {
+        CRect screen;
+        float zoom;
+        float expected;
+    } cases[] = {
+        {CRect(), 0.5f, 1.0f},
+        {CRect(), 2.5f, 2.5f},
+        {CRect(), 50.0f, VaneEd::kMaxZoomWithoutScreen},
+        {CRect(), std::numeric_limits<float>::quiet_NaN(), 1.0f},
+        {CRect(0, 0, 1280, 800), 1.5f, 1.0f},
+        {CRect(0, 0, 2560, 1600), 3.0f, 2.1367521f},
+    };
+    for (const Case& c : cases) {
+        editor->screen = c.screen;
+        editor->zoom = c.zoom;
+        EXPECT_NEAR(editor->limitZoomToScreen(), c.expected, 1e-4) << c.screen.right << " " << c.zoom;
+    }
+}
+
+TEST_F(EditorTest, PreferencesSetModifiersWheelAndPointer)
+{
+    struct Case {
+        const char* proTools;
+        const char* wheel;
+        int32_t reset, alt, fine;
+        float sensitivity;
+    } cases[] = {
+        {"ON", "broad", 64, 16, 32, 4.0f},
+        {nullptr, nullptr, 32, 64, 16, 1.0f},
+        {"Off", "MED", 32, 64, 16, 1.0f},
+        {"on", "Fine", 64, 16, 32, 0.1f},
+    };
+    openDefault();
+    for (const Case& c : cases) {
+        preferences->setJSON("ProTools Opt/Shift", c.proTools ? cJSON_CreateString(c.proTools) : cJSON_CreateNull());
+        preferences->setJSON("MouseWheel Sensitivity", c.wheel ? cJSON_CreateString(c.wheel) : cJSON_CreateNull());
+        editor->applyPreferences();
+        EXPECT_EQ(resetModifier, c.reset);
+        EXPECT_EQ(altModifier, c.alt);
+        EXPECT_EQ(fineModifier, c.fine);
+        EXPECT_FLOAT_EQ(editor->wheelSensitivity, c.sensitivity);
+    }
+    // The next tick gives every control the wheel step; a slider a hundredth.
+    editor->tickAt(5000);
+    EXPECT_FLOAT_EQ(firstWithTag(kLevel)->getWheelInc(), 0.001f);
+    EXPECT_FLOAT_EQ(firstWithTag(kSteps)->getWheelInc(), 0.1f);
+}
+
+TEST_F(EditorTest, SettingsRoundTripAndLoadingKeepsTheSize)
+{
+    openDefault();
+    editor->requestedUiMode = 2;
+    editor->tickAt(2000);
+    editor->zoomState = 3;
+    editor->freeWidth = 1488;
+    editor->freeHeight = 800;
+    cJSON* state = cJSON_CreateObject();
+    editor->writeSettings(state);
+    editor->freeWidth = 992;
+    editor->freeHeight = 702;
+    editor->zoomState = 0;
+    editor->requestedUiMode = 0;
+    editor->loadingState = true;
+    editor->readSettings(state);
+    EXPECT_EQ(editor->freeWidth, 992);
+    EXPECT_EQ(editor->requestedUiMode, 2);
+    EXPECT_EQ(editor->zoomState, 3);
+    editor->loadingState = false;
+    editor->readSettings(state);
+    EXPECT_EQ(editor->freeWidth, 1488);
+    EXPECT_EQ(editor->freeHeight, 800);
+    EXPECT_FLOAT_EQ(editor->zoom, 1.5f);
+    cJSON_Delete(state);
+}
+
+TEST_F(EditorTest, StoredSizesOutsideTheEditorsRangeAreClamped)
+{
+    openDefault();
+    cJSON* state = cJSON_Parse(R"({"settings": {"freeWidth": 1e9, "freeHeight": -5}})");
+    editor->readSettings(state);
+    EXPECT_LE(editor->freeWidth, 32767);
+    EXPECT_EQ(editor->freeHeight, 702);
+    editor->tickAt(2000);
+    EXPECT_EQ(editor->rect.right, int(992 * VaneEd::kMaxZoomWithoutScreen));
+    EXPECT_GT(editor->rect.bottom, 0);
+    cJSON_Delete(state);
+}
+
+TEST_F(EditorTest, HelpMakesTheEditorTallerAndTheDarkenerEndsAboveIt)
+{
+    preferences->setString("Mouseover Help", "On");
+    openDefault();
+    EXPECT_EQ(editor->rect.bottom, 702 + 48);
+    EXPECT_EQ(firstWithTag(501)->getViewSize().bottom, 702);
+
+    // Turning the help off from its strip stores "Off" and shrinks the editor.
+    CControl strip(CRect(), nullptr, 766);
+    editor->valueChanged(&strip);
+    EXPECT_EQ(preferences->getString("Mouseover Help"), "Off");
+    EXPECT_FALSE(editor->mouseoverHelp);
+    editor->tickAt(2000);
+    EXPECT_EQ(editor->rect.bottom, 702);
+}
+
+}  // namespace
