@@ -36,6 +36,23 @@ void EDLWorker::postEntry(EDLEntryPtr&& entry)
     if (!held.load()) wakeWorker();
 }
 
+bool EDLWorker::postFromAudioThread(EDLEntryPtr& entry)
+{
+    if (!entry) return true;
+    postedCount.fetch_add(1);
+    // try_enqueue through the explicit producer takes only blocks the queue
+    // already has: no allocation.
+    if (!entryQueue.try_enqueue(audioProducer, std::move(entry))) {
+        postedCount.fetch_sub(1);
+        return false;
+    }
+    // Notified without wakeMutex, which the worker holds while testing its
+    // conditions: a wake that falls between its last test and its wait is
+    // lost, and the worker's 100 ms re-check picks the record up instead.
+    if (!held.load()) workerSignal.notify_one();
+    return true;
+}
+
 void EDLWorker::beginEditGroup()
 {
     if (editGroupOpen.exchange(true)) return;

@@ -37,6 +37,10 @@ public:
     // and wakes the worker unless it is held. A record that cannot be queued
     // is freed.
     virtual void postEntry(EDLEntryPtr&& entry);
+    // The audio thread's post: neither locks nor allocates. Only the one audio
+    // thread may call it (it owns the queue's audio producer). False when the
+    // queue has no room; the record then stays with the caller.
+    bool postFromAudioThread(EDLEntryPtr& entry);
 
     // Post the group markers (kinds 3 and 4, not new edits) around records
     // that undo and redo treat as one step.
@@ -89,7 +93,9 @@ public:
     // while no drain runs (it waits for the current drain to end).
     void clearHistories();
 
-    EDLEntryQueue entryQueue{192};
+    // Room for the audio thread's records in blocks made up front: its
+    // producer only ever uses these.
+    EDLEntryQueue entryQueue{kEntryQueueCapacity};
     // Applied records handed to the editor; only the editor's idle step takes them.
     EDLEntryQueue editorQueue{192};
     // Worker only (and the base drain of processFloat/processDouble).
@@ -130,6 +136,7 @@ private:
     bool isIdle() const;
 
     static constexpr std::chrono::milliseconds kRecheckInterval{100};
+    static constexpr std::size_t kEntryQueueCapacity = 1024;
 
     std::atomic<bool> running{true};
     std::atomic<bool> held{false};
@@ -149,6 +156,8 @@ private:
     std::condition_variable idleSignal;
     std::atomic<uint64_t> postedCount{0};
     std::atomic<uint64_t> takenCount{0};
+    // Made with the queue (allocating here, not on the audio thread).
+    moodycamel::ProducerToken audioProducer{entryQueue};
 
     EDLEntryPtr pendingEntry;
     // pendingEntry holds a record taken from the queue by a drain that stopped

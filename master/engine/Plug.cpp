@@ -5,6 +5,7 @@
 #include "master/engine/grid/LaunchpadControl.h"
 #include "master/engine/ScaleFileAlerts.h"
 
+#include "Libraries/PlugBase/DeveloperLog.h"
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
@@ -21,9 +22,6 @@ namespace rareri {
 namespace {
 
 constexpr int kEditorControlTags = 4500;
-// MIDI records made ready for the audio thread, each with room for a few messages.
-constexpr int kSpareMidiEntryCount = 16;
-constexpr size_t kSpareMidiEntryBytes = 3 * 16;
 
 int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
 
@@ -77,11 +75,12 @@ Plug::Plug(audioMasterCallback audioMaster)
         off.midiData[1] = static_cast<char>(key & 0x7F);
         synth.enqueueNote(off);
     };
-    for (int i = 0; i < kSpareMidiEntryCount; ++i) {
+    for (size_t i = 0; i < kSpareMidiEntries; ++i) {
         auto spare = std::make_unique<MidiEDLEntry>();
-        spare->messages.reserve(kSpareMidiEntryBytes);
+        spare->messages.reserve(kMidiEntryBytes);
         spareMidiEntries.enqueue(std::move(spare));
     }
+    topUpLearnSpares();
 
     stats.start([this](bool busy) { statsBusyChanged(busy); });
     insertNewScale(0);
@@ -301,6 +300,12 @@ void Plug::idle()
     PlugBaseEDL::idle();
     // A learn completed on the audio thread is stored here, off it.
     MidiMap::instance().storeIfChanged();
+    const uint64_t dropped = droppedAudioRecords.load();
+    if (dropped != loggedDrops) {
+        writeDebugLog("Audio thread dropped %llu records for want of a spare\n",
+                      static_cast<unsigned long long>(dropped - loggedDrops));
+        loggedDrops = dropped;
+    }
 }
 
 int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)

@@ -338,6 +338,10 @@ public:
     // Samples left in the bypass fade (1000 after a bypass change).
     std::atomic<int> bypassFade{0};
     std::atomic<bool> audioStarted{false};
+    // Records the audio thread dropped for want of a spare (their MIDI still
+    // reached the preview synth); the idle step logs new drops.
+    std::atomic<uint64_t> droppedAudioRecords{0};
+    static constexpr size_t kSpareMidiEntries = 256;  // made at construction
     // Preferences "Controller To Synth" and "MIDI CC Pickup".
     std::atomic<bool> controllerToSynth{false};
     std::atomic<bool> midiCcPickup{false};
@@ -481,8 +485,18 @@ private:
     // Host-event learn gestures of the scale selection and the editor's
     // trigger-learn buttons.
     void learnFromHostEvents(const VstEvents* events);
-    // A MIDI record for the audio thread, from the spares when one is there.
+    void postScaleSelectLearn(bool morph, int32_t control, int32_t word, int32_t stepWord);
+    // A MIDI record for the audio thread: the one kept back, else a spare;
+    // empty (and counted as dropped) when none is left.
     EDLEntryPtr takeMidiEntry(bool internalSource);
+    // A learn record for the audio thread from its spares; empty (and counted
+    // as dropped) when none is left.
+    EDLEntryPtr takeLearnEntry(moodycamel::ConcurrentQueue<EDLEntryPtr>& spares);
+    // Posts an audio-thread record without locking or allocating; a MIDI record
+    // the queue cannot take is kept back for the next block.
+    void postAudioRecord(EDLEntryPtr& entry);
+    // Worker: makes the learn spares the audio thread used up again.
+    void topUpLearnSpares();
     void applyMidiEntry(EDLEntryPtr& entry, EDLEntryList& inverse);
     // Tells the synth's host queue about one host MIDI event.
     void feedSynth(const VstMidiEvent& event, const uint8_t* bytes);
@@ -513,7 +527,16 @@ private:
     VstEventList outgoing{32, 64};
     InternalMidiEvent ringScratch;  // audio thread
     std::array<float, 4> synthParameterCache{-1, -1, -1, -1};
-    moodycamel::ConcurrentQueue<EDLEntryPtr> spareMidiEntries{64};
+    // Records the audio thread fills, all made off it: it never allocates.
+    // MIDI records come back after their turn; learn records are made anew by
+    // the worker (a learn gesture is rare).
+    static constexpr size_t kMidiEntryBytes = 3 * 16;
+    static constexpr size_t kSpareLearnEntries = 4;
+    moodycamel::ConcurrentQueue<EDLEntryPtr> spareMidiEntries{2 * kSpareMidiEntries};
+    moodycamel::ConcurrentQueue<EDLEntryPtr> spareScaleSelectEntries{32};
+    moodycamel::ConcurrentQueue<EDLEntryPtr> spareTriggerEntries{32};
+    EDLEntryPtr keptBackMidiEntry;  // audio thread
+    uint64_t loggedDrops = 0;       // idle step
     // Macro MIDI state (edit worker).
     std::atomic<int> macroLearnTarget{-1};
     struct PendingLearn {

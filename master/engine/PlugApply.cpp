@@ -28,6 +28,7 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     if (!entry) return;
     if (entry->kind >= kEDLFirstProductKind && !isFrequentKind(entry->kind)) logEntry(*entry);
+    if (entry->kind == kEDLScaleSelectMidi || entry->kind == kEDLMacro) topUpLearnSpares();
     switch (entry->kind) {
         case kEDLScaleList: applyScaleList(entry, inverse); break;
         case kEDLScale: applyScaleSelect(entry, inverse); break;

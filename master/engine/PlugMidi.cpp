@@ -17,10 +17,6 @@ namespace rareri {
 
 namespace {
 
-// Spares kept for the audio thread; a fresh record has room for this many bytes.
-constexpr size_t kSpareMidiEntries = 32;
-constexpr size_t kMidiEntryBytes = 3 * 16;
-
 // Bytes a message of this status carries (1 for unknown system messages).
 int messageLength(uint8_t status)
 {
@@ -59,16 +55,50 @@ VstMidiEvent shortEvent(const uint8_t* bytes, size_t length)
 
 EDLEntryPtr Plug::takeMidiEntry(bool internalSource)
 {
-    EDLEntryPtr entry;
-    if (!spareMidiEntries.try_dequeue(entry)) {
-        auto fresh = std::make_unique<MidiEDLEntry>(internalSource);
-        fresh->messages.reserve(kMidiEntryBytes);
-        return fresh;
+    EDLEntryPtr entry = std::move(keptBackMidiEntry);
+    if (!entry && !spareMidiEntries.try_dequeue(entry)) {
+        droppedAudioRecords.fetch_add(1);
+        return entry;
     }
     auto& midi = static_cast<MidiEDLEntry&>(*entry);
     midi.messages.clear();
     midi.internalSource = internalSource;
     return entry;
+}
+
+EDLEntryPtr Plug::takeLearnEntry(moodycamel::ConcurrentQueue<EDLEntryPtr>& spares)
+{
+    EDLEntryPtr entry;
+    if (!spares.try_dequeue(entry)) droppedAudioRecords.fetch_add(1);
+    return entry;
+}
+
+void Plug::postAudioRecord(EDLEntryPtr& entry)
+{
+    if (!entry || postFromAudioThread(entry)) return;
+    droppedAudioRecords.fetch_add(1);
+    // Kept, never freed here; a learn record in its place goes back later.
+    if (entry->kind == kEDLMidi) keptBackMidiEntry = std::move(entry);
+}
+
+void Plug::topUpLearnSpares()
+{
+    while (spareScaleSelectEntries.size_approx() < kSpareLearnEntries)
+        spareScaleSelectEntries.enqueue(std::make_unique<ScaleSelectMidiEDLEntry>(false, 0, 0, 0));
+    while (spareTriggerEntries.size_approx() < kSpareLearnEntries)
+        spareTriggerEntries.enqueue(std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRandomRegen, 0, 0, true));
+}
+
+void Plug::postScaleSelectLearn(bool morph, int32_t control, int32_t word, int32_t stepWord)
+{
+    EDLEntryPtr entry = takeLearnEntry(spareScaleSelectEntries);
+    if (!entry) return;
+    auto& select = static_cast<ScaleSelectMidiEDLEntry&>(*entry);
+    select.morph = morph;
+    select.midiControl = control;
+    select.midi = word;
+    select.stepMidi = stepWord;
+    postAudioRecord(entry);
 }
 
 void Plug::learnFromHostEvents(const VstEvents* events)
@@ -87,13 +117,17 @@ void Plug::learnFromHostEvents(const VstEvents* events)
         const uint8_t status = m[0] & 0xF0;
         if (trigger) {
             if (status != 0xB0 && status != 0x90) continue;
-            auto entry = std::make_unique<MacroEDLEntry>(
-                learning == kLearnRandomRegenTag ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi,
-                plugEd->selectedMacroScale(), plugEd->selectedMacro.load() % kNumMacros, true);
-            entry->value = status == 0xB0 ? 3 : 2;
-            entry->value2 = m[1];
             map.armLearn(-1);
-            postEntry(std::move(entry));
+            EDLEntryPtr entry = takeLearnEntry(spareTriggerEntries);
+            if (!entry) return;
+            auto& macro = static_cast<MacroEDLEntry&>(*entry);
+            macro.action =
+                learning == kLearnRandomRegenTag ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi;
+            macro.scale = plugEd->selectedMacroScale();
+            macro.macro = plugEd->selectedMacro.load() % kNumMacros;
+            macro.value = status == 0xB0 ? 3 : 2;
+            macro.value2 = m[1];
+            postAudioRecord(entry);
             return;
         }
         const bool morph = learning == kParamMorphScale;
@@ -106,7 +140,7 @@ void Plug::learnFromHostEvents(const VstEvents* events)
             if (status == 0x90) control = 5;
             if (control == 0) continue;
             map.armLearn(-1);
-            postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, control, control == 6 ? 0 : m[1], 0));
+            postScaleSelectLearn(morph, control, control == 6 ? 0 : m[1], 0);
             return;
         }
         if (state != 2 && state != 3) return;
@@ -116,8 +150,7 @@ void Plug::learnFromHostEvents(const VstEvents* events)
         if (pair == other) continue;
         const uint32_t next = state == 2 ? (pair << 16) | (word & 0xFFFF) : (word & 0xFFFF0000u) | pair;
         map.armLearn(-1);
-        postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, current.control, current.word,
-                                                            static_cast<int32_t>(next)));
+        postScaleSelectLearn(morph, current.control, current.word, static_cast<int32_t>(next));
         return;
     }
 }
@@ -162,22 +195,33 @@ int32_t Plug::processEvents(VstEvents* events)
     if (!events || events->numEvents < 0) return 1;
     learnFromHostEvents(events);
     MidiMap::instance().processEvents(events, this);
-    if (events->numEvents == 0) return 1;
-    EDLEntryPtr entry = takeMidiEntry(false);
-    auto& midi = static_cast<MidiEDLEntry&>(*entry);
+    // A record is taken at the first message and posted when its reserved
+    // room is full (it never grows here); without a spare the messages still
+    // reach the synth.
+    EDLEntryPtr entry;
+    bool wanted = true;
     for (int i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = eventSlots(events)[i];
         if (!event || event->type != kVstMidiType) continue;
         const auto& message = *reinterpret_cast<const VstMidiEvent*>(event);
         uint8_t bytes[3];
         if (!readMessage(message, bytes)) continue;
-        midi.messages.insert(midi.messages.end(), bytes, bytes + 3);
         feedSynth(message, bytes);
+        if (entry && static_cast<MidiEDLEntry&>(*entry).messages.size() + 3 > kMidiEntryBytes) {
+            postAudioRecord(entry);
+            entry.reset();
+            wanted = true;
+        }
+        if (wanted) {
+            entry = takeMidiEntry(false);
+            wanted = false;
+        }
+        if (entry) {
+            auto& midi = static_cast<MidiEDLEntry&>(*entry);
+            midi.messages.insert(midi.messages.end(), bytes, bytes + 3);
+        }
     }
-    if (midi.messages.empty())
-        spareMidiEntries.try_enqueue(std::move(entry));
-    else
-        postEntry(std::move(entry));
+    postAudioRecord(entry);
     return 1;
 }
 
@@ -267,7 +311,10 @@ void Plug::applyMidiEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
     for (size_t i = 0; i + 3 <= midi.messages.size(); i += 3)
         handleMacroMidi(&midi.messages[i], midi.internalSource, inverse);
     // Back to the audio thread's spares, so that a steady stream allocates nothing.
-    if (spareMidiEntries.size_approx() < kSpareMidiEntries) spareMidiEntries.enqueue(std::move(entry));
+    if (spareMidiEntries.size_approx() < kSpareMidiEntries) {
+        midi.messages.reserve(kMidiEntryBytes);
+        spareMidiEntries.enqueue(std::move(entry));
+    }
 }
 
 void Plug::drainNoteRing(ResizingRingBuffer<InternalMidiEvent>& ring)

@@ -62,6 +62,17 @@ TEST(EDLWorker, UndoAndRedoOfSingleRecords)
     EXPECT_FALSE(list.hasRedoStep());
 }
 
+TEST(EDLWorker, AudioThreadPostIsAppliedAndEmptiesTheCallersPointer)
+{
+    TestList list;
+    EDLEntryPtr record = makeSet(1, 4);
+    std::thread audio([&] { EXPECT_TRUE(list.postFromAudioThread(record)); });
+    audio.join();
+    EXPECT_EQ(record, nullptr);
+    list.settle();
+    EXPECT_EQ(list.log, Strings({"v1=4"}));
+}
+
 TEST(EDLWorker, RecordsPostedWhileApplyingAreAppliedToo)
 {
     TestList list;

@@ -74,3 +74,21 @@ TEST(PlugAllocation, AudioThreadAllocatesNothing)
     EXPECT_EQ(audiothread::blockingLocks.load(), 0);
     EXPECT_EQ(plug.bypassFade.load(), 0);
 }
+
+TEST(PlugAllocation, ExhaustedSparesDropRecordsInsteadOfAllocating)
+{
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    Plug plug(&quietHost);
+    waitForWorker(plug);
+    plug.setHold(true, nullptr);  // no record comes back as a spare meanwhile
+    HostBlock host;
+    audiothread::reset();
+    audiothread::counting = true;
+    for (int i = 0; i < 300; ++i) plug.processEvents(host.make(i));
+    audiothread::counting = false;
+    plug.setHold(false, nullptr);
+    waitForWorker(plug);
+    EXPECT_EQ(audiothread::allocations.load(), 0);
+    EXPECT_EQ(audiothread::blockingLocks.load(), 0);
+    EXPECT_EQ(plug.droppedAudioRecords.load(), 300u - Plug::kSpareMidiEntries);
+}
