@@ -3,7 +3,8 @@
 // (the audio thread) empties at the start of each block. A full ring grows
 // instead of dropping messages; growth happens on the producing thread and
 // waits only for the drain in progress, and a drain that starts while the
-// ring grows reads nothing (its messages stay for the next drain).
+// ring grows reads nothing (its messages stay for the next drain). A drain
+// takes no lock and allocates nothing.
 //
 // Slots keep their storage when reused: pushing and popping copy into
 // existing objects, so the steady state allocates nothing.
@@ -13,10 +14,9 @@
 //     while (reader.pop(event)) ...; }
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -68,19 +68,13 @@ public:
         Reader reader;
     };
 
-    explicit ResizingRingBuffer(uint32_t slotCount = 32) : slots(std::max<uint32_t>(slotCount, 2))
-    {
-        readers.reserve(8);  // registering a drain stays free of allocation
-    }
+    explicit ResizingRingBuffer(uint32_t slotCount = 32) : slots(std::max<uint32_t>(slotCount, 2)) {}
 
     virtual ~ResizingRingBuffer()
     {
-        std::lock_guard<std::mutex> guard(markMutex);
-        for (auto& reader : readers) reader->closed.store(true);
-        readers.clear();
-        readerActive = false;
+        for (auto& slot : readers)
+            if (Reader* reader = slot.exchange(nullptr)) reader->closed.store(true);
         readerBlocked.store(false);
-        readersGone.notify_all();
     }
     ResizingRingBuffer(const ResizingRingBuffer&) = delete;
     ResizingRingBuffer& operator=(const ResizingRingBuffer&) = delete;
@@ -122,11 +116,10 @@ private:
     // unread messages contiguous in reading order.
     void grow()
     {
+        // Raised before the count is read, and a drain counts itself before it
+        // reads the flag: either this sees the drain, or the drain is blocked.
         resizing.set();
-        {
-            std::unique_lock<std::mutex> lock(markMutex);
-            readersGone.wait(lock, [this] { return !readerActive; });
-        }
+        for (int active; (active = activeReaders.load()) != 0;) activeReaders.wait(active);
         const uint32_t oldSize = static_cast<uint32_t>(slots.size());
         const uint32_t newSize = (oldSize + 32) / 32 * 32;
         const uint32_t added = newSize - oldSize;
@@ -139,24 +132,26 @@ private:
         resizing.clear();
     }
 
+    // Lock-free, for the audio thread: the drains of a ring all run on its one
+    // draining thread, so only that thread changes the count and the slots.
     void registerReader(Reader* reader)
     {
-        std::lock_guard<std::mutex> guard(markMutex);
-        readerActive = true;
-        if (readers.empty()) readerBlocked.store(resizing.isSet());
-        readers.push_back(reader);
+        if (activeReaders.fetch_add(1) == 0) readerBlocked.store(resizing.isSet());
+        for (auto& slot : readers) {
+            Reader* none = nullptr;
+            if (slot.compare_exchange_strong(none, reader)) break;
+        }
     }
 
     void unregister(Reader* reader)
     {
-        std::lock_guard<std::mutex> guard(markMutex);
-        auto found = std::find(readers.begin(), readers.end(), reader);
-        if (found != readers.end()) readers.erase(found);
-        if (readers.empty()) {
-            readerBlocked.store(false);
-            readerActive = false;
-            readersGone.notify_one();
+        for (auto& slot : readers) {
+            Reader* expected = reader;
+            if (slot.compare_exchange_strong(expected, nullptr)) break;
         }
+        if (activeReaders.load() == 1) readerBlocked.store(false);
+        activeReaders.fetch_sub(1);
+        activeReaders.notify_all();  // a futex wake: no lock
     }
 
     std::vector<T> slots;
@@ -165,9 +160,8 @@ private:
     std::atomic<int32_t> unread{0};
 
     AtomicFlag resizing;
-    std::mutex markMutex;  // guards readerActive, readers and the wait
-    std::condition_variable readersGone;
-    bool readerActive = false;
-    std::atomic<bool> readerBlocked{false};  // set under markMutex, read by pop
-    std::vector<Reader*> readers;            // each lives in its drain's ReaderProxy
+    std::atomic<int> activeReaders{0};       // drains registered now
+    std::atomic<bool> readerBlocked{false};  // set by the first drain, read by pop
+    // Each lives in its drain's ReaderProxy; the ring closes them when destroyed.
+    std::array<std::atomic<Reader*>, 8> readers{};
 };
