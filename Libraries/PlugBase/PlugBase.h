@@ -50,6 +50,16 @@ public:
     // fields are filled in here from each default.
     PlugBase(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams, int32_t uniqueId,
              PlugParameter* table, int64_t numABSlots);
+
+    // True on a thread inside the host's process call: work that may lock or
+    // allocate is then left for the main thread. The adapter marks the call.
+    static bool onAudioThread() { return audioThreadMark; }
+    struct AudioThreadScope {
+        AudioThreadScope() { audioThreadMark = true; }
+        ~AudioThreadScope() { audioThreadMark = false; }
+        AudioThreadScope(const AudioThreadScope&) = delete;
+        AudioThreadScope& operator=(const AudioThreadScope&) = delete;
+    };
     ~PlugBase() override;
 
     // ---- VST 2 operations ----------------------------------------------------
@@ -196,6 +206,9 @@ public:
 
     // Raised by products for a deferred parametersChanged that the idle call takes.
     AtomicFlag pendingRefresh;
+
+private:
+    static inline thread_local bool audioThreadMark = false;
 
 protected:
     bool isValidIndex(int32_t index) const { return index >= 0 && index < numParams; }

@@ -42,6 +42,7 @@ void sendOne(PlugBase& effect, VstEvent* event, intptr_t reserved)
 
 tresult VST3Wrap::process(ProcessData& data)
 {
+    const PlugBase::AudioThreadScope audioThread;
     releaseSentSysex();  // the host has read the last call's output by now
     if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
         applyParameterChanges(data.inputParameterChanges);

@@ -298,6 +298,8 @@ void Plug::setSampleRate(float rate)
 void Plug::idle()
 {
     PlugBaseEDL::idle();
+    runPendingParameterWork();
+    if (pendingRefresh.take()) parametersChanged(false);
     // A learn completed on the audio thread is stored here, off it.
     MidiMap::instance().storeIfChanged();
     const uint64_t dropped = droppedAudioRecords.load();

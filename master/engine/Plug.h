@@ -231,6 +231,8 @@ public:
     // Feeds a macro's triggers and requests the tuning update the parameter
     // (or the editor tag routed here) calls for.
     void setParameter(int32_t index, float normalised) override;
+    // Parameter changes the audio thread left for the main thread.
+    void runPendingParameterWork();
     // The engine actions of the parameter set: bypass, the active and morph
     // scale selection, the dump trigger. One run at a time; a call during a
     // run leaves a pending run for the idle call.
@@ -376,6 +378,11 @@ public:
     std::function<std::string(const char* name)> gridPreference;
 
 private:
+    // What a parameter change sets going beyond its value: macro triggers,
+    // tuning updates, the reference frequency.
+    void parameterWork(int32_t index, float normalised);
+    std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
+
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).
     struct NotedSelection {

@@ -7,6 +7,7 @@
 #include "master/model/Scale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,30 @@ void trimPartialCharacter(char* text)
 void Plug::setParameter(int32_t index, float v)
 {
     PlugBaseEDL::setParameter(index, v);
+    // The host's automation arrives inside its process call: what follows
+    // locks the scale and posts records, so the main thread's idle does it.
+    if (PlugBase::onAudioThread() && index >= 0 && index < kRareriNumParams) {
+        pendingParameterWork[static_cast<size_t>(index) / 64].fetch_or(uint64_t{1} << (index % 64));
+        return;
+    }
+    parameterWork(index, v);
+}
+
+void Plug::runPendingParameterWork()
+{
+    for (size_t word = 0; word < pendingParameterWork.size(); ++word) {
+        uint64_t bits = pendingParameterWork[word].exchange(0);
+        while (bits) {
+            const int bit = std::countr_zero(bits);
+            bits &= bits - 1;
+            const auto index = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
+            parameterWork(index, getParameter(index));
+        }
+    }
+}
+
+void Plug::parameterWork(int32_t index, float v)
+{
     if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset) {
         feedTriggers(macros, index - kGlobalMacroParamOffset, v, nearest(getPlain(index)));
         requestTuningUpdate(true, -1, index - kGlobalMacroParamOffset, -1, true);
@@ -74,13 +99,18 @@ void Plug::setParameter(int32_t index, float v)
     }
 }
 
-// Runs once at a time: a call that finds another running leaves a pending
-// run for the idle call.
+// Runs once at a time: a call that finds another running, or one made on the
+// audio thread, leaves a pending run for the idle call.
 void Plug::parametersChanged(bool /*full*/)
 {
     // A state load sets the parameters before its scale list is in place;
     // the load ends with a full run of its own.
     if (loadingState.load()) return;
+    // Inside the host's process call it posts nothing: the idle runs it.
+    if (PlugBase::onAudioThread()) {
+        pendingRefresh.set();
+        return;
+    }
     if (stateChangeBusy.exchange(true)) {
         pendingRefresh.set();
         return;

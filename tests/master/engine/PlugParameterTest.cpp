@@ -77,6 +77,21 @@ TEST_F(PlugParameters, ScaleTextAndSelectionNameTheLastScaleForAnIndexPastTheLis
     EXPECT_EQ(plug->activeIndex.load(), 1);
 }
 
+TEST_F(PlugParameters, AutomationInsideTheHostsProcessCallActsAtTheNextIdle)
+{
+    addScales({"Second"});  // and selects it
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    {
+        const PlugBase::AudioThreadScope audioThread;
+        plug->setParameter(kParamScale, plug->toNormalised(kParamScale, 0.0f));
+    }
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->activeIndex.load(), 1);  // nothing posted from the audio thread
+    plug->idle();
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
 TEST_F(PlugParameters, ScaleNamesAreCutWithinTheBufferAndNeverMidCharacter)
 {
     std::string longName(kPlugTextSize, 'a');
