@@ -37,6 +37,9 @@ public:
     bool getRect(ERect** rect) override;
     // Stores the window only; products open through openWithLayout.
     bool open(void* window) override;
+    // Opens with every parameter of the effect shown as name, dial and value
+    // text (rows of 12, 50 pixels apart), on the bitmap of backgroundBitmapId.
+    virtual bool openGeneric(void* window, int backgroundBitmapId);
     // Deletes the frame and its views and forgets the control list.
     void close() override;
     // Tab is left to the host; other keys go to the frame.
