@@ -37,12 +37,17 @@ XvfbServer::XvfbServer()
     }
     pid = child;
     name = ":" + number;
+    if (const char* old = getenv("DISPLAY")) previousDisplay = old;
     setenv("DISPLAY", name.c_str(), 1);
 }
 
 XvfbServer::~XvfbServer()
 {
     if (pid <= 0) return;
+    if (previousDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", previousDisplay.c_str(), 1);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A private X server for window tests: Xvfb started on a free display,
 // which it reports through a pipe once it accepts connections; DISPLAY is
-// pointed at it. Not running when Xvfb is not installed.
+// pointed at it until the server stops. Not running when Xvfb is not installed.
 
 #include <string>
 #include <sys/types.h>
@@ -19,4 +19,5 @@ public:
 private:
     pid_t pid = -1;
     std::string name;
+    std::string previousDisplay;
 };
