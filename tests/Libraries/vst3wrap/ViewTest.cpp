@@ -2,6 +2,7 @@
 #include "Platform/gl/OpenGLFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/x11/XvfbServer.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -316,6 +317,7 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
         EXPECT_GE(host.eventFd, 0);
         host.eventHandler->onFDIsSet(host.eventFd);  // drains the window's events
         EXPECT_NE(host.timer, nullptr);
+        EXPECT_NE(dynamic_cast<DesktopFileDialogs*>(&fileDialogs()), nullptr);
         EXPECT_EQ(view->removed(), kResultOk);
         view->release();
         XSync(display, False);
@@ -335,5 +337,6 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     XSync(display, False);
     EXPECT_EQ(childCount(display, parent), 0u);
     IdleRunLoop::stop();
+    setFileDialogs(nullptr);
     XCloseDisplay(display);
 }
