@@ -1,7 +1,8 @@
 #pragma once
 // A private X server for window tests: Xvfb started on a free display,
 // which it reports through a pipe once it accepts connections; DISPLAY is
-// pointed at it until the server stops. Not running when Xvfb is not installed.
+// pointed at it until the server stops. It keeps running when its last
+// client leaves (no reset), so tests can connect one after another. Not running when Xvfb is not installed.
 
 #include <string>
 #include <sys/types.h>
