@@ -6,7 +6,11 @@
 using namespace vst3;
 
 #include "Libraries/vst3wrap/HostTimerSource.h"
+#include "Libraries/vst3wrap/X11EventPump.h"
 #include "Platform/gl/DisplayLink.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/os/DesktopFileDialogs.h"
+#include "Platform/x11/X11FrameBackend.h"
 
 namespace {
 ViewRect editorRect(VGEditor* editor)
@@ -29,6 +33,12 @@ VST3WrapEditorView::~VST3WrapEditorView() { detachEditor(); }
 // is gone.
 void VST3WrapEditorView::detachEditor()
 {
+    // The pump stops before the frame and its window go.
+    if (eventPump) {
+        eventPump->withdraw();
+        eventPump->release();
+        eventPump = nullptr;
+    }
     if (editor) {
         if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
         if (editor->isOpen()) editor->close();
@@ -73,10 +83,33 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
             });
         }
     }
+    // Frames from now on make an X11 child of the host's window (the
+    // headless back end when the id names no window).
+    setFrameBackendFactory(makeX11FrameBackend);
     editor->openWithFrameFlag(parent, false);
+    startEventPump();
     if (hostTimer) IdleRunLoop::offerHostTimer(hostTimer);
     frameRequest(1);
     return CPluginView::attached(parent, type);
+}
+
+void VST3WrapEditorView::startEventPump()
+{
+    CFrame* frame = editor->getFrame();
+    auto* window = frame ? dynamic_cast<X11FrameBackend*>(frame->getBackend()) : nullptr;
+    if (!window || eventPump) return;
+    // A real window session: dialogs come from the desktop's program unless
+    // a service is installed already.
+    static DesktopFileDialogs desktopDialogs;
+    if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
+    IRunLoop* loop = queryRunLoop();
+    if (!loop) return;  // the frame's idle step polls the window instead
+    eventPump = new X11EventPump(loop, window);
+    loop->release();
+    if (!eventPump->registered()) {
+        eventPump->release();
+        eventPump = nullptr;
+    }
 }
 
 tresult VST3WrapEditorView::removed()

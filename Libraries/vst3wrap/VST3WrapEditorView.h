@@ -2,12 +2,14 @@
 // The plug-in view the adapter's createView returns: it shows the effect's
 // editor inside the host's X11 window, forwards keys, wheel, content scale
 // and parameter look-ups, and asks the host to resize when the editor's size
-// changes. The editor belongs to the effect and outlives every view.
+// changes. The editor's frame gets an X11 child window of the host's window
+// whose events arrive through the host's run loop. The editor belongs to the effect and outlives every view.
 
 #include "Libraries/UI/VGEditor.h"
 #include "Platform/vst3/EditorView.h"
 
 class HostTimerSource;
+class X11EventPump;
 
 class VST3WrapEditorView : public vst3::EditorView,
                            public vst3::IParameterFinder,
@@ -38,6 +40,8 @@ public:
 
 private:
     void detachEditor();
+    void startEventPump();
     VGEditor* editor;
     HostTimerSource* hostTimer = nullptr;
+    X11EventPump* eventPump = nullptr;
 };

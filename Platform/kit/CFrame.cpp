@@ -31,6 +31,7 @@ bool CFrame::setSize(CCoord width, CCoord height)
 
 void CFrame::idle()
 {
+    backend->idle();
     CControl::sendEndedWheelGesture();
     if (dirty)
         invalid();

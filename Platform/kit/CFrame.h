@@ -22,7 +22,12 @@ public:
     ~CFrame() override;
 
     AEffGUIEditor* getEditor() const { return editor; }
-    void* getSystemWindow() const { return systemWindow; }
+    // The back end's own window where it made one, else the host's window.
+    void* getSystemWindow() const
+    {
+        void* own = backend ? backend->nativeWindow() : nullptr;
+        return own ? own : systemWindow;
+    }
     CFrameBackend* getBackend() const { return backend.get(); }
 
     // Resizes the window and the frame; false when the window refused.

@@ -25,6 +25,12 @@ public:
     // Starts a drag of the source's items from the pointer's place; false when
     // no drag can start now (no button held).
     virtual bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) = 0;
+    // The window the back end made for the frame (the parent of its drawing
+    // surfaces); null when it made none.
+    virtual void* nativeWindow() const { return nullptr; }
+    // The frame's idle step: a back end without another event source polls
+    // its window here.
+    virtual void idle() {}
 };
 
 using CFrameBackendFactory = std::unique_ptr<CFrameBackend> (*)(CFrame* frame, void* systemWindow);

@@ -15,3 +15,5 @@ FileDialogs* installed = nullptr;
 FileDialogs& fileDialogs() { return installed ? *installed : noDialogs; }
 
 void setFileDialogs(FileDialogs* service) { installed = service; }
+
+bool hasFileDialogs() { return installed != nullptr; }

@@ -29,6 +29,8 @@ public:
 FileDialogs& fileDialogs();
 // Installs a service (not owned); null restores the default.
 void setFileDialogs(FileDialogs* service);
+// Whether a service is installed (a window session's or a test's fake).
+bool hasFileDialogs();
 
 // The in-process fake: remembers every request and answers the paths it
 // was given.

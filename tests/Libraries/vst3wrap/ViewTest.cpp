@@ -2,7 +2,12 @@
 #include "Platform/gl/OpenGLFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "Platform/os/DesktopFileDialogs.h"
+#include "Platform/x11/XvfbServer.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
+
+// Xlib after gtest (through the fixture): its macros would break gtest.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -49,8 +54,23 @@ struct FakeFrame : IPlugFrame, IRunLoop {
         resizes.push_back(*r);
         return kResultOk;
     }
-    tresult registerEventHandler(IEventHandler*, FileDescriptor) override { return kResultOk; }
-    tresult unregisterEventHandler(IEventHandler*) override { return kResultOk; }
+    IEventHandler* eventHandler = nullptr;
+    FileDescriptor eventFd = -1;
+    tresult registerEventHandler(IEventHandler* h, FileDescriptor fd) override
+    {
+        eventHandler = h;
+        eventFd = fd;
+        h->addRef();
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(IEventHandler* h) override
+    {
+        if (eventHandler == h) {
+            eventHandler = nullptr;
+            h->release();
+        }
+        return kResultOk;
+    }
     tresult registerTimer(ITimerHandler* h, TimerInterval) override
     {
         timer = h;
@@ -250,4 +270,73 @@ TEST_F(WrapTest, ContentScaleTwoSizesAnOpenGLEditorOnce)
     view->removed();
     EXPECT_EQ(host.timer, nullptr);
     view->release();
+}
+
+namespace {
+
+// An editor with a kit frame of its own, as the products' editors have.
+class FrameEditor : public VGEditor {
+public:
+    explicit FrameEditor(AudioEffect* effect) : VGEditor(effect, 200, 100) {}
+    bool open(void* window) override { return openWithLayout(window, "none"); }
+};
+
+unsigned childCount(Display* display, Window window)
+{
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, window, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
+{
+    XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
+    FakeFrame host;
+    ASSERT_TRUE(IdleRunLoop::start([] {}));
+    for (int round = 0; round < 10; ++round) {
+        IPlugView* view = wrap->createView("editor");
+        ASSERT_NE(view, nullptr);
+        view->setFrame(&host);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+        XSync(display, False);
+        EXPECT_EQ(childCount(display, parent), 1u);
+        ASSERT_NE(host.eventHandler, nullptr);
+        EXPECT_GE(host.eventFd, 0);
+        host.eventHandler->onFDIsSet(host.eventFd);  // drains the window's events
+        EXPECT_NE(host.timer, nullptr);
+        EXPECT_NE(dynamic_cast<DesktopFileDialogs*>(&fileDialogs()), nullptr);
+        EXPECT_EQ(view->removed(), kResultOk);
+        view->release();
+        XSync(display, False);
+        EXPECT_EQ(childCount(display, parent), 0u);
+        EXPECT_EQ(host.eventHandler, nullptr);
+        EXPECT_EQ(host.timer, nullptr);
+    }
+
+    // Without a run loop the frame's idle step polls the window instead.
+    host.offersRunLoop = false;
+    IPlugView* view = wrap->createView("editor");
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    EXPECT_EQ(host.eventHandler, nullptr);
+    frameEditor->getFrame()->idle();
+    view->release();
+    XSync(display, False);
+    EXPECT_EQ(childCount(display, parent), 0u);
+    IdleRunLoop::stop();
+    setFileDialogs(nullptr);
+    XCloseDisplay(display);
 }

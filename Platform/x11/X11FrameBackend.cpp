@@ -1,0 +1,305 @@
+#include "Platform/x11/X11FrameBackend.h"
+
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Presses of the same button this close in time (ms) and place (pixels)
+// make a double click.
+constexpr unsigned long kDoubleClickMs = 400;
+constexpr int kDoubleClickSlop = 4;
+
+// X errors while the window is made (a parent id that does not exist) are
+// counted instead of ending the process, as Xlib's default handler would.
+int trappedErrors = 0;
+int trapError(Display*, XErrorEvent*)
+{
+    ++trappedErrors;
+    return 0;
+}
+
+int32_t modifierButtons(unsigned state)
+{
+    int32_t buttons = 0;
+    if (state & ShiftMask) buttons |= kShift;
+    if (state & ControlMask) buttons |= kControl;
+    if (state & Mod1Mask) buttons |= kAlt;
+    if (state & Mod4Mask) buttons |= kApple;
+    return buttons;
+}
+
+int32_t heldButtons(unsigned state)
+{
+    int32_t buttons = modifierButtons(state);
+    if (state & Button1Mask) buttons |= kLButton;
+    if (state & Button2Mask) buttons |= kMButton;
+    if (state & Button3Mask) buttons |= kRButton;
+    return buttons;
+}
+
+int32_t buttonBit(unsigned button)
+{
+    switch (button) {
+        case Button1: return kLButton;
+        case Button2: return kMButton;
+        case Button3: return kRButton;
+        default: return 0;
+    }
+}
+
+unsigned char keyModifiers(unsigned state)
+{
+    unsigned char modifiers = 0;
+    if (state & ShiftMask) modifiers |= MODIFIER_SHIFT;
+    if (state & Mod1Mask) modifiers |= MODIFIER_ALTERNATE;
+    if (state & Mod4Mask) modifiers |= MODIFIER_COMMAND;
+    if (state & ControlMask) modifiers |= MODIFIER_CONTROL;
+    return modifiers;
+}
+
+unsigned char virtualKey(KeySym sym)
+{
+    switch (sym) {
+        case XK_BackSpace: return VKEY_BACK;
+        case XK_Tab: return VKEY_TAB;
+        case XK_Return: return VKEY_RETURN;
+        case XK_Escape: return VKEY_ESCAPE;
+        case XK_space: return VKEY_SPACE;
+        case XK_End: return VKEY_END;
+        case XK_Home: return VKEY_HOME;
+        case XK_Left: return VKEY_LEFT;
+        case XK_Up: return VKEY_UP;
+        case XK_Right: return VKEY_RIGHT;
+        case XK_Down: return VKEY_DOWN;
+        case XK_KP_Enter: return VKEY_ENTER;
+        case XK_Delete: return VKEY_DELETE;
+        default: return 0;
+    }
+}
+
+unsigned cursorShape(CCursorType type)
+{
+    switch (type) {
+        case kCursorWait: return XC_watch;
+        case kCursorHSize: return XC_sb_h_double_arrow;
+        case kCursorVSize: return XC_sb_v_double_arrow;
+        case kCursorSizeAll: return XC_fleur;
+        case kCursorNESWSize: return XC_bottom_left_corner;
+        case kCursorNWSESize: return XC_bottom_right_corner;
+        case kCursorCopy: return XC_plus;
+        case kCursorNotAllowed: return XC_X_cursor;
+        case kCursorHand: return XC_hand2;
+        default: return XC_left_ptr;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned long parentWindow, int width,
+                                                         int height)
+{
+    if (parentWindow == 0) return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    std::unique_ptr<X11FrameBackend> backend(new X11FrameBackend);
+    backend->frame = frame;
+    backend->display = display;
+    backend->windowWidth = width > 0 ? width : 1;
+    backend->windowHeight = height > 0 ? height : 1;
+
+    XSync(display, False);
+    trappedErrors = 0;
+    auto previous = XSetErrorHandler(trapError);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    Window window =
+        XCreateWindow(display, parentWindow, 0, 0, unsigned(backend->windowWidth), unsigned(backend->windowHeight), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    bool failed = trappedErrors != 0;
+    XSetErrorHandler(previous);
+    if (failed) {
+        XCloseDisplay(display);
+        backend->display = nullptr;
+        return nullptr;
+    }
+    backend->window = window;
+    return backend;
+}
+
+X11FrameBackend::~X11FrameBackend()
+{
+    if (!display) return;
+    for (unsigned long cursor : cursors)
+        if (cursor) XFreeCursor(display, cursor);
+    if (window) XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+int X11FrameBackend::connectionFd() const { return ConnectionNumber(display); }
+
+bool X11FrameBackend::setSize(CCoord width, CCoord height)
+{
+    if (!window || width < 1 || height < 1) return false;
+    windowWidth = int(width);
+    windowHeight = int(height);
+    XResizeWindow(display, window, unsigned(windowWidth), unsigned(windowHeight));
+    XFlush(display);
+    return true;
+}
+
+void X11FrameBackend::setCursor(CCursorType type)
+{
+    if (!window) return;
+    auto index = size_t(type) < std::size(cursors) ? size_t(type) : 0;
+    if (!cursors[index]) cursors[index] = XCreateFontCursor(display, cursorShape(CCursorType(index)));
+    XDefineCursor(display, window, cursors[index]);
+    XFlush(display);
+}
+
+CPoint X11FrameBackend::getPointerPosition()
+{
+    if (!window) return {};
+    Window root, child;
+    int rootX, rootY, x = 0, y = 0;
+    unsigned state;
+    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
+    return {CCoord(x), CCoord(y)};
+}
+
+CRect X11FrameBackend::takeRepaint()
+{
+    CRect area = pendingRepaint;
+    pendingRepaint = {};
+    return area;
+}
+
+void X11FrameBackend::processEvents()
+{
+    while (display && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handle(event);
+    }
+}
+
+// Clicks take the keyboard, as an embedded window must ask for it. Focus on
+// a window that is not viewable is an X error, so that is checked first.
+void X11FrameBackend::takeKeyboardFocus()
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+}
+
+int32_t X11FrameBackend::clickButtons(unsigned button, unsigned long time, int x, int y)
+{
+    bool doubleClick = button == lastButton && time - lastPressTime <= kDoubleClickMs &&
+                       std::abs(x - lastX) <= kDoubleClickSlop && std::abs(y - lastY) <= kDoubleClickSlop;
+    // A third press starts a new pair.
+    lastButton = doubleClick ? 0 : button;
+    lastPressTime = time;
+    lastX = x;
+    lastY = y;
+    return buttonBit(button) | (doubleClick ? kDoubleClick : 0);
+}
+
+void X11FrameBackend::handle(XEvent& event)
+{
+    switch (event.type) {
+        case Expose: {
+            const XExposeEvent& e = event.xexpose;
+            frame->invalidRect(CRect(e.x, e.y, e.x + e.width, e.y + e.height));
+            break;
+        }
+        case ButtonPress: {
+            const XButtonEvent& e = event.xbutton;
+            CPoint where{CCoord(e.x), CCoord(e.y)};
+            takeKeyboardFocus();
+            if (e.button >= 4 && e.button <= 7) {
+                auto axis = e.button <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX;
+                float distance = (e.button == 4 || e.button == 6) ? 1.0f : -1.0f;
+                frame->onWheel(where, axis, distance, modifierButtons(e.state));
+            } else if (buttonBit(e.button)) {
+                frame->onMouseDown(where, clickButtons(e.button, e.time, e.x, e.y) | modifierButtons(e.state));
+            }
+            break;
+        }
+        case ButtonRelease: {
+            const XButtonEvent& e = event.xbutton;
+            if (!buttonBit(e.button)) break;
+            CPoint where{CCoord(e.x), CCoord(e.y)};
+            frame->onMouseUp(where, buttonBit(e.button) | modifierButtons(e.state));
+            break;
+        }
+        case MotionNotify: {
+            const XMotionEvent& e = event.xmotion;
+            CPoint where{CCoord(e.x), CCoord(e.y)};
+            frame->onMouseMoved(where, heldButtons(e.state));
+            break;
+        }
+        case EnterNotify:
+        case LeaveNotify: {
+            const XCrossingEvent& e = event.xcrossing;
+            CPoint where{CCoord(e.x), CCoord(e.y)};
+            if (event.type == EnterNotify)
+                frame->onMouseEntered(where, heldButtons(e.state));
+            else
+                frame->onMouseExited(where, heldButtons(e.state));
+            break;
+        }
+        case KeyPress:
+        case KeyRelease: {
+            XKeyEvent& e = event.xkey;
+            char text[8] = {};
+            KeySym sym = NoSymbol;
+            XLookupString(&e, text, sizeof text, &sym, nullptr);
+            VstKeyCode key{};
+            key.virt = virtualKey(sym);
+            // The character comes from the key symbol, which Shift has already
+            // chosen, so Ctrl+A still reads as 'a' with the control modifier.
+            bool printable = (sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff);
+            key.character = printable ? int32_t(sym) : 0;
+            key.modifier = keyModifiers(e.state);
+            if (key.virt == 0 && key.character == 0) break;
+            if (event.type == KeyPress)
+                frame->onKeyDown(key);
+            else
+                frame->onKeyUp(key);
+            break;
+        }
+        case FocusOut: frame->onFocusLost(); break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == window) {
+                windowWidth = event.xconfigure.width;
+                windowHeight = event.xconfigure.height;
+            }
+            break;
+        case DestroyNotify:
+            // The host destroyed its window and ours with it: nothing is left to
+            // draw into or to destroy.
+            if (event.xdestroywindow.window == window) window = 0;
+            break;
+        default: break;
+    }
+}
+
+std::unique_ptr<CFrameBackend> makeX11FrameBackend(CFrame* frame, void* systemWindow)
+{
+    const CRect& size = frame->getViewSize();
+    if (auto backend = X11FrameBackend::create(frame, reinterpret_cast<unsigned long>(systemWindow), int(size.width()),
+                                               int(size.height())))
+        return backend;
+    return std::make_unique<HeadlessFrameBackend>(frame);
+}

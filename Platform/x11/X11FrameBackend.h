@@ -1,0 +1,66 @@
+#pragma once
+// The frame's window on X11: a child of the host's window with a connection
+// of its own. Exposes, buttons 1-3 (with double clicks), the wheel (buttons
+// 4-7), motion, enter and leave, keys with their modifiers, focus and
+// configure become the frame's events when processEvents runs, which the
+// host's run loop calls when the connection's descriptor is readable and the
+// frame's idle step calls where no run loop is offered. Drawing happens in
+// the OpenGL child windows, which select no input, so their events reach
+// this window.
+
+#include "Platform/kit/CFrameBackend.h"
+
+#include <cstdint>
+#include <memory>
+
+class X11FrameBackend : public CFrameBackend {
+public:
+    // Null when the display cannot be opened or the parent window does not
+    // exist; the frame then falls back to the headless back end.
+    static std::unique_ptr<X11FrameBackend> create(CFrame* frame, unsigned long parentWindow, int width, int height);
+    ~X11FrameBackend() override;
+    X11FrameBackend(const X11FrameBackend&) = delete;
+    X11FrameBackend& operator=(const X11FrameBackend&) = delete;
+
+    void invalidRect(const CRect& rect) override { pendingRepaint.unite(rect); }
+    bool setSize(CCoord width, CCoord height) override;
+    void setCursor(CCursorType type) override;
+    CPoint getPointerPosition() override;
+    // Drags with other programs are not offered on X11 yet.
+    bool startDrag(CDropSource*, const CPoint&, CBitmap*) override { return false; }
+    void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
+    void idle() override { processEvents(); }
+
+    // Handles every event waiting on the connection.
+    void processEvents();
+    // The connection's file descriptor, for the host's run loop.
+    int connectionFd() const;
+    unsigned long windowId() const { return window; }
+    // False once the window was destroyed from outside (its parent vanished).
+    bool windowAlive() const { return window != 0; }
+    int width() const { return windowWidth; }
+    int height() const { return windowHeight; }
+    // What exposes and invalidations asked to repaint since the last take.
+    CRect takeRepaint();
+
+private:
+    X11FrameBackend() = default;
+    void handle(union _XEvent& event);
+    void takeKeyboardFocus();
+    int32_t clickButtons(unsigned button, unsigned long time, int x, int y);
+
+    CFrame* frame = nullptr;
+    struct _XDisplay* display = nullptr;
+    unsigned long window = 0;
+    unsigned long cursors[10] = {};
+    int windowWidth = 0, windowHeight = 0;
+    CRect pendingRepaint;
+    // The last press, for double clicks.
+    unsigned lastButton = 0;
+    unsigned long lastPressTime = 0;
+    int lastX = 0, lastY = 0;
+};
+
+// The factory for setFrameBackendFactory: an X11 window when systemWindow is
+// an X window id that exists, else the headless back end.
+std::unique_ptr<CFrameBackend> makeX11FrameBackend(CFrame* frame, void* systemWindow);

@@ -1,0 +1,262 @@
+#include "Platform/x11/X11FrameBackend.h"
+
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/x11/XvfbServer.h"
+
+// gtest before Xlib, whose macros (Bool, None) would break it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what the window delivered, one line per event.
+class RecordingFrame : public CFrame {
+public:
+    RecordingFrame(void* parent) : CFrame(CRect(0, 0, 200, 100), parent, nullptr) {}
+    CMouseEventResult onMouseDown(CPoint& p, int32_t buttons) override { return note("down", p, buttons); }
+    CMouseEventResult onMouseUp(CPoint& p, int32_t buttons) override { return note("up", p, buttons); }
+    CMouseEventResult onMouseMoved(CPoint& p, int32_t buttons) override { return note("moved", p, buttons); }
+    CMouseEventResult onMouseEntered(CPoint& p, int32_t buttons) override { return note("enter", p, buttons); }
+    CMouseEventResult onMouseExited(CPoint& p, int32_t buttons) override { return note("leave", p, buttons); }
+    bool onWheel(const CPoint& p, CMouseWheelAxis axis, float distance, int32_t buttons) override
+    {
+        events.push_back("wheel " + std::to_string(axis) + " " + std::to_string(int(distance)) + " " +
+                         std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " " + std::to_string(buttons));
+        return true;
+    }
+    int32_t onKeyDown(VstKeyCode& key) override { return noteKey("key", key); }
+    int32_t onKeyUp(VstKeyCode& key) override { return noteKey("keyup", key); }
+    void onFocusLost() override { events.push_back("focus lost"); }
+
+    std::vector<std::string> events;
+
+private:
+    CMouseEventResult note(const char* what, const CPoint& p, int32_t buttons)
+    {
+        events.push_back(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " " +
+                         std::to_string(buttons));
+        return kMouseEventHandled;
+    }
+    int32_t noteKey(const char* what, const VstKeyCode& key)
+    {
+        events.push_back(std::string(what) + " " + std::to_string(key.character) + " " + std::to_string(key.virt) +
+                         " " + std::to_string(key.modifier));
+        return 1;
+    }
+};
+
+class X11FrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new XvfbServer; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+        display = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(display, nullptr);
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        setFrameBackendFactory(makeX11FrameBackend);
+    }
+    void TearDown() override
+    {
+        setFrameBackendFactory(nullptr);
+        frame.reset();
+        if (display) XCloseDisplay(display);
+    }
+
+    X11FrameBackend* backendOf(CFrame* f) { return dynamic_cast<X11FrameBackend*>(f->getBackend()); }
+
+    void open()
+    {
+        frame = std::make_unique<RecordingFrame>(reinterpret_cast<void*>(parent));
+        backend = backendOf(frame.get());
+        ASSERT_NE(backend, nullptr);
+    }
+
+    // Handles the window's events until done says so, waiting on the
+    // connection's descriptor in between.
+    void waitUntil(const std::function<bool()>& done)
+    {
+        XSync(display, False);
+        for (;;) {
+            backend->processEvents();
+            if (done()) return;
+            pollfd readable{backend->connectionFd(), POLLIN, 0};
+            ASSERT_GT(poll(&readable, 1, 10000), 0) << "no event arrived";
+        }
+    }
+    void waitForEvents(size_t count)
+    {
+        waitUntil([&] { return frame->events.size() >= count; });
+    }
+
+    void send(XEvent event, long mask)
+    {
+        event.xany.window = backend->windowId();
+        event.xany.display = display;
+        XSendEvent(display, backend->windowId(), False, mask, &event);
+    }
+    void button(int type, unsigned number, int x, int y, unsigned state, unsigned long time)
+    {
+        XEvent e{};
+        e.type = type;
+        e.xbutton.button = number;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = state;
+        e.xbutton.time = time;
+        send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+    }
+    void key(KeySym sym, unsigned state)
+    {
+        XEvent e{};
+        e.type = KeyPress;
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        e.xkey.state = state;
+        send(e, KeyPressMask);
+    }
+
+    static XvfbServer* server;
+    Display* display = nullptr;
+    Window parent = 0;
+    std::unique_ptr<RecordingFrame> frame;
+    X11FrameBackend* backend = nullptr;
+};
+XvfbServer* X11FrameTest::server = nullptr;
+
+TEST_F(X11FrameTest, MakesAMappedChildOfTheParentThatDrawingSurfacesUse)
+{
+    open();
+    Window root, parentOfChild;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, backend->windowId(), &root, &parentOfChild, &children, &count);
+    if (children) XFree(children);
+    EXPECT_EQ(parentOfChild, parent);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, backend->windowId(), &attributes);
+    EXPECT_EQ(attributes.width, 200);
+    EXPECT_EQ(attributes.height, 100);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    EXPECT_EQ(frame->getSystemWindow(), reinterpret_cast<void*>(backend->windowId()));
+
+    EXPECT_TRUE(frame->setSize(320, 240));
+    XGetWindowAttributes(display, backend->windowId(), &attributes);
+    EXPECT_EQ(attributes.width, 320);
+}
+
+TEST_F(X11FrameTest, ParentThatDoesNotExistFallsBackToHeadless)
+{
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    RecordingFrame lost(reinterpret_cast<void*>(parent));
+    EXPECT_NE(dynamic_cast<HeadlessFrameBackend*>(lost.getBackend()), nullptr);
+    RecordingFrame none(nullptr);
+    EXPECT_NE(dynamic_cast<HeadlessFrameBackend*>(none.getBackend()), nullptr);
+}
+
+TEST_F(X11FrameTest, ButtonsWheelMotionAndCrossingBecomeFrameEvents)
+{
+    open();
+    button(ButtonPress, 1, 10, 20, ShiftMask, 1000);
+    button(ButtonRelease, 1, 10, 20, ShiftMask, 1050);
+    button(ButtonPress, 1, 11, 21, 0, 1200);  // second press soon after: double click
+    button(ButtonPress, 3, 30, 40, ControlMask, 5000);
+    button(ButtonPress, 2, 5, 5, Mod1Mask, 9000);
+    button(ButtonPress, 4, 7, 8, 0, 9100);
+    button(ButtonPress, 5, 7, 8, 0, 9200);
+    button(ButtonPress, 6, 7, 8, 0, 9300);
+    button(ButtonPress, 7, 7, 8, 0, 9400);
+    XEvent motion{};
+    motion.type = MotionNotify;
+    motion.xmotion.x = 50;
+    motion.xmotion.y = 60;
+    motion.xmotion.state = Button1Mask;
+    send(motion, PointerMotionMask);
+    XEvent crossing{};
+    crossing.type = EnterNotify;
+    crossing.xcrossing.x = 1;
+    crossing.xcrossing.y = 2;
+    send(crossing, EnterWindowMask);
+    crossing.type = LeaveNotify;
+    send(crossing, LeaveWindowMask);
+    waitForEvents(12);
+    std::vector<std::string> expected = {
+        "down 10,20 " + std::to_string(kLButton | kShift),
+        "up 10,20 " + std::to_string(kLButton | kShift),
+        "down 11,21 " + std::to_string(kLButton | kDoubleClick),
+        "down 30,40 " + std::to_string(kRButton | kControl),
+        "down 5,5 " + std::to_string(kMButton | kAlt),
+        "wheel 1 1 7,8 0",
+        "wheel 1 -1 7,8 0",
+        "wheel 0 1 7,8 0",
+        "wheel 0 -1 7,8 0",
+        "moved 50,60 " + std::to_string(kLButton),
+        "enter 1,2 0",
+        "leave 1,2 0",
+    };
+    EXPECT_EQ(frame->events, expected);
+}
+
+TEST_F(X11FrameTest, KeysCarryTextVirtualKeysAndModifiers)
+{
+    open();
+    key(XK_a, 0);
+    key(XK_a, ControlMask);
+    key(XK_Left, ShiftMask);
+    key(XK_space, 0);
+    key(XK_Delete, Mod1Mask);
+    XEvent focus{};
+    focus.type = FocusOut;
+    send(focus, FocusChangeMask);
+    waitForEvents(6);
+    std::vector<std::string> expected = {
+        "key 97 0 0",
+        "key 97 0 " + std::to_string(MODIFIER_CONTROL),
+        "key 0 " + std::to_string(VKEY_LEFT) + " " + std::to_string(MODIFIER_SHIFT),
+        "key 32 " + std::to_string(VKEY_SPACE) + " 0",
+        "key 0 " + std::to_string(VKEY_DELETE) + " " + std::to_string(MODIFIER_ALTERNATE),
+        "focus lost",
+    };
+    EXPECT_EQ(frame->events, expected);
+}
+
+TEST_F(X11FrameTest, ExposeAsksForARepaintAndAVanishedParentIsSurvived)
+{
+    open();
+    // Mapping exposes the whole window first.
+    waitUntil([&] { return backend->takeRepaint() == CRect(0, 0, 200, 100); });
+    XEvent expose{};
+    expose.type = Expose;
+    expose.xexpose.x = 3;
+    expose.xexpose.y = 4;
+    expose.xexpose.width = 10;
+    expose.xexpose.height = 20;
+    send(expose, ExposureMask);
+    CRect area;
+    waitUntil([&] { return !(area = backend->takeRepaint()).isEmpty(); });
+    EXPECT_EQ(area, CRect(3, 4, 13, 24));
+
+    XDestroyWindow(display, parent);
+    waitUntil([&] { return !backend->windowAlive(); });
+    EXPECT_FALSE(frame->setSize(10, 10));
+    frame.reset();  // destroying the frame must not touch the vanished window
+}
+
+}  // namespace
