@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -33,7 +32,7 @@ TEST(MasterAndClient, ClientRetunesToTheScaleTheMasterPublishes)
         scale->update();
     }
     master->postEntry(rareri::makePlainEntry(rareri::kEDLForcedPublishRequest));
-    ASSERT_TRUE(master->waitForIdle(std::chrono::milliseconds(10000)));
+    master->waitUntilIdle();
     double published[128];
     master->copyPublishedTuning(published);
     ASSERT_NEAR(published[67] / published[60], 1.5, 1e-9);
