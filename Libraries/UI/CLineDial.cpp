@@ -13,7 +13,7 @@ void plot(CDIB& canvas, float x, float y, int grey) { canvas.plotSmoothPoint(x, 
 }  // namespace
 
 CLineDial::CLineDial(const CRect& rect, CControlListener* listener, int32_t tag)
-    : CKnob(rect, listener, tag, nullptr, nullptr, CPoint(0, 0)), pixels(rect, nullptr)
+    : CKnob(rect, listener, tag, nullptr, nullptr, CPoint{0, 0}), pixels(rect, nullptr)
 {}
 
 // Angles run clockwise from straight down: 45 degrees is the lower left end
