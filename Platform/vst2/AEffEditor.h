@@ -4,6 +4,8 @@
 
 #include "Platform/vst2/VstRecords.h"
 
+#include <atomic>
+
 class AudioEffect;
 
 class AEffEditor {
@@ -22,12 +24,13 @@ public:
     // Opens the editor on a parent window given by the host.
     virtual bool open(void* parentWindow)
     {
-        systemWindow = parentWindow;
+        systemWindow.store(parentWindow);
         return true;
     }
     // Closes the editor's window; the editor object stays alive.
-    virtual void close() { systemWindow = nullptr; }
-    virtual bool isOpen() { return systemWindow != nullptr; }
+    virtual void close() { systemWindow.store(nullptr); }
+    // The effect's worker asks this while the host thread opens and closes.
+    virtual bool isOpen() { return systemWindow.load() != nullptr; }
     // Called every 10 ms on the main thread by the shared idle timer.
     virtual void idle() {}
     virtual bool onKeyDown(VstKeyCode& /*key*/) { return false; }
@@ -42,5 +45,5 @@ public:
 
 protected:
     AudioEffect* effect;
-    void* systemWindow = nullptr;
+    std::atomic<void*> systemWindow{nullptr};
 };
