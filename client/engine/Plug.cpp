@@ -3,6 +3,7 @@
 #include "client/engine/Plug.h"
 
 #include "Libraries/PlugBase/IdleTimer.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "Platform/os/Folders.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace midiclient {
@@ -45,7 +48,7 @@ void makeProductFolders()
 
 }  // namespace
 
-Plug::Plug(audioMasterCallback audioMaster)
+Plug::Plug(audioMasterCallback audioMaster, ClientEditorMaker makeEditor)
     : PlugBaseJSON(audioMaster, 1, kNumParams, kUniqueId, clientParameterTable, 0), PlugBaseThread(10)
 {
     registerClientNames();
@@ -57,6 +60,9 @@ Plug::Plug(audioMasterCallback audioMaster)
     }
     for (int key = 0; key < 128; ++key) dumpState.lastSent[key] = tuning.current[key];
     makeProductFolders();
+    // Learned controllers outlive the session, like the global preferences.
+    MidiMap::instance().attachPreferences(kClientPreferenceDomain);
+    if (makeEditor) editor = makeEditor(*this);
     loadStartupPreset("Default", "Factory", this, &defaultStatePath);
 
     tuningClient = registerTuningClient();
@@ -75,6 +81,10 @@ Plug::~Plug()
 {
     // The idle timer must not call an effect that is going away.
     removeIdleInstance(this);
+    // The editor goes first, while the effect it reads is whole.
+    editor = nullptr;
+    setEditor(nullptr);
+    std::free(pendingPortName.exchange(nullptr));
     useHostOutput();
     stop();
     deregisterTuningClient(tuningClient);
@@ -166,6 +176,10 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
 void Plug::getDisplayText(int32_t index, char* text, bool flag, int32_t /*precision*/)
 {
     // kMidiOut names the editor's output port; without an editor the text stays.
+    if (index == kMidiOut && editor) {
+        std::snprintf(text, 256, "%s", editor->selectedPortName().c_str());  // the editor's 256-byte buffer
+        return;
+    }
     if (isValidIndex(index)) getParameterText(index, text, flag, -1, getNormalised(index));
 }
 
@@ -255,6 +269,8 @@ void Plug::parametersChanged(bool /*full*/)
 void Plug::idle()
 {
     resetLatency();
+    MidiMap::instance().storeIfChanged();
+    offerPendingPortName();
     monitorOutputPort();
     if (pendingRefresh.take()) parametersChanged(false);
 }
@@ -279,6 +295,18 @@ cJSON* Plug::createStateJSON(bool isPreset)
 {
     cJSON* tree = PlugBaseJSON::createStateJSON(isPreset);
     if (tree) cJSON_AddNumberToObject(tree, "versionNumber", kClientVersion);
+    if (tree && editor) editor->writeEditorSettings(tree);
+    return tree;
+}
+
+cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
+{
+    cJSON* tree = PlugBaseJSON::parseStateJSON(text, length, isPreset);
+    if (!tree || !editor) return tree;
+    const std::string before = editor->selectedPortName();
+    editor->readEditorSettings(tree);
+    const std::string after = editor->selectedPortName();
+    if (after != before) std::free(pendingPortName.exchange(strdup(after.c_str())));
     return tree;
 }
 

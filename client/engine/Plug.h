@@ -16,6 +16,7 @@
 #include "Libraries/PlugBase/PlugBaseThread.h"
 #include "Libraries/PlugBase/VstEventList.h"
 #include "Platform/midiport/MidiPort.h"
+#include "client/engine/ClientEditorLink.h"
 #include "client/engine/ClientParameters.h"
 #include "client/engine/HeldNotes.h"
 #include "client/engine/TuningClient.h"
@@ -31,14 +32,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace midiclient {
+
+// The client's preference domain: its global preferences and its MIDI learn.
+inline constexpr const char* kClientPreferenceDomain = "com.halvane.OrvixMidiClient";
 
 class Plug : public PlugBaseJSON, public PlugBaseThread {
 public:
     static constexpr int32_t kUniqueId = 0x485A5663;  // 'HZVc'
 
-    explicit Plug(audioMasterCallback audioMaster);
+    // makeEditor: builds the editor during construction (none: no editor).
+    explicit Plug(audioMasterCallback audioMaster, ClientEditorMaker makeEditor = nullptr);
     ~Plug() override;
 
     // ---- Host interface -------------------------------------------------------
@@ -65,6 +71,9 @@ public:
     // A master's state (it carries the master's scale list, scale indexes or
     // global macros) is not a client state.
     bool isOwnStateTree(const cJSON* tree) override;
+    // Reads the editor's settings too; a port name that changed with them is
+    // handed to the engine, which selects it on its next idle call.
+    cJSON* parseStateJSON(const char* text, size_t length, bool isPreset) override;
     void beforeReadState(cJSON* tree) override;
     float migrateParameterValue(int32_t index, double stored) override;
 
@@ -81,6 +90,12 @@ public:
     // 0 reset pitch bend, 1 all notes off, 2 12-TET dump; taken by the next block.
     void requestPanic(int action) { panicRequest.store(action); }
     int loadedVersion() const { return loadedVersionNumber; }
+    // The messages "Export SysEx..." writes: the current tuning in the
+    // current Sysex Mode as a full dump builds it (Bulk+Single as Bulk;
+    // Single Note: all 128 keys in messages of up to Single note limit
+    // keys), appended one after another. Takes the dump lock (UI thread).
+    void collectExportSysex(std::vector<unsigned char>& bytes);
+    ClientEditorLink* editorLink() const { return editor; }
 
     // ---- MIDI port output (the editor's port menu drives it) ----------------------
     // Dumps and Waldorf key updates go to the open port instead of the host.
@@ -173,12 +188,18 @@ private:
     // gives the output back to the host when it went away, and closes it with
     // an alert after a failed send.
     void monitorOutputPort();
+    // Main thread: offers a port name read from a state to the editor.
+    void offerPendingPortName();
     // Under the dump mutex: sends to the open port; on failure the output
     // falls back to the host at once and the main thread closes the port.
     bool sendToPort(const unsigned char* bytes, int length);
     void closePortLocked();
 
     std::string defaultStatePath;
+    ClientEditorLink* editor = nullptr;  // owned by the effect as its AEffEditor
+    // A port name read from a state, waiting for the editor to select it
+    // (malloc'ed; whoever takes it frees it).
+    std::atomic<char*> pendingPortName{nullptr};
     Tuning tuning;
     VoiceManager voices{tuning};
     TuningClient* tuningClient = nullptr;

@@ -40,8 +40,10 @@ void Plug::blockStep(int32_t frames)
     if (dumps.owns_lock()) handlePanicRequest();
     blockFrames = frames;
 
+    // The current tuning changes under the dump lock only: the editor's
+    // export reads it under that lock from the UI thread.
     const bool present = clientHasMaster(tuningClient);
-    if (present != masterMirror) {
+    if (present != masterMirror && dumps.owns_lock()) {
         readCurrentTuning();
         masterMirror = present;
     }

@@ -56,6 +56,20 @@ void Plug::sendMtsDump(bool twelveTet)
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
 }
 
+void Plug::collectExportSysex(std::vector<unsigned char>& bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    const DumpSettings s = dumpSettings();
+    const int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
+    unsigned char buffer[kLargestDump];
+    int key = 0;
+    do {
+        const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, false);
+        if (length == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + length);
+    } while (form == kSysexSingleNote && key < 128);
+}
+
 void Plug::sendWaldorfDump(bool twelveTet)
 {
     unsigned char buffer[kLargestDump];

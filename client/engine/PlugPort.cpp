@@ -7,6 +7,8 @@
 
 #include "Platform/os/Alerts.h"
 
+#include <cstdlib>
+
 namespace midiclient {
 
 namespace {
@@ -55,8 +57,24 @@ bool Plug::openOutputPort(int index, const char* name)
 
 void Plug::useHostOutput()
 {
+    // The editor's menu shows the host then, and its change closes the port.
+    if (editor && editor->selectPortByName(nullptr)) return;
     std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     closePortLocked();
+}
+
+void Plug::offerPendingPortName()
+{
+    char* name = pendingPortName.exchange(nullptr);
+    if (!name) return;
+    if (editor && editor->selectPortByName(name)) {
+        std::free(name);
+        return;
+    }
+    // Not taken yet: kept for the next call, unless a newer state has put
+    // its own name there meanwhile.
+    char* expected = nullptr;
+    if (!pendingPortName.compare_exchange_strong(expected, name)) std::free(name);
 }
 
 bool Plug::sendToPort(const unsigned char* bytes, int length)

@@ -1,0 +1,184 @@
+// The client editor: construction, opening and closing, the status line, the
+// hidden panic menu, the tooltip line and the editor's settings in the state.
+#include "client/editor/PlugEd.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/PresetFolders.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/Folders.h"
+#include "client/editor/ClientPreferences.h"
+#include "client/editor/ConnectionStatus.h"
+#include "client/editor/UiPreferences.h"
+#include "client/engine/Plug.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+namespace midiclient {
+
+namespace {
+
+// The framework's shared editor tags by the client's numbers.
+VaneEdTags clientTags()
+{
+    VaneEdTags t;
+    t.mode = kGUIMode;
+    t.setup = kGUISetup;
+    t.about = kGUIAbout;
+    t.setupPage = kGUISetupPage;
+    t.prefsChange = kGUIPrefsChange;
+    t.uiPrefsChange = kGUIUIPrefsChange;
+    t.undo = kGUIUndo;
+    t.redo = kGUIRedo;
+    t.resize = kGUIResize;
+    t.resizeY = kGUIResizeY;
+    t.presetPage = kGUIPresetPage;
+    t.abMenu = kGUIABMenu;
+    t.abMenuAlt = kGUIABMenuAlt;
+    t.copyTo = kGUICopyTo;
+    t.presetBox = kGUIPresetBox;
+    t.presetPrev = kGUIPresetPrev;
+    t.presetMenu = kGUIPresetMenu;
+    t.defaultPresetFolderMenu = kDefaultPresetFolderMenu;
+    t.presetNext = kGUIPresetNext;
+    t.presetName = kGUIPresetName;
+    t.save = kGUISave;
+    t.load = kGUILoad;
+    t.disableTooltips = kGUIDisableTooltips;
+    t.hideTooltips = kHideTooltips;
+    t.midiLearn = kGUIMIDILearn;
+    t.cancelMidiLearn = kCancelMIDILearn;
+    t.frame = kGUIFrame;
+    return t;
+}
+
+constexpr int kTrackedTags = 600;
+
+cJSON* readUiSettingsResource()
+{
+    char* text = nullptr;
+    long size = 0;
+    cJSON* tree = nullptr;
+    if (readBundleResource("uisettings", "json", &text, &size)) tree = cJSON_ParseWithLength(text, size_t(size));
+    std::free(text);
+    if (cJSON_IsObject(tree)) return tree;
+    cJSON_Delete(tree);
+    return nullptr;
+}
+
+}  // namespace
+
+PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
+    : VaneEd(effect, kWidth, kHeight, kTrackedTags, 0.0f, preferences, clientTags()), client(effect),
+      uiPrefs(readUiSettingsResource()), exportFolder(documentsFolder() + "/")
+{}
+
+PlugEd::~PlugEd()
+{
+    if (!closed) PlugEd::close();
+    cJSON_Delete(uiPrefs);
+}
+
+bool PlugEd::open(void* window)
+{
+    VaneEd::open(window);
+    VGEditor::setParameter(kPBInLink, pnInLink ? 1.0f : 0.0f);
+    VGEditor::setParameter(kPBOutLink, pnOutLink ? 1.0f : 0.0f);
+    updateConnectionStatus(true);
+    showRetuningMethod();
+    return true;
+}
+
+void PlugEd::close()
+{
+    VaneEd::close();
+    panicMenu = nullptr;
+}
+
+void PlugEd::idle()
+{
+    if (closed) return;
+    VaneEd::idle();
+    updateConnectionStatus(false);
+}
+
+void PlugEd::buildProductUI()
+{
+    VaneEd::buildProductUI();
+    if (!frame) return;
+    // Opened at the pointer by the panic button; its choice goes to the engine.
+    panicMenu = new COptionMenu(CRect(), this, kPanicMenu);
+    panicMenu->addEntry("Reset pitch bend");
+    panicMenu->addEntry("Send all notes off");
+    panicMenu->addEntry("Send 12-TET sysex dump");
+    panicMenu->setVisible(false);
+    frame->addView(panicMenu);
+}
+
+void PlugEd::updateConnectionStatus(bool force)
+{
+    TuningClient* tuning = client ? client->getTuningClient() : nullptr;
+    const bool present = clientHasMaster(tuning);
+    const bool bypassed = clientMasterIsBypassed(tuning);
+    if (!force && present == shownPresent && bypassed == shownBypassed) return;
+    shownPresent = present;
+    shownBypassed = bypassed;
+    const ConnectionStatus status = connectionStatus(present, bypassed);
+    statusText = status.text;
+    statusColour = status.colour;
+}
+
+bool PlugEd::selectPortByName(const char* /*name*/)
+{
+    // The port menu takes the name and reports its choice back.
+    return false;
+}
+
+void PlugEd::writeEditorSettings(cJSON* tree)
+{
+    VaneEd::writeSettings(tree);
+    cJSON* settings = cJSON_GetObjectItemCaseSensitive(tree, "settings");
+    if (!cJSON_IsObject(settings)) return;
+    cJSON_AddBoolToObject(settings, "pnInLink", pnInLink);
+    cJSON_AddBoolToObject(settings, "pnOutLink", pnOutLink);
+    if (!portName.empty()) cJSON_AddStringToObject(settings, "MidiOutPort", portName.c_str());
+    cJSON_AddBoolToObject(settings, "deviceIDAltText", deviceIDAltText);
+    if (uiPrefs) cJSON_AddItemToObject(tree, "uiprefs", cJSON_Duplicate(uiPrefs, true));
+}
+
+void PlugEd::readEditorSettings(cJSON* tree)
+{
+    cJSON* settings = tree ? cJSON_GetObjectItemCaseSensitive(tree, "settings") : nullptr;
+    if (cJSON_IsObject(settings)) {
+        auto flag = [settings](const char* key, bool& into) {
+            const cJSON* item = cJSON_GetObjectItemCaseSensitive(settings, key);
+            if (cJSON_IsBool(item)) into = cJSON_IsTrue(item);
+        };
+        flag("pnInLink", pnInLink);
+        flag("pnOutLink", pnOutLink);
+        bool hex = deviceIDAltText;
+        flag("deviceIDAltText", hex);
+        setDeviceIdHex(hex);
+        const cJSON* port = cJSON_GetObjectItemCaseSensitive(settings, "MidiOutPort");
+        if (cJSON_IsString(port) && port->valuestring[0]) portName = port->valuestring;
+    }
+    VaneEd::readSettings(tree);
+    if (uiPrefs && tree) mergeUiPreferences(uiPrefs, cJSON_GetObjectItemCaseSensitive(tree, "uiprefs"));
+}
+
+ClientEditorLink* makeClientEditor(Plug& plug)
+{
+    VaneGlobalPreferences& preferences = clientPreferences();
+    // The preset menu lists the machine's presets first until the user
+    // chooses otherwise.
+    std::string folder;
+    if (!preferences.getPreferenceString("PresetFolder", folder) || folder.empty())
+        preferences.setPreferenceString("PresetFolder", machineProductPresetsFolder(clientProductName()).c_str());
+    auto* editor = new PlugEd(&plug, &preferences);
+    plug.setEditor(editor);
+    return editor;
+}
+
+}  // namespace midiclient

@@ -1,0 +1,109 @@
+#pragma once
+// The MIDI client's editor, on the framework's VaneEd: the connection status
+// line, links between the up and down bend ranges, snapping of the incoming
+// bend range to the master's scale, typed entry of ratios, channels,
+// milliseconds, banks and hexadecimal device IDs, the panic menu, the preset
+// menu's "Export SysEx...", the tooltip line's help texts, and its settings
+// in the effect's state. The effect builds it at construction (before the
+// startup state is read) and keeps it until it goes; the views exist only
+// between open and close.
+//
+// Threads: UI thread only, except what VaneEd allows (setParameter).
+
+#include "Libraries/UI/VaneEd.h"
+#include "client/engine/ClientEditorLink.h"
+
+#include <cJSON.h>
+
+#include <string>
+
+class CControl;
+class COptionMenu;
+class VaneGlobalPreferences;
+
+namespace midiclient {
+
+class Plug;
+
+class PlugEd : public VaneEd, public ClientEditorLink {
+public:
+    static constexpr int kWidth = 682;
+    static constexpr int kHeight = 365;
+
+    PlugEd(Plug* effect, VaneGlobalPreferences* preferences);
+    ~PlugEd() override;
+
+    bool open(void* window) override;
+    void close() override;
+    // While open: the framework's idle, then the connection status.
+    void idle() override;
+
+    // The framework's menus, then the hidden panic menu.
+    void buildProductUI() override;
+    void valueChanged(CControl* control) override;
+    void parameterChanged(int index, float value) override;
+    void setParameterFromText(int tag, const char* text) override;
+    void getDisplayText(int tag, char* text, int flag, int precision) override;
+    void beginEdit(int32_t index) override;
+    void endEdit(int32_t index) override;
+    // The framework's preset menu, then "Read manual..." and, for MTS Sysex,
+    // "Export SysEx...".
+    void buildPresetMenu(COptionMenu* menu) override;
+    std::string presetExtension() override { return "MIDIClientPreset"; }
+
+    // ClientEditorLink.
+    std::string selectedPortName() override { return portName; }
+    bool selectPortByName(const char* name) override;
+    void writeEditorSettings(cJSON* tree) override;
+    void readEditorSettings(cJSON* tree) override;
+
+    // The status line follows the master's presence and bypass; force
+    // rewrites it even when neither changed.
+    void updateConnectionStatus(bool force);
+    const std::string& connectionText() const { return statusText; }
+    uint32_t connectionColour() const { return statusColour; }
+    // Snaps Wheel Bend Up (kPBUpRangeSnap) or Down (kPBDownRangeSnap) Range
+    // to the master's scale; with the link the partner follows.
+    void snapBendRange(int snapTag);
+    // "Export SysEx...": asks for a file and writes the tuning dump into it.
+    void exportSysex();
+    // The Sysex Device ID 1 shown and typed in hexadecimal.
+    void setDeviceIdHex(bool hex);
+    bool deviceIdHex() const { return deviceIDAltText; }
+    bool inLink() const { return pnInLink; }
+    bool outLink() const { return pnOutLink; }
+    const cJSON* uiPreferences() const { return uiPrefs; }
+
+private:
+    // Sets a parameter to a plain value as the host sees an automated change.
+    void setPlain(int tag, double plain);
+    // The linked partner of a bend range, -1 when it has none or the link is off.
+    int linkedPartner(int tag) const;
+    // The method the Retuning Method menu's entry stands for (the menu has a
+    // non-selectable entry after "VST Detune"); -1 for that entry.
+    static int methodOfMenuIndex(int index);
+    static int menuIndexOfMethod(int method);
+    void handlePresetMenuExtras(CControl* control);
+    void openManual();
+    int currentMethod();
+    void showRetuningMethod();
+
+    Plug* client;
+    cJSON* uiPrefs = nullptr;
+    bool shownPresent = false;
+    bool shownBypassed = false;
+    bool pnInLink = false;
+    bool pnOutLink = false;
+    std::string portName = "HOST";
+    std::string statusText;
+    uint32_t statusColour = 0;
+    bool deviceIDAltText = false;
+    std::string exportFolder;
+    COptionMenu* panicMenu = nullptr;
+    int clientMenuEntries = 0;  // the preset menu's entries after the framework's
+};
+
+// Builds the client's editor for the effect (the bundle's editor maker).
+ClientEditorLink* makeClientEditor(Plug& plug);
+
+}  // namespace midiclient

@@ -1,0 +1,65 @@
+// The client editor's preset menu extras: "Read manual..." and "Export
+// SysEx...", which writes the tuning dump to a ".syx" file.
+#include "client/editor/PlugEd.h"
+
+#include "Libraries/UI/EditorDialogs.h"
+#include "Libraries/UI/PresetFolders.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "client/editor/SysexExport.h"
+#include "client/engine/Plug.h"
+
+#include <cstring>
+#include <vector>
+
+namespace midiclient {
+
+namespace {
+
+constexpr const char* kReadManual = "Read manual...";
+constexpr const char* kExportSysex = "Export SysEx...";
+
+}  // namespace
+
+void PlugEd::buildPresetMenu(COptionMenu* menu)
+{
+    VaneEd::buildPresetMenu(menu);
+    menu->addEntry(kReadManual);
+    clientMenuEntries = 1;
+    if (currentMethod() == kMethodMtsSysex) {
+        menu->addEntry(kExportSysex);
+        ++clientMenuEntries;
+    }
+    // The framework counts its actions from the end of the menu.
+    presetMenuExtras += clientMenuEntries;
+}
+
+void PlugEd::handlePresetMenuExtras(CControl* control)
+{
+    auto* menu = dynamic_cast<COptionMenu*>(control);
+    const int index = int(control->getValue());
+    const COptionMenu::Entry* entry = menu && menu == presetMenu ? menu->getEntry(index) : nullptr;
+    const bool ours = entry && index >= menu->getNbEntries() - clientMenuEntries;
+    if (!ours) {
+        VaneEd::valueChanged(control);
+        return;
+    }
+    if (entry->title == kExportSysex) exportSysex();
+    if (entry->title == kReadManual) openManual();
+}
+
+void PlugEd::openManual() { Alerts::post("Orvix MIDI Client", "The manual is not part of this installation."); }
+
+void PlugEd::exportSysex()
+{
+    if (!client) return;
+    const std::string proposed = exportFolder + exportFileName(clientScaleName(client->getTuningClient()));
+    char path[4096] = {};
+    if (!fileSelector(frame, false, "Choose destination filename", proposed.c_str(), path, sizeof path, "syx")) return;
+    exportFolder = directoryOfPath(path);
+    std::vector<unsigned char> bytes;
+    client->collectExportSysex(bytes);
+    writeSysexFile(path, bytes);
+}
+
+}  // namespace midiclient

@@ -1,0 +1,164 @@
+// The client editor's value handling: linked bend ranges, the Retuning
+// Method menu with its non-selectable entry, snapping, the port and panic
+// menus, typed entry, and the display of parameter changes.
+#include "client/editor/PlugEd.h"
+
+#include "Platform/kit/CControl.h"
+#include "Platform/kit/COptionMenu.h"
+#include "client/editor/BendRangeSnap.h"
+#include "client/editor/TypedEntry.h"
+#include "client/engine/Plug.h"
+
+namespace midiclient {
+
+namespace {
+
+constexpr int kBlankMethodEntry = 3;  // between "VST Detune" and "Yamaha FB-01"
+
+}  // namespace
+
+int PlugEd::methodOfMenuIndex(int index)
+{
+    if (index == kBlankMethodEntry) return -1;
+    return index > kBlankMethodEntry ? index - 1 : index;
+}
+
+int PlugEd::menuIndexOfMethod(int method) { return method > kMethodVstDetune ? method + 1 : method; }
+
+int PlugEd::currentMethod() { return client ? int(client->getPlain(kRetuningMethod) + 0.5f) : 0; }
+
+void PlugEd::setPlain(int tag, double plain)
+{
+    if (client) client->setParameterAutomated(tag, client->toNormalised(tag, float(plain)));
+}
+
+int PlugEd::linkedPartner(int tag) const
+{
+    switch (tag) {
+        case kPBUpRange: return pnInLink ? kPBDownRange : -1;
+        case kPBDownRange: return pnInLink ? kPBUpRange : -1;
+        case kInstPBUpRange: return pnOutLink ? kInstPBDownRange : -1;
+        case kInstPBDownRange: return pnOutLink ? kInstPBUpRange : -1;
+        default: return -1;
+    }
+}
+
+void PlugEd::valueChanged(CControl* control)
+{
+    const int tag = control->getTag();
+    const float value = control->getValue();
+    if (const int partner = linkedPartner(tag); partner >= 0 && client) {
+        // The partner takes the same value first; both ranges share one scale.
+        const float normalised = client->getCurve(tag) == 4 ? client->toNormalised(tag, value) : value;
+        client->setParameterAutomated(partner, normalised);
+        VaneEd::valueChanged(control);
+        return;
+    }
+    switch (tag) {
+        case kRetuningMethod:
+            if (const int method = methodOfMenuIndex(int(value + 0.5f)); method >= 0) setPlain(kRetuningMethod, method);
+            return;
+        case kPBInLink: pnInLink = value != 0.0f; return;
+        case kPBOutLink: pnOutLink = value != 0.0f; return;
+        case kPBUpRangeSnap:
+        case kPBDownRangeSnap: snapBendRange(tag); return;
+        case kMidiOut:
+            if (auto* menu = dynamic_cast<COptionMenu*>(control)) {
+                const COptionMenu::Entry* entry = menu->getEntry(int32_t(value));
+                portName = entry ? entry->title : "HOST";
+                // The first entry ("HOST") and the separator after it give a
+                // negative index, which closes the port.
+                if (client) client->openOutputPort(int(value) - 2, portName.c_str());
+            }
+            return;
+        case kGUIPanicMenu:
+            if (value != 0.0f && panicMenu) popUpMenuAtPointer(panicMenu);
+            return;
+        case kPanicMenu:
+            if (client) client->requestPanic(int(value));
+            return;
+        case kGUIPresetMenu: handlePresetMenuExtras(control); return;
+        default: VaneEd::valueChanged(control); return;
+    }
+}
+
+void PlugEd::snapBendRange(int snapTag)
+{
+    if (!client) return;
+    const int tag = snapTag == kPBUpRangeSnap ? kPBUpRange : kPBDownRange;
+    const std::optional<double> snapped =
+        snapToIntervals(scaleIntervals(scaleMappingOf(client->getTuningClient())), client->getPlain(tag));
+    if (!snapped) return;
+    if (const int partner = linkedPartner(tag); partner >= 0) setPlain(partner, *snapped);
+    setPlain(tag, *snapped);
+}
+
+void PlugEd::setParameterFromText(int tag, const char* text)
+{
+    if (!client || !isHostParameter(tag)) {
+        VaneEd::setParameterFromText(tag, text);
+        return;
+    }
+    const std::optional<double> plain = typedPlainValue(tag, text, deviceIDAltText);
+    if (!plain) return;  // refused: the old value stays
+    if (const int partner = linkedPartner(tag); partner >= 0) setPlain(partner, *plain);
+    setPlain(tag, *plain);
+}
+
+void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
+{
+    // The device ID follows the editor's hexadecimal display, whoever asks.
+    if (tag == kSysexDeviceID1) flag = deviceIDAltText ? 1 : 0;
+    VaneEd::getDisplayText(tag, text, flag, precision);
+}
+
+void PlugEd::setDeviceIdHex(bool hex)
+{
+    deviceIDAltText = hex;
+    if (closed || !client) return;
+    VGEditor::setParameter(kSysexDeviceID1, client->getParameter(kSysexDeviceID1));
+}
+
+void PlugEd::beginEdit(int32_t index)
+{
+    int32_t tag = index;
+    if (index == kPBUpRangeSnap) tag = kPBUpRange;
+    if (index == kPBDownRangeSnap) tag = kPBDownRange;
+    if (const int partner = linkedPartner(tag); partner >= 0) VaneEd::beginEdit(partner);
+    VaneEd::beginEdit(tag);
+}
+
+void PlugEd::endEdit(int32_t index)
+{
+    int32_t tag = index;
+    if (index == kPBUpRangeSnap) tag = kPBUpRange;
+    if (index == kPBDownRangeSnap) tag = kPBDownRange;
+    if (const int partner = linkedPartner(tag); partner >= 0) VaneEd::endEdit(partner);
+    VaneEd::endEdit(tag);
+    // A drag on the snap control ends on a scale step.
+    if (index == kPBUpRangeSnap || index == kPBDownRangeSnap) snapBendRange(index);
+}
+
+void PlugEd::showRetuningMethod()
+{
+    if (closed) return;
+    VGEditor::setParameter(kRetuningMethod, float(menuIndexOfMethod(currentMethod())));
+}
+
+void PlugEd::parameterChanged(int index, float value)
+{
+    VaneEd::parameterChanged(index, value);
+    switch (index) {
+        case kRetuningMethod: showRetuningMethod(); break;
+        case kSysexMode:
+            // The bank reads "0" or "OFF" by the mode.
+            if (client) VGEditor::setParameter(kTuningBankNum, client->getParameter(kTuningBankNum));
+            break;
+        case kTuningBankNum:
+            VGEditor::setParameter(kGUIShowRealtime, client && client->getPlain(kTuningBankNum) >= 0.5f ? 1.0f : 0.0f);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace midiclient

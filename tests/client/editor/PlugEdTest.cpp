@@ -1,0 +1,269 @@
+// The client editor on the client effect, headless: typed entry with links,
+// the Retuning Method menu, snapping and the status line against a test
+// master, "Export SysEx..." through the dialog fake, and the editor's
+// settings in the state.
+#include "client/editor/PlugEd.h"
+
+#include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/PresetFolders.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/FileDialogs.h"
+#include "client/editor/ClientPreferences.h"
+#include "client/engine/ClientHost.h"
+#include "client/engine/TestMaster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using SetByte = void (*)(signed char);
+using SetDouble = void (*)(double);
+
+// The test master with the keyboard mapping the snapping reads.
+struct MappedMaster : TestMaster {
+    SetByte setMapStartKey = find<SetByte>("Orvix_SetMapStartKey");
+    SetByte setMapSize = find<SetByte>("Orvix_SetMapSize");
+    SetDouble setPeriodRatio = find<SetDouble>("Orvix_SetPeriodRatio");
+
+    void publishTwelveTone(int startKey, int size)
+    {
+        twelveTet();
+        publish();
+        clearFilter();
+        setMapStartKey(static_cast<signed char>(startKey));
+        setMapSize(static_cast<signed char>(size));
+        setPeriodRatio(2.0);
+    }
+};
+
+struct EditorFixture : ::testing::Test {
+    EditorFixture()
+    {
+        setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
+        ClientHost::sent.clear();
+        setFileDialogs(&dialogs);
+        Alerts::getInstance().takeAll();
+    }
+    ~EditorFixture() override
+    {
+        setFileDialogs(nullptr);
+        setBundleContentsFolder({});
+    }
+
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    double plain(int index) { return plug->getPlain(index); }
+    void set(int index, double value) { plug->setParameter(index, plug->toNormalised(index, float(value))); }
+    void open() { editor().open(&window); }
+
+    ManualIdleTimer idleTimer;
+    FakeFileDialogs dialogs;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(&ClientHost::callback, &makeClientEditor);
+    int window = 0;
+};
+
+// A control as the layout's widgets report a change.
+void change(PlugEd& editor, int tag, float value)
+{
+    CControl control(CRect(), &editor, tag);
+    control.setValue(value);
+    editor.valueChanged(&control);
+}
+
+}  // namespace
+
+TEST_F(EditorFixture, TypedEntryFollowsEachTagsRuleAndTheLinks)
+{
+    const double fifth = 12.0 * std::log2(1.5);
+    struct Case {
+        int tag;
+        const char* text;
+        bool inLink, hex;
+        int checked;
+        double expected;
+        int partner;
+        double partnerExpected;
+    };
+    const Case cases[] = {
+        {kPBUpRange, "3/2", true, false, kPBUpRange, fifth, kPBDownRange, fifth},
+        {kPBDownRange, "2", true, false, kPBDownRange, 2.0, kPBUpRange, 2.0},
+        {kPBUpRange, "3/2", false, false, kPBUpRange, fifth, kPBDownRange, 0.0},
+        {kPBUpRange, "-3/2", true, false, kPBUpRange, 0.0, kPBDownRange, 0.0},  // refused: nothing moves
+        {kChanLo, "16", false, false, kChanLo, 15.0, -1, 0.0},
+        {kChanLo, "20", false, false, kChanLo, 15.0, -1, 0.0},
+        {kSysexDeviceID1, "7F", false, true, kSysexDeviceID1, 128.0, -1, 0.0},
+        {kTuningBankNum, "off", false, false, kTuningBankNum, 0.0, -1, 0.0},
+        {kTuningBankNum, "5", false, false, kTuningBankNum, 6.0, -1, 0.0},
+        {kGlideTime, "250", false, false, kGlideTime, 0.25, -1, 0.0},
+    };
+    for (const Case& c : cases) {
+        set(kPBUpRange, 0.0);
+        set(kPBDownRange, 0.0);
+        set(kTuningBankNum, 3.0);
+        change(editor(), kPBInLink, c.inLink ? 1.0f : 0.0f);
+        editor().setDeviceIdHex(c.hex);
+        editor().setParameterFromText(c.tag, c.text);
+        EXPECT_NEAR(plain(c.checked), c.expected, 1e-4) << c.tag << " " << c.text;
+        if (c.partner >= 0) {
+            EXPECT_NEAR(plain(c.partner), c.partnerExpected, 1e-4) << c.tag << " " << c.text;
+        }
+    }
+    char text[256] = {};
+    editor().setDeviceIdHex(true);
+    editor().getDisplayText(kSysexDeviceID1, text, 0, -1);
+    EXPECT_STREQ(text, "7Fh (ALL)");
+}
+
+TEST_F(EditorFixture, InstrumentRangesMoveTogetherWhenLinked)
+{
+    change(editor(), kPBOutLink, 1.0f);
+    editor().setParameterFromText(kInstPBUpRange, "24");
+    EXPECT_EQ(plain(kInstPBUpRange), 24.0);
+    EXPECT_EQ(plain(kInstPBDownRange), 24.0);
+    change(editor(), kPBInLink, 1.0f);
+    change(editor(), kPBDownRange, 0.25f);  // a drag on one range moves both
+    EXPECT_NEAR(plain(kPBUpRange), 24.0, 1e-4);
+}
+
+TEST_F(EditorFixture, MethodMenuSkipsItsBlankEntry)
+{
+    struct Case {
+        float menuIndex;
+        int method;
+    };
+    for (const Case c : {Case{2, kMethodVstDetune}, Case{4, kMethodFb01}, Case{5, kMethodWaldorf},
+                         Case{3, kMethodWaldorf}, Case{0, kMethodMidiPB}}) {
+        COptionMenu menu(CRect(), &editor(), kRetuningMethod);
+        for (const char* entry : {"MIDI PB", "MTS Sysex", "VST Detune", "-", "Yamaha FB-01", "Waldorf"})
+            menu.addEntry(entry);
+        menu.setValue(c.menuIndex);
+        editor().valueChanged(&menu);
+        EXPECT_EQ(plain(kRetuningMethod), c.method) << c.menuIndex;
+    }
+}
+
+TEST_F(EditorFixture, SnapsTheIncomingRangeToTheMastersScale)
+{
+    MappedMaster master;
+    ASSERT_TRUE(master.loaded() && master.setMapStartKey && master.setMapSize && master.setPeriodRatio);
+    master.publishTwelveTone(60, 12);
+    change(editor(), kPBInLink, 1.0f);
+    struct Case {
+        double range, snapped;
+    };
+    for (const Case c : {Case{2.5, 2.0}, Case{13.2, 13.0}}) {
+        set(kPBUpRange, c.range);
+        editor().snapBendRange(kPBUpRangeSnap);
+        EXPECT_NEAR(plain(kPBUpRange), c.snapped, 1e-4) << c.range;
+        EXPECT_NEAR(plain(kPBDownRange), c.snapped, 1e-4) << c.range;  // the link
+    }
+    // An empty mapping has nothing to snap to: the range stays.
+    master.setMapSize(0);
+    set(kPBUpRange, 2.5);
+    editor().snapBendRange(kPBUpRangeSnap);
+    EXPECT_NEAR(plain(kPBUpRange), 2.5, 1e-4);
+}
+
+TEST_F(EditorFixture, StatusLineShowsDisconnectedAtTheNextIdleOnceTheMasterIsGone)
+{
+    MappedMaster master;
+    ASSERT_TRUE(master.loaded());
+    master.publishTwelveTone(60, 12);
+    open();
+    EXPECT_EQ(editor().connectionText(), "CONNECTED");
+    EXPECT_EQ(editor().connectionColour(), 2648139u);
+    master.deregisterMaster();
+    EXPECT_EQ(editor().connectionText(), "CONNECTED");  // until the idle looks
+    editor().idle();
+    EXPECT_EQ(editor().connectionText(), "DISCONNECTED");
+    EXPECT_EQ(editor().connectionColour(), 9124367u);
+    editor().close();
+}
+
+TEST_F(EditorFixture, ExportWritesTheEffectsDumpThroughTheDialog)
+{
+    MappedMaster master;
+    ASSERT_TRUE(master.loaded() && master.setScaleName);
+    master.detune(61, 30.0);
+    master.publish();
+    master.setScaleName("../Just/.fifths");
+    set(kRetuningMethod, kMethodMtsSysex);
+    set(kSysexMode, kSysexSingleNote);
+    set(kSingleLimit, 10);
+    // A block reads the master's tuning into the effect.
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+    plug->processFloat(nullptr, outputs, 64, 0.0);
+
+    const auto folder = std::filesystem::temp_directory_path() / ("client-editor-export-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "out.syx").string();
+    dialogs.answer = {path};
+    editor().exportSysex();
+
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "Choose destination filename");
+    EXPECT_EQ(dialogs.requests[0].defaultName, "Just.fifths.syx");
+    std::vector<unsigned char> expected;
+    plug->collectExportSysex(expected);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(std::count(written.begin(), written.end(), 0xF0), 13);  // 128 keys, 10 a message
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written[4], 0x02);  // single-note tuning change
+    std::filesystem::remove_all(folder);
+
+    // A cancelled dialog writes nothing.
+    dialogs.answer.clear();
+    editor().exportSysex();
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+}
+
+TEST_F(EditorFixture, SettingsTravelWithTheState)
+{
+    change(editor(), kPBInLink, 1.0f);
+    change(editor(), kPBOutLink, 1.0f);
+    editor().setDeviceIdHex(true);
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+    Plug other(&ClientHost::callback, &makeClientEditor);
+    auto& otherEditor = *static_cast<PlugEd*>(other.getEditor());
+    EXPECT_FALSE(otherEditor.inLink());
+    ASSERT_EQ(other.setChunk(const_cast<char*>(chunk.data()), size, false), size);
+    EXPECT_TRUE(otherEditor.inLink());
+    EXPECT_TRUE(otherEditor.outLink());
+    EXPECT_TRUE(otherEditor.deviceIdHex());
+    EXPECT_EQ(otherEditor.selectedPortName(), "HOST");
+    char text[256] = {};
+    other.getDisplayText(kMidiOut, text, false, -1);
+    EXPECT_STREQ(text, "HOST");
+}
+
+TEST_F(EditorFixture, PresetFolderAndLearnedControllersAreKept)
+{
+    std::string folder;
+    ASSERT_TRUE(clientPreferences().getPreferenceString("PresetFolder", folder));
+    EXPECT_EQ(folder, machineProductPresetsFolder("Orvix MIDI Client"));
+
+    MidiMap::instance().assign(kBypass, 20);
+    const auto stored =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Orvix" / "com.halvane.OrvixMidiClient.json";
+    std::ifstream in(stored);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("MIDIMap"), std::string::npos);
+    MidiMap::instance().forgetParameter(kBypass);
+}
