@@ -84,6 +84,13 @@ PlugEd::~PlugEd()
 bool PlugEd::open(void* window)
 {
     VaneEd::open(window);
+    // The layout's method menu: the first menu of that tag.
+    for (int i = findNextIndexWithTag(kRetuningMethod, -1); i >= 0; i = findNextIndexWithTag(kRetuningMethod, i)) {
+        if (auto* menu = dynamic_cast<COptionMenu*>(getControl(i))) {
+            menu->setEntryDisabled(kBlankMethodEntry, true);
+            break;
+        }
+    }
     VGEditor::setParameter(kPBInLink, pnInLink ? 1.0f : 0.0f);
     VGEditor::setParameter(kPBOutLink, pnOutLink ? 1.0f : 0.0f);
     updateConnectionStatus(true);

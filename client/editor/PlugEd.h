@@ -29,6 +29,9 @@ class PlugEd : public VaneEd, public ClientEditorLink {
 public:
     static constexpr int kWidth = 682;
     static constexpr int kHeight = 365;
+    // The Retuning Method menu's non-selectable entry, between "VST Detune"
+    // and "Yamaha FB-01".
+    static constexpr int kBlankMethodEntry = 3;
 
     PlugEd(Plug* effect, VaneGlobalPreferences* preferences);
     ~PlugEd() override;

@@ -11,12 +11,6 @@
 
 namespace midiclient {
 
-namespace {
-
-constexpr int kBlankMethodEntry = 3;  // between "VST Detune" and "Yamaha FB-01"
-
-}  // namespace
-
 int PlugEd::methodOfMenuIndex(int index)
 {
     if (index == kBlankMethodEntry) return -1;

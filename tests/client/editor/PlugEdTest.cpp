@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -266,4 +267,80 @@ TEST_F(EditorFixture, PresetFolderAndLearnedControllersAreKept)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("MIDIMap"), std::string::npos);
     MidiMap::instance().forgetParameter(kBypass);
+}
+
+namespace {
+
+// The editor with a record of what the layout asked it to make.
+class RecordingEd : public PlugEd {
+public:
+    using PlugEd::PlugEd;
+    struct Element {
+        std::string name;
+        int tag;  // -1 for an element without a tag
+        CRect rect;
+    };
+    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
+                      char** attributes) override
+    {
+        const char* text = getStringAttribute(attributes, "text");
+        elements.push_back({name, getAttribute(attributes, "tag") ? tag : -1, rect});
+        if (tag == kRetuningMethod && text) methodMenuText = text;
+        return PlugEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
+    }
+    std::vector<Element> elements;
+    std::string methodMenuText;
+};
+
+bool overlaps(const CRect& a, const CRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+TEST(ClientLayout, NamesEveryControlOnceWithinTheEditorAndWithoutOverlaps)
+{
+    setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
+    ManualIdleTimer idleTimer;
+    Plug plug(&ClientHost::callback);
+    auto* editor = new RecordingEd(&plug, &clientPreferences());
+    plug.setEditor(editor);
+    int window = 0;
+    editor->open(&window);
+
+    std::map<int, int> tagCount;
+    std::map<std::string, int> typeCount;
+    for (const auto& e : editor->elements) {
+        if (e.tag >= 0) ++tagCount[e.tag];
+        ++typeCount[e.name];
+        EXPECT_GE(e.rect.left, 0) << e.name << " " << e.tag;
+        EXPECT_GE(e.rect.top, 0) << e.name << " " << e.tag;
+        EXPECT_LE(e.rect.right, PlugEd::kWidth) << e.name << " " << e.tag;
+        EXPECT_LE(e.rect.bottom, PlugEd::kHeight) << e.name << " " << e.tag;
+        EXPECT_GT(e.rect.width(), 0) << e.name << " " << e.tag;
+    }
+    for (int tag = 0; tag < kNumParams; ++tag) {
+        if (tag == kSysexDeviceID2 || tag == kSysexDeviceID3) continue;  // not shown
+        EXPECT_EQ(tagCount[tag], 1) << "parameter " << tag;
+    }
+    for (int tag : {kPBInLink, kPBOutLink, kPBUpRangeSnap, kPBDownRangeSnap, kGUIMidiOut, kGUIWaldorfMidiOut,
+                    kGUIPanicMenu, kGUIPresetMenu, kGUIConnectionInfo, kGUIUndo, kGUIRedo})
+        EXPECT_EQ(tagCount[tag], 1) << "editor tag " << tag;
+    EXPECT_EQ(typeCount["ConnectionInfoText"], 1);
+    EXPECT_EQ(typeCount["ToolTips"], 1);
+    EXPECT_EQ(typeCount["nResizeBox"], 1);
+    EXPECT_EQ(typeCount["MidiPortSelect"], 2);
+    // The menu's fourth entry is the non-selectable one the method mapping skips.
+    EXPECT_EQ(editor->methodMenuText, "MIDI PB\\nMTS Sysex\\nVST Detune\\n-\\nYamaha FB-01\\nWaldorf");
+
+    // Labels sit beside their controls, never over another element.
+    for (size_t i = 0; i < editor->elements.size(); ++i)
+        for (size_t j = i + 1; j < editor->elements.size(); ++j)
+            EXPECT_FALSE(overlaps(editor->elements[i].rect, editor->elements[j].rect))
+                << editor->elements[i].name << " " << editor->elements[i].tag << " and " << editor->elements[j].name
+                << " " << editor->elements[j].tag;
+    editor->close();
+    setBundleContentsFolder({});
 }
