@@ -82,6 +82,7 @@ private:
     void setPlain(int tag, double plain);
     // The linked partner of a bend range, -1 when it has none or the link is off.
     int linkedPartner(int tag) const;
+    static int gestureTag(int32_t index);
     // The method the Retuning Method menu's entry stands for (the menu has a
     // non-selectable entry after "VST Detune"); -1 for that entry.
     static int methodOfMenuIndex(int index);

@@ -113,24 +113,28 @@ void PlugEd::setDeviceIdHex(bool hex)
     VGEditor::setParameter(kSysexDeviceID1, client->getParameter(kSysexDeviceID1));
 }
 
+int PlugEd::gestureTag(int32_t index)
+{
+    // A gesture on a snap control is one on its range.
+    if (index == kPBUpRangeSnap) return kPBUpRange;
+    if (index == kPBDownRangeSnap) return kPBDownRange;
+    return index;
+}
+
 void PlugEd::beginEdit(int32_t index)
 {
-    int32_t tag = index;
-    if (index == kPBUpRangeSnap) tag = kPBUpRange;
-    if (index == kPBDownRangeSnap) tag = kPBDownRange;
+    const int tag = gestureTag(index);
     if (const int partner = linkedPartner(tag); partner >= 0) VaneEd::beginEdit(partner);
     VaneEd::beginEdit(tag);
 }
 
 void PlugEd::endEdit(int32_t index)
 {
-    int32_t tag = index;
-    if (index == kPBUpRangeSnap) tag = kPBUpRange;
-    if (index == kPBDownRangeSnap) tag = kPBDownRange;
+    const int tag = gestureTag(index);
     if (const int partner = linkedPartner(tag); partner >= 0) VaneEd::endEdit(partner);
     VaneEd::endEdit(tag);
     // A drag on the snap control ends on a scale step.
-    if (index == kPBUpRangeSnap || index == kPBDownRangeSnap) snapBendRange(index);
+    if (tag != index) snapBendRange(index);
 }
 
 void PlugEd::showRetuningMethod()
