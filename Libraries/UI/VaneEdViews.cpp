@@ -6,6 +6,7 @@
 #include "Libraries/UI/LayoutControls.h"
 #include "Libraries/UI/PresetFolders.h"
 #include "Libraries/UI/SetupWindow.h"
+#include "Libraries/UI/TextValueButtons.h"
 #include "Libraries/UI/VaneEd.h"
 #include "Libraries/UI/VanePreferences.h"
 #include "Libraries/UI/nPage.h"
@@ -15,10 +16,7 @@
 
 // A layout colour written 0xRRGGBB as a kit colour word (red in the low
 // byte, opaque).
-uint32_t kitColourFromLayout(unsigned rgb)
-{
-    return 0xff000000u | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
-}
+uint32_t kitColourFromLayout(unsigned rgb) { return kitWordFromRgb(rgb); }
 
 CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener* listener, int tag, CViewContainer*,
                           const CPoint&, const CPoint&, char** attributes)
@@ -51,5 +49,5 @@ CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener*
         return new VanePreferences(rect, frame, guiTags.prefsChange, listener, this,
                                    getStringAttribute(attributes, "pages"), integer("numPages"));
     if (is("CPresetSubMenu")) return new CPresetSubMenu(rect, listener, tag);
-    return nullptr;
+    return createButtonOrLabelView(name, rect, listener, tag, attributes);
 }
