@@ -8,12 +8,17 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/Folders.h"
+#include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/Tooltips.h"
 #include "client/editor/ClientPreferences.h"
+#include "client/editor/ConnectionLine.h"
 #include "client/editor/ConnectionStatus.h"
+#include "client/editor/Tooltips.h"
 #include "client/editor/UiPreferences.h"
 #include "client/engine/Plug.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace midiclient {
@@ -102,6 +107,7 @@ void PlugEd::close()
 {
     VaneEd::close();
     panicMenu = nullptr;
+    connectionLine = nullptr;
 }
 
 void PlugEd::idle()
@@ -109,6 +115,17 @@ void PlugEd::idle()
     if (closed) return;
     VaneEd::idle();
     updateConnectionStatus(false);
+}
+
+CView* PlugEd::createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                          CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
+                          char** attributes)
+{
+    if (name && strcasecmp(name, "ConnectionInfoText") == 0) {
+        connectionLine = new ConnectionLine(rect, tag, getTTFont("Montserrat-Bold"));
+        return connectionLine;
+    }
+    return VaneEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
 }
 
 void PlugEd::buildProductUI()
@@ -133,8 +150,26 @@ void PlugEd::updateConnectionStatus(bool force)
     shownPresent = present;
     shownBypassed = bypassed;
     const ConnectionStatus status = connectionStatus(present, bypassed);
-    statusText = status.text;
-    statusColour = status.colour;
+    if (connectionLine) connectionLine->setStatus(status.text, status.colour);
+}
+
+std::string PlugEd::connectionText() const { return connectionLine ? connectionLine->getText() : ""; }
+
+uint32_t PlugEd::connectionColour() const { return connectionLine ? connectionLine->getColour() & 0xffffffu : 0; }
+
+std::string PlugEd::helpText() const
+{
+    const auto* line = dynamic_cast<const nToolTips*>(toolTipsView);
+    return line ? line->getText() : "";
+}
+
+void PlugEd::showMouseoverHelp(int tag, int /*baseTag*/)
+{
+    auto* line = dynamic_cast<nToolTips*>(toolTipsView);
+    if (closed || !line) return;
+    const int voiceMode = client ? int(client->getPlain(kVoiceMode) + 0.5f) : 0;
+    const char* text = tooltipText(tag, currentMethod(), voiceMode);
+    if (std::strcmp(line->getText(), text) != 0) line->setText(text);
 }
 
 bool PlugEd::selectPortByName(const char* /*name*/)

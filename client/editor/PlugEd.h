@@ -23,6 +23,7 @@ class VaneGlobalPreferences;
 
 namespace midiclient {
 
+class ConnectionLine;
 class Plug;
 
 class PlugEd : public VaneEd, public ClientEditorLink {
@@ -41,6 +42,12 @@ public:
     // While open: the framework's idle, then the connection status.
     void idle() override;
 
+    // "ConnectionInfoText" makes the status line; other names are the
+    // framework's.
+    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
+                      char** attributes) override;
+
     // The framework's menus, then the hidden panic menu.
     void buildProductUI() override;
     void valueChanged(CControl* control) override;
@@ -53,6 +60,8 @@ public:
     // "Export SysEx...".
     void buildPresetMenu(COptionMenu* menu) override;
     std::string presetExtension() override { return "MIDIClientPreset"; }
+    // The help line shows what the control under the pointer does.
+    void showMouseoverHelp(int tag, int baseTag) override;
 
     // ClientEditorLink.
     std::string selectedPortName() override { return portName; }
@@ -63,8 +72,11 @@ public:
     // The status line follows the master's presence and bypass; force
     // rewrites it even when neither changed.
     void updateConnectionStatus(bool force);
-    const std::string& connectionText() const { return statusText; }
-    uint32_t connectionColour() const { return statusColour; }
+    // What the help line shows (empty without one).
+    std::string helpText() const;
+    // What the status line shows (empty while closed) and its colour 0xRRGGBB.
+    std::string connectionText() const;
+    uint32_t connectionColour() const;
     // Snaps Wheel Bend Up (kPBUpRangeSnap) or Down (kPBDownRangeSnap) Range
     // to the master's scale; with the link the partner follows.
     void snapBendRange(int snapTag);
@@ -99,11 +111,10 @@ private:
     bool pnInLink = false;
     bool pnOutLink = false;
     std::string portName = "HOST";
-    std::string statusText;
-    uint32_t statusColour = 0;
     bool deviceIDAltText = false;
     std::string exportFolder;
     COptionMenu* panicMenu = nullptr;
+    ConnectionLine* connectionLine = nullptr;
     int clientMenuEntries = 0;  // the preset menu's entries after the framework's
 };
 

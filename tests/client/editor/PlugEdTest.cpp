@@ -7,7 +7,9 @@
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/PresetFolders.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/FileDialogs.h"
@@ -48,25 +50,28 @@ struct MappedMaster : TestMaster {
     }
 };
 
+// The bundle's resources (layout, preference schema) for the editors made
+// while it lives.
+struct BundleResources {
+    BundleResources() { setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents"); }
+    ~BundleResources() { setBundleContentsFolder({}); }
+};
+
 struct EditorFixture : ::testing::Test {
     EditorFixture()
     {
-        setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
         ClientHost::sent.clear();
         setFileDialogs(&dialogs);
         Alerts::getInstance().takeAll();
     }
-    ~EditorFixture() override
-    {
-        setFileDialogs(nullptr);
-        setBundleContentsFolder({});
-    }
+    ~EditorFixture() override { setFileDialogs(nullptr); }
 
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     double plain(int index) { return plug->getPlain(index); }
     void set(int index, double value) { plug->setParameter(index, plug->toNormalised(index, float(value))); }
     void open() { editor().open(&window); }
 
+    BundleResources bundle;  // before the effect, which builds its editor
     ManualIdleTimer idleTimer;
     FakeFileDialogs dialogs;
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(&ClientHost::callback, &makeClientEditor);
@@ -302,7 +307,7 @@ bool overlaps(const CRect& a, const CRect& b)
 
 TEST(ClientLayout, NamesEveryControlOnceWithinTheEditorAndWithoutOverlaps)
 {
-    setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
+    BundleResources bundle;
     ManualIdleTimer idleTimer;
     Plug plug(&ClientHost::callback);
     auto* editor = new RecordingEd(&plug, &clientPreferences());
@@ -342,5 +347,17 @@ TEST(ClientLayout, NamesEveryControlOnceWithinTheEditorAndWithoutOverlaps)
                 << editor->elements[i].name << " " << editor->elements[i].tag << " and " << editor->elements[j].name
                 << " " << editor->elements[j].tag;
     editor->close();
-    setBundleContentsFolder({});
+}
+
+TEST_F(EditorFixture, HelpLineSaysWhatTheControlUnderThePointerDoes)
+{
+    open();
+    const int index = editor().findNextIndexWithTag(kBypass, -1);
+    ASSERT_GE(index, 0);
+    const CRect area = editor().getControl(index)->getViewSize();
+    auto* backend = static_cast<HeadlessFrameBackend*>(editor().getFrame()->getBackend());
+    backend->pointer = CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    editor().doIdleStuff();
+    EXPECT_EQ(editor().helpText(), "Click to soft-bypass the plugin.");
+    editor().close();
 }
