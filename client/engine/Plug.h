@@ -103,6 +103,10 @@ public:
     bool openOutputPort(int index, const char* name);
     void useHostOutput();
     int outputPortIndex() const { return openPortIndex.load(); }
+    // The system's output ports, for the editor's port menu (main thread;
+    // under the dump lock, the port object is made on first use).
+    int outputPortCount();
+    std::string outputPortName(int index);
     // Replaces the port object (the system's is made on the first request).
     void setOutputPort(std::unique_ptr<MidiPort> replacement);
     std::uint16_t soundingChannels(int key) const { return sounding[key & 127]; }
@@ -194,6 +198,8 @@ private:
     // falls back to the host at once and the main thread closes the port.
     bool sendToPort(const unsigned char* bytes, int length);
     void closePortLocked();
+    // The port object, made on first use; null when there is no MIDI system.
+    MidiPort* portLocked();
 
     std::string defaultStatePath;
     ClientEditorLink* editor = nullptr;  // owned by the effect as its AEffEditor

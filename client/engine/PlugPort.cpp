@@ -22,6 +22,12 @@ void Plug::setOutputPort(std::unique_ptr<MidiPort> replacement)
     port = std::move(replacement);
 }
 
+MidiPort* Plug::portLocked()
+{
+    if (!port) port = systemMidiPortFactory()(MidiPort::Direction::output, "RtMidi Output Client");
+    return port.get();
+}
+
 void Plug::closePortLocked()
 {
     if (port) port->close();
@@ -35,8 +41,7 @@ bool Plug::openOutputPort(int index, const char* name)
         closePortLocked();
         return true;
     }
-    if (!port) port = systemMidiPortFactory()(MidiPort::Direction::output, "RtMidi Output Client");
-    if (!port) {
+    if (!portLocked()) {
         Alerts::post(kAlertTitle, "No MIDI output is available.");
         return false;
     }
@@ -53,6 +58,19 @@ bool Plug::openOutputPort(int index, const char* name)
     openPortIndex.store(index);
     lastPortCount = port->portCount();
     return true;
+}
+
+int Plug::outputPortCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    MidiPort* system = portLocked();
+    return system ? system->portCount() : 0;
+}
+
+std::string Plug::outputPortName(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    return port ? port->portName(index) : std::string();
 }
 
 void Plug::useHostOutput()
