@@ -1,0 +1,38 @@
+#include "Libraries/UI/TextWidgetFactory.h"
+
+#include "Libraries/UI/CTTText.h"
+#include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/WidgetSettings.h"
+
+#include <strings.h>
+
+namespace {
+constexpr uint32_t kFieldBlue = 0xff8bafc6;
+constexpr uint32_t kUnitBlue = 0xff4ca0df;
+constexpr uint32_t kDarkUnitBlue = 0xff2e6288;
+constexpr uint32_t kMiniBlue = 0xff4e9acc;
+}  // namespace
+
+CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
+                      int stepCount, char** attributes)
+{
+    auto is = [name](const char* candidate) { return name && strcasecmp(name, candidate) == 0; };
+    auto integer = [&](const char* key) { return editor->getIntAttribute(attributes, key); };
+    auto flag = [&](const char* key) { return editor->getBoolAttribute(attributes, key); };
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+
+    if (is("CTTText")) {
+        // Stepped parameters drag by their steps.
+        const float snap = stepCount ? 1.0f / float(stepCount) : 0.0f;
+        return new CTTText(rect, listener, tag, editor, font, 1, 0.1, snap, integer("aligntype") + 1, largeFontSize,
+                           kFieldBlue, false, flag("isText") ? kFieldBlue : kUnitBlue, stepCount, true);
+    }
+    if (is("CTTTextMini")) {
+        auto* field = new CTTText(rect, listener, tag, editor, font, 1, 0.1, 0, kCenterText, 10, kMiniBlue, false,
+                                  kDarkUnitBlue, 0, true);
+        field->setHideUnit(true);
+        return field;
+    }
+    return nullptr;
+}
