@@ -2,6 +2,9 @@
 
 #include "Libraries/UI/CTTText.h"
 #include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/MenuText.h"
+#include "Libraries/UI/MidiPortMenus.h"
+#include "Libraries/UI/OptionMenus.h"
 #include "Libraries/UI/VGEditor.h"
 #include "Libraries/UI/WidgetSettings.h"
 
@@ -12,6 +15,7 @@ constexpr uint32_t kFieldBlue = 0xff8bafc6;
 constexpr uint32_t kUnitBlue = 0xff4ca0df;
 constexpr uint32_t kDarkUnitBlue = 0xff2e6288;
 constexpr uint32_t kMiniBlue = 0xff4e9acc;
+constexpr uint32_t kDisabledRed = 0xff8b3a0f;
 }  // namespace
 
 CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
@@ -33,6 +37,17 @@ CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CCo
                                   kDarkUnitBlue, 0, true);
         field->setHideUnit(true);
         return field;
+    }
+    if (is("nOptionMenu")) {
+        auto* menu = new nOptionMenu(rect, listener, tag, font, integer("align"), float(mediumFontSize), kFieldBlue,
+                                     COptionMenu::kRightAlignedPopup, nullptr, kDisabledRed, accentTextColour, false);
+        if (const char* text = editor->getStringAttribute(attributes, "text")) setTextWithLineBreaks(menu, text);
+        return menu;
+    }
+    if (is("MidiPortSelect")) {
+        // The editor attaches the port menu later.
+        return new MidiPortSelectControl(rect, listener, tag, editor->getFrame(), editor, float(integer("colonXPos")),
+                                         font, editor->getStringAttribute(attributes, "label"), nullptr);
     }
     return nullptr;
 }
