@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr float kDragPixels = 400.0f;
@@ -220,11 +221,9 @@ bool CTTText::resetToDefault()
     return true;
 }
 
-CMouseEventResult CTTText::onMouseDown(CPoint& where, int32_t buttons)
+std::optional<CMouseEventResult> CTTText::handleClick(const CPoint& where, int32_t buttons)
 {
     if (disabled) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    // A click into the open field stays with the field.
-    if (entryOpen) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (autoSize && !mouseableArea.pointInside(where)) return kMouseEventNotHandled;
     lastButtons = 0;
     mouseDownPoint = where;
@@ -237,6 +236,14 @@ CMouseEventResult CTTText::onMouseDown(CPoint& where, int32_t buttons)
         resetToDefault();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+    return std::nullopt;
+}
+
+CMouseEventResult CTTText::onMouseDown(CPoint& where, int32_t buttons)
+{
+    // A click into the open field stays with the field.
+    if (entryOpen) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if (auto result = handleClick(where, buttons)) return *result;
     if ((buttons & kDoubleClick) && !textEntryDisabled && frame) {
         openTextEntry();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

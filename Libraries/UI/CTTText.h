@@ -21,6 +21,7 @@
 #include "Libraries/UI/WidgetMixins.h"
 #include "Platform/kit/CTextEdit.h"
 
+#include <optional>
 #include <string>
 
 class CDIB;
@@ -117,6 +118,9 @@ public:
     uint32_t shownUnitColour() const;
 
 protected:
+    // The clicks every text field shares: disabled, outside the auto-size
+    // area, Control key, alternate display and reset; none for the others.
+    std::optional<CMouseEventResult> handleClick(const CPoint& where, int32_t buttons);
     // The text field closes; commit applies the typed text. Ends the entry's
     // gesture. Nothing when no entry is open.
     void endTextEntry(bool commit);

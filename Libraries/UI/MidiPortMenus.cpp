@@ -29,8 +29,6 @@ MidiPortSelectMenu::MidiPortSelectMenu(const CRect& rect, CControlListener* list
     setValue(0);
 }
 
-MidiPortSelectMenu::~MidiPortSelectMenu() { delete pendingText.exchange(nullptr); }
-
 bool MidiPortSelectMenu::refreshPorts()
 {
     if (refreshing.exchange(true)) return false;
@@ -101,13 +99,13 @@ void MidiPortSelectMenu::fitDisplayText()
     };
     bool shortened = false;
     if (width != 0) text = shortenToFit(text, width, measure, &shortened);
-    delete pendingText.exchange(new std::string(std::move(text)));
+    pendingText.hand(std::move(text));
     setDirty(true);
 }
 
 const std::string* MidiPortSelectMenu::takeShownText()
 {
-    if (std::string* handed = pendingText.exchange(nullptr)) shown.reset(handed);
+    if (auto handed = pendingText.take()) shown = std::move(handed);
     return shown.get();
 }
 

@@ -14,6 +14,7 @@
 // it replaces).
 
 #include "Libraries/UI/CGViewContainer.h"
+#include "Libraries/UI/HandedText.h"
 #include "Libraries/UI/OptionMenus.h"
 
 #include <atomic>
@@ -33,7 +34,6 @@ public:
     MidiPortSelectMenu(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
                        MidiPort* portLister, std::function<std::string()> currentPortName,
                        const std::string& firstEntryText);
-    ~MidiPortSelectMenu() override;
 
     void draw(CDrawContext* context) override;
     // Lists the ports present now, then opens.
@@ -58,7 +58,7 @@ public:
 
 private:
     std::string firstEntryText;
-    std::atomic<std::string*> pendingText{nullptr};
+    HandedText pendingText;
     std::unique_ptr<std::string> shown;
     MidiPort* portLister;
     std::function<std::string()> currentPortName;

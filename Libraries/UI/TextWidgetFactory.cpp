@@ -5,6 +5,7 @@
 #include "Libraries/UI/MenuText.h"
 #include "Libraries/UI/MidiPortMenus.h"
 #include "Libraries/UI/OptionMenus.h"
+#include "Libraries/UI/TextFieldVariants.h"
 #include "Libraries/UI/VGEditor.h"
 #include "Libraries/UI/WidgetSettings.h"
 
@@ -16,6 +17,7 @@ constexpr uint32_t kUnitBlue = 0xff4ca0df;
 constexpr uint32_t kDarkUnitBlue = 0xff2e6288;
 constexpr uint32_t kMiniBlue = 0xff4e9acc;
 constexpr uint32_t kDisabledRed = 0xff8b3a0f;
+constexpr uint32_t kHeaderOrange = 0xffbe8f57;
 }  // namespace
 
 CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
@@ -38,6 +40,16 @@ CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CCo
         field->setHideUnit(true);
         return field;
     }
+    if (is("DynamicMenu") || is("DynamicHeaderMenu")) {
+        const bool header = is("DynamicHeaderMenu");
+        auto* menu = new DynamicMenu(rect, listener, tag, integer("buildMenuTag"), editor, font, integer("align"),
+                                     header ? largeFontSize : mediumFontSize, header ? kHeaderOrange : kFieldBlue);
+        if (flag("showTriangle")) menu->setShowTriangle(true, header ? kFieldBlue : kHeaderOrange);
+        return menu;
+    }
+    if (is("TextParam"))
+        return new CNameTTText(rect, listener, tag, editor, font, 1, 0.1, 0, integer("align"), mediumFontSize,
+                               kFieldBlue, false, kDarkUnitBlue, 0, true);
     if (is("nOptionMenu")) {
         auto* menu = new nOptionMenu(rect, listener, tag, font, integer("align"), float(mediumFontSize), kFieldBlue,
                                      COptionMenu::kRightAlignedPopup, nullptr, kDisabledRed, accentTextColour, false);
