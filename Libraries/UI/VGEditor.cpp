@@ -187,6 +187,8 @@ void VGEditor::getTagName(int tag, char* text)
     if (effect) effect->getParameterName(tag, text);
 }
 
+void VGEditor::getEditText(int tag, char* text, int) { getDisplayText(tag, text, 0, -1); }
+
 void VGEditor::setParameterFromText(int tag, const char* text)
 {
     if (effect && text) effect->setParameterAutomated(tag, std::strtof(text, nullptr));

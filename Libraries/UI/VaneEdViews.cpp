@@ -2,11 +2,13 @@
 // without regard to case; a name without a widget here makes nothing, so
 // the layout element and its children are skipped.
 
+#include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/UI/EditorCaches.h"
 #include "Libraries/UI/LayoutControls.h"
 #include "Libraries/UI/PresetFolders.h"
 #include "Libraries/UI/SetupWindow.h"
 #include "Libraries/UI/TextValueButtons.h"
+#include "Libraries/UI/TextWidgetFactory.h"
 #include "Libraries/UI/VaneEd.h"
 #include "Libraries/UI/VanePreferences.h"
 #include "Libraries/UI/nPage.h"
@@ -49,5 +51,7 @@ CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener*
         return new VanePreferences(rect, frame, guiTags.prefsChange, listener, this,
                                    getStringAttribute(attributes, "pages"), integer("numPages"));
     if (is("CPresetSubMenu")) return new CPresetSubMenu(rect, listener, tag);
+    const int stepCount = plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0;
+    if (CView* view = makeTextWidget(this, name, rect, listener, tag, stepCount, attributes)) return view;
     return createButtonOrLabelView(name, rect, listener, tag, attributes);
 }

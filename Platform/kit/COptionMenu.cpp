@@ -160,7 +160,9 @@ bool COptionMenu::choose(COptionMenu* menu, int32_t index)
     const Entry* e = menu->getEntry(index);
     if (!e || e->subMenu || (e->flags & (kMenuDisabled | kMenuTitle | kMenuSeparator))) return false;
     dismiss();
-    menu->setCurrent(index);
+    // Through setValue, so that menus which show their value follow.
+    menu->setValue(float(index));
+    menu->setDirty(true);
     lastMenu = menu;
     lastIndex = index;
     if (listener) listener->valueChanged(this);

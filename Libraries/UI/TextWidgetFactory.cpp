@@ -1,0 +1,65 @@
+#include "Libraries/UI/TextWidgetFactory.h"
+
+#include "Libraries/UI/CTTText.h"
+#include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/MenuText.h"
+#include "Libraries/UI/MidiPortMenus.h"
+#include "Libraries/UI/OptionMenus.h"
+#include "Libraries/UI/TextFieldVariants.h"
+#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/WidgetSettings.h"
+
+#include <strings.h>
+
+namespace {
+constexpr uint32_t kFieldBlue = 0xff8bafc6;
+constexpr uint32_t kUnitBlue = 0xff4ca0df;
+constexpr uint32_t kDarkUnitBlue = 0xff2e6288;
+constexpr uint32_t kMiniBlue = 0xff4e9acc;
+constexpr uint32_t kDisabledRed = 0xff8b3a0f;
+constexpr uint32_t kHeaderOrange = 0xffbe8f57;
+}  // namespace
+
+CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
+                      int stepCount, char** attributes)
+{
+    auto is = [name](const char* candidate) { return name && strcasecmp(name, candidate) == 0; };
+    auto integer = [&](const char* key) { return editor->getIntAttribute(attributes, key); };
+    auto flag = [&](const char* key) { return editor->getBoolAttribute(attributes, key); };
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+
+    if (is("CTTText")) {
+        // Stepped parameters drag by their steps.
+        const float snap = stepCount ? 1.0f / float(stepCount) : 0.0f;
+        return new CTTText(rect, listener, tag, editor, font, 1, 0.1, snap, integer("aligntype") + 1, largeFontSize,
+                           kFieldBlue, false, flag("isText") ? kFieldBlue : kUnitBlue, stepCount, true);
+    }
+    if (is("CTTTextMini")) {
+        auto* field = new CTTText(rect, listener, tag, editor, font, 1, 0.1, 0, kCenterText, 10, kMiniBlue, false,
+                                  kDarkUnitBlue, 0, true);
+        field->setHideUnit(true);
+        return field;
+    }
+    if (is("DynamicMenu") || is("DynamicHeaderMenu")) {
+        const bool header = is("DynamicHeaderMenu");
+        auto* menu = new DynamicMenu(rect, listener, tag, integer("buildMenuTag"), editor, font, integer("align"),
+                                     header ? largeFontSize : mediumFontSize, header ? kHeaderOrange : kFieldBlue);
+        if (flag("showTriangle")) menu->setShowTriangle(true, header ? kFieldBlue : kHeaderOrange);
+        return menu;
+    }
+    if (is("TextParam"))
+        return new CNameTTText(rect, listener, tag, editor, font, 1, 0.1, 0, integer("align"), mediumFontSize,
+                               kFieldBlue, false, kDarkUnitBlue, 0, true);
+    if (is("nOptionMenu")) {
+        auto* menu = new nOptionMenu(rect, listener, tag, font, integer("align"), float(mediumFontSize), kFieldBlue,
+                                     COptionMenu::kRightAlignedPopup, nullptr, kDisabledRed, accentTextColour, false);
+        if (const char* text = editor->getStringAttribute(attributes, "text")) setTextWithLineBreaks(menu, text);
+        return menu;
+    }
+    if (is("MidiPortSelect")) {
+        // The editor attaches the port menu later.
+        return new MidiPortSelectControl(rect, listener, tag, editor->getFrame(), editor, float(integer("colonXPos")),
+                                         font, editor->getStringAttribute(attributes, "label"), nullptr);
+    }
+    return nullptr;
+}
