@@ -7,7 +7,9 @@
 
 // ---- OpenGLView ----
 
-OpenGLView::OpenGLView(const CRect& size, int samples) : CControl(size), samples(samples) {}
+// Tagless: lookups of the control under the pointer (the editors' help)
+// pass over the drawing surface.
+OpenGLView::OpenGLView(const CRect& size, int samples) : CControl(size, nullptr, -1), samples(samples) {}
 
 OpenGLView::~OpenGLView() { detach(); }
 

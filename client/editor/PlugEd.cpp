@@ -8,11 +8,14 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/Folders.h"
+#include "Libraries/UI/CTTText.h"
 #include "Libraries/UI/EditorCaches.h"
+#include "Libraries/UI/MidiPortMenus.h"
 #include "Libraries/UI/Tooltips.h"
 #include "client/editor/ClientPreferences.h"
 #include "client/editor/ConnectionLine.h"
 #include "client/editor/ConnectionStatus.h"
+#include "client/editor/EffectPortLister.h"
 #include "client/editor/Tooltips.h"
 #include "client/editor/UiPreferences.h"
 #include "client/engine/Plug.h"
@@ -78,12 +81,18 @@ cJSON* readUiSettingsResource()
 PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     : VaneEd(effect, kWidth, kHeight, kTrackedTags, 0.0f, preferences, clientTags()), client(effect),
       uiPrefs(readUiSettingsResource()), exportFolder(documentsFolder() + "/")
-{}
+{
+    if (!effect) return;
+    portLister = std::make_unique<EffectPortLister>(*effect);
+    portMenu = new MidiPortSelectMenu(
+        CRect(), this, kMidiOut, getTTFont("Montserrat-Bold"), portLister.get(), [this] { return portName; }, "HOST");
+}
 
 PlugEd::~PlugEd()
 {
     if (!closed) PlugEd::close();
     cJSON_Delete(uiPrefs);
+    if (portMenu) portMenu->forget();
 }
 
 bool PlugEd::open(void* window)
@@ -100,6 +109,8 @@ bool PlugEd::open(void* window)
     VGEditor::setParameter(kPBOutLink, pnOutLink ? 1.0f : 0.0f);
     updateConnectionStatus(true);
     showRetuningMethod();
+    if (portMenu) portMenu->refreshPorts();
+    if (CTTText* field = deviceIdField()) field->setAlternateDisplay(deviceIDAltText);
     return true;
 }
 
@@ -108,6 +119,7 @@ void PlugEd::close()
     VaneEd::close();
     panicMenu = nullptr;
     connectionLine = nullptr;
+    mtsPortPlace = waldorfPortPlace = nullptr;
 }
 
 void PlugEd::idle()
@@ -139,6 +151,40 @@ void PlugEd::buildProductUI()
     panicMenu->addEntry("Send 12-TET sysex dump");
     panicMenu->setVisible(false);
     frame->addView(panicMenu);
+
+    // The layout's two port places, wherever they are in the view tree.
+    std::vector<CViewContainer*> open{frame};
+    while (!open.empty()) {
+        CViewContainer* container = open.back();
+        open.pop_back();
+        for (CView* view : container->getChildren()) {
+            if (auto* place = dynamic_cast<MidiPortSelectControl*>(view)) {
+                if (place->getTag() == kGUIMidiOut && !mtsPortPlace) mtsPortPlace = place;
+                if (place->getTag() == kGUIWaldorfMidiOut && !waldorfPortPlace) waldorfPortPlace = place;
+            } else if (auto* inner = dynamic_cast<CViewContainer*>(view)) {
+                open.push_back(inner);
+            }
+        }
+    }
+    placePortMenu();
+}
+
+void PlugEd::placePortMenu()
+{
+    if (!portMenu) return;
+    const bool waldorf = currentMethod() == kMethodWaldorf;
+    MidiPortSelectControl* target = waldorf ? waldorfPortPlace : mtsPortPlace;
+    MidiPortSelectControl* other = waldorf ? mtsPortPlace : waldorfPortPlace;
+    if (other) other->removeView(portMenu, false);
+    if (!target || target->isChild(portMenu)) return;
+    if (!target->getMenu()) {
+        target->setMenu(portMenu);
+        return;
+    }
+    // It was there before: the place takes it back.
+    portMenu->setViewSize(target->getMenuPlace());
+    portMenu->setMouseableArea(target->getMenuPlace());
+    target->addView(portMenu);
 }
 
 void PlugEd::updateConnectionStatus(bool force)
@@ -172,10 +218,11 @@ void PlugEd::showMouseoverHelp(int tag, int /*baseTag*/)
     if (std::strcmp(line->getText(), text) != 0) line->setText(text);
 }
 
-bool PlugEd::selectPortByName(const char* /*name*/)
+bool PlugEd::selectPortByName(const char* name)
 {
-    // The port menu takes the name and reports its choice back.
-    return false;
+    // The menu reports its choice back through valueChanged, which opens the
+    // port (or gives the output to the host).
+    return portMenu && portMenu->selectPortByName(name ? name : "HOST");
 }
 
 void PlugEd::writeEditorSettings(cJSON* tree)
@@ -186,7 +233,7 @@ void PlugEd::writeEditorSettings(cJSON* tree)
     cJSON_AddBoolToObject(settings, "pnInLink", pnInLink);
     cJSON_AddBoolToObject(settings, "pnOutLink", pnOutLink);
     if (!portName.empty()) cJSON_AddStringToObject(settings, "MidiOutPort", portName.c_str());
-    cJSON_AddBoolToObject(settings, "deviceIDAltText", deviceIDAltText);
+    cJSON_AddBoolToObject(settings, "deviceIDAltText", deviceIdHex());
     if (uiPrefs) cJSON_AddItemToObject(tree, "uiprefs", cJSON_Duplicate(uiPrefs, true));
 }
 

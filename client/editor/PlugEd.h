@@ -15,15 +15,20 @@
 
 #include <cJSON.h>
 
+#include <memory>
 #include <string>
 
 class CControl;
 class COptionMenu;
+class CTTText;
+class MidiPortSelectControl;
+class MidiPortSelectMenu;
 class VaneGlobalPreferences;
 
 namespace midiclient {
 
 class ConnectionLine;
+class EffectPortLister;
 class Plug;
 
 class PlugEd : public VaneEd, public ClientEditorLink {
@@ -48,12 +53,15 @@ public:
                       CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
                       char** attributes) override;
 
-    // The framework's menus, then the hidden panic menu.
+    // The framework's menus, then the hidden panic menu; the port menu goes
+    // into its place.
     void buildProductUI() override;
     void valueChanged(CControl* control) override;
     void parameterChanged(int index, float value) override;
     void setParameterFromText(int tag, const char* text) override;
     void getDisplayText(int tag, char* text, int flag, int precision) override;
+    // Sysex Device ID 1 in hexadecimal offers its two digits for typing.
+    void getEditText(int tag, char* text, int flag) override;
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
     // The framework's preset menu, then "Read manual..." and, for MTS Sysex,
@@ -84,7 +92,7 @@ public:
     void exportSysex();
     // The Sysex Device ID 1 shown and typed in hexadecimal.
     void setDeviceIdHex(bool hex);
-    bool deviceIdHex() const { return deviceIDAltText; }
+    bool deviceIdHex();
     bool inLink() const { return pnInLink; }
     bool outLink() const { return pnOutLink; }
     const cJSON* uiPreferences() const { return uiPrefs; }
@@ -103,6 +111,11 @@ private:
     void openManual();
     int currentMethod();
     void showRetuningMethod();
+    // The output-port menu sits in the Waldorf place for Waldorf, else in
+    // the MTS Sysex place.
+    void placePortMenu();
+    // The device-ID field's hexadecimal display is the editor's while open.
+    CTTText* deviceIdField();
 
     Plug* client;
     cJSON* uiPrefs = nullptr;
@@ -114,6 +127,10 @@ private:
     bool deviceIDAltText = false;
     std::string exportFolder;
     COptionMenu* panicMenu = nullptr;
+    std::unique_ptr<EffectPortLister> portLister;
+    MidiPortSelectMenu* portMenu = nullptr;  // one reference, the editor's
+    MidiPortSelectControl* mtsPortPlace = nullptr;
+    MidiPortSelectControl* waldorfPortPlace = nullptr;
     ConnectionLine* connectionLine = nullptr;
     int clientMenuEntries = 0;  // the preset menu's entries after the framework's
 };

@@ -3,11 +3,14 @@
 // menus, typed entry, and the display of parameter changes.
 #include "client/editor/PlugEd.h"
 
+#include "Libraries/UI/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/COptionMenu.h"
 #include "client/editor/BendRangeSnap.h"
 #include "client/editor/TypedEntry.h"
 #include "client/engine/Plug.h"
+
+#include <cstdio>
 
 namespace midiclient {
 
@@ -93,24 +96,48 @@ void PlugEd::setParameterFromText(int tag, const char* text)
         VaneEd::setParameterFromText(tag, text);
         return;
     }
-    const std::optional<double> plain = typedPlainValue(tag, text, deviceIDAltText);
+    const std::optional<double> plain = typedPlainValue(tag, text, deviceIdHex());
     if (!plain) return;  // refused: the old value stays
     if (const int partner = linkedPartner(tag); partner >= 0) setPlain(partner, *plain);
     setPlain(tag, *plain);
 }
 
+CTTText* PlugEd::deviceIdField()
+{
+    if (closed) return nullptr;
+    for (int i = findNextIndexWithTag(kSysexDeviceID1, -1); i >= 0; i = findNextIndexWithTag(kSysexDeviceID1, i))
+        if (auto* field = dynamic_cast<CTTText*>(getControl(i))) return field;
+    return nullptr;
+}
+
+bool PlugEd::deviceIdHex()
+{
+    // A Control-Shift click on the field switches its display by itself.
+    if (CTTText* field = deviceIdField()) deviceIDAltText = field->getAlternateDisplay();
+    return deviceIDAltText;
+}
+
 void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
 {
     // The device ID follows the editor's hexadecimal display, whoever asks.
-    if (tag == kSysexDeviceID1) flag = deviceIDAltText ? 1 : 0;
+    if (tag == kSysexDeviceID1) flag = deviceIdHex() ? 1 : 0;
     VaneEd::getDisplayText(tag, text, flag, precision);
+}
+
+void PlugEd::getEditText(int tag, char* text, int flag)
+{
+    const int value = client ? int(client->getPlain(kSysexDeviceID1) + 0.5f) : 0;
+    if (tag == kSysexDeviceID1 && deviceIdHex() && value > 0) {
+        std::snprintf(text, 256, "%.2X", value - 1);
+        return;
+    }
+    VaneEd::getEditText(tag, text, flag);
 }
 
 void PlugEd::setDeviceIdHex(bool hex)
 {
     deviceIDAltText = hex;
-    if (closed || !client) return;
-    VGEditor::setParameter(kSysexDeviceID1, client->getParameter(kSysexDeviceID1));
+    if (CTTText* field = deviceIdField()) field->setAlternateDisplay(hex);
 }
 
 int PlugEd::gestureTag(int32_t index)
@@ -147,7 +174,10 @@ void PlugEd::parameterChanged(int index, float value)
 {
     VaneEd::parameterChanged(index, value);
     switch (index) {
-        case kRetuningMethod: showRetuningMethod(); break;
+        case kRetuningMethod:
+            showRetuningMethod();
+            placePortMenu();
+            break;
         case kSysexMode:
             // The bank reads "0" or "OFF" by the mode.
             if (client) VGEditor::setParameter(kTuningBankNum, client->getParameter(kTuningBankNum));

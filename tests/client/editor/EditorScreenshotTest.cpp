@@ -109,6 +109,12 @@ TEST(ClientEditorScreenshot, TheWholeEditorIsReadableAtOneAndTwoTimes)
         GTEST_SKIP() << "no offscreen OpenGL here";
     }
 
+    // The editor's tick (the display link runs it in a window) shows the
+    // effect's values.
+    editor->doIdleStuff();
+    // The pointer rests on no control: no help (the drawing surface under
+    // every control has no tag of its own).
+    EXPECT_EQ(editor->helpText(), "");
     const Picture one = draw(frame, clock, "client-editor.png");
     ASSERT_EQ(one.width, PlugEd::kWidth);
     ASSERT_EQ(one.height, PlugEd::kHeight);
