@@ -12,6 +12,7 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/midiport/FakeMidiPorts.h"
 #include "Platform/os/FileDialogs.h"
 #include "client/editor/ClientPreferences.h"
 #include "client/engine/ClientHost.h"
@@ -360,4 +361,79 @@ TEST_F(EditorFixture, HelpLineSaysWhatTheControlUnderThePointerDoes)
     editor().doIdleStuff();
     EXPECT_EQ(editor().helpText(), "Click to soft-bypass the plugin.");
     editor().close();
+}
+
+TEST_F(EditorFixture, PortMenuOpensTheChosenPortAndAStatesPortAtTheNextIdle)
+{
+    FakeMidiSystem system;
+    system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
+    plug->setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
+    set(kRetuningMethod, kMethodMtsSysex);
+    open();
+    ASSERT_TRUE(editor().selectPortByName("Synth B"));
+    EXPECT_EQ(editor().selectedPortName(), "Synth B");
+    EXPECT_EQ(plug->outputPortIndex(), 1);
+    EXPECT_NE(system.openPort(MidiPort::Direction::output, "Synth B"), nullptr);
+    ASSERT_TRUE(editor().selectPortByName(nullptr));
+    EXPECT_EQ(editor().selectedPortName(), "HOST");
+    EXPECT_EQ(plug->outputPortIndex(), -1);
+    ASSERT_TRUE(editor().selectPortByName("Synth A"));
+
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    const std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+    editor().close();
+    Plug other(&ClientHost::callback, &makeClientEditor);
+    other.setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
+    ASSERT_EQ(other.setChunk(const_cast<char*>(chunk.data()), size, false), size);
+    EXPECT_EQ(other.outputPortIndex(), -1);  // the engine takes it at its next idle
+    other.idle();
+    EXPECT_EQ(other.outputPortIndex(), 0);
+    EXPECT_EQ(static_cast<PlugEd*>(other.getEditor())->selectedPortName(), "Synth A");
+    plug->setOutputPort(nullptr);  // the fake system goes first
+}
+
+TEST_F(EditorFixture, ControlShiftClickOnTheDeviceIdShowsItInHexadecimal)
+{
+    set(kSysexDeviceID1, 128.0);
+    open();
+    const int index = editor().findNextIndexWithTag(kSysexDeviceID1, -1);
+    ASSERT_GE(index, 0);
+    CControl* field = editor().getControl(index);
+    CPoint where{field->getViewSize().left + 2, field->getViewSize().top + 2};
+    field->onMouseDown(where, kLButton | kShift | kControl);
+    EXPECT_TRUE(editor().deviceIdHex());
+    char text[256] = {};
+    editor().getDisplayText(kSysexDeviceID1, text, 0, -1);
+    EXPECT_STREQ(text, "7Fh (ALL)");
+    editor().getEditText(kSysexDeviceID1, text, 0);
+    EXPECT_STREQ(text, "7F");
+    editor().setParameterFromText(kSysexDeviceID1, "10");
+    EXPECT_EQ(plain(kSysexDeviceID1), 17.0);  // 10h + 1
+    editor().close();
+}
+
+TEST_F(EditorFixture, PanicChoiceReachesTheEngineAndPresetMenuOffersExportForMtsOnly)
+{
+    change(editor(), kPanicMenu, 1.0f);  // "Send all notes off"
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+    plug->processFloat(nullptr, outputs, 64, 0.0);
+    int allNotesOff = 0;
+    for (const SentEvent& e : ClientHost::sent)
+        if ((e.status() & 0xF0) == 0xB0 && e.bytes[1] == 123) ++allNotesOff;
+    EXPECT_EQ(allNotesOff, 16);
+
+    auto lastEntries = [this](int method) {
+        set(kRetuningMethod, method);
+        COptionMenu menu(CRect(), &editor(), kGUIPresetMenu);
+        editor().buildPresetMenu(&menu);
+        std::vector<std::string> titles;
+        for (int i = std::max(0, menu.getNbEntries() - 2); i < menu.getNbEntries(); ++i)
+            titles.push_back(menu.getEntry(i)->title);
+        return titles;
+    };
+    EXPECT_EQ(lastEntries(kMethodMtsSysex), (std::vector<std::string>{"Read manual...", "Export SysEx..."}));
+    EXPECT_EQ(lastEntries(kMethodMidiPB).back(), "Read manual...");
+    EXPECT_NE(lastEntries(kMethodMidiPB).front(), "Export SysEx...");
 }
