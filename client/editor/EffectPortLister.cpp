@@ -4,7 +4,7 @@
 
 namespace midiclient {
 
-int EffectPortLister::portCount() { return effect.outputPortCount(); }
+int EffectPortLister::portCount() { return listing ? effect.outputPortCount() : 0; }
 
 std::string EffectPortLister::portName(int index) { return effect.outputPortName(index); }
 

@@ -2,6 +2,9 @@
 // The port menu's view of the effect's MIDI output: it lists the ports the
 // effect's own port object sees, so that a menu entry's index is the index
 // the effect opens. Listing only: the effect opens, sends and closes.
+// It lists nothing until asked to start: the effect makes its connection to
+// the MIDI system only once ports are wanted (the editor opens, or a state
+// names a port), not for every instance a host makes.
 
 #include "Platform/midiport/MidiPort.h"
 
@@ -13,6 +16,7 @@ class EffectPortLister : public MidiPort {
 public:
     explicit EffectPortLister(Plug& effect) : effect(effect) {}
 
+    void startListing() { listing = true; }
     int portCount() override;
     std::string portName(int index) override;
     // A lister opens nothing and sends nothing.
@@ -23,6 +27,7 @@ public:
 
 private:
     Plug& effect;
+    bool listing = false;
 };
 
 }  // namespace midiclient

@@ -109,7 +109,10 @@ bool PlugEd::open(void* window)
     VGEditor::setParameter(kPBOutLink, pnOutLink ? 1.0f : 0.0f);
     updateConnectionStatus(true);
     showRetuningMethod();
-    if (portMenu) portMenu->refreshPorts();
+    if (portMenu) {
+        portLister->startListing();
+        portMenu->refreshPorts();
+    }
     if (CTTText* field = deviceIdField()) field->setAlternateDisplay(deviceIDAltText);
     return true;
 }
@@ -222,7 +225,9 @@ bool PlugEd::selectPortByName(const char* name)
 {
     // The menu reports its choice back through valueChanged, which opens the
     // port (or gives the output to the host).
-    return portMenu && portMenu->selectPortByName(name ? name : "HOST");
+    if (!portMenu) return false;
+    if (name && std::strcmp(name, "HOST") != 0) portLister->startListing();
+    return portMenu->selectPortByName(name ? name : "HOST");
 }
 
 void PlugEd::writeEditorSettings(cJSON* tree)

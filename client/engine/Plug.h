@@ -190,7 +190,7 @@ private:
     double millisecondClock();
     // Main thread (idle): follows the open port when the system's ports move,
     // gives the output back to the host when it went away, and closes it with
-    // an alert after a failed send.
+    // an alert after a failed send; the editor's port menu shows each change.
     void monitorOutputPort();
     // Main thread: offers a port name read from a state to the editor.
     void offerPendingPortName();

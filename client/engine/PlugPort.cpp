@@ -112,12 +112,12 @@ void Plug::monitorOutputPort()
     std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     if (portFailed.take() && port) {
         Alerts::post(kAlertTitle, port->lastError().c_str());
-        closePortLocked();
+        useHostOutput();
         return;
     }
     if (openPortIndex.load() < 0 || !port) return;
     if (!port->isOpen()) {
-        closePortLocked();
+        useHostOutput();
         return;
     }
     const int count = port->portCount();
@@ -130,14 +130,18 @@ void Plug::monitorOutputPort()
         lastPortCheck = now;
         if (port->portName(openPortIndex.load()) == openPortName) return;
     }
-    // The ports moved: find ours again, or give the output back to the host.
+    // The ports moved: find ours again (the editor's menu follows, and its
+    // choice opens it), or give the output back to the host.
     for (int i = 0; i < count; ++i) {
         if (port->portName(i) == openPortName) {
-            if (i != openPortIndex.load() && port->open(i, openPortName)) openPortIndex.store(i);
+            if (i == openPortIndex.load()) return;
+            const std::string name = openPortName;
+            if (editor && editor->selectPortByName(name.c_str())) return;
+            if (port->open(i, openPortName)) openPortIndex.store(i);
             return;
         }
     }
-    closePortLocked();
+    useHostOutput();
 }
 
 }  // namespace midiclient

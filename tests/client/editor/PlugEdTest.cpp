@@ -379,6 +379,15 @@ TEST_F(EditorFixture, PortMenuOpensTheChosenPortAndAStatesPortAtTheNextIdle)
     EXPECT_EQ(plug->outputPortIndex(), -1);
     ASSERT_TRUE(editor().selectPortByName("Synth A"));
 
+    // The device goes away: output and menu go back to the host.
+    ASSERT_TRUE(editor().selectPortByName("Synth B"));
+    system.setPorts(MidiPort::Direction::output, {"Synth A"});
+    plug->idle();
+    EXPECT_EQ(plug->outputPortIndex(), -1);
+    EXPECT_EQ(editor().selectedPortName(), "HOST");
+    system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
+    ASSERT_TRUE(editor().selectPortByName("Synth A"));
+
     void* data = nullptr;
     const int32_t size = plug->getChunk(&data, false);
     const std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
