@@ -11,6 +11,7 @@
 #include "Platform/midiport/MidiPort.h"
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
+#include "master/engine/HeldChord.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macros.h"
 #include "master/engine/PlugRetiredScales.h"
@@ -245,6 +246,10 @@ public:
     void getDisplayText(int32_t tag, char* text, bool flag, int32_t precision) override;
     // How note texts name keys (the preferences choose).
     NoteNaming noteNaming;
+    // The held chord: new records from the edit worker, and the one the
+    // editor's texts show (editor thread).
+    HeldChordSlot heldChord;
+    HeldChord shownHeldChord;
 
     // ---- Effect interface ----
     bool getVendorString(char* text) override;

@@ -95,6 +95,7 @@ std::optional<std::string> PlugTagText::text(int tag)
 {
     if (tag >= 631 && tag <= 714) return macroText(tag);
     if ((tag >= 716 && tag <= 719) || inRange(tag, 17000, 9000)) return statsText(tag);
+    if (tag == 720) return heldChordText();
     if ((tag >= 739 && tag <= 744) || tag == 762 || tag == 771 || tag == 789 || tag == 792) return editorText(tag);
     if (inRange(tag, kTonicRatio, kTonicKey + kStepRange - kTonicRatio) ||
         inRange(tag, kRefTonicRatio, kRefTonicInterval + kStepRange - kRefTonicRatio))

@@ -52,6 +52,7 @@ private:
     // PlugTagTextEditor.cpp: statistics, graph tooltips and editor menus.
     Text statsText(int tag);
     Text editorText(int tag);
+    Text heldChordText();
 
     // The interval text of the editor's display mode.
     std::string intervalText(double num, double den);

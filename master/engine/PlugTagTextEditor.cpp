@@ -5,6 +5,7 @@
 #include "master/engine/PlugEd.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -97,6 +98,40 @@ std::optional<std::string> PlugTagText::editorText(int tag)
         case kConvertMidiSrcScaleMenu: return numberedScaleName(editor->convertMidiSrcScale.load()).value_or("-");
         default: return std::nullopt;
     }
+}
+
+std::optional<std::string> PlugTagText::heldChordText()
+{
+    if (std::unique_ptr<HeldChord> record = plug.heldChord.take()) std::swap(plug.shownHeldChord, *record);
+    const std::vector<Ratio>& chord = plug.shownHeldChord.chord;
+    const std::vector<Ratio>& reciprocal = plug.shownHeldChord.reciprocal;
+    if (chord.empty()) return "-";
+    const int mode = editor ? editor->intervalDisplayMode.load() : 0;
+    std::string text;
+    auto add = [&text](const std::string& item, const char* separator) {
+        if (!text.empty()) text += separator;
+        text += item;
+    };
+    if (mode == 1) {
+        const LIMConvert measure = plug.getLIMConvert();
+        for (size_t i = 1; i < chord.size(); ++i) add(decimalText(measure.ratioToUnits(chord[i].value()), -1, 2), ", ");
+        return text;
+    }
+    if (mode != 0) return "-";
+    const bool whole = std::all_of(chord.begin(), chord.end(), [](const Ratio& r) { return isIntegerRatio(r); });
+    if (whole && chord.size() >= 3 && editor && editor->chordDisplayMode.load() >= 1) {
+        // A chord over a common denominator reads as its numerators.
+        const std::vector<Ratio>& shown = reciprocal.empty() ? chord : reciprocal;
+        for (const Ratio& r : shown) add(decimalText(r.num, -1, 0), " : ");
+        return reciprocal.empty() ? text : decimalText(reciprocal.front().den, -1, 0) + " / " + text;
+    }
+    for (size_t i = 1; i < chord.size(); ++i) {
+        const Ratio& r = chord[i];
+        add(isIntegerRatio(r) ? decimalText(r.num, -1, 0) + "/" + decimalText(r.den, -1, 0)
+                              : decimalText(r.value(), -1, 3),
+            ", ");
+    }
+    return text;
 }
 
 }  // namespace rareri

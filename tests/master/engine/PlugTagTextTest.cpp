@@ -127,6 +127,11 @@ void addLists(Plug& plug)
     plug.macros.macros[0]->discreteStepMods.emplace_back();
 }
 
+void holdChord(Plug& plug, std::vector<Ratio> chord)
+{
+    plug.heldChord.publish(std::make_unique<HeldChord>(HeldChord{std::move(chord), {}}));
+}
+
 const auto nothing = [](Plug&, PlugEd&) {};
 
 const TagCase kTagCases[] = {
@@ -153,6 +158,17 @@ const TagCase kTagCases[] = {
      14003, "-"},
     {"keys of a step", nothing, 14001, "C#3"},
     {"step group", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroStepList, 0); }, 650, "1, 2"},
+    {"no chord held", nothing, 720, "-"},
+    {"chord as intervals",
+     [](Plug& p, PlugEd&) {
+         holdChord(p, {{1, 1}, {5, 4}, {3, 2}});
+     },
+     720, "5/4, 3/2"},
+    {"chord over a common denominator",
+     [](Plug& p, PlugEd& e) {
+         holdChord(p, {{4, 1}, {5, 1}, {6, 1}}), e.chordDisplayMode = 1;
+     },
+     720, "4 : 5 : 6"},
     // Out of range: no row, a row past the table, values without a text.
     {"automatic map without a text",
      [](Plug& p, PlugEd&) { editActive(p, [](ScaleDefinition&, Scale& s) { s.autoMappingTag = 618; }); }, 613, "given"},
