@@ -1,5 +1,6 @@
 #include "master/engine/TagTextFormat.h"
 
+#include "master/engine/Plug.h"
 #include "master/model/NumberText.h"
 
 #include <cmath>
@@ -27,12 +28,10 @@ std::string format(const char* pattern, int precision, double value)
 
 void copyTagText(char* buffer, const std::string& text)
 {
-    size_t length = std::min(text.size(), static_cast<size_t>(kTagTextSize - 1));
-    // Back off continuation bytes so a cut never splits a character.
-    if (length < text.size())
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    const size_t length = std::min(text.size(), static_cast<size_t>(kTagTextSize - 1));
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
+    trimPartialCharacter(buffer);
 }
 
 std::string decimalText(double value, int precision, int defaultPrecision)
