@@ -172,6 +172,12 @@ bool performDrop(CFrame* frame, Pasteboard&, const CPoint& where)
     return taken;
 }
 
+void dropTargetClosed()
+{
+    dropContainer.reset();
+    insideEditor = false;
+}
+
 CDropSource* currentDragSource() { return dragSource; }
 PasteboardDragContainer* currentDropContainer() { return dropContainer.get(); }
 bool isDragInsideEditor() { return insideEditor; }

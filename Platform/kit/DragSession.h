@@ -45,6 +45,9 @@ int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 int32_t dragUpdated(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 void dragExited(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+// The window under the drag closes: the drop ends without telling its views,
+// which may be gone already.
+void dropTargetClosed();
 
 // Puts the chosen entries of source on the pasteboard; answers the number
 // of items written.

@@ -2,6 +2,7 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/x11/Xdnd.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -135,12 +136,14 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
         return nullptr;
     }
     backend->window = window;
+    backend->xdnd = std::make_unique<Xdnd>(display, window, frame);
     return backend;
 }
 
 X11FrameBackend::~X11FrameBackend()
 {
     if (!display) return;
+    xdnd.reset();
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
     if (window) XDestroyWindow(display, window);
@@ -192,6 +195,12 @@ void X11FrameBackend::processEvents()
         XNextEvent(display, &event);
         handle(event);
     }
+    if (xdnd) xdnd->checkTimeout();
+}
+
+bool X11FrameBackend::startDrag(CDropSource* source, const CPoint&, CBitmap*)
+{
+    return window && xdnd->startDrag(source);
 }
 
 // Clicks take the keyboard, as an embedded window must ask for it. Focus on
@@ -217,6 +226,7 @@ int32_t X11FrameBackend::clickButtons(unsigned button, unsigned long time, int x
 
 void X11FrameBackend::handle(XEvent& event)
 {
+    if (xdnd && xdnd->handle(event)) return;
     switch (event.type) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+class Xdnd;
+
 class X11FrameBackend : public CFrameBackend {
 public:
     // Null when the display cannot be opened or the parent window does not
@@ -26,8 +28,8 @@ public:
     bool setSize(CCoord width, CCoord height) override;
     void setCursor(CCursorType type) override;
     CPoint getPointerPosition() override;
-    // Drags with other programs are not offered on X11 yet.
-    bool startDrag(CDropSource*, const CPoint&, CBitmap*) override { return false; }
+    // Drags go to other programs over XDND; X11 shows no drag image.
+    bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void idle() override { processEvents(); }
 
@@ -42,6 +44,8 @@ public:
     int height() const { return windowHeight; }
     // What exposes and invalidations asked to repaint since the last take.
     CRect takeRepaint();
+    // Drag and drop with other programs.
+    Xdnd& dragAndDrop() { return *xdnd; }
 
 private:
     X11FrameBackend() = default;
@@ -55,6 +59,7 @@ private:
     unsigned long cursors[10] = {};
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
+    std::unique_ptr<Xdnd> xdnd;
     // The last press, for double clicks.
     unsigned lastButton = 0;
     unsigned long lastPressTime = 0;
