@@ -7,6 +7,7 @@ using namespace vst3;
 
 #include "Libraries/vst3wrap/HostTimerSource.h"
 #include "Libraries/vst3wrap/X11EventPump.h"
+#include "Libraries/vst3wrap/X11PointerService.h"
 #include "Platform/gl/DisplayLink.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/os/DesktopFileDialogs.h"
@@ -43,6 +44,8 @@ void VST3WrapEditorView::detachEditor()
         if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
         if (editor->isOpen()) editor->close();
     }
+    if (holdsPointer) X11PointerService::release();
+    holdsPointer = false;
     if (hostTimer) {
         DisplayLink::withdrawHostTimers(this);
         IdleRunLoop::withdrawHostTimer(hostTimer);
@@ -102,6 +105,8 @@ void VST3WrapEditorView::startEventPump()
     // a service is installed already.
     static DesktopFileDialogs desktopDialogs;
     if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
+    if (!holdsPointer) X11PointerService::hold();
+    holdsPointer = true;
     IRunLoop* loop = queryRunLoop();
     if (!loop) return;  // the frame's idle step polls the window instead
     eventPump = new X11EventPump(loop, window);

@@ -44,4 +44,6 @@ private:
     VGEditor* editor;
     HostTimerSource* hostTimer = nullptr;
     X11EventPump* eventPump = nullptr;
+    // Whether this view holds the X11 pointer service (a real window is open).
+    bool holdsPointer = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/x11/X11Screen.h"
 #include "Platform/x11/Xdnd.h"
 
 #include <X11/Xlib.h>
@@ -179,6 +180,17 @@ CPoint X11FrameBackend::getPointerPosition()
     unsigned state;
     XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
     return {CCoord(x), CCoord(y)};
+}
+
+CRect X11FrameBackend::getScreenSize()
+{
+    if (!window) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), windowWidth / 2, windowHeight / 2, &x, &y,
+                          &child);
+    CRect monitor = x11MonitorAt(display, x, y);
+    return CRect(0, 0, monitor.width(), monitor.height());
 }
 
 CRect X11FrameBackend::takeRepaint()

@@ -28,6 +28,8 @@ public:
     bool setSize(CCoord width, CCoord height) override;
     void setCursor(CCursorType type) override;
     CPoint getPointerPosition() override;
+    // The monitor under the window's centre.
+    CRect getScreenSize() override;
     // Drags go to other programs over XDND; X11 shows no drag image.
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }

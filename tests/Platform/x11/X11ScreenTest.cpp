@@ -1,0 +1,126 @@
+// gtest before Xlib, whose macros (Bool, None) would break it.
+#include <gtest/gtest.h>
+
+#include "Platform/kit/CFrame.h"
+#include "Platform/x11/X11FrameBackend.h"
+#include "Platform/x11/X11Pointer.h"
+#include "Platform/x11/X11Screen.h"
+#include "Platform/x11/XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+class X11ScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new XvfbServer; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        if (display) XCloseDisplay(display);
+    }
+
+    // A monitor of RandR's own, without an output.
+    void addMonitor(const char* name, int x, int y, int width, int height)
+    {
+        XRRMonitorInfo monitor{};
+        monitor.name = XInternAtom(display, name, False);
+        monitor.x = x;
+        monitor.y = y;
+        monitor.width = width;
+        monitor.height = height;
+        monitor.mwidth = width / 4;
+        monitor.mheight = height / 4;
+        XRRSetMonitor(display, DefaultRootWindow(display), &monitor);
+        XSync(display, False);
+    }
+    void removeMonitor(const char* name)
+    {
+        XRRDeleteMonitor(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+        XSync(display, False);
+    }
+
+    static XvfbServer* server;
+    Display* display = nullptr;
+};
+XvfbServer* X11ScreenTest::server = nullptr;
+
+TEST_F(X11ScreenTest, TheEditorsScreenIsTheMonitorUnderItsWindow)
+{
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 400, 100, 200, 100, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    setFrameBackendFactory(makeX11FrameBackend);
+    auto* frame = new CFrame({0, 0, 200, 100}, reinterpret_cast<void*>(parent), nullptr);
+    setFrameBackendFactory(nullptr);
+    ASSERT_NE(dynamic_cast<X11FrameBackend*>(frame->getBackend()), nullptr);
+    EXPECT_EQ(frame->getBackend()->getScreenSize(), CRect(0, 0, 640, 480));
+
+    addMonitor("ORVIX-LEFT", 0, 0, 300, 480);
+    addMonitor("ORVIX-RIGHT", 300, 0, 340, 400);
+    EXPECT_EQ(frame->getBackend()->getScreenSize(), CRect(0, 0, 340, 400));
+    struct Case {
+        int x, y;
+        CRect monitor;
+    };
+    for (const Case& c : {Case{0, 0, CRect(0, 0, 300, 480)}, Case{299, 479, CRect(0, 0, 300, 480)},
+                          Case{300, 0, CRect(300, 0, 640, 400)}, Case{639, 399, CRect(300, 0, 640, 400)}})
+        EXPECT_EQ(x11MonitorAt(display, c.x, c.y), c.monitor) << c.x << "," << c.y;
+    // Below the right monitor only the output's own monitor shows the point.
+    EXPECT_EQ(x11MonitorAt(display, 500, 450), CRect(0, 0, 640, 480));
+    EXPECT_FALSE(x11MonitorAt(display, 700, 10).isEmpty());
+    removeMonitor("ORVIX-LEFT");
+    removeMonitor("ORVIX-RIGHT");
+    frame->forget();
+}
+
+TEST_F(X11ScreenTest, ThePointerWarpsToWholePixelsAndReadsBack)
+{
+    auto pointerAt = [&] {
+        Window root, child;
+        int x = 0, y = 0, wx, wy;
+        unsigned state;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &state);
+        return CPoint{CCoord(x), CCoord(y)};
+    };
+    auto whole = [](const CPoint& p) { return CPoint{CCoord(int(p.x)), CCoord(int(p.y))}; };
+    X11Pointer pointer;
+    for (const CPoint& to : {CPoint{100, 120}, CPoint{0, 0}, CPoint{639, 479}, CPoint{17.9, 3.2}}) {
+        pointer.warpTo(to.x, to.y);
+        EXPECT_EQ(pointerAt(), whole(to));
+        double x = -1, y = -1;
+        pointer.getPosition(x, y);
+        EXPECT_EQ(whole({x, y}), whole(to));
+    }
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 55, 66);
+    XSync(display, False);
+    double x = 0, y = 0;
+    pointer.getPosition(x, y);
+    EXPECT_EQ(x, 55);
+    EXPECT_EQ(y, 66);
+}
+
+TEST_F(X11ScreenTest, HidingThePointerTwiceNeedsOneShow)
+{
+    X11Pointer pointer;
+    pointer.showCursor(false);
+    pointer.showCursor(false);
+    EXPECT_TRUE(pointer.cursorHidden());
+    pointer.showCursor(true);
+    EXPECT_FALSE(pointer.cursorHidden());
+    pointer.showCursor(true);
+    EXPECT_FALSE(pointer.cursorHidden());
+}
+
+}  // namespace
