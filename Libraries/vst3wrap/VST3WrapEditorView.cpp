@@ -40,12 +40,12 @@ void VST3WrapEditorView::detachEditor()
         eventPump->release();
         eventPump = nullptr;
     }
+    if (pointerWindow) X11PointerService::release(pointerWindow);
+    pointerWindow = nullptr;
     if (editor) {
         if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
         if (editor->isOpen()) editor->close();
     }
-    if (holdsPointer) X11PointerService::release();
-    holdsPointer = false;
     if (hostTimer) {
         DisplayLink::withdrawHostTimers(this);
         IdleRunLoop::withdrawHostTimer(hostTimer);
@@ -102,11 +102,14 @@ void VST3WrapEditorView::startEventPump()
     auto* window = frame ? dynamic_cast<X11FrameBackend*>(frame->getBackend()) : nullptr;
     if (!window || eventPump) return;
     // A real window session: dialogs come from the desktop's program unless
-    // a service is installed already.
+    // a service is installed already; widgets hide and put back the pointer
+    // through the window.
     static DesktopFileDialogs desktopDialogs;
     if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
-    if (!holdsPointer) X11PointerService::hold();
-    holdsPointer = true;
+    if (!pointerWindow) {
+        pointerWindow = window;
+        X11PointerService::hold(window);
+    }
     IRunLoop* loop = queryRunLoop();
     if (!loop) return;  // the frame's idle step polls the window instead
     eventPump = new X11EventPump(loop, window);

@@ -147,6 +147,7 @@ X11FrameBackend::~X11FrameBackend()
     xdnd.reset();
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
+    if (blankCursor) XFreeCursor(display, blankCursor);
     if (window) XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
@@ -168,7 +169,32 @@ void X11FrameBackend::setCursor(CCursorType type)
     if (!window) return;
     auto index = size_t(type) < std::size(cursors) ? size_t(type) : 0;
     if (!cursors[index]) cursors[index] = XCreateFontCursor(display, cursorShape(CCursorType(index)));
-    XDefineCursor(display, window, cursors[index]);
+    shownCursor = index;
+    if (!cursorHidden) XDefineCursor(display, window, cursors[index]);
+    XFlush(display);
+}
+
+// Hidden is an invisible cursor on the window: it shows while the pointer is
+// over the editor and while a press in it holds the pointer, which is when
+// widgets hide it.
+void X11FrameBackend::hideCursor(bool hide)
+{
+    if (!window || hide == cursorHidden) return;
+    cursorHidden = hide;
+    if (hide) {
+        if (!blankCursor) {
+            static const char noBits[1] = {0};
+            Pixmap bits = XCreateBitmapFromData(display, window, noBits, 1, 1);
+            XColor black{};
+            blankCursor = XCreatePixmapCursor(display, bits, bits, &black, &black, 0, 0);
+            XFreePixmap(display, bits);
+        }
+        XDefineCursor(display, window, blankCursor);
+    } else if (cursors[shownCursor]) {
+        XDefineCursor(display, window, cursors[shownCursor]);
+    } else {
+        XUndefineCursor(display, window);
+    }
     XFlush(display);
 }
 

@@ -27,6 +27,10 @@ public:
     void invalidRect(const CRect& rect) override { pendingRepaint.unite(rect); }
     bool setSize(CCoord width, CCoord height) override;
     void setCursor(CCursorType type) override;
+    // Hides the pointer over the window, or shows it again with the cursor
+    // last set.
+    void hideCursor(bool hide);
+    bool isCursorHidden() const { return cursorHidden; }
     CPoint getPointerPosition() override;
     // The monitor under the window's centre.
     CRect getScreenSize() override;
@@ -59,6 +63,9 @@ private:
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
     unsigned long cursors[10] = {};
+    unsigned long blankCursor = 0;
+    size_t shownCursor = 0;
+    bool cursorHidden = false;
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
     std::unique_ptr<Xdnd> xdnd;

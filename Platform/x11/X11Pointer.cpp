@@ -1,7 +1,6 @@
 #include "Platform/x11/X11Pointer.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 
 X11Pointer::~X11Pointer()
 {
@@ -13,10 +12,6 @@ bool X11Pointer::connect()
     if (!tried) {
         tried = true;
         display = XOpenDisplay(nullptr);
-        // Hiding came with XFixes 4; the version must be asked before use.
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        canHide = display && XFixesQueryExtension(display, &eventBase, &errorBase) &&
-                  XFixesQueryVersion(display, &major, &minor) && major >= 4;
     }
     return display != nullptr;
 }
@@ -40,15 +35,4 @@ void X11Pointer::warpTo(double x, double y)
     XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, int(x), int(y));
     // The pointer is there when this returns, for whoever asks next.
     XSync(display, False);
-}
-
-void X11Pointer::showCursor(bool show)
-{
-    if (show != hidden || !connect() || !canHide) return;
-    if (show)
-        XFixesShowCursor(display, DefaultRootWindow(display));
-    else
-        XFixesHideCursor(display, DefaultRootWindow(display));
-    XFlush(display);
-    hidden = !show;
 }

@@ -1,6 +1,7 @@
 #include "Libraries/UI/WidgetMixins.h"
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
 #include "Libraries/vst3wrap/X11PointerService.h"
+#include "Platform/x11/X11FrameBackend.h"
 #include "Platform/gl/OpenGLFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -357,20 +358,25 @@ TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
         XWarpPointer(display, 0, root, 0, 0, 0, 0, x, y);
         XSync(display, False);
     };
-    effect().setEditor(new FrameEditor(&effect()));
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
     FakeFrame host;
     ASSERT_TRUE(IdleRunLoop::start([] {}));
     IPlugView* view = wrap->createView("editor");
     view->setFrame(&host);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
     EXPECT_NE(dynamic_cast<X11PointerService*>(&pointerService()), nullptr);
+    auto* window = dynamic_cast<X11FrameBackend*>(frameEditor->getFrame()->getBackend());
+    ASSERT_NE(window, nullptr);
 
     warp(100, 120);
     nControlMouse control;
     control.setPointerVisible(false, true);  // a drag starts: the place is kept
     EXPECT_TRUE(control.isPointerHidden());
+    EXPECT_TRUE(window->isCursorHidden());
     warp(10, 10);  // the drag moves the pointer
     control.setPointerVisible(true, true);
+    EXPECT_FALSE(window->isCursorHidden());
     Window rootReturn, child;
     int x = 0, y = 0, windowX, windowY;
     unsigned state;

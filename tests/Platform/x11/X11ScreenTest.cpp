@@ -8,6 +8,7 @@
 #include "Platform/x11/XvfbServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
@@ -111,16 +112,40 @@ TEST_F(X11ScreenTest, ThePointerWarpsToWholePixelsAndReadsBack)
     EXPECT_EQ(y, 66);
 }
 
-TEST_F(X11ScreenTest, HidingThePointerTwiceNeedsOneShow)
+TEST_F(X11ScreenTest, AHiddenPointerIsInvisibleOverTheWindowUntilShownWithTheCursorLastSet)
 {
-    X11Pointer pointer;
-    pointer.showCursor(false);
-    pointer.showCursor(false);
-    EXPECT_TRUE(pointer.cursorHidden());
-    pointer.showCursor(true);
-    EXPECT_FALSE(pointer.cursorHidden());
-    pointer.showCursor(true);
-    EXPECT_FALSE(pointer.cursorHidden());
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XFixesQueryExtension(display, &eventBase, &errorBase) || !XFixesQueryVersion(display, &major, &minor))
+        GTEST_SKIP() << "the server cannot show its cursor image";
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    setFrameBackendFactory(makeX11FrameBackend);
+    auto* frame = new CFrame({0, 0, 200, 100}, reinterpret_cast<void*>(parent), nullptr);
+    setFrameBackendFactory(nullptr);
+    auto* backend = dynamic_cast<X11FrameBackend*>(frame->getBackend());
+    ASSERT_NE(backend, nullptr);
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 50, 50);
+    // Whether the cursor on screen has a visible pixel, once the window's
+    // connection has been served (a query on it is a round trip).
+    auto cursorVisible = [&] {
+        backend->getPointerPosition();
+        XFixesCursorImage* image = XFixesGetCursorImage(display);
+        bool visible = false;
+        for (int i = 0; image && i < image->width * image->height; ++i) visible = visible || (image->pixels[i] >> 24);
+        if (image) XFree(image);
+        return visible;
+    };
+    EXPECT_TRUE(cursorVisible());
+    backend->hideCursor(true);
+    EXPECT_FALSE(cursorVisible());
+    frame->setCursor(kCursorHand);  // a view asks for its cursor meanwhile
+    EXPECT_FALSE(cursorVisible());
+    EXPECT_TRUE(backend->isCursorHidden());
+    backend->hideCursor(false);
+    EXPECT_TRUE(cursorVisible());
+    frame->forget();
+    XDestroyWindow(display, parent);
 }
 
 }  // namespace
