@@ -1,37 +1,15 @@
-// gtest before Xlib, whose macros (Bool, None) would break it.
-#include <gtest/gtest.h>
+#include "Platform/x11/XvfbTest.h"
 
-#include "Platform/kit/CFrame.h"
-#include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/X11Pointer.h"
 #include "Platform/x11/X11Screen.h"
-#include "Platform/x11/XvfbServer.h"
 
-#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
 
-class X11ScreenTest : public ::testing::Test {
+class X11ScreenTest : public XvfbTest {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-    }
-    void TearDown() override
-    {
-        if (display) XCloseDisplay(display);
-    }
-
     // A monitor of RandR's own, without an output.
     void addMonitor(const char* name, int x, int y, int width, int height)
     {
@@ -51,20 +29,11 @@ protected:
         XRRDeleteMonitor(display, DefaultRootWindow(display), XInternAtom(display, name, False));
         XSync(display, False);
     }
-
-    static XvfbServer* server;
-    Display* display = nullptr;
 };
-XvfbServer* X11ScreenTest::server = nullptr;
 
 TEST_F(X11ScreenTest, TheEditorsScreenIsTheMonitorUnderItsWindow)
 {
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 400, 100, 200, 100, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    setFrameBackendFactory(makeX11FrameBackend);
-    auto* frame = new CFrame({0, 0, 200, 100}, reinterpret_cast<void*>(parent), nullptr);
-    setFrameBackendFactory(nullptr);
+    CFrame* frame = x11Frame(topLevel(400, 100, 200, 100), 200, 100);
     ASSERT_NE(dynamic_cast<X11FrameBackend*>(frame->getBackend()), nullptr);
     EXPECT_EQ(frame->getBackend()->getScreenSize(), CRect(0, 0, 640, 480));
 
@@ -117,12 +86,8 @@ TEST_F(X11ScreenTest, AHiddenPointerIsInvisibleOverTheWindowUntilShownWithTheCur
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XFixesQueryExtension(display, &eventBase, &errorBase) || !XFixesQueryVersion(display, &major, &minor))
         GTEST_SKIP() << "the server cannot show its cursor image";
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    setFrameBackendFactory(makeX11FrameBackend);
-    auto* frame = new CFrame({0, 0, 200, 100}, reinterpret_cast<void*>(parent), nullptr);
-    setFrameBackendFactory(nullptr);
+    Window parent = topLevel(0, 0, 200, 100);
+    CFrame* frame = x11Frame(parent, 200, 100);
     auto* backend = dynamic_cast<X11FrameBackend*>(frame->getBackend());
     ASSERT_NE(backend, nullptr);
     XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 50, 50);

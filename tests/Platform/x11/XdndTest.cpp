@@ -8,7 +8,7 @@
 #include "Platform/kit/PasteboardDragContainer.h"
 #include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/XdndPayload.h"
-#include "Platform/x11/XvfbServer.h"
+#include "Platform/x11/XvfbTest.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -199,28 +199,15 @@ public:
     int presses = 0;
 };
 
-class XdndTest : public ::testing::Test {
+class XdndTest : public XvfbTest {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+        XvfbTest::SetUp();
+        if (IsSkipped()) return;
         std::filesystem::create_directories(temp);
         setenv("TMPDIR", temp.c_str(), 1);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-        setFrameBackendFactory(makeX11FrameBackend);
-        frame = new CFrame({0, 0, 200, 100}, reinterpret_cast<void*>(parent), nullptr);
-        setFrameBackendFactory(nullptr);
+        frame = x11Frame(topLevel(0, 0, 300, 200), 200, 100);
         backend = dynamic_cast<X11FrameBackend*>(frame->getBackend());
         ASSERT_NE(backend, nullptr);
         view = new DropView({0, 0, 200, 100}, kDropCopy);
@@ -231,9 +218,9 @@ protected:
     {
         peer.reset();
         if (frame) frame->forget();
-        if (display) XCloseDisplay(display);
         unsetenv("TMPDIR");
         std::filesystem::remove_all(temp);
+        XvfbTest::TearDown();
     }
 
     // Handles both clients' events until done says so, waiting on their
@@ -279,18 +266,24 @@ protected:
         waitUntil([&] { return view->presses == 1; });
         ASSERT_EQ(frame->doDrag(source, {}, nullptr), -1);
     }
+    // A drag of one text from the frame onto the peer, which has seen where.
+    void dragTextOntoThePeer()
+    {
+        auto* source = new CDropSource;
+        source->add("hello", 5, CDropSource::kText);
+        startDrag(source);
+        source->forget();
+        pointer(MotionNotify, 450, 50);
+        waitUntil([&] { return count("XdndPosition") == 1; });
+    }
     const Pasteboard& offered() { return backend->dragAndDrop().dragPasteboard(); }
 
-    static XvfbServer* server;
     std::filesystem::path temp = std::filesystem::temp_directory_path() / "orvix-xdnd-test";
-    Display* display = nullptr;
-    Window parent = 0;
     CFrame* frame = nullptr;
     X11FrameBackend* backend = nullptr;
     DropView* view = nullptr;
     std::unique_ptr<Peer> peer;
 };
-XvfbServer* XdndTest::server = nullptr;
 
 TEST_F(XdndTest, FilesFromAnotherProgramAreFilteredAndDropped)
 {
@@ -398,12 +391,7 @@ TEST_F(XdndTest, AMixedDragOffersPrivateDataInsideAndOnlyTheFileOutside)
 TEST_F(XdndTest, ADropThatAnotherProgramRefusesEndsWithNothingDone)
 {
     peer->accepts = false;
-    auto* source = new CDropSource;
-    source->add("hello", 5, CDropSource::kText);
-    startDrag(source);
-    source->forget();
-    pointer(MotionNotify, 450, 50);
-    waitUntil([&] { return count("XdndPosition") == 1; });
+    dragTextOntoThePeer();
     EXPECT_EQ(peer->enteredTypes, (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8"}));
     pointer(ButtonRelease, 450, 50);
     waitUntil([&] { return frame->getDragResult() != -1; });
@@ -414,12 +402,7 @@ TEST_F(XdndTest, ADropThatAnotherProgramRefusesEndsWithNothingDone)
 
 TEST_F(XdndTest, AProgramThatVanishesDuringTheDragEndsItWithNothingDone)
 {
-    auto* source = new CDropSource;
-    source->add("hello", 5, CDropSource::kText);
-    startDrag(source);
-    source->forget();
-    pointer(MotionNotify, 450, 50);
-    waitUntil([&] { return count("XdndPosition") == 1; });
+    dragTextOntoThePeer();
     peer.reset();
     pointer(ButtonRelease, 450, 50);
     waitUntil([&] { return frame->getDragResult() != -1; });
