@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kNoOutline = 0x202020;
 constexpr uint32_t kPressedColour = 0xff8bafc6;
 
 }  // namespace

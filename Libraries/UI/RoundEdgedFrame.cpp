@@ -14,34 +14,23 @@ roundEdgedFrame::roundEdgedFrame(const CRect& rect, CFrame* frame, long tag, uin
 void roundEdgedFrame::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     if (applyPendingSize()) frameBitmap.reset();
-    setDirty(false);
-    if (hidden || size.isEmpty()) return;
-    CRect update = updateRect;
-    update.bound(size);
-    if (update.isEmpty()) return;
+    if (size.isEmpty()) {
+        setDirty(false);
+        return;
+    }
+    DeferredResize::drawRect(context, updateRect);
+}
 
-    const CPoint savedOffset = context->offset;
-    const CRect savedClip = context->getClipRect();
-    context->offset.offset(size.left, size.top);
-    CRect local = update;
-    local.offset(-size.left, -size.top);
-    CRect clip = local;
-    clip.offset(context->offset.x, context->offset.y);
-    context->setClipRect(clip.bound(savedClip));
-
+void roundEdgedFrame::drawBackgroundRect(CDrawContext* context, const CRect&)
+{
     const CRect whole(0, 0, size.width(), size.height());
     if (!frameBitmap)
         frameBitmap.reset(createRoundedRectBitmap(context, float(whole.width()), float(whole.height()),
                                                   float(cornerRadius), fillColour, strokeColour, flags));
     if (frameBitmap) frameBitmap->draw(context, whole);
-
+    // The children come next, clipped inside the frame; the container
+    // restores the clip after them.
     CRect inside(1, 1, whole.right - 1, whole.bottom - 1);
-    inside.bound(local);
-    CRect innerClip = inside;
-    innerClip.offset(context->offset.x, context->offset.y);
-    context->setClipRect(innerClip.bound(savedClip));
-    drawChildren(context, inside);
-
-    context->setClipRect(savedClip);
-    context->offset = savedOffset;
+    inside.offset(context->offset.x, context->offset.y);
+    context->setClipRect(inside.bound(context->getClipRect()));
 }

@@ -18,7 +18,8 @@ public:
                     int cornerRadius);
 
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
-    void drawBackgroundRect(CDrawContext*, const CRect&) override {}
+    // The panel bitmap; it leaves the clip one pixel inside the frame.
+    void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;
     CDIB* getFrameBitmap() const { return frameBitmap.get(); }
 
 private:

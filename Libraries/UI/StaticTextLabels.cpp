@@ -4,12 +4,6 @@
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
-namespace {
-
-constexpr uint32_t kNoOutline = 0x202020;
-
-}  // namespace
-
 CStaticTextLabel::CStaticTextLabel(const CRect& rect, const char* text, const stbtt_fontinfo* font, int alignment,
                                    int fontSize, float letterSpacing, float yOffset, uint32_t colour)
     : CControl(rect, nullptr, -1), font(font), alignment(alignment), fontSize(fontSize), colour(colour),

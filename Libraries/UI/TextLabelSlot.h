@@ -19,6 +19,9 @@ private:
     CDIB* bitmap = nullptr;
 };
 
+// The outline colour widgets pass with outline width 0 (no outline drawn).
+constexpr uint32_t kNoOutline = 0x202020;
+
 // A text colour (0xAARRGGBB, opaque) from its components.
 constexpr uint32_t textColour(unsigned red, unsigned green, unsigned blue)
 {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kNoOutline = 0x202020;
 constexpr uint32_t kDisabledColour = textColour(139, 58, 15);
 constexpr uint32_t kGrey132 = textColour(132, 132, 132);
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kNoOutline = 0x202020;
 constexpr uint32_t kBlackWord = 0xff000000, kWhiteWord = 0xffffffff;
 
 // A black box with a white frame one device pixel wide.

@@ -157,6 +157,8 @@ void VaneEd::updateUndoRedoButtons()
 
 bool VaneEd::helpStripShown() const { return mouseoverHelp; }
 
+CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize() : CRect{}; }
+
 float VaneEd::limitZoomToScreen()
 {
     const CRect screen = screenRect();

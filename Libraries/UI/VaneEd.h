@@ -165,8 +165,9 @@ public:
 protected:
     // The kit's millisecond clock: steps of 1/60 s, as the 60 Hz tick count.
     virtual int64_t milliseconds();
-    // The screen of the editor's window; empty when unknown.
-    virtual CRect screenRect() { return {}; }
+    // The screen of the editor's window, as its frame's window system reports
+    // it; empty when unknown.
+    virtual CRect screenRect();
     // Whether the frame draws through OpenGL (the display link runs the tick).
     virtual bool frameIsOpenGL() { return false; }
     // The effect's product name ("Orvix Rareri").

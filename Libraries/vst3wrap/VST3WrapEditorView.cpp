@@ -7,6 +7,7 @@ using namespace vst3;
 
 #include "Libraries/vst3wrap/HostTimerSource.h"
 #include "Libraries/vst3wrap/X11EventPump.h"
+#include "Libraries/vst3wrap/X11PointerService.h"
 #include "Platform/gl/DisplayLink.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/os/DesktopFileDialogs.h"
@@ -39,6 +40,8 @@ void VST3WrapEditorView::detachEditor()
         eventPump->release();
         eventPump = nullptr;
     }
+    if (pointerWindow) X11PointerService::release(pointerWindow);
+    pointerWindow = nullptr;
     if (editor) {
         if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
         if (editor->isOpen()) editor->close();
@@ -99,9 +102,14 @@ void VST3WrapEditorView::startEventPump()
     auto* window = frame ? dynamic_cast<X11FrameBackend*>(frame->getBackend()) : nullptr;
     if (!window || eventPump) return;
     // A real window session: dialogs come from the desktop's program unless
-    // a service is installed already.
+    // a service is installed already; widgets hide and put back the pointer
+    // through the window.
     static DesktopFileDialogs desktopDialogs;
     if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
+    if (!pointerWindow) {
+        pointerWindow = window;
+        X11PointerService::hold(window);
+    }
     IRunLoop* loop = queryRunLoop();
     if (!loop) return;  // the frame's idle step polls the window instead
     eventPump = new X11EventPump(loop, window);

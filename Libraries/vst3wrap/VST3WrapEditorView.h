@@ -10,6 +10,7 @@
 
 class HostTimerSource;
 class X11EventPump;
+class X11FrameBackend;
 
 class VST3WrapEditorView : public vst3::EditorView,
                            public vst3::IParameterFinder,
@@ -44,4 +45,6 @@ private:
     VGEditor* editor;
     HostTimerSource* hostTimer = nullptr;
     X11EventPump* eventPump = nullptr;
+    // The real window that holds the X11 pointer service, while one is open.
+    X11FrameBackend* pointerWindow = nullptr;
 };

@@ -22,6 +22,9 @@ public:
     virtual void setCursor(CCursorType type) = 0;
     // The pointer in frame coordinates.
     virtual CPoint getPointerPosition() = 0;
+    // The screen that shows the window as (0, 0, width, height); empty when
+    // unknown (no window).
+    virtual CRect getScreenSize() { return {}; }
     // Starts a drag of the source's items from the pointer's place; false when
     // no drag can start now (no button held).
     virtual bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) = 0;

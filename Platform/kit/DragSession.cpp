@@ -4,10 +4,12 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/PasteboardDragContainer.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -19,17 +21,38 @@ std::string dropFolder;
 
 bool hasBothKinds(const CDropSource* source) { return source && source->hasPrivateEntry && source->hasOtherEntry; }
 
-// A file name that stays inside the drop folder.
-bool plainFileName(const std::string& name)
+// The name a raw-data file gets inside the drop folder: the last path
+// component of the entry's name, so that no name can point elsewhere; empty
+// when nothing usable is left.
+std::string dropFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    std::string last = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    return last == "." || last == ".." ? std::string() : last;
+}
+
+// Writes bytes to a new file at path, never through a link or over an
+// existing file; a file that could not be written whole is removed.
+bool writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    bool written = close(fd) == 0 && done == bytes.size();
+    if (!written) unlink(path.c_str());
+    return written;
 }
 
 bool makeDropFolder()
 {
     if (!dropFolder.empty()) return true;
     char base[1024];
-    copyTemporaryDirectory(base, sizeof base);
+    if (!copyTemporaryDirectory(base, sizeof base)) return false;
     std::string pattern = std::string(base) + "com.KyrrAudio.filedrop.XXXXXX";
     if (!mkdtemp(pattern.data())) return false;
     dropFolder = pattern;
@@ -44,13 +67,11 @@ bool makeItem(const CDropEntry& entry, PasteboardItem& item)
         case CDropSource::kFilePath: item.filePath = bytes; return true;
         case CDropSource::kText: item.text = bytes; return true;
         case CDropSource::kRawData: {
-            if (!plainFileName(entry.fileName) || !makeDropFolder()) return false;
-            std::string path = dropFolder + "/" + entry.fileName;
-            // A file that cannot be written is still offered by its path.
-            if (FILE* file = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(entry.data.data(), 1, entry.data.size(), file);
-                std::fclose(file);
-            }
+            std::string name = dropFileName(entry.fileName);
+            if (name.empty() || !makeDropFolder()) return false;
+            std::string path = dropFolder + "/" + name;
+            // The receiver is offered only a file that exists.
+            if (!writeNewFile(path, entry.data)) return false;
             item.filePath = path;
             return true;
         }
@@ -151,6 +172,12 @@ bool performDrop(CFrame* frame, Pasteboard&, const CPoint& where)
     return taken;
 }
 
+void dropTargetClosed()
+{
+    dropContainer.reset();
+    insideEditor = false;
+}
+
 CDropSource* currentDragSource() { return dragSource; }
 PasteboardDragContainer* currentDropContainer() { return dropContainer.get(); }
 bool isDragInsideEditor() { return insideEditor; }
@@ -158,21 +185,17 @@ int32_t validItemCount() { return dropContainer ? dropContainer->getCount() : 0;
 
 }  // namespace DragSession
 
-void copyTemporaryDirectory(char* buffer, size_t size)
+bool copyTemporaryDirectory(char* buffer, size_t size)
 {
-    if (!buffer || size == 0) return;
+    if (!buffer || size == 0) return false;
     const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir) {
-        std::snprintf(buffer, size, "%s", "/tmp/");
-        return;
+    std::string path = dir && *dir ? dir : "/tmp/";
+    if (path.back() != '/') path += '/';
+    // A path cut short would name another directory.
+    if (path.size() + 1 > size) {
+        buffer[0] = 0;
+        return false;
     }
-    std::snprintf(buffer, size, "%s", dir);
-    size_t length = std::strlen(buffer);
-    if (length == 0 || buffer[length - 1] == '/') return;
-    if (length + 1 < size) {
-        buffer[length] = '/';
-        buffer[length + 1] = 0;
-    } else {
-        buffer[length - 1] = '/';
-    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
 }

@@ -31,7 +31,9 @@ enum class Entries { kAll, kPrivateOnly, kOthersOnly };
 
 // A drag of source starts from frame: its items go on the pasteboard (only
 // the private ones when it has both kinds). Raw data entries become files in
-// a new folder of the temporary directory.
+// a new folder of the temporary directory (mode 0700), named by the last path
+// component of the entry's name; an entry whose file cannot be made new there
+// is left out.
 void dragStarted(CDropSource* source, Pasteboard& pasteboard);
 // The window system ended our drag: 0 no operation, 1 move, else another.
 void dragEnded(CFrame* frame, int32_t operation);
@@ -43,6 +45,9 @@ int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 int32_t dragUpdated(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 void dragExited(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+// The window under the drag closes: the drop ends without telling its views,
+// which may be gone already.
+void dropTargetClosed();
 
 // Puts the chosen entries of source on the pasteboard; answers the number
 // of items written.
@@ -55,6 +60,7 @@ int32_t validItemCount();
 
 }  // namespace DragSession
 
-// The temporary directory with a trailing '/', cut to size - 1 bytes ("/tmp/"
-// when the system names none); nothing for a null buffer or size 0.
-void copyTemporaryDirectory(char* buffer, size_t size);
+// The temporary directory with a trailing '/' ("/tmp/" when the system names
+// none). False, with an empty buffer, when it does not fit in size bytes;
+// false and nothing written for a null buffer or size 0.
+bool copyTemporaryDirectory(char* buffer, size_t size);

@@ -2,6 +2,8 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/x11/X11Screen.h"
+#include "Platform/x11/Xdnd.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -135,14 +137,17 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
         return nullptr;
     }
     backend->window = window;
+    backend->xdnd = std::make_unique<Xdnd>(display, window, frame);
     return backend;
 }
 
 X11FrameBackend::~X11FrameBackend()
 {
     if (!display) return;
+    xdnd.reset();
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
+    if (blankCursor) XFreeCursor(display, blankCursor);
     if (window) XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
@@ -164,7 +169,32 @@ void X11FrameBackend::setCursor(CCursorType type)
     if (!window) return;
     auto index = size_t(type) < std::size(cursors) ? size_t(type) : 0;
     if (!cursors[index]) cursors[index] = XCreateFontCursor(display, cursorShape(CCursorType(index)));
-    XDefineCursor(display, window, cursors[index]);
+    shownCursor = index;
+    if (!cursorHidden) XDefineCursor(display, window, cursors[index]);
+    XFlush(display);
+}
+
+// Hidden is an invisible cursor on the window: it shows while the pointer is
+// over the editor and while a press in it holds the pointer, which is when
+// widgets hide it.
+void X11FrameBackend::hideCursor(bool hide)
+{
+    if (!window || hide == cursorHidden) return;
+    cursorHidden = hide;
+    if (hide) {
+        if (!blankCursor) {
+            static const char noBits[1] = {0};
+            Pixmap bits = XCreateBitmapFromData(display, window, noBits, 1, 1);
+            XColor black{};
+            blankCursor = XCreatePixmapCursor(display, bits, bits, &black, &black, 0, 0);
+            XFreePixmap(display, bits);
+        }
+        XDefineCursor(display, window, blankCursor);
+    } else if (cursors[shownCursor]) {
+        XDefineCursor(display, window, cursors[shownCursor]);
+    } else {
+        XUndefineCursor(display, window);
+    }
     XFlush(display);
 }
 
@@ -176,6 +206,17 @@ CPoint X11FrameBackend::getPointerPosition()
     unsigned state;
     XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
     return {CCoord(x), CCoord(y)};
+}
+
+CRect X11FrameBackend::getScreenSize()
+{
+    if (!window) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), windowWidth / 2, windowHeight / 2, &x, &y,
+                          &child);
+    CRect monitor = x11MonitorAt(display, x, y);
+    return CRect(0, 0, monitor.width(), monitor.height());
 }
 
 CRect X11FrameBackend::takeRepaint()
@@ -192,6 +233,12 @@ void X11FrameBackend::processEvents()
         XNextEvent(display, &event);
         handle(event);
     }
+    if (xdnd) xdnd->checkTimeout();
+}
+
+bool X11FrameBackend::startDrag(CDropSource* source, const CPoint&, CBitmap*)
+{
+    return window && xdnd->startDrag(source);
 }
 
 // Clicks take the keyboard, as an embedded window must ask for it. Focus on
@@ -217,6 +264,7 @@ int32_t X11FrameBackend::clickButtons(unsigned button, unsigned long time, int x
 
 void X11FrameBackend::handle(XEvent& event)
 {
+    if (xdnd && xdnd->handle(event)) return;
     switch (event.type) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+class Xdnd;
+
 class X11FrameBackend : public CFrameBackend {
 public:
     // Null when the display cannot be opened or the parent window does not
@@ -25,9 +27,15 @@ public:
     void invalidRect(const CRect& rect) override { pendingRepaint.unite(rect); }
     bool setSize(CCoord width, CCoord height) override;
     void setCursor(CCursorType type) override;
+    // Hides the pointer over the window, or shows it again with the cursor
+    // last set.
+    void hideCursor(bool hide);
+    bool isCursorHidden() const { return cursorHidden; }
     CPoint getPointerPosition() override;
-    // Drags with other programs are not offered on X11 yet.
-    bool startDrag(CDropSource*, const CPoint&, CBitmap*) override { return false; }
+    // The monitor under the window's centre.
+    CRect getScreenSize() override;
+    // Drags go to other programs over XDND; X11 shows no drag image.
+    bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void idle() override { processEvents(); }
 
@@ -42,6 +50,8 @@ public:
     int height() const { return windowHeight; }
     // What exposes and invalidations asked to repaint since the last take.
     CRect takeRepaint();
+    // Drag and drop with other programs.
+    Xdnd& dragAndDrop() { return *xdnd; }
 
 private:
     X11FrameBackend() = default;
@@ -53,8 +63,12 @@ private:
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
     unsigned long cursors[10] = {};
+    unsigned long blankCursor = 0;
+    size_t shownCursor = 0;
+    bool cursorHidden = false;
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
+    std::unique_ptr<Xdnd> xdnd;
     // The last press, for double clicks.
     unsigned lastButton = 0;
     unsigned long lastPressTime = 0;

@@ -1,4 +1,7 @@
+#include "Libraries/UI/WidgetMixins.h"
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
+#include "Libraries/vst3wrap/X11PointerService.h"
+#include "Platform/x11/X11FrameBackend.h"
 #include "Platform/gl/OpenGLFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -336,6 +339,54 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     view->release();
     XSync(display, False);
     EXPECT_EQ(childCount(display, parent), 0u);
+    IdleRunLoop::stop();
+    setFileDialogs(nullptr);
+    XCloseDisplay(display);
+}
+
+TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
+{
+    XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    Window root = DefaultRootWindow(display);
+    Window parent = XCreateSimpleWindow(display, root, 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    auto warp = [&](int x, int y) {
+        XWarpPointer(display, 0, root, 0, 0, 0, 0, x, y);
+        XSync(display, False);
+    };
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
+    FakeFrame host;
+    ASSERT_TRUE(IdleRunLoop::start([] {}));
+    IPlugView* view = wrap->createView("editor");
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    EXPECT_NE(dynamic_cast<X11PointerService*>(&pointerService()), nullptr);
+    auto* window = dynamic_cast<X11FrameBackend*>(frameEditor->getFrame()->getBackend());
+    ASSERT_NE(window, nullptr);
+
+    warp(100, 120);
+    nControlMouse control;
+    control.setPointerVisible(false, true);  // a drag starts: the place is kept
+    EXPECT_TRUE(control.isPointerHidden());
+    EXPECT_TRUE(window->isCursorHidden());
+    warp(10, 10);  // the drag moves the pointer
+    control.setPointerVisible(true, true);
+    EXPECT_FALSE(window->isCursorHidden());
+    Window rootReturn, child;
+    int x = 0, y = 0, windowX, windowY;
+    unsigned state;
+    XQueryPointer(display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &state);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+
+    view->removed();
+    view->release();
+    EXPECT_EQ(dynamic_cast<X11PointerService*>(&pointerService()), nullptr);
     IdleRunLoop::stop();
     setFileDialogs(nullptr);
     XCloseDisplay(display);

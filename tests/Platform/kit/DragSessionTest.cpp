@@ -21,20 +21,39 @@ PasteboardItem file(const std::string& path)
     return item;
 }
 
-TEST(PasteboardDragContainer, FilesAreValidByExactExtensionOrAStarFilter)
+TEST(PasteboardDragContainer, FileFiltersDecideWhichItemsAreValid)
 {
+    const std::vector<std::string> tunAndScl{"tun", "scl"}, star{"*"}, none{};
     struct Case {
-        const char* path;
-        std::vector<std::string> filters;
+        const char* name;
+        const std::vector<std::string>& filters;
         bool valid;
     };
-    for (const Case& c : {Case{"/s/scale.tun", {"tun", "scl"}, true}, Case{"/s/scale.TUN", {"tun", "scl"}, false},
-                          Case{"/s/scale.TUN", {"*"}, true}, Case{"/s/README", {"*"}, false},
-                          Case{"/s.d/README", {"d"}, false}, Case{"/s/scale.tun", {}, false}}) {
-        Pasteboard pasteboard{{file(c.path)}};
+    for (const Case& c :
+         {Case{"scale.tun", tunAndScl, true}, Case{"scale.TUN", tunAndScl, false}, Case{"noext", tunAndScl, false},
+          Case{"a.scl", tunAndScl, true}, Case{"scale.tun", star, true}, Case{"scale.TUN", star, true},
+          Case{"noext", star, false}, Case{"a.scl", star, true}, Case{"scale.tun", none, false},
+          Case{"scale.TUN", none, false}, Case{"noext", none, false}, Case{"a.scl", none, false}}) {
+        Pasteboard pasteboard{{file(std::string("/s.d/") + c.name)}};
         PasteboardDragContainer container(pasteboard, {kDragFile}, c.filters);
-        EXPECT_EQ(container.getCount(), c.valid ? 1 : 0) << c.path;
+        EXPECT_EQ(container.getCount(), c.valid ? 1 : 0) << c.name << " with " << c.filters.size() << " filters";
     }
+
+    // The middle of three files is filtered out.
+    Pasteboard three{{file("/s/one.tun"), file("/s/two.mid"), file("/s/three.scl")}};
+    PasteboardDragContainer container(three, {kDragFile}, tunAndScl);
+    EXPECT_EQ(container.getCount(), 2);
+    int32_t size = 0, kind = 0;
+    void* data = container.first(size, kind);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(kind, CDragContainer::kFile);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size_t(size)), "/s/one.tun");
+    data = container.next(size, kind);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(kind, CDragContainer::kFile);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size_t(size)), "/s/three.scl");
+    EXPECT_EQ(container.next(size, kind), nullptr);
+    EXPECT_EQ(kind, CDragContainer::kError);
 }
 
 TEST(PasteboardDragContainer, IterationHandsOutTheValidItemsThenTheEnd)
@@ -75,6 +94,25 @@ public:
     std::string dropped;
 };
 
+// path is name in a new folder <temp>/com.KyrrAudio.filedrop.XXXXXX of
+// mode 0700, and holds exactly bytes.
+void expectDropFile(const std::string& path, const std::string& name, const std::string& bytes)
+{
+    namespace fs = std::filesystem;
+    fs::path written = path;
+    EXPECT_EQ(written.filename(), name);
+    std::string folder = written.parent_path().filename().string();
+    EXPECT_EQ(folder.size(), std::string("com.KyrrAudio.filedrop.XXXXXX").size()) << folder;
+    EXPECT_EQ(folder.rfind("com.KyrrAudio.filedrop.", 0), 0u) << folder;
+    EXPECT_EQ(written.parent_path().parent_path(), fs::path(std::getenv("TMPDIR")));
+    EXPECT_EQ(fs::status(written.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::symlink_status(written).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream in(written, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, bytes);
+}
+
 struct SessionFixture : ::testing::Test {
     LoggingEditor editor;
     CFrame* frame = new CFrame({0, 0, 300, 100}, nullptr, &editor);
@@ -104,12 +142,28 @@ struct SessionFixture : ::testing::Test {
 
 TEST_F(SessionFixture, CursorAndOperationFollowTheViewsAnswer)
 {
+    struct Case {
+        int32_t answer;
+        CCursorType cursor;
+        int32_t operation;
+    };
     Pasteboard pasteboard;
     PasteboardItem text;
     text.text = "x";
     pasteboard.items.push_back(text);
-    EXPECT_EQ(DragSession::dragEntered(frame, pasteboard, {50, 50}), kDragOperationCopy);
-    EXPECT_EQ(cursor(), kCursorCopy);
+    for (const Case& c :
+         {Case{kDropRefused, kCursorNotAllowed, kDragOperationNone},
+          Case{kDropMove, kCursorDefault, kDragOperationMove}, Case{kDropCopy, kCursorCopy, kDragOperationCopy},
+          Case{3, kCursorDefault, kDragOperationGeneric}, Case{99, kCursorDefault, kDragOperationGeneric}}) {
+        copy->answer = c.answer;
+        EXPECT_EQ(DragSession::dragEntered(frame, pasteboard, {50, 50}), c.operation) << c.answer;
+        EXPECT_EQ(cursor(), c.cursor) << c.answer;
+        EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {60, 50}), c.operation) << c.answer;
+        EXPECT_EQ(cursor(), c.cursor) << c.answer;
+        DragSession::dragExited(frame, pasteboard, {500, 50});
+    }
+    copy->answer = kDropCopy;
+    DragSession::dragEntered(frame, pasteboard, {50, 50});
     EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {150, 50}), kDragOperationNone);
     EXPECT_EQ(cursor(), kCursorNotAllowed);
     EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {250, 50}), kDragOperationNone);
@@ -132,27 +186,23 @@ TEST_F(SessionFixture, ADropWithoutValidItemsIsRefused)
 
 TEST_F(SessionFixture, PrivateDataStaysInsideTheEditorAndFilesGoOutside)
 {
+    const std::string midi("MThd\0\0\0\6\xff\n", 10);
     auto* source = new CDropSource;
     source->add("\x01\x02", 2, CDropSource::kPrivate);
-    source->add("MThd", 4, CDropSource::kRawData, "out.mid");
+    source->add(midi.data(), int32_t(midi.size()), CDropSource::kRawData, "out.mid");
     ASSERT_EQ(frame->doDrag(source, {}, nullptr), -1);
     source->forget();
     Pasteboard& pasteboard = backend()->pasteboard;
     ASSERT_EQ(pasteboard.items.size(), 1u);
     EXPECT_TRUE(pasteboard.items[0].privateData.has_value());
+    EXPECT_FALSE(pasteboard.items[0].filePath.has_value());
 
     DragSession::dragEntered(frame, pasteboard, {50, 50});
     DragSession::dragExited(frame, pasteboard, {500, 50});
     ASSERT_EQ(pasteboard.items.size(), 1u);
+    EXPECT_FALSE(pasteboard.items[0].privateData.has_value());
     ASSERT_TRUE(pasteboard.items[0].filePath.has_value());
-    std::filesystem::path written = *pasteboard.items[0].filePath;
-    EXPECT_EQ(written.filename(), "out.mid");
-    EXPECT_EQ(written.parent_path().parent_path(), temp);
-    EXPECT_EQ(written.parent_path().filename().string().rfind("com.KyrrAudio.filedrop.", 0), 0u);
-    std::ifstream in(written);
-    std::string content;
-    in >> content;
-    EXPECT_EQ(content, "MThd");
+    expectDropFile(*pasteboard.items[0].filePath, "out.mid", midi);
 
     DragSession::dragEntered(frame, pasteboard, {50, 50});
     ASSERT_EQ(pasteboard.items.size(), 1u);
@@ -176,31 +226,69 @@ TEST_F(SessionFixture, TextOnlyDragsPutEveryEntryOnThePasteboardAtOnce)
     EXPECT_EQ(backend()->pasteboard.items.size(), 2u);
 }
 
-TEST_F(SessionFixture, RawDataNamesThatWouldLeaveTheFolderAreNotWritten)
+TEST_F(SessionFixture, RawDataFilesStayInTheirFolderUnderTheLastNameComponent)
 {
     CDropSource source;
-    for (const char* name : {"../escape.mid", "a/b.mid", "..", ""}) source.add("x", 1, CDropSource::kRawData, name);
+    for (const char* name : {"../escape.mid", "a/b.mid", "..", ".", "", "dir/..", "ends/"})
+        source.add("x", 1, CDropSource::kRawData, name);
     source.add("x", 1, CDropSource::kRawData);
     Pasteboard pasteboard;
-    EXPECT_EQ(DragSession::writeEntries(source, DragSession::Entries::kAll, pasteboard), 0u);
+    ASSERT_EQ(DragSession::writeEntries(source, DragSession::Entries::kAll, pasteboard), 2u);
+    expectDropFile(*pasteboard.items[0].filePath, "escape.mid", "x");
+    expectDropFile(*pasteboard.items[1].filePath, "b.mid", "x");
     EXPECT_FALSE(std::filesystem::exists(temp.parent_path() / "escape.mid"));
 }
 
-TEST(CopyTemporaryDirectory, EndsWithASlashAndFitsTheBuffer)
+TEST_F(SessionFixture, AFileThatCannotBeMadeNewIsLeftOutOfTheDrag)
+{
+    CDropSource source;
+    source.add("first", 5, CDropSource::kRawData, "same.mid");
+    source.add("second", 6, CDropSource::kRawData, "same.mid");
+    Pasteboard first;
+    ASSERT_EQ(DragSession::writeEntries(source, DragSession::Entries::kAll, first), 1u);
+    std::filesystem::path folder = std::filesystem::path(*first.items[0].filePath).parent_path();
+    expectDropFile(*first.items[0].filePath, "same.mid", "first");
+    // link.mid already exists there as a link: it is neither followed nor offered.
+    std::filesystem::path target = temp / "target";
+    std::filesystem::create_symlink(target, folder / "link.mid");
+    Pasteboard second;
+    CDropSource linkOnly;
+    linkOnly.add("fourth", 6, CDropSource::kRawData, "link.mid");
+    EXPECT_EQ(DragSession::writeEntries(linkOnly, DragSession::Entries::kAll, second), 0u);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(CopyTemporaryDirectory, EndsWithASlashOrReportsThatItDoesNotFit)
 {
     char buffer[16];
     setenv("TMPDIR", "/var/tmp", 1);
-    copyTemporaryDirectory(buffer, sizeof buffer);
+    EXPECT_TRUE(copyTemporaryDirectory(buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "/var/tmp/");
-    copyTemporaryDirectory(buffer, 9);
-    EXPECT_STREQ(buffer, "/var/tm/");
+    EXPECT_TRUE(copyTemporaryDirectory(buffer, 10));
+    EXPECT_STREQ(buffer, "/var/tmp/");
+    EXPECT_FALSE(copyTemporaryDirectory(buffer, 9));
+    EXPECT_STREQ(buffer, "");
+    setenv("TMPDIR", "/var/tmp/", 1);
+    EXPECT_TRUE(copyTemporaryDirectory(buffer, 10));
+    EXPECT_STREQ(buffer, "/var/tmp/");
     unsetenv("TMPDIR");
-    copyTemporaryDirectory(buffer, sizeof buffer);
+    EXPECT_TRUE(copyTemporaryDirectory(buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "/tmp/");
-    copyTemporaryDirectory(nullptr, 4);
+    EXPECT_FALSE(copyTemporaryDirectory(buffer, 5));
+    EXPECT_FALSE(copyTemporaryDirectory(nullptr, 4));
     buffer[0] = 'q';
-    copyTemporaryDirectory(buffer, 0);
+    EXPECT_FALSE(copyTemporaryDirectory(buffer, 0));
     EXPECT_EQ(buffer[0], 'q');
+}
+
+TEST_F(SessionFixture, NoFileIsOfferedWhenTheTemporaryPathDoesNotFit)
+{
+    std::string deep = temp.string() + "/" + std::string(1100, 'd');
+    setenv("TMPDIR", deep.c_str(), 1);
+    CDropSource source;
+    source.add("x", 1, CDropSource::kRawData, "out.mid");
+    Pasteboard pasteboard;
+    EXPECT_EQ(DragSession::writeEntries(source, DragSession::Entries::kAll, pasteboard), 0u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
-#include "Platform/x11/XvfbServer.h"
+#include "Platform/x11/XvfbTest.h"
 
 // gtest before Xlib, whose macros (Bool, None) would break it.
 #include <gtest/gtest.h>
@@ -54,30 +54,20 @@ private:
     }
 };
 
-class X11FrameTest : public ::testing::Test {
+class X11FrameTest : public XvfbTest {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
+        XvfbTest::SetUp();
+        if (IsSkipped()) return;
+        parent = topLevel(0, 0, 300, 200);
         setFrameBackendFactory(makeX11FrameBackend);
     }
     void TearDown() override
     {
         setFrameBackendFactory(nullptr);
         frame.reset();
-        if (display) XCloseDisplay(display);
+        XvfbTest::TearDown();
     }
 
     X11FrameBackend* backendOf(CFrame* f) { return dynamic_cast<X11FrameBackend*>(f->getBackend()); }
@@ -132,13 +122,10 @@ protected:
         send(e, KeyPressMask);
     }
 
-    static XvfbServer* server;
-    Display* display = nullptr;
     Window parent = 0;
     std::unique_ptr<RecordingFrame> frame;
     X11FrameBackend* backend = nullptr;
 };
-XvfbServer* X11FrameTest::server = nullptr;
 
 TEST_F(X11FrameTest, MakesAMappedChildOfTheParentThatDrawingSurfacesUse)
 {

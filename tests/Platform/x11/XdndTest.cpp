@@ -1,0 +1,428 @@
+// gtest before Xlib, whose macros (Bool, None) would break it.
+#include <gtest/gtest.h>
+
+#include "Platform/x11/Xdnd.h"
+#include "Platform/kit/CDropSource.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/DragSession.h"
+#include "Platform/kit/PasteboardDragContainer.h"
+#include "Platform/x11/X11FrameBackend.h"
+#include "Platform/x11/XdndPayload.h"
+#include "Platform/x11/XvfbTest.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Another program on the same server: a top-level window that speaks XDND
+// as a target (it answers positions with a fixed status, fetches one type
+// when a drag enters and logs every message) and as a source (it offers
+// fixed data per type and sends what the test tells it to).
+class Peer {
+public:
+    Peer(int x, int y)
+    {
+        display = XOpenDisplay(nullptr);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 200, 200, 0, 0, 0);
+        long version = 5;
+        XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~Peer() { XCloseDisplay(display); }
+
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+    std::string name(Atom a)
+    {
+        char* text = XGetAtomName(display, a);
+        std::string copy = text ? text : "";
+        if (text) XFree(text);
+        return copy;
+    }
+
+    void process()
+    {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage)
+                message(event.xclient);
+            else if (event.type == SelectionNotify)
+                selectionArrived(event.xselection);
+            else if (event.type == SelectionRequest)
+                answer(event.xselectionrequest);
+        }
+    }
+
+    // As a source.
+    void offer(const std::map<std::string, std::string>& data)
+    {
+        offers = data;
+        XSetSelectionOwner(display, atom("XdndSelection"), window, CurrentTime);
+    }
+    void sendTo(Window to, const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = to;
+        event.xclient.message_type = atom(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(window);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(display, to, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+    void enter(Window to)
+    {
+        std::vector<long> types;
+        for (auto& [type, data] : offers) types.push_back(long(atom(type.c_str())));
+        types.resize(3, 0);
+        sendTo(to, "XdndEnter", 5L << 24, types[0], types[1], types[2]);
+    }
+    void position(Window to, int x, int y) { sendTo(to, "XdndPosition", 0, (x << 16) | y, CurrentTime, 0); }
+
+    Display* display;
+    Window window;
+    // Message names in arrival order, and the last of each.
+    std::vector<std::string> log;
+    std::map<std::string, XClientMessageEvent> last;
+    std::vector<std::string> enteredTypes;
+    // As a target: the status it answers and the type it fetches on enter.
+    bool accepts = true;
+    std::string fetch;
+    std::map<std::string, std::string> fetched;
+    std::map<std::string, std::string> offers;
+
+private:
+    void message(const XClientMessageEvent& m)
+    {
+        std::string type = name(m.message_type);
+        log.push_back(type);
+        last[type] = m;
+        auto from = Window(m.data.l[0]);
+        if (type == "XdndEnter") {
+            enteredTypes.clear();
+            if (m.data.l[1] & 1) {
+                Atom actual;
+                int format;
+                unsigned long count, after;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(display, from, atom("XdndTypeList"), 0, 64, False, XA_ATOM, &actual, &format, &count,
+                                   &after, &data);
+                for (unsigned long i = 0; i < count; ++i)
+                    enteredTypes.push_back(name(reinterpret_cast<Atom*>(data)[i]));
+                if (data) XFree(data);
+            } else {
+                for (int i = 2; i <= 4; ++i)
+                    if (m.data.l[i]) enteredTypes.push_back(name(Atom(m.data.l[i])));
+            }
+            if (!fetch.empty())
+                XConvertSelection(display, atom("XdndSelection"), atom(fetch.c_str()), atom("PEER_DATA"), window,
+                                  CurrentTime);
+        } else if (type == "XdndPosition") {
+            sendTo(from, "XdndStatus", accepts ? 1 : 0, 0, 0, long(accepts ? atom("XdndActionCopy") : 0));
+        } else if (type == "XdndDrop") {
+            sendTo(from, "XdndFinished", accepts ? 1 : 0, long(accepts ? atom("XdndActionCopy") : 0), 0, 0);
+        }
+        XFlush(display);
+    }
+    void selectionArrived(const XSelectionEvent& e)
+    {
+        std::string value = "<refused>";
+        if (e.property != 0) {
+            Atom actual;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display, window, e.property, 0, 1 << 20, True, AnyPropertyType, &actual, &format, &count,
+                               &after, &data);
+            value.assign(reinterpret_cast<char*>(data), count);
+            if (data) XFree(data);
+        }
+        fetched[name(e.target)] = value;
+    }
+    void answer(const XSelectionRequestEvent& r)
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.time = r.time;
+        auto found = offers.find(name(r.target));
+        if (found != offers.end()) {
+            XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(found->second.data()), int(found->second.size()));
+            reply.xselection.property = r.property;
+        }
+        XSendEvent(display, r.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+    }
+};
+
+// A view that takes drops with a fixed answer and keeps every item dropped
+// as "kind:bytes".
+class DropView : public CView {
+public:
+    DropView(const CRect& r, int32_t answer) : CView(r), answer(answer) {}
+    int32_t onDragEnter(CDragContainer*, const CPoint&) override { return answer; }
+    int32_t onDragMove(CDragContainer*, const CPoint&) override { return answer; }
+    bool onDrop(CDragContainer* drag, const CPoint&) override
+    {
+        int32_t size = 0, kind = 0;
+        for (void* data = drag->first(size, kind); data; data = drag->next(size, kind))
+            dropped.push_back(std::to_string(kind) + ":" + std::string(static_cast<char*>(data), size_t(size)));
+        return true;
+    }
+    CMouseEventResult onMouseDown(CPoint&, int32_t) override
+    {
+        ++presses;
+        return kMouseEventHandled;
+    }
+    int32_t answer;
+    std::vector<std::string> dropped;
+    int presses = 0;
+};
+
+class XdndTest : public XvfbTest {
+protected:
+    void SetUp() override
+    {
+        XvfbTest::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::create_directories(temp);
+        setenv("TMPDIR", temp.c_str(), 1);
+        frame = x11Frame(topLevel(0, 0, 300, 200), 200, 100);
+        backend = dynamic_cast<X11FrameBackend*>(frame->getBackend());
+        ASSERT_NE(backend, nullptr);
+        view = new DropView({0, 0, 200, 100}, kDropCopy);
+        frame->addView(view);
+        peer = std::make_unique<Peer>(400, 0);
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        if (frame) frame->forget();
+        unsetenv("TMPDIR");
+        std::filesystem::remove_all(temp);
+        XvfbTest::TearDown();
+    }
+
+    // Handles both clients' events until done says so, waiting on their
+    // connections in between.
+    void waitUntil(const std::function<bool()>& done)
+    {
+        XSync(display, False);
+        for (;;) {
+            backend->processEvents();
+            if (peer) peer->process();
+            if (done()) return;
+            pollfd readable[2] = {{backend->connectionFd(), POLLIN, 0},
+                                  {peer ? ConnectionNumber(peer->display) : -1, POLLIN, 0}};
+            ASSERT_GT(poll(readable, 2, 10000), 0) << "no event arrived";
+        }
+    }
+    size_t count(const std::string& message) { return size_t(std::count(peer->log.begin(), peer->log.end(), message)); }
+
+    void pointer(int type, int rootX, int rootY)
+    {
+        XEvent e{};
+        e.type = type;
+        e.xany.window = backend->windowId();
+        if (type == MotionNotify) {
+            e.xmotion.x_root = e.xmotion.x = rootX;
+            e.xmotion.y_root = e.xmotion.y = rootY;
+            e.xmotion.state = Button1Mask;
+        } else {
+            e.xbutton.button = Button1;
+            e.xbutton.x_root = e.xbutton.x = rootX;
+            e.xbutton.y_root = e.xbutton.y = rootY;
+        }
+        long mask = type == MotionNotify  ? PointerMotionMask
+                    : type == ButtonPress ? ButtonPressMask
+                                          : ButtonReleaseMask;
+        XSendEvent(display, backend->windowId(), False, mask, &e);
+        XSync(display, False);
+    }
+    // Starts a drag of source from a press at (50, 50).
+    void startDrag(CDropSource* source)
+    {
+        pointer(ButtonPress, 50, 50);
+        waitUntil([&] { return view->presses == 1; });
+        ASSERT_EQ(frame->doDrag(source, {}, nullptr), -1);
+    }
+    // A drag of one text from the frame onto the peer, which has seen where.
+    void dragTextOntoThePeer()
+    {
+        auto* source = new CDropSource;
+        source->add("hello", 5, CDropSource::kText);
+        startDrag(source);
+        source->forget();
+        pointer(MotionNotify, 450, 50);
+        waitUntil([&] { return count("XdndPosition") == 1; });
+    }
+    const Pasteboard& offered() { return backend->dragAndDrop().dragPasteboard(); }
+
+    std::filesystem::path temp = std::filesystem::temp_directory_path() / "orvix-xdnd-test";
+    CFrame* frame = nullptr;
+    X11FrameBackend* backend = nullptr;
+    DropView* view = nullptr;
+    std::unique_ptr<Peer> peer;
+};
+
+TEST_F(XdndTest, FilesFromAnotherProgramAreFilteredAndDropped)
+{
+    frame->addDropFileExtension("tun");
+    std::string list =
+        "file:///x/scale.tun\r\n# note\r\nfile:///x/song.mid\r\nhttp://h/a.tun\r\nfile:///x/b%20c.tun\r\n";
+    peer->offer({{"text/uri-list", list}, {"text/plain;charset=utf-8", list}});
+    peer->enter(backend->windowId());
+    peer->position(backend->windowId(), 50, 50);
+    waitUntil([&] { return count("XdndStatus") == 1; });
+    EXPECT_EQ(peer->last["XdndStatus"].data.l[1] & 1, 1);
+    EXPECT_EQ(Atom(peer->last["XdndStatus"].data.l[4]), peer->atom("XdndActionCopy"));
+    ASSERT_NE(DragSession::currentDropContainer(), nullptr);
+    EXPECT_EQ(DragSession::currentDropContainer()->getCount(), 2);
+
+    peer->sendTo(backend->windowId(), "XdndDrop", 0, CurrentTime, 0, 0);
+    waitUntil([&] { return count("XdndFinished") == 1; });
+    EXPECT_EQ(peer->last["XdndFinished"].data.l[1] & 1, 1);
+    EXPECT_EQ(Atom(peer->last["XdndFinished"].data.l[2]), peer->atom("XdndActionCopy"));
+    EXPECT_EQ(view->dropped, (std::vector<std::string>{"0:/x/scale.tun", "0:/x/b c.tun"}));
+    EXPECT_EQ(DragSession::currentDropContainer(), nullptr);
+}
+
+TEST_F(XdndTest, PrivateDataFromAnotherProgramIsCheckedBeforeAnyViewSeesIt)
+{
+    std::string overCap(XdndPayload::kMaxPrivateBytes + 4, 'x');
+    uint32_t length = uint32_t(overCap.size() - 4);
+    for (int i = 0; i < 4; ++i) overCap[size_t(i)] = char(length >> (8 * i));
+    struct Case {
+        std::string payload;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{std::string("\3\0\0\0abc\1\0\0\0z", 12), true}, Case{std::string("\x10\0\0\0abc", 7), false},
+          Case{std::string("\0\0\0\0", 4), false}, Case{std::string("\1\0\0", 3), false}, Case{overCap, false}}) {
+        peer->offer({{kPrivatePasteboardType, c.payload}});
+        size_t statuses = count("XdndStatus");
+        peer->enter(backend->windowId());
+        peer->position(backend->windowId(), 50, 50);
+        waitUntil([&] { return count("XdndStatus") == statuses + 1; });
+        EXPECT_EQ(peer->last["XdndStatus"].data.l[1] & 1, c.accepted ? 1 : 0) << c.payload.size();
+        if (c.accepted) {
+            peer->sendTo(backend->windowId(), "XdndDrop", 0, CurrentTime, 0, 0);
+            waitUntil([&] { return count("XdndFinished") == 1; });
+            EXPECT_EQ(view->dropped, (std::vector<std::string>{"3:abc", "3:z"}));
+        } else {
+            peer->sendTo(backend->windowId(), "XdndLeave", 0, 0, 0, 0);
+            waitUntil([&] { return DragSession::currentDropContainer() == nullptr; });
+        }
+    }
+}
+
+TEST_F(XdndTest, AMixedDragOffersPrivateDataInsideAndOnlyTheFileOutside)
+{
+    namespace fs = std::filesystem;
+    const std::string midi("MThd\0\0\0\6\xff\n", 10);
+    auto* source = new CDropSource;
+    source->add("\x01\x02", 2, CDropSource::kPrivate);
+    source->add(midi.data(), int32_t(midi.size()), CDropSource::kRawData, "out.mid");
+    startDrag(source);
+    source->forget();
+    auto privateOnly = [&] {
+        return offered().items.size() == 1 && offered().items[0].privateData && !offered().items[0].filePath;
+    };
+    EXPECT_TRUE(privateOnly());
+    ASSERT_NE(DragSession::currentDropContainer(), nullptr);
+
+    peer->fetch = "text/uri-list";
+    pointer(MotionNotify, 450, 50);
+    waitUntil([&] { return peer->fetched.count("text/uri-list") == 1; });
+    EXPECT_EQ(peer->enteredTypes, (std::vector<std::string>{"text/uri-list"}));
+    ASSERT_EQ(offered().items.size(), 1u);
+    EXPECT_FALSE(offered().items[0].privateData.has_value());
+    std::string uri = peer->fetched["text/uri-list"];
+    ASSERT_GE(uri.size(), 2u);
+    EXPECT_EQ(uri.substr(uri.size() - 2), "\r\n");
+    fs::path written = XdndPayload::pathOfFileUri(uri.substr(0, uri.size() - 2));
+    EXPECT_EQ(written.filename(), "out.mid");
+    EXPECT_EQ(written.parent_path().parent_path(), temp);
+    std::string folder = written.parent_path().filename().string();
+    EXPECT_EQ(folder.size(), std::string("com.KyrrAudio.filedrop.XXXXXX").size()) << folder;
+    EXPECT_EQ(folder.rfind("com.KyrrAudio.filedrop.", 0), 0u) << folder;
+    EXPECT_EQ(fs::status(written.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::ifstream in(written, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), midi);
+
+    pointer(MotionNotify, 60, 50);
+    waitUntil([&] { return count("XdndLeave") == 1; });
+    EXPECT_TRUE(privateOnly());
+    ASSERT_NE(DragSession::currentDropContainer(), nullptr);
+    int32_t size = 0, kind = 0;
+    void* data = DragSession::currentDropContainer()->first(size, kind);
+    EXPECT_EQ(kind, CDragContainer::kPrivate);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size_t(size)), "\x01\x02");
+
+    pointer(MotionNotify, 450, 60);
+    waitUntil([&] { return count("XdndEnter") == 2 && count("XdndPosition") >= 2; });
+    pointer(ButtonRelease, 450, 60);
+    waitUntil([&] { return frame->getDragResult() != -1; });
+    EXPECT_EQ(frame->getDragResult(), 2);
+    EXPECT_EQ(count("XdndDrop"), 1u);
+    EXPECT_EQ(DragSession::currentDragSource(), nullptr);
+}
+
+TEST_F(XdndTest, ADropThatAnotherProgramRefusesEndsWithNothingDone)
+{
+    peer->accepts = false;
+    dragTextOntoThePeer();
+    EXPECT_EQ(peer->enteredTypes, (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8"}));
+    pointer(ButtonRelease, 450, 50);
+    waitUntil([&] { return frame->getDragResult() != -1; });
+    EXPECT_EQ(frame->getDragResult(), 0);
+    EXPECT_EQ(count("XdndDrop"), 0u);
+    EXPECT_EQ(count("XdndLeave"), 1u);
+}
+
+TEST_F(XdndTest, AProgramThatVanishesDuringTheDragEndsItWithNothingDone)
+{
+    dragTextOntoThePeer();
+    peer.reset();
+    pointer(ButtonRelease, 450, 50);
+    waitUntil([&] { return frame->getDragResult() != -1; });
+    EXPECT_EQ(frame->getDragResult(), 0);
+    EXPECT_EQ(DragSession::currentDragSource(), nullptr);
+}
+
+TEST_F(XdndTest, ADragDroppedInsideTheEditorNeverReachesTheServer)
+{
+    auto* source = new CDropSource;
+    source->add("\x05", 1, CDropSource::kPrivate);
+    source->add("note", 4, CDropSource::kText);
+    startDrag(source);
+    source->forget();
+    pointer(MotionNotify, 70, 40);
+    pointer(ButtonRelease, 70, 40);
+    waitUntil([&] { return frame->getDragResult() != -1; });
+    EXPECT_EQ(frame->getDragResult(), 2);
+    EXPECT_EQ(view->dropped, (std::vector<std::string>{"3:\x05"}));
+    EXPECT_TRUE(peer->log.empty());
+}
+
+}  // namespace
