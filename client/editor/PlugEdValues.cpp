@@ -177,6 +177,7 @@ void PlugEd::parameterChanged(int index, float value)
         case kRetuningMethod:
             showRetuningMethod();
             placePortMenu();
+            presetMenuDirty = true;  // "Export SysEx..." is there for MTS Sysex only
             break;
         case kSysexMode:
             // The bank reads "0" or "OFF" by the mode.
