@@ -12,6 +12,8 @@
 // Xlib after gtest (through the fixture): its macros would break gtest.
 #include <X11/Xlib.h>
 
+#include <atomic>
+
 namespace {
 
 class TestEditor : public VGEditor {
@@ -203,12 +205,15 @@ TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
 {
     IPlugView* view = makeView();
     view->setFrame(&frame);
-    int ticks = 0;
+    // Our own timer may tick before the view moves the idle step to the
+    // host's run loop; from then on only the host's timer drives it.
+    std::atomic<int> ticks{0};
     ASSERT_TRUE(IdleRunLoop::start([&] { ++ticks; }));
     view->attached(&windowId, "X11EmbedWindowID");
     ASSERT_NE(frame.timer, nullptr);
+    const int before = ticks.load();
     frame.timer->onTimer();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks.load(), before + 1);
     view->removed();
     EXPECT_EQ(frame.timer, nullptr);  // moved back to our own timer
     IdleRunLoop::stop();
