@@ -219,8 +219,22 @@ public:
     void setMacroLearnTarget(int target);
     int macroLearn() const { return macroLearnTarget.load(); }
     void applyControllerPickup(int macro, float value);
-    // Reads the MIDI flags from the global preferences and refreshes the note filter.
-    void readMidiPreferences();
+    // ---- Preferences (PlugPreferences.cpp) ----
+    // Reads the global preferences into the engine: prime and snap settings,
+    // the frequency upper limit, note texts and the MIDI flags.
+    void applyGlobalPreferences();
+    // The Setup prime table from and to the preference "Primes"; only records
+    // that differ from {0, 0, true} are stored.
+    void loadPrimeSettings();
+    void savePrimeSettings();
+    // The records below the snap prime limit are all {0, 0, true}.
+    bool primeSettingsAreDefault();
+    // Copies the prime table of a macro (scale -1: the global list) into the
+    // Setup table and saves it.
+    void copyMacroPrimesToSetup(int macro, int scale);
+    // Key k as the "MIDI Note Format" says: a note name with its octave, the
+    // decimal number or two hexadecimal digits and "h"; cut to fit size.
+    void noteNumberText(int key, char* text, size_t size);
     PreviewSynth& previewSynth() { return synth; }
     // The key is set in the control-note filter for the channel.
     bool isControlNote(int channel, int key) const;
@@ -231,6 +245,12 @@ public:
     // Feeds a macro's triggers and requests the tuning update the parameter
     // (or the editor tag routed here) calls for.
     void setParameter(int32_t index, float normalised) override;
+    // Editor tags go to setParameter without telling the host.
+    void setParameterAutomated(int32_t index, float value) override;
+    // The editing mark of the parameter plus the framework's gesture record;
+    // true for indexes outside the table.
+    bool beginEdit(int32_t index) override;
+    bool endEdit(int32_t index) override;
     // Parameter changes the audio thread left for the main thread.
     void runPendingParameterWork();
     // The engine actions of the parameter set: bypass, the active and morph
@@ -238,6 +258,9 @@ public:
     // run leaves a pending run for the idle call.
     void parametersChanged(bool full) override;
     void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
+    // A parameter's normalised default; for a scale-creator tag (100000 +
+    // 1000 creator + parameter) its default as the editor's control holds it.
+    float getDefaultNormalised(int32_t tag) override;
 
     // ---- Effect interface ----
     bool getVendorString(char* text) override;
@@ -246,6 +269,8 @@ public:
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     int32_t canDo(char* text) override;
     bool setBypass(bool on) override;
+    // Reads the global preferences, then the framework's resume.
+    void resume() override;
     void setSampleRate(float rate) override;
     void idle() override;
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
@@ -275,6 +300,7 @@ public:
     LIMConvert getLIMConvert() { return measure; }
 
     PlugEd* editorObject() const { return plugEd; }
+    ScaleCreators& scaleCreators() { return creators; }
 
     std::atomic<int> activeIndex{0};
     std::atomic<int> morphIndex{0};
@@ -285,8 +311,17 @@ public:
     std::atomic<bool> masterRegistered{false};
     std::atomic<bool> statsBusy{false};
     std::atomic<bool> statsOff{false};
+    // Snap settings: the prime limit (an index into the prime table), the
+    // compound limit, the largest Tenney height (0: none) and error.
     int primeLimit = 5;
+    int compoundLimit = 0;
+    double maxTenneyHeight = 0.0;
+    Ratio maxError{1.029302236643492, 1.0};
     PrimeSettings primeSettings;
+    // Note names of the twelve keys of an octave (preference "Accidental
+    // Labelling") and the note text format: 0 names, 1 decimal, 2 hex.
+    std::array<const char*, 12> noteNames{"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+    std::atomic<int> midiNoteFormat{0};
     // Handles taken out of the list for good; the editor's idle step frees them.
     PlugRetiredScales retiredScales;
     // MIDI control of the active [0] and morph [1] scale selection: the
@@ -317,7 +352,7 @@ public:
     StepAdjustments stepAdjustments;
     // Product of the whole-tuning factors of the last evaluation.
     std::atomic<double> referenceFactor{1.0};
-    double frequencyUpperLimit = 0.0;  // Hz; 0: no upper limit
+    std::atomic<double> frequencyUpperLimit{0.0};  // Hz; 1 or less: no upper limit
     // Control notes, 16 channels x 4 words of key bits (bit k % 32 of word
     // 4c + k / 32); rebuilt on the edit worker.
     std::array<uint32_t, 64> controlNoteFilter{};
@@ -381,6 +416,8 @@ private:
     // What a parameter change sets going beyond its value: macro triggers,
     // tuning updates, the reference frequency.
     void parameterWork(int32_t index, float normalised);
+    // Global macro n's takeover value against the new value v of its parameter.
+    void macroTakeover(int n, float v);
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
 
     // The scale objects at the active, morph and reference index before a
