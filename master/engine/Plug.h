@@ -151,7 +151,8 @@ public:
     // 146.. the active scale's list); null otherwise.
     PrimeSettings* primeTable(uint64_t tag, int macro);
     // A ratio-valued setting of macro 0..291 (146.. the given scale's list,
-    // -1 for the active scale); null when the macro does not exist.
+    // the active scale's for -1 or an index past the list); null when the
+    // macro or the setting does not exist.
     Ratio* macroRatioParam(int macro, uint64_t tag, int scale);
     virtual void setParameterEditing(int index, bool mark);
     bool isParameterEditing(int index) const;

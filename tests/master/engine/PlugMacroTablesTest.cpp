@@ -241,6 +241,18 @@ TEST_F(PlugMacroTables, ARatioSettingAndItsUndo)
     EXPECT_EQ(range->den, before.den);
 }
 
+TEST_F(PlugMacroTables, RatioSettingsOfScaleMacrosFallBackToTheActiveScale)
+{
+    insertGlobal(0, kMacroTypeExpandContract, 0);
+    Ratio* active = plug->macroRatioParam(kNumMacros, kMacroExpandRange, 0);
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros, kMacroExpandRange, -1), active);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros, kMacroExpandRange, 99), active);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros + 1, kMacroExpandRange, 0), nullptr);
+    EXPECT_EQ(plug->macroRatioParam(0, kMacroExpandRange, -1), nullptr);  // no global macro
+    EXPECT_EQ(plug->macroRatioParam(2 * kNumMacros, kMacroExpandRange, 0), nullptr);
+}
+
 TEST_F(PlugMacroTables, ARatioSettingOfAnUnknownTagIsIgnored)
 {
     insertGlobal(0, kMacroTypeExpandContract);
