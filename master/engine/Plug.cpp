@@ -101,8 +101,10 @@ Plug::Plug(audioMasterCallback audioMaster)
     EDLEntryPtr notice = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     relayToEditor(notice);
 
+    // The preferences themselves are read by the resume below, once the
+    // direct note-filter work here is done: their reading posts that work to
+    // the worker.
     loadPreferenceSchema();
-    applyGlobalPreferences();
     loadStartupPreset("Default", "Factory", this, &defaultStatePath);
 
     // A missing library or HasMaster counts as no master.

@@ -316,7 +316,7 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (record) inverse.push_back(std::move(undo));
     // A setting the editor already made is only recorded.
     if (publish && !snapSetting) postUpdateEntry();
-    if (editorShowsMacros(e.scale)) postToEditor(entry);
+    if ((alwaysSet || e.apply) && editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 56 ----
@@ -343,7 +343,7 @@ void Plug::applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     inverse.push_back(std::move(undo));
     if (shown) postUpdateEntry();
-    if (editorShowsMacros(e.scale)) postToEditor(entry);
+    if (e.apply && editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 void Plug::intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float value, EDLEntryList& inverse)
@@ -403,7 +403,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         if (shown) requestTuningUpdate(true, e.scale, e.macro, -1, false);
     }
     inverse.push_back(std::move(undo));
-    if (editorShowsMacros(e.scale)) postToEditor(entry);
+    if (e.apply && editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 58 ----
