@@ -29,6 +29,26 @@ int nearest(float plain)
     return std::isfinite(plain) ? static_cast<int>(std::lround(std::clamp(plain, -1e6f, 1e6f))) : 0;
 }
 
+// Editor tags of the macro page whose change asks for a new tuning: the
+// snap settings and prime table of the shown list, and settings of the
+// selected macro.
+bool isSnapSettingTag(int32_t tag) { return (tag >= 686 && tag <= 689) || (tag >= 704 && tag <= 707); }
+
+bool isMacroSettingTag(int32_t tag)
+{
+    switch (tag) {
+        case 651:
+        case 654:
+        case 655:
+        case 658:
+        case 667:
+        case 670:
+        case 683:
+        case 684: return true;
+        default: return tag >= 659 && tag <= 664;
+    }
+}
+
 // The run-time triggers every value of a macro's parameter feeds.
 void feedTriggers(Macros& list, int n, float v, int plain)
 {
@@ -100,6 +120,11 @@ void Plug::parameterWork(int32_t index, float v)
         requestTuningUpdate(true, -2, -1, step, false);
     } else if (index == kTagRefFreq) {
         postUpdateEntry();
+    } else if (plugEd && isSnapSettingTag(index)) {
+        // The editor's macro page edits the list it shows.
+        requestTuningUpdate(true, plugEd->selectedMacroScale(), -1, -1, true);
+    } else if (plugEd && isMacroSettingTag(index)) {
+        requestTuningUpdate(true, plugEd->selectedMacroScale(), plugEd->selectedMacro.load() % kNumMacros, -1, true);
     }
 }
 

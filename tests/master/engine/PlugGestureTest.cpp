@@ -106,6 +106,28 @@ TEST_F(PlugGestures, AStepTagThroughTheAutomationCallRequestsThatStep)
     EXPECT_EQ(requests[0].scale, -2);
 }
 
+TEST_F(PlugGestures, MacroPageTagsRequestTheShownListOrTheSelectedMacro)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    takeRequests();
+    plug->setParameter(686, 0.5f);  // a snap setting of the shown (global) list
+    auto requests = takeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].scale, -1);
+    EXPECT_EQ(requests[0].macro, -1);
+    EXPECT_TRUE(requests[0].keepSnapTables);
+    plug->editorObject()->showsScaleMacros.store(true);
+    plug->editorObject()->selectedMacro.store(kNumMacros + 4);
+    plug->setParameter(655, 0.5f);  // a setting of the selected scale macro
+    requests = takeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].scale, 0);
+    EXPECT_EQ(requests[0].macro, 4);
+    plug->setParameter(650, 0.5f);  // no tuning setting
+    EXPECT_TRUE(takeRequests().empty());
+}
+
 TEST_F(PlugGestures, ACreatorRatioDefaultsToItsStepSliderPlace)
 {
     // The Rank 2 creator's first generator ratio, 3/2 by default.
