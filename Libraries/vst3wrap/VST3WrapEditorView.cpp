@@ -9,6 +9,7 @@ using namespace vst3;
 #include "Libraries/vst3wrap/X11EventPump.h"
 #include "Platform/gl/DisplayLink.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/x11/X11FrameBackend.h"
 
@@ -98,10 +99,12 @@ void VST3WrapEditorView::startEventPump()
     CFrame* frame = editor->getFrame();
     auto* window = frame ? dynamic_cast<X11FrameBackend*>(frame->getBackend()) : nullptr;
     if (!window || eventPump) return;
-    // A real window session: dialogs come from the desktop's program unless
-    // a service is installed already.
+    // A real window session: dialogs come from the desktop's program and
+    // menus show as overlays in the frame, unless a service is installed
+    // already.
     static DesktopFileDialogs desktopDialogs;
     if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
+    if (!getOptionMenuPresenter()) setOptionMenuPresenter(&MenuOverlayPresenter::shared());
     IRunLoop* loop = queryRunLoop();
     if (!loop) return;  // the frame's idle step polls the window instead
     eventPump = new X11EventPump(loop, window);
