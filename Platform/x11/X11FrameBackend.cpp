@@ -198,6 +198,10 @@ void X11FrameBackend::processEvents()
 // a window that is not viewable is an X error, so that is checked first.
 void X11FrameBackend::takeKeyboardFocus()
 {
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    if (focused == window) return;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -279,7 +283,15 @@ void X11FrameBackend::handle(XEvent& event)
                 frame->onKeyUp(key);
             break;
         }
-        case FocusOut: frame->onFocusLost(); break;
+        case FocusOut: {
+            // Focus moving between this window and its own children, to the
+            // pointer, or into a grab is not a loss: an open text field
+            // would close under the keys meant for it.
+            const XFocusChangeEvent& e = event.xfocus;
+            if (e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab) break;
+            frame->onFocusLost();
+            break;
+        }
         case ConfigureNotify:
             if (event.xconfigure.window == window) {
                 windowWidth = event.xconfigure.width;

@@ -194,6 +194,8 @@ int editPlugin(const EditOptions& o)
     const Clock::time_point opening = Clock::now();
     if (!editor.open(error)) return fail(error);
     const double openMs = millisecondsSince(opening);
+    // Scripts that drive the window wait for this line.
+    if (o.report) std::printf("editor open in window %lu\n", window->id());
     std::fflush(stdout);
 
     const Clock::time_point start = Clock::now();
@@ -217,9 +219,11 @@ int editPlugin(const EditOptions& o)
     const double idleSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double usedCpu = cpuSeconds() - startCpu;
     if (!o.screenshot.empty() && !shotTaken) {
-        if (!window->isOpen()) return fail("the window was gone before the screenshot");
+        if (!window->exists()) return fail("the window was gone before the screenshot");
         if (!takeScreenshot(loop, *window, o.screenshot, error)) return fail(error);
     }
+    // Events that arrived with the close are still the user's.
+    loop.flush();
     editor.close();
     if (o.report)
         std::printf("opened in %.1f ms; %.2f %% of a core over %.1f s; %u windows, %zu timers, %zu event handlers "

@@ -65,6 +65,8 @@ HostWindow::~HostWindow()
     }
 }
 
+bool HostWindow::exists() const { return window != 0 && !connectionLost.load(); }
+
 int HostWindow::connectionFd() const { return ConnectionNumber(display); }
 
 bool HostWindow::processEvents()
@@ -92,7 +94,7 @@ bool HostWindow::resize(int width, int height)
 
 unsigned HostWindow::childCount()
 {
-    if (!isOpen()) return 0;
+    if (!exists()) return 0;
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
@@ -105,7 +107,7 @@ std::vector<uint8_t> HostWindow::capture(int& width, int& height)
 {
     std::vector<uint8_t> rgba;
     XWindowAttributes attributes{};
-    if (!isOpen() || !XGetWindowAttributes(display, window, &attributes)) return rgba;
+    if (!exists() || !XGetWindowAttributes(display, window, &attributes)) return rgba;
     // The windows inside ours draw on the screen, not into our window: read
     // the screen where the window shows (there is no compositor under Xvfb).
     Window child;

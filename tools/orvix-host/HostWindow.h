@@ -26,7 +26,9 @@ public:
     int connectionFd() const;
     // Handles the events waiting; true while the window is open.
     bool processEvents();
-    bool isOpen() const { return window != 0 && !closed; }
+    bool isOpen() const { return exists() && !closed; }
+    // The window is still there (asked to close, perhaps).
+    bool exists() const;
     bool resize(int width, int height);
     // Windows inside this one (the plug-in's, while its view is attached).
     unsigned childCount();

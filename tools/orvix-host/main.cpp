@@ -72,7 +72,8 @@ const char* usage =
     "  --screenshot-after S  take it after S seconds instead\n"
     "  --rate HZ, --block N  sample rate and block size (default 48000, 256)\n"
     "  --reopen N       close and reopen the editor N times first, printing what each close left\n"
-    "  --report         print the opening time, the processor use while open and what closing left\n";
+    "  --report         print the window once the editor is open, then the opening time, the processor\n"
+    "                   use while open and what closing left\n";
 
 bool parseId(const std::string& text, vst3::uint32& id)
 {

@@ -7,6 +7,7 @@
 
 #include "Libraries/TrueType/TrueTypeFont.h"
 #include "Platform/gl/OpenGLFrame.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CTextEdit.h"
 #include "Platform/os/BundleResources.h"
@@ -27,7 +28,7 @@ constexpr ModeEntry kModeEntries[kModeCount] = {{false, 1}, {false, 2}, {true, 0
 
 }  // namespace
 
-TestEffectEditor::TestEffectEditor(AudioEffect* effect) : VGEditor(effect, 240, 110)
+TestEffectEditor::TestEffectEditor(AudioEffect* effect) : VGEditor(effect, 300, 220)
 {
     char* data = nullptr;
     long size = 0;
@@ -49,6 +50,13 @@ CFrame* TestEffectEditor::createFrame(const CRect& r, void* window)
 void TestEffectEditor::afterLayoutBuilt()
 {
     VGEditor::afterLayoutBuilt();
+    // Dark text on light fields, so screenshots show every view.
+    for (CView* view : frame->getChildren())
+        if (auto* display = dynamic_cast<CParamDisplay*>(view)) {
+            display->setBackColor({220, 220, 220, 255});
+            display->setFontColor({0, 0, 0, 255});
+            display->setFrameColor({90, 90, 90, 255});
+        }
     modeMenu = nullptr;
     gainField = nullptr;
     for (int i = 0; i < getControlCount(); ++i) {
