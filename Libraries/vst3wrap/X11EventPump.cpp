@@ -42,5 +42,8 @@ uint32 X11EventPump::release()
 
 void X11EventPump::onFDIsSet(FileDescriptor)
 {
-    if (backend) backend->processEvents();
+    if (!backend) return;
+    backend->processEvents();
+    // A closed connection stays readable: the loop would call again at once.
+    if (!backend->connectionAlive()) withdraw();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Platform/gl/GL.h"
+#include "Platform/x11/X11Connection.h"
 
 struct GlxSurface::Connection {
     Display* display = nullptr;
@@ -91,7 +92,7 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
 {
     std::unique_ptr<GlxSurface> surface(new GlxSurface);
     surface->x = new Connection;
-    Display* display = surface->x->display = XOpenDisplay(nullptr);
+    Display* display = surface->x->display = X11Connection::open();
     if (!display) return nullptr;
     const int screen = DefaultScreen(display);
     GLXFBConfig config = chooseConfig(display, screen, request.samples);
@@ -126,32 +127,40 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
 GlxSurface::~GlxSurface()
 {
     if (!x) return;
-    if (Display* display = x->display) {
+    if (Display* display = x->display; display && !X11Connection::isLost(display)) {
         if (x->context) {
             if (glXGetCurrentContext() == x->context) glXMakeCurrent(display, None, nullptr);
             glXDestroyContext(display, x->context);
         }
         if (childWindow) XDestroyWindow(display, childWindow);
         if (colourmap) XFreeColormap(display, colourmap);
-        XCloseDisplay(display);
+        X11Connection::close(display);
     }
     delete x;
 }
 
 bool GlxSurface::makeCurrent()
 {
+    if (X11Connection::isLost(x->display)) return false;
     if (glXGetCurrentContext() == x->context && glXGetCurrentDrawable() == childWindow) return true;
     return glXMakeCurrent(x->display, childWindow, x->context);
 }
 
-void GlxSurface::doneCurrent() { glXMakeCurrent(x->display, None, nullptr); }
+void GlxSurface::doneCurrent()
+{
+    if (!X11Connection::isLost(x->display)) glXMakeCurrent(x->display, None, nullptr);
+}
 
-void GlxSurface::present() { glXSwapBuffers(x->display, childWindow); }
+void GlxSurface::present()
+{
+    if (!X11Connection::isLost(x->display)) glXSwapBuffers(x->display, childWindow);
+}
 
 bool GlxSurface::setGeometry(int left, int top, int widthPx, int heightPx)
 {
     width = std::max(widthPx, 1);
     height = std::max(heightPx, 1);
+    if (X11Connection::isLost(x->display)) return false;
     XMoveResizeWindow(x->display, childWindow, left, top, unsigned(width), unsigned(height));
     XSync(x->display, False);  // done before the next frame draws at the new size
     return true;

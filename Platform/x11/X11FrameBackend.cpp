@@ -2,6 +2,7 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -107,7 +108,7 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
                                                          int height)
 {
     if (parentWindow == 0) return nullptr;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = X11Connection::open();
     if (!display) return nullptr;
     std::unique_ptr<X11FrameBackend> backend(new X11FrameBackend);
     backend->frame = frame;
@@ -130,7 +131,7 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
     bool failed = trappedErrors != 0;
     XSetErrorHandler(previous);
     if (failed) {
-        XCloseDisplay(display);
+        X11Connection::close(display);
         backend->display = nullptr;
         return nullptr;
     }
@@ -140,18 +141,20 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
 
 X11FrameBackend::~X11FrameBackend()
 {
-    if (!display) return;
+    if (!display || X11Connection::isLost(display)) return;
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
     if (window) XDestroyWindow(display, window);
-    XCloseDisplay(display);
+    X11Connection::close(display);
 }
+
+bool X11FrameBackend::connectionAlive() const { return display && !X11Connection::isLost(display); }
 
 int X11FrameBackend::connectionFd() const { return ConnectionNumber(display); }
 
 bool X11FrameBackend::setSize(CCoord width, CCoord height)
 {
-    if (!window || width < 1 || height < 1) return false;
+    if (!window || !connectionAlive() || width < 1 || height < 1) return false;
     windowWidth = int(width);
     windowHeight = int(height);
     XResizeWindow(display, window, unsigned(windowWidth), unsigned(windowHeight));
@@ -161,7 +164,7 @@ bool X11FrameBackend::setSize(CCoord width, CCoord height)
 
 void X11FrameBackend::setCursor(CCursorType type)
 {
-    if (!window) return;
+    if (!window || !connectionAlive()) return;
     auto index = size_t(type) < std::size(cursors) ? size_t(type) : 0;
     if (!cursors[index]) cursors[index] = XCreateFontCursor(display, cursorShape(CCursorType(index)));
     XDefineCursor(display, window, cursors[index]);
@@ -170,7 +173,7 @@ void X11FrameBackend::setCursor(CCursorType type)
 
 CPoint X11FrameBackend::getPointerPosition()
 {
-    if (!window) return {};
+    if (!window || !connectionAlive()) return {};
     Window root, child;
     int rootX, rootY, x = 0, y = 0;
     unsigned state;
@@ -187,11 +190,13 @@ CRect X11FrameBackend::takeRepaint()
 
 void X11FrameBackend::processEvents()
 {
-    while (display && XPending(display) > 0) {
+    while (connectionAlive() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         handle(event);
     }
+    // The server went away: the window went with it.
+    if (!connectionAlive()) window = 0;
 }
 
 // Clicks take the keyboard, as an embedded window must ask for it. Focus on

@@ -36,8 +36,12 @@ public:
     // The connection's file descriptor, for the host's run loop.
     int connectionFd() const;
     unsigned long windowId() const { return window; }
-    // False once the window was destroyed from outside (its parent vanished).
+    // False once the window was destroyed from outside (its parent vanished)
+    // or the X server went away.
     bool windowAlive() const { return window != 0; }
+    // False once the X server went away; the host's run loop should stop
+    // watching the connection then.
+    bool connectionAlive() const;
     int width() const { return windowWidth; }
     int height() const { return windowHeight; }
     // What exposes and invalidations asked to repaint since the last take.
