@@ -127,7 +127,11 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
 GlxSurface::~GlxSurface()
 {
     if (!x) return;
-    if (Display* display = x->display; display && !X11Connection::isLost(display)) {
+    if (Display* display = x->display; display && X11Connection::isLost(display)) {
+        // Nothing can reach the server: the context's memory is freed with
+        // the connection's.
+        X11Connection::close(display);
+    } else if (display) {
         if (x->context) {
             if (glXGetCurrentContext() == x->context) glXMakeCurrent(display, None, nullptr);
             glXDestroyContext(display, x->context);

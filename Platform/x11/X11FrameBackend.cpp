@@ -141,7 +141,11 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
 
 X11FrameBackend::~X11FrameBackend()
 {
-    if (!display || X11Connection::isLost(display)) return;
+    if (!display) return;
+    if (X11Connection::isLost(display)) {
+        X11Connection::close(display);  // nothing can reach the server now
+        return;
+    }
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
     if (window) XDestroyWindow(display, window);

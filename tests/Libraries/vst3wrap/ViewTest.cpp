@@ -3,11 +3,15 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "Platform/os/DesktopFileDialogs.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/XvfbServer.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
 // Xlib after gtest (through the fixture): its macros would break gtest.
 #include <X11/Xlib.h>
+
+#include "Platform/x11/X11Connection.h"
 
 namespace {
 
@@ -339,4 +343,44 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     IdleRunLoop::stop();
     setFileDialogs(nullptr);
     XCloseDisplay(display);
+}
+
+TEST_F(WrapTest, AnXServerThatGoesAwayLeavesTheEditorClosableWithoutEndingTheProcess)
+{
+    auto server = std::make_unique<XvfbServer>();
+    if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+    // The test's own connection breaks too: it is opened as the editor's are.
+    Display* display = X11Connection::open();
+    ASSERT_NE(display, nullptr);
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    // A kit frame: Mesa's GLX driver keeps memory past its unloading, which
+    // the leak checker would report.
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
+    FakeFrame host;
+    IPlugView* view = wrap->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    CFrame* frame = frameEditor->getFrame();
+    ASSERT_NE(frame, nullptr);
+
+    server.reset();  // the X server ends
+    ASSERT_NE(host.eventHandler, nullptr);
+    host.eventHandler->onFDIsSet(host.eventFd);
+    EXPECT_EQ(host.eventHandler, nullptr);  // a dead connection is no longer watched
+    auto* window = dynamic_cast<X11FrameBackend*>(frame->getBackend());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->connectionAlive());
+    EXPECT_FALSE(window->windowAlive());
+    frame->setCursor(kCursorHand);  // nothing is sent on the dead connection
+    frame->idle();
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->release();
+    EXPECT_FALSE(frameEditor->isOpen());
+    X11Connection::close(display);
+    setFileDialogs(nullptr);
+    setOptionMenuPresenter(nullptr);
 }
