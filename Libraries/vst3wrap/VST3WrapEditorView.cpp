@@ -8,6 +8,7 @@ using namespace vst3;
 #include "Libraries/vst3wrap/HostTimerSource.h"
 #include "Libraries/vst3wrap/X11EventPump.h"
 #include "Platform/gl/DisplayLink.h"
+#include "Libraries/UI/CGFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/DesktopFileDialogs.h"
@@ -101,10 +102,11 @@ void VST3WrapEditorView::startEventPump()
     if (!window || eventPump) return;
     // A real window session: dialogs come from the desktop's program and
     // menus show as overlays in the frame, unless a service is installed
-    // already.
+    // already; alerts show in the frame.
     static DesktopFileDialogs desktopDialogs;
     if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
     if (!getOptionMenuPresenter()) setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    if (auto* cgFrame = dynamic_cast<CGFrame*>(frame)) cgFrame->setShowsQueuedAlerts(true);
     IRunLoop* loop = queryRunLoop();
     if (!loop) return;  // the frame's idle step polls the window instead
     eventPump = new X11EventPump(loop, window);
