@@ -8,6 +8,7 @@ X11EventPump::X11EventPump(IRunLoop* loop, X11FrameBackend* b) : runLoop(loop), 
 {
     runLoop->addRef();
     isRegistered = runLoop->registerEventHandler(this, backend->connectionFd()) == kResultOk;
+    backend->setWatchedByRunLoop(isRegistered);
 }
 
 X11EventPump::~X11EventPump()
@@ -18,6 +19,7 @@ X11EventPump::~X11EventPump()
 
 void X11EventPump::withdraw()
 {
+    if (backend) backend->setWatchedByRunLoop(false);
     if (isRegistered) runLoop->unregisterEventHandler(this);
     isRegistered = false;
     backend = nullptr;

@@ -7,13 +7,7 @@
 namespace {
 
 constexpr CColor kShade{0, 0, 0, 120};
-constexpr CColor kBoxColour{240, 240, 240, 255};
-constexpr CColor kBorderColour{90, 90, 90, 255};
-constexpr CColor kTextColour{0, 0, 0, 255};
 constexpr CCoord kPadding = 10;
-// Without font metrics in the kit, text is measured at a generous average
-// character width of the font size.
-constexpr CCoord kCharacterWidth = 12 * 0.6;
 
 }  // namespace
 
@@ -27,7 +21,7 @@ std::vector<std::string> AlertOverlay::currentLines() const
 {
     std::vector<std::string> lines;
     if (alerts.empty()) return lines;
-    const size_t perLine = size_t((kBoxWidth - 2 * kPadding) / kCharacterWidth);
+    const size_t perLine = size_t((kBoxWidth - 2 * kPadding) / textWidth("x"));
     std::string line;
     const std::string& text = alerts.front().message;
     size_t at = 0;
@@ -69,12 +63,11 @@ void AlertOverlay::acknowledge()
     if (!alerts.empty()) alerts.pop_front();
     invalid();
     if (!alerts.empty() || !frame || frame->getModalView() != this) return;
-    // Removing the overlay forgets it: it stays alive until this call is over.
-    remember();
     CFrame* owner = frame;
-    owner->setModalView(nullptr);
-    owner->invalid();
-    forget();
+    keepAliveWhile([owner] {
+        owner->setModalView(nullptr);
+        owner->invalid();
+    });
 }
 
 CMouseEventResult AlertOverlay::onMouseDown(CPoint& where, int32_t)
@@ -97,7 +90,7 @@ void AlertOverlay::draw(CDrawContext* context)
     context->setFillColor(kShade);
     context->fillRect(size);
     const CRect box = boxRect();
-    context->setFillColor(kBoxColour);
+    context->setFillColor(kPanelColour);
     context->fillRect(box);
     context->setFrameColor(kBorderColour);
     context->setLineWidth(1);
@@ -110,7 +103,7 @@ void AlertOverlay::draw(CDrawContext* context)
         context->drawString(text, line, kLeftText);
     }
     const CRect button = buttonRect();
-    context->setFillColor(kBoxColour);
+    context->setFillColor(kPanelColour);
     context->fillRect(button);
     context->drawRect(button);
     context->drawString("OK", button, kCenterText);

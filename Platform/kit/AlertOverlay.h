@@ -5,7 +5,7 @@
 // on "OK", Return, Enter, Escape or Space closes it; alerts that arrive
 // while one shows wait their turn. An open pop-up menu closes first.
 
-#include "Platform/kit/CView.h"
+#include "Platform/kit/ModalOverlay.h"
 
 #include <deque>
 #include <string>
@@ -13,14 +13,14 @@
 
 class CFrame;
 
-class AlertOverlay : public CView {
+class AlertOverlay : public ModalOverlay {
 public:
     static constexpr CCoord kBoxWidth = 320;
     static constexpr CCoord kLineHeight = 16;
     static constexpr CCoord kButtonWidth = 60;
     static constexpr CCoord kButtonHeight = 20;
 
-    explicit AlertOverlay(const CRect& frameSize) : CView(frameSize) {}
+    explicit AlertOverlay(const CRect& frameSize) : ModalOverlay(frameSize) {}
 
     void add(const std::string& title, const std::string& message);
     // Alerts waiting, the one shown included.
@@ -36,13 +36,7 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseUp(CPoint&, int32_t) override { return kMouseEventHandled; }
-    CMouseEventResult onMouseMoved(CPoint&, int32_t) override { return kMouseEventHandled; }
-    bool onWheel(const CPoint&, CMouseWheelAxis, float, int32_t) override { return true; }
-    using CView::onWheel;
     int32_t onKeyDown(VstKeyCode& key) override;
-    int32_t onKeyUp(VstKeyCode&) override { return 1; }
-    bool hitTest(const CPoint&, int32_t = 0) override { return true; }
 
 private:
     struct Shown {

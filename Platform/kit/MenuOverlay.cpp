@@ -7,10 +7,7 @@
 
 namespace {
 
-constexpr CColor kPanelColour{240, 240, 240, 255};
-constexpr CColor kBorderColour{90, 90, 90, 255};
 constexpr CColor kHighlightColour{60, 110, 200, 255};
-constexpr CColor kTextColour{0, 0, 0, 255};
 constexpr CColor kDimTextColour{140, 140, 140, 255};
 constexpr CColor kHighlightTextColour{255, 255, 255, 255};
 constexpr CCoord kTextPadding = 6;
@@ -25,14 +22,10 @@ bool selectable(const COptionMenu::Entry& e)
     return !(e.flags & (COptionMenu::kMenuDisabled | COptionMenu::kMenuTitle | COptionMenu::kMenuSeparator));
 }
 
-// Without font metrics in the kit, text is measured at a generous average
-// character width of the font size.
-CCoord textWidth(const std::string& text, CCoord fontSize) { return CCoord(text.size()) * fontSize * 0.6; }
-
 }  // namespace
 
 MenuOverlay::MenuOverlay(COptionMenu* m, const CRect& frameSize, MenuOverlayPresenter* p)
-    : CView(frameSize), menu(m), presenter(p)
+    : ModalOverlay(frameSize), menu(m), presenter(p)
 {
     menu->remember();
     const CRect control = menu->frameRect();
@@ -56,7 +49,7 @@ CRect MenuOverlay::panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord
     CCoord width = 0, height = 0;
     for (int32_t i = 0; i < shown->getNbEntries(); ++i) {
         const COptionMenu::Entry* e = shown->getEntry(i);
-        width = std::max(width, textWidth(e->title, 12));
+        width = std::max(width, textWidth(e->title));
         height += entryHeight(*e);
     }
     width += kCheckColumn + kArrowColumn + 2 * kTextPadding;
@@ -121,11 +114,8 @@ bool MenuOverlay::activate(size_t panel, int32_t index)
         invalid();
         return true;
     }
-    // Choosing closes the menu, which removes this overlay from the frame:
-    // it stays alive until this call is over.
-    remember();
-    menu->choose(panels[panel].menu, index);
-    forget();
+    // Choosing closes the menu, which takes this overlay out of the frame.
+    keepAliveWhile([&] { menu->choose(panels[panel].menu, index); });
     return true;
 }
 
@@ -134,16 +124,12 @@ CMouseEventResult MenuOverlay::onMouseDown(CPoint& where, int32_t)
     size_t panel = 0;
     int32_t index = -1;
     if (!entryAt(where, panel, index)) {
-        remember();
-        menu->dismiss();
-        forget();
+        keepAliveWhile([this] { menu->dismiss(); });
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if (index >= 0) activate(panel, index);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
-
-CMouseEventResult MenuOverlay::onMouseUp(CPoint&, int32_t) { return kMouseEventHandled; }
 
 CMouseEventResult MenuOverlay::onMouseMoved(CPoint& where, int32_t)
 {
@@ -183,11 +169,7 @@ int32_t MenuOverlay::onKeyDown(VstKeyCode& key)
 {
     const size_t last = panels.size() - 1;
     switch (key.virt) {
-        case VKEY_ESCAPE:
-            remember();
-            menu->dismiss();
-            forget();
-            break;
+        case VKEY_ESCAPE: keepAliveWhile([this] { menu->dismiss(); }); break;
         case VKEY_UP: moveHighlight(-1); break;
         case VKEY_DOWN: moveHighlight(1); break;
         case VKEY_LEFT:

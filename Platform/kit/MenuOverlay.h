@@ -12,14 +12,14 @@
 // the menu's listener after the event that made it.
 
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/kit/CView.h"
+#include "Platform/kit/ModalOverlay.h"
 
 #include <map>
 #include <vector>
 
 class MenuOverlayPresenter;
 
-class MenuOverlay : public CView {
+class MenuOverlay : public ModalOverlay {
 public:
     static constexpr CCoord kItemHeight = 18;
     static constexpr CCoord kSeparatorHeight = 7;
@@ -44,13 +44,8 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
-    bool onWheel(const CPoint&, CMouseWheelAxis, float, int32_t) override { return true; }
-    using CView::onWheel;
     int32_t onKeyDown(VstKeyCode& key) override;
-    int32_t onKeyUp(VstKeyCode&) override { return 1; }
-    bool hitTest(const CPoint&, int32_t = 0) override { return true; }
 
 private:
     // Which panel and entry lie under where; false outside every panel.

@@ -29,7 +29,13 @@ public:
     // Drags with other programs are not offered on X11 yet.
     bool startDrag(CDropSource*, const CPoint&, CBitmap*) override { return false; }
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
-    void idle() override { processEvents(); }
+    // Polls the window unless the host's run loop watches the connection.
+    void idle() override
+    {
+        if (!watchedByRunLoop) processEvents();
+    }
+    // The host's run loop calls processEvents when events arrive.
+    void setWatchedByRunLoop(bool watched) { watchedByRunLoop = watched; }
 
     // Handles every event waiting on the connection.
     void processEvents();
@@ -59,6 +65,7 @@ private:
     unsigned long cursors[10] = {};
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
+    bool watchedByRunLoop = false;
     // The last press, for double clicks.
     unsigned lastButton = 0;
     unsigned long lastPressTime = 0;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -65,10 +66,11 @@ bool catchSignals()
     return true;
 }
 
-double cpuSeconds()
+// Processor time of the whole process, or of the calling thread only.
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -199,7 +201,12 @@ int editPlugin(const EditOptions& o)
     std::fflush(stdout);
 
     const Clock::time_point start = Clock::now();
-    const double startCpu = cpuSeconds();
+    // The idle use is measured from a second after opening: the first
+    // frames (and the renderer's shader compiling) are part of opening.
+    const Clock::time_point settled = start + std::chrono::seconds(1);
+    Clock::time_point idleFrom = start;
+    double idleFromCpu = cpuSeconds(), idleFromUiCpu = cpuSeconds(RUSAGE_THREAD);
+    bool settling = true;
     auto at = [&](double seconds) {
         return seconds < 0
                    ? Clock::time_point::max()
@@ -209,15 +216,21 @@ int editPlugin(const EditOptions& o)
     Clock::time_point shotAt = o.screenshot.empty() ? Clock::time_point::max() : at(o.screenshotAfter);
     bool shotTaken = false;
     while (!stopRequested && window->isOpen() && Clock::now() < end) {
-        loop.runOnce(std::min(end, shotAt));
+        loop.runOnce(std::min({end, shotAt, settling ? settled : Clock::time_point::max()}));
+        if (settling && Clock::now() >= settled) {
+            settling = false;
+            idleFrom = Clock::now();
+            idleFromCpu = cpuSeconds();
+            idleFromUiCpu = cpuSeconds(RUSAGE_THREAD);
+        }
         if (!shotTaken && Clock::now() >= shotAt && window->isOpen()) {
             if (!takeScreenshot(loop, *window, o.screenshot, error)) return fail(error);
             shotTaken = true;
             shotAt = Clock::time_point::max();
         }
     }
-    const double idleSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double usedCpu = cpuSeconds() - startCpu;
+    const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
+    const double usedCpu = cpuSeconds() - idleFromCpu, usedUiCpu = cpuSeconds(RUSAGE_THREAD) - idleFromUiCpu;
     if (!o.screenshot.empty() && !shotTaken) {
         if (!window->exists()) return fail("the window was gone before the screenshot");
         if (!takeScreenshot(loop, *window, o.screenshot, error)) return fail(error);
@@ -225,11 +238,15 @@ int editPlugin(const EditOptions& o)
     // Events that arrived with the close are still the user's.
     loop.flush();
     editor.close();
-    if (o.report)
-        std::printf("opened in %.1f ms; %.2f %% of a core over %.1f s; %u windows, %zu timers, %zu event handlers "
-                    "left\n",
-                    openMs, idleSeconds > 0 ? usedCpu / idleSeconds * 100 : 0.0, idleSeconds, window->childCount(),
-                    loop.timerCount(), loop.eventHandlerCount());
+    if (o.report) {
+        // The editor's events, timers and drawing all run on this thread;
+        // the process adds the audio thread and the renderer's threads.
+        auto percent = [&](double cpu) { return idleSeconds > 0 ? cpu / idleSeconds * 100 : 0.0; };
+        std::printf("opened in %.1f ms; idle over %.1f s: %.2f %% of a core on the editor's thread, %.2f %% for the "
+                    "process; %u windows, %zu timers, %zu event handlers left\n",
+                    openMs, idleSeconds, percent(usedUiCpu), percent(usedCpu), window->childCount(), loop.timerCount(),
+                    loop.eventHandlerCount());
+    }
     audio.stop();
 
     if (!o.editsOut.empty()) {

@@ -92,9 +92,12 @@ size_t HostRunLoop::timerCount() const { return timers.size(); }
 
 void HostRunLoop::dispatchReadable(int timeoutMs)
 {
-    std::vector<pollfd> fds;
+    // Scratch lists kept between calls: an idle loop allocates nothing.
+    std::vector<pollfd>& fds = pollScratch;
+    std::vector<Handler>& polled = handlerScratch;
+    fds.clear();
     for (const Watch& w : watches) fds.push_back({w.fd, POLLIN, 0});
-    std::vector<Handler> polled = handlers;
+    polled.assign(handlers.begin(), handlers.end());
     for (const Handler& h : polled) fds.push_back({h.fd, POLLIN, 0});
     if (poll(fds.data(), nfds_t(fds.size()), timeoutMs) <= 0) return;
     const short ready = POLLIN | POLLHUP | POLLERR;
@@ -113,7 +116,8 @@ void HostRunLoop::dispatchReadable(int timeoutMs)
 void HostRunLoop::fireTimers(bool all)
 {
     const Clock::time_point now = Clock::now();
-    std::vector<ITimerHandler*> due;
+    std::vector<ITimerHandler*>& due = timerScratch;
+    due.clear();
     for (Timer& t : timers)
         if (all || t.due <= now) {
             due.push_back(t.handler);

@@ -4,6 +4,8 @@
 // registers), served by one poll loop on the main thread. Handlers may
 // register and unregister from inside their own calls.
 
+#include <poll.h>
+
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -70,6 +72,9 @@ private:
     std::vector<Handler> handlers;
     std::vector<Timer> timers;
     std::vector<Watch> watches;
+    std::vector<pollfd> pollScratch;
+    std::vector<Handler> handlerScratch;
+    std::vector<vst3::ITimerHandler*> timerScratch;
 };
 
 }  // namespace host

@@ -285,6 +285,15 @@ public:
     bool open(void* window) override { return openWithLayout(window, "none"); }
 };
 
+// A mapped top-level window standing in for the host's.
+Window makeHostWindow(Display* display)
+{
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    return parent;
+}
+
 unsigned childCount(Display* display, Window window)
 {
     Window root, parent;
@@ -303,9 +312,7 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    Window parent = makeHostWindow(display);
     auto* frameEditor = new FrameEditor(&effect());
     effect().setEditor(frameEditor);
     FakeFrame host;
@@ -352,9 +359,7 @@ TEST_F(WrapTest, AnXServerThatGoesAwayLeavesTheEditorClosableWithoutEndingThePro
     // The test's own connection breaks too: it is opened as the editor's are.
     Display* display = X11Connection::open();
     ASSERT_NE(display, nullptr);
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    Window parent = makeHostWindow(display);
     // A kit frame: Mesa's GLX driver keeps memory past its unloading, which
     // the leak checker would report.
     auto* frameEditor = new FrameEditor(&effect());
