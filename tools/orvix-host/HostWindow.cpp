@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <atomic>
+#include "Platform/x11/X11Connection.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -11,11 +11,6 @@
 namespace host {
 
 namespace {
-
-// Xlib ends the process when the server connection breaks unless the exit
-// handler returns; the session then ends as if the window were closed.
-std::atomic<bool> connectionLost{false};
-void noteLostConnection(Display*, void*) { connectionLost.store(true); }
 
 // Shifts a channel of a pixel to 8 bits through its mask.
 uint8_t channel(unsigned long pixel, unsigned long mask)
@@ -31,12 +26,12 @@ uint8_t channel(unsigned long pixel, unsigned long mask)
 
 std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width, int height, std::string& error)
 {
-    Display* display = XOpenDisplay(nullptr);
+    // A server that goes away ends the session as if the window were closed.
+    Display* display = X11Connection::open();
     if (!display) {
         error = "cannot open the X display (is DISPLAY set?)";
         return nullptr;
     }
-    XSetIOErrorExitHandler(display, noteLostConnection, nullptr);
     std::unique_ptr<HostWindow> w(new HostWindow);
     w->display = display;
     const int screen = DefaultScreen(display);
@@ -59,19 +54,19 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width
 HostWindow::~HostWindow()
 {
     if (!display) return;
-    if (!connectionLost.load()) {
-        if (window && !closed) XDestroyWindow(display, window);
-        XCloseDisplay(display);
-    }
+    if (window && !X11Connection::isLost(display)) XDestroyWindow(display, window);
+    X11Connection::close(display);
 }
 
-bool HostWindow::exists() const { return window != 0 && !connectionLost.load(); }
+bool HostWindow::exists() const { return window != 0 && !X11Connection::isLost(display); }
+
+bool HostWindow::serverGone() const { return X11Connection::isLost(display); }
 
 int HostWindow::connectionFd() const { return ConnectionNumber(display); }
 
 bool HostWindow::processEvents()
 {
-    while (!connectionLost.load() && XPending(display) > 0) {
+    while (!X11Connection::isLost(display) && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteAtom) closed = true;
@@ -80,7 +75,7 @@ bool HostWindow::processEvents()
             window = 0;
         }
     }
-    if (connectionLost.load()) closed = true;
+    if (X11Connection::isLost(display)) closed = true;
     return isOpen();
 }
 

@@ -29,6 +29,8 @@ public:
     bool isOpen() const { return exists() && !closed; }
     // The window is still there (asked to close, perhaps).
     bool exists() const;
+    // The X server went away (the window with it).
+    bool serverGone() const;
     bool resize(int width, int height);
     // Windows inside this one (the plug-in's, while its view is attached).
     unsigned childCount();
