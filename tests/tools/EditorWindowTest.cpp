@@ -112,10 +112,6 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
 {
     XvfbServer server;
     if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
-    // Mesa's GL driver is loaded and unloaded with each display connection
-    // and keeps a few bytes each time: leaks of this process are checked
-    // by the in-process tests instead.
-    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
     const std::string state = temporaryPath("state"), edits = temporaryPath("edits"), shot = temporaryPath("shot.png");
     FILE* out = nullptr;
     pid_t host = start({kHost, "edit", kBundle, "--reopen", "10", "--report", "--state-out", state, "--edits-out",
