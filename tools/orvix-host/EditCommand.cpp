@@ -28,17 +28,6 @@ int fail(const std::string& message)
     return 1;
 }
 
-bool readFile(const std::string& path, std::vector<char>& data)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    std::fclose(f);
-    return true;
-}
-
 bool writeWhole(const std::string& path, const void* data, size_t size, std::string& error)
 {
     PendingFile file;

@@ -114,6 +114,10 @@ bool parseCount(const char* text, int& value)
     return true;
 }
 
+// Sample rate and block size, as run and edit take them.
+bool parseRate(const char* text, double& rate) { return parseNumber(text, rate) && rate >= 1 && rate <= 1e7; }
+bool parseBlockSize(const char* text, int& block) { return parseCount(text, block) && block >= 1 && block <= 1 << 20; }
+
 // A one-line message and the usage exit code.
 int bad(const std::string& why)
 {
@@ -165,10 +169,9 @@ int runCommand(int argc, char** argv)
         if (a == "--plugin" || a == "--beside") {
             o.plugins.push_back({v, a == "--beside"});
         } else if (a == "--rate") {
-            if (!parseNumber(v, o.sampleRate) || o.sampleRate < 1 || o.sampleRate > 1e7)
-                return bad("--rate needs a sample rate in hertz, not " + std::string(v));
+            if (!parseRate(v, o.sampleRate)) return bad("--rate needs a sample rate in hertz, not " + std::string(v));
         } else if (a == "--block") {
-            if (!parseCount(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 1 << 20)
+            if (!parseBlockSize(v, o.blockSize))
                 return bad("--block needs a block size of 1 to 1048576 samples, not " + std::string(v));
         } else if (a == "--tempo") {
             if (!parseNumber(v, o.tempo) || o.tempo <= 0 || o.tempo > 1e4)
@@ -246,10 +249,9 @@ int editCommand(int argc, char** argv)
                 return bad(a + " needs a time of 0 seconds or more, not " + std::string(v));
             (a == "--seconds" ? o.seconds : o.screenshotAfter) = number;
         } else if (a == "--rate") {
-            if (!parseNumber(v, o.sampleRate) || o.sampleRate < 1 || o.sampleRate > 1e7)
-                return bad("--rate needs a sample rate in hertz, not " + std::string(v));
+            if (!parseRate(v, o.sampleRate)) return bad("--rate needs a sample rate in hertz, not " + std::string(v));
         } else if (a == "--block") {
-            if (!parseCount(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 1 << 20)
+            if (!parseBlockSize(v, o.blockSize))
                 return bad("--block needs a block size of 1 to 1048576 samples, not " + std::string(v));
         } else if (a == "--reopen") {
             if (!parseCount(v, o.reopen) || o.reopen > 1000) return bad("--reopen needs a count of 0 to 1000");
