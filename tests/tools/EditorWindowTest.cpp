@@ -164,3 +164,24 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
     EXPECT_EQ(height, 220u);
     for (const std::string& path : {state, edits, shot, expected}) std::remove(path.c_str());
 }
+
+TEST(EditorWindow, AHostWithoutARunLoopGetsAnEditorThatOpensAndClosesCleanly)
+{
+    XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    FILE* out = nullptr;
+    pid_t host = start({kHost, "edit", kBundle, "--no-run-loop", "--reopen", "3", "--report"}, &out);
+    ASSERT_GT(host, 0);
+    for (int round = 1; round <= 3; ++round)
+        EXPECT_EQ(readLine(out), "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
+    const std::string open = readLine(out);
+    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    askToClose(display, Window(std::stoul(open.substr(22))));
+    const std::string report = readLine(out);
+    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
+    std::fclose(out);
+    EXPECT_EQ(finish(host), 0);
+    XCloseDisplay(display);
+}

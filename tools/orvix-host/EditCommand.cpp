@@ -153,6 +153,7 @@ int editPlugin(const EditOptions& o)
     std::unique_ptr<HostWindow> window = HostWindow::open(plugin->classInfo.name, 400, 300, error);
     if (!window) return fail(error);
     HostRunLoop loop;
+    loop.offersRunLoop = !o.noRunLoop;
     bool stopRequested = false;
     loop.watch(window->connectionFd(), [&] { window->processEvents(); });
     loop.watch(signalPipe[0], [&] {

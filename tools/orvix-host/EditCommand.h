@@ -13,6 +13,7 @@ struct EditOptions {
     int blockSize = 256;
     int reopen = 0;  // close and reopen the editor this many times first
     bool report = false;
+    bool noRunLoop = false;  // offer the plug-in no run loop
 };
 
 // Opens the plug-in's editor in a top-level window of its own and runs the

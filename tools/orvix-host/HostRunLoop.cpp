@@ -19,7 +19,7 @@ tresult HostRunLoop::queryInterface(const TUID iid, void** obj)
     if (!obj) return kInvalidArgument;
     if (iidEqual(iid, FUnknown_iid.bytes) || iidEqual(iid, IPlugFrame_iid.bytes))
         *obj = static_cast<IPlugFrame*>(this);
-    else if (iidEqual(iid, IRunLoop_iid.bytes))
+    else if (offersRunLoop && iidEqual(iid, IRunLoop_iid.bytes))
         *obj = static_cast<IRunLoop*>(this);
     else
         return *obj = nullptr, kNoInterface;

@@ -34,6 +34,9 @@ public:
     vst3::tresult registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds) override;
     vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override;
 
+    // A host without a run loop (as some hosts are): the plug-in's view must
+    // find its own way to receive events and ticks.
+    bool offersRunLoop = true;
     // Called for the plug-in's resize requests; answers whether the window took the size.
     std::function<bool(vst3::IPlugView*, const vst3::ViewRect&)> onResize;
 

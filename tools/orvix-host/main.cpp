@@ -73,7 +73,8 @@ const char* usage =
     "  --rate HZ, --block N  sample rate and block size (default 48000, 256)\n"
     "  --reopen N       close and reopen the editor N times first, printing what each close left\n"
     "  --report         print the window once the editor is open, then the opening time, the processor\n"
-    "                   use while open and what closing left\n";
+    "                   use while open and what closing left\n"
+    "  --no-run-loop    offer the plug-in no run loop, as some hosts do\n";
 
 bool parseId(const std::string& text, vst3::uint32& id)
 {
@@ -220,8 +221,8 @@ int editCommand(int argc, char** argv)
     host::EditOptions o;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--report") {
-            o.report = true;
+        if (a == "--report" || a == "--no-run-loop") {
+            (a == "--report" ? o.report : o.noRunLoop) = true;
             continue;
         }
         if (a.rfind("--", 0) != 0) {
