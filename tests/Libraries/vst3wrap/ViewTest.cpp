@@ -6,6 +6,8 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "Platform/os/DesktopFileDialogs.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/XvfbServer.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
@@ -13,6 +15,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include "Platform/x11/X11Connection.h"
 
 namespace {
 
@@ -289,6 +292,15 @@ public:
     bool open(void* window) override { return openWithLayout(window, "none"); }
 };
 
+// A mapped top-level window standing in for the host's.
+Window makeHostWindow(Display* display)
+{
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    return parent;
+}
+
 unsigned childCount(Display* display, Window window)
 {
     Window root, parent;
@@ -307,9 +319,7 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    Window parent = makeHostWindow(display);
     auto* frameEditor = new FrameEditor(&effect());
     effect().setEditor(frameEditor);
     FakeFrame host;
@@ -395,4 +405,42 @@ TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
     IdleRunLoop::stop();
     setFileDialogs(nullptr);
     XCloseDisplay(display);
+}
+
+TEST_F(WrapTest, AnXServerThatGoesAwayLeavesTheEditorClosableWithoutEndingTheProcess)
+{
+    auto server = std::make_unique<XvfbServer>();
+    if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+    // The test's own connection breaks too: it is opened as the editor's are.
+    Display* display = X11Connection::open();
+    ASSERT_NE(display, nullptr);
+    Window parent = makeHostWindow(display);
+    // A kit frame: Mesa's GLX driver keeps memory past its unloading, which
+    // the leak checker would report.
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
+    FakeFrame host;
+    IPlugView* view = wrap->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    CFrame* frame = frameEditor->getFrame();
+    ASSERT_NE(frame, nullptr);
+
+    server.reset();  // the X server ends
+    ASSERT_NE(host.eventHandler, nullptr);
+    host.eventHandler->onFDIsSet(host.eventFd);
+    EXPECT_EQ(host.eventHandler, nullptr);  // a dead connection is no longer watched
+    auto* window = dynamic_cast<X11FrameBackend*>(frame->getBackend());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->connectionAlive());
+    EXPECT_FALSE(window->windowAlive());
+    frame->setCursor(kCursorHand);  // nothing is sent on the dead connection
+    frame->idle();
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->release();
+    EXPECT_FALSE(frameEditor->isOpen());
+    X11Connection::close(display);
+    setFileDialogs(nullptr);
+    setOptionMenuPresenter(nullptr);
 }
