@@ -244,6 +244,11 @@ CMouseEventResult CTTText::onMouseDown(CPoint& where, int32_t buttons)
     // A click into the open field stays with the field.
     if (entryOpen) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (auto result = handleClick(where, buttons)) return *result;
+    return pressAfterClicks(where, buttons);
+}
+
+CMouseEventResult CTTText::pressAfterClicks(CPoint& where, int32_t buttons)
+{
     if ((buttons & kDoubleClick) && !textEntryDisabled && frame) {
         openTextEntry();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -329,6 +334,13 @@ bool CTTText::keepPointerInside(const CPoint& where)
 bool CTTText::onWheel(const CPoint& where, float distance, int32_t buttons)
 {
     if (disabled || !size.pointInside(where)) return false;
+    stepByWheel(distance, buttons);
+    setValue(value);
+    return true;
+}
+
+void CTTText::stepByWheel(float distance, int32_t buttons)
+{
     const bool fine = buttons & fineModifier;
     const float before = value;
     if (snapStep == 0) {
@@ -348,8 +360,6 @@ bool CTTText::onWheel(const CPoint& where, float distance, int32_t buttons)
         textListener->valueChanged(this);
         endWheelEdit();
     }
-    setValue(value);
-    return true;
 }
 
 std::string CTTText::entryText()

@@ -121,6 +121,12 @@ protected:
     // The clicks every text field shares: disabled, outside the auto-size
     // area, Control key, alternate display and reset; none for the others.
     std::optional<CMouseEventResult> handleClick(const CPoint& where, int32_t buttons);
+    // After those: a double click opens text entry, a left or right press
+    // starts a drag.
+    CMouseEventResult pressAfterClicks(CPoint& where, int32_t buttons);
+    // One wheel step of the value, clamped, reported inside a wheel gesture
+    // when it changed; the text is left as it is.
+    void stepByWheel(float distance, int32_t buttons);
     // The text field closes; commit applies the typed text. Ends the entry's
     // gesture. Nothing when no entry is open.
     void endTextEntry(bool commit);
