@@ -2,6 +2,7 @@
 
 #include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/UI/LayoutControls.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Platform/gl/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 
@@ -11,7 +12,8 @@ constexpr uint32_t kLabelGrey = 0xff848484;
 
 CBigLabel::CBigLabel(const CRect& rect, int32_t tag, CControlListener* listener, VGEditor* editor, bool editable,
                      const char* text, const char* onText, const stbtt_fontinfo* font, int32_t clickTag)
-    : CTTText(rect, listener, tag, editor, font, 1, 0.1, 0, kCenterText, 12, 0xff5785a6, false, 0xff2e6288, 0, false),
+    : CTTText(rect, listener, tag, editor, font, 1, 0.1, 0, kCenterText, 12, 0xff5785a6, false, kDarkUnitBlue, 0,
+              false),
       editable(editable), clickTag(clickTag)
 {
     char bounded[256];
@@ -51,7 +53,7 @@ void CBigLabel::draw(CDrawContext* context)
     }
     const bool on = !onText.empty() && value != 0;
     drawTTString(context, size, font, shownText().c_str(), kCenterText, true, float(fontSize), 0, kLabelGrey,
-                 on ? &unitBitmap : &valueBitmap, 0, 0x202020);
+                 on ? &unitBitmap : &valueBitmap, 0, kTextShadowColour);
     setDirty(false);
 }
 

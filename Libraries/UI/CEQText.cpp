@@ -1,7 +1,6 @@
 #include "Libraries/UI/CEQText.h"
 
 #include "Libraries/UI/CDIB.h"
-#include "Libraries/UI/VGEditor.h"
 #include "Libraries/UI/WidgetSettings.h"
 
 namespace {
@@ -60,27 +59,6 @@ void CEQText::setNameStyle(uint32_t colour)
     setDirty(true);
 }
 
-CMouseEventResult CEQText::onMouseDown(CPoint& where, int32_t buttons)
-{
-    if (isTextEntryOpen()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    lastButtons = 0;
-    mouseDownPoint = where;
-    if (buttons & kApple) return kMouseEventNotImplemented;
-    if ((buttons & (kLButton | kShift | kControl)) == (kLButton | kShift | kControl)) {
-        setAlternateDisplay(!alternateDisplay);
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
-    if ((buttons & kLButton) && (buttons & (altModifier | resetModifier))) {
-        beginEdit();
-        const float before = value;
-        setValue(defaultValue);
-        if (value != before) notifyListener();
-        endEdit();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
-    return pressAfterClicks(where, buttons);
-}
-
 bool CEQText::onWheel(const CPoint& where, float distance, int32_t buttons)
 {
     if (!getMouseEnabled() || !size.pointInside(where)) return false;
@@ -90,24 +68,16 @@ bool CEQText::onWheel(const CPoint& where, float distance, int32_t buttons)
 
 std::string CEQText::entryText()
 {
-    std::string text = getText();
-    if (editor) {
-        char buffer[256] = {};
-        editor->getEditText(tag, buffer, 0);
-        buffer[255] = 0;
-        text = buffer;
-    }
+    const std::string text = editorEditText(0);
     return stripPrefixOnEdit ? stripNumberPrefix(text) : text;
 }
 
 void CEQText::applyTypedText(const std::string& typed)
 {
-    if (editor) {
-        editor->setParameterFromText(tag, typed.c_str());
-        setValue(editor->getTagValue(tag));
-    } else {
+    if (editor)
+        applyThroughEditor(typed);
+    else
         setText(typed.c_str());
-    }
     if (notifyOnCommit) notifyListener();
 }
 

@@ -15,6 +15,7 @@
 #include "Libraries/UI/BitmapStripFont.h"
 #include "Libraries/UI/CTTText.h"
 #include "Libraries/UI/ControlCanvas.h"
+#include "Libraries/UI/WidgetSettings.h"
 
 #include <functional>
 #include <string>
@@ -42,7 +43,6 @@ public:
             float snapStep, int formatArgument, int numSteps);
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     using CTTText::onWheel;
     bool isTypeOf(std::string_view name) const override { return name == "CEQText" || CTextEdit::isTypeOf(name); }
@@ -59,6 +59,7 @@ public:
     CDIB* getCanvas() const { return pixels.canvas; }
 
 protected:
+    int32_t resetModifiers() const override { return resetModifier | altModifier; }
     std::string entryText() override;
     void applyTypedText(const std::string& typed) override;
 

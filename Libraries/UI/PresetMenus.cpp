@@ -1,6 +1,7 @@
 #include "Libraries/UI/PresetMenus.h"
 
 #include "Libraries/UI/CEQText.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDrawContext.h"
 
@@ -66,7 +67,7 @@ CTTPresetMenu::CTTPresetMenu(const CRect& rect, CControlListener* listener, int3
                              const stbtt_fontinfo* font)
     : CPresetNameMenu(rect, listener, tag,
                       new CTTText(rect, listener, nameTag, nullptr, font, 1, 0.1, 0, kCenterText, 9, 0xff87a7bf, false,
-                                  0xff2e6288, 0, true))
+                                  kDarkUnitBlue, 0, true))
 {}
 
 void CTTPresetMenu::openPopup()

@@ -1,6 +1,7 @@
 #include "Libraries/UI/TextWidgetFactory.h"
 
 #include "Libraries/UI/CTTText.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/EditorCaches.h"
 #include "Libraries/UI/MenuText.h"
 #include "Libraries/UI/MidiPortMenus.h"
@@ -13,12 +14,7 @@
 #include <strings.h>
 
 namespace {
-constexpr uint32_t kFieldBlue = 0xff8bafc6;
-constexpr uint32_t kUnitBlue = 0xff4ca0df;
-constexpr uint32_t kDarkUnitBlue = 0xff2e6288;
 constexpr uint32_t kMiniBlue = 0xff4e9acc;
-constexpr uint32_t kDisabledRed = 0xff8b3a0f;
-constexpr uint32_t kHeaderOrange = 0xffbe8f57;
 }  // namespace
 
 CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
