@@ -89,6 +89,10 @@ public:
     CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
                       CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
                       char** attributes) override;
+    // Labels, text buttons, kick buttons, tooltips and rounded frames by
+    // layout type name (in any letter case); null for other names.
+    CView* createButtonOrLabelView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                                   char** attributes);
     // Makes the MIDI-learn menu once the layout is built.
     void buildProductUI() override;
 

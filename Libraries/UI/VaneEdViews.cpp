@@ -7,6 +7,7 @@
 #include "Libraries/UI/LayoutControls.h"
 #include "Libraries/UI/PresetFolders.h"
 #include "Libraries/UI/SetupWindow.h"
+#include "Libraries/UI/TextValueButtons.h"
 #include "Libraries/UI/TextWidgetFactory.h"
 #include "Libraries/UI/VaneEd.h"
 #include "Libraries/UI/VanePreferences.h"
@@ -17,10 +18,7 @@
 
 // A layout colour written 0xRRGGBB as a kit colour word (red in the low
 // byte, opaque).
-uint32_t kitColourFromLayout(unsigned rgb)
-{
-    return 0xff000000u | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
-}
+uint32_t kitColourFromLayout(unsigned rgb) { return kitWordFromRgb(rgb); }
 
 CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener* listener, int tag, CViewContainer*,
                           const CPoint&, const CPoint&, char** attributes)
@@ -55,5 +53,5 @@ CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener*
     const int stepCount = plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0;
     if (CView* view = makeTextWidget(this, name, rect, listener, tag, attributes, {stepCount, guiTags.presetName}))
         return view;
-    return nullptr;
+    return createButtonOrLabelView(name, rect, listener, tag, attributes);
 }

@@ -215,4 +215,5 @@ void CFrame::onViewRemoved(CView* view)
     if (modalView == view) modalView = nullptr;
     if (mouseOverView == view) mouseOverView = nullptr;
     if (dropDelegate == view) dropDelegate = nullptr;
+    if (draggingView == view) draggingView = nullptr;
 }

@@ -70,6 +70,9 @@ public:
     void dragEnded(int32_t result);
     int32_t getDragResult() const { return dragResult; }
     CDropSource* getCurrentDragSource() const { return currentDragSource; }
+    // The view that runs the drag started here (set by the view itself).
+    void setDraggingView(CView* view) { draggingView = view; }
+    CView* getDraggingView() const { return draggingView; }
     void setDropDelegate(CView* view) { dropDelegate = view; }
     CView* getDropDelegate() const { return dropDelegate; }
     // The delegate's answers when one is set, else none and the default list.
@@ -102,6 +105,7 @@ protected:
     CView* mouseOverView = nullptr;
     CView* dropDelegate = nullptr;
     CDropSource* currentDragSource = nullptr;
+    CView* draggingView = nullptr;
     std::vector<std::string> dropFileExtensions;
     int32_t dragResult = 0;
     bool dropActive = true;

@@ -210,7 +210,7 @@ Ratio* Plug::macroRatioParam(int macro, uint64_t tag, int scale)
     int m = macro;
     if (macro >= kNumMacros) {
         m = macro - kNumMacros;
-        list = macroList(scale < 0 ? activeIndex.load() : scale);
+        list = macroList(validScale(scale) ? scale : activeIndex.load());
     }
     if (!list || m >= list->count()) return nullptr;
     return list->macros[static_cast<size_t>(m)]->ratioParamPtr(static_cast<int32_t>(tag));

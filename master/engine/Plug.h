@@ -11,10 +11,12 @@
 #include "Platform/midiport/MidiPort.h"
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
+#include "master/engine/HeldChord.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macros.h"
 #include "master/engine/PlugRetiredScales.h"
 #include "master/engine/PlugScaleList.h"
+#include "master/engine/TagTextFormat.h"
 #include "master/model/Primes.h"
 #include "master/model/ScaleDefinition.h"
 #include "master/creators/ScaleCreators.h"
@@ -151,7 +153,8 @@ public:
     // 146.. the active scale's list); null otherwise.
     PrimeSettings* primeTable(uint64_t tag, int macro);
     // A ratio-valued setting of macro 0..291 (146.. the given scale's list,
-    // -1 for the active scale); null when the macro does not exist.
+    // the active scale's for -1 or an index out of range); null when the
+    // macro does not exist.
     Ratio* macroRatioParam(int macro, uint64_t tag, int scale);
     virtual void setParameterEditing(int index, bool mark);
     bool isParameterEditing(int index) const;
@@ -238,6 +241,15 @@ public:
     // run leaves a pending run for the idle call.
     void parametersChanged(bool full) override;
     void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
+    // The value text of an editor tag into a buffer of kTagTextSize; a tag
+    // without a text of its own leaves the buffer as it is.
+    void getDisplayText(int32_t tag, char* text, bool flag, int32_t precision) override;
+    // How note texts name keys (the preferences choose).
+    NoteNaming noteNaming;
+    // The held chord: new records from the edit worker, and the one the
+    // editor's texts show (editor thread).
+    HeldChordSlot heldChord;
+    HeldChord shownHeldChord;
 
     // ---- Effect interface ----
     bool getVendorString(char* text) override;
@@ -378,6 +390,7 @@ public:
     std::function<std::string(const char* name)> gridPreference;
 
 private:
+    friend class PlugTagText;
     // What a parameter change sets going beyond its value: macro triggers,
     // tuning updates, the reference frequency.
     void parameterWork(int32_t index, float normalised);

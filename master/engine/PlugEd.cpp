@@ -19,6 +19,36 @@ void PlugEd::idle()
     }
 }
 
+void PlugEd::setContextRow(ContextTable table, int row)
+{
+    if (table != ContextTable::count) contextRows[static_cast<size_t>(table)].store(row);
+}
+
+void PlugEd::setTuningTableContext(int index, int step)
+{
+    tuningContextIndex.store(index);
+    tuningContextStep.store(step);
+}
+
+int PlugEd::primeTableContextRow(uint64_t tag) const
+{
+    if (tag == kGUIMacroPrimeTable) return contextRow(ContextTable::macroPrimeTable);
+    if (tag == kGUISetupPrimeTable) return contextRow(ContextTable::setupPrimeTable);
+    return -1;
+}
+
+PlugEd::GraphHarmonic PlugEd::graphTooltipHarmonic() const
+{
+    std::lock_guard<std::mutex> lock(harmonicMutex);
+    return tooltipHarmonic;
+}
+
+void PlugEd::setGraphTooltipHarmonic(const GraphHarmonic& harmonic)
+{
+    std::lock_guard<std::mutex> lock(harmonicMutex);
+    tooltipHarmonic = harmonic;
+}
+
 int PlugEd::selectedMacroScale() { return showsScaleMacros.load() ? plug->activeIndex.load() : -1; }
 
 }  // namespace rareri

@@ -5,8 +5,10 @@
 
 #include "Platform/vst2/AEffEditor.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace rareri {
@@ -40,14 +42,48 @@ public:
     std::atomic<int> primeTableSelectedRow{-1};
     std::atomic<int> tuningTableSelectedStep{-1};
     std::atomic<int> tuningTableSelectedIndex{-1};
-    std::atomic<int> graphTooltipIndex{-1};
-    std::atomic<int> graphTooltipHarmonic{-1};
-    std::atomic<int> noteNameOctaveOffset{0};
+    std::atomic<int> graphTooltipIndex{-1};     // the step under the graph tooltip
+    std::atomic<int> noteNameOctaveOffset{-2};  // key 60 reads C3
+    std::atomic<bool> showsAdjustmentsAlone{false};
+    std::atomic<int> creatorDisplay{0};  // 0 scale parameters, 1 tuning table
+    std::atomic<int> graphType{0};       // 0 line graph, 1 circle graph
+    // The scales the MIDI-file conversion maps to and from.
+    std::atomic<int> convertMidiDestScale{0};
+    std::atomic<int> convertMidiSrcScale{0};
     // Records taken from the editor-bound queue so far.
     std::atomic<uint64_t> receivedEntries{0};
 
     // -1 for the global macros, else the active scale's index.
     int selectedMacroScale();
+
+    // The tables whose rows the effect's display texts can refer to.
+    enum class ContextTable { macroList, macroStepList, macroDiscreteList, macroPrimeTable, setupPrimeTable, count };
+    // A table names the row whose cells it is building (-1 when done), so the
+    // texts of those cells refer to it.
+    void setContextRow(ContextTable table, int row);
+    // The tuning table names its row as an index (counted from the other end
+    // when sorted upwards) and the table step that row shows.
+    void setTuningTableContext(int index, int step);
+    // Each answers -1 outside a row's cell building.
+    int macroListContextRow() const { return contextRow(ContextTable::macroList); }
+    int macroStepListContextRow() const { return contextRow(ContextTable::macroStepList); }
+    int macroDiscreteListContextRow() const { return contextRow(ContextTable::macroDiscreteList); }
+    // Tag 818 (a macro's prime table) or 819 (the setup prime table).
+    int primeTableContextRow(uint64_t tag) const;
+    int tuningTableContextIndex() const { return tuningContextIndex.load(); }
+    int tuningTableContextStep() const { return tuningContextStep.load(); }
+
+    // The harmonic under the graph tooltip: its index (-1 none), the step it
+    // belongs to, its ratio and whether it is a subharmonic.
+    struct GraphHarmonic {
+        int index = -1;
+        int step = -1;
+        double num = 1.0;
+        double den = 1.0;
+        bool subharmonic = false;
+    };
+    GraphHarmonic graphTooltipHarmonic() const;
+    void setGraphTooltipHarmonic(const GraphHarmonic& harmonic);
 
     // The grid controller's three port menus, which the drawn editor builds:
     // the name each shows (empty for none), and selecting a port by name
@@ -63,7 +99,14 @@ public:
     virtual void selectGridControllerPorts() {}
 
 private:
+    int contextRow(ContextTable table) const { return contextRows[static_cast<size_t>(table)].load(); }
+
     Plug* plug;
+    std::array<std::atomic<int>, static_cast<size_t>(ContextTable::count)> contextRows{-1, -1, -1, -1, -1};
+    std::atomic<int> tuningContextIndex{-1};
+    std::atomic<int> tuningContextStep{-1};
+    mutable std::mutex harmonicMutex;
+    GraphHarmonic tooltipHarmonic;
 };
 
 }  // namespace rareri

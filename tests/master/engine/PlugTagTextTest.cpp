@@ -1,0 +1,228 @@
+// The value texts of the master editor's own tags: the number formats, one
+// table of tags, and the bounds every text keeps.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "master/engine/TagTextFormat.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// ---- Formats ----
+
+struct FormatCase {
+    const char* name;
+    std::function<std::string()> text;
+    std::string expected;
+};
+
+std::string cut(const std::string& text)
+{
+    char buffer[kTagTextSize + 8];
+    std::memset(buffer, 'x', sizeof buffer);
+    copyTagText(buffer, text);
+    return buffer;
+}
+
+TEST(TagTextFormats, WriteEachFormat)
+{
+    const LIMConvert cents;
+    NoteNaming names, hex;
+    hex.format = kNoteFormatHex;
+    const FormatCase cases[] = {
+        {"integer ratio", [] { return ratioText(3, 2, -1); }, "3/2"},
+        {"real ratio", [] { return ratioText(1.25, 1, -1); }, "1.250"},
+        {"real ratio, p=2", [] { return ratioText(1.25, 1, 2); }, "1.25"},
+        {"term of 2^64", [] { return ratioText(18446744073709551616.0, 1, 0); }, "18446744073709551616"},
+        {"log", [&] { return logText(1.5, cents, -1); }, "701.96"},
+        {"log, p=1", [&] { return logText(1.5, cents, 1); }, "702"},
+        {"Hz whole", [] { return hertzText(440, -1); }, "440 Hz"},
+        {"Hz fraction", [] { return hertzText(261.6256, -1); }, "261.63 Hz"},
+        {"Hz rounding to whole", [] { return hertzText(439.999, -1); }, "440 Hz"},
+        {"note name, no editor", [&] { return noteNumberText(60, names, -2); }, "C3"},
+        {"note hex", [&] { return noteNumberText(60, hex, -2); }, "3Ch"},
+        {"run and period",
+         [] {
+             return stepListText({0, 1, 2, 4}, 5);
+         },
+         "1-3, Period"},
+        {"apart",
+         [] {
+             return stepListText({0, 2}, 5);
+         },
+         "1, 3"},
+        {"pair",
+         [] {
+             return stepListText({0, 1}, 5);
+         },
+         "1, 2"},
+        {"none", [] { return stepListText({}, 5); }, "-"},
+        {"cut at 255", [] { return cut(std::string(300, 'a')); }, std::string(255, 'a')},
+        // 254 ASCII then a two-byte character: the character does not fit whole.
+        {"cut before a character", [] { return cut(std::string(254, 'a') + "\xC3\xA9"); }, std::string(254, 'a')},
+    };
+    for (const FormatCase& c : cases) EXPECT_EQ(c.text(), c.expected) << c.name;
+}
+
+// ---- Tags ----
+
+class TagTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plug = std::make_unique<Plug>(nullptr);
+        removeIdleInstance(plug.get());
+        waitForWorker(*plug);
+        editor = plug->editorObject();
+    }
+    std::string text(int tag)
+    {
+        char buffer[kTagTextSize] = "given";
+        plug->getDisplayText(tag, buffer, false, -1);
+        return buffer;
+    }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug;
+    PlugEd* editor = nullptr;
+};
+
+struct TagCase {
+    const char* name;
+    std::function<void(Plug&, PlugEd&)> setUp;
+    int tag;
+    const char* expected;
+};
+
+using Ed = PlugEd::ContextTable;
+
+void editActive(Plug& plug, const std::function<void(ScaleDefinition&, Scale&)>& edit)
+{
+    ScaleHandle& active = plug.activeScale();
+    std::lock_guard<Scale> lock(*active);
+    edit(active->definition, *active);
+}
+
+void addMacro(Plug& plug, int32_t type, int32_t control, int32_t word)
+{
+    std::lock_guard<std::mutex> lock(plug.macros.mutex);
+    plug.macros.insertNew(0, type);
+    plug.macros.macros[0]->midiControl = control;
+    plug.macros.macros[0]->midiCC = word;
+}
+
+// A Bend with one step group {1, 2} and a Switch with one entry, both global.
+void addLists(Plug& plug)
+{
+    std::lock_guard<std::mutex> lock(plug.macros.mutex);
+    plug.macros.insertNew(0, kMacroTypeBend);
+    plug.macros.macros[0]->stepMods.push_back(StepMod{Ratio{3, 2}, {0, 1}});
+    plug.macros.macros[0]->discreteStepMods.emplace_back();
+}
+
+void holdChord(Plug& plug, std::vector<Ratio> chord)
+{
+    plug.heldChord.publish(std::make_unique<HeldChord>(HeldChord{std::move(chord), {}}));
+}
+
+const auto nothing = [](Plug&, PlugEd&) {};
+
+const TagCase kTagCases[] = {
+    {"period ratio", nothing, 571, "2/1"},
+    {"period log", nothing, 572, "1200 cents"},
+    {"interval of integer steps",
+     [](Plug& p, PlugEd&) {
+         editActive(p, [](ScaleDefinition& d, Scale&) { d.steps[0].ratio = {9, 8}, d.steps[1].ratio = {5, 4}; });
+     },
+     11002, "10/9"},
+    {"tonic ratio", nothing, 2000, "1/1"},
+    {"tonic log", nothing, 5000, "0.00"},
+    {"tonic interval", nothing, 11000, "-"},
+    {"14-bit CC", [](Plug& p, PlugEd& e) { addMacro(p, kMacroTypeBend, 4, 5), e.setContextRow(Ed::macroList, 0); }, 633,
+     "CC5/CC37"},
+    {"note on any channel",
+     [](Plug& p, PlugEd& e) { addMacro(p, kMacroTypeBend, 5, 60), e.setContextRow(Ed::macroList, 0); }, 633,
+     "NOTE (ANY)"},
+    {"no Tenney limit", [](Plug& p, PlugEd&) { addMacro(p, kMacroTypeSnapToRatio, 0, 0); }, 688, "OFF"},
+    {"no reference", nothing, 736, "NONE"},
+    {"tooltip on the tonic", [](Plug&, PlugEd& e) { e.graphTooltipIndex = 0; }, 739, "TONIC"},
+    {"tooltip on the period", [](Plug&, PlugEd& e) { e.graphTooltipIndex = 12; }, 739, "PERIOD"},
+    {"unmapped step", [](Plug& p, PlugEd&) { editActive(p, [](ScaleDefinition& d, Scale&) { d.mapping[3] = -1; }); },
+     14003, "-"},
+    {"keys of a step", nothing, 14001, "C#3"},
+    {"step group", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroStepList, 0); }, 650, "1, 2"},
+    {"no chord held", nothing, 720, "-"},
+    {"chord as intervals",
+     [](Plug& p, PlugEd&) {
+         holdChord(p, {{1, 1}, {5, 4}, {3, 2}});
+     },
+     720, "5/4, 3/2"},
+    {"chord over a common denominator",
+     [](Plug& p, PlugEd& e) {
+         holdChord(p, {{4, 1}, {5, 1}, {6, 1}}), e.chordDisplayMode = 1;
+     },
+     720, "4 : 5 : 6"},
+    // Out of range: no row, a row past the table, values without a text.
+    {"automatic map without a text",
+     [](Plug& p, PlugEd&) { editActive(p, [](ScaleDefinition&, Scale& s) { s.autoMappingTag = 618; }); }, 613, "given"},
+    {"statistics off", [](Plug& p, PlugEd&) { p.statsOff = true; }, 719, "-"},
+    {"analyser answers -1", nothing, 716, "-"},
+    {"macro list, no row", [](Plug& p, PlugEd&) { addMacro(p, kMacroTypeBend, 1, 0); }, 631, ""},
+    {"macro list, row past",
+     [](Plug& p, PlugEd& e) { addMacro(p, kMacroTypeBend, 1, 0), e.setContextRow(Ed::macroList, 1); }, 633, ""},
+    {"adjustment, no row", nothing, 582, "-"},
+    {"step list, no row", [](Plug& p, PlugEd&) { addLists(p); }, 650, "-"},
+    {"step list, row past", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroStepList, 1); }, 651, "-"},
+    {"discrete list, row past", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroDiscreteList, 1); }, 654,
+     "-"},
+    {"macro primes, no row", [](Plug& p, PlugEd&) { addLists(p); }, 705, "-"},
+    {"setup primes, row past", [](Plug&, PlugEd& e) { e.setContextRow(Ed::setupPrimeTable, kPrimeSettingCount); }, 712,
+     "-"},
+    {"setup prime", [](Plug&, PlugEd& e) { e.setContextRow(Ed::setupPrimeTable, 1); }, 712, "3"},
+};
+
+TEST_F(TagTexts, ReadAsTheTagSays)
+{
+    for (const TagCase& c : kTagCases) {
+        SetUp();
+        c.setUp(*plug, *editor);
+        EXPECT_EQ(text(c.tag), c.expected) << c.name;
+    }
+}
+
+TEST_F(TagTexts, PeriodStepReadsAsThePeriod) { EXPECT_EQ(text(2000 + 12), text(571)); }
+
+TEST_F(TagTexts, KeysOfAOneStepScaleStayWithinTheBuffer)
+{
+    editActive(*plug, [](ScaleDefinition& d, Scale&) {
+        d.octsize = 1;
+        d.mapsize = 128;
+        d.mapping.assign(kNumKeys, 0);
+    });
+    char buffer[kTagTextSize + 16];
+    std::memset(buffer, '#', sizeof buffer);
+    plug->getDisplayText(14000, buffer, false, -1);
+    EXPECT_EQ(std::strlen(buffer), 255u);
+    EXPECT_EQ(std::string(buffer + kTagTextSize, 16), std::string(16, '#'));
+}
+
+TEST_F(TagTexts, ScaleMacroRatioOfAnUnknownScaleIsTheActiveScales)
+{
+    Ratio* own = nullptr;
+    editActive(*plug, [&](ScaleDefinition&, Scale& active) {
+        std::lock_guard<std::mutex> lock(active.macros.mutex);
+        active.macros.insertNew(0, kMacroTypeRefFreqBend);
+        own = active.macros.macros[0]->ratioParamPtr(kMacroRefFreqRange);
+    });
+    for (int scale : {-1, 0, 7, -5}) EXPECT_EQ(plug->macroRatioParam(kNumMacros, kMacroRefFreqRange, scale), own);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros, kMacroPAdjPriority, -1), nullptr);
+}
+
+}  // namespace
