@@ -9,7 +9,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont locales
   fonts-open-sans
   jackd2 libjack-jackd2-dev
-  libgl-dev libegl-dev libx11-dev libxrandr-dev libxfixes-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb fonts-dejavu-core
+  libgl-dev libegl-dev libx11-dev libxrandr-dev libxfixes-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xdotool fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

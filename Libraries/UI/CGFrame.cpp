@@ -4,6 +4,21 @@
 #include "Platform/kit/CControlListener.h"
 
 #include "Libraries/UI/iVSTFrameCallbackInterface.h"
+#include "Platform/kit/AlertOverlay.h"
+#include "Platform/os/Alerts.h"
+
+namespace {
+
+class FrameAlertPresenter : public AlertPresenter {
+public:
+    explicit FrameAlertPresenter(CFrame* frame) : frame(frame) {}
+    void show(const Alert& alert) override { showAlertInFrame(frame, alert.title, alert.message); }
+
+private:
+    CFrame* frame;
+};
+
+}  // namespace
 
 CGFrame::CGFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback)
     : CFrame(size, systemWindow, editor), callback(callback)
@@ -38,4 +53,12 @@ void CGFrame::onFocusLost()
 {
     if (callback) callback->frameRequest(3);
     CFrame::onFocusLost();
+}
+
+void CGFrame::idle()
+{
+    CFrame::idle();
+    if (!showsQueuedAlerts || Alerts::getInstance().pendingCount() == 0) return;
+    FrameAlertPresenter presenter(this);
+    showQueuedAlerts(presenter);
 }

@@ -19,7 +19,12 @@ public:
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     using CFrame::onWheel;
     void onFocusLost() override;
+    // In a real window the process's queued alerts show in the frame at
+    // each idle step; elsewhere (tests) they stay queued.
+    void setShowsQueuedAlerts(bool shows) { showsQueuedAlerts = shows; }
+    void idle() override;
 
 private:
     iVSTFrameCallbackInterface* callback;
+    bool showsQueuedAlerts = false;
 };

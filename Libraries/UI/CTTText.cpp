@@ -2,6 +2,7 @@
 
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/WidgetSettings.h"
 #include "Platform/gl/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
@@ -13,7 +14,6 @@
 
 namespace {
 constexpr float kDragPixels = 400.0f;
-constexpr uint32_t kShadowColour = 0x202020;
 
 // An editor's text from a 256-byte buffer, without a character that the
 // buffer's end cut short.
@@ -232,7 +232,7 @@ std::optional<CMouseEventResult> CTTText::handleClick(const CPoint& where, int32
         setAlternateDisplay(!alternateDisplay);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    if ((buttons & kLButton) && (buttons & resetModifier)) {
+    if ((buttons & kLButton) && (buttons & resetModifiers())) {
         resetToDefault();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
@@ -244,6 +244,11 @@ CMouseEventResult CTTText::onMouseDown(CPoint& where, int32_t buttons)
     // A click into the open field stays with the field.
     if (entryOpen) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (auto result = handleClick(where, buttons)) return *result;
+    return pressAfterClicks(where, buttons);
+}
+
+CMouseEventResult CTTText::pressAfterClicks(CPoint& where, int32_t buttons)
+{
     if ((buttons & kDoubleClick) && !textEntryDisabled && frame) {
         openTextEntry();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -329,6 +334,13 @@ bool CTTText::keepPointerInside(const CPoint& where)
 bool CTTText::onWheel(const CPoint& where, float distance, int32_t buttons)
 {
     if (disabled || !size.pointInside(where)) return false;
+    stepByWheel(distance, buttons);
+    setValue(value);
+    return true;
+}
+
+void CTTText::stepByWheel(float distance, int32_t buttons)
+{
     const bool fine = buttons & fineModifier;
     const float before = value;
     if (snapStep == 0) {
@@ -348,20 +360,17 @@ bool CTTText::onWheel(const CPoint& where, float distance, int32_t buttons)
         textListener->valueChanged(this);
         endWheelEdit();
     }
-    setValue(value);
-    return true;
 }
 
-std::string CTTText::entryText()
+std::string CTTText::editorEditText(int flag)
 {
-    std::string text = getText();
-    if (editor) {
-        char buffer[256] = {};
-        editor->getEditText(tag, buffer, alternateDisplay);
-        text = wholeCharacters(buffer);
-    }
-    return editableValueText(text, splitUnit);
+    if (!editor) return getText();
+    char buffer[256] = {};
+    editor->getEditText(tag, buffer, flag);
+    return wholeCharacters(buffer);
 }
+
+std::string CTTText::entryText() { return editableValueText(editorEditText(alternateDisplay), splitUnit); }
 
 bool CTTText::openTextEntry()
 {
@@ -418,11 +427,16 @@ void CTTText::endTextEntry(bool commit)
     setDirty(true);
 }
 
+void CTTText::applyThroughEditor(const std::string& typed)
+{
+    editor->setParameterFromText(tag, typed.c_str());
+    setValue(editor->getTagValue(tag));
+}
+
 void CTTText::applyTypedText(const std::string& typed)
 {
     if (editor) {
-        editor->setParameterFromText(tag, typed.c_str());
-        setValue(editor->getTagValue(tag));
+        applyThroughEditor(typed);
     } else {
         setText(typed.c_str());
         notifyListener();
@@ -446,7 +460,7 @@ void CTTText::draw(CDrawContext* context)
     const uint32_t valueInk = shownValueColour(), unitInk = shownUnitColour();
     const float points = float(fontSize);
     auto drawPart = [&](const std::string& text, const CRect& rect, int align, uint32_t ink, CDIB** slot) {
-        return drawTTString(context, rect, font, text.c_str(), align, true, points, 0, ink, slot, 0, kShadowColour);
+        return drawTTString(context, rect, font, text.c_str(), align, true, points, 0, ink, slot, 0, kTextShadowColour);
     };
     if (alignment == kLeftText && splitDraw) {
         const float width = drawPart(parts.value, size, kLeftText, valueInk, &valueBitmap);

@@ -18,7 +18,9 @@
 
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Libraries/UI/CHighlightControl.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/WidgetMixins.h"
+#include "Libraries/UI/WidgetSettings.h"
 #include "Platform/kit/CTextEdit.h"
 
 #include <optional>
@@ -52,7 +54,7 @@ class CTTText : public CTextEdit,
                 public nCanMIDILearn,
                 public nCanLink {
 public:
-    static constexpr uint32_t kDefaultDisabledColour = 0xff8b3a0f;
+    static constexpr uint32_t kDefaultDisabledColour = kDisabledRed;
 
     CTTText(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor, const stbtt_fontinfo* font,
             double coarseStep, double fineStep, float snapStep, int alignment, int fontSize, uint32_t valueColour,
@@ -121,11 +123,24 @@ protected:
     // The clicks every text field shares: disabled, outside the auto-size
     // area, Control key, alternate display and reset; none for the others.
     std::optional<CMouseEventResult> handleClick(const CPoint& where, int32_t buttons);
+    // The modifiers of which any, with the left button, resets the value.
+    virtual int32_t resetModifiers() const { return resetModifier; }
+    // After those: a double click opens text entry, a left or right press
+    // starts a drag.
+    CMouseEventResult pressAfterClicks(CPoint& where, int32_t buttons);
+    // One wheel step of the value, clamped, reported inside a wheel gesture
+    // when it changed; the text is left as it is.
+    void stepByWheel(float distance, int32_t buttons);
     // The text field closes; commit applies the typed text. Ends the entry's
     // gesture. Nothing when no entry is open.
     void endTextEntry(bool commit);
     // Applies a committed text: through the editor, else to the listener.
     virtual void applyTypedText(const std::string& typed);
+    // The editor's edit text of the tag (whole characters), or the shown
+    // text without an editor.
+    std::string editorEditText(int flag);
+    // The editor reads the typed text; the value becomes the tag's.
+    void applyThroughEditor(const std::string& typed);
     // The text offered for typing.
     virtual std::string entryText();
     void endDrag();

@@ -4,25 +4,23 @@
 #include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/WidgetSettings.h"
 #include "Platform/gl/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/midiport/MidiPort.h"
 
 namespace {
-constexpr uint32_t kPortTextColour = 0xff8bafc6;
 constexpr uint32_t kPortDisabledColour = 0xff481313;
-constexpr uint32_t kMenuDisabledColour = 0xff8b3a0f;
 constexpr uint32_t kLabelColour = 0xff808080;
-constexpr uint32_t kShadowColour = 0x202020;
 constexpr CCoord kRowHeight = 20;
 }  // namespace
 
 MidiPortSelectMenu::MidiPortSelectMenu(const CRect& rect, CControlListener* listener, int32_t tag,
                                        const stbtt_fontinfo* font, MidiPort* portLister,
                                        std::function<std::string()> currentPortName, const std::string& firstEntryText)
-    : nOptionMenu(rect, listener, tag, font, kLeftText, float(mediumFontSize), kPortTextColour, kCheckStyle | 1,
-                  nullptr, kMenuDisabledColour, accentTextColour, false),
+    : nOptionMenu(rect, listener, tag, font, kLeftText, float(mediumFontSize), kFieldBlue, kCheckStyle | 1, nullptr,
+                  kDisabledRed, accentTextColour, false),
       firstEntryText(firstEntryText), portLister(portLister), currentPortName(std::move(currentPortName))
 {
     refreshPorts();
@@ -118,7 +116,7 @@ void MidiPortSelectMenu::draw(CDrawContext* context)
                                 : linked    ? linkedColour
                                             : textColour;
         drawTTString(context, size, font, text->c_str(), alignment, true, float(fontSize), 0, colour, &textCache, 0,
-                     kShadowColour);
+                     kTextShadowColour);
     }
     setDirty(false);
 }
@@ -135,7 +133,7 @@ public:
     void draw(CDrawContext* context) override
     {
         drawTTString(context, size, font, text.c_str(), kRightText, true, float(mediumFontSize), 0, kLabelColour,
-                     &bitmap, 0, kShadowColour);
+                     &bitmap, 0, kTextShadowColour);
         setDirty(false);
     }
     const std::string text;

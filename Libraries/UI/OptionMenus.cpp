@@ -3,19 +3,12 @@
 #include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/WidgetSettings.h"
 #include "Platform/gl/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 
 #include <cstdio>
-
-namespace {
-constexpr uint32_t kShadowColour = 0x202020;
-// The font's menu triangle (U+010A).
-constexpr const char* kTriangleGlyph = "\xC4\x8A";
-constexpr uint32_t kSlopeUnitColour = 0xff2e6288;
-constexpr uint32_t kSlopeDisabledColour = 0xff8b3a0f;
-}  // namespace
 
 nOptionMenu::nOptionMenu(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
                          int alignment, float fontSize, uint32_t textColour, int32_t menuStyle, VGEditor* editor,
@@ -130,11 +123,11 @@ void nOptionMenu::draw(CDrawContext* context)
 {
     const std::string text = shownText();
     const float width = drawTTString(context, size, font, text.c_str(), alignment, true, float(fontSize), 0,
-                                     shownTextColour(), &textCache, 0, kShadowColour);
+                                     shownTextColour(), &textCache, 0, kTextShadowColour);
     if (showTriangle) {
         CRect band = size;
-        drawTTString(context, band.offset(width + 5, 0), font, kTriangleGlyph, kLeftText, true, float(fontSize), 0,
-                     triangleColour, &triangleCache, 0, kShadowColour);
+        drawTTString(context, band.offset(width + 5, 0), font, kMenuTriangleGlyph, kLeftText, true, float(fontSize), 0,
+                     triangleColour, &triangleCache, 0, kTextShadowColour);
     }
     setDirty(false);
 }
@@ -142,8 +135,8 @@ void nOptionMenu::draw(CDrawContext* context)
 nOptionMenuFilterSlope::nOptionMenuFilterSlope(const CRect& rect, CControlListener* listener, int32_t tag,
                                                const stbtt_fontinfo* font, int alignment, float fontSize,
                                                uint32_t textColour)
-    : nOptionMenu(rect, listener, tag, font, alignment, fontSize, textColour, kRightAlignedPopup, nullptr,
-                  kSlopeDisabledColour, accentTextColour, false)
+    : nOptionMenu(rect, listener, tag, font, alignment, fontSize, textColour, kRightAlignedPopup, nullptr, kDisabledRed,
+                  accentTextColour, false)
 {
     for (int slope = 6; slope <= 48; slope += 6) {
         char entry[32];
@@ -168,12 +161,12 @@ void nOptionMenuFilterSlope::draw(CDrawContext* context)
     const std::string number = slopeNumber();
     const float numberWidth = measureWidth(number), unitWidth = measureWidth(kUnit);
     const CCoord x = alignment == kRightText ? size.right - numberWidth - unitWidth : size.left;
-    const uint32_t numberColour = disabled ? kSlopeDisabledColour : midiLearn ? midiLearnColour : textColour;
-    const uint32_t unitColour = disabled ? kSlopeDisabledColour : midiLearn ? midiLearnColour : kSlopeUnitColour;
+    const uint32_t numberColour = disabled ? kDisabledRed : midiLearn ? midiLearnColour : textColour;
+    const uint32_t unitColour = disabled ? kDisabledRed : midiLearn ? midiLearnColour : kDarkUnitBlue;
     const float points = float(fontSize);
     drawTTString(context, CRect(x, size.top, size.right, size.bottom), font, number.c_str(), kLeftText, true, points, 0,
-                 numberColour, &textCache, 0, kShadowColour);
+                 numberColour, &textCache, 0, kTextShadowColour);
     drawTTString(context, CRect(x + numberWidth, size.top, size.right, size.bottom), font, kUnit, kLeftText, true,
-                 points, 0, unitColour, &unitCache, 0, kShadowColour);
+                 points, 0, unitColour, &unitCache, 0, kTextShadowColour);
     setDirty(false);
 }

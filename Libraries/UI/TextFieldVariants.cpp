@@ -3,20 +3,13 @@
 #include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/LayoutControls.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/WidgetSettings.h"
 #include "Platform/gl/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-constexpr uint32_t kShadowColour = 0x202020;
-constexpr uint32_t kNameBlue = 0xff8bafc6;
-constexpr uint32_t kNameUnitBlue = 0xff2e6288;
-// The font's menu triangle (U+010A).
-constexpr const char* kTriangleGlyph = "\xC4\x8A";
-}  // namespace
 
 CNameTTText::CNameTTText(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
                          const stbtt_fontinfo* font, double coarseStep, double fineStep, float snapStep, int alignment,
@@ -62,11 +55,11 @@ void CNameTTText::draw(CDrawContext* context)
     const std::string& text = fittedText();
     const uint32_t colour = nameColour();
     const float width = drawTTString(context, size, font, text.c_str(), alignment, true, float(fontSize), 0, colour,
-                                     &valueBitmap, 0, kShadowColour);
+                                     &valueBitmap, 0, kTextShadowColour);
     if (showModifiedMark) {
         CRect after = size;
         drawTTString(context, after.offset(width, 0), font, "*", kLeftText, true, float(fontSize), 0, colour,
-                     &unitBitmap, 0, kShadowColour);
+                     &unitBitmap, 0, kTextShadowColour);
     }
     drawHighlight(context, size);
     setDirty(false);
@@ -83,7 +76,7 @@ CMouseEventResult CNameTTText::onMouseDown(CPoint& where, int32_t buttons)
 
 CMultiLineNameTTText::CMultiLineNameTTText(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
                                            const stbtt_fontinfo* font, int alignment, int fontSize, int lineCount)
-    : CTTText(rect, listener, tag, editor, font, 1, 0.1, 0, alignment, fontSize, kNameBlue, false, kNameUnitBlue, 0,
+    : CTTText(rect, listener, tag, editor, font, 1, 0.1, 0, alignment, fontSize, kFieldBlue, false, kDarkUnitBlue, 0,
               true),
       lineCount(std::max(lineCount, 1)), lineBitmaps(size_t(std::max(lineCount, 1)), nullptr)
 {
@@ -124,7 +117,7 @@ void CMultiLineNameTTText::draw(CDrawContext* context)
     for (size_t i = 0; i < shownLines.size() && i < lineBitmaps.size(); i++) {
         const CCoord top = size.top + CCoord(i) * lineHeight;
         drawTTString(context, CRect(size.left, top, size.right, top + lineHeight), font, shownLines[i].c_str(),
-                     alignment, true, float(fontSize), 0, valueColour, &lineBitmaps[i], 0, kShadowColour);
+                     alignment, true, float(fontSize), 0, valueColour, &lineBitmaps[i], 0, kTextShadowColour);
     }
     setDirty(false);
 }
@@ -225,11 +218,11 @@ bool nSnappedTTText::onWheel(const CPoint& where, float distance, int32_t button
 DynamicMenu::DynamicMenu(const CRect& rect, CControlListener* listener, int32_t tag, int32_t buildMenuTag,
                          VGEditor* editor, const stbtt_fontinfo* font, int alignment, int fontSize,
                          uint32_t valueColour)
-    : CNameTTText(rect, listener, tag, editor, font, 1, 0.1, 0, alignment, fontSize, valueColour, false, kNameUnitBlue,
+    : CNameTTText(rect, listener, tag, editor, font, 1, 0.1, 0, alignment, fontSize, valueColour, false, kDarkUnitBlue,
                   0, true),
       buildMenuTag(buildMenuTag), wheelTag(tag)
 {
-    triangleWidth = measureWidth(kTriangleGlyph);
+    triangleWidth = measureWidth(kMenuTriangleGlyph);
 }
 
 DynamicMenu::~DynamicMenu() { releaseStaticTextLabel(&triangleBitmap); }
@@ -269,6 +262,6 @@ void DynamicMenu::draw(CDrawContext* context)
     if (!showTriangle || isEditing()) return;
     const CCoord textWidth = measureWidth(fittedText());
     const CRect band(size.left + textWidth + 5, size.top, size.left + textWidth + triangleWidth, size.bottom);
-    drawTTString(context, band, font, kTriangleGlyph, kLeftText, true, float(fontSize), 0, triangleColour,
-                 &triangleBitmap, 0, kShadowColour);
+    drawTTString(context, band, font, kMenuTriangleGlyph, kLeftText, true, float(fontSize), 0, triangleColour,
+                 &triangleBitmap, 0, kTextShadowColour);
 }

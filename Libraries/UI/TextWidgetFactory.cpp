@@ -1,10 +1,12 @@
 #include "Libraries/UI/TextWidgetFactory.h"
 
 #include "Libraries/UI/CTTText.h"
+#include "Libraries/UI/TextWidgetColours.h"
 #include "Libraries/UI/EditorCaches.h"
 #include "Libraries/UI/MenuText.h"
 #include "Libraries/UI/MidiPortMenus.h"
 #include "Libraries/UI/OptionMenus.h"
+#include "Libraries/UI/PresetMenus.h"
 #include "Libraries/UI/TextFieldVariants.h"
 #include "Libraries/UI/VGEditor.h"
 #include "Libraries/UI/WidgetSettings.h"
@@ -12,17 +14,13 @@
 #include <strings.h>
 
 namespace {
-constexpr uint32_t kFieldBlue = 0xff8bafc6;
-constexpr uint32_t kUnitBlue = 0xff4ca0df;
-constexpr uint32_t kDarkUnitBlue = 0xff2e6288;
 constexpr uint32_t kMiniBlue = 0xff4e9acc;
-constexpr uint32_t kDisabledRed = 0xff8b3a0f;
-constexpr uint32_t kHeaderOrange = 0xffbe8f57;
 }  // namespace
 
 CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
-                      int stepCount, char** attributes)
+                      char** attributes, const TextWidgetContext& context)
 {
+    const int stepCount = context.stepCount;
     auto is = [name](const char* candidate) { return name && strcasecmp(name, candidate) == 0; };
     auto integer = [&](const char* key) { return editor->getIntAttribute(attributes, key); };
     auto flag = [&](const char* key) { return editor->getBoolAttribute(attributes, key); };
@@ -56,6 +54,11 @@ CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CCo
         if (const char* text = editor->getStringAttribute(attributes, "text")) setTextWithLineBreaks(menu, text);
         return menu;
     }
+    if (is("CPresetSubMenu")) return new nVanePresetSubMenu(rect, listener, tag);
+    if (is("CPresetMenu"))
+        return new CPresetMenu(rect, listener, tag, editor->getBitmapAttribute(attributes, "font"),
+                               context.presetNameTag, editor->getBitmapAttribute(attributes, "background"));
+    if (is("CTTPresetMenu")) return new CTTPresetMenu(rect, listener, tag, context.presetNameTag, font);
     if (is("MidiPortSelect")) {
         // The editor attaches the port menu later.
         return new MidiPortSelectControl(rect, listener, tag, editor->getFrame(), editor, float(integer("colonXPos")),

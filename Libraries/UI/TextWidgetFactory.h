@@ -8,8 +8,15 @@ class CControlListener;
 class CView;
 class VGEditor;
 
-// stepCount: the steps of the tag's parameter (0 for continuous values and
-// tags that are not parameters); attributes as the editor's layout gives
-// them.
+// What the widgets take from the editor besides its attributes.
+struct TextWidgetContext {
+    // The steps of the tag's parameter (0 for continuous values and tags that
+    // are not parameters).
+    int stepCount = 0;
+    // The editor's tag of the preset name.
+    int presetNameTag = 519;
+};
+
+// attributes as the editor's layout gives them.
 CView* makeTextWidget(VGEditor* editor, const char* name, const CRect& rect, CControlListener* listener, int tag,
-                      int stepCount, char** attributes);
+                      char** attributes, const TextWidgetContext& context);

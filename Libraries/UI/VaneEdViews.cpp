@@ -50,8 +50,8 @@ CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener*
     if (is("Preferences"))
         return new VanePreferences(rect, frame, guiTags.prefsChange, listener, this,
                                    getStringAttribute(attributes, "pages"), integer("numPages"));
-    if (is("CPresetSubMenu")) return new CPresetSubMenu(rect, listener, tag);
     const int stepCount = plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0;
-    if (CView* view = makeTextWidget(this, name, rect, listener, tag, stepCount, attributes)) return view;
+    if (CView* view = makeTextWidget(this, name, rect, listener, tag, attributes, {stepCount, guiTags.presetName}))
+        return view;
     return createButtonOrLabelView(name, rect, listener, tag, attributes);
 }

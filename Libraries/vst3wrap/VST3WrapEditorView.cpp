@@ -9,7 +9,9 @@ using namespace vst3;
 #include "Libraries/vst3wrap/X11EventPump.h"
 #include "Libraries/vst3wrap/X11PointerService.h"
 #include "Platform/gl/DisplayLink.h"
+#include "Libraries/UI/CGFrame.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/x11/X11FrameBackend.h"
 
@@ -101,11 +103,14 @@ void VST3WrapEditorView::startEventPump()
     CFrame* frame = editor->getFrame();
     auto* window = frame ? dynamic_cast<X11FrameBackend*>(frame->getBackend()) : nullptr;
     if (!window || eventPump) return;
-    // A real window session: dialogs come from the desktop's program unless
-    // a service is installed already; widgets hide and put back the pointer
-    // through the window.
+    // A real window session: dialogs come from the desktop's program and
+    // menus show as overlays in the frame, unless a service is installed
+    // already; alerts show in the frame; widgets hide and put back the
+    // pointer through the window.
     static DesktopFileDialogs desktopDialogs;
     if (!hasFileDialogs()) setFileDialogs(&desktopDialogs);
+    if (!getOptionMenuPresenter()) setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    if (auto* cgFrame = dynamic_cast<CGFrame*>(frame)) cgFrame->setShowsQueuedAlerts(true);
     if (!pointerWindow) {
         pointerWindow = window;
         X11PointerService::hold(window);

@@ -8,6 +8,7 @@ X11EventPump::X11EventPump(IRunLoop* loop, X11FrameBackend* b) : runLoop(loop), 
 {
     runLoop->addRef();
     isRegistered = runLoop->registerEventHandler(this, backend->connectionFd()) == kResultOk;
+    backend->setWatchedByRunLoop(isRegistered);
 }
 
 X11EventPump::~X11EventPump()
@@ -18,6 +19,7 @@ X11EventPump::~X11EventPump()
 
 void X11EventPump::withdraw()
 {
+    if (backend) backend->setWatchedByRunLoop(false);
     if (isRegistered) runLoop->unregisterEventHandler(this);
     isRegistered = false;
     backend = nullptr;
@@ -42,5 +44,8 @@ uint32 X11EventPump::release()
 
 void X11EventPump::onFDIsSet(FileDescriptor)
 {
-    if (backend) backend->processEvents();
+    if (!backend) return;
+    backend->processEvents();
+    // A closed connection stays readable: the loop would call again at once.
+    if (!backend->connectionAlive()) withdraw();
 }

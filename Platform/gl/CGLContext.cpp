@@ -190,13 +190,21 @@ void CGLContext::ellipse(const CRect& r, CDrawStyle style)
     }
 }
 
-void CGLContext::text(const std::string& s, const CRect& r, CHoriTxtAlign)
+void CGLContext::text(const std::string& s, const CRect& r, CHoriTxtAlign align)
 {
-    // The kit's alignment is not used: text starts at the rectangle's left.
+    // As the kit's other contexts draw it: the line centred in the rectangle's
+    // height and placed in its width by the alignment. (The baked string is
+    // placed by its top, so the line must not start above the rectangle.)
     const int size = int(getFontSize());
     const CColor c = getFontColor();
     const uint32_t colour = 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
-    const CPoint point{r.left - offset.x, r.top + 3 - size - offset.y};
+    float width = 0;
+    int height = 0;
+    if (font && align != kLeftText) measureTTString(font, s.c_str(), &width, &height, float(size));
+    CCoord x = r.left;
+    if (align == kCenterText) x += std::floor((r.width() - width) / 2);
+    if (align == kRightText) x += r.width() - width;
+    const CPoint point{x - offset.x, r.top + std::floor((r.height() - size) / 2) - offset.y};
     drawBakedString(s.c_str(), point, font, colour, 0, float(size));
 }
 

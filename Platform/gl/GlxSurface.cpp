@@ -3,9 +3,14 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "Platform/gl/GL.h"
+#include "Platform/x11/X11Connection.h"
 
 struct GlxSurface::Connection {
     Display* display = nullptr;
@@ -13,6 +18,46 @@ struct GlxSurface::Connection {
 };
 
 namespace {
+
+// The surfaces of a process share one connection per display, kept open
+// when the last surface goes: closing it unloads Mesa's driver, and loading
+// it again (with its shader compiler) took most of the time an editor needs
+// to open. A connection whose server went away is closed once unused.
+struct SharedConnection {
+    Display* display;
+    std::string name;
+    int users;
+};
+std::mutex sharedMutex;
+std::vector<SharedConnection> shared;
+
+Display* acquireDisplay()
+{
+    const char* env = std::getenv("DISPLAY");
+    const std::string name = env ? env : "";
+    std::lock_guard<std::mutex> guard(sharedMutex);
+    for (SharedConnection& c : shared)
+        if (c.name == name && !X11Connection::isLost(c.display)) {
+            ++c.users;
+            return c.display;
+        }
+    Display* display = X11Connection::open();
+    if (display) shared.push_back({display, name, 1});
+    return display;
+}
+
+void releaseDisplay(Display* display)
+{
+    std::lock_guard<std::mutex> guard(sharedMutex);
+    for (auto c = shared.begin(); c != shared.end(); ++c) {
+        if (c->display != display) continue;
+        if (--c->users == 0 && X11Connection::isLost(display)) {
+            X11Connection::close(display);
+            shared.erase(c);
+        }
+        return;
+    }
+}
 
 bool hasExtension(Display* display, int screen, const char* name)
 {
@@ -91,7 +136,7 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
 {
     std::unique_ptr<GlxSurface> surface(new GlxSurface);
     surface->x = new Connection;
-    Display* display = surface->x->display = XOpenDisplay(nullptr);
+    Display* display = surface->x->display = acquireDisplay();
     if (!display) return nullptr;
     const int screen = DefaultScreen(display);
     GLXFBConfig config = chooseConfig(display, screen, request.samples);
@@ -127,31 +172,44 @@ GlxSurface::~GlxSurface()
 {
     if (!x) return;
     if (Display* display = x->display) {
-        if (x->context) {
-            if (glXGetCurrentContext() == x->context) glXMakeCurrent(display, None, nullptr);
-            glXDestroyContext(display, x->context);
+        // Nothing can reach a server that went away: the context's memory
+        // goes with the connection's.
+        if (!X11Connection::isLost(display)) {
+            if (x->context) {
+                if (glXGetCurrentContext() == x->context) glXMakeCurrent(display, None, nullptr);
+                glXDestroyContext(display, x->context);
+            }
+            if (childWindow) XDestroyWindow(display, childWindow);
+            if (colourmap) XFreeColormap(display, colourmap);
+            XSync(display, False);
         }
-        if (childWindow) XDestroyWindow(display, childWindow);
-        if (colourmap) XFreeColormap(display, colourmap);
-        XCloseDisplay(display);
+        releaseDisplay(display);
     }
     delete x;
 }
 
 bool GlxSurface::makeCurrent()
 {
+    if (X11Connection::isLost(x->display)) return false;
     if (glXGetCurrentContext() == x->context && glXGetCurrentDrawable() == childWindow) return true;
     return glXMakeCurrent(x->display, childWindow, x->context);
 }
 
-void GlxSurface::doneCurrent() { glXMakeCurrent(x->display, None, nullptr); }
+void GlxSurface::doneCurrent()
+{
+    if (!X11Connection::isLost(x->display)) glXMakeCurrent(x->display, None, nullptr);
+}
 
-void GlxSurface::present() { glXSwapBuffers(x->display, childWindow); }
+void GlxSurface::present()
+{
+    if (!X11Connection::isLost(x->display)) glXSwapBuffers(x->display, childWindow);
+}
 
 bool GlxSurface::setGeometry(int left, int top, int widthPx, int heightPx)
 {
     width = std::max(widthPx, 1);
     height = std::max(heightPx, 1);
+    if (X11Connection::isLost(x->display)) return false;
     XMoveResizeWindow(x->display, childWindow, left, top, unsigned(width), unsigned(height));
     XSync(x->display, False);  // done before the next frame draws at the new size
     return true;

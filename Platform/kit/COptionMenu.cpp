@@ -11,6 +11,7 @@ std::atomic<COptionMenuPresenter*> presenter{nullptr};
 }
 
 void setOptionMenuPresenter(COptionMenuPresenter* p) { presenter.store(p); }
+COptionMenuPresenter* getOptionMenuPresenter() { return presenter.load(); }
 
 COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                          CBitmap* backgroundClicked, int32_t style)

@@ -24,6 +24,8 @@ public:
 
 // Null restores the headless presenter (menus stay open until chosen).
 void setOptionMenuPresenter(COptionMenuPresenter* presenter);
+// The installed presenter; null for the headless one.
+COptionMenuPresenter* getOptionMenuPresenter();
 
 class COptionMenu : public CParamDisplay {
 public:

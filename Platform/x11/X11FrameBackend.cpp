@@ -4,6 +4,7 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/x11/X11Screen.h"
 #include "Platform/x11/Xdnd.h"
+#include "Platform/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -109,7 +110,7 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
                                                          int height)
 {
     if (parentWindow == 0) return nullptr;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = X11Connection::open();
     if (!display) return nullptr;
     std::unique_ptr<X11FrameBackend> backend(new X11FrameBackend);
     backend->frame = frame;
@@ -132,7 +133,7 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
     bool failed = trappedErrors != 0;
     XSetErrorHandler(previous);
     if (failed) {
-        XCloseDisplay(display);
+        X11Connection::close(display);
         backend->display = nullptr;
         return nullptr;
     }
@@ -145,18 +146,24 @@ X11FrameBackend::~X11FrameBackend()
 {
     if (!display) return;
     xdnd.reset();
+    if (X11Connection::isLost(display)) {
+        X11Connection::close(display);  // nothing can reach the server now
+        return;
+    }
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
     if (blankCursor) XFreeCursor(display, blankCursor);
     if (window) XDestroyWindow(display, window);
-    XCloseDisplay(display);
+    X11Connection::close(display);
 }
+
+bool X11FrameBackend::connectionAlive() const { return display && !X11Connection::isLost(display); }
 
 int X11FrameBackend::connectionFd() const { return ConnectionNumber(display); }
 
 bool X11FrameBackend::setSize(CCoord width, CCoord height)
 {
-    if (!window || width < 1 || height < 1) return false;
+    if (!window || !connectionAlive() || width < 1 || height < 1) return false;
     windowWidth = int(width);
     windowHeight = int(height);
     XResizeWindow(display, window, unsigned(windowWidth), unsigned(windowHeight));
@@ -166,7 +173,7 @@ bool X11FrameBackend::setSize(CCoord width, CCoord height)
 
 void X11FrameBackend::setCursor(CCursorType type)
 {
-    if (!window) return;
+    if (!window || !connectionAlive()) return;
     auto index = size_t(type) < std::size(cursors) ? size_t(type) : 0;
     if (!cursors[index]) cursors[index] = XCreateFontCursor(display, cursorShape(CCursorType(index)));
     shownCursor = index;
@@ -200,7 +207,7 @@ void X11FrameBackend::hideCursor(bool hide)
 
 CPoint X11FrameBackend::getPointerPosition()
 {
-    if (!window) return {};
+    if (!window || !connectionAlive()) return {};
     Window root, child;
     int rootX, rootY, x = 0, y = 0;
     unsigned state;
@@ -228,23 +235,29 @@ CRect X11FrameBackend::takeRepaint()
 
 void X11FrameBackend::processEvents()
 {
-    while (display && XPending(display) > 0) {
+    while (connectionAlive() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         handle(event);
     }
-    if (xdnd) xdnd->checkTimeout();
+    // The server went away: the window went with it.
+    if (!connectionAlive()) window = 0;
+    if (xdnd && connectionAlive()) xdnd->checkTimeout();
 }
 
 bool X11FrameBackend::startDrag(CDropSource* source, const CPoint&, CBitmap*)
 {
-    return window && xdnd->startDrag(source);
+    return window && connectionAlive() && xdnd->startDrag(source);
 }
 
 // Clicks take the keyboard, as an embedded window must ask for it. Focus on
 // a window that is not viewable is an X error, so that is checked first.
 void X11FrameBackend::takeKeyboardFocus()
 {
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    if (focused == window) return;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -327,7 +340,15 @@ void X11FrameBackend::handle(XEvent& event)
                 frame->onKeyUp(key);
             break;
         }
-        case FocusOut: frame->onFocusLost(); break;
+        case FocusOut: {
+            // Focus moving between this window and its own children, to the
+            // pointer, or into a grab is not a loss: an open text field
+            // would close under the keys meant for it.
+            const XFocusChangeEvent& e = event.xfocus;
+            if (e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab) break;
+            frame->onFocusLost();
+            break;
+        }
         case ConfigureNotify:
             if (event.xconfigure.window == window) {
                 windowWidth = event.xconfigure.width;

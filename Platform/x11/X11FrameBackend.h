@@ -37,15 +37,25 @@ public:
     // Drags go to other programs over XDND; X11 shows no drag image.
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
-    void idle() override { processEvents(); }
+    // Polls the window unless the host's run loop watches the connection.
+    void idle() override
+    {
+        if (!watchedByRunLoop) processEvents();
+    }
+    // The host's run loop calls processEvents when events arrive.
+    void setWatchedByRunLoop(bool watched) { watchedByRunLoop = watched; }
 
     // Handles every event waiting on the connection.
     void processEvents();
     // The connection's file descriptor, for the host's run loop.
     int connectionFd() const;
     unsigned long windowId() const { return window; }
-    // False once the window was destroyed from outside (its parent vanished).
+    // False once the window was destroyed from outside (its parent vanished)
+    // or the X server went away.
     bool windowAlive() const { return window != 0; }
+    // False once the X server went away; the host's run loop should stop
+    // watching the connection then.
+    bool connectionAlive() const;
     int width() const { return windowWidth; }
     int height() const { return windowHeight; }
     // What exposes and invalidations asked to repaint since the last take.
@@ -69,6 +79,7 @@ private:
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
     std::unique_ptr<Xdnd> xdnd;
+    bool watchedByRunLoop = false;
     // The last press, for double clicks.
     unsigned lastButton = 0;
     unsigned long lastPressTime = 0;

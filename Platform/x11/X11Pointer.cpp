@@ -1,19 +1,23 @@
 #include "Platform/x11/X11Pointer.h"
 
+#include "Platform/x11/X11Connection.h"
+
 #include <X11/Xlib.h>
 
 X11Pointer::~X11Pointer()
 {
-    if (display) XCloseDisplay(display);
+    X11Connection::close(display);
 }
 
 bool X11Pointer::connect()
 {
     if (!tried) {
         tried = true;
-        display = XOpenDisplay(nullptr);
+        // Like the window's, this connection must not end the process
+        // when the server goes away.
+        display = X11Connection::open();
     }
-    return display != nullptr;
+    return display && !X11Connection::isLost(display);
 }
 
 void X11Pointer::getPosition(double& x, double& y)

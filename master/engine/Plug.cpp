@@ -12,8 +12,11 @@
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/PlugEd.h"
+#include "master/engine/RareriPreferences.h"
+#include "Platform/os/BundleResources.h"
 #include "master/model/Scale.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -24,6 +27,17 @@ namespace {
 constexpr int kEditorControlTags = 4500;
 
 int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
+
+// The schema of the global preferences, from the bundle resource "defaults"
+// (without it the preferences have no schema defaults).
+void loadPreferenceSchema()
+{
+    char* text = nullptr;
+    long size = 0;
+    const bool found = readBundleResource("defaults", "json", &text, &size);
+    rareriPreferences().loadSchema(found ? text : nullptr);
+    std::free(text);
+}
 
 void registerNamesOnce()
 {
@@ -87,6 +101,10 @@ Plug::Plug(audioMasterCallback audioMaster)
     EDLEntryPtr notice = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     relayToEditor(notice);
 
+    // The preferences themselves are read by the resume below, once the
+    // direct note-filter work here is done: their reading posts that work to
+    // the worker.
+    loadPreferenceSchema();
     loadStartupPreset("Default", "Factory", this, &defaultStatePath);
 
     // A missing library or HasMaster counts as no master.
@@ -98,7 +116,6 @@ Plug::Plug(audioMasterCallback audioMaster)
     publishNoteFilter();
     countHeldSteps();
     requestTuningUpdate(true, -2, -1, -1, false);
-    readMidiPreferences();
     postEntry(makePlainEntry(kEDLStatsRequest));
 
     resume();

@@ -153,8 +153,8 @@ public:
     // 146.. the active scale's list); null otherwise.
     PrimeSettings* primeTable(uint64_t tag, int macro);
     // A ratio-valued setting of macro 0..291 (146.. the given scale's list,
-    // the active scale's for -1 or an index out of range); null when the
-    // macro does not exist.
+    // the active scale's for -1 or an index past the list); null when the
+    // macro or the setting does not exist.
     Ratio* macroRatioParam(int macro, uint64_t tag, int scale);
     virtual void setParameterEditing(int index, bool mark);
     bool isParameterEditing(int index) const;
@@ -222,8 +222,22 @@ public:
     void setMacroLearnTarget(int target);
     int macroLearn() const { return macroLearnTarget.load(); }
     void applyControllerPickup(int macro, float value);
-    // Reads the MIDI flags from the global preferences and refreshes the note filter.
-    void readMidiPreferences();
+    // ---- Preferences (PlugPreferences.cpp) ----
+    // Reads the global preferences into the engine: prime and snap settings,
+    // the frequency upper limit, note texts and the MIDI flags.
+    void applyGlobalPreferences();
+    // The Setup prime table from and to the preference "Primes"; only records
+    // that differ from {0, 0, true} are stored.
+    void loadPrimeSettings();
+    void savePrimeSettings();
+    // The records below the snap prime limit are all {0, 0, true}.
+    bool primeSettingsAreDefault();
+    // Copies the prime table of a macro (scale -1: the global list) into the
+    // Setup table and saves it.
+    void copyMacroPrimesToSetup(int macro, int scale);
+    // Key k as the "MIDI Note Format" says: a note name with its octave, the
+    // decimal number or two hexadecimal digits and "h"; cut to fit size.
+    void noteNumberText(int key, char* text, size_t size);
     PreviewSynth& previewSynth() { return synth; }
     // The key is set in the control-note filter for the channel.
     bool isControlNote(int channel, int key) const;
@@ -234,6 +248,12 @@ public:
     // Feeds a macro's triggers and requests the tuning update the parameter
     // (or the editor tag routed here) calls for.
     void setParameter(int32_t index, float normalised) override;
+    // Editor tags go to setParameter without telling the host.
+    void setParameterAutomated(int32_t index, float value) override;
+    // The editing mark of the parameter plus the framework's gesture record;
+    // true for indexes outside the table.
+    bool beginEdit(int32_t index) override;
+    bool endEdit(int32_t index) override;
     // Parameter changes the audio thread left for the main thread.
     void runPendingParameterWork();
     // The engine actions of the parameter set: bypass, the active and morph
@@ -244,12 +264,15 @@ public:
     // The value text of an editor tag into a buffer of kTagTextSize; a tag
     // without a text of its own leaves the buffer as it is.
     void getDisplayText(int32_t tag, char* text, bool flag, int32_t precision) override;
-    // How note texts name keys (the preferences choose).
-    NoteNaming noteNaming;
+    // How note texts name keys, as the preferences last chose.
+    NoteNaming noteNaming() const { return makeNoteNaming(midiNoteFormat.load(), accidentalLabelling.load()); }
     // The held chord: new records from the edit worker, and the one the
     // editor's texts show (editor thread).
     HeldChordSlot heldChord;
     HeldChord shownHeldChord;
+    // A parameter's normalised default; for a scale-creator tag (100000 +
+    // 1000 creator + parameter) its default as the editor's control holds it.
+    float getDefaultNormalised(int32_t tag) override;
 
     // ---- Effect interface ----
     bool getVendorString(char* text) override;
@@ -258,6 +281,8 @@ public:
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     int32_t canDo(char* text) override;
     bool setBypass(bool on) override;
+    // Reads the global preferences, then the framework's resume.
+    void resume() override;
     void setSampleRate(float rate) override;
     void idle() override;
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
@@ -287,6 +312,7 @@ public:
     LIMConvert getLIMConvert() { return measure; }
 
     PlugEd* editorObject() const { return plugEd; }
+    ScaleCreators& scaleCreators() { return creators; }
 
     std::atomic<int> activeIndex{0};
     std::atomic<int> morphIndex{0};
@@ -297,8 +323,18 @@ public:
     std::atomic<bool> masterRegistered{false};
     std::atomic<bool> statsBusy{false};
     std::atomic<bool> statsOff{false};
+    // Snap settings: the prime limit (an index into the prime table), the
+    // compound limit, the largest Tenney height (0: none) and error.
     int primeLimit = 5;
+    int compoundLimit = 0;
+    double maxTenneyHeight = 0.0;
+    Ratio maxError{1.029302236643492, 1.0};
     PrimeSettings primeSettings;
+    // The note text format (NoteFormat) and the flats of the black keys
+    // (preferences "MIDI Note Format" and "Accidental Labelling"); set on the
+    // host thread, read by the editor's texts.
+    std::atomic<int> midiNoteFormat{kNoteFormatNames};
+    std::atomic<int32_t> accidentalLabelling{kDefaultAccidentals};
     // Handles taken out of the list for good; the editor's idle step frees them.
     PlugRetiredScales retiredScales;
     // MIDI control of the active [0] and morph [1] scale selection: the
@@ -329,7 +365,7 @@ public:
     StepAdjustments stepAdjustments;
     // Product of the whole-tuning factors of the last evaluation.
     std::atomic<double> referenceFactor{1.0};
-    double frequencyUpperLimit = 0.0;  // Hz; 0: no upper limit
+    std::atomic<double> frequencyUpperLimit{0.0};  // Hz; 1 or less: no upper limit
     // Control notes, 16 channels x 4 words of key bits (bit k % 32 of word
     // 4c + k / 32); rebuilt on the edit worker.
     std::array<uint32_t, 64> controlNoteFilter{};
@@ -394,6 +430,8 @@ private:
     // What a parameter change sets going beyond its value: macro triggers,
     // tuning updates, the reference frequency.
     void parameterWork(int32_t index, float normalised);
+    // Global macro n's takeover value against the new value v of its parameter.
+    void macroTakeover(int n, float v);
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
 
     // The scale objects at the active, morph and reference index before a

@@ -315,10 +315,8 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     const bool record = alwaysSet || snapSetting || e.newEdit;
     if (record) inverse.push_back(std::move(undo));
     // A setting the editor already made is only recorded.
-    if (publish) {
-        if (!snapSetting) postUpdateEntry();
-        postToEditor(entry);
-    }
+    if (publish && !snapSetting) postUpdateEntry();
+    if ((alwaysSet || e.apply) && editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 56 ----
@@ -344,10 +342,8 @@ void Plug::applyMacroIntervalParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         if (shown) intervalFollowUps(*macro, e.scale, e.macro, tag, getParameter(offset + e.macro), inverse);
     }
     inverse.push_back(std::move(undo));
-    if (shown && e.apply) {
-        postUpdateEntry();
-        postToEditor(entry);
-    }
+    if (shown) postUpdateEntry();
+    if (e.apply && editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 void Plug::intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float value, EDLEntryList& inverse)
@@ -375,14 +371,17 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     auto& e = static_cast<PrimeTableParamEDLEntry&>(*entry);
     if (e.paramChanges.empty()) return;
     if (e.tableTag == kGUISetupPrimeTable) {
+        // Setup cells are not undone; they persist in the preferences, which
+        // every resume reads back, so applied changes are saved too.
         if (e.apply) {
             for (const PrimeTableChange& change : e.paramChanges) {
                 if (change.index < 0 || change.index >= static_cast<int32_t>(primeSettings.size())) break;
                 writePrimeCell(primeSettings[static_cast<size_t>(change.index)], e.tag, change.value,
                                kTagSetupPrimeTableEnable, kTagSetupPrimeTableMinExp, kTagSetupPrimeTableMaxExp);
             }
-            postToEditor(entry);
         }
+        savePrimeSettings();
+        if (e.apply) postToEditor(entry);
         return;
     }
     if (e.tableTag != kGUIMacroPrimeTable) return;
@@ -404,7 +403,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         if (shown) requestTuningUpdate(true, e.scale, e.macro, -1, false);
     }
     inverse.push_back(std::move(undo));
-    if (shown && e.apply) postToEditor(entry);
+    if (e.apply && editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 // ---- Kind 58 ----
@@ -414,6 +413,7 @@ void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     auto& e = static_cast<ResetPrimeTableEDLEntry&>(*entry);
     if (e.tableTag == kGUISetupPrimeTable) {
         for (PrimeSetting& cell : primeSettings) cell = PrimeSetting{};
+        savePrimeSettings();
         postToEditor(entry);
         return;
     }
@@ -450,7 +450,7 @@ void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
     const bool shown = e.scale == -1 || isActive(e.scale);
     if (shown) requestTuningUpdate(true, e.scale, e.macro, -1, false);
     inverse.push_back(std::move(group));
-    if (shown) postToEditor(entry);
+    if (editorShowsMacros(e.scale)) postToEditor(entry);
 }
 
 }  // namespace rareri

@@ -17,8 +17,10 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
     const int32_t offset = e.scale == -1 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
     const bool shown = e.scale == -1 || isActive(e.scale);
     if (e.json) {
+        // Parameters are the list's only while it is shown.
         e.values.clear();
-        for (int i = 0; i < list->count() && i < kNumMacros; ++i) e.values.push_back(getParameter(offset + i));
+        if (shown)
+            for (int i = 0; i < list->count() && i < kNumMacros; ++i) e.values.push_back(getParameter(offset + i));
         std::string error;
         bool loaded = false;
         if (e.scale >= 0) {
@@ -57,9 +59,11 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
             std::lock_guard<std::mutex> lock(list->mutex);
             tree = list->toJSON();
         }
-        cJSON* values = cJSON_AddArrayToObject(tree, "macroVals");
-        for (int i = 0; i < list->count() && i < kNumMacros; ++i)
-            cJSON_AddItemToArray(values, cJSON_CreateNumber(getParameter(offset + i)));
+        if (shown) {
+            cJSON* values = cJSON_AddArrayToObject(tree, "macroVals");
+            for (int i = 0; i < list->count() && i < kNumMacros; ++i)
+                cJSON_AddItemToArray(values, cJSON_CreateNumber(getParameter(offset + i)));
+        }
         e.json.reset(tree);
         MacroClasses touched;
         {

@@ -3,7 +3,9 @@
 // engine actions the whole parameter set stands for (bypass, the active and
 // morph scale, the dump trigger); and the parameters' value texts.
 #include "master/engine/Plug.h"
+#include "master/engine/MacroMidiWords.h"
 #include "master/engine/PlugEd.h"
+#include "Libraries/PlugBase/ValueCurves.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -20,10 +22,31 @@ namespace {
 constexpr int32_t kFirstStepTag = 2001;
 constexpr int32_t kLastStepTag = 4048;
 constexpr int32_t kTagRefFreq = 570;
+constexpr int32_t kNoteRangeControl = 5;  // a macro's midiControl: played by a key range
 
 int nearest(float plain)
 {
     return std::isfinite(plain) ? static_cast<int>(std::lround(std::clamp(plain, -1e6f, 1e6f))) : 0;
+}
+
+// Editor tags of the macro page whose change asks for a new tuning: the
+// snap settings and prime table of the shown list, and settings of the
+// selected macro.
+bool isSnapSettingTag(int32_t tag) { return (tag >= 686 && tag <= 689) || (tag >= 704 && tag <= 707); }
+
+bool isMacroSettingTag(int32_t tag)
+{
+    switch (tag) {
+        case 651:
+        case 654:
+        case 655:
+        case 658:
+        case 667:
+        case 670:
+        case 683:
+        case 684: return true;
+        default: return tag >= 659 && tag <= 664;
+    }
 }
 
 // The run-time triggers every value of a macro's parameter feeds.
@@ -77,6 +100,7 @@ void Plug::runPendingParameterWork()
 void Plug::parameterWork(int32_t index, float v)
 {
     if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset) {
+        macroTakeover(index - kGlobalMacroParamOffset, v);
         feedTriggers(macros, index - kGlobalMacroParamOffset, v, nearest(getPlain(index)));
         requestTuningUpdate(true, -1, index - kGlobalMacroParamOffset, -1, true);
     } else if (index >= kScaleMacroParamOffset && index < kRareriNumParams) {
@@ -96,6 +120,11 @@ void Plug::parameterWork(int32_t index, float v)
         requestTuningUpdate(true, -2, -1, step, false);
     } else if (index == kTagRefFreq) {
         postUpdateEntry();
+    } else if (plugEd && isSnapSettingTag(index)) {
+        // The editor's macro page edits the list it shows.
+        requestTuningUpdate(true, plugEd->selectedMacroScale(), -1, -1, true);
+    } else if (plugEd && isMacroSettingTag(index)) {
+        requestTuningUpdate(true, plugEd->selectedMacroScale(), plugEd->selectedMacro.load() % kNumMacros, -1, true);
     }
 }
 
@@ -134,6 +163,28 @@ void Plug::parametersChanged(bool /*full*/)
     if (dump == 1.0f && lastDumpParameter != 1.0f) postEntry(makePlainEntry(kEDLDumpRequest));
     lastDumpParameter = dump;
     stateChangeBusy.store(false);
+}
+
+float Plug::getDefaultNormalised(int32_t tag)
+{
+    if (tag < kCreatorTagBase)
+        return tag >= 0 && tag < kRareriNumParams ? PlugBaseEDL::getDefaultNormalised(tag) : 0.0f;
+    // Scale-creator parameters: integers by their plain default, floats on
+    // their curve, ratios as the step slider places them.
+    const int c = (tag - kCreatorTagBase) / 1000, p = (tag - kCreatorTagBase) % 1000;
+    const CreatorParamSpec* spec = creators.spec(creators.parameterGroupRow(c, p), creators.parameterGroupIndex(c, p));
+    if (!spec) return 0.0f;
+    switch (spec->valueType) {
+        case kCreatorValueInt: return static_cast<float>(spec->defaultValue.intValue);
+        case kCreatorValueFloat:
+            return plainToNormalised(spec->curve, spec->defaultValue.floatValue, spec->minimum.floatValue,
+                                     spec->maximum.floatValue);
+        case kCreatorValueRatio: {
+            const Ratio r = spec->defaultValue.ratio;
+            return static_cast<float>((std::log2(r.num / r.den) / 20.0 + 1.0) * 0.5);
+        }
+        default: return 0.0f;
+    }
 }
 
 void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised)
@@ -186,19 +237,40 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
             return;
         default: break;
     }
-    // A macro's value: Transpose and Reference frequency step count from 64.
+    // A macro's value: Transpose and Reference frequency step count from 64;
+    // a macro played by a key range also names the key the value stands for.
     const bool global = index < kScaleMacroParamOffset;
     const int n = index - (global ? kGlobalMacroParamOffset : kScaleMacroParamOffset);
     ScaleHandle& active = activeScale();
     std::lock_guard<Scale> scaleLock(*active);
     Macros& list = global ? macros : active->macros;
     std::lock_guard<std::mutex> listLock(list.mutex);
-    int value = nearest(p);
-    if (n < list.count()) {
-        const Macro& macro = *list.macros[static_cast<size_t>(n)];
-        if (macro.type == kMacroTypeTranspose || macro.type == kMacroTypeRefFreqStep) value -= 64;
+    if (n >= list.count()) {
+        write("%d", whole);
+        return;
     }
-    write("%d", value);
+    const Macro& macro = *list.macros[static_cast<size_t>(n)];
+    const bool stepped = macro.type == kMacroTypeTranspose || macro.type == kMacroTypeRefFreqStep;
+    const int m = stepped ? whole - 64 : whole;
+    if (macro.midiControl == kNoteRangeControl) {
+        const MidiControl range = unpackMidiControl(macro.midiCC);
+        const int low = range.start, high = range.end, d = range.zeroOffset;
+        int key = -1;
+        if (macro.type == kMacroTypeTranspose) {
+            if (m >= -d && m <= high - d - low) key = low + m + d;
+        } else if (range.startAtZero) {
+            if (m <= high - low) key = low + m;
+        } else if (m >= low && m <= high) {
+            key = m;
+        }
+        if (key >= 0 && key < kNumKeys) {
+            char note[16];
+            noteNumberText(key, note, sizeof note);
+            write("%d (%s)", m, note);
+            return;
+        }
+    }
+    write("%d", m);
 }
 
 }  // namespace rareri

@@ -167,8 +167,8 @@ std::optional<std::string> PlugTagText::scaleText(int tag)
         case kScaleInfo: return d.description;
         case kSteps: return std::to_string(d.octsize);
         case kMapSize: return std::to_string(d.mapsize);
-        case kMapStartKey: return noteNumberText(d.tonickey, plug.noteNaming, octaveOffset);
-        case kRefKey: return noteNumberText(d.refkey, plug.noteNaming, octaveOffset);
+        case kMapStartKey: return noteNumberText(d.tonickey, plug.noteNaming(), octaveOffset);
+        case kRefKey: return noteNumberText(d.refkey, plug.noteNaming(), octaveOffset);
         case kRefFreq: return hertzText(d.reffreq, precision);
         case kScaleInfoPeriod: return ratioText(d.period, precision);
         case kScaleInfoPeriodLog: {
@@ -268,7 +268,7 @@ std::optional<std::string> PlugTagText::keysText(int k)
         int key = position + d.tonickey;
         if (key > 127) key -= d.mapsize;
         if (!text.empty()) text += ", ";
-        text += noteNumberText(key, plug.noteNaming, octaveOffset);
+        text += noteNumberText(key, plug.noteNaming(), octaveOffset);
         if (text.size() >= kTagTextSize) break;  // the rest would be cut anyway
     }
     return text.empty() ? "-" : text;

@@ -166,9 +166,9 @@ std::optional<std::string> PlugTagText::macroSettingText(int tag, Macro& macro, 
         }
         case kMacroPAdjPickup: return kPickupNames[((macro.pickup % 3) + 3) % 3];
         case kMacroRandomRegenTrigger:
-            return triggerText(macro.regenTrigger, macro.regenMidi, plug.noteNaming, octaveOffset);
+            return triggerText(macro.regenTrigger, macro.regenMidi, plug.noteNaming(), octaveOffset);
         case kMacroTransposeResetDriftTrig:
-            return triggerText(macro.resetDriftTrigger, macro.resetDriftMidi, plug.noteNaming, octaveOffset);
+            return triggerText(macro.resetDriftTrigger, macro.resetDriftMidi, plug.noteNaming(), octaveOffset);
         case kMacroRandomSteps: return stepListText(macro.randomModSteps, active.definition.octsize);
         case kMacroSnapPrimeLimit:
             if (macro.primeLimit < 0 || macro.primeLimit >= static_cast<int>(primeTable.size())) return "-";

@@ -70,6 +70,18 @@ std::string hertzValueText(double value, int precision)
     return decimalText(value, -1, whole ? 0 : 2);
 }
 
+NoteNaming makeNoteNaming(int format, int32_t accidentalBits)
+{
+    static constexpr int kBlackKeys[5] = {1, 3, 6, 8, 10};
+    static constexpr const char* kSharp[5] = {"C#", "D#", "F#", "G#", "A#"};
+    static constexpr const char* kFlat[5] = {"Db", "Eb", "Gb", "Ab", "Bb"};
+    NoteNaming naming;
+    naming.format = format;
+    for (int b = 0; b < 5; ++b)
+        naming.names[static_cast<size_t>(kBlackKeys[b])] = (accidentalBits >> b) & 1 ? kFlat[b] : kSharp[b];
+    return naming;
+}
+
 std::string noteNumberText(int key, const NoteNaming& naming, int octaveOffset)
 {
     char buffer[48];
@@ -78,7 +90,7 @@ std::string noteNumberText(int key, const NoteNaming& naming, int octaveOffset)
     else if (naming.format == kNoteFormatDecimal)
         std::snprintf(buffer, sizeof buffer, "%d", key);
     else
-        std::snprintf(buffer, sizeof buffer, "%d", key / 12 + octaveOffset);
+        std::snprintf(buffer, sizeof buffer, "%d", (key >= 0 ? key / 12 : (key - 11) / 12) + octaveOffset);
     if (naming.format == kNoteFormatHex || naming.format == kNoteFormatDecimal) return buffer;
     return naming.names[static_cast<size_t>(((key % 12) + 12) % 12)] + buffer;
 }

@@ -7,6 +7,7 @@
 #include "master/model/Ratio.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,12 @@ struct NoteNaming {
     std::array<std::string, 12> names{"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 };
 
-// Key k by the naming; names carry the octave k / 12 + octaveOffset.
+// The naming of a format and the preference "Accidental Labelling": bit b
+// spells black key b of the octave (C#, D#, F#, G#, A#) with a flat.
+inline constexpr int32_t kDefaultAccidentals = 0b11010;  // C#, Eb, F#, Ab, Bb
+NoteNaming makeNoteNaming(int format, int32_t accidentalBits);
+
+// Key k by the naming; names carry the octave floor(k / 12) + octaveOffset.
 std::string noteNumberText(int key, const NoteNaming& naming, int octaveOffset);
 
 // Sorted step indexes of a scale of stepCount steps as 1-based numbers joined

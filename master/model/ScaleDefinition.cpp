@@ -3,6 +3,7 @@
 #include "master/model/ModelJSON.h"
 
 #include <algorithm>
+#include <span>
 #include <cfloat>
 #include <cmath>
 
@@ -22,6 +23,13 @@ int positiveModulo(int d, int m)
 }
 
 int floorDivide(int d, int m) { return (d - positiveModulo(d, m)) / m; }
+
+bool isEmptySlot(const ScaleStep& step)
+{
+    const ScaleStep empty;
+    return step.ratio.num == empty.ratio.num && step.ratio.den == empty.ratio.den && step.name.empty() &&
+           step.col == empty.col;
+}
 
 }  // namespace
 
@@ -152,8 +160,12 @@ cJSON* ScaleDefinition::toJSON() const
     cJSON_AddStringToObject(node, "description", description.c_str());
     cJSON* map = cJSON_AddArrayToObject(node, "mapping");
     for (int entry : mapping) cJSON_AddItemToArray(map, cJSON_CreateNumber(entry));
+    // Slots past the last one that differs from an empty slot are left out:
+    // reading fills every slot it is not given with an empty one.
+    size_t used = steps.size();
+    while (used > 0 && used > static_cast<size_t>(octsize - 1) && isEmptySlot(steps[used - 1])) --used;
     cJSON* stepArray = cJSON_AddArrayToObject(node, "steps");
-    for (const ScaleStep& step : steps) {
+    for (const ScaleStep& step : std::span(steps).first(used)) {
         cJSON* item = cJSON_CreateObject();
         cJSON_AddNumberToObject(item, "num", step.ratio.num);
         cJSON_AddNumberToObject(item, "den", step.ratio.den);

@@ -108,6 +108,7 @@ tresult ComponentHandler::performEdit(ParamID id, ParamValue value)
     char tail[40];
     std::snprintf(tail, sizeof tail, " %.6f", value);
     log.push_back(line("performEdit", id, tail));
+    if (onPerformEdit) onPerformEdit(id, value);
     return kResultOk;
 }
 tresult ComponentHandler::endEdit(ParamID id)

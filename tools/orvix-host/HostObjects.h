@@ -5,6 +5,7 @@
 // keeps them on the stack or in members and never depends on the count.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,9 +92,11 @@ protected:
     const InterfaceId& interfaceId() const override { return IHostApplication_iid; }
 };
 
-// Records what the plug-in reports back as text lines.
+// Records what the plug-in reports back as text lines; an editing host also
+// hears each performed edit, to pass it on to the processor.
 class ComponentHandler : public HostObject<IComponentHandler> {
 public:
+    std::function<void(ParamID, ParamValue)> onPerformEdit;
     tresult beginEdit(ParamID id) override;
     tresult performEdit(ParamID id, ParamValue value) override;
     tresult endEdit(ParamID id) override;

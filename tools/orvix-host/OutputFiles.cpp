@@ -159,4 +159,15 @@ bool MidiStream::finish(std::string& error)
     return out.finish(error);
 }
 
+bool readFile(const std::string& path, std::vector<char>& data)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+
 }  // namespace host

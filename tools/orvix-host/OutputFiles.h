@@ -37,6 +37,9 @@ private:
     std::string targetPath, temporaryPath;
 };
 
+// Appends the whole file to data (a state to load); false when it cannot be read.
+bool readFile(const std::string& path, std::vector<char>& data);
+
 // A 32-bit float WAV file written block by block; the header's sizes are
 // filled in at the end (clamped where a very long file overflows them).
 class WavStream {

@@ -16,17 +16,6 @@ namespace host {
 
 namespace {
 
-bool readFile(const std::string& path, std::vector<char>& data)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    std::fclose(f);
-    return true;
-}
-
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "orvix-host: %s\n", message.c_str());

@@ -1,7 +1,7 @@
 // orvix-host: a command-line VST3 host. It loads Linux VST3 bundles through
 // the binary interface only (dlopen and GetPluginFactory), lists what they
-// offer and runs them, alone or as a chain, over MIDI files, WAV files or
-// silence.
+// offer, runs them, alone or as a chain, over MIDI files, WAV files or
+// silence, and opens a plug-in's editor in a window of its own.
 
 #include <cctype>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/orvix-host/EditCommand.h"
 #include "tools/orvix-host/ListCommand.h"
 #include "tools/orvix-host/RunCommand.h"
 
@@ -20,6 +21,7 @@ const char* usage =
     "usage:\n"
     "  orvix-host list [--class N] [--midimap] [--all] BUNDLE\n"
     "  orvix-host run [run options] --plugin BUNDLE [plug-in options] [--plugin|--beside BUNDLE ...]\n"
+    "  orvix-host edit [edit options] BUNDLE\n"
     "  orvix-host help\n"
     "\n"
     "list prints a bundle's factory, classes, buses, parameters (with their steps and texts), units and\n"
@@ -56,7 +58,23 @@ const char* usage =
     "  --set ID=VALUE   set a parameter before the run. ID is a number (decimal or 0x hex) or a\n"
     "                   four-character code with an optional +N (ctrl+7). VALUE is a normalised value\n"
     "                   (0 to 1), plain:NUMBER in the parameter's own units, or the text of one of\n"
-    "                   its choices (--set 2=Poly). orvix-host list shows ids, steps and texts.\n";
+    "                   its choices (--set 2=Poly). orvix-host list shows ids, steps and texts.\n"
+    "\n"
+    "edit opens the plug-in's editor in a window of its own and runs the plug-in's audio (silence, or a\n"
+    "MIDI file) until the window is closed, Ctrl+C or SIGTERM arrives, or --seconds have passed.\n"
+    "  --class N        audio module class N of the bundle (default 0)\n"
+    "  --midi F.mid     MIDI input, played once from the start\n"
+    "  --seconds S      close after this long\n"
+    "  --state-in F     load this state before the editor opens\n"
+    "  --state-out F    save the state after the editor closed\n"
+    "  --edits-out F    the edits the editor reported to the host\n"
+    "  --screenshot F.png  the window as a PNG image, taken as the editor closes\n"
+    "  --screenshot-after S  take it after S seconds instead\n"
+    "  --rate HZ, --block N  sample rate and block size (default 48000, 256)\n"
+    "  --reopen N       close and reopen the editor N times first, printing what each close left\n"
+    "  --report         print the window once the editor is open, then the opening time, the processor\n"
+    "                   use while open and what closing left\n"
+    "  --no-run-loop    offer the plug-in no run loop, as some hosts do\n";
 
 bool parseId(const std::string& text, vst3::uint32& id)
 {
@@ -96,6 +114,10 @@ bool parseCount(const char* text, int& value)
     value = int(number);
     return true;
 }
+
+// Sample rate and block size, as run and edit take them.
+bool parseRate(const char* text, double& rate) { return parseNumber(text, rate) && rate >= 1 && rate <= 1e7; }
+bool parseBlockSize(const char* text, int& block) { return parseCount(text, block) && block >= 1 && block <= 1 << 20; }
 
 // A one-line message and the usage exit code.
 int bad(const std::string& why)
@@ -148,10 +170,9 @@ int runCommand(int argc, char** argv)
         if (a == "--plugin" || a == "--beside") {
             o.plugins.push_back({v, a == "--beside"});
         } else if (a == "--rate") {
-            if (!parseNumber(v, o.sampleRate) || o.sampleRate < 1 || o.sampleRate > 1e7)
-                return bad("--rate needs a sample rate in hertz, not " + std::string(v));
+            if (!parseRate(v, o.sampleRate)) return bad("--rate needs a sample rate in hertz, not " + std::string(v));
         } else if (a == "--block") {
-            if (!parseCount(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 1 << 20)
+            if (!parseBlockSize(v, o.blockSize))
                 return bad("--block needs a block size of 1 to 1048576 samples, not " + std::string(v));
         } else if (a == "--tempo") {
             if (!parseNumber(v, o.tempo) || o.tempo <= 0 || o.tempo > 1e4)
@@ -195,6 +216,55 @@ int runCommand(int argc, char** argv)
     return host::runPlugins(o);
 }
 
+int editCommand(int argc, char** argv)
+{
+    host::EditOptions o;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--report" || a == "--no-run-loop") {
+            (a == "--report" ? o.report : o.noRunLoop) = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            if (!o.bundle.empty()) return bad("unknown argument " + a);
+            o.bundle = a;
+            continue;
+        }
+        if (i + 1 >= argc) return bad("missing value after " + a);
+        const char* v = argv[++i];
+        double number = 0;
+        if (a == "--class") {
+            if (!parseCount(v, o.classIndex)) return bad("--class needs a class number (0, 1, ...)");
+        } else if (a == "--midi") {
+            o.midiIn = v;
+        } else if (a == "--state-in") {
+            o.stateIn = v;
+        } else if (a == "--state-out") {
+            o.stateOut = v;
+        } else if (a == "--edits-out") {
+            o.editsOut = v;
+        } else if (a == "--screenshot") {
+            o.screenshot = v;
+        } else if (a == "--seconds" || a == "--screenshot-after") {
+            if (!parseNumber(v, number) || number < 0 || number > 1e7)
+                return bad(a + " needs a time of 0 seconds or more, not " + std::string(v));
+            (a == "--seconds" ? o.seconds : o.screenshotAfter) = number;
+        } else if (a == "--rate") {
+            if (!parseRate(v, o.sampleRate)) return bad("--rate needs a sample rate in hertz, not " + std::string(v));
+        } else if (a == "--block") {
+            if (!parseBlockSize(v, o.blockSize))
+                return bad("--block needs a block size of 1 to 1048576 samples, not " + std::string(v));
+        } else if (a == "--reopen") {
+            if (!parseCount(v, o.reopen) || o.reopen > 1000) return bad("--reopen needs a count of 0 to 1000");
+        } else {
+            return bad("unknown argument " + a);
+        }
+    }
+    if (o.bundle.empty()) return bad("edit needs a bundle");
+    if (o.screenshotAfter >= 0 && o.screenshot.empty()) return bad("--screenshot-after needs --screenshot");
+    return host::editPlugin(o);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -207,5 +277,6 @@ int main(int argc, char** argv)
     }
     if (command == "list") return listCommand(argc, argv);
     if (command == "run") return runCommand(argc, argv);
+    if (command == "edit") return editCommand(argc, argv);
     return bad("unknown command " + command);
 }

@@ -294,7 +294,7 @@ TEST_F(CTTTextTest, TheLayoutMakesValueFieldsByTypeName)
 {
     char aligntype[] = "aligntype", one[] = "1";
     char* attributes[] = {aligntype, one, nullptr};
-    CView* view = makeTextWidget(&editor, "ctttext", CRect(0, 0, 80, 20), &listener, kTag, 4, attributes);
+    CView* view = makeTextWidget(&editor, "ctttext", CRect(0, 0, 80, 20), &listener, kTag, attributes, {4});
     auto* field = dynamic_cast<CTTText*>(view);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getNumSteps(), 4);
@@ -304,14 +304,14 @@ TEST_F(CTTTextTest, TheLayoutMakesValueFieldsByTypeName)
     view->forget();
 
     char* none[] = {nullptr};
-    view = makeTextWidget(&editor, "CTTTextMini", CRect(0, 0, 80, 20), &listener, kTag, 4, none);
+    view = makeTextWidget(&editor, "CTTTextMini", CRect(0, 0, 80, 20), &listener, kTag, none, {4});
     field = dynamic_cast<CTTText*>(view);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->getHideUnit());
     EXPECT_EQ(field->getNumSteps(), 0);
     view->forget();
 
-    EXPECT_EQ(makeTextWidget(&editor, "NoSuchWidget", CRect(0, 0, 80, 20), &listener, kTag, 0, none), nullptr);
+    EXPECT_EQ(makeTextWidget(&editor, "NoSuchWidget", CRect(0, 0, 80, 20), &listener, kTag, none, {0}), nullptr);
 }
 
 }  // namespace

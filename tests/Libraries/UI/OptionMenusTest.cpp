@@ -283,7 +283,7 @@ TEST_F(OptionMenuTest, TheLayoutMakesMenusAndPortControlsByTypeName)
 {
     char text[] = "text", entries[] = "One\\nTwo\\nThree", align[] = "align", two[] = "2";
     char* menuAttributes[] = {text, entries, align, two, nullptr};
-    CView* view = makeTextWidget(&editor, "noptionmenu", CRect(0, 0, 80, 20), &listener, kTag, 0, menuAttributes);
+    CView* view = makeTextWidget(&editor, "noptionmenu", CRect(0, 0, 80, 20), &listener, kTag, menuAttributes, {0});
     auto* menu = dynamic_cast<nOptionMenu*>(view);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getNbEntries(), 3);
@@ -292,7 +292,7 @@ TEST_F(OptionMenuTest, TheLayoutMakesMenusAndPortControlsByTypeName)
 
     char label[] = "label", port[] = "Port", colon[] = "colonXPos", sixty[] = "60";
     char* portAttributes[] = {label, port, colon, sixty, nullptr};
-    view = makeTextWidget(&editor, "MidiPortSelect", CRect(0, 0, 200, 20), &listener, kTag, 0, portAttributes);
+    view = makeTextWidget(&editor, "MidiPortSelect", CRect(0, 0, 200, 20), &listener, kTag, portAttributes, {0});
     auto* control = dynamic_cast<MidiPortSelectControl*>(view);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->getLabelText(), "Port  :");

@@ -159,7 +159,8 @@ TEST_F(VariantTest, TheLayoutMakesNameFieldsAndDynamicMenusByTypeName)
 {
     char build[] = "buildMenuTag", number[] = "640", triangle[] = "showTriangle", yes[] = "true";
     char* menuAttributes[] = {build, number, triangle, yes, nullptr};
-    CView* view = makeTextWidget(&editor, "DynamicHeaderMenu", CRect(0, 0, 80, 20), &listener, kTag, 0, menuAttributes);
+    CView* view =
+        makeTextWidget(&editor, "DynamicHeaderMenu", CRect(0, 0, 80, 20), &listener, kTag, menuAttributes, {0});
     auto* menu = dynamic_cast<DynamicMenu*>(view);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getBuildMenuTag(), 640);
@@ -168,7 +169,7 @@ TEST_F(VariantTest, TheLayoutMakesNameFieldsAndDynamicMenusByTypeName)
     view->forget();
 
     char* none[] = {nullptr};
-    view = makeTextWidget(&editor, "TextParam", CRect(0, 0, 80, 20), &listener, kTag, 0, none);
+    view = makeTextWidget(&editor, "TextParam", CRect(0, 0, 80, 20), &listener, kTag, none, {0});
     EXPECT_NE(dynamic_cast<CNameTTText*>(view), nullptr);
     view->forget();
 }

@@ -6,11 +6,16 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "Platform/os/DesktopFileDialogs.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/XvfbServer.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
 
 // Xlib after gtest (through the fixture): its macros would break gtest.
 #include <X11/Xlib.h>
+
+#include <atomic>
+#include "Platform/x11/X11Connection.h"
 
 namespace {
 
@@ -203,12 +208,15 @@ TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
 {
     IPlugView* view = makeView();
     view->setFrame(&frame);
-    int ticks = 0;
+    // Our own timer may tick before the view moves the idle step to the
+    // host's run loop; from then on only the host's timer drives it.
+    std::atomic<int> ticks{0};
     ASSERT_TRUE(IdleRunLoop::start([&] { ++ticks; }));
     view->attached(&windowId, "X11EmbedWindowID");
     ASSERT_NE(frame.timer, nullptr);
+    const int before = ticks.load();
     frame.timer->onTimer();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks.load(), before + 1);
     view->removed();
     EXPECT_EQ(frame.timer, nullptr);  // moved back to our own timer
     IdleRunLoop::stop();
@@ -284,6 +292,15 @@ public:
     bool open(void* window) override { return openWithLayout(window, "none"); }
 };
 
+// A mapped top-level window standing in for the host's.
+Window makeHostWindow(Display* display)
+{
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    return parent;
+}
+
 unsigned childCount(Display* display, Window window)
 {
     Window root, parent;
@@ -302,9 +319,7 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    Window parent = makeHostWindow(display);
     auto* frameEditor = new FrameEditor(&effect());
     effect().setEditor(frameEditor);
     FakeFrame host;
@@ -390,4 +405,42 @@ TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
     IdleRunLoop::stop();
     setFileDialogs(nullptr);
     XCloseDisplay(display);
+}
+
+TEST_F(WrapTest, AnXServerThatGoesAwayLeavesTheEditorClosableWithoutEndingTheProcess)
+{
+    auto server = std::make_unique<XvfbServer>();
+    if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+    // The test's own connection breaks too: it is opened as the editor's are.
+    Display* display = X11Connection::open();
+    ASSERT_NE(display, nullptr);
+    Window parent = makeHostWindow(display);
+    // A kit frame: Mesa's GLX driver keeps memory past its unloading, which
+    // the leak checker would report.
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
+    FakeFrame host;
+    IPlugView* view = wrap->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    CFrame* frame = frameEditor->getFrame();
+    ASSERT_NE(frame, nullptr);
+
+    server.reset();  // the X server ends
+    ASSERT_NE(host.eventHandler, nullptr);
+    host.eventHandler->onFDIsSet(host.eventFd);
+    EXPECT_EQ(host.eventHandler, nullptr);  // a dead connection is no longer watched
+    auto* window = dynamic_cast<X11FrameBackend*>(frame->getBackend());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->connectionAlive());
+    EXPECT_FALSE(window->windowAlive());
+    frame->setCursor(kCursorHand);  // nothing is sent on the dead connection
+    frame->idle();
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->release();
+    EXPECT_FALSE(frameEditor->isOpen());
+    X11Connection::close(display);
+    setFileDialogs(nullptr);
+    setOptionMenuPresenter(nullptr);
 }

@@ -191,3 +191,36 @@ TEST_F(ContextFixture, ZoomChangeRebakesTextAndUtf8LeavesNoTexture)
     EXPECT_EQ(glRecorder().generated, 1);
     EXPECT_EQ(glRecorder().deleted, glRecorder().generated);
 }
+
+// Kit text (labels, parameter displays) lands inside its rectangle: the line
+// centred in the height and placed by the alignment.
+TEST_F(ContextFixture, KitTextIsDrawnInsideItsRectangleByItsAlignment)
+{
+    struct Case {
+        CHoriTxtAlign align;
+        int expectedLeft, expectedRight;  // where the lit columns may lie
+    };
+    for (const Case& c : {Case{kLeftText, 10, 50}, Case{kCenterText, 30, 70}, Case{kRightText, 50, 90}}) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        context->setFontColor(CColor{255, 255, 255, 255});
+        context->setFontSize(12);
+        const CRect box(10, 20, 90, 44);
+        context->drawString("Hz", box, c.align);
+        std::vector<uint8_t> rgba(100 * 60 * 4);
+        glReadPixels(0, 0, 100, 60, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int top = 60, bottom = -1, left = 100, right = -1;
+        for (int row = 0; row < 60; ++row)
+            for (int x = 0; x < 100; ++x)
+                if (rgba[size_t((row * 100 + x) * 4)] > 64) {
+                    const int y = 59 - row;  // read back bottom up
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << c.align;
+        EXPECT_GE(top, 20) << c.align;
+        EXPECT_LT(bottom, 44) << c.align;
+        EXPECT_GE(left, c.expectedLeft) << c.align;
+        EXPECT_LE(right, c.expectedRight) << c.align;
+    }
+}

@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "GLTestSupport.h"
+#include "GoldenImages.h"
 #include "Libraries/UI/CDIB.h"
 #include "Libraries/UI/StbImage.h"
 #include "Platform/gl/CGLContext.h"
 #include "Platform/gl/OpenGLFrame.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace {
 
@@ -43,32 +41,10 @@ void checkGolden(const std::string& name, float zoom, std::function<void(CGLCont
     frame->setZoom(zoom);
     frame->setSize(48, 32);
     frame->addView(new SceneView(CRect(0, 0, 48, 32), std::move(scene)));
-    ASSERT_TRUE(clock.fire());
-    frame->lockContext();
-    const int w = frame->getRender()->getSurface()->pixelWidth(), h = frame->getRender()->getSurface()->pixelHeight();
-    std::vector<uint8_t> drawn = frame->getRender()->getSurface()->readPixels();
-    frame->unlockContext();
-    frame->forget();
-
-    const auto path = goldenPath(name);
-    const char* update = std::getenv("ORVIX_UPDATE_GOLDENS");
-    if (update && *update == '1') {
-        ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, drawn.data(), w * 4), 0);
-        return;
-    }
-    int gw = 0, gh = 0, channels = 0;
-    unsigned char* golden = stbi_load(path.c_str(), &gw, &gh, &channels, 4);
-    ASSERT_TRUE(golden) << "missing golden image " << path;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int differing = 0;
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-        int diff = 0;
-        for (int c = 0; c < 4; ++c) diff = std::max(diff, std::abs(int(drawn[i * 4 + c]) - int(golden[i * 4 + c])));
-        if (diff > 24) ++differing;
-    }
-    stbi_image_free(golden);
-    EXPECT_LE(differing, w * h / 100) << name << ": " << differing << " pixels differ";
+    int w = 0, h = 0;
+    const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
+    ASSERT_FALSE(drawn.empty());
+    expectMatchesGolden(goldenPath(name).string(), drawn, w, h);
 }
 
 }  // namespace

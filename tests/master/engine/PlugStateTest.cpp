@@ -2,6 +2,7 @@
 // edit worker, and the loads that must not wait for it.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 
@@ -241,6 +242,32 @@ TEST_F(PlugState, LoadWaitsForQueuedEditsAndParksTheWorker)
     ASSERT_EQ(target->scaleCount(), 2);
     EXPECT_EQ(scaleName(*target, 0), "A");
     EXPECT_EQ(stepCount(*target, 0), 12);  // the edits went to the old scale
+}
+
+TEST_F(PlugState, TextThatIsNoJSONChangesNothingAndTheWorkerGoesOn)
+{
+    auto target = makePlugWithScales({"X"});
+    EXPECT_FALSE(load(*target, "{\"scaleList\": [ not json"));
+    EXPECT_FALSE(target->loadingState.load());
+    post(*target, std::make_unique<ScaleNameEDLEntry>(0, "Renamed"));
+    EXPECT_EQ(scaleName(*target, 0), "Renamed");
+}
+
+// Scales the load replaces may still be in the editor's hands: they wait in
+// the retired queue for its idle step.
+TEST_F(PlugState, ReplacedScalesAreRetiredNotFreed)
+{
+    auto source = makePlugWithScales({"A"});
+    auto target = makePlugWithScales({"X", "Y", "Z"});
+    removeIdleInstance(target.get());  // its editor's idle step would free them
+    const size_t before = target->retiredScales.size();
+    ScaleHandle& surplus = target->scaleAt(2);
+    ASSERT_TRUE(load(*target, stateText(*source)));
+    waitForWorker(*target);
+    EXPECT_EQ(target->scaleCount(), 1);
+    EXPECT_GE(target->retiredScales.size(), before + 3);
+    std::lock_guard<Scale> lock(*surplus);  // still there to be read
+    EXPECT_EQ(surplus->definition.name, "Z");
 }
 
 TEST_F(PlugState, LoadsFromTwoThreadsBothFinish)

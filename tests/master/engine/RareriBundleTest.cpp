@@ -3,7 +3,10 @@
 // chain with the shared tuning library, a saved state loads again, and the
 // MIDI client beside the master plays the tuning it publishes.
 
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Platform/midifile/MidiFile.h"
+
+#include <cJSON.h>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,89 @@ TEST_F(RareriBundle, TheClientPlaysTheBentAndMorphedTuning)
     const std::vector<double> expected{c, step1, c * std::pow(2.0, 2.0 / 12.0), step4, 2.0 * step1, 2.0 * step4};
     for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_NEAR(1200.0 * std::log2(played[keys.size() + i] / expected[i]), 0.0, 0.5) << "key " << keys[i];
+}
+
+// A state with the key names of the previous version: the scale list under
+// "scales", the global macros under "globalMacros", the selection by index;
+// the active scale's MIDI selection on controller 20.
+std::string previousVersionState()
+{
+    return R"({"presets":[{"name":"Scales","parameters":{"kBypass":0}}],"ab":[],"scales":[)" +
+           scaleJSON("Equal", false) + "," + scaleJSON("Just third", true) +
+           R"(],"activeScale":0,"morphScale":0,"globalMacros":{"versionNumber":109,"macros":[{"type":1}]},)"
+           R"("activeScaleMidiControl":3,"activeScaleMidi":20,"activeScaleStepMidi":-1})";
+}
+
+// The master's state file as its JSON tree.
+cJSON* stateTree(const std::string& bytes)
+{
+    std::string text;
+    if (decompressChunk(bytes.data(), bytes.size(), text) == ChunkTextResult::kTooLarge) return nullptr;
+    return cJSON_Parse(text.c_str());
+}
+
+TEST_F(RareriBundle, TheScaleParameterAndAStateRoundTripReachTheClient)
+{
+    {
+        std::ofstream state(path("previous.state"), std::ios::binary);
+        state << previousVersionState();
+    }
+    const std::vector<int> keys{60, 64, 60, 64};  // the second pass is measured
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(path("in.mid"), notesFile(keys), error)) << error;
+    const std::string step2 = std::to_string(1.25 / 2), step96 = std::to_string(2.25 / 96),
+                      step15 = std::to_string(7.25 / 15);
+    // The client in Poly mode with bend ranges of 2 plays what the master
+    // publishes; returns the two keys' frequencies of the second pass.
+    auto play = [&](const std::string& masterOptions, const std::string& events) {
+        EXPECT_EQ(host("run --rate 44100 --block 64 --seconds " + std::to_string(keys.size() * 0.5 + 1.0) + " --midi " +
+                       q(path("in.mid")) + " --events-out " + q(path(events)) + " --plugin " + q(client) +
+                       " --set 2=" + step2 + " --set 12=" + step96 + " --set 13=" + step96 + " --set 15=" + step15 +
+                       " --plugin " + q(bundle) + " " + masterOptions),
+                  0)
+            << read(path("stderr.txt"));
+        const std::vector<double> played = playedFrequencies(read(path(events)));
+        EXPECT_EQ(played.size(), keys.size());
+        return played.size() == keys.size() ? std::vector<double>{played[2], played[3]} : std::vector<double>{};
+    };
+    auto cents = [](double a, double b) { return 1200.0 * std::log2(a / b); };
+    const double c = 440.0 * std::pow(2.0, -9.0 / 12.0);
+
+    // The old keys load: the first scale, equal thirds.
+    const auto equal = play("--state-in " + q(path("previous.state")), "equal.txt");
+    ASSERT_EQ(equal.size(), 2u);
+    EXPECT_NEAR(cents(equal[0], c), 0.0, 0.5);
+    EXPECT_NEAR(cents(equal[1], c * std::pow(2.0, 4.0 / 12.0)), 0.0, 0.5);
+
+    // "Scale" set to the second scale: the published table has its 5/4.
+    const auto just =
+        play("--state-in " + q(path("previous.state")) + " --set 2=plain:1 --state-out " + q(path("saved.state")),
+             "just.txt");
+    ASSERT_EQ(just.size(), 2u);
+    EXPECT_NEAR(cents(just[1], c * 1.25), 0.0, 0.5);
+
+    // A new instance loads what the first saved: the same table, list,
+    // macros and MIDI selection, saved again unchanged.
+    const auto again =
+        play("--state-in " + q(path("saved.state")) + " --state-out " + q(path("again.state")), "again.txt");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NEAR(cents(again[0], just[0]), 0.0, 0.01);
+    EXPECT_NEAR(cents(again[1], just[1]), 0.0, 0.01);
+    cJSON* saved = stateTree(read(path("saved.state")));
+    cJSON* reloaded = stateTree(read(path("again.state")));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(reloaded, nullptr);
+    for (const char* key : {"scaleList", "macros", "activeScaleMidiControl", "morphScaleMidiControl", "activeScaleMidi",
+                            "morphScaleMidi", "activeScaleStepMidi", "morphScaleStepMidi", "refScaleIndex"}) {
+        const cJSON* a = cJSON_GetObjectItem(saved, key);
+        ASSERT_NE(a, nullptr) << key;
+        EXPECT_TRUE(cJSON_Compare(a, cJSON_GetObjectItem(reloaded, key), true)) << key;
+    }
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(saved, "scaleList")), 2);
+    EXPECT_EQ(cJSON_GetObjectItem(saved, "activeScaleMidi")->valueint, 20);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(cJSON_GetObjectItem(saved, "macros"), "macros")), 1);
+    cJSON_Delete(saved);
+    cJSON_Delete(reloaded);
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ TEST(ScaleDefinition, ResetIsTwelveToneEqualTemperament)
     EXPECT_EQ(d.name, "12-TET");
 }
 
-TEST(ScaleDefinition, JsonHoldsAllMappingEntriesAndSlots)
+TEST(ScaleDefinition, JsonHoldsAllMappingEntriesAndTheSlotsInUse)
 {
     const ScaleDefinition d;
     JsonPtr node(d.toJSON(), &cJSON_Delete);
     EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(node.get(), "mapping")), 128);
-    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(node.get(), "steps")), 2047);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(node.get(), "steps")), 11);
 
     ScaleDefinition back;
     back.reset();
@@ -43,6 +43,51 @@ TEST(ScaleDefinition, JsonHoldsAllMappingEntriesAndSlots)
     back.fromJSON(node.get());
     back.computeFrequencies();
     for (int k = 0; k < 128; ++k) EXPECT_DOUBLE_EQ(back.freqs[static_cast<size_t>(k)], d.freqs[static_cast<size_t>(k)]);
+}
+
+// Slots past the step count keep what they hold (they return when the step
+// count grows); trailing empty slots are left out and read back empty.
+TEST(ScaleDefinition, SlotsPastTheStepsSurviveARoundTrip)
+{
+    ScaleDefinition d;
+    d.steps[40].ratio = {7.0, 4.0};
+    d.steps[40].name = "hidden";
+    JsonPtr node(d.toJSON(), &cJSON_Delete);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(node.get(), "steps")), 41);
+    ScaleDefinition back;
+    back.steps[100].name = "stale";
+    back.fromJSON(node.get());
+    ASSERT_EQ(back.steps.size(), d.steps.size());
+    for (size_t i = 0; i < d.steps.size(); ++i) {
+        EXPECT_EQ(back.steps[i].ratio.num, d.steps[i].ratio.num) << i;
+        EXPECT_EQ(back.steps[i].ratio.den, d.steps[i].ratio.den) << i;
+        EXPECT_EQ(back.steps[i].name, d.steps[i].name) << i;
+        EXPECT_EQ(back.steps[i].col, d.steps[i].col) << i;
+    }
+}
+
+TEST(ScaleDefinition, AStateWithEverySlotStillLoads)
+{
+    ScaleDefinition d;
+    d.steps[3].ratio = {5.0, 4.0};
+    JsonPtr node(d.toJSON(), &cJSON_Delete);
+    cJSON* steps = cJSON_GetObjectItem(node.get(), "steps");
+    while (cJSON_GetArraySize(steps) < kStepSlots) {
+        cJSON* empty = cJSON_CreateObject();
+        cJSON_AddNumberToObject(empty, "num", 1);
+        cJSON_AddNumberToObject(empty, "den", 1);
+        cJSON_AddStringToObject(empty, "name", "");
+        cJSON_AddNumberToObject(empty, "col", d.steps.back().col);
+        cJSON_AddItemToArray(steps, empty);
+    }
+    ScaleDefinition back;
+    back.fromJSON(node.get());
+    back.computeFrequencies();
+    d.computeFrequencies();
+    EXPECT_EQ(back.steps[3].ratio.num, 5.0);
+    for (int k = 0; k < 128; ++k) EXPECT_EQ(back.freqs[static_cast<size_t>(k)], d.freqs[static_cast<size_t>(k)]) << k;
+    JsonPtr again(back.toJSON(), &cJSON_Delete);
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(again.get(), "steps")), 11);
 }
 
 TEST(ScaleDefinition, AbsentKeysTakeTheirDefaults)

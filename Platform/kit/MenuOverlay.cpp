@@ -1,0 +1,270 @@
+#include "Platform/kit/MenuOverlay.h"
+
+#include "Platform/kit/CDrawContext.h"
+#include "Platform/kit/CFrame.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr CColor kHighlightColour{60, 110, 200, 255};
+constexpr CColor kDimTextColour{140, 140, 140, 255};
+constexpr CColor kHighlightTextColour{255, 255, 255, 255};
+constexpr CCoord kTextPadding = 6;
+
+CCoord entryHeight(const COptionMenu::Entry& e)
+{
+    return (e.flags & COptionMenu::kMenuSeparator) ? MenuOverlay::kSeparatorHeight : MenuOverlay::kItemHeight;
+}
+
+bool selectable(const COptionMenu::Entry& e)
+{
+    return !(e.flags & (COptionMenu::kMenuDisabled | COptionMenu::kMenuTitle | COptionMenu::kMenuSeparator));
+}
+
+}  // namespace
+
+MenuOverlay::MenuOverlay(COptionMenu* m, const CRect& frameSize, MenuOverlayPresenter* p)
+    : ModalOverlay(frameSize), menu(m), presenter(p)
+{
+    menu->remember();
+    const CRect control = menu->frameRect();
+    CRect panel = panelRect(menu, control.left, control.bottom, control.left);
+    if (menu->getStyle() & COptionMenu::kRightAlignedPopup) {
+        const CCoord width = panel.width();
+        panel = panelRect(menu, control.right - width, control.bottom, control.right - width);
+    }
+    panels.push_back({menu, panel, menu->getCurrent()});
+}
+
+MenuOverlay::~MenuOverlay()
+{
+    auto found = presenter->open.find(menu);
+    if (found != presenter->open.end() && found->second == this) presenter->open.erase(found);
+    menu->forget();
+}
+
+CRect MenuOverlay::panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord avoidLeft) const
+{
+    CCoord width = 0, height = 0;
+    for (int32_t i = 0; i < shown->getNbEntries(); ++i) {
+        const COptionMenu::Entry* e = shown->getEntry(i);
+        width = std::max(width, textWidth(e->title));
+        height += entryHeight(*e);
+    }
+    width += kCheckColumn + kArrowColumn + 2 * kTextPadding;
+    if (shown == menu) width = std::max(width, menu->getWidth());
+    CRect r(left, top, left + width, top + height + 2);
+    // Kept inside the frame: past the right edge it opens to the left of
+    // avoidLeft, past the bottom it moves up.
+    if (r.right > size.right) r.offset(avoidLeft - width - r.left, 0);
+    if (r.left < size.left) r.offset(size.left - r.left, 0);
+    if (r.bottom > size.bottom) r.offset(0, size.bottom - r.bottom);
+    if (r.top < size.top) r.offset(0, size.top - r.top);
+    return r;
+}
+
+CRect MenuOverlay::entryRect(size_t panel, int32_t index) const
+{
+    const Panel& p = panels[panel];
+    CCoord top = p.rect.top + 1;
+    for (int32_t i = 0; i < index; ++i) top += entryHeight(*p.menu->getEntry(i));
+    return CRect(p.rect.left + 1, top, p.rect.right - 1, top + entryHeight(*p.menu->getEntry(index)));
+}
+
+bool MenuOverlay::entryAt(const CPoint& where, size_t& panel, int32_t& index) const
+{
+    // Later panels lie over earlier ones.
+    for (size_t k = panels.size(); k-- > 0;) {
+        if (!panels[k].rect.pointInside(where)) continue;
+        for (int32_t i = 0; i < panels[k].menu->getNbEntries(); ++i)
+            if (entryRect(k, i).pointInside(where)) {
+                panel = k;
+                index = i;
+                return true;
+            }
+        panel = k;
+        index = -1;
+        return true;
+    }
+    return false;
+}
+
+void MenuOverlay::closePanelsAfter(size_t panel)
+{
+    if (panels.size() > panel + 1) panels.resize(panel + 1);
+}
+
+void MenuOverlay::openSubMenu(size_t panel, int32_t index)
+{
+    COptionMenu* sub = panels[panel].menu->getSubMenu(index);
+    closePanelsAfter(panel);
+    if (!sub || sub->getNbEntries() == 0) return;
+    const CRect entry = entryRect(panel, index);
+    panels.push_back({sub, panelRect(sub, panels[panel].rect.right, entry.top - 1, panels[panel].rect.left), -1});
+}
+
+bool MenuOverlay::activate(size_t panel, int32_t index)
+{
+    const COptionMenu::Entry* e = panels[panel].menu->getEntry(index);
+    if (!e || !selectable(*e)) return false;
+    if (e->subMenu) {
+        openSubMenu(panel, index);
+        if (panels.size() > panel + 1) panels.back().highlighted = -1;
+        invalid();
+        return true;
+    }
+    // Choosing closes the menu, which takes this overlay out of the frame.
+    keepAliveWhile([&] { menu->choose(panels[panel].menu, index); });
+    return true;
+}
+
+CMouseEventResult MenuOverlay::onMouseDown(CPoint& where, int32_t)
+{
+    size_t panel = 0;
+    int32_t index = -1;
+    if (!entryAt(where, panel, index)) {
+        keepAliveWhile([this] { menu->dismiss(); });
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (index >= 0) activate(panel, index);
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult MenuOverlay::onMouseMoved(CPoint& where, int32_t)
+{
+    size_t panel = 0;
+    int32_t index = -1;
+    if (!entryAt(where, panel, index)) return kMouseEventHandled;
+    Panel& p = panels[panel];
+    const COptionMenu::Entry* e = p.menu->getEntry(index);
+    int32_t wanted = e && selectable(*e) ? index : -1;
+    if (p.highlighted == wanted && (panels.size() == panel + 1 || (e && e->subMenu))) return kMouseEventHandled;
+    p.highlighted = wanted;
+    if (e && e->subMenu && selectable(*e)) {
+        if (panels.size() == panel + 1 || panels[panel + 1].menu != e->subMenu) openSubMenu(panel, index);
+    } else {
+        closePanelsAfter(panel);
+    }
+    invalid();
+    return kMouseEventHandled;
+}
+
+void MenuOverlay::moveHighlight(int direction)
+{
+    Panel& p = panels.back();
+    const int32_t count = p.menu->getNbEntries();
+    int32_t i = p.highlighted;
+    for (int32_t step = 0; step < count; ++step) {
+        i = i < 0 ? (direction > 0 ? 0 : count - 1) : (i + direction + count) % count;
+        if (selectable(*p.menu->getEntry(i))) {
+            p.highlighted = i;
+            break;
+        }
+    }
+    invalid();
+}
+
+int32_t MenuOverlay::onKeyDown(VstKeyCode& key)
+{
+    const size_t last = panels.size() - 1;
+    switch (key.virt) {
+        case VKEY_ESCAPE: keepAliveWhile([this] { menu->dismiss(); }); break;
+        case VKEY_UP: moveHighlight(-1); break;
+        case VKEY_DOWN: moveHighlight(1); break;
+        case VKEY_LEFT:
+            if (last > 0) {
+                panels.pop_back();
+                invalid();
+            }
+            break;
+        case VKEY_RIGHT:
+            if (panels[last].menu->getSubMenu(panels[last].highlighted)) activate(last, panels[last].highlighted);
+            break;
+        case VKEY_RETURN:
+        case VKEY_ENTER:
+            if (panels[last].highlighted >= 0) activate(last, panels[last].highlighted);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
+void MenuOverlay::draw(CDrawContext* context)
+{
+    for (size_t k = 0; k < panels.size(); ++k) {
+        const Panel& p = panels[k];
+        context->setFillColor(kPanelColour);
+        context->fillRect(p.rect);
+        context->setFrameColor(kBorderColour);
+        context->setLineWidth(1);
+        context->drawRect(p.rect);
+        for (int32_t i = 0; i < p.menu->getNbEntries(); ++i) {
+            const COptionMenu::Entry& e = *p.menu->getEntry(i);
+            const CRect r = entryRect(k, i);
+            if (e.flags & COptionMenu::kMenuSeparator) {
+                const CCoord y = (r.top + r.bottom) / 2;
+                context->setFrameColor(kBorderColour);
+                context->drawLine({r.left + 4, y}, {r.right - 4, y});
+                continue;
+            }
+            const bool lit = i == p.highlighted && selectable(e);
+            if (lit) {
+                context->setFillColor(kHighlightColour);
+                context->fillRect(r);
+            }
+            const CColor ink = lit ? kHighlightTextColour : selectable(e) ? kTextColour : kDimTextColour;
+            context->setFrameColor(ink);
+            context->setFontColor(ink);
+            if (e.flags & COptionMenu::kMenuChecked) {
+                // A tick in the check column.
+                const CCoord x = r.left + 4, y = r.top + r.height() / 2;
+                context->drawLine({x, y}, {x + 3, y + 4});
+                context->drawLine({x + 3, y + 4}, {x + 9, y - 4});
+            }
+            CRect text(r.left + kCheckColumn + kTextPadding, r.top, r.right - kArrowColumn, r.bottom);
+            context->drawString(e.title, text, (e.flags & COptionMenu::kMenuTitle) ? kCenterText : kLeftText);
+            if (e.subMenu) {
+                // An arrow pointing to the sub-menu's side.
+                const CCoord x = r.right - kArrowColumn + 4, y = r.top + r.height() / 2;
+                context->drawLine({x, y - 4}, {x + 4, y});
+                context->drawLine({x + 4, y}, {x, y + 4});
+            }
+        }
+    }
+    setDirty(false);
+}
+
+MenuOverlayPresenter& MenuOverlayPresenter::shared()
+{
+    static MenuOverlayPresenter presenter;
+    return presenter;
+}
+
+void MenuOverlayPresenter::present(COptionMenu* menu)
+{
+    CFrame* frame = menu->getFrame();
+    if (!frame) return;
+    auto* overlay = new MenuOverlay(menu, frame->getViewSize(), this);
+    open[menu] = overlay;
+    frame->setModalView(overlay);  // the frame holds the overlay from here
+    frame->invalid();
+}
+
+void MenuOverlayPresenter::withdraw(COptionMenu* menu)
+{
+    MenuOverlay* overlay = overlayOf(menu);
+    if (!overlay) return;
+    CFrame* frame = overlay->getFrame();
+    open.erase(menu);
+    if (frame && frame->getModalView() == overlay) {
+        frame->setModalView(nullptr);
+        frame->invalid();
+    }
+}
+
+MenuOverlay* MenuOverlayPresenter::overlayOf(COptionMenu* menu) const
+{
+    auto found = open.find(menu);
+    return found == open.end() ? nullptr : found->second;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Pop-up menus drawn inside the frame: an open COptionMenu shows as an
+// overlay view over the whole frame, made the frame's modal view so that it
+// takes every event while open. It shows the menu as a panel below the
+// control (right-aligned for kRightAlignedPopup) and each opened sub-menu as
+// a panel beside its entry, kept inside the frame. Titles, separators, check
+// marks and disabled entries are drawn as such. Pointing at a sub-menu entry
+// opens it; a press on a selectable entry chooses it (the menu tells its
+// listener); a press outside every panel or Escape closes the menu without a
+// choice. Up, Down, Left, Right and Return work the open panels from the
+// keyboard. Nothing waits in a loop of its own: the choice arrives through
+// the menu's listener after the event that made it.
+
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/ModalOverlay.h"
+
+#include <map>
+#include <vector>
+
+class MenuOverlayPresenter;
+
+class MenuOverlay : public ModalOverlay {
+public:
+    static constexpr CCoord kItemHeight = 18;
+    static constexpr CCoord kSeparatorHeight = 7;
+    static constexpr CCoord kCheckColumn = 16;
+    static constexpr CCoord kArrowColumn = 14;
+
+    // Covers frameSize; keeps a reference to menu while it lives and leaves
+    // the presenter's list as it goes.
+    MenuOverlay(COptionMenu* menu, const CRect& frameSize, MenuOverlayPresenter* presenter);
+    ~MenuOverlay() override;
+
+    COptionMenu* getMenu() const { return menu; }
+    // The open panels, the menu's own first.
+    struct Panel {
+        COptionMenu* menu;
+        CRect rect;
+        int32_t highlighted = -1;
+    };
+    const std::vector<Panel>& getPanels() const { return panels; }
+    // The rectangle of entry index in panel (frame coordinates).
+    CRect entryRect(size_t panel, int32_t index) const;
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    int32_t onKeyDown(VstKeyCode& key) override;
+
+private:
+    // Which panel and entry lie under where; false outside every panel.
+    bool entryAt(const CPoint& where, size_t& panel, int32_t& index) const;
+    void openSubMenu(size_t panel, int32_t index);
+    void closePanelsAfter(size_t panel);
+    // Chooses the entry or opens its sub-menu; false for an entry that
+    // cannot be chosen.
+    bool activate(size_t panel, int32_t index);
+    void moveHighlight(int direction);
+    CRect panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord avoidLeft) const;
+
+    COptionMenu* menu;
+    MenuOverlayPresenter* presenter;
+    std::vector<Panel> panels;
+};
+
+// The menu presenter of real windows: an overlay in the menu's frame. A
+// menu outside any frame stays open without a panel (as headless).
+class MenuOverlayPresenter : public COptionMenuPresenter {
+public:
+    void present(COptionMenu* menu) override;
+    void withdraw(COptionMenu* menu) override;
+    // The overlay showing menu now, if any.
+    MenuOverlay* overlayOf(COptionMenu* menu) const;
+    // The presenter that real editor windows install.
+    static MenuOverlayPresenter& shared();
+
+private:
+    friend class MenuOverlay;
+    std::map<COptionMenu*, MenuOverlay*> open;
+};

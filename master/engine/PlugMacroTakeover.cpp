@@ -1,0 +1,128 @@
+// Takeover of a global macro's value: a value the MIDI control or a macro
+// edit left as the macro's takeover point holds until the host parameter
+// passes it (or goes to its neutral value); a Priority adjuster meanwhile
+// moves its step by the adjusters that are not held.
+#include "master/engine/Plug.h"
+#include "master/engine/PlugEd.h"
+#include "master/model/Ratio.h"
+#include "master/model/Scale.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr int32_t kTagTransposeDrift = 700;
+constexpr int32_t kFirstStepTag = 2001;
+
+// The normalised takeover rule of Priority adjusters and Randomise macros.
+float takeNormalised(float s, float v, int32_t op)
+{
+    if (s == -1.0f) return s;
+    if (op != 2) return v == 0.0f ? -1.0f : s;
+    if (v == 0.5f) return -1.0f;
+    if (s == 0.5f) return v;
+    const bool crossed = (v < 0.5f && s >= 0.5f) || (v > 0.5f && s <= 0.5f);
+    return crossed ? -1.0f : s;
+}
+
+// The factor by which adjuster P moves its step at normalised value x.
+double adjusterFactor(const Macro& p, double x)
+{
+    const double r = p.adjusterRange.value();
+    switch (p.macroOperator) {
+        case 0: return std::pow(r, x);
+        case 1: return std::pow(1.0 / r, x);
+        case 2: return std::pow(r, 2.0 * x - 1.0);
+        default: return 1.0;
+    }
+}
+
+}  // namespace
+
+void Plug::macroTakeover(int n, float v)
+{
+    struct StepMove {
+        int step = -1;
+        double num = 0.0;
+        double den = 1.0;
+    } move;
+    bool driftReset = false;
+    {
+        std::lock_guard<std::mutex> lock(macros.mutex);
+        if (n < 0 || n >= macros.count()) return;
+        Macro& macro = *macros.macros[static_cast<size_t>(n)];
+        if (macro.bypass) return;
+        const float s = macro.lastControlValue.load();
+        switch (macro.type) {
+            case kMacroTypePriorityAdjuster: {
+                const int step = macro.adjusterStep.load();
+                if (step < 0 || step >= kMaxStepsPerPeriod) return;
+                macro.lastControlValue.store(
+                    macro.pickup != 0 && s != -1.0f ? -1.0f : takeNormalised(s, v, macro.macroOperator));
+                if (macro.adjusterTemporary) return;
+                const Ratio held = adjusterRatios[static_cast<size_t>(step)];
+                if (held.num / held.den == -1.0) return;  // no ratio held for the step yet
+                double num = held.num;
+                for (int p = 0; p < macros.count(); ++p) {
+                    const Macro& other = *macros.macros[static_cast<size_t>(p)];
+                    if (other.adjusterStep.load() != step || other.lastControlValue.load() != -1.0f) continue;
+                    num *= adjusterFactor(other, getParameter(kGlobalMacroParamOffset + p));
+                }
+                move = {step, num, held.den};
+                break;
+            }
+            case kMacroTypeRefFreqStep:
+            case kMacroTypeTranspose: {
+                if (s == -1.0f) break;
+                const int k = static_cast<int>(std::lround(toPlain(kGlobalMacroParamOffset, v)));
+                float next = s;
+                if (k == 64 || (k <= 63 && s >= 64.0f) || (k >= 65 && s <= 64.0f))
+                    next = -1.0f;
+                else if (s == 64.0f)
+                    next = static_cast<float>(k);
+                macro.lastControlValue.store(next);
+                if (next == -1.0f && macro.type == kMacroTypeTranspose && macro.transposeType >= 2 &&
+                    macro.allowDrift && macro.resetDriftTrigger == 1) {
+                    macro.lastTransposeSteps.store(0);
+                    macro.driftFactor.store(1.0);
+                    driftReset = true;
+                }
+                break;
+            }
+            case kMacroTypeRandomise: {
+                if (s == -1.0f) break;
+                const float next = takeNormalised(s, v, macro.macroOperator);
+                macro.lastControlValue.store(next);
+                if (next == -1.0f && macro.regenTrigger == 1) macro.redrawRandomValues();
+                break;
+            }
+            default: break;
+        }
+    }
+    if (driftReset && plugEd) plugEd->setParameter(kTagTransposeDrift, 0.0f);
+    if (move.step < 0) return;
+    {
+        ScaleHandle& active = activeScale();
+        std::lock_guard<Scale> lock(*active);
+        if (active->scaleCache) return;  // a scale creator owns the steps
+        if (isIntegral(move.num) && isIntegral(move.den)) {
+            const double divisor = static_cast<double>(
+                binaryGcd(static_cast<uint64_t>(std::fabs(move.num)), static_cast<uint64_t>(std::fabs(move.den))));
+            if (divisor > 1.0) {
+                move.num /= divisor;
+                move.den /= divisor;
+            }
+        } else {
+            move.num /= move.den;
+            move.den = 1.0;
+        }
+        active->setStepRatio(move.step, 1, move.num, move.den);
+        if (plugEd)
+            plugEd->setParameter(kFirstStepTag + move.step, static_cast<float>(active->stepSliderValue(move.step)));
+    }
+}
+
+}  // namespace rareri

@@ -1,0 +1,168 @@
+#include "KitFixtures.h"
+
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "Platform/kit/MenuOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A 400 x 300 frame with a menu at (10, 10): title, "one" (checked),
+// "two" (disabled), a separator and "More" with "deep 0" and "deep 1".
+struct MenuOverlayFixture : ::testing::Test {
+    LoggingEditor editor;
+    LoggingListener listener;
+    CFrame* frame = new CFrame({0, 0, 400, 300}, nullptr, &editor);
+    COptionMenu* menu = new COptionMenu({10, 10, 110, 30}, &listener, 9);
+    COptionMenu* sub = new COptionMenu({}, nullptr, -1);
+
+    MenuOverlayFixture()
+    {
+        setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+        frame->addView(menu);
+        menu->addEntry("Title", -1, COptionMenu::kMenuTitle);
+        menu->addEntry("one");
+        menu->checkEntry(1, true);
+        menu->addEntry("two", -1, COptionMenu::kMenuDisabled);
+        menu->addSeparator();
+        sub->addEntry("deep 0");
+        sub->addEntry("deep 1");
+        menu->addEntry(sub, "More");
+        sub->forget();
+    }
+    ~MenuOverlayFixture() override
+    {
+        frame->forget();
+        setOptionMenuPresenter(nullptr);
+    }
+
+    MenuOverlay* overlay() const { return dynamic_cast<MenuOverlay*>(frame->getModalView()); }
+    void press(CPoint p)
+    {
+        frame->onMouseDown(p, kLButton);
+        frame->onMouseUp(p, kLButton);
+    }
+    void move(CPoint p) { frame->onMouseMoved(p, 0); }
+    CPoint centre(size_t panel, int32_t index) const
+    {
+        CRect r = overlay()->entryRect(panel, index);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void key(unsigned char virt)
+    {
+        VstKeyCode code{0, virt, 0};
+        frame->onKeyDown(code);
+    }
+};
+
+TEST_F(MenuOverlayFixture, APressOpensAPanelBelowTheMenuAndAPressOnAnEntryChoosesIt)
+{
+    press({20, 20});
+    ASSERT_NE(overlay(), nullptr);
+    ASSERT_EQ(overlay()->getPanels().size(), 1u);
+    const CRect panel = overlay()->getPanels()[0].rect;
+    EXPECT_EQ(panel.left, 10);
+    EXPECT_EQ(panel.top, 30);
+    EXPECT_GE(panel.width(), 100);
+    EXPECT_TRUE(listener.reports.empty());
+
+    CRecordingContext context;
+    frame->drawRect(&context, frame->getViewSize());
+    std::vector<std::string> texts = context.texts();
+    for (const char* shown : {"Title", "one", "two", "More"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+
+    // Titles, disabled entries and separators are not chosen; the menu stays open.
+    for (int32_t index : {0, 2, 3}) {
+        press(centre(0, index));
+        EXPECT_NE(overlay(), nullptr) << index;
+    }
+    EXPECT_TRUE(listener.reports.empty());
+    press(centre(0, 1));
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(menu->isOpen());
+    ASSERT_EQ(listener.reports.size(), 1u);
+    EXPECT_EQ(menu->getCurrent(), 1);
+}
+
+TEST_F(MenuOverlayFixture, PointingAtASubMenuOpensItBesideItsEntryWhereAChoiceLands)
+{
+    press({20, 20});
+    move(centre(0, 4));
+    ASSERT_EQ(overlay()->getPanels().size(), 2u);
+    const CRect first = overlay()->getPanels()[0].rect, second = overlay()->getPanels()[1].rect;
+    EXPECT_EQ(second.left, first.right);
+    EXPECT_EQ(second.top, overlay()->entryRect(0, 4).top - 1);
+    move(centre(0, 1));  // away from "More": its panel closes
+    EXPECT_EQ(overlay()->getPanels().size(), 1u);
+    move(centre(0, 4));
+    press(centre(1, 1));
+    EXPECT_EQ(overlay(), nullptr);
+    int32_t index = -1;
+    EXPECT_EQ(menu->getLastItemMenu(index), sub);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(listener.reports.size(), 1u);
+}
+
+TEST_F(MenuOverlayFixture, APressOutsideOrEscapeClosesWithoutAChoice)
+{
+    press({20, 20});
+    press({390, 290});
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(menu->isOpen());
+    press({20, 20});
+    key(VKEY_ESCAPE);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(listener.reports.empty());
+}
+
+TEST_F(MenuOverlayFixture, TheKeyboardMovesOverSelectableEntriesOpensSubMenusAndChooses)
+{
+    menu->setCurrent(1);
+    press({20, 20});
+    key(VKEY_DOWN);  // from "one" (current) past "two" (disabled) and the separator to "More"
+    EXPECT_EQ(overlay()->getPanels()[0].highlighted, 4);
+    key(VKEY_RIGHT);
+    ASSERT_EQ(overlay()->getPanels().size(), 2u);
+    key(VKEY_LEFT);
+    EXPECT_EQ(overlay()->getPanels().size(), 1u);
+    key(VKEY_DOWN);  // wraps to "one"
+    key(VKEY_RETURN);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(menu->getCurrent(), 1);
+    EXPECT_EQ(listener.reports.size(), 1u);
+}
+
+TEST_F(MenuOverlayFixture, PanelsStayInsideTheFrame)
+{
+    menu->setViewSize({330, 270, 390, 290});
+    menu->setMouseableArea(menu->getViewSize());
+    press({340, 280});
+    ASSERT_NE(overlay(), nullptr);
+    move(centre(0, 4));
+    ASSERT_EQ(overlay()->getPanels().size(), 2u);
+    for (const MenuOverlay::Panel& p : overlay()->getPanels()) {
+        EXPECT_GE(p.rect.left, 0);
+        EXPECT_LE(p.rect.right, 400);
+        EXPECT_GE(p.rect.top, 0);
+        EXPECT_LE(p.rect.bottom, 300);
+    }
+    // The sub-menu opens to the left where the right has no room.
+    EXPECT_LE(overlay()->getPanels()[1].rect.right, overlay()->getPanels()[0].rect.left);
+}
+
+TEST_F(MenuOverlayFixture, AFrameClosedWithItsMenuOpenLeavesNothingBehind)
+{
+    press({20, 20});
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_NE(MenuOverlayPresenter::shared().overlayOf(menu), nullptr);
+    frame->forget();
+    frame = new CFrame({0, 0, 10, 10}, nullptr, &editor);
+    EXPECT_EQ(MenuOverlayPresenter::shared().overlayOf(menu), nullptr);
+}
+
+}  // namespace

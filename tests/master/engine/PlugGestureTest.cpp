@@ -1,0 +1,208 @@
+// Parameter gestures, editor tags through the automation call, creator
+// defaults, macro takeover and the macro value texts.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "master/engine/MacroMidiWords.h"
+
+#include <cmath>
+#include <string>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+class PlugGestures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plug = std::make_unique<Plug>(nullptr);
+        removeIdleInstance(plug.get());
+        waitForWorker(*plug);
+    }
+    // Takes every queued record; the worker must be held.
+    std::vector<int32_t> queuedKinds()
+    {
+        std::vector<int32_t> kinds;
+        EDLEntryPtr entry;
+        while (plug->entryQueue.try_dequeue(entry)) kinds.push_back(entry->kind);
+        return kinds;
+    }
+    std::vector<SnapRatioRequest> takeRequests()
+    {
+        std::vector<SnapRatioRequest> requests;
+        SnapRatioRequest request;
+        while (plug->tuningRequests.try_dequeue(request)) requests.push_back(request);
+        return requests;
+    }
+    Macro& addGlobalMacro(int32_t type)
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, plug->macros.count());
+        insert->type = type;
+        post(*plug, std::move(insert));
+        return *plug->macros.macros.back();
+    }
+    std::string text(int32_t index, float plain)
+    {
+        char buffer[kPlugTextSize] = "";
+        plug->getParameterText(index, buffer, false, -1, plug->toNormalised(index, plain));
+        return buffer;
+    }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug;
+};
+
+int count(const std::vector<int32_t>& kinds, int32_t kind)
+{
+    return static_cast<int>(std::count(kinds.begin(), kinds.end(), kind));
+}
+
+TEST_F(PlugGestures, AGestureThatChangesItsValuePushesOnceAndPostsOneRecord)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    queuedKinds();
+    plug->beginEdit(kParamSynthLevel);
+    EXPECT_TRUE(plug->isParameterEditing(kParamSynthLevel));
+    plug->setParameter(kParamSynthLevel, 0.75f);
+    plug->endEdit(kParamSynthLevel);
+    EXPECT_FALSE(plug->isParameterEditing(kParamSynthLevel));
+    EXPECT_EQ(count(queuedKinds(), kEDLParamChange), 1);
+    ASSERT_EQ(plug->undoEntries().size(), 1u);
+    EXPECT_EQ(plug->undoEntries()[0].index, kParamSynthLevel);
+}
+
+TEST_F(PlugGestures, AGestureWithoutAChangeLeavesNoRecord)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    queuedKinds();
+    plug->beginEdit(kParamSynthLevel);
+    plug->endEdit(kParamSynthLevel);
+    EXPECT_EQ(count(queuedKinds(), kEDLParamChange), 0);
+    EXPECT_TRUE(plug->undoEntries().empty());
+}
+
+TEST_F(PlugGestures, IndexesOutsideTheTableAnswerTrueAndMarkNothing)
+{
+    EXPECT_TRUE(plug->beginEdit(kRareriNumParams));
+    EXPECT_TRUE(plug->endEdit(-5));
+    EXPECT_FALSE(plug->isParameterEditing(kRareriNumParams));
+    EXPECT_TRUE(plug->undoEntries().empty());
+}
+
+TEST_F(PlugGestures, AStepTagThroughTheAutomationCallRequestsThatStep)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    takeRequests();
+    plug->setParameterAutomated(2005, 0.5f);
+    const auto requests = takeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].step, 4);
+    EXPECT_EQ(requests[0].scale, -2);
+}
+
+TEST_F(PlugGestures, MacroPageTagsRequestTheShownListOrTheSelectedMacro)
+{
+    EDLHold hold(*plug);
+    hold.waitForExclusive();
+    takeRequests();
+    plug->setParameter(686, 0.5f);  // a snap setting of the shown (global) list
+    auto requests = takeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].scale, -1);
+    EXPECT_EQ(requests[0].macro, -1);
+    EXPECT_TRUE(requests[0].keepSnapTables);
+    plug->editorObject()->showsScaleMacros.store(true);
+    plug->editorObject()->selectedMacro.store(kNumMacros + 4);
+    plug->setParameter(655, 0.5f);  // a setting of the selected scale macro
+    requests = takeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].scale, 0);
+    EXPECT_EQ(requests[0].macro, 4);
+    plug->setParameter(650, 0.5f);  // no tuning setting
+    EXPECT_TRUE(takeRequests().empty());
+}
+
+TEST_F(PlugGestures, ACreatorRatioDefaultsToItsStepSliderPlace)
+{
+    // The Rank 2 creator's first generator ratio, 3/2 by default.
+    int32_t tag = -1;
+    for (int p = 0; p < plug->scaleCreators().parameterCount(kRank2Creator) && tag < 0; ++p) {
+        const CreatorParamSpec* spec =
+            plug->scaleCreators().spec(plug->scaleCreators().parameterGroupRow(kRank2Creator, p),
+                                       plug->scaleCreators().parameterGroupIndex(kRank2Creator, p));
+        if (spec && spec->valueType == kCreatorValueRatio) tag = kCreatorTagBase + 1000 * kRank2Creator + p;
+    }
+    ASSERT_GE(tag, 0);
+    // (log2(r) / 20 + 1) / 2: 2/1 would give 0.525.
+    EXPECT_NEAR(plug->getDefaultNormalised(tag), (std::log2(1.5) / 20.0 + 1.0) / 2.0, 1e-6);
+    EXPECT_NEAR(plug->getDefaultNormalised(kParamSynthMode), plug->toNormalised(kParamSynthMode, 2.0f), 1e-6);
+    EXPECT_EQ(plug->getDefaultNormalised(kRareriNumParams), 0.0f);
+}
+
+struct TakeoverCase {
+    float value;
+    bool kept;
+};
+
+class RandomiseTakeover : public PlugGestures, public ::testing::WithParamInterface<TakeoverCase> {};
+
+TEST_P(RandomiseTakeover, HoldsUntilTheValuePassesTheMiddle)
+{
+    Macro& macro = addGlobalMacro(kMacroTypeRandomise);
+    macro.macroOperator = 2;
+    macro.lastControlValue.store(0.7f);
+    plug->setParameter(kGlobalMacroParamOffset, GetParam().value);
+    waitForWorker(*plug);
+    EXPECT_EQ(macro.lastControlValue.load(), GetParam().kept ? 0.7f : -1.0f) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RandomiseTakeover,
+                         ::testing::Values(TakeoverCase{0.51f, true}, TakeoverCase{0.7f, true},
+                                           TakeoverCase{0.9f, true}, TakeoverCase{0.3f, false},
+                                           TakeoverCase{0.5f, false}));
+
+TEST_F(PlugGestures, ADroppedRandomiseTakeoverRedrawsWhenItsTriggerSaysSo)
+{
+    Macro& macro = addGlobalMacro(kMacroTypeRandomise);
+    macro.macroOperator = 2;
+    macro.regenTrigger = 1;
+    const double before = macro.randomValues[0].load();
+    macro.lastControlValue.store(0.7f);
+    plug->setParameter(kGlobalMacroParamOffset, 0.3f);
+    waitForWorker(*plug);
+    EXPECT_NE(macro.randomValues[0].load(), before);
+}
+
+TEST_F(PlugGestures, ATransposeTakeoverEndsAtTheMiddleKey)
+{
+    Macro& macro = addGlobalMacro(kMacroTypeTranspose);
+    macro.lastControlValue.store(70.0f);
+    plug->setParameter(kGlobalMacroParamOffset, plug->toNormalised(kGlobalMacroParamOffset, 66.0f));
+    EXPECT_EQ(macro.lastControlValue.load(), 70.0f);
+    plug->setParameter(kGlobalMacroParamOffset, plug->toNormalised(kGlobalMacroParamOffset, 64.0f));
+    EXPECT_EQ(macro.lastControlValue.load(), -1.0f);
+}
+
+TEST_F(PlugGestures, AMacroPlayedByAKeyRangeNamesTheKey)
+{
+    Macro& bend = addGlobalMacro(kMacroTypeBend);
+    // Keys 60..72 on any channel, counted from the range start.
+    bend.midiControl = 5;
+    bend.midiCC = static_cast<int32_t>(60u | (72u << 8) | (1u << 31));
+    EXPECT_EQ(text(kGlobalMacroParamOffset, 2.0f), "2 (D3)");
+    EXPECT_EQ(text(kGlobalMacroParamOffset, 20.0f), "20");
+    Macro& transpose = addGlobalMacro(kMacroTypeTranspose);
+    transpose.midiControl = 5;
+    transpose.midiCC = static_cast<int32_t>(60u | (72u << 8) | (2u << 24));
+    EXPECT_EQ(text(kGlobalMacroParamOffset + 1, 63.0f), "-1 (C#3)");
+    EXPECT_EQ(text(kGlobalMacroParamOffset + 1, 61.0f), "-3");
+    EXPECT_EQ(text(kGlobalMacroParamOffset + 2, 5.0f), "5");  // no macro there
+}
+
+}  // namespace

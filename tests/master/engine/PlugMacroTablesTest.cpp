@@ -1,0 +1,278 @@
+// Macro-list edits, macro settings and prime tables on the worker, as tables
+// of cases: what the host parameters carry, what the editor hears, and what
+// undo brings back; plus the inputs that must change nothing.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "Libraries/PlugBase/JsonText.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <cmath>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+class PlugMacroTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        removeIdleInstance(plug.get());  // the editor's idle would empty its queue
+        waitForWorker(*plug);
+    }
+    void TearDown() override
+    {
+        if (editorOpen) plug->getEditor()->close();
+    }
+    void openEditor()
+    {
+        plug->getEditor()->open(&window);
+        editorOpen = true;
+        takeEditorKinds(*plug);
+    }
+    void insertGlobal(int at, int32_t type, int32_t scale = -1)
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, scale, at);
+        insert->type = type;
+        post(*plug, std::move(insert));
+    }
+    void addScales(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+            insert->scale = plug->scaleCount();
+            post(*plug, std::move(insert));
+        }
+        plug->setParameter(kParamScale, plug->toNormalised(kParamScale, 0.0f));
+        waitForWorker(*plug);
+        ASSERT_EQ(plug->activeIndex.load(), 0);
+    }
+    float value(int32_t parameter) { return plug->getParameter(parameter); }
+    void undo() { post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false)); }
+    void redo() { post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false)); }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
+    int window = 0;
+    bool editorOpen = false;
+};
+
+constexpr int32_t g = kGlobalMacroParamOffset;
+
+TEST_F(PlugMacroTables, RemovingFromTheShownGlobalListReLaysTheParameters)
+{
+    for (int i = 0; i < 8; ++i)
+        insertGlobal(i, i == 2 ? kMacroTypeSwitch : i == 5 ? kMacroTypeRandomise : kMacroTypeBend);
+    for (int i = 0; i < 8; ++i) plug->setParameter(g + i, static_cast<float>(i) / 10.0f);
+    waitForWorker(*plug);
+    auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+    remove->indices = {2, 5};
+    post(*plug, std::move(remove));
+    ASSERT_EQ(plug->macros.count(), 6);
+    const float laid[] = {0.0f, 0.1f, 0.3f, 0.4f, 0.6f, 0.7f, 0.6f, 0.7f};
+    for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(value(g + k), laid[k]) << k;
+    undo();
+    ASSERT_EQ(plug->macros.count(), 8);
+    EXPECT_EQ(plug->macros.macroAt(2)->type, kMacroTypeSwitch);
+    EXPECT_EQ(plug->macros.macroAt(5)->type, kMacroTypeRandomise);
+    for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(value(g + k), static_cast<float>(k) / 10.0f) << k;
+}
+
+TEST_F(PlugMacroTables, ANewMacroStartsAtItsNeutralValue)
+{
+    insertGlobal(0, kMacroTypeTranspose);
+    EXPECT_FLOAT_EQ(value(g), 64.0f / 127.0f);
+    plug->setParameter(g, 0.9f);
+    insertGlobal(0, kMacroTypeBend);
+    EXPECT_EQ(value(g), 0.0f);
+}
+
+TEST_F(PlugMacroTables, APasteAndItsUndoRestoreTheFirstMacro)
+{
+    insertGlobal(0, kMacroTypeBend);
+    Macro* first = plug->macros.macroAt(0);
+    auto paste = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPaste, -1, 0);
+    paste->macros.push_back(std::make_unique<Macro>(kMacroTypeSwitch));
+    post(*plug, std::move(paste));
+    EXPECT_EQ(plug->macros.macroAt(0)->type, kMacroTypeSwitch);
+    undo();
+    EXPECT_EQ(plug->macros.macroAt(0), first);
+}
+
+TEST_F(PlugMacroTables, EditingAScaleThatIsNotActiveWritesNoParameterAndPostsNothing)
+{
+    addScales(1);
+    openEditor();
+    plug->setParameter(kScaleMacroParamOffset, 0.3f);
+    waitForWorker(*plug);
+    takeEditorKinds(*plug);
+    insertGlobal(0, kMacroTypeTranspose, 1);
+    {
+        std::lock_guard<Scale> lock(*plug->scaleAt(1));
+        EXPECT_EQ(plug->scaleAt(1)->macros.count(), 1);
+    }
+    EXPECT_FLOAT_EQ(value(kScaleMacroParamOffset), 0.3f);
+    for (int32_t kind : takeEditorKinds(*plug)) EXPECT_NE(kind, kEDLMacroList);
+}
+
+// A preset for a list that is not shown leaves the shown list's parameters
+// alone, also through undo and redo; one for the global list writes no more
+// than its 146 parameters.
+cJSON* presetOf(int macros, int values, double value)
+{
+    cJSON* preset = cJSON_CreateObject();
+    cJSON* list = cJSON_AddArrayToObject(preset, "macros");
+    for (int i = 0; i < macros; ++i) cJSON_AddItemToArray(list, Macro(kMacroTypeBend).toJSON());
+    cJSON* vals = cJSON_AddArrayToObject(preset, "macroVals");
+    for (int i = 0; i < values; ++i) cJSON_AddItemToArray(vals, cJSON_CreateNumber(value));
+    return preset;
+}
+
+TEST_F(PlugMacroTables, APresetTouchesParametersOnlyOfAShownListAndWithinIt)
+{
+    addScales(1);
+    plug->setParameter(kScaleMacroParamOffset, 0.3f);
+    waitForWorker(*plug);
+    post(*plug, makeSubPresetEntry(2, 1, "p.DorireZariri", presetOf(2, 2, 0.8)));
+    undo();
+    redo();
+    EXPECT_FLOAT_EQ(value(kScaleMacroParamOffset), 0.3f);
+    post(*plug, makeSubPresetEntry(2, -1, "p.DorireZariri", presetOf(kNumMacros, kNumMacros + 4, 0.8)));
+    EXPECT_EQ(plug->macros.count(), kNumMacros);
+    EXPECT_FLOAT_EQ(value(g + kNumMacros - 1), 0.8f);
+    EXPECT_FLOAT_EQ(value(kScaleMacroParamOffset), 0.3f);
+}
+
+TEST_F(PlugMacroTables, ATypeOutsideTheTypesStillReachesTheEditor)
+{
+    insertGlobal(0, kMacroTypeSwitch);
+    openEditor();
+    auto type = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kType, -1, 0);
+    type->value = 10;
+    post(*plug, std::move(type));
+    EXPECT_EQ(plug->macros.macroAt(0)->type, kMacroTypeSwitch);
+    const auto kinds = takeEditorKinds(*plug);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kEDLMacro), kinds.end());
+}
+
+TEST_F(PlugMacroTables, AControllerTheStepPairUsesIsNotTaken)
+{
+    insertGlobal(0, kMacroTypeTranspose);
+    Macro& transpose = *plug->macros.macroAt(0);
+    transpose.midiControl = 3;
+    transpose.midiCC = 7;
+    transpose.stepCC = (20 << 24) | (1 << 16) | 0x80;  // upper pair on controller 20, lower pair off
+    auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
+    midi->midiControl = 3;
+    midi->value = 20;
+    midi->value2 = transpose.stepCC;
+    const size_t steps = plug->undoHistory.size();
+    post(*plug, std::move(midi));
+    EXPECT_EQ(transpose.midiControl, 3);
+    EXPECT_EQ(transpose.midiCC, 7);
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+}
+
+TEST_F(PlugMacroTables, TheMorphScaleSettingIsClampedToTheList)
+{
+    addScales(2);
+    insertGlobal(0, kMacroTypeScaleMorph);
+    for (const auto& [in, stored] : std::vector<std::pair<double, double>>{{7.5, 2.0}, {NAN, 0.0}, {-3.0, 0.0}}) {
+        post(*plug, std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroScaleMorphScale, in));
+        EXPECT_EQ(plug->macros.macroAt(0)->getParam(kMacroScaleMorphScale), stored) << in;
+    }
+}
+
+TEST_F(PlugMacroTables, AResetOfAMacroPrimeTableIsUndone)
+{
+    insertGlobal(0, kMacroTypeSnapToRatio);
+    PrimeSettings& table = *plug->primeTable(kGUIMacroPrimeTable, 0);
+    table[0] = {0, 0, false};
+    table[1] = {-1, 2, true};
+    post(*plug, std::make_unique<ResetPrimeTableEDLEntry>(kGUIMacroPrimeTable, -1, 0));
+    EXPECT_TRUE(table[0].isDefault());
+    EXPECT_TRUE(table[1].isDefault());
+    const size_t steps = plug->undoHistory.size();
+    post(*plug, std::make_unique<ResetPrimeTableEDLEntry>(kGUIMacroPrimeTable, -1, 0));
+    EXPECT_EQ(plug->undoHistory.size(), steps);  // nothing left to reset
+    undo();
+    EXPECT_FALSE(table[0].enabled);
+    EXPECT_EQ(table[1].minExponent, -1);
+    EXPECT_EQ(table[1].maxExponent, 2);
+}
+
+TEST_F(PlugMacroTables, SetupCellsTheEditorChangedAreOnlySaved)
+{
+    plug->primeSettings[3] = {0, 4, true};
+    const size_t steps = plug->undoHistory.size();
+    auto saved = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, 714, -1, -1);
+    saved->apply = false;
+    saved->paramChanges = {{3, 9.0}};
+    post(*plug, std::move(saved));
+    EXPECT_EQ(plug->primeSettings[3].maxExponent, 4);
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+    JsonPtr primes = rareriPreferences().findValue("Primes");
+    ASSERT_NE(primes, nullptr);
+    EXPECT_EQ(printJSON(primes.get(), false), R"({"3":{"maxExponent":4}})");
+}
+
+TEST_F(PlugMacroTables, AnUnlistedSettingTheEditorMadeLeavesNoUndoStep)
+{
+    insertGlobal(0, kMacroTypeBend);
+    const size_t steps = plug->undoHistory.size();
+    auto setting = std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroRandomMode, 1.0, false);
+    setting->apply = false;
+    post(*plug, std::move(setting));
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+}
+
+TEST_F(PlugMacroTables, ARatioSettingAndItsUndo)
+{
+    insertGlobal(0, kMacroTypeExpandContract);
+    Ratio* range = plug->macroRatioParam(0, kMacroExpandRange, -1);
+    ASSERT_NE(range, nullptr);
+    const Ratio before = *range;
+    post(*plug, std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, kMacroExpandRange, 3.0, 2.0));
+    EXPECT_EQ(range->num / range->den, 1.5);
+    undo();
+    EXPECT_EQ(range->num, before.num);
+    EXPECT_EQ(range->den, before.den);
+}
+
+TEST_F(PlugMacroTables, RatioSettingsOfScaleMacrosFallBackToTheActiveScale)
+{
+    insertGlobal(0, kMacroTypeExpandContract, 0);
+    Ratio* active = plug->macroRatioParam(kNumMacros, kMacroExpandRange, 0);
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros, kMacroExpandRange, -1), active);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros, kMacroExpandRange, 99), active);
+    EXPECT_EQ(plug->macroRatioParam(kNumMacros + 1, kMacroExpandRange, 0), nullptr);
+    EXPECT_EQ(plug->macroRatioParam(0, kMacroExpandRange, -1), nullptr);  // no global macro
+    EXPECT_EQ(plug->macroRatioParam(2 * kNumMacros, kMacroExpandRange, 0), nullptr);
+}
+
+TEST_F(PlugMacroTables, ARatioSettingOfAnUnknownTagIsIgnored)
+{
+    insertGlobal(0, kMacroTypeExpandContract);
+    const size_t steps = plug->undoHistory.size();
+    post(*plug, std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, 999, 3.0, 2.0));
+    post(*plug, std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, 20001, 3.0, 2.0));
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+}
+
+TEST_F(PlugMacroTables, ANegativeCellIndexEndsTheWalkInBothTables)
+{
+    insertGlobal(0, kMacroTypeSnapToRatio);
+    auto macroCells = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, 704, -1, 0);
+    macroCells->paramChanges = {{-1, 0.0}, {0, 0.0}};
+    post(*plug, std::move(macroCells));
+    EXPECT_TRUE((*plug->primeTable(kGUIMacroPrimeTable, 0))[0].enabled);
+    auto setupCells = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, 711, -1, -1);
+    setupCells->paramChanges = {{-4, 0.0}, {0, 0.0}};
+    post(*plug, std::move(setupCells));
+    EXPECT_TRUE(plug->primeSettings[0].enabled);
+}
+
+}  // namespace

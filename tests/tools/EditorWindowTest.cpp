@@ -1,0 +1,187 @@
+// orvix-host edit under a private X server: xdotool clicks and types into
+// the test effect's editor, a pop-up menu opens and a choice lands, the
+// edits reach the plug-in, the screenshot shows the editor, and ten closes
+// and reopens leave no window, timer or event handler behind.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/x11/XvfbServer.h"
+
+// Xlib after gtest: its macros would break gtest.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+const std::string kBundle = ORVIX_TEST_BUNDLE;
+const std::string kHost = ORVIX_HOST_PATH;
+
+std::string temporaryPath(const std::string& name)
+{
+    return testing::TempDir() + "orvix-editor-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts argv (no shell); with `out`, its standard output is a pipe read
+// through *out.
+pid_t start(const std::vector<std::string>& args, FILE** out = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out) {
+        if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (out) {
+        close(fds[1]);
+        *out = fdopen(fds[0], "r");
+    }
+    return pid;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+std::string readLine(FILE* in)
+{
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) line += char(c);
+    return line;
+}
+
+// What the window manager sends when the user closes a window.
+void askToClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+bool pngSize(const std::string& bytes, unsigned& width, unsigned& height)
+{
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+    auto word = [&](size_t at) {
+        return unsigned(uint8_t(bytes[at])) << 24 | unsigned(uint8_t(bytes[at + 1])) << 16 |
+               unsigned(uint8_t(bytes[at + 2])) << 8 | unsigned(uint8_t(bytes[at + 3]));
+    };
+    width = word(16);
+    height = word(20);
+    return true;
+}
+
+}  // namespace
+
+TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNothing)
+{
+    XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    const std::string state = temporaryPath("state"), edits = temporaryPath("edits"), shot = temporaryPath("shot.png");
+    FILE* out = nullptr;
+    pid_t host = start({kHost, "edit", kBundle, "--reopen", "10", "--report", "--state-out", state, "--edits-out",
+                        edits, "--screenshot", shot},
+                       &out);
+    ASSERT_GT(host, 0);
+    for (int round = 1; round <= 10; ++round)
+        EXPECT_EQ(readLine(out), "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
+    const std::string open = readLine(out);
+    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
+    const std::string window = open.substr(22);
+
+    auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return run(args);
+    };
+    // The Bypass switch, the Gain field (typed, Return confirms), then the
+    // Mode menu: pointing at "More" opens its sub-menu, where "Wild" is chosen.
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, "100", "20", "click", "1"}), 0) << "is xdotool installed?";
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "55", "click", "1"}), 0);
+    EXPECT_EQ(xdotool({"type", "0.25"}), 0);
+    EXPECT_EQ(xdotool({"key", "Return"}), 0);
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "90", "click", "1"}), 0);
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "171"}), 0);
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "245", "189", "click", "1"}), 0);
+
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    askToClose(display, Window(std::stoul(window)));
+    const std::string report = readLine(out);
+    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
+    std::fclose(out);
+    EXPECT_EQ(finish(host), 0);
+    XCloseDisplay(display);
+
+    const std::string log = readAll(edits);
+    EXPECT_NE(log.find("performEdit 0x00000000 1.000000"), std::string::npos) << log;
+    EXPECT_NE(log.find("performEdit 0x00000001 0.250000"), std::string::npos) << log;
+    EXPECT_NE(log.find("performEdit 0x00000004 0.750000"), std::string::npos) << log;
+    // The plug-in's state is the one the same values give when set directly.
+    const std::string expected = temporaryPath("expected");
+    EXPECT_EQ(run({kHost, "run", "--seconds", "0.01", "--plugin", kBundle, "--set", "0=1", "--set", "1=0.25", "--set",
+                   "4=0.75", "--state-out", expected}),
+              0);
+    EXPECT_EQ(readAll(state), readAll(expected));
+
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(pngSize(readAll(shot), width, height));
+    EXPECT_EQ(width, 300u);
+    EXPECT_EQ(height, 220u);
+    for (const std::string& path : {state, edits, shot, expected}) std::remove(path.c_str());
+}
+
+TEST(EditorWindow, AHostWithoutARunLoopGetsAnEditorThatOpensAndClosesCleanly)
+{
+    XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    FILE* out = nullptr;
+    pid_t host = start({kHost, "edit", kBundle, "--no-run-loop", "--reopen", "3", "--report"}, &out);
+    ASSERT_GT(host, 0);
+    for (int round = 1; round <= 3; ++round)
+        EXPECT_EQ(readLine(out), "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
+    const std::string open = readLine(out);
+    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    askToClose(display, Window(std::stoul(open.substr(22))));
+    const std::string report = readLine(out);
+    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
+    std::fclose(out);
+    EXPECT_EQ(finish(host), 0);
+    XCloseDisplay(display);
+}

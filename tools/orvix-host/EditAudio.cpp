@@ -1,0 +1,80 @@
+#include "tools/orvix-host/EditAudio.h"
+
+#include <chrono>
+
+#include "tools/orvix-host/EventText.h"
+
+namespace host {
+
+EditAudio::EditAudio(PluginInstance& p, ProcessConfig c, std::vector<TimedMessage> m)
+    : plugin(p), config(c), midi(std::move(m))
+{}
+
+EditAudio::~EditAudio() { stop(); }
+
+bool EditAudio::start(std::string& error)
+{
+    if (!plugin.start(config, error)) return false;
+    stopping.store(false);
+    thread = std::thread([this] { run(); });
+    return true;
+}
+
+void EditAudio::stop()
+{
+    if (!thread.joinable()) return;
+    stopping.store(true);
+    thread.join();
+    plugin.stop();
+}
+
+void EditAudio::queueEdit(ParamID id, ParamValue value)
+{
+    std::lock_guard<std::mutex> guard(editsMutex);
+    edits.emplace_back(id, value);
+}
+
+void EditAudio::run()
+{
+    const int32 block = config.blockSize;
+    std::vector<std::vector<float>> inBuf(size_t(plugin.inputChannels()), std::vector<float>(size_t(block)));
+    std::vector<std::vector<float>> outBuf(size_t(plugin.outputChannels()), std::vector<float>(size_t(block)));
+    std::vector<float*> ins, outs;
+    for (auto& c : inBuf) ins.push_back(c.data());
+    for (auto& c : outBuf) outs.push_back(c.data());
+    EventList inEvents, outEvents;
+    ParameterChanges changes;
+    std::vector<std::pair<ParamID, ParamValue>> taken;
+    size_t nextMessage = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int64 start = 0; !stopping.load(); start += block) {
+        inEvents.clear();
+        outEvents.clear();
+        changes.clear();
+        // The editor's thread holds the lock only to append: a busy lock
+        // leaves the edits for the next block.
+        if (std::unique_lock<std::mutex> guard(editsMutex, std::try_to_lock); guard) taken.swap(edits);
+        for (auto [id, value] : taken) {
+            int32 index;
+            if (IParamValueQueue* q = changes.addParameterData(id, index)) q->addPoint(0, value, index);
+        }
+        taken.clear();
+        for (; nextMessage < midi.size() && midi[nextMessage].sample < start + block; ++nextMessage) {
+            Event e;
+            int32 offset = int32(std::max<int64>(0, midi[nextMessage].sample - start));
+            if (midiToEvent(midi[nextMessage].bytes, offset, e)) inEvents.addEvent(e);
+        }
+        ProcessContext ctx{};
+        ctx.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+        ctx.sampleRate = config.sampleRate;
+        ctx.projectTimeSamples = ctx.continousTimeSamples = start;
+        ctx.tempo = 120;
+        ctx.timeSigNumerator = ctx.timeSigDenominator = 4;
+        plugin.process(block, ins.data(), outs.data(), &inEvents, &outEvents, &changes, &ctx);
+        blocks.fetch_add(1);
+        // Real time: the next block is due when this one would have played.
+        std::this_thread::sleep_until(begin + std::chrono::duration<double>(double(start + block) / config.sampleRate));
+    }
+}
+
+}  // namespace host
