@@ -1,11 +1,13 @@
 // The client bundle's module: the effect's creation function (the effect
 // with its editor) and the factory.
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
+#include "client/editor/OpenGLEditors.h"
 #include "client/editor/PlugEd.h"
 #include "client/engine/Plug.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
+    midiclient::useOpenGLEditors();
     return new midiclient::Plug(audioMaster, &midiclient::makeClientEditor);
 }
 

@@ -132,6 +132,15 @@ bool takeScreenshot(HostRunLoop& loop, HostWindow& window, const std::string& pa
 int editPlugin(const EditOptions& o)
 {
     std::string error;
+    // Made first and gone last, like a master that stays while clients come and go.
+    std::vector<std::unique_ptr<PluginModule>> besideModules;
+    std::vector<std::unique_ptr<PluginInstance>> besidePlugins;
+    for (const std::string& bundle : o.beside) {
+        besideModules.emplace_back(PluginModule::load(bundle, error));
+        if (!besideModules.back()) return fail(error);
+        besidePlugins.push_back(PluginInstance::create(*besideModules.back(), 0, error));
+        if (!besidePlugins.back()) return fail(bundle + ": " + error);
+    }
     std::unique_ptr<PluginModule> module(PluginModule::load(o.bundle, error));
     if (!module) return fail(error);
     std::unique_ptr<PluginInstance> plugin = PluginInstance::create(*module, o.classIndex, error);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -14,6 +15,9 @@ struct EditOptions {
     int reopen = 0;  // close and reopen the editor this many times first
     bool report = false;
     bool noRunLoop = false;  // offer the plug-in no run loop
+    // Plug-ins loaded beside the edited one for the session (a master whose
+    // tuning it reads); they get no audio and no editor.
+    std::vector<std::string> beside;
 };
 
 // Opens the plug-in's editor in a top-level window of its own and runs the

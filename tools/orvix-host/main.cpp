@@ -74,7 +74,9 @@ const char* usage =
     "  --reopen N       close and reopen the editor N times first, printing what each close left\n"
     "  --report         print the window once the editor is open, then the opening time, the processor\n"
     "                   use while open and what closing left\n"
-    "  --no-run-loop    offer the plug-in no run loop, as some hosts do\n";
+    "  --no-run-loop    offer the plug-in no run loop, as some hosts do\n"
+    "  --beside BUNDLE  a plug-in loaded beside the edited one for the session (a master whose tuning\n"
+    "                   it reads), with no audio and no editor\n";
 
 bool parseId(const std::string& text, vst3::uint32& id)
 {
@@ -245,6 +247,8 @@ int editCommand(int argc, char** argv)
             o.editsOut = v;
         } else if (a == "--screenshot") {
             o.screenshot = v;
+        } else if (a == "--beside") {
+            o.beside.push_back(v);
         } else if (a == "--seconds" || a == "--screenshot-after") {
             if (!parseNumber(v, number) || number < 0 || number > 1e7)
                 return bad(a + " needs a time of 0 seconds or more, not " + std::string(v));

@@ -9,13 +9,13 @@
 
 extern char** environ;
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const char* screen)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fdText.c_str(), "-screen",  "0",
-                          "640x480x24", "-nolisten",  "tcp",          "-noreset", nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen",  "0",
+                          screen, "-nolisten",  "tcp",          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -9,7 +9,8 @@
 
 class XvfbServer {
 public:
-    XvfbServer();
+    // screen: width x height x depth of its one screen.
+    explicit XvfbServer(const char* screen = "640x480x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,0 +1,191 @@
+// The client's editor in orvix-host edit under a private X server, with the
+// master loaded beside it: the status line says CONNECTED, a menu choice
+// changes the Retuning Method and the host hears it, a typed ratio lands in
+// the Wheel Bend Up Range, and "Export SysEx..." writes the dump to the file
+// a stand-in for the desktop's dialog program names. The window's picture
+// is kept in the test's build folder as client-editor-window.png.
+#include "Platform/x11/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+// Xlib after gtest: its macros would break gtest.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+const std::string kHost = ORVIX_HOST_PATH;
+const std::string kClient = ORVIX_CLIENT_BUNDLE;
+const std::string kMaster = ORVIX_MASTER_BUNDLE;
+const std::filesystem::path kKept = ORVIX_SCREENSHOT_DIR;
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts argv (no shell); its standard output is a pipe read through *out.
+pid_t start(const std::vector<std::string>& args, FILE** out)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    *out = fdopen(fds[0], "r");
+    return pid;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run(std::vector<std::string> args)
+{
+    FILE* out = nullptr;
+    const pid_t pid = start(args, &out);
+    if (out) std::fclose(out);
+    return finish(pid);
+}
+
+std::string readLine(FILE* in)
+{
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) line += char(c);
+    return line;
+}
+
+void askToClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+// A stand-in for zenity on PATH: every dialog answers the given path.
+std::filesystem::path fakeDialogProgram(const std::filesystem::path& folder, const std::filesystem::path& answer)
+{
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "zenity";
+    std::ofstream(program) << "#!/bin/sh\necho '" << answer.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return folder;
+}
+
+}  // namespace
+
+TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
+{
+    XvfbServer server("1024x768x24");  // room for the whole editor
+    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    // Mesa keeps a few bytes for each display connection: leaks are the
+    // in-process tests' to find.
+    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    const auto folder = std::filesystem::path(testing::TempDir()) / ("client-window-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto exported = folder / "exported.syx";
+    const auto edits = folder / "edits.txt";
+    const auto shot = kKept / "client-editor-window.png";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (fakeDialogProgram(folder / "bin", exported).string() + ":" + path).c_str(), 1);
+
+    FILE* out = nullptr;
+    const pid_t host = start({kHost, "edit", kClient, "--beside", kMaster, "--report", "--edits-out", edits.string(),
+                              "--screenshot", shot.string(), "--screenshot-after", "0.5"},
+                             &out);
+    ASSERT_GT(host, 0);
+    const std::string open = readLine(out);
+    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
+    const std::string window = open.substr(22);
+    auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return run(args);
+    };
+    // Retuning Method: the menu opens on its current entry, MIDI PB; the next
+    // is MTS Sysex.
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, "170", "88", "click", "1"}), 0) << "is xdotool installed?";
+    EXPECT_EQ(xdotool({"key", "Down", "Return"}), 0);
+    // Wheel Bend Up Range: a double click opens typing; a ratio is semitones.
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"}), 0);
+    EXPECT_EQ(xdotool({"type", "3/2"}), 0);
+    EXPECT_EQ(xdotool({"key", "Return"}), 0);
+    // The preset menu (no preset current) opens unlit; its last entry is
+    // "Export SysEx..." with MTS Sysex.
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "400", "16", "click", "1"}), 0);
+    EXPECT_EQ(xdotool({"key", "Up", "Return"}), 0);
+
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    askToClose(display, Window(std::stoul(window)));
+    const std::string report = readLine(out);  // opening time and idle load, for the record
+    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
+    std::printf("%s\n", report.c_str());
+    std::fclose(out);
+    EXPECT_EQ(finish(host), 0);
+    XCloseDisplay(display);
+
+    const std::string log = readAll(edits);
+    EXPECT_NE(log.find("performEdit 0x00000001 0.250000"), std::string::npos) << log;  // step 1 of 4
+    // 12 x log2(3/2) = 7.0196 semitones of 96.
+    EXPECT_NE(log.find("performEdit 0x0000000A 0.0731"), std::string::npos) << log;
+
+    // Bulk dump of the master's tuning: F0 7E, device, 08 01, ..., F7.
+    const std::string dump = readAll(exported);
+    ASSERT_EQ(dump.size(), 408u);
+    EXPECT_EQ(uint8_t(dump[0]), 0xF0);
+    EXPECT_EQ(uint8_t(dump[1]), 0x7E);
+    EXPECT_EQ(uint8_t(dump[407]), 0xF7);
+
+    // The picture: the whole editor, with the status line in its connected green.
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << shot;
+    EXPECT_EQ(width, 682);
+    EXPECT_EQ(height, 365);
+    int green = 0;
+    for (int y = 32; y < 56 && y < height; ++y)
+        for (int x = 30; x < 200 && x < width; ++x) {
+            const unsigned char* p = pixels + (y * width + x) * 3;
+            if (p[1] > p[0] + 30 && p[1] > p[2]) ++green;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GE(green, 20) << "the status line is not CONNECTED";
+    std::filesystem::remove_all(folder);
+}
