@@ -9,6 +9,7 @@
 #include "Libraries/UI/LayoutControls.h"
 #include "Libraries/UI/WidgetMixins.h"
 #include "Libraries/UI/WidgetSettings.h"
+#include "Platform/gl/OpenGLFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 
@@ -297,3 +298,5 @@ void VaneEd::readSettings(cJSON* state)
     }
     relayoutPending = true;
 }
+
+bool VaneEd::frameIsOpenGL() { return dynamic_cast<OGLFrame*>(frame) != nullptr; }

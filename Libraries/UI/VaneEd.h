@@ -169,7 +169,7 @@ protected:
     // it; empty when unknown.
     virtual CRect screenRect();
     // Whether the frame draws through OpenGL (the display link runs the tick).
-    virtual bool frameIsOpenGL() { return false; }
+    virtual bool frameIsOpenGL();
     // The effect's product name ("Orvix Rareri").
     virtual std::string productName();
     virtual std::string versionText() { return "1.09"; }

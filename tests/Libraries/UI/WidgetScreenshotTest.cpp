@@ -12,6 +12,7 @@
 #include "Libraries/UI/Tooltips.h"
 #include "Libraries/UI/nPage.h"
 #include "Platform/gl/CGLContext.h"
+#include "Platform/gl/EditorDrawing.h"
 #include "Platform/gl/OpenGLFrame.h"
 #include "WidgetFixtures.h"
 
@@ -182,14 +183,6 @@ std::vector<Specimen> specimens(FakeEditor& editor, DragDataSource& dragData)
     };
 }
 
-// What the OpenGL layer does with pixel bitmaps: one textured quad.
-bool drawWithGL(CDIB* bitmap, CDrawContext* context, const CRect& dest, const CPoint& offset)
-{
-    auto* gl = dynamic_cast<CGLContext*>(context);
-    if (gl) drawBitmapWithGL(gl, bitmap, dest, offset, 255, 1, 1);
-    return gl != nullptr;
-}
-
 struct NoDragData : DragDataSource {
     void fillDropSource(CDropSource*) override {}
 };
@@ -203,7 +196,7 @@ TEST(WidgetScreenshot, EveryWidgetDrawsInsideItsRectangle)
         frame->forget();
         GTEST_SKIP() << "no offscreen OpenGL here";
     }
-    bitmapDrawHook = drawWithGL;
+    bitmapDrawHook = drawBitmapThroughGL;
     setOpenGLEnabled(true);
     frame->setSize(kWidth, kHeight);
     static_cast<HeadlessFrameBackend*>(frame->getBackend())->pointer = CPoint{130, 270};
