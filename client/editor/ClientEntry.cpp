@@ -1,13 +1,14 @@
 // The client bundle's module: the effect's creation function (the effect
 // with its editor) and the factory.
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
-#include "client/editor/OpenGLEditors.h"
+#include "Platform/gl/EditorDrawing.h"
 #include "client/editor/PlugEd.h"
 #include "client/engine/Plug.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
-    midiclient::useOpenGLEditors();
+    // The editor's widgets exist only as OpenGL drawing.
+    useOpenGLForEditors(true);
     return new midiclient::Plug(audioMaster, &midiclient::makeClientEditor);
 }
 

@@ -53,7 +53,12 @@ void PlugEd::valueChanged(CControl* control)
     }
     switch (tag) {
         case kRetuningMethod:
-            if (const int method = methodOfMenuIndex(int(value + 0.5f)); method >= 0) setPlain(kRetuningMethod, method);
+            if (const int method = methodOfMenuIndex(int(value + 0.5f)); method >= 0) {
+                setPlain(kRetuningMethod, method);
+                // The next click on the preset menu already finds "Export
+                // SysEx..." (or no longer does).
+                if (presetMenu) buildPresetMenu(presetMenu);
+            }
             return;
         case kPBInLink: pnInLink = value != 0.0f; return;
         case kPBOutLink: pnOutLink = value != 0.0f; return;

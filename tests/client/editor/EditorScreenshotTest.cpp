@@ -2,11 +2,9 @@
 // 1x and at 2x. The pictures are kept as client-editor.png and
 // client-editor-2x.png in the test's build folder; the check is loose: the
 // picture has the editor's size and every text the layout places shows.
-#include "Libraries/UI/EditorCaches.h"
-#include "Libraries/UI/EditorOpenGL.h"
 #include "Libraries/UI/StaticTextLabels.h"
 #include "Libraries/UI/Tooltips.h"
-#include "Platform/gl/CGLContext.h"
+#include "Platform/gl/EditorDrawing.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "Platform/gl/OpenGLFrame.h"
 #include "Platform/os/BundleResources.h"
@@ -25,31 +23,15 @@
 
 namespace {
 
-CFrame* openGLFrame(VGEditor* editor, const CRect& rect, void* window, bool)
-{
-    return createOpenGLFrame(editor, editor, rect, window, getTTFont("Montserrat-Bold"));
-}
-
-bool drawWithGL(CDIB* bitmap, CDrawContext* context, const CRect& dest, const CPoint& offset)
-{
-    auto* gl = dynamic_cast<CGLContext*>(context);
-    if (gl) drawBitmapWithGL(gl, bitmap, dest, offset, 255, 1, 1);
-    return gl != nullptr;
-}
-
 struct OpenGLEditors {
     OpenGLEditors()
     {
         setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
-        openGLFrameFactory = openGLFrame;
-        bitmapDrawHook = drawWithGL;
-        setOpenGLEnabled(true);
+        useOpenGLForEditors(true);
     }
     ~OpenGLEditors()
     {
-        setOpenGLEnabled(false);
-        bitmapDrawHook = nullptr;
-        openGLFrameFactory = nullptr;
+        useOpenGLForEditors(false);
         setBundleContentsFolder({});
     }
 };
