@@ -18,12 +18,12 @@
 
 #include "Platform/x11/XvfbServer.h"
 
-// Xlib after gtest: its macros would break gtest.
-#include <X11/Xlib.h>
-
-extern char** environ;
+// After gtest: Xlib's macros would break gtest.
+#include "support/WindowDriving.h"
 
 namespace {
+
+using namespace windowdriving;
 
 const std::string kBundle = ORVIX_TEST_BUNDLE;
 const std::string kHost = ORVIX_HOST_PATH;
@@ -39,59 +39,6 @@ std::string readAll(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Starts argv (no shell); with `out`, its standard output is a pipe read
-// through *out.
-pid_t start(const std::vector<std::string>& args, FILE** out = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out) {
-        if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (out) {
-        close(fds[1]);
-        *out = fdopen(fds[0], "r");
-    }
-    return pid;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int run(const std::vector<std::string>& args) { return finish(start(args)); }
-
-std::string readLine(FILE* in)
-{
-    std::string line;
-    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) line += char(c);
-    return line;
-}
-
-// What the window manager sends when the user closes a window.
-void askToClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
 }
 
 bool pngSize(const std::string& bytes, unsigned& width, unsigned& height)

@@ -25,12 +25,12 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-// Xlib after gtest: its macros would break gtest.
-#include <X11/Xlib.h>
-
-extern char** environ;
+// After gtest: Xlib's macros would break gtest.
+#include "support/WindowDriving.h"
 
 namespace {
+
+using namespace windowdriving;
 
 const std::string kHost = ORVIX_HOST_PATH;
 const std::string kClient = ORVIX_CLIENT_BUNDLE;
@@ -43,59 +43,6 @@ std::string readAll(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Starts argv (no shell); its standard output is a pipe read through *out.
-pid_t start(const std::vector<std::string>& args, FILE** out)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2] = {-1, -1};
-    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    *out = fdopen(fds[0], "r");
-    return pid;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int run(std::vector<std::string> args)
-{
-    FILE* out = nullptr;
-    const pid_t pid = start(args, &out);
-    if (out) std::fclose(out);
-    return finish(pid);
-}
-
-std::string readLine(FILE* in)
-{
-    std::string line;
-    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) line += char(c);
-    return line;
-}
-
-void askToClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
 }
 
 // A stand-in for zenity on PATH: every dialog answers the given path.
