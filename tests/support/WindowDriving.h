@@ -72,4 +72,20 @@ inline void askToClose(Display* display, Window window)
     XSync(display, False);
 }
 
+// The window id of orvix-host edit --report's "editor open in window N"
+// line; empty when the next line is another.
+inline std::string openedWindow(FILE* in)
+{
+    const std::string line = readLine(in);
+    const std::string lead = "editor open in window ";
+    return line.rfind(lead, 0) == 0 ? line.substr(lead.size()) : std::string();
+}
+
+// xdotool with these arguments; its exit code.
+inline int xdotool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    return run(args);
+}
+
 }  // namespace windowdriving

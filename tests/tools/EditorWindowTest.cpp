@@ -67,14 +67,9 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
     ASSERT_GT(host, 0);
     for (int round = 1; round <= 10; ++round)
         EXPECT_EQ(readLine(out), "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
-    const std::string open = readLine(out);
-    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
-    const std::string window = open.substr(22);
+    const std::string window = openedWindow(out);
+    ASSERT_FALSE(window.empty());
 
-    auto xdotool = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return run(args);
-    };
     // The Bypass switch, the Gain field (typed, Return confirms), then the
     // Mode menu: pointing at "More" opens its sub-menu, where "Wild" is chosen.
     ASSERT_EQ(xdotool({"mousemove", "--window", window, "100", "20", "click", "1"}), 0) << "is xdotool installed?";

@@ -78,13 +78,8 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
                               "--screenshot", shot.string(), "--screenshot-after", "0.5"},
                              &out);
     ASSERT_GT(host, 0);
-    const std::string open = readLine(out);
-    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
-    const std::string window = open.substr(22);
-    auto xdotool = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return run(args);
-    };
+    const std::string window = openedWindow(out);
+    ASSERT_FALSE(window.empty());
     // Retuning Method: the menu opens on its current entry, MIDI PB; the next
     // is MTS Sysex.
     ASSERT_EQ(xdotool({"mousemove", "--window", window, "170", "88", "click", "1"}), 0) << "is xdotool installed?";
