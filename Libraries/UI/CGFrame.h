@@ -24,6 +24,9 @@ public:
     void setShowsQueuedAlerts(bool shows) { showsQueuedAlerts = shows; }
     void idle() override;
 
+protected:
+    iVSTFrameCallbackInterface* frameCallback() const { return callback; }
+
 private:
     iVSTFrameCallbackInterface* callback;
     bool showsQueuedAlerts = false;

@@ -170,6 +170,8 @@ protected:
     virtual CRect screenRect();
     // Whether the frame draws through OpenGL (the display link runs the tick).
     virtual bool frameIsOpenGL();
+    // The OpenGL frame's clock runs the tick before each frame it draws.
+    void frameWillDraw() override { doIdleStuff(); }
     // The effect's product name ("Orvix Rareri").
     virtual std::string productName();
     virtual std::string versionText() { return "1.09"; }

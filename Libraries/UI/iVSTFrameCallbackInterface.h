@@ -12,4 +12,7 @@ public:
     // editor's size changed, 2 the editor is being destroyed, 3 the frame lost
     // focus.
     virtual int frameRequest(int kind, int arg = 0) = 0;
+    // An OpenGL frame's clock is about to draw: the editor's tick runs here,
+    // once per frame, under the OpenGL context lock.
+    virtual void frameWillDraw() {}
 };

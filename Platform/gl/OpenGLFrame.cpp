@@ -1,5 +1,7 @@
 #include "Platform/gl/OpenGLFrame.h"
 
+#include "Libraries/UI/iVSTFrameCallbackInterface.h"
+
 #include <mutex>
 
 #include "Platform/gl/CGLContext.h"
@@ -120,6 +122,12 @@ void OpenGLView::renderLocked()
     if (!surface) return;
     std::lock_guard<GLSurface> guard(*surface);
     if (surface->makeCurrent()) render();
+}
+
+void OGLFrame::idleStep()
+{
+    if (iVSTFrameCallbackInterface* callback = frameCallback()) callback->frameWillDraw();
+    idle();
 }
 
 // ---- OGLRender ----

@@ -121,8 +121,9 @@ public:
     ~OGLFrame() override;
 
     virtual void renderFrame(CGLContext* context);
-    // The idle step a tick runs before drawing.
-    virtual void idleStep() { idle(); }
+    // The step a tick runs before drawing: the editor's tick, then the
+    // frame's own idle.
+    virtual void idleStep();
 
     void setZoom(float zoom);
     float getZoom() const { return lastZoom; }

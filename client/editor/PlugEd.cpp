@@ -129,9 +129,6 @@ void PlugEd::idle()
 {
     if (closed) return;
     VaneEd::idle();
-    // Nothing else runs the editor's tick for an OpenGL frame yet; the tick
-    // limits its own rate, so a display link that runs it too costs nothing.
-    if (openGLFrame) doIdleStuff();
     updateConnectionStatus(false);
 }
 

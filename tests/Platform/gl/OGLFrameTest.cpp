@@ -2,6 +2,7 @@
 
 #include "GLCallRecorder.h"
 #include "GLTestSupport.h"
+#include "Libraries/UI/iVSTFrameCallbackInterface.h"
 #include "Libraries/UI/CDIB.h"
 #include "Platform/gl/CGLContext.h"
 #include "Platform/gl/GL.h"
@@ -142,5 +143,24 @@ TEST(OGLFrameFactory, RefusedSurfaceGivesAPlainFrame)
     ManualFrameClock clock;
     frame = createOpenGLFrame(nullptr, nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
     EXPECT_NE(dynamic_cast<OGLFrame*>(frame), nullptr);
+    frame->forget();
+}
+
+// The editor's tick rides on the frame clock: once per tick, before drawing,
+// and also on ticks that draw nothing.
+TEST(OGLFrameClock, EveryTickRunsTheEditorsTickFirst)
+{
+    struct CountingEditor : iVSTFrameCallbackInterface {
+        void getTagAt(int, int, int&) override {}
+        int frameRequest(int, int) override { return 0; }
+        void frameWillDraw() override { ++ticks; }
+        int ticks = 0;
+    } editor;
+    ManualFrameClock clock;
+    auto* frame = new OGLFrame(CRect(0, 0, 32, 32), nullptr, nullptr, &editor, testFont());
+    ASSERT_TRUE(frame->getRender());
+    ASSERT_TRUE(clock.fire());
+    ASSERT_TRUE(clock.fire());  // nothing changed: nothing drawn
+    EXPECT_EQ(editor.ticks, 2);
     frame->forget();
 }
