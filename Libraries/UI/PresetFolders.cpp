@@ -41,17 +41,6 @@ bool itemLess(const FolderItem& a, const FolderItem& b)
 
 }  // namespace
 
-std::string machineProductPresetsFolder(const std::string& product)
-{
-    return localSupportFolder() + "/Orvix/Presets/" + product + "/";
-}
-
-std::string userProductPresetsFolder(const std::string& product)
-{
-    const std::string folder = userPresetsFolder();
-    return folder.empty() ? std::string() : folder + "/" + product + "/";
-}
-
 std::string directoryOfPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');

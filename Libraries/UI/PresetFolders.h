@@ -6,6 +6,7 @@
 // sub-menu for each sub-folder.
 
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Folders.h"
 
 #include <string>
 #include <vector>
@@ -29,11 +30,6 @@ private:
     std::string folder;
 };
 
-// The machine's presets folder of the product, ending with '/'.
-std::string machineProductPresetsFolder(const std::string& product);
-// The user's presets folder of the product, ending with '/'; empty when the
-// user's data folder is unknown.
-std::string userProductPresetsFolder(const std::string& product);
 // The folder part of a path, up to and including its last '/'; empty
 // without one.
 std::string directoryOfPath(const std::string& path);

@@ -67,6 +67,17 @@ std::string userPresetsFolder()
     return support.empty() ? std::string() : support + "/Orvix/Presets";
 }
 
+std::string machineProductPresetsFolder(const std::string& product)
+{
+    return localSupportFolder() + "/Orvix/Presets/" + product + "/";
+}
+
+std::string userProductPresetsFolder(const std::string& product)
+{
+    const std::string folder = userPresetsFolder();
+    return folder.empty() ? std::string() : folder + "/" + product + "/";
+}
+
 std::string documentsFolder()
 {
     std::string home = homeFolder();

@@ -16,6 +16,11 @@ std::string userSupportFolder();
 std::string localSupportFolder();
 // <user support>/Orvix/Presets.
 std::string userPresetsFolder();
+// The machine's presets folder of a product, ending with '/'.
+std::string machineProductPresetsFolder(const std::string& product);
+// The user's presets folder of a product, ending with '/'; empty when the
+// user's data folder is unknown.
+std::string userProductPresetsFolder(const std::string& product);
 // ~/Documents when it exists, else the home folder.
 std::string documentsFolder();
 

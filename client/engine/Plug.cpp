@@ -40,10 +40,13 @@ void registerClientNames()
     (void)registered;
 }
 
+// The user's support folder and the presets folder the editor's preset menu
+// lists, made when missing.
 void makeProductFolders()
 {
-    for (const std::string& base : {userSupportFolder(), userPresetsFolder()})
-        if (!base.empty()) makeFolders(base + "/" + kVendorName + "/" + kProductName);
+    if (const std::string support = userSupportFolder(); !support.empty())
+        makeFolders(support + "/" + kVendorName + "/" + kProductName);
+    if (const std::string presets = userProductPresetsFolder(kProductName); !presets.empty()) makeFolders(presets);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ Plug::Plug(audioMasterCallback audioMaster)
     // direct note-filter work here is done: their reading posts that work to
     // the worker.
     loadPreferenceSchema();
+    createUserFolders();
     loadStartupPreset("Default", "Factory", this, &defaultStatePath);
 
     // A missing library or HasMaster counts as no master.

@@ -229,6 +229,10 @@ public:
     // The Setup prime table from and to the preference "Primes"; only records
     // that differ from {0, 0, true} are stored.
     void loadPrimeSettings();
+    // The user's folders of the product (support, and presets with their
+    // scale, macro-preset and mapping folders), made when missing; without a
+    // chosen preset folder the preset menu starts at the machine's presets.
+    static void createUserFolders();
     void savePrimeSettings();
     // The records below the snap prime limit are all {0, 0, true}.
     bool primeSettingsAreDefault();

@@ -5,6 +5,7 @@
 #include "master/engine/PlugEd.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
+#include "Platform/os/Folders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,6 +110,19 @@ void Plug::applyGlobalPreferences()
     postEntry(makePlainEntry(kEDLNoteFilterRequest));  // the filter follows the flags
     postEntry(std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSelectPortsFromPreferences, -1,
                                                         std::string()));
+}
+
+void Plug::createUserFolders()
+{
+    static const std::string product = "Orvix Rareri";
+    // A folder that cannot be made is skipped: the folders only help.
+    if (const std::string support = userSupportFolder(); !support.empty()) makeFolders(support + "/Halvane/" + product);
+    if (const std::string presets = userProductPresetsFolder(product); !presets.empty())
+        for (const char* kind : {"Presets", "Scales", "Macro Presets", "Mappings"}) makeFolders(presets + kind);
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    std::string folder;
+    if (!preferences.getPreferenceString("PresetFolder", folder) || folder.empty())
+        preferences.setPreferenceString("PresetFolder", machineProductPresetsFolder(product).c_str());
 }
 
 void Plug::loadPrimeSettings()

@@ -4,6 +4,7 @@
 
 #include "master/engine/Plug.h"
 #include "master/engine/PlugEd.h"
+#include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
 
 #include <cmath>
@@ -14,6 +15,8 @@ namespace rareri {
 
 namespace {
 
+constexpr int kExportTableLocation = 80000;
+constexpr int kExportLocationCount = 100;
 constexpr int kScaleName = 563;
 constexpr int kScaleInfo = 564;
 constexpr int kSteps = 565;
@@ -96,11 +99,20 @@ std::optional<std::string> PlugTagText::text(int tag)
     if (tag >= 631 && tag <= 714) return macroText(tag);
     if ((tag >= 716 && tag <= 719) || inRange(tag, 17000, 9000)) return statsText(tag);
     if (tag == 720) return heldChordText();
+    if (inRange(tag, kExportTableLocation, kExportLocationCount)) return exportLocationText(tag - kExportTableLocation);
     if ((tag >= 739 && tag <= 744) || tag == 762 || tag == 771 || tag == 789 || tag == 792) return editorText(tag);
     if (inRange(tag, kTonicRatio, kTonicKey + kStepRange - kTonicRatio) ||
         inRange(tag, kRefTonicRatio, kRefTonicInterval + kStepRange - kRefTonicRatio))
         return stepRangeText(tag);
     return scaleText(tag);
+}
+
+std::optional<std::string> PlugTagText::exportLocationText(int i)
+{
+    JsonPtr locations = rareriPreferences().findValue("ExportLocations");
+    const cJSON* entry = locations && cJSON_IsArray(locations.get()) ? cJSON_GetArrayItem(locations.get(), i) : nullptr;
+    const cJSON* path = entry ? cJSON_GetObjectItemCaseSensitive(entry, "path") : nullptr;
+    return cJSON_IsString(path) ? std::string(path->valuestring) : std::string("-");
 }
 
 std::string PlugTagText::intervalText(double num, double den)

@@ -53,6 +53,8 @@ private:
     Text statsText(int tag);
     Text editorText(int tag);
     Text heldChordText();
+    // Tags 80000 + i: the path of bulk-export location i.
+    Text exportLocationText(int i);
 
     // The interval text of the editor's display mode.
     std::string intervalText(double num, double den);

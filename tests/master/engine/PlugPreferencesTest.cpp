@@ -5,7 +5,9 @@
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/JsonText.h"
 #include "master/engine/RareriPreferences.h"
+#include "Platform/os/Folders.h"
 
+#include <filesystem>
 #include <string>
 
 using namespace rareri;
@@ -149,3 +151,20 @@ TEST_F(PlugPreferences, AMacrosPrimeTableCopiesToTheSetupTable)
 }
 
 }  // namespace
+
+TEST_F(PlugPreferences, TheUsersFoldersAreMadeAndThePresetFolderStartsAtTheMachines)
+{
+    const std::string presets = userProductPresetsFolder("Orvix Rareri");
+    for (const char* kind : {"Presets", "Scales", "Macro Presets", "Mappings"})
+        EXPECT_TRUE(std::filesystem::is_directory(presets + kind)) << kind;
+    EXPECT_TRUE(std::filesystem::is_directory(userSupportFolder() + "/Halvane/Orvix Rareri"));
+    std::string folder;
+    ASSERT_TRUE(prefs().getPreferenceString("PresetFolder", folder));
+    EXPECT_EQ(folder, machineProductPresetsFolder("Orvix Rareri"));
+    // A folder the user chose stays.
+    prefs().setPreferenceString("PresetFolder", "/music/presets/");
+    Plug::createUserFolders();
+    ASSERT_TRUE(prefs().getPreferenceString("PresetFolder", folder));
+    EXPECT_EQ(folder, "/music/presets/");
+    prefs().setPreferenceString("PresetFolder", "");
+}

@@ -2,6 +2,8 @@
 // table of tags, and the bounds every text keeps.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include "master/engine/RareriPreferences.h"
+
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "master/engine/TagTextFormat.h"
 
@@ -134,6 +136,11 @@ void holdChord(Plug& plug, std::vector<Ratio> chord)
 
 const auto nothing = [](Plug&, PlugEd&) {};
 
+void setExportLocations(Plug&, PlugEd&)
+{
+    rareriPreferences().setJSON("ExportLocations", cJSON_Parse(R"([{"path": "/music/a"}, {"path": "/music/b"}])"));
+}
+
 const TagCase kTagCases[] = {
     {"period ratio", nothing, 571, "2/1"},
     {"period log", nothing, 572, "1200 cents"},
@@ -186,6 +193,8 @@ const TagCase kTagCases[] = {
     {"setup primes, row past", [](Plug&, PlugEd& e) { e.setContextRow(Ed::setupPrimeTable, kPrimeSettingCount); }, 712,
      "-"},
     {"setup prime", [](Plug&, PlugEd& e) { e.setContextRow(Ed::setupPrimeTable, 1); }, 712, "3"},
+    {"export location", setExportLocations, 80001, "/music/b"},
+    {"export location past the list", setExportLocations, 80002, "-"},
 };
 
 TEST_F(TagTexts, ReadAsTheTagSays)
