@@ -1,19 +1,26 @@
-// A page with one of each label, button and tooltip, drawn through EGL on
+// A page with one of each widget (labels, buttons, tooltips, text fields and
+// menus), drawn through EGL on
 // Mesa's software renderer. The picture is kept as widgets.png in the test's
 // build folder; the check is loose: every widget has drawn something of its
 // own inside its rectangle. To show another widget, add a specimen.
 
+#include "Libraries/UI/CBigLabel.h"
 #include "Libraries/UI/CDIB.h"
+#include "Libraries/UI/CTTText.h"
 #include "Libraries/UI/EditorOpenGL.h"
 #include "Libraries/UI/KickButtons.h"
+#include "Libraries/UI/MidiPortMenus.h"
+#include "Libraries/UI/OptionMenus.h"
 #include "Libraries/UI/RoundEdgedFrame.h"
 #include "Libraries/UI/StaticTextLabels.h"
+#include "Libraries/UI/TextFieldVariants.h"
 #include "Libraries/UI/TextValueButtons.h"
 #include "Libraries/UI/Tooltips.h"
 #include "Libraries/UI/nPage.h"
 #include "Platform/gl/CGLContext.h"
 #include "Platform/gl/EditorDrawing.h"
 #include "Platform/gl/OpenGLFrame.h"
+#include "Platform/midiport/FakeMidiPorts.h"
 #include "WidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +35,7 @@
 
 namespace {
 
-constexpr int kWidth = 480, kHeight = 320;
+constexpr int kWidth = 480, kHeight = 440;
 constexpr uint32_t kPageColour = 0xff201810;  // kit word: red 16, green 24, blue 32
 constexpr uint32_t kAccent = 0xff8bafc6;
 
@@ -53,7 +60,8 @@ CDIB* shadedStrip(int count)
     return strip;
 }
 
-std::vector<Specimen> specimens(FakeEditor& editor, DragDataSource& dragData)
+// The port menu stays the caller's, as it is the editor's in a product.
+std::vector<Specimen> specimens(FakeEditor& editor, DragDataSource& dragData, CFrame* frame, MidiPortSelectMenu* port)
 {
     const stbtt_fontinfo* font = testFont();
     return {
@@ -180,6 +188,44 @@ std::vector<Specimen> specimens(FakeEditor& editor, DragDataSource& dragData)
              tooltip->setValue(0.5f);
              return tooltip;
          }},
+        {"CTTText",
+         [=, &editor] {
+             editor.texts[5] = "440.00 Hz";
+             return new CTTText(CRect(10, 310, 230, 330), nullptr, 5, &editor, font, 1, 0.1, 0, kLeftText, 15, kAccent,
+                                false, 0xff4ca0df, 0, true);
+         }},
+        {"CNameTTText",
+         [=, &editor] {
+             editor.texts[6] = "A scale name far too long for its field";
+             return new CNameTTText(CRect(240, 310, 380, 330), nullptr, 6, &editor, font, 1, 0.1, 0, kLeftText, 14,
+                                    kAccent, false, 0xff2e6288, 0, true);
+         }},
+        {"DynamicMenu",
+         [=, &editor] {
+             editor.texts[7] = "Equal temperament";
+             auto* menu =
+                 new DynamicMenu(CRect(10, 340, 230, 360), nullptr, 7, 640, &editor, font, kLeftText, 14, 0xffbe8f57);
+             menu->setShowTriangle(true, kAccent);
+             return menu;
+         }},
+        {"nOptionMenu",
+         [=] {
+             auto* menu = new nOptionMenu(CRect(240, 340, 470, 360), nullptr, 8, font, kLeftText, 14, kAccent,
+                                          COptionMenu::kRightAlignedPopup, nullptr, 0xff8b3a0f, 0xffffffff, false);
+             menu->addEntry("Pitch bend");
+             menu->setValue(0);
+             return menu;
+         }},
+        {"MidiPortSelectControl",
+         [=, &editor] {
+             port->selectPortByName("Synth");
+             return new MidiPortSelectControl(CRect(10, 370, 230, 390), nullptr, 9, frame, &editor, 80, font, "Port",
+                                              port);
+         }},
+        {"CBigLabel",
+         [=] {
+             return new CBigLabel(CRect(240, 370, 470, 430), 10, nullptr, nullptr, false, "Rareri", nullptr, font, 0);
+         }},
     };
 }
 
@@ -203,10 +249,15 @@ TEST(WidgetScreenshot, EveryWidgetDrawsInsideItsRectangle)
 
     FakeEditor editor;
     NoDragData dragData;
+    FakeMidiSystem midi;
+    midi.setPorts(MidiPort::Direction::output, {"Synth"});
+    auto ports = midi.factory()(MidiPort::Direction::output, "test");
+    auto* port = new MidiPortSelectMenu(
+        CRect(), nullptr, 9, testFont(), ports.get(), [] { return "Synth"; }, "NONE");
     auto* page = new nPage(CRect(0, 0, kWidth, kHeight), frame, 0, 0, nullptr, kPageColour);
     frame->addView(page);
     std::vector<std::pair<const char*, CView*>> shown;
-    for (const Specimen& specimen : specimens(editor, dragData)) {
+    for (const Specimen& specimen : specimens(editor, dragData, frame, port)) {
         CView* view = specimen.make();
         page->addView(view);
         shown.emplace_back(specimen.name, view);
@@ -234,6 +285,7 @@ TEST(WidgetScreenshot, EveryWidgetDrawsInsideItsRectangle)
         EXPECT_GE(drawn, 12) << name << " drew nothing in its rectangle";
     }
     frame->forget();
+    port->forget();
     setOpenGLEnabled(false);
     bitmapDrawHook = nullptr;
 }
