@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_FUZZ=ON -DORVIX_TESTS=OFF -DORVIX_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$(nproc)"
+# Only the fuzzers and what they link: the bundles and tools are built by the
+# test build already.
+mapfile -t fuzzers < <(grep -v '^$' build/fuzz/fuzzers.txt)
+cmake --build build/fuzz -j "$(nproc)" --target "${fuzzers[@]}"
 while read -r fuzzer; do
   [ -n "$fuzzer" ] || continue
   exe=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n 1)
