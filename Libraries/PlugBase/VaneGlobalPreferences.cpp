@@ -1,5 +1,6 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -214,10 +215,17 @@ std::optional<double> VaneGlobalPreferences::numberOfTypedEntry(int index, const
     return item->valuedouble;
 }
 
+std::optional<int> VaneGlobalPreferences::intOfTypedEntry(int index, const char* key)
+{
+    const std::optional<double> number = numberOfTypedEntry(index, key);
+    if (!number || !(*number >= double(INT_MIN) && *number <= double(INT_MAX))) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
 int VaneGlobalPreferences::getItemLaw(int index)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);
-    if (auto law = numberOfTypedEntry(index, "law")) return static_cast<int>(*law);
+    if (auto law = intOfTypedEntry(index, "law")) return *law;
     return dataType(schemaEntry(index)) == kDouble ? 0 : 4;
 }
 
@@ -245,7 +253,7 @@ int VaneGlobalPreferences::getItemPrecision(int index)
     std::lock_guard<std::recursive_mutex> guard(mutex);
     int type = dataType(schemaEntry(index));
     if (type != kDouble && type != kJSONValue) return 0;
-    if (auto precision = numberOfTypedEntry(index, "precision")) return static_cast<int>(*precision);
+    if (auto precision = intOfTypedEntry(index, "precision")) return *precision;
     return type == kDouble ? 1 : 0;
 }
 

@@ -55,4 +55,7 @@ private:
     const cJSON* findValueLocked(const char* name) const;
     // The entry's number under key when its datatype is 0, 1 or 3.
     std::optional<double> numberOfTypedEntry(int index, const char* key);
+    // The same as a whole number; none outside the range of int (a damaged
+    // schema), so that the caller's default holds.
+    std::optional<int> intOfTypedEntry(int index, const char* key);
 };

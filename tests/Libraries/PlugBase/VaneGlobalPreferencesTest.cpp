@@ -208,3 +208,11 @@ TEST_F(VaneGlobalPreferencesTest, SchemaEntries)
         EXPECT_EQ(prefs.getItemPrecision(row.index), row.precision);
     }
 }
+
+TEST_F(VaneGlobalPreferencesTest, SchemaNumbersBeyondAWholeNumberKeepTheDefaults)
+{
+    VaneGlobalPreferences prefs(kDomain, 50000);
+    prefs.loadSchema(R"({"Ratio": {"datatype": 1, "value": 0.5, "values": [0, 2], "law": 3e34, "precision": -1e300}})");
+    EXPECT_EQ(prefs.getItemLaw(0), 0);
+    EXPECT_EQ(prefs.getItemPrecision(0), 1);
+}
