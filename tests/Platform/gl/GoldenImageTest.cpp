@@ -101,3 +101,27 @@ TEST(GoldenImage, Bitmaps)
         drawBitmapWithGL(c, &checker, CRect(30, 2, 46, 18), CPoint{}, 128, 0.25f, 1);
     });
 }
+
+// Pixel-font text at zoom 2: a hand-made strip whose '0' is a box and whose
+// '1' is a bar, so spacing, trimming, the space advance, colour byte order
+// and the doubling of every glyph pixel show in the image.
+TEST(GoldenImage, PixelFontAtZoomTwo)
+{
+    static CDIB strip(7 * 3, 9, true);
+    const auto ink = [](int x, int y) { strip.pixels[y * strip.rowBytes + x * 4 + 2] = 255; };
+    for (int y = 0; y < 9; ++y) {
+        ink(0, y);
+        ink(4, y);
+        ink(7 + 1, y);
+    }
+    for (int x = 0; x <= 4; ++x) {
+        ink(x, 0);
+        ink(x, 8);
+    }
+    strip.markChanged();
+    checkGolden("pixel-font-zoom2", 2, [](CGLContext* c) {
+        c->setPixelFontStrip(&strip);
+        c->drawPixelFontString("01 10", 2, 2, 0x0000FFFF);
+        c->drawPixelFontString("1?0", 2, 16, 0x00FF8000);
+    });
+}
