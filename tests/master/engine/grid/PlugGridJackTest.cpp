@@ -85,7 +85,12 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
 
     // The second client: a keyboard that sends, and a synth that listens.
     RtMidiOut keys(RtMidi::UNIX_JACK, "Orvix Test Keys");
-    keys.openVirtualPort("keys");
+    // A server that started but takes no clients (seen with many servers at once) is no server.
+    try {
+        keys.openVirtualPort("keys");
+    } catch (const RtMidiError& error) {
+        GTEST_SKIP() << "the JACK server takes no clients: " << error.getMessage();
+    }
     // Made before the synth, so that it outlives the synth's input thread.
     struct FirstNote {
         std::promise<std::vector<unsigned char>> promise;
@@ -95,7 +100,8 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
     synth.setCallback(
         [](double, std::vector<unsigned char>* message, void* first) {
             auto* note = static_cast<FirstNote*>(first);
-            if (message && message->size() == 3 && (*message)[0] == 0x90 && !note->taken.exchange(true))
+            if (message && message->size() == 3 && (*message)[0] == 0x90 && (*message)[2] > 0 &&
+                !note->taken.exchange(true))
                 note->promise.set_value(*message);
         },
         &heard);
@@ -127,10 +133,16 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
     ASSERT_GE(device->portIndex(LaunchpadControl::kMidiOutRole), 0);
 
     // The bottom-left pad, pressed on the keyboard, plays 60 to the synth.
-    const std::vector<unsigned char> pad{0x90, 0x0B, 0x64};
-    keys.sendMessage(&pad);
+    // JACK makes a new connection live some cycles after it is made, so a
+    // press sent before then is lost: press and release until one is heard.
+    const std::vector<unsigned char> press{0x90, 0x0B, 0x64}, release{0x80, 0x0B, 0x00};
     auto arrived = heard.promise.get_future();
-    ASSERT_EQ(arrived.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        keys.sendMessage(&press);
+        if (arrived.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready) break;
+        keys.sendMessage(&release);
+    }
+    ASSERT_EQ(arrived.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(arrived.get(), (std::vector<unsigned char>{0x90, 60, 0x64}));
 
     // The keyboard goes: the next grid record's check closes the port cleanly,
