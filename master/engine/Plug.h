@@ -381,8 +381,11 @@ public:
     // Per key, bit c while it is held on MIDI channel c.
     std::array<std::atomic<uint16_t>, kNumKeys> heldKeys{};
     // The scale ratio each Priority adjuster holds, per step index; -1/1 for
-    // a step no adjuster holds.
+    // a step no adjuster holds. Written through holdAdjusterRatio, under the
+    // mutex, because the host thread's macro takeover reads it.
     std::vector<Ratio> adjusterRatios = std::vector<Ratio>(kMaxStepsPerPeriod, Ratio{-1.0, 1.0});
+    std::mutex adjusterRatiosMutex;
+    void holdAdjusterRatio(int step, Ratio ratio);
 
     // MIDI rings: to the host's MIDI output (edit worker to audio thread),
     // and the notes of the editor's keyboard and the grid controller.

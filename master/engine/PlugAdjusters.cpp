@@ -63,6 +63,12 @@ void Plug::updateAdjusterTargets()
     }
 }
 
+void Plug::holdAdjusterRatio(int step, Ratio ratio)
+{
+    std::lock_guard<std::mutex> lock(adjusterRatiosMutex);
+    adjusterRatios[static_cast<size_t>(step)] = ratio;
+}
+
 void Plug::updateAdjusterRatios(bool record, EDLEntryList* inverse, bool notNewEdit)
 {
     ScaleHandle& active = activeScale();
@@ -81,9 +87,9 @@ void Plug::updateAdjusterRatios(bool record, EDLEntryList* inverse, bool notNewE
     auto entry = std::make_unique<AdjusterRatioEDLEntry>(activeIndex.load(), !notNewEdit);
     entry->apply = false;
     for (int i = 0; i < kMaxStepsPerPeriod; ++i) {
-        Ratio& held = adjusterRatios[static_cast<size_t>(i)];
+        const Ratio held = adjusterRatios[static_cast<size_t>(i)];
         if (!std::binary_search(targets.begin(), targets.end(), i)) {
-            if (isSet(held)) held = Ratio{-1.0, 1.0};
+            if (isSet(held)) holdAdjusterRatio(i, Ratio{-1.0, 1.0});
             continue;
         }
         if (!isSet(held)) continue;
@@ -94,7 +100,7 @@ void Plug::updateAdjusterRatios(bool record, EDLEntryList* inverse, bool notNewE
         }
         if (held.num == now.num && held.den == now.den) continue;
         if (record) entry->steps.push_back({i, held.num, held.den});
-        held = makeClampedRatio(now.num, now.den);
+        holdAdjusterRatio(i, makeClampedRatio(now.num, now.den));
     }
     if (entry->steps.empty()) return;
     EDLEntryPtr adjuster = std::move(entry);
@@ -107,7 +113,7 @@ void Plug::updateAdjusterRatios(bool record, EDLEntryList* inverse, bool notNewE
 void Plug::updateAdjusterRatio(int step, bool record, EDLEntryList* inverse)
 {
     if (step < 0 || step >= kMaxStepsPerPeriod) return;
-    Ratio& held = adjusterRatios[static_cast<size_t>(step)];
+    const Ratio held = adjusterRatios[static_cast<size_t>(step)];
     if (!isSet(held)) return;
     ScaleHandle& active = activeScale();
     Ratio now;
@@ -128,7 +134,7 @@ void Plug::updateAdjusterRatio(int step, bool record, EDLEntryList* inverse)
             else
                 postEntry(std::move(adjuster));
         }
-        held = makeClampedRatio(now.num, now.den);
+        holdAdjusterRatio(step, makeClampedRatio(now.num, now.den));
     }
     for (int m = 0; m < macros.count(); ++m) {
         Macro& macro = *macros.macros[static_cast<size_t>(m)];
@@ -150,13 +156,16 @@ void Plug::refreshAdjusterRatios(bool force)
     steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
     ScaleHandle& active = activeScale();
     for (int j = 0; j < kMaxStepsPerPeriod; ++j) {
-        Ratio& held = adjusterRatios[static_cast<size_t>(j)];
+        const Ratio held = adjusterRatios[static_cast<size_t>(j)];
         if (!std::binary_search(steps.begin(), steps.end(), j)) {
-            held = Ratio{-1.0, 1.0};
+            if (isSet(held)) holdAdjusterRatio(j, Ratio{-1.0, 1.0});
         } else if (!isSet(held) || force) {
-            std::lock_guard<Scale> lock(*active);
-            const Ratio now = active->stepIndexRatio(j);
-            held = makeClampedRatio(now.num, now.den);
+            Ratio now;
+            {
+                std::lock_guard<Scale> lock(*active);
+                now = active->stepIndexRatio(j);
+            }
+            holdAdjusterRatio(j, makeClampedRatio(now.num, now.den));
         }
     }
 }

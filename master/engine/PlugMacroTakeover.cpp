@@ -63,7 +63,11 @@ void Plug::macroTakeover(int n, float v)
                 macro.lastControlValue.store(
                     macro.pickup != 0 && s != -1.0f ? -1.0f : takeNormalised(s, v, macro.macroOperator));
                 if (macro.adjusterTemporary) return;
-                const Ratio held = adjusterRatios[static_cast<size_t>(step)];
+                Ratio held;
+                {
+                    std::lock_guard<std::mutex> ratios(adjusterRatiosMutex);
+                    held = adjusterRatios[static_cast<size_t>(step)];
+                }
                 if (held.num / held.den == -1.0) return;  // no ratio held for the step yet
                 double num = held.num;
                 for (int p = 0; p < macros.count(); ++p) {

@@ -6,6 +6,7 @@
 #include "master/engine/MacroMidiWords.h"
 
 #include <cmath>
+#include <thread>
 #include <string>
 
 using namespace rareri;
@@ -203,6 +204,36 @@ TEST_F(PlugGestures, AMacroPlayedByAKeyRangeNamesTheKey)
     EXPECT_EQ(text(kGlobalMacroParamOffset + 1, 63.0f), "-1 (C#3)");
     EXPECT_EQ(text(kGlobalMacroParamOffset + 1, 61.0f), "-3");
     EXPECT_EQ(text(kGlobalMacroParamOffset + 2, 5.0f), "5");  // no macro there
+}
+
+// The host thread's takeover of a Priority adjuster reads the ratio the
+// adjuster holds while the worker refreshes it: run under ThreadSanitizer.
+TEST_F(PlugGestures, AnAdjusterTakeoverAndTheWorkersRefreshShareTheHeldRatio)
+{
+    addGlobalMacro(kMacroTypePriorityAdjuster);
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, 62));
+    const auto reselect = [this] {
+        auto select = std::make_unique<ScaleEDLEntry>(0, 0);
+        select->force = true;  // refreshes the adjusters whatever is active
+        plug->postEntry(std::move(select));
+    };
+    reselect();
+    waitForWorker(*plug);
+    ASSERT_GE(plug->macros.macros[0]->adjusterStep.load(), 0);
+    std::atomic<bool> moved{false};
+    std::thread host([this, &moved] {
+        for (int i = 0; i < 300; ++i) plug->setParameter(kGlobalMacroParamOffset, float(i % 100) / 100.0f);
+        moved.store(true);
+    });
+    // Moving the held key moves the adjuster's step: the old step's ratio is let go.
+    for (int key = 64; !moved.load(); key = 126 - key) {
+        plug->postEntry(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOff, 0, 126 - key));
+        plug->postEntry(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, key));
+        reselect();
+    }
+    host.join();
+    waitForWorker(*plug);
+    EXPECT_GE(plug->macros.macros[0]->adjusterStep.load(), 0);
 }
 
 }  // namespace
