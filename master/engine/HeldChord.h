@@ -5,10 +5,13 @@
 #include "master/model/Ratio.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace rareri {
+
+class ScaleDefinition;
 
 // The held keys as ratios over the lowest key (first entry 1/1), either as a
 // chord over a common denominator or as successive intervals; the reciprocal
@@ -17,6 +20,14 @@ struct HeldChord {
     std::vector<Ratio> chord;
     std::vector<Ratio> reciprocal;
 };
+
+// The chord of the held keys (unmapped keys play no part; fewer than two
+// mapped keys make an empty record) in scale d, whose steps the Transpose
+// macros shift down by keyOffset. chordMode 0 gives the successive
+// intervals; above 0, a chord of three or more whole-number ratios is
+// written over a common denominator so that its numerators read as whole
+// numbers, and mode 2 adds the reciprocal chord when its numbers are smaller.
+HeldChord makeHeldChord(const ScaleDefinition& d, std::vector<uint8_t> keys, int keyOffset, int chordMode);
 
 // One pending record, replaced whole: the producer never waits for the
 // reader, and a record nobody took is freed by the next one.

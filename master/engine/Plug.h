@@ -185,6 +185,13 @@ public:
     void rebuildControlNoteFilter();
     void publishNoteFilter();
     void countHeldSteps();
+    // The chord of the held keys for the editor's interval text, built anew
+    // and handed over through heldChord.
+    void updateHeldNotesDisplay();
+    // Held keys the active scale's mapping leaves unmapped are released: one
+    // group of keyboard note-offs applied at once with inverse, and their
+    // note-offs to the preview synth.
+    void releaseHeldNotes(EDLEntryList& inverse);
     // Rebuilds the Scale morph tables of list a (-1 the global list, -2 the
     // global and then the active scale's list), macro m or all (-1); raises
     // the forced-publication flag unless a names a scale that is not active.
@@ -344,10 +351,28 @@ public:
     // MIDI control of the active [0] and morph [1] scale selection: the
     // control kind (0 none, 3 controller, 5 note range, 6 program change),
     // its control word and the step-control word.
-    struct ScaleSelectMidi {
+    struct ScaleSelectWords {
         int control = 0;
         int word = 0;
         int stepWord = -1;
+    };
+    // The same as the threads share it: the edit worker and state loads
+    // write it, the audio thread's learn gestures and state saves read it.
+    struct ScaleSelectMidi {
+        std::atomic<int> control{0};
+        std::atomic<int> word{0};
+        std::atomic<int> stepWord{-1};
+        ScaleSelectWords load() const
+        {
+            return {control.load(std::memory_order_relaxed), word.load(std::memory_order_relaxed),
+                    stepWord.load(std::memory_order_relaxed)};
+        }
+        void store(const ScaleSelectWords& words)
+        {
+            control.store(words.control, std::memory_order_relaxed);
+            word.store(words.word, std::memory_order_relaxed);
+            stepWord.store(words.stepWord, std::memory_order_relaxed);
+        }
     };
     std::array<ScaleSelectMidi, 2> scaleSelectMidi{};
     // Keys held through the keyboard records, in the order pressed, and how
@@ -376,7 +401,7 @@ public:
     std::atomic<bool> filterControlNotes{false};
     std::atomic<bool> filterUnmappedNotes{false};
     // Where the worker's note-offs for the preview synth go (a held key that
-    // became a control note); set once, while the worker is held.
+    // became a control note or lost its step); set once, while the worker is held.
     std::function<void(int channel, int key)> synthNoteOff;
     // Per key, bit c while it is held on MIDI channel c.
     std::array<std::atomic<uint16_t>, kNumKeys> heldKeys{};
@@ -566,6 +591,10 @@ private:
     // Tells the synth's host queue about one host MIDI event.
     void feedSynth(const VstMidiEvent& event, const uint8_t* bytes);
     void refreshUnmappedKeys(const ScaleDefinition& definition);
+    // Keyboard note-offs (kind 21) for the {key, channel} pairs as one group
+    // applied at once with inverse, each also sent to the preview synth on its
+    // channel; nothing when the list is empty.
+    void releaseKeys(const std::vector<std::pair<int, int>>& keys, EDLEntryList& inverse);
 
     // Macro MIDI (edit worker).
     bool learnMacro(const uint8_t* m);

@@ -74,6 +74,7 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         case kEDLAdjusterUpdateRequest:
         case kEDLAdjusterRefreshRequest:
         case kEDLNoteFilterRequest:
+        case kEDLHeldNotesNotice:
         case kEDLReinitialiseRequest: applyEngineRequest(entry, inverse); break;
         default: PlugBaseEDL::applyEntry(entry, inverse); break;
     }

@@ -1,5 +1,6 @@
 // Engine requests on the edit worker: publication, statistics, adjusters,
-// the note filter, bypass, dump, state load and re-linking the library.
+// the note filter, the held-note display, bypass, dump, state load and
+// re-linking the library.
 #include "master/engine/BypassFade.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
@@ -50,7 +51,7 @@ void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& inverse)
     const int32_t kind = entry->kind;
     // A run of like requests does its work once, for the last of them.
     if (kind == kEDLPublishRequest || kind == kEDLForcedPublishRequest || kind == kEDLStatsBusyNotice ||
-        kind == kEDLStatsRequest || kind == kEDLAdjusterUpdateRequest) {
+        kind == kEDLStatsRequest || kind == kEDLAdjusterUpdateRequest || kind == kEDLHeldNotesNotice) {
         EDLEntryPtr& next = peekNextEntry();
         if (next && (next->kind == kind || (kind == kEDLPublishRequest && next->kind == kEDLForcedPublishRequest)))
             return;
@@ -62,6 +63,10 @@ void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& inverse)
             postToEditor(entry);
             break;
         case kEDLStatsBusyNotice: postToEditor(entry); break;
+        case kEDLHeldNotesNotice:
+            updateHeldNotesDisplay();
+            postToEditor(entry);
+            break;
         case kEDLStatsRequest:
             if (plugEd && plugEd->isOpen()) updateScaleStats(activeScale().get());
             break;

@@ -72,6 +72,7 @@ void Plug::mappingRefresh(int scale, EDLEntryPtr undo, EDLEntryPtr& entry, EDLEn
     publishNoteFilter();
     countHeldSteps();
     refreshGridController();
+    releaseHeldNotes(inverse);
     postToEditor(entry);
 }
 
@@ -99,6 +100,7 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
                     e.step = s;
                 }
             }
+            updateHeldNotesDisplay();
             postToEditor(entry);
             return;
         }

@@ -255,8 +255,9 @@ void Plug::applyHarmonicStep(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
 void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<ScaleSelectMidiEDLEntry&>(*entry);
-    ScaleSelectMidi& selection = scaleSelectMidi[e.morph ? 1 : 0];
-    const ScaleSelectMidi before = selection;
+    ScaleSelectMidi& shared = scaleSelectMidi[e.morph ? 1 : 0];
+    const ScaleSelectWords before = shared.load();
+    ScaleSelectWords selection = before;
     if (e.midiControl == 3) {
         if (!stepWordUsesController(selection.stepWord, e.midi)) {
             selection.control = 3;
@@ -273,6 +274,7 @@ void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
         (selection.control == 3 && (upper == selection.word || ((e.stepMidi >> 8) & 0xFF) == selection.word)) ||
         (pairsEqual && upper < 128 && upperOn);
     if (!refused) selection.stepWord = e.stepMidi;
+    shared.store(selection);
     if (selection.control != before.control || selection.word != before.word || selection.stepWord != before.stepWord)
         inverse.push_back(
             std::make_unique<ScaleSelectMidiEDLEntry>(e.morph, before.control, before.word, before.stepWord));

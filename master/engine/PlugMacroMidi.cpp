@@ -125,7 +125,7 @@ bool Plug::learnMacro(const uint8_t* m)
 void Plug::selectScaleByNote(int key, int channel, bool& matched)
 {
     for (int s = 0; s < 2; ++s) {
-        const ScaleSelectMidi& select = scaleSelectMidi[static_cast<size_t>(s)];
+        const ScaleSelectWords select = scaleSelectMidi[static_cast<size_t>(s)].load();
         if (select.control != 5) continue;
         const MidiControl range = unpackMidiControl(select.word);
         if (!range.matches(key, channel)) continue;
@@ -150,7 +150,7 @@ void Plug::stepParameter(int parameter, int stepWord, int d1, int d2)
 void Plug::selectScaleByController(int controller, int value)
 {
     for (int s = 0; s < 2; ++s) {
-        const ScaleSelectMidi& select = scaleSelectMidi[static_cast<size_t>(s)];
+        const ScaleSelectWords select = scaleSelectMidi[static_cast<size_t>(s)].load();
         const int parameter = s == 0 ? kParamScale : kParamMorphScale;
         if (select.control == 3 && controller == (select.word & 0x7F))
             setParameterAutomated(parameter, value / 127.0f);
@@ -342,7 +342,7 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
     } else {
         if (status == 0xC0)
             for (int s = 0; s < 2; ++s)
-                if (scaleSelectMidi[static_cast<size_t>(s)].control == 6)
+                if (scaleSelectMidi[static_cast<size_t>(s)].load().control == 6)
                     setParameterAutomated(s == 0 ? kParamScale : kParamMorphScale, d1 / 127.0f);
         if (status == 0xD0 || status == 0xE0) {
             const int control = status == 0xE0 ? 1 : 2;

@@ -131,7 +131,7 @@ void Plug::learnFromHostEvents(const VstEvents* events)
             return;
         }
         const bool morph = learning == kParamMorphScale;
-        const ScaleSelectMidi& current = scaleSelectMidi[morph ? 1 : 0];
+        const ScaleSelectWords current = scaleSelectMidi[morph ? 1 : 0].load();
         const int state = plugEd->scaleSelectLearn.load();
         if (state == 1) {
             int control = 0;

@@ -71,8 +71,10 @@ void addMacroControlNotes(std::array<uint32_t, 64>& filter, const Macros& list)
 void Plug::rebuildControlNoteFilter()
 {
     std::array<uint32_t, 64> filter{};
-    for (const ScaleSelectMidi& select : scaleSelectMidi)
+    for (const ScaleSelectMidi& shared : scaleSelectMidi) {
+        const ScaleSelectWords select = shared.load();
         if (select.control == 5) setNoteRange(filter, select.word);
+    }
     {
         ScaleHandle& active = activeScale();
         std::lock_guard<Scale> lock(*active);
@@ -89,7 +91,7 @@ void Plug::rebuildControlNoteFilter()
 
     // Keys held now that became control notes are released once, on the
     // lowest channel that holds them.
-    auto group = std::make_unique<EDLGroupEntry>(false);
+    std::vector<std::pair<int, int>> released;
     for (int k = 0; k < kNumKeys; ++k) {
         const uint16_t held = heldKeys[static_cast<size_t>(k)].load();
         if (held == 0) continue;
@@ -98,16 +100,10 @@ void Plug::rebuildControlNoteFilter()
         if (!filtered) continue;
         int channel = 0;
         while (!((held >> channel) & 1u)) ++channel;
-        auto noteOff = std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOff, activeIndex.load(), k, -1, false);
-        noteOff->refKey = -1;
-        noteOff->update = true;
-        group->children.push_back(std::move(noteOff));
-        if (synthNoteOff) synthNoteOff(channel, k);
+        released.emplace_back(k, channel);
     }
-    if (group->children.empty()) return;
-    EDLEntryPtr entry = std::move(group);
     EDLEntryList scratch;
-    applyEntry(entry, scratch);
+    releaseKeys(released, scratch);
 }
 
 void Plug::publishNoteFilter()

@@ -56,14 +56,10 @@ cJSON* Plug::createStateJSON(bool isPreset)
         std::lock_guard<std::mutex> lock(macros.mutex);
         cJSON_AddItemToObject(tree, "macros", macros.toJSON());
     }
-    for (int s = 0; s < 2; ++s) {
-        const ScaleSelectMidi& select = scaleSelectMidi[static_cast<size_t>(s)];
-        cJSON_AddNumberToObject(tree, kMidiKeys[s][0], select.control);
-    }
-    for (int s = 0; s < 2; ++s)
-        cJSON_AddNumberToObject(tree, kMidiKeys[s][1], scaleSelectMidi[static_cast<size_t>(s)].word);
-    for (int s = 0; s < 2; ++s)
-        cJSON_AddNumberToObject(tree, kMidiKeys[s][2], scaleSelectMidi[static_cast<size_t>(s)].stepWord);
+    const ScaleSelectWords selection[2] = {scaleSelectMidi[0].load(), scaleSelectMidi[1].load()};
+    for (int s = 0; s < 2; ++s) cJSON_AddNumberToObject(tree, kMidiKeys[s][0], selection[s].control);
+    for (int s = 0; s < 2; ++s) cJSON_AddNumberToObject(tree, kMidiKeys[s][1], selection[s].word);
+    for (int s = 0; s < 2; ++s) cJSON_AddNumberToObject(tree, kMidiKeys[s][2], selection[s].stepWord);
     cJSON_AddNumberToObject(tree, "refScaleIndex", referenceIndex.load());
     cJSON_AddNumberToObject(tree, "versionNumber", kRareriVersion);
     return tree;
@@ -182,9 +178,9 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     referenceIndex.store(reference >= -2 && reference < scales.size() ? reference : -1);
     static constexpr int kMidiDefaults[3] = {0, 0, -1};
     for (size_t s = 0; s < 2; ++s) {
-        scaleSelectMidi[s].control = intItem(tree, kMidiKeys[s][0], kMidiDefaults[0]);
-        scaleSelectMidi[s].word = intItem(tree, kMidiKeys[s][1], kMidiDefaults[1]);
-        scaleSelectMidi[s].stepWord = intItem(tree, kMidiKeys[s][2], kMidiDefaults[2]);
+        scaleSelectMidi[s].store({intItem(tree, kMidiKeys[s][0], kMidiDefaults[0]),
+                                  intItem(tree, kMidiKeys[s][1], kMidiDefaults[1]),
+                                  intItem(tree, kMidiKeys[s][2], kMidiDefaults[2])});
     }
     if (const cJSON* global = globalMacrosNode(tree)) {
         std::string error;

@@ -173,8 +173,8 @@ TEST_F(PlugParameters, StateKeysFollowTheFrameworksInOrder)
 TEST_F(PlugParameters, MissingMidiKeysAndReferenceReadTheirDefaults)
 {
     plug->setCompressionLevel(0);
-    plug->scaleSelectMidi[0] = {3, 20, 5};
-    plug->scaleSelectMidi[1] = {5, 7, 9};
+    plug->scaleSelectMidi[0].store({3, 20, 5});
+    plug->scaleSelectMidi[1].store({5, 7, 9});
     plug->referenceIndex.store(0);
     cJSON* tree = cJSON_Parse(stateText(*plug).c_str());
     ASSERT_NE(tree, nullptr);
@@ -198,7 +198,7 @@ TEST_F(PlugParameters, AStateRoundTripKeepsListSelectionMidiAndTable)
 {
     addScales({"B", "C"});
     setPlain(kParamScale, 2.0f);
-    plug->scaleSelectMidi[1] = {5, 60 | (64 << 8), -1};
+    plug->scaleSelectMidi[1].store({5, 60 | (64 << 8), -1});
     const std::string text = stateText(*plug);
     auto other = std::make_unique<Plug>(nullptr);
     waitForWorker(*other);

@@ -1,0 +1,152 @@
+// The held keys: the chord the editor's interval text shows, and the release
+// of keys a mapping change leaves without a step.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "master/engine/HeldChord.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+const Ratio kJustSteps[11] = {{16, 15}, {9, 8}, {6, 5}, {5, 4}, {4, 3}, {45, 32},
+                              {3, 2},   {8, 5}, {5, 3}, {9, 5}, {15, 8}};
+
+void makeJust(ScaleDefinition& d)
+{
+    for (size_t i = 0; i < 11; ++i) d.steps[i].ratio = kJustSteps[i];
+}
+
+void press(Plug& plug, int key) { post(plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, key)); }
+
+class HeldNotes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plug = std::make_unique<Plug>(nullptr);
+        removeIdleInstance(plug.get());
+        waitForWorker(*plug);
+    }
+    void editActive(const std::function<void(ScaleDefinition&)>& edit)
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        edit(active->definition);
+    }
+    std::string chordText()
+    {
+        char buffer[kTagTextSize] = "given";
+        plug->getDisplayText(720, buffer, false, -1);
+        return buffer;
+    }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug;
+};
+
+struct ChordCase {
+    const char* name;
+    std::vector<int> keys;  // in the order pressed
+    int intervalMode;
+    int chordMode;
+    const char* expected;
+};
+
+const ChordCase kChordCases[] = {
+    {"triad as intervals", {67, 60, 64}, 0, 0, "5/4, 6/5"},
+    {"triad as a chord", {60, 64, 67}, 0, 1, "4 : 5 : 6"},
+    {"reciprocal is larger", {60, 64, 67}, 0, 2, "4 : 5 : 6"},
+    {"minor triad over its reciprocal", {64, 67, 71}, 0, 2, "1 / 6 : 5 : 4"},
+    {"two keys stay intervals", {60, 72}, 0, 1, "2/1"},
+    {"a period higher", {60, 76}, 0, 0, "5/2"},
+    {"unmapped key plays no part", {60, 61, 64}, 0, 0, "5/4"},
+    {"logarithmic units show intervals", {60, 64, 67}, 1, 1, "386.31, 315.64"},
+    {"one key", {60}, 0, 0, "-"},
+};
+
+TEST_F(HeldNotes, ChordTextOfAJustScale)
+{
+    for (const ChordCase& c : kChordCases) {
+        SetUp();
+        editActive([](ScaleDefinition& d) {
+            makeJust(d);
+            d.mapping[1] = -1;
+        });
+        PlugEd& editor = *plug->editorObject();
+        editor.intervalDisplayMode = c.intervalMode;
+        editor.chordDisplayMode = c.chordMode;
+        for (int key : c.keys) press(*plug, key);
+        EXPECT_EQ(chordText(), c.expected) << c.name;
+    }
+}
+
+TEST_F(HeldNotes, TheNoticeRebuildsTheChordForANewDisplayMode)
+{
+    editActive(makeJust);
+    for (int key : {60, 64, 67}) press(*plug, key);
+    EXPECT_EQ(chordText(), "5/4, 6/5");
+    plug->editorObject()->chordDisplayMode = 1;
+    post(*plug, makePlainEntry(kEDLHeldNotesNotice));
+    EXPECT_EQ(chordText(), "4 : 5 : 6");
+}
+
+TEST(HeldChordRecord, TransposedKeysWrapIntoTheLowerPeriod)
+{
+    ScaleDefinition d;
+    makeJust(d);
+    // Shifted down a step, key 60 plays 15/8 a period below and key 64 plays 6/5.
+    const HeldChord record = makeHeldChord(d, {64, 60}, 1, 0);
+    ASSERT_EQ(record.chord.size(), 2u);
+    EXPECT_EQ(record.chord[1].num, 32);
+    EXPECT_EQ(record.chord[1].den, 25);
+    EXPECT_TRUE(record.reciprocal.empty());
+}
+
+TEST(HeldChordRecord, AChordPast2To64ReadsAsQuotients)
+{
+    // Three denominators near 2^22 whose product passes 2^64.
+    ScaleDefinition d;
+    const double primes[3] = {4194277, 4194287, 4194301};
+    for (size_t i = 0; i < 3; ++i) d.steps[i].ratio = {primes[i] + 1, primes[i]};
+    const HeldChord record = makeHeldChord(d, {60, 61, 62, 63}, 0, 1);
+    ASSERT_EQ(record.chord.size(), 4u);
+    EXPECT_DOUBLE_EQ(record.chord[1].value(), (primes[0] + 1) / primes[0]);
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(record.chord[i].den, 1) << i;
+}
+
+TEST_F(HeldNotes, AMappingChangeReleasesOnlyTheKeysItUnmaps)
+{
+    std::vector<std::pair<int, int>> released;
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        plug->synthNoteOff = [&released](int channel, int key) { released.emplace_back(channel, key); };
+    }
+    static char window;
+    plug->getEditor()->open(&window);
+    for (int key : {60, 61, 64}) press(*plug, key);
+    EXPECT_EQ(chordText(), "1.059, 1.189");
+    takeEditorKinds(*plug);
+
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMap, 0, 1, -1));
+    EXPECT_EQ(released, (std::vector<std::pair<int, int>>{{0, 61}}));
+    EXPECT_EQ(plug->heldNotes, (std::vector<uint8_t>{60, 64}));
+    std::vector<int> noteOffs;
+    EDLEntryPtr entry;
+    while (plug->editorQueue.try_dequeue(entry)) {
+        const auto* keyboard = dynamic_cast<const KeyboardEDLEntry*>(entry.get());
+        if (keyboard && keyboard->action == KeyboardEDLEntry::kNoteOff) noteOffs.push_back(keyboard->noteNum);
+    }
+    EXPECT_EQ(noteOffs, std::vector<int>{61});
+    EXPECT_EQ(chordText(), "1.260");
+    plug->getEditor()->close();
+}
+
+}  // namespace
