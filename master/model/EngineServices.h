@@ -44,6 +44,10 @@ public:
     // A copy of the effect's interval measure (macro evaluation computes powers and
     // snap errors in its units).
     virtual LIMConvert intervalMeasure() = 0;
+
+    // How long one macro may search for the ratio a step snaps to, in
+    // milliseconds; a search that runs out leaves the step unsnapped.
+    virtual int32_t snapTimeLimitMs() { return 1; }
 };
 
 }  // namespace rareri

@@ -58,6 +58,7 @@ struct MacroEvalContext {
     LIMConvert measure;
     int steps = 1;        // n
     double period = 2.0;  // P
+    int32_t snapTimeLimitMs = 1;
     Scale* scale = nullptr;
     std::unique_lock<Scale> lock;
 
@@ -77,6 +78,7 @@ MacroEvalContext makeContext(EngineServices* owner)
     MacroEvalContext c;
     if (!owner) return c;
     c.measure = owner->intervalMeasure();
+    c.snapTimeLimitMs = owner->snapTimeLimitMs();
     c.scale = owner->activeScale().get();
     if (c.scale) {
         c.lock = std::unique_lock<Scale>(*c.scale);
@@ -462,7 +464,7 @@ void snapEntry(Macro& macro, const MacroEvalContext& c, int i, const PrimeSettin
     const double target = scaleRatio(c.scale->definition, i) * entry(adjustments, i + 1);
     snapToRatio(macro.primeLimit, macro.compoundLimit, c.measure, out.num, out.den, table, target,
                 c.measure.ratioToUnits(macro.convertError.value()), macro.tenneyHeight, comma ? comma->num : -1.0,
-                comma ? comma->den : 1.0, nullptr, 1);
+                comma ? comma->den : 1.0, nullptr, c.snapTimeLimitMs);
 }
 
 }  // namespace

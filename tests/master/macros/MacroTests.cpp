@@ -36,6 +36,8 @@ public:
     double parameterValue(int64_t index) override { return plain[index] / 127.0; }
     double parameterPlainValue(int64_t index) override { return plain[index]; }
     LIMConvert intervalMeasure() override { return measure; }
+    // Searches that a loaded machine interrupts still finish.
+    int32_t snapTimeLimitMs() override { return 60000; }
 
     void setNormalised(int64_t index, double v) { plain[index] = v * 127.0; }
     Scale& scale() { return *active; }
