@@ -63,7 +63,6 @@ public:
     // must be stopped before any part of the object's vtable changes.
     void beginDestruction()
     {
-        destroying.store(true);
         this->stopWorker();
     }
 
@@ -90,7 +89,6 @@ public:
             return;
         }
         if (inApply.fetch_add(1) != 0) overlaps.fetch_add(1);
-        if (destroying.load()) appliedWhileDestroying.fetch_add(1);
         int32_t& slot = values.at(static_cast<std::size_t>(entry->index));
         target.push_back(std::make_unique<CountedEntry>(kSetValue, true, entry->index, slot));
         slot = entry->a;
@@ -121,8 +119,6 @@ public:
     std::atomic<int> inApply{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> callsAfterStop{0};
-    std::atomic<int> appliedWhileDestroying{0};
-    std::atomic<bool> destroying{false};
 };
 
 inline std::vector<std::string> describeList(const EDLEntryList& list)

@@ -379,7 +379,6 @@ TEST(EDLWorker, NoRecordStartsAfterTheDestructorBegan)
         // Records queued while held; the destructor begins while they wait.
         list.setHold(true, nullptr);
         for (int i = 0; i < 1000; ++i) list.postEntry(makeSet(0, i));
-        list.destroying.store(true);
         list.stopWorker();
         list.setHold(false, nullptr);
         EXPECT_EQ(list.applied.load(), 0);
@@ -387,11 +386,9 @@ TEST(EDLWorker, NoRecordStartsAfterTheDestructorBegan)
     for (int round = 0; round < 20; ++round) {
         auto list = std::make_unique<TestList>();
         for (int i = 0; i < 1000; ++i) list->postEntry(makeSet(0, i));
-        TestList* raw = list.get();
-        raw->destroying.store(true);
-        raw->stopWorker();
-        // At most the record whose turn had begun finishes.
-        EXPECT_LE(raw->appliedWhileDestroying.load(), 1);
+        list->stopWorker();
+        // Only the record whose turn had begun reaches the effect after the stop.
+        EXPECT_LE(list->callsAfterStop.load(), 1);
     }
 }
 
