@@ -5,8 +5,11 @@
 
 #include "master/engine/grid/LaunchpadModels.h"
 
-#include <RtMidi.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <future>
@@ -55,7 +58,9 @@ public:
     {
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        pid = spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
+        // A long client timeout: a sanitizer build on a loaded machine can be
+        // slow through a cycle, and a client the server drops hears nothing.
+        pid = spawn({"jackd", "--no-realtime", "-t", "30000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
         // jack_wait returns once the server takes clients (or gives up).
         running = pid > 0 && runToEnd({"jack_wait", "-s", name, "-w", "-t", "20"}) == 0;
     }
@@ -78,34 +83,106 @@ std::string portContaining(const std::vector<std::string>& names, const std::str
     return {};
 }
 
+// A client on the JACK server with one MIDI port, run by JACK's process
+// cycle. A sender writes its queued message in the first cycle whose graph
+// connects both its own port and a given downstream port, so nothing is sent
+// before the connections are live; a receiver hands over its first note-on.
+class JackPeer {
+public:
+    JackPeer(const char* clientName, const char* portName, bool output) : output(output)
+    {
+        client = jack_client_open(clientName, JackNoStartServer, nullptr);
+        if (!client) return;
+        port = jack_port_register(client, portName, JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput,
+                                  0);
+        if (!port || jack_set_process_callback(client, &JackPeer::process, this) != 0 || jack_activate(client) != 0)
+            close();
+    }
+    ~JackPeer() { close(); }
+    // The port goes away (its connections with it) and comes back under the
+    // same name; the client stays, as a device that is unplugged and plugged
+    // in again would.
+    void removePort()
+    {
+        jack_deactivate(client);
+        jack_port_unregister(client, port);
+        port = nullptr;
+    }
+    bool restorePort(const char* portName)
+    {
+        port = jack_port_register(client, portName, JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput,
+                                  0);
+        return port && jack_activate(client) == 0;
+    }
+    JackPeer(const JackPeer&) = delete;
+    JackPeer& operator=(const JackPeer&) = delete;
+
+    bool ready() const { return port != nullptr; }
+    jack_port_t* jackPort() const { return port; }
+
+    void sendWhenConnected(std::array<uint8_t, 3> bytes, jack_port_t* downstream)
+    {
+        message = bytes;
+        waitFor = downstream;
+        pending.store(true, std::memory_order_release);
+    }
+    std::future<std::vector<uint8_t>> firstNoteOn() { return noteOn.get_future(); }
+
+private:
+    static int process(jack_nframes_t frames, void* self)
+    {
+        static_cast<JackPeer*>(self)->cycle(frames);
+        return 0;
+    }
+    void cycle(jack_nframes_t frames)
+    {
+        void* buffer = jack_port_get_buffer(port, frames);
+        if (output) {
+            jack_midi_clear_buffer(buffer);
+            if (pending.load(std::memory_order_acquire) && jack_port_connected(port) > 0 &&
+                jack_port_connected(waitFor) > 0 && jack_midi_event_write(buffer, 0, message.data(), 3) == 0)
+                pending.store(false);
+            return;
+        }
+        const uint32_t count = jack_midi_get_event_count(buffer);
+        for (uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) != 0 || event.size != 3) continue;
+            if (event.buffer[0] == 0x90 && event.buffer[2] > 0 && !heard.exchange(true))
+                noteOn.set_value(std::vector<uint8_t>(event.buffer, event.buffer + 3));
+        }
+    }
+    void close()
+    {
+        if (client) {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+        client = nullptr;
+        port = nullptr;
+    }
+
+    const bool output;
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::array<uint8_t, 3> message{};
+    jack_port_t* waitFor = nullptr;
+    std::atomic<bool> pending{false};
+    std::promise<std::vector<uint8_t>> noteOn;
+    std::atomic<bool> heard{false};
+};
+
 TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
 {
     JackServer server;
     if (!server.running) GTEST_SKIP() << "no JACK server could be started here";
 
-    // The second client: a keyboard that sends, and a synth that listens.
-    RtMidiOut keys(RtMidi::UNIX_JACK, "Orvix Test Keys");
+    // The second client's ports: a keyboard that sends, and a synth that listens.
+    JackPeer synth("Orvix Test Synth", "notes", false);
+    JackPeer keys("Orvix Test Keys", "keys", true);
     // A server that started but takes no clients (seen with many servers at once) is no server.
-    try {
-        keys.openVirtualPort("keys");
-    } catch (const RtMidiError& error) {
-        GTEST_SKIP() << "the JACK server takes no clients: " << error.getMessage();
-    }
-    // Made before the synth, so that it outlives the synth's input thread.
-    struct FirstNote {
-        std::promise<std::vector<unsigned char>> promise;
-        std::atomic<bool> taken{false};
-    } heard;
-    RtMidiIn synth(RtMidi::UNIX_JACK, "Orvix Test Synth");
-    synth.setCallback(
-        [](double, std::vector<unsigned char>* message, void* first) {
-            auto* note = static_cast<FirstNote*>(first);
-            if (message && message->size() == 3 && (*message)[0] == 0x90 && (*message)[2] > 0 &&
-                !note->taken.exchange(true))
-                note->promise.set_value(*message);
-        },
-        &heard);
-    synth.openVirtualPort("notes");
+    if (!synth.ready() || !keys.ready()) GTEST_SKIP() << "the JACK server takes no clients";
+    std::future<std::vector<uint8_t>> heard = synth.firstNoteOn();
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     auto plug = std::make_unique<Plug>(nullptr);
@@ -132,25 +209,17 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
     ASSERT_GE(device->portIndex(LaunchpadControl::kInRole), 0);
     ASSERT_GE(device->portIndex(LaunchpadControl::kMidiOutRole), 0);
 
-    // The bottom-left pad, pressed on the keyboard, plays 60 to the synth.
-    // JACK makes a new connection live some cycles after it is made, so a
-    // press sent before then is lost: press and release until one is heard.
-    const std::vector<unsigned char> press{0x90, 0x0B, 0x64}, release{0x80, 0x0B, 0x00};
-    auto arrived = heard.promise.get_future();
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        keys.sendMessage(&press);
-        if (arrived.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready) break;
-        keys.sendMessage(&release);
-    }
-    ASSERT_EQ(arrived.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    EXPECT_EQ(arrived.get(), (std::vector<unsigned char>{0x90, 60, 0x64}));
+    // The bottom-left pad, pressed on the keyboard once the connections to
+    // and from the grid are live, plays 60 to the synth.
+    keys.sendWhenConnected({0x90, 0x0B, 0x64}, synth.jackPort());
+    EXPECT_EQ(heard.get(), (std::vector<uint8_t>{0x90, 60, 0x64}));
 
     // The keyboard goes: the next grid record's check closes the port cleanly,
     // and the link opens it again once it is back.
-    keys.closePort();
+    keys.removePort();
     post(*plug, std::make_unique<ControllerEDLEntry>(kGridLayoutUpStep));
     EXPECT_EQ(device->portIndex(LaunchpadControl::kInRole), -1);
-    keys.openVirtualPort("keys");
+    ASSERT_TRUE(keys.restorePort("keys"));
     const std::vector<std::string> inputs = device->portNames(true);
     const std::string again = portContaining(inputs, "keys");
     const auto index = std::find(inputs.begin(), inputs.end(), again) - inputs.begin();
