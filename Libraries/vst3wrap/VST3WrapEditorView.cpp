@@ -9,7 +9,7 @@ using namespace vst3;
 #include "Libraries/vst3wrap/X11EventPump.h"
 #include "Libraries/vst3wrap/X11PointerService.h"
 #include "Platform/gl/DisplayLink.h"
-#include "Libraries/UI/CGFrame.h"
+#include "Libraries/UI/Editor/CGFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/DesktopFileDialogs.h"

@@ -5,7 +5,7 @@
 // changes. The editor's frame gets an X11 child window of the host's window
 // whose events arrive through the host's run loop. The editor belongs to the effect and outlives every view.
 
-#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 #include "Platform/vst3/EditorView.h"
 
 class HostTimerSource;

@@ -4,7 +4,7 @@
 // removes it and closes its connection. Hiding hides the pointer over every
 // held window (the dragged widget's window is among them). UI thread only.
 
-#include "Libraries/UI/PointerService.h"
+#include "Libraries/UI/Editor/PointerService.h"
 #include "Platform/x11/X11Pointer.h"
 
 #include <vector>

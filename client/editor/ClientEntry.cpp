@@ -1,7 +1,7 @@
 // The client bundle's module: the effect's creation function (the effect
 // with its editor) and the factory.
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
-#include "Platform/gl/EditorDrawing.h"
+#include "Libraries/GLDraw/EditorDrawing.h"
 #include "client/editor/PlugEd.h"
 #include "client/engine/Plug.h"
 

@@ -1,7 +1,7 @@
 #include "client/editor/ClientPreferences.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
-#include "Libraries/UI/VaneEd.h"
+#include "Libraries/UI/Editor/VaneEd.h"
 #include "Platform/os/BundleResources.h"
 #include "client/engine/Plug.h"
 

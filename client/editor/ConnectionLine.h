@@ -2,7 +2,7 @@
 // The editor's connection status line: a status text line whose text and
 // colour the editor sets together.
 
-#include "Libraries/UI/Tooltips.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 //
 // Threads: UI thread only, except what VaneEd allows (setParameter).
 
-#include "Libraries/UI/VaneEd.h"
+#include "Libraries/UI/Editor/VaneEd.h"
 #include "client/engine/ClientEditorLink.h"
 
 #include <cJSON.h>

@@ -2,8 +2,8 @@
 // SysEx...", which writes the tuning dump to a ".syx" file.
 #include "client/editor/PlugEd.h"
 
-#include "Libraries/UI/EditorDialogs.h"
-#include "Libraries/UI/PresetFolders.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "client/editor/SysexExport.h"

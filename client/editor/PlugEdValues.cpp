@@ -3,7 +3,7 @@
 // menus, typed entry, and the display of parameter changes.
 #include "client/editor/PlugEd.h"
 
-#include "Libraries/UI/CTTText.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/COptionMenu.h"
 #include "client/editor/BendRangeSnap.h"

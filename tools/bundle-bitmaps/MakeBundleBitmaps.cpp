@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Libraries/TrueType/TrueTypeText.h"
-#include "Libraries/UI/BitmapStripFont.h"
+#include "Libraries/UI/Bitmaps/BitmapStripFont.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

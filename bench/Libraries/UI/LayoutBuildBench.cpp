@@ -3,8 +3,8 @@
 // value to its controls among them.
 
 #include "Libraries/PlugBase/ParameterRegistry.h"
-#include "Libraries/UI/VGEditor.h"
-#include "Libraries/UI/Xml.h"
+#include "Libraries/UI/Editor/VGEditor.h"
+#include "Libraries/UI/Layout/Xml.h"
 #include "Platform/kit/CFrame.h"
 
 #include <benchmark/benchmark.h>

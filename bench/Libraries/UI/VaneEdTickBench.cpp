@@ -4,7 +4,7 @@
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/PlugBaseJSON.h"
-#include "Libraries/UI/VaneEd.h"
+#include "Libraries/UI/Editor/VaneEd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Libraries/UI/Xml.h"
+#include "Libraries/UI/Layout/Xml.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // ring of text outlines, text bitmaps and the small touch-ups.
 
 #include "Libraries/TrueType/TrueTypeText.h"
-#include "Libraries/UI/BitmapHelpers.h"
-#include "Libraries/UI/CDIB.h"
-#include "Libraries/UI/PolygonFill.h"
-#include "Libraries/UI/TextBitmaps.h"
+#include "Libraries/UI/Bitmaps/BitmapHelpers.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Bitmaps/PolygonFill.h"
+#include "Libraries/UI/Bitmaps/TextBitmaps.h"
 
 #include <gtest/gtest.h>
 

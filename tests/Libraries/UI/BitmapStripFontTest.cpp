@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Libraries/UI/BitmapStripFont.h"
-#include "Libraries/UI/CDIB.h"
+#include "Libraries/UI/Bitmaps/BitmapStripFont.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "Libraries/UI/BitmapStripFont.h"
-#include "Libraries/UI/CDIB.h"
+#include "Libraries/UI/Bitmaps/BitmapStripFont.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Platform/os/BundleResources.h"
 
 namespace fs = std::filesystem;

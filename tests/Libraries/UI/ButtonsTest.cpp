@@ -1,11 +1,11 @@
 // Text buttons, kick, drag and mode buttons, the rounded rectangle bitmap and
 // the rounded frame page, driven headless with a logging listener.
 
-#include "Libraries/UI/CDIB.h"
-#include "Libraries/UI/KickButtons.h"
-#include "Libraries/UI/RoundEdgedFrame.h"
-#include "Libraries/UI/RoundedRectBitmaps.h"
-#include "Libraries/UI/TextValueButtons.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
+#include "Libraries/UI/Widgets/Labels/RoundEdgedFrame.h"
+#include "Libraries/UI/Bitmaps/RoundedRectBitmaps.h"
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "WidgetFixtures.h"

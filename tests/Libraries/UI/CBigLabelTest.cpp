@@ -1,4 +1,4 @@
-#include "Libraries/UI/CBigLabel.h"
+#include "Libraries/UI/Widgets/Text/CBigLabel.h"
 
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "TextWidgetFixtures.h"

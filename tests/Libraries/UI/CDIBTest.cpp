@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Libraries/UI/CDIB.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "Libraries/UI/CTTText.h"
-#include "Libraries/UI/TextWidgetFactory.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
 #include "Platform/kit/WheelGestureTicker.h"
 #include "TextWidgetFixtures.h"

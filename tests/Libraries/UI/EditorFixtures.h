@@ -3,7 +3,7 @@
 // parameter values, passes them on to its editor as a host would, and logs
 // the window sizes it asks the host for.
 
-#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <string>

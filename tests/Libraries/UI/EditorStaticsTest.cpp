@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Libraries/UI/EditorDialogs.h"
-#include "Libraries/UI/ListDirectory.h"
-#include "Libraries/UI/MenuText.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/ListDirectory.h"
+#include "Libraries/UI/Statics/MenuText.h"
 #include "Platform/os/FileDialogs.h"
 
 namespace fs = std::filesystem;

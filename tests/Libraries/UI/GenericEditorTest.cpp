@@ -2,10 +2,10 @@
 // name and value texts and the dial draw, and values reaching the effect
 // from the dial and the text field.
 
-#include "Libraries/UI/CDIB.h"
-#include "Libraries/UI/EditorCaches.h"
-#include "Libraries/UI/GenericEditorControls.h"
-#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/Generic/GenericEditorControls.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/vst2/AudioEffectX.h"

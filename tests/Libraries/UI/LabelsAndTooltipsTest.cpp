@@ -2,8 +2,8 @@
 // bounded status-line text.
 
 #include "Libraries/TrueType/TrueTypeText.h"
-#include "Libraries/UI/StaticTextLabels.h"
-#include "Libraries/UI/Tooltips.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "WidgetFixtures.h"
 

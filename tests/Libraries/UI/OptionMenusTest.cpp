@@ -1,6 +1,6 @@
-#include "Libraries/UI/MidiPortMenus.h"
-#include "Libraries/UI/OptionMenus.h"
-#include "Libraries/UI/TextWidgetFactory.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
 #include "Platform/kit/WheelGestureTicker.h"
 #include "Platform/midiport/FakeMidiPorts.h"

@@ -1,7 +1,7 @@
-#include "Libraries/UI/CEQText.h"
-#include "Libraries/UI/PresetMenus.h"
+#include "Libraries/UI/Widgets/Text/CEQText.h"
+#include "Libraries/UI/Widgets/Menus/PresetMenus.h"
 
-#include "Libraries/UI/CDIB.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 #include "TextWidgetFixtures.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "Libraries/UI/TextFieldVariants.h"
-#include "Libraries/UI/TextWidgetFactory.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Platform/kit/WheelGestureTicker.h"

@@ -1,7 +1,7 @@
 // Texts handed to labels from another thread while the labels draw.
 
-#include "Libraries/UI/StaticTextLabels.h"
-#include "Libraries/UI/TextValueButtons.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Platform/kit/CRecordingContext.h"
 
 #include <gtest/gtest.h>

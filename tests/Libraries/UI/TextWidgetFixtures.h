@@ -4,9 +4,9 @@
 // hides and warps, a listener that logs reports, a pop-up presenter that
 // keeps what it was asked to show, and a headless frame to put views in.
 
-#include "Libraries/UI/PointerService.h"
-#include "Libraries/UI/VGEditor.h"
-#include "Libraries/UI/WidgetSettings.h"
+#include "Libraries/UI/Editor/PointerService.h"
+#include "Libraries/UI/Editor/VGEditor.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"

@@ -1,11 +1,11 @@
 // A page with one of each text field and menu, drawn through EGL on Mesa's
 // software renderer and compared with a small PNG image.
-#include "Libraries/UI/CBigLabel.h"
-#include "Libraries/UI/MidiPortMenus.h"
-#include "Libraries/UI/OptionMenus.h"
-#include "Libraries/UI/PresetMenus.h"
-#include "Libraries/UI/TextFieldVariants.h"
-#include "Platform/gl/OpenGLFrame.h"
+#include "Libraries/UI/Widgets/Text/CBigLabel.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Menus/PresetMenus.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "TextWidgetFixtures.h"
 #include "tests/Platform/gl/GLTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Libraries/UI/TextFieldVariants.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "TextWidgetFixtures.h"
 
 #include <latch>

@@ -2,11 +2,11 @@
 
 #include "VaneEdFixtures.h"
 
-#include "Libraries/UI/KickButtons.h"
-#include "Libraries/UI/RoundEdgedFrame.h"
-#include "Libraries/UI/StaticTextLabels.h"
-#include "Libraries/UI/TextValueButtons.h"
-#include "Libraries/UI/Tooltips.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
+#include "Libraries/UI/Widgets/Labels/RoundEdgedFrame.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 
 #include <functional>
 

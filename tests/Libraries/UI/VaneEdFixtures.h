@@ -7,8 +7,8 @@
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
-#include "Libraries/UI/VaneEd.h"
-#include "Libraries/UI/WidgetMixins.h"
+#include "Libraries/UI/Editor/VaneEd.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 

@@ -1,11 +1,11 @@
 #include "VaneEdFixtures.h"
 
-#include "Libraries/UI/LayoutControls.h"
-#include "Libraries/UI/PresetFolders.h"
-#include "Libraries/UI/SetupWindow.h"
-#include "Libraries/UI/VanePreferences.h"
-#include "Libraries/UI/nPage.h"
-#include "Libraries/UI/nResizeBox.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Pages/SetupWindow.h"
+#include "Libraries/UI/Preferences/VanePreferences.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Buttons/nResizeBox.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "VaneEdFixtures.h"
 
-#include "Libraries/UI/PresetFolders.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 

@@ -1,6 +1,6 @@
 #include "VaneEdFixtures.h"
 
-#include "Libraries/UI/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CSlider.h"
 #include "Platform/os/Alerts.h"
 

@@ -1,13 +1,13 @@
 // Shared widget bases: colours, pointer hiding, modifier settings, pages and
 // the small layout controls.
 
-#include "Libraries/UI/ColourConversions.h"
-#include "Libraries/UI/FileNames.h"
-#include "Libraries/UI/LayoutControls.h"
-#include "Libraries/UI/PointerService.h"
-#include "Libraries/UI/WidgetMixins.h"
-#include "Libraries/UI/WidgetSettings.h"
-#include "Libraries/UI/nPage.h"
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
+#include "Libraries/UI/Statics/FileNames.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Editor/PointerService.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"

@@ -3,9 +3,9 @@
 // a listener that logs what controls report, a headless frame whose pointer
 // the test moves, and what a cached text bitmap shows.
 
-#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 #include "Platform/gl/GLTestSupport.h"
-#include "Platform/gl/TextLabels.h"
+#include "Libraries/GLDraw/TextLabels.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Libraries/UI/Xml.h"
+#include "Libraries/UI/Layout/Xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

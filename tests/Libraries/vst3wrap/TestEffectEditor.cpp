@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Libraries/TrueType/TrueTypeFont.h"
-#include "Platform/gl/OpenGLFrame.h"
+#include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CTextEdit.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Libraries/UI/VGEditor.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 
 class COptionMenu;
 class CTextEdit;

@@ -1,8 +1,8 @@
 #include "GoldenImages.h"
 
 #include "GLTestSupport.h"
-#include "Libraries/UI/StbImage.h"
-#include "Platform/gl/OpenGLFrame.h"
+#include "Libraries/UI/Bitmaps/StbImage.h"
+#include "Libraries/GLDraw/OpenGLFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // 1x and at 2x. The pictures are kept as client-editor.png and
 // client-editor-2x.png in the test's build folder; the check is loose: the
 // picture has the editor's size and every text the layout places shows.
-#include "Libraries/UI/StaticTextLabels.h"
-#include "Libraries/UI/Tooltips.h"
-#include "Platform/gl/EditorDrawing.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
+#include "Libraries/GLDraw/EditorDrawing.h"
 #include "Platform/gl/GLTestSupport.h"
-#include "Platform/gl/OpenGLFrame.h"
+#include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/os/BundleResources.h"
 #include "client/editor/PlugEd.h"
 #include "client/engine/ClientHost.h"

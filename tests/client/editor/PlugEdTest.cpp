@@ -6,7 +6,7 @@
 
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
-#include "Libraries/UI/PresetFolders.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/HeadlessFrameBackend.h"

@@ -1,0 +1,334 @@
+#include "Libraries/GLDraw/CGLContext.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Platform/gl/GL.h"
+
+namespace {
+
+// A colour with red, green and blue scaled by its alpha (truncated).
+void setPremultiplied(CGLContext& context, const CColor& c)
+{
+    const double a = c.alpha / 255.0;
+    context.setDrawColour(uint8_t(c.red * a), uint8_t(c.green * a), uint8_t(c.blue * a), c.alpha);
+}
+
+// Fill and frame of four corners already in OpenGL units.
+void drawBox(CGLContext& context, const float corners[8], int style, const CColor& fill, const CColor& frame,
+             float lineWidth)
+{
+    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
+        setPremultiplied(context, fill);
+        context.drawPlain(GL_QUADS, corners, 4);
+    }
+    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
+        glLineWidth(lineWidth);
+        setPremultiplied(context, frame);
+        context.drawPlain(GL_LINE_LOOP, corners, 4);
+    }
+}
+
+void boxCorners(const CRect& r, float scale, float out[8])
+{
+    const float l = float(r.left) * scale, t = float(r.top) * scale, rt = float(r.right) * scale,
+                b = float(r.bottom) * scale;
+    const float corners[8] = {l, t, rt, t, rt, b, l, b};
+    std::memcpy(out, corners, sizeof corners);
+}
+
+bool plainAscii(const char* text)
+{
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+CGLContext::CGLContext(CFrame* f, const stbtt_fontinfo* defaultFont) : frame(f), font(defaultFont) {}
+
+CGLContext::~CGLContext()
+{
+    textureCache.deleteAll();
+    discardBakedFonts();
+    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+}
+
+void CGLContext::noteBoundTexture(unsigned name, float u, float v)
+{
+    boundTexture = name;
+    boundKnown = true;
+    whiteU = u;
+    whiteV = v;
+}
+
+void CGLContext::drawPlain(unsigned mode, const float* xy, int count, const uint8_t* vertexColours)
+{
+    if (!boundKnown || whiteU < 0) {
+        if (!whiteTexture) {
+            const uint32_t white = 0xFFFFFFFFu;
+            glGenTextures(1, &whiteTexture);
+            glBindTexture(GL_TEXTURE_2D, whiteTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        }
+        noteBoundTexture(whiteTexture, 0.5f, 0.5f);
+    }
+    plainCoords.resize(size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        plainCoords[size_t(i) * 2] = whiteU;
+        plainCoords[size_t(i) * 2 + 1] = whiteV;
+    }
+    drawTextured(mode, xy, plainCoords.data(), count, vertexColours);
+}
+
+void CGLContext::drawTextured(unsigned mode, const float* xy, const float* uv, int count, const uint8_t* vertexColours)
+{
+    if (!vertexColours) {
+        colours.resize(size_t(count) * 4);
+        for (size_t i = 0; i < colours.size(); ++i) colours[i] = drawColour[i % 4];
+        vertexColours = colours.data();
+    }
+    drawGLArrays(mode, xy, uv, vertexColours, count);
+}
+
+void drawGLArrays(unsigned mode, const float* xy, const float* uv, const uint8_t* rgba, int count)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glTexCoordPointer(2, GL_FLOAT, 0, uv);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, rgba);
+    glDrawArrays(mode, 0, count);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void CGLContext::setBackingScale(float s)
+{
+    if (s == backingScale) return;
+    discardBakedFonts();
+    backingScale = s;
+}
+
+void CGLContext::setScale(float s)
+{
+    if (s == scale) return;
+    discardBakedFonts();
+    scale = s;
+}
+
+void CGLContext::setZoom(float z)
+{
+    if (z == zoom) return;
+    discardBakedFonts();
+    zoom = z;
+}
+
+void CGLContext::releaseBitmapTexture(const CDIB* bitmap)
+{
+    if (bitmap) textureCache.release(bitmap->serial);
+    forgetBoundTexture();
+}
+
+void CGLContext::discardBakedFonts()
+{
+    bakedFonts.clear();
+    pixelFont.reset();
+    forgetBoundTexture();
+}
+
+void CGLContext::line(const CPoint& from, const CPoint& to)
+{
+    float x0 = float(from.x), y0 = float(from.y), x1 = float(to.x), y1 = float(to.y);
+    if (!clipSegment(x0, y0, x1, y1, getClipRect())) return;
+    const float xy[4] = {x0 * scale, y0 * scale, x1 * scale, y1 * scale};
+    glLineWidth(backingScale * float(getLineWidth()));
+    const CColor c = getFrameColor();
+    setDrawColour(c.red, c.green, c.blue, c.alpha);
+    drawPlain(GL_LINES, xy, 2);
+}
+
+void CGLContext::rect(const CRect& r, CDrawStyle style)
+{
+    CRect box = r;
+    box.bound(getClipRect());
+    if (box.width() <= 0 || box.height() <= 0) return;
+    float corners[8];
+    boxCorners(box, scale, corners);
+    drawBox(*this, corners, style, getFillColor(), getFrameColor(), backingScale);
+}
+
+void CGLContext::ellipse(const CRect& r, CDrawStyle style)
+{
+    if (r.width() <= 0 || r.height() <= 0) return;
+    constexpr int kSegments = 48;
+    float xy[kSegments * 2];
+    const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, rx = r.width() / 2, ry = r.height() / 2;
+    for (int i = 0; i < kSegments; ++i) {
+        const double a = 2 * M_PI * i / kSegments;
+        xy[i * 2] = float((cx + rx * std::cos(a)) * scale);
+        xy[i * 2 + 1] = float((cy + ry * std::sin(a)) * scale);
+    }
+    if (style != kDrawStroked) {
+        setPremultiplied(*this, getFillColor());
+        drawPlain(GL_POLYGON, xy, kSegments);
+    }
+    if (style != kDrawFilled) {
+        glLineWidth(backingScale);
+        setPremultiplied(*this, getFrameColor());
+        drawPlain(GL_LINE_LOOP, xy, kSegments);
+    }
+}
+
+void CGLContext::text(const std::string& s, const CRect& r, CHoriTxtAlign align)
+{
+    // As the kit's other contexts draw it: the line centred in the rectangle's
+    // height and placed in its width by the alignment. (The baked string is
+    // placed by its top, so the line must not start above the rectangle.)
+    const int size = int(getFontSize());
+    const CColor c = getFontColor();
+    const uint32_t colour = 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+    float width = 0;
+    int height = 0;
+    if (font && align != kLeftText) measureTTString(font, s.c_str(), &width, &height, float(size));
+    CCoord x = r.left;
+    if (align == kCenterText) x += std::floor((r.width() - width) / 2);
+    if (align == kRightText) x += r.width() - width;
+    const CPoint point{x - offset.x, r.top + std::floor((r.height() - size) / 2) - offset.y};
+    drawBakedString(s.c_str(), point, font, colour, 0, float(size));
+}
+
+void CGLContext::bitmap(CBitmap*, const CRect&, const CPoint&)
+{
+    // Kit bitmaps carry no pixels; pixel bitmaps (CDIB) draw through drawBitmap.
+}
+
+void CGLContext::drawBitmap(CDIB* b, const CRect& dest, const CPoint& sourceOffset)
+{
+    drawBitmapWithGL(this, b, dest, sourceOffset, 255, 1.0f, 1.0f);
+}
+
+void CGLContext::drawLines(const CPoint* points, int count)
+{
+    if (!points || count <= 0) return;
+    std::vector<float> xy(size_t(count) * 4);
+    for (size_t i = 0; i < size_t(count) * 2; ++i) {
+        xy[i * 2] = float(points[i].x) * scale;
+        xy[i * 2 + 1] = float(points[i].y) * scale;
+    }
+    glLineWidth(backingScale);
+    const CColor c = getFrameColor();
+    setDrawColour(c.red, c.green, c.blue, c.alpha);
+    drawPlain(GL_LINES, xy.data(), count * 2);
+}
+
+void CGLContext::drawPolygon(const CPoint* points, int count, CDrawStyle style)
+{
+    if (!points || count <= 0) return;
+    const CRect local = getLocalClipRect();
+    for (int i = 0; i < count; ++i)
+        if (points[i].x < local.left || points[i].x > local.right || points[i].y < local.top ||
+            points[i].y > local.bottom)
+            return;
+    std::vector<float> xy(size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        xy[size_t(i) * 2] = float(points[i].x + offset.x) * scale;
+        xy[size_t(i) * 2 + 1] = float(points[i].y + offset.y) * scale;
+    }
+    const CColor fill = getFillColor(), frameColour = getFrameColor();
+    if (count == 4 && style == kDrawFilled) {
+        setDrawColour(fill.red, fill.green, fill.blue, fill.alpha);
+        drawPlain(GL_QUADS, xy.data(), 4);
+    } else {
+        if (style != kDrawStroked) {
+            setDrawColour(fill.red, fill.green, fill.blue, fill.alpha);
+            drawPlain(GL_POLYGON, xy.data(), count);
+        }
+        if (style != kDrawFilled) {
+            glLineWidth(backingScale);
+            setDrawColour(frameColour.red, frameColour.green, frameColour.blue, frameColour.alpha);
+            drawPlain(GL_LINE_LOOP, xy.data(), count);
+        }
+    }
+}
+
+void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt_fontinfo* textFont, uint32_t colour,
+                                 float, float size)
+{
+    if (!s || !*s) return;
+    const CRect clip = getClipRect();
+    const float x = float(point.x + offset.x), y = float(point.y + offset.y);
+    if (!plainAscii(s)) {
+        // One bitmap for this call: made, drawn and deleted again.
+        int w = 0, h = 0;
+        unsigned char* mask =
+            textFont ? renderTTString(textFont, s, &w, &h, size * scale * backingScale, 0, 0, 0) : nullptr;
+        if (!mask) return;
+        CDIB* bitmap = CDIB::fromAlphaMask(mask, w, h, colour & 0xFFFFFF);
+        std::free(mask);
+        const float wp = float(int(float(w) / backingScale)), hp = float(int(float(h) / backingScale));
+        const float l = std::max(x, float(clip.left)), t = std::max(y, float(clip.top));
+        const float r = std::min(x + wp, float(clip.right)), b = std::min(y + hp, float(clip.bottom));
+        if (bitmap->pixels && r > l && b > t && wp > 0 && hp > 0) {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(bitmap->rowBytes / 4));
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bitmap->pixels);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            const int filter = bitmapTextureFilter();
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            const float u0 = float(int(l - x)) / wp, v0 = float(int(t - y)) / hp;
+            const float u1 = float(int(r - x)) / wp, v1 = float(int(b - y)) / hp;
+            const float xy[8] = {l * scale, t * scale, r * scale, t * scale,
+                                 r * scale, b * scale, l * scale, b * scale};
+            const float uv[8] = {u0 * scale, v0 * scale, u1 * scale, v0 * scale,
+                                 u1 * scale, v1 * scale, u0 * scale, v1 * scale};
+            setDrawColour(255, 255, 255, 255);
+            drawTextured(GL_QUADS, xy, uv, 4);
+            glDeleteTextures(1, &name);  // the binding falls back to none
+            noteBoundTexture(0);
+        }
+        delete bitmap;
+        return;
+    }
+    const float pixelSize = size * scale;
+    BakedFont* atlas = nullptr;
+    for (auto& baked : bakedFonts)
+        if (baked->matches(textFont, pixelSize)) atlas = baked.get();
+    if (!atlas) {
+        bakedFonts.push_back(std::make_unique<BakedFont>(textFont, pixelSize, backingScale));
+        atlas = bakedFonts.back().get();
+    }
+    const uint8_t rgba[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 24)};
+    const GLRectF clipScaled{float(clip.left) * scale, float(clip.top) * scale, float(clip.right) * scale,
+                             float(clip.bottom) * scale};
+    atlas->drawText(s, clipScaled, true, x * scale, y * scale, 1, 1, rgba);
+    if (atlas->textureName()) noteBoundTexture(atlas->textureName(), atlas->whiteU(), atlas->whiteV());
+}
+
+void CGLContext::drawPixelFontString(const char* s, int x, int y, uint32_t colour)
+{
+    if (!s) return;
+    if (!pixelFont) {
+        if (!pixelFontStrip) return;
+        pixelFont = std::make_unique<BakedPixelFont>(*pixelFontStrip, backingScale);
+    }
+    const uint8_t rgba[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 255};
+    pixelFont->drawText(s, GLRectF{}, false, float(x + offset.x) * scale, float(y + offset.y) * scale, scale, scale,
+                        rgba);
+    if (pixelFont->textureName()) noteBoundTexture(pixelFont->textureName());
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The draw context of an OpenGL-drawn editor: the kit's drawing operations
+// become immediate OpenGL calls into the context the render view holds
+// current. Positions arrive in unzoomed frame units (plus the drawing
+// offset) and are multiplied by the coordinate scale (frame scale x zoom)
+// before they reach OpenGL. Colours and textures are premultiplied. The
+// context lives across frames so that bitmap textures and baked font atlases
+// are made once; it has no lock of its own (the render view's context lock
+// covers it).
+
+#include <memory>
+#include <vector>
+
+#include "Libraries/TrueType/StbTrueType.h"
+#include "Libraries/GLDraw/BakedFont.h"
+#include "Libraries/GLDraw/GLTextureCache.h"
+#include "Platform/kit/CDrawContext.h"
+
+class CDIB;
+class CFrame;
+
+class CGLContext : public CDrawContext {
+public:
+    CGLContext(CFrame* frame, const stbtt_fontinfo* font);
+    // Needs the OpenGL context current: deletes every texture and atlas.
+    ~CGLContext() override;
+
+    float getBackingScale() const override { return backingScale; }
+    bool blendsFilledRects() const override { return true; }
+
+    // A change of any of the three scales discards the baked atlases.
+    void setBackingScale(float s);
+    void setScale(float s);
+    void setZoom(float z);
+    void setBaseScale(float s) { baseScale = s; }
+    float getScale() const { return scale; }
+    float getZoom() const { return zoom; }
+    float getBaseScale() const { return baseScale; }
+    CFrame* getFrame() const { return frame; }
+
+    GLTextureCache& textures() { return textureCache; }
+    void deleteAllTextures()
+    {
+        textureCache.deleteAll();
+        forgetBoundTexture();
+    }
+    void releaseBitmapTexture(const CDIB* bitmap);
+    void discardBakedFonts();
+    size_t bakedFontCount() const { return bakedFonts.size(); }
+
+    using CDrawContext::drawBitmap;
+    // A bitmap through the texture cache, alpha 255, at its own draw scale.
+    void drawBitmap(CDIB* bitmap, const CRect& dest, const CPoint& sourceOffset = {});
+    // count independent segments from count pairs of points, used as given:
+    // no offset, no clipping.
+    void drawLines(const CPoint* points, int count);
+    // A closed polygon; nothing at all when a vertex lies outside the clip.
+    void drawPolygon(const CPoint* points, int count, CDrawStyle style);
+    // Text whose top-left is point (view coordinates), colour 0xAARRGGBB.
+    // Plain ASCII draws from a baked atlas; other text goes through a
+    // bitmap made, drawn and deleted for this call.
+    void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
+                         float haloWidth, float size);
+    // Text in the pixel font at (x, y), colour 0x00BBGGRR.
+    void drawPixelFontString(const char* text, int x, int y, uint32_t colour);
+    // The strip the pixel font is made from (on first use).
+    void setPixelFontStrip(const CDIB* strip) { pixelFontStrip = strip; }
+
+    // Every draw has the same shape: texturing on, and vertex, texture
+    // coordinate and colour arrays. Mesa's software renderer flushes its
+    // tiles whenever the bound texture, the vertex layout or the current
+    // colour changes between draws, which made each fill between two texts
+    // cost half a millisecond. Untextured shapes sample a white texel.
+    // The colour of the next draws (premultiplied where the caller wants).
+    void setDrawColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        drawColour[0] = r;
+        drawColour[1] = g;
+        drawColour[2] = b;
+        drawColour[3] = a;
+    }
+    // xy: x, y pairs in OpenGL units, with the white texel of the bound
+    // texture (a baked atlas has one), else of a 1 x 1 white texture; in the
+    // draw colour, or with one colour (4 bytes) a vertex.
+    void drawPlain(unsigned mode, const float* xy, int count, const uint8_t* vertexColours = nullptr);
+    // With the bound texture and its coordinates uv.
+    void drawTextured(unsigned mode, const float* xy, const float* uv, int count,
+                      const uint8_t* vertexColours = nullptr);
+    // Records what a draw left bound; whiteU < 0: no white texel in it.
+    void noteBoundTexture(unsigned name, float whiteU = -1, float whiteV = -1);
+    // The binding is unknown (a new frame, textures deleted).
+    void forgetBoundTexture() { boundKnown = false; }
+
+protected:
+    void line(const CPoint& from, const CPoint& to) override;
+    void rect(const CRect& r, CDrawStyle style) override;
+    void ellipse(const CRect& r, CDrawStyle style) override;
+    void text(const std::string& text, const CRect& r, CHoriTxtAlign align) override;
+    void bitmap(CBitmap* bitmap, const CRect& dest, const CPoint& bitmapOffset) override;
+
+private:
+    CFrame* frame;
+    const stbtt_fontinfo* font;
+    float scale = 1, backingScale = 1, zoom = 1, baseScale = 1;
+    GLTextureCache textureCache;
+    std::vector<std::unique_ptr<BakedFont>> bakedFonts;
+    std::unique_ptr<BakedPixelFont> pixelFont;
+    const CDIB* pixelFontStrip = nullptr;
+    unsigned whiteTexture = 0;
+    unsigned boundTexture = 0;
+    bool boundKnown = false;
+    float whiteU = -1, whiteV = -1;
+    std::vector<float> plainCoords;
+    std::vector<uint8_t> colours;
+    uint8_t drawColour[4] = {255, 255, 255, 255};
+};
+
+// One draw from vertex (2 floats), texture coordinate (2 floats) and colour
+// (4 bytes) arrays.
+void drawGLArrays(unsigned mode, const float* xy, const float* uv, const uint8_t* rgba, int count);
+
+// Free drawing for widgets that found a CGLContext; absolute positions (no
+// offset, no clipping); nothing for a null context.
+// One segment in 0-255 components, at alpha x opacity.
+void drawGLLine(CGLContext* context, int red, int green, int blue, float x1, float y1, float x2, float y2, float alpha,
+                float opacity);
+// An anti-aliased line width points wide; nothing for a line shorter than
+// a thousandth of a point (it has no direction).
+void drawSmoothLine(CGLContext* context, int red, int green, int blue, float x1, float y1, float x2, float y2,
+                    float width, float alpha);
+// A rectangle: style 1 fill, 0 frame, 2 both; colours as kit words (red low,
+// alpha high), premultiplied here.
+void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fillColour, uint32_t frameColour);
+// A bitmap as one textured quad from the context's texture cache: destRect
+// in view coordinates, sourceOffset in bitmap pixels, alpha 0-255; with both
+// scales 1 the bitmap's own draw scale is used.
+void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, const CPoint& sourceOffset, int alpha,
+                      float horizontalScale, float verticalFactor);
+
+// Cohen-Sutherland: cuts the segment to the clip; false when none of it is
+// inside.
+bool clipSegment(float& x0, float& y0, float& x1, float& y1, const CRect& clip);
+// The 8 vertices (x, y pairs) of a smooth line's triangle strip, outer,
+// core, core, outer; false for a zero-length line.
+bool smoothLineStrip(float x1, float y1, float x2, float y2, float core, float feather, float out[16]);

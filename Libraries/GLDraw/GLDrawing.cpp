@@ -1,0 +1,188 @@
+// The free drawing functions of the OpenGL context and the geometry they
+// share with it.
+#include <algorithm>
+#include <cmath>
+
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/GLDraw/CGLContext.h"
+#include "Platform/gl/GL.h"
+
+namespace {
+
+int outCode(float x, float y, const CRect& clip)
+{
+    int code = 0;
+    if (x < clip.left)
+        code |= 1;
+    else if (x > clip.right)
+        code |= 2;
+    if (y < clip.top)
+        code |= 4;
+    else if (y > clip.bottom)
+        code |= 8;
+    return code;
+}
+
+}  // namespace
+
+bool clipSegment(float& x0, float& y0, float& x1, float& y1, const CRect& clip)
+{
+    int code0 = outCode(x0, y0, clip), code1 = outCode(x1, y1, clip);
+    while (code0 | code1) {
+        if (code0 & code1) return false;
+        const int code = code0 ? code0 : code1;
+        float x, y;
+        if (code & (4 | 8)) {
+            y = float(code & 4 ? clip.top : clip.bottom);
+            x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+        } else {
+            x = float(code & 1 ? clip.left : clip.right);
+            y = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+        }
+        if (code == code0) {
+            x0 = x;
+            y0 = y;
+            code0 = outCode(x0, y0, clip);
+        } else {
+            x1 = x;
+            y1 = y;
+            code1 = outCode(x1, y1, clip);
+        }
+    }
+    return true;
+}
+
+bool smoothLineStrip(float x1, float y1, float x2, float y2, float core, float feather, float out[16])
+{
+    const float length = std::hypot(x2 - x1, y2 - y1);
+    if (!(length >= 1e-3f)) return false;
+    const float nx = (y2 - y1) / length, ny = -(x2 - x1) / length;
+    const float o = core + feather;
+    const float offsets[4] = {-o, -core, core, o};
+    for (int i = 0; i < 4; ++i) {
+        out[i * 4] = x1 + offsets[i] * nx;
+        out[i * 4 + 1] = y1 + offsets[i] * ny;
+        out[i * 4 + 2] = x2 + offsets[i] * nx;
+        out[i * 4 + 3] = y2 + offsets[i] * ny;
+    }
+    return true;
+}
+
+void drawGLLine(CGLContext* context, int red, int green, int blue, float x1, float y1, float x2, float y2, float alpha,
+                float opacity)
+{
+    if (!context) return;
+    const float a = alpha * opacity, s = context->getScale();
+    const float xy[4] = {x1 * s, y1 * s, x2 * s, y2 * s};
+    context->setDrawColour(uint8_t(float(red) * a), uint8_t(float(green) * a), uint8_t(float(blue) * a),
+                           uint8_t(255 * a));
+    context->drawPlain(GL_LINES, xy, 2);
+}
+
+void drawSmoothLine(CGLContext* context, int red, int green, int blue, float x1, float y1, float x2, float y2,
+                    float width, float alpha)
+{
+    if (!context) return;
+    const float p = width * context->getBackingScale();
+    const float core = p == 1.0f ? 0.2f : std::max(p - 1.0f, 0.0f) * 0.5f;
+    const float feather = std::min(p, 1.0f) * 0.5f;
+    const float a = p < 1.0f ? p * alpha : alpha;
+    float xy[16];
+    if (!smoothLineStrip(x1, y1, x2, y2, core, feather, xy)) return;
+    const float s = context->getScale();
+    if (s != 1.0f)
+        for (float& v : xy) v *= s;
+    const GLubyte r = GLubyte(float(red) * a), g = GLubyte(float(green) * a), b = GLubyte(float(blue) * a),
+                  inner = GLubyte(255 * a);
+    const GLubyte colours[32] = {r, g, b, 0,     r, g, b, 0,     r, g, b, inner, r, g, b, inner,
+                                 r, g, b, inner, r, g, b, inner, r, g, b, 0,     r, g, b, 0};
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    context->drawPlain(GL_TRIANGLE_STRIP, xy, 8, colours);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fillColour, uint32_t frameColour)
+{
+    if (!context || rect.width() == 0 || rect.height() == 0) return;
+    const float s = context->getScale();
+    const float l = float(rect.left) * s, t = float(rect.top) * s, r = float(rect.right) * s,
+                b = float(rect.bottom) * s;
+    const float xy[8] = {l, t, r, t, r, b, l, b};
+    auto premultiplied = [context](uint32_t word) {
+        const CColor c = colorFromWord(word);
+        context->setDrawColour(uint8_t(c.red * c.alpha / 255), uint8_t(c.green * c.alpha / 255),
+                               uint8_t(c.blue * c.alpha / 255), c.alpha);
+    };
+    if (style == 1 || style == 2) {
+        premultiplied(fillColour);
+        context->drawPlain(GL_QUADS, xy, 4);
+    }
+    if (style == 0 || style == 2) {
+        glLineWidth(context->getBackingScale());
+        premultiplied(frameColour);
+        context->drawPlain(GL_LINE_LOOP, xy, 4);
+    }
+}
+
+void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, const CPoint& sourceOffset, int alpha,
+                      float horizontalScale, float verticalFactor)
+{
+    if (!context || !bitmap || bitmap->width <= 0 || bitmap->height <= 0) return;
+    const float k = horizontalScale == 1.0f && verticalFactor == 1.0f ? bitmap->drawScale : horizontalScale;
+    CRect clipped = destRect;
+    clipped.bound(context->getLocalClipRect());
+    if (clipped.width() <= 0 || clipped.height() <= 0) return;
+    const unsigned texture = context->textures().bind(*bitmap);
+    if (!texture) return;
+    context->noteBoundTexture(texture);
+
+    float tx0 = float(sourceOffset.x + (clipped.left - destRect.left));
+    float ty0 = float(sourceOffset.y + (clipped.top - destRect.top));
+    float tx1 = tx0 + float(clipped.width()), ty1 = ty0 + float(clipped.height());
+    if (k != 1.0f) {
+        tx0 *= k;
+        ty0 *= k;
+        tx1 *= k;
+        ty1 *= k;
+    }
+    const float z = context->getScale();
+    float left = float(clipped.left + context->offset.x) * z, top = float(clipped.top + context->offset.y) * z;
+    float right = float(clipped.right + context->offset.x) * z, bottom = float(clipped.bottom + context->offset.y) * z;
+    const float bw = float(bitmap->width), bh = float(bitmap->height);
+    if (!bitmap->snapHorizontally) {
+        if (verticalFactor != 1.0f) {
+            ty0 *= verticalFactor;
+            ty1 *= verticalFactor;
+        }
+    } else {
+        // Texel for pixel: the quad stops at the bitmap's edge rather than
+        // stretching the texture.
+        if (bitmap->snapVertically) {
+            left = std::floor(left);
+            top = std::floor(top);
+            right = std::ceil(right);
+            bottom = std::ceil(bottom);
+        }
+        tx0 = std::floor(tx0);
+        ty0 = std::floor(ty0);
+        tx1 = tx0 + std::ceil((right - left) * k);
+        ty1 = ty0 + std::ceil((bottom - top) * k);
+        if (verticalFactor != 1.0f) {
+            ty1 *= verticalFactor;
+            ty0 *= verticalFactor;
+        }
+        if (tx1 > bw) {
+            right -= (tx1 - bw) / k;
+            tx1 = bw;
+        }
+        if (ty1 > bh) {
+            bottom -= (ty1 - bh) / k;
+            ty1 = bh;
+        }
+    }
+    const float xy[8] = {left, top, right, top, right, bottom, left, bottom};
+    const float uv[8] = {tx0 / bw, ty0 / bh, tx1 / bw, ty0 / bh, tx1 / bw, ty1 / bh, tx0 / bw, ty1 / bh};
+    const uint8_t a = uint8_t(std::clamp(alpha, 0, 255));
+    context->setDrawColour(a, a, a, a);
+    context->drawTextured(GL_QUADS, xy, uv, 4);
+}

@@ -1,0 +1,341 @@
+#include "Libraries/GLDraw/OpenGLFrame.h"
+
+#include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
+
+#include <mutex>
+
+#include "Libraries/GLDraw/CGLContext.h"
+#include "Platform/gl/GL.h"
+
+// ---- OpenGLView ----
+
+// Tagless: lookups of the control under the pointer (the editors' help)
+// pass over the drawing surface.
+OpenGLView::OpenGLView(const CRect& size, int samples) : CControl(size, nullptr, -1), samples(samples) {}
+
+OpenGLView::~OpenGLView() { detach(); }
+
+CRect OpenGLView::deviceRect() const
+{
+    const CRect r = frameRect();
+    return CRect(r.left * backingScale, r.top * backingScale, r.right * backingScale, r.bottom * backingScale);
+}
+
+bool OpenGLView::attached(CView* parent)
+{
+    if (!CControl::attached(parent)) return false;
+    if (surface) return true;
+    const CRect device = deviceRect();
+    GLSurfaceRequest request;
+    request.parentWindow = frame ? reinterpret_cast<unsigned long>(frame->getSystemWindow()) : 0;
+    request.x = int(device.left);
+    request.y = int(device.top);
+    request.width = int(device.width());
+    request.height = int(device.height());
+    request.samples = samples;
+    surface = GLSurfaces::create(request);
+    if (!surface) return false;
+    homeThread = std::this_thread::get_id();
+    backingScale = surface->backingScale();
+    {
+        std::lock_guard<GLSurface> guard(*surface);
+        if (surface->makeCurrent()) {
+            if (samples > 0 && surface->multisampled()) glEnable(GL_MULTISAMPLE);
+            setupGL();
+            releaseContext();
+        }
+    }
+    glAttached = true;
+    return true;
+}
+
+void OpenGLView::startDisplayLink()
+{
+    if (!surface) return;
+    if (!displayLink) displayLink = std::make_unique<DisplayLink>();
+    stopped.store(false);
+    displayLink->start([this] { tick(); });
+}
+
+bool OpenGLView::removed(CView* parent)
+{
+    detach();
+    return CControl::removed(parent);
+}
+
+void OpenGLView::stopDisplayLink()
+{
+    stopped.store(true);
+    if (displayLink) displayLink->stop();
+    // A tick that passed the stopped test before finishes first.
+    if (surface) std::lock_guard<GLSurface> wait(*surface);
+}
+
+void OpenGLView::detach()
+{
+    stopDisplayLink();
+    displayLink.reset();
+    if (!surface) return;
+    {
+        std::lock_guard<GLSurface> guard(*surface);
+        if (surface->makeCurrent()) {
+            teardownGL();
+            surface->doneCurrent();
+        }
+    }
+    surface.reset();
+    glAttached = false;
+}
+
+void OpenGLView::setViewSize(const CRect& rect, bool invalidate)
+{
+    const bool changed = !(rect == getViewSize());
+    CControl::setViewSize(rect, invalidate);
+    if (!changed || !surface) return;
+    const CRect device = deviceRect();
+    std::lock_guard<GLSurface> guard(*surface);
+    if (surface->makeCurrent()) {
+        surface->setGeometry(int(device.left), int(device.top), int(device.width()), int(device.height()));
+        releaseContext();
+    }
+}
+
+void OpenGLView::flushGL()
+{
+    surface->present();
+    releaseContext();
+}
+
+void OpenGLView::releaseContext()
+{
+    if (tickThread.load() != homeThread) surface->doneCurrent();
+}
+
+void OpenGLView::sizeChanged(int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+}
+
+void OpenGLView::renderLocked()
+{
+    if (!surface) return;
+    std::lock_guard<GLSurface> guard(*surface);
+    if (surface->makeCurrent()) render();
+}
+
+void OGLFrame::idleStep()
+{
+    if (iVSTFrameCallbackInterface* callback = frameCallback()) callback->frameWillDraw();
+    idle();
+}
+
+// ---- OGLRender ----
+
+OGLRender::OGLRender(const CRect& size, int samples, OGLFrame* frame, const stbtt_fontinfo* font)
+    : OpenGLView(size, samples), oglFrame(frame), font(font)
+{}
+
+void OGLRender::tick()
+{
+    std::lock_guard<GLSurface> guard(*surface);
+    if (stopped.load()) return;
+    oglFrame->idleStep();
+    // Nothing to draw: no OpenGL call at all.
+    if (!renderWanted.exchange(false) && !oglFrame->isDirty()) return;
+    tickThread.store(std::this_thread::get_id());
+    if (surface->makeCurrent()) render();
+}
+
+void OGLRender::render()
+{
+    const float width = float(getWidth()), height = float(getHeight());
+    glViewport(0, int(-hiddenHeight * backingScale), int(width * backingScale), int(height * backingScale));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // One unit per point of the zoomed view, y growing downwards.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Every colour and texture is premultiplied.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    if (!context) context = std::make_unique<CGLContext>(oglFrame, font);
+    if (resetTextures.exchange(false)) context->deleteAllTextures();
+    context->textures().collectRetired();
+    context->forgetBoundTexture();
+    context->setClipRect(CRect(0, 0, oglFrame->getWidth(), oglFrame->getHeight()));
+    context->offset = CPoint{};
+    context->setBackingScale(backingScale);
+    context->setScale(oglFrame->getFrameScale() * zoom);
+    context->setZoom(zoom);
+    context->setBaseScale(baseScale);
+    oglFrame->renderFrame(context.get());
+    ++renders;
+    flushGL();
+}
+
+void OGLRender::teardownGL() { context.reset(); }
+
+void OGLRender::requestTextureReset()
+{
+    resetTextures.store(true);
+    renderWanted.store(true);
+}
+
+// ---- OGLFrame ----
+
+OGLFrame::OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback,
+                   const stbtt_fontinfo* font, int samples)
+    : CGFrame(size, systemWindow, editor, callback), font(font)
+{
+    renderView = new OGLRender(CRect(0, 0, size.width(), size.height()), samples, this, font);
+    addView(renderView);
+    if (!renderView->isGLAttached()) {
+        removeView(renderView, true);
+        renderView = nullptr;
+        return;
+    }
+    renderView->startDisplayLink();
+}
+
+OGLFrame::~OGLFrame() { removeAll(true); }
+
+bool OGLFrame::removeAll(bool withForget)
+{
+    // The display link stops before any child goes.
+    if (renderView) {
+        OGLRender* render = renderView;
+        render->stopDisplayLink();
+        renderView = nullptr;
+        render->remember();
+        removeView(render, withForget);
+        render->forget();
+    }
+    return CGFrame::removeAll(withForget);
+}
+
+void OGLFrame::setZoom(float zoom)
+{
+    if (renderView) renderView->zoom = zoom;
+    lastZoom = zoom;
+    inverseScaleX = inverseScaleY = 1.0f / (zoom * frameScale);
+    invalid();
+}
+
+float OGLFrame::getFrameScale() const { return frameScale / (renderView ? renderView->baseScale : 1.0f); }
+
+void OGLFrame::lockContext()
+{
+    if (!renderView || !renderView->getSurface()) return;
+    renderView->getSurface()->lock();
+    renderView->getSurface()->makeCurrent();
+}
+
+void OGLFrame::unlockContext()
+{
+    if (!renderView || !renderView->getSurface()) return;
+    renderView->releaseContext();
+    renderView->getSurface()->unlock();
+}
+
+bool OGLFrame::setSize(CCoord width, CCoord height)
+{
+    const CCoord zoomedWidth = width * lastZoom, zoomedHeight = height * lastZoom;
+    if (!backend->setSize(zoomedWidth, zoomedHeight)) return false;
+    size = CRect(size.left, size.top, size.left + width, size.top + height);
+    mouseableArea = size;
+    invalid();
+    if (renderView) {
+        renderView->setViewSize(CRect(0, 0, zoomedWidth, zoomedHeight));
+        renderView->requestTextureReset();
+        renderView->sizeChanged(int(zoomedWidth), int(zoomedHeight));
+    }
+    return true;
+}
+
+void OGLFrame::invalid()
+{
+    if (renderView) renderView->requestRender();
+    CGFrame::invalid();
+}
+
+void OGLFrame::renderFrame(CGLContext* context)
+{
+    if (renderView && (renderView->zoom != lastZoom || renderView->baseScale != lastBaseScale)) {
+        lastZoom = renderView->zoom;
+        lastBaseScale = renderView->baseScale;
+        if (!fixedScale) frameScale /= lastBaseScale;
+        inverseScaleX = inverseScaleY = 1.0f / (frameScale * lastZoom);
+    }
+    drawRect(context, CRect(0, 0, getWidth(), getHeight()));
+}
+
+CPoint OGLFrame::toFramePosition(const CPoint& p) const
+{
+    const float base = renderView ? renderView->baseScale : 1.0f;
+    return {p.x * inverseScaleX * base, p.y * inverseScaleY * base};
+}
+
+CPoint OGLFrame::toDragPosition(const CPoint& p) const
+{
+    const float base = renderView ? renderView->baseScale : 1.0f;
+    return {p.x / (frameScale * lastZoom) * base, p.y / (frameScale * lastZoom) * base};
+}
+
+CMouseEventResult OGLFrame::onMouseDown(CPoint& where, int32_t buttons)
+{
+    CPoint p = toFramePosition(where);
+    return CGFrame::onMouseDown(p, buttons);
+}
+
+CMouseEventResult OGLFrame::onMouseUp(CPoint& where, int32_t buttons)
+{
+    CPoint p = toFramePosition(where);
+    return CGFrame::onMouseUp(p, buttons);
+}
+
+CMouseEventResult OGLFrame::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    CPoint p = toFramePosition(where);
+    return CGFrame::onMouseMoved(p, buttons);
+}
+
+bool OGLFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
+{
+    return CGFrame::onWheel(toFramePosition(where), axis, distance, buttons);
+}
+
+bool OGLFrame::onDrop(CDragContainer* drag, const CPoint& where)
+{
+    return CGFrame::onDrop(drag, toDragPosition(where));
+}
+
+int32_t OGLFrame::onDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    return CGFrame::onDragEnter(drag, toDragPosition(where));
+}
+
+void OGLFrame::onDragLeave(CDragContainer* drag, const CPoint& where)
+{
+    CGFrame::onDragLeave(drag, toDragPosition(where));
+}
+
+int32_t OGLFrame::onDragMove(CDragContainer* drag, const CPoint& where)
+{
+    return CGFrame::onDragMove(drag, toDragPosition(where));
+}
+
+CFrame* createOpenGLFrame(AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback, const CRect& size,
+                          void* systemWindow, const stbtt_fontinfo* font, int samples)
+{
+    auto* frame = new OGLFrame(size, systemWindow, editor, callback, font, samples);
+    if (frame->getRender()) return frame;
+    frame->forget();
+    return new CGFrame(size, systemWindow, editor, callback);
+}

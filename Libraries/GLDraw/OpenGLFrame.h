@@ -1,0 +1,171 @@
+#pragma once
+// An editor frame drawn with OpenGL. The frame's one drawing child, an
+// OGLRender, owns a GL surface over its rectangle and a display link; on each
+// tick, holding the surface's context lock, it lets the frame run its idle
+// step and, when something needs drawing, redraws the whole frame into one
+// CGLContext. With nothing dirty a tick makes no OpenGL call. The main thread
+// takes the same lock whenever it creates, resizes or destroys GL objects, so
+// drawing and view changes never overlap.
+//
+// Where no host run loop is offered the ticks run on a thread of our own;
+// the main thread then changes views only while it holds the context lock
+// (lockContext), as it does for GL objects.
+//
+// Zoom: the frame's views keep their unzoomed coordinates; the window and
+// the surface take the zoomed size, the draw context multiplies positions by
+// the zoom, and positions from the window are divided by it.
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "Libraries/TrueType/StbTrueType.h"
+#include "Platform/gl/DisplayLink.h"
+#include "Platform/gl/GLSurface.h"
+#include "Platform/kit/CControl.h"
+#include "Libraries/UI/Editor/CGFrame.h"
+
+class CGLContext;
+class OGLFrame;
+
+class OpenGLView : public CControl {
+public:
+    OpenGLView(const CRect& size, int samples);
+    ~OpenGLView() override;
+
+    // Attaching makes the surface; it fails (and glAttached stays false)
+    // when no surface can be made.
+    bool attached(CView* parent) override;
+    bool removed(CView* parent) override;
+    void setViewSize(const CRect& rect, bool invalidate = true) override;
+    bool isTypeOf(std::string_view name) const override { return name == "OpenGLView" || CControl::isTypeOf(name); }
+    // The kit never draws this control itself.
+    void draw(CDrawContext*) override { setDirty(false); }
+
+    // Draws one frame, with the context locked and current.
+    virtual void render() {}
+    virtual void setupGL() {}
+    // Called with the context locked and current before the surface goes.
+    virtual void teardownGL() {}
+    // Shows the frame (and releases the context where threads share it).
+    virtual void flushGL();
+    // Gives the context up when ticks run on a thread other than the one
+    // that attached the view; with one thread for both (a host's run loop)
+    // it stays bound, since rebinding costs more than a frame.
+    void releaseContext();
+    virtual void sizeChanged(int width, int height);
+    virtual void setHiddenHeight(float points) { hiddenHeight = points; }
+    void renderLocked();
+    // One display-link tick.
+    virtual void tick() {}
+
+    GLSurface* getSurface() const { return surface.get(); }
+    bool isGLAttached() const { return glAttached; }
+    bool isStopped() const { return stopped.load(); }
+
+    float backingScale = 1.0f;
+    float zoom = 1.0f;
+    float baseScale = 1.0f;
+    int frameWidth = 0, frameHeight = 0;
+    float hiddenHeight = 0;
+
+    // Starts the ticks once the owner is complete (a tick may come at once).
+    void startDisplayLink();
+    // Stops the display link and waits for a running tick; no tick draws
+    // afterwards.
+    void stopDisplayLink();
+
+protected:
+    void detach();
+    CRect deviceRect() const;
+
+    std::unique_ptr<GLSurface> surface;
+    std::unique_ptr<DisplayLink> displayLink;
+    // Written by the main thread, read by the tick under the lock.
+    std::atomic<bool> stopped{false};
+    std::thread::id homeThread;
+    std::atomic<std::thread::id> tickThread{};
+    bool glAttached = false;
+    int samples;
+};
+
+class OGLRender : public OpenGLView {
+public:
+    OGLRender(const CRect& size, int samples, OGLFrame* frame, const stbtt_fontinfo* font);
+
+    void render() override;
+    void teardownGL() override;
+    void tick() override;
+    void requestTextureReset();
+    // Asks for a whole redraw at the next tick.
+    void requestRender() { renderWanted.store(true); }
+    CGLContext* getContext() const { return context.get(); }
+    // Frames drawn so far.
+    uint64_t renderCount() const { return renders; }
+
+private:
+    OGLFrame* oglFrame;
+    const stbtt_fontinfo* font;
+    std::unique_ptr<CGLContext> context;
+    std::atomic<bool> resetTextures{false};
+    std::atomic<bool> renderWanted{true};
+    uint64_t renders = 0;
+};
+
+class OGLFrame : public CGFrame {
+public:
+    // The render child is made and attached here; without a surface the
+    // frame is left without one (see createOpenGLFrame).
+    OGLFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback,
+             const stbtt_fontinfo* font, int samples = 0);
+    ~OGLFrame() override;
+
+    virtual void renderFrame(CGLContext* context);
+    // The step a tick runs before drawing: the editor's tick, then the
+    // frame's own idle.
+    virtual void idleStep();
+
+    void setZoom(float zoom);
+    float getZoom() const { return lastZoom; }
+    OGLRender* getRender() const { return renderView; }
+    // frameScale / the render's base scale.
+    float getFrameScale() const;
+    void lockContext();
+    void unlockContext();
+
+    // The frame keeps its unzoomed size (what the editor reports, and what
+    // the host view multiplies by the zoom once); the window and the surface
+    // take the zoomed size.
+    bool setSize(CCoord width, CCoord height) override;
+    void invalid() override;
+    bool removeAll(bool withForget = true) override;
+
+    // Positions from the window are in zoomed pixels.
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    using CGFrame::onWheel;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+
+    CPoint toFramePosition(const CPoint& windowPosition) const;
+
+private:
+    CPoint toDragPosition(const CPoint& windowPosition) const;
+
+    OGLRender* renderView = nullptr;
+    const stbtt_fontinfo* font;
+    float frameScale = 1.0f;
+    float inverseScaleX = 1.0f, inverseScaleY = 1.0f;
+    float lastZoom = 1.0f;
+    float lastBaseScale = 1.0f;
+    bool fixedScale = false;
+};
+
+// An OpenGL frame, or a plain kit frame when no GL surface can be made, so
+// the editor still opens.
+CFrame* createOpenGLFrame(AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback, const CRect& size,
+                          void* systemWindow, const stbtt_fontinfo* font, int samples = 0);

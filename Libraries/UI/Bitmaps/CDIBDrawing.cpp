@@ -1,0 +1,106 @@
+// Software drawing on CDIB: the anti-aliased point and vertical bar.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Libraries/UI/Bitmaps/CDIB.h"
+
+namespace {
+
+// Coordinates far outside any bitmap are pulled in before they become ints;
+// what lies outside is cut anyway.
+constexpr float kCoordinateLimit = 1 << 24;
+
+float clampCoordinate(float v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+
+float overlap(float a0, float a1, float b0, float b1) { return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0)); }
+
+unsigned char blendTowards(unsigned char old, int colour, int k)
+{
+    return static_cast<unsigned char>(old + ((k * (colour - old)) >> 16));
+}
+
+}  // namespace
+
+void CDIB::plotSmoothPoint(float x, float y, int red, int green, int blue, int redCover, int greenCover, int blueCover)
+{
+    if (!pixels || !std::isfinite(x) || !std::isfinite(y)) return;
+    // Points below the bitmap are drawn on its bottom edge.
+    y = std::min(y, static_cast<float>(height - 2));
+    if (x < 0 || y < 0 || x >= static_cast<float>(width - 1) || y >= static_cast<float>(height - 1)) return;
+    const int64_t px = static_cast<int64_t>(std::floor(x)), py = static_cast<int64_t>(std::floor(y));
+    const float fx = x - static_cast<float>(px), fy = y - static_cast<float>(py);
+    const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    const int64_t offsets[4] = {0, 4, rowBytes, rowBytes + 4};
+    const int colours[3] = {blue, green, red};
+    const int covers[3] = {blueCover, greenCover, redCover};
+    unsigned char* origin = pixels + py * rowBytes + px * 4;
+    for (int i = 0; i < 4; i++) {
+        unsigned char* p = origin + offsets[i];
+        for (int c = 0; c < 3; c++) {
+            const float mixed = weights[i] * static_cast<float>(colours[c]) +
+                                (1 - static_cast<float>(covers[c]) / 255.0f * weights[i]) * static_cast<float>(p[c]);
+            p[c] = static_cast<unsigned char>(std::clamp(mixed, 0.0f, 255.0f));
+        }
+    }
+    markChanged();
+}
+
+void CDIB::drawSmoothLine(int red, int green, int blue, float x, float yTop, float yBottom, float barWidth, float alpha)
+{
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (!std::isfinite(x) || !std::isfinite(yTop) || !std::isfinite(yBottom) || !std::isfinite(barWidth) ||
+        !std::isfinite(alpha)) {
+        return;
+    }
+    x = clampCoordinate(x);
+    yTop = clampCoordinate(yTop);
+    yBottom = clampCoordinate(yBottom);
+    barWidth = std::clamp(barWidth, 0.0f, kCoordinateLimit);
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+
+    const int64_t top = static_cast<int64_t>(std::floor(yTop)), bottom = static_cast<int64_t>(std::ceil(yBottom));
+    const float left = x - barWidth / 2, right = x + barWidth / 2;
+    // The last column is width - 1: a bar at the right edge must not reach
+    // into the next row.
+    const int64_t firstColumn = std::max<int64_t>(0, static_cast<int64_t>(std::floor(left)));
+    const int64_t lastColumn = std::min<int64_t>(width - 1, static_cast<int64_t>(std::ceil(right)) - 1);
+    if (firstColumn > lastColumn) return;
+    const int colours[3] = {blue, green, red};
+
+    auto coverageK = [&](int64_t column, int64_t row) {
+        const float c = static_cast<float>(column), r = static_cast<float>(row);
+        const float area = overlap(c, c + 1, left, right) * overlap(r, r + 1, yTop, yBottom);
+        return static_cast<int>(area * alpha * 65536.0f);
+    };
+    // Edge rows: full coverage writes the colour itself.
+    auto drawEdgeRow = [&](int64_t row) {
+        if (row < 0 || row >= height) return;
+        unsigned char* p = pixels + row * rowBytes;
+        for (int64_t column = firstColumn; column <= lastColumn; column++) {
+            const int k = coverageK(column, row);
+            unsigned char* px = p + column * 4;
+            for (int c = 0; c < 3; c++) {
+                px[c] = k == 65536 ? static_cast<unsigned char>(colours[c]) : blendTowards(px[c], colours[c], k);
+            }
+            px[3] = 255;
+        }
+    };
+
+    if (top < bottom) drawEdgeRow(top);
+    if (top + 1 < bottom && top + 2 >= bottom) drawEdgeRow(top + 1);  // two rows: the second is the last
+    if (top + 2 < bottom) {
+        // The second row's coverage stands for every middle row.
+        const int64_t firstMiddle = std::max<int64_t>(top + 1, 0), endMiddle = std::min<int64_t>(height, bottom - 1);
+        for (int64_t column = firstColumn; column <= lastColumn; column++) {
+            const int k = coverageK(column, top + 1);
+            for (int64_t row = firstMiddle; row < endMiddle; row++) {
+                unsigned char* px = pixels + row * rowBytes + column * 4;
+                for (int c = 0; c < 3; c++) px[c] = blendTowards(px[c], colours[c], k);
+                px[3] = 255;
+            }
+        }
+        drawEdgeRow(bottom - 1);
+    }
+    markChanged();
+}

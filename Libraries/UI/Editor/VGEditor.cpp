@@ -1,0 +1,273 @@
+#include "Libraries/UI/Editor/VGEditor.h"
+
+#include "Libraries/UI/Editor/CGFrame.h"
+#include "Libraries/UI/Widgets/Base/CHighlightControl.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/EditorOpenGL.h"
+#include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Platform/kit/CControl.h"
+#include "Platform/vst2/AudioEffectX.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+OpenGLFrameFactory openGLFrameFactory = nullptr;
+
+namespace {
+
+int liveEditorCount = 0;
+
+constexpr CColor kHighlightColours[] = {
+    {0, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 255, 0, 255}};
+
+}  // namespace
+
+VGEditor::VGEditor(AudioEffect* effect) : AEffGUIEditor(effect)
+{
+    reportedRect = rect;
+    ++liveEditorCount;
+}
+
+VGEditor::VGEditor(AudioEffect* effect, int width, int height) : AEffGUIEditor(effect)
+{
+    rect = {0, 0, int16_t(height), int16_t(width)};
+    reportedRect = rect;
+    ++liveEditorCount;
+}
+
+VGEditor::~VGEditor()
+{
+    if (frameCallbackDelegate) frameCallbackDelegate->frameRequest(2);
+    if (frame) close();
+    if (--liveEditorCount == 0) releaseEditorCaches();
+}
+
+bool VGEditor::getRect(ERect** out)
+{
+    *out = &reportedRect;
+    return true;
+}
+
+bool VGEditor::open(void* window) { return AEffGUIEditor::open(window); }
+
+void VGEditor::close()
+{
+    AEffGUIEditor::close();
+    if (frame) {
+        frame->setFocusView(nullptr);
+        CFrame* old = frame;
+        frame = nullptr;
+        old->forget();
+    }
+    clearControls();
+    reportedRect = rect;
+}
+
+bool VGEditor::onKeyDown(VstKeyCode& key) { return key.virt != VKEY_TAB && AEffGUIEditor::onKeyDown(key); }
+
+bool VGEditor::onKeyUp(VstKeyCode& key) { return key.virt != VKEY_TAB && AEffGUIEditor::onKeyUp(key); }
+
+bool VGEditor::openWithLayout(void* window, const char* layoutName)
+{
+    AEffGUIEditor::open(window);
+    setKnobMode(kLinearMode);
+    frame = createFrame(CRect(0, 0, rect.right, rect.bottom), window);
+    if (frame) frame->setDropActive(false);
+    loadLayoutResource(layoutName);
+    return true;
+}
+
+bool VGEditor::openWithFrameFlag(void* window, bool cocoa)
+{
+    cocoaFrame = cocoa;
+    return open(window);
+}
+
+CFrame* VGEditor::createFrame(const CRect& r, void* window)
+{
+    if (isOpenGLEnabled() && openGLFrameFactory) return openGLFrameFactory(this, r, window, cocoaFrame);
+    return new CGFrame(r, window, this, this);
+}
+
+CView* VGEditor::createView(const char*, const CRect&, CControlListener*, int, CViewContainer*, const CPoint&,
+                            const CPoint&, char**)
+{
+    return nullptr;
+}
+
+void VGEditor::valueChanged(CControl* control)
+{
+    if (effect) effect->setParameterAutomated(control->getTag(), control->getValue());
+}
+
+void VGEditor::setParameter(int32_t index, float value)
+{
+    if (!frame) return;
+    auto found = tagIndex.find(index);
+    if (found == tagIndex.end()) return;
+    for (int i : found->second) {
+        controls[size_t(i)]->setValue(value);
+        controls[size_t(i)]->invalid();
+    }
+}
+
+int VGEditor::frameRequest(int kind, int arg)
+{
+    if (frameCallbackDelegate) return frameCallbackDelegate->frameRequest(kind, arg);
+    if (kind == 1) {
+        if (auto* fx = dynamic_cast<AudioEffectX*>(effect))
+            fx->sizeWindow(int32_t(getZoom() * float(rect.right)), int32_t(getZoom() * float(rect.bottom)));
+    }
+    return 0;
+}
+
+void VGEditor::getTagAt(int x, int y, int& tag)
+{
+    if (!frame) return;
+    if (auto* control = dynamic_cast<CControl*>(frame->getViewAt(CPoint{double(x), double(y)}, true)))
+        tag = control->getTag();
+}
+
+void VGEditor::setTagHighlight(int tag, bool on, int colourIndex)
+{
+    if (on)
+        highlights[tag] = colourIndex;
+    else
+        highlights.erase(tag);
+    CColor colour = kHighlightColours[((colourIndex + 1) % 5 + 5) % 5];
+    for (int i = findNextIndexWithTag(tag, -1); i >= 0; i = findNextIndexWithTag(tag, i)) {
+        if (auto* h = dynamic_cast<CHighlightControl*>(controls[size_t(i)])) {
+            h->setHighlight(on, colour);
+            controls[size_t(i)]->invalid();
+        }
+    }
+}
+
+void VGEditor::setTagFrameHighlight(int tag, bool on, int colourSelector)
+{
+    CColor colour = colourSelector % 2 == 0 ? CColor{0, 255, 255, 255} : CColor{255, 0, 255, 255};
+    for (int i = findNextIndexWithTag(tag, -1); i >= 0; i = findNextIndexWithTag(tag, i)) {
+        if (auto* h = dynamic_cast<CHighlightControl*>(controls[size_t(i)])) {
+            h->setFrameHighlight(on, colour);
+            controls[size_t(i)]->invalid();
+        }
+    }
+}
+
+void VGEditor::reapplyHighlights()
+{
+    std::map<int, int> remembered = highlights;
+    for (auto [tag, colourIndex] : remembered) setTagHighlight(tag, true, colourIndex);
+}
+
+void VGEditor::setZoom(float) {}
+float VGEditor::getZoom() { return 1.0f; }
+
+void VGEditor::resizeFrameToRect()
+{
+    if (frame) {
+        frame->setSize(rect.right, rect.bottom);
+        reportedRect.right = int16_t(frame->getWidth());
+        reportedRect.bottom = int16_t(frame->getHeight());
+    }
+    frameRequest(1);
+}
+
+void VGEditor::getDisplayText(int tag, char* text, int, int)
+{
+    if (effect) effect->getParameterDisplay(tag, text);
+}
+
+void VGEditor::getTagDisplayText(int tag, char* text) { getDisplayText(tag, text, 0, -1); }
+
+float VGEditor::getTagValue(int tag) { return effect ? effect->getParameter(tag) : 0.0f; }
+
+void VGEditor::getTagName(int tag, char* text)
+{
+    if (effect) effect->getParameterName(tag, text);
+}
+
+void VGEditor::getEditText(int tag, char* text, int) { getDisplayText(tag, text, 0, -1); }
+
+void VGEditor::setParameterFromText(int tag, const char* text)
+{
+    if (effect && text) effect->setParameterAutomated(tag, std::strtof(text, nullptr));
+}
+
+void VGEditor::getTagLabel(int tag, char* text)
+{
+    if (effect) effect->getParameterLabel(tag, text);
+}
+
+void VGEditor::afterLayoutBuilt()
+{
+    clearControls();
+    if (dynamic_cast<iCGinterface*>(frame)) collectControls(frame);
+    reapplyHighlights();
+}
+
+void VGEditor::indexTag(int tag, int index) { tagIndex[tag].push_back(index); }
+
+void VGEditor::collectControls(CViewContainer* container)
+{
+    for (CView* view : container->getChildren()) {
+        if (auto* control = dynamic_cast<CControl*>(view)) {
+            indexTag(control->getTag(), int(controls.size()));
+            controls.push_back(control);
+            tags.push_back(control->getTag());
+        } else if (auto* widget = dynamic_cast<iControl*>(view)) {
+            auto* wrapper = new iControlWrapper(widget);
+            wrappers.push_back(wrapper);
+            indexTag(int(widget->getTag()), int(controls.size()));
+            controls.push_back(wrapper);
+            tags.push_back(int(widget->getTag()));
+        }
+        if (dynamic_cast<iCGinterface*>(view)) {
+            if (auto* inner = dynamic_cast<CViewContainer*>(view)) collectControls(inner);
+        }
+    }
+}
+
+void VGEditor::clearControls()
+{
+    for (iControlWrapper* wrapper : wrappers) wrapper->forget();
+    wrappers.clear();
+    controls.clear();
+    tags.clear();
+    tagIndex.clear();
+}
+
+CControl* VGEditor::getControl(int index)
+{
+    if (index >= 0 && index < getControlCount()) return controls[size_t(index)];
+    if (!frame) return nullptr;
+    return dynamic_cast<CControl*>(frame->getView(index));
+}
+
+int VGEditor::getTagOfIndex(int index) { return index >= 0 && index < getControlCount() ? tags[size_t(index)] : -1; }
+
+int VGEditor::findNextIndexWithTag(int tag, int after)
+{
+    auto found = tagIndex.find(tag);
+    if (found == tagIndex.end()) return -1;
+    auto next = std::upper_bound(found->second.begin(), found->second.end(), after);
+    return next == found->second.end() ? -1 : *next;
+}
+
+float VGEditor::getValueOfTag(int tag)
+{
+    int index = findNextIndexWithTag(tag, -1);
+    return index < 0 ? -1.0f : controls[size_t(index)]->getValue();
+}
+
+int VGEditor::getControlCount() { return int(controls.size()); }
+
+void VGEditor::rebuildTags()
+{
+    tags.clear();
+    tagIndex.clear();
+    for (CControl* control : controls) {
+        indexTag(control->getTag(), int(tags.size()));
+        tags.push_back(control->getTag());
+    }
+}

@@ -1,0 +1,302 @@
+// VaneEd: construction, opening and closing, value recording, layout, zoom,
+// global preferences the editor reads, and the editor's saved settings.
+
+#include "Libraries/UI/Editor/VaneEd.h"
+
+#include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/PlugBase/PlugBaseJSON.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <strings.h>
+
+VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, float helpHeight,
+               VaneGlobalPreferences* preferences, const VaneEdTags& tagNumbers)
+    : VGEditor(effect, width, height), plug(dynamic_cast<PlugBaseJSON*>(effect)), preferences(preferences),
+      midiMap(&MidiMap::instance()), guiTags(tagNumbers), parameterCount(effect ? effect->getNumParams() : 0),
+      pendingValues(trackedTagCount), freeWidth(width), freeHeight(height), baseWidth(float(width)),
+      baseHeight(float(height)), helpHeight(helpHeight)
+{
+    largeFontSize = 15;
+    mediumFontSize = 14;
+    smallFontSize = 13;
+    if (preferences) pendingPreferenceValues.resize(preferences->getNumItems());
+}
+
+VaneEd::~VaneEd()
+{
+    if (!closed) VaneEd::close();
+}
+
+bool VaneEd::textIs(const std::optional<std::string>& text, const char* expected)
+{
+    return text && strcasecmp(text->c_str(), expected) == 0;
+}
+
+int64_t VaneEd::milliseconds()
+{
+    using namespace std::chrono;
+    const int64_t ticks = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000000;
+    return ticks * 1000 / 60;
+}
+
+std::string VaneEd::productName()
+{
+    char text[256] = {};
+    if (auto* fx = dynamic_cast<AudioEffectX*>(effect)) fx->getProductString(text);
+    return text;
+}
+
+bool VaneEd::open(void* window)
+{
+    close();
+    openWithLayout(window, "ui");
+    openGLFrame = frame && frameIsOpenGL();
+    loadingState = false;
+    relayoutPending = presetMenuDirty = wheelSensitivityChanged = hidePointerChanged = true;
+    closed = false;
+    return true;
+}
+
+void VaneEd::close()
+{
+    closed = true;
+    learnMenu = nullptr;
+    presetMenu = selectedPresetMenu = nullptr;
+    toolTipsView = nullptr;
+    mouseoverTooltip = sliderTooltip = nullptr;
+    undoButton = redoButton = nullptr;
+    undoRedoButtonsLooked = false;
+    tooltipSource = nullptr;
+    learnControls.clear();
+    learningTag = -1;
+    midiMap->armLearn(-1);
+    VGEditor::close();
+}
+
+void VaneEd::setParameter(int32_t index, float value)
+{
+    if (index == -1003 || index == -1002) {
+        undoPresetLoad(index == -1002, value != 0.0f);
+        return;
+    }
+    pendingValues.record(index, value);
+}
+
+void VaneEd::beginEdit(int32_t index)
+{
+    gestureActive = true;
+    AEffGUIEditor::beginEdit(index);
+}
+
+void VaneEd::endEdit(int32_t index)
+{
+    AEffGUIEditor::endEdit(index);
+    updateUndoRedoButtons();
+    gestureActive = false;
+    tooltipSince = 0;
+}
+
+void VaneEd::getTagAt(int x, int y, int& tag)
+{
+    tag = -1;
+    if (!frame) return;
+    if (auto* control = dynamic_cast<CControl*>(frame->getViewAt(CPoint{double(x), double(y)}, true)))
+        tag = control->getTag();
+}
+
+void VaneEd::parameterChanged(int index, float value)
+{
+    if (plug) plug->stateChangedFlag.set();
+    if (plug && isHostParameter(index)) {
+        switch (plug->getCurve(index)) {
+            case 7: value = plug->toPlain(index, value) / 12.0f - 1.0f; break;
+            case 5: value = plug->toPlain(index, value) / 6.0f - 1.0f; break;
+            case 4: value = plug->toPlain(index, value); break;
+            default: break;
+        }
+    }
+    if (index == guiTags.setup) {
+        setupShown = value != 0.0f;
+        relayoutPending = true;
+        VGEditor::setParameter(index, value);
+        return;
+    }
+    VGEditor::setParameter(index, value);
+    if (isHostParameter(index)) updateUndoRedoButtons();
+}
+
+void VaneEd::updateUndoRedoButtons()
+{
+    if (!undoRedoButtonsLooked && frame) {
+        const int undoIndex = findNextIndexWithTag(guiTags.undo, -1);
+        const int redoIndex = findNextIndexWithTag(guiTags.redo, -1);
+        undoButton = undoIndex >= 0 ? getControl(undoIndex) : nullptr;
+        redoButton = redoIndex >= 0 ? getControl(redoIndex) : nullptr;
+        undoRedoButtonsLooked = true;
+    }
+    auto follow = [](CControl* button, bool enabled) {
+        auto* disable = dynamic_cast<nCanDisable*>(button);
+        if (disable && disable->isDisabled() == enabled) {
+            disable->setDisabled(!enabled);
+            button->invalid();
+        }
+    };
+    if (plug) {
+        follow(undoButton, plug->canUndo());
+        follow(redoButton, plug->canRedo());
+    }
+}
+
+bool VaneEd::helpStripShown() const { return mouseoverHelp; }
+
+CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize() : CRect{}; }
+
+float VaneEd::limitZoomToScreen()
+{
+    const CRect screen = screenRect();
+    if (std::isnan(zoom)) zoom = 1.0f;
+    if (int(screen.right) == 0 || int(screen.bottom) == 0) return std::clamp(zoom, 1.0f, kMaxZoomWithoutScreen);
+    float limit = float(int(screen.right) - 100) / baseWidth;
+    const float byHeight = float(int(screen.bottom) - 100) / baseHeight;
+    if (std::isnan(limit) || byHeight < limit) limit = byHeight;
+    if (zoom > limit) zoom = limit;
+    if (zoom < 1.0f) zoom = 1.0f;
+    return zoom;
+}
+
+void VaneEd::setEditorRect(float zoomFactor)
+{
+    const int h = int(baseHeight) + (mouseoverHelp ? int(helpHeight) : 0);
+    freeWidth = int(float(int(baseWidth)) * zoomFactor);
+    rect.left = rect.top = 0;
+    rect.right = int16_t(std::min(freeWidth, 32767));
+    rect.bottom = int16_t(std::min(int(float(h) * zoomFactor), 32767));
+    resizePending = true;
+}
+
+void VaneEd::layout()
+{
+    if (!frame) return;
+    frame->setBackgroundColor(CColor{3, 3, 3, 255});
+    uiMode = requestedUiMode;
+    relayoutPending = false;
+
+    mouseoverHelp = preferences && textIs(preferences->getString("Mouseover Help"), "On");
+    VGEditor::setParameter(guiTags.hideTooltips, mouseoverHelp ? 0.0f : 1.0f);
+    const int w = int(baseWidth);
+    const int hm = int(baseHeight);
+    const int h = hm + (mouseoverHelp ? int(helpHeight) : 0);
+    zoom = limitZoomToScreen();
+    setEditorRect(zoom);
+
+    auto place = [&](int index, const CRect& r, bool mouseArea) {
+        if (index < 0) return;
+        CControl* control = getControl(index);
+        control->setViewSize(r);
+        if (mouseArea) control->setMouseableArea(r);
+    };
+    place(findNextIndexWithTag(guiTags.frame, -1), CRect(0, 0, w, h), true);
+    place(findNextIndexWithTag(guiTags.resize, -1), CRect(w - 18, h - 18, w, h), true);
+    const CRect strip(0, std::min(32, hm), w, std::max(32, hm));
+    for (int i = findNextIndexWithTag(0, -1); i >= 0; i = findNextIndexWithTag(0, i)) {
+        if (getControl(i)->isTypeOf("nBypassOverlay")) {
+            place(i, strip, false);
+            break;
+        }
+    }
+    for (int i = findNextIndexWithTag(guiTags.setup, -1); i >= 0; i = findNextIndexWithTag(guiTags.setup, i)) {
+        if (dynamic_cast<nDarken*>(getControl(i))) {
+            place(i, strip, true);
+            break;
+        }
+    }
+
+    const int menuIndex = findNextIndexWithTag(guiTags.presetMenu, -1);
+    presetMenu = menuIndex >= 0 ? dynamic_cast<COptionMenu*>(getControl(menuIndex)) : nullptr;
+    if (presetMenu && !presetMenu->isTypeOf("CPresetSubMenu")) presetMenu = nullptr;
+    if (presetMenu) presetMenu->setTransparency(true);
+    presetLoaded();
+
+    if (plug)
+        for (int i = 0; i < getControlCount(); ++i)
+            getControl(i)->setDefaultValue(plug->getDefaultNormalised(getTagOfIndex(i)));
+    if (effect)
+        for (int i = 0; i < parameterCount; ++i) setParameter(i, effect->getParameter(i));
+    setParameter(guiTags.mode, float(uiMode));
+    if (plug) setParameter(guiTags.abMenu, float(plug->getCurrentABSlot()));
+    updateUndoRedoButtons();
+    updateMidiLearnMarks();
+    VGEditor::setParameter(guiTags.setup, setupShown ? 1.0f : 0.0f);
+    applyGlobalPreferences();
+}
+
+void VaneEd::relayout()
+{
+    layout();
+    if (frame && !openGLFrame) frame->invalid();
+}
+
+void VaneEd::applyPreferences()
+{
+    if (preferences && pendingPreferenceValues.empty()) pendingPreferenceValues.resize(preferences->getNumItems());
+    auto text = [this](const char* name) {
+        return preferences ? preferences->getString(name) : std::optional<std::string>();
+    };
+    const auto proTools = text("ProTools Opt/Shift");
+    applyModifierPreference(proTools ? proTools->c_str() : nullptr);
+    const auto wheel = text("MouseWheel Sensitivity");
+    const float sensitivity = !wheel ? 1.0f : textIs(wheel, "Broad") ? 4.0f : textIs(wheel, "Med") ? 1.0f : 0.1f;
+    if (sensitivity != wheelSensitivity) {
+        wheelSensitivity = sensitivity;
+        wheelSensitivityChanged = true;
+    }
+    const bool hide = textIs(text("Hide Mouse"), "On");
+    if (hide != hidePointer) {
+        hidePointer = hide;
+        hidePointerChanged = true;
+    }
+    sliderTooltips = textIs(text("Slider Tooltips"), "On");
+}
+
+void VaneEd::writeSettings(cJSON* state)
+{
+    if (!state) return;
+    cJSON* settings = cJSON_AddObjectToObject(state, "settings");
+    cJSON_AddNumberToObject(settings, "uimode", double(uiMode));
+    cJSON_AddNumberToObject(settings, "zoomState", zoomState);
+    cJSON_AddNumberToObject(settings, "freeWidth", freeWidth);
+    cJSON_AddNumberToObject(settings, "freeHeight", freeHeight);
+}
+
+void VaneEd::readSettings(cJSON* state)
+{
+    cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
+    if (!cJSON_IsObject(settings)) return;
+    auto number = [settings](const char* key) {
+        cJSON* item = cJSON_GetObjectItemCaseSensitive(settings, key);
+        return cJSON_IsNumber(item) ? std::optional<double>(item->valuedouble) : std::nullopt;
+    };
+    if (auto mode = number("uimode")) requestedUiMode = int64_t(std::clamp(*mode, -1e9, 1e9));
+    if (auto state = number("zoomState")) zoomState = int(std::clamp(*state, -1e9, 1e9));
+    if (!loadingState) {
+        // A stored size is trusted only between the base size and what the
+        // editor's 16-bit rectangle can hold at the largest zoom.
+        const float maxZoom = 32767.0f / std::max(baseWidth, baseHeight);
+        if (auto width = number("freeWidth"))
+            freeWidth = int(std::clamp(*width, double(baseWidth), double(baseWidth) * maxZoom));
+        if (auto height = number("freeHeight")) freeHeight = int(std::clamp(*height, double(baseHeight), 32767.0));
+        zoom = std::clamp(float(freeWidth) / baseWidth, 1.0f, maxZoom);
+    }
+    relayoutPending = true;
+}
+
+bool VaneEd::frameIsOpenGL() { return dynamic_cast<OGLFrame*>(frame) != nullptr; }

@@ -1,0 +1,277 @@
+#pragma once
+// The base of both products' editors, on the layout-built VGEditor: widgets
+// made from layout type names, the editor tags every product shares (layout
+// mode, setup page, undo and redo, resizing, presets, help, MIDI learn), the
+// preset menu and preset files, the global-preference page, MIDI learn on
+// controls, zoom, and a rate-limited tick that carries the values the effect
+// reports (from any thread) to the views.
+//
+// Threads: everything runs on the host's UI thread (events, idle, tick and
+// drawing), except setParameter, which any thread may call: it only records
+// the value in atomic words that the tick drains.
+
+#include "Libraries/UI/Editor/PendingValues.h"
+#include "Libraries/UI/Editor/VGEditor.h"
+#include "Libraries/UI/Preferences/VanePreferences.h"
+
+#include <cJSON.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AlertPresenter;
+class COptionMenu;
+class MidiMap;
+class PlugBaseJSON;
+class VaneGlobalPreferences;
+class nCanMIDILearn;
+class nCanMouseoverTooltip;
+
+// The shared editor tags by name; each product numbers them in its own
+// enumeration. The defaults are the master's numbers.
+struct VaneEdTags {
+    int mode = 500, setup = 501, about = 502, setupPage = 503, prefsChange = 504, uiPrefsChange = 505;
+    int undo = 506, redo = 507, resize = 508, resizeY = 509, presetPage = 510, abMenu = 511;
+    int abMenuAlt = 512, copyTo = 513, presetBox = 514, presetPrev = 515, presetMenu = 516;
+    int defaultPresetFolderMenu = 517, presetNext = 518, presetName = 519, save = 520, load = 521;
+    int disableTooltips = 766, hideTooltips = 767, midiLearn = 768, cancelMidiLearn = 769, frame = 802;
+};
+
+// A layout colour written 0xRRGGBB as a kit colour word (red in the low
+// byte, opaque).
+uint32_t kitColourFromLayout(unsigned rgb);
+
+// The effect's state before a preset load, for undo and redo.
+struct PresetUndoRecord {
+    std::vector<char> chunk;
+    int menuIndex = -1;
+    bool isPreset = false;
+    std::string folder;
+};
+
+class VaneEd : public VGEditor {
+public:
+    // The first tag of the global-preference controls (entry j has 50000 + j).
+    static constexpr int kFirstPreferenceTag = 50000;
+    // The largest zoom when the screen size is unknown.
+    static constexpr float kMaxZoomWithoutScreen = 4.0f;
+
+    // trackedTagCount: tags 0..count-1 whose values setParameter records.
+    // preferences: the product's global preferences (not owned; may be null).
+    VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, float helpHeight,
+           VaneGlobalPreferences* preferences = nullptr, const VaneEdTags& tagNumbers = {});
+    ~VaneEd() override;
+
+    // Opens on the window with the layout "ui" and asks the first tick for a
+    // layout, a preset-menu rebuild and the wheel and pointer settings.
+    bool open(void* window) override;
+    // Forgets every view pointer and cancels an armed MIDI learn.
+    void close() override;
+    // The shared 10 ms timer (UI thread): queued alerts, a pending window
+    // resize, and the tick on a plain frame.
+    void idle() override;
+    // Any thread: records the value for the next tick. -1003 and -1002 (the
+    // undo history's preset-load markers) restore a preset state at once.
+    void setParameter(int32_t index, float value) override;
+    // The editor tick (rate-limited).
+    virtual void doIdleStuff();
+    void beginEdit(int32_t index) override;
+    void endEdit(int32_t index) override;
+
+    void valueChanged(CControl* control) override;
+    // The tag of the control at the point, -1 when none.
+    void getTagAt(int x, int y, int& tag) override;
+    void getDisplayText(int tag, char* text, int flag, int precision) override;
+    float getTagValue(int tag) override;
+    void setParameterFromText(int tag, const char* text) override;
+    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
+                      char** attributes) override;
+    // Labels, text buttons, kick buttons, tooltips and rounded frames by
+    // layout type name (in any letter case); null for other names.
+    CView* createButtonOrLabelView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                                   char** attributes);
+    // Makes the MIDI-learn menu once the layout is built.
+    void buildProductUI() override;
+
+    // Preference pages.
+    virtual CView* buildPreferencesPage(int entry, const CRect& rowRect, CControlListener* listener, int tag,
+                                        CViewContainer* container, int colonX);
+    // Entries on the page and their height (22 pixels each).
+    virtual std::pair<int, float> preferencesPageSize(int page);
+    virtual void addPreferencesFooter(CView* /*page*/, const CRect& /*rect*/) {}
+    // What the row of a schema entry shows; none for an unknown control type.
+    std::optional<PreferenceRowSpec> describePreferenceRow(int entry);
+    int preferenceEntryCount();
+    int preferencePageOf(int entry);
+    // The entry of a preference tag; -1 for any other tag.
+    int preferenceEntryOf(int tag);
+    virtual void preferenceControlChanged(CControl* control);
+    virtual void queuePreferenceValue(int entry, float value);
+    // Re-reads the global preferences the editor uses.
+    virtual void applyPreferences();
+    // The product effect's reaction to changed global preferences; the base
+    // re-reads the editor's own.
+    virtual void applyGlobalPreferences() { applyPreferences(); }
+
+    // The editor's part of the saved state: {"settings": {...}}.
+    virtual void writeSettings(cJSON* state);
+    virtual void readSettings(cJSON* state);
+
+    // Right click (or Control-click) on a learnable host-parameter control
+    // opens the MIDI-learn menu; true when handled.
+    bool controlModifierClicked(CControl* control, int32_t buttons) override;
+    bool isClosed() const { return closed; }
+    bool isGestureActive() const { return gestureActive; }
+
+    // Presets.
+    virtual std::string presetFolder();
+    virtual std::string presetExtension();
+    virtual std::string presetFileTypeName();
+    // A sub-folder of the preset folders for this editor's presets (none).
+    virtual const char* presetFolderName() { return nullptr; }
+    virtual void buildPresetMenu(COptionMenu* menu);
+    virtual void fillPresetMenu(COptionMenu* menu, int tag, const std::vector<std::string>& extensions,
+                                const char* subFolderName);
+    virtual void loadSelectedPreset();
+    virtual void loadPresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);
+    virtual void savePresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);
+    virtual void undoPresetLoad(bool isPreset, bool fromRedo);
+    virtual void presetLoaded() {}
+    virtual void showMouseoverHelp(int /*tag*/, int /*baseTag*/) {}
+    virtual void idleHook() {}
+
+    virtual void layout();
+    virtual void relayout();
+    virtual void parameterChanged(int index, float value);
+    void clearPendingValues() { pendingValues.clear(); }
+    virtual void updateUndoRedoButtons();
+    virtual float limitZoomToScreen();
+
+    // MIDI learn.
+    virtual void fillMidiLearnMenu(COptionMenu* menu, nCanMIDILearn* learnable, int tag);
+    virtual void popUpMenuAtPointer(COptionMenu* menu);
+    virtual void collectLearnableControls(int tag);
+    virtual void setLearnBlink(bool on);
+    virtual void updateMidiLearnMarks();
+
+    // Where the editor shows queued alerts (not owned; null: they wait).
+    void setAlertPresenter(AlertPresenter* presenter) { alertPresenter = presenter; }
+    // The alert on screen was closed: the next idle may show another.
+    static void alertDismissed();
+
+protected:
+    // The kit's millisecond clock: steps of 1/60 s, as the 60 Hz tick count.
+    virtual int64_t milliseconds();
+    // The screen of the editor's window, as its frame's window system reports
+    // it; empty when unknown.
+    virtual CRect screenRect();
+    // Whether the frame draws through OpenGL (the display link runs the tick).
+    virtual bool frameIsOpenGL();
+    // The OpenGL frame's clock runs the tick before each frame it draws.
+    void frameWillDraw() override { doIdleStuff(); }
+    // The effect's product name ("Orvix Rareri").
+    virtual std::string productName();
+    virtual std::string versionText() { return "1.09"; }
+
+    // A preference text equals expected, in any letter case.
+    static bool textIs(const std::optional<std::string>& text, const char* expected);
+    void handleMidiLearnChoice(int index);
+    // Stops an armed learn and its blink.
+    void cancelMidiLearn();
+    // "PresetFolder" becomes the user presets folder (user, when there is
+    // one) or the machine's; the menu is rebuilt on the next tick.
+    void choosePresetFolder(bool user);
+    void handlePresetMenuChoice(CControl* control);
+    void resizeByPointer();
+    void tickPointerHelp(int64_t now);
+    void applyWheelAndPointerSettings();
+    bool isHostParameter(int tag) const { return tag >= 0 && tag < parameterCount; }
+    bool helpStripShown() const;
+    void setEditorRect(float zoomFactor);
+    // The presets folders of the product (ending with '/'); the user's is
+    // empty when there is none.
+    virtual std::string machinePresetFolder();
+    virtual std::string userPresetFolder();
+    // The "PresetFolder" preference: the folder the menu lists first.
+    std::string presetFolderPreference();
+    void setPresetFolderPreference(const std::string& folder);
+    void saveDefaultState();
+    void resetToDefaultState();
+    // Replaces the effect's state by a file's bytes, with an undo record; a
+    // non-empty programName becomes the program name. A file that cannot be
+    // read, or is not a state, changes nothing (alertOnFailure: and says so).
+    bool applyPresetFile(const std::string& path, const std::string& programName, bool isPreset, bool alertOnFailure);
+    std::vector<char> currentChunk(bool isPreset);
+    void clearRedoRecords() { presetRedo.clear(); }
+    VaneGlobalPreferences* prefs() const { return preferences; }
+
+    PlugBaseJSON* plug;
+    VaneGlobalPreferences* preferences;
+    MidiMap* midiMap;
+    AlertPresenter* alertPresenter = nullptr;
+    VaneEdTags guiTags;
+    int parameterCount;
+
+    int learnMenuMode = 0;
+    int learningTag = -1;
+    int learnMenuTag = -1;
+    COptionMenu* learnMenu = nullptr;
+    std::vector<nCanMIDILearn*> learnControls;
+    PendingValues pendingValues;
+    PendingValues pendingPreferenceValues;
+    int64_t lastTick = -1;
+    float wheelSensitivity = 1.0f;
+    bool setupShown = false;
+    bool relayoutPending = false;
+    bool resizePending = false;
+    bool mouseoverHelp = false;
+    bool hidePointer = false;
+    int64_t uiMode = 0;
+    int64_t requestedUiMode = 0;
+    int zoomState = 0;
+    int freeWidth;
+    int freeHeight;
+    COptionMenu* presetMenu = nullptr;
+    COptionMenu* selectedPresetMenu = nullptr;
+    CView* toolTipsView = nullptr;
+    CControl* mouseoverTooltip = nullptr;
+    CControl* sliderTooltip = nullptr;
+    bool closed = true;
+    bool presetMenuDirty = false;
+    bool wheelSensitivityChanged = false;
+    bool hidePointerChanged = false;
+    bool sliderTooltips = false;
+    int selectedPresetIndex = 0;
+    std::string currentPresetFolder;
+    bool openGLFrame = false;
+    float baseWidth;
+    float baseHeight;
+    float zoom = 1.0f;
+    bool loadingState = false;
+    CControl* undoButton = nullptr;
+    CControl* redoButton = nullptr;
+    bool undoRedoButtonsLooked = false;
+    std::vector<PresetUndoRecord> presetUndo;
+    std::vector<PresetUndoRecord> presetRedo;
+    bool gestureActive = false;
+    nCanMouseoverTooltip* tooltipSource = nullptr;
+    int64_t tooltipSince = 0;
+    float helpHeight;
+    int presetMenuExtras = 4;
+};
+
+// Sets a flag for its lifetime: a load marks the effect's state as being
+// loaded, and every way out clears it again.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
+    ~FlagGuard() { flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag;
+};

@@ -1,0 +1,18 @@
+#include "Libraries/UI/Statics/FileNames.h"
+
+#include <cstring>
+#include <strings.h>
+
+bool hasFileExtension(const char* path, const char* extension)
+{
+    if (!path || !extension) return false;
+    const char* dot = std::strrchr(path, '.');
+    return dot && strcasecmp(dot + 1, extension) == 0;
+}
+
+bool hasAnyFileExtension(const char* path, const std::vector<std::string>& extensions)
+{
+    for (const std::string& extension : extensions)
+        if (hasFileExtension(path, extension.c_str())) return true;
+    return false;
+}

@@ -1,0 +1,103 @@
+// Preset folders, the preset menu's listing of a folder tree, and program
+// names taken from preset file names.
+
+#include "Libraries/UI/Statics/PresetFolders.h"
+
+#include "Platform/os/Folders.h"
+#include "Platform/vst2/AudioEffectX.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct FolderItem {
+    bool isFolder;
+    std::string name;
+    CPresetSubMenu* subMenu;
+};
+
+// Whether the entry is a folder; file systems that do not report the type
+// are asked with lstat, which does not follow symbolic links either.
+bool isFolderEntry(const std::string& folder, const dirent* entry)
+{
+    if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_DIR;
+    struct stat info {};
+    return lstat((folder + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Files before folders; then by leading number, then by bytes.
+bool itemLess(const FolderItem& a, const FolderItem& b)
+{
+    if (a.isFolder != b.isFolder) return !a.isFolder;
+    const int na = std::atoi(a.name.c_str());
+    const int nb = std::atoi(b.name.c_str());
+    if (na != nb) return na < nb;
+    return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+}
+
+}  // namespace
+
+std::string directoryOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
+                        const std::vector<std::string>& extensions)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<FolderItem> items;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string name = entry->d_name;
+        if (isFolderEntry(folder, entry)) {
+            auto* sub = new CPresetSubMenu(CRect(), listener, tag, folder + name + "/");
+            fillMenuFromFolder(sub, listener, sub->getFolder(), tag, extensions);
+            items.push_back({true, name, sub});
+            continue;
+        }
+        const size_t dot = name.rfind('.');
+        if (dot == std::string::npos) continue;
+        const std::string extension = name.substr(dot + 1);
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            items.push_back({false, name.substr(0, dot), nullptr});
+    }
+    closedir(dir);
+    std::sort(items.begin(), items.end(), itemLess);
+    for (FolderItem& item : items) {
+        if (item.isFolder) {
+            menu->addEntry(item.subMenu, item.name.c_str());
+            item.subMenu->forget();
+        } else {
+            menu->addEntry(item.name.c_str());
+        }
+    }
+}
+
+CPresetSubMenu* findPresetSubMenu(COptionMenu* menu, const std::string& folder)
+{
+    if (!menu) return nullptr;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+        auto* sub = dynamic_cast<CPresetSubMenu*>(menu->getSubMenu(i));
+        if (!sub) continue;
+        if (sub->getFolder() == folder) return sub;
+        if (CPresetSubMenu* found = findPresetSubMenu(sub, folder)) return found;
+    }
+    return nullptr;
+}
+
+void setProgramNameFromPath(AudioEffect* effect, const std::string& path, const std::string& extension)
+{
+    const size_t dot = path.rfind('.');
+    if (!effect || dot == std::string::npos || path.substr(dot) != "." + extension) return;
+    const size_t separator = path.find_last_of("/\\", dot);
+    if (separator == std::string::npos) return;
+    std::string name = path.substr(separator + 1, dot - separator - 1).substr(0, 63);
+    effect->setProgramName(name.data());
+}

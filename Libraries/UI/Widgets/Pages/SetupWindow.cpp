@@ -1,0 +1,80 @@
+// The setup page's tab strip, and merging setting values between JSON trees.
+
+#include "Libraries/UI/Widgets/Pages/SetupWindow.h"
+
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDrawContext.h"
+
+#include <cJSON.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr CColor kStripGrey{128, 128, 128, 128};
+constexpr CColor kTabTint{134, 166, 190, 128};
+
+}  // namespace
+
+SetupWindow::SetupWindow(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
+                         const char* tabText)
+    : CControl(rect, listener, tag), font(font)
+{
+    if (!tabText) {
+        tabs = {"Advanced DSP", "Instance Prefs", "Global Prefs", "About/Credits"};
+    } else {
+        std::string text = tabText;
+        for (size_t from = 0, at; (at = text.find('\n', from)) != std::string::npos && tabs.size() < kMaxTabs;
+             from = at + 1)
+            tabs.push_back(text.substr(from, at - from));
+    }
+    setTransparency(true);
+}
+
+void SetupWindow::draw(CDrawContext* context)
+{
+    auto fill = [&](CCoord left, CCoord top, CCoord right, CCoord bottom, CColor colour) {
+        context->setFillColor(colour);
+        context->fillRect(CRect(size.left + left, size.top + top, size.left + right, size.top + bottom));
+    };
+    const int count = getTabCount();
+    fill(0, 0, 150, 25, kStripGrey);
+    for (int i = 1; i <= count; ++i)
+        if (isTabTinted(i)) fill(0, 26 + 25 * (i - 1), 150, 49 + 25 * (i - 1), kTabTint);
+    fill(0, 25 * count + 26, 150, size.height() - 3, kStripGrey);
+    context->setFontColor(kWhiteCColor);
+    for (int i = 0; i < count; ++i)
+        context->drawString(tabs[size_t(i)],
+                            CRect(size.left + 10, size.top + 25 + 25 * i, size.right, size.top + 50 + 25 * i),
+                            kLeftText);
+    CControl::draw(context);
+}
+
+CMouseEventResult SetupWindow::onMouseDown(CPoint& where, int32_t buttons)
+{
+    if (!(buttons & kLButton) || !size.pointInside(where)) return kMouseEventNotHandled;
+    // The top strip (above the first tab) also selects the first tab.
+    const int index = int(std::trunc((where.y - size.top) / 25.0 - 1.0));
+    if (index >= 0 && index < getTabCount()) {
+        value = float(index);
+        if (listener) listener->valueChanged(this);
+        invalid();
+    }
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void mergeJSONValues(const cJSON* source, cJSON* target)
+{
+    if (!source || !target) return;
+    for (cJSON* category = target->child; category; category = category->next) {
+        const cJSON* from = cJSON_GetObjectItem(source, category->string);
+        if (!from || !category->string) continue;
+        for (cJSON* item = category->child; item; item = item->next) {
+            const cJSON* sourceItem = item->string ? cJSON_GetObjectItem(from, item->string) : nullptr;
+            const cJSON* sourceValue = cJSON_GetObjectItem(sourceItem, "value");
+            cJSON* targetValue = cJSON_GetObjectItem(item, "value");
+            if (cJSON_IsNumber(sourceValue) && cJSON_IsNumber(targetValue))
+                cJSON_SetNumberValue(targetValue, sourceValue->valuedouble);
+        }
+    }
+}

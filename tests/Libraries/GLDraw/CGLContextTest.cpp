@@ -1,0 +1,226 @@
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "GLCallRecorder.h"
+#include "Platform/gl/GLTestSupport.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/GLDraw/CGLContext.h"
+#include "Platform/gl/EglSurface.h"
+#include "Platform/gl/GL.h"
+
+namespace {
+
+struct ContextFixture : ::testing::Test {
+    void SetUp() override
+    {
+        surface = EglSurface::create(100, 60);
+        ASSERT_TRUE(surface);
+        ASSERT_TRUE(surface->makeCurrent());
+        glViewport(0, 0, 100, 60);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 100, 60, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        context = std::make_unique<CGLContext>(nullptr, testFont());
+        context->setClipRect(CRect(0, 0, 100, 60));
+        glRecorder().clear();
+    }
+    void TearDown() override
+    {
+        context.reset();
+        if (surface) surface->doneCurrent();
+    }
+    const std::vector<GLCallRecorder::Draw>& draws() const { return glRecorder().draws; }
+
+    std::unique_ptr<EglSurface> surface;
+    std::unique_ptr<CGLContext> context;
+};
+
+CDIB* solidBitmap(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool withAlpha = true)
+{
+    auto* bitmap = new CDIB(w, h, withAlpha);
+    for (int i = 0; i < w * h; ++i) {
+        uint8_t* p = bitmap->pixels + i * 4;
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+        p[3] = 255;
+    }
+    bitmap->markChanged();
+    return bitmap;
+}
+
+}  // namespace
+
+// A segment wholly outside the clip draws nothing and still moves the pen.
+TEST_F(ContextFixture, LineOutsideTheClipDrawsNothingButMovesThePen)
+{
+    context->setClipRect(CRect(10, 10, 50, 50));
+    context->moveTo(CPoint{0, 0});
+    context->lineTo(CPoint{60, 5});
+    EXPECT_EQ(glRecorder().count("glDrawArrays"), 0);
+    context->lineTo(CPoint{60, 30});  // from the moved pen: right of the clip all along
+    EXPECT_EQ(glRecorder().count("glDrawArrays"), 0);
+    context->lineTo(CPoint{30, 30});
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].vertices, (std::vector<float>{50, 30, 30, 30}));
+}
+
+TEST(ClipSegment, CrossingTheLeftEdgeIsCutThereWithTheInterpolatedY)
+{
+    const CRect clip(10, 0, 100, 100);
+    struct Case {
+        float x0, y0, x1, y1;
+        bool visible;
+        float cx0, cy0, cx1, cy1;
+    };
+    const Case cases[] = {
+        {0, 0, 20, 20, true, 10, 10, 20, 20},
+        {20, 40, 0, 20, true, 20, 40, 10, 30},
+        {0, 0, 5, 50, false, 0, 0, 0, 0},
+        {50, -10, 50, 110, true, 50, 0, 50, 100},
+    };
+    for (const Case& c : cases) {
+        float x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+        EXPECT_EQ(clipSegment(x0, y0, x1, y1, clip), c.visible);
+        if (!c.visible) continue;
+        EXPECT_FLOAT_EQ(x0, c.cx0);
+        EXPECT_FLOAT_EQ(y0, c.cy0);
+        EXPECT_FLOAT_EQ(x1, c.cx1);
+        EXPECT_FLOAT_EQ(y1, c.cy1);
+    }
+}
+
+TEST_F(ContextFixture, DrawLinesIgnoresTheOffsetAndPolygonsOutsideTheClipAreSkipped)
+{
+    const CPoint points[] = {{1, 2}, {30, 4}, {5, 6}, {7, 40}};
+    context->drawLines(points, 2);
+    context->offset = CPoint{13, 17};
+    context->drawLines(points, 2);
+    ASSERT_EQ(draws().size(), 2u);
+    EXPECT_EQ(draws()[0].vertices, draws()[1].vertices);
+    EXPECT_EQ(draws()[0].vertices, (std::vector<float>{1, 2, 30, 4, 5, 6, 7, 40}));
+
+    context->offset = CPoint{};
+    context->setClipRect(CRect(0, 0, 50, 50));
+    const CPoint inside[] = {{1, 1}, {40, 1}, {20, 30}};
+    const CPoint oneOut[] = {{1, 1}, {40, 1}, {20, 51}};
+    glRecorder().clear();
+    context->drawPolygon(oneOut, 3, kDrawFilledAndStroked);
+    EXPECT_EQ(glRecorder().count("glDrawArrays"), 0);
+    context->drawPolygon(inside, 3, kDrawFilledAndStroked);
+    EXPECT_EQ(glRecorder().count("glDrawArrays"), 2);
+}
+
+// Uploads: once on first use, again only after the bitmap changed; opaque
+// bitmaps use an RGB texture.
+TEST_F(ContextFixture, TextureCacheUploadsOnlyChangedBitmaps)
+{
+    std::unique_ptr<CDIB> bitmap(solidBitmap(4, 4, 255, 0, 0));
+    std::unique_ptr<CDIB> opaque(solidBitmap(4, 4, 0, 255, 0, false));
+    context->drawBitmap(bitmap.get(), CRect(0, 0, 4, 4));
+    context->drawBitmap(bitmap.get(), CRect(0, 0, 4, 4));
+    EXPECT_EQ(glRecorder().uploadFormats, (std::vector<int>{GL_RGBA8}));
+    bitmap->markChanged();
+    context->drawBitmap(bitmap.get(), CRect(0, 0, 4, 4));
+    context->drawBitmap(bitmap.get(), CRect(0, 0, 4, 4));
+    context->drawBitmap(opaque.get(), CRect(10, 0, 14, 4));
+    EXPECT_EQ(glRecorder().uploadFormats, (std::vector<int>{GL_RGBA8, GL_RGBA8, GL_RGB8}));
+    EXPECT_EQ(glRecorder().generated, 2);
+}
+
+TEST_F(ContextFixture, BitmapOutsideTheClipMakesNoTexture)
+{
+    std::unique_ptr<CDIB> bitmap(solidBitmap(4, 4, 255, 0, 0));
+    context->setClipRect(CRect(0, 0, 10, 10));
+    context->drawBitmap(bitmap.get(), CRect(20, 20, 24, 24));
+    EXPECT_EQ(glRecorder().generated, 0);
+    EXPECT_EQ(context->textures().size(), 0u);
+}
+
+// A freed bitmap's texture goes at the next collection, and a new bitmap
+// (even at the same address) never meets the old texture.
+TEST_F(ContextFixture, NewBitmapNeverShowsAFreedBitmapsTexture)
+{
+    CDIB* red = solidBitmap(4, 4, 255, 0, 0);
+    context->drawBitmap(red, CRect(0, 0, 4, 4));
+    const uint64_t redSerial = red->serial;
+    delete red;
+    CDIB* green = solidBitmap(4, 4, 0, 255, 0);
+    EXPECT_NE(green->serial, redSerial);
+    context->textures().collectRetired();
+    EXPECT_FALSE(context->textures().contains(redSerial));
+    EXPECT_EQ(glRecorder().deleted, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    context->drawBitmap(green, CRect(0, 0, 4, 4));
+    EXPECT_EQ(pixelAt(surface->readPixels(), 100, 1, 1), (Rgba{0, 255, 0, 255}));
+    delete green;
+}
+
+TEST_F(ContextFixture, ZeroLengthSmoothLineDrawsNothing)
+{
+    drawSmoothLine(context.get(), 255, 255, 255, 5, 5, 5, 5, 2, 1);
+    EXPECT_EQ(glRecorder().count("glDrawArrays"), 0);
+    drawSmoothLine(context.get(), 255, 255, 255, 5, 5, 25, 5, 2, 1);
+    ASSERT_EQ(draws().size(), 1u);
+    for (float v : draws()[0].vertices) EXPECT_TRUE(std::isfinite(v));
+    drawSmoothLine(nullptr, 255, 255, 255, 5, 5, 25, 5, 2, 1);
+}
+
+// A zoom change discards the atlases: the next text bakes again.
+TEST_F(ContextFixture, ZoomChangeRebakesTextAndUtf8LeavesNoTexture)
+{
+    ASSERT_TRUE(testFont());
+    context->drawBakedString("Abc", CPoint{2, 2}, testFont(), 0xFFFFFFFF, 0, 12);
+    context->drawBakedString("Abc", CPoint{2, 20}, testFont(), 0xFFFFFFFF, 0, 12);
+    EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);
+    context->drawBakedString("Abc", CPoint{2, 20}, testFont(), 0xFFFFFFFF, 0, 14);
+    EXPECT_EQ(context->bakedFontCount(), 2u);  // two sizes, two atlases
+    context->setZoom(2);
+    EXPECT_EQ(context->bakedFontCount(), 0u);
+    context->drawBakedString("Abc", CPoint{2, 2}, testFont(), 0xFFFFFFFF, 0, 12);
+    EXPECT_EQ(glRecorder().count("glTexImage2D"), 3);
+
+    glRecorder().clear();
+    context->drawBakedString("Caf\xC3\xA9", CPoint{2, 2}, testFont(), 0xFFFFFFFF, 0, 12);
+    EXPECT_EQ(glRecorder().generated, 1);
+    EXPECT_EQ(glRecorder().deleted, glRecorder().generated);
+}
+
+// Kit text (labels, parameter displays) lands inside its rectangle: the line
+// centred in the height and placed by the alignment.
+TEST_F(ContextFixture, KitTextIsDrawnInsideItsRectangleByItsAlignment)
+{
+    struct Case {
+        CHoriTxtAlign align;
+        int expectedLeft, expectedRight;  // where the lit columns may lie
+    };
+    for (const Case& c : {Case{kLeftText, 10, 50}, Case{kCenterText, 30, 70}, Case{kRightText, 50, 90}}) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        context->setFontColor(CColor{255, 255, 255, 255});
+        context->setFontSize(12);
+        const CRect box(10, 20, 90, 44);
+        context->drawString("Hz", box, c.align);
+        std::vector<uint8_t> rgba(100 * 60 * 4);
+        glReadPixels(0, 0, 100, 60, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int top = 60, bottom = -1, left = 100, right = -1;
+        for (int row = 0; row < 60; ++row)
+            for (int x = 0; x < 100; ++x)
+                if (rgba[size_t((row * 100 + x) * 4)] > 64) {
+                    const int y = 59 - row;  // read back bottom up
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << c.align;
+        EXPECT_GE(top, 20) << c.align;
+        EXPECT_LT(bottom, 44) << c.align;
+        EXPECT_GE(left, c.expectedLeft) << c.align;
+        EXPECT_LE(right, c.expectedRight) << c.align;
+    }
+}

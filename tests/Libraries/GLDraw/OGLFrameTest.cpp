@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "GLCallRecorder.h"
+#include "Platform/gl/GLTestSupport.h"
+#include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/GLDraw/CGLContext.h"
+#include "Platform/gl/GL.h"
+#include "Libraries/GLDraw/OpenGLFrame.h"
+
+namespace {
+
+class FillView : public CView {
+public:
+    FillView(const CRect& r, CColor c) : CView(r), colour(c) {}
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(colour);
+        context->fillRect(size);
+        setDirty(false);
+    }
+    CColor colour;
+};
+
+class ClickView : public CView {
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t) override
+    {
+        pressed = where;
+        return kMouseEventHandled;
+    }
+    CPoint pressed{-1, -1};
+};
+
+class BitmapView : public CView {
+public:
+    BitmapView(const CRect& r, CDIB* b) : CView(r), bitmap(b) {}
+    void draw(CDrawContext* context) override
+    {
+        if (auto* gl = dynamic_cast<CGLContext*>(context)) gl->drawBitmap(bitmap, size);
+        setDirty(false);
+    }
+    CDIB* bitmap;
+};
+
+struct FrameFixture : ::testing::Test {
+    void SetUp() override { frame = new OGLFrame(CRect(0, 0, 64, 48), nullptr, nullptr, nullptr, testFont()); }
+    void TearDown() override
+    {
+        if (frame) frame->forget();
+    }
+    std::vector<uint8_t> pixels()
+    {
+        frame->lockContext();
+        auto result = frame->getRender()->getSurface()->readPixels();
+        frame->unlockContext();
+        return result;
+    }
+    int width() { return frame->getRender()->getSurface()->pixelWidth(); }
+
+    ManualFrameClock clock;
+    OGLFrame* frame = nullptr;
+};
+
+const Rgba kRed{255, 0, 0, 255}, kBlack{0, 0, 0, 255};
+
+}  // namespace
+
+// The frame draws through EGL with a y-down projection, one unit a point;
+// at zoom 2 the same view covers twice the pixels.
+TEST_F(FrameFixture, ViewFillsItsRectangleAndZoomDoublesIt)
+{
+    ASSERT_TRUE(frame->getRender());
+    frame->addView(new FillView(CRect(10, 10, 20, 20), CColor{255, 0, 0, 255}));
+    ASSERT_TRUE(clock.fire());
+    auto p = pixels();
+    EXPECT_EQ(pixelAt(p, width(), 10, 10), kRed);
+    EXPECT_EQ(pixelAt(p, width(), 19, 19), kRed);
+    EXPECT_EQ(pixelAt(p, width(), 9, 15), kBlack);
+    EXPECT_EQ(pixelAt(p, width(), 20, 15), kBlack);
+    EXPECT_EQ(pixelAt(p, width(), 15, 20), kBlack);
+
+    frame->setZoom(2);
+    frame->setSize(64, 48);
+    EXPECT_EQ(frame->getRender()->getSurface()->pixelWidth(), 128);
+    EXPECT_EQ(frame->getRender()->getSurface()->pixelHeight(), 96);
+    ASSERT_TRUE(clock.fire());
+    p = pixels();
+    EXPECT_EQ(pixelAt(p, width(), 20, 20), kRed);
+    EXPECT_EQ(pixelAt(p, width(), 39, 39), kRed);
+    EXPECT_EQ(pixelAt(p, width(), 19, 30), kBlack);
+    EXPECT_EQ(pixelAt(p, width(), 40, 30), kBlack);
+}
+
+TEST_F(FrameFixture, WindowPositionsAreDividedByTheZoom)
+{
+    auto* view = new ClickView(CRect(90, 40, 110, 60));
+    frame->addView(view);
+    frame->setZoom(2);
+    CPoint where{200, 100};
+    frame->onMouseDown(where, kLButton);
+    EXPECT_EQ(view->pressed, (CPoint{100, 50}));
+}
+
+// With nothing dirty a tick makes no OpenGL call and uploads nothing.
+TEST_F(FrameFixture, UnchangedFrameDrawsNothing)
+{
+    auto* bitmap = new CDIB(8, 8, true);
+    frame->addView(new FillView(CRect(0, 0, 30, 30), CColor{0, 0, 255, 255}));
+    frame->addView(new BitmapView(CRect(30, 0, 38, 8), bitmap));
+    glRecorder().clear();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(frame->getRender()->getContext()->textures().counts().uploads, 1u);
+    EXPECT_GT(glRecorder().count("glDrawArrays"), 0);
+
+    glRecorder().clear();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_TRUE(glRecorder().calls.empty());
+
+    // A view that changes draws the whole frame again, without uploads.
+    frame->getChildren().back()->invalid();
+    glRecorder().clear();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(glRecorder().count("glClear"), 1);
+    EXPECT_EQ(glRecorder().count("glTexImage2D"), 0);
+    frame->removeAll(true);
+    delete bitmap;
+}
+
+// Refused pixel formats leave no OpenGL frame: the factory hands back a
+// plain kit frame and the editor still opens.
+TEST(OGLFrameFactory, RefusedSurfaceGivesAPlainFrame)
+{
+    GLSurfaces::installFactory([](const GLSurfaceRequest&) { return std::unique_ptr<GLSurface>(); });
+    CFrame* frame = createOpenGLFrame(nullptr, nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
+    GLSurfaces::installFactory(nullptr);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dynamic_cast<OGLFrame*>(frame), nullptr);
+    EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 40, 30));
+    frame->forget();
+
+    ManualFrameClock clock;
+    frame = createOpenGLFrame(nullptr, nullptr, CRect(0, 0, 40, 30), nullptr, testFont());
+    EXPECT_NE(dynamic_cast<OGLFrame*>(frame), nullptr);
+    frame->forget();
+}
+
+// The editor's tick rides on the frame clock: once per tick, before drawing,
+// and also on ticks that draw nothing.
+TEST(OGLFrameClock, EveryTickRunsTheEditorsTickFirst)
+{
+    struct CountingEditor : iVSTFrameCallbackInterface {
+        void getTagAt(int, int, int&) override {}
+        int frameRequest(int, int) override { return 0; }
+        void frameWillDraw() override { ++ticks; }
+        int ticks = 0;
+    } editor;
+    ManualFrameClock clock;
+    auto* frame = new OGLFrame(CRect(0, 0, 32, 32), nullptr, nullptr, &editor, testFont());
+    ASSERT_TRUE(frame->getRender());
+    ASSERT_TRUE(clock.fire());
+    ASSERT_TRUE(clock.fire());  // nothing changed: nothing drawn
+    EXPECT_EQ(editor.ticks, 2);
+    frame->forget();
+}
