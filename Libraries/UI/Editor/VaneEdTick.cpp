@@ -5,6 +5,8 @@
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CSlider.h"
 #include "Platform/os/Alerts.h"
@@ -99,7 +101,11 @@ void VaneEd::tickPointerHelp(int64_t now)
         showMouseoverHelp(tag, baseTag);
     }
     if (!mouseoverTooltip) return;
-    auto* candidate = dynamic_cast<nCanMouseoverTooltip*>(frame->getViewAt(where, true));
+    // A table answers for itself; the help looks at the cell under the
+    // pointer inside it.
+    CView* under = frame->getViewAt(where, true);
+    if (auto* table = dynamic_cast<nTable*>(under)) under = table->getCellViewAt(table->frameToLocal(where));
+    auto* candidate = dynamic_cast<nCanMouseoverTooltip*>(under);
     if (!candidate) {
         hideTooltip();
         return;
@@ -116,7 +122,12 @@ void VaneEd::tickPointerHelp(int64_t now)
         mouseoverTooltip->setViewSize(area);
         mouseoverTooltip->setMouseableArea(area);
         mouseoverTooltip->setVisible(true);
-        mouseoverTooltip->setValue(effect ? effect->getParameter(tag) : 0.0f);
+        const float value = effect ? effect->getParameter(tag) : 0.0f;
+        auto* row = under ? dynamic_cast<nTableRow*>(under->getParentView()) : nullptr;
+        if (row)
+            row->setControlValueForTag(mouseoverTooltip, tag, value);
+        else
+            mouseoverTooltip->setValue(value);
         mouseoverTooltip->invalid();
     } else if (!wants && mouseoverTooltip->isVisible()) {
         hideTooltip();
@@ -132,5 +143,10 @@ void VaneEd::applyWheelAndPointerSettings()
         CControl* control = getControl(i);
         if (wheel) control->setWheelInc(dynamic_cast<CSlider*>(control) ? wheelSensitivity * 0.01f : wheelSensitivity);
         if (auto* mouse = dynamic_cast<nControlMouse*>(control); mouse && pointer) mouse->setEnabled(hidePointer);
+        auto* wrapper = dynamic_cast<iControlWrapper*>(control);
+        if (auto* table = wrapper ? dynamic_cast<nTable*>(wrapper->getWrapped()) : nullptr) {
+            if (wheel) table->setWheelIncrement(wheelSensitivity);
+            if (pointer) table->setPointerHiding(hidePointer);
+        }
     }
 }

@@ -105,6 +105,9 @@ public:
     // gesture; false when entry is not possible now.
     bool openTextEntry();
     bool isTextEntryOpen() const { return entryOpen; }
+    // A press abandoned by its container: the drag ends as at a release
+    // (pointer shown, gesture ended).
+    void cancelPress() { endDrag(); }
     bool isDragging() const { return dragging; }
     float getSnapStep() const { return snapStep; }
     int getNumSteps() const { return numSteps; }

@@ -1,0 +1,116 @@
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
+
+#include "Libraries/UI/Editor/VGEditor.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDrawContext.h"
+
+nSelector::nSelector(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor, int stateCount,
+                     const stbtt_fontinfo* font, int fontSize, int alignment, uint32_t colour)
+    : CControl(rect, listener, tag), stateCount(stateCount), font(font), editor(editor), fontSize(fontSize),
+      colour(colour), alignment(alignment)
+{
+    fetchText();
+}
+
+void nSelector::fetchText()
+{
+    if (!editor) return;
+    char buffer[256] = {};
+    editor->getDisplayText(tag, buffer, 0, -1);
+    text = buffer;
+}
+
+void nSelector::setValue(float v)
+{
+    CControl::setValue(v);
+    fetchText();
+    setDirty(true);
+}
+
+void nSelector::setDisabled(bool on)
+{
+    nCanDisable::setDisabled(on);
+    setDirty(true);
+}
+
+void nSelector::setColour(uint32_t c)
+{
+    colour = c;
+    setDirty(true);
+}
+
+void nSelector::draw(CDrawContext* context)
+{
+    CControl::draw(context);
+    if (disabled) return;
+    drawTTString(context, size, font, text.c_str(), alignment, true, float(fontSize), 0, colour, textCache.get(), 0,
+                 kNoOutline);
+}
+
+CMouseEventResult nSelector::onMouseDown(CPoint&, int32_t buttons)
+{
+    if (disabled) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if (!(buttons & (kLButton | kRButton | kApple))) return kMouseEventNotHandled;
+    const int n = int(value);
+    int next = (buttons & kLButton) && !(buttons & kApple) ? n + 1 : n - 1;
+    if (next >= stateCount) next = 0;
+    if (next < 0) next = stateCount - 1;
+    value = float(next);
+    beginEdit();
+    if (listener) listener->valueChanged(this);
+    endEdit();
+    fetchText();
+    setDirty(true);
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+nBypassButton::nBypassButton(const CRect& rect, CControlListener* listener, int32_t tag, const char* offText,
+                             const char* onText, const stbtt_fontinfo* font, int alignment, uint32_t onColour,
+                             uint32_t offColour, uint32_t offFillColour, uint32_t onFillColour, int fontSize)
+    : CTextValueButton(rect, listener, tag, offText, onText, font, false, 0, alignment, onColour, true, false,
+                       offColour),
+      offFillColour(offFillColour), onFillColour(onFillColour), fontSize(fontSize)
+{}
+
+void nBypassButton::setOnColour(uint32_t colour)
+{
+    onColour = colour;
+    setDirty(true);
+}
+
+void nBypassButton::draw(CDrawContext* context)
+{
+    CRect r = size;
+    r.offset(xOffset, 0);
+    const bool on = value != 0;
+    const uint32_t fill = linked ? kLinkedFill : on ? onFillColour : offFillColour;
+    if (fill >> 24) {
+        context->setFillColor(colorFromWord(fill));
+        context->fillRect(size);
+    }
+    const uint32_t colour = midiLearn ? midiLearnColour : on ? onColour : offColour;
+    drawTTString(context, r, font, currentText().c_str(), alignment, true, float(fontSize), 0, colour,
+                 stateBitmaps[on ? 1 : 0].get(), 0, kNoOutline);
+    CControl::draw(context);
+}
+
+namespace {
+// The link glyph (U+0103) in UTF-8.
+constexpr const char* kLinkGlyph = "\xc4\x83";
+}  // namespace
+
+nLinkIconButton::nLinkIconButton(const CRect& rect, CControlListener* listener, int32_t tag,
+                                 const stbtt_fontinfo* font, uint32_t onColour, uint32_t offColour)
+    : CTextValueButton(rect, listener, tag, kLinkGlyph, nullptr, font, false, 0, 1, onColour, true, false,
+                       textColour(74, 74, 74)),
+      iconOffColour(offColour)
+{}
+
+void nLinkIconButton::draw(CDrawContext* context)
+{
+    const bool on = value != 0;
+    drawTTString(context, size, font, offText.c_str(), alignment, true, 16, 0, on ? onColour : iconOffColour,
+                 stateBitmaps[on ? 1 : 0].get(), 0, kNoOutline);
+    CControl::draw(context);
+}

@@ -1,0 +1,250 @@
+#include "Libraries/UI/Widgets/Tables/nLazyTable.h"
+
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+void nLazyTable::ensureRowPool()
+{
+    const auto wanted = size_t(std::ceil(float(getHeight()) / rowHeight)) + 1;
+    const CRect rect(marginLeft, marginTop, getWidth() - marginRight, marginTop + rowHeight);
+    while (rowViews.size() < wanted) {
+        nTableRow* row = createRow(rect, -1, -1);
+        row->setHidden(true);
+        rowViews.push_back(row);
+        addView(row);
+    }
+    while (rowViews.size() > wanted) {
+        nTableRow* row = rowViews.back();
+        rowViews.pop_back();
+        removeView(row, true);
+    }
+}
+
+nTableRow* nLazyTable::viewOfRow(int row) const
+{
+    if (row < 0 || row >= rowCount) return nullptr;
+    for (nTableRow* view : rowViews)
+        if (view->getRowNumber() == row) return view;
+    return nullptr;
+}
+
+void nLazyTable::setRowSelected(int row, bool selected)
+{
+    // The base looks the view up through viewOfRow: a row outside the pool
+    // changes only its bit and the selection order.
+    nTable::setRowSelected(row, selected);
+}
+
+void nLazyTable::makeRowVisible(int row)
+{
+    if (row < 0 || row >= rowCount) return;
+    updateContentHeight();
+    const float range = contentHeight - float(getHeight()) + horizontalBarWidth() - marginTop;
+    const float f = float(row) * rowHeight / range;
+    setScrollY(std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f));
+}
+
+bool nLazyTable::isRowVisible(int row)
+{
+    nTableRow* view = viewOfRow(row);
+    if (!view) return false;
+    const CRect& r = view->getViewSize();
+    return r.left >= 0 && r.top >= 0 && r.right <= getWidth() && r.bottom <= getHeight();
+}
+
+void nLazyTable::refreshRows(bool rebuildCells)
+{
+    refreshing.set();
+    ensureRowPool();
+    abandonPress();
+    pressHeld = false;
+    float keepX = 0, keepY = 0;
+    if (keepStateOnRebuild) {
+        keepX = scrollX;
+        keepY = scrollY;
+    } else {
+        std::fill(selection.begin(), selection.end(), false);
+        selectionOrder.clear();
+    }
+    CRect rect(marginLeft, marginTop, getWidth() - marginRight, marginTop + rowHeight);
+    for (size_t k = 0; k < rowViews.size(); ++k) {
+        nTableRow* row = rowViews[k];
+        const int n = int(k);
+        row->setRowNumber(n);
+        if (n < rowCount) {
+            row->setShowSeparator(separatorShown(n));
+            if (rebuildCells)
+                row->buildCells(-1);
+            else
+                row->updateCells(-1);
+            if (selectionMode != 0) row->setSelected(keepStateOnRebuild && bit(n));
+            row->setHidden(false);
+        } else {
+            if (rebuildCells) row->buildCells(-1);
+            if (selectionMode != 0) row->setSelected(false);
+            row->setHidden(true);
+        }
+        row->setViewSize(rect, false);
+        row->setMouseableArea(rect);
+        rect.offset(0, rowHeight);
+    }
+    for (int i = rowCount; i < int(selection.size()); ++i) selection[size_t(i)] = false;
+    selectionOrder.erase(std::remove_if(selectionOrder.begin(), selectionOrder.end(),
+                                        [this](int r) { return r >= rowCount; }),
+                         selectionOrder.end());
+    if (insertMarker) {
+        const CCoord top = rowCount * rowHeight + marginTop;
+        placeInsertMarker(CRect(marginLeft, top, getWidth() - marginRight, top + rowHeight));
+    }
+    selectFirstRowWhenEmpty();
+    if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
+    resetScrollState(keepX, keepY);
+    refreshing.clear();
+}
+
+void nLazyTable::setScrollY(float fraction)
+{
+    nTable::setScrollY(fraction);
+    scrollRequests.fetch_add(1);
+}
+
+void nLazyTable::placePool(int first, CCoord top)
+{
+    for (size_t k = 0; k < rowViews.size(); ++k) {
+        nTableRow* row = rowViews[k];
+        const int n = first + int(k);
+        if (row->getRowNumber() != n) {
+            row->setRowNumber(n);
+            if (n < rowCount) {
+                row->setShowSeparator(separatorShown(n));
+                row->updateCells(-1);
+            }
+        }
+        if (n < rowCount) {
+            if (selectionMode != 0) row->setSelected(bit(n));
+            row->setHidden(false);
+        } else {
+            if (selectionMode != 0) row->setSelected(false);
+            row->setHidden(true);
+        }
+        CRect r = row->getViewSize();
+        r.moveTo(r.left, top + CCoord(k) * rowHeight);
+        row->setViewSize(r, false);
+        CRect m = row->getMouseableArea();
+        m.moveTo(m.left, r.top);
+        row->setMouseableArea(m);
+    }
+}
+
+void nLazyTable::applyScrollY()
+{
+    if (!scrollYChanged.take()) return;
+    const uint64_t serial = scrollRequests.load();
+    const float requested = requestedY.load();
+    lastDeltaY = 0;
+    updateContentHeight();
+    if (verticalBarShown && !rowViews.empty()) {
+        const float range = contentHeight - float(getHeight()) + horizontalBarWidth() - marginTop;
+        float dy = (scrollY - requested) * range;
+        const float t = float(rowViews.front()->getViewSize().top);
+        const int n = rowViews.front()->getRowNumber();
+        const bool markerShows = insertMarkerEnabled && rowCount < maxRows;
+        const float listBottom = t + float(rowCount - n + (markerShows ? 1 : 0)) * rowHeight;
+        const float visibleBottom = float(getHeight()) - horizontalBarWidth() - marginBottom;
+        if (dy < 0 && listBottom + dy < visibleBottom) dy = std::min(0.0f, visibleBottom - listBottom);
+        const float virtualTop = t - float(n) * rowHeight;
+        if (dy > 0 && virtualTop + dy > marginTop) dy = std::max(0.0f, marginTop - virtualTop);
+        dy = std::round(dy);
+        if (dy != 0) {
+            lastDeltaY = dy;
+            // The row at the virtual top of the list is row 0; the block
+            // starts at the first row whose bottom is below the top edge.
+            const float top0 = virtualTop + dy;
+            const int first = std::clamp(int(std::floor(-top0 / rowHeight)), 0, std::max(0, rowCount - 1));
+            placePool(first, CCoord(top0 + float(first) * rowHeight));
+            if (insertMarker && hasChild(insertMarker)) {
+                CRect r = insertMarker->getViewSize();
+                r.offset(0, dy);
+                insertMarker->setViewSize(r, false);
+                insertMarker->setMouseableArea(r);
+            }
+            scrollY = std::clamp(requested, 0.0f, 1.0f);
+            invalid();
+            setDirty(true);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(focusMutex);
+        scrollsApplied = std::max(scrollsApplied, serial);
+    }
+    focusApplied.notify_all();
+}
+
+void nLazyTable::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    drawingThread.store(std::this_thread::get_id());
+    nTable::drawRect(context, updateRect);
+}
+
+bool nLazyTable::onDrawingThread() const
+{
+    const std::thread::id drawing = drawingThread.load();
+    return drawing == std::thread::id() || drawing == std::this_thread::get_id();
+}
+
+bool nLazyTable::waitForScrollApplied(uint64_t serial)
+{
+    std::unique_lock<std::mutex> lock(focusMutex);
+    return focusApplied.wait_for(lock, kFocusWait, [&] { return scrollsApplied >= serial || detached; }) &&
+           scrollsApplied >= serial;
+}
+
+bool nLazyTable::removed(CView* parent)
+{
+    {
+        std::lock_guard<std::mutex> guard(focusMutex);
+        detached = true;
+    }
+    focusApplied.notify_all();
+    return nTable::removed(parent);
+}
+
+bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
+{
+    if (!focusView || !frame) return false;
+    auto* row = dynamic_cast<nTableRow*>(focusView->getParentView());
+    if (!row || row->getParentView() != this) return false;
+    const int g = row->getRowNumber() + (reverse ? -1 : 1);
+    if (g < 0 || g >= rowCount) return true;
+    focusView->looseFocus();
+    selectOnly(g);
+    auto focusInto = [&](nTableRow* target) {
+        CView* cell = nullptr;
+        for (size_t c = 0; c < target->getCellCount(); ++c) {
+            CView* candidate = target->getCell(reverse ? target->getCellCount() - 1 - c : c);
+            if (candidate && candidate->isTypeOf("CTTText")) {
+                cell = candidate;
+                break;
+            }
+        }
+        if (cell) frame->setFocusView(cell);
+        return cell != nullptr;
+    };
+    nTableRow* target = viewOfRow(g);
+    const CCoord visibleBottom = getHeight() - (horizontalBarShown ? scrollBarWidth : 0);
+    if (target && target->getViewSize().top >= 0 && target->getViewSize().bottom <= visibleBottom)
+        return focusInto(target);
+    makeRowVisible(g);
+    if (onDrawingThread()) {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        applyScrollY();
+    } else {
+        waitForScrollApplied(scrollRequests.load());
+    }
+    target = viewOfRow(g);
+    return target && focusInto(target);
+}
