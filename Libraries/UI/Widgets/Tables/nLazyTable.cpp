@@ -103,6 +103,7 @@ void nLazyTable::refreshRows(bool rebuildCells)
     selectFirstRowWhenEmpty();
     if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
     resetScrollState(keepX, keepY);
+    rowsLaidOut = true;
     refreshing.clear();
 }
 

@@ -325,6 +325,7 @@ void nTable::refreshRows(bool rebuildCells)
     selectFirstRowWhenEmpty();
     if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
     resetScrollState(keepX, keepY);
+    rowsLaidOut = true;
     refreshing.clear();
 }
 
@@ -356,13 +357,21 @@ void nTable::drawRect(CDrawContext* context, const CRect& updateRect)
     std::lock_guard<PlugBaseMutex> guard(*this);
     rebuildIfDue();
     nScrollBox::drawRect(context, updateRect);
-    if (rowsRebuilt && verticalBarShown && !children.empty()) {
+    // Rows laid out since the last pass (here or by a rebuild at once) make
+    // room for the vertical bar.
+    const bool narrow = rowsLaidOut && verticalBarShown && !children.empty();
+    rowsLaidOut = false;
+    if (narrow) {
         for (nTableRow* row : rowViews) {
             CRect r = row->getViewSize();
             r.right -= scrollBarWidth;
             row->setViewSize(r, false);
             row->setMouseableArea(r);
         }
+        // The narrower rows make a narrower content: measured again, and
+        // the sideways position re-applied against it.
+        contentWidth = 0;
+        scrollXChanged.set();
     }
 }
 

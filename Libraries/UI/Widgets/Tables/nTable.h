@@ -231,6 +231,7 @@ protected:
     int currentRow = -1;
     std::vector<bool> selection;
     bool rowsRebuilt = false;
+    bool rowsLaidOut = false;
     bool keyboardEnabled = false;
     // A cell took a press that has not been released yet: rebuilds wait.
     bool pressHeld = false;

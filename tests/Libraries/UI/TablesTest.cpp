@@ -1,0 +1,415 @@
+// The table family headless: scroll box, table selection by mouse and keys,
+// rows and cell tags, the lazy table's pool, the container's headings, and
+// the registry's names.
+
+#include <gtest/gtest.h>
+
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
+#include "Libraries/UI/Widgets/Tables/TableWidgets.h"
+#include "Libraries/UI/Widgets/Tables/nLazyTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "WidgetFixtures.h"
+
+#include <set>
+
+namespace {
+
+struct TableTest : ::testing::Test {
+    TableTest() : frame(new CFrame(CRect(0, 0, 400, 600), nullptr, nullptr)) {}
+    ~TableTest() override { frame->forget(); }
+    TableTest(const TableTest&) = delete;
+    TableTest& operator=(const TableTest&) = delete;
+
+    // A table at (10, 20), 300 x 240, rows of 24.
+    template <typename T = nTable>
+    T* makeTable(int rows, int mode, bool marker = false, int maxRows = 2049)
+    {
+        auto* t = new T(CRect(10, 20, 310, 260), frame, 1, &log, &editor, 24, 2, nullptr, maxRows, marker, mode,
+                        0xffffffff, 0xff402010, 0xff303030);
+        t->addRowNumberColumn(0, 0xffc0c0c0, 0, 0, 0, 40);
+        t->addTextValueColumn(1, 8000, false, 0xffc0c0c0, 0xff808080, 40, 80, 0, true);
+        frame->addView(t);
+        t->setRowCount(rows);
+        t->rebuild(false, true);
+        draw();
+        return t;
+    }
+    void draw()
+    {
+        context.clear();
+        frame->drawRect(&context, frame->getViewSize());
+    }
+    // A click in the middle of row r's first cell (frame coordinates).
+    void click(nTable* t, int r, int32_t buttons = kLButton)
+    {
+        CPoint p(t->getViewSize().left + 20, t->getViewSize().top + 24 * r + 12);
+        t->onMouseDown(p, buttons);
+        t->onMouseUp(p, buttons);
+    }
+    std::set<int> selected(nTable* t)
+    {
+        std::set<int> s;
+        for (int r = 0; r < t->getRowCount(); ++r)
+            if (t->isRowSelected(r)) s.insert(r);
+        return s;
+    }
+    int key(nTable* t, unsigned char virt, unsigned char modifier = 0, int32_t character = 0)
+    {
+        VstKeyCode k{character, virt, modifier};
+        return t->onKeyDown(k);
+    }
+
+    CFrame* frame;
+    FakeEditor editor;
+    ReportLog log;
+    CRecordingContext context;
+};
+
+}  // namespace
+
+TEST_F(TableTest, ScrollRequestsAreClampedAndStopAtTheEnds)
+{
+    nTable* t = makeTable(40, 0);
+    ASSERT_TRUE(t->isVerticalBarShown());
+    struct Case {
+        float request, applied;
+        CCoord firstTop;
+    } cases[] = {{1.5f, 1.0f, 240 - 40 * 24}, {-1.0f, 0.0f, 0}, {0.5f, 0.5f, -(40 * 24 - 240) / 2}};
+    for (const Case& c : cases) {
+        t->setScrollY(c.request);
+        draw();
+        EXPECT_FLOAT_EQ(t->getScrollY(), c.applied) << c.request;
+        EXPECT_EQ(t->getRowViews().front()->getViewSize().top, c.firstTop) << c.request;
+    }
+}
+
+TEST_F(TableTest, WheelStepsAreATenthOrAThousandthWithTheFineModifier)
+{
+    nTable* t = makeTable(1000, 0);
+    const CPoint p(100, 100);
+    t->onWheel(p, -1.0f, 0);
+    draw();
+    EXPECT_NEAR(t->getScrollY(), 0.1f, 1e-4);
+    t->onWheel(p, -1.0f, fineModifier);
+    draw();
+    EXPECT_NEAR(t->getScrollY(), 0.101f, 1e-4);
+}
+
+TEST_F(TableTest, TheBarHitTestUsesTheEdgesWhereverTheBoxLies)
+{
+    nTable* t = makeTable(40, 0);
+    const CRect& r = t->getViewSize();
+    EXPECT_EQ(t->nScrollBox::getViewAt(CPoint(r.right - 1, r.top + 5)), t);
+    // Exactly on the line right - 13 is not on the bar.
+    EXPECT_NE(t->nScrollBox::getViewAt(CPoint(r.right - 13, r.top + 5)), t);
+    EXPECT_EQ(t->barAt(CPoint(r.right - 13, r.top + 5)), nScrollBox::Bar::none);
+    // The thumb drag: a press at the bottom of the bar scrolls to the end.
+    CPoint p(r.right - 2, r.bottom - 4);
+    t->onMouseDown(p, kLButton);
+    t->onMouseUp(p, kLButton);
+    draw();
+    EXPECT_FLOAT_EQ(t->getScrollY(), 1.0f);
+    EXPECT_TRUE(t->hasChild(t->getRowViews().back()));
+    EXPECT_FALSE(t->hasChild(nullptr));
+    EXPECT_FALSE(t->hasChild(t->getRowViews().back()->getCell(0)));
+}
+
+TEST_F(TableTest, ColumnIndicesAndCellTagsFollowTheRules)
+{
+    nTable* t = makeTable(5, 0);
+    t->addTextValueColumn(4, 9000, false, 0, 0, 0, 10, 0, false);  // count 2: index 4 is ignored
+    EXPECT_EQ(t->getColumns().size(), 2u);
+    t->addTextValueColumn(3, 9000, false, 0, 0, 120, 10, 0, false);  // count + 1 appends
+    t->addOnOffColumn(3, -1, false, 0, 0, 130, 10, true);
+    t->addLinkColumn(9, 7000, false, 0, 0, 140, 0, true);  // ignored
+    t->removeColumn(4);                                    // the count: nothing
+    ASSERT_EQ(t->getColumns().size(), 4u);
+    t->rebuild(false, true);
+    auto tagOf = [&](int row, size_t column) { return static_cast<CControl*>(t->getRowViews()[row]->getCell(column))->getTag(); };
+    EXPECT_EQ(tagOf(3, 1), 8003);
+    EXPECT_EQ(tagOf(3, 2), 9000);
+    EXPECT_EQ(tagOf(3, 3), -1);
+    EXPECT_EQ(t->getColumnWidth(3), 10.0f);
+    EXPECT_EQ(t->getColumnWidth(7), 0.0f);
+}
+
+TEST_F(TableTest, SelectionModesByMouse)
+{
+    struct Click {
+        int row;
+        int32_t buttons;
+    };
+    struct Case {
+        int mode;
+        std::vector<Click> clicks;
+        std::set<int> expected;
+    } cases[] = {
+        {0, {{1, kLButton}}, {}},
+        {1, {{1, kLButton}, {3, kLButton}}, {3}},
+        {1, {{1, kLButton}, {8, kLButton}}, {}},  // row 8 is empty space
+        {2, {{8, kLButton}}, {0}},                // never empty
+        {2, {{2, kLButton}, {8, kLButton}}, {2}},
+        {3, {{1, kLButton}, {3, kLButton | resetModifier}}, {1, 3}},
+        {3, {{1, kLButton}, {4, kLButton | fineModifier}}, {1, 2, 3, 4}},
+        {3, {{4, kLButton}, {1, kLButton | fineModifier}, {3, kLButton | resetModifier}}, {1, 2, 4}},
+        {3, {{1, kLButton}, {3, kLButton | fineModifier}, {2, kLButton}}, {2}},
+        {4, {{2, kLButton}, {2, kLButton | resetModifier}}, {2}},  // the last row cannot be toggled off
+        {4, {{8, kLButton}}, {0}},
+    };
+    for (const Case& c : cases) {
+        nTable* t = makeTable(6, c.mode);
+        for (const Click& k : c.clicks) click(t, k.row, k.buttons);
+        EXPECT_EQ(selected(t), c.expected) << "mode " << c.mode;
+        frame->removeView(t, true);
+    }
+}
+
+TEST_F(TableTest, APlainClickOnASelectedRowDecidesAtTheRelease)
+{
+    nTable* t = makeTable(6, 3);
+    click(t, 1);
+    click(t, 3, kLButton | fineModifier);
+    CPoint p(30, 20 + 24 * 2 + 12);
+    t->onMouseDown(p, kLButton);
+    EXPECT_EQ(selected(t), (std::set<int>{1, 2, 3}));
+    t->onMouseUp(p, kLButton);
+    EXPECT_EQ(selected(t), (std::set<int>{2}));
+    click(t, 1, kLButton | fineModifier);
+    t->onMouseDown(p, kLButton);
+    t->clearPendingClick();
+    t->onMouseUp(p, kLButton);
+    EXPECT_EQ(selected(t), (std::set<int>{1, 2}));
+}
+
+TEST_F(TableTest, SelectionByKeys)
+{
+    struct Step {
+        unsigned char virt, modifier;
+        int32_t character;
+        int answer;
+    };
+    struct Case {
+        int mode;
+        int start;
+        std::vector<Step> steps;
+        std::set<int> expected;
+    } cases[] = {
+        {1, 2, {{VKEY_DOWN, 0, 0, 1}}, {3}},
+        {1, 2, {{VKEY_UP, 0, 0, 1}, {VKEY_UP, 0, 0, 1}, {VKEY_UP, 0, 0, -1}}, {0}},
+        {1, 5, {{VKEY_DOWN, 0, 0, -1}}, {5}},
+        {3, 2, {{VKEY_END, MODIFIER_SHIFT, 0, 1}}, {2, 3, 4, 5}},
+        {3, 2, {{VKEY_HOME, MODIFIER_SHIFT, 0, 1}}, {0, 1, 2}},
+        {3, 2, {{VKEY_HOME, 0, 0, 1}}, {0}},
+        {3, 2, {{VKEY_END, 0, 0, 1}}, {5}},
+        {3, 2, {{VKEY_DOWN, MODIFIER_SHIFT, 0, 1}, {VKEY_DOWN, MODIFIER_SHIFT, 0, 1}}, {2, 3, 4}},
+        {3, 2, {{VKEY_DOWN, MODIFIER_SHIFT, 0, 1}, {VKEY_UP, MODIFIER_SHIFT, 0, 1}}, {2}},
+        {3, 2, {{VKEY_UP, MODIFIER_SHIFT, 0, 1}, {VKEY_DOWN, MODIFIER_SHIFT, 0, 1}}, {2}},
+        {3, 2, {{0, MODIFIER_CONTROL, 'a', 1}}, {0, 1, 2, 3, 4, 5}},
+        {1, 2, {{0, MODIFIER_CONTROL, 'a', -1}}, {2}},
+        {4, 2, {{VKEY_UP, MODIFIER_SHIFT, 0, 1}, {VKEY_DOWN, MODIFIER_SHIFT, 0, 1}}, {2}},
+    };
+    for (const Case& c : cases) {
+        nTable* t = makeTable(6, c.mode);
+        t->setKeyboardEnabled(true);
+        click(t, c.start);
+        for (const Step& s : c.steps) EXPECT_EQ(key(t, s.virt, s.modifier, s.character), s.answer);
+        EXPECT_EQ(selected(t), c.expected) << "mode " << c.mode << " start " << c.start;
+        frame->removeView(t, true);
+    }
+    nTable* off = makeTable(6, 3);
+    EXPECT_EQ(key(off, VKEY_DOWN), -1);  // keyboard not enabled
+}
+
+TEST_F(TableTest, TheInsertMarkerSitsBelowTheLastRowUnlessTheTableIsFull)
+{
+    nTable* t = makeTable(3, 1, true, 4);
+    const CRect& m = t->getMouseableArea();
+    (void)m;
+    ASSERT_TRUE(t->hasChild(reinterpret_cast<CView*>(t->getInsertMarker())));
+    const CRect& r = reinterpret_cast<CView*>(t->getInsertMarker())->getViewSize();
+    EXPECT_EQ(r.top, 72);
+    EXPECT_EQ(r.width(), 40);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_FALSE(t->getRowViews()[2]->getShowSeparator() == false);
+    t->setRowCount(4);
+    t->rebuild(false, true);
+    EXPECT_FALSE(t->hasChild(reinterpret_cast<CView*>(t->getInsertMarker())));
+    EXPECT_FALSE(t->getRowViews()[3]->getShowSeparator());
+}
+
+TEST_F(TableTest, ARebuildWaitsForTheReleaseOfAPressACellTook)
+{
+    nTable* t = makeTable(4, 1);
+    auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
+    CPoint p(10 + 60, 20 + 24 + 10);
+    EXPECT_EQ(t->onMouseDown(p, kLButton), kMouseEventHandled);
+    ASSERT_TRUE(t->isPressHeld());
+    t->setRowCount(2);
+    t->rebuild(false, false);
+    draw();
+    EXPECT_EQ(t->getRowViews().size(), 4u);  // not yet
+    t->onMouseUp(p, kLButton);
+    draw();
+    EXPECT_EQ(t->getRowViews().size(), 2u);
+    (void)field;
+}
+
+TEST_F(TableTest, AnAbandonedDragEndsItsGestureAndShowsThePointer)
+{
+    nTable* t = makeTable(4, 1);
+    auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
+    CPoint p(10 + 60, 20 + 24 + 10);
+    t->onMouseDown(p, kLButton);
+    CPoint q(10 + 60, 20 + 24 + 30);
+    t->onMouseMoved(q, kLButton);
+    ASSERT_TRUE(field->isDragging());
+    t->rebuild(false, true);  // forced now: the press is given up
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_FALSE(field->isPointerHidden());
+    EXPECT_FALSE(t->isPressHeld());
+}
+
+TEST_F(TableTest, TheLazyTableKeepsAPoolBoundedByItsHeight)
+{
+    for (int rows : {2049, 12, 5}) {
+        nLazyTable* t = makeTable<nLazyTable>(rows, 0);
+        EXPECT_EQ(t->getRowViews().size(), 11u) << rows;
+        int shown = 0;
+        for (nTableRow* r : t->getRowViews()) shown += r->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, std::min(rows, 11)) << rows;
+        frame->removeView(t, true);
+    }
+}
+
+TEST_F(TableTest, TheLazyTableRenumbersItsRowsAsItScrolls)
+{
+    nLazyTable* t = makeTable<nLazyTable>(2049, 0);
+    const float range = 2049 * 24 - 240;
+    t->setScrollY(24 / range);
+    draw();
+    const nTableRow* first = t->getRowViews().front();
+    EXPECT_EQ(first->getRowNumber(), 1);
+    EXPECT_EQ(first->getViewSize().top, 0);
+    auto* label = static_cast<nCellLabel*>(first->getCell(0));
+    draw();
+    EXPECT_EQ(label->getText(), "2");
+    EXPECT_EQ(static_cast<CControl*>(first->getCell(1))->getTag(), 8001);
+    t->setScrollY(1.0f);
+    draw();
+    EXPECT_EQ(t->getRowViews().back()->getViewSize().bottom <= 240 + 24, true);
+    EXPECT_EQ(t->isRowVisible(2048), true);
+    t->setScrollY(0.0f);
+    draw();
+    EXPECT_EQ(t->getRowViews().front()->getRowNumber(), 0);
+    EXPECT_EQ(t->getRowViews().front()->getViewSize().top, 0);
+    // A row outside the pool is not touched; its cells fetch the value when
+    // they come into view.
+    t->setCellValue(1500, 9500, 0.5f);
+    EXPECT_FALSE(t->isRowVisible(1500));
+}
+
+TEST_F(TableTest, TabOnTheLazyTableScrollsTheNextRowInAndFocusesIt)
+{
+    nLazyTable* t = makeTable<nLazyTable>(2049, 1);
+    nTableRow* last = t->getRowViews()[9];  // the last fully visible row
+    auto* field = last->getCell(1);
+    frame->setFocusView(field);
+    ASSERT_TRUE(t->advanceNextFocusView(field, false));
+    EXPECT_TRUE(t->isRowSelected(10));
+    CView* focus = frame->getFocusView();
+    ASSERT_NE(focus, nullptr);
+    auto* row = dynamic_cast<nTableRow*>(focus->getParentView());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getRowNumber(), 10);
+    // The last row of the list does nothing.
+    t->setScrollY(1.0f);
+    draw();
+    nTableRow* end = nullptr;
+    for (nTableRow* r : t->getRowViews())
+        if (r->getRowNumber() == 2048) end = r;
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(t->advanceNextFocusView(end->getCell(1), false));
+    EXPECT_FALSE(t->isRowSelected(2048));
+}
+
+TEST_F(TableTest, HeadingsLineUpWithTheColumnsAndLeaveWithThem)
+{
+    auto* box = new nTableContainer(CRect(0, 300, 400, 600), frame, 2, &log, nullptr, 24, 2, 0xff202020);
+    auto* t = new nTable(CRect(0, 26, 400, 300), frame, 3, &log, &editor, 24, 2, nullptr, 100, false, 1, 0, 0, 0);
+    t->setMargins(4, 0, 0, 0);
+    box->setTable(t);
+    box->addView(t);
+    frame->addView(box);
+    for (int i = 0; i < 5; ++i) box->addTextValueColumn("H", i, 100 * i, false, true, 50 + i, 0, 0, 100.0f * float(i), 60, 0, false);
+    box->addTextValueColumn("N", 2, 999, false, true, 77, 0, 0, 10, 60, 0, false);
+    ASSERT_EQ(box->getHeadings().size(), 6u);
+    EXPECT_EQ(box->getHeadings()[2]->getTag(), 77);
+    EXPECT_EQ(t->getColumns()[2].tag, 999);
+    EXPECT_EQ(box->getHeadings()[2]->getViewSize().left, 14);
+    EXPECT_EQ(box->getHeadings()[2]->getViewSize().right, 74);
+    box->setSortColumn(1, true);
+    EXPECT_TRUE(box->getHeadings()[1]->isSortIndicatorShown());
+    EXPECT_TRUE(box->getHeadings()[1]->isSortDescending());
+    EXPECT_FALSE(box->getHeadings()[0]->isSortIndicatorShown());
+    box->setSortColumn(-1, false);
+    for (auto* h : box->getHeadings()) EXPECT_FALSE(h->isSortIndicatorShown());
+    const int children = box->getNbViews();
+    box->removeColumn(2);
+    EXPECT_EQ(box->getNbViews(), children - 1);
+    EXPECT_EQ(box->findHeading(77), nullptr);
+    EXPECT_EQ(box->getColumnCount(), 5);
+    nTableHeading* locked = box->getHeadings()[0];
+    locked->setLocked(true);
+    CPoint p(locked->getViewSize().left + 2, locked->getViewSize().top + 2);
+    const size_t reports = log.reports.size();
+    EXPECT_EQ(locked->onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(log.reports.size(), reports);
+}
+
+TEST_F(TableTest, TheSelectorStepsBothWaysAndWraps)
+{
+    nSelector s(CRect(0, 0, 40, 20), &log, 5, &editor, 2, nullptr, 10, 0, 0xffffffff);
+    CPoint p(5, 5);
+    std::vector<float> seen;
+    for (int32_t b : {kLButton, kLButton, kRButton, kRButton}) {
+        s.onMouseDown(p, b);
+        seen.push_back(s.getValue());
+    }
+    EXPECT_EQ(seen, (std::vector<float>{1, 0, 1, 0}));
+    s.setDisabled(true);
+    EXPECT_EQ(s.onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(s.getValue(), 0);
+}
+
+TEST_F(TableTest, TheRowPassesATooltipValueForItsOwnRow)
+{
+    nTable* t = makeTable(4, 0);
+    struct Probe : CControl {
+        Probe(nTable* t) : CControl(CRect()), table(t) {}
+        void setValue(float v) override
+        {
+            CControl::setValue(v);
+            rows.push_back(table->getBuildingRow());
+        }
+        nTable* table;
+        std::vector<int> rows;
+    } probe(t);
+    t->getRowViews()[2]->setControlValueForTag(&probe, 8002, 0.25f);
+    t->getRowViews()[2]->setControlValueForTag(&probe, 8003, 0.5f);  // not a cell of row 2
+    EXPECT_EQ(probe.rows, (std::vector<int>{2}));
+    EXPECT_EQ(probe.getValue(), 0.25f);
+    EXPECT_EQ(t->getBuildingRow(), -1);
+}
+
+TEST(TableWidgets, RegistersItsLayoutNames)
+{
+    WidgetRegistry registry;
+    registerTableWidgets(registry);
+    for (const char* name : {"TableContainer", "nBypassButton", "nLinkButton", "tablecontainer"})
+        EXPECT_NE(registry.find(name), nullptr) << name;
+}
