@@ -98,6 +98,11 @@ TEST_F(TableTest, WheelStepsAreATenthOrAThousandthWithTheFineModifier)
     t->onWheel(p, -1.0f, fineModifier);
     draw();
     EXPECT_NEAR(t->getScrollY(), 0.101f, 1e-4);
+    // Steps that come before the next drawing pass add up.
+    t->onWheel(p, -1.0f, 0);
+    t->onWheel(p, -1.0f, 0);
+    draw();
+    EXPECT_NEAR(t->getScrollY(), 0.301f, 1e-4);
 }
 
 TEST_F(TableTest, TheBarHitTestUsesTheEdgesWhereverTheBoxLies)

@@ -250,10 +250,12 @@ CMouseEventResult nScrollBox::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (draggingHorizontal) {
         setScrollX(float(where.x - size.left - 4) / (float(getWidth()) - verticalBarWidth() - 8));
+        setDirty(true);
         return kMouseEventHandled;
     }
     if (draggingVertical) {
         setScrollY(float(where.y - size.top - 4) / (float(getHeight()) - 8));
+        setDirty(true);
         return kMouseEventHandled;
     }
     return nPage::onMouseMoved(where, buttons);
@@ -293,11 +295,14 @@ bool nScrollBox::onWheel(const CPoint& where, CMouseWheelAxis axis, float distan
             }
         }
     }
+    // Steps add up from a request still waiting for the drawing pass: wheel
+    // events may come faster than frames.
     const float step = (buttons & fineModifier) ? 0.001f : 0.1f;
     if (axis == kMouseWheelAxisY)
-        setScrollY(scrollY - distance * step);
+        setScrollY(clamp01(scrollYChanged.isSet() ? requestedY.load() : scrollY) - distance * step);
     else
-        setScrollX(scrollX - distance * step);
+        setScrollX(clamp01(scrollXChanged.isSet() ? requestedX.load() : scrollX) - distance * step);
+    setDirty(true);
     return true;
 }
 

@@ -82,6 +82,12 @@ public:
     // laid out afresh); the scrolled views return to where they started.
     void resetScrollPosition();
 
+    // A position request waiting for the drawing pass counts as a change to
+    // draw, whichever thread made it.
+    bool isDirty() const override
+    {
+        return nPage::isDirty() || scrollXChanged.isSet() || scrollYChanged.isSet();
+    }
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     CView* getViewAt(const CPoint& where, bool deep = false) const override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
@@ -117,7 +123,7 @@ protected:
     float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     float minimumThumb = 0.2f;
     std::atomic<float> requestedX{0}, requestedY{0};
-    AtomicFlag scrollXChanged, scrollYChanged;
+    mutable AtomicFlag scrollXChanged, scrollYChanged;
     CControlListener* listener;
     std::vector<CView*> scrolledViews;
     // How far the scrolled views have moved sideways.

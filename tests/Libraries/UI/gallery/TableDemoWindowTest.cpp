@@ -1,0 +1,100 @@
+// The demonstration table in a real window: orvix-host edit opens the
+// widget gallery under a private X server, xdotool drags the scroll bar,
+// turns the wheel, clicks a row and extends the selection with Shift-Down;
+// the screenshot taken as the editor closes shows the thumb where bar and
+// wheel put it and the two selected rows. The screenshot is kept in the
+// build folder.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include "Platform/x11/XvfbServer.h"
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/WindowDriving.h"
+
+namespace {
+
+using namespace windowdriving;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool is(int x, int y, int r, int g, int b) const
+    {
+        const uint8_t* p = &rgba[size_t(y * width + x) * 4];
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    }
+};
+
+Picture load(const std::string& path)
+{
+    Picture picture;
+    int channels = 0;
+    if (uint8_t* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4)) {
+        picture.rgba.assign(data, data + size_t(picture.width * picture.height * 4));
+        stbi_image_free(data);
+    }
+    return picture;
+}
+
+// Frame coordinates of the demo: the table's top at 50, its right edge at
+// 620, 630 pixels high; the thumb is a fifth of the 622-pixel track.
+constexpr int kTableTop = 50, kBarX = 614;
+int thumbTop(float fraction) { return kTableTop + 4 + int(0.8f * fraction * 622) + 4; }
+
+}  // namespace
+
+TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
+{
+    XvfbServer server("1200x800x24");
+    if (!server.running()) {
+        if (std::getenv("CI")) FAIL() << "Xvfb cannot start";
+        GTEST_SKIP() << "Xvfb cannot start here";
+    }
+    setenv("ORVIX_GALLERY_DEMO", "table", 1);
+    const std::string shot = std::string(ORVIX_SCREENSHOT_DIR) + "/table-demo.png";
+    std::remove(shot.c_str());
+    FILE* out = nullptr;
+    pid_t host = start({ORVIX_HOST_PATH, "edit", ORVIX_GALLERY_BUNDLE, "--report", "--screenshot", shot}, &out);
+    ASSERT_GT(host, 0);
+    const std::string window = openedWindow(out);
+    ASSERT_FALSE(window.empty());
+
+    // The bar: a press at 0.5 of the track; the wheel: two steps up (0.1
+    // each) to 0.3; then a click on a row and Shift-Down.
+    const int half = kTableTop + 4 + 311;
+    if (xdotool({"mousemove", "--window", window, std::to_string(kBarX), std::to_string(half), "click", "1"}) != 0) {
+        if (std::getenv("CI")) FAIL() << "xdotool is missing";
+        GTEST_SKIP() << "xdotool is missing";
+    }
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "300", "300", "click", "4", "click", "4"}), 0);
+    EXPECT_EQ(xdotool({"mousemove", "--window", window, "450", "400", "click", "1"}), 0);
+    EXPECT_EQ(xdotool({"key", "shift+Down"}), 0);
+
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    askToClose(display, Window(std::stoul(window)));
+    EXPECT_NE(readLine(out).find("0 windows"), std::string::npos);
+    std::fclose(out);
+    EXPECT_EQ(finish(host), 0);
+    XCloseDisplay(display);
+
+    const Picture picture = load(shot);
+    ASSERT_EQ(picture.width, 992);
+    // The thumb (red 22, green 46, blue 64) at 0.3, not at 0.5.
+    const int top = thumbTop(0.3f);
+    EXPECT_TRUE(picture.is(kBarX, top + 10, 22, 46, 64)) << top;
+    EXPECT_TRUE(picture.is(kBarX, top + 100, 22, 46, 64)) << top;
+    EXPECT_FALSE(picture.is(kBarX, thumbTop(0.5f) + 110, 22, 46, 64));
+    // The clicked row and the one below it are filled with the selection
+    // colour (red 32, green 48, blue 74); the row above is not.
+    EXPECT_TRUE(picture.is(450, 400, 32, 48, 74));
+    EXPECT_TRUE(picture.is(450, 424, 32, 48, 74));
+    EXPECT_FALSE(picture.is(450, 376, 32, 48, 74));
+}
