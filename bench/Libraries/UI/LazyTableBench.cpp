@@ -1,13 +1,17 @@
-// A lazy table of 2,049 rows x 6 columns in a 992 x 702 editor frame drawn
-// through EGL on Mesa's software renderer: one wheel step's redraw, a full
-// redraw, selecting every row and rebuilding, the row views it keeps and
-// the memory it takes.
+// A lazy table of 2,049 rows x 6 columns in a 992 x 702 editor frame: one
+// wheel step's redraw and a full redraw through EGL on Mesa's software
+// renderer; the same wheel step drawn into a recording context (the
+// table's own work without the renderer); selecting every row and
+// rebuilding; the row views it keeps and the memory it takes (built and
+// drawn once, without the OpenGL frame's own surfaces and atlases).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "Libraries/GLDraw/CGLContext.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "tests/Platform/gl/GLTestSupport.h"
 
 namespace {
@@ -46,11 +50,9 @@ static void BM_LazyTableWheelStepRedraw(benchmark::State& state)
         frame->forget();
         return;
     }
-    const size_t before = heapInUse();
     nLazyTable* table = makeTable(frame, &editor);
     clock.fire();
     clock.fire();
-    state.counters["tableBytes"] = double(heapInUse() - before);
     float step = -0.3f;
     for (auto _ : state) {
         table->onWheel(CPoint(400, 300), step, 0);
@@ -74,10 +76,16 @@ static void BM_LazyTableFullRedraw(benchmark::State& state)
     }
     makeTable(frame, &editor);
     clock.fire();
+    auto uploads = [frame] {
+        CGLContext* context = frame->getRender()->getContext();
+        return context ? double(context->textures().counts().uploads) : 0.0;
+    };
+    const double before = uploads();
     for (auto _ : state) {
         frame->invalid();
         clock.fire();
     }
+    state.counters["uploadsPerFrame"] = (uploads() - before) / double(state.iterations());
     frame->forget();
 }
 BENCHMARK(BM_LazyTableFullRedraw)->Unit(benchmark::kMillisecond);
@@ -98,3 +106,25 @@ static void BM_LazyTableSelectAllAndRebuild(benchmark::State& state)
     frame->forget();
 }
 BENCHMARK(BM_LazyTableSelectAllAndRebuild)->Unit(benchmark::kMillisecond);
+
+static void BM_LazyTableWheelStepHeadless(benchmark::State& state)
+{
+    TextsEditor editor;
+    auto* frame = new CFrame(CRect(0, 0, 992, 702), nullptr, nullptr);
+    CRecordingContext context;
+    const size_t before = heapInUse();
+    nLazyTable* table = makeTable(frame, &editor);
+    frame->drawRect(&context, frame->getViewSize());
+    frame->drawRect(&context, frame->getViewSize());
+    state.counters["tableBytes"] = double(heapInUse() - before);
+    float step = -0.3f;
+    for (auto _ : state) {
+        table->onWheel(CPoint(400, 300), step, 0);
+        if (table->getScrollY() >= 0.95f || table->getScrollY() <= 0.05f) step = -step;
+        context.clear();
+        frame->drawRect(&context, frame->getViewSize());
+    }
+    state.counters["rowViews"] = double(table->getRowViews().size());
+    frame->forget();
+}
+BENCHMARK(BM_LazyTableWheelStepHeadless)->Unit(benchmark::kMillisecond);

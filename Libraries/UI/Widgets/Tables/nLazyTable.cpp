@@ -204,6 +204,15 @@ bool nLazyTable::waitForScrollApplied(uint64_t serial)
            scrollsApplied >= serial;
 }
 
+bool nLazyTable::attached(CView* parent)
+{
+    {
+        std::lock_guard<std::mutex> guard(focusMutex);
+        detached = false;
+    }
+    return nTable::attached(parent);
+}
+
 bool nLazyTable::removed(CView* parent)
 {
     {
@@ -223,29 +232,31 @@ bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
     if (g < 0 || g >= rowCount) return true;
     focusView->looseFocus();
     selectOnly(g);
-    auto focusInto = [&](nTableRow* target) {
-        CView* cell = nullptr;
+    // With the rows held: the pool row showing g moves the focus into its
+    // first (forwards) or last (backwards) text cell.
+    auto focusInto = [&](bool onlyWhenVisible) {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        nTableRow* target = viewOfRow(g);
+        if (!target) return false;
+        const CCoord visibleBottom = getHeight() - (horizontalBarShown ? scrollBarWidth : 0);
+        if (onlyWhenVisible && (target->getViewSize().top < 0 || target->getViewSize().bottom > visibleBottom))
+            return false;
         for (size_t c = 0; c < target->getCellCount(); ++c) {
-            CView* candidate = target->getCell(reverse ? target->getCellCount() - 1 - c : c);
-            if (candidate && candidate->isTypeOf("CTTText")) {
-                cell = candidate;
-                break;
+            CView* cell = target->getCell(reverse ? target->getCellCount() - 1 - c : c);
+            if (cell && cell->isTypeOf("CTTText")) {
+                frame->setFocusView(cell);
+                return true;
             }
         }
-        if (cell) frame->setFocusView(cell);
-        return cell != nullptr;
+        return false;
     };
-    nTableRow* target = viewOfRow(g);
-    const CCoord visibleBottom = getHeight() - (horizontalBarShown ? scrollBarWidth : 0);
-    if (target && target->getViewSize().top >= 0 && target->getViewSize().bottom <= visibleBottom)
-        return focusInto(target);
+    if (focusInto(true)) return true;
     makeRowVisible(g);
     if (onDrawingThread()) {
         std::lock_guard<PlugBaseMutex> guard(*this);
         applyScrollY();
-    } else {
-        waitForScrollApplied(scrollRequests.load());
+    } else if (!waitForScrollApplied(scrollRequests.load())) {
+        return false;
     }
-    target = viewOfRow(g);
-    return target && focusInto(target);
+    return focusInto(false);
 }

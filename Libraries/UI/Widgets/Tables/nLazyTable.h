@@ -38,6 +38,7 @@ public:
     void applyScrollY() override;
     bool advanceNextFocusView(CView* focusView, bool reverse) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(std::string_view name) const override { return name == "nLazyTable" || nTable::isTypeOf(name); }
 
