@@ -71,10 +71,9 @@ TEST_F(LazyTableThreads, RemovingTheTableEndsTheWait)
         table->advanceNextFocusView(field, false);
         done = true;
     });
-    // The mover either has asked for its scroll or is about to; taking the
-    // table out wakes it either way.
-    while (table->getScrollRequestSerial() == 0) std::this_thread::yield();
-    frame->removeView(table, false);
+    // Once the mover waits for its scroll, taking the table out wakes it.
+    while (table->countFocusWaiters() == 0) std::this_thread::yield();
+    frame->removeView(table, true);
     mover.join();
     EXPECT_TRUE(done);
     table->forget();

@@ -200,8 +200,16 @@ bool nLazyTable::onDrawingThread() const
 bool nLazyTable::waitForScrollApplied(uint64_t serial)
 {
     std::unique_lock<std::mutex> lock(focusMutex);
-    return focusApplied.wait_for(lock, kFocusWait, [&] { return scrollsApplied >= serial || detached; }) &&
-           scrollsApplied >= serial;
+    ++focusWaiters;
+    focusApplied.wait_for(lock, kFocusWait, [&] { return scrollsApplied >= serial || detached; });
+    --focusWaiters;
+    return scrollsApplied >= serial;
+}
+
+int nLazyTable::countFocusWaiters()
+{
+    std::lock_guard<std::mutex> guard(focusMutex);
+    return focusWaiters;
 }
 
 bool nLazyTable::attached(CView* parent)

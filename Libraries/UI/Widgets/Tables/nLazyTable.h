@@ -47,6 +47,8 @@ public:
     // applied.
     bool waitForScrollApplied(uint64_t serial);
     uint64_t getScrollRequestSerial() const { return scrollRequests.load(); }
+    // How many focus moves wait for a drawing pass now.
+    int countFocusWaiters();
 
 protected:
     nTableRow* viewOfRow(int row) const override;
@@ -60,5 +62,6 @@ protected:
     std::atomic<uint64_t> scrollRequests{0};
     uint64_t scrollsApplied = 0;  // under focusMutex
     bool detached = false;        // under focusMutex
+    int focusWaiters = 0;         // under focusMutex
     std::atomic<std::thread::id> drawingThread{};
 };

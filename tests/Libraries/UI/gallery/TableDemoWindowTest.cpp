@@ -18,6 +18,8 @@
 // After gtest: Xlib's macros would break gtest.
 #include "support/WindowDriving.h"
 
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace windowdriving;
@@ -48,6 +50,22 @@ Picture load(const std::string& path)
 constexpr int kTableTop = 50, kBarX = 614;
 int thumbTop(float fraction) { return kTableTop + 4 + int(0.8f * fraction * 622) + 4; }
 
+bool isThumb(unsigned long pixel) { return pixel >> 16 == 22 && (pixel >> 8 & 0xff) == 46 && (pixel & 0xff) == 64; }
+
+// Polls the window's pixel at (kBarX, y) until the thumb shows there; false
+// when the window is gone. The test's time limit bounds the wait.
+bool waitForThumb(Display* display, Window window, int y)
+{
+    for (;;) {
+        XImage* image = XGetImage(display, window, kBarX, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const bool shown = isThumb(XGetPixel(image, 0, 0));
+        XDestroyImage(image);
+        if (shown) return true;
+        usleep(20000);
+    }
+}
+
 }  // namespace
 
 TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
@@ -66,6 +84,12 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     const std::string window = openedWindow(out);
     ASSERT_FALSE(window.empty());
 
+    // The bars are decided by drawing: wait until the first frame shows the
+    // thumb at the top.
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(waitForThumb(display, Window(std::stoul(window)), thumbTop(0) + 10));
+
     // The bar: a press at 0.5 of the track; the wheel: two steps up (0.1
     // each) to 0.3; then a click on a row and Shift-Down.
     const int half = kTableTop + 4 + 311;
@@ -77,8 +101,6 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "450", "400", "click", "1"}), 0);
     EXPECT_EQ(xdotool({"key", "shift+Down"}), 0);
 
-    Display* display = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(display, nullptr);
     askToClose(display, Window(std::stoul(window)));
     EXPECT_NE(readLine(out).find("0 windows"), std::string::npos);
     std::fclose(out);
