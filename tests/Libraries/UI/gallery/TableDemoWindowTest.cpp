@@ -50,16 +50,19 @@ Picture load(const std::string& path)
 constexpr int kTableTop = 50, kBarX = 614;
 int thumbTop(float fraction) { return kTableTop + 4 + int(0.8f * fraction * 622) + 4; }
 
-bool isThumb(unsigned long pixel) { return pixel >> 16 == 22 && (pixel >> 8 & 0xff) == 46 && (pixel & 0xff) == 64; }
+// The X pixel value of a colour on the 24-bit server.
+constexpr unsigned long rgb(unsigned long r, unsigned long g, unsigned long b) { return r << 16 | g << 8 | b; }
+constexpr unsigned long kThumb = rgb(22, 46, 64), kSelection = rgb(32, 48, 74);
 
-// Polls the window's pixel at (kBarX, y) until the thumb shows there; false
-// when the window is gone. The test's time limit bounds the wait.
-bool waitForThumb(Display* display, Window window, int y)
+// Polls the window's pixel at (x, y) until it has the colour; false when
+// the window is gone. Each step of the test waits for what the step before
+// drew; the test's time limit bounds the wait.
+bool waitForColour(Display* display, Window window, int x, int y, unsigned long colour)
 {
     for (;;) {
-        XImage* image = XGetImage(display, window, kBarX, y, 1, 1, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image) return false;
-        const bool shown = isThumb(XGetPixel(image, 0, 0));
+        const bool shown = (XGetPixel(image, 0, 0) & 0xffffff) == colour;
         XDestroyImage(image);
         if (shown) return true;
         usleep(20000);
@@ -85,21 +88,25 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     ASSERT_FALSE(window.empty());
 
     // The bars are decided by drawing: wait until the first frame shows the
-    // thumb at the top.
+    // thumb at the top. Then the bar: a press at 0.5 of the track; the
+    // wheel: two steps up (0.1 each) to 0.3; a click on a row and
+    // Shift-Down. Each step waits until the window shows it.
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
-    ASSERT_TRUE(waitForThumb(display, Window(std::stoul(window)), thumbTop(0) + 10));
-
-    // The bar: a press at 0.5 of the track; the wheel: two steps up (0.1
-    // each) to 0.3; then a click on a row and Shift-Down.
+    const Window shown = Window(std::stoul(window));
+    ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0) + 10, kThumb));
     const int half = kTableTop + 4 + 311;
     if (xdotool({"mousemove", "--window", window, std::to_string(kBarX), std::to_string(half), "click", "1"}) != 0) {
         if (std::getenv("CI")) FAIL() << "xdotool is missing";
         GTEST_SKIP() << "xdotool is missing";
     }
+    ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0.5f) + 10, kThumb));
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "300", "300", "click", "4", "click", "4"}), 0);
+    ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0.3f) + 10, kThumb));
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "450", "400", "click", "1"}), 0);
+    ASSERT_TRUE(waitForColour(display, shown, 450, 400, kSelection));
     EXPECT_EQ(xdotool({"key", "shift+Down"}), 0);
+    ASSERT_TRUE(waitForColour(display, shown, 450, 424, kSelection));
 
     askToClose(display, Window(std::stoul(window)));
     EXPECT_NE(readLine(out).find("0 windows"), std::string::npos);
