@@ -38,18 +38,25 @@ nLazyTable* makeTable(CFrame* frame, VGEditor* editor)
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
+// The editor frame drawn through EGL; null (the benchmark skipped) without
+// an OpenGL surface.
+OGLFrame* glFrame(benchmark::State& state)
+{
+    auto* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
+    if (frame->getRender()) return frame;
+    state.SkipWithError("no OpenGL surface");
+    frame->forget();
+    return nullptr;
+}
+
 }  // namespace
 
 static void BM_LazyTableWheelStepRedraw(benchmark::State& state)
 {
     ManualFrameClock clock;
     TextsEditor editor;
-    auto* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
-    if (!frame->getRender()) {
-        state.SkipWithError("no OpenGL surface");
-        frame->forget();
-        return;
-    }
+    OGLFrame* frame = glFrame(state);
+    if (!frame) return;
     nLazyTable* table = makeTable(frame, &editor);
     clock.fire();
     clock.fire();
@@ -68,12 +75,8 @@ static void BM_LazyTableFullRedraw(benchmark::State& state)
 {
     ManualFrameClock clock;
     TextsEditor editor;
-    auto* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
-    if (!frame->getRender()) {
-        state.SkipWithError("no OpenGL surface");
-        frame->forget();
-        return;
-    }
+    OGLFrame* frame = glFrame(state);
+    if (!frame) return;
     makeTable(frame, &editor);
     clock.fire();
     auto uploads = [frame] {

@@ -34,8 +34,8 @@ nTable* plainTable(CFrame* frame, FakeTextEditor& editor)
 
 CView* lazyTable(CFrame* frame, FakeTextEditor& editor)
 {
-    auto* t = new nLazyTable(CRect(0, 0, kWidth, kHeight), frame, 1, nullptr, &editor, 24, 2, montserrat(), 2049,
-                             false, 1, 0, 0xff4a3020, 0xff3a3a3a);
+    auto* t = new nLazyTable(CRect(0, 0, kWidth, kHeight), frame, 1, nullptr, &editor, 24, 2, montserrat(), 2049, false,
+                             1, 0, 0xff4a3020, 0xff3a3a3a);
     t->addRowNumberColumn(0, kText, 2, 0, 4, 40);
     t->addTextValueColumn(1, 1000, false, kText, kUnit, 56, 150, 0, true);
     for (int r = 0; r < 2049; ++r) editor.texts[1000 + r] = std::to_string(r) + " cents";

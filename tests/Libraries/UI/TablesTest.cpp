@@ -135,7 +135,9 @@ TEST_F(TableTest, ColumnIndicesAndCellTagsFollowTheRules)
     t->removeColumn(4);                                    // the count: nothing
     ASSERT_EQ(t->getColumns().size(), 4u);
     t->rebuild(false, true);
-    auto tagOf = [&](int row, size_t column) { return static_cast<CControl*>(t->getRowViews()[row]->getCell(column))->getTag(); };
+    auto tagOf = [&](int row, size_t column) {
+        return static_cast<CControl*>(t->getRowViews()[row]->getCell(column))->getTag();
+    };
     EXPECT_EQ(tagOf(3, 1), 8003);
     EXPECT_EQ(tagOf(3, 2), 9000);
     EXPECT_EQ(tagOf(3, 3), -1);
@@ -350,7 +352,8 @@ TEST_F(TableTest, HeadingsLineUpWithTheColumnsAndLeaveWithThem)
     box->setTable(t);
     box->addView(t);
     frame->addView(box);
-    for (int i = 0; i < 5; ++i) box->addTextValueColumn("H", i, 100 * i, false, true, 50 + i, 0, 0, 100.0f * float(i), 60, 0, false);
+    for (int i = 0; i < 5; ++i)
+        box->addTextValueColumn("H", i, 100 * i, false, true, 50 + i, 0, 0, 100.0f * float(i), 60, 0, false);
     box->addTextValueColumn("N", 2, 999, false, true, 77, 0, 0, 10, 60, 0, false);
     ASSERT_EQ(box->getHeadings().size(), 6u);
     EXPECT_EQ(box->getHeadings()[2]->getTag(), 77);

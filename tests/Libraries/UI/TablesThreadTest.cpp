@@ -18,8 +18,8 @@ namespace {
 struct LazyTableThreads : ::testing::Test {
     LazyTableThreads() : frame(new CFrame(CRect(0, 0, 400, 600), nullptr, nullptr))
     {
-        table = new nLazyTable(CRect(0, 0, 300, 240), frame, 1, nullptr, &editor, 24, 2, nullptr, 2049, false, 1, 0, 0,
-                               0);
+        table =
+            new nLazyTable(CRect(0, 0, 300, 240), frame, 1, nullptr, &editor, 24, 2, nullptr, 2049, false, 1, 0, 0, 0);
         table->addTextValueColumn(0, 8000, false, 0xffc0c0c0, 0xff808080, 0, 80, 0, true);
         frame->addView(table);
         table->setRowCount(2049);

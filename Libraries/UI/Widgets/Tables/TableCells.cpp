@@ -100,8 +100,8 @@ namespace {
 constexpr const char* kLinkGlyph = "\xc4\x83";
 }  // namespace
 
-nLinkIconButton::nLinkIconButton(const CRect& rect, CControlListener* listener, int32_t tag,
-                                 const stbtt_fontinfo* font, uint32_t onColour, uint32_t offColour)
+nLinkIconButton::nLinkIconButton(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
+                                 uint32_t onColour, uint32_t offColour)
     : CTextValueButton(rect, listener, tag, kLinkGlyph, nullptr, font, false, 0, 1, onColour, true, false,
                        textColour(74, 74, 74)),
       iconOffColour(offColour)

@@ -48,28 +48,11 @@ void nLazyTable::makeRowVisible(int row)
     setScrollY(std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f));
 }
 
-bool nLazyTable::isRowVisible(int row)
-{
-    nTableRow* view = viewOfRow(row);
-    if (!view) return false;
-    const CRect& r = view->getViewSize();
-    return r.left >= 0 && r.top >= 0 && r.right <= getWidth() && r.bottom <= getHeight();
-}
-
 void nLazyTable::refreshRows(bool rebuildCells)
 {
-    refreshing.set();
+    float keepX, keepY;
+    startRefresh(keepX, keepY);
     ensureRowPool();
-    abandonPress();
-    pressHeld = false;
-    float keepX = 0, keepY = 0;
-    if (keepStateOnRebuild) {
-        keepX = scrollX;
-        keepY = scrollY;
-    } else {
-        std::fill(selection.begin(), selection.end(), false);
-        selectionOrder.clear();
-    }
     CRect rect(marginLeft, marginTop, getWidth() - marginRight, marginTop + rowHeight);
     for (size_t k = 0; k < rowViews.size(); ++k) {
         nTableRow* row = rowViews[k];
@@ -92,19 +75,7 @@ void nLazyTable::refreshRows(bool rebuildCells)
         row->setMouseableArea(rect);
         rect.offset(0, rowHeight);
     }
-    for (int i = rowCount; i < int(selection.size()); ++i) selection[size_t(i)] = false;
-    selectionOrder.erase(std::remove_if(selectionOrder.begin(), selectionOrder.end(),
-                                        [this](int r) { return r >= rowCount; }),
-                         selectionOrder.end());
-    if (insertMarker) {
-        const CCoord top = rowCount * rowHeight + marginTop;
-        placeInsertMarker(CRect(marginLeft, top, getWidth() - marginRight, top + rowHeight));
-    }
-    selectFirstRowWhenEmpty();
-    if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
-    resetScrollState(keepX, keepY);
-    rowsLaidOut = true;
-    refreshing.clear();
+    finishRefresh(keepX, keepY);
 }
 
 void nLazyTable::setScrollY(float fraction)

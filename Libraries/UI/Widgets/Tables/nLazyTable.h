@@ -32,7 +32,6 @@ public:
 
     void setRowSelected(int row, bool selected) override;
     void makeRowVisible(int row) override;
-    bool isRowVisible(int row) override;
     void refreshRows(bool rebuildCells) override;
     void setScrollY(float fraction) override;
     void applyScrollY() override;
@@ -46,7 +45,6 @@ public:
     // as serial, the table was removed, or the limit passed; true when
     // applied.
     bool waitForScrollApplied(uint64_t serial);
-    uint64_t getScrollRequestSerial() const { return scrollRequests.load(); }
     // How many focus moves wait for a drawing pass now.
     int countFocusWaiters();
 

@@ -70,10 +70,6 @@ public:
 
     float getScrollX() const { return scrollX; }
     float getScrollY() const { return scrollY; }
-    // A restored view state: the fraction itself, re-requested by the next
-    // rebuild that keeps its state.
-    void restoreScrollY(float fraction) { scrollY = fraction; }
-    float getLastDeltaY() const { return lastDeltaY; }
     float getMarginLeft() const { return marginLeft; }
     float getMarginTop() const { return marginTop; }
     CControlListener* getListener() const { return listener; }
@@ -84,10 +80,7 @@ public:
 
     // A position request waiting for the drawing pass counts as a change to
     // draw, whichever thread made it.
-    bool isDirty() const override
-    {
-        return nPage::isDirty() || scrollXChanged.isSet() || scrollYChanged.isSet();
-    }
+    bool isDirty() const override { return nPage::isDirty() || scrollXChanged.isSet() || scrollYChanged.isSet(); }
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     CView* getViewAt(const CPoint& where, bool deep = false) const override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;

@@ -75,8 +75,8 @@ void nTable::addSelectorColumn(int index, int64_t tag, bool readOnly, uint32_t c
     insertColumn(index, {kSelectorCell, x, width, tag, colour, colour, readOnly, alignment, nullptr, tagPlusRow});
 }
 
-void nTable::addNameColumn(int index, int64_t tag, bool readOnly, uint32_t colour, float x, float width,
-                           int alignment, bool tagPlusRow)
+void nTable::addNameColumn(int index, int64_t tag, bool readOnly, uint32_t colour, float x, float width, int alignment,
+                           bool tagPlusRow)
 {
     insertColumn(index, {kNameCell, x, width, tag, colour, colour, readOnly, alignment, nullptr, tagPlusRow});
 }
@@ -290,12 +290,12 @@ void nTable::resetScrollState(float keepX, float keepY)
     setScrollY(keepY);
 }
 
-void nTable::refreshRows(bool rebuildCells)
+void nTable::startRefresh(float& keepX, float& keepY)
 {
     refreshing.set();
     abandonPress();
     pressHeld = false;
-    float keepX = 0, keepY = 0;
+    keepX = keepY = 0;
     if (keepStateOnRebuild) {
         keepX = scrollX;
         keepY = scrollY;
@@ -303,6 +303,29 @@ void nTable::refreshRows(bool rebuildCells)
         std::fill(selection.begin(), selection.end(), false);
         selectionOrder.clear();
     }
+}
+
+void nTable::finishRefresh(float keepX, float keepY)
+{
+    for (int i = rowCount; i < int(selection.size()); ++i) selection[size_t(i)] = false;
+    selectionOrder.erase(std::remove_if(selectionOrder.begin(), selectionOrder.end(),
+                                        [this](int r) { return r >= rowCount; }),
+                         selectionOrder.end());
+    if (insertMarkerEnabled) {
+        const CCoord top = rowCount * rowHeight + marginTop;
+        placeInsertMarker(CRect(marginLeft, top, getWidth() - marginRight, top + rowHeight));
+    }
+    selectFirstRowWhenEmpty();
+    if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
+    resetScrollState(keepX, keepY);
+    rowsLaidOut = true;
+    refreshing.clear();
+}
+
+void nTable::refreshRows(bool rebuildCells)
+{
+    float keepX, keepY;
+    startRefresh(keepX, keepY);
     while (int(rowViews.size()) > rowCount) {
         nTableRow* row = rowViews.back();
         rowViews.pop_back();
@@ -317,16 +340,7 @@ void nTable::refreshRows(bool rebuildCells)
         if (selectionMode != 0) row->setSelected(keepStateOnRebuild && bit(i));
         rect.offset(0, rowHeight);
     }
-    for (int i = rowCount; i < int(selection.size()); ++i) selection[size_t(i)] = false;
-    selectionOrder.erase(std::remove_if(selectionOrder.begin(), selectionOrder.end(),
-                                        [this](int r) { return r >= rowCount; }),
-                         selectionOrder.end());
-    if (insertMarkerEnabled) placeInsertMarker(rect);
-    selectFirstRowWhenEmpty();
-    if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
-    resetScrollState(keepX, keepY);
-    rowsLaidOut = true;
-    refreshing.clear();
+    finishRefresh(keepX, keepY);
 }
 
 void nTable::noteMenuClosed()
@@ -346,12 +360,10 @@ void nTable::rebuildIfDue()
     if (!rowsDirty.take()) return;
     contextRow = shownMenu ? contextRow : -1;
     refreshRows(columnsChanged.take());
-    rowsRebuilt = true;
 }
 
 void nTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
-    rowsRebuilt = false;
     // Drawing holds the rows for the whole pass, so another thread's row
     // operation never meets a row half drawn or half recycled.
     std::lock_guard<PlugBaseMutex> guard(*this);

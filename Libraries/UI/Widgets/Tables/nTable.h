@@ -140,15 +140,10 @@ public:
     void setAddRowMenu(COptionMenu* menu);
 
     const std::vector<TableColumn>& getColumns() const { return columns; }
-    std::vector<TableColumn>& editColumns() { return columns; }
     void markColumnsChanged();
     const std::vector<nTableRow*>& getRowViews() const { return rowViews; }
     nTableInsert* getInsertMarker() const { return insertMarker; }
-    const std::vector<int>& getSelectionOrder() const { return selectionOrder; }
-    int getCurrentRow() const { return currentRow; }
     int getSelectionMode() const { return selectionMode; }
-    int getMaxRows() const { return maxRows; }
-    float getRowHeight() const { return rowHeight; }
     float getWheelIncrement() const { return wheelIncrement; }
     bool getPointerHiding() const { return pointerHiding; }
     bool isInsertMarkerEnabled() const { return insertMarkerEnabled; }
@@ -156,8 +151,6 @@ public:
     uint32_t getSelectionColour() const { return selectionColour; }
     uint32_t getSeparatorColour() const { return separatorColour; }
     float getMarginRight() const { return marginRight; }
-    bool rowsWereRebuilt() const { return rowsRebuilt; }
-    bool isRebuildPending() { return rowsDirty.isSet(); }
     bool isPressHeld() const { return pressHeld; }
     VGEditor* getEditor() const { return editor; }
     const stbtt_fontinfo* getFont() const { return font; }
@@ -205,6 +198,12 @@ protected:
     nTableRow* rowAt(const CPoint& local) const;
     void selectFirstRowWhenEmpty();
     void resetScrollState(float keepX, float keepY);
+    // The parts every refresh shares: the start (rebuilding flag, the held
+    // press given up, scroll and selection kept or cleared) and the end
+    // (stale bits, the add-row marker below the last row, the never-empty
+    // modes, the anchor, the scroll position asked for again).
+    void startRefresh(float& keepX, float& keepY);
+    void finishRefresh(float keepX, float keepY);
 
     VGEditor* editor;
     const stbtt_fontinfo* font;
@@ -230,7 +229,6 @@ protected:
     int buildingRow = -1;
     int currentRow = -1;
     std::vector<bool> selection;
-    bool rowsRebuilt = false;
     bool rowsLaidOut = false;
     bool keyboardEnabled = false;
     // A cell took a press that has not been released yet: rebuilds wait.

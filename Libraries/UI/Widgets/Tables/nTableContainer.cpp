@@ -17,8 +17,8 @@ constexpr uint32_t kGrey128 = 0xff808080;
 }  // namespace
 
 nTableHeading::nTableHeading(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
-                             const char* text, float fontSize, float indicatorTop, uint32_t colour,
-                             uint32_t colour2, int alignment)
+                             const char* text, float fontSize, float indicatorTop, uint32_t colour, uint32_t colour2,
+                             int alignment)
     : nTTKickButton(rect, listener, tag, font, text, fontSize, colour, colour2, alignment), indicatorTop(indicatorTop)
 {}
 
@@ -52,8 +52,7 @@ void nTableHeading::draw(CDrawContext* context)
         delete pending;
     }
     const uint32_t colour = midiLearn ? midiLearnColour : pressedLook ? onColour : offColour;
-    drawTTString(context, r, font, text.c_str(), alignment, true, fontSize, 0, colour, textCache.get(), 0,
-                 kNoOutline);
+    drawTTString(context, r, font, text.c_str(), alignment, true, fontSize, 0, colour, textCache.get(), 0, kNoOutline);
     if (!sortIndicatorShown) return;
     float textWidth = 0, glyphWidth = 0;
     int glyphHeight = 0;
@@ -91,8 +90,8 @@ void nTableContainer::addHeading(const char* text, int index, bool sortable, int
     for (const nTableHeading* h : headings) height = std::max(height, float(h->getHeight()));
     const float left = table->getMarginLeft() + x;
     const CRect r(left, headingTop, left + width, headingTop + height);
-    auto* heading = new nTableHeading(r, listener, tag, font, text, float(mediumFontSize), 5, colour, colour,
-                                      alignment);
+    auto* heading =
+        new nTableHeading(r, listener, tag, font, text, float(mediumFontSize), 5, colour, colour, alignment);
     heading->setPressedLook(sortable);
     addView(heading);
     table->addScrolledView(heading);
@@ -134,9 +133,8 @@ void nTableContainer::addRowNumberColumn(const char* heading, int index, bool so
     addHeading(heading, index, sortable, headingTag, alignment, x, width, kHeadingColour);
 }
 
-void nTableContainer::addTextColumn(const char* heading, int index, bool sortable, int32_t headingTag,
-                                    uint32_t colour, int alignment, const char* text, bool tagPlusRow, float x,
-                                    float width)
+void nTableContainer::addTextColumn(const char* heading, int index, bool sortable, int32_t headingTag, uint32_t colour,
+                                    int alignment, const char* text, bool tagPlusRow, float x, float width)
 {
     if (!table) return;
     table->addTextColumn(index, colour, alignment, text, tagPlusRow, x, width);

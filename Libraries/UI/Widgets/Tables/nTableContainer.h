@@ -69,8 +69,8 @@ public:
     virtual void addNameColumn(const char* heading, int index, int64_t tag, bool readOnly, bool sortable,
                                int32_t headingTag, uint32_t colour, float x, float width, int alignment,
                                bool tagPlusRow);
-    virtual void addRowNumberColumn(const char* heading, int index, bool sortable, int32_t headingTag,
-                                    uint32_t colour, int alignment, int kind, float x, float width);
+    virtual void addRowNumberColumn(const char* heading, int index, bool sortable, int32_t headingTag, uint32_t colour,
+                                    int alignment, int kind, float x, float width);
     virtual void addTextColumn(const char* heading, int index, bool sortable, int32_t headingTag, uint32_t colour,
                                int alignment, const char* text, bool tagPlusRow, float x, float width);
     virtual void addOnOffColumn(const char* heading, int index, int64_t tag, bool readOnly, bool sortable,

@@ -251,67 +251,66 @@ int32_t nTable::onKeyDown(VstKeyCode& key)
     };
     const int a = currentRow;
     switch (key.virt) {
-    case VKEY_END:
-        if (rowCount == 0) return -1;
-        if (extend) {
-            selectRange(a, last);
-            currentRow = a;
-        } else {
-            selectOnly(last);
-        }
-        target = last;
-        break;
-    case VKEY_HOME:
-        if (rowCount == 0) return -1;
-        if (extend) {
-            selectRange(0, a);
-            currentRow = a;
-        } else {
-            selectOnly(0);
-        }
-        target = 0;
-        break;
-    case VKEY_UP:
-        if (!extend) {
-            const int r = lowestSelected();
-            if (r <= 0) return -1;
-            selectOnly(r - 1);
-            target = r - 1;
-        } else if (bit(a + 1)) {
-            int end = a + 1;
-            while (bit(end + 1)) ++end;
-            setRowSelected(end, false);
-            target = end - 1;
-        } else {
-            int r = a;
-            while (r >= 0 && bit(r)) --r;
-            if (r < 0) return -1;
-            setRowSelected(r, true);
-            target = r;
-        }
-        break;
-    case VKEY_DOWN:
-        if (!extend) {
-            const int r = lowestSelected();
-            if (r < 0 || r == last) return -1;
-            selectOnly(r + 1);
-            target = r + 1;
-        } else if (a == last || bit(a - 1)) {
-            if (!bit(a - 1)) return -1;
-            int start = a - 1;
-            while (bit(start - 1)) --start;
-            setRowSelected(start, false);
-            target = start + 1;
-        } else {
-            int r = a;
-            while (r <= last && bit(r)) ++r;
-            if (r > last) return -1;
-            setRowSelected(r, true);
-            target = r;
-        }
-        break;
-    default:
-        return -1;
+        case VKEY_END:
+            if (rowCount == 0) return -1;
+            if (extend) {
+                selectRange(a, last);
+                currentRow = a;
+            } else {
+                selectOnly(last);
+            }
+            target = last;
+            break;
+        case VKEY_HOME:
+            if (rowCount == 0) return -1;
+            if (extend) {
+                selectRange(0, a);
+                currentRow = a;
+            } else {
+                selectOnly(0);
+            }
+            target = 0;
+            break;
+        case VKEY_UP:
+            if (!extend) {
+                const int r = lowestSelected();
+                if (r <= 0) return -1;
+                selectOnly(r - 1);
+                target = r - 1;
+            } else if (bit(a + 1)) {
+                int end = a + 1;
+                while (bit(end + 1)) ++end;
+                setRowSelected(end, false);
+                target = end - 1;
+            } else {
+                int r = a;
+                while (r >= 0 && bit(r)) --r;
+                if (r < 0) return -1;
+                setRowSelected(r, true);
+                target = r;
+            }
+            break;
+        case VKEY_DOWN:
+            if (!extend) {
+                const int r = lowestSelected();
+                if (r < 0 || r == last) return -1;
+                selectOnly(r + 1);
+                target = r + 1;
+            } else if (a == last || bit(a - 1)) {
+                if (!bit(a - 1)) return -1;
+                int start = a - 1;
+                while (bit(start - 1)) --start;
+                setRowSelected(start, false);
+                target = start + 1;
+            } else {
+                int r = a;
+                while (r <= last && bit(r)) ++r;
+                if (r > last) return -1;
+                setRowSelected(r, true);
+                target = r;
+            }
+            break;
+        default: return -1;
     }
     if (extend) currentRow = a;
     revealRow(target);
@@ -340,8 +339,7 @@ bool nTable::advanceNextFocusView(CView* focusView, bool reverse)
     for (nTableRow* row : rowViews) {
         if (!row->hasCell(next)) continue;
         selectOnly(row->getRowNumber());
-        if (row->getViewSize().top < 0 || row->getViewSize().bottom > getHeight())
-            makeRowVisible(row->getRowNumber());
+        if (row->getViewSize().top < 0 || row->getViewSize().bottom > getHeight()) makeRowVisible(row->getRowNumber());
         break;
     }
     return true;

@@ -84,47 +84,45 @@ void nTableRow::buildCells(long newTag)
         const auto t = int32_t(cellTag(column));
         CView* cell = nullptr;
         switch (column.type) {
-        case kNameCell: {
-            auto* field = new CNameTTText(r, listener, t, editor, font, 1, 0.1, 0, column.alignment, smallFontSize,
-                                          0xff8bafc6, false, 0xff2e6288, 0, true);
-            field->setValueColour(column.colour);
-            cell = field;
-            break;
-        }
-        case kValueCell:
-            cell = new CTTText(r, listener, t, editor, font, 1, 0.1, 0, column.alignment, smallFontSize, column.colour,
-                               false, column.colour2, 0, true);
-            break;
-        case kSelectorCell:
-            cell = new nSelector(r, listener, t, editor, 2, font, smallFontSize, column.alignment, column.colour);
-            break;
-        case kOnOffCell:
-            cell = new nBypassButton(inner, listener, t, kBypassGlyph, nullptr, font, 1, column.colour, column.colour2,
-                                     0, 0, mediumFontSize);
-            break;
-        case kLinkCell:
-            cell = new nLinkIconButton(inner, listener, t, font, column.colour, column.colour2);
-            break;
-        case kMenuCell: {
-            auto* menu = new nCellMenu(r, listener, t, font, column.alignment, float(mediumFontSize), column.colour,
-                                       0x8000, editor, 0xff0f3a8b, accentTextColour, false);
-            if (column.text)
-                for (const std::string& entry : splitAtLineBreaks(column.text)) menu->addEntry(entry.c_str());
-            cell = menu;
-            break;
-        }
-        case kButtonCell:
-            cell = new nTTKickButton(r, listener, t, font, column.text, float(mediumFontSize), column.colour,
-                                     column.colour, 1);
-            break;
-        default: {
-            const std::string text = column.type == kRowNumberPlusOneCell ? std::to_string(getRowNumber() + 1)
-                                     : column.type == kRowNumberCell      ? std::to_string(getRowNumber())
-                                                                          : std::string(column.text ? column.text : "");
-            cell = new nCellLabel(r, text.c_str(), font, column.alignment, smallFontSize, 0, 0, column.colour);
-            static_cast<CControl*>(cell)->setTag(t);
-            break;
-        }
+            case kNameCell: {
+                auto* field = new CNameTTText(r, listener, t, editor, font, 1, 0.1, 0, column.alignment, smallFontSize,
+                                              0xff8bafc6, false, 0xff2e6288, 0, true);
+                field->setValueColour(column.colour);
+                cell = field;
+                break;
+            }
+            case kValueCell:
+                cell = new CTTText(r, listener, t, editor, font, 1, 0.1, 0, column.alignment, smallFontSize,
+                                   column.colour, false, column.colour2, 0, true);
+                break;
+            case kSelectorCell:
+                cell = new nSelector(r, listener, t, editor, 2, font, smallFontSize, column.alignment, column.colour);
+                break;
+            case kOnOffCell:
+                cell = new nBypassButton(inner, listener, t, kBypassGlyph, nullptr, font, 1, column.colour,
+                                         column.colour2, 0, 0, mediumFontSize);
+                break;
+            case kLinkCell: cell = new nLinkIconButton(inner, listener, t, font, column.colour, column.colour2); break;
+            case kMenuCell: {
+                auto* menu = new nCellMenu(r, listener, t, font, column.alignment, float(mediumFontSize), column.colour,
+                                           0x8000, editor, 0xff0f3a8b, accentTextColour, false);
+                if (column.text)
+                    for (const std::string& entry : splitAtLineBreaks(column.text)) menu->addEntry(entry.c_str());
+                cell = menu;
+                break;
+            }
+            case kButtonCell:
+                cell = new nTTKickButton(r, listener, t, font, column.text, float(mediumFontSize), column.colour,
+                                         column.colour, 1);
+                break;
+            default: {
+                const std::string text = column.type == kRowNumberPlusOneCell ? std::to_string(getRowNumber() + 1)
+                                         : column.type == kRowNumberCell      ? std::to_string(getRowNumber())
+                                                                         : std::string(column.text ? column.text : "");
+                cell = new nCellLabel(r, text.c_str(), font, column.alignment, smallFontSize, 0, 0, column.colour);
+                static_cast<CControl*>(cell)->setTag(t);
+                break;
+            }
         }
         if (auto* field = dynamic_cast<CTTText*>(cell)) {
             field->setDisabledColour(column.readOnly ? column.colour : kGrey128);
@@ -239,8 +237,7 @@ void nTableRow::setCellDefault(long cellTag, float v)
 void nTableRow::setCellText(long cellTag, const char* text)
 {
     for (CView* cell : cells)
-        if (auto* label = dynamic_cast<VaneTextLabel*>(cell); label && label->getTag() == cellTag)
-            label->setText(text);
+        if (auto* label = dynamic_cast<VaneTextLabel*>(cell); label && label->getTag() == cellTag) label->setText(text);
 }
 
 void nTableRow::setControlValueForTag(CControl* control, long cellTag, float v)
@@ -301,7 +298,8 @@ void nTableRow::drawRowDecoration(CDrawContext* context)
     const float x0 = float(std::max(-L, L - CCoord(marginLeft)));
     float d;
     if (table->isHorizontalBarShown())
-        d = std::min(float(getWidth()), float(table->getWidth()) + x0 - vb - float(std::max(CCoord(0), 2 * L - marginLeft)));
+        d = std::min(float(getWidth()),
+                     float(table->getWidth()) + x0 - vb - float(std::max(CCoord(0), 2 * L - marginLeft)));
     else
         d = float(table->getWidth()) - marginLeft - table->getMarginRight() - vb;
     if (selected && table->getSelectionColour() != 0) {

@@ -19,8 +19,8 @@ struct TableColumn;
 
 class nTableRow : public CGViewContainer, public iControl {
 public:
-    nTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
-              float rowHeight, float cellInset, nTable* table, const stbtt_fontinfo* font, int rowNumber);
+    nTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor, float rowHeight,
+              float cellInset, nTable* table, const stbtt_fontinfo* font, int rowNumber);
 
     // Makes the cells afresh from the table's columns.
     virtual void buildCells(long tag);
