@@ -60,7 +60,7 @@ static void BM_LazyTableWheelStepRedraw(benchmark::State& state)
     nLazyTable* table = makeTable(frame, &editor);
     clock.fire();
     clock.fire();
-    float step = -0.3f;
+    float step = -1.0f;
     for (auto _ : state) {
         table->onWheel(CPoint(400, 300), step, 0);
         if (table->getScrollY() >= 0.95f || table->getScrollY() <= 0.05f) step = -step;
@@ -120,7 +120,7 @@ static void BM_LazyTableWheelStepHeadless(benchmark::State& state)
     frame->drawRect(&context, frame->getViewSize());
     frame->drawRect(&context, frame->getViewSize());
     state.counters["tableBytes"] = double(heapInUse() - before);
-    float step = -0.3f;
+    float step = -1.0f;
     for (auto _ : state) {
         table->onWheel(CPoint(400, 300), step, 0);
         if (table->getScrollY() >= 0.95f || table->getScrollY() <= 0.05f) step = -step;
