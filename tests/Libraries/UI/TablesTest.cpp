@@ -12,6 +12,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "WidgetFixtures.h"
 
@@ -420,4 +421,73 @@ TEST(TableWidgets, RegistersItsLayoutNames)
     registerTableWidgets(registry);
     for (const char* name : {"TableContainer", "nBypassButton", "nLinkButton", "tablecontainer"})
         EXPECT_NE(registry.find(name), nullptr) << name;
+}
+
+namespace {
+
+// A table whose menu choices note the row they were made for and ask for a
+// rebuild, as the editor's tables do.
+class MenuTable : public nTable {
+public:
+    using nTable::nTable;
+    void valueChanged(CControl* control) override
+    {
+        choices.push_back(getContextRow());
+        rebuild(false, false);
+        nTable::valueChanged(control);
+    }
+    std::vector<int> choices;
+};
+
+COptionMenu* menuWith(CControlListener* listener, std::initializer_list<const char*> entries)
+{
+    auto* menu = new COptionMenu(CRect(), listener, -1);
+    for (const char* e : entries) menu->addEntry(e);
+    return menu;
+}
+
+}  // namespace
+
+TEST_F(TableTest, MenusOpenForTheirRowAndTheChoiceRebuildsAtTheNextPass)
+{
+    auto* t = new MenuTable(CRect(10, 20, 310, 260), frame, 1, &log, &editor, 24, 2, nullptr, 10, true, 3, 0, 0, 0);
+    t->addRowNumberColumn(0, 0xffc0c0c0, 0, 0, 0, 40);
+    frame->addView(t);
+    COptionMenu* rowMenu = menuWith(t, {"Delete", "Duplicate"});
+    COptionMenu* addMenu = menuWith(t, {"Add one"});
+    t->setRowMenu(rowMenu);
+    t->setAddRowMenu(addMenu);
+    t->setRowCount(4);
+    t->rebuild(false, true);
+    draw();
+
+    // A right click on row 2: the row becomes the selection and the menu
+    // opens for it; the choice is made for row 2.
+    CPoint p(30, 20 + 24 * 2 + 12);
+    t->onMouseDown(p, kRButton);
+    EXPECT_TRUE(rowMenu->isOpen());
+    EXPECT_EQ(t->getContextRow(), 2);
+    EXPECT_EQ(selected(t), (std::set<int>{2}));
+    rowMenu->choose(1);
+    EXPECT_EQ(t->choices, (std::vector<int>{2}));
+    t->setRowCount(5);
+    draw();
+    EXPECT_EQ(t->getContextRow(), -1);
+    EXPECT_EQ(t->getRowViews().size(), 5u);
+
+    // The marker one row below the last opens the add-row menu for the row
+    // count.
+    CPoint marker(160, 20 + 24 * 5 + 12);
+    t->onMouseDown(marker, kLButton);
+    EXPECT_TRUE(addMenu->isOpen());
+    EXPECT_EQ(t->getContextRow(), 5);
+    addMenu->choose(0);
+    EXPECT_EQ(t->choices, (std::vector<int>{2, 5}));
+
+    // A closed menu without a choice forgets its row too.
+    t->onMouseDown(p, kRButton);
+    rowMenu->dismiss();
+    draw();
+    EXPECT_EQ(t->getContextRow(), -1);
+    EXPECT_FALSE(t->hasChild(rowMenu));
 }
