@@ -320,7 +320,9 @@ void nTableRow::drawRowDecoration(CDrawContext* context)
     }
     if (dropIndicator != 0) {
         const float top = dropIndicator == 1 ? (getRowNumber() == 0 ? 0.0f : -1.0f) : rowHeight - 1;
-        context->setFillColor(colorFromWord(table->getSelectedTextColour()));
+        // The selected-text colour is a text colour (0xAARRGGBB).
+        const uint32_t argb = table->getSelectedTextColour();
+        context->setFillColor(CColor{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)});
         context->fillRect(CRect(x0, top, d, top + 2));
     }
 }
