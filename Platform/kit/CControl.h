@@ -51,7 +51,8 @@ public:
     virtual void setTag(int32_t t) { tag = t; }
     int32_t getTag() const { return tag; }
     virtual void setListener(CControlListener* l) { listener = l; }
-    CControlListener* getListener() const { return listener; }
+    // Text fields keep their listener apart from the kit's and answer it here.
+    virtual CControlListener* getListener() const { return listener; }
     void setWheelInc(float inc) { wheelInc = inc; }
     float getWheelInc() const { return wheelInc; }
 

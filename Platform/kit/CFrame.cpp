@@ -140,6 +140,10 @@ void CFrame::setModalView(CView* view)
         removeView(old, true);
     }
     if (view) {
+        // A press that opened the modal view (a button that pops up a menu)
+        // ends there: its release and later moves belong to the modal view,
+        // and afterwards to wherever the pointer is, never to that button.
+        forgetPress();
         if (!isChild(view)) addView(view);
         modalView = view;
     }

@@ -162,6 +162,14 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
         case VKEY_HOME: moveCaret(0, shift); break;
         case VKEY_END: moveCaret(editText.size(), shift); break;
         default:
+            // Control with a letter is a command, never text: Ctrl+A selects
+            // everything, as text fields on Linux desktops do.
+            if (key.modifier & MODIFIER_CONTROL) {
+                if (key.virt != 0 || (key.character != 'a' && key.character != 'A')) return -1;
+                anchor = 0;
+                caret = editText.size();
+                break;
+            }
             if (key.virt == VKEY_SPACE)
                 insert(" ");
             else if (key.virt != 0 || key.character < 0x20 || key.character == 0x7f)

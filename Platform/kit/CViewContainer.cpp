@@ -161,6 +161,12 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, int32_t buttons)
     return kMouseEventNotHandled;
 }
 
+void CViewContainer::forgetPress()
+{
+    if (auto* container = dynamic_cast<CViewContainer*>(mouseDownView)) container->forgetPress();
+    mouseDownView = nullptr;
+}
+
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, int32_t buttons)
 {
     CView* v = mouseDownView;

@@ -60,6 +60,9 @@ protected:
     void drawChildren(CDrawContext* context, const CRect& localUpdate);
     // Forgets a child that leaves: no more events go to it.
     void forgetTracked(CView* child);
+    // Forgets the press in progress, down through the containers that took
+    // it: its release will not come here (a pop-up took the events).
+    void forgetPress();
 
     std::vector<CView*> children;
     CColor backgroundColor = kBlackCColor;

@@ -73,5 +73,9 @@ using MidiPortFactory = std::function<std::unique_ptr<MidiPort>(MidiPort::Direct
 // explicitly, by a caller that has started a server, and never as a fallback.
 enum class MidiBackEnd { alsa, jack };
 MidiPortFactory rtMidiPortFactory(MidiBackEnd backEnd);
-// The product's factory: ALSA.
+// The product's factory: ALSA. Without a sequencer device it makes no port
+// and asks ALSA nothing, so that nothing is printed on every attempt.
 MidiPortFactory systemMidiPortFactory();
+// Why the system has no MIDI ports, for menus and help texts; empty when
+// the sequencer device is there.
+std::string systemMidiUnavailableReason();

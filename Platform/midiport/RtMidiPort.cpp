@@ -5,6 +5,7 @@
 #include "Platform/midiport/MidiPort.h"
 
 #include <RtMidi.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,4 +123,28 @@ MidiPortFactory rtMidiPortFactory(MidiBackEnd backEnd)
     };
 }
 
-MidiPortFactory systemMidiPortFactory() { return rtMidiPortFactory(MidiBackEnd::alsa); }
+namespace {
+
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
+
+// The device is looked at once: ALSA prints its own failure to standard
+// error before RtMidi can report it, every time a client is made without it.
+bool sequencerPresent()
+{
+    static const bool present = access(kSequencerDevice, R_OK | W_OK) == 0;
+    return present;
+}
+
+}  // namespace
+
+MidiPortFactory systemMidiPortFactory()
+{
+    if (!sequencerPresent())
+        return [](MidiPort::Direction, const std::string&) -> std::unique_ptr<MidiPort> { return nullptr; };
+    return rtMidiPortFactory(MidiBackEnd::alsa);
+}
+
+std::string systemMidiUnavailableReason()
+{
+    return sequencerPresent() ? std::string() : std::string("No MIDI ports: no ALSA sequencer (") + kSequencerDevice + ")";
+}

@@ -2,6 +2,8 @@
 // hidden panic menu, the tooltip line and the editor's settings in the state.
 #include "client/editor/PlugEd.h"
 
+#include "Platform/midiport/MidiPort.h"
+
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/CFrame.h"
@@ -86,6 +88,8 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     portLister = std::make_unique<EffectPortLister>(*effect);
     portMenu = new MidiPortSelectMenu(
         CRect(), this, kMidiOut, getTTFont("Montserrat-Bold"), portLister.get(), [this] { return portName; }, "HOST");
+    const std::string reason = systemMidiUnavailableReason();
+    portMenu->setNoPortsText(reason.empty() ? "No MIDI ports" : reason);
 }
 
 PlugEd::~PlugEd()

@@ -58,7 +58,7 @@ public:
     void buildProductUI() override;
     void valueChanged(CControl* control) override;
     void parameterChanged(int index, float value) override;
-    void setParameterFromText(int tag, const char* text) override;
+    void setParameterFromText(int tag, const char* text, bool alternate) override;
     void getDisplayText(int tag, char* text, int flag, int precision) override;
     // Sysex Device ID 1 in hexadecimal offers its two digits for typing.
     void getEditText(int tag, char* text, int flag) override;

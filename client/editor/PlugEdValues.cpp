@@ -26,7 +26,7 @@ int PlugEd::currentMethod() { return client ? int(client->getPlain(kRetuningMeth
 
 void PlugEd::setPlain(int tag, double plain)
 {
-    if (client) client->setParameterAutomated(tag, client->toNormalised(tag, float(plain)));
+    if (client) automate(tag, client->toNormalised(tag, float(plain)));
 }
 
 int PlugEd::linkedPartner(int tag) const
@@ -47,7 +47,7 @@ void PlugEd::valueChanged(CControl* control)
     if (const int partner = linkedPartner(tag); partner >= 0 && client) {
         // The partner takes the same value first; both ranges share one scale.
         const float normalised = client->getCurve(tag) == 4 ? client->toNormalised(tag, value) : value;
-        client->setParameterAutomated(partner, normalised);
+        automate(partner, normalised);
         VaneEd::valueChanged(control);
         return;
     }
@@ -95,13 +95,13 @@ void PlugEd::snapBendRange(int snapTag)
     setPlain(tag, *snapped);
 }
 
-void PlugEd::setParameterFromText(int tag, const char* text)
+void PlugEd::setParameterFromText(int tag, const char* text, bool alternate)
 {
     if (!client || !isHostParameter(tag)) {
-        VaneEd::setParameterFromText(tag, text);
+        VaneEd::setParameterFromText(tag, text, alternate);
         return;
     }
-    const std::optional<double> plain = typedPlainValue(tag, text, deviceIdHex());
+    const std::optional<double> plain = typedPlainValue(tag, text, alternate || deviceIdHex());
     if (!plain) return;  // refused: the old value stays
     if (const int partner = linkedPartner(tag); partner >= 0) setPlain(partner, *plain);
     setPlain(tag, *plain);

@@ -106,8 +106,7 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
         case kCopyChanData: choice(on, "Pass Thru", "Copy To All", text, size); return true;
         case kWaldorfModel: choice(on, "Wave", "Microwave I", text, size); return true;
         case kGlideTime:
-            // Stored as a float: a whole millisecond may come back a hair short.
-            std::snprintf(text, n, "%d %s", static_cast<int>(plain * 1000.0 + 1e-3), "ms");
+            std::snprintf(text, n, "%ld ms", std::lround(plain * 1000.0));
             return true;
         case kChanLo:
         case kChanHi:
@@ -117,7 +116,7 @@ bool clientParameterText(int index, double plain, bool flag, int sysexMode, char
                 std::snprintf(text, n, "%d", value + 1);
             return true;
         case kPBThrottle:
-        case kSysexThrottle: std::snprintf(text, n, "%d ms", static_cast<int>(plain)); return true;
+        case kSysexThrottle: std::snprintf(text, n, "%ld ms", std::lround(plain)); return true;
         case kSysexDeviceID1:
         case kSysexDeviceID2:
         case kSysexDeviceID3:

@@ -237,6 +237,8 @@ private:
     std::atomic<bool> continuousMirror{true};
     AtomicFlag tuningChanged;
     AtomicFlag dumpRequested;
+    // A received tuning message changed the table while the dump lock was busy.
+    AtomicFlag receivedTuningPending;
     std::atomic<int> panicRequest{-1};
     std::atomic<int> lastRetuningKey{0};
     std::atomic<int> lastDumpKey{0};

@@ -47,6 +47,7 @@ void Plug::blockStep(int32_t frames)
         readCurrentTuning();
         masterMirror = present;
     }
+    if (dumps.owns_lock() && receivedTuningPending.take() && !present) readCurrentTuning();
     if (dumps.owns_lock()) {
         resetOnModeChange(outputList, offlineChanged.exchange(false));
         dumps.unlock();

@@ -230,7 +230,15 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
                 const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
                 const bool tuningMessage = clientParseMidiData(
                     tuningClient, reinterpret_cast<const unsigned char*>(sysex->sysexDump), sysex->dumpBytes);
-                if (tuningMessage && !clientHasMaster(tuningClient)) readCurrentTuning();
+                if (tuningMessage && !clientHasMaster(tuningClient)) {
+                    // The current tuning changes under the dump lock only;
+                    // while it is busy, the next block reads it again.
+                    std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
+                    if (dumps.owns_lock())
+                        readCurrentTuning();
+                    else
+                        receivedTuningPending.set();
+                }
             }
             out.add(event);
         } else if (!live) {

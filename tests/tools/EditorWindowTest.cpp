@@ -21,6 +21,9 @@
 // After gtest: Xlib's macros would break gtest.
 #include "support/WindowDriving.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace windowdriving;
@@ -82,6 +85,23 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
 
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
+    // The window names its class and its process, as window managers expect.
+    XClassHint classHint{};
+    ASSERT_NE(XGetClassHint(display, Window(std::stoul(window)), &classHint), 0);
+    EXPECT_STREQ(classHint.res_name, "orvix-host");
+    EXPECT_STREQ(classHint.res_class, "Orvix-host");
+    XFree(classHint.res_name);
+    XFree(classHint.res_class);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* pid = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, Window(std::stoul(window)), XInternAtom(display, "_NET_WM_PID", False), 0,
+                                 1, False, XA_CARDINAL, &type, &format, &count, &after, &pid),
+              Success);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(*reinterpret_cast<long*>(pid), long(host));
+    XFree(pid);
     askToClose(display, Window(std::stoul(window)));
     const std::string report = readLine(out);
     EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;

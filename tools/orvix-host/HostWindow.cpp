@@ -1,7 +1,9 @@
 #include "tools/orvix-host/HostWindow.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include "Platform/x11/X11Connection.h"
 
@@ -42,6 +44,13 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width
                               unsigned(height > 0 ? height : 1), 0, CopyFromParent, InputOutput, CopyFromParent,
                               CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, w->window, title.c_str());
+    // Window managers, task bars and xdotool find the window by its class
+    // and its process.
+    XClassHint classHint{const_cast<char*>("orvix-host"), const_cast<char*>("Orvix-host")};
+    XSetClassHint(display, w->window, &classHint);
+    const long pid = long(getpid());
+    XChangeProperty(display, w->window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     w->deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Atom protocols[] = {w->deleteAtom};
     XSetWMProtocols(display, w->window, protocols, 1);

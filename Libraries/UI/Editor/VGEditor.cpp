@@ -189,7 +189,7 @@ void VGEditor::getTagName(int tag, char* text)
 
 void VGEditor::getEditText(int tag, char* text, int) { getDisplayText(tag, text, 0, -1); }
 
-void VGEditor::setParameterFromText(int tag, const char* text)
+void VGEditor::setParameterFromText(int tag, const char* text, bool /*alternate*/)
 {
     if (effect && text) effect->setParameterAutomated(tag, std::strtof(text, nullptr));
 }

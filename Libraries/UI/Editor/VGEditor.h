@@ -76,7 +76,7 @@ public:
     virtual float getTagValue(int tag);
     virtual void getTagName(int tag, char* text);
     // The text read as a decimal number (no digits: 0) to the effect.
-    virtual void setParameterFromText(int tag, const char* text);
+    virtual void setParameterFromText(int tag, const char* text, bool alternate);
     // The text a field of the tag offers for typing (256-byte buffer): the
     // display text unless a product says otherwise.
     virtual void getEditText(int tag, char* text, int flag);

@@ -94,15 +94,24 @@ void VaneEd::setParameter(int32_t index, float value)
 void VaneEd::beginEdit(int32_t index)
 {
     gestureActive = true;
-    AEffGUIEditor::beginEdit(index);
+    if (isHostParameter(index)) AEffGUIEditor::beginEdit(index);
 }
 
 void VaneEd::endEdit(int32_t index)
 {
-    AEffGUIEditor::endEdit(index);
+    if (isHostParameter(index)) AEffGUIEditor::endEdit(index);
     updateUndoRedoButtons();
     gestureActive = false;
     tooltipSince = 0;
+}
+
+void VaneEd::automate(int tag, float normalised)
+{
+    if (!effect) return;
+    const bool ownGesture = isHostParameter(tag) && !gestureActive;
+    if (ownGesture) AEffGUIEditor::beginEdit(tag);
+    effect->setParameterAutomated(tag, normalised);
+    if (ownGesture) AEffGUIEditor::endEdit(tag);
 }
 
 void VaneEd::getTagAt(int x, int y, int& tag)
@@ -117,12 +126,8 @@ void VaneEd::parameterChanged(int index, float value)
 {
     if (plug) plug->stateChangedFlag.set();
     if (plug && isHostParameter(index)) {
-        switch (plug->getCurve(index)) {
-            case 7: value = plug->toPlain(index, value) / 12.0f - 1.0f; break;
-            case 5: value = plug->toPlain(index, value) / 6.0f - 1.0f; break;
-            case 4: value = plug->toPlain(index, value); break;
-            default: break;
-        }
+        const int64_t curve = plug->getCurve(index);
+        if (curve == 4 || curve == 5 || curve == 7) value = stepNumberOf(index, plug->toPlain(index, value));
     }
     if (index == guiTags.setup) {
         setupShown = value != 0.0f;

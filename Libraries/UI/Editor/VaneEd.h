@@ -77,15 +77,21 @@ public:
     void setParameter(int32_t index, float value) override;
     // The editor tick (rate-limited).
     virtual void doIdleStuff();
+    // Gestures reach the host only for the effect's parameters; the editor's
+    // own tags end here.
     void beginEdit(int32_t index) override;
     void endEdit(int32_t index) override;
+    // A parameter change to the effect, as the host must see it: a change
+    // outside an open gesture (a menu choice, a click, typed text) is one
+    // balanced gesture of its own.
+    void automate(int tag, float normalised);
 
     void valueChanged(CControl* control) override;
     // The tag of the control at the point, -1 when none.
     void getTagAt(int x, int y, int& tag) override;
     void getDisplayText(int tag, char* text, int flag, int precision) override;
     float getTagValue(int tag) override;
-    void setParameterFromText(int tag, const char* text) override;
+    void setParameterFromText(int tag, const char* text, bool alternate) override;
     CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
                       CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
                       char** attributes) override;
@@ -95,6 +101,10 @@ public:
                                    char** attributes);
     // Makes the MIDI-learn menu once the layout is built.
     void buildProductUI() override;
+    // Gives the controls of stepped parameters their range in step numbers.
+    void afterLayoutBuilt() override;
+    // The number a control of a stepped parameter shows for a plain value.
+    float stepNumberOf(int tag, float plain) const;
 
     // Preference pages.
     virtual CView* buildPreferencesPage(int entry, const CRect& rowRect, CControlListener* listener, int tag,

@@ -210,16 +210,17 @@ void VaneEd::getDisplayText(int tag, char* text, int flag, int precision)
     }
 }
 
-void VaneEd::setParameterFromText(int tag, const char* text)
+void VaneEd::setParameterFromText(int tag, const char* text, bool /*alternate*/)
 {
     if (!text) return;
     const double number = parseNumber(text);
+    // Text that is no number changes nothing.
+    if (std::isnan(number)) return;
     const int entry = preferenceEntryOf(tag);
     if (entry < 0) {
-        if (effect && plug) effect->setParameterAutomated(tag, plug->toNormalised(tag, float(number)));
+        if (plug) automate(tag, plug->toNormalised(tag, float(number)));
         return;
     }
-    if (std::isnan(number)) return;
     const auto name = preferences->getItemName(entry).value_or("");
     const double minimum = preferences->getItemMinimum(entry);
     const double maximum = std::max(minimum, preferences->getItemMaximum(entry));

@@ -66,8 +66,8 @@ void VaneEd::valueChanged(CControl* control)
         handleMidiLearnChoice(int(value));
     } else if (tag == t.cancelMidiLearn) {
         cancelMidiLearn();
-    } else if (effect) {
-        effect->setParameterAutomated(tag, value);
+    } else {
+        automate(tag, value);
     }
 }
 

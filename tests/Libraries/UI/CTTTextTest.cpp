@@ -210,6 +210,20 @@ TEST_F(CTTTextTest, ReturnOnTheUnchangedTextAppliesNothing)
     EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b7", "e7", "b7", "e7"}));
 }
 
+TEST_F(CTTTextTest, TypedTextReachesTheEditorWithTheDisplayForm)
+{
+    editor.values[kTag] = 440;
+    CTTText* field = makeField();
+    for (bool alternate : {false, true}) {
+        field->setAlternateDisplay(alternate);
+        press({100, 900}, kLButton | kDoubleClick);
+        ASSERT_TRUE(field->isEditing());
+        type("2");
+        key(VKEY_RETURN);
+    }
+    EXPECT_EQ(editor.typedAlternate, (std::vector<bool>{false, true}));
+}
+
 TEST_F(CTTTextTest, OfferedTextIsCutIntoTheKitBufferOnACharacterBoundary)
 {
     editor.editTexts[kTag] = std::string(254, '1') + "\xc3\xa9" + "tail";

@@ -179,6 +179,20 @@ TEST_F(PortMenuTest, APortWhoseNameCannotBeReadIsUnknown)
     EXPECT_EQ(titles(menu), (std::vector<std::string>{"NONE", "-", "<unknown>", "Synth B"}));
 }
 
+TEST_F(PortMenuTest, AnEmptyListSaysWhyInADisabledEntry)
+{
+    midi.setPorts(MidiPort::Direction::output, {});
+    auto lister = midi.factory()(MidiPort::Direction::output, "test");
+    MidiPortSelectMenu* menu = makePortMenu(lister.get());
+    menu->setNoPortsText("No MIDI ports");
+    ASSERT_TRUE(menu->refreshPorts());
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"NONE", "-", "No MIDI ports"}));
+    EXPECT_TRUE(menu->getEntry(2)->flags & COptionMenu::kMenuDisabled);
+    midi.setPorts(MidiPort::Direction::output, {"Synth A"});
+    ASSERT_TRUE(menu->refreshPorts());
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"NONE", "-", "Synth A"}));
+}
+
 TEST_F(PortMenuTest, TheListIsRebuiltBeforeEveryPopup)
 {
     ScriptedPopup popup;

@@ -2,6 +2,7 @@
 #include "Libraries/UI/Widgets/Menus/PresetMenus.h"
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "TextWidgetFixtures.h"
 
 namespace {
@@ -41,6 +42,19 @@ TEST_F(PresetMenuTest, AnActionAsCurrentEntryIsClearedBeforeThePopup)
     plain->setValue(5);
     press({10, 10}, kLButton);
     EXPECT_EQ(plain->getCurrent(), 5);
+}
+
+TEST_F(PresetMenuTest, TheMenuShowsAsAFramedBoxEvenWithoutAPresetName)
+{
+    auto* menu = add(new CTTPresetMenu(CRect(10, 0, 210, 20), &listener, kMenuTag, kNameTag, montserrat()));
+    CRecordingContext context;
+    menu->draw(&context);
+    const auto rects = context.ofKind(CRecordingContext::kRect);
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.front().rect, menu->getViewSize());
+    EXPECT_EQ(rects.front().style, kDrawStroked);
+    // With no name the placeholder is drawn in its place.
+    EXPECT_FALSE(context.ofKind(CRecordingContext::kBitmap).empty());
 }
 
 TEST_F(PresetMenuTest, ARightClickTypesANewPresetName)

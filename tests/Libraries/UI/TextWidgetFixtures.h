@@ -43,9 +43,10 @@ public:
         if (edit == editTexts.end()) return getDisplayText(tag, text, flag, -1);
         std::snprintf(text, 256, "%s", edit->second.c_str());
     }
-    void setParameterFromText(int tag, const char* text) override
+    void setParameterFromText(int tag, const char* text, bool alternate) override
     {
         typed.emplace_back(tag, text);
+        typedAlternate.push_back(alternate);
         values[tag] = parsedValue;
     }
     float getTagValue(int tag) override { return values[tag]; }
@@ -70,6 +71,7 @@ public:
     std::map<int, std::string> names;
     float parsedValue = 0.75f;
     std::vector<std::pair<int, std::string>> typed;
+    std::vector<bool> typedAlternate;
     std::vector<std::string> gestures;
 };
 

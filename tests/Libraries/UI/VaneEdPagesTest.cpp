@@ -157,7 +157,7 @@ TEST_F(PagesTest, PreferenceTagsGiveValuesAndTexts)
     editor->getDisplayText(VaneEd::kFirstPreferenceTag + 3, text, 0, -1);
     EXPECT_STREQ(text, "25.0 ms");
     EXPECT_FLOAT_EQ(editor->getTagValue(VaneEd::kFirstPreferenceTag + 1), 2.0f);
-    editor->setParameterFromText(VaneEd::kFirstPreferenceTag + 3, "250");
+    editor->setParameterFromText(VaneEd::kFirstPreferenceTag + 3, "250", false);
     double fade = 0;
     preferences->getDouble("Fade", fade);
     EXPECT_DOUBLE_EQ(fade, 100.0);

@@ -55,6 +55,20 @@ TEST_F(ControlFixture, TextEditTypesAtTheCaretAndReplacesTheSelection)
     EXPECT_TRUE(listener.reports.empty());
 }
 
+TEST_F(ControlFixture, TextEditTakesControlKeysAsCommands)
+{
+    auto* edit = add(new CTextEdit({0, 0, 100, 20}, &listener, 4, "abc"));
+    press({5, 5});
+    for (VstKeyCode key : {virtualKey(VKEY_END), VstKeyCode{'a', 0, MODIFIER_CONTROL}}) frame->onKeyDown(key);
+    EXPECT_EQ(edit->getSelectionStart(), 0u);  // Ctrl+A selected all
+    EXPECT_EQ(edit->getSelectionEnd(), 3u);
+    VstKeyCode other{'q', 0, MODIFIER_CONTROL};
+    EXPECT_EQ(frame->onKeyDown(other), -1);  // not typed, left to the host
+    VstKeyCode z = character('z');
+    frame->onKeyDown(z);
+    EXPECT_EQ(edit->getEditText(), "z");
+}
+
 TEST_F(ControlFixture, TextEditConfirmsOnReturnEnterTabAndCancelsOnEscape)
 {
     struct Case {

@@ -217,4 +217,23 @@ TEST_F(FrameFixture, ModalViewTakesEveryEventUntilRemoved)
     EXPECT_FALSE(frame->isChild(modal));
 }
 
+// A press that pops up a modal view (a button opening a menu) never gets
+// its release: once the modal view is gone, the pointer's moves and the
+// next press go where the pointer is.
+TEST_F(FrameFixture, APressThatOpensAModalViewLeavesNoHolderBehind)
+{
+    auto* modal = new ProbeView({0, 0, 10, 10}, log, "modal");
+    CPoint p{115, 65};
+    frame->onMouseDown(p, kLButton);  // "inner" holds the press
+    frame->setModalView(modal);
+    frame->onMouseUp(p, kLButton);
+    frame->setModalView(nullptr);
+    log.clear();
+    CPoint q{20, 20};
+    frame->onMouseMoved(q, 0);
+    frame->onMouseDown(q, kLButton);
+    frame->onMouseUp(q, kLButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer entered", "outer down 20,20", "outer up 20,20"}));
+}
+
 }  // namespace

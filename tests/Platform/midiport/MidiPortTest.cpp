@@ -19,6 +19,7 @@ TEST(SystemMidiPorts, WithoutASequencerThereIsNoPort)
     if (std::filesystem::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer";
     for (Direction direction : {Direction::input, Direction::output})
         EXPECT_EQ(systemMidiPortFactory()(direction, "Orvix test"), nullptr);
+    EXPECT_EQ(systemMidiUnavailableReason(), "No MIDI ports: no ALSA sequencer (/dev/snd/seq)");
 }
 
 TEST(FakeMidiPorts, InputFromAnotherThreadReachesTheOpenPortOnly)

@@ -119,7 +119,7 @@ TEST_F(EditorFixture, TypedEntryFollowsEachTagsRuleAndTheLinks)
         set(kTuningBankNum, 3.0);
         change(editor(), kPBInLink, c.inLink ? 1.0f : 0.0f);
         editor().setDeviceIdHex(c.hex);
-        editor().setParameterFromText(c.tag, c.text);
+        editor().setParameterFromText(c.tag, c.text, false);
         EXPECT_NEAR(plain(c.checked), c.expected, 1e-4) << c.tag << " " << c.text;
         if (c.partner >= 0) {
             EXPECT_NEAR(plain(c.partner), c.partnerExpected, 1e-4) << c.tag << " " << c.text;
@@ -134,7 +134,7 @@ TEST_F(EditorFixture, TypedEntryFollowsEachTagsRuleAndTheLinks)
 TEST_F(EditorFixture, InstrumentRangesMoveTogetherWhenLinked)
 {
     change(editor(), kPBOutLink, 1.0f);
-    editor().setParameterFromText(kInstPBUpRange, "24");
+    editor().setParameterFromText(kInstPBUpRange, "24", false);
     EXPECT_EQ(plain(kInstPBUpRange), 24.0);
     EXPECT_EQ(plain(kInstPBDownRange), 24.0);
     change(editor(), kPBInLink, 1.0f);
@@ -350,6 +350,109 @@ TEST(ClientLayout, NamesEveryControlOnceWithinTheEditorAndWithoutOverlaps)
     editor->close();
 }
 
+// Dragging a stepped field moves by whole steps of its parameter: 400 pixels
+// of travel cross the whole range (one step per 400 / (maximum - minimum)
+// pixels), up raises the value, and the host hears one balanced gesture.
+TEST_F(EditorFixture, DraggingASteppedFieldMovesByWholeSteps)
+{
+    struct Case {
+        int tag;
+        double start;
+        int travel;  // pixels, negative is up
+        double expected;
+    };
+    const Case cases[] = {
+        {kInstPBUpRange, 12, -40, 21},   // 0..96: 4.17 px a step
+        {kInstPBUpRange, 12, 6, 11},
+        {kInstPBDownRange, 0, -5, 1},
+        {kTuningProgNum, 0, -40, 12},    // 0..127: 3.15 px a step
+        {kTuningProgNum, 5, 10, 2},
+        {kTuningBankNum, 0, -40, 12},    // 0..128
+        {kChanLo, 0, -30, 1},            // 0..16: 25 px a step
+        {kChanHi, 15, 60, 13},           // 0..15: 26.7 px a step
+        {kSysexDeviceID1, 1, -40, 13},   // 1..128
+        {kSingleLimit, 1, -40, 13},      // 1..127
+        {kMPEVoices, 15, 30, 14},        // 1..15: 28.6 px a step
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        set(c.tag, c.start);
+        const int index = editor().findNextIndexWithTag(c.tag, -1);
+        ASSERT_GE(index, 0);
+        CControl* field = editor().getControl(index);
+        field->setValue(float(c.start));  // as the editor's next tick shows it: the step number
+        const CRect area = field->getViewSize();
+        CPoint where{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        field->onMouseDown(where, kLButton);
+        CPoint moved{where.x, where.y + c.travel};
+        field->onMouseMoved(moved, kLButton);
+        field->onMouseUp(moved, kLButton);
+        EXPECT_NEAR(plain(c.tag), c.expected, 1e-3);
+    }
+    editor().close();
+}
+
+// Every edit of a host parameter reaches the host as one balanced gesture,
+// whether it is a menu choice or a drag; the editor's own tags never reach
+// it.
+TEST_F(EditorFixture, HostHearsBalancedGesturesForParametersOnly)
+{
+    using Edits = std::vector<std::pair<char, int>>;
+    open();
+    ClientHost::edits.clear();
+    change(editor(), kVoiceMode, 2.0f);  // a menu choice
+    EXPECT_EQ(ClientHost::edits, (Edits{{'b', kVoiceMode}, {'a', kVoiceMode}, {'e', kVoiceMode}}));
+
+    ClientHost::edits.clear();
+    change(editor(), kRetuningMethod, 1.0f);  // the method menu's own path
+    EXPECT_EQ(ClientHost::edits,
+              (Edits{{'b', kRetuningMethod}, {'a', kRetuningMethod}, {'e', kRetuningMethod}}));
+
+    // A click on the link toggle is the editor's own business.
+    ClientHost::edits.clear();
+    const int link = editor().findNextIndexWithTag(kPBInLink, -1);
+    ASSERT_GE(link, 0);
+    CControl* toggle = editor().getControl(link);
+    CPoint where{toggle->getViewSize().left + 2, toggle->getViewSize().top + 2};
+    toggle->onMouseDown(where, kLButton);
+    toggle->onMouseUp(where, kLButton);
+    EXPECT_EQ(ClientHost::edits, Edits{});
+
+    // A drag is one gesture however many values it passes.
+    ClientHost::edits.clear();
+    const int index = editor().findNextIndexWithTag(kTuningProgNum, -1);
+    ASSERT_GE(index, 0);
+    CControl* field = editor().getControl(index);
+    const CRect area = field->getViewSize();
+    CPoint start{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    field->onMouseDown(start, kLButton);
+    for (int step = 1; step <= 3; ++step) {
+        CPoint moved{start.x, start.y - 10 * step};
+        field->onMouseMoved(moved, kLButton);
+    }
+    field->onMouseUp(start, kLButton);
+    ASSERT_GE(ClientHost::edits.size(), 3u);
+    EXPECT_EQ(ClientHost::edits.front(), (std::pair<char, int>{'b', kTuningProgNum}));
+    EXPECT_EQ(ClientHost::edits.back(), (std::pair<char, int>{'e', kTuningProgNum}));
+    for (size_t i = 1; i + 1 < ClientHost::edits.size(); ++i)
+        EXPECT_EQ(ClientHost::edits[i], (std::pair<char, int>{'a', kTuningProgNum}));
+    editor().close();
+}
+
+// A right click on a value field offers MIDI learn, as on every other
+// control of a host parameter, instead of starting a fine drag.
+TEST_F(EditorFixture, ARightClickOnAValueFieldOffersMidiLearn)
+{
+    open();
+    const int index = editor().findNextIndexWithTag(kTuningProgNum, -1);
+    ASSERT_GE(index, 0);
+    const CRect area = editor().getControl(index)->getViewSize();
+    CPoint where{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    EXPECT_EQ(editor().getFrame()->onMouseDown(where, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    editor().close();
+}
+
 TEST_F(EditorFixture, HelpLineSaysWhatTheControlUnderThePointerDoes)
 {
     open();
@@ -417,7 +520,7 @@ TEST_F(EditorFixture, ControlShiftClickOnTheDeviceIdShowsItInHexadecimal)
     EXPECT_STREQ(text, "7Fh (ALL)");
     editor().getEditText(kSysexDeviceID1, text, 0);
     EXPECT_STREQ(text, "7F");
-    editor().setParameterFromText(kSysexDeviceID1, "10");
+    editor().setParameterFromText(kSysexDeviceID1, "10", true);
     EXPECT_EQ(plain(kSysexDeviceID1), 17.0);  // 10h + 1
     editor().close();
 }

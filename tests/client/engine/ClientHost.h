@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace midiclient;
@@ -34,10 +35,16 @@ struct ClientHost {
     static inline VstTimeInfo time{};
     static inline int32_t processLevel = 2;  // real time
     static inline bool timeAvailable = true;
+    // What the host heard of parameter edits, in order: 'b' begin, 'a'
+    // automate, 'e' end, each with its index.
+    static inline std::vector<std::pair<char, int>> edits;
 
-    static intptr_t callback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    static intptr_t callback(AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr, float)
     {
         if (opcode == audioMasterProcessEvents && ptr) record(static_cast<VstEvents*>(ptr));
+        if (opcode == audioMasterBeginEdit) edits.emplace_back('b', index);
+        if (opcode == audioMasterAutomate) edits.emplace_back('a', index);
+        if (opcode == audioMasterEndEdit) edits.emplace_back('e', index);
         if (opcode == audioMasterGetTime) return timeAvailable ? reinterpret_cast<intptr_t>(&time) : 0;
         if (opcode == audioMasterGetCurrentProcessLevel) return processLevel;
         return 0;

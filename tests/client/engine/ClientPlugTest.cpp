@@ -53,6 +53,11 @@ TEST_F(ClientPlug, OptionTexts)
     EXPECT_EQ(text(kRetuneType, 1), "Note + PB");
     EXPECT_EQ(text(kGlideTime, 0.25f), "250 ms");
     EXPECT_EQ(text(kPBThrottle, 10), "10 ms");
+    // Millisecond texts round to the nearest unit: a stored 100 may read
+    // back a hair below it through the value curve.
+    EXPECT_EQ(text(kSysexThrottle, 100), "100 ms");
+    EXPECT_EQ(text(kPBThrottle, 999.6f), "1000 ms");
+    EXPECT_EQ(text(kGlideTime, 0.0996f), "100 ms");
     EXPECT_EQ(text(kMPEZone, 1), "Zone 2");
     EXPECT_EQ(text(kWaldorfModel, 1), "Microwave I");
     EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");

@@ -69,7 +69,7 @@ void CText::looseFocus()
     confirmedByKey = false;
     CTextEdit::looseFocus();
     if (confirmed) {
-        if (editor) editor->setParameterFromText(tag, getText().c_str());
+        if (editor) editor->setParameterFromText(tag, getText().c_str(), false);
     } else {
         setValue(getValue());
         setDirty(true);

@@ -41,7 +41,9 @@ bool MidiPortSelectMenu::refreshPorts()
         searching = false;
     }
     const int count = portLister ? portLister->portCount() : 0;
-    if (count > 0) addSeparator();
+    if (count > 0 || !noPortsText.empty()) addSeparator();
+    // An empty list says why, rather than showing the first entry alone.
+    if (count == 0 && !noPortsText.empty()) addEntry(noPortsText.c_str(), -1, kMenuDisabled);
     for (int i = 0; i < count; i++) {
         std::string name = portLister->portName(i);
         if (portLister->lastOperationFailed()) name = kUnknownPortName;

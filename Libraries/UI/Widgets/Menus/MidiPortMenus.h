@@ -44,6 +44,8 @@ public:
         return name == "MidiPortSelectMenu" || nOptionMenu::isTypeOf(name);
     }
 
+    // The disabled entry shown when there is no port (nothing when empty).
+    void setNoPortsText(const std::string& text) { noPortsText = text; }
     // Rebuilds the list; false (and nothing changed) while another refresh
     // runs.
     bool refreshPorts();
@@ -58,6 +60,7 @@ public:
 
 private:
     std::string firstEntryText;
+    std::string noPortsText;
     HandedText pendingText;
     std::unique_ptr<std::string> shown;
     MidiPort* portLister;

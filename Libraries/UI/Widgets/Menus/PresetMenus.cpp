@@ -4,6 +4,7 @@
 #include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
 #include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDrawContext.h"
+#include "Libraries/GLDraw/TextLabels.h"
 
 CPresetNameMenu::CPresetNameMenu(const CRect& rect, CControlListener* listener, int32_t tag, CTTText* nameText)
     : CPresetSubMenu(rect, listener, tag), nameText(nameText)
@@ -67,8 +68,19 @@ CTTPresetMenu::CTTPresetMenu(const CRect& rect, CControlListener* listener, int3
                              const stbtt_fontinfo* font)
     : CPresetNameMenu(rect, listener, tag,
                       new CTTText(rect, listener, nameTag, nullptr, font, 1, 0.1, 0, kCenterText, 9, 0xff87a7bf, false,
-                                  kDarkUnitBlue, 0, true))
+                                  kDarkUnitBlue, 0, true)),
+      font(font)
 {}
+
+void CTTPresetMenu::draw(CDrawContext* context)
+{
+    context->setFrameColor(colorFromWord(0xff42423f));
+    context->drawRect(size, kDrawStroked);
+    if (nameText->getText().empty())
+        drawTTString(context, size, font, "PRESETS", 1, true, 9, 0, kDarkUnitBlue, placeholderBitmap.get(), 0,
+                     kNoOutline);
+    CPresetNameMenu::draw(context);
+}
 
 void CTTPresetMenu::openPopup()
 {

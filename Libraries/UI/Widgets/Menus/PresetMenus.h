@@ -13,6 +13,7 @@
 //   without the action adjustment.
 // - nVanePresetSubMenu: a folder's sub-menu that draws nothing.
 
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Libraries/UI/Widgets/Base/CHighlightControl.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
@@ -69,12 +70,19 @@ public:
 
     CTTPresetMenu(const CRect& rect, CControlListener* listener, int32_t tag, int32_t nameTag,
                   const stbtt_fontinfo* font);
+    // A framed box with the preset's name, or "PRESETS" while it has none,
+    // so that the menu shows as a control.
+    void draw(CDrawContext* context) override;
     // With one of the actions current, no entry is current any more.
     void openPopup() override;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "CTTPresetMenu" || CPresetSubMenu::isTypeOf(name);
     }
+
+private:
+    const stbtt_fontinfo* font;
+    TextLabelSlot placeholderBitmap;
 };
 
 class CTTPresetMenu2 : public CTTPresetMenu {

@@ -429,7 +429,7 @@ void CTTText::endTextEntry(bool commit)
 
 void CTTText::applyThroughEditor(const std::string& typed)
 {
-    editor->setParameterFromText(tag, typed.c_str());
+    editor->setParameterFromText(tag, typed.c_str(), alternateDisplay);
     setValue(editor->getTagValue(tag));
 }
 

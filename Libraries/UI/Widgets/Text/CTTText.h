@@ -79,7 +79,7 @@ public:
     void setValue(float value) override;
     // Leaving the frame ends an open entry or drag and its gesture.
     bool removed(CView* parent) override;
-    CControlListener* getListener() const { return textListener; }
+    CControlListener* getListener() const override { return textListener; }
     bool isTypeOf(std::string_view name) const override { return name == "CTTText" || CTextEdit::isTypeOf(name); }
 
     virtual bool resetToDefault();

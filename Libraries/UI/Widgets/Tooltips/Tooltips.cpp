@@ -161,9 +161,9 @@ void nToolTips::draw(CDrawContext* context)
         const CRect square(r.left + 3, r.top + 3, r.left + 22, r.top + 22);
         iconBitmap->draw(context, square);
         const CRect glyph(square.left + 1, square.top - 1, square.right, square.bottom);
-        // U+F129, the information sign of the font.
-        drawTTString(context, glyph, font, "\xEF\x84\xA9", 1, true, 12, 0, textColour(21, 26, 30), glyphBitmap.get(), 0,
-                     kNoOutline);
+        // The information sign: an "i" in the circle (the editors' fonts have
+        // no icon glyph of their own).
+        drawTTString(context, glyph, font, "i", 1, true, 12, 0, textColour(21, 26, 30), glyphBitmap.get(), 0, kNoOutline);
         textRect = CRect(square.right + 8, r.top + 2, size.right - 5, r.top + 20);
         textAlignment = 0;
     }
