@@ -117,13 +117,19 @@ private:
 volatile sig_atomic_t stopRequested = 0;
 void onStopSignal(int) { stopRequested = 1; }
 
-std::function<bool(int64)> realTimeUntilStopped(double sampleRate)
+// Caught from the start: a master registers as it loads, and whoever stops
+// it then must still get a clean end.
+void catchStopSignals()
 {
     struct sigaction action{};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+std::function<bool(int64)> realTimeUntilStopped(double sampleRate)
+{
     timespec origin{};
     clock_gettime(CLOCK_MONOTONIC, &origin);
     return [origin, sampleRate](int64 start) {
@@ -141,6 +147,7 @@ std::function<bool(int64)> realTimeUntilStopped(double sampleRate)
 int runPlugins(const RunOptions& o)
 {
     if (o.plugins.empty()) return fail("no plug-in given");
+    if (o.untilStopped) catchStopSignals();
     std::string error;
     std::vector<std::unique_ptr<PluginModule>> modules;
     std::vector<ChainPlugin> chain;
