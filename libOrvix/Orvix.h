@@ -6,9 +6,10 @@
  * dlopen and look each function up by name, so every name here is part of
  * the ABI.
  *
- * Tables returned by the getters stay at the same address for the life of
- * the process and are updated in place. Getters never lock, block or make
- * system calls; no call calls back into a plug-in. */
+ * The first call of a process, which the plug-ins make as they are built,
+ * opens the segment. Tables returned by the getters stay at the same address
+ * for the life of the process and are updated in place. Getters never lock,
+ * block or make system calls after that; no call calls back into a plug-in. */
 
 #include <stdbool.h>
 #include <stdint.h>
