@@ -204,9 +204,9 @@ TEST(CrossProcess, AKilledMasterLeavesClientsOn12TetAndTheNextOneRegisters)
     const int retuning = Orvix_GetNotifyKeyForRetuning();
     kill(first.pid, SIGKILL);
     EXPECT_EQ(first.finish(), -1);
-    // The library's watch in this process sees the end; clients are told to retune.
-    while (Orvix_HasMaster(nullptr)) sched_yield();
-    EXPECT_NE(Orvix_GetNotifyKeyForRetuning(), retuning);
+    // The library's watch in this process sees the end: no master, and
+    // clients are told to retune (to 12-TET, the tuning with no master).
+    while (Orvix_HasMaster(nullptr) || Orvix_GetNotifyKeyForRetuning() == retuning) sched_yield();
 
     Host next(s, "next", servingMaster());
     ASSERT_TRUE(next.waitFor(justScaleServed)) << next.output();
