@@ -59,7 +59,4 @@ ProcessToken currentProcessToken()
     return running ? running : makeProcessToken(getpid(), 1);
 }
 
-bool processTokenRuns(ProcessToken token)
-{
-    return token != 0 && tokenOfRunningProcess(processIdOf(token)) == token;
-}
+bool processTokenRuns(ProcessToken token) { return token != 0 && tokenOfRunningProcess(processIdOf(token)) == token; }

@@ -50,7 +50,7 @@ SegmentAttachment failure(const std::string& problem) { return {nullptr, problem
 
 SegmentAttachment create(int fd)
 {
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) != 0) return failure(systemError("cannot inspect it"));
     if (std::string problem = ownershipProblem(info); !problem.empty()) return failure(problem);
     if (ftruncate(fd, static_cast<off_t>(kSize)) != 0) return failure(systemError("cannot size it"));
@@ -67,7 +67,7 @@ SegmentAttachment create(int fd)
 
 SegmentAttachment open(int fd)
 {
-    struct stat info{};
+    struct stat info {};
     for (int step = 0;; ++step) {
         if (fstat(fd, &info) != 0) return failure(systemError("cannot inspect it"));
         if (std::string problem = ownershipProblem(info); !problem.empty()) return failure(problem);

@@ -63,8 +63,8 @@ void BM_CrossProcessPublication(benchmark::State& state)
 {
     ScratchSegment scratch;
     TuningSegment* segment = attachTuningSegment(scratch.name).segment;
-    auto* sightings = new (mmap(nullptr, sizeof(Sightings), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1,
-                                0)) Sightings();
+    auto* sightings =
+        new (mmap(nullptr, sizeof(Sightings), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)) Sightings();
     if (!segment) {
         state.SkipWithError("no segment");
         return;
@@ -131,7 +131,8 @@ void BM_ClientBlockRead(benchmark::State& state)
         }
         if (mode == 2) continue;
         double sum = 0.0;
-        for (int key = 0; key < 128; ++key) sum += std::atomic_ref<const double>(read[key]).load(std::memory_order_relaxed);
+        for (int key = 0; key < 128; ++key)
+            sum += std::atomic_ref<const double>(read[key]).load(std::memory_order_relaxed);
         benchmark::DoNotOptimize(sum);
     }
     detachTuningSegment(segment);

@@ -41,13 +41,17 @@ TEST(SharedSegmentThreads, ClientsInOtherMappingsCopyWholeTables)
     for (int c = 1; c <= kClients; ++c) {
         clients.emplace_back([&, c] {
             SharedTuning client(*mappings[c], true, ProcessToken(100 + c));
-            // Each table the master publishes is base + key for one base.
+            // Each table the master publishes is base + key for one base,
+            // each time record one byte repeated. A read that finds no whole
+            // table or record (the master writes without pause here) keeps
+            // the last one, so checks start from the first table copied.
+            unsigned char time[TuningSegment::kTimeInfoBytes] = {};
+            const double* table = client.table();
+            while (!done.load() && !(client.hasMaster() && table[1] - table[0] == 1.0)) {}
             while (!done.load()) {
-                if (!client.hasMaster()) continue;
-                const double* table = client.table();
+                client.hasMaster();
                 for (int key = 1; key < 128; ++key)
                     if (table[key] - table[0] != key) ++torn;
-                unsigned char time[TuningSegment::kTimeInfoBytes];
                 client.readTimeInfo(time);
                 for (unsigned char byte : time)
                     if (byte != time[0]) ++torn;

@@ -46,10 +46,7 @@ const std::string host = ORVIX_HOST_PATH;
 const std::string masterState = ORVIX_EXAMPLE_STATE;  // a 5-limit just major scale, A = 440 Hz
 
 // E above middle C in the just scale (5/4 above C = 264 Hz).
-bool justScaleServed()
-{
-    return Orvix_HasMaster(nullptr) && std::fabs(Orvix_GetTuningTable()[64] - 330.0) < 1e-6;
-}
+bool justScaleServed() { return Orvix_HasMaster(nullptr) && std::fabs(Orvix_GetTuningTable()[64] - 330.0) < 1e-6; }
 
 struct Scratch {
     Scratch()
@@ -102,14 +99,19 @@ public:
     }
     bool running()
     {
-        return pid > 0 && status < 0 && waitpid(pid, &status, WNOHANG) == 0 && (status = -1, true);
+        if (pid <= 0 || status >= 0) return false;
+        int ended = 0;
+        if (waitpid(pid, &ended, WNOHANG) != pid) return true;
+        status = ended;
+        return false;
     }
     // Waits until `ready` holds, as long as the process runs.
     bool waitFor(const std::function<bool()>& ready)
     {
-        while (!ready())
+        while (!ready()) {
             if (!running()) return false;
-            else sched_yield();
+            sched_yield();
+        }
         return true;
     }
     std::string output() const
@@ -130,7 +132,10 @@ private:
     int status = -1;
 };
 
-std::vector<std::string> servingMaster() { return {"run", "--until-stopped", "--plugin", ORVIX_MASTER_BUNDLE, "--state-in", masterState}; }
+std::vector<std::string> servingMaster()
+{
+    return {"run", "--until-stopped", "--plugin", ORVIX_MASTER_BUNDLE, "--state-in", masterState};
+}
 
 // The README example's client: MIDI retuned by pitch bend in Poly mode.
 std::vector<std::string> client(const Scratch& s, const std::string& out, bool withMasterBeside = false)

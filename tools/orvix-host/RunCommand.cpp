@@ -121,7 +121,7 @@ void onStopSignal(int) { stopRequested = 1; }
 // it then must still get a clean end.
 void catchStopSignals()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
