@@ -9,6 +9,7 @@
 
 #include "libOrvix/Orvix.h"
 #include "Platform/midifile/MidiFile.h"
+#include "tests/libOrvix/ScratchSegment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,11 +61,12 @@ struct Scratch {
     std::string dir;
 };
 
-// An orvix-host process, its output in files; `shareTuning` false gives it
-// no segment (everything it loads shares within the process only).
+// An orvix-host process, its output in files, sharing the tuning through
+// `segment` (empty: everything it loads shares within the process only).
 class Host {
 public:
-    Host(const Scratch& scratch, const std::string& label, std::vector<std::string> args, bool shareTuning = true)
+    Host(const Scratch& scratch, const std::string& label, std::vector<std::string> args,
+         const std::string& segment = segmentName)
         : log(scratch.path(label + ".log"))
     {
         args.insert(args.begin(), host);
@@ -73,7 +76,7 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("ORVIX_SEGMENT=", 0) != 0) env.emplace_back(*e);
-        env.push_back("ORVIX_SEGMENT=" + (shareTuning ? segmentName : std::string()));
+        env.push_back("ORVIX_SEGMENT=" + segment);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -177,8 +180,8 @@ TEST(CrossProcess, TheClientInAnotherProcessPlaysTheMastersTuning)
     Scratch s;
     writeChord(s);
     // References within one process: with the master beside the client, and with no master.
-    Host together(s, "together", client(s, "together.mid", true), false);
-    Host alone(s, "alone", client(s, "alone.mid"), false);
+    Host together(s, "together", client(s, "together.mid", true), "");
+    Host alone(s, "alone", client(s, "alone.mid"), "");
     ASSERT_EQ(together.finish(), 0) << together.output();
     ASSERT_EQ(alone.finish(), 0) << alone.output();
     ASSERT_NE(bendsOf(s.path("together.mid")), bendsOf(s.path("alone.mid")));
@@ -269,4 +272,27 @@ TEST(CrossProcess, AClientReadsTheTuningWithoutSystemCalls)
         << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "exited");
     kill(master.pid, SIGTERM);
     EXPECT_EQ(master.finish(), 0) << master.output();
+}
+
+// A segment of the name that others can write is not used: the plug-ins of
+// the process share the tuning among themselves, and the library says why
+// once, however many plug-ins load it.
+TEST(CrossProcess, ASegmentOthersCanWriteLeavesSharingWithinTheProcess)
+{
+    Scratch s;
+    writeChord(s);
+    ScratchSegment foreign;
+    const int fd = shm_open(foreign.name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchmod(fd, 0666), 0);
+    close(fd);
+    Host together(s, "together", client(s, "together.mid", true), "");
+    Host refused(s, "refused", client(s, "refused.mid", true), foreign.name);
+    ASSERT_EQ(together.finish(), 0) << together.output();
+    ASSERT_EQ(refused.finish(), 0) << refused.output();
+    EXPECT_EQ(bendsOf(s.path("refused.mid")), bendsOf(s.path("together.mid")));
+    const std::string said = refused.output();
+    const size_t first = said.find("other users can write it");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("other users can write it", first + 1), std::string::npos) << said;
 }
