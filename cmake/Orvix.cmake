@@ -84,6 +84,10 @@ function(orvix_test name)
   # A hang fails within minutes instead of holding CI up to its own limit.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
     TIMEOUT ${ORVIX_TEST_TIMEOUT})
+  # The shared tuning library shares nothing with other processes in a test
+  # unless the test names a segment of its own: parallel tests (and other
+  # builds of this user) would otherwise meet in one segment.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ORVIX_SEGMENT=set:")
   if(ARG_THREADED)
     set_tests_properties(${name} PROPERTIES LABELS threaded)
   endif()

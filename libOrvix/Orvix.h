@@ -1,12 +1,15 @@
 #ifndef ORVIX_H
 #define ORVIX_H
-/* The shared tuning library: one copy per host process carries the tuning
- * from the master plug-in to every client. Plug-ins load it with dlopen and
- * look each function up by name, so every name here is part of the ABI.
+/* The shared tuning library carries the tuning from the master plug-in to
+ * every client: within a host process, and between the processes of one
+ * user through a shared-memory segment (Orvix_HasIPC). Plug-ins load it with
+ * dlopen and look each function up by name, so every name here is part of
+ * the ABI.
  *
- * Tables returned by the getters stay at the same address for the life of
- * the process and are updated in place. Getters never lock or block; no
- * call calls back into a plug-in. */
+ * The first call of a process, which the plug-ins make as they are built,
+ * opens the segment. Tables returned by the getters stay at the same address
+ * for the life of the process and are updated in place. Getters never lock,
+ * block or make system calls after that; no call calls back into a plug-in. */
 
 #include <stdbool.h>
 #include <stdint.h>

@@ -1,58 +1,102 @@
 #pragma once
-// The process-wide tuning state behind the C interface: what the master
-// publishes and every client reads. One instance lives for the whole process
-// so that the addresses handed out never move.
+// One process's side of the tuning record behind the C interface: what the
+// master publishes and every client reads. The record is shared with the
+// other processes of the user when that could be arranged, else it is the
+// process's own; the answers are the same either way.
+//
+// Clients read the tuning table from a copy in this process, at an address
+// that never moves; the copy follows the record without system calls or
+// waiting: one load tells whether the record's table changed, and a whole
+// table is copied then.
 
-#include "libOrvix/SeqLockedBytes.h"
+#include "libOrvix/ProcessToken.h"
+#include "libOrvix/TuningSegment.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <set>
 
-struct SharedTuning {
-    static constexpr int kKeys = 128;
-    static constexpr int kFilterWords = 64;    // 16 channels x 4 words of 32 keys
-    static constexpr int kNameBytes = 256;     // 255 characters and the terminator
-    static constexpr int kTimeInfoBytes = 88;  // sizeof(VstTimeInfo)
-
+class SharedTuning {
+public:
+    // The process-wide instance, attached on first use; never destroyed, so
+    // clients may read the table while the process exits.
     static SharedTuning& instance();
 
-    SharedTuning();
+    // A view on a record; `self` names this process in it.
+    SharedTuning(TuningSegment& record, bool sharedBetweenProcesses, ProcessToken self);
 
-    // Restores the published values to 12-TET; keys, client registrations
-    // and table addresses stay.
-    void resetPublished();
+    bool sharesBetweenProcesses() const { return shared; }
+    TuningSegment& record() { return segment; }
+    ProcessToken self() const { return token; }
 
+    // Master side. Publications are dropped while a master in another
+    // process holds the registration.
+    bool hasMaster();
+    void registerMaster();
+    void deregisterMaster();
     void setTable(const double* frequencies);
     void setName(const char* name);
+    void setPeriodRatio(double ratio);
+    void setMapSize(std::uint8_t size);
+    void setMapStartKey(std::uint8_t key);
+    void setRefKey(std::uint8_t key);
+    void setFilter(const std::uint32_t* words);
+    void setBypassed(bool bypassed);
+    void sendDump();
     void setTimeInfo(const void* info, int size);
-    void bumpRetuningKey() { retuningKey.fetch_add(1, std::memory_order_acq_rel); }
+    // Back to 12-TET with no master; keys, client registrations and the
+    // table's address stay.
+    void reinitialize();
 
+    // Registration of a master whose process ended: `clearMasterIfEnded`
+    // checks the process (not for audio threads); `clearEndedMaster` is told
+    // by someone who saw it end. Either frees the registration only while it
+    // still names that process, and tells clients to retune.
+    bool clearMasterIfEnded();
+    void clearEndedMaster(ProcessToken ended);
+
+    void registerMidiClient(const void* client);
+    void deregisterMidiClient(const void* client);
+    int midiClientCount() const;
+    // Frees the client-count slots of processes that ended (reads /proc).
+    void releaseSlotsOfEndedProcesses();
+
+    // Client side: no locks, no waiting, no system calls.
+    const double* table();
+    void readName(char (&out)[TuningSegment::kNameBytes]) const;
+    void readTimeInfo(unsigned char (&out)[TuningSegment::kTimeInfoBytes]) const;
     bool filterBit(int key, int channel) const;
+    double periodRatio() const;
+    int mapSize() const;
+    int mapStartKey() const;
+    int refKey() const;
+    bool masterBypassed() const;
+    int retuningKey();
+    int dumpKey() const;
 
-    // Written one aligned 8-byte value at a time, read in place by clients.
-    alignas(64) double table[kKeys];
+private:
+    bool mayPublish() const;
+    void bumpRetuningKey();
+    void refreshTable();
+    void publishClientCount(int count);
 
-    SeqLockedBytes<kNameBytes> name;
-    SeqLockedBytes<kTimeInfoBytes> timeInfo;
-    std::atomic<std::uint32_t> filter[kFilterWords];
+    TuningSegment& segment;
+    const bool shared;
+    const ProcessToken token;
 
-    std::atomic<double> periodRatio{2.0};
-    std::atomic<std::uint8_t> mapSize{12};
-    std::atomic<std::uint8_t> mapStartKey{60};
-    std::atomic<std::uint8_t> refKey{69};
-    std::atomic<bool> hasMaster{false};
-    std::atomic<bool> masterBypassed{false};
-    std::atomic<int> retuningKey{0};
-    std::atomic<int> dumpKey{0};
-    std::atomic<int> midiClientCount{0};
+    // The clients' copy of the record's table, written one aligned double at
+    // a time.
+    alignas(64) double mirror[TuningSegment::kKeys];
+    std::atomic<std::uint32_t> mirroredSequence;
+    std::atomic_flag refreshing = ATOMIC_FLAG_INIT;
 
-    // Serialises writers of the name and time information (the master's
-    // worker and audio threads may both publish).
-    std::mutex nameWriter;
+    // Writers in this process (the master's worker and audio threads may
+    // both publish); other processes do not publish while this one is master.
+    std::mutex tableWriter, nameWriter;
     std::atomic_flag timeInfoWriter = ATOMIC_FLAG_INIT;
 
-    std::mutex clientsMutex;
+    mutable std::mutex clientsMutex;
     std::set<const void*> midiClients;  // identities only, never dereferenced
+    int slot = -1;                      // this process's client-count slot
 };

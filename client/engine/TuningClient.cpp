@@ -4,6 +4,7 @@
 #include "client/engine/NearestKey.h"
 #include "client/engine/OrvixClientBinding.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -32,10 +33,12 @@ const double* masterTable(const TuningClient* client, int channel)
 }
 
 // A library entry that is not a usable frequency reads as the key's 12-TET
-// frequency, so no bend or byte is ever computed from zero or NaN.
+// frequency, so no bend or byte is ever computed from zero or NaN. The
+// library updates its tables in place from other threads: one whole double
+// is read at a time.
 double usableFrequency(const double* table, int key)
 {
-    const double value = table[key];
+    const double value = std::atomic_ref<const double>(table[key]).load(std::memory_order_relaxed);
     return std::isfinite(value) && value > 0.0 ? value : twelveTetFrequency(key);
 }
 

@@ -102,6 +102,7 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainSink
     size_t nextMessage = 0;
 
     for (int64 start = 0; start < s.frames; start += block) {
+        if (s.beforeBlock && !s.beforeBlock(start)) break;
         int32 frames = int32(std::min<int64>(block, s.frames - start));
         ProcessContext ctx{};
         ctx.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |

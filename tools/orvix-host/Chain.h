@@ -5,6 +5,7 @@
 // as a master) run every block on silence and no events. Every plug-in's
 // output events and the chain's audio go to a sink as each block is made.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct ChainSettings {
     int64 frames = 0;
     std::vector<TimedMessage> midiInput;  // sorted by sample
     const Audio* audioInput = nullptr;
+    // Called before each block with its first sample; false ends the run
+    // there (as a successful run).
+    std::function<bool(int64)> beforeBlock;
 };
 
 // MIDI input from a file's channel and system-exclusive messages, placed in

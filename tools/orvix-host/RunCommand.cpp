@@ -1,9 +1,13 @@
 #include "tools/orvix-host/RunCommand.h"
 
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <memory>
 
@@ -35,7 +39,7 @@ public:
         if (!options.eventsOut.empty() && !eventsFile.open(options.eventsOut, error)) return false;
         if (!options.midiOut.empty() && !midi.open(options.midiOut, options.sampleRate, options.tempo, error))
             return false;
-        showProgress = isatty(STDERR_FILENO) != 0;
+        showProgress = isatty(STDERR_FILENO) != 0 && !options.untilStopped;
         return true;
     }
 
@@ -107,11 +111,43 @@ private:
     std::vector<uint8_t> message;
 };
 
+// A run until stopped: each block waits for its moment on the monotonic
+// clock, as in a live host, and SIGINT or SIGTERM ends the run after the
+// block under way.
+volatile sig_atomic_t stopRequested = 0;
+void onStopSignal(int) { stopRequested = 1; }
+
+// Caught from the start: a master registers as it loads, and whoever stops
+// it then must still get a clean end.
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::function<bool(int64)> realTimeUntilStopped(double sampleRate)
+{
+    timespec origin{};
+    clock_gettime(CLOCK_MONOTONIC, &origin);
+    return [origin, sampleRate](int64 start) {
+        const double due = double(origin.tv_sec) + origin.tv_nsec * 1e-9 + double(start) / sampleRate;
+        timespec at{};
+        at.tv_sec = time_t(due);
+        at.tv_nsec = long((due - double(at.tv_sec)) * 1e9);
+        while (!stopRequested && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
+        return !stopRequested;
+    };
+}
+
 }  // namespace
 
 int runPlugins(const RunOptions& o)
 {
     if (o.plugins.empty()) return fail("no plug-in given");
+    if (o.untilStopped) catchStopSignals();
     std::string error;
     std::vector<std::unique_ptr<PluginModule>> modules;
     std::vector<ChainPlugin> chain;
@@ -158,6 +194,10 @@ int runPlugins(const RunOptions& o)
         if (!s.midiInput.empty()) length = std::max(length, s.midiInput.back().sample + o.blockSize);
     }
     s.frames = o.seconds >= 0 ? int64(o.seconds * o.sampleRate) : length;
+    if (o.untilStopped) {
+        s.frames = std::numeric_limits<int64>::max() / 2;
+        s.beforeBlock = realTimeUntilStopped(o.sampleRate);
+    }
 
     FileSink sink(o);
     if (!sink.open(error) || !runChain(chain, s, sink, error) || !sink.finish(error)) return fail(error);

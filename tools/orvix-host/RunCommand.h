@@ -21,6 +21,7 @@ struct RunOptions {
     double seconds = -1;  // -1: from the inputs
     bool offline = false;
     bool mono = false;
+    bool untilStopped = false;  // in real time, until SIGINT or SIGTERM
     std::string midiIn, wavIn, eventsOut, midiOut, wavOut, editsOut;
     std::vector<RunPluginOptions> plugins;
 };

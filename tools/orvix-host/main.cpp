@@ -46,6 +46,8 @@ const char* usage =
     "  --tempo BPM      tempo the plug-ins are told (default 120)\n"
     "  --offline        process in offline mode\n"
     "  --mono           ask the plug-ins for mono buses\n"
+    "  --until-stopped  run in real time, on silence once the inputs end, until SIGINT or SIGTERM (a\n"
+    "                   master serving clients in other processes); the outputs are then written\n"
     "  --midi-out F.mid the chain's MIDI output\n"
     "  --wav-out F.wav  the chain's audio output (32-bit float)\n"
     "  --events-out F   every plug-in's output events as text lines: p<plug-in> @<sample> <event>\n"
@@ -164,6 +166,10 @@ int runCommand(int argc, char** argv)
             o.mono = true;
             continue;
         }
+        if (a == "--until-stopped") {
+            o.untilStopped = true;
+            continue;
+        }
         if (a.rfind("--", 0) != 0) return bad("unknown argument " + a);
         if (i + 1 >= argc) return bad("missing value after " + a);
         const char* v = argv[++i];
@@ -215,6 +221,7 @@ int runCommand(int argc, char** argv)
         }
     }
     if (o.seconds * o.sampleRate > 1e15) return bad("--seconds is out of range");
+    if (o.untilStopped && o.seconds >= 0) return bad("--until-stopped and --seconds exclude each other");
     return host::runPlugins(o);
 }
 
