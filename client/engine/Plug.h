@@ -64,6 +64,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override { return kClientVersion; }
+    int32_t getProductCode() override { return fourCharCode('O', 'R', 'V', 'C'); }
     int32_t getPlugCategory() override;
 
     // ---- State ------------------------------------------------------------------
@@ -96,6 +97,13 @@ public:
     // keys), appended one after another. Takes the dump lock (UI thread).
     void collectExportSysex(std::vector<unsigned char>& bytes);
     ClientEditorLink* editorLink() const { return editor; }
+    // Two messages nothing in the client sends on its own, both to the host
+    // at once: the MIDI Tuning Standard dump request of Tuning Prog Number
+    // (and Tuning Bank Number), and the tuning program select (with a bank,
+    // the bank select first) on every channel from Channel Low to Channel
+    // High, limited to the 16 MIDI channels.
+    void sendDumpRequest();
+    void sendTuningProgramSelect();
 
     // ---- MIDI port output (the editor's port menu drives it) ----------------------
     // Dumps and Waldorf key updates go to the open port instead of the host.
