@@ -276,6 +276,7 @@ void Plug::idle()
     MidiMap::instance().storeIfChanged();
     offerPendingPortName();
     monitorOutputPort();
+    postTimedAlerts();
     if (pendingRefresh.take()) parametersChanged(false);
 }
 

@@ -256,6 +256,8 @@ private:
     void endTimedNotes(std::int64_t at, const Timeline& timeline);
     void dropTimedQueue() { timedQueue.clear(); }
     void forgetTimedNoteOffs();
+    // Main thread (idle): the alert of an offline render that met tuning automation.
+    void postTimedAlerts();
     int hostFrameOf(std::int64_t position);
     void sendOutputList();
     // Dumps.
@@ -354,6 +356,7 @@ private:
     bool hostPlaying = false;
     bool renderUnderway = false;  // past the first throttle slot of an offline render
     bool automationSeen = false;
+    AtomicFlag automationAlert;
 };
 
 }  // namespace midiclient

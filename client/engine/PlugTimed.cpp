@@ -148,9 +148,10 @@ void Plug::renderOffline(int64_t firstSample, int64_t lastSample, bool blockStar
     }
     if (!isOffline()) {
         // A render just ended: its tuning changes could not all be placed.
+        // The alert is posted on the main thread (posting allocates).
         if (automationSeen) {
             automationSeen = false;
-            Alerts::post(kAlertTitle, kAutomationAlert);
+            automationAlert.set();
         }
         return;
     }
@@ -186,6 +187,11 @@ void Plug::renderPositions(std::int64_t from, std::int64_t upTo, const Timeline&
         p = end + 1;
     }
     sendOutputList();
+}
+
+void Plug::postTimedAlerts()
+{
+    if (automationAlert.take()) Alerts::post(kAlertTitle, kAutomationAlert);
 }
 
 // ---- Real time: the worker thread ----------------------------------------------------------------

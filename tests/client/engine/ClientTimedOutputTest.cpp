@@ -230,11 +230,15 @@ TEST_F(TimedOutput, AnOfflineRenderPlacesEveryEventAtItsSamplePosition)
     enter(3584);
     for (const Placed& e : render()) EXPECT_FALSE(e.noteOn(72) || e.noteOn(71)) << "dropped events stay dropped";
 
-    // Back in real time: the tuning automation is reported once.
+    // Back in real time: the tuning automation is reported once, by the
+    // main thread.
     ClientHost::processLevel = kVstProcessLevelRealtime;
     plug.updateOfflineMode();
     plug.renderOffline(4096, 4096 + kBlock - 1, true);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty()) << "no alert from the audio thread";
+    idle();
     plug.renderOffline(4608, 4608 + kBlock - 1, true);
+    idle();
     const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Orvix MIDI Client");
@@ -260,6 +264,7 @@ TEST_F(TimedOutput, AnOfflineRenderWithoutTuningChangesRaisesNoAlert)
     ClientHost::processLevel = kVstProcessLevelRealtime;
     plug.updateOfflineMode();
     plug.renderOffline(4 * kBlock, 5 * kBlock - 1, true);
+    idle();
     EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
 }
 
