@@ -56,8 +56,7 @@ void Plug::setTimedSource(int64_t stopAt)
     } while (!timedSources.compare_exchange_weak(sources, sources + 1));
     // The first source sets the stop; a second one can only move it later.
     std::int64_t stop = stopPosition.load();
-    while ((sources == 0 || stopAt > stop) && !stopPosition.compare_exchange_weak(stop, stopAt)) {
-    }
+    while ((sources == 0 || stopAt > stop) && !stopPosition.compare_exchange_weak(stop, stopAt)) {}
 }
 
 void Plug::setHostPosition(int64_t position)
@@ -179,8 +178,7 @@ void Plug::renderPositions(std::int64_t from, std::int64_t upTo, const Timeline&
             dumped = sendTuningDump(dumpRequested.take());
         }
         renderUnderway = true;
-        if (pitchBend && !mirrors.bypass && masterMirror)
-            stepBends(dumped, slot, timeline.seconds(p), hostFrameOf(p));
+        if (pitchBend && !mirrors.bypass && masterMirror) stepBends(dumped, slot, timeline.seconds(p), hostFrameOf(p));
         const auto nextSlot = static_cast<std::int64_t>(std::ceil(static_cast<double>(slot + 1) * samplesPerSlot));
         const std::int64_t end = std::min(upTo, std::max(p, nextSlot - 1));
         releaseTimed(end, timeline);
@@ -228,8 +226,7 @@ void Plug::run()
     releaseTimed(position + ahead - 1, timeline);
     sendOutputList();
     if (mirroredPitchBendRetuning() && !mirrors.bypass && masterMirror)
-        stepBends(dumped, static_cast<std::int64_t>(std::floor(now * 1000.0 / throttle)), now,
-                  hostFrameOf(position));
+        stepBends(dumped, static_cast<std::int64_t>(std::floor(now * 1000.0 / throttle)), now, hostFrameOf(position));
 }
 
 // ---- The timed step (under timedMutex) --------------------------------------------------------------

@@ -42,10 +42,7 @@ public:
 
 private:
     TimedMidi& at(int i) { return slots[static_cast<size_t>((head + i) % static_cast<int>(slots.size()))]; }
-    const TimedMidi& at(int i) const
-    {
-        return slots[static_cast<size_t>((head + i) % static_cast<int>(slots.size()))];
-    }
+    const TimedMidi& at(int i) const { return slots[static_cast<size_t>((head + i) % static_cast<int>(slots.size()))]; }
 
     std::vector<TimedMidi> slots;
     int head = 0;

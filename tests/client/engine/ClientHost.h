@@ -117,6 +117,27 @@ public:
         ClientHost::time.samplePos += frames;
     }
 
+    // New settings take effect: a block runs the settings applier, an event
+    // block takes the new channel mask over.
+    void applySettings()
+    {
+        block();
+        midi(0xFE, 0, 0);
+        block();
+        take();
+    }
+    // MIDI PB, Poly over all 16 channels, bend ranges 2/2.
+    void polyBend()
+    {
+        set(kRetuningMethod, kMethodMidiPB);
+        set(kVoiceMode, kVoiceModePoly);
+        set(kInstPBUpRange, 2);
+        set(kInstPBDownRange, 2);
+        set(kChanLo, 0);
+        set(kChanHi, 15);
+        applySettings();
+    }
+
     void midi(int status, int data1, int data2, int delta = 0)
     {
         VstMidiEvent event{};
@@ -126,9 +147,14 @@ public:
         event.midiData[0] = static_cast<char>(status);
         event.midiData[1] = static_cast<char>(data1);
         event.midiData[2] = static_cast<char>(data2);
+        processOne(&event);
+    }
+    // A block of one event of any record type.
+    void processOne(void* event)
+    {
         VstEvents events{};
         events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
+        events.events[0] = static_cast<VstEvent*>(event);
         plug.processEvents(&events);
     }
 

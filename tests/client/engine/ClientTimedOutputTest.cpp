@@ -67,17 +67,7 @@ struct TimedOutput : ::testing::Test, ClientFixture {
         master.twelveTet();
         master.clearFilter();
         master.publish();
-        // Poly over all 16 channels, bend ranges 2/2.
-        set(kRetuningMethod, kMethodMidiPB);
-        set(kVoiceMode, kVoiceModePoly);
-        set(kInstPBUpRange, 2);
-        set(kInstPBDownRange, 2);
-        set(kChanLo, 0);
-        set(kChanHi, 15);
-        block();
-        midi(0xFE, 0, 0);
-        block();
-        take();
+        polyBend();
         Alerts::getInstance().takeAll();
         plug.setThreadRunning(true);
         ClientHost::time.sampleRate = kRate;
@@ -101,18 +91,15 @@ struct TimedOutput : ::testing::Test, ClientFixture {
         event.midiData[0] = static_cast<char>(status);
         event.midiData[1] = static_cast<char>(key);
         event.midiData[2] = static_cast<char>(value);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plug.processEvents(&events);
+        processOne(&event);
     }
     std::vector<Placed> placed(const std::vector<SentEvent>& sent)
     {
         std::vector<Placed> out;
         for (const SentEvent& e : sent) {
             EXPECT_EQ(e.type, kVstTimedMidiType);  // no VST 2 MIDI while timed output runs
-            out.push_back({static_cast<std::int64_t>(ClientHost::time.samplePos) + e.delta, e.bytes[0], e.bytes[1],
-                           e.bytes[2]});
+            out.push_back(
+                {static_cast<std::int64_t>(ClientHost::time.samplePos) + e.delta, e.bytes[0], e.bytes[1], e.bytes[2]});
         }
         return out;
     }
