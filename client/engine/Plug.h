@@ -21,6 +21,7 @@
 
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
+#include "Libraries/PlugBase/SpscRing.h"
 #include "Libraries/PlugBase/VstEventList.h"
 #include "Platform/midiport/MidiPort.h"
 #include "client/engine/ClientEditorLink.h"
@@ -32,7 +33,6 @@
 #include "client/engine/VoiceManager.h"
 
 #include <concurrentqueue.h>
-#include <readerwriterqueue.h>
 
 #include <atomic>
 #include <bit>
@@ -337,7 +337,7 @@ private:
     // Timed output. The inbox has one producer (the audio thread's
     // processEvents) and one consumer at a time (the holder of timedMutex).
     std::mutex timedMutex;
-    moodycamel::ReaderWriterQueue<TimedMidi> timedInbox{kTimedCapacity};
+    SpscRing<TimedMidi> timedInbox{kTimedCapacity};
     TimedEvents timedQueue{kTimedCapacity};     // guarded by timedMutex
     TimedEvents timedNoteOffs{kTimedCapacity};  // guarded by timedMutex
     std::atomic<bool> timedOutput{false};

@@ -88,7 +88,7 @@ void Plug::receiveTimed(VstEvents* events)
         timed.event.type = midiType();
         timed.event.byteSize = sizeof(VstMidiEvent);
         std::memcpy(timed.event.midiData, queued.bytes, 3);
-        timedInbox.try_enqueue(timed);
+        timedInbox.push(timed);
     }
     for (int i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = eventSlots(events)[i];
@@ -100,9 +100,9 @@ void Plug::receiveTimed(VstEvents* events)
             if (timedFlush.exchange(false)) {
                 TimedMidi mark;
                 mark.position = kFlushMark;
-                if (!timedInbox.try_enqueue(mark)) timedFlush.store(true);
+                if (!timedInbox.push(mark)) timedFlush.store(true);
             }
-            timedInbox.try_enqueue(timed);  // a full inbox drops the event
+            timedInbox.push(timed);  // a full inbox drops the event
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
             // The current frequencies belong to the timed step: it reads them again.
             if (!param(kBypass) && parseTuningMessage(*event) && !clientHasMaster(tuningClient))
@@ -261,7 +261,7 @@ void Plug::flushTimedEvents(std::int64_t at, const Timeline& timeline)
 void Plug::takeTimedInbox(std::int64_t at, const Timeline& timeline)
 {
     TimedMidi timed;
-    while (timedInbox.try_dequeue(timed)) {
+    while (timedInbox.pop(timed)) {
         if (timed.position == kFlushMark) {
             flushTimedNow(at, timeline);
             continue;

@@ -25,9 +25,7 @@ struct Retuning : ::testing::Test, ClientFixture {
     void SetUp() override
     {
         ASSERT_TRUE(master.loaded()) << "ORVIX_LIBRARY must name the built library";
-        master.twelveTet();
-        master.clearFilter();
-        master.publish();
+        master.publishTwelveTet();
         block();
         take();
     }

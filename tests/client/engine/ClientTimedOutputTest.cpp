@@ -64,9 +64,7 @@ struct TimedOutput : ::testing::Test, ClientFixture {
     void SetUp() override
     {
         ASSERT_TRUE(master.loaded()) << "ORVIX_LIBRARY must name the built library";
-        master.twelveTet();
-        master.clearFilter();
-        master.publish();
+        master.publishTwelveTet();
         polyBend();
         Alerts::getInstance().takeAll();
         plug.setThreadRunning(true);

@@ -63,4 +63,11 @@ struct TestMaster {
         const uint32_t none[64] = {};
         setNoteFilter(none);
     }
+    // 12-TET with no note filtered, published.
+    void publishTwelveTet()
+    {
+        twelveTet();
+        clearFilter();
+        publish();
+    }
 };
