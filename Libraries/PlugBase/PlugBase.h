@@ -166,6 +166,9 @@ public:
     virtual void setTrackName(const char* name);
     virtual int32_t getNumUnits();
     virtual const char* getUnitName(int32_t unit);
+    // The product's four-character code (first character in the high byte)
+    // that names it in the framework's page-table dump; 0 for none.
+    virtual int32_t getProductCode() { return 0; }
 
     // Thread and host-timing hooks for products that drive their own output
     // timing; nothing calls them in the base.

@@ -8,17 +8,14 @@
 
 namespace {
 
-constexpr int32_t kAltMidiType = 7;  // the MIDI client's alternative MIDI event
-constexpr int32_t kAltDataType = 8;  // the MIDI client's alternative data event
-
 // Where the data length and pointer sit in the two record types that carry
 // data.
 constexpr size_t kSysexLengthAt = offsetof(VstMidiSysexEvent, dumpBytes);
 constexpr size_t kSysexDataAt = offsetof(VstMidiSysexEvent, sysexDump);
-constexpr size_t kAltDataLengthAt = 16;
-constexpr size_t kAltDataAt = 24;
+constexpr size_t kAltDataLengthAt = offsetof(VstTimedDataEvent, dataBytes);
+constexpr size_t kAltDataAt = offsetof(VstTimedDataEvent, data);
 
-bool carriesData(int32_t type) { return type == kVstSysExType || type == kAltDataType; }
+bool carriesData(int32_t type) { return type == kVstSysExType || type == kVstTimedDataType; }
 size_t lengthAt(int32_t type) { return type == kVstSysExType ? kSysexLengthAt : kAltDataLengthAt; }
 size_t dataAt(int32_t type) { return type == kVstSysExType ? kSysexDataAt : kAltDataAt; }
 
@@ -139,7 +136,7 @@ void VstEventList::add(const VstEvent* event)
 {
     if (!event) return;
     const int32_t type = event->type;
-    if (type != kVstMidiType && type != kVstSysExType && type != kAltMidiType && type != kAltDataType &&
+    if (type != kVstMidiType && type != kVstSysExType && type != kVstTimedMidiType && type != kVstTimedDataType &&
         type != kVstTunedNoteType)
         return;
 
@@ -181,7 +178,7 @@ void VstEventList::add(const VstEvent* event)
             record->byteSize = sizeof(VstTunedNoteEvent);
         } else {  // alternative MIDI event: its fields are bytes 8 to 28
             std::memcpy(reinterpret_cast<char*>(record) + 8, reinterpret_cast<const char*>(event) + 8, 20);
-            record->type = kAltMidiType;
+            record->type = kVstTimedMidiType;
             record->byteSize = 32;
         }
     }

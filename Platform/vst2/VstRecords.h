@@ -128,6 +128,9 @@ enum AudioMasterOpcodes : int32_t {
     audioMasterUpdateDisplay = 42,
     audioMasterBeginEdit = 43,
     audioMasterEndEdit = 44,
+    // value: a sample position of the host's timeline; answer: where it falls
+    // in the host's current output block, in frames from the block's start.
+    audioMasterTimeOfSamplePosition = 50,
 };
 
 enum VstProcessLevels : int32_t {
@@ -149,6 +152,8 @@ enum VstPlugCategory : int32_t {
 enum VstEventTypes : int32_t {
     kVstMidiType = 1,
     kVstSysExType = 6,
+    kVstTimedMidiType = 7,  // the framework's timed MIDI event (VstTimedMidiEvent)
+    kVstTimedDataType = 8,  // the framework's block system-exclusive event (VstTimedDataEvent)
     kVstTunedNoteType = 9,  // the framework's own tuned note (VstTunedNoteEvent)
 };
 
@@ -188,6 +193,31 @@ struct VstMidiSysexEvent {
     intptr_t resvd1;
     char* sysexDump;
     intptr_t resvd2;
+};
+
+// The framework's timed MIDI event, for hosts that place an effect's output
+// by time themselves: the fields of a VstMidiEvent up to its MIDI bytes.
+struct VstTimedMidiEvent {
+    int32_t type;  // kVstTimedMidiType
+    int32_t byteSize;
+    int32_t deltaFrames;
+    int32_t flags;
+    int32_t noteLength;
+    int32_t noteOffset;
+    char midiData[4];
+    char reserved[4];  // not part of the event
+};
+
+// The framework's block system-exclusive event, the data counterpart of a
+// timed MIDI event.
+struct VstTimedDataEvent {
+    int32_t type;  // kVstTimedDataType
+    int32_t byteSize;
+    int32_t deltaFrames;
+    int32_t flags;
+    int32_t dataBytes;
+    int32_t reserved;
+    char* data;
 };
 
 // A note with its own tuning (cents from the key's pitch): our VST3 adapter
@@ -307,6 +337,11 @@ static_assert(offsetof(VstMidiEvent, midiData) == 24);
 static_assert(sizeof(VstMidiSysexEvent) == 48);
 static_assert(offsetof(VstMidiSysexEvent, dumpBytes) == 16);
 static_assert(offsetof(VstMidiSysexEvent, sysexDump) == 32);
+static_assert(sizeof(VstTimedMidiEvent) == 32);
+static_assert(offsetof(VstTimedMidiEvent, midiData) == offsetof(VstMidiEvent, midiData));
+static_assert(sizeof(VstTimedDataEvent) == 32);
+static_assert(offsetof(VstTimedDataEvent, dataBytes) == 16);
+static_assert(offsetof(VstTimedDataEvent, data) == 24);
 static_assert(sizeof(VstTunedNoteEvent) == 36);
 static_assert(offsetof(VstTunedNoteEvent, tuning) == 20);
 static_assert(sizeof(VstEvents) == 32);

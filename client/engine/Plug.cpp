@@ -84,12 +84,13 @@ Plug::~Plug()
 {
     // The idle timer must not call an effect that is going away.
     removeIdleInstance(this);
+    // The worker thread reads the whole effect.
+    stop();
     // The editor goes first, while the effect it reads is whole.
     editor = nullptr;
     setEditor(nullptr);
     std::free(pendingPortName.exchange(nullptr));
     useHostOutput();
-    stop();
     deregisterTuningClient(tuningClient);
 }
 
@@ -275,6 +276,7 @@ void Plug::idle()
     MidiMap::instance().storeIfChanged();
     offerPendingPortName();
     monitorOutputPort();
+    postTimedAlerts();
     if (pendingRefresh.take()) parametersChanged(false);
 }
 
@@ -337,12 +339,6 @@ float Plug::migrateParameterValue(int32_t index, double stored)
     if (index == kChanLo && loadedVersionNumber <= 104) return restep(15.0);
     if (index == kRetuningMethod && loadedVersionNumber <= 107) return restep(2.0);
     return static_cast<float>(stored);
-}
-
-void Plug::run()
-{
-    // Only notices a change; the audio block acts on it.
-    pollNotifyKeys();
 }
 
 }  // namespace midiclient

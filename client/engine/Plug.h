@@ -11,14 +11,23 @@
 // audio-thread processEvents. Settings reach the engine through mirrors that
 // the settings applier copies between blocks. The audio thread takes no lock
 // that another thread can hold: the dump mutex only by try-lock.
+//
+// The timed-output path (PlugTimed.cpp) is for a host that places the
+// client's output by time itself and drives the thread and timing hooks; the
+// VST3 adapter calls none of them. Once that path is active it owns the
+// retuning: processEvents only stamps events and hands them over lock-free,
+// and the worker thread (real time) or renderOffline (offline) retunes them
+// under the timed lock, which the audio thread only try-locks.
 
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/PlugBaseThread.h"
+#include "Libraries/PlugBase/SpscRing.h"
 #include "Libraries/PlugBase/VstEventList.h"
 #include "Platform/midiport/MidiPort.h"
 #include "client/engine/ClientEditorLink.h"
 #include "client/engine/ClientParameters.h"
 #include "client/engine/HeldNotes.h"
+#include "client/engine/TimedEvents.h"
 #include "client/engine/TuningClient.h"
 #include "client/engine/TuningDumps.h"
 #include "client/engine/VoiceManager.h"
@@ -28,6 +37,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +74,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override { return kClientVersion; }
+    int32_t getProductCode() override { return fourCharCode('O', 'R', 'V', 'C'); }
     int32_t getPlugCategory() override;
 
     // ---- State ------------------------------------------------------------------
@@ -77,8 +88,34 @@ public:
     void beforeReadState(cJSON* tree) override;
     float migrateParameterValue(int32_t index, double stored) override;
 
-    // The worker tick (nothing starts the worker): watches the notify keys.
+    // ---- Timed output: hooks for a host that places output by time ---------------
+    // Starts the worker thread (10 ms ticks).
+    void startThread() override;
+    // Called for every block with its first and last sample position: marks
+    // the timed path active; offline, retunes and sends every queued event
+    // and note-off due in the block, each placed by the host.
+    void renderOffline(int64_t firstSample, int64_t lastSample, bool blockStart) override;
+    // Up to two sources; the timeline stops at the later one's stop position:
+    // held timed notes end there and later events are dropped.
+    void setTimedSource(int64_t stopAt) override;
+    // The worker runs on from this position by its own clock until the
+    // master's transport plays.
+    void setHostPosition(int64_t position) override;
+    // The next queue step drops the queue and ends the held timed notes.
+    void requestTimedFlush() override;
+    // After kTimedReleaseBlocks blocks of the master, the held timed notes end.
+    void armTimedRelease() override;
+    // While running, MIDI and system-exclusive output goes out as the
+    // framework's timed events (types 7 and 8), and timed MIDI is taken in.
+    void setThreadRunning(bool running) override;
+    // Before the timed path is active: watches the notify keys. Then, in real
+    // time, the timed step (see renderOffline) on the master's transport.
     void run() override;
+    // The wall clock in seconds that real-time work reads; tests give their own
+    // before any thread starts.
+    void setClock(std::function<double()> seconds) { clock = std::move(seconds); }
+    static constexpr int kTimedReleaseBlocks = 2;
+    static constexpr int kTimedCapacity = 1024;
 
     // ---- Engine -------------------------------------------------------------------
     TuningClient* getTuningClient() { return tuningClient; }
@@ -96,6 +133,13 @@ public:
     // keys), appended one after another. Takes the dump lock (UI thread).
     void collectExportSysex(std::vector<unsigned char>& bytes);
     ClientEditorLink* editorLink() const { return editor; }
+    // Two messages nothing in the client sends on its own, both to the host
+    // at once: the MIDI Tuning Standard dump request of Tuning Prog Number
+    // (and Tuning Bank Number), and the tuning program select (with a bank,
+    // the bank select first) on every channel from Channel Low to Channel
+    // High, limited to the 16 MIDI channels.
+    void sendDumpRequest();
+    void sendTuningProgramSelect();
 
     // ---- MIDI port output (the editor's port menu drives it) ----------------------
     // Dumps and Waldorf key updates go to the open port instead of the host.
@@ -148,7 +192,14 @@ private:
 
     // Event road.
     void runEvents(VstEvents* events, VstEventList& out);
-    void handleMidi(VstEventList& out, const VstMidiEvent& event);
+    // A MIDI event of the host (type 1, or 7 while timed output runs) as a
+    // VstMidiEvent; false for other events.
+    bool takeMidi(const VstEvent& event, VstMidiEvent& midi) const;
+    // A system-exclusive event (type 6 or 8) for the tuning library; true
+    // when it held a tuning message.
+    bool parseTuningMessage(const VstEvent& event);
+    // knownTime: the event's time in seconds, NaN to take it from the host.
+    void handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime);
     void flushPendingMpe(VstEventList& out, const VstMidiEvent* before);
     void trackRpn(const unsigned char* bytes);
     void retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, double time);
@@ -169,16 +220,46 @@ private:
     void emitSysex(VstEventList& out, const unsigned char* bytes, int length, int delta = 0, int flags = 1);
     void emitFb01Note(VstEventList& out, int delta, int flags, int channel, int key, double fraction, int velocity);
     void sendToHost(VstEventList& list);
+    int midiType() const { return timedOutput.load(std::memory_order_relaxed) ? kVstTimedMidiType : kVstMidiType; }
 
     // Per-block work.
     void blockStep(int32_t frames);
+    // The per-block work before the retuning: panic request, master refresh,
+    // settings applier.
+    void applyBlockSettings(int32_t frames);
+    // Notify keys and, after a tuning change, the dump decision (its answer).
+    bool takeTuningChange();
+    // Continuous-retune and glide bends, at most once per throttle slot.
+    void stepBends(bool dumped, std::int64_t slot, double seconds, int delta);
     void resetOnModeChange(VstEventList& out, bool force);
     void releaseAllSounding(VstEventList& out, int delta);
     void handlePanicRequest();
     void pollNotifyKeys();
     bool sendTuningDump(bool requested);
-    void sendContinuousBends();
+    void sendContinuousBends(int delta);
     void sendGlideBends(int delta);
+    // Timed output (under timedMutex).
+    void receiveTimed(VstEvents* events);
+    // A timeline's time in seconds: base + position / rate.
+    struct Timeline {
+        double rate;
+        double base;
+        double seconds(std::int64_t position) const { return base + static_cast<double>(position) / rate; }
+    };
+    void prepareTimedStep(std::int64_t from, const Timeline& timeline);
+    void renderPositions(std::int64_t from, std::int64_t upTo, const Timeline& timeline);
+    void flushTimedEvents(std::int64_t at, const Timeline& timeline);
+    void takeTimedInbox(std::int64_t at, const Timeline& timeline);
+    void releaseTimed(std::int64_t upTo, const Timeline& timeline);
+    void emitTimed(const TimedMidi& due, const Timeline& timeline);
+    void flushTimedNow(std::int64_t at, const Timeline& timeline);
+    void endTimedNotes(std::int64_t at, const Timeline& timeline);
+    void dropTimedQueue() { timedQueue.clear(); }
+    void forgetTimedNoteOffs();
+    // Main thread (idle): the alert of an offline render that met tuning automation.
+    void postTimedAlerts();
+    int hostFrameOf(std::int64_t position);
+    void sendOutputList();
     // Dumps.
     DumpSettings dumpSettings();
     void sendDumpBytes(const unsigned char* bytes, int length, bool always);
@@ -253,6 +334,31 @@ private:
     std::atomic<int> openPortIndex{-1};
     int lastPortCount = 0;
     double lastPortCheck = 0.0;
+
+    std::function<double()> clock;
+    // Timed output. The inbox has one producer (the audio thread's
+    // processEvents) and one consumer at a time (the holder of timedMutex).
+    std::mutex timedMutex;
+    SpscRing<TimedMidi> timedInbox{kTimedCapacity};
+    TimedEvents timedQueue{kTimedCapacity};     // guarded by timedMutex
+    TimedEvents timedNoteOffs{kTimedCapacity};  // guarded by timedMutex
+    std::atomic<bool> timedOutput{false};
+    std::atomic<bool> timedActive{false};
+    std::atomic<bool> timedFlush{false};
+    std::atomic<bool> rereadTuning{false};
+    std::atomic<int> timedSources{0};
+    std::atomic<std::int64_t> stopPosition{-1};
+    std::atomic<std::int64_t> hostPosition{0};
+    std::atomic<double> hostPositionSeconds{0.0};
+    std::atomic<bool> freeRunning{false};
+    std::atomic<int> releaseCounter{-1};
+    // Guarded by timedMutex.
+    std::int64_t lastTimedFrom = -1;  // where the last step began: an earlier start is a loop
+    double lastMasterPosition = -1.0;
+    bool hostPlaying = false;
+    bool renderUnderway = false;  // past the first throttle slot of an offline render
+    bool automationSeen = false;
+    AtomicFlag automationAlert;
 };
 
 }  // namespace midiclient

@@ -32,6 +32,23 @@ double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
 void Plug::blockStep(int32_t frames)
 {
     audioThread.store(std::this_thread::get_id());
+    // The timed path does this work on its own timeline.
+    if (timedActive.load()) return;
+    applyBlockSettings(frames);
+    const bool dumped = takeTuningChange();
+
+    if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror) return;
+    const VstTimeInfo* info = getTimeInfo(0);
+    if (!info) return;
+    const double throttle = std::max(1.0f, getPlain(kPBThrottle));
+    const bool offline = isOffline() && info->sampleRate > 0.0;
+    const double milliseconds = offline ? 1000.0 * info->samplePos / info->sampleRate : millisecondClock();
+    stepBends(dumped, static_cast<std::int64_t>(std::floor(milliseconds / throttle)),
+              offline ? info->samplePos / info->sampleRate : nowSeconds(), 0);
+}
+
+void Plug::applyBlockSettings(int32_t frames)
+{
     // The panic dumps and the settings applier's dumps need the dump lock,
     // which the main thread holds while it opens, watches or closes a system
     // port: while it does, that work waits for a later block instead of the
@@ -48,28 +65,24 @@ void Plug::blockStep(int32_t frames)
         masterMirror = present;
     }
     if (dumps.owns_lock() && receivedTuningPending.take() && !present) readCurrentTuning();
-    if (dumps.owns_lock()) {
-        resetOnModeChange(outputList, offlineChanged.exchange(false));
-        dumps.unlock();
-    }
-    pollNotifyKeys();
-    bool dumped = false;
-    if (tuningChanged.take()) dumped = sendTuningDump(dumpRequested.take());
+    if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
+}
 
-    if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror) return;
-    const VstTimeInfo* info = getTimeInfo(0);
-    if (!info) return;
-    const double throttle = std::max(1.0f, getPlain(kPBThrottle));
-    const bool offline = isOffline() && info->sampleRate > 0.0;
-    const double milliseconds = offline ? 1000.0 * info->samplePos / info->sampleRate : millisecondClock();
-    const auto slot = static_cast<std::int64_t>(std::floor(milliseconds / throttle));
+bool Plug::takeTuningChange()
+{
+    pollNotifyKeys();
+    return tuningChanged.take() && sendTuningDump(dumpRequested.take());
+}
+
+void Plug::stepBends(bool dumped, std::int64_t slot, double seconds, int delta)
+{
     const bool sameSlot = throttleSlot.exchange(slot) == slot && slot != 0;
     if (dumped || continuousPending) {
-        if (!sameSlot && continuousMirror.load()) sendContinuousBends();
+        if (!sameSlot && continuousMirror.load()) sendContinuousBends(delta);
         continuousPending = sameSlot;
     }
-    voices.advanceClock(offline ? info->samplePos / info->sampleRate : nowSeconds());
-    if (!sameSlot) sendGlideBends(0);
+    voices.advanceClock(seconds);
+    if (!sameSlot) sendGlideBends(delta);
 }
 
 void Plug::releaseAllSounding(VstEventList& out, int delta)
@@ -129,6 +142,9 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
             changedMark = false;
             releaseAllSounding(out, delta);
             for (int c = 0; c < 16; ++c) emitShort(out, midi::kPitchBend | c, 0x00, 0x40, delta);
+            // Queued timed events are not retuned yet: they stay queued and
+            // meet the new settings when their time comes.
+            forgetTimedNoteOffs();
             voices.reset();
             for (VstMidiEvent& slot : pendingMpe) slot.deltaFrames = -1;
         }
@@ -164,6 +180,10 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
             releaseAllSounding(out, delta);
             held.clear();
         }
+        // Detune and FB-01 notes are retuned as they come out: their queued
+        // events stay for the new settings.
+        if (method != kMethodVstDetune && method != kMethodFb01) dropTimedQueue();
+        forgetTimedNoteOffs();
     }
 
     if ((method == kMethodMtsSysex || method == kMethodWaldorf) && bypassChanged) {
@@ -226,14 +246,14 @@ void Plug::pollNotifyKeys()
     }
 }
 
-void Plug::sendContinuousBends()
+void Plug::sendContinuousBends(int delta)
 {
     outputList.clear();
     const std::uint16_t mask = voices.pendingMask();
     for (int c = 0; c < 16; ++c) {
         if (!((mask >> c) & 1u)) continue;
         const int value = bendValue(voices.channelBend(c, false), getPlain(kInstPBDownRange), getPlain(kInstPBUpRange));
-        emitShort(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, 0);
+        emitShort(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, delta);
     }
     sendToHost(outputList);
     outputList.clear();
@@ -249,7 +269,7 @@ void Plug::sendGlideBends(int delta)
         if (isOffline())
             emitMidi(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, delta, 0.0, 0);
         else
-            emitShort(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, 0);
+            emitShort(outputList, midi::kPitchBend | c, value & 0x7F, (value >> 7) & 0x7F, delta);
     }
     sendToHost(outputList);
     outputList.clear();

@@ -82,6 +82,33 @@ void Plug::sendWaldorfDump(bool twelveTet)
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
 }
 
+void Plug::sendDumpRequest()
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    unsigned char buffer[8];
+    const int length = buildDumpRequest(buffer, dumpSettings());
+    sendList.clear();
+    emitSysex(sendList, buffer, length);
+    sendToHost(sendList);
+    sendList.clear();
+}
+
+void Plug::sendTuningProgramSelect()
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    const DumpSettings s = dumpSettings();
+    // "KEEP CHAN" (16) and anything beyond name no channel of their own.
+    const int low = std::clamp(s.channelLow, 0, 15), high = std::clamp(s.channelHigh, 0, 15);
+    unsigned char buffer[kLargestProgramSelect];
+    sendList.clear();
+    for (int channel = low; channel <= high; ++channel) {
+        const int length = buildTuningProgramSelect(buffer, s, channel);
+        for (int i = 0; i < length; i += 3) emitShort(sendList, buffer[i], buffer[i + 1], buffer[i + 2], 0);
+    }
+    sendToHost(sendList);
+    sendList.clear();
+}
+
 void Plug::sendKeptDump()
 {
     for (int i = 0; i < dumpState.kept.size(); ++i)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,6 +44,7 @@ bool isNoteOff(int status, int velocity)
 
 double Plug::nowSeconds()
 {
+    if (clock) return clock();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -85,7 +87,7 @@ void Plug::emitMidi(VstEventList& out, int status, int data1, int data2, int del
         return;
     }
     VstMidiEvent midi{};
-    midi.type = kVstMidiType;
+    midi.type = midiType();
     midi.byteSize = sizeof(VstMidiEvent);
     midi.deltaFrames = delta;
     midi.flags = flags;
@@ -103,7 +105,7 @@ void Plug::emitMidi(VstEventList& out, int status, int data1, int data2, int del
 void Plug::emitShort(VstEventList& out, int status, int data1, int data2, int delta)
 {
     VstMidiEvent midi{};
-    midi.type = kVstMidiType;
+    midi.type = midiType();
     midi.byteSize = sizeof(VstMidiEvent);
     midi.deltaFrames = delta;
     midi.flags = kVstMidiEventIsRealtime;
@@ -125,6 +127,17 @@ void Plug::emitEvent(VstEventList& out, const VstMidiEvent& event, int status, i
 
 void Plug::emitSysex(VstEventList& out, const unsigned char* bytes, int length, int delta, int flags)
 {
+    if (timedOutput.load(std::memory_order_relaxed)) {
+        VstTimedDataEvent data{};
+        data.type = kVstTimedDataType;
+        data.byteSize = sizeof(VstTimedDataEvent);
+        data.deltaFrames = delta;
+        data.flags = flags;
+        data.dataBytes = length;
+        data.data = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+        out.add(reinterpret_cast<VstEvent*>(&data));
+        return;
+    }
     VstMidiSysexEvent sysex{};
     sysex.type = kVstSysExType;
     sysex.byteSize = sizeof(VstMidiSysexEvent);
@@ -184,6 +197,12 @@ int32_t Plug::processEvents(VstEvents* events)
         return 1;
     }
     audioThread.store(std::this_thread::get_id());
+    // Timed output takes every event in with its time; they wait for the
+    // timed path's first step.
+    if (timedOutput.load() || timedActive.load()) {
+        receiveTimed(events);
+        return 1;
+    }
 
     VstEventList& out = outputList;
     if (!applierRunning) out.clear();
@@ -223,22 +242,18 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
     for (int i = 0; i < events->numEvents; ++i) {
         VstEvent* event = eventSlots(events)[i];
         if (!event) continue;
-        if (event->type == kVstMidiType) {
-            handleMidi(out, *reinterpret_cast<VstMidiEvent*>(event));
-        } else if (event->type == kVstSysExType) {
-            if (live) {
-                const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
-                const bool tuningMessage = clientParseMidiData(
-                    tuningClient, reinterpret_cast<const unsigned char*>(sysex->sysexDump), sysex->dumpBytes);
-                if (tuningMessage && !clientHasMaster(tuningClient)) {
-                    // The current tuning changes under the dump lock only;
-                    // while it is busy, the next block reads it again.
-                    std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-                    if (dumps.owns_lock())
-                        readCurrentTuning();
-                    else
-                        receivedTuningPending.set();
-                }
+        VstMidiEvent midi{};
+        if (takeMidi(*event, midi)) {
+            handleMidi(out, midi, std::numeric_limits<double>::quiet_NaN());
+        } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
+            if (live && parseTuningMessage(*event) && !clientHasMaster(tuningClient)) {
+                // The current tuning changes under the dump lock only; while
+                // it is busy, the next block reads it again.
+                std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
+                if (dumps.owns_lock())
+                    readCurrentTuning();
+                else
+                    receivedTuningPending.set();
             }
             out.add(event);
         } else if (!live) {
@@ -248,7 +263,35 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
     if (live && mpeIn) flushPendingMpe(out, nullptr);
 }
 
-void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event)
+bool Plug::takeMidi(const VstEvent& event, VstMidiEvent& midi) const
+{
+    if (event.type == kVstMidiType) {
+        midi = reinterpret_cast<const VstMidiEvent&>(event);
+    } else if (event.type == kVstTimedMidiType && timedOutput.load(std::memory_order_relaxed)) {
+        // A timed event holds the fields of a MIDI event up to its bytes.
+        midi = VstMidiEvent{};
+        std::memcpy(&midi, &event, offsetof(VstMidiEvent, detune));
+    } else {
+        return false;
+    }
+    // What passes on unchanged goes out in the form the output takes.
+    midi.type = midiType();
+    midi.byteSize = sizeof(VstMidiEvent);
+    return true;
+}
+
+bool Plug::parseTuningMessage(const VstEvent& event)
+{
+    if (event.type == kVstSysExType) {
+        const auto& sysex = reinterpret_cast<const VstMidiSysexEvent&>(event);
+        return clientParseMidiData(tuningClient, reinterpret_cast<const unsigned char*>(sysex.sysexDump),
+                                   sysex.dumpBytes);
+    }
+    const auto& data = reinterpret_cast<const VstTimedDataEvent&>(event);
+    return clientParseMidiData(tuningClient, reinterpret_cast<const unsigned char*>(data.data), data.dataBytes);
+}
+
+void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
     const int status = bytes[0];
@@ -272,7 +315,7 @@ void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event)
     if (isNoteOn(status, data2) && clientShouldFilterNote(tuningClient, data1, status & 0x0F)) return;
     if (mirrors.voiceMode == kVoiceModeMPE && mirrors.mpeReceive) flushPendingMpe(out, &event);
     bool available = true;
-    const double time = eventTime(event.deltaFrames, available);
+    const double time = std::isnan(knownTime) ? eventTime(event.deltaFrames, available) : knownTime;
     if (!available) {
         out.add(reinterpret_cast<const VstEvent*>(&event));
         return;
@@ -425,7 +468,7 @@ void Plug::sendBend(VstEventList& out, int channel, int delta, bool pendingMpeSl
     if (pendingMpeSlot) {
         VstMidiEvent& slot = pendingMpe[channel & 15];
         slot = VstMidiEvent{};
-        slot.type = kVstMidiType;
+        slot.type = midiType();
         slot.byteSize = sizeof(VstMidiEvent);
         slot.deltaFrames = delta + 1;
         slot.flags = kVstMidiEventIsRealtime;

@@ -169,6 +169,42 @@ int buildTuningSysex(unsigned char* buffer, int form, const DumpSettings& s, con
     return static_cast<int>(p - buffer);
 }
 
+int buildDumpRequest(unsigned char* buffer, const DumpSettings& s)
+{
+    unsigned char* p = buffer;
+    *p++ = midi::kSysexStart;
+    *p++ = 0x7E;
+    *p++ = static_cast<unsigned char>((s.deviceId - 1) & 0x7F);
+    *p++ = 0x08;
+    if (s.bank != 0) {
+        *p++ = 0x03;
+        *p++ = static_cast<unsigned char>((s.bank - 1) & 0x7F);
+    } else {
+        *p++ = 0x00;
+    }
+    *p++ = static_cast<unsigned char>(s.program & 0x7F);
+    *p++ = midi::kSysexEnd;
+    return static_cast<int>(p - buffer);
+}
+
+int buildTuningProgramSelect(unsigned char* buffer, const DumpSettings& s, int channel)
+{
+    const auto status = static_cast<unsigned char>(midi::kControlChange | std::clamp(channel, 0, 15));
+    unsigned char* p = buffer;
+    // Registered parameter 4 (tuning bank select) or 3 (tuning program
+    // select), coarse number 0, then its value by data entry.
+    auto select = [&](unsigned char parameter, int value) {
+        const unsigned char messages[9] = {status, midi::kRpnFine,   parameter,
+                                           status, midi::kRpnCoarse, 0,
+                                           status, midi::kDataEntry, static_cast<unsigned char>(value & 0x7F)};
+        std::memcpy(p, messages, sizeof messages);
+        p += sizeof messages;
+    };
+    if (s.bank != 0) select(4, s.bank - 1);
+    select(3, s.program);
+    return static_cast<int>(p - buffer);
+}
+
 int waldorfKeyByte(double frequency)
 {
     const double key = std::round(12.0 * std::log2(frequency / 440.0) + 69.0);

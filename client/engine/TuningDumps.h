@@ -33,6 +33,14 @@ constexpr int kLargestDump = 520;
 // key looked at; changed: the keys to send (all when null). 0: nothing to send.
 int buildTuningSysex(unsigned char* buffer, int form, const DumpSettings& s, const double* current, int& keyIndex,
                      const bool* changed, bool twelveTet);
+// The MIDI Tuning Standard bulk dump request of the settings' program (with
+// its bank when the bank is not OFF).
+int buildDumpRequest(unsigned char* buffer, const DumpSettings& s);
+// The tuning program select on one channel (0..15) as controller messages of
+// 3 bytes each (with a bank, the tuning bank select first); answers the
+// number of bytes, at most kLargestProgramSelect.
+constexpr int kLargestProgramSelect = 18;
+int buildTuningProgramSelect(unsigned char* buffer, const DumpSettings& s, int channel);
 // The 264-byte Waldorf bulk message.
 int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double* current, bool twelveTet);
 // The Waldorf single-key message: part 0 the key byte, part 1 the fine byte.

@@ -289,6 +289,7 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override { return kRareriVersion; }
+    int32_t getProductCode() override { return fourCharCode('O', 'R', 'V', 'M'); }
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     int32_t canDo(char* text) override;
     bool setBypass(bool on) override;

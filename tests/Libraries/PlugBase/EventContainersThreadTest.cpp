@@ -6,6 +6,7 @@
 
 #include "Libraries/PlugBase/InternalMidiEvent.h"
 #include "Libraries/PlugBase/ResizingRingBuffer.h"
+#include "Libraries/PlugBase/SpscRing.h"
 
 namespace {
 
@@ -97,6 +98,34 @@ TEST(ResizingRingBufferThread, ProducerAndDrainerKeepEveryMessageInOrder)
             ASSERT_EQ(event[1] | (event[2] << 7), next & 0x3FFF);
             ++next;
         }
+    }
+    producer.join();
+}
+
+TEST(SpscRingThread, EveryValueArrivesOnceAndInOrderAndAFullRingRefuses)
+{
+    SpscRing<int> ring(4);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(ring.push(i));
+    EXPECT_FALSE(ring.push(4));
+    int value = -1;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ring.pop(value));
+        EXPECT_EQ(value, i);
+    }
+    EXPECT_FALSE(ring.pop(value));
+
+    constexpr int kValues = 20000;
+    std::thread producer([&] {
+        for (int i = 0; i < kValues; ++i)
+            while (!ring.push(i)) std::this_thread::yield();
+    });
+    for (int expected = 0; expected < kValues;) {
+        if (!ring.pop(value)) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(value, expected);
+        ++expected;
     }
     producer.join();
 }

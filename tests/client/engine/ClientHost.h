@@ -1,13 +1,16 @@
 #pragma once
 // A recording host for the client effect: it keeps every event the effect
-// sends, answers time information and a process level, and offers short
-// helpers to set parameters, send MIDI and run blocks.
+// sends (from any thread), answers time information, a process level and
+// where a sample position falls in its block, and offers short helpers to set
+// parameters, send MIDI and run blocks.
 
 #include "Platform/os/IdleRunLoop.h"
 #include "client/engine/Plug.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -31,7 +34,10 @@ struct SentEvent {
 };
 
 struct ClientHost {
-    static inline std::vector<SentEvent> sent;
+    static inline std::mutex sentMutex;
+    static inline std::condition_variable sentArrived;
+    static inline std::vector<SentEvent> sent;  // guarded by sentMutex
+    // The block the host is in: time.samplePos is its first sample.
     static inline VstTimeInfo time{};
     static inline int32_t processLevel = 2;  // real time
     static inline bool timeAvailable = true;
@@ -39,7 +45,7 @@ struct ClientHost {
     // automate, 'e' end, each with its index.
     static inline std::vector<std::pair<char, int>> edits;
 
-    static intptr_t callback(AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr, float)
+    static intptr_t callback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
     {
         if (opcode == audioMasterProcessEvents && ptr) record(static_cast<VstEvents*>(ptr));
         if (opcode == audioMasterBeginEdit) edits.emplace_back('b', index);
@@ -47,11 +53,13 @@ struct ClientHost {
         if (opcode == audioMasterEndEdit) edits.emplace_back('e', index);
         if (opcode == audioMasterGetTime) return timeAvailable ? reinterpret_cast<intptr_t>(&time) : 0;
         if (opcode == audioMasterGetCurrentProcessLevel) return processLevel;
+        if (opcode == audioMasterTimeOfSamplePosition) return value - static_cast<intptr_t>(time.samplePos);
         return 0;
     }
 
     static void record(const VstEvents* events)
     {
+        std::lock_guard<std::mutex> lock(sentMutex);
         for (int i = 0; i < events->numEvents; ++i) {
             const VstEvent* e = eventSlots(events)[i];
             SentEvent s;
@@ -63,9 +71,14 @@ struct ClientHost {
                 const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
                 std::memcpy(s.bytes, m->midiData, 3);
                 s.detune = m->detune;
+            } else if (e->type == kVstTimedMidiType) {
+                std::memcpy(s.bytes, reinterpret_cast<const VstTimedMidiEvent*>(e)->midiData, 3);
             } else if (e->type == kVstSysExType) {
                 const auto* x = reinterpret_cast<const VstMidiSysexEvent*>(e);
                 s.sysex.assign(x->sysexDump, x->sysexDump + x->dumpBytes);
+            } else if (e->type == kVstTimedDataType) {
+                const auto* x = reinterpret_cast<const VstTimedDataEvent*>(e);
+                s.sysex.assign(x->data, x->data + x->dataBytes);
             } else if (e->type == kVstTunedNoteType) {
                 const auto* t = reinterpret_cast<const VstTunedNoteEvent*>(e);
                 s.tuning = t->tuning;
@@ -75,6 +88,7 @@ struct ClientHost {
             }
             sent.push_back(std::move(s));
         }
+        sentArrived.notify_all();
     }
 };
 
@@ -91,7 +105,7 @@ class ClientFixture {
 public:
     ClientFixture()
     {
-        ClientHost::sent.clear();
+        take();
         ClientHost::time = VstTimeInfo{};
         ClientHost::time.sampleRate = 48000.0;
         ClientHost::processLevel = 2;
@@ -110,6 +124,27 @@ public:
         ClientHost::time.samplePos += frames;
     }
 
+    // New settings take effect: a block runs the settings applier, an event
+    // block takes the new channel mask over.
+    void applySettings()
+    {
+        block();
+        midi(0xFE, 0, 0);
+        block();
+        take();
+    }
+    // MIDI PB, Poly over all 16 channels, bend ranges 2/2.
+    void polyBend()
+    {
+        set(kRetuningMethod, kMethodMidiPB);
+        set(kVoiceMode, kVoiceModePoly);
+        set(kInstPBUpRange, 2);
+        set(kInstPBDownRange, 2);
+        set(kChanLo, 0);
+        set(kChanHi, 15);
+        applySettings();
+    }
+
     void midi(int status, int data1, int data2, int delta = 0)
     {
         VstMidiEvent event{};
@@ -119,9 +154,14 @@ public:
         event.midiData[0] = static_cast<char>(status);
         event.midiData[1] = static_cast<char>(data1);
         event.midiData[2] = static_cast<char>(data2);
+        processOne(&event);
+    }
+    // A block of one event of any record type.
+    void processOne(void* event)
+    {
         VstEvents events{};
         events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
+        events.events[0] = static_cast<VstEvent*>(event);
         plug.processEvents(&events);
     }
 
@@ -130,6 +170,22 @@ public:
 
     std::vector<SentEvent> take()
     {
+        std::lock_guard<std::mutex> lock(ClientHost::sentMutex);
+        std::vector<SentEvent> out;
+        out.swap(ClientHost::sent);
+        return out;
+    }
+    // Waits until an event the effect sent (from any thread) meets the test,
+    // then takes everything sent so far.
+    template <class Test>
+    std::vector<SentEvent> takeWhen(Test test)
+    {
+        std::unique_lock<std::mutex> lock(ClientHost::sentMutex);
+        ClientHost::sentArrived.wait(lock, [&] {
+            for (const SentEvent& e : ClientHost::sent)
+                if (test(e)) return true;
+            return false;
+        });
         std::vector<SentEvent> out;
         out.swap(ClientHost::sent);
         return out;

@@ -223,6 +223,7 @@ TEST_F(ClientPlug, IdentityAndProgram)
     plug.getVendorString(text);
     EXPECT_STREQ(text, "Halvane");
     EXPECT_EQ(plug.getVendorVersion(), 109);
+    EXPECT_EQ(plug.getProductCode(), 0x4F525643);  // 'ORVC'
     EXPECT_STREQ(plug.program(0).name, "None");
     EXPECT_EQ(plug.getAeffect()->numInputs, 0);
 }
@@ -401,4 +402,58 @@ TEST(SystemMidiPort, OpeningANamedPortThatIsNotThereFailsCleanly)
     EXPECT_FALSE(port->open(count + 3, "Orvix test"));
     EXPECT_FALSE(port->isOpen());
     EXPECT_TRUE(port->portName(count + 3).empty());
+}
+
+// ---- Requests the client builds on demand ------------------------------------------------------
+
+TEST_F(ClientPlug, DumpRequestAndTuningProgramSelect)
+{
+    using Bytes = std::vector<unsigned char>;
+    struct Settings {
+        int bank, program, deviceId, method, low, high;
+    };
+    struct Case {
+        Settings set;
+        Bytes request;
+        Bytes select;  // every controller message in order, 3 bytes each
+    };
+    const Case cases[] = {
+        {{0, 5, 1, kMethodMidiPB, 2, 3},
+         {0xF0, 0x7E, 0x00, 0x08, 0x00, 0x05, 0xF7},
+         {0xB2, 100, 3, 0xB2, 101, 0, 0xB2, 6, 5, 0xB3, 100, 3, 0xB3, 101, 0, 0xB3, 6, 5}},
+        {{3, 7, 128, kMethodMtsSysex, 0, 0},
+         {0xF0, 0x7E, 0x7F, 0x08, 0x03, 0x02, 0x07, 0xF7},
+         {0xB0, 100, 4, 0xB0, 101, 0, 0xB0, 6, 2, 0xB0, 100, 3, 0xB0, 101, 0, 0xB0, 6, 7}},
+        // "KEEP CHAN" (Channel Low 16, Mono MIDI PB only) names no channel:
+        // 0xB0 | 16 would be a program change.
+        {{0, 1, 1, kMethodMidiPB, 16, 15},
+         {0xF0, 0x7E, 0x00, 0x08, 0x00, 0x01, 0xF7},
+         {0xBF, 100, 3, 0xBF, 101, 0, 0xBF, 6, 1}},
+    };
+    for (const Case& test : cases) {
+        const Settings& c = test.set;
+        set(kRetuningMethod, static_cast<float>(c.method));
+        set(kVoiceMode, kVoiceModeMono);
+        set(kTuningBankNum, static_cast<float>(c.bank));
+        set(kTuningProgNum, static_cast<float>(c.program));
+        set(kSysexDeviceID1, static_cast<float>(c.deviceId));
+        set(kChanHi, static_cast<float>(c.high));
+        set(kChanLo, static_cast<float>(c.low));
+        ASSERT_EQ(plain(kChanLo), c.low);
+        take();
+
+        plug.sendDumpRequest();
+        auto sent = take();
+        ASSERT_EQ(sent.size(), 1u) << "bank " << c.bank;
+        EXPECT_EQ(sent[0].type, kVstSysExType);
+        EXPECT_EQ(sent[0].sysex, test.request) << "bank " << c.bank;
+
+        plug.sendTuningProgramSelect();
+        Bytes select;
+        for (const SentEvent& e : take()) {
+            EXPECT_EQ(e.type, kVstMidiType);
+            select.insert(select.end(), e.bytes, e.bytes + 3);
+        }
+        EXPECT_EQ(select, test.select) << "bank " << c.bank << ", channels " << c.low << "-" << c.high;
+    }
 }

@@ -25,31 +25,11 @@ struct Retuning : ::testing::Test, ClientFixture {
     void SetUp() override
     {
         ASSERT_TRUE(master.loaded()) << "ORVIX_LIBRARY must name the built library";
-        master.twelveTet();
-        master.clearFilter();
-        master.publish();
+        master.publishTwelveTet();
         block();
         take();
     }
 
-    // Ranges 2/2, Poly over all 16 channels.
-    void polyBend()
-    {
-        set(kRetuningMethod, kMethodMidiPB);
-        set(kVoiceMode, kVoiceModePoly);
-        set(kInstPBUpRange, 2);
-        set(kInstPBDownRange, 2);
-        set(kChanLo, 0);
-        set(kChanHi, 15);
-        applySettings();
-    }
-    void applySettings()
-    {
-        block();
-        midi(0xFE, 0, 0);  // an event block takes the new channel mask over
-        block();
-        take();
-    }
     void retune()
     {
         master.publish();

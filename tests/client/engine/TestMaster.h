@@ -2,6 +2,8 @@
 // Stands in for the master plug-in: publishes tunings through the shared
 // tuning library named by $ORVIX_LIBRARY.
 
+#include "Platform/vst2/VstRecords.h"
+
 #include <dlfcn.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@ struct TestMaster {
     void (*setNoteFilter)(const uint32_t*) = find<void (*)(const uint32_t*)>("Orvix_SetNoteFilter");
     void (*setScaleName)(const char*) = find<void (*)(const char*)>("Orvix_SetScaleName");
     void (*sendDump)() = find<void (*)()>("Orvix_SendDump");
+    void (*supplyTimeInfo)(const void*, int) = find<void (*)(const void*, int)>("Orvix_SupplyTimeInfo");
 
     double table[128];
 
@@ -45,9 +48,26 @@ struct TestMaster {
         registerMaster(&self);
         setNoteTunings(table);
     }
+    // The master's transport as the client reads it.
+    void transport(double samplePos, double sampleRate, bool playing)
+    {
+        VstTimeInfo info{};
+        info.samplePos = samplePos;
+        info.sampleRate = sampleRate;
+        info.tempo = 120.0;
+        info.flags = playing ? kVstTransportPlaying : 0;
+        supplyTimeInfo(&info, sizeof info);
+    }
     void clearFilter()
     {
         const uint32_t none[64] = {};
         setNoteFilter(none);
+    }
+    // 12-TET with no note filtered, published.
+    void publishTwelveTet()
+    {
+        twelveTet();
+        clearFilter();
+        publish();
     }
 };

@@ -57,6 +57,7 @@ TEST_F(PlugTest, IdentityAndCapabilities)
     ASSERT_TRUE(plug->getVendorString(text));
     EXPECT_STREQ(text, "Halvane");
     EXPECT_EQ(plug->getVendorVersion(), 109);
+    EXPECT_EQ(plug->getProductCode(), 0x4F52564D);  // 'ORVM'
     char bypass[] = "bypass";
     char other[] = "offline";
     EXPECT_EQ(plug->canDo(bypass), 1);
