@@ -133,6 +133,8 @@ public:
     using VaneEd::loadingState;
     using VaneEd::mouseoverHelp;
     using VaneEd::mouseoverTooltip;
+    using VaneEd::sliderTooltip;
+    using VaneEd::sliderTooltips;
     using VaneEd::presetFolderPreference;
     using VaneEd::presetMenu;
     using VaneEd::presetMenuDirty;
