@@ -3,6 +3,7 @@
 
 #include "Libraries/UI/Widgets/Meters/CMeterText.h"
 #include "Libraries/UI/Widgets/Meters/CVU.h"
+#include "Libraries/UI/Widgets/Meters/GainReductionMeters.h"
 #include "Libraries/UI/Widgets/Meters/MeterLaws.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
@@ -115,6 +116,35 @@ TEST(CMeterText, ValueStaysWhileHeld)
     EXPECT_FLOAT_EQ(text.getValue(), 0.5f);
     text.setText("12345678901234567890123");
     EXPECT_EQ(text.getText().size(), CMeterText::kMaxText);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GainReductionMeters, HoldAndScale)
+{
+    fakeNow = 2000;
+    clipGRmeter clip(CRect(0, 0, 146, 20), nullptr, 1, nullptr);
+    clip.setClock(fakeClock);
+    clip.setValue(0.5f);
+    EXPECT_EQ(clipGRmeter::barLength(0.5f, 146), 75);
+    EXPECT_EQ(clipGRmeter::readout(clip.heldGain()), "6.0dB");
+    EXPECT_EQ(clipGRmeter::readout(0), "infdB");
+
+    // Without scale factors set, the mini meter's margin is 17 and its bar
+    // spans the rest.
+    miniGRmeter mini(CRect(0, 0, 40, 117), nullptr, 1, nullptr);
+    mini.setClock(fakeClock);
+    EXPECT_EQ(mini.position(1), 17);
+    EXPECT_EQ(mini.position(0), 117);
+    mini.setValue(0.25f);
+    mini.setValue(0.9f);
+    EXPECT_FLOAT_EQ(mini.heldGain(), 0.25f);
+    fakeNow += 5;
+    CRecordingContext context;
+    mini.draw(&context);
+    EXPECT_FLOAT_EQ(mini.heldGain(), 0.9f);
 }
 
 }  // namespace
