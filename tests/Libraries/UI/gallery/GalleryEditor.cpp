@@ -5,7 +5,6 @@
 #include "Libraries/UI/Widgets/Meters/MeterWidgets.h"
 #include "Libraries/UI/Widgets/Toggles/ToggleWidgets.h"
 #include "Libraries/UI/Widgets/Values/ValueWidgets.h"
-#include "Platform/os/BundleResources.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <cstdlib>
@@ -19,11 +18,7 @@ VaneGlobalPreferences& galleryPreferences()
 {
     static VaneGlobalPreferences& preferences = []() -> VaneGlobalPreferences& {
         static VaneGlobalPreferences made("OrvixWidgets", VaneEd::kFirstPreferenceTag);
-        made.load();
-        char* schema = nullptr;
-        long size = 0;
-        if (readBundleResource("defaults", "json", &schema, &size)) made.loadSchema(schema);
-        std::free(schema);
+        made.loadWithBundleSchema();
         return made;
     }();
     return preferences;
