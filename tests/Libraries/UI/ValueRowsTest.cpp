@@ -44,6 +44,38 @@ TEST(nVaneControlText, LabelAndValueSplitAtTheColon)
     EXPECT_EQ(row->getLabel()->getText(), "Pitch  :");
 }
 
+struct SetupListener : ReportLog {
+    bool controlModifierClicked(CControl* control, int32_t) override
+    {
+        clicked.push_back(control->getTag());
+        return answer;
+    }
+    bool answer = false;
+    std::vector<int> clicked;
+};
+
+TEST(nVaneControlText, LabelClickGoesToTheSetupTag)
+{
+    FakeEditor editor;
+    SetupListener listener;
+    ValueRowSpec spec;
+    spec.setupTag = 77;
+    spec.label = "Gain";
+    nVaneControlText row(CRect(0, 0, 200, 20), &listener, 3, nullptr, &editor, testFont(), spec);
+    CPoint onLabel{20, 10};
+    listener.answer = true;
+    EXPECT_EQ(row.onMouseDown(onLabel, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    listener.answer = false;
+    EXPECT_EQ(row.onMouseDown(onLabel, kLButton), kMouseEventHandled);
+    EXPECT_EQ(listener.clicked, (std::vector<int>{77, 77}));
+    EXPECT_EQ(row.onMouseUp(onLabel, 0), kMouseEventHandled);
+
+    spec.setupTag = -1;
+    nVaneControlText plain(CRect(0, 0, 200, 20), &listener, 3, nullptr, &editor, testFont(), spec);
+    EXPECT_EQ(plain.onMouseDown(onLabel, kLButton), kMouseEventNotHandled);
+    EXPECT_EQ(listener.clicked.size(), 2u);
+}
+
 TEST(nVaneControlText, KindsMakeTheirControls)
 {
     FakeEditor editor;
