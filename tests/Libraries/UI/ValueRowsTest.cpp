@@ -8,7 +8,9 @@
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Meters/MeterWidgets.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Toggles/AccidentalSelector.h"
+#include "Libraries/UI/Widgets/Toggles/FlatButtons.h"
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/ToggleWidgets.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
@@ -191,6 +193,41 @@ TEST(AccidentalSelector, ThirdCellTurnsFlat)
     selector.onMouseDown(p, kLButton);
     EXPECT_FLOAT_EQ(selector.getValue(), 4);
     EXPECT_STREQ(selector.cellName(2), "Gb");
+}
+
+TEST(FlatButton, SoloCaptionIsGreen)
+{
+    struct Case {
+        const char* text;
+        uint8_t red, green, blue;
+    } cases[] = {{"S", 22, 84, 43}, {"M", 120, 51, 13}};
+    for (const auto& c : cases) {
+        FlatButton button(CRect(0, 0, 10, 8), nullptr, 1, c.text, testFont());
+        const CDIB* on = button.getOnBitmap();
+        ASSERT_NE(on, nullptr);
+        const unsigned char* middle = on->pixels + 4 * on->rowBytes + 5 * 4;
+        EXPECT_EQ(middle[2], c.red) << c.text;
+        EXPECT_EQ(middle[1], c.green) << c.text;
+        EXPECT_EQ(middle[0], c.blue) << c.text;
+        EXPECT_EQ(on->pixels[2], uint8_t(c.red * 189 / 256)) << c.text;  // a darkened corner
+    }
+}
+
+TEST(nSectionToggle, ClickSwitchesInsideOneGesture)
+{
+    ReportLog log;
+    nSectionToggle toggle(CRect(0, 0, 100, 20), &log, 9, "Filter", testFont(), 0x0b1720);
+    EXPECT_FLOAT_EQ(toggle.getValue(), 1);
+    CPoint p{5, 5};
+    EXPECT_EQ(toggle.onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_FLOAT_EQ(toggle.getValue(), 0);
+    EXPECT_EQ(toggle.captionColour(), 0xff2e6288u);
+    EXPECT_EQ(log.begins, 1);
+    EXPECT_EQ(log.ends, 1);
+    toggle.setDisabled(true);
+    EXPECT_EQ(toggle.onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_FLOAT_EQ(toggle.getValue(), 0);
+    EXPECT_EQ(toggle.captionColour(), 0xff8b3a0fu);
 }
 
 TEST(WidgetRegistry, EveryFamilyNameMakesAView)
