@@ -4,6 +4,7 @@
 #include "Libraries/UI/Widgets/Meters/CMeterText.h"
 #include "Libraries/UI/Widgets/Meters/CVU.h"
 #include "Libraries/UI/Widgets/Meters/GainReductionMeters.h"
+#include "Libraries/UI/Widgets/Meters/LoudnessReadouts.h"
 #include "Libraries/UI/Widgets/Meters/MeterLaws.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
@@ -145,6 +146,28 @@ TEST(GainReductionMeters, HoldAndScale)
     CRecordingContext context;
     mini.draw(&context);
     EXPECT_FLOAT_EQ(mini.heldGain(), 0.9f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(loudnessMeterView, NumberAndUnit)
+{
+    loudnessMeterView loud(CRect(0, 0, 120, 20), nullptr, 1, nullptr, "-23.0 LUFS", false, nullptr, 0);
+    auto p = loud.parts();
+    EXPECT_EQ(p.number, "-23.0");
+    EXPECT_EQ(p.unit, "LUFS");
+    EXPECT_FLOAT_EQ(p.size, 16);
+    EXPECT_NE(p.numberColour, 0xff848484u);
+    EXPECT_EQ(p.unitColour, 0xff848484u);
+    loud.setText("-3.0 dB");
+    p = loud.parts();
+    EXPECT_FLOAT_EQ(p.size, 12);
+    EXPECT_EQ(p.numberColour, 0xff848484u);
+    EXPECT_EQ(p.unitColour, 0xff414141u);
+    loudnessMeterView bare(CRect(0, 0, 120, 20), nullptr, 1, nullptr, "0", false, "--", 0);
+    EXPECT_EQ(bare.parts().number, "--");
 }
 
 }  // namespace
