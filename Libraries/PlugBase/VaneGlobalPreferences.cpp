@@ -1,6 +1,9 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
+#include "Platform/os/BundleResources.h"
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -269,4 +272,13 @@ std::optional<std::string> VaneGlobalPreferences::getItemTooltip(int index)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);
     return textOf(cJSON_GetObjectItem(schemaEntry(index), "tooltip"));
+}
+
+void VaneGlobalPreferences::loadWithBundleSchema()
+{
+    load();
+    char* schema = nullptr;
+    long size = 0;
+    if (readBundleResource("defaults", "json", &schema, &size)) loadSchema(schema);
+    std::free(schema);
 }

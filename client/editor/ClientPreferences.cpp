@@ -2,10 +2,7 @@
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
-#include "Platform/os/BundleResources.h"
 #include "client/engine/Plug.h"
-
-#include <cstdlib>
 
 namespace midiclient {
 
@@ -13,11 +10,7 @@ VaneGlobalPreferences& clientPreferences()
 {
     static VaneGlobalPreferences& preferences = []() -> VaneGlobalPreferences& {
         static VaneGlobalPreferences made(kClientPreferenceDomain, VaneEd::kFirstPreferenceTag);
-        made.load();
-        char* schema = nullptr;
-        long size = 0;
-        if (readBundleResource("defaults", "json", &schema, &size)) made.loadSchema(schema);
-        std::free(schema);
+        made.loadWithBundleSchema();
         return made;
     }();
     return preferences;

@@ -28,6 +28,7 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
     largeFontSize = 15;
     mediumFontSize = 14;
     smallFontSize = 13;
+    meterBackgroundByte = 3;
     if (preferences) pendingPreferenceValues.resize(preferences->getNumItems());
 }
 
@@ -76,6 +77,7 @@ void VaneEd::close()
     undoButton = redoButton = nullptr;
     undoRedoButtonsLooked = false;
     tooltipSource = nullptr;
+    tooltipFader = nullptr;
     learnControls.clear();
     learningTag = -1;
     midiMap->armLearn(-1);

@@ -27,6 +27,7 @@ class MidiMap;
 class PlugBaseJSON;
 class VaneGlobalPreferences;
 class nCanMIDILearn;
+class LineFader;
 class nCanMouseoverTooltip;
 
 // The shared editor tags by name; each product numbers them in its own
@@ -197,6 +198,9 @@ protected:
     void handlePresetMenuChoice(CControl* control);
     void resizeByPointer();
     void tickPointerHelp(int64_t now);
+    // The value read-out above a horizontal line fader dragged with the
+    // left button.
+    void tickSliderReadout();
     void applyWheelAndPointerSettings();
     bool isHostParameter(int tag) const { return tag >= 0 && tag < parameterCount; }
     bool helpStripShown() const;
@@ -268,6 +272,7 @@ protected:
     std::vector<PresetUndoRecord> presetRedo;
     bool gestureActive = false;
     nCanMouseoverTooltip* tooltipSource = nullptr;
+    LineFader* tooltipFader = nullptr;
     int64_t tooltipSince = 0;
     float helpHeight;
     int presetMenuExtras = 4;

@@ -6,7 +6,12 @@
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 
 #include <algorithm>
 #include <climits>
@@ -59,6 +64,7 @@ std::optional<PreferenceRowSpec> VaneEd::describePreferenceRow(int entry)
             spec.defaultValue = float(p->getItemDefault(entry));
             spec.value = p->getInt(name->c_str(), stored) ? float(stored) : spec.defaultValue;
             spec.steps = int(maximum - minimum) + 1;
+            spec.integer = true;
         } else if (type == kDoubleEntry) {
             const int law = p->getItemLaw(entry);
             double stored = 0;
@@ -66,6 +72,7 @@ std::optional<PreferenceRowSpec> VaneEd::describePreferenceRow(int entry)
             spec.value = p->getDouble(name->c_str(), stored)
                              ? plainToNormalised(law, float(stored), float(minimum), float(maximum))
                              : spec.defaultValue;
+            spec.continuous = true;
         }
         return spec;
     }
@@ -101,7 +108,34 @@ CView* VaneEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
 {
     auto spec = describePreferenceRow(entry);
     if (!spec) return nullptr;
-    return new PreferenceRow(rowRect, listener, tag, this, std::move(*spec));
+    ValueRowSpec row;
+    row.colonX = VanePreferences::kColonX;
+    row.label = spec->label.c_str();
+    row.kind = spec->kind;
+    row.text = spec->text.empty() ? nullptr : spec->text.c_str();
+    row.steps = spec->kind == 12 ? spec->steps : 0;
+    row.fontSize = mediumFontSize;
+    auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, getTTFont("Montserrat-Bold"), row);
+    auto* control = dynamic_cast<CControl*>(view->getValueControl());
+    if (!control) return view;
+    if (auto* field = dynamic_cast<CTTText*>(control)) {
+        if (spec->integer) {
+            field->setMin(spec->minimum);
+            field->setMax(spec->maximum);
+            field->setSnap(1.0f, spec->steps, spec->dragScale);
+        }
+        if (spec->integer || spec->continuous) {
+            field->setDefaultValue(spec->defaultValue);
+            field->setDragSteps(spec->increment, spec->fineIncrement);
+            field->setValue(spec->value);
+        }
+        return view;
+    }
+    control->setValue(spec->value);
+    control->setOldValue(spec->value);
+    control->setDefaultValue(spec->defaultValue);
+    if (auto* menu = dynamic_cast<nOptionMenu*>(control)) menu->setCachedText(true);
+    return view;
 }
 
 void VaneEd::preferenceControlChanged(CControl* control)

@@ -9,6 +9,9 @@
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CSlider.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/vst2/AudioEffectX.h"
 
@@ -59,6 +62,7 @@ void VaneEd::doIdleStuff()
         if (presetMenu) buildPresetMenu(presetMenu);
     }
     tickPointerHelp(now);
+    if (sliderTooltips) tickSliderReadout();
 
     if (learningTag != -1) {
         if (!midiMap->isLearning()) {
@@ -149,4 +153,41 @@ void VaneEd::applyWheelAndPointerSettings()
             if (pointer) table->setPointerHiding(hidePointer);
         }
     }
+}
+
+void VaneEd::tickSliderReadout()
+{
+    if (!sliderTooltip) return;
+    CPoint where;
+    if (!frame->getCurrentMouseLocation(where)) return;
+    CView* under = frame->getViewAt(where, true);
+    if (under && under->isTypeOf("nTable")) {
+        auto* table = static_cast<CViewContainer*>(under);
+        under = table->getViewAt(where, true);
+    }
+    auto* fader = dynamic_cast<LineFader*>(under);
+    const auto leftDrag = [](const LineFader* f) {
+        return f && (f->getDragMode() & nFader::kDragBit) && !(f->getDragMode() & nFader::kRightBit);
+    };
+    if (fader && !fader->isVertical() && leftDrag(fader) && !tooltipFader) {
+        tooltipFader = fader;
+        const CRect f = fader->frameRect();
+        const CCoord bottom = f.top - 5;
+        const CCoord top = bottom - mediumFontSize - 2 * SliderTooltip::kMargin;
+        const CRect area(f.left, top, f.right, bottom);
+        sliderTooltip->setTag(fader->getTag());
+        sliderTooltip->setViewSize(area);
+        sliderTooltip->setMouseableArea(area);
+        sliderTooltip->setVisible(true);
+        sliderTooltip->setValue(effect ? effect->getParameter(fader->getTag()) : 0.0f);
+        sliderTooltip->invalid();
+    }
+    if (!tooltipFader || leftDrag(tooltipFader)) {
+        if (sliderTooltip->isVisible() && effect) sliderTooltip->setValue(effect->getParameter(sliderTooltip->getTag()));
+        return;
+    }
+    tooltipFader = nullptr;
+    sliderTooltip->setVisible(false);
+    sliderTooltip->setTag(-1);
+    sliderTooltip->invalid();
 }

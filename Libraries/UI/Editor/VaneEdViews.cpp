@@ -48,7 +48,7 @@ CView* VaneEd::createView(const char* name, const CRect& rect, CControlListener*
     if (is("nResizeBox")) return new nResizeBox(rect, listener, guiTags.resize);
     if (is("SetupWindow")) return new SetupWindow(rect, listener, tag, getTTFont("Montserrat-Bold"));
     if (is("Preferences"))
-        return new VanePreferences(rect, frame, guiTags.prefsChange, listener, this,
+        return new VanePreferences(rect, frame, guiTags.prefsChange, listener, this, getTTFont("Montserrat-Bold"),
                                    getStringAttribute(attributes, "pages"), integer("numPages"));
     const int stepCount = plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0;
     if (CView* view = makeTextWidget(this, name, rect, listener, tag, attributes, {stepCount, guiTags.presetName}))

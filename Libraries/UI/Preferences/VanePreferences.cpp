@@ -1,16 +1,15 @@
-// The global-preference page and its rows.
+// The global-preference page.
 
 #include "Libraries/UI/Preferences/VanePreferences.h"
 
 #include "Libraries/UI/Editor/VaneEd.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Platform/kit/CDrawContext.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr CColor kHeadingColour{0xbe, 0x8f, 0x57, 0xff};
 
 std::vector<std::string> splitEscapedLines(const char* text, int count)
 {
@@ -24,76 +23,15 @@ std::vector<std::string> splitEscapedLines(const char* text, int count)
     return lines;
 }
 
-// The choice texts of a row.
-std::vector<std::string> choicesOf(const std::string& text)
-{
-    std::vector<std::string> choices;
-    if (text.empty()) return choices;
-    size_t from = 0;
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", from)) {
-        choices.push_back(text.substr(from, at - from));
-        from = at + 2;
-    }
-    choices.push_back(text.substr(from));
-    return choices;
-}
+constexpr CColor kBracketColour{22, 46, 64, 255};
 
 }  // namespace
 
-PreferenceRow::PreferenceRow(const CRect& rect, CControlListener* listener, int32_t tag, VaneEd* editor,
-                             PreferenceRowSpec rowSpec)
-    : CParamDisplay(rect), editor(editor), spec(std::move(rowSpec))
+VanePreferences::VanePreferences(const CRect& rect, CFrame* frame, int32_t tag, CControlListener* listener,
+                                 VaneEd* editor, const stbtt_fontinfo* font, const char* pagesText, int pageCount)
+    : PreferenceScrollBox(rect, frame, tag, listener), editor(editor), font(font), tag(tag)
 {
-    setListener(listener);
-    setTag(tag);
-    const bool choice = spec.steps > 0 && !spec.text.empty();
-    setMin(choice ? 0.0f : spec.minimum);
-    setMax(choice ? float(spec.steps - 1) : spec.maximum);
-    setDefaultValue(spec.defaultValue);
-    setValue(spec.value);
-    setOldValue(spec.value);
-    setWheelInc(spec.steps > 0 ? 1.0f : spec.fineIncrement);
-}
-
-void PreferenceRow::draw(CDrawContext* context)
-{
-    std::string shown;
-    const std::vector<std::string> choices = choicesOf(spec.text);
-    const int index = int(value);
-    if (!choices.empty()) {
-        shown = index >= 0 && index < int(choices.size()) ? choices[size_t(index)] : "-";
-    } else if (spec.kind == 2) {
-        shown = value != 0.0f ? "On" : "Off";
-    } else if (editor) {
-        char text[256] = {};
-        editor->getDisplayText(tag, text, 0, -1);
-        shown = text;
-    }
-    drawText(context, spec.label + ": " + shown);
-    CControl::draw(context);
-}
-
-CMouseEventResult PreferenceRow::onMouseDown(CPoint&, int32_t buttons)
-{
-    if (!(buttons & kLButton)) return kMouseEventNotHandled;
-    if (spec.kind == 2) {
-        value = value != 0.0f ? 0.0f : 1.0f;
-    } else if (spec.steps > 0 && !spec.text.empty()) {
-        value = float((int(value) + 1) % spec.steps);
-    } else {
-        return kMouseEventNotHandled;
-    }
-    if (listener) listener->valueChanged(this);
-    invalid();
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-}
-
-bool PreferenceRow::onWheel(const CPoint&, float distance, int32_t buttons) { return wheelStep(distance, buttons); }
-
-VanePreferences::VanePreferences(const CRect& rect, CFrame* frame, int32_t tag, CControlListener*, VaneEd* editor,
-                                 const char* pagesText, int pageCount)
-    : CGViewContainer(rect, frame), editor(editor), tag(tag)
-{
+    setMargins(0, 0, kTopMargin, kTopMargin);
     pageCount = std::max(pageCount, 0);
     const std::vector<std::string> pageNames = splitEscapedLines(pagesText, pageCount);
     float y = kTopMargin;
@@ -120,10 +58,8 @@ VanePreferences::VanePreferences(const CRect& rect, CFrame* frame, int32_t tag, 
     if (pageCount == 0) return;
     const float top = y + lastSectionHeight + kSectionGap;
     const float height = editor->preferencesPageSize(pageCount - 1).second;
-    auto* label =
-        new CTextLabel(CRect(kHeadingLeft, top, kHeadingLeft + kHeadingWidth, top + height), pageNames.back().c_str());
-    label->setFontColor(kHeadingColour);
-    label->setHoriAlign(kRightText);
+    auto* label = new CStaticTextLabel(CRect(kHeadingLeft, top, kHeadingLeft + kHeadingWidth, top + height),
+                                       pageNames.back().c_str(), font, kRightText, kHeadingSize, 0, 0, kHeadingColour);
     label->setTag(-1);
     addView(label);
     editor->addPreferencesFooter(this, CRect(kRowLeft, top, kRowLeft + kRowWidth, top + kRowHeight));
@@ -132,9 +68,7 @@ VanePreferences::VanePreferences(const CRect& rect, CFrame* frame, int32_t tag, 
 void VanePreferences::addHeading(const std::string& name, const CRect& box)
 {
     auto add = [this](const std::string& text, const CRect& r) {
-        auto* label = new CTextLabel(r, text.c_str());
-        label->setFontColor(kHeadingColour);
-        label->setHoriAlign(kRightText);
+        auto* label = new CStaticTextLabel(r, text.c_str(), font, kRightText, kHeadingSize, 0, 0, kHeadingColour);
         label->setTag(-1);
         addView(label);
     };
@@ -149,3 +83,52 @@ void VanePreferences::addHeading(const std::string& name, const CRect& box)
 }
 
 void VanePreferences::valueChanged(CControl* control) { editor->preferenceControlChanged(control); }
+
+void VanePreferences::applyScrollY()
+{
+    PreferenceScrollBox::applyScrollY();
+    scrollShift += lastShift;
+    lastShift = 0;
+}
+
+std::vector<std::pair<float, float>> VanePreferences::bracketSpans() const
+{
+    std::vector<std::pair<float, float>> spans;
+    float top = kTopMargin + scrollShift;
+    for (float height : sectionHeights) {
+        spans.emplace_back(top, top + height);
+        top += height + kSectionGap;
+    }
+    return spans;
+}
+
+void VanePreferences::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    PreferenceScrollBox::drawRect(context, updateRect);
+    if (hidden) return;
+    const CRect visible(size.left, size.top, size.right, size.bottom);
+    context->setLineWidth(1);
+    context->setFrameColor(kBracketColour);
+    const CCoord x = size.left + kBracketX;
+    for (auto [top, bottom] : bracketSpans()) {
+        const CCoord from = std::max(size.top + top, visible.top), to = std::min(size.top + bottom, visible.bottom);
+        if (from >= to) continue;
+        context->drawLine(CPoint{x, from}, CPoint{x, to});
+        if (size.top + top >= visible.top) context->drawLine(CPoint{x, from}, CPoint{size.left + kRowLeft, from});
+        if (size.top + bottom <= visible.bottom) context->drawLine(CPoint{x, to}, CPoint{size.left + kRowLeft, to});
+    }
+}
+
+bool VanePreferences::overTable(const CPoint& where) const
+{
+    CView* view = PreferenceScrollBox::getViewAt(where, true);
+    return view && view->isTypeOf("nTable");
+}
+
+bool VanePreferences::onWheel(const CPoint& where, float distance, int32_t buttons)
+{
+    // A table inside the page scrolls itself, unless the page is busy with
+    // its own thumb.
+    if (overTable(where) && !isDraggingThumb()) return wheelToChildren(where, distance, buttons);
+    return PreferenceScrollBox::onWheel(where, distance, buttons);
+}

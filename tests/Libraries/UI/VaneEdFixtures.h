@@ -9,6 +9,7 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
+#include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 
@@ -132,6 +133,8 @@ public:
     using VaneEd::loadingState;
     using VaneEd::mouseoverHelp;
     using VaneEd::mouseoverTooltip;
+    using VaneEd::sliderTooltip;
+    using VaneEd::sliderTooltips;
     using VaneEd::presetFolderPreference;
     using VaneEd::presetMenu;
     using VaneEd::presetMenuDirty;

@@ -6,6 +6,11 @@
 #include "Libraries/UI/Preferences/VanePreferences.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Buttons/nResizeBox.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Values/nVaneControlText.h"
+#include "Platform/kit/CRecordingContext.h"
 
 #include <climits>
 
@@ -24,10 +29,8 @@ struct PagesTest : VaneEdFixture {
         return dynamic_cast<VanePreferences*>(
             build(std::string("<Preferences x=0 y=0 width=600 height=400 pages=\"") + pages + "\" numPages=2/>"));
     }
-    PreferenceRow* row(int entry)
-    {
-        return dynamic_cast<PreferenceRow*>(firstWithTag(VaneEd::kFirstPreferenceTag + entry));
-    }
+    CControl* row(int entry) { return firstWithTag(VaneEd::kFirstPreferenceTag + entry); }
+    PreferenceRowSpec spec(int entry) { return editor->describePreferenceRow(entry).value(); }
 };
 
 TEST_F(PagesTest, TypeNamesMakeTheirWidgetsInAnyLetterCase)
@@ -76,18 +79,55 @@ TEST_F(PagesTest, PreferenceRowsFollowTheSchema)
     preferencesPage("General\\nMeters");
     // Entries in schema order: help, wheel, steps, fade, theme, odd.
     ASSERT_NE(row(0), nullptr);
-    EXPECT_EQ(row(0)->getSpec().kind, 2);
+    EXPECT_TRUE(row(0)->isTypeOf("CTextValueButton"));
     EXPECT_FLOAT_EQ(row(0)->getValue(), 1.0f);
-    EXPECT_EQ(row(1)->getSpec().kind, 12);
-    EXPECT_EQ(row(1)->getSpec().steps, 3);
+    EXPECT_TRUE(row(1)->isTypeOf("VaneSelectorButtonStrip"));
+    EXPECT_EQ(spec(1).steps, 3);
     EXPECT_FLOAT_EQ(row(1)->getValue(), 2.0f);
-    EXPECT_EQ(row(1)->getSpec().text, "Fine\\nMed\\nBroad");
-    EXPECT_EQ(row(2)->getSpec().steps, 11);
-    EXPECT_FLOAT_EQ(row(2)->getValue(), 3.0f);
-    EXPECT_EQ(row(3)->getSpec().kind, 1);
+    EXPECT_EQ(spec(1).text, "Fine\\nMed\\nBroad");
+    auto* steps = dynamic_cast<CTTText*>(row(2));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->getNumSteps(), 11);
+    EXPECT_FLOAT_EQ(steps->getValue(), 3.0f);
+    EXPECT_TRUE(row(3)->isTypeOf("CTTText"));
+    EXPECT_EQ(spec(3).kind, 1);
     EXPECT_FLOAT_EQ(row(3)->getValue(), 0.25f);
-    EXPECT_EQ(row(4)->getSpec().kind, 33554435);
+    auto* menu = dynamic_cast<nOptionMenu*>(row(4));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(spec(4).kind, 33554435);
+    EXPECT_TRUE(menu->isCachedText());
+    EXPECT_EQ(menu->shownText(), menu->getCurrentText());
     EXPECT_EQ(row(5), nullptr);
+    // Each row is a labelled value row at the page's colon.
+    auto* labelled = dynamic_cast<nVaneControlText*>(row(3)->getParentView());
+    ASSERT_NE(labelled, nullptr);
+    EXPECT_EQ(labelled->getValueControl()->getViewSize().left, VanePreferences::kColonX + 6);
+}
+
+TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
+{
+    VanePreferences* page = preferencesPage("General\\nMeters");
+    ASSERT_NE(page, nullptr);
+    page->setViewSize(CRect(0, 0, 600, 100));
+    page->setMouseableArea(CRect(0, 0, 600, 100));
+    CRecordingContext context;
+    page->drawRect(&context, page->getViewSize());
+    const CCoord rowTop = row(3)->getParentView()->getViewSize().top;
+    const auto before = page->bracketSpans();
+    // Over a heading the wheel scrolls the page; over a value it edits.
+    EXPECT_TRUE(page->onWheel(CPoint{20, 30}, -1, 0));
+    page->drawRect(&context, page->getViewSize());
+    const CCoord moved = row(3)->getParentView()->getViewSize().top - rowTop;
+    EXPECT_LT(moved, 0);
+    EXPECT_FLOAT_EQ(page->getScrollShift(), float(moved));
+    EXPECT_FLOAT_EQ(page->bracketSpans()[0].first, before[0].first + float(moved));
+    const float fade = row(3)->getValue();
+    CRect field = row(3)->getViewSize();
+    const CPoint onFade{field.left + 10 + VanePreferences::kRowLeft, row(3)->getParentView()->getViewSize().top + 10};
+    EXPECT_TRUE(page->onWheel(onFade, 1, 0));
+    EXPECT_NE(row(3)->getValue(), fade);
+    CControl::sendEndedWheelGesture();
+    row(3)->finishWheelGesture();
 }
 
 TEST_F(PagesTest, HeadingsStartWhereThePageChanges)
@@ -96,7 +136,7 @@ TEST_F(PagesTest, HeadingsStartWhereThePageChanges)
     ASSERT_NE(page, nullptr);
     std::vector<std::pair<std::string, CRect>> headings;
     for (CView* view : page->getChildren())
-        if (auto* label = dynamic_cast<CTextLabel*>(view))
+        if (auto* label = dynamic_cast<CStaticTextLabel*>(view))
             headings.emplace_back(label->getText(), label->getViewSize());
     ASSERT_EQ(headings.size(), 6u);
     // Page 0 (split at its middle), page 1, page 0 again, then the last heading.
@@ -113,7 +153,7 @@ TEST_F(PagesTest, HeadingsStartWhereThePageChanges)
     EXPECT_EQ(headings[5].first, "Meters");
     EXPECT_EQ(headings[5].second.top, 12 + 110 + 16 + 22 + 110 + 16);
     EXPECT_EQ(page->getSectionHeights(), (std::vector<float>{110, 22, 110}));
-    EXPECT_EQ(row(3)->getViewSize().top, 12 + 110 + 16 + 22);
+    EXPECT_EQ(row(3)->getParentView()->getViewSize().top, 12 + 110 + 16 + 22);
 }
 
 TEST_F(PagesTest, RowChangesAreStoredAndShownOnTheNextTick)

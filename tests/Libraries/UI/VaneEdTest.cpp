@@ -1,6 +1,7 @@
 #include "VaneEdFixtures.h"
 
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Platform/kit/CSlider.h"
 #include "Platform/os/Alerts.h"
 
@@ -128,6 +129,42 @@ TEST_F(EditorTest, TooltipShowsAfterTheRestAndHidesOnAGesture)
     EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
     EXPECT_EQ(ed.mouseoverTooltip->getTag(), -1);
     ed.endEdit(kSix);
+}
+
+TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftButton)
+{
+    open("<root><SliderTooltip x=0 y=0 width=10 height=10/></root>");
+    TestVaneEd& ed = *editor;
+    ASSERT_NE(ed.sliderTooltip, nullptr);
+    int64_t now = 100000;
+    ed.tickAt(now);  // the first tick lays the editor out and reads the preferences
+    ed.sliderTooltips = true;
+    auto* across = new LineFader(CRect(100, 200, 220, 212), nullptr, kLevel, nullptr, false, false, true);
+    auto* upright = new LineFader(CRect(300, 100, 312, 220), nullptr, kSix, nullptr, false, true, true);
+    ed.getFrame()->addView(across);
+    ed.getFrame()->addView(upright);
+    struct Case {
+        LineFader* fader;
+        CPoint at;
+        int32_t buttons;
+        bool shown;
+    } cases[] = {{across, {150, 205}, kLButton, true},
+                 {across, {150, 205}, kRButton, false},
+                 {upright, {305, 150}, kLButton, false}};
+    for (Case& c : cases) {
+        ed.backend()->pointer = c.at;
+        c.fader->onMouseDown(c.at, c.buttons);
+        ed.tickAt(now += 40);
+        EXPECT_EQ(ed.sliderTooltip->isVisible(), c.shown) << c.at.x << " " << c.buttons;
+        if (c.shown) {
+            EXPECT_EQ(ed.sliderTooltip->getTag(), kLevel);
+            EXPECT_EQ(ed.sliderTooltip->getViewSize().bottom, 195);
+            EXPECT_EQ(ed.sliderTooltip->getViewSize().left, 100);
+        }
+        c.fader->onMouseUp(c.at, 0);
+        ed.tickAt(now += 40);
+        EXPECT_FALSE(ed.sliderTooltip->isVisible());
+    }
 }
 
 TEST_F(EditorTest, QueuedAlertsShowOneAtATime)

@@ -34,8 +34,23 @@ float nOptionMenu::measureWidth(const std::string& text) const
 void nOptionMenu::setValue(float v)
 {
     COptionMenu::setValue(v);
+    if (cachedMode) refreshCachedText();
     textChanged.set();
     setDirty(true);
+}
+
+void nOptionMenu::setCachedText(bool on)
+{
+    cachedMode = on;
+    if (on) refreshCachedText();
+    textChanged.set();
+    setDirty(true);
+}
+
+void nOptionMenu::refreshCachedText()
+{
+    std::lock_guard<std::mutex> guard(cachedTextMutex);
+    cachedText = getCurrentText();
 }
 
 CMouseEventResult nOptionMenu::onMouseDown(CPoint&, int32_t buttons)
@@ -93,6 +108,10 @@ void nOptionMenu::setTextEntryMode(bool on, bool editorText)
 
 std::string nOptionMenu::shownText()
 {
+    if (cachedMode) {
+        std::lock_guard<std::mutex> guard(cachedTextMutex);
+        return cachedText;
+    }
     if (!fitMode) return getCurrentText();
     if (textChanged.take()) {
         if (useEditorText && editor) {

@@ -17,6 +17,7 @@
 #include "Platform/kit/COptionMenu.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 class CDIB;
@@ -55,6 +56,11 @@ public:
     // Fit mode: the shown text is shortened to the control's width, or with
     // useEditorText is the editor's display text of the tag.
     void setTextEntryMode(bool on, bool useEditorText);
+    // Cached mode: the menu draws the title it copied into its own buffer
+    // when its value was last set on the main thread, so the drawing never
+    // reads the entry list while the main thread changes it.
+    void setCachedText(bool on);
+    bool isCachedText() const { return cachedMode; }
     // Opens the pop-up.
     virtual void openPopup() { popup(); }
     // The text drawn now (recomputed in fit mode when it changed).
@@ -80,6 +86,13 @@ protected:
     bool useEditorText = false;
     bool showTriangle;
     VGEditor* editor;
+
+private:
+    void refreshCachedText();
+
+    bool cachedMode = false;
+    std::mutex cachedTextMutex;
+    std::string cachedText;
 };
 
 class nOptionMenuFilterSlope : public nOptionMenu {

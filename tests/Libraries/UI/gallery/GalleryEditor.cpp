@@ -1,16 +1,33 @@
 #include "tests/Libraries/UI/gallery/GalleryEditor.h"
 
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/vst2/AudioEffectX.h"
 #include "tests/Libraries/UI/gallery/TableDemo.h"
 
 #include <cstdio>
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-GalleryEditor::GalleryEditor(AudioEffect* effect) : VaneEd(effect, kWidth, kHeight, 0, 0.0f) {}
+namespace {
+
+VaneGlobalPreferences& galleryPreferences()
+{
+    static VaneGlobalPreferences& preferences = []() -> VaneGlobalPreferences& {
+        static VaneGlobalPreferences made("OrvixWidgets", VaneEd::kFirstPreferenceTag);
+        made.loadWithBundleSchema();
+        return made;
+    }();
+    return preferences;
+}
+
+}  // namespace
+
+GalleryEditor::GalleryEditor(AudioEffect* effect)
+    : VaneEd(effect, kWidth, kHeight, effect ? effect->getNumParams() : 0, 0.0f, &galleryPreferences())
+{}
 
 void GalleryEditor::loadLayoutResource(const char* name)
 {

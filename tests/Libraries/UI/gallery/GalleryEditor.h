@@ -3,7 +3,9 @@
 // widget it registers, on a layout read from the file that
 // ORVIX_GALLERY_LAYOUT names (else the bundle's own "ui" resource), so that
 // window tests can open any test layout through orvix-host edit.
-// ORVIX_GALLERY_DEMO=table adds the demonstration table.
+// ORVIX_GALLERY_DEMO=table adds the demonstration table. Its preference page
+// edits the gallery's own preference domain, whose schema (the bundle's
+// "defaults") has a row of every kind.
 
 #include "Libraries/UI/Editor/VaneEd.h"
 

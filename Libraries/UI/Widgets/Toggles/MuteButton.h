@@ -1,0 +1,33 @@
+#pragma once
+// A text that mutes a partner value field: a click toggles the value and
+// disables the partner while the value is not 0. Hovering an unmuted
+// button shows "MUTE". The partner's state is set where the value changes
+// (click and setValue, on the main thread), never by the drawing.
+
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+
+class CTTText;
+
+class MuteButton : public CStaticTextLabel {
+public:
+    MuteButton(const CRect& rect, CControlListener* listener, int32_t tag, const char* text,
+               const stbtt_fontinfo* font, CTTText* partner, int alignment, int fontSize);
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseEntered(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
+    void setValue(float v) override;
+    bool isTypeOf(std::string_view name) const override { return name == "MuteButton" || CStaticTextLabel::isTypeOf(name); }
+
+    void setPartner(CTTText* field);
+    // What the button shows now, and in which colour (0xAARRGGBB).
+    const char* shownText() const;
+    uint32_t shownColour() const;
+
+private:
+    void applyPartnerState();
+
+    CTTText* partner;
+    bool hovered = false;
+};

@@ -1,0 +1,259 @@
+// Labelled and paired value rows, toggles, and every layout name of the
+// fader, meter, toggle and value families making a view through the
+// registry.
+
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
+#include "Libraries/UI/Widgets/Faders/FaderWidgets.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Meters/MeterWidgets.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Widgets/Toggles/AccidentalSelector.h"
+#include "Libraries/UI/Widgets/Toggles/FlatButtons.h"
+#include "Libraries/UI/Widgets/Toggles/MuteButton.h"
+#include "Libraries/UI/Widgets/Toggles/ToggleWidgets.h"
+#include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
+#include "Libraries/UI/Widgets/Values/ValueWidgets.h"
+#include "Libraries/UI/Widgets/Values/nDualCTTText.h"
+#include "Libraries/UI/Widgets/Values/nVaneControlText.h"
+#include "Libraries/UI/Widgets/Values/nVaneDualControlText.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "WidgetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct NamedEditor : FakeEditor {
+    void getTagName(int, char* text) override { std::strcpy(text, "Gain db"); }
+};
+
+TEST(nVaneControlText, LabelAndValueSplitAtTheColon)
+{
+    NamedEditor editor;
+    ValueRowSpec spec;
+    auto row = std::make_unique<nVaneControlText>(CRect(0, 0, 200, 20), nullptr, 3, nullptr, &editor, testFont(), spec);
+    EXPECT_EQ(row->getLabel()->getViewSize(), CRect(0, 0, 100, 20));
+    EXPECT_EQ(row->getValueControl()->getViewSize(), CRect(106, 0, 200, 20));
+    EXPECT_EQ(row->getLabel()->getText(), "GAIN DB  :");
+    spec.colonX = 120;
+    spec.label = "Pitch";
+    row = std::make_unique<nVaneControlText>(CRect(0, 0, 200, 20), nullptr, 3, nullptr, &editor, testFont(), spec);
+    EXPECT_EQ(row->getValueControl()->getViewSize().left, 126);
+    EXPECT_EQ(row->getLabel()->getText(), "Pitch  :");
+}
+
+struct SetupListener : ReportLog {
+    bool controlModifierClicked(CControl* control, int32_t) override
+    {
+        clicked.push_back(control->getTag());
+        return answer;
+    }
+    bool answer = false;
+    std::vector<int> clicked;
+};
+
+TEST(nVaneControlText, LabelClickGoesToTheSetupTag)
+{
+    FakeEditor editor;
+    SetupListener listener;
+    ValueRowSpec spec;
+    spec.setupTag = 77;
+    spec.label = "Gain";
+    nVaneControlText row(CRect(0, 0, 200, 20), &listener, 3, nullptr, &editor, testFont(), spec);
+    CPoint onLabel{20, 10};
+    listener.answer = true;
+    EXPECT_EQ(row.onMouseDown(onLabel, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    listener.answer = false;
+    EXPECT_EQ(row.onMouseDown(onLabel, kLButton), kMouseEventHandled);
+    EXPECT_EQ(listener.clicked, (std::vector<int>{77, 77}));
+    EXPECT_EQ(row.onMouseUp(onLabel, 0), kMouseEventHandled);
+
+    spec.setupTag = -1;
+    nVaneControlText plain(CRect(0, 0, 200, 20), &listener, 3, nullptr, &editor, testFont(), spec);
+    EXPECT_EQ(plain.onMouseDown(onLabel, kLButton), kMouseEventNotHandled);
+    EXPECT_EQ(listener.clicked.size(), 2u);
+}
+
+TEST(nVaneControlText, KindsMakeTheirControls)
+{
+    FakeEditor editor;
+    struct Case {
+        int kind;
+        const char* text;
+        const char* type;
+    };
+    const Case cases[] = {{0, nullptr, "CTTText"},        {2, "Off\\nOn", "CTextValueButton"},
+                          {3, "A\\nB", "nOptionMenu"},    {4, nullptr, "CNameTTText"},
+                          {7, nullptr, "nDualCTTText"},   {10, nullptr, "SLineFader"},
+                          {13, nullptr, "AccidentalSelector"}, {512 * 65536 + 3, "A\\nB", "nOptionMenu"}};
+    for (const auto& c : cases) {
+        ValueRowSpec spec;
+        spec.kind = c.kind;
+        spec.text = c.text;
+        nVaneControlText row(CRect(0, 0, 300, 20), nullptr, 3, nullptr, &editor, testFont(), spec);
+        ASSERT_NE(row.getValueControl(), nullptr) << c.kind;
+        EXPECT_TRUE(row.getValueControl()->isTypeOf(c.type)) << c.kind;
+    }
+}
+
+TEST(nDualCTTText, SecondFieldFollowsTheFirstText)
+{
+    FakeEditor editor;
+    editor.texts[1] = "9";
+    editor.texts[2] = "4";
+    nDualCTTText pair(CRect(0, 0, 200, 20), nullptr, 1, 2, nullptr, &editor, testFont(), " = ");
+    pair.getFirst()->setValue(0.1f);
+    pair.reflow();
+    const CCoord separatorAt = pair.getSeparator()->getViewSize().left;
+    const CCoord secondAt = pair.getSecond()->getViewSize().left;
+    editor.texts[1] = "1000";
+    pair.getFirst()->setValue(0.2f);
+    EXPECT_TRUE(pair.reflow());
+    EXPECT_GT(pair.getSeparator()->getViewSize().left, separatorAt);
+    EXPECT_GT(pair.getSecond()->getViewSize().left, secondAt);
+    EXPECT_EQ(pair.getSecond()->getViewSize().left - secondAt, pair.getSeparator()->getViewSize().left - separatorAt);
+    // While a button is held the first field only grows.
+    CPoint p{500, 500};
+    pair.onMouseDown(p, kLButton);
+    const CCoord grown = pair.getSeparator()->getViewSize().left;
+    editor.texts[1] = "1";
+    pair.getFirst()->setValue(0.3f);
+    EXPECT_FALSE(pair.reflow());
+    EXPECT_EQ(pair.getSeparator()->getViewSize().left, grown);
+    pair.onMouseUp(p, 0);
+    EXPECT_TRUE(pair.reflow());
+}
+
+TEST(nVaneDualControlText, FieldsLinkAndSnapTogether)
+{
+    FakeEditor editor;
+    DualRowSpec spec;
+    spec.linkTag = 40;
+    nVaneDualControlText pair(CRect(0, 0, 200, 20), nullptr, 10, nullptr, &editor, testFont(), spec);
+    ASSERT_NE(pair.getSecond(), nullptr);
+    EXPECT_EQ(pair.getSecond()->getTag(), 11);
+    EXPECT_EQ(pair.getFirst()->getViewSize(), CRect(106, 0, 143, 20));
+    EXPECT_EQ(pair.getSecond()->getViewSize(), CRect(161, 0, 197, 20));
+    ASSERT_NE(pair.getLinkButton(), nullptr);
+    EXPECT_EQ(pair.getLinkButton()->getTag(), 40);
+    pair.setSnap(0.25f, 4);
+    EXPECT_FLOAT_EQ(pair.getFirst()->getSnapStep(), 0.25f);
+    EXPECT_FLOAT_EQ(pair.getSecond()->getSnapStep(), 0.25f);
+
+    spec.single = true;
+    spec.linkTag = -1;
+    nVaneDualControlText single(CRect(0, 0, 200, 20), nullptr, 10, nullptr, &editor, testFont(), spec);
+    EXPECT_EQ(single.getSecond(), nullptr);
+    single.setSnap(0.5f, 2);
+    EXPECT_FLOAT_EQ(single.getFirst()->getSnapStep(), 0.5f);
+}
+
+TEST(MuteButton, PartnerFollowsTheValueWithoutDrawing)
+{
+    FakeEditor editor;
+    ReportLog log;
+    CTTText partner(CRect(0, 0, 50, 20), nullptr, 2, &editor, testFont(), 1, 0.1, 0, 0, 14, 0xff8bafc6, false,
+                    0xff8bafc6, 0, true);
+    MuteButton mute(CRect(0, 0, 50, 20), &log, 1, "OUT", testFont(), &partner, 1, 10);
+    CPoint p{1, 1};
+    mute.onMouseDown(p, kLButton);
+    EXPECT_TRUE(partner.isDisabled());
+    mute.setValue(0);
+    EXPECT_FALSE(partner.isDisabled());
+    EXPECT_STREQ(mute.shownText(), "OUT");
+    mute.onMouseEntered(p, 0);
+    EXPECT_STREQ(mute.shownText(), "MUTE");
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0], std::make_pair(1, 1.0f));
+}
+
+TEST(nResizeBoxXY, ReportsXThenY)
+{
+    ReportLog log;
+    nResizeBoxXY box(CRect(0, 0, 18, 18), &log, 508, 509);
+    CPoint from{10, 10};
+    box.onMouseDown(from, kLButton);
+    CPoint to{15, 7};
+    box.onMouseMoved(to, kLButton);
+    const std::vector<std::pair<int, float>> expected = {{508, 5.0f}, {509, -3.0f}};
+    EXPECT_EQ(log.reports, expected);
+    EXPECT_EQ(box.getTag(), 508);
+}
+
+TEST(AccidentalSelector, ThirdCellTurnsFlat)
+{
+    ReportLog log;
+    AccidentalSelector selector(CRect(0, 0, 100, 20), &log, 1, testFont());
+    EXPECT_STREQ(selector.cellName(2), "F#");
+    CPoint p{50, 10};
+    selector.onMouseDown(p, kLButton);
+    EXPECT_FLOAT_EQ(selector.getValue(), 4);
+    EXPECT_STREQ(selector.cellName(2), "Gb");
+}
+
+TEST(FlatButton, SoloCaptionIsGreen)
+{
+    struct Case {
+        const char* text;
+        uint8_t red, green, blue;
+    } cases[] = {{"S", 22, 84, 43}, {"M", 120, 51, 13}};
+    for (const auto& c : cases) {
+        FlatButton button(CRect(0, 0, 10, 8), nullptr, 1, c.text, testFont());
+        const CDIB* on = button.getOnBitmap();
+        ASSERT_NE(on, nullptr);
+        const unsigned char* middle = on->pixels + 4 * on->rowBytes + 5 * 4;
+        EXPECT_EQ(middle[2], c.red) << c.text;
+        EXPECT_EQ(middle[1], c.green) << c.text;
+        EXPECT_EQ(middle[0], c.blue) << c.text;
+        EXPECT_EQ(on->pixels[2], uint8_t(c.red * 189 / 256)) << c.text;  // a darkened corner
+    }
+}
+
+TEST(nSectionToggle, ClickSwitchesInsideOneGesture)
+{
+    ReportLog log;
+    nSectionToggle toggle(CRect(0, 0, 100, 20), &log, 9, "Filter", testFont(), 0x0b1720);
+    EXPECT_FLOAT_EQ(toggle.getValue(), 1);
+    CPoint p{5, 5};
+    EXPECT_EQ(toggle.onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_FLOAT_EQ(toggle.getValue(), 0);
+    EXPECT_EQ(toggle.captionColour(), 0xff2e6288u);
+    EXPECT_EQ(log.begins, 1);
+    EXPECT_EQ(log.ends, 1);
+    toggle.setDisabled(true);
+    EXPECT_EQ(toggle.onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_FLOAT_EQ(toggle.getValue(), 0);
+    EXPECT_EQ(toggle.captionColour(), 0xff8b3a0fu);
+}
+
+TEST(WidgetRegistry, EveryFamilyNameMakesAView)
+{
+    WidgetRegistry registry;
+    registerFaderWidgets(registry);
+    registerMeterWidgets(registry);
+    registerToggleWidgets(registry);
+    registerValueWidgets(registry);
+    FakeEditor editor;
+    const char* names[] = {"ControlText",       "ControlNameText",          "MultiLineControlNameText",
+                           "ControlButton",     "ControlMenu",              "DynamicControlMenu",
+                           "ControlFader",      "DualControlText",          "LinkedControlText",
+                           "SnappedLinkedControlText", "nFader",            "nFaderH",
+                           "LineFader",         "VLineFader",               "CMeterText",
+                           "CVU",               "CVUOut",                   "CVUGR",
+                           "nResizeBoxXY",      "MuteButton"};
+    char* noAttributes[] = {nullptr};
+    for (const char* name : names) {
+        const WidgetRegistry::Entry* entry = registry.find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        LayoutElement element{editor,  name,    CRect(0, 0, 200, 40), nullptr, 5,
+                              nullptr, nullptr, CPoint{},             CPoint{}, noAttributes};
+        std::unique_ptr<CView> view(entry->make(element));
+        EXPECT_NE(view, nullptr) << name;
+    }
+}
+
+}  // namespace
