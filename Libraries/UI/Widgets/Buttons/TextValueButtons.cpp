@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Bitmaps/RoundedRectBitmaps.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/GLDraw/CGLContext.h"

@@ -168,8 +168,3 @@ private:
 
 // The pieces of text cut at each two-character sequence backslash n.
 std::vector<std::string> splitAtLineBreaks(const std::string& text);
-// A layout colour 0xRRGGBB as an opaque kit colour word (red in the low byte).
-constexpr uint32_t kitWordFromRgb(uint32_t rgb)
-{
-    return 0xff000000u | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff);
-}
