@@ -8,19 +8,32 @@
 #include <algorithm>
 #include <cmath>
 
-CPositionSwitch::CPositionSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                                 CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
-                                 const CPoint& offset, bool vertical)
-    : CControl(size, listener, tag, background), subPixmaps(subPixmaps), heightOfOneImage(heightOfOneImage),
-      maxPositions(std::max(maxPositions, 1)), offset(offset), vertical(vertical)
+template <bool Vertical>
+CPositionSwitch<Vertical>::CPositionSwitch(const CRect& size, CControlListener* listener, int32_t tag,
+                                           CBitmap* background, const CPoint& offset)
+    : CPositionSwitch(size, listener, tag, imagesInStrip(background, size.height()), size.height(),
+                      imagesInStrip(background, size.height()), background, offset)
 {}
 
-int32_t CPositionSwitch::currentPosition() const { return stripImageOf(value, vmin, vmax, maxPositions); }
+template <bool Vertical>
+CPositionSwitch<Vertical>::CPositionSwitch(const CRect& size, CControlListener* listener, int32_t tag,
+                                           int32_t subPixmaps, CCoord heightOfOneImage, int32_t maxPositions,
+                                           CBitmap* background, const CPoint& offset)
+    : CControl(size, listener, tag, background), subPixmaps(subPixmaps), heightOfOneImage(heightOfOneImage),
+      maxPositions(std::max(maxPositions, 1)), offset(offset)
+{}
 
-CRect CPositionSwitch::partOf(int32_t position) const
+template <bool Vertical>
+int32_t CPositionSwitch<Vertical>::currentPosition() const
+{
+    return stripImageOf(value, vmin, vmax, maxPositions);
+}
+
+template <bool Vertical>
+CRect CPositionSwitch<Vertical>::partOf(int32_t position) const
 {
     CRect part = size;
-    if (vertical) {
+    if constexpr (Vertical) {
         const CCoord step = size.height() / maxPositions;
         part.top = size.top + step * position;
         part.bottom = part.top + step;
@@ -32,7 +45,8 @@ CRect CPositionSwitch::partOf(int32_t position) const
     return part;
 }
 
-void CPositionSwitch::draw(CDrawContext* context)
+template <bool Vertical>
+void CPositionSwitch<Vertical>::draw(CDrawContext* context)
 {
     if (background && subPixmaps > 0) {
         const int32_t image = stripImageOf(value, vmin, vmax, subPixmaps);
@@ -46,16 +60,18 @@ void CPositionSwitch::draw(CDrawContext* context)
     setDirty(false);
 }
 
-void CPositionSwitch::pick(const CPoint& where)
+template <bool Vertical>
+void CPositionSwitch<Vertical>::pick(const CPoint& where)
 {
-    const CCoord along = vertical ? where.y - size.top : where.x - size.left;
-    const CCoord length = vertical ? size.height() : size.width();
+    const CCoord along = Vertical ? where.y - size.top : where.x - size.left;
+    const CCoord length = Vertical ? size.height() : size.width();
     if (length <= 0) return;
     const int32_t position = std::clamp(int32_t(std::floor(along * maxPositions / length)), 0, maxPositions - 1);
     changeValue(valueOfStripImage(position, vmin, vmax, maxPositions));
 }
 
-CMouseEventResult CPositionSwitch::onMouseDown(CPoint& where, int32_t buttons)
+template <bool Vertical>
+CMouseEventResult CPositionSwitch<Vertical>::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     beginEdit();
@@ -64,42 +80,23 @@ CMouseEventResult CPositionSwitch::onMouseDown(CPoint& where, int32_t buttons)
     return kMouseEventHandled;
 }
 
-CMouseEventResult CPositionSwitch::onMouseMoved(CPoint& where, int32_t buttons)
+template <bool Vertical>
+CMouseEventResult CPositionSwitch<Vertical>::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (editing && (buttons & kLButton)) pick(where);
     return kMouseEventHandled;
 }
 
-CMouseEventResult CPositionSwitch::onMouseUp(CPoint&, int32_t)
+template <bool Vertical>
+CMouseEventResult CPositionSwitch<Vertical>::onMouseUp(CPoint&, int32_t)
 {
     if (editing) endEdit();
     editing = false;
     return kMouseEventHandled;
 }
 
-CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
-                                 const CPoint& offset)
-    : CVerticalSwitch(size, listener, tag, imagesInStrip(background, size.height()), size.height(),
-                      imagesInStrip(background, size.height()), background, offset)
-{}
-
-CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                                 CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
-                                 const CPoint& offset)
-    : CPositionSwitch(size, listener, tag, subPixmaps, heightOfOneImage, maxPositions, background, offset, true)
-{}
-
-CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
-                                     const CPoint& offset)
-    : CHorizontalSwitch(size, listener, tag, imagesInStrip(background, size.height()), size.height(),
-                        imagesInStrip(background, size.height()), background, offset)
-{}
-
-CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                                     CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background,
-                                     const CPoint& offset)
-    : CPositionSwitch(size, listener, tag, subPixmaps, heightOfOneImage, maxPositions, background, offset, false)
-{}
+template class CPositionSwitch<true>;
+template class CPositionSwitch<false>;
 
 CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                              const CPoint& offset, int32_t style)
@@ -129,8 +126,8 @@ void CRockerSwitch::draw(CDrawContext* context)
 CMouseEventResult CRockerSwitch::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
-    const bool towardsMin = style & kVertical ? where.y >= size.top + size.height() / 2
-                                              : where.x < size.left + size.width() / 2;
+    const bool towardsMin =
+        style & kVertical ? where.y >= size.top + size.height() / 2 : where.x < size.left + size.width() / 2;
     beginEdit();
     editing = true;
     changeValue(towardsMin ? vmin : vmax);

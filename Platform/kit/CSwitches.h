@@ -14,11 +14,15 @@
 
 #include "Platform/kit/CControl.h"
 
+// The switch along one axis; CVerticalSwitch and CHorizontalSwitch name
+// its two forms.
+template <bool Vertical>
 class CPositionSwitch : public CControl {
 public:
+    CPositionSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+                    const CPoint& offset = {});
     CPositionSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                    CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset,
-                    bool vertical);
+                    CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset = {});
 
     int32_t getSubPixmaps() const { return subPixmaps; }
     int32_t getMaxPositions() const { return maxPositions; }
@@ -39,28 +43,21 @@ private:
     CCoord heightOfOneImage;
     int32_t maxPositions;
     CPoint offset;
-    bool vertical;
     bool editing = false;
 };
 
-class CVerticalSwitch : public CPositionSwitch {
+class CVerticalSwitch : public CPositionSwitch<true> {
 public:
-    CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
-                    const CPoint& offset = {});
-    CVerticalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                    CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset = {});
+    using CPositionSwitch::CPositionSwitch;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "CVerticalSwitch" || CControl::isTypeOf(name);
     }
 };
 
-class CHorizontalSwitch : public CPositionSwitch {
+class CHorizontalSwitch : public CPositionSwitch<false> {
 public:
-    CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
-                      const CPoint& offset = {});
-    CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
-                      CCoord heightOfOneImage, int32_t maxPositions, CBitmap* background, const CPoint& offset = {});
+    using CPositionSwitch::CPositionSwitch;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "CHorizontalSwitch" || CControl::isTypeOf(name);

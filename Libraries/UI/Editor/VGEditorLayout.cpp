@@ -19,7 +19,8 @@ namespace {
 
 // Calls visit with each attribute name of a raw list, reading the unquoted
 // form name=value (two valueless attributes) as one attribute.
-template <typename Visit> void forEachAttributeName(char** attributes, Visit visit)
+template <typename Visit>
+void forEachAttributeName(char** attributes, Visit visit)
 {
     if (!attributes) return;
     for (char** a = attributes; a[0]; a += 2) {

@@ -38,9 +38,9 @@ int VaneEd::stepsOfTag(int tag) { return plug && isHostParameter(tag) ? plug->ge
 void VaneEd::keepServiceView(ServiceView which, CView* view)
 {
     switch (which) {
-    case ServiceView::toolTips: toolTipsView = view; break;
-    case ServiceView::mouseoverTooltip: mouseoverTooltip = dynamic_cast<CControl*>(view); break;
-    case ServiceView::sliderTooltip: sliderTooltip = dynamic_cast<CControl*>(view); break;
+        case ServiceView::toolTips: toolTipsView = view; break;
+        case ServiceView::mouseoverTooltip: mouseoverTooltip = dynamic_cast<CControl*>(view); break;
+        case ServiceView::sliderTooltip: sliderTooltip = dynamic_cast<CControl*>(view); break;
     }
 }
 

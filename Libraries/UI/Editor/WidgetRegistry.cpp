@@ -9,7 +9,7 @@
 namespace {
 
 // Attributes every element has: its geometry, its tag and its offsets.
-constexpr const char* kCommonAttributes[] = {"x",  "y",    "_x",   "_y",      "width",   "height",
+constexpr const char* kCommonAttributes[] = {"x",   "y",    "_x",   "_y",      "width",   "height",
                                              "tag", "xoff", "yoff", "offsetx", "offsety", "comment"};
 
 bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }

@@ -7,13 +7,12 @@ void registerPreferenceWidgets(WidgetRegistry& registry)
 {
     // The page reads and writes the editor's preferences, so only a VaneEd
     // makes it; the layout's tag is not used.
-    registry.add(
-        "Preferences",
-        [](const LayoutElement& e) -> CView* {
-            auto* editor = dynamic_cast<VaneEd*>(&e.editor);
-            if (!editor) return nullptr;
-            return new VanePreferences(e.rect, e.frame, editor->editorTags().prefsChange, e.listener, editor,
-                                       e.text("pages"), e.integer("numPages"));
-        },
-        {"pages", "numPages"});
+    registry.add("Preferences",
+                 [](const LayoutElement& e) -> CView* {
+                     auto* editor = dynamic_cast<VaneEd*>(&e.editor);
+                     if (!editor) return nullptr;
+                     return new VanePreferences(e.rect, e.frame, editor->editorTags().prefsChange, e.listener, editor,
+                                                e.text("pages"), e.integer("numPages"));
+                 },
+                 {"pages", "numPages"});
 }

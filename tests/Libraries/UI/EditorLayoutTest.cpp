@@ -92,9 +92,7 @@ public:
     {
         widgets.add(
             "nPage",
-            [](const LayoutElement& e) -> CView* {
-                return new nPage(e.rect, e.frame, e.tag, e.integer("pagenumber"));
-            },
+            [](const LayoutElement& e) -> CView* { return new nPage(e.rect, e.frame, e.tag, e.integer("pagenumber")); },
             {"pagenumber"});
     }
 };

@@ -33,13 +33,13 @@ TEST_F(ControlFixture, SwitchesPickThePartUnderThePointer)
     auto* vertical = add(new CVerticalSwitch({0, 0, 20, 80}, &listener, 1, 4, 20, 4, nullptr));
     auto* horizontal = add(new CHorizontalSwitch({100, 0, 180, 20}, &listener, 2, 4, 20, 4, nullptr));
     struct Case {
-        CPositionSwitch* control;
+        CControl* control;
         CPoint where;
         float value;
     };
     const Case cases[] = {
-        {vertical, {5, 5}, 0.0f},         {vertical, {5, 45}, 2.0f / 3},     {vertical, {5, 79}, 1.0f},
-        {horizontal, {119, 5}, 0.0f},     {horizontal, {125, 5}, 1.0f / 3}, {horizontal, {179, 5}, 1.0f},
+        {vertical, {5, 5}, 0.0f},     {vertical, {5, 45}, 2.0f / 3},    {vertical, {5, 79}, 1.0f},
+        {horizontal, {119, 5}, 0.0f}, {horizontal, {125, 5}, 1.0f / 3}, {horizontal, {179, 5}, 1.0f},
     };
     for (const Case& c : cases) {
         press(c.where);
