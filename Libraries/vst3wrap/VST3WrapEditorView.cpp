@@ -154,7 +154,9 @@ tresult VST3WrapEditorView::checkSizeConstraint(ViewRect*) { return kResultFalse
 tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag)
 {
     int tag = -1;
-    editor->getTagAt(x, y, tag);
+    if (editor) editor->getTagAt(x, y, tag);
+    // No control (or one without a tag) under the point: no parameter.
+    if (tag < 0) return kResultFalse;
     resultTag = ParamID(tag);
     return kResultOk;
 }

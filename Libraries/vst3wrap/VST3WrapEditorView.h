@@ -33,6 +33,8 @@ public:
     vst3::tresult canResize() override;
     vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override;
 
+    // The tag of the control under the point; false (resultTag untouched)
+    // when there is none.
     vst3::tresult findParameter(vst3::int32 xPos, vst3::int32 yPos, vst3::ParamID& resultTag) override;
     vst3::tresult setContentScaleFactor(ScaleFactor factor) override;
 

@@ -1,6 +1,7 @@
 #include "Platform/kit/CKnob.h"
 
 #include "Platform/kit/AEffGUIEditor.h"
+#include "Platform/kit/BitmapStrips.h"
 #include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDrawContext.h"
 
@@ -79,7 +80,7 @@ CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag,
                      const CPoint& offset)
     : CKnob(size, listener, tag, background, nullptr, offset), heightOfOneImage(size.height())
 {
-    subPixmaps = background && heightOfOneImage > 0 ? int32_t(background->getHeight() / heightOfOneImage) : 0;
+    subPixmaps = imagesInStrip(background, heightOfOneImage);
 }
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, int32_t subPixmaps,
@@ -88,12 +89,7 @@ CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag,
       heightOfOneImage(heightOfOneImage)
 {}
 
-int32_t CAnimKnob::currentImage() const
-{
-    if (subPixmaps <= 1) return 0;
-    float normal = vmax > vmin ? (value - vmin) / (vmax - vmin) : 0;
-    return std::clamp(int32_t(std::lround(normal * float(subPixmaps - 1))), 0, subPixmaps - 1);
-}
+int32_t CAnimKnob::currentImage() const { return stripImageOf(value, vmin, vmax, subPixmaps); }
 
 void CAnimKnob::draw(CDrawContext* context)
 {

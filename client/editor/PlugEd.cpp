@@ -24,7 +24,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace midiclient {
 
@@ -84,6 +83,11 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     : VaneEd(effect, kWidth, kHeight, kTrackedTags, 0.0f, preferences, clientTags()), client(effect),
       uiPrefs(readUiSettingsResource()), exportFolder(documentsFolder() + "/")
 {
+    // The status line: the editor keeps it to show the connection.
+    widgets.add("ConnectionInfoText", [this](const LayoutElement& e) -> CView* {
+        connectionLine = new ConnectionLine(e.rect, e.tag, getTTFont("Montserrat-Bold"));
+        return connectionLine;
+    });
     if (!effect) return;
     portLister = std::make_unique<EffectPortLister>(*effect);
     portMenu = new MidiPortSelectMenu(
@@ -134,17 +138,6 @@ void PlugEd::idle()
     if (closed) return;
     VaneEd::idle();
     updateConnectionStatus(false);
-}
-
-CView* PlugEd::createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
-                          CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
-                          char** attributes)
-{
-    if (name && strcasecmp(name, "ConnectionInfoText") == 0) {
-        connectionLine = new ConnectionLine(rect, tag, getTTFont("Montserrat-Bold"));
-        return connectionLine;
-    }
-    return VaneEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
 }
 
 void PlugEd::buildProductUI()

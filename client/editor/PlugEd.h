@@ -47,12 +47,6 @@ public:
     // While open: the framework's idle, then the connection status.
     void idle() override;
 
-    // "ConnectionInfoText" makes the status line; other names are the
-    // framework's.
-    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
-                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
-                      char** attributes) override;
-
     // The framework's menus, then the hidden panic menu; the port menu goes
     // into its place.
     void buildProductUI() override;

@@ -21,5 +21,10 @@ HsvColour packedColourToHsv(uint32_t colour);
 RgbColour hsvToRgb(float hue, float saturation, float value);
 // The colour with red in the low byte, then green and blue; alpha byte 0.
 uint32_t hsvToPackedColour(float hue, float saturation, float value);
+// A colour written 0xRRGGBB (as layouts write them) as an opaque packed colour.
+constexpr uint32_t kitWordFromRgb(uint32_t rgb)
+{
+    return 0xff000000u | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff);
+}
 // Multiplies the four components of a float colour in place.
 void scaleColour(float colour[4], float factor);

@@ -4,6 +4,7 @@
 #include "Libraries/UI/Widgets/Base/CHighlightControl.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/EditorOpenGL.h"
+#include "Libraries/UI/Editor/KitWidgets.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/vst2/AudioEffectX.h"
@@ -26,13 +27,13 @@ VGEditor::VGEditor(AudioEffect* effect) : AEffGUIEditor(effect)
 {
     reportedRect = rect;
     ++liveEditorCount;
+    registerKitWidgets(widgets);
 }
 
-VGEditor::VGEditor(AudioEffect* effect, int width, int height) : AEffGUIEditor(effect)
+VGEditor::VGEditor(AudioEffect* effect, int width, int height) : VGEditor(effect)
 {
     rect = {0, 0, int16_t(height), int16_t(width)};
     reportedRect = rect;
-    ++liveEditorCount;
 }
 
 VGEditor::~VGEditor()
@@ -87,12 +88,6 @@ CFrame* VGEditor::createFrame(const CRect& r, void* window)
 {
     if (isOpenGLEnabled() && openGLFrameFactory) return openGLFrameFactory(this, r, window, cocoaFrame);
     return new CGFrame(r, window, this, this);
-}
-
-CView* VGEditor::createView(const char*, const CRect&, CControlListener*, int, CViewContainer*, const CPoint&,
-                            const CPoint&, char**)
-{
-    return nullptr;
 }
 
 void VGEditor::valueChanged(CControl* control)
@@ -270,4 +265,17 @@ void VGEditor::rebuildTags()
         indexTag(control->getTag(), int(tags.size()));
         tags.push_back(control->getTag());
     }
+}
+
+const VaneEdTags& VGEditor::editorTags() const
+{
+    static const VaneEdTags defaults;
+    return defaults;
+}
+
+std::string VGEditor::productName()
+{
+    char text[256] = {};
+    if (auto* fx = dynamic_cast<AudioEffectX*>(effect)) fx->getProductString(text);
+    return text;
 }

@@ -8,12 +8,15 @@
 // tag. It also remembers tag highlights across reopening and talks to the
 // host view through iVSTFrameCallbackInterface. Main thread only.
 
+#include "Libraries/UI/Editor/EditorTags.h"
+#include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
 #include "Platform/kit/AEffGUIEditor.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/KitTypes.h"
 
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -88,15 +91,30 @@ public:
     virtual void loadLayoutText(char* text, size_t length);
     virtual void afterLayoutBuilt();
     // Builds the views of element and its following siblings into addTarget.
+    // An element whose name makes nothing, and an attribute its name does
+    // not read, are reported (standard error and layoutReports); the element
+    // that makes nothing is skipped with its children.
     virtual void buildViews(XmlNode* firstElement, CFrame* frame, CViewContainer* addTarget,
                             CControlListener* listener);
     virtual CFrame* createFrame(const CRect& rect, void* window);
-    // Hooks of products: views built in code, and views for layout names
-    // that are not the kit's (null when the name is unknown).
+    // Views built in code after the layout.
     virtual void buildProductUI() {}
+    // The view the registry's maker of name makes (null when the name is not
+    // registered or its maker makes nothing).
     virtual CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
                               CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
                               char** attributes);
+
+    // What widgets read from their editor: the steps of a tag's parameter (0
+    // for continuous values and tags that are not parameters), the shared
+    // editor tags, and the effect's product name and version.
+    virtual int stepsOfTag(int /*tag*/) { return 0; }
+    virtual const VaneEdTags& editorTags() const;
+    virtual std::string productName();
+    virtual std::string versionText() { return "1.09"; }
+    // Views an editor keeps for itself; their makers hand them over.
+    enum class ServiceView { toolTips, mouseoverTooltip, sliderTooltip };
+    virtual void keepServiceView(ServiceView /*which*/, CView* /*view*/) {}
 
     // The control list.
     virtual void collectControls(CViewContainer* container);
@@ -131,6 +149,12 @@ public:
 
     iVSTFrameCallbackInterface* frameCallbackDelegate = nullptr;
     bool cocoaFrame = false;
+    // The layout type names: the kit's views here, the framework's and the
+    // product's added by the editors that derive from this one.
+    WidgetRegistry widgets;
+    // What the last layouts built reported: names that made nothing and
+    // attributes that their names do not read.
+    std::vector<std::string> layoutReports;
 
 protected:
     ERect rect{};
@@ -142,6 +166,8 @@ protected:
 
 private:
     void indexTag(int tag, int index);
+    // To standard error and layoutReports.
+    void reportLayout(const std::string& report);
     // Control indexes by tag, ascending.
     std::unordered_map<int, std::vector<int>> tagIndex;
 };

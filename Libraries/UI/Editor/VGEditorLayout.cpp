@@ -1,111 +1,32 @@
-// Building an editor's views from its layout: element names of the kit are
-// made here, every other name is asked of createView; geometry may follow
+// Building an editor's views from its layout: each element name is asked of
+// createView, which makes it with the registry's maker; geometry may follow
 // the previous sibling (_x, _y) and tags are names of the product's enums.
 
-#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Layout/Xml.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
-#include "Platform/kit/CButtons.h"
 #include "Platform/kit/CFrame.h"
-#include "Platform/kit/CKnob.h"
-#include "Platform/kit/COptionMenu.h"
-#include "Platform/kit/CParamDisplay.h"
-#include "Platform/kit/CSlider.h"
-#include "Platform/kit/CTextEdit.h"
 #include "Platform/os/BundleResources.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
 
-bool named(const char* name, const char* wanted) { return strcasecmp(name, wanted) == 0; }
-
-// Everything a kit constructor of the layout table takes from an element.
-struct ElementInputs {
-    VGEditor* editor;
-    char** attributes;
-    CRect rect;
-    CControlListener* listener;
-    int tag;
-    CPoint offset;
-    CPoint handleOffset;
-    CFrame* frame;
-
-    int integer(const char* name) const { return editor->getIntAttribute(attributes, name); }
-    CBitmap* bitmap(const char* name) const { return editor->getBitmapAttribute(attributes, name); }
-    const char* text(const char* name) const { return editor->getStringAttribute(attributes, name); }
-};
-
-CView* makeSlider(const char* name, const ElementInputs& in)
+// Calls visit with each attribute name of a raw list, reading the unquoted
+// form name=value (two valueless attributes) as one attribute.
+template <typename Visit>
+void forEachAttributeName(char** attributes, Visit visit)
 {
-    bool second = name[std::strlen(name) - 1] == '2';
-    bool vertical = strncasecmp(name, "CVertical", 9) == 0;
-    bool horizontal = strncasecmp(name, "CHorizontal", 11) == 0;
-    CBitmap* handle = in.bitmap("handle");
-    CBitmap* background = in.bitmap("background");
-    int style = in.integer("style");
-    if (second) {
-        int range = in.integer("rangehandle");
-        if (vertical)
-            return new CVerticalSlider(in.rect, in.listener, in.tag, in.handleOffset, range, handle, background,
-                                       in.offset, style);
-        if (horizontal)
-            return new CHorizontalSlider(in.rect, in.listener, in.tag, in.handleOffset, range, handle, background,
-                                         in.offset, style);
-        return new CSlider(in.rect, in.listener, in.tag, in.handleOffset, range, handle, background, in.offset, style);
+    if (!attributes) return;
+    for (char** a = attributes; a[0]; a += 2) {
+        visit(a[0]);
+        if (a[1] && !a[1][0] && a[2] && a[3] && !a[3][0]) a += 2;
     }
-    int minPos = in.integer("minpos"), maxPos = in.integer("maxpos");
-    if (vertical)
-        return new CVerticalSlider(in.rect, in.listener, in.tag, minPos, maxPos, handle, background, in.offset, style);
-    if (horizontal)
-        return new CHorizontalSlider(in.rect, in.listener, in.tag, minPos, maxPos, handle, background, in.offset,
-                                     style);
-    return new CSlider(in.rect, in.listener, in.tag, minPos, maxPos, handle, background, in.offset, style);
-}
-
-// The kit views of the layout table; null for other names.
-CView* makeKitView(const char* name, const ElementInputs& in)
-{
-    if (named(name, "CGViewContainer"))
-        return new CGViewContainer(in.rect, in.frame, in.bitmap("background"),
-                                   in.editor->getBoolAttribute(in.attributes, "hide"));
-    if (named(name, "COnOffButton"))
-        return new COnOffButton(in.rect, in.listener, in.tag, in.bitmap("background"), in.integer("style"));
-    if (named(name, "CParamDisplay")) return new CParamDisplay(in.rect, in.bitmap("background"), in.integer("style"));
-    if (named(name, "CTextLabel"))
-        return new CTextLabel(in.rect, in.text("txt"), in.bitmap("background"), in.integer("style"));
-    if (named(name, "CTextEdit"))
-        return new CTextEdit(in.rect, in.listener, in.tag, in.text("txt"), in.bitmap("background"),
-                             in.integer("style"));
-    if (named(name, "COptionMenu"))
-        return new COptionMenu(in.rect, in.listener, in.tag, in.bitmap("background"), in.bitmap("bgclicked"),
-                               in.integer("style"));
-    if (named(name, "CKnob"))
-        return new CKnob(in.rect, in.listener, in.tag, in.bitmap("background"), in.bitmap("handle"), in.offset);
-    if (named(name, "CAnimKnob"))
-        return new CAnimKnob(in.rect, in.listener, in.tag, in.bitmap("background"), in.offset);
-    if (named(name, "CAnimKnob2"))
-        return new CAnimKnob(in.rect, in.listener, in.tag, in.integer("subpixmaps"), in.integer("heightofoneimage"),
-                             in.bitmap("background"), in.offset);
-    if (named(name, "CMovieButton"))
-        return new CMovieButton(in.rect, in.listener, in.tag, in.bitmap("background"), in.offset);
-    if (named(name, "CMovieButton2"))
-        return new CMovieButton(in.rect, in.listener, in.tag, in.integer("heightofoneimage"), in.bitmap("background"),
-                                in.offset);
-    if (named(name, "CKickButton"))
-        return new CKickButton(in.rect, in.listener, in.tag, in.bitmap("background"), in.offset);
-    if (named(name, "CKickButton2"))
-        return new CKickButton(in.rect, in.listener, in.tag, in.integer("heightofoneimage"), in.bitmap("background"),
-                               in.offset);
-    for (const char* slider :
-         {"CSlider", "CSlider2", "CVerticalSlider", "CVerticalSlider2", "CHorizontalSlider", "CHorizontalSlider2"})
-        if (named(name, slider)) return makeSlider(slider, in);
-    return nullptr;
 }
 
 }  // namespace
@@ -175,6 +96,7 @@ void VGEditor::loadLayoutResource(const char* name)
 void VGEditor::loadLayoutText(char* text, size_t length)
 {
     if (!text || length == 0) return;
+    layoutReports.clear();
     XmlNode* root = xmlParseText(text, length);
     buildViews(root->child, frame, frame, this);
     xmlFree(root);
@@ -195,22 +117,23 @@ void VGEditor::buildViews(XmlNode* element, CFrame* buildFrame, CViewContainer* 
         CCoord height = getIntAttribute(attributes, "height");
         previousX = x, previousY = y, previousWidth = width, previousHeight = height;
 
-        ElementInputs in{
-            this,
-            attributes,
-            CRect(x, y, x + width, y + height),
-            listener,
-            parameterIdFromName(getStringAttribute(attributes, "tag")),
-            CPoint{double(getIntAttribute(attributes, "xoff")), double(getIntAttribute(attributes, "yoff"))},
-            CPoint{double(getIntAttribute(attributes, "offsetx")), double(getIntAttribute(attributes, "offsety"))},
-            buildFrame};
-        CView* view = makeKitView(element->name, in);
-        if (!view)
-            view =
-                createView(element->name, in.rect, listener, in.tag, addTarget, in.offset, in.handleOffset, attributes);
-        if (!view) continue;
+        const CRect where(x, y, x + width, y + height);
+        const int tag = parameterIdFromName(getStringAttribute(attributes, "tag"));
+        const CPoint offset{double(getIntAttribute(attributes, "xoff")), double(getIntAttribute(attributes, "yoff"))};
+        const CPoint handleOffset{double(getIntAttribute(attributes, "offsetx")),
+                                  double(getIntAttribute(attributes, "offsety"))};
+        CView* view = createView(element->name, where, listener, tag, addTarget, offset, handleOffset, attributes);
+        if (!view) {
+            reportLayout("\"" + std::string(element->name) + "\" makes nothing");
+            continue;
+        }
+        if (const WidgetRegistry::Entry* entry = widgets.find(element->name))
+            forEachAttributeName(attributes, [&](const char* attribute) {
+                if (!WidgetRegistry::reads(*entry, attribute))
+                    reportLayout("\"" + std::string(element->name) + "\" does not read \"" + attribute + "\"");
+            });
         if (!addTarget) {
-            std::fprintf(stderr, "Something very odd happened. name=%s, tag=%d\n", element->name, in.tag);
+            std::fprintf(stderr, "Something very odd happened. name=%s, tag=%d\n", element->name, tag);
             // Nothing holds the view: it goes at once.
             view->forget();
             continue;
@@ -223,4 +146,20 @@ void VGEditor::buildViews(XmlNode* element, CFrame* buildFrame, CViewContainer* 
             std::fprintf(stderr, "XML is wrong! Trying to add child controls to a non ViewContainer class. Did you "
                                  "forget a /?\n");
     }
+}
+
+CView* VGEditor::createView(const char* name, const CRect& where, CControlListener* listener, int tag,
+                            CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
+                            char** attributes)
+{
+    const WidgetRegistry::Entry* entry = widgets.find(name);
+    if (!entry) return nullptr;
+    return entry->make(
+        LayoutElement{*this, name, where, listener, tag, container, frame, offset, handleOffset, attributes});
+}
+
+void VGEditor::reportLayout(const std::string& report)
+{
+    std::fprintf(stderr, "Layout: %s\n", report.c_str());
+    layoutReports.push_back(report);
 }

@@ -4,6 +4,7 @@
 #include "Libraries/UI/Editor/VaneEd.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/UI/Editor/FrameworkWidgets.h"
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -30,6 +31,18 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
     smallFontSize = 13;
     meterBackgroundByte = 3;
     if (preferences) pendingPreferenceValues.resize(preferences->getNumItems());
+    registerFrameworkWidgets(widgets);
+}
+
+int VaneEd::stepsOfTag(int tag) { return plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0; }
+
+void VaneEd::keepServiceView(ServiceView which, CView* view)
+{
+    switch (which) {
+        case ServiceView::toolTips: toolTipsView = view; break;
+        case ServiceView::mouseoverTooltip: mouseoverTooltip = dynamic_cast<CControl*>(view); break;
+        case ServiceView::sliderTooltip: sliderTooltip = dynamic_cast<CControl*>(view); break;
+    }
 }
 
 VaneEd::~VaneEd()
@@ -47,13 +60,6 @@ int64_t VaneEd::milliseconds()
     using namespace std::chrono;
     const int64_t ticks = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000000;
     return ticks * 1000 / 60;
-}
-
-std::string VaneEd::productName()
-{
-    char text[256] = {};
-    if (auto* fx = dynamic_cast<AudioEffectX*>(effect)) fx->getProductString(text);
-    return text;
 }
 
 bool VaneEd::open(void* window)

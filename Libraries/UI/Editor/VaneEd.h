@@ -10,6 +10,7 @@
 // drawing), except setParameter, which any thread may call: it only records
 // the value in atomic words that the tick drains.
 
+#include "Libraries/UI/Editor/EditorTags.h"
 #include "Libraries/UI/Editor/PendingValues.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
@@ -29,20 +30,6 @@ class VaneGlobalPreferences;
 class nCanMIDILearn;
 class LineFader;
 class nCanMouseoverTooltip;
-
-// The shared editor tags by name; each product numbers them in its own
-// enumeration. The defaults are the master's numbers.
-struct VaneEdTags {
-    int mode = 500, setup = 501, about = 502, setupPage = 503, prefsChange = 504, uiPrefsChange = 505;
-    int undo = 506, redo = 507, resize = 508, resizeY = 509, presetPage = 510, abMenu = 511;
-    int abMenuAlt = 512, copyTo = 513, presetBox = 514, presetPrev = 515, presetMenu = 516;
-    int defaultPresetFolderMenu = 517, presetNext = 518, presetName = 519, save = 520, load = 521;
-    int disableTooltips = 766, hideTooltips = 767, midiLearn = 768, cancelMidiLearn = 769, frame = 802;
-};
-
-// A layout colour written 0xRRGGBB as a kit colour word (red in the low
-// byte, opaque).
-uint32_t kitColourFromLayout(unsigned rgb);
 
 // The effect's state before a preset load, for undo and redo.
 struct PresetUndoRecord {
@@ -93,13 +80,10 @@ public:
     void getDisplayText(int tag, char* text, int flag, int precision) override;
     float getTagValue(int tag) override;
     void setParameterFromText(int tag, const char* text, bool alternate) override;
-    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
-                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
-                      char** attributes) override;
-    // Labels, text buttons, kick buttons, tooltips and rounded frames by
-    // layout type name (in any letter case); null for other names.
-    CView* createButtonOrLabelView(const char* name, const CRect& rect, CControlListener* listener, int tag,
-                                   char** attributes);
+    // The steps of a host parameter's tag (0 for others).
+    int stepsOfTag(int tag) override;
+    const VaneEdTags& editorTags() const override { return guiTags; }
+    void keepServiceView(ServiceView which, CView* view) override;
     // Makes the MIDI-learn menu once the layout is built.
     void buildProductUI() override;
     // Gives the controls of stepped parameters their range in step numbers.
@@ -183,9 +167,6 @@ protected:
     virtual bool frameIsOpenGL();
     // The OpenGL frame's clock runs the tick before each frame it draws.
     void frameWillDraw() override { doIdleStuff(); }
-    // The effect's product name ("Orvix Rareri").
-    virtual std::string productName();
-    virtual std::string versionText() { return "1.09"; }
 
     // A preference text equals expected, in any letter case.
     static bool textIs(const std::optional<std::string>& text, const char* expected);

@@ -1,6 +1,7 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 
 #include "Libraries/PlugBase/ParameterRegistry.h"
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 
 #include <strings.h>
@@ -8,7 +9,7 @@
 namespace {
 
 // Attributes every element has: its geometry, its tag and its offsets.
-constexpr const char* kCommonAttributes[] = {"x",  "y",    "_x",   "_y",      "width",   "height",
+constexpr const char* kCommonAttributes[] = {"x",   "y",    "_x",   "_y",      "width",   "height",
                                              "tag", "xoff", "yoff", "offsetx", "offsety", "comment"};
 
 bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -51,10 +52,18 @@ bool LayoutElement::flag(const char* key) const { return editor.getBoolAttribute
 bool LayoutElement::has(const char* key) const { return editor.getAttribute(attributes, key) != nullptr; }
 CBitmap* LayoutElement::bitmap(const char* key) const { return editor.getBitmapAttribute(attributes, key); }
 
-uint32_t LayoutElement::kitColour(const char* key) const
+int LayoutElement::integerOr(const char* key, int fallback) const
+{
+    const int value = integer(key);
+    return value ? value : fallback;
+}
+
+uint32_t LayoutElement::kitColour(const char* key) const { return kitWordFromRgb(hex(key)); }
+
+uint32_t LayoutElement::textColour(const char* key, uint32_t fallback) const
 {
     const unsigned rgb = hex(key);
-    return rgb ? 0xff000000u | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff) : 0u;
+    return rgb ? 0xff000000u | rgb : fallback;
 }
 
 int LayoutElement::tagNamed(const char* key) const { return parameterIdFromName(text(key)); }

@@ -42,9 +42,14 @@ struct LayoutElement {
     bool flag(const char* key) const;
     bool has(const char* key) const;
     CBitmap* bitmap(const char* key) const;
+    // The integer, or fallback when it is missing or 0.
+    int integerOr(const char* key, int fallback) const;
     // A colour written 0xRRGGBB as an opaque kit colour word (red in the low
-    // byte); 0 when the attribute is missing or written as 0.
+    // byte); opaque black when the attribute is missing.
     uint32_t kitColour(const char* key) const;
+    // A text colour written 0xRRGGBB as opaque 0xAARRGGBB, or fallback when
+    // the attribute is missing or written as 0.
+    uint32_t textColour(const char* key, uint32_t fallback) const;
     // The tag named by the attribute's text (-1 when it names none).
     int tagNamed(const char* key) const;
 };

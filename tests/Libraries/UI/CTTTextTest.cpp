@@ -1,5 +1,4 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
-#include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
 #include "Platform/kit/WheelGestureTicker.h"
 #include "TextWidgetFixtures.h"
@@ -308,7 +307,8 @@ TEST_F(CTTTextTest, TheLayoutMakesValueFieldsByTypeName)
 {
     char aligntype[] = "aligntype", one[] = "1";
     char* attributes[] = {aligntype, one, nullptr};
-    CView* view = makeTextWidget(&editor, "ctttext", CRect(0, 0, 80, 20), &listener, kTag, attributes, {4});
+    editor.steps = 4;
+    CView* view = make("ctttext", kTag, attributes);
     auto* field = dynamic_cast<CTTText*>(view);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getNumSteps(), 4);
@@ -318,14 +318,14 @@ TEST_F(CTTTextTest, TheLayoutMakesValueFieldsByTypeName)
     view->forget();
 
     char* none[] = {nullptr};
-    view = makeTextWidget(&editor, "CTTTextMini", CRect(0, 0, 80, 20), &listener, kTag, none, {4});
+    view = make("CTTTextMini", kTag, none);
     field = dynamic_cast<CTTText*>(view);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->getHideUnit());
     EXPECT_EQ(field->getNumSteps(), 0);
     view->forget();
 
-    EXPECT_EQ(makeTextWidget(&editor, "NoSuchWidget", CRect(0, 0, 80, 20), &listener, kTag, none, {0}), nullptr);
+    EXPECT_EQ(make("NoSuchWidget", kTag, none), nullptr);
 }
 
 }  // namespace

@@ -85,16 +85,15 @@ TEST_F(LayoutFixture, TagsAreRegisteredNamesAndUnknownNamesGiveMinusOne)
     EXPECT_EQ(editor.getTagOfIndex(3), -1);  // outside the list
 }
 
-// A framework view made by the product's factory: a page holding controls.
+// A framework view the product registers: a page holding controls.
 class PageEditor : public LayoutEditor {
 public:
-    using LayoutEditor::LayoutEditor;
-    CView* createView(const char* name, const CRect& rect, CControlListener*, int tag, CViewContainer*, const CPoint&,
-                      const CPoint&, char** attributes) override
+    explicit PageEditor(AudioEffect* effect) : LayoutEditor(effect)
     {
-        if (std::string(name) == "nPage")
-            return new nPage(rect, getFrame(), tag, getIntAttribute(attributes, "pagenumber"));
-        return nullptr;
+        widgets.add(
+            "nPage",
+            [](const LayoutElement& e) -> CView* { return new nPage(e.rect, e.frame, e.tag, e.integer("pagenumber")); },
+            {"pagenumber"});
     }
 };
 
@@ -348,11 +347,11 @@ public:
 
 class HighlightEditor : public LayoutEditor {
 public:
-    using LayoutEditor::LayoutEditor;
-    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag, CViewContainer*,
-                      const CPoint&, const CPoint&, char**) override
+    explicit HighlightEditor(AudioEffect* effect) : LayoutEditor(effect)
     {
-        return std::string(name) == "Highlit" ? new HighlightButton(rect, listener, tag, nullptr) : nullptr;
+        widgets.add("Highlit", [](const LayoutElement& e) -> CView* {
+            return new HighlightButton(e.rect, e.listener, e.tag, nullptr);
+        });
     }
     HighlightButton* button(int index) { return dynamic_cast<HighlightButton*>(getControl(index)); }
 };

@@ -47,6 +47,25 @@ TEST(StaticTextLabel, ReplacedTextShowsAtTheNextDrawing)
     EXPECT_EQ(labelOf(label.getTextBitmap()).text, "after all");
 }
 
+TEST(StaticTextLabel, AReplacedTextIsRepaintedAtTheFramesNextIdle)
+{
+    HeadlessFrame screen;
+    auto* label = new VaneTextLabel(CRect(10, 30, 210, 50), "before", testFont(), 0, 12, 0, 0, 0xffffffff);
+    screen.frame->addView(label);
+    CRecordingContext context;
+    screen.backend().paint(&context, true);
+    screen.frame->idle();
+    EXPECT_TRUE(screen.backend().invalid.isEmpty());
+
+    label->setText("after");
+    screen.frame->idle();
+    EXPECT_EQ(screen.backend().invalid, label->getViewSize());
+    screen.backend().paint(&context);
+    EXPECT_EQ(labelOf(label->getTextBitmap()).text, "after");
+    screen.frame->idle();
+    EXPECT_TRUE(screen.backend().invalid.isEmpty());
+}
+
 TEST(TitleLabel, ColoursTheWordAndSkipsEmptyPieces)
 {
     struct Case {

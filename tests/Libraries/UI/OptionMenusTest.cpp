@@ -1,6 +1,5 @@
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
-#include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
 #include "Platform/kit/WheelGestureTicker.h"
 #include "Platform/midiport/FakeMidiPorts.h"
@@ -297,7 +296,7 @@ TEST_F(OptionMenuTest, TheLayoutMakesMenusAndPortControlsByTypeName)
 {
     char text[] = "text", entries[] = "One\\nTwo\\nThree", align[] = "align", two[] = "2";
     char* menuAttributes[] = {text, entries, align, two, nullptr};
-    CView* view = makeTextWidget(&editor, "noptionmenu", CRect(0, 0, 80, 20), &listener, kTag, menuAttributes, {0});
+    CView* view = make("noptionmenu", kTag, menuAttributes);
     auto* menu = dynamic_cast<nOptionMenu*>(view);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getNbEntries(), 3);
@@ -306,7 +305,7 @@ TEST_F(OptionMenuTest, TheLayoutMakesMenusAndPortControlsByTypeName)
 
     char label[] = "label", port[] = "Port", colon[] = "colonXPos", sixty[] = "60";
     char* portAttributes[] = {label, port, colon, sixty, nullptr};
-    view = makeTextWidget(&editor, "MidiPortSelect", CRect(0, 0, 200, 20), &listener, kTag, portAttributes, {0});
+    view = make("MidiPortSelect", kTag, portAttributes, CRect(0, 0, 200, 20));
     auto* control = dynamic_cast<MidiPortSelectControl*>(view);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->getLabelText(), "Port  :");

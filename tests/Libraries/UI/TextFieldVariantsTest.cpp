@@ -1,5 +1,5 @@
+#include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
-#include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Platform/kit/WheelGestureTicker.h"
@@ -157,10 +157,11 @@ namespace {
 
 TEST_F(VariantTest, TheLayoutMakesNameFieldsAndDynamicMenusByTypeName)
 {
-    char build[] = "buildMenuTag", number[] = "640", triangle[] = "showTriangle", yes[] = "true";
-    char* menuAttributes[] = {build, number, triangle, yes, nullptr};
-    CView* view =
-        makeTextWidget(&editor, "DynamicHeaderMenu", CRect(0, 0, 80, 20), &listener, kTag, menuAttributes, {0});
+    // The menu's builder is named by its tag's name.
+    registerParameterNames("kVariantTestBuildMenu=640");
+    char build[] = "buildMenuTag", name[] = "kVariantTestBuildMenu", triangle[] = "showTriangle", yes[] = "true";
+    char* menuAttributes[] = {build, name, triangle, yes, nullptr};
+    CView* view = make("DynamicHeaderMenu", kTag, menuAttributes);
     auto* menu = dynamic_cast<DynamicMenu*>(view);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getBuildMenuTag(), 640);
@@ -169,7 +170,7 @@ TEST_F(VariantTest, TheLayoutMakesNameFieldsAndDynamicMenusByTypeName)
     view->forget();
 
     char* none[] = {nullptr};
-    view = makeTextWidget(&editor, "TextParam", CRect(0, 0, 80, 20), &listener, kTag, none, {0});
+    view = make("TextParam", kTag, none);
     EXPECT_NE(dynamic_cast<CNameTTText*>(view), nullptr);
     view->forget();
 }

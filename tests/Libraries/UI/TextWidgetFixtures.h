@@ -6,6 +6,8 @@
 
 #include "Libraries/UI/Editor/PointerService.h"
 #include "Libraries/UI/Editor/VGEditor.h"
+#include "Libraries/UI/Widgets/Menus/MenuWidgets.h"
+#include "Libraries/UI/Widgets/Text/TextWidgets.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"
@@ -50,6 +52,7 @@ public:
         values[tag] = parsedValue;
     }
     float getTagValue(int tag) override { return values[tag]; }
+    int stepsOfTag(int) override { return steps; }
     void getTagName(int tag, char* text) override
     {
         std::snprintf(text, 256, "%s", names.count(tag) ? names[tag].c_str() : "");
@@ -70,6 +73,7 @@ public:
     std::map<int, std::string> editTexts;
     std::map<int, std::string> names;
     float parsedValue = 0.75f;
+    int steps = 0;
     std::vector<std::pair<int, std::string>> typed;
     std::vector<bool> typedAlternate;
     std::vector<std::string> gestures;
@@ -130,13 +134,16 @@ inline const stbtt_fontinfo* montserrat()
     return loaded.font;
 }
 
-// An editor with a headless frame and the pointer service installed.
+// An editor with the text and menu widgets registered, a headless frame and
+// the pointer service installed.
 class TextWidgetTest : public ::testing::Test {
 protected:
     TextWidgetTest()
     {
         setPointerService(&pointer);
         frame = new CFrame(CRect(0, 0, 400, 2000), nullptr, &editor);
+        registerTextWidgets(editor.widgets);
+        registerMenuWidgets(editor.widgets);
     }
     ~TextWidgetTest() override
     {
@@ -149,6 +156,11 @@ protected:
     {
         frame->addView(view);
         return view;
+    }
+    // The view the editor makes for a layout element of that name.
+    CView* make(const char* name, int tag, char** attributes, const CRect& rect = CRect(0, 0, 80, 20))
+    {
+        return editor.createView(name, rect, &listener, tag, frame, {}, {}, attributes);
     }
     CMouseEventResult press(CPoint at, int32_t buttons) { return frame->onMouseDown(at, buttons); }
     CMouseEventResult move(CPoint at, int32_t buttons) { return frame->onMouseMoved(at, buttons); }

@@ -83,6 +83,27 @@ TEST_F(ButtonViewsTest, TypeNamesMakeTheirWidgets)
     for (const Case& c : cases) EXPECT_TRUE(c.made(build(c.element))) << c.element;
 }
 
+TEST_F(ButtonViewsTest, ColoursAndSizesWrittenAsZeroTakeTheRowsDefault)
+{
+    auto* label = dynamic_cast<CStaticTextLabel*>(build("<StaticTextLabel x=0 y=0 width=90 height=20 col=0/>"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getColour(), 0xffbe8f57u);
+
+    auto* kick = dynamic_cast<nTTKickButton*>(
+        build("<nTTKickButton x=0 y=0 width=40 height=20 tag=kLevel col=0 offcol=0 fontsize=0/>"));
+    ASSERT_NE(kick, nullptr);
+    EXPECT_EQ(kick->getOnColour(), 0xff8bafc6u);
+    EXPECT_EQ(kick->getOffColour(), 0xff808080u);
+    EXPECT_EQ(kick->getFontSize(), 14.0f);
+
+    auto* stroked = dynamic_cast<nStrokedTTKickButton*>(
+        build("<nStrokedTTKickButton x=0 y=0 width=60 height=20 tag=kLevel textcol=0 rcTag=kSix/>"));
+    ASSERT_NE(stroked, nullptr);
+    EXPECT_EQ(stroked->getOnColour(), 0xff8bafc6u);
+    // The remote tag is named like every tag.
+    EXPECT_EQ(stroked->getRightClickTag(), kSix);
+}
+
 TEST_F(ButtonViewsTest, TheEditorKeepsItsTooltips)
 {
     CView* view = build("<MouseoverTooltip x=0 y=600 width=992 height=40/>");

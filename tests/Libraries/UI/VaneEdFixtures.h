@@ -80,6 +80,16 @@ public:
         : VaneEd(effect, 992, 702, 600, 48, preferences)
     {
         midiMap = map;
+        // The test's own views, registered as a product editor does.
+        widgets.add("LearnControl",
+                    [](const LayoutElement& e) -> CView* { return new LearnControl(e.rect, e.listener, e.tag); });
+        widgets.add("TooltipControl",
+                    [](const LayoutElement& e) -> CView* { return new TooltipControl(e.rect, e.listener, e.tag); });
+        widgets.add("TestTooltip", [this](const LayoutElement& e) -> CView* {
+            mouseoverTooltip = new CControl(e.rect, e.listener, -1);
+            mouseoverTooltip->setVisible(false);
+            return mouseoverTooltip;
+        });
     }
 
     // The layout comes from the test, not from a bundle.
@@ -87,19 +97,6 @@ public:
     {
         std::string copy = layoutText;
         loadLayoutText(copy.data(), copy.size());
-    }
-    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
-                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
-                      char** attributes) override
-    {
-        if (std::string(name) == "LearnControl") return new LearnControl(rect, listener, tag);
-        if (std::string(name) == "TooltipControl") return new TooltipControl(rect, listener, tag);
-        if (std::string(name) == "TestTooltip") {
-            mouseoverTooltip = new CControl(rect, listener, -1);
-            mouseoverTooltip->setVisible(false);
-            return mouseoverTooltip;
-        }
-        return VaneEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
     }
     int64_t milliseconds() override { return now; }
     CRect screenRect() override { return screen; }

@@ -66,12 +66,6 @@ TEST_F(PagesTest, UnknownNamesSkipTheElementAndItsChildren)
     EXPECT_NE(firstWithTag(kSix), nullptr);
 }
 
-TEST_F(PagesTest, LayoutColoursBecomeKitColourWords)
-{
-    EXPECT_EQ(kitColourFromLayout(0x123456), 0xff563412u);
-    EXPECT_EQ(kitColourFromLayout(0), 0xff000000u);
-}
-
 TEST_F(PagesTest, PreferenceRowsFollowTheSchema)
 {
     preferences->setString("MouseWheel Sensitivity", "Broad");

@@ -30,7 +30,12 @@ public:
         lastKey = key;
         return key.character == 'a';
     }
+    void getTagAt(int, int, int& tag) override
+    {
+        if (tagUnderPointer >= 0) tag = tagUnderPointer;
+    }
     VstKeyCode lastKey{};
+    int tagUnderPointer = -1;
     void grow()
     {  // the editor's own size change
         rect.right = reportedRect.right = 500;
@@ -154,9 +159,13 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     ASSERT_EQ(frame.resizes.size(), 2u);
     EXPECT_EQ(frame.resizes[1].right, 1000);
 
+    // No control under the point: no parameter, and the answer is untouched.
     ParamID tag = 7;
+    EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultFalse);
+    EXPECT_EQ(tag, ParamID(7));
+    editor->tagUnderPointer = 4;
     EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
-    EXPECT_EQ(tag, ParamID(-1));
+    EXPECT_EQ(tag, ParamID(4));
     int viewTag = 3;
     static_cast<VST3WrapEditorView*>(view)->getTagAt(1, 1, viewTag);
     EXPECT_EQ(viewTag, -1);

@@ -15,27 +15,6 @@
 
 namespace {
 
-struct ControlFixture : ::testing::Test {
-    LoggingEditor editor;
-    LoggingListener listener;
-    CFrame* frame = new CFrame({0, 0, 400, 300}, nullptr, &editor);
-    ~ControlFixture() override { frame->forget(); }
-
-    template <class T>
-    T* add(T* view)
-    {
-        frame->addView(view);
-        return view;
-    }
-    void press(CPoint p, int32_t buttons = kLButton)
-    {
-        frame->onMouseDown(p, buttons);
-        frame->onMouseUp(p, buttons);
-    }
-    static VstKeyCode character(int32_t c) { return {c, 0, 0}; }
-    static VstKeyCode virtualKey(unsigned char v, unsigned char modifier = 0) { return {0, v, modifier}; }
-};
-
 TEST_F(ControlFixture, TextEditTypesAtTheCaretAndReplacesTheSelection)
 {
     auto* edit = add(new CTextEdit({0, 0, 100, 20}, &listener, 4, "abc"));

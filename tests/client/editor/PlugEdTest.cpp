@@ -316,6 +316,8 @@ TEST(ClientLayout, NamesEveryControlOnceWithinTheEditorAndWithoutOverlaps)
     int window = 0;
     editor->open(&window);
 
+    // Every element makes its view and reads all its attributes.
+    EXPECT_EQ(editor->layoutReports, std::vector<std::string>{});
     std::map<int, int> tagCount;
     std::map<std::string, int> typeCount;
     for (const auto& e : editor->elements) {

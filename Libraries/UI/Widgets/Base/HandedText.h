@@ -17,6 +17,8 @@ public:
     void hand(std::string text) { delete pending.exchange(new std::string(std::move(text))); }
     // The newest handed text, or null when none came since the last take.
     std::unique_ptr<std::string> take() { return std::unique_ptr<std::string>(pending.exchange(nullptr)); }
+    // Whether a text waits to be taken: its widget needs drawing.
+    bool waiting() const { return pending.load() != nullptr; }
 
 private:
     std::atomic<std::string*> pending{nullptr};

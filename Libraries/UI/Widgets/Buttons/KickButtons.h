@@ -52,6 +52,9 @@ public:
     virtual void setOnColour(uint32_t colour) { onColour = colour; }
     virtual void setOffColour(uint32_t colour) { offColour = colour; }
     const std::string& getText() const { return text; }
+    float getFontSize() const { return fontSize; }
+    uint32_t getOnColour() const { return onColour; }
+    uint32_t getOffColour() const { return offColour; }
     void draw(CDrawContext* context) override;
 
 protected:
@@ -72,6 +75,7 @@ public:
                          uint32_t fillColour, int textYOffset, uint32_t offColour, long rightClickTag,
                          bool sendValueOnClick);
 
+    long getRightClickTag() const { return rightClickTag; }
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;

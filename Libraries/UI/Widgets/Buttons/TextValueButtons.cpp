@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Bitmaps/RoundedRectBitmaps.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/GLDraw/CGLContext.h"
@@ -183,19 +184,11 @@ CDashSeparatedTextValueButton::CDashSeparatedTextValueButton(const CRect& rect, 
       fontSize(fontSize), activeColour(activeColour), inactiveColour(inactiveColour), sideAlignment(alignment)
 {}
 
-CDashSeparatedTextValueButton::~CDashSeparatedTextValueButton() { delete pendingSecondText.exchange(nullptr); }
-
-void CDashSeparatedTextValueButton::setSecondText(const char* text)
-{
-    delete pendingSecondText.exchange(new std::string(text ? text : ""));
-}
+void CDashSeparatedTextValueButton::setSecondText(const char* text) { pendingSecondText.hand(text ? text : ""); }
 
 void CDashSeparatedTextValueButton::draw(CDrawContext* context)
 {
-    if (std::string* pending = pendingSecondText.exchange(nullptr)) {
-        secondText = std::move(*pending);
-        delete pending;
-    }
+    if (auto pending = pendingSecondText.take()) secondText = std::move(*pending);
     const uint32_t active = disabled     ? kDisabledColour
                             : linked     ? linkedColour
                             : altPalette ? textColour(78, 154, 204)

@@ -12,7 +12,6 @@
 // - VaneSelectorButtonStrip: a row of equal buttons, one of them selected.
 // Text colours are 0xAARRGGBB; alignment 0 left, 1 centre, 2 right.
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Base/CHighlightControl.h"
+#include "Libraries/UI/Widgets/Base/HandedText.h"
 #include "Libraries/UI/Editor/DeferredResize.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
@@ -93,11 +93,11 @@ public:
                                   const stbtt_fontinfo* font, const char* prefix, float fontSize, const char* firstText,
                                   const char* secondText, bool altPalette, uint32_t activeColour,
                                   uint32_t inactiveColour, bool colonSeparator, int alignment);
-    ~CDashSeparatedTextValueButton() override;
 
-    // Any thread: the next drawing shows text as the second choice.
+    // Any thread: the next drawing shows text as the second choice; the
+    // button is dirty until then.
     void setSecondText(const char* text);
-    bool isDirty() const override { return CTextValueButton::isDirty() || pendingSecondText.load() != nullptr; }
+    bool isDirty() const override { return CTextValueButton::isDirty() || pendingSecondText.waiting(); }
     void draw(CDrawContext* context) override;
 
 private:
@@ -109,7 +109,7 @@ private:
     uint32_t activeColour;
     uint32_t inactiveColour;
     int sideAlignment;
-    std::atomic<std::string*> pendingSecondText{nullptr};
+    HandedText pendingSecondText;
 };
 
 class nStrokedTextValueButton : public DeferredResize<CTextValueButton> {
@@ -168,8 +168,3 @@ private:
 
 // The pieces of text cut at each two-character sequence backslash n.
 std::vector<std::string> splitAtLineBreaks(const std::string& text);
-// A layout colour 0xRRGGBB as an opaque kit colour word (red in the low byte).
-constexpr uint32_t kitWordFromRgb(uint32_t rgb)
-{
-    return 0xff000000u | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff);
-}

@@ -77,19 +77,11 @@ CMouseEventResult nSectionLabel::onMouseDown(CPoint&, int32_t buttons)
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-VaneTextLabel::~VaneTextLabel() { delete pendingText.exchange(nullptr); }
-
-void VaneTextLabel::setText(const char* newText)
-{
-    delete pendingText.exchange(new std::string(newText ? newText : ""));
-}
+void VaneTextLabel::setText(const char* newText) { pendingText.hand(newText ? newText : ""); }
 
 void VaneTextLabel::draw(CDrawContext* context)
 {
-    if (std::string* pending = pendingText.exchange(nullptr)) {
-        text = std::move(*pending);
-        delete pending;
-    }
+    if (auto pending = pendingText.take()) text = std::move(*pending);
     CStaticTextLabel::draw(context);
 }
 

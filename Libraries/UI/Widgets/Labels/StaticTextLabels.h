@@ -11,10 +11,10 @@
 //   takes no mouse input.
 // Text colours are 0xAARRGGBB; alignment 0 left, 1 centre, 2 right.
 
-#include <atomic>
 #include <string>
 
 #include "Libraries/TrueType/StbTrueType.h"
+#include "Libraries/UI/Widgets/Base/HandedText.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Platform/kit/CControl.h"
 
@@ -79,15 +79,15 @@ private:
 class VaneTextLabel : public CStaticTextLabel {
 public:
     using CStaticTextLabel::CStaticTextLabel;
-    ~VaneTextLabel() override;
 
-    // Any thread: the next drawing shows text.
+    // Any thread: the label is dirty until the next drawing shows text, so
+    // the frame's next idle repaints it.
     void setText(const char* text);
-    bool isDirty() const override { return CStaticTextLabel::isDirty() || pendingText.load() != nullptr; }
+    bool isDirty() const override { return CStaticTextLabel::isDirty() || pendingText.waiting(); }
     void draw(CDrawContext* context) override;
 
 private:
-    std::atomic<std::string*> pendingText{nullptr};
+    HandedText pendingText;
 };
 
 class nTextDisplay : public CControl {

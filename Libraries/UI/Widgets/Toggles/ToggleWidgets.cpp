@@ -1,11 +1,13 @@
 #include "Libraries/UI/Widgets/Toggles/ToggleWidgets.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/EditorTags.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
 
-void registerToggleWidgets(WidgetRegistry& registry, ResizeTags tags)
+void registerToggleWidgets(WidgetRegistry& registry)
 {
     registry.add(
         "MuteButton",
@@ -14,6 +16,8 @@ void registerToggleWidgets(WidgetRegistry& registry, ResizeTags tags)
                                   10);
         },
         {"text"});
-    registry.add("nResizeBoxXY",
-                 [tags](const LayoutElement& e) -> CView* { return new nResizeBoxXY(e.rect, e.listener, tags.x, tags.y); });
+    registry.add("nResizeBoxXY", [](const LayoutElement& e) -> CView* {
+        const VaneEdTags& tags = e.editor.editorTags();
+        return new nResizeBoxXY(e.rect, e.listener, tags.resize, tags.resizeY);
+    });
 }

@@ -4,9 +4,4 @@
 
 class WidgetRegistry;
 
-struct ResizeTags {
-    int x = 508;
-    int y = 509;
-};
-
-void registerToggleWidgets(WidgetRegistry& registry, ResizeTags tags = {});
+void registerToggleWidgets(WidgetRegistry& registry);

@@ -1,0 +1,6 @@
+#pragma once
+// The global-preference page by layout type name ("Preferences").
+
+class WidgetRegistry;
+
+void registerPreferenceWidgets(WidgetRegistry& registry);
