@@ -37,6 +37,7 @@ bool OpenGLView::attached(CView* parent)
     if (!surface) return false;
     homeThread = std::this_thread::get_id();
     backingScale = surface->backingScale();
+    if (frame && surface->window()) frame->getBackend()->watchSurface(reinterpret_cast<void*>(surface->window()));
     {
         std::lock_guard<GLSurface> guard(*surface);
         if (surface->makeCurrent()) {

@@ -8,6 +8,7 @@
 #include "Platform/vst3/ModuleEntry.h"
 #include "Platform/vst3/PluginFactory.h"
 #include "Platform/vst3/Strings.h"
+#include "Platform/x11/X11Connection.h"
 
 bool moduleEntered = false;
 
@@ -17,7 +18,15 @@ bool InitModule()
     return true;
 }
 
-bool DeinitModule() { return true; }
+// The host may unload the module now: our X error handlers leave the
+// process's error path, or (while the OpenGL connection kept for the next
+// editor is open, or another module chained on them) the module stays
+// loaded, so the path never reaches unloaded code.
+bool DeinitModule()
+{
+    X11Connection::releaseHandlers();
+    return true;
+}
 
 namespace {
 

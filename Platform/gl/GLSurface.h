@@ -30,6 +30,8 @@ public:
     virtual int pixelHeight() const = 0;
     // Device pixels per point of the screen it shows on.
     virtual float backingScale() const { return 1.0f; }
+    // The X11 window drawn into; 0 offscreen.
+    virtual unsigned long window() const { return 0; }
     // True when the multisampled format asked for was made.
     virtual bool multisampled() const { return false; }
     // The drawn pixels, top row first, 4 bytes a pixel (red, green, blue,

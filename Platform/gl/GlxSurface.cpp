@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -140,7 +141,13 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
     if (!display) return nullptr;
     const int screen = DefaultScreen(display);
     GLXFBConfig config = chooseConfig(display, screen, request.samples);
-    if (!config) return nullptr;
+    if (!config) {
+        // Without this line an 8-bit screen shows an empty editor and no cause.
+        if (request.samples == 0 && DefaultDepth(display, screen) < 24)
+            std::fprintf(stderr, "Orvix: the X screen has %d-bit colour; the editor needs 24-bit colour to draw\n",
+                         DefaultDepth(display, screen));
+        return nullptr;
+    }
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (!visual) return nullptr;
 

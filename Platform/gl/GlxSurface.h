@@ -1,9 +1,10 @@
 #pragma once
 // OpenGL in a real window: a GLX compatibility context drawing into an X11
 // child window of the host's window. The child selects no input, so mouse
-// and key events fall through to the editor's own window. X11 sizes are
-// device pixels and the host's content scale is the editor's zoom, so the
-// backing scale stays 1.
+// and key events fall through to the editor's own window; the frame's
+// window connection watches it for exposures (CFrameBackend::watchSurface).
+// X11 sizes are device pixels and the host's content scale is the editor's
+// zoom, so the backing scale stays 1.
 
 #include "Platform/gl/GLSurface.h"
 
@@ -21,7 +22,7 @@ public:
     int pixelWidth() const override { return width; }
     int pixelHeight() const override { return height; }
     bool multisampled() const override { return samples > 0; }
-    unsigned long window() const { return childWindow; }
+    unsigned long window() const override { return childWindow; }
 
 private:
     GlxSurface() = default;

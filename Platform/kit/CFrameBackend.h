@@ -31,6 +31,10 @@ public:
     // The window the back end made for the frame (the parent of its drawing
     // surfaces); null when it made none.
     virtual void* nativeWindow() const { return nullptr; }
+    // A drawing window laid over the frame's own (an OpenGL surface): it
+    // covers the frame's window, so its exposures and maps must repaint the
+    // frame too.
+    virtual void watchSurface(void* surfaceWindow) { (void)surfaceWindow; }
     // The frame's idle step: a back end without another event source polls
     // its window here.
     virtual void idle() {}

@@ -1,14 +1,23 @@
 #pragma once
-// X connections that survive the server going away. Xlib ends the process
-// when a connection breaks unless both the process's I/O error handler and
-// the connection's exit handler return. Every connection the editor opens
-// is marked lost instead, and its users stop talking to it; the I/O error
-// handler that was installed before (the host's, or Xlib's own) still
-// handles every other connection of the process. Header-only, so the window
-// back end and the OpenGL surfaces share one list without a library
-// between them.
+// X connections that survive the server going away and windows vanishing.
+// Xlib ends the process when a connection breaks unless both the process's
+// I/O error handler and the connection's exit handler return, and its
+// default error handler ends it on any failed request (a window destroyed
+// from outside: BadWindow). Every connection the editor opens is marked
+// lost instead, and its failed requests are ignored; the handlers that were
+// installed before (the host's, or Xlib's own) still handle every other
+// connection of the process.
+//
+// The handlers are process-wide while this code lives in a module the host
+// may unload: releaseHandlers (the module's exit) puts the earlier handlers
+// back when ours are still the current ones; when another module chained
+// its handlers on top of ours, or a connection of ours is still open, this
+// module stays loaded instead, so no call ever jumps into unloaded code.
+// Header-only, so the window back end and the OpenGL surfaces share one
+// list without a library between them.
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <mutex>
 #include <set>
@@ -19,7 +28,9 @@ struct LostList {
     std::mutex mutex;
     std::set<Display*> ours;
     std::set<Display*> displays;
-    XIOErrorHandler previous = nullptr;
+    bool installed = false;
+    XIOErrorHandler previousIO = nullptr;
+    XErrorHandler previousError = nullptr;
 };
 
 inline LostList& lostList()
@@ -42,9 +53,24 @@ inline int onIOError(Display* display)
     {
         std::lock_guard<std::mutex> guard(list.mutex);
         if (list.ours.count(display)) return 0;
-        previous = list.previous;
+        previous = list.previousIO;
     }
     return previous ? previous(display) : 0;
+}
+
+// A request of ours that failed (its window destroyed by the host or the
+// window manager) is dropped: the owner notices the window gone through its
+// events.
+inline int onError(Display* display, XErrorEvent* error)
+{
+    LostList& list = lostList();
+    XErrorHandler previous = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(list.mutex);
+        if (list.ours.count(display)) return 0;
+        previous = list.previousError;
+    }
+    return previous ? previous(display, error) : 0;
 }
 
 // XOpenDisplay(nullptr) with the handlers installed; null when it fails.
@@ -56,9 +82,12 @@ inline Display* open()
     {
         std::lock_guard<std::mutex> guard(list.mutex);
         list.ours.insert(display);
+        if (!list.installed) {
+            list.installed = true;
+            list.previousIO = XSetIOErrorHandler(onIOError);
+            list.previousError = XSetErrorHandler(onError);
+        }
     }
-    static std::once_flag installed;
-    std::call_once(installed, [&list] { list.previous = XSetIOErrorHandler(onIOError); });
     XSetIOErrorExitHandler(display, noteLost, nullptr);
     return display;
 }
@@ -81,6 +110,37 @@ inline void close(Display* display)
     std::lock_guard<std::mutex> guard(list.mutex);
     list.ours.erase(display);
     list.displays.erase(display);
+}
+
+// Keeps the module holding this code loaded for the rest of the process.
+inline void keepModuleLoaded()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&onIOError), &info) || !info.dli_fname) return;
+    // A handle that is never closed; RTLD_NODELETE makes the later dlclose
+    // of the host leave the module in place.
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// The module's exit: the handlers that were current before ours come back
+// when ours are still the current ones and no connection of ours is open;
+// otherwise the module stays loaded (see above). True when restored.
+inline bool releaseHandlers()
+{
+    LostList& list = lostList();
+    std::lock_guard<std::mutex> guard(list.mutex);
+    if (!list.installed) return true;
+    // Xlib only tells the current handler by replacing it.
+    const XIOErrorHandler currentIO = XSetIOErrorHandler(list.previousIO);
+    const XErrorHandler currentError = XSetErrorHandler(list.previousError);
+    if (currentIO == onIOError && currentError == onError && list.ours.empty()) {
+        list.installed = false;
+        return true;
+    }
+    XSetIOErrorHandler(currentIO);
+    XSetErrorHandler(currentError);
+    keepModuleLoaded();
+    return false;
 }
 
 }  // namespace X11Connection

@@ -161,6 +161,17 @@ bool X11FrameBackend::connectionAlive() const { return display && !X11Connection
 
 int X11FrameBackend::connectionFd() const { return ConnectionNumber(display); }
 
+void X11FrameBackend::watchSurface(void* surfaceWindow)
+{
+    const Window surface = reinterpret_cast<Window>(surfaceWindow);
+    if (!window || !surface || !connectionAlive()) return;
+    // Other clients may select on a window too; the surface's own
+    // connection reads no events.
+    XSelectInput(display, surface, ExposureMask | StructureNotifyMask);
+    XFlush(display);
+    surfaces.insert(surface);
+}
+
 bool X11FrameBackend::setSize(CCoord width, CCoord height)
 {
     if (!window || !connectionAlive() || width < 1 || height < 1) return false;
@@ -281,9 +292,17 @@ void X11FrameBackend::handle(XEvent& event)
     switch (event.type) {
         case Expose: {
             const XExposeEvent& e = event.xexpose;
-            frame->invalidRect(CRect(e.x, e.y, e.x + e.width, e.y + e.height));
+            if (e.window == window)
+                frame->invalidRect(CRect(e.x, e.y, e.x + e.width, e.y + e.height));
+            else if (e.count == 0 && surfaces.count(e.window))
+                frame->invalid();  // a surface draws the whole frame at once
             break;
         }
+        case MapNotify:
+            // A window that shows again (its own map, or a host hiding and
+            // showing it) has lost its pixels.
+            if (event.xmap.window == window || surfaces.count(event.xmap.window)) frame->invalid();
+            break;
         case ButtonPress: {
             const XButtonEvent& e = event.xbutton;
             CPoint where{CCoord(e.x), CCoord(e.y)};
@@ -359,6 +378,7 @@ void X11FrameBackend::handle(XEvent& event)
             // The host destroyed its window and ours with it: nothing is left to
             // draw into or to destroy.
             if (event.xdestroywindow.window == window) window = 0;
+            surfaces.erase(event.xdestroywindow.window);
             break;
         default: break;
     }

@@ -6,12 +6,14 @@
 // host's run loop calls when the connection's descriptor is readable and the
 // frame's idle step calls where no run loop is offered. Drawing happens in
 // the OpenGL child windows, which select no input, so their events reach
-// this window.
+// this window; their exposures and maps are watched on this connection and
+// repaint the whole frame (the window under them is never exposed).
 
 #include "Platform/kit/CFrameBackend.h"
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 class Xdnd;
 
@@ -37,6 +39,7 @@ public:
     // Drags go to other programs over XDND; X11 shows no drag image.
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
+    void watchSurface(void* surfaceWindow) override;
     // Polls the window unless the host's run loop watches the connection.
     void idle() override
     {
@@ -78,6 +81,7 @@ private:
     bool cursorHidden = false;
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
+    std::set<unsigned long> surfaces;
     std::unique_ptr<Xdnd> xdnd;
     bool watchedByRunLoop = false;
     // The last press, for double clicks.

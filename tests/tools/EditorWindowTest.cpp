@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include "Platform/x11/XvfbServer.h"
 
@@ -61,7 +62,7 @@ bool pngSize(const std::string& bytes, unsigned& width, unsigned& height)
 TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNothing)
 {
     XvfbServer server;
-    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     const std::string state = temporaryPath("state"), edits = temporaryPath("edits"), shot = temporaryPath("shot.png");
     FILE* out = nullptr;
     pid_t host = start({kHost, "edit", kBundle, "--reopen", "10", "--report", "--state-out", state, "--edits-out",
@@ -130,7 +131,7 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
 TEST(EditorWindow, AHostWithoutARunLoopGetsAnEditorThatOpensAndClosesCleanly)
 {
     XvfbServer server;
-    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     FILE* out = nullptr;
     pid_t host = start({kHost, "edit", kBundle, "--no-run-loop", "--reopen", "3", "--report"}, &out);
     ASSERT_GT(host, 0);

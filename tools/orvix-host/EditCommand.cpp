@@ -228,7 +228,9 @@ int editPlugin(const EditOptions& o)
             shotAt = Clock::time_point::max();
         }
     }
-    if (window->serverGone()) std::fprintf(stderr, "orvix-host: the X server went away; the editor is closed\n");
+    if (window->serverGone())
+        std::fprintf(stderr, "orvix-host: the X connection was closed (the server went away, or the window was "
+                             "force-closed); the editor is closed\n");
     const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
     const double usedCpu = cpuSeconds() - idleFromCpu, usedUiCpu = cpuSeconds(RUSAGE_THREAD) - idleFromUiCpu;
     if (!o.screenshot.empty() && !shotTaken) {

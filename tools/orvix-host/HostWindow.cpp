@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "Platform/x11/X11Connection.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -91,6 +93,11 @@ bool HostWindow::processEvents()
 bool HostWindow::resize(int width, int height)
 {
     if (!isOpen() || width < 1 || height < 1) return false;
+    // No larger than the screen: the editor is cut at the screen's edge, as
+    // in a host whose window cannot grow past it.
+    const int screen = DefaultScreen(display);
+    width = std::min(width, DisplayWidth(display, screen));
+    height = std::min(height, DisplayHeight(display, screen));
     XResizeWindow(display, window, unsigned(width), unsigned(height));
     XSync(display, False);
     return true;
@@ -114,14 +121,20 @@ std::vector<uint8_t> HostWindow::capture(int& width, int& height)
     if (!exists() || !XGetWindowAttributes(display, window, &attributes)) return rgba;
     // The windows inside ours draw on the screen, not into our window: read
     // the screen where the window shows (there is no compositor under Xvfb).
+    // Only what shows on the screen can be read.
     Window child;
     int x = 0, y = 0;
     XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
-    XImage* image = XGetImage(display, attributes.root, x, y, unsigned(attributes.width), unsigned(attributes.height),
+    XWindowAttributes root{};
+    if (!XGetWindowAttributes(display, attributes.root, &root)) return rgba;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, root.width), bottom = std::min(y + attributes.height, root.height);
+    if (right <= left || bottom <= top) return rgba;
+    XImage* image = XGetImage(display, attributes.root, left, top, unsigned(right - left), unsigned(bottom - top),
                               AllPlanes, ZPixmap);
     if (!image) return rgba;
-    width = attributes.width;
-    height = attributes.height;
+    width = right - left;
+    height = bottom - top;
     rgba.resize(size_t(width) * size_t(height) * 4);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {

@@ -31,11 +31,13 @@ public:
     bool exists() const;
     // The X server went away (the window with it).
     bool serverGone() const;
+    // At most the screen's size.
     bool resize(int width, int height);
     // Windows inside this one (the plug-in's, while its view is attached).
     unsigned childCount();
     // The window's pixels with those of the windows inside it, top row
-    // first, 4 bytes a pixel (red, green, blue, 255); empty when unreadable.
+    // first, 4 bytes a pixel (red, green, blue, 255): the part inside the
+    // screen; empty when unreadable or off the screen.
     std::vector<uint8_t> capture(int& width, int& height);
 
 private:

@@ -1,10 +1,11 @@
 // The look of lines, fills, text and bitmaps, pinned by small PNG images
-// drawn through EGL on Mesa's software renderer and compared with a
-// tolerance (anti-aliased edges may move a little between driver versions).
+// drawn through EGL on Mesa's software renderer and compared shape by shape
+// (each shape's rectangle judged alone, with a tight tolerance).
 // ORVIX_UPDATE_GOLDENS=1 writes the images anew.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "Platform/gl/GLTestSupport.h"
@@ -32,8 +33,16 @@ std::filesystem::path goldenPath(const std::string& name)
     return std::filesystem::path(ORVIX_GOLDEN_DIR) / (name + ".png");
 }
 
-// Draws the scene into a 48 x 32 frame at the zoom and compares the pixels.
-void checkGolden(const std::string& name, float zoom, std::function<void(CGLContext*)> scene)
+// A shape's rectangle in scene units.
+struct Shape {
+    const char* name;
+    CRect rect;
+};
+
+// Draws the scene into a 48 x 32 frame at the zoom and compares the pixels
+// of each shape's rectangle.
+void checkGolden(const std::string& name, float zoom, const std::vector<Shape>& shapes,
+                 std::function<void(CGLContext*)> scene)
 {
     ManualFrameClock clock;
     auto* frame = new OGLFrame(CRect(0, 0, 48, 32), nullptr, nullptr, nullptr, testFont());
@@ -44,14 +53,21 @@ void checkGolden(const std::string& name, float zoom, std::function<void(CGLCont
     int w = 0, h = 0;
     const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
     ASSERT_FALSE(drawn.empty());
-    expectMatchesGolden(goldenPath(name).string(), drawn, w, h);
+    std::vector<GoldenRegion> regions;
+    for (const Shape& shape : shapes)
+        regions.push_back({shape.name, int(shape.rect.left * zoom), int(shape.rect.top * zoom),
+                           int(shape.rect.right * zoom), int(shape.rect.bottom * zoom)});
+    expectMatchesGolden(goldenPath(name).string(), drawn, w, h, regions);
 }
 
 }  // namespace
 
 TEST(GoldenImage, Fills)
 {
-    checkGolden("fills", 1, [](CGLContext* c) {
+    const std::vector<Shape> shapes = {{"red fill", CRect(2, 2, 20, 14)},
+                                       {"orange GL rectangle", CRect(30, 2, 46, 10)},
+                                       {"framed fill", CRect(12, 8, 40, 28)}};
+    checkGolden("fills", 1, shapes, [](CGLContext* c) {
         c->setFillColor(CColor{200, 40, 40, 255});
         c->fillRect(CRect(2, 2, 20, 14));
         c->setFillColor(CColor{40, 200, 40, 128});
@@ -63,7 +79,12 @@ TEST(GoldenImage, Fills)
 
 TEST(GoldenImage, Lines)
 {
-    checkGolden("lines", 1, [](CGLContext* c) {
+    // The lines cross the whole scene: its quarters are judged alone.
+    const std::vector<Shape> quarters = {{"top left", CRect(0, 0, 24, 16)},
+                                         {"top right", CRect(24, 0, 48, 16)},
+                                         {"bottom left", CRect(0, 16, 24, 32)},
+                                         {"bottom right", CRect(24, 16, 48, 32)}};
+    checkGolden("lines", 1, quarters, [](CGLContext* c) {
         c->setFrameColor(CColor{255, 255, 0, 255});
         c->moveTo(CPoint{2, 2});
         c->lineTo(CPoint{46, 30});
@@ -77,7 +98,8 @@ TEST(GoldenImage, Lines)
 TEST(GoldenImage, TextAtZoomTwo)
 {
     ASSERT_TRUE(testFont());
-    checkGolden("text-zoom2", 2, [](CGLContext* c) {
+    const std::vector<Shape> rows = {{"first line", CRect(0, 0, 48, 15)}, {"second line", CRect(0, 15, 48, 32)}};
+    checkGolden("text-zoom2", 2, rows, [](CGLContext* c) {
         c->drawBakedString("Ag$~", CPoint{2, 2}, testFont(), 0xFFFFFFFF, 0, 11);
         c->drawBakedString("5%", CPoint{2, 16}, testFont(), 0xFF40C0FF, 0, 10);
     });
@@ -95,7 +117,10 @@ TEST(GoldenImage, Bitmaps)
         p[3] = 255;
     }
     checker.markChanged();
-    checkGolden("bitmaps", 1, [](CGLContext* c) {
+    const std::vector<Shape> shapes = {{"kit bitmap", CRect(2, 2, 6, 6)},
+                                       {"GL bitmap", CRect(10, 2, 26, 18)},
+                                       {"half-transparent GL bitmap", CRect(30, 2, 46, 18)}};
+    checkGolden("bitmaps", 1, shapes, [](CGLContext* c) {
         c->drawBitmap(&checker, CRect(2, 2, 6, 6));
         drawBitmapWithGL(c, &checker, CRect(10, 2, 26, 18), CPoint{}, 255, 0.25f, 1);
         drawBitmapWithGL(c, &checker, CRect(30, 2, 46, 18), CPoint{}, 128, 0.25f, 1);
@@ -119,7 +144,8 @@ TEST(GoldenImage, PixelFontAtZoomTwo)
         ink(x, 8);
     }
     strip.markChanged();
-    checkGolden("pixel-font-zoom2", 2, [](CGLContext* c) {
+    const std::vector<Shape> rows = {{"first line", CRect(0, 0, 48, 15)}, {"second line", CRect(0, 15, 48, 32)}};
+    checkGolden("pixel-font-zoom2", 2, rows, [](CGLContext* c) {
         c->setPixelFontStrip(&strip);
         c->drawPixelFontString("01 10", 2, 2, 0x0000FFFF);
         c->drawPixelFontString("1?0", 2, 16, 0x00FF8000);

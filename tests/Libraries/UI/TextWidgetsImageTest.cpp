@@ -1,5 +1,5 @@
 // A page with one of each text field and menu, drawn through EGL on Mesa's
-// software renderer and compared with a small PNG image.
+// software renderer and compared with a small PNG image widget by widget.
 #include "Libraries/UI/Widgets/Text/CBigLabel.h"
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
@@ -15,9 +15,10 @@ namespace {
 
 constexpr int kWidth = 240, kHeight = 150;
 
-// Every kind of this library's widgets, one row each; answers the port
-// menu, which stays the caller's as it is the editor's in a product.
-MidiPortSelectMenu* buildPage(CFrame* frame, FakeTextEditor& editor, MidiPort* ports)
+// Every kind of this library's widgets, one row each, named in shown;
+// answers the port menu, which stays the caller's as it is the editor's in
+// a product.
+MidiPortSelectMenu* buildPage(CFrame* frame, FakeTextEditor& editor, MidiPort* ports, std::vector<GoldenRegion>& shown)
 {
     const stbtt_fontinfo* font = montserrat();
     editor.texts[1] = "440.00 Hz";
@@ -39,9 +40,17 @@ MidiPortSelectMenu* buildPage(CFrame* frame, FakeTextEditor& editor, MidiPort* p
         new MidiPortSelectControl(CRect(4, 82, 236, 102), nullptr, 5, frame, &editor, 80, font, "Port", port);
     port->selectPortByName("Synth");
     auto* big = new CBigLabel(CRect(4, 104, 236, 146), 6, nullptr, nullptr, false, "Rareri", nullptr, font, 0);
-    for (CView* view : std::initializer_list<CView*>{value, name, dynamic, menu, portControl, big}) {
+    const std::pair<const char*, CView*> views[] = {{"CTTText", value},
+                                                    {"CNameTTText", name},
+                                                    {"DynamicMenu", dynamic},
+                                                    {"nOptionMenu", menu},
+                                                    {"MidiPortSelectControl", portControl},
+                                                    {"CBigLabel", big}};
+    for (const auto& [type, view] : views) {
         view->setDirty(true);
         frame->addView(view);
+        const CRect r = view->getViewSize();
+        shown.push_back({type, int(r.left), int(r.top), int(r.right), int(r.bottom)});
     }
     return port;
 }
@@ -57,13 +66,14 @@ TEST(TextWidgetsImage, APageWithOneOfEach)
     auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
     ASSERT_TRUE(frame->getRender());
     frame->setSize(kWidth, kHeight);
-    MidiPortSelectMenu* port = buildPage(frame, editor, ports.get());
+    std::vector<GoldenRegion> widgets;
+    MidiPortSelectMenu* port = buildPage(frame, editor, ports.get(), widgets);
     int w = 0, h = 0;
     const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
     port->forget();
     ASSERT_FALSE(drawn.empty());
 
-    expectMatchesGolden(std::string(ORVIX_GOLDEN_DIR) + "/text-widgets.png", drawn, w, h);
+    expectMatchesGolden(std::string(ORVIX_GOLDEN_DIR) + "/text-widgets.png", drawn, w, h, widgets);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "WidgetFixtures.h"
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include <filesystem>
 #include <functional>
@@ -240,7 +241,7 @@ TEST(WidgetScreenshot, EveryWidgetDrawsInsideItsRectangle)
     auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
     if (!frame->getRender()) {
         frame->forget();
-        GTEST_SKIP() << "no offscreen OpenGL here";
+        SKIP_OUTSIDE_CI("no offscreen OpenGL here");
     }
     bitmapDrawHook = drawBitmapThroughGL;
     setOpenGLEnabled(true);

@@ -1,3 +1,4 @@
+#include "support/SkipOutsideCI.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
 #include "Libraries/vst3wrap/X11PointerService.h"
@@ -325,7 +326,7 @@ unsigned childCount(Display* display, Window window)
 TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
 {
     XvfbServer server;
-    if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb is not installed");
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
     Window parent = makeHostWindow(display);
@@ -371,7 +372,7 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
 TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
 {
     XvfbServer server;
-    if (!server.running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb is not installed");
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
     Window root = DefaultRootWindow(display);
@@ -419,7 +420,7 @@ TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
 TEST_F(WrapTest, AnXServerThatGoesAwayLeavesTheEditorClosableWithoutEndingTheProcess)
 {
     auto server = std::make_unique<XvfbServer>();
-    if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server->running()) SKIP_OUTSIDE_CI("Xvfb is not installed");
     // The test's own connection breaks too: it is opened as the editor's are.
     Display* display = X11Connection::open();
     ASSERT_NE(display, nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 // Xlib after gtest: its None and Bool macros break gtest's templates.
 #include <X11/Xlib.h>
 
@@ -11,7 +12,7 @@
 TEST(GlxSurface, DrawsIntoAChildOfTheHostWindow)
 {
     XvfbServer server;
-    if (!server.ready) GTEST_SKIP() << "Xvfb is not available";
+    if (!server.ready) SKIP_OUTSIDE_CI("Xvfb is not available");
     Display* display = XOpenDisplay(nullptr);
     ASSERT_TRUE(display);
     Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);

@@ -5,6 +5,7 @@
 
 // gtest before Xlib, whose macros (Bool, None) would break it.
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/x11/X11FrameBackend.h"
@@ -23,7 +24,7 @@ protected:
     // Derived fixtures call this first and stop when IsSkipped().
     void SetUp() override
     {
-        if (!server->running()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!server->running()) SKIP_OUTSIDE_CI("Xvfb is not installed");
         display = XOpenDisplay(server->display().c_str());
         ASSERT_NE(display, nullptr);
     }

@@ -13,6 +13,7 @@
 #include "client/engine/TestMaster.h"
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include <filesystem>
 #include <string>
@@ -88,7 +89,7 @@ TEST(ClientEditorScreenshot, TheWholeEditorIsReadableAtOneAndTwoTimes)
     auto* frame = dynamic_cast<OGLFrame*>(editor->getFrame());
     if (!frame) {
         editor->close();
-        GTEST_SKIP() << "no offscreen OpenGL here";
+        SKIP_OUTSIDE_CI("no offscreen OpenGL here");
     }
 
     // The editor's tick (the display link runs it in a window) shows the

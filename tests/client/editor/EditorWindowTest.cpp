@@ -7,6 +7,7 @@
 #include "Platform/x11/XvfbServer.h"
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -60,7 +61,7 @@ std::filesystem::path fakeDialogProgram(const std::filesystem::path& folder, con
 TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
 {
     XvfbServer server("1024x768x24");  // room for the whole editor
-    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     // Mesa keeps a few bytes for each display connection: leaks are the
     // in-process tests' to find.
     setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
