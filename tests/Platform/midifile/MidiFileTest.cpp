@@ -102,6 +102,7 @@ TEST(MidiFile, MalformedDataIsRefusedAndLeavesTheTargetAlone)
         cat(header(0, 1, 96), track({0x00, 0xFF, 0x01, 0x7F})),        // meta longer than track
         cat(header(0, 1, 96), track({0x00, 0xF0, 0x8F, 0xFF, 0xFF})),  // endless length
         cat(header(0, 1, 96), track({0x00, 0x90, 60, 0x90})),          // status inside message
+        cat(header(0, 1, 96), track({0x00, 0xFF, 0x51, 0x03, 0, 0, 0, 0x00, 0xFF, 0x2F, 0x00})),  // tempo 0
     };
     for (const auto& data : bad) {
         MidiFile f;
