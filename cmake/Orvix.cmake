@@ -65,7 +65,8 @@ endfunction()
 
 # orvix_test(name SOURCES... [DEPS ...] [THREADED])
 # A GoogleTest executable run by ctest. THREADED tests also run in the
-# ThreadSanitizer build; only they are built there.
+# ThreadSanitizer build; only they are defined there, and the target
+# threaded-tests builds them with what they need and nothing else.
 set(ORVIX_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run before ctest stops it")
 
 function(orvix_test name)
@@ -90,6 +91,7 @@ function(orvix_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ORVIX_SEGMENT=set:")
   if(ARG_THREADED)
     set_tests_properties(${name} PROPERTIES LABELS threaded)
+    set_property(GLOBAL APPEND PROPERTY ORVIX_THREADED_TESTS ${name})
   endif()
 endfunction()
 

@@ -164,9 +164,9 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
         }
         return false;
     };
-    // A damaged map is refused whole: a word where a number belongs, a value
-    // outside its range or a map that ends early would otherwise shift or
-    // replace what the keys play.
+    // A damaged map is refused whole: a word where a number belongs or a
+    // value outside its range would otherwise shift or replace what the keys
+    // play.
     const auto readWhole = [&](long low, long high, long& value) {
         if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
         long number = 0;
@@ -193,19 +193,17 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
     if (firstNote >= lastNote) return err.SetError("Setting out of range. Last note exceeds First note.", -1);
 
     if (!linear) {
-        for (long entry = 0; entry < mapSize; ++entry) {
-            if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
-            if (line[0] == 'x' || line[0] == 'X') {
-                mapping[entry] = -1;
-                continue;
-            }
+        // Entries the file leaves out at its end are unmapped keys, as the
+        // format reads them: such maps are common.
+        std::fill(std::begin(mapping), std::end(mapping), -1);
+        for (long entry = 0; entry < mapSize && nextValueLine(); ++entry) {
+            if (line[0] == 'x' || line[0] == 'X') continue;
             long degree = 0;
             if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), degree)))
                 return err.SetError("Value type mismatch. Integer expected!", lineNumber);
             if (degree < 0 || degree > kMaxNotes) return err.SetError(kOutOfRange, lineNumber);
             mapping[entry] = degree;
         }
-        for (long entry = mapSize; entry < 128; ++entry) mapping[entry] = -1;
     }
     while (parser.ReadLine(lineNumber))
         if (!isCommentOrEmpty(parser.Line()))

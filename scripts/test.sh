@@ -4,17 +4,31 @@
 # under ThreadSanitizer and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage says how long it took, so that CI time can be watched as the tree grows.
+stageStart=$SECONDS
+stage() {
+    echo "test.sh: $1 took $((SECONDS - stageStart)) s"
+    stageStart=$SECONDS
+}
+
 bash scripts/deps.sh
+stage "dependencies"
 jobs=$(nproc)
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVIX_SANITIZE=ON -DORVIX_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
+stage "ASan build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
+stage "ASan tests"
 
+# Only the threaded tests run under ThreadSanitizer: only they are built.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
-cmake --build build/tsan -j "$jobs"
+cmake --build build/tsan -j "$jobs" --target threaded-tests
+stage "TSan build"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure --no-tests=ignore
+stage "TSan tests"
 
 bash scripts/fuzz.sh "${ORVIX_FUZZ_SECONDS:-15}"
+stage "fuzzers"

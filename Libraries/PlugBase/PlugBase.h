@@ -128,6 +128,11 @@ public:
     virtual void selectABSlot(int64_t slot);
     // Called every 10 ms on the main thread by the shared idle timer.
     virtual void idle() {}
+    // Returns once the work handed to the effect so far (a state, parameter
+    // work its idle step posted, MIDI) has been applied: a host that runs
+    // faster than real time waits here between blocks. The base has no
+    // worker and applies everything at once.
+    virtual void waitUntilWorkApplied() {}
 
     // ---- Host requests from the audio thread -------------------------------------
     // A host may restart processing or report a new sample rate on its audio

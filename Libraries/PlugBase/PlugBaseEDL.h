@@ -43,6 +43,9 @@ public:
     // Empties the parameter stacks and both record histories.
     void clearUndoHistory() override;
 
+    // Waits until the worker has applied every record posted so far.
+    void waitUntilWorkApplied() override { waitUntilIdle(); }
+
     // For a product that keeps the base block processing: the queued records
     // are applied on the audio thread before each block, never at the same
     // time as the worker.

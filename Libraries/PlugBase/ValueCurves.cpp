@@ -79,8 +79,10 @@ float normalisedToPlain(int64_t curve, float normalised, float lo, float hi)
         }
         case kCurveOnOff: v = std::floor(lo + r * x); break;
         case kCurveStepsOfTwelve: {
+            // The offset of curve 4: a plain value's own normalised value may
+            // come back a rounding error below it (12 as 11.99999).
             const float sum = x * (r + 1.0f) + lo;
-            v = downToMultiple(std::floor(static_cast<double>(sum)), 12);
+            v = downToMultiple(std::floor(static_cast<double>(sum) + 0.00001), 12);
             break;
         }
         case kCurveBipolarCube: {

@@ -20,6 +20,8 @@
 
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/vst3wrap/EventRing.h"
+#include "Libraries/vst3wrap/HostTimerSource.h"
+#include "Libraries/vst3wrap/PendingWork.h"
 #include "Platform/vst2/VstRecords.h"
 #include "Platform/vst3/SingleComponentEffect.h"
 
@@ -32,7 +34,8 @@ class VST3Wrap : public SingleComponentEffect,
                  public IUnitInfo,
                  public IMidiMapping,
                  public IGainReductionInfo,
-                 public IInfoListener {
+                 public IInfoListener,
+                 public IPendingWork {
 public:
     // Four-character ids of the program and the MIDI pseudo-parameters.
     static constexpr ParamID kProgramId = 0x70726F67;     // 'prog'
@@ -48,8 +51,10 @@ public:
     uint32 addRef() override { return SingleComponentEffect::addRef(); }
     uint32 release() override { return SingleComponentEffect::release(); }
 
-    // Component
+    // Component. A host context that offers a run loop gets the shared idle
+    // timer on it (as a view's frame does), from initialize to terminate.
     tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
     tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                int32 numOuts) override;
     tresult canProcessSampleSize(int32 symbolicSampleSize) override;
@@ -97,6 +102,9 @@ public:
     tresult selectUnit(UnitID unitId) override;
     tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId) override;
     tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) override;
+
+    // Our own host's wait between blocks.
+    tresult waitUntilApplied() override;
 
     // MIDI mapping
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -157,10 +165,12 @@ private:
     void releaseSentSysex();
     void refreshParameterCache();
     void addAudioBuses(SpeakerArrangement arrangement, const char* in, const char* out);
+    void withdrawContextTimer();
 
     EventRing<QueuedEvent> eventQueue{1024};
     EventRing<QueuedSysex> sysexQueue{kSysexSlots};
     std::unique_ptr<PlugBase> effect;
+    HostTimerSource* contextTimer = nullptr;  // the idle timer on the host context's run loop
     int64_t numPrograms = 0;
     int64_t numParams = 0;
     int64_t receivesMidi = 0;

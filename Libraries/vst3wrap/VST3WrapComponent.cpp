@@ -54,6 +54,7 @@ VST3Wrap::VST3Wrap()
 
 VST3Wrap::~VST3Wrap()
 {
+    withdrawContextTimer();  // a host that never called terminate
     // Calls the effect makes while it is destroyed find no adapter.
     effect->getAeffect()->user = nullptr;
     effect.reset();
@@ -67,7 +68,8 @@ tresult VST3Wrap::queryInterface(const TUID iid, void** obj)
     if (!obj) return kInvalidArgument;
     if (answerInterface<IUnitInfo>(iid, IUnitInfo_iid, this, obj) ||
         answerInterface<IMidiMapping>(iid, IMidiMapping_iid, this, obj) ||
-        answerInterface<IInfoListener>(iid, IInfoListener_iid, this, obj))
+        answerInterface<IInfoListener>(iid, IInfoListener_iid, this, obj) ||
+        answerInterface<IPendingWork>(iid, IPendingWork_iid, this, obj))
         return kResultOk;
     if (iidEqual(iid, IGainReductionInfo_iid.bytes)) {
         if (effect->getGainReduction(0) == -1.0f) {  // -1: nothing to report
@@ -85,6 +87,12 @@ tresult VST3Wrap::initialize(FUnknown* context)
 {
     tresult result = SingleComponentEffect::initialize(context);
     if (result != kResultOk) return result;
+    void* loop = nullptr;
+    if (context && !contextTimer && context->queryInterface(IRunLoop_iid.bytes, &loop) == kResultOk && loop) {
+        contextTimer = new HostTimerSource(static_cast<IRunLoop*>(loop));
+        static_cast<IRunLoop*>(loop)->release();
+        IdleRunLoop::offerHostTimer(contextTimer);
+    }
     AEffect* record = effect->getAeffect();
     addAudioInput("Stereo In", Speakers::kStereo, kMain, BusInfo::kDefaultActive);
     if (record->numInputs > record->numOutputs)
@@ -95,6 +103,26 @@ tresult VST3Wrap::initialize(FUnknown* context)
     if (receivesMidi) addEventInput("MIDI In", multiChannelNotes || multiChannelControllers ? 16 : 1, kMain, 0);
     if (effect->canDo(sendEvents) && effect->canDo(sendMidi))
         addEventOutput("MIDI Out", 16, kMain, BusInfo::kDefaultActive);
+    return kResultOk;
+}
+
+void VST3Wrap::withdrawContextTimer()
+{
+    if (!contextTimer) return;
+    IdleRunLoop::withdrawHostTimer(contextTimer);
+    contextTimer->release();
+    contextTimer = nullptr;
+}
+
+tresult VST3Wrap::terminate()
+{
+    withdrawContextTimer();
+    return SingleComponentEffect::terminate();
+}
+
+tresult VST3Wrap::waitUntilApplied()
+{
+    effect->waitUntilWorkApplied();
     return kResultOk;
 }
 

@@ -21,8 +21,9 @@ class CFrame;
 class CViewContainer;
 
 // Drop kinds a view answers while a drag is over it: 0 refuse, 1 move,
-// 2 copy, any other value a generic operation; -1 "no drop here".
-enum CDropKind : int32_t { kDropRefused = 0, kDropMove = 1, kDropCopy = 2, kDropNotHere = -1 };
+// 2 copy, any other value (-1 too) a generic operation. A view with no drop
+// position under the pointer answers kDropRefused.
+enum CDropKind : int32_t { kDropRefused = 0, kDropMove = 1, kDropCopy = 2 };
 // Kinds of drag items a view takes: 0 file, 1 text, 2 raw data, 3 private.
 enum CDragKind : int32_t { kDragFile = 0, kDragText = 1, kDragData = 2, kDragPrivate = 3 };
 

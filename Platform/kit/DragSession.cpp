@@ -82,16 +82,16 @@ bool makeItem(const CDropEntry& entry, PasteboardItem& item)
 
 int32_t answer(CFrame* frame, int32_t kind)
 {
-    if (kind <= 0 || DragSession::validItemCount() == 0) {
+    if (kind == kDropRefused || DragSession::validItemCount() == 0) {
         frame->setCursor(kCursorNotAllowed);
         return kDragOperationNone;
     }
-    if (kind == 2) {
+    if (kind == kDropCopy) {
         frame->setCursor(kCursorCopy);
         return kDragOperationCopy;
     }
     frame->setCursor(kCursorDefault);
-    return kind == 1 ? kDragOperationMove : kDragOperationGeneric;
+    return kind == kDropMove ? kDragOperationMove : kDragOperationGeneric;
 }
 
 }  // namespace

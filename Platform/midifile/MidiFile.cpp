@@ -65,6 +65,9 @@ bool readTrack(const Reader& outer, std::size_t end, MidiFileTrack& track, std::
             if (!r.vlq(len) || len > end - r.pos) return error = "bad meta event length", false;
             ev.bytes = {0xFF, type};
             ev.bytes.insert(ev.bytes.end(), r.data + r.pos, r.data + r.pos + len);
+            // A quarter note of no time puts every later event at one instant.
+            if (type == 0x51 && len == 3 && (ev.bytes[2] | ev.bytes[3] | ev.bytes[4]) == 0)
+                return error = "a tempo of 0 microseconds per quarter note", false;
             r.pos += len;
             running = 0;
             if (type == 0x2F) {  // end of track: the rest of the chunk is ignored

@@ -1,6 +1,8 @@
 #include "Platform/os/IdleRunLoop.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "Platform/os/ThreadTimerSource.h"
 
@@ -26,7 +28,9 @@ namespace {
 struct Loop {
     std::recursive_mutex mutex;  // a firing may stop or restart the loop
     ThreadTimerSource ownSource;
-    IdleTimerSource* hostSource = nullptr;
+    // The host timers offered (by instances and by views), latest last: the
+    // latest offer still standing is used.
+    std::vector<IdleTimerSource*> hostSources;
     IdleTimerSource* runningOn = nullptr;
     std::function<void()> fire;
 };
@@ -39,7 +43,7 @@ Loop& loop()
 
 IdleTimerSource* currentSource(Loop& l)
 {
-    return l.hostSource ? l.hostSource : static_cast<IdleTimerSource*>(&l.ownSource);
+    return l.hostSources.empty() ? static_cast<IdleTimerSource*>(&l.ownSource) : l.hostSources.back();
 }
 
 bool startOn(Loop& l, IdleTimerSource* source)
@@ -97,7 +101,9 @@ void offerHostTimer(IdleTimerSource* hostSource)
 {
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
-    l.hostSource = hostSource;
+    if (!hostSource) return;
+    std::erase(l.hostSources, hostSource);
+    l.hostSources.push_back(hostSource);
     switchSource(l);
 }
 
@@ -105,9 +111,9 @@ void withdrawHostTimer(IdleTimerSource* hostSource)
 {
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
-    if (l.hostSource != hostSource) return;
+    if (std::find(l.hostSources.begin(), l.hostSources.end(), hostSource) == l.hostSources.end()) return;
     if (l.runningOn == hostSource) stopRunning(l);
-    l.hostSource = nullptr;
+    std::erase(l.hostSources, hostSource);
     if (l.fire && !l.runningOn) startOn(l, currentSource(l));
 }
 

@@ -309,6 +309,8 @@ public:
     // Parks the edit worker for the load (kind 53), or loads directly when
     // the worker cannot take the hand-over.
     cJSON* parseStateJSON(const char* text, size_t length, bool isPreset) override;
+    // False for a state with none of the master's keys (a client's state).
+    bool isOwnStateTree(const cJSON* tree) override;
 
     // ---- Edit records ----
     void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override;
@@ -606,9 +608,15 @@ private:
     void stepParameter(int parameter, int stepWord, int d1, int d2);
     void playKey(const uint8_t* m, int channel, EDLEntryList& inverse);
     Macro* macroOf(int macro);
-    // Reads the state's scales (at most 128) and checks its global macros;
-    // false, with loaded empty, when the text or any part is unreadable.
-    bool readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded);
+    // Reads the state's scales (at most 128) and checks its global macros and
+    // the indexes it names; false, with loaded empty, when the text or any
+    // part is unreadable or out of range, or the state holds no scale.
+    // Values read in a repaired form are said in repairs.
+    bool readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded,
+                         std::vector<std::string>& repairs);
+    // Loads the checked state: on the worker's hand-over, or at once when
+    // the worker cannot take it.
+    cJSON* handOverStateLoad(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded);
     // Installs the scales read before (an empty set keeps the list) with the
     // rest of the tree.
     void loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded);

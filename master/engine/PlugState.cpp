@@ -2,6 +2,7 @@
 // macros, the scale-select MIDI settings and the reference index. A load replaces the list while the
 // edit worker is parked (kind 53), so no record sees a half-built list.
 #include "Libraries/PlugBase/DeveloperLog.h"
+#include "Platform/os/Alerts.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
@@ -9,10 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
 namespace {
+
+constexpr const char* kStateAlertTitle = "Orvix Rareri";
 
 // The scale-select MIDI settings of the active [0] and morph [1] scale:
 // control kind, control word, step-control word.
@@ -31,6 +35,20 @@ const cJSON* globalMacrosNode(const cJSON* tree)
 {
     const cJSON* list = cJSON_GetObjectItem(tree, "macros");
     return list ? list : cJSON_GetObjectItem(tree, "globalMacros");
+}
+
+// Keys only a master's state has: a state with none of them is another
+// product's, or no state at all.
+constexpr const char* kMasterKeys[] = {"scaleList", "scales", "macros", "globalMacros",
+                                       "activeScale", "morphScale", "refScaleIndex"};
+
+// An index the state names, when present: a whole number in lo..hi.
+bool indexUsable(const cJSON* tree, const char* key, int lo, int hi)
+{
+    const cJSON* node = cJSON_GetObjectItem(tree, key);
+    if (!node) return true;
+    return cJSON_IsNumber(node) && node->valuedouble >= lo && node->valuedouble <= hi &&
+           node->valuedouble == std::floor(node->valuedouble);
 }
 
 int intItem(const cJSON* tree, const char* key, int fallback)
@@ -65,12 +83,31 @@ cJSON* Plug::createStateJSON(bool isPreset)
     return tree;
 }
 
+bool Plug::isOwnStateTree(const cJSON* tree)
+{
+    for (const char* key : kMasterKeys)
+        if (cJSON_HasObjectItem(tree, key)) return true;
+    return false;
+}
+
 cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
 {
     // Every scale is read and the macros checked before anything changes: a
     // state with an unreadable part is refused whole.
     std::vector<ScaleHandlePtr> loaded;
-    if (!readStateScales(text, length, loaded)) return nullptr;
+    std::vector<std::string> repairs;
+    if (!readStateScales(text, length, loaded, repairs)) return nullptr;
+    cJSON* tree = handOverStateLoad(text, length, isPreset, loaded);
+    if (tree)
+        for (const std::string& repair : repairs) {
+            writeDebugLog("State: %s", repair.c_str());
+            Alerts::post(kStateAlertTitle, repair.c_str());
+        }
+    return tree;
+}
+
+cJSON* Plug::handOverStateLoad(const char* text, size_t length, bool isPreset, std::vector<ScaleHandlePtr>& loaded)
+{
     // The worker cannot take the hand-over (stopped, held, or this is the
     // worker replaying an undo step): load on this thread at once.
     if (!isRunning() || isHeld() || isWorkerThread()) {
@@ -105,14 +142,21 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     return tree;
 }
 
-bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded)
+bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHandlePtr>& loaded,
+                           std::vector<std::string>& repairs)
 {
     cJSON* tree = cJSON_ParseWithLength(text, length);
     if (!tree) return false;
     bool ok = true;
     const cJSON* list = scaleListNode(tree);
-    if (list && !cJSON_IsArray(list)) ok = false;
-    if (cJSON_IsArray(list)) {
+    if (!isOwnStateTree(tree)) {
+        writeDebugLog("State refused: it is another product's");
+        ok = false;
+    } else if (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0) {
+        writeDebugLog("State refused: it holds no scales");
+        ok = false;
+    }
+    if (ok) {
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, list)
         {
@@ -120,16 +164,28 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
                 break;  // the list holds at most 128 scales
             auto scale =
                 std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
-            std::string error;
+            std::string error, repaired;
             {
                 std::lock_guard<Scale> lock(*scale);
-                ok = scale->fromJSON(item, &error);
+                ok = scale->fromJSON(item, &error, &repaired);
             }
+            const int number = static_cast<int>(loaded.size()) + 1;
             if (!ok) {
-                writeDebugLog("State: scale %d refused: %s", static_cast<int>(loaded.size()), error.c_str());
+                writeDebugLog("State refused: scale %d: %s", number, error.c_str());
                 break;
             }
+            if (!repaired.empty()) repairs.push_back("Scale " + std::to_string(number) + " of the state: " + repaired + ".");
             loaded.push_back(std::make_unique<ScaleHandle>(scale.release()));
+        }
+    }
+    // The indexes name a scale of the list (the reference may be -1 or -2:
+    // none, or the active scale).
+    const int last = static_cast<int>(loaded.size()) - 1;
+    static constexpr std::pair<const char*, int> kIndexes[] = {{"activeScale", 0}, {"morphScale", 0}, {"refScaleIndex", -2}};
+    for (const auto& [key, lo] : kIndexes) {
+        if (ok && !indexUsable(tree, key, lo, last)) {
+            writeDebugLog("State refused: %s names no scale of its list", key);
+            ok = false;
         }
     }
     if (const cJSON* global = globalMacrosNode(tree); ok && global) {
@@ -184,7 +240,7 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     }
     if (const cJSON* global = globalMacrosNode(tree)) {
         std::string error;
-        if (!macros.fromJSON(global, false, 0, -1, &error))
+        if (!macros.fromJSON(global, false, -1, -1, &error))
             writeDebugLog("State: global macros refused: %s", error.c_str());
     }
     rebuildMorphMacros(-2, -1);

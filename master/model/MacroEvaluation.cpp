@@ -213,9 +213,10 @@ void Macros::macroStepRatios(int m, const std::vector<double>& stepFactors, std:
     const MacroEvalContext c = makeContext(owner);
     const double v = controlValue(m);
     const Macro& macro = *macros[static_cast<size_t>(m)];
-    if (!macro.bypass && (macro.type == kMacroTypeBend || macro.type == kMacroTypePriorityAdjuster)) {
+    if (!macro.bypass && macro.type == kMacroTypeBend) {
         // Only the listed steps answer (the last item that lists a step wins),
-        // so a long scale costs what the macro lists, not every step.
+        // so a long scale costs what the macro lists, not every step. (A
+        // Priority adjuster lists none: its step is the held key's.)
         for (const StepMod& mod : macro.stepMods)
             for (int32_t i : mod.steps)
                 if (i >= 0 && static_cast<size_t>(i) + 1 < out.size())

@@ -53,11 +53,12 @@ public:
     ~Scale() override;
 
     // ---- Stored form and loading (ScaleJSON.cpp) ----
-    // Reads a stored scale (a null node does nothing). Values out of range
-    // are brought into range; the scale is consistent afterwards. A node that
-    // is not an object, or whose macro list cannot be used, is refused before
-    // anything changes: false, with the reason in *error.
-    bool fromJSON(const cJSON* node, std::string* error = nullptr);
+    // Reads a stored scale (a null node does nothing). A node that is not an
+    // object, whose macro list cannot be used or whose tuning is damaged is
+    // refused before anything changes: false, with the reason in *error. A
+    // creator number this version does not know is brought into range and
+    // said in *repaired.
+    bool fromJSON(const cJSON* node, std::string* error = nullptr, std::string* repaired = nullptr);
     // The ".VaveviDudir" object; owned by the caller.
     cJSON* toJSON() const;
     // Loads a ".VaveviDudir" file or imports a tuning file; "defaultCreator"
@@ -198,6 +199,7 @@ private:
     }
     // Value of table step s (0 the tonic, octsize the period).
     double orderValue(int s) const { return definition.stepValue(s); }
+    std::string tuningProblemIn(const cJSON* node) const;
     void readCreatorParams(const cJSON* params);
     cJSON* creatorParamsToJSON() const;
 };

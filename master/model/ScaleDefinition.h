@@ -43,6 +43,10 @@ public:
     // their fields. Out-of-range values are brought into range (see the
     // implementation). Does not recompute the frequencies.
     void fromJSON(const cJSON* node);
+    // Why a stored definition is damaged (a value out of its range, a word
+    // where a number belongs), judged against this definition's fields for
+    // the keys it leaves out; empty when fromJSON may read it.
+    std::string problemIn(const cJSON* node) const;
     // A new JSON object owned by the caller.
     cJSON* toJSON() const;
 

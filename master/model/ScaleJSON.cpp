@@ -23,6 +23,14 @@ constexpr const char* kScaleFileExtension = ".VaveviDudir";
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr int64_t kAutoMappingTagOffset = 613;
 
+// A stored creator number as the user would read it (the JSON may hold any number).
+std::string formatCreatorNumber(double stored)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", stored);
+    return text;
+}
+
 bool isValidAutoMappingTag(int64_t tag) { return tag >= 614 && tag <= 625 && tag != 618 && tag != 622; }
 
 // A file's whole content; false when it cannot be opened (the report gets
@@ -45,7 +53,16 @@ bool readWholeFile(const std::string& path, std::string& text, ModelError* repor
 
 }  // namespace
 
-bool Scale::fromJSON(const cJSON* node, std::string* error)
+std::string Scale::tuningProblemIn(const cJSON* node) const
+{
+    const cJSON* def = cJSON_GetObjectItem(node, "scaleDef");
+    std::string why = definition.problemIn(def ? def : node);
+    if (const cJSON* cache = cJSON_GetObjectItem(node, "scaleCache"); why.empty() && cache)
+        why = ScaleDefinition().problemIn(cache);
+    return why;
+}
+
+bool Scale::fromJSON(const cJSON* node, std::string* error, std::string* repaired)
 {
     if (!node) return true;
     std::string why;
@@ -53,6 +70,8 @@ bool Scale::fromJSON(const cJSON* node, std::string* error)
         why = "it is not a scale";
     else if (const cJSON* list = cJSON_GetObjectItem(node, "macros"); list && !Macros::validateJSON(list, &why))
         why = "its macros cannot be read: " + why;
+    else
+        why = tuningProblemIn(node);
     if (!why.empty()) {
         if (error) *error = why;
         return false;
@@ -119,8 +138,11 @@ bool Scale::fromJSON(const cJSON* node, std::string* error)
     }
 
     const int creatorCount = creators ? creators->creatorCount() : 0;
-    creatorIndex =
-        jsonIntInRange(cJSON_GetObjectItem(node, "scaleCreator"), 0, std::max(0, creatorCount - 1)).value_or(0);
+    const cJSON* creator = cJSON_GetObjectItem(node, "scaleCreator");
+    creatorIndex = jsonIntInRange(creator, 0, std::max(0, creatorCount - 1)).value_or(0);
+    if (repaired && cJSON_IsNumber(creator) && std::trunc(creator->valuedouble) != creatorIndex)
+        *repaired = "its scale creator " + formatCreatorNumber(creator->valuedouble) + " does not exist: it has creator " +
+                    std::to_string(creatorIndex) + " now";
     resetCreatorValues();
     readCreatorParams(cJSON_GetObjectItem(node, "scaleCreatorParams"));
 

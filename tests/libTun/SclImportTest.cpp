@@ -125,9 +125,6 @@ TEST(KbmRead, RefusesDamagedMaps)
         {kbmText("3", "440", "3", {"0", "one", "2"}), "Line 11: Value type mismatch. Integer expected!"},
         {kbmText("3", "440", "3", {"0", "3000", "2"}), "Line 11: Value out of range."},
         {kbmText("3", "440", "3", {"0", "-4", "2"}), "Line 11: Value out of range."},
-        {kbmText("3", "440", "3", {"0", "1"}), "Line 11: Premature end of file."},
-        // A blank line where an entry belongs shifts the rest: the map ends early.
-        {kbmText("3", "440", "3", {"0", "", "2"}), "Line 12: Premature end of file."},
         {kbmText("12", "440", "12", referenceUnmapped), "Reference note is not mapped."},
     };
     for (const auto& c : cases) {
@@ -144,6 +141,27 @@ TEST(KbmRead, RefusesDamagedMaps)
     EXPECT_EQ(import.referenceFrequency, 440.5);
     EXPECT_EQ(import.mapping[9], 0);
     EXPECT_EQ(import.mapping[10], -1);
+}
+
+// Entries left out at the end of the file are unmapped keys; a blank line
+// is no entry.
+TEST(KbmRead, EntriesMissingAtTheEndAreUnmapped)
+{
+    const struct {
+        std::vector<std::string> entries;
+        std::vector<long> mapping;
+    } cases[] = {
+        {{"0", "1"}, {0, 1, -1}},
+        {{"0", "", "2"}, {0, 2, -1}},
+        {{"0"}, {0, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        CSCL_Import import;
+        const std::string text = kbmText("3", "440", "3", c.entries);
+        ASSERT_TRUE(readKbm(import, text)) << text << import.err.GetError();
+        for (size_t i = 0; i < 128; ++i)
+            EXPECT_EQ(import.mapping[i], i < c.mapping.size() ? c.mapping[i] : -1) << text << " entry " << i;
+    }
 }
 
 TEST(KbmRead, LinearMapOfMoreThan128PitchesCountsDownBelowTheMiddleNote)

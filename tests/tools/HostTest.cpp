@@ -269,8 +269,16 @@ TEST_F(HostTest, MonoRunAndBadInput)
 TEST_F(HostTest, BadValuesGetOneLineAndAFailingExit)
 {
     const std::string b = q(bundle);
+    MidiFile stopped;
+    stopped.division = 480;
+    stopped.tracks.resize(1);
+    stopped.tracks[0].events = {{0, {0xFF, 0x51, 0, 0, 0}}, {480, {0x90, 60, 100}}};  // tempo 0
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(path("tempo0.mid"), stopped, error)) << error;
     const std::string cases[] = {
         "run --seconds -5 --plugin " + b,
+        "run --rate 1 --plugin " + b,
+        "run --midi " + q(path("tempo0.mid")) + " --plugin " + b,
         "run --seconds abc --plugin " + b,
         "run --seconds 0.1 --plugin " + b + " --set 1=5",
         "run --seconds 0.1 --plugin " + b + " --set 99999999=1",

@@ -177,19 +177,27 @@ TEST(ProductBundles, TheReadmeExampleWritesTheRetunedMidi)
     EXPECT_FALSE(s.read("events.txt").empty());
 }
 
-TEST(ProductBundles, TheClientRefusesTheMastersState)
+// Each product refuses the other's state with the same one line.
+TEST(ProductBundles, EachProductRefusesTheOthersState)
 {
-    Scratch s;
+    const struct {
+        const char* saving;
+        const char* loading;
+    } pairs[] = {{ORVIX_MASTER_BUNDLE, ORVIX_CLIENT_BUNDLE}, {ORVIX_CLIENT_BUNDLE, ORVIX_MASTER_BUNDLE}};
     const std::string host = std::string("'") + ORVIX_HOST_PATH + "'";
-    ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_MASTER_BUNDLE "' --state-out master.state"), 0)
-        << s.read("stderr.txt");
-    EXPECT_EQ(s.run(host + " run --seconds 0.1 --plugin '" ORVIX_CLIENT_BUNDLE
-                           "' --state-in master.state --state-out client.state"),
-              1);
-    const std::string error = s.read("stderr.txt");
-    EXPECT_TRUE(contains(error, "refused the state")) << error;
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-    EXPECT_FALSE(std::filesystem::exists(s.dir + "/client.state"));
+    for (const auto& p : pairs) {
+        Scratch s;
+        ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" + p.saving + "' --state-out saved.state"), 0)
+            << s.read("stderr.txt");
+        EXPECT_EQ(s.run(host + " run --seconds 0.1 --plugin '" + p.loading +
+                        "' --state-in saved.state --state-out loaded.state"),
+                  1)
+            << p.loading;
+        const std::string error = s.read("stderr.txt");
+        EXPECT_TRUE(contains(error, "refused the state saved.state")) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_FALSE(std::filesystem::exists(s.dir + "/loaded.state"));
+    }
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "tools/orvix-host/Chain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "tools/orvix-host/EventText.h"
@@ -68,6 +69,21 @@ std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate)
     return out;
 }
 
+namespace {
+
+// The clock moves on to `seconds` into the run, the due timers fire, and
+// every plug-in finishes what it was handed.
+void letPluginsCatchUp(std::vector<ChainPlugin>& chain, const ChainSettings& s, double seconds)
+{
+    if (!s.runLoop) return;
+    s.runLoop->advanceTo(HostRunLoop::Clock::time_point{} +
+                         std::chrono::duration_cast<HostRunLoop::Clock::duration>(
+                             std::chrono::duration<double>(seconds)));
+    for (ChainPlugin& entry : chain) entry.plugin->waitUntilApplied();
+}
+
+}  // namespace
+
 bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainSink& sink, std::string& error)
 {
     const int32 block = s.config.blockSize;
@@ -80,8 +96,18 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainSink
             error = "plug-in " + std::to_string(k) + ": " + error;
             return false;
         }
+        // The processor takes the values before the first block, as a host
+        // flushes parameters; its idle step then does their work.
+        ParameterChanges sets;
+        for (auto [id, value] : chain[k].sets) {
+            int32 index;
+            sets.addParameterData(id, index)->addPoint(0, value, index);
+        }
+        if (!chain[k].sets.empty()) p.flushParameters(&sets);
         if (!chain[k].beside) members.push_back(k);
     }
+    if (s.runLoop) s.runLoop->flush();
+    letPluginsCatchUp(chain, s, 0.0);
     if (members.empty()) return error = "no plug-in in the chain (only beside it)", false;
     // Buffers: each plug-in's output and input (silence for the first of the
     // chain without a WAV file, and for those beside it).
@@ -120,11 +146,6 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainSink
             inEvents[k].clear();
             changes[k].clear();
             outEvents[k].clear();
-            if (start == 0)
-                for (auto [id, value] : chain[k].sets) {
-                    int32 index;
-                    changes[k].addParameterData(id, index)->addPoint(0, value, index);
-                }
             std::vector<float*> ins;
             if (chain[k].beside) {
                 ins = inPtr[k];
@@ -165,6 +186,7 @@ bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& s, ChainSink
         }
         if (!sink.audio(chainOut.data(), frames, error)) return false;
         sink.progress(start + frames, s.frames);
+        letPluginsCatchUp(chain, s, double(start + frames) / s.config.sampleRate);
     }
     for (auto& entry : chain) entry.plugin->stop();
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/midifile/MidiFile.h"
+#include "tools/orvix-host/HostRunLoop.h"
 #include "tools/orvix-host/PluginInstance.h"
 #include "tools/orvix-host/Wav.h"
 
@@ -45,6 +46,11 @@ public:
 
 struct ChainSettings {
     ProcessConfig config;
+    // The plug-ins' timers, on the run's simulated clock: between blocks the
+    // clock moves to the next block's time, the due timers fire and the run
+    // waits until each plug-in applied what it was handed. None: the
+    // plug-ins keep their own timers.
+    HostRunLoop* runLoop = nullptr;
     double tempo = 120;
     int64 frames = 0;
     std::vector<TimedMessage> midiInput;  // sorted by sample
@@ -58,7 +64,9 @@ struct ChainSettings {
 // samples through the file's tempo map.
 std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate);
 
-// False with a message when a plug-in refuses to start or the sink stops the run.
+// False with a message when a plug-in refuses to start or the sink stops the
+// run. Every plug-in has its --set values, and has applied them and its
+// state, before the first block.
 bool runChain(std::vector<ChainPlugin>& chain, const ChainSettings& settings, ChainSink& sink, std::string& error);
 
 }  // namespace host

@@ -68,6 +68,16 @@ uint32 Message::release()
     return left;
 }
 
+tresult HostApplication::queryInterface(const TUID iid, void** obj)
+{
+    if (runLoop && obj && iidEqual(iid, IRunLoop_iid.bytes)) {
+        *obj = runLoop;
+        runLoop->addRef();
+        return kResultOk;
+    }
+    return HostObject<IHostApplication>::queryInterface(iid, obj);
+}
+
 tresult HostApplication::getName(String128 name)
 {
     toUtf16("orvix-host", name, 128);

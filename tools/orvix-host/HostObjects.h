@@ -13,6 +13,7 @@
 #include "Platform/vst3/Connection.h"
 #include "Platform/vst3/Controller.h"
 #include "Platform/vst3/Processor.h"
+#include "Platform/vst3/View.h"
 
 namespace host {
 
@@ -83,10 +84,14 @@ private:
     AttributeList attributes;
 };
 
+// Offers the run loop, when given one, to plug-ins that ask their context.
 class HostApplication : public HostObject<IHostApplication> {
 public:
+    tresult queryInterface(const TUID iid, void** obj) override;
     tresult getName(String128 name) override;
     tresult createInstance(TUID cid, TUID iid, void** obj) override;
+
+    IRunLoop* runLoop = nullptr;
 
 protected:
     const InterfaceId& interfaceId() const override { return IHostApplication_iid; }

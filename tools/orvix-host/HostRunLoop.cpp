@@ -61,7 +61,7 @@ tresult HostRunLoop::registerTimer(ITimerHandler* handler, TimerInterval millise
     if (hasTimer(handler)) return kResultFalse;
     handler->addRef();
     auto interval = std::chrono::milliseconds(milliseconds);
-    timers.push_back({handler, interval, Clock::now() + interval});
+    timers.push_back({handler, interval, now() + interval});
     return kResultOk;
 }
 
@@ -115,14 +115,14 @@ void HostRunLoop::dispatchReadable(int timeoutMs)
 
 void HostRunLoop::fireTimers(bool all)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point time = now();
     std::vector<ITimerHandler*>& due = timerScratch;
     due.clear();
     for (Timer& t : timers)
-        if (all || t.due <= now) {
+        if (all || t.due <= time) {
             due.push_back(t.handler);
             // The next firing counts from now: a late loop does not burst.
-            t.due = now + t.interval;
+            t.due = time + t.interval;
         }
     for (ITimerHandler* handler : due) {
         if (!hasTimer(handler)) continue;
@@ -135,7 +135,7 @@ void HostRunLoop::fireTimers(bool all)
 void HostRunLoop::runOnce(Clock::time_point until)
 {
     for (const Timer& t : timers) until = std::min(until, t.due);
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now()).count();
     // Round up so that a timer is due when poll returns.
     dispatchReadable(int(std::clamp<long long>(wait + 1, 0, 1000)));
     fireTimers(false);
@@ -145,6 +145,28 @@ void HostRunLoop::flush()
 {
     dispatchReadable(0);
     fireTimers(true);
+}
+
+void HostRunLoop::useSimulatedClock(Clock::time_point start)
+{
+    simulated = true;
+    simulatedNow = start;
+}
+
+bool HostRunLoop::advanceTo(Clock::time_point until)
+{
+    bool fired = false;
+    for (;;) {
+        // Every interval is positive, so each firing moves the next due time on.
+        auto next = std::min_element(timers.begin(), timers.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+        if (next == timers.end() || next->due > until) break;
+        simulatedNow = std::max(simulatedNow, next->due);
+        fireTimers(false);
+        fired = true;
+    }
+    simulatedNow = std::max(simulatedNow, until);
+    return fired;
 }
 
 }  // namespace host

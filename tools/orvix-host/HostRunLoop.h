@@ -50,6 +50,14 @@ public:
     // once, whether due or not: brings the view up to date before a screenshot.
     void flush();
 
+    // A run's own clock: from here on timers fall due by a simulated time
+    // that only advanceTo moves, starting at `start`. Set before any timer
+    // is registered.
+    void useSimulatedClock(Clock::time_point start);
+    // Moves the simulated time to `until`, firing each timer whenever its
+    // due time is reached on the way; true when any timer fired.
+    bool advanceTo(Clock::time_point until);
+
     size_t eventHandlerCount() const;
     size_t timerCount() const;
 
@@ -67,11 +75,14 @@ private:
         int fd;
         std::function<void()> readable;
     };
+    Clock::time_point now() const { return simulated ? simulatedNow : Clock::now(); }
     void dispatchReadable(int timeoutMs);
     void fireTimers(bool all);
     bool hasHandler(vst3::IEventHandler* handler, int fd) const;
     bool hasTimer(vst3::ITimerHandler* handler) const;
 
+    bool simulated = false;
+    Clock::time_point simulatedNow{};
     std::vector<Handler> handlers;
     std::vector<Timer> timers;
     std::vector<Watch> watches;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Libraries/vst3wrap/PendingWork.h"
+
 namespace host {
 
 namespace {
@@ -20,11 +22,13 @@ void releaseAndClear(T*& p)
 }
 }  // namespace
 
-std::unique_ptr<PluginInstance> PluginInstance::create(PluginModule& module, int classIndex, std::string& error)
+std::unique_ptr<PluginInstance> PluginInstance::create(PluginModule& module, int classIndex, std::string& error,
+                                                       IRunLoop* runLoop)
 {
     IPluginFactory* factory = module.factory();
     int seen = 0;
     std::unique_ptr<PluginInstance> p(new PluginInstance);
+    p->hostApp.runLoop = runLoop;
     bool found = false;
     for (int32 i = 0; i < factory->countClasses() && !found; ++i) {
         PClassInfo info{};
@@ -204,6 +208,23 @@ void PluginInstance::process(int32 frames, float** inputs, float** outputs, IEve
     data.outputEvents = outEvents;
     data.processContext = context;
     processor->process(data);
+}
+
+void PluginInstance::flushParameters(IParameterChanges* changes)
+{
+    ProcessData data{};
+    data.processMode = setup.offline ? kOffline : kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.inputParameterChanges = changes;
+    processor->process(data);
+}
+
+void PluginInstance::waitUntilApplied()
+{
+    if (IPendingWork* pending = query<IPendingWork>(component, IPendingWork_iid)) {
+        pending->waitUntilApplied();
+        pending->release();
+    }
 }
 
 bool PluginInstance::saveState(std::vector<char>& bytes)

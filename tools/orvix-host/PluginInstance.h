@@ -24,7 +24,10 @@ class PluginInstance {
 public:
     // Creates the class `classIndex` of the module's audio module classes
     // (counted among "Audio Module Class" entries only).
-    static std::unique_ptr<PluginInstance> create(PluginModule& module, int classIndex, std::string& error);
+    // A run loop given here is offered to the plug-in through the host
+    // context; it must outlive the instance.
+    static std::unique_ptr<PluginInstance> create(PluginModule& module, int classIndex, std::string& error,
+                                                  IRunLoop* runLoop = nullptr);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -48,6 +51,12 @@ public:
     // inputChannels()/outputChannels() buffers of at least that size.
     void process(int32 frames, float** inputs, float** outputs, IEventList* inEvents, IEventList* outEvents,
                  IParameterChanges* changes, ProcessContext* context);
+    // Hands parameter changes over without audio (a call of no samples and
+    // no buses, as hosts flush parameters).
+    void flushParameters(IParameterChanges* changes);
+    // Waits until the plug-in applied the work handed to it so far, when it
+    // offers that wait (our own plug-ins do).
+    void waitUntilApplied();
 
     bool saveState(std::vector<char>& bytes);
     bool loadState(const std::vector<char>& bytes);

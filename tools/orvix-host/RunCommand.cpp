@@ -149,13 +149,16 @@ int runPlugins(const RunOptions& o)
     if (o.plugins.empty()) return fail("no plug-in given");
     if (o.untilStopped) catchStopSignals();
     std::string error;
+    // The plug-ins' idle timers run on the run's own clock (it outlives them).
+    HostRunLoop runLoop;
+    runLoop.useSimulatedClock(HostRunLoop::Clock::time_point{});
     std::vector<std::unique_ptr<PluginModule>> modules;
     std::vector<ChainPlugin> chain;
     for (const RunPluginOptions& po : o.plugins) {
         modules.emplace_back(PluginModule::load(po.bundle, error));
         if (!modules.back()) return fail(error);
         ChainPlugin entry;
-        entry.plugin = PluginInstance::create(*modules.back(), po.classIndex, error);
+        entry.plugin = PluginInstance::create(*modules.back(), po.classIndex, error, &runLoop);
         if (!entry.plugin) return fail(po.bundle + ": " + error);
         entry.stateOut = po.stateOut;
         entry.beside = po.beside;
@@ -175,6 +178,7 @@ int runPlugins(const RunOptions& o)
     }
 
     ChainSettings s;
+    s.runLoop = &runLoop;
     s.config.sampleRate = o.sampleRate;
     s.config.blockSize = o.blockSize;
     s.config.offline = o.offline;

@@ -41,7 +41,7 @@ const char* usage =
     "  --midi F.mid     MIDI input (Standard MIDI File)\n"
     "  --wav F.wav      audio input (PCM 16, 24 or 32 bit, or float)\n"
     "  --seconds S      length of the run (default: the inputs' length, at least one second)\n"
-    "  --rate HZ        sample rate (default 48000)\n"
+    "  --rate HZ        sample rate, 8000 to 768000 (default 48000)\n"
     "  --block N        samples per block (default 256)\n"
     "  --tempo BPM      tempo the plug-ins are told (default 120)\n"
     "  --offline        process in offline mode\n"
@@ -120,7 +120,13 @@ bool parseCount(const char* text, int& value)
 }
 
 // Sample rate and block size, as run and edit take them.
-bool parseRate(const char* text, double& rate) { return parseNumber(text, rate) && rate >= 1 && rate <= 1e7; }
+// Rates below telephone quality leave the plug-ins' millisecond timings
+// less than a sample.
+constexpr double kLowestRate = 8000, kHighestRate = 768000;
+bool parseRate(const char* text, double& rate)
+{
+    return parseNumber(text, rate) && rate >= kLowestRate && rate <= kHighestRate;
+}
 bool parseBlockSize(const char* text, int& block) { return parseCount(text, block) && block >= 1 && block <= 1 << 20; }
 
 // A one-line message and the usage exit code.

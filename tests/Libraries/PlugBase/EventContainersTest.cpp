@@ -140,7 +140,7 @@ TEST(VstEventList, GrowsBy32Records)
         EXPECT_EQ(list.getCapacity(), i < 32 ? 32 : 64);
     }
     ASSERT_EQ(list.getEvents()->numEvents, 33);
-    auto* last = reinterpret_cast<VstMidiEvent*>(list.getEvents()->events[32]);
+    auto* last = reinterpret_cast<VstMidiEvent*>(eventSlots(list.getEvents())[32]);  // past the declared two
     EXPECT_EQ(last->deltaFrames, 32);
     EXPECT_EQ(last->byteSize, 32);
     list.clear();

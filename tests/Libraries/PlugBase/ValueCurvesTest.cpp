@@ -55,6 +55,25 @@ TEST(ValueCurves, ConvertByEachCurve)
     }
 }
 
+// Every value a stepped curve can give comes back from its normalised value.
+TEST(ValueCurves, SteppedPlainValuesRoundTrip)
+{
+    const struct {
+        int64_t curve;
+        float minimum, maximum;
+        int step;
+    } ranges[] = {
+        {kCurveIntegerSteps, 0, 127, 1},  {kCurveIntegerSteps, -64, 63, 1}, {kCurveStepsOfSix, 0, 120, 6},
+        {kCurveStepsOfTwelve, 0, 24, 12}, {kCurveStepsOfTwelve, 0, 120, 12}, {kCurveStepsOfTwelve, -48, 48, 12},
+    };
+    for (const auto& r : ranges)
+        for (float plain = r.minimum; plain <= r.maximum; plain += static_cast<float>(r.step)) {
+            const float normalised = plainToNormalised(r.curve, plain, r.minimum, r.maximum);
+            EXPECT_EQ(normalisedToPlain(r.curve, normalised, r.minimum, r.maximum), plain)
+                << "curve " << r.curve << " over " << r.minimum << ".." << r.maximum;
+        }
+}
+
 TEST(ValueCurves, DegenerateInputsStayInRange)
 {
     EXPECT_EQ(plainToNormalised(kCurveLinear, 3, 5, 5), 0.0f);

@@ -258,6 +258,30 @@ public:
 
 }  // namespace
 
+// A host context that offers a run loop carries the shared idle timer from
+// initialize to terminate, and our own host may wait for the effect's work.
+TEST(VST3WrapContext, TheContextsRunLoopCarriesTheIdleTimer)
+{
+    FakeFrame loop;
+    host::HostApplication app;
+    app.runLoop = &loop;
+    VST3Wrap* w = makeWrap();
+    ASSERT_EQ(w->initialize(&app), kResultOk);
+    int fired = 0;
+    ASSERT_TRUE(IdleRunLoop::start([&] { ++fired; }));
+    ASSERT_NE(loop.timer, nullptr);
+    loop.timer->onTimer();
+    EXPECT_EQ(fired, 1);
+    void* pending = nullptr;
+    ASSERT_EQ(w->queryInterface(IPendingWork_iid.bytes, &pending), kResultOk);
+    EXPECT_EQ(static_cast<IPendingWork*>(pending)->waitUntilApplied(), kResultOk);
+    static_cast<IPendingWork*>(pending)->release();
+    w->terminate();
+    EXPECT_EQ(loop.timer, nullptr);
+    IdleRunLoop::stop();
+    w->release();
+}
+
 TEST_F(WrapTest, ContentScaleTwoSizesAnOpenGLEditorOnce)
 {
     auto* glEditor = new GLTestEditor(&effect());

@@ -118,14 +118,14 @@ struct SessionFixture : ::testing::Test {
     CFrame* frame = new CFrame({0, 0, 300, 100}, nullptr, &editor);
     Target* copy = new Target({0, 0, 100, 100}, kDropCopy);
     Target* refuse = new Target({100, 0, 200, 100}, kDropRefused);
-    Target* notHere = new Target({200, 0, 300, 100}, kDropNotHere);
+    Target* generic = new Target({200, 0, 300, 100}, -1);
     std::filesystem::path temp = std::filesystem::temp_directory_path() / "orvix-kit-drag";
 
     SessionFixture()
     {
         frame->addView(copy);
         frame->addView(refuse);
-        frame->addView(notHere);
+        frame->addView(generic);
         std::filesystem::create_directories(temp);
         setenv("TMPDIR", temp.c_str(), 1);
     }
@@ -154,7 +154,8 @@ TEST_F(SessionFixture, CursorAndOperationFollowTheViewsAnswer)
     for (const Case& c :
          {Case{kDropRefused, kCursorNotAllowed, kDragOperationNone},
           Case{kDropMove, kCursorDefault, kDragOperationMove}, Case{kDropCopy, kCursorCopy, kDragOperationCopy},
-          Case{3, kCursorDefault, kDragOperationGeneric}, Case{99, kCursorDefault, kDragOperationGeneric}}) {
+          Case{3, kCursorDefault, kDragOperationGeneric}, Case{99, kCursorDefault, kDragOperationGeneric},
+          Case{-1, kCursorDefault, kDragOperationGeneric}}) {
         copy->answer = c.answer;
         EXPECT_EQ(DragSession::dragEntered(frame, pasteboard, {50, 50}), c.operation) << c.answer;
         EXPECT_EQ(cursor(), c.cursor) << c.answer;
@@ -166,8 +167,8 @@ TEST_F(SessionFixture, CursorAndOperationFollowTheViewsAnswer)
     DragSession::dragEntered(frame, pasteboard, {50, 50});
     EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {150, 50}), kDragOperationNone);
     EXPECT_EQ(cursor(), kCursorNotAllowed);
-    EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {250, 50}), kDragOperationNone);
-    EXPECT_EQ(cursor(), kCursorNotAllowed);
+    EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {250, 50}), kDragOperationGeneric);  // -1: generic
+    EXPECT_EQ(cursor(), kCursorDefault);
     EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {50, 50}), kDragOperationCopy);
     EXPECT_TRUE(DragSession::performDrop(frame, pasteboard, {50, 50}));
     EXPECT_EQ(copy->dropped, "x");

@@ -57,7 +57,7 @@ struct DragFixture : ::testing::Test {
     std::vector<std::string> log;
     EmptyDrag drag;
     CViewContainer* box = new CViewContainer({100, 0, 300, 100});
-    DropTarget* table = new DropTarget({0, 0, 100, 100}, kDropNotHere, log, "table");
+    DropTarget* table = new DropTarget({0, 0, 100, 100}, kDropMove, log, "table");
     DropTarget* keys = new DropTarget({0, 200, 100, 300}, kDropCopy, log, "keys");
 
     DragFixture()
@@ -71,8 +71,8 @@ struct DragFixture : ::testing::Test {
 
 TEST_F(DragFixture, DropsGoToTheViewUnderThePointerWithEnterAndLeaveBetweenViews)
 {
-    EXPECT_EQ(frame->onDragEnter(&drag, {150, 50}), kDropNotHere);
-    EXPECT_EQ(frame->onDragMove(&drag, {160, 50}), kDropNotHere);
+    EXPECT_EQ(frame->onDragEnter(&drag, {150, 50}), kDropMove);
+    EXPECT_EQ(frame->onDragMove(&drag, {160, 50}), kDropMove);
     EXPECT_EQ(frame->onDragMove(&drag, {50, 250}), kDropCopy);
     EXPECT_EQ(frame->onDragMove(&drag, {350, 250}), kDropRefused);  // empty space
     EXPECT_EQ(frame->onDragMove(&drag, {50, 260}), kDropCopy);

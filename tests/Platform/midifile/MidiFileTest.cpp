@@ -22,7 +22,11 @@ std::vector<uint8_t> header(uint16_t format, uint16_t tracks, uint16_t division)
 }
 std::vector<uint8_t> track(std::vector<uint8_t> body)
 {
-    std::vector<uint8_t> out = {'M', 'T', 'r', 'k', 0, 0, uint8_t(body.size() >> 8), uint8_t(body.size())};
+    std::vector<uint8_t> out;
+    out.reserve(8 + body.size());
+    for (uint8_t b : {uint8_t('M'), uint8_t('T'), uint8_t('r'), uint8_t('k'), uint8_t(0), uint8_t(0),
+                      uint8_t(body.size() >> 8), uint8_t(body.size())})
+        out.push_back(b);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -102,6 +106,7 @@ TEST(MidiFile, MalformedDataIsRefusedAndLeavesTheTargetAlone)
         cat(header(0, 1, 96), track({0x00, 0xFF, 0x01, 0x7F})),        // meta longer than track
         cat(header(0, 1, 96), track({0x00, 0xF0, 0x8F, 0xFF, 0xFF})),  // endless length
         cat(header(0, 1, 96), track({0x00, 0x90, 60, 0x90})),          // status inside message
+        cat(header(0, 1, 96), track({0x00, 0xFF, 0x51, 0x03, 0, 0, 0, 0x00, 0xFF, 0x2F, 0x00})),  // tempo 0
     };
     for (const auto& data : bad) {
         MidiFile f;

@@ -184,3 +184,20 @@ TEST(IdleRunLoop, ARunningTimerMovesBetweenSources)
     EXPECT_FALSE(IdleRunLoop::isRunning());
     EXPECT_EQ(fired, 1);
 }
+
+// An instance and then its view offer the host's timer: when the view goes,
+// the instance's offer still stands.
+TEST(IdleRunLoop, WithdrawingTheLatestOfferReturnsToTheOneBefore)
+{
+    ManualTimerSource instance, view;
+    IdleRunLoop::offerHostTimer(&instance);
+    IdleRunLoop::offerHostTimer(&view);
+    int fired = 0;
+    IdleRunLoop::start([&] { ++fired; });
+    EXPECT_TRUE(view.fire());
+    IdleRunLoop::withdrawHostTimer(&view);
+    EXPECT_TRUE(instance.fire());
+    EXPECT_EQ(fired, 2);
+    IdleRunLoop::withdrawHostTimer(&instance);
+    IdleRunLoop::stop();
+}

@@ -2,6 +2,8 @@
 // offsets, and interface ids are stored in the non-COM byte order.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstddef>
 
 #include "Platform/vst3/Controller.h"
@@ -55,7 +57,9 @@ TEST(Vst3Layout, VtableHoldsOnlyTheInterfaceMethodsInOrder)
 {
     SlotProbe probe;
     using Slot = long (*)(void*);
-    Slot* vtable = *reinterpret_cast<Slot**>(static_cast<IParamValueQueue*>(&probe));
+    // The object's first word is its vtable pointer; copied out, not punned.
+    Slot* vtable = nullptr;
+    std::memcpy(&vtable, static_cast<IParamValueQueue*>(&probe), sizeof vtable);
     EXPECT_EQ(vtable[4](&probe), 4);  // getPointCount is the fifth slot
     EXPECT_EQ(probe.last, 4);
     EXPECT_EQ(vtable[3](&probe), 3);

@@ -6,7 +6,10 @@
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 
+#include "Platform/os/Alerts.h"
+
 #include <atomic>
+#include <functional>
 #include <semaphore>
 #include <thread>
 
@@ -295,6 +298,174 @@ TEST_F(PlugState, SavedDefaultStartsTheNextInstance)
     EXPECT_EQ(next->scaleCount(), 3);
     EXPECT_EQ(scaleName(*next, 1), "B");
     EXPECT_STREQ(next->getDefaultStatePath(), path.c_str());
+}
+
+
+// A good state with one part changed by `spoil`.
+std::string spoiltState(const std::string& good, const std::function<void(cJSON*)>& spoil)
+{
+    cJSON* tree = cJSON_Parse(good.c_str());
+    spoil(tree);
+    std::string text = printJSON(tree, false);
+    cJSON_Delete(tree);
+    return text;
+}
+
+cJSON* firstDefinition(cJSON* tree)
+{
+    return cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(tree, "scaleList"), 0), "scaleDef");
+}
+
+void setDefinitionItem(cJSON* tree, const char* key, cJSON* value)
+{
+    cJSON_ReplaceItemInObject(firstDefinition(tree), key, value);
+}
+
+void setStep(cJSON* tree, int slot, double num, double den)
+{
+    cJSON* step = cJSON_GetArrayItem(cJSON_GetObjectItem(firstDefinition(tree), "steps"), slot);
+    cJSON_ReplaceItemInObject(step, "num", cJSON_CreateNumber(num));
+    cJSON_ReplaceItemInObject(step, "den", cJSON_CreateNumber(den));
+}
+
+// Values no edit could have stored: the whole state is refused, as a damaged
+// scale file is, and the plug-in keeps what it had.
+TEST_F(PlugState, AStateWithValuesOutOfRangeIsRefusedWhole)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    source->setParameter(4, 0.0f);
+    const std::string good = stateText(*source);
+    const std::pair<const char*, std::function<void(cJSON*)>> damages[] = {
+        {"reference frequency NaN (saved as null)", [](cJSON* t) { setDefinitionItem(t, "reffreq", cJSON_CreateNull()); }},
+        {"reference frequency 0", [](cJSON* t) { setDefinitionItem(t, "reffreq", cJSON_CreateNumber(0)); }},
+        {"step 0/0", [](cJSON* t) { setStep(t, 0, 0, 0); }},
+        {"negative step", [](cJSON* t) { setStep(t, 1, -3, 2); }},
+        {"period over 0", [](cJSON* t) { setDefinitionItem(t, "octscalediv", cJSON_CreateNumber(0)); }},
+        {"negative period", [](cJSON* t) { setDefinitionItem(t, "octscale", cJSON_CreateNumber(-2)); }},
+        {"step count 0", [](cJSON* t) { setDefinitionItem(t, "octsize", cJSON_CreateNumber(0)); }},
+        {"map size 300", [](cJSON* t) { setDefinitionItem(t, "mapsize", cJSON_CreateNumber(300)); }},
+        {"tonic key 200", [](cJSON* t) { setDefinitionItem(t, "tonickey", cJSON_CreateNumber(200)); }},
+        {"word in the mapping",
+         [](cJSON* t) {
+             cJSON_ReplaceItemInArray(cJSON_GetObjectItem(firstDefinition(t), "mapping"), 3, cJSON_CreateString("x"));
+         }},
+        {"mapping beyond the steps",
+         [](cJSON* t) {
+             cJSON_ReplaceItemInArray(cJSON_GetObjectItem(firstDefinition(t), "mapping"), 3, cJSON_CreateNumber(500));
+         }},
+        {"active scale 2^40", [](cJSON* t) { cJSON_AddNumberToObject(t, "activeScale", 1099511627776.0); }},
+        {"morph scale 2", [](cJSON* t) { cJSON_AddNumberToObject(t, "morphScale", 2); }},
+        {"reference scale 5", [](cJSON* t) { cJSON_ReplaceItemInObject(t, "refScaleIndex", cJSON_CreateNumber(5)); }},
+        {"no scales", [](cJSON* t) { cJSON_ReplaceItemInObject(t, "scaleList", cJSON_CreateArray()); }},
+        {"no scale list", [](cJSON* t) { cJSON_DeleteItemFromObject(t, "scaleList"); }},
+    };
+    for (const auto& [what, spoil] : damages) {
+        auto target = makePlugWithScales({"X"});
+        const float synthMode = target->getParameter(4);
+        EXPECT_FALSE(load(*target, spoiltState(good, spoil))) << what;
+        waitForWorker(*target);
+        EXPECT_EQ(target->getParameter(4), synthMode) << what;
+        ASSERT_EQ(target->scaleCount(), 1) << what;
+        EXPECT_EQ(scaleName(*target, 0), "X") << what;
+    }
+}
+
+// A creator number this version does not have is read as the last creator,
+// and the user is told.
+TEST_F(PlugState, AnUnknownCreatorIsRepairedAndReported)
+{
+    auto source = makePlugWithScales({"A"});
+    const std::string text = spoiltState(stateText(*source), [](cJSON* t) {
+        cJSON* scale = cJSON_GetArrayItem(cJSON_GetObjectItem(t, "scaleList"), 0);
+        cJSON_ReplaceItemInObject(scale, "scaleCreator", cJSON_CreateNumber(99));
+    });
+    Alerts::getInstance().takeAll();
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text));
+    waitForWorker(*target);
+    EXPECT_EQ(scaleName(*target, 0), "A");
+    const std::vector<Alert> shown = Alerts::getInstance().takeAll();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].message.find("creator 99 does not exist"), std::string::npos) << shown[0].message;
+}
+
+// The state of the MIDI client: none of the master's keys.
+TEST_F(PlugState, AClientStateIsRefused)
+{
+    auto target = makePlugWithScales({"X"});
+    EXPECT_FALSE(load(*target, R"({"presets":[{"name":"Client","parameters":{"kChanLo":0.5}}],"ab":[],)"
+                               R"("versionNumber":109})"));
+    waitForWorker(*target);
+    ASSERT_EQ(target->scaleCount(), 1);
+    EXPECT_EQ(scaleName(*target, 0), "X");
+}
+
+// Every stored field of a global macro comes back from a state as it went in.
+TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
+{
+    std::string discrete = R"({"discreteStep":2,"discreteVals":[{"num":5,"den":4})";
+    for (int k = 1; k < kSwitchValueCount; ++k) discrete += R"(,{"num":-1})";
+    discrete += "]}";
+    const std::string fields[] = {
+        R"("bypass":true)",
+        R"("type":4)",
+        R"("operator":2)",
+        R"("midiControl":3)",
+        R"("midiCC":7)",
+        R"("stepCC":9)",
+        R"("stepMods":[{"steps":[1,2],"amountNum":9,"amountDen":8}])",
+        R"("discreteStepMods":[)" + discrete + "]",
+        R"("randomMod":{"steps":[3],"amountNum":3,"amountDen":2})",
+        R"("regenTrigger":2)",
+        R"("regenMidi":5)",
+        R"("randomMode":1)",
+        R"("refFreqRangeNum":3,"refFreqRangeDen":2)",
+        R"("refFreqStepNum":5,"refFreqStepDen":4)",
+        R"("scaleMorphType":1)",
+        R"("scaleMorphMode":2)",
+        R"("scaleMorphShiftNum":7,"scaleMorphShiftDen":4)",
+        R"("type":4,"fixedScale":true,"scaleIndex":1)",
+        R"("expandRangeNum":4,"expandRangeDen":3)",
+        R"("collapseRangeNum":6,"collapseRangeDen":5)",
+        R"("primeLimit":7)",
+        R"("convertErrorNum":3,"convertErrorDen":2)",
+        R"("tenneyHeight":8.5)",
+        R"("compoundLimit":4)",
+        R"("snapPrimes":{"1":{"minExponent":-2,"maxExponent":3,"enabled":false}})",
+        R"("transposeType":1)",
+        R"("modIntervals":true)",
+        R"("allowDrift":true)",
+        R"("resetDriftTrigger":2)",
+        R"("resetDriftMidi":6)",
+        R"("driftScale":1)",
+        R"("type":8,"priority":2,"priorityNum":3,"adjusterRangeNum":9,"adjusterRangeDen":8)",
+        R"("pickup":2,"adjusterTemporary":true)",
+    };
+    auto source = makePlugWithScales({"A", "B"});
+    std::string macros = R"({"versionNumber":109,"macros":[)";
+    for (const std::string& field : fields) macros += (macros.back() == '[' ? "{" : ",{") + field + "}";
+    macros += "]}";
+    const std::string text = spoiltState(stateText(*source), [&](cJSON* t) {
+        cJSON_ReplaceItemInObject(t, "macros", cJSON_Parse(macros.c_str()));
+    });
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text));
+    waitForWorker(*target);
+    cJSON* saved = cJSON_Parse(stateText(*target).c_str());
+    const cJSON* list = cJSON_GetObjectItem(cJSON_GetObjectItem(saved, "macros"), "macros");
+    ASSERT_EQ(cJSON_GetArraySize(list), static_cast<int>(std::size(fields)));
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        cJSON* given = cJSON_Parse(("{" + fields[i] + "}").c_str());
+        const cJSON* back = cJSON_GetArrayItem(list, static_cast<int>(i));
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, given)
+        {
+            EXPECT_TRUE(cJSON_Compare(item, cJSON_GetObjectItem(back, item->string), true))
+                << fields[i] << " came back as " << printJSON(const_cast<cJSON*>(back), false);
+        }
+        cJSON_Delete(given);
+    }
+    cJSON_Delete(saved);
 }
 
 }  // namespace

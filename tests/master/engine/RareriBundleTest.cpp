@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,21 @@ TEST_F(RareriBundle, TwoInstancesRunAndStateRoundTrips)
               0)
         << read(path("stderr.txt"));
     EXPECT_FALSE(read(path("b.state")).empty());
+}
+
+// A damaged state is refused with one line and a failing exit, whatever the damage.
+TEST_F(RareriBundle, ADamagedStateIsRefusedWithOneLine)
+{
+    for (const char* scale : {R"({"scaleDef":{"reffreq":null}})", R"({"scaleDef":{"octscalediv":0}})",
+                              R"({"scaleDef":{"mapping":[0,"junk"]}})"}) {
+        std::ofstream(path("damaged.state"), std::ios::binary)
+            << R"({"presets":[{"name":"x","parameters":{}}],"ab":[],"scaleList":[)" << scale << "]}";
+        EXPECT_EQ(host("run --seconds 0.1 --plugin " + q(bundle) + " --state-in " + q(path("damaged.state"))), 1)
+            << scale;
+        const std::string error = read(path("stderr.txt"));
+        EXPECT_NE(error.find("refused the state"), std::string::npos) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    }
 }
 
 // A 12-TET scale on A 440 (key 69) with its tonic at key 60; `justThird`
@@ -211,6 +227,38 @@ cJSON* stateTree(const std::string& bytes)
     std::string text;
     if (decompressChunk(bytes.data(), bytes.size(), text) == ChunkTextResult::kTooLarge) return nullptr;
     return cJSON_Parse(text.c_str());
+}
+
+// What the command line gives the master is in effect from the first block:
+// its state (a Reference frequency bend of 16/15) and --set (the macro at
+// full value) move the notes the client plays a few blocks into the run.
+// (The client reads the published tuning in its block step, after the
+// block's events: a note at the very first sample still has 12-TET.)
+TEST_F(RareriBundle, StateAndSetReachTheClientFromTheStart)
+{
+    std::ofstream(path("bend.state"), std::ios::binary)
+        << R"({"presets":[{"name":"Bend","parameters":{}}],"ab":[],"scaleList":[)" << scaleJSON("Equal", false)
+        << R"(],"macros":{"versionNumber":109,"macros":[{"type":3,"refFreqRangeNum":16,"refFreqRangeDen":15}]}})";
+    const std::vector<int> keys{69, 60};
+    MidiFile file;
+    file.division = 480;
+    file.tracks.push_back({{{48, {0x90, 69, 100}}, {48, {0x90, 60, 100}}, {240, {0x80, 69, 0}}, {240, {0x80, 60, 0}}}});
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(path("soon.mid"), file, error)) << error;
+    const std::string step2 = std::to_string(1.25 / 2), step96 = std::to_string(2.25 / 96),
+                      step15 = std::to_string(7.25 / 15);
+    ASSERT_EQ(host("run --rate 44100 --block 64 --seconds 0.5 --midi " + q(path("soon.mid")) + " --events-out " +
+                   q(path("events.txt")) + " --plugin " + q(client) + " --set 2=" + step2 + " --set 12=" + step96 +
+                   " --set 13=" + step96 + " --set 15=" + step15 + " --beside " + q(bundle) + " --state-in " +
+                   q(path("bend.state")) + " --set 8=1"),
+              0)
+        << read(path("stderr.txt"));
+    const std::vector<double> played = playedFrequencies(read(path("events.txt")));
+    ASSERT_EQ(played.size(), keys.size()) << read(path("events.txt"));
+    const double bend = 1200.0 * std::log2(16.0 / 15.0);
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_NEAR(1200.0 * std::log2(played[i] / (440.0 * std::pow(2.0, (keys[i] - 69) / 12.0))), bend, 0.5)
+            << "key " << keys[i];
 }
 
 TEST_F(RareriBundle, TheScaleParameterAndAStateRoundTripReachTheClient)

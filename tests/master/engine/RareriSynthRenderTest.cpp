@@ -93,12 +93,19 @@ protected:
     // Plays the file through the master with the example state (a sine).
     host::Audio render()
     {
+        return renderWith(ORVIX_EXAMPLE_STATE, dir + "/input.mid", (kModulationBeat + 2) * kBeat, "");
+    }
+
+    // Plays a MIDI file through the master with a state and further options.
+    host::Audio renderWith(const std::string& state, const std::string& midi, double seconds,
+                           const std::string& options)
+    {
         const std::string command =
             "HOME=" + q(dir) + " XDG_CONFIG_HOME=" + q(dir + "/config") + " ORVIX_LIBRARY=" + q(ORVIX_LIBRARY_PATH) +
-            " " + q(ORVIX_HOST_PATH) + " run --rate 48000 --block 64 --seconds " +
-            std::to_string((kModulationBeat + 2) * kBeat) + " --midi " + q(dir + "/input.mid") + " --wav-out " +
-            q(dir + "/out.wav") + " --edits-out " + q(dir + "/edits.txt") + " --plugin " + q(ORVIX_RARERI_BUNDLE) +
-            " --state-in " + q(ORVIX_EXAMPLE_STATE) + " > " + q(dir + "/stdout.txt") + " 2> " + q(dir + "/stderr.txt");
+            " " + q(ORVIX_HOST_PATH) + " run --rate 48000 --block 64 --seconds " + std::to_string(seconds) +
+            " --midi " + q(midi) + " --wav-out " + q(dir + "/out.wav") + " --edits-out " + q(dir + "/edits.txt") +
+            " --plugin " + q(ORVIX_RARERI_BUNDLE) + " --state-in " + q(state) + " " + options + " > " +
+            q(dir + "/stdout.txt") + " 2> " + q(dir + "/stderr.txt");
         host::Audio audio;
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << command << "\n" << readText(dir + "/stderr.txt");
@@ -164,3 +171,78 @@ TEST_F(RareriSynthRender, ALearnedControllerMovesItsMacro)
     // "Global Macro 1" is parameter 8; the state binds it to controller 1.
     EXPECT_NE(edits.find("performEdit 0x00000008 1.000000"), std::string::npos) << edits;
 }
+
+namespace {
+
+// A 12-EDO scale on A 440 with the synth sounding and one global macro.
+std::string equalStateWith(const std::string& macro)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << R"({"presets":[{"name":"Macro","parameters":{"kSynthMode":0.25,"kSynthRelease":0.1}}],"ab":[],)"
+        << R"("scaleList":[{"scaleDef":{"tonickey":60,"refkey":69,"reffreq":440,"octsize":12,"octscale":2,)"
+        << R"("octscalediv":1,"mapsize":12,"name":"12-EDO","steps":[)";
+    for (int i = 1; i < 12; ++i) out << (i > 1 ? "," : "") << R"({"num":)" << std::pow(2.0, i / 12.0) << R"(,"den":1})";
+    out << R"(]}}],"macros":{"versionNumber":109,"macros":[)" << macro << "]}}";
+    return out.str();
+}
+
+double equalFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+
+struct Note {
+    int key;
+    double start, end;  // seconds
+};
+
+// The notes at 120 beats per minute, 480 ticks a beat.
+MidiFile notesFile(const std::vector<Note>& notes)
+{
+    MidiFile file;
+    MidiFileTrack track;
+    for (const Note& n : notes) {
+        track.events.push_back({static_cast<uint32_t>(n.start * 960), {0x90, static_cast<uint8_t>(n.key), 100}});
+        track.events.push_back({static_cast<uint32_t>(n.end * 960), {0x80, static_cast<uint8_t>(n.key), 0}});
+    }
+    std::stable_sort(track.events.begin(), track.events.end(),
+                     [](const MidiFileEvent& a, const MidiFileEvent& b) { return a.tick < b.tick; });
+    file.tracks.push_back(track);
+    return file;
+}
+
+}  // namespace
+
+// A Priority adjuster that follows the last held key, temporary, range 9/8,
+// at full value: with key 64 held, keys 76 and 52 (the same step) sound a
+// 9/8 above their equal-tempered pitch.
+TEST_F(RareriSynthRender, APriorityAdjusterMovesTheStepOfTheHeldKey)
+{
+    std::ofstream(dir + "/adjuster.state")
+        << equalStateWith(R"({"type":8,"adjusterTemporary":true,"adjusterRangeNum":9,"adjusterRangeDen":8})");
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(dir + "/held.mid", notesFile({{64, 0.1, 3.0}, {76, 1.0, 1.5}, {52, 2.0, 2.5}}), error))
+        << error;
+    const host::Audio audio = renderWith(dir + "/adjuster.state", dir + "/held.mid", 3.0, "--set 8=1");
+    ASSERT_FALSE(audio.channels.empty());
+    const auto length = static_cast<size_t>(0.12 * kRate);
+    for (const Note& played : {Note{76, 1.0, 1.5}, Note{52, 2.0, 2.5}}) {
+        const double expected = equalFrequency(played.key) * 9.0 / 8.0;
+        const auto from = static_cast<size_t>((played.start + 0.1) * kRate);
+        const double measured = measurePitch(audio.channels[0], kRate, from, length, expected);
+        EXPECT_NEAR(1200.0 * std::log2(measured / equalFrequency(played.key)), 203.91, 1.0) << "key " << played.key;
+    }
+}
+
+// A state and a --set are in effect from the first block: a Reference
+// frequency bend of 3/2 at full value moves a note that starts at once.
+TEST_F(RareriSynthRender, StateAndSetParametersApplyFromTheFirstBlock)
+{
+    std::ofstream(dir + "/bend.state")
+        << equalStateWith(R"({"type":3,"refFreqRangeNum":3,"refFreqRangeDen":2})");
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(dir + "/at-once.mid", notesFile({{69, 0.0, 0.5}}), error)) << error;
+    const host::Audio audio = renderWith(dir + "/bend.state", dir + "/at-once.mid", 0.6, "--set 8=1");
+    ASSERT_FALSE(audio.channels.empty());
+    const double measured = measurePitch(audio.channels[0], kRate, 0, static_cast<size_t>(0.05 * kRate), 660.0);
+    EXPECT_NEAR(1200.0 * std::log2(measured / 440.0), 701.96, 1.0);
+}
+

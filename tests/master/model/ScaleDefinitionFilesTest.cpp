@@ -144,6 +144,20 @@ TEST_F(ScaleFiles, FormalOctaveInsideTheScale)
     EXPECT_EQ(def.mapping[7], -1);
 }
 
+// A map whose last entries are left out: those keys are unmapped.
+TEST_F(ScaleFiles, KbmEndingBeforeItsLastEntriesLeavesThemUnmapped)
+{
+    const std::string scl = write("p.scl", twelvePitchScl());
+    write("p.kbm", kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl)) << (alerts().empty() ? "" : alerts()[0].message);
+    EXPECT_EQ(def.mapsize, 12);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(def.mapping[static_cast<size_t>(i)], i) << i;
+    EXPECT_EQ(def.mapping[10], -1);
+    EXPECT_EQ(def.mapping[11], -1);
+    EXPECT_EQ(def.freqs[70], def.freqs[69]);  // an unmapped key plays the mapped one below it
+}
+
 TEST_F(ScaleFiles, MappedFormalOctaveAddsAStep)
 {
     const std::string scl = write("p.scl", twelvePitchScl());
@@ -186,8 +200,6 @@ TEST_F(ScaleFiles, DamagedKeyboardMapsAreRefused)
         {kbm("12", "12", twelve, "nan"), "Line 6: Value out of range."},
         {kbm("12", "12", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"),
          "Line 10: Value type mismatch. Integer expected!"},
-        {kbm("12", "12", "0\n1\n2\n3\n4\n"), "Line 12: Premature end of file."},
-        {kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n\n10\n11\n"), "Line 19: Premature end of file."},
         // The reference key 69 (position 9) is silent: its frequency has no key.
         {kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"), "Reference note is not mapped."},
     };

@@ -122,18 +122,30 @@ TEST_F(ScaleTest, BareDefinitionAndCustomOrder)
     EXPECT_EQ(scale.sort, 1);
 }
 
-TEST_F(ScaleTest, HardenedReadingKeepsFrequenciesFinite)
+// A tuning no edit could have made is refused and the scale kept; extreme
+// values in range still give finite frequencies.
+TEST_F(ScaleTest, DamagedTuningsAreRefusedAndExtremeOnesStayFinite)
 {
     for (const char* json :
          {R"({"mapsize": 0})", R"({"mapsize": 500})", R"({"mapping": [-7, 5000]})", R"({"octscale": 0})",
-          R"({"scaleDef": {"octsize": 0, "mapping": []}, "scaleCache": {"mapsize": -4}})",
-          R"({"octscale": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 0, "refkey": 127})",
-          R"({"octscale": 1, "octscalediv": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 127, "refkey": 0})",
-          R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})",
+          R"({"mapping": [0, null]})", R"({"reffreq": "440"})", R"({"tonickey": -1})", R"({"steps": [{"den": -2}]})",
+          R"({"scaleDef": {"octsize": 12}, "scaleCache": {"mapsize": -4}})",
           R"({"steps": [{"num": 1e-300, "den": 1e300}], "octscale": 1e300, "octscalediv": 1e-300})"}) {
         auto node = parse(json);
         Scale s = makeScale(engine);
-        s.fromJSON(node.get());
+        s.definition.name = "Kept";
+        std::string error;
+        EXPECT_FALSE(s.fromJSON(node.get(), &error)) << json;
+        EXPECT_FALSE(error.empty()) << json;
+        EXPECT_EQ(s.definition.name, "Kept") << json;
+    }
+    for (const char* json :
+         {R"({"octscale": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 0, "refkey": 127})",
+          R"({"octscale": 1, "octscalediv": 1e300, "mapsize": 1, "mapping": [0], "tonickey": 127, "refkey": 0})",
+          R"({"steps": [{"num": 1e300}], "octsize": 2, "mapsize": 1, "mapping": [1]})"}) {
+        auto node = parse(json);
+        Scale s = makeScale(engine);
+        ASSERT_TRUE(s.fromJSON(node.get())) << json;
         for (double f : s.definition.freqs) EXPECT_TRUE(std::isfinite(f) && f > 0) << json;
         EXPECT_FALSE(s.mappedKeys.empty()) << json;
     }

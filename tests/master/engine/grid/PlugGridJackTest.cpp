@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <future>
 #include <map>
@@ -172,16 +173,23 @@ private:
     std::atomic<bool> heard{false};
 };
 
+// Where JACK cannot run the test is skipped, except in CI, where it must run.
+#define SKIP_OUTSIDE_CI(why)                          \
+    do {                                              \
+        if (std::getenv("CI")) FAIL() << (why);       \
+        GTEST_SKIP() << (why);                        \
+    } while (false)
+
 TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
 {
     JackServer server;
-    if (!server.running) GTEST_SKIP() << "no JACK server could be started here";
+    if (!server.running) SKIP_OUTSIDE_CI("no JACK server could be started here");
 
     // The second client's ports: a keyboard that sends, and a synth that listens.
     JackPeer synth("Orvix Test Synth", "notes", false);
     JackPeer keys("Orvix Test Keys", "keys", true);
-    // A server that started but takes no clients (seen with many servers at once) is no server.
-    if (!synth.ready() || !keys.ready()) GTEST_SKIP() << "the JACK server takes no clients";
+    // A server that started but takes no clients is no server.
+    if (!synth.ready() || !keys.ready()) SKIP_OUTSIDE_CI("the JACK server takes no clients");
     std::future<std::vector<uint8_t>> heard = synth.firstNoteOn();
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
