@@ -10,6 +10,7 @@
 #include "tests/Platform/gl/GLTestSupport.h"
 #include "tests/Platform/gl/GoldenImages.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -94,8 +95,13 @@ TEST_P(TablesImage, MatchesItsImage)
     int w = 0, h = 0;
     const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
     ASSERT_EQ(w, kWidth * zoom);
+    // Judged a row band at a time, so that one row's missing text fails.
+    std::vector<GoldenRegion> bands;
+    const int band = 20 * zoom;
+    for (int top = 0; top < h; top += band)
+        bands.push_back({"band at " + std::to_string(top), 0, top, w, std::min(h, top + band)});
     expectMatchesGolden(std::string(ORVIX_GOLDEN_DIR) + "/" + kind.name + "-" + std::to_string(zoom) + "x.png", drawn,
-                        w, h);
+                        w, h, bands);
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndZooms, TablesImage,

@@ -121,7 +121,8 @@ void checkZoom(float zoom)
         const CRect& r = s.rect;
         expectMatchesGolden(std::string(ORVIX_GOLDEN_DIR) + "/value-" + s.name + "-z" + std::to_string(int(zoom)) +
                                 ".png",
-                            region(drawn, w, r, zoom), int(r.width() * zoom), int(r.height() * zoom));
+                            region(drawn, w, r, zoom), int(r.width() * zoom), int(r.height() * zoom),
+                            {{s.name, 0, 0, int(r.width() * zoom), int(r.height() * zoom)}});
     }
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 using namespace windowdriving;
 
-struct Picture {
+struct PngPicture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     bool is(int x, int y, int r, int g, int b) const
@@ -34,9 +34,9 @@ struct Picture {
     }
 };
 
-Picture load(const std::string& path)
+PngPicture load(const std::string& path)
 {
-    Picture picture;
+    PngPicture picture;
     int channels = 0;
     if (uint8_t* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4)) {
         picture.rgba.assign(data, data + size_t(picture.width * picture.height * 4));
@@ -114,7 +114,7 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     EXPECT_EQ(finish(host), 0);
     XCloseDisplay(display);
 
-    const Picture picture = load(shot);
+    const PngPicture picture = load(shot);
     ASSERT_EQ(picture.width, 992);
     // The thumb (red 22, green 46, blue 64) at 0.3, not at 0.5.
     const int top = thumbTop(0.3f);
