@@ -1,6 +1,7 @@
 #include "Platform/os/IdleRunLoop.h"
 
 #include <mutex>
+#include <vector>
 
 #include "Platform/os/ThreadTimerSource.h"
 
@@ -26,7 +27,9 @@ namespace {
 struct Loop {
     std::recursive_mutex mutex;  // a firing may stop or restart the loop
     ThreadTimerSource ownSource;
-    IdleTimerSource* hostSource = nullptr;
+    // The host timers offered, latest last: the latest still offered runs
+    // the timer, so one view withdrawing its offer leaves the others'.
+    std::vector<IdleTimerSource*> hostSources;
     IdleTimerSource* runningOn = nullptr;
     std::function<void()> fire;
 };
@@ -39,7 +42,7 @@ Loop& loop()
 
 IdleTimerSource* currentSource(Loop& l)
 {
-    return l.hostSource ? l.hostSource : static_cast<IdleTimerSource*>(&l.ownSource);
+    return l.hostSources.empty() ? static_cast<IdleTimerSource*>(&l.ownSource) : l.hostSources.back();
 }
 
 bool startOn(Loop& l, IdleTimerSource* source)
@@ -97,7 +100,9 @@ void offerHostTimer(IdleTimerSource* hostSource)
 {
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
-    l.hostSource = hostSource;
+    if (!hostSource) return;
+    std::erase(l.hostSources, hostSource);
+    l.hostSources.push_back(hostSource);
     switchSource(l);
 }
 
@@ -105,9 +110,8 @@ void withdrawHostTimer(IdleTimerSource* hostSource)
 {
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
-    if (l.hostSource != hostSource) return;
+    if (std::erase(l.hostSources, hostSource) == 0) return;
     if (l.runningOn == hostSource) stopRunning(l);
-    l.hostSource = nullptr;
     if (l.fire && !l.runningOn) startOn(l, currentSource(l));
 }
 

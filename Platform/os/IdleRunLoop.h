@@ -44,7 +44,8 @@ void stop();
 bool isRunning();
 
 // The host's timer takes over from our own (a running timer moves to it);
-// withdrawing it moves a running timer back to our own source.
+// withdrawing it moves a running timer to the latest host timer still
+// offered, else back to our own source.
 void offerHostTimer(IdleTimerSource* hostSource);
 void withdrawHostTimer(IdleTimerSource* hostSource);
 

@@ -2,20 +2,12 @@
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "Libraries/UI/Widgets/Text/TextWidgetFactory.h"
 
-#include "Platform/kit/WheelGestureTicker.h"
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "TextWidgetFixtures.h"
 
 namespace {
 
 constexpr int32_t kTag = 12;
-
-class InstantTicker : public WheelGestureTicker {
-public:
-    InstantTicker() { setWheelGestureTicker(this); }
-    ~InstantTicker() override { setWheelGestureTicker(nullptr); }
-    void tick() override {}
-};
 
 nOptionMenu* makeMenu(CControlListener* listener, CRect rect = CRect(0, 0, 120, 20))
 {
@@ -27,7 +19,6 @@ using OptionMenuTest = TextWidgetTest;
 
 TEST_F(OptionMenuTest, TheWheelStepsOverSeparatorsAndStopsAtBothEnds)
 {
-    InstantTicker ticker;
     struct Case {
         int start;
         float distance;
