@@ -80,16 +80,17 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
     if (!loop) return kResultFalse;
     editor->frameCallbackDelegate = this;
     // The shared idle timer and the frame clocks of the editor's OpenGL views
-    // run on the host's loop; both are offered before the editor opens, since
-    // its views start them as they attach. hostTimer holds the loop for as
-    // long as the offer stands.
+    // run on the host's loop. The clocks are offered before the editor opens,
+    // since its views start them as they attach; the idle timer once the
+    // window's events are pumped (before, its idle step would take the
+    // window's events). hostTimer holds the loop for as long as the offer
+    // stands.
     if (!hostTimer) {
         hostTimer = new HostTimerSource(loop);
         DisplayLink::offerHostTimers(this, [loop] {
             return std::shared_ptr<IdleTimerSource>(new HostTimerSource(loop),
                                                     [](HostTimerSource* source) { source->release(); });
         });
-        IdleRunLoop::offerHostTimer(hostTimer);
     }
     loop->release();
     // Frames from now on make an X11 child of the host's window (the
@@ -97,6 +98,7 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
     setFrameBackendFactory(makeX11FrameBackend);
     editor->openWithFrameFlag(parent, false);
     startEventPump();
+    IdleRunLoop::offerHostTimer(hostTimer);
     frameRequest(1);
     return CPluginView::attached(parent, type);
 }
