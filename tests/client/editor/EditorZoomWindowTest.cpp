@@ -36,14 +36,14 @@ const std::filesystem::path kKept = ORVIX_SCREENSHOT_DIR;
 
 namespace {
 
-struct Picture {
+struct PngPicture {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
 };
 
-Picture loadPicture(const std::filesystem::path& path)
+PngPicture loadPicture(const std::filesystem::path& path)
 {
-    Picture picture;
+    PngPicture picture;
     int channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
     if (pixels) picture.rgb.assign(pixels, pixels + size_t(picture.width) * size_t(picture.height) * 3);
@@ -55,7 +55,7 @@ Picture loadPicture(const std::filesystem::path& path)
 // differently at the same place scaled: about 5 % (text is drawn anew at
 // each size) when the zoomed editor is the 1x editor drawn larger, over 11 %
 // when it is drawn at 1x in the larger window.
-double differingShare(const Picture& one, const Picture& zoomed, double scale)
+double differingShare(const PngPicture& one, const PngPicture& zoomed, double scale)
 {
     int differing = 0;
     for (int y = 0; y < one.height; ++y)
@@ -144,7 +144,7 @@ TEST(ClientEditorZoomWindow, ResizeBoxAndContentScaleZoomTheWholeEditor)
     runSession(display, {{"--content-scale", "2"}, 1364, 730}, kKept / "client-zoom-2.png");
     XCloseDisplay(display);
 
-    const Picture one = loadPicture(kKept / "client-zoom-1.png");
+    const PngPicture one = loadPicture(kKept / "client-zoom-1.png");
     ASSERT_EQ(one.width, 682);
     ASSERT_EQ(one.height, 365);
     struct Case {
@@ -155,7 +155,7 @@ TEST(ClientEditorZoomWindow, ResizeBoxAndContentScaleZoomTheWholeEditor)
                  {"client-zoom-1.5.png", 1023, 548, 1.5},
                  {"client-zoom-2.png", 1364, 730, 2.0}};
     for (const Case& c : cases) {
-        const Picture zoomed = loadPicture(kKept / c.file);
+        const PngPicture zoomed = loadPicture(kKept / c.file);
         ASSERT_EQ(zoomed.width, c.width) << c.file;
         ASSERT_EQ(zoomed.height, c.height) << c.file;
         EXPECT_LT(differingShare(one, zoomed, c.scale), 0.08) << c.file;
