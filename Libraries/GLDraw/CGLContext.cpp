@@ -313,7 +313,10 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
         bakedFonts.push_back(std::make_unique<BakedFont>(textFont, pixelSize, backingScale));
         atlas = bakedFonts.back().get();
     }
-    const uint8_t rgba[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 24)};
+    // Premultiplied, as the atlas and the blending are.
+    const unsigned alpha = colour >> 24;
+    const uint8_t rgba[4] = {uint8_t((colour >> 16 & 0xFF) * alpha / 255), uint8_t((colour >> 8 & 0xFF) * alpha / 255),
+                             uint8_t((colour & 0xFF) * alpha / 255), uint8_t(alpha)};
     const GLRectF clipScaled{float(clip.left) * scale, float(clip.top) * scale, float(clip.right) * scale,
                              float(clip.bottom) * scale};
     atlas->drawText(s, clipScaled, true, x * scale, y * scale, 1, 1, rgba);

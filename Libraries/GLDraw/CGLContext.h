@@ -56,9 +56,9 @@ public:
     void drawLines(const CPoint* points, int count);
     // A closed polygon; nothing at all when a vertex lies outside the clip.
     void drawPolygon(const CPoint* points, int count, CDrawStyle style);
-    // Text whose top-left is point (view coordinates), colour 0xAARRGGBB.
-    // Plain ASCII draws from a baked atlas; other text goes through a
-    // bitmap made, drawn and deleted for this call.
+    // Text whose top-left is point (view coordinates), colour 0xAARRGGBB
+    // (premultiplied here). Plain ASCII draws from a baked atlas; other text
+    // goes through a bitmap made, drawn and deleted for this call.
     void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
                          float haloWidth, float size);
     // Text in the pixel font at (x, y), colour 0x00BBGGRR.
