@@ -128,7 +128,12 @@ void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn,
     const GLRectF clip{clipRect.left * s, clipRect.top * s, clipRect.right * s, clipRect.bottom * s};
     float pen = x * s;
     const float baseline = float(ascent) * glyphScaleY + y * s;
-    std::vector<float> vertices, coords;
+    // The buffers keep their capacity from text to text: no allocation per
+    // text once the longest has been drawn.
+    std::vector<float>& vertices = scratch.vertices;
+    std::vector<float>& coords = scratch.coords;
+    vertices.clear();
+    coords.clear();
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const int c = *p;
         if (c < kFirstCode || c >= kFirstCode + kGlyphCount) continue;  // control bytes: no quad, no advance
@@ -179,7 +184,8 @@ void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn,
     }
     if (vertices.empty()) return;
     const int count = int(vertices.size() / 2);
-    std::vector<uint8_t> colours(size_t(count) * 4);
+    std::vector<uint8_t>& colours = scratch.colours;
+    colours.resize(size_t(count) * 4);
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = rgba[i % 4];
     glBindTexture(GL_TEXTURE_2D, texture);
     drawGLArrays(GL_QUADS, vertices.data(), coords.data(), colours.data(), count);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Libraries/TrueType/StbTrueType.h"
 
@@ -70,6 +71,14 @@ protected:
     bool kerning = false;
     bool hasWhiteTexel = false;
     std::array<Glyph, kGlyphCount> glyphs{};
+
+private:
+    // The vertex arrays of the text being drawn (the atlas's one thread).
+    struct Scratch {
+        std::vector<float> vertices, coords;
+        std::vector<uint8_t> colours;
+    };
+    mutable Scratch scratch;
 };
 
 class BakedPixelFont : public BakedFont {

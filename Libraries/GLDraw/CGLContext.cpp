@@ -165,7 +165,18 @@ void CGLContext::rect(const CRect& r, CDrawStyle style)
     if (box.width() <= 0 || box.height() <= 0) return;
     float corners[8];
     boxCorners(box, scale, corners);
-    drawBox(*this, corners, style, getFillColor(), getFrameColor(), backingScale);
+    // An opaque fill of the whole surface is a clear, with the same pixels:
+    // Mesa's software renderer then clears its tiles instead of texturing and
+    // blending every pixel, which for a frame's background cost more than
+    // all the frame's content.
+    const CColor fill = getFillColor();
+    if (style == kDrawFilled && fill.alpha == 255 && surfaceWidth > 0 && corners[0] <= 0 && corners[1] <= 0 &&
+        corners[4] >= surfaceWidth && corners[5] >= surfaceHeight) {
+        glClearColor(float(fill.red) / 255, float(fill.green) / 255, float(fill.blue) / 255, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    drawBox(*this, corners, style, fill, getFrameColor(), backingScale);
 }
 
 void CGLContext::ellipse(const CRect& r, CDrawStyle style)

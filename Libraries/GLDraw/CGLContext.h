@@ -38,6 +38,14 @@ public:
     float getBaseScale() const { return baseScale; }
     CFrame* getFrame() const { return frame; }
 
+    // The viewport's size in OpenGL units when it is the whole surface (0 x 0
+    // when not known): an opaque fill that covers it becomes a clear.
+    void setSurfaceSize(float width, float height)
+    {
+        surfaceWidth = width;
+        surfaceHeight = height;
+    }
+
     GLTextureCache& textures() { return textureCache; }
     void deleteAllTextures()
     {
@@ -102,6 +110,7 @@ private:
     CFrame* frame;
     const stbtt_fontinfo* font;
     float scale = 1, backingScale = 1, zoom = 1, baseScale = 1;
+    float surfaceWidth = 0, surfaceHeight = 0;
     GLTextureCache textureCache;
     std::vector<std::unique_ptr<BakedFont>> bakedFonts;
     std::unique_ptr<BakedPixelFont> pixelFont;

@@ -224,3 +224,34 @@ TEST_F(ContextFixture, KitTextIsDrawnInsideItsRectangleByItsAlignment)
         EXPECT_LE(right, c.expectedRight) << c.align;
     }
 }
+
+// An opaque fill of the whole surface is a clear with the same pixels; a
+// translucent one, one that leaves part of the surface, or any fill while
+// the surface is not known, is drawn.
+TEST_F(ContextFixture, OpaqueFillOfTheWholeSurfaceIsAClear)
+{
+    struct Case {
+        CRect box;
+        uint8_t alpha;
+        bool surfaceKnown;
+        bool clears;
+    };
+    const Case cases[] = {{CRect(-5, -5, 120, 80), 255, true, true},
+                          {CRect(0, 0, 100, 60), 255, true, true},
+                          {CRect(0, 0, 100, 59), 255, true, false},
+                          {CRect(0, 0, 100, 60), 128, true, false},
+                          {CRect(0, 0, 100, 60), 255, false, false}};
+    for (const Case& c : cases) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glRecorder().clear();
+        context->setSurfaceSize(c.surfaceKnown ? 100 : 0, 60);
+        context->setFillColor(CColor{10, 200, 30, c.alpha});
+        context->fillRect(c.box);
+        EXPECT_EQ(glRecorder().count("glClear"), c.clears ? 1 : 0) << c.box.bottom << " " << int(c.alpha);
+        EXPECT_EQ(glRecorder().draws.size(), c.clears ? 0u : 1u);
+        if (c.alpha == 255) {
+            EXPECT_EQ(pixelAt(surface->readPixels(), 100, 50, 30), (Rgba{10, 200, 30, 255}));
+        }
+    }
+}
