@@ -19,6 +19,19 @@ struct GLRectF {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Quads as vertex (2 floats), texture coordinate (2 floats) and colour
+// (4 bytes) arrays, four vertices a quad.
+struct QuadArrays {
+    std::vector<float> vertices, coords;
+    std::vector<uint8_t> colours;
+    void clear()
+    {
+        vertices.clear();
+        coords.clear();
+        colours.clear();
+    }
+};
+
 class BakedFont {
 public:
     static constexpr int kFirstCode = 32;
@@ -39,6 +52,10 @@ public:
     // glyphs are stretched by the glyph scales. The atlas stays bound.
     void drawText(const char* text, const GLRectF& clip, bool clipOn, float x, float y, float glyphScaleX,
                   float glyphScaleY, const uint8_t rgba[4]) const;
+    // The same quads added to out, for a caller that draws many texts of
+    // this atlas at once.
+    void appendQuads(const char* text, const GLRectF& clip, bool clipOn, float x, float y, float glyphScaleX,
+                     float glyphScaleY, const uint8_t rgba[4], QuadArrays& out) const;
 
     struct Glyph {
         int32_t index = 0;
@@ -73,12 +90,9 @@ protected:
     std::array<Glyph, kGlyphCount> glyphs{};
 
 private:
-    // The vertex arrays of the text being drawn (the atlas's one thread).
-    struct Scratch {
-        std::vector<float> vertices, coords;
-        std::vector<uint8_t> colours;
-    };
-    mutable Scratch scratch;
+    // The arrays of the text being drawn (the atlas's one thread), kept
+    // with their capacity from text to text.
+    mutable QuadArrays scratch;
 };
 
 class BakedPixelFont : public BakedFont {

@@ -94,6 +94,10 @@ public:
     // With the bound texture and its coordinates uv.
     void drawTextured(unsigned mode, const float* xy, const float* uv, int count,
                       const uint8_t* vertexColours = nullptr);
+    // Text from an atlas is queued and drawn in one call with the text and
+    // the fills that follow it: every other drawing draws the queue first,
+    // and the frame does at its end (as must anyone reading pixels).
+    void flushQueuedQuads();
     // Records what a draw left bound; whiteU < 0: no white texel in it.
     void noteBoundTexture(unsigned name, float whiteU = -1, float whiteV = -1);
     // The binding is unknown (a new frame, textures deleted).
@@ -119,6 +123,9 @@ private:
     unsigned boundTexture = 0;
     bool boundKnown = false;
     float whiteU = -1, whiteV = -1;
+    QuadArrays queued;
+    unsigned queuedTexture = 0;  // 0: nothing queued
+    float queuedWhiteU = -1, queuedWhiteV = -1;
     std::vector<float> plainCoords;
     std::vector<uint8_t> colours;
     uint8_t drawColour[4] = {255, 255, 255, 255};

@@ -179,6 +179,7 @@ void OGLRender::render()
     // outside it.
     context->setSurfaceSize(hiddenHeight == 0 ? width : 0, height);
     oglFrame->renderFrame(context.get());
+    context->flushQueuedQuads();
     ++renders;
     flushGL();
 }

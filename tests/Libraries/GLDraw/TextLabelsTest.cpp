@@ -81,7 +81,9 @@ TEST(StaticTextLabelCache, PlainTextOnOpenGLComesFromTheAtlas)
         drawLabel(gl, "460.00 Hz", &unused);
         EXPECT_EQ(unused, nullptr);
         EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);  // the atlas
-        EXPECT_EQ(glRecorder().draws.size(), 3u);
+        EXPECT_TRUE(glRecorder().draws.empty());
+        gl.flushQueuedQuads();
+        EXPECT_EQ(glRecorder().draws.size(), 1u);  // all three texts at once
 
         for (const auto& [text, halo] : {std::pair{"440.00 Hz", 1.0f}, std::pair{"$5", 0.0f}}) {
             CDIB* slot = nullptr;
