@@ -187,7 +187,11 @@ void OGLRender::render()
     context->setScale(oglFrame->getFrameScale() * zoom);
     context->setZoom(zoom);
     context->setBaseScale(baseScale);
+    // A viewport moved down by a hidden part leaves a strip of the surface
+    // outside it.
+    context->setSurfaceSize(hiddenHeight == 0 ? width : 0, height);
     oglFrame->renderFrame(context.get());
+    context->flushQueuedQuads();
     ++renders;
     flushGL();
 }
