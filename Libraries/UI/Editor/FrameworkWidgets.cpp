@@ -2,8 +2,10 @@
 
 #include "Libraries/UI/Preferences/PreferenceWidgets.h"
 #include "Libraries/UI/Widgets/Buttons/ButtonWidgets.h"
+#include "Libraries/UI/Widgets/Keyboard/KeyboardWidgets.h"
 #include "Libraries/UI/Widgets/Labels/LabelWidgets.h"
 #include "Libraries/UI/Widgets/Menus/MenuWidgets.h"
+#include "Libraries/UI/Widgets/Overlays/OverlayWidgets.h"
 #include "Libraries/UI/Widgets/Pages/PageWidgets.h"
 #include "Libraries/UI/Widgets/Text/TextWidgets.h"
 #include "Libraries/UI/Widgets/Tooltips/TooltipWidgets.h"
@@ -17,4 +19,6 @@ void registerFrameworkWidgets(WidgetRegistry& registry)
     registerMenuWidgets(registry);
     registerTooltipWidgets(registry);
     registerPreferenceWidgets(registry);
+    registerOverlayWidgets(registry);
+    registerKeyboardWidgets(registry);
 }
