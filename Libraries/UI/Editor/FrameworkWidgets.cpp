@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Menus/MenuWidgets.h"
 #include "Libraries/UI/Widgets/Overlays/OverlayWidgets.h"
 #include "Libraries/UI/Widgets/Pages/PageWidgets.h"
+#include "Libraries/UI/Widgets/Panels/PanelWidgets.h"
 #include "Libraries/UI/Widgets/Text/TextWidgets.h"
 #include "Libraries/UI/Widgets/Tooltips/TooltipWidgets.h"
 
@@ -21,4 +22,5 @@ void registerFrameworkWidgets(WidgetRegistry& registry)
     registerPreferenceWidgets(registry);
     registerOverlayWidgets(registry);
     registerKeyboardWidgets(registry);
+    registerPanelWidgets(registry);
 }
