@@ -9,6 +9,7 @@
 #include "Libraries/UI/Widgets/Pages/PageWidgets.h"
 #include "Libraries/UI/Widgets/Panels/PanelWidgets.h"
 #include "Libraries/UI/Widgets/Text/TextWidgets.h"
+#include "Libraries/UI/Widgets/Tiles/TileWidgets.h"
 #include "Libraries/UI/Widgets/Tooltips/TooltipWidgets.h"
 
 void registerFrameworkWidgets(WidgetRegistry& registry)
@@ -23,4 +24,5 @@ void registerFrameworkWidgets(WidgetRegistry& registry)
     registerOverlayWidgets(registry);
     registerKeyboardWidgets(registry);
     registerPanelWidgets(registry);
+    registerTileWidgets(registry);
 }
