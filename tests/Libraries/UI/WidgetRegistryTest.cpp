@@ -49,6 +49,16 @@ TEST_F(RegistryTest, TheShippedLayoutsBuildWithNothingReported)
     }
 }
 
+TEST_F(RegistryTest, EveryDocumentedNameMakesAView)
+{
+    std::string layout = sourceFile("tests/Libraries/UI/gallery/every-widget.xml");
+    ASSERT_FALSE(layout.empty());
+    for (size_t at; (at = layout.find("kTestGain")) != std::string::npos;) layout.replace(at, 9, "kLevel");
+    open(layout);
+    EXPECT_EQ(editor->layoutReports, Reports{});
+    EXPECT_GT(viewCount(), 120u);
+}
+
 TEST_F(RegistryTest, NamesThatMakeNothingAndUnreadAttributesAreReported)
 {
     testing::internal::CaptureStderr();
