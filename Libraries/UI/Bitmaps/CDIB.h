@@ -43,6 +43,11 @@ public:
     // An anti-aliased vertical bar centred on x, width wide, from yTop to
     // yBottom, blended with alpha 0-1; cut to the bitmap.
     void drawSmoothLine(int red, int green, int blue, float x, float yTop, float yBottom, float width, float alpha);
+    // Its companion along x: a band thickness high centred on y between x0
+    // and x1 (either order); each pixel takes its covered fraction times
+    // opacity, fully covered pixels the colour itself; alpha becomes 255.
+    void drawSmoothHorizontalLine(int red, int green, int blue, float x0, float x1, float y, float thickness,
+                                  float opacity);
 
     void markChanged() { changed = 1; }
 

@@ -104,3 +104,35 @@ void CDIB::drawSmoothLine(int red, int green, int blue, float x, float yTop, flo
     }
     markChanged();
 }
+
+void CDIB::drawSmoothHorizontalLine(int red, int green, int blue, float x0, float x1, float y, float thickness,
+                                    float opacity)
+{
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y) || !std::isfinite(thickness) ||
+        !std::isfinite(opacity)) {
+        return;
+    }
+    const float left = clampCoordinate(std::min(x0, x1)), right = clampCoordinate(std::max(x0, x1));
+    thickness = std::clamp(thickness, 0.0f, kCoordinateLimit);
+    const float top = clampCoordinate(y - thickness / 2), bottom = clampCoordinate(y + thickness / 2);
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    const int64_t firstRow = std::max<int64_t>(0, static_cast<int64_t>(std::floor(top)));
+    const int64_t lastRow = std::min<int64_t>(height - 1, static_cast<int64_t>(std::ceil(bottom)) - 1);
+    const int64_t firstColumn = std::max<int64_t>(0, static_cast<int64_t>(std::floor(left)));
+    const int64_t lastColumn = std::min<int64_t>(width - 1, static_cast<int64_t>(std::ceil(right)) - 1);
+    const int colours[3] = {blue, green, red};
+    for (int64_t row = firstRow; row <= lastRow; row++) {
+        const float rowCover = overlap(float(row), float(row + 1), top, bottom);
+        unsigned char* p = pixels + row * rowBytes;
+        for (int64_t column = firstColumn; column <= lastColumn; column++) {
+            const float area = rowCover * overlap(float(column), float(column + 1), left, right);
+            const int k = static_cast<int>(area * opacity * 65536.0f);
+            unsigned char* px = p + column * 4;
+            for (int c = 0; c < 3; c++)
+                px[c] = k >= 65536 ? static_cast<unsigned char>(colours[c]) : blendTowards(px[c], colours[c], k);
+            px[3] = 255;
+        }
+    }
+    markChanged();
+}

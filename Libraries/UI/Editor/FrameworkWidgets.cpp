@@ -2,6 +2,7 @@
 
 #include "Libraries/UI/Preferences/PreferenceWidgets.h"
 #include "Libraries/UI/Widgets/Buttons/ButtonWidgets.h"
+#include "Libraries/UI/Widgets/Calipers/CaliperWidgets.h"
 #include "Libraries/UI/Widgets/Keyboard/KeyboardWidgets.h"
 #include "Libraries/UI/Widgets/Labels/LabelWidgets.h"
 #include "Libraries/UI/Widgets/Menus/MenuWidgets.h"
@@ -23,6 +24,7 @@ void registerFrameworkWidgets(WidgetRegistry& registry)
     registerPreferenceWidgets(registry);
     registerOverlayWidgets(registry);
     registerKeyboardWidgets(registry);
+    registerCaliperWidgets(registry);
     registerPanelWidgets(registry);
     registerTileWidgets(registry);
 }

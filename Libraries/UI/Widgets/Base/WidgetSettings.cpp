@@ -9,6 +9,7 @@ int32_t fineModifier = kShift;
 int32_t altModifier = kAlt;
 int32_t largeFontSize = 12;
 int32_t mediumFontSize = 11;
+uint8_t meterBackgroundByte = 0;
 int32_t smallFontSize = 10;
 
 void applyModifierPreference(const char* proToolsOptShift)

@@ -19,6 +19,11 @@ constexpr uint32_t midiLearnColour = 0xff489660;
 constexpr uint32_t midiLearnOffColour = 0xff2f613e;
 constexpr uint32_t linkedColour = 0xff858132;
 constexpr uint32_t accentTextColour = 0xff5785a6;
+// Meters and line faders: the byte their empty bitmaps are filled with (0
+// until the first editor is made, then 3) and the lit segments' colour
+// (packed, red in the low byte).
+extern uint8_t meterBackgroundByte;
+constexpr uint32_t meterLitColour = 0xa68557;
 
 // Sets the three modifier masks from the "ProTools Opt/Shift" preference:
 // "On" (in any letter case) makes Option reset, Cmd fine and Shift the
