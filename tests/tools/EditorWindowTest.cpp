@@ -80,14 +80,9 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "171"}), 0);
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "245", "189", "click", "1"}), 0);
 
-    Display* display = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(display, nullptr);
-    askToClose(display, Window(std::stoul(window)));
-    const std::string report = readLine(out);
-    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
-    std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
-    XCloseDisplay(display);
+    const ClosedHost closed = closeEditorWindow(server.display(), window, out, host);
+    EXPECT_NE(closed.report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << closed.report;
+    EXPECT_EQ(closed.exitCode, 0);
 
     const std::string log = readAll(edits);
     EXPECT_NE(log.find("performEdit 0x00000000 1.000000"), std::string::npos) << log;

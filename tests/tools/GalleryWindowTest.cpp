@@ -52,14 +52,9 @@ TEST(GalleryWindow, EveryWidgetLayoutOpensAndItsPictureIsKept)
     ASSERT_GT(host, 0);
     const std::string window = openedWindow(out);
     ASSERT_FALSE(window.empty());
-    Display* display = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(display, nullptr);
-    askToClose(display, Window(std::stoul(window)));
-    const std::string report = readLine(out);
-    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
-    std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
-    XCloseDisplay(display);
+    const ClosedHost closed = closeEditorWindow(server.display(), window, out, host);
+    EXPECT_NE(closed.report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << closed.report;
+    EXPECT_EQ(closed.exitCode, 0);
 
     const std::string png = readAll(shot);
     ASSERT_GE(png.size(), 24u) << shot;
