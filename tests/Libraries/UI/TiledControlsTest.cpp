@@ -127,6 +127,45 @@ TEST(TiledMenus, EntriesLabelsAndRightClicks)
     EXPECT_EQ(sidechain.currentLabel(), "EXT");
 }
 
+TEST(TiledMenus, LockChoicesFlipBitsAndClicksFlipTheValue)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    tiledLockMenuButton lock(CRect(0, 0, 60, 20), &log, 9, tile.get(), nullptr);
+    EXPECT_EQ(lock.getLockMask(), 1u);
+    EXPECT_TRUE(lock.isCheckEntry(0));
+    for (uint32_t expected : {5u, 1u}) {
+        ASSERT_TRUE(lock.choose(2));  // "ISP"
+        EXPECT_EQ(lock.getLockMask(), expected);
+        EXPECT_EQ(lock.isCheckEntry(2), expected == 5u);
+        EXPECT_EQ(lock.getValue(), 0);
+    }
+    CPoint at{5, 5};
+    EXPECT_EQ(lock.onMouseDown(at, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(lock.getValue(), 1);
+    EXPECT_EQ(lock.getLockMask(), 1u);
+    EXPECT_EQ(lock.currentLabel(), "\xC4\x93");
+    EXPECT_EQ(log.reports, (Reports{{9, 0}, {9, 0}, {9, 1}}));
+}
+
+TEST(TiledMenus, GraphWheelStopsAtBothEnds)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    tiledGraphMenu graph(CRect(0, 0, 60, 20), &log, 10, tile.get(), nullptr);
+    graph.setValue(0);
+    const struct {
+        float distance;
+        float value;
+    } steps[] = {{-1, 0}, {1, 1}, {1, 2}, {3, 2}, {0, 2}, {-1, 1}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(graph.onWheel(CPoint{5, 5}, step.distance, 0));
+        EXPECT_EQ(graph.getValue(), step.value) << step.distance;
+    }
+    EXPECT_EQ(graph.currentLabel(), "TIME");
+    EXPECT_EQ(log.reports.size(), 5u);  // not for the zero step
+}
+
 TEST(TiledStrip, RepeatsItsBitmapAndLetsClicksThroughWhenAsked)
 {
     auto bitmap = std::make_unique<CDIB>(30, 10, true);

@@ -163,3 +163,83 @@ std::string tiledSCMenu::currentLabel() const
     static const char* const labels[3] = {"INT", "EXT", "MIDI"};
     return labels[shownIndex() % 3];
 }
+
+tiledGraphMenu::tiledGraphMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile,
+                               const stbtt_fontinfo* font)
+    : tiledMenuBase(rect, listener, tag, tile, font, nullptr, kTileMenuStyle)
+{
+    for (const char* entry : {"Freq", "Time", "History"}) addEntry(entry);
+}
+
+std::string tiledGraphMenu::currentLabel() const
+{
+    static const char* const labels[3] = {"FREQ", "TIME", "HISTORY"};
+    return labels[shownIndex() % 3];
+}
+
+bool tiledGraphMenu::onWheel(const CPoint&, float distance, int32_t)
+{
+    if (distance == 0) return true;
+    const float stepped = std::max(0.0f, value + (distance > 0 ? 1.0f : -1.0f));
+    value = std::min(stepped, float(getNbEntries() - 1));
+    setDirty();
+    if (listener) {
+        beginEdit();
+        listener->valueChanged(this);
+        endEdit();
+    }
+    if (hasFocus()) getFrame()->setFocusView(nullptr);
+    return true;
+}
+
+tiledLockMenuButton::tiledLockMenuButton(const CRect& rect, CControlListener* outerListener, int32_t tag,
+                                         CBitmap* tile, const stbtt_fontinfo* font)
+    : tiledMenuBase(rect, nullptr, tag, tile, font, nullptr, kTileMenuStyle | 1), outerListener(outerListener)
+{
+    setListener(this);
+    for (const char* entry : {"Gain", "HPF", "ISP", "Dither", "Clipper", "Limiter"}) addEntry(entry);
+    setLockMask(1);
+    value = 0;  // off, not a menu entry
+}
+
+void tiledLockMenuButton::setLockMask(uint32_t mask)
+{
+    lockMask = mask;
+    for (int32_t i = 0; i < getNbEntries(); ++i) checkEntry(i, i < 32 && ((mask >> i) & 1));
+}
+
+void tiledLockMenuButton::draw(CDrawContext* context)
+{
+    const bool on = value != 0;
+    drawTiles(context, size, on ? activeTile : normalTile);
+    drawLabel(context, size, currentLabel().c_str(), on);
+    setDirty(false);
+}
+
+CMouseEventResult tiledLockMenuButton::onMouseDown(CPoint& where, int32_t buttons)
+{
+    if (buttons & kApple) return kMouseEventNotImplemented;
+    if (!(buttons & kLButton)) return COptionMenu::onMouseDown(where, buttons);
+    beginEdit();
+    value = 1 - value;
+    setDirty();
+    if (outerListener) outerListener->valueChanged(this);
+    endEdit();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void tiledLockMenuButton::setValue(float v)
+{
+    savedValue = value;
+    value = v;
+    setDirty();
+}
+
+void tiledLockMenuButton::valueChanged(CControl*)
+{
+    int32_t index = -1;
+    getLastItemMenu(index);
+    value = savedValue;
+    if (index >= 0) setLockMask(lockMask ^ (1u << (index % 32)));
+    if (outerListener) outerListener->valueChanged(this);
+}

@@ -12,10 +12,12 @@
 // - tiledCopyToMenu: labelled "COPY TO". tiledSCMenu: "INT", "EXT" and,
 //   when asked for, "MIDI".
 // Menus show the active tile while they hold the frame's focus.
+// tiledGraphMenu and tiledLockMenuButton (below) have no layout names.
 
 #include "Libraries/UI/Widgets/Tiles/TileFace.h"
 #include "Platform/kit/CButtons.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CControlListener.h"
 
 #include <string>
 #include <vector>
@@ -129,6 +131,43 @@ public:
     tiledSCMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile, const stbtt_fontinfo* font,
                 bool withMIDI);
     std::string currentLabel() const override;
+};
+
+// A menu of three graph views ("FREQ", "TIME", "HISTORY"); the wheel steps
+// through them, stopping at both ends, in one edit gesture.
+class tiledGraphMenu : public tiledMenuBase {
+public:
+    tiledGraphMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile,
+                   const stbtt_fontinfo* font);
+    std::string currentLabel() const override;
+    bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
+    using tiledMenuBase::onWheel;
+};
+
+// An on/off button that is also a menu of lockable sections: a left click
+// toggles the value (told to the outer listener in one edit gesture);
+// another click opens the menu, where a choice flips that section's lock
+// bit (one check mark per set bit) and leaves the on/off value as it was.
+class tiledLockMenuButton : public tiledMenuBase, public CControlListener {
+public:
+    tiledLockMenuButton(const CRect& rect, CControlListener* outerListener, int32_t tag, CBitmap* tile,
+                        const stbtt_fontinfo* font);
+    void setLockMask(uint32_t mask);
+    uint32_t getLockMask() const { return lockMask; }
+    std::string currentLabel() const override { return value == 0 ? "\xC4\x92" : "\xC4\x93"; }
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    // Keeps the value before, so that a menu choice can restore it.
+    void setValue(float v) override;
+
+    // The menu's own listener: a choice.
+    void valueChanged(CControl* control) override;
+
+private:
+    uint32_t lockMask = 1;
+    CControlListener* outerListener;
+    float savedValue = 0;
 };
 
 // Upper-cases the ASCII letters only; other bytes (UTF-8 included) stay.
