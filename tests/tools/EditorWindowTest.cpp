@@ -103,12 +103,10 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(*reinterpret_cast<long*>(pid), long(host));
     XFree(pid);
-    askToClose(display, Window(std::stoul(window)));
-    const std::string report = readLine(out);
-    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
-    std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
     XCloseDisplay(display);
+    const ClosedHost closed = closeEditorWindow(server.display(), window, out, host);
+    EXPECT_NE(closed.report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << closed.report;
+    EXPECT_EQ(closed.exitCode, 0);
 
     const std::string log = readAll(edits);
     EXPECT_NE(log.find("performEdit 0x00000000 1.000000"), std::string::npos) << log;

@@ -120,9 +120,12 @@ public:
                               char** attributes);
 
     // What widgets read from their editor: the steps of a tag's parameter (0
-    // for continuous values and tags that are not parameters), the shared
-    // editor tags, and the effect's product name and version.
+    // for continuous values and tags that are not parameters), the plain
+    // value of a normalised one (unchanged for tags that are not
+    // parameters), the shared editor tags, and the effect's product name and
+    // version.
     virtual int stepsOfTag(int /*tag*/) { return 0; }
+    virtual float plainValueOfTag(int /*tag*/, float normalised) { return normalised; }
     virtual const VaneEdTags& editorTags() const;
     virtual std::string productName();
     virtual std::string versionText() { return "1.09"; }

@@ -36,6 +36,11 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
 
 int VaneEd::stepsOfTag(int tag) { return plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0; }
 
+float VaneEd::plainValueOfTag(int tag, float normalised)
+{
+    return plug && isHostParameter(tag) ? plug->toPlain(tag, normalised) : normalised;
+}
+
 void VaneEd::keepServiceView(ServiceView which, CView* view)
 {
     switch (which) {

@@ -87,6 +87,7 @@ public:
     void setParameterFromText(int tag, const char* text, bool alternate) override;
     // The steps of a host parameter's tag (0 for others).
     int stepsOfTag(int tag) override;
+    float plainValueOfTag(int tag, float normalised) override;
     const VaneEdTags& editorTags() const override { return guiTags; }
     void keepServiceView(ServiceView which, CView* view) override;
     // Makes the MIDI-learn menu once the layout is built.

@@ -216,8 +216,20 @@ TEST_F(PagesTest, SetupTabsSelectByClickAndTintTheOthers)
     EXPECT_FALSE(tabs.isTabTinted(3));
     EXPECT_TRUE(tabs.isTabTinted(4));
 
+    tabs.setCurrentTab(-1);
+    EXPECT_FLOAT_EQ(tabs.getValue(), 3);
+    tabs.setCurrentTab(1);
+    EXPECT_FLOAT_EQ(tabs.getValue(), 1);
+    tabs.setCurrentTab(4);
+    EXPECT_FLOAT_EQ(tabs.getValue(), 1);
+
     SetupWindow named(CRect(0, 0, 150, 200), nullptr, 503, nullptr, "One\nTwo\nignored");
     EXPECT_EQ(named.getTabCount(), 2);
+    // Ten names: the tab strip keeps the eight it has room for.
+    SetupWindow ten(CRect(0, 0, 150, 300), nullptr, 503, nullptr, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    EXPECT_EQ(ten.getTabCount(), SetupWindow::kMaxTabs);
+    ten.setCurrentTab(-1);
+    EXPECT_FLOAT_EQ(ten.getValue(), 7);
 }
 
 TEST_F(PagesTest, MergeCopiesValuesOfItemsBothTreesHave)
