@@ -152,6 +152,8 @@ Picture waitForPicture(Display* display, Window window, Done done)
             XNextEvent(display, &ignored);
         }
     }
+}
+
 // Closes orvix-host edit --report's window as a window manager would and
 // waits for the host: its last report line and its exit code.
 struct ClosedHost {

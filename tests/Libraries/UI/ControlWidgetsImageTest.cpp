@@ -55,7 +55,6 @@ TEST(ControlWidgetsImage, EachWidgetMatchesItsImage)
 {
     ASSERT_NE(montserrat(), nullptr);
     // Bitmaps reach the context as they do in an editor drawn with OpenGL.
-    useOpenGLForEditors(true);
     ManualFrameClock clock;
     auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
     ASSERT_TRUE(frame->getRender());
@@ -87,12 +86,12 @@ TEST(ControlWidgetsImage, EachWidgetMatchesItsImage)
     caliper->setValue(0.6f);
     int w = 0, h = 0;
     const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
-    useOpenGLForEditors(false);
     ASSERT_EQ(w, kWidth);
     ASSERT_EQ(h, kHeight);
     for (const Region& region : regions)
         expectMatchesGolden(std::string(ORVIX_GOLDEN_DIR) + "/control-" + region.name + ".png",
-                            crop(drawn, w, region.rect), int(region.rect.width()), int(region.rect.height()));
+                            crop(drawn, w, region.rect), int(region.rect.width()), int(region.rect.height()),
+                            {{region.name, 0, 0, int(region.rect.width()), int(region.rect.height())}});
 }
 
 }  // namespace
