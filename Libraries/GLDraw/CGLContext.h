@@ -14,12 +14,13 @@
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Libraries/GLDraw/BakedFont.h"
 #include "Libraries/GLDraw/GLTextureCache.h"
+#include "Libraries/UI/Bitmaps/DIBDrawingContext.h"
 #include "Platform/kit/CDrawContext.h"
 
 class CDIB;
 class CFrame;
 
-class CGLContext : public CDrawContext {
+class CGLContext : public CDrawContext, public DIBDrawingContext {
 public:
     CGLContext(CFrame* frame, const stbtt_fontinfo* font);
     // Needs the OpenGL context current: deletes every texture and atlas.
@@ -27,6 +28,8 @@ public:
 
     float getBackingScale() const override { return backingScale; }
     bool blendsFilledRects() const override { return true; }
+    // A pixel bitmap is one textured quad, fully opaque, unscaled.
+    void drawDIB(CDIB& bitmap, const CRect& dest, const CPoint& offset) override;
 
     // A change of any of the three scales discards the baked atlases.
     void setBackingScale(float s);

@@ -124,6 +124,11 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
     }
 }
 
+void CGLContext::drawDIB(CDIB& bitmap, const CRect& dest, const CPoint& offset)
+{
+    drawBitmapWithGL(this, &bitmap, dest, offset, 255, 1, 1);
+}
+
 void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, const CPoint& sourceOffset, int alpha,
                       float horizontalScale, float verticalFactor)
 {
