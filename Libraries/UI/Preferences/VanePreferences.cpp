@@ -121,21 +121,11 @@ void VanePreferences::drawRect(CDrawContext* context, const CRect& updateRect)
     }
 }
 
-bool VanePreferences::overTable(const CPoint& where) const
-{
-    for (CView* view = getViewAt(where, true); view && view != this; view = view->getParentView())
-        if (view->isTypeOf("nTable")) return true;
-    return false;
-}
-
 bool VanePreferences::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
     // While the page's own thumb is dragged the wheel scrolls the page.
-    // Otherwise a table under the pointer scrolls itself and a row's value
-    // control takes the wheel; what nothing takes scrolls the page.
-    if (!isDraggingThumb() && axis == kMouseWheelAxisY) {
-        if (overTable(where)) return forwardWheel(where, axis, distance, buttons);
-        if (forwardWheel(where, axis, distance, buttons)) return true;
-    }
+    // Otherwise the view under the pointer takes it first (a table scrolls,
+    // a row's value control steps); what nothing takes scrolls the page.
+    if (!isDraggingThumb() && axis == kMouseWheelAxisY && forwardWheel(where, axis, distance, buttons)) return true;
     return nScrollBox::onWheel(where, axis, distance, buttons);
 }

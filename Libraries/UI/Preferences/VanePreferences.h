@@ -3,9 +3,8 @@
 // schema entry, grouped under page headings with brackets, built entirely
 // from the preference schema, on a vertically scrolling box. The wheel goes
 // to the row (or table) under the pointer first, so rows edit with it;
-// elsewhere it scrolls the page. A row's change
-// goes through the page (its listener) to the editor, which stores it at
-// once.
+// elsewhere it scrolls the page. A row's change goes through the page (its
+// listener) to the editor, which stores it at once.
 // - PreferenceRowSpec: what a schema entry's row shows and allows.
 // - VanePreferences: the page.
 
@@ -71,8 +70,6 @@ public:
 private:
     // One heading label (two, one above the other, for "Top\Bottom").
     void addHeading(const std::string& name, const CRect& box);
-    // Whether the deepest view under the pointer lies in a table.
-    bool overTable(const CPoint& where) const;
 
     VaneEd* editor;
     const stbtt_fontinfo* font;
