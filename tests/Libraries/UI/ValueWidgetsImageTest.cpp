@@ -1,4 +1,4 @@
-// Faders, meters, toggles and a value row drawn through EGL on Mesa's
+// Faders, meters, toggles, a tab and a value row drawn through EGL on Mesa's
 // software renderer at zoom 1 and 2, each widget's region compared with a
 // small PNG image of its own (golden/value-<widget>-z<zoom>.png).
 
@@ -6,10 +6,11 @@
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
-#include "Libraries/UI/Widgets/Meters/CVU.h"
+#include "Libraries/UI/Widgets/Meters/CTTVU.h"
 #include "Libraries/UI/Widgets/Toggles/AccidentalSelector.h"
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
+#include "Libraries/UI/Widgets/Toggles/selectorTab.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "WidgetFixtures.h"
 #include "tests/Platform/gl/GLTestSupport.h"
@@ -57,6 +58,18 @@ std::vector<Specimen> specimens()
              auto* meter = new CVU(r, nullptr, 1, new CDIB(101), 0, true);
              meter->setLevels(2, 0.5f, 1.2f, 0.7f, 0.9f, 0.8f, 1.5f);
              return meter;
+         }},
+        {"truetype-meter", CRect(214, 4, 274, 124),
+         [](const CRect& r, FakeEditor&) {
+             auto* meter = new CTTVU(r, nullptr, 1, testFont(), 0, true);
+             meter->setLevels(2, 0.5f, 1.2f, 0.7f, 0.9f, 0.8f, 1.5f);
+             return meter;
+         }},
+        {"tab", CRect(66, 64, 126, 88),
+         [](const CRect& r, FakeEditor&) {
+             auto* tab = new selectorTab(r, nullptr, 1, 0, "Tab", testFont());
+             tab->setValue(1);
+             return tab;
          }},
         {"accidentals", CRect(4, 40, 124, 60),
          [](const CRect& r, FakeEditor&) {

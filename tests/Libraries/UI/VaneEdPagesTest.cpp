@@ -5,6 +5,7 @@
 #include "Libraries/UI/Widgets/Pages/SetupWindow.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Buttons/nResizeBox.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
@@ -121,6 +122,13 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     EXPECT_TRUE(page->onWheel(onFade, 1, 0));
     EXPECT_NE(row(3)->getValue(), fade);
     row(3)->finishWheelGesture();
+    // Over a table inside the page the table takes the wheel.
+    page->addView(new nTable(CRect(556, 0, 584, 60), editor->getFrame(), 7, nullptr, editor, 24, 2, nullptr, 10,
+                             false, 1, 0, 0, 0));
+    const float shift = page->getScrollShift();
+    EXPECT_TRUE(page->onWheel(CPoint{570, 30}, -1, 0));
+    page->drawRect(&context, page->getViewSize());
+    EXPECT_FLOAT_EQ(page->getScrollShift(), shift);
 }
 
 TEST_F(PagesTest, HeadingsStartWhereThePageChanges)
