@@ -99,28 +99,36 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
     const Window shown = Window(std::stoul(window));
     // Each step waits until the editor shows its effect: keys pressed before
     // a menu is drawn open (a loaded machine is slow to draw) would be lost.
+    // What it waits for is told first, for the log of a run the time limit
+    // ends.
+    std::fprintf(stderr, "waiting for the editor to show CONNECTED\n");
     Picture before = waitForPicture(display, shown, [](const Picture& p) {
         return !p.empty() && connectedGreen(p.rgba.data(), p.width, p.height, 4) >= 20;
     });
-    auto step = [&](std::vector<std::string> arguments) {
+    auto step = [&](std::vector<std::string> arguments, const char* effect) {
         const int exitCode = xdotool(std::move(arguments));
+        std::fprintf(stderr, "waiting for %s\n", effect);
         before = waitForPicture(display, shown, [&](const Picture& p) { return p != before; });
         return exitCode;
     };
     // Retuning Method: the menu opens on its current entry, MIDI PB; the next
     // is MTS Sysex.
-    ASSERT_EQ(step({"mousemove", "--window", window, "170", "88", "click", "1"}), 0) << "is xdotool installed?";
-    EXPECT_EQ(step({"key", "Down", "Return"}), 0);
+    ASSERT_EQ(step({"mousemove", "--window", window, "170", "88", "click", "1"}, "the method menu to open"), 0)
+        << "is xdotool installed?";
+    EXPECT_EQ(step({"key", "Down", "Return"}, "the method menu to close"), 0);
     // Wheel Bend Up Range: a double click opens typing; a ratio is semitones.
-    EXPECT_EQ(step({"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"}), 0);
-    EXPECT_EQ(step({"type", "3/2"}), 0);
-    EXPECT_EQ(step({"key", "Return"}), 0);
+    EXPECT_EQ(step({"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"},
+                   "typing to open on a double click"),
+              0);
+    EXPECT_EQ(step({"type", "3/2"}, "the typed text"), 0);
+    EXPECT_EQ(step({"key", "Return"}, "typing to close"), 0);
     // The preset menu (no preset current) opens unlit; its last entry is
     // "Export SysEx..." with MTS Sysex.
-    EXPECT_EQ(step({"mousemove", "--window", window, "400", "16", "click", "1"}), 0);
+    EXPECT_EQ(step({"mousemove", "--window", window, "400", "16", "click", "1"}, "the preset menu to open"), 0);
     EXPECT_EQ(xdotool({"key", "Up", "Return"}), 0);
 
     askToClose(display, shown);
+    std::fprintf(stderr, "waiting for orvix-host to close its window and report\n");
     const std::string report = readLine(out);  // opening time and idle load, for the record
     EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
     std::printf("%s\n", report.c_str());

@@ -151,7 +151,8 @@ private:
     {
         auto* peer = static_cast<JackPeer*>(self);
         peer->settle({}, "the JACK server shut the synth's client down");
-        if (JackPeer* listener = peer->listener.load()) listener->settle({}, "the JACK server shut the keys' client down");
+        if (JackPeer* listener = peer->listener.load())
+            listener->settle({}, "the JACK server shut the keys' client down");
     }
     void cycle(jack_nframes_t frames)
     {
