@@ -98,7 +98,6 @@ std::vector<uint8_t> region(const std::vector<uint8_t>& rgba, int width, const C
 void checkZoom(float zoom)
 {
     // Bitmaps reach the OpenGL context through the editors' drawing hook.
-    useOpenGLForEditors(true);
     ManualFrameClock clock;
     FakeEditor editor;
     auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
@@ -113,7 +112,6 @@ void checkZoom(float zoom)
     }
     int w = 0, h = 0;
     const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
-    useOpenGLForEditors(false);
     ASSERT_FALSE(drawn.empty());
     ASSERT_EQ(w, int(kWidth * zoom));
     for (const Specimen& s : all) {

@@ -120,7 +120,6 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     const CPoint onFade{field.left + 10 + VanePreferences::kRowLeft, row(3)->getParentView()->getViewSize().top + 10};
     EXPECT_TRUE(page->onWheel(onFade, 1, 0));
     EXPECT_NE(row(3)->getValue(), fade);
-    CControl::sendEndedWheelGesture();
     row(3)->finishWheelGesture();
 }
 
