@@ -178,7 +178,8 @@ int editPlugin(const EditOptions& o)
     HostRunLoop loop;
     loop.offersRunLoop = !o.noRunLoop;
     bool stopRequested = false;
-    loop.watch(window->connectionFd(), [&] { window->processEvents(); });
+    loop.watch(
+        window->connectionFd(), [&] { window->processEvents(); }, [&] { return window->hasQueuedEvents(); });
     loop.watch(signalPipe[0], [&] {
         char bytes[16];
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {}
