@@ -1,0 +1,101 @@
+// The master editor: construction, teardown, opening and its idle step.
+#include "master/editor/PlugEd.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/os/BundleResources.h"
+#include "master/editor/MasterFiles.h"
+#include "master/editor/PianoKeys.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace rareri {
+
+namespace {
+
+cJSON* readUiSettingsResource()
+{
+    char* text = nullptr;
+    long size = 0;
+    cJSON* tree = nullptr;
+    if (readBundleResource("uisettings", "json", &text, &size)) tree = cJSON_ParseWithLength(text, size_t(size));
+    std::free(text);
+    if (cJSON_IsObject(tree)) return tree;
+    cJSON_Delete(tree);
+    return nullptr;
+}
+
+}  // namespace
+
+PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
+    : VaneEd(effect, kWidth, kHeight, kControlTags, kHelpHeight, preferences), EditorLink(effect),
+      whiteKeys(pianoKeys().white), blackKeys(pianoKeys().black), uiPrefs(readUiSettingsResource()), master(effect)
+{
+    activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
+    measureStepLabels(getTTFont("Montserrat-Bold"));
+    fillMasterFileTypes();
+    setResourcesUpdating(true);
+}
+
+PlugEd::~PlugEd()
+{
+    if (!closed) close();
+    cJSON_Delete(uiPrefs);
+    uiPrefs = nullptr;
+    cJSON_Delete(uiState);
+    uiState = nullptr;
+}
+
+bool PlugEd::open(void* window)
+{
+    const bool opened = VaneEd::open(window);
+    setResourcesUpdating(false);
+    return opened;
+}
+
+void PlugEd::idle()
+{
+    takeEngineRecords();
+    VaneEd::idle();
+}
+
+void PlugEd::measureStepLabels(const stbtt_fontinfo* font)
+{
+    labelHeight = 0.0f;
+    for (int i = 0; i < kStepLabels; ++i) {
+        const std::string label = i == 0 ? "T" : i == kStepLabels - 1 ? "P" : std::to_string(i);
+        float width = 0.0f;
+        int height = 0;
+        if (font) measureTTString(font, label.c_str(), &width, &height, float(mediumFontSize));
+        labelWidths[size_t(i)] = width;
+        labelHeight = std::max(labelHeight, float(height));
+    }
+}
+
+std::string PlugEd::presetSubFolder(const char* name)
+{
+    std::string folder = presetFolderPreference();
+    if (folder.empty()) folder = machinePresetFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
+std::string PlugEd::scalesFolderName() { return presetSubFolder("Scales"); }
+std::string PlugEd::mappingsFolderName() { return presetSubFolder("Mappings"); }
+std::string PlugEd::macroPresetsFolderName() { return presetSubFolder("Macro Presets"); }
+
+EditorLink* makeMasterEditor(Plug& plug)
+{
+    auto* editor = new PlugEd(&plug, &rareriPreferences());
+    plug.setEditor(editor);
+    return editor;
+}
+
+}  // namespace rareri
