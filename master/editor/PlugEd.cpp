@@ -5,7 +5,9 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/CControl.h"
 #include "Platform/os/BundleResources.h"
+#include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
 #include "master/engine/Plug.h"
@@ -64,6 +66,35 @@ void PlugEd::idle()
 {
     takeEngineRecords();
     VaneEd::idle();
+}
+
+void PlugEd::layout()
+{
+    VaneEd::layout();
+    if (frame) placeBoxViews();
+}
+
+void PlugEd::placeBoxViews()
+{
+    BoxSettings settings;
+    settings.layoutMode = uiLayoutMode;
+    settings.page = uiPage;
+    settings.tableMode = tableMode;
+    settings.graphDisplay = uiGraphDisplay;
+    settings.creatorDisplay = uiCreatorDisplay;
+    settings.smallTuningLine = showSmallTuningLine;
+    settings.width = kWidth;
+    for (const BoxPlacement& box : placeBoxes(settings)) {
+        const int index = findNextIndexWithTag(box.tag, -1);
+        if (index < 0) continue;
+        CControl* control = getControl(index);
+        if (box.rect) {
+            control->setViewSize(*box.rect);
+            control->setMouseableArea(*box.rect);
+        }
+        control->setValue(box.shown ? 1.0f : 0.0f);
+        control->invalid();
+    }
 }
 
 void PlugEd::measureStepLabels(const stbtt_fontinfo* font)

@@ -42,6 +42,8 @@ public:
     bool open(void* window) override;
     // Takes the engine's records whether the views are open or not.
     void idle() override;
+    // The framework's layout, then the boxes of the layout mode and page.
+    void layout() override;
 
     std::string presetExtension() override { return "DivodiViridi"; }
     const char* presetFolderName() override { return "Presets"; }
@@ -112,6 +114,7 @@ public:
     float labelHeight = 0.0f;
 
 private:
+    void placeBoxViews();
     std::string presetSubFolder(const char* name);
 
     Plug* master;

@@ -2,6 +2,9 @@
 // sets up, many opens and closes of one editor, and the layout resource.
 #include "master/editor/PlugEd.h"
 
+#include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
+#include "Platform/kit/CControl.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/MasterFiles.h"
@@ -197,4 +200,72 @@ TEST_F(EditorFixture, StepLabelsAreMeasuredWithTheEditorsFont)
     EXPECT_GT(ed.labelWidths[2047], ed.labelWidths[1]);
     EXPECT_GT(ed.labelWidths[2048], 0.0f);  // "P"
     EXPECT_GT(ed.labelHeight, 0.0f);
+}
+
+namespace {
+
+// The editor with a record of what the layout asked it to make.
+class RecordingEd : public PlugEd {
+public:
+    using PlugEd::PlugEd;
+    struct Element {
+        std::string name;
+        int tag;  // -1 for an element without a tag
+        CRect rect;
+    };
+    CView* createView(const char* name, const CRect& rect, CControlListener* listener, int tag,
+                      CViewContainer* container, const CPoint& offset, const CPoint& handleOffset,
+                      char** attributes) override
+    {
+        elements.push_back({name, getAttribute(attributes, "tag") ? tag : -1, rect});
+        return PlugEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
+    }
+    std::vector<Element> elements;
+};
+
+}  // namespace
+
+TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
+{
+    BundleResources bundle;
+    ManualIdleTimer idleTimer;
+    Plug plug(nullptr);
+    auto* editor = new RecordingEd(&plug, &rareriPreferences());
+    plug.setEditor(editor);
+    int window = 0;
+    ASSERT_TRUE(editor->open(&window));
+
+    EXPECT_EQ(editor->layoutReports, std::vector<std::string>{});
+    std::map<int, int> tagCount;
+    std::map<std::string, int> typeCount;
+    for (const auto& e : editor->elements) {
+        if (e.tag >= 0) ++tagCount[e.tag];
+        ++typeCount[e.name];
+        EXPECT_GE(e.rect.left, 0) << e.name << " " << e.tag;
+        EXPECT_GE(e.rect.top, 0) << e.name << " " << e.tag;
+        EXPECT_LE(e.rect.right, PlugEd::kWidth) << e.name << " " << e.tag;
+        EXPECT_LE(e.rect.bottom, PlugEd::kHeight + PlugEd::kHelpHeight) << e.name << " " << e.tag;
+        EXPECT_GT(e.rect.width(), 0) << e.name << " " << e.tag;
+    }
+    for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
+    for (int tag : {int(kParamBypass), int(kGUIPresetMenu), int(kGUIUndo), int(kGUIRedo), int(kGUISetup),
+                    int(kGUIFrame)})
+        EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
+    EXPECT_EQ(typeCount["ToolTips"], 1);
+    EXPECT_EQ(typeCount["nResizeBox"], 1);
+
+    // The first tick lays the page out: the page-0 boxes show, the others'
+    // stay hidden.
+    editor->doIdleStuff();
+    auto shown = [&](int tag) {
+        auto* wrapper = dynamic_cast<iControlWrapper*>(editor->getControl(editor->findNextIndexWithTag(tag, -1)));
+        auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr;
+        return box && !box->isHidden();
+    };
+    EXPECT_TRUE(shown(kGUIScaleInfoBox));
+    EXPECT_TRUE(shown(kGUITuningTableBox));
+    EXPECT_TRUE(shown(kGUIKeyboardBox));
+    EXPECT_FALSE(shown(kGUIMacroListBox));
+    EXPECT_FALSE(shown(kGUIScaleCreatorBox));
+    editor->close();
 }
