@@ -47,7 +47,9 @@ double usablePeriodRatio(std::uint64_t bits)
     return std::isfinite(ratio) && ratio > 0.0 ? ratio : 2.0;
 }
 
-int usableMapSize(std::uint8_t size) { return size >= 1 && size <= 128 ? size : 12; }
+// 0 is an empty mapping, as a master may publish one; only sizes beyond the
+// keyboard are damage.
+int usableMapSize(std::uint8_t size) { return size <= 128 ? size : 12; }
 
 int usableKey(std::uint8_t key, int fallback) { return key <= 127 ? key : fallback; }
 

@@ -24,7 +24,7 @@ double usableFrequency(int key, double value);
 double usablePeriodRatio(std::uint64_t bits);
 std::uint64_t periodRatioBits(double ratio);
 
-int usableMapSize(std::uint8_t size);           // 1..128, else 12
+int usableMapSize(std::uint8_t size);           // 0..128 (0 an empty mapping), else 12
 int usableKey(std::uint8_t key, int fallback);  // 0..127, else the fallback
 
 // A time-information record as read: non-finite numbers become 0.

@@ -14,8 +14,15 @@ stage() {
 bash scripts/deps.sh
 stage "dependencies"
 jobs=$(nproc)
+# Compiler results are cached across runs and clones on this machine: paths
+# below the repository are hashed relative to it.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVIX_SANITIZE=ON -DORVIX_BENCH=ON >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVIX_SANITIZE=ON -DORVIX_BENCH=ON "${launcher[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "ASan build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -24,7 +31,7 @@ ctest --test-dir build/asan -j "$jobs" --output-on-failure
 stage "ASan tests"
 
 # Only the threaded tests run under ThreadSanitizer: only they are built.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON "${launcher[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target threaded-tests
 stage "TSan build"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure --no-tests=ignore

@@ -20,6 +20,13 @@ int bakedCodepoint(int code)
     }
 }
 
+bool bakesAsItself(const char* text)
+{
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p < BakedFont::kFirstCode || *p >= 127 || bakedCodepoint(*p) != *p) return false;
+    return true;
+}
+
 BakedFont::BakedFont(const stbtt_fontinfo* f, float s, float p) : font(f), size(s), pixelScale(p), kerning(true)
 {
     if (!font || !(s > 0) || !(p > 0)) return;
@@ -113,15 +120,30 @@ int BakedFont::measure(const char* text, int* width, int* height) const
     return int(w);
 }
 
-void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn, float x, float y, float glyphScaleX,
+void BakedFont::drawText(const char* text, const GLRectF& clip, bool clipOn, float x, float y, float glyphScaleX,
                          float glyphScaleY, const uint8_t rgba[4]) const
+{
+    // The buffers keep their capacity from text to text: no allocation per
+    // text once the longest has been drawn.
+    scratch.clear();
+    appendQuads(text, clip, clipOn, x, y, glyphScaleX, glyphScaleY, rgba, scratch);
+    if (scratch.vertices.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    drawGLArrays(GL_QUADS, scratch.vertices.data(), scratch.coords.data(), scratch.colours.data(),
+                 int(scratch.vertices.size() / 2));
+}
+
+void BakedFont::appendQuads(const char* text, const GLRectF& clipRect, bool clipOn, float x, float y, float glyphScaleX,
+                            float glyphScaleY, const uint8_t rgba[4], QuadArrays& out) const
 {
     if (!texture || !text) return;
     const float s = pixelScale;
     const GLRectF clip{clipRect.left * s, clipRect.top * s, clipRect.right * s, clipRect.bottom * s};
     float pen = x * s;
     const float baseline = float(ascent) * glyphScaleY + y * s;
-    std::vector<float> vertices, coords;
+    std::vector<float>& vertices = out.vertices;
+    std::vector<float>& coords = out.coords;
+    const size_t firstVertex = vertices.size() / 2;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const int c = *p;
         if (c < kFirstCode || c >= kFirstCode + kGlyphCount) continue;  // control bytes: no quad, no advance
@@ -170,12 +192,7 @@ void BakedFont::drawText(const char* text, const GLRectF& clipRect, bool clipOn,
         }
         pen += advance * glyphScaleX;
     }
-    if (vertices.empty()) return;
-    const int count = int(vertices.size() / 2);
-    std::vector<uint8_t> colours(size_t(count) * 4);
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = rgba[i % 4];
-    glBindTexture(GL_TEXTURE_2D, texture);
-    drawGLArrays(GL_QUADS, vertices.data(), coords.data(), colours.data(), count);
+    for (size_t i = firstVertex; i < vertices.size() / 2; ++i) out.colours.insert(out.colours.end(), rgba, rgba + 4);
 }
 
 BakedPixelFont::BakedPixelFont(const CDIB& strip, float p)

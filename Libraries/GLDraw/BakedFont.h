@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Libraries/TrueType/StbTrueType.h"
 
@@ -16,6 +17,19 @@ class CDIB;
 
 struct GLRectF {
     float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Quads as vertex (2 floats), texture coordinate (2 floats) and colour
+// (4 bytes) arrays, four vertices a quad.
+struct QuadArrays {
+    std::vector<float> vertices, coords;
+    std::vector<uint8_t> colours;
+    void clear()
+    {
+        vertices.clear();
+        coords.clear();
+        colours.clear();
+    }
 };
 
 class BakedFont {
@@ -38,6 +52,10 @@ public:
     // glyphs are stretched by the glyph scales. The atlas stays bound.
     void drawText(const char* text, const GLRectF& clip, bool clipOn, float x, float y, float glyphScaleX,
                   float glyphScaleY, const uint8_t rgba[4]) const;
+    // The same quads added to out, for a caller that draws many texts of
+    // this atlas at once.
+    void appendQuads(const char* text, const GLRectF& clip, bool clipOn, float x, float y, float glyphScaleX,
+                     float glyphScaleY, const uint8_t rgba[4], QuadArrays& out) const;
 
     struct Glyph {
         int32_t index = 0;
@@ -70,6 +88,11 @@ protected:
     bool kerning = false;
     bool hasWhiteTexel = false;
     std::array<Glyph, kGlyphCount> glyphs{};
+
+private:
+    // The arrays of the text being drawn (the atlas's one thread), kept
+    // with their capacity from text to text.
+    mutable QuadArrays scratch;
 };
 
 class BakedPixelFont : public BakedFont {
@@ -84,3 +107,6 @@ public:
 
 // The glyph the atlas shows for a byte: three codes stand for symbols.
 int bakedCodepoint(int code);
+// True when every byte of the text is printable ASCII that the atlas shows
+// as the font's own glyph ('$' and '~' stand for symbols there).
+bool bakesAsItself(const char* text);

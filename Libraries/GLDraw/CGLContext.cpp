@@ -53,6 +53,8 @@ CGLContext::CGLContext(CFrame* f, const stbtt_fontinfo* defaultFont) : frame(f),
 
 CGLContext::~CGLContext()
 {
+    queued.clear();
+    queuedTexture = 0;
     textureCache.deleteAll();
     discardBakedFonts();
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
@@ -66,8 +68,32 @@ void CGLContext::noteBoundTexture(unsigned name, float u, float v)
     whiteV = v;
 }
 
+void CGLContext::flushQueuedQuads()
+{
+    if (!queued.vertices.empty()) {
+        if (!boundKnown || boundTexture != queuedTexture) glBindTexture(GL_TEXTURE_2D, queuedTexture);
+        noteBoundTexture(queuedTexture, queuedWhiteU, queuedWhiteV);
+        drawGLArrays(GL_QUADS, queued.vertices.data(), queued.coords.data(), queued.colours.data(),
+                     int(queued.vertices.size() / 2));
+        queued.clear();
+    }
+    queuedTexture = 0;
+}
+
 void CGLContext::drawPlain(unsigned mode, const float* xy, int count, const uint8_t* vertexColours)
 {
+    // A fill after text joins the queue, from the atlas's white texel.
+    if (mode == GL_QUADS && queuedTexture && queuedWhiteU >= 0) {
+        queued.vertices.insert(queued.vertices.end(), xy, xy + size_t(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            queued.coords.push_back(queuedWhiteU);
+            queued.coords.push_back(queuedWhiteV);
+            const uint8_t* rgba = vertexColours ? vertexColours + size_t(i) * 4 : drawColour;
+            queued.colours.insert(queued.colours.end(), rgba, rgba + 4);
+        }
+        return;
+    }
+    flushQueuedQuads();
     if (!boundKnown || whiteU < 0) {
         if (!whiteTexture) {
             const uint32_t white = 0xFFFFFFFFu;
@@ -91,6 +117,7 @@ void CGLContext::drawPlain(unsigned mode, const float* xy, int count, const uint
 
 void CGLContext::drawTextured(unsigned mode, const float* xy, const float* uv, int count, const uint8_t* vertexColours)
 {
+    flushQueuedQuads();
     if (!vertexColours) {
         colours.resize(size_t(count) * 4);
         for (size_t i = 0; i < colours.size(); ++i) colours[i] = drawColour[i % 4];
@@ -142,6 +169,7 @@ void CGLContext::releaseBitmapTexture(const CDIB* bitmap)
 
 void CGLContext::discardBakedFonts()
 {
+    flushQueuedQuads();
     bakedFonts.clear();
     pixelFont.reset();
     forgetBoundTexture();
@@ -165,7 +193,20 @@ void CGLContext::rect(const CRect& r, CDrawStyle style)
     if (box.width() <= 0 || box.height() <= 0) return;
     float corners[8];
     boxCorners(box, scale, corners);
-    drawBox(*this, corners, style, getFillColor(), getFrameColor(), backingScale);
+    // An opaque fill of the whole surface is a clear, with the same pixels:
+    // Mesa's software renderer then clears its tiles instead of texturing and
+    // blending every pixel, which for a frame's background cost more than
+    // all the frame's content.
+    const CColor fill = getFillColor();
+    if (style == kDrawFilled && fill.alpha == 255 && surfaceWidth > 0 && corners[0] <= 0 && corners[1] <= 0 &&
+        corners[4] >= surfaceWidth && corners[5] >= surfaceHeight) {
+        queued.clear();  // covered anyway
+        queuedTexture = 0;
+        glClearColor(float(fill.red) / 255, float(fill.green) / 255, float(fill.blue) / 255, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    drawBox(*this, corners, style, fill, getFrameColor(), backingScale);
 }
 
 void CGLContext::ellipse(const CRect& r, CDrawStyle style)
@@ -269,6 +310,7 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
     const CRect clip = getClipRect();
     const float x = float(point.x + offset.x), y = float(point.y + offset.y);
     if (!plainAscii(s)) {
+        flushQueuedQuads();
         // One bitmap for this call: made, drawn and deleted again.
         int w = 0, h = 0;
         unsigned char* mask =
@@ -310,19 +352,31 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
     for (auto& baked : bakedFonts)
         if (baked->matches(textFont, pixelSize)) atlas = baked.get();
     if (!atlas) {
+        flushQueuedQuads();
         bakedFonts.push_back(std::make_unique<BakedFont>(textFont, pixelSize, backingScale));
         atlas = bakedFonts.back().get();
+        forgetBoundTexture();  // baking binds textures
     }
-    const uint8_t rgba[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 24)};
+    // Premultiplied, as the atlas and the blending are.
+    const unsigned alpha = colour >> 24;
+    const uint8_t rgba[4] = {uint8_t((colour >> 16 & 0xFF) * alpha / 255), uint8_t((colour >> 8 & 0xFF) * alpha / 255),
+                             uint8_t((colour & 0xFF) * alpha / 255), uint8_t(alpha)};
     const GLRectF clipScaled{float(clip.left) * scale, float(clip.top) * scale, float(clip.right) * scale,
                              float(clip.bottom) * scale};
-    atlas->drawText(s, clipScaled, true, x * scale, y * scale, 1, 1, rgba);
-    if (atlas->textureName()) noteBoundTexture(atlas->textureName(), atlas->whiteU(), atlas->whiteV());
+    if (!atlas->textureName()) return;
+    if (queuedTexture != atlas->textureName()) {
+        flushQueuedQuads();
+        queuedTexture = atlas->textureName();
+        queuedWhiteU = atlas->whiteU();
+        queuedWhiteV = atlas->whiteV();
+    }
+    atlas->appendQuads(s, clipScaled, true, x * scale, y * scale, 1, 1, rgba, queued);
 }
 
 void CGLContext::drawPixelFontString(const char* s, int x, int y, uint32_t colour)
 {
     if (!s) return;
+    flushQueuedQuads();
     if (!pixelFont) {
         if (!pixelFontStrip) return;
         pixelFont = std::make_unique<BakedPixelFont>(*pixelFontStrip, backingScale);

@@ -14,12 +14,13 @@
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Libraries/GLDraw/BakedFont.h"
 #include "Libraries/GLDraw/GLTextureCache.h"
+#include "Libraries/UI/Bitmaps/DIBDrawingContext.h"
 #include "Platform/kit/CDrawContext.h"
 
 class CDIB;
 class CFrame;
 
-class CGLContext : public CDrawContext {
+class CGLContext : public CDrawContext, public DIBDrawingContext {
 public:
     CGLContext(CFrame* frame, const stbtt_fontinfo* font);
     // Needs the OpenGL context current: deletes every texture and atlas.
@@ -27,6 +28,8 @@ public:
 
     float getBackingScale() const override { return backingScale; }
     bool blendsFilledRects() const override { return true; }
+    // A pixel bitmap is one textured quad, fully opaque, unscaled.
+    void drawDIB(CDIB& bitmap, const CRect& dest, const CPoint& offset) override;
 
     // A change of any of the three scales discards the baked atlases.
     void setBackingScale(float s);
@@ -37,6 +40,14 @@ public:
     float getZoom() const { return zoom; }
     float getBaseScale() const { return baseScale; }
     CFrame* getFrame() const { return frame; }
+
+    // The viewport's size in OpenGL units when it is the whole surface (0 x 0
+    // when not known): an opaque fill that covers it becomes a clear.
+    void setSurfaceSize(float width, float height)
+    {
+        surfaceWidth = width;
+        surfaceHeight = height;
+    }
 
     GLTextureCache& textures() { return textureCache; }
     void deleteAllTextures()
@@ -56,9 +67,9 @@ public:
     void drawLines(const CPoint* points, int count);
     // A closed polygon; nothing at all when a vertex lies outside the clip.
     void drawPolygon(const CPoint* points, int count, CDrawStyle style);
-    // Text whose top-left is point (view coordinates), colour 0xAARRGGBB.
-    // Plain ASCII draws from a baked atlas; other text goes through a
-    // bitmap made, drawn and deleted for this call.
+    // Text whose top-left is point (view coordinates), colour 0xAARRGGBB
+    // (premultiplied here). Plain ASCII draws from a baked atlas; other text
+    // goes through a bitmap made, drawn and deleted for this call.
     void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
                          float haloWidth, float size);
     // Text in the pixel font at (x, y), colour 0x00BBGGRR.
@@ -86,6 +97,10 @@ public:
     // With the bound texture and its coordinates uv.
     void drawTextured(unsigned mode, const float* xy, const float* uv, int count,
                       const uint8_t* vertexColours = nullptr);
+    // Text from an atlas is queued and drawn in one call with the text and
+    // the fills that follow it: every other drawing draws the queue first,
+    // and the frame does at its end (as must anyone reading pixels).
+    void flushQueuedQuads();
     // Records what a draw left bound; whiteU < 0: no white texel in it.
     void noteBoundTexture(unsigned name, float whiteU = -1, float whiteV = -1);
     // The binding is unknown (a new frame, textures deleted).
@@ -102,6 +117,7 @@ private:
     CFrame* frame;
     const stbtt_fontinfo* font;
     float scale = 1, backingScale = 1, zoom = 1, baseScale = 1;
+    float surfaceWidth = 0, surfaceHeight = 0;
     GLTextureCache textureCache;
     std::vector<std::unique_ptr<BakedFont>> bakedFonts;
     std::unique_ptr<BakedPixelFont> pixelFont;
@@ -110,6 +126,9 @@ private:
     unsigned boundTexture = 0;
     bool boundKnown = false;
     float whiteU = -1, whiteV = -1;
+    QuadArrays queued;
+    unsigned queuedTexture = 0;  // 0: nothing queued
+    float queuedWhiteU = -1, queuedWhiteV = -1;
     std::vector<float> plainCoords;
     std::vector<uint8_t> colours;
     uint8_t drawColour[4] = {255, 255, 255, 255};

@@ -1,30 +1,26 @@
 #include "Libraries/GLDraw/EditorDrawing.h"
 
-#include "Libraries/UI/Editor/EditorCaches.h"
-#include "Libraries/UI/Editor/EditorOpenGL.h"
-#include "Libraries/UI/Editor/VGEditor.h"
-#include "Libraries/GLDraw/CGLContext.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/VGEditor.h"
 
 namespace {
 
-CFrame* makeOpenGLFrame(VGEditor* editor, const CRect& rect, void* window, bool)
+CFrame* makeOpenGLFrame(VGEditor* editor, const CRect& rect, void* window)
 {
     return createOpenGLFrame(editor, editor, rect, window, getTTFont("Montserrat-Bold"));
 }
 
-}  // namespace
-
-bool drawBitmapThroughGL(CDIB* bitmap, CDrawContext* context, const CRect& dest, const CPoint& offset)
+CFrame* makeMultisampleOpenGLFrame(VGEditor* editor, const CRect& rect, void* window)
 {
-    auto* gl = dynamic_cast<CGLContext*>(context);
-    if (gl) drawBitmapWithGL(gl, bitmap, dest, offset, 255, 1, 1);
-    return gl != nullptr;
+    return createOpenGLFrame(editor, editor, rect, window, getTTFont("Montserrat-Bold"), 4);
 }
 
-void useOpenGLForEditors(bool on)
+}  // namespace
+
+void setOpenGLFrameFactory(VGEditor& editor, bool on) { editor.setFrameFactory(on ? makeOpenGLFrame : nullptr); }
+
+void setMultisampleOpenGLFrameFactory(VGEditor& editor, bool on)
 {
-    openGLFrameFactory = on ? makeOpenGLFrame : nullptr;
-    bitmapDrawHook = on ? drawBitmapThroughGL : nullptr;
-    setOpenGLEnabled(on);
+    editor.setFrameFactory(on ? makeMultisampleOpenGLFrame : nullptr);
 }

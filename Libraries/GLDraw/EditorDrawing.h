@@ -1,16 +1,12 @@
 #pragma once
-// Makes the editors draw with OpenGL, as they do in a real window: frames come
-// from createOpenGLFrame (the kit's own frame where no OpenGL context can be
-// made) with the editors' Montserrat Bold for kit text, and pixel bitmaps
-// draw as textures on an OpenGL context. Main thread only.
+// Makes an editor draw with OpenGL, as it does in a real window: its frame
+// comes from createOpenGLFrame (the kit's own frame where no OpenGL context
+// can be made) with the editors' Montserrat Bold for kit text. Pixel bitmaps
+// then draw as textures, since the OpenGL context draws them itself.
 
-#include "Platform/kit/KitTypes.h"
+class VGEditor;
 
-class CDIB;
-class CDrawContext;
-
-void useOpenGLForEditors(bool on);
-
-// The bitmap hook: a pixel bitmap on an OpenGL context becomes one textured
-// quad; false (the kit draws it) on any other context.
-bool drawBitmapThroughGL(CDIB* bitmap, CDrawContext* context, const CRect& dest, const CPoint& offset);
+// on: the editor's frames are OpenGL frames; off: the framework's own.
+void setOpenGLFrameFactory(VGEditor& editor, bool on);
+// The same with 4 samples a pixel (no editor asks for it yet).
+void setMultisampleOpenGLFrameFactory(VGEditor& editor, bool on);

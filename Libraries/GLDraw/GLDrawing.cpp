@@ -96,6 +96,7 @@ void drawSmoothLine(CGLContext* context, int red, int green, int blue, float x1,
                   inner = GLubyte(255 * a);
     const GLubyte colours[32] = {r, g, b, 0,     r, g, b, 0,     r, g, b, inner, r, g, b, inner,
                                  r, g, b, inner, r, g, b, inner, r, g, b, 0,     r, g, b, 0};
+    context->flushQueuedQuads();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     context->drawPlain(GL_TRIANGLE_STRIP, xy, 8, colours);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -124,6 +125,11 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
     }
 }
 
+void CGLContext::drawDIB(CDIB& bitmap, const CRect& dest, const CPoint& offset)
+{
+    drawBitmapWithGL(this, &bitmap, dest, offset, 255, 1, 1);
+}
+
 void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, const CPoint& sourceOffset, int alpha,
                       float horizontalScale, float verticalFactor)
 {
@@ -132,6 +138,7 @@ void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, 
     CRect clipped = destRect;
     clipped.bound(context->getLocalClipRect());
     if (clipped.width() <= 0 || clipped.height() <= 0) return;
+    context->flushQueuedQuads();
     const unsigned texture = context->textures().bind(*bitmap);
     if (!texture) return;
     context->noteBoundTexture(texture);

@@ -1,10 +1,14 @@
 #include "Libraries/GLDraw/OpenGLFrame.h"
 
+#include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/GLDraw/TextEditOverlay.h"
+#include "Platform/kit/CTextEdit.h"
 #include "Platform/gl/GL.h"
 
 // ---- OpenGLView ----
@@ -129,6 +133,13 @@ void OGLFrame::idleStep()
 {
     if (iVSTFrameCallbackInterface* callback = frameCallback()) callback->frameWillDraw();
     idle();
+    // The caret of a field being typed into blinks: one frame a second.
+    auto* field = dynamic_cast<CTextEdit*>(getFocusView());
+    const int64_t second = field && field->isEditing() ? wholeSeconds() : -1;
+    if (second != caretSecond) {
+        caretSecond = second;
+        if (renderView) renderView->requestRender();
+    }
 }
 
 // ---- OGLRender ----
@@ -176,7 +187,11 @@ void OGLRender::render()
     context->setScale(oglFrame->getFrameScale() * zoom);
     context->setZoom(zoom);
     context->setBaseScale(baseScale);
+    // A viewport moved down by a hidden part leaves a strip of the surface
+    // outside it.
+    context->setSurfaceSize(hiddenHeight == 0 ? width : 0, height);
     oglFrame->renderFrame(context.get());
+    context->flushQueuedQuads();
     ++renders;
     flushGL();
 }
@@ -273,8 +288,19 @@ void OGLFrame::renderFrame(CGLContext* context)
         lastBaseScale = renderView->baseScale;
         if (!fixedScale) frameScale /= lastBaseScale;
         inverseScaleX = inverseScaleY = 1.0f / (frameScale * lastZoom);
+        // The editor owns the zoom: a zoom set on the render reaches it, and
+        // it sizes its window to match.
+        if (auto* owner = dynamic_cast<VGEditor*>(getEditor())) owner->frameZoomChanged(lastZoom / lastBaseScale);
     }
     drawRect(context, CRect(0, 0, getWidth(), getHeight()));
+    if (auto* field = dynamic_cast<CTextEdit*>(getFocusView()))
+        drawTextEditOverlay(context, *field, font, wholeSeconds());
+}
+
+int64_t OGLFrame::wholeSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 CPoint OGLFrame::toFramePosition(const CPoint& p) const
@@ -305,6 +331,13 @@ CMouseEventResult OGLFrame::onMouseMoved(CPoint& where, int32_t buttons)
 {
     CPoint p = toFramePosition(where);
     return CGFrame::onMouseMoved(p, buttons);
+}
+
+bool OGLFrame::getCurrentMouseLocation(CPoint& where)
+{
+    if (!CGFrame::getCurrentMouseLocation(where)) return false;
+    where = toFramePosition(where);
+    return true;
 }
 
 bool OGLFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)

@@ -120,12 +120,14 @@ public:
              const stbtt_fontinfo* font, int samples = 0);
     ~OGLFrame() override;
 
+    // Draws every view, then the text field being typed into over them.
     virtual void renderFrame(CGLContext* context);
     // The step a tick runs before drawing: the editor's tick, then the
     // frame's own idle.
     virtual void idleStep();
 
-    void setZoom(float zoom);
+    bool drawsWithOpenGL() const override { return renderView != nullptr; }
+    void setZoom(float zoom) override;
     float getZoom() const { return lastZoom; }
     OGLRender* getRender() const { return renderView; }
     // frameScale / the render's base scale.
@@ -151,10 +153,17 @@ public:
     void onDragLeave(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
 
+    bool getCurrentMouseLocation(CPoint& where) override;
+
     CPoint toFramePosition(const CPoint& windowPosition) const;
+
+protected:
+    // The wall clock in whole seconds (the caret's blink).
+    virtual int64_t wholeSeconds();
 
 private:
     CPoint toDragPosition(const CPoint& windowPosition) const;
+    int64_t caretSecond = -1;
 
     OGLRender* renderView = nullptr;
     const stbtt_fontinfo* font;

@@ -73,27 +73,32 @@ tresult VST3WrapEditorView::isPlatformTypeSupported(FIDString type)
 tresult VST3WrapEditorView::attached(void* parent, FIDString type)
 {
     if (isPlatformTypeSupported(type) != kResultOk) return kResultFalse;
+    // Events, timers and drawing run on the host's UI thread through its run
+    // loop. A host that offers none would leave the editor's timers on
+    // threads of their own beside the host's calls: the view declines.
+    IRunLoop* loop = queryRunLoop();
+    if (!loop) return kResultFalse;
     editor->frameCallbackDelegate = this;
     // The shared idle timer and the frame clocks of the editor's OpenGL views
-    // run on the host's loop while the host offers one. The clocks are offered
-    // before the editor opens, since its views start them as they attach;
-    // hostTimer holds the loop for as long as the offer stands.
+    // run on the host's loop. The clocks are offered before the editor opens,
+    // since its views start them as they attach; the idle timer once the
+    // window's events are pumped (before, its idle step would take the
+    // window's events). hostTimer holds the loop for as long as the offer
+    // stands.
     if (!hostTimer) {
-        if (IRunLoop* loop = queryRunLoop()) {
-            hostTimer = new HostTimerSource(loop);
-            loop->release();
-            DisplayLink::offerHostTimers(this, [loop] {
-                return std::shared_ptr<IdleTimerSource>(new HostTimerSource(loop),
-                                                        [](HostTimerSource* source) { source->release(); });
-            });
-        }
+        hostTimer = new HostTimerSource(loop);
+        DisplayLink::offerHostTimers(this, [loop] {
+            return std::shared_ptr<IdleTimerSource>(new HostTimerSource(loop),
+                                                    [](HostTimerSource* source) { source->release(); });
+        });
     }
+    loop->release();
     // Frames from now on make an X11 child of the host's window (the
     // headless back end when the id names no window).
     setFrameBackendFactory(makeX11FrameBackend);
     editor->openWithFrameFlag(parent, false);
     startEventPump();
-    if (hostTimer) IdleRunLoop::offerHostTimer(hostTimer);
+    IdleRunLoop::offerHostTimer(hostTimer);
     frameRequest(1);
     return CPluginView::attached(parent, type);
 }
@@ -116,7 +121,7 @@ void VST3WrapEditorView::startEventPump()
         X11PointerService::hold(window);
     }
     IRunLoop* loop = queryRunLoop();
-    if (!loop) return;  // the frame's idle step polls the window instead
+    if (!loop) return;
     eventPump = new X11EventPump(loop, window);
     loop->release();
     if (!eventPump->registered()) {
@@ -163,7 +168,9 @@ tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag)
 
 tresult VST3WrapEditorView::setContentScaleFactor(ScaleFactor factor)
 {
-    if (editor) editor->setZoom(factor);
+    // The editor's zoom owner folds the host's scale into the window's; the
+    // window follows at the next idle.
+    if (editor) editor->setContentScale(factor);
     return kResultOk;
 }
 
@@ -174,8 +181,8 @@ int VST3WrapEditorView::frameRequest(int kind, int)
     if (kind != 1 || !editor || !editor->isOpen() || !plugFrame) return 0;
     ERect* r = nullptr;
     if (!editor->getRect(&r) || !r) return 0;
-    float scale = editor->getZoom();
-    rect = {0, 0, int32(std::trunc((r->right - r->left) * scale)), int32(std::trunc((r->bottom - r->top) * scale))};
+    // The editor's rectangle is its window, zoom included.
+    rect = {0, 0, r->right - r->left, r->bottom - r->top};
     ViewRect wanted = rect;
     plugFrame->resizeView(this, &wanted);
     return 0;

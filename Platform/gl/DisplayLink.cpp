@@ -2,18 +2,22 @@
 
 #include "Platform/os/ThreadTimerSource.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::mutex offerMutex;
-const void* offerOwner = nullptr;
-DisplayLink::SourceMaker hostTimers;
+// The host views' offers, latest last: the latest still offered holds, so
+// one view withdrawing its offer leaves the others'.
+std::vector<std::pair<const void*, DisplayLink::SourceMaker>> offers;
 
 std::shared_ptr<IdleTimerSource> offeredSource()
 {
     DisplayLink::SourceMaker maker;
     {
         std::lock_guard<std::mutex> guard(offerMutex);
-        maker = hostTimers;
+        if (!offers.empty()) maker = offers.back().second;
     }
     if (maker)
         if (auto host = maker()) return host;
@@ -45,14 +49,12 @@ void DisplayLink::stop()
 void DisplayLink::offerHostTimers(const void* owner, SourceMaker maker)
 {
     std::lock_guard<std::mutex> guard(offerMutex);
-    offerOwner = owner;
-    hostTimers = std::move(maker);
+    std::erase_if(offers, [owner](const auto& offer) { return offer.first == owner; });
+    offers.emplace_back(owner, std::move(maker));
 }
 
 void DisplayLink::withdrawHostTimers(const void* owner)
 {
     std::lock_guard<std::mutex> guard(offerMutex);
-    if (owner != offerOwner) return;
-    offerOwner = nullptr;
-    hostTimers = nullptr;
+    std::erase_if(offers, [owner](const auto& offer) { return offer.first == owner; });
 }

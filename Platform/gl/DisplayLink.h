@@ -31,8 +31,8 @@ public:
     bool isRunning() const { return running; }
 
     // A host view offers timers on its run loop while it is attached (each
-    // display link takes a timer of its own); the latest offer holds, and
-    // only its owner withdraws it.
+    // display link takes a timer of its own); the latest offer still
+    // standing holds, and only its owner withdraws it.
     static void offerHostTimers(const void* owner, SourceMaker maker);
     static void withdrawHostTimers(const void* owner);
 

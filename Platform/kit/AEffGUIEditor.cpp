@@ -21,9 +21,8 @@ bool AEffGUIEditor::onKeyUp(VstKeyCode& key) { return frame && frame->onKeyUp(ke
 bool AEffGUIEditor::onWheel(float distance)
 {
     if (!frame) return false;
-    CPoint where;
-    frame->getCurrentMouseLocation(where);
-    return frame->onWheel(where, kMouseWheelAxisY, distance, 0);
+    // The frame takes window positions, as from its own window's events.
+    return frame->onWheel(frame->getBackend()->getPointerPosition(), kMouseWheelAxisY, distance, 0);
 }
 
 bool AEffGUIEditor::setKnobMode(int32_t mode)

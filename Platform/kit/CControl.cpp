@@ -2,31 +2,29 @@
 
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
-#include "Platform/kit/WheelGestureTicker.h"
+#include "Platform/kit/WheelGestureClock.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace {
 
-// Held from the first step of a wheel gesture until its end was sent.
-std::atomic<bool> wheelGestureLock{false};
-// The control whose gesture thread ended and whose endEdit the main thread
-// still has to send.
-std::atomic<CControl*> endedGesture{nullptr};
-std::atomic<WheelGestureTicker*> gestureTicker{nullptr};
+// The control whose wheel gesture runs (one in the process; UI thread) and
+// the time of its last step.
+CControl* wheelGestureOwner = nullptr;
+int64_t lastWheelStep = 0;
+WheelGestureClock wheelClock = nullptr;
 
-bool tryLock(std::atomic<bool>& lock) { return !lock.exchange(true, std::memory_order_acquire); }
-
-void spinLock(std::atomic<bool>& lock)
+int64_t wheelNow()
 {
-    while (!tryLock(lock)) std::this_thread::yield();
+    if (wheelClock) return wheelClock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-void setWheelGestureTicker(WheelGestureTicker* ticker) { gestureTicker.store(ticker); }
+void setWheelGestureClock(WheelGestureClock clock) { wheelClock = clock; }
 
 CControl::CControl(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background)
     : CView(size), listener(listener), tag(tag)
@@ -58,14 +56,9 @@ CControl& CControl::operator=(const CControl& other)
 
 CControl::~CControl()
 {
-    lockEdit();
     // No frame is left to tell; the gesture slot is freed for other controls.
-    CControl* self = this;
-    if (endedGesture.compare_exchange_strong(self, nullptr)) wheelGestureLock.store(false, std::memory_order_release);
-    unlockEdit();
+    if (wheelGestureOwner == this) wheelGestureOwner = nullptr;
 }
-
-void CControl::lockEdit() { spinLock(editLock); }
 
 void CControl::bounceValue()
 {
@@ -128,9 +121,8 @@ void CControl::draw(CDrawContext* context)
 
 void CControl::beginEdit()
 {
-    // A running gesture thread of this control ends first.
-    lockEdit();
-    unlockEdit();
+    // A wheel gesture of this control ends first.
+    finishWheelGesture();
     if (listener) listener->controlBeginEdit(this);
     if (frame) {
         frame->setFocusView(this);
@@ -146,64 +138,26 @@ void CControl::endEdit()
 
 void CControl::beginWheelEdit()
 {
-    if (quietTicks.load() < kQuietTicks) {
-        stepInProgress.store(true);
-        return;
-    }
-    // Another control's gesture must have ended and its end been sent; the
-    // end is sent from here when its quiet time is over.
-    while (!tryLock(wheelGestureLock)) {
-        sendEndedWheelGesture();
-        std::this_thread::yield();
-    }
+    if (wheelGestureOwner == this) return;
+    if (wheelGestureOwner) wheelGestureOwner->finishWheelGesture();
     beginEdit();
+    wheelGestureOwner = this;
 }
 
-void CControl::endWheelEdit()
-{
-    if (quietTicks.load() < kQuietTicks) {
-        wheelActivity.store(true);
-    } else if (!stepInProgress.load()) {
-        quietTicks.store(0);
-        lockEdit();
-        std::thread([this] { wheelGestureLoop(); }).detach();
-    }
-    stepInProgress.store(false);
-}
+void CControl::endWheelEdit() { lastWheelStep = wheelNow(); }
 
-void CControl::wheelGestureLoop()
-{
-    WheelGestureTicker* ticker = gestureTicker.load();
-    while (quietTicks.load() < kQuietTicks) {
-        if (ticker)
-            ticker->tick();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (wheelActivity.exchange(false))
-            quietTicks.store(1);
-        else
-            quietTicks.fetch_add(1);
-    }
-    // A step reported at the very edge still belongs to this gesture.
-    while (stepInProgress.load()) std::this_thread::yield();
-    endedGesture.store(this);
-    unlockEdit();
-    if (ticker) ticker->finished();
-}
+bool CControl::isWheelGestureRunning() const { return wheelGestureOwner == this; }
 
-void CControl::sendEndedWheelGesture()
+void CControl::endQuietWheelGesture()
 {
-    CControl* ended = endedGesture.exchange(nullptr);
-    if (!ended) return;
-    ended->endEdit();
-    wheelGestureLock.store(false, std::memory_order_release);
+    if (wheelGestureOwner && wheelNow() - lastWheelStep >= kQuietMilliseconds) wheelGestureOwner->finishWheelGesture();
 }
 
 void CControl::finishWheelGesture()
 {
-    lockEdit();
-    unlockEdit();
-    if (endedGesture.load() == this) sendEndedWheelGesture();
+    if (wheelGestureOwner != this) return;
+    wheelGestureOwner = nullptr;
+    endEdit();
 }
 
 bool CControl::removed(CView* parent)

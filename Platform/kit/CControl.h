@@ -5,20 +5,15 @@
 // host gesture.
 //
 // Wheel gestures: a wheel handler calls beginWheelEdit, reports the value to
-// the listener, then endWheelEdit. The first step begins a host gesture and
-// starts a gesture thread that counts quiet milliseconds; every later step
-// restarts the count; 250 quiet milliseconds end the gesture. One wheel
-// gesture runs at a time in the process: a step on another control waits
-// until the running one has ended. The gesture thread never calls the host:
-// it leaves its control as "ended", and the main thread sends endEdit from
-// the frame's idle step (or at once when another control needs the gesture
-// or the control leaves its frame), so every host call stays on the UI
-// thread. The gesture thread holds the control's edit lock for its whole
-// life, so a control is never destroyed under it.
+// the listener, then endWheelEdit. The first step begins a host gesture;
+// the frame's idle step (the UI timer) ends it once 250 ms passed without a
+// step. One wheel gesture runs at a time in the process: a step on another
+// control ends the running one first. Everything happens on the UI thread,
+// so no thread is started and nothing waits.
 
 #include "Platform/kit/CView.h"
 
-#include <atomic>
+#include <cstdint>
 
 class CControlListener;
 
@@ -68,16 +63,17 @@ public:
     // The wheel gesture pair (see above).
     virtual void beginWheelEdit();
     virtual void endWheelEdit();
-    // Main thread: sends the end of a wheel gesture whose quiet time is over.
-    static void sendEndedWheelGesture();
-    // Main thread: waits for this control's gesture thread and sends its end.
+    // The idle step: ends the running wheel gesture when its quiet time is
+    // over.
+    static void endQuietWheelGesture();
+    // Ends this control's wheel gesture now, when it has one.
     void finishWheelGesture();
-    bool isWheelGestureRunning() const { return quietTicks.load() < kQuietTicks; }
+    bool isWheelGestureRunning() const;
 
     bool removed(CView* parent) override;
     bool isTypeOf(std::string_view name) const override { return name == "CControl" || CView::isTypeOf(name); }
 
-    static constexpr int kQuietTicks = 250;
+    static constexpr int64_t kQuietMilliseconds = 250;
 
 protected:
     // One wheel step of a value control: distance times the wheel increment
@@ -97,14 +93,4 @@ protected:
     float wheelInc = 0.1f;
     long lastTicks = -1;
     long delta = 500;
-
-private:
-    void wheelGestureLoop();
-    void lockEdit();
-    void unlockEdit() { editLock.store(false, std::memory_order_release); }
-
-    std::atomic<bool> wheelActivity{false};
-    std::atomic<bool> stepInProgress{false};
-    std::atomic<int> quietTicks{kQuietTicks};
-    std::atomic<bool> editLock{false};
 };

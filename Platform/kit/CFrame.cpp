@@ -32,7 +32,7 @@ bool CFrame::setSize(CCoord width, CCoord height)
 void CFrame::idle()
 {
     backend->idle();
-    CControl::sendEndedWheelGesture();
+    CControl::endQuietWheelGesture();
     if (dirty)
         invalid();
     else

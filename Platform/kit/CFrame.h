@@ -32,7 +32,7 @@ public:
 
     // Resizes the window and the frame; false when the window refused.
     virtual bool setSize(CCoord width, CCoord height);
-    // Main-thread idle: ended wheel gestures are sent and dirty views asked
+    // Main-thread idle: a quiet wheel gesture ends and dirty views are asked
     // to repaint.
     virtual void idle();
     void invalidRect(const CRect& rect);
@@ -60,7 +60,8 @@ public:
     void beginEdit(int32_t tag);
     void endEdit(int32_t tag);
     void setCursor(CCursorType type);
-    bool getCurrentMouseLocation(CPoint& where);
+    // The pointer in frame coordinates.
+    virtual bool getCurrentMouseLocation(CPoint& where);
 
     // Drags that start here. Answers -1 without drag data or while the drag
     // runs (the result arrives with dragEnded), 0 when no drag could start.

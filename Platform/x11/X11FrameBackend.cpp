@@ -244,6 +244,11 @@ CRect X11FrameBackend::takeRepaint()
     return area;
 }
 
+void X11FrameBackend::idle()
+{
+    if (!watchedByRunLoop || (connectionAlive() && XEventsQueued(display, QueuedAlready) > 0)) processEvents();
+}
+
 void X11FrameBackend::processEvents()
 {
     while (connectionAlive() && XPending(display) > 0) {

@@ -40,11 +40,11 @@ public:
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void watchSurface(void* surfaceWindow) override;
-    // Polls the window unless the host's run loop watches the connection.
-    void idle() override
-    {
-        if (!watchedByRunLoop) processEvents();
-    }
+    // Polls the window unless the host's run loop watches the connection;
+    // even then it handles the events a round trip (drawing, a pointer
+    // query) already read into Xlib's queue, which the descriptor no longer
+    // shows: they would otherwise wait for the server's next byte.
+    void idle() override;
     // The host's run loop calls processEvents when events arrive.
     void setWatchedByRunLoop(bool watched) { watchedByRunLoop = watched; }
 

@@ -2,8 +2,8 @@
 // hidden panic menu, the tooltip line and the editor's settings in the state.
 #include "client/editor/PlugEd.h"
 
+#include "Libraries/GLDraw/EditorDrawing.h"
 #include "Platform/midiport/MidiPort.h"
-
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/CFrame.h"
@@ -268,6 +268,8 @@ ClientEditorLink* makeClientEditor(Plug& plug)
     if (!preferences.getPreferenceString("PresetFolder", folder) || folder.empty())
         preferences.setPreferenceString("PresetFolder", machineProductPresetsFolder(clientProductName()).c_str());
     auto* editor = new PlugEd(&plug, &preferences);
+    // The editor's widgets exist only as OpenGL drawing.
+    setOpenGLFrameFactory(*editor, true);
     plug.setEditor(editor);
     return editor;
 }

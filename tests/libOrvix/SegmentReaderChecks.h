@@ -33,7 +33,7 @@ inline std::string unusableReadings(SharedTuning& view)
         for (int channel : {-1, 0, 15, 16, 255}) view.filterBit(key, channel);
     const double period = view.periodRatio();
     check(std::isfinite(period) && period > 0.0, "period");
-    check(view.mapSize() >= 1 && view.mapSize() <= 128, "map size");
+    check(view.mapSize() >= 0 && view.mapSize() <= 128, "map size");
     check(view.mapStartKey() >= 0 && view.mapStartKey() <= 127, "map start");
     check(view.refKey() >= 0 && view.refKey() <= 127, "reference key");
     check(view.midiClientCount() >= 0, "client count");

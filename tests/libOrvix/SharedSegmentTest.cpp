@@ -183,7 +183,7 @@ TEST(SharedSegment, ValuesAnotherProcessWroteAreReadAsUsable)
         std::uint8_t stored;
         int size, start, ref;
     };
-    for (const Byte& b : {Byte{0, 12, 0, 0}, Byte{128, 128, 60, 69}, Byte{200, 12, 60, 69}, Byte{255, 12, 60, 69}}) {
+    for (const Byte& b : {Byte{0, 0, 0, 0}, Byte{128, 128, 60, 69}, Byte{200, 12, 60, 69}, Byte{255, 12, 60, 69}}) {
         raw.mapSize.store(b.stored);
         raw.mapStartKey.store(b.stored);
         raw.refKey.store(b.stored);

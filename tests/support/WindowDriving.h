@@ -154,6 +154,26 @@ Picture waitForPicture(Display* display, Window window, Done done)
     }
 }
 
+// Closes orvix-host edit --report's window as a window manager would and
+// waits for the host: its last report line and its exit code.
+struct ClosedHost {
+    std::string report;
+    int exitCode = -1;
+};
+inline ClosedHost closeEditorWindow(const std::string& displayName, const std::string& window, FILE* out, pid_t host)
+{
+    ClosedHost closed;
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display) {
+        askToClose(display, Window(std::stoul(window)));
+        closed.report = readLine(out);
+    }
+    std::fclose(out);
+    closed.exitCode = finish(host);
+    if (display) XCloseDisplay(display);
+    return closed;
+}
+
 // xdotool with these arguments; its exit code.
 inline int xdotool(std::vector<std::string> args)
 {

@@ -103,12 +103,10 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(*reinterpret_cast<long*>(pid), long(host));
     XFree(pid);
-    askToClose(display, Window(std::stoul(window)));
-    const std::string report = readLine(out);
-    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
-    std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
     XCloseDisplay(display);
+    const ClosedHost closed = closeEditorWindow(server.display(), window, out, host);
+    EXPECT_NE(closed.report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << closed.report;
+    EXPECT_EQ(closed.exitCode, 0);
 
     const std::string log = readAll(edits);
     EXPECT_NE(log.find("performEdit 0x00000000 1.000000"), std::string::npos) << log;
@@ -128,23 +126,17 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
     for (const std::string& path : {state, edits, shot, expected}) std::remove(path.c_str());
 }
 
-TEST(EditorWindow, AHostWithoutARunLoopGetsAnEditorThatOpensAndClosesCleanly)
+// The editor runs on the host's UI thread through its run loop; a host that
+// offers none gets no editor (rather than one whose timers and drawing run
+// on threads of their own beside the host's calls), and the host goes on.
+TEST(EditorWindow, AHostWithoutARunLoopIsRefusedTheEditorCleanly)
 {
     XvfbServer server;
     if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     FILE* out = nullptr;
-    pid_t host = start({kHost, "edit", kBundle, "--no-run-loop", "--reopen", "3", "--report"}, &out);
+    pid_t host = start({kHost, "edit", kBundle, "--no-run-loop", "--report"}, &out);
     ASSERT_GT(host, 0);
-    for (int round = 1; round <= 3; ++round)
-        EXPECT_EQ(readLine(out), "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
-    const std::string open = readLine(out);
-    ASSERT_EQ(open.rfind("editor open in window ", 0), 0u) << open;
-    Display* display = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(display, nullptr);
-    askToClose(display, Window(std::stoul(open.substr(22))));
-    const std::string report = readLine(out);
-    EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
+    EXPECT_EQ(readLine(out), "");  // no "editor open" line
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
-    XCloseDisplay(display);
+    EXPECT_EQ(finish(host), 1);
 }

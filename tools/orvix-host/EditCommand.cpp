@@ -72,7 +72,9 @@ double millisecondsSince(Clock::time_point start)
 // One view of the plug-in's editor attached to the window.
 class EditorSession {
 public:
-    EditorSession(IEditController& c, HostRunLoop& l, HostWindow& w) : controller(c), loop(l), window(w) {}
+    EditorSession(IEditController& c, HostRunLoop& l, HostWindow& w, double contentScale)
+        : controller(c), loop(l), window(w), contentScale(contentScale)
+    {}
     ~EditorSession() { close(); }
 
     bool open(std::string& error)
@@ -82,6 +84,17 @@ public:
         if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk) {
             close();
             return error = "the plug-in's editor does not embed in an X11 window", false;
+        }
+        // A HiDPI host tells the view its scale before it attaches it; the
+        // view then asks for the window it needs.
+        if (contentScale > 0) {
+            void* scaling = nullptr;
+            if (view->queryInterface(IPlugViewContentScaleSupport_iid.bytes, &scaling) != kResultOk || !scaling) {
+                close();
+                return error = "the plug-in's editor takes no content scale", false;
+            }
+            static_cast<IPlugViewContentScaleSupport*>(scaling)->setContentScaleFactor(float(contentScale));
+            static_cast<IPlugViewContentScaleSupport*>(scaling)->release();
         }
         ViewRect size{};
         if (view->getSize(&size) == kResultOk && size.getWidth() > 0 && size.getHeight() > 0)
@@ -110,6 +123,7 @@ private:
     IEditController& controller;
     HostRunLoop& loop;
     HostWindow& window;
+    double contentScale;
     IPlugView* view = nullptr;
     bool attached = false;
 };
@@ -164,7 +178,8 @@ int editPlugin(const EditOptions& o)
     HostRunLoop loop;
     loop.offersRunLoop = !o.noRunLoop;
     bool stopRequested = false;
-    loop.watch(window->connectionFd(), [&] { window->processEvents(); });
+    loop.watch(
+        window->connectionFd(), [&] { window->processEvents(); }, [&] { return window->hasQueuedEvents(); });
     loop.watch(signalPipe[0], [&] {
         char bytes[16];
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {}
@@ -184,7 +199,7 @@ int editPlugin(const EditOptions& o)
     } unhook{plugin->handler};
     if (!audio.start(error)) return fail(o.bundle + ": " + error);
 
-    EditorSession editor(*plugin->controller, loop, *window);
+    EditorSession editor(*plugin->controller, loop, *window, o.contentScale);
     for (int round = 0; round < o.reopen; ++round) {
         if (!editor.open(error)) return fail(error);
         loop.flush();

@@ -15,6 +15,7 @@ struct EditOptions {
     int reopen = 0;  // close and reopen the editor this many times first
     bool report = false;
     bool noRunLoop = false;  // offer the plug-in no run loop
+    double contentScale = 0;  // 0: the host offers no content scale
     // Plug-ins loaded beside the edited one for the session (a master whose
     // tuning it reads); they get no audio and no editor.
     std::vector<std::string> beside;

@@ -74,7 +74,10 @@ tresult HostRunLoop::unregisterTimer(ITimerHandler* handler)
     return kResultOk;
 }
 
-void HostRunLoop::watch(int fd, std::function<void()> readable) { watches.push_back({fd, std::move(readable)}); }
+void HostRunLoop::watch(int fd, std::function<void()> readable, std::function<bool()> buffered)
+{
+    watches.push_back({fd, std::move(readable), std::move(buffered)});
+}
 
 bool HostRunLoop::hasHandler(IEventHandler* handler, int fd) const
 {
@@ -95,14 +98,21 @@ void HostRunLoop::dispatchReadable(int timeoutMs)
     // Scratch lists kept between calls: an idle loop allocates nothing.
     std::vector<pollfd>& fds = pollScratch;
     std::vector<Handler>& polled = handlerScratch;
+    std::vector<char>& buffered = bufferedScratch;
     fds.clear();
-    for (const Watch& w : watches) fds.push_back({w.fd, POLLIN, 0});
+    buffered.clear();
+    for (const Watch& w : watches) {
+        fds.push_back({w.fd, POLLIN, 0});
+        buffered.push_back(w.buffered && w.buffered());
+    }
     polled.assign(handlers.begin(), handlers.end());
     for (const Handler& h : polled) fds.push_back({h.fd, POLLIN, 0});
-    if (poll(fds.data(), nfds_t(fds.size()), timeoutMs) <= 0) return;
+    // Input already read waits for nobody: poll only looks, without waiting.
+    const bool anyBuffered = std::find(buffered.begin(), buffered.end(), 1) != buffered.end();
+    if (poll(fds.data(), nfds_t(fds.size()), anyBuffered ? 0 : timeoutMs) <= 0 && !anyBuffered) return;
     const short ready = POLLIN | POLLHUP | POLLERR;
     for (size_t i = 0; i < watches.size() && i < fds.size(); ++i)
-        if (fds[i].revents & ready) watches[i].readable();
+        if ((fds[i].revents & ready) || buffered[i]) watches[i].readable();
     for (size_t i = 0; i < polled.size(); ++i) {
         // A handler unregistered by an earlier call is not called.
         if (!(fds[watches.size() + i].revents & ready) || !hasHandler(polled[i].handler, polled[i].fd)) continue;

@@ -41,8 +41,11 @@ public:
     std::function<bool(vst3::IPlugView*, const vst3::ViewRect&)> onResize;
 
     // The host's own descriptors (its X connection, the signal pipe) are
-    // watched beside the plug-in's; their function runs when one is readable.
-    void watch(int fd, std::function<void()> readable);
+    // watched beside the plug-in's; their function runs when one is readable,
+    // or when `buffered` says its input was already read into memory (Xlib
+    // reads events into its queue during any round trip, after which the
+    // socket stays quiet however long they wait).
+    void watch(int fd, std::function<void()> readable, std::function<bool()> buffered = {});
     // Waits at most until `until` and runs whatever became due: readable
     // descriptors first (the host's, then the plug-in's), then due timers.
     void runOnce(Clock::time_point until);
@@ -74,6 +77,7 @@ private:
     struct Watch {
         int fd;
         std::function<void()> readable;
+        std::function<bool()> buffered;
     };
     Clock::time_point now() const { return simulated ? simulatedNow : Clock::now(); }
     void dispatchReadable(int timeoutMs);
@@ -88,6 +92,7 @@ private:
     std::vector<Watch> watches;
     std::vector<pollfd> pollScratch;
     std::vector<Handler> handlerScratch;
+    std::vector<char> bufferedScratch;
     std::vector<vst3::ITimerHandler*> timerScratch;
 };
 

@@ -75,6 +75,11 @@ bool HostWindow::serverGone() const { return X11Connection::isLost(display); }
 
 int HostWindow::connectionFd() const { return ConnectionNumber(display); }
 
+bool HostWindow::hasQueuedEvents() const
+{
+    return !X11Connection::isLost(display) && XEventsQueued(display, QueuedAlready) > 0;
+}
+
 bool HostWindow::processEvents()
 {
     while (!X11Connection::isLost(display) && XPending(display) > 0) {

@@ -24,6 +24,9 @@ public:
 
     unsigned long id() const { return window; }
     int connectionFd() const;
+    // Events already read from the connection (by any round trip) that
+    // processEvents has not handled yet: the socket no longer shows them.
+    bool hasQueuedEvents() const;
     // Handles the events waiting; true while the window is open.
     bool processEvents();
     bool isOpen() const { return exists() && !closed; }

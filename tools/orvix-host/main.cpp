@@ -77,6 +77,7 @@ const char* usage =
     "  --report         print the window once the editor is open, then the opening time, the processor\n"
     "                   use while open and what closing left\n"
     "  --no-run-loop    offer the plug-in no run loop, as some hosts do\n"
+    "  --content-scale X  ask the editor to scale its content by X (0.5 to 8), as a HiDPI host does\n"
     "  --beside BUNDLE  a plug-in loaded beside the edited one for the session (a master whose tuning\n"
     "                   it reads), with no audio and no editor\n";
 
@@ -266,6 +267,14 @@ int editCommand(int argc, char** argv)
             if (!parseNumber(v, number) || number < 0 || number > 1e7)
                 return bad(a + " needs a time of 0 seconds or more, not " + std::string(v));
             (a == "--seconds" ? o.seconds : o.screenshotAfter) = number;
+        } else if (a == "--content-scale") {
+            if (!parseNumber(v, number) || !(number >= 0.5 && number <= 8))
+                return bad("--content-scale needs a scale of 0.5 to 8, not " + std::string(v));
+            o.contentScale = number;
+        } else if (a == "--content-scale") {
+            if (!parseNumber(v, number) || !(number >= 0.5 && number <= 8))
+                return bad("--content-scale needs a scale of 0.5 to 8, not " + std::string(v));
+            o.contentScale = number;
         } else if (a == "--rate") {
             if (!parseRate(v, o.sampleRate)) return bad("--rate needs a sample rate in hertz, not " + std::string(v));
         } else if (a == "--block") {

@@ -23,6 +23,12 @@ public:
     // each idle step; elsewhere (tests) they stay queued.
     void setShowsQueuedAlerts(bool shows) { showsQueuedAlerts = shows; }
     void idle() override;
+    // Whether the frame draws through OpenGL; only such a frame can scale
+    // its drawing, so only it zooms.
+    virtual bool drawsWithOpenGL() const { return false; }
+    // Window pixels per layout pixel (the editor's zoom); the kit's frame
+    // draws at 1.
+    virtual void setZoom(float) {}
 
 protected:
     iVSTFrameCallbackInterface* frameCallback() const { return callback; }

@@ -3,16 +3,14 @@
 #include "Libraries/UI/Editor/CGFrame.h"
 #include "Libraries/UI/Widgets/Base/CHighlightControl.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
-#include "Libraries/UI/Editor/EditorOpenGL.h"
 #include "Libraries/UI/Editor/KitWidgets.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-
-OpenGLFrameFactory openGLFrameFactory = nullptr;
 
 namespace {
 
@@ -86,7 +84,7 @@ bool VGEditor::openWithFrameFlag(void* window, bool cocoa)
 
 CFrame* VGEditor::createFrame(const CRect& r, void* window)
 {
-    if (isOpenGLEnabled() && openGLFrameFactory) return openGLFrameFactory(this, r, window, cocoaFrame);
+    if (frameFactory) return frameFactory(this, r, window);
     return new CGFrame(r, window, this, this);
 }
 
@@ -111,7 +109,7 @@ int VGEditor::frameRequest(int kind, int arg)
     if (frameCallbackDelegate) return frameCallbackDelegate->frameRequest(kind, arg);
     if (kind == 1) {
         if (auto* fx = dynamic_cast<AudioEffectX*>(effect))
-            fx->sizeWindow(int32_t(getZoom() * float(rect.right)), int32_t(getZoom() * float(rect.bottom)));
+            fx->sizeWindow(int32_t(reportedRect.right), int32_t(reportedRect.bottom));
     }
     return 0;
 }
@@ -160,10 +158,10 @@ float VGEditor::getZoom() { return 1.0f; }
 
 void VGEditor::resizeFrameToRect()
 {
-    if (frame) {
-        frame->setSize(rect.right, rect.bottom);
-        reportedRect.right = int16_t(frame->getWidth());
-        reportedRect.bottom = int16_t(frame->getHeight());
+    const float zoom = getZoom();
+    if (frame && frame->setSize(std::round(float(rect.right) / zoom), std::round(float(rect.bottom) / zoom))) {
+        reportedRect.right = int16_t(std::lround(frame->getWidth() * zoom));
+        reportedRect.bottom = int16_t(std::lround(frame->getHeight() * zoom));
     }
     frameRequest(1);
 }

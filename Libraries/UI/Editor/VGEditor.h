@@ -58,7 +58,7 @@ public:
     // A control changed: the effect's parameter of its tag, automated.
     void valueChanged(CControl* control) override;
     // Requests go to the host view when one is linked; otherwise request 1
-    // asks the effect to resize the window to the zoomed size.
+    // asks the effect to resize the window to the editor's rectangle.
     int frameRequest(int kind, int arg = 0) override;
     void getTagAt(int x, int y, int& tag) override;
     // Highlights every control of the tag (remembered by tag until turned
@@ -67,9 +67,18 @@ public:
     virtual void setTagHighlight(int tag, bool on, int colourIndex);
     // The two-pixel frame highlight: cyan for even selectors, magenta for odd.
     virtual void setTagFrameHighlight(int tag, bool on, int colourSelector);
+    // The editor's zoom: window pixels per layout pixel. The base editor
+    // does not zoom.
     virtual void setZoom(float factor);
     virtual float getZoom();
-    // Resizes the frame to rect and reports the size the frame took.
+    // The host's scale of its user interface (HiDPI); the base ignores it.
+    virtual void setContentScale(float) {}
+    // The frame's drawing took another window scale than the editor gave it
+    // (UI thread); the base ignores it.
+    virtual void frameZoomChanged(float) {}
+    // Resizes the window to rect (window pixels; the frame takes it in
+    // layout pixels, rect divided by the zoom) and reports the size the
+    // window took.
     virtual void resizeFrameToRect();
     virtual void reapplyHighlights();
 
@@ -96,7 +105,12 @@ public:
     // that makes nothing is skipped with its children.
     virtual void buildViews(XmlNode* firstElement, CFrame* frame, CViewContainer* addTarget,
                             CControlListener* listener);
+    // The frame from the editor's frame factory, else the framework's own.
     virtual CFrame* createFrame(const CRect& rect, void* window);
+    // How this editor makes its frame (a drawing library above the framework
+    // installs one: the OpenGL frame); null: the framework's kit frame.
+    using FrameFactory = CFrame* (*)(VGEditor* editor, const CRect& rect, void* window);
+    void setFrameFactory(FrameFactory factory) { frameFactory = factory; }
     // Views built in code after the layout.
     virtual void buildProductUI() {}
     // The view the registry's maker of name makes (null when the name is not
@@ -106,9 +120,12 @@ public:
                               char** attributes);
 
     // What widgets read from their editor: the steps of a tag's parameter (0
-    // for continuous values and tags that are not parameters), the shared
-    // editor tags, and the effect's product name and version.
+    // for continuous values and tags that are not parameters), the plain
+    // value of a normalised one (unchanged for tags that are not
+    // parameters), the shared editor tags, and the effect's product name and
+    // version.
     virtual int stepsOfTag(int /*tag*/) { return 0; }
+    virtual float plainValueOfTag(int /*tag*/, float normalised) { return normalised; }
     virtual const VaneEdTags& editorTags() const;
     virtual std::string productName();
     virtual std::string versionText() { return "1.09"; }
@@ -168,6 +185,7 @@ private:
     void indexTag(int tag, int index);
     // To standard error and layoutReports.
     void reportLayout(const std::string& report);
+    FrameFactory frameFactory = nullptr;
     // Control indexes by tag, ascending.
     std::unordered_map<int, std::vector<int>> tagIndex;
 };

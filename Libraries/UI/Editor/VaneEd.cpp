@@ -10,7 +10,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Libraries/UI/Editor/CGFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 
@@ -23,8 +23,8 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
                VaneGlobalPreferences* preferences, const VaneEdTags& tagNumbers)
     : VGEditor(effect, width, height), plug(dynamic_cast<PlugBaseJSON*>(effect)), preferences(preferences),
       midiMap(&MidiMap::instance()), guiTags(tagNumbers), parameterCount(effect ? effect->getNumParams() : 0),
-      pendingValues(trackedTagCount), freeWidth(width), freeHeight(height), baseWidth(float(width)),
-      baseHeight(float(height)), helpHeight(helpHeight)
+      pendingValues(trackedTagCount), freeHeight(height), baseWidth(float(width)), baseHeight(float(height)),
+      zoomPart(float(width), float(height)), helpHeight(helpHeight)
 {
     largeFontSize = 15;
     mediumFontSize = 14;
@@ -35,6 +35,11 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
 }
 
 int VaneEd::stepsOfTag(int tag) { return plug && isHostParameter(tag) ? plug->getStepCount(tag) : 0; }
+
+float VaneEd::plainValueOfTag(int tag, float normalised)
+{
+    return plug && isHostParameter(tag) ? plug->toPlain(tag, normalised) : normalised;
+}
 
 void VaneEd::keepServiceView(ServiceView which, CView* view)
 {
@@ -65,6 +70,7 @@ int64_t VaneEd::milliseconds()
 bool VaneEd::open(void* window)
 {
     close();
+    uiThread = std::this_thread::get_id();
     openWithLayout(window, "ui");
     openGLFrame = frame && frameIsOpenGL();
     loadingState = false;
@@ -93,7 +99,12 @@ void VaneEd::close()
 void VaneEd::setParameter(int32_t index, float value)
 {
     if (index == -1003 || index == -1002) {
-        undoPresetLoad(index == -1002, value != 0.0f);
+        if (std::this_thread::get_id() == uiThread) {
+            undoPresetLoad(index == -1002, value != 0.0f);
+        } else {
+            std::lock_guard<std::mutex> guard(pendingUndoMutex);
+            pendingUndo.emplace_back(index == -1002, value != 0.0f);
+        }
         return;
     }
     pendingValues.record(index, value);
@@ -175,24 +186,37 @@ CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize()
 
 float VaneEd::limitZoomToScreen()
 {
-    const CRect screen = screenRect();
-    if (std::isnan(zoom)) zoom = 1.0f;
-    if (int(screen.right) == 0 || int(screen.bottom) == 0) return std::clamp(zoom, 1.0f, kMaxZoomWithoutScreen);
-    float limit = float(int(screen.right) - 100) / baseWidth;
-    const float byHeight = float(int(screen.bottom) - 100) / baseHeight;
-    if (std::isnan(limit) || byHeight < limit) limit = byHeight;
-    if (zoom > limit) zoom = limit;
-    if (zoom < 1.0f) zoom = 1.0f;
-    return zoom;
+    zoomPart.setScreen(screenRect());
+    zoomPart.setUserZoom(zoomPart.getUserZoom());
+    return zoomPart.scale();
 }
 
-void VaneEd::setEditorRect(float zoomFactor)
+void VaneEd::setZoom(float factor)
 {
+    if (frame) zoomPart.setScreen(screenRect());
+    zoomPart.setUserZoom(factor);
+    if (frame) applyZoom();
+}
+
+float VaneEd::getZoom() { return frame && openGLFrame ? zoomPart.scale() : 1.0f; }
+
+void VaneEd::setContentScale(float scale)
+{
+    zoomPart.setContentScale(scale);
+    if (frame) applyZoom();
+}
+
+void VaneEd::frameZoomChanged(float scale) { setZoom(scale / zoomPart.getContentScale()); }
+
+void VaneEd::applyZoom()
+{
+    limitZoomToScreen();
+    const float scale = getZoom();
+    if (auto* glFrame = dynamic_cast<CGFrame*>(frame)) glFrame->setZoom(scale);
     const int h = int(baseHeight) + (mouseoverHelp ? int(helpHeight) : 0);
-    freeWidth = int(float(int(baseWidth)) * zoomFactor);
     rect.left = rect.top = 0;
-    rect.right = int16_t(std::min(freeWidth, 32767));
-    rect.bottom = int16_t(std::min(int(float(h) * zoomFactor), 32767));
+    rect.right = int16_t(std::min(std::lround(float(int(baseWidth)) * scale), 32767L));
+    rect.bottom = int16_t(std::min(std::lround(float(h) * scale), 32767L));
     resizePending = true;
 }
 
@@ -208,8 +232,7 @@ void VaneEd::layout()
     const int w = int(baseWidth);
     const int hm = int(baseHeight);
     const int h = hm + (mouseoverHelp ? int(helpHeight) : 0);
-    zoom = limitZoomToScreen();
-    setEditorRect(zoom);
+    applyZoom();
 
     auto place = [&](int index, const CRect& r, bool mouseArea) {
         if (index < 0) return;
@@ -286,7 +309,7 @@ void VaneEd::writeSettings(cJSON* state)
     cJSON* settings = cJSON_AddObjectToObject(state, "settings");
     cJSON_AddNumberToObject(settings, "uimode", double(uiMode));
     cJSON_AddNumberToObject(settings, "zoomState", zoomState);
-    cJSON_AddNumberToObject(settings, "freeWidth", freeWidth);
+    cJSON_AddNumberToObject(settings, "freeWidth", zoomPart.storedWidth());
     cJSON_AddNumberToObject(settings, "freeHeight", freeHeight);
 }
 
@@ -301,15 +324,16 @@ void VaneEd::readSettings(cJSON* state)
     if (auto mode = number("uimode")) requestedUiMode = int64_t(std::clamp(*mode, -1e9, 1e9));
     if (auto state = number("zoomState")) zoomState = int(std::clamp(*state, -1e9, 1e9));
     if (!loadingState) {
-        // A stored size is trusted only between the base size and what the
-        // editor's 16-bit rectangle can hold at the largest zoom.
-        const float maxZoom = 32767.0f / std::max(baseWidth, baseHeight);
-        if (auto width = number("freeWidth"))
-            freeWidth = int(std::clamp(*width, double(baseWidth), double(baseWidth) * maxZoom));
+        // A stored size is bounded by the base size and by the screen the
+        // editor last showed on (it may come from a larger one).
+        if (auto width = number("freeWidth")) zoomPart.restoreStoredWidth(*width);
         if (auto height = number("freeHeight")) freeHeight = int(std::clamp(*height, double(baseHeight), 32767.0));
-        zoom = std::clamp(float(freeWidth) / baseWidth, 1.0f, maxZoom);
     }
     relayoutPending = true;
 }
 
-bool VaneEd::frameIsOpenGL() { return dynamic_cast<OGLFrame*>(frame) != nullptr; }
+bool VaneEd::frameIsOpenGL()
+{
+    auto* framework = dynamic_cast<CGFrame*>(frame);
+    return framework && framework->drawsWithOpenGL();
+}

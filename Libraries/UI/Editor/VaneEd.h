@@ -11,6 +11,7 @@
 // the value in atomic words that the tick drains.
 
 #include "Libraries/UI/Editor/EditorTags.h"
+#include "Libraries/UI/Editor/EditorZoom.h"
 #include "Libraries/UI/Editor/PendingValues.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
@@ -18,8 +19,10 @@
 #include <cJSON.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class AlertPresenter;
@@ -44,7 +47,7 @@ public:
     // The first tag of the global-preference controls (entry j has 50000 + j).
     static constexpr int kFirstPreferenceTag = 50000;
     // The largest zoom when the screen size is unknown.
-    static constexpr float kMaxZoomWithoutScreen = 4.0f;
+    static constexpr float kMaxZoomWithoutScreen = EditorZoom::kMaxScaleWithoutScreen;
 
     // trackedTagCount: tags 0..count-1 whose values setParameter records.
     // preferences: the product's global preferences (not owned; may be null).
@@ -61,7 +64,9 @@ public:
     // resize, and the tick on a plain frame.
     void idle() override;
     // Any thread: records the value for the next tick. -1003 and -1002 (the
-    // undo history's preset-load markers) restore a preset state at once.
+    // undo history's preset-load markers) restore a preset state: at once on
+    // the UI thread, else at the next tick (they rebuild menus and replace
+    // the effect's state; never from the audio thread).
     void setParameter(int32_t index, float value) override;
     // The editor tick (rate-limited).
     virtual void doIdleStuff();
@@ -82,6 +87,7 @@ public:
     void setParameterFromText(int tag, const char* text, bool alternate) override;
     // The steps of a host parameter's tag (0 for others).
     int stepsOfTag(int tag) override;
+    float plainValueOfTag(int tag, float normalised) override;
     const VaneEdTags& editorTags() const override { return guiTags; }
     void keepServiceView(ServiceView which, CView* view) override;
     // Makes the MIDI-learn menu once the layout is built.
@@ -143,7 +149,18 @@ public:
     virtual void parameterChanged(int index, float value);
     void clearPendingValues() { pendingValues.clear(); }
     virtual void updateUndoRedoButtons();
+    // The window scale the screen allows for the zoom asked for (the screen
+    // is asked again first).
     virtual float limitZoomToScreen();
+    // Zoom (UI thread): the user's zoom and the host's content scale; the
+    // frame, the editor's rectangle and the host window follow together.
+    // Without an OpenGL frame the editor cannot scale its drawing and stays
+    // at 1.
+    void setZoom(float factor) override;
+    float getZoom() override;
+    void setContentScale(float scale) override;
+    // The window scale becomes the frame's, as the user's zoom.
+    void frameZoomChanged(float scale) override;
 
     // MIDI learn.
     virtual void fillMidiLearnMenu(COptionMenu* menu, nCanMIDILearn* learnable, int tag);
@@ -185,7 +202,9 @@ protected:
     void applyWheelAndPointerSettings();
     bool isHostParameter(int tag) const { return tag >= 0 && tag < parameterCount; }
     bool helpStripShown() const;
-    void setEditorRect(float zoomFactor);
+    // Hands the zoom's scale to the frame and sets the editor's rectangle
+    // (the window) from it; the next idle resizes the window.
+    void applyZoom();
     // The presets folders of the product (ending with '/'); the user's is
     // empty when there is none.
     virtual std::string machinePresetFolder();
@@ -216,6 +235,10 @@ protected:
     COptionMenu* learnMenu = nullptr;
     std::vector<nCanMIDILearn*> learnControls;
     PendingValues pendingValues;
+    // Preset-load markers from other threads, in order: (isPreset, fromRedo).
+    std::mutex pendingUndoMutex;
+    std::vector<std::pair<bool, bool>> pendingUndo;
+    std::thread::id uiThread = std::this_thread::get_id();
     PendingValues pendingPreferenceValues;
     int64_t lastTick = -1;
     float wheelSensitivity = 1.0f;
@@ -227,7 +250,6 @@ protected:
     int64_t uiMode = 0;
     int64_t requestedUiMode = 0;
     int zoomState = 0;
-    int freeWidth;
     int freeHeight;
     COptionMenu* presetMenu = nullptr;
     COptionMenu* selectedPresetMenu = nullptr;
@@ -244,7 +266,7 @@ protected:
     bool openGLFrame = false;
     float baseWidth;
     float baseHeight;
-    float zoom = 1.0f;
+    EditorZoom zoomPart;
     bool loadingState = false;
     CControl* undoButton = nullptr;
     CControl* redoButton = nullptr;

@@ -73,13 +73,12 @@ void VaneEd::valueChanged(CControl* control)
 
 void VaneEd::resizeByPointer()
 {
-    if (frame) {
-        CPoint where;
-        frame->getCurrentMouseLocation(where);
-        const float x = openGLFrame ? float(where.x) * zoom : float(where.x);
-        freeWidth = int(x);
-        zoom = float(freeWidth) / float(int(baseWidth));
-    }
-    zoom = limitZoomToScreen();
-    setEditorRect(zoom);
+    // The window's width follows the pointer one to one: its distance from
+    // the editor's left edge, in window pixels (the frame gives layout
+    // pixels).
+    CPoint where;
+    if (!frame || !frame->getCurrentMouseLocation(where)) return;
+    zoomPart.setScreen(screenRect());
+    zoomPart.followPointer(float(where.x) * getZoom());
+    applyZoom();
 }

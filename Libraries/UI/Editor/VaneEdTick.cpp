@@ -76,6 +76,12 @@ void VaneEd::doIdleStuff()
     }
     if (wheelSensitivityChanged || hidePointerChanged) applyWheelAndPointerSettings();
     idleHook();
+    std::vector<std::pair<bool, bool>> undoMarks;
+    {
+        std::lock_guard<std::mutex> guard(pendingUndoMutex);
+        undoMarks.swap(pendingUndo);
+    }
+    for (const auto& [isPreset, fromRedo] : undoMarks) undoPresetLoad(isPreset, fromRedo);
     pendingValues.drain([this](int index, float value) { parameterChanged(index, value); });
     pendingPreferenceValues.drain(
         [this](int entry, float value) { VGEditor::setParameter(kFirstPreferenceTag + entry, value); });

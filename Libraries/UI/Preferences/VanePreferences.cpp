@@ -29,9 +29,11 @@ constexpr CColor kBracketColour{22, 46, 64, 255};
 
 VanePreferences::VanePreferences(const CRect& rect, CFrame* frame, int32_t tag, CControlListener* listener,
                                  VaneEd* editor, const stbtt_fontinfo* font, const char* pagesText, int pageCount)
-    : PreferenceScrollBox(rect, frame, tag, listener), editor(editor), font(font), tag(tag)
+    : nScrollBox(rect, frame, tag, listener, false, true), editor(editor), font(font), tag(tag)
 {
-    setMargins(0, 0, kTopMargin, kTopMargin);
+    // The first section starts at the top margin, and scrolling back up
+    // brings it there again.
+    setMargins(0, kTopMargin, 0, kTopMargin);
     pageCount = std::max(pageCount, 0);
     const std::vector<std::string> pageNames = splitEscapedLines(pagesText, pageCount);
     float y = kTopMargin;
@@ -86,9 +88,9 @@ void VanePreferences::valueChanged(CControl* control) { editor->preferenceContro
 
 void VanePreferences::applyScrollY()
 {
-    PreferenceScrollBox::applyScrollY();
-    scrollShift += lastShift;
-    lastShift = 0;
+    nScrollBox::applyScrollY();
+    scrollShift += lastDeltaY;
+    lastDeltaY = 0;
 }
 
 std::vector<std::pair<float, float>> VanePreferences::bracketSpans() const
@@ -104,7 +106,7 @@ std::vector<std::pair<float, float>> VanePreferences::bracketSpans() const
 
 void VanePreferences::drawRect(CDrawContext* context, const CRect& updateRect)
 {
-    PreferenceScrollBox::drawRect(context, updateRect);
+    nScrollBox::drawRect(context, updateRect);
     if (hidden) return;
     const CRect visible(size.left, size.top, size.right, size.bottom);
     context->setLineWidth(1);
@@ -119,16 +121,11 @@ void VanePreferences::drawRect(CDrawContext* context, const CRect& updateRect)
     }
 }
 
-bool VanePreferences::overTable(const CPoint& where) const
+bool VanePreferences::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
-    CView* view = PreferenceScrollBox::getViewAt(where, true);
-    return view && view->isTypeOf("nTable");
-}
-
-bool VanePreferences::onWheel(const CPoint& where, float distance, int32_t buttons)
-{
-    // A table inside the page scrolls itself, unless the page is busy with
-    // its own thumb.
-    if (overTable(where) && !isDraggingThumb()) return wheelToChildren(where, distance, buttons);
-    return PreferenceScrollBox::onWheel(where, distance, buttons);
+    // While the page's own thumb is dragged the wheel scrolls the page.
+    // Otherwise the view under the pointer takes it first (a table scrolls,
+    // a row's value control steps); what nothing takes scrolls the page.
+    if (!isDraggingThumb() && axis == kMouseWheelAxisY && forwardWheel(where, axis, distance, buttons)) return true;
+    return nScrollBox::onWheel(where, axis, distance, buttons);
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The global-preference page: one labelled value row (nVaneControlText) per
 // schema entry, grouped under page headings with brackets, built entirely
-// from the preference schema, on a vertically scrolling box. A row's change
-// goes through the page (its listener) to the editor, which stores it at
-// once.
+// from the preference schema, on a vertically scrolling box. The wheel goes
+// to the row (or table) under the pointer first, so rows edit with it;
+// elsewhere it scrolls the page. A row's change goes through the page (its
+// listener) to the editor, which stores it at once.
 // - PreferenceRowSpec: what a schema entry's row shows and allows.
 // - VanePreferences: the page.
 
 #include "Libraries/TrueType/StbTrueType.h"
-#include "Libraries/UI/Preferences/PreferenceScrollBox.h"
+#include "Libraries/UI/Widgets/Tables/nScrollBox.h"
 #include "Platform/kit/CControlListener.h"
 
 #include <string>
@@ -36,7 +37,7 @@ struct PreferenceRowSpec {
     float dragScale = 1;
 };
 
-class VanePreferences : public PreferenceScrollBox, public CControlListener {
+class VanePreferences : public nScrollBox, public CControlListener {
 public:
     static constexpr float kHeadingLeft = 16, kHeadingWidth = 112, kRowLeft = 160, kRowWidth = 392;
     static constexpr float kRowHeight = 22, kTopMargin = 12, kSectionGap = 16;
@@ -51,8 +52,8 @@ public:
     void valueChanged(CControl* control) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void applyScrollY() override;
-    bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
-    using PreferenceScrollBox::onWheel;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    using nScrollBox::onWheel;
     // The tag the page reports its changes with (the preferences-changed tag).
     int32_t getTag() const { return tag; }
     const std::vector<float>& getSectionHeights() const { return sectionHeights; }
@@ -61,7 +62,7 @@ public:
     std::vector<std::pair<float, float>> bracketSpans() const;
     bool isTypeOf(std::string_view name) const override
     {
-        return name == "VanePreferences" || PreferenceScrollBox::isTypeOf(name);
+        return name == "VanePreferences" || nScrollBox::isTypeOf(name);
     }
 
     static constexpr float kBracketX = (kHeadingLeft + kHeadingWidth + kRowLeft) / 2;
@@ -69,8 +70,6 @@ public:
 private:
     // One heading label (two, one above the other, for "Top\Bottom").
     void addHeading(const std::string& name, const CRect& box);
-    // The table under the pointer, if any.
-    bool overTable(const CPoint& where) const;
 
     VaneEd* editor;
     const stbtt_fontinfo* font;

@@ -207,6 +207,7 @@ TEST_F(ContextFixture, KitTextIsDrawnInsideItsRectangleByItsAlignment)
         context->setFontSize(12);
         const CRect box(10, 20, 90, 44);
         context->drawString("Hz", box, c.align);
+        context->flushQueuedQuads();
         std::vector<uint8_t> rgba(100 * 60 * 4);
         glReadPixels(0, 0, 100, 60, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         int top = 60, bottom = -1, left = 100, right = -1;
@@ -223,4 +224,63 @@ TEST_F(ContextFixture, KitTextIsDrawnInsideItsRectangleByItsAlignment)
         EXPECT_GE(left, c.expectedLeft) << c.align;
         EXPECT_LE(right, c.expectedRight) << c.align;
     }
+}
+
+// An opaque fill of the whole surface is a clear with the same pixels; a
+// translucent one, one that leaves part of the surface, or any fill while
+// the surface is not known, is drawn.
+TEST_F(ContextFixture, OpaqueFillOfTheWholeSurfaceIsAClear)
+{
+    struct Case {
+        CRect box;
+        uint8_t alpha;
+        bool surfaceKnown;
+        bool clears;
+    };
+    const Case cases[] = {{CRect(-5, -5, 120, 80), 255, true, true},
+                          {CRect(0, 0, 100, 60), 255, true, true},
+                          {CRect(0, 0, 100, 59), 255, true, false},
+                          {CRect(0, 0, 100, 60), 128, true, false},
+                          {CRect(0, 0, 100, 60), 255, false, false}};
+    for (const Case& c : cases) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glRecorder().clear();
+        context->setSurfaceSize(c.surfaceKnown ? 100 : 0, 60);
+        context->setFillColor(CColor{10, 200, 30, c.alpha});
+        context->fillRect(c.box);
+        EXPECT_EQ(glRecorder().count("glClear"), c.clears ? 1 : 0) << c.box.bottom << " " << int(c.alpha);
+        EXPECT_EQ(glRecorder().draws.size(), c.clears ? 0u : 1u);
+        if (c.alpha == 255) {
+            EXPECT_EQ(pixelAt(surface->readPixels(), 100, 50, 30), (Rgba{10, 200, 30, 255}));
+        }
+    }
+}
+
+// Texts of one atlas and the fills between them are one draw, in their
+// order; a line draws the queue first.
+TEST_F(ContextFixture, TextsAndFillsBetweenThemAreOneDrawInTheirOrder)
+{
+    ASSERT_TRUE(testFont());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    context->drawBakedString("HHHH", CPoint{2, 2}, testFont(), 0xFFFFFFFF, 0, 20);
+    context->setFillColor(CColor{255, 0, 0, 255});
+    context->fillRect(CRect(0, 0, 100, 60));
+    context->drawBakedString("H", CPoint{60, 30}, testFont(), 0xFFFFFFFF, 0, 20);
+    glRecorder().clear();
+    context->setFrameColor(CColor{0, 0, 255, 255});
+    context->drawLine(CPoint(0, 58), CPoint(100, 58));
+    ASSERT_EQ(draws().size(), 2u);
+    EXPECT_EQ(draws()[0].mode, unsigned(GL_QUADS));
+    EXPECT_EQ(draws()[0].count, 4 * 6);
+    EXPECT_EQ(draws()[1].mode, unsigned(GL_LINES));
+    const std::vector<uint8_t> pixels = surface->readPixels();
+    int red = 0, white = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        red += pixels[i] == 255 && pixels[i + 1] == 0;
+        white += pixels[i] == 255 && pixels[i + 1] == 255;
+    }
+    EXPECT_GT(red, 100 * 30);  // the first text lies under the fill
+    EXPECT_GT(white, 0);       // the last text over it
 }

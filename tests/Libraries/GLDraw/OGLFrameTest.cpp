@@ -122,7 +122,8 @@ TEST_F(FrameFixture, UnchangedFrameDrawsNothing)
     frame->getChildren().back()->invalid();
     glRecorder().clear();
     ASSERT_TRUE(clock.fire());
-    EXPECT_EQ(glRecorder().count("glClear"), 1);
+    // The frame's opaque background is a clear of its own.
+    EXPECT_EQ(glRecorder().count("glClear"), 2);
     EXPECT_EQ(glRecorder().count("glTexImage2D"), 0);
     frame->removeAll(true);
     delete bitmap;

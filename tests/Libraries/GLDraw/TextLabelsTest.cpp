@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "Platform/gl/GLTestSupport.h"
-#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "GLCallRecorder.h"
+#include "Libraries/GLDraw/CGLContext.h"
 #include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Platform/gl/EglSurface.h"
+#include "Platform/gl/GLTestSupport.h"
 #include "Platform/kit/CRecordingContext.h"
 
 namespace {
 
-float drawLabel(CDrawContext& context, const char* text, CDIB** slot)
+float drawLabel(CDrawContext& context, const char* text, CDIB** slot, float haloWidth = 0)
 {
-    return drawTTString(&context, CRect(0, 0, 200, 20), testFont(), text, 0, true, 12, 0, 0xFFFFFFFF, slot, 0, 0);
+    return drawTTString(&context, CRect(0, 0, 200, 20), testFont(), text, 0, true, 12, 0, 0xFFFFFFFF, slot, haloWidth,
+                        0);
 }
 
 size_t entryCount()
@@ -50,4 +54,44 @@ TEST(StaticTextLabelCache, SlotsShareBitmapsAndGiveThemBack)
     releaseStaticTextLabel(&b);
     EXPECT_EQ(entryCount(), 0u);
     EXPECT_EQ(drawLabel(context, "", &b), 0);
+}
+
+// On the OpenGL context a widget's plain text comes from the one baked
+// atlas, as wide as its bitmap would be, and any bitmap its slot held goes
+// back; an outline or a character the atlas shows as a symbol keeps the
+// bitmap.
+TEST(StaticTextLabelCache, PlainTextOnOpenGLComesFromTheAtlas)
+{
+    ASSERT_TRUE(testFont());
+    auto surface = EglSurface::create(200, 20);
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(surface->makeCurrent());
+    {
+        CGLContext gl(nullptr, testFont());
+        gl.setClipRect(CRect(0, 0, 200, 20));
+        CRecordingContext software;
+        CDIB *held = nullptr, *unused = nullptr;
+        const float bitmapWidth = drawLabel(software, "440.00 Hz", &held);
+        ASSERT_TRUE(held);
+        glRecorder().clear();
+        EXPECT_FLOAT_EQ(drawLabel(gl, "440.00 Hz", &held), bitmapWidth);
+        EXPECT_EQ(held, nullptr);
+        EXPECT_EQ(entryCount(), 0u);
+        drawLabel(gl, "450.00 Hz", &unused);
+        drawLabel(gl, "460.00 Hz", &unused);
+        EXPECT_EQ(unused, nullptr);
+        EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);  // the atlas
+        EXPECT_TRUE(glRecorder().draws.empty());
+        gl.flushQueuedQuads();
+        EXPECT_EQ(glRecorder().draws.size(), 1u);  // all three texts at once
+
+        for (const auto& [text, halo] : {std::pair{"440.00 Hz", 1.0f}, std::pair{"$5", 0.0f}}) {
+            CDIB* slot = nullptr;
+            drawLabel(gl, text, &slot, halo);
+            EXPECT_NE(slot, nullptr) << text;
+            releaseStaticTextLabel(&slot);
+        }
+        gl.deleteAllTextures();
+    }
+    surface->doneCurrent();
 }

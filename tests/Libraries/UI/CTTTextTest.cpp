@@ -1,6 +1,5 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 
-#include "Platform/kit/WheelGestureTicker.h"
 #include "TextWidgetFixtures.h"
 
 namespace {
@@ -251,15 +250,8 @@ TEST_F(CTTTextTest, WithoutAnEditorTheTypedTextGoesToTheListener)
     EXPECT_EQ(listener.reports.size(), 1u);
 }
 
-class InstantTicker : public WheelGestureTicker {
-public:
-    void tick() override {}
-};
-
 TEST_F(CTTTextTest, WheelStepsStayInTheRange)
 {
-    InstantTicker ticker;
-    setWheelGestureTicker(&ticker);
     CTTText* field = makeField(1, 4);
     field->setMax(4);
     field->setWheelInc(100);
@@ -270,7 +262,6 @@ TEST_F(CTTTextTest, WheelStepsStayInTheRange)
     EXPECT_FLOAT_EQ(field->getValue(), 4);
     field->finishWheelGesture();
     frame->removeView(field);
-    setWheelGestureTicker(nullptr);
 }
 
 TEST_F(CTTTextTest, ADisabledFieldIgnoresTheMouseAndDrawsInItsDisabledColour)

@@ -6,7 +6,7 @@
 #include "Libraries/UI/Widgets/Base/CHighlightControl.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
-#include "Libraries/UI/Editor/EditorOpenGL.h"
+#include "Libraries/UI/Bitmaps/DIBDrawingContext.h"
 #include "Libraries/UI/Layout/Xml.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Platform/kit/CBitmap.h"
@@ -242,17 +242,14 @@ TEST_F(LayoutFixture, AttributeLookupIgnoresCaseAndReadsNumbersLeniently)
     xmlFree(root);
 }
 
-TEST_F(LayoutFixture, SizeRequestWithoutHostViewAsksTheEffectForTheZoomedSize)
+// The editor's rectangle is its window (zoom included).
+TEST_F(LayoutFixture, SizeRequestWithoutHostViewAsksTheEffectForTheEditorsRectangle)
 {
-    struct Zoomed : LayoutEditor {
-        using LayoutEditor::LayoutEditor;
-        float getZoom() override { return 1.5f; }
-    };
-    Zoomed zoomed(&effect, 401, 301);
-    EXPECT_EQ(zoomed.frameRequest(1), 0);
-    EXPECT_EQ(zoomed.frameRequest(0, 3), 0);
+    LayoutEditor sized(&effect, 401, 301);
+    EXPECT_EQ(sized.frameRequest(1), 0);
+    EXPECT_EQ(sized.frameRequest(0, 3), 0);
     ASSERT_EQ(hostLog.sizes.size(), 1u);
-    EXPECT_EQ(hostLog.sizes[0], (std::pair<int, int>{601, 451}));
+    EXPECT_EQ(hostLog.sizes[0], (std::pair<int, int>{401, 301}));
 }
 
 TEST_F(LayoutFixture, ClosingAndReopeningRebuildsTheListAndKeepsHighlights)
@@ -429,58 +426,42 @@ TEST_F(LayoutFixture, TabIsLeftToTheHost)
 
 namespace {
 
-int hookCalls = 0;
-bool hookTakes = false;
-bool countingHook(CDIB*, CDrawContext*, const CRect&, const CPoint&)
-{
-    ++hookCalls;
-    return hookTakes;
-}
+// A context that draws pixel bitmaps itself, as the OpenGL context does.
+struct OwnBitmapContext : CRecordingContext, DIBDrawingContext {
+    int drawn = 0;
+    void drawDIB(CDIB&, const CRect&, const CPoint&) override { ++drawn; }
+};
 
-TEST(EditorOpenGL, BitmapsGoToTheHookFirstOnlyWhileOpenGLIsOn)
+TEST(EditorDrawingLayer, APixelBitmapGoesToAContextThatDrawsItItselfElseToTheKit)
 {
-    bitmapDrawHook = countingHook;
     auto* bitmap = new CDIB(4, 4, true);
-    CRecordingContext context;
-    struct Case {
-        bool enabled, takes;
-        int calls;
-        size_t drawn;
-    };
-    for (Case c : {Case{false, true, 0, 1}, Case{true, true, 1, 0}, Case{true, false, 1, 1}}) {
-        hookCalls = 0;
-        hookTakes = c.takes;
-        setOpenGLEnabled(c.enabled);
-        context.clear();
-        bitmap->draw(&context, {0, 0, 4, 4});
-        EXPECT_EQ(hookCalls, c.calls);
-        EXPECT_EQ(context.operations.size(), c.drawn);
-    }
-    setOpenGLEnabled(false);
-    bitmapDrawHook = nullptr;
+    OwnBitmapContext own;
+    bitmap->draw(&own, {0, 0, 4, 4});
+    EXPECT_EQ(own.drawn, 1);
+    EXPECT_TRUE(own.operations.empty());
+    CRecordingContext kit;
+    bitmap->draw(&kit, {0, 0, 4, 4});
+    EXPECT_EQ(kit.operations.size(), 1u);
     bitmap->forget();
 }
 
 CFrame* madeFrame = nullptr;
-CFrame* recordingFactory(VGEditor* editor, const CRect& rect, void* window, bool)
+CFrame* recordingFactory(VGEditor* editor, const CRect& rect, void* window)
 {
     return madeFrame = new CFrame(rect, window, editor);
 }
 
-TEST(EditorOpenGL, EditorsMakeTheirFrameThroughTheFactoryWhileOpenGLIsOn)
+TEST(EditorDrawingLayer, AnEditorMakesItsFrameThroughItsOwnFactory)
 {
-    openGLFrameFactory = recordingFactory;
     LayoutEditor plain(nullptr);
     plain.openText("<ui/>");
     EXPECT_EQ(madeFrame, nullptr);
     EXPECT_TRUE(dynamic_cast<CGFrame*>(plain.getFrame()));
-    setOpenGLEnabled(true);
-    LayoutEditor gl(nullptr);
-    gl.openText("<ui/>");
-    EXPECT_EQ(gl.getFrame(), madeFrame);
-    EXPECT_EQ(gl.getFrame()->getViewSize(), (CRect{0, 0, 400, 300}));
-    setOpenGLEnabled(false);
-    openGLFrameFactory = nullptr;
+    LayoutEditor withFactory(nullptr);
+    withFactory.setFrameFactory(recordingFactory);
+    withFactory.openText("<ui/>");
+    EXPECT_EQ(withFactory.getFrame(), madeFrame);
+    EXPECT_EQ(withFactory.getFrame()->getViewSize(), (CRect{0, 0, 400, 300}));
 }
 
 }  // namespace

@@ -128,7 +128,6 @@ TEST(nFader, WheelStepsThroughMarkers)
     EXPECT_NEAR(fader.getValue(), 0.6f, 1e-5);
     fader.onWheel(CPoint{}, 1, kShift);
     EXPECT_NEAR(fader.getValue(), 0.61f, 1e-5);
-    CControl::sendEndedWheelGesture();
     fader.finishWheelGesture();
 }
 

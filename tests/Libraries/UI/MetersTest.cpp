@@ -2,6 +2,7 @@
 // hold on an injected clock, and the law switch under the zoom tag.
 
 #include "Libraries/UI/Widgets/Meters/CMeterText.h"
+#include "Libraries/UI/Widgets/Meters/CTTVU.h"
 #include "Libraries/UI/Widgets/Meters/CVU.h"
 #include "Libraries/UI/Widgets/Meters/GainReductionMeters.h"
 #include "Libraries/UI/Widgets/Meters/LoudnessReadouts.h"
@@ -103,6 +104,43 @@ TEST(CVU, RightClickSwitchesTheLawUnderTheZoomTag)
     CVU plain(CRect(0, 0, 60, 200), &quiet, 7, nullptr, 0, false);
     plain.onMouseDown(p, kRButton);
     EXPECT_TRUE(quiet.reports.empty());
+}
+
+TEST(CTTVU, SegmentStepIsNeverBelowOnePixel)
+{
+    struct Case {
+        float backing, scale, base, expected;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {{1, 1, 1, 1}, {2, 2, 1, 4}, {1, 0, 1, 1}, {1, 1, 0, 1}, {0, 0, 0, 1}, {1, nan, 1, 1}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(meterSegmentThickness(c.backing, c.scale, c.base), c.expected)
+            << c.backing << " " << c.scale << " " << c.base;
+    CDIB bars(19, 162, true);
+    EXPECT_EQ(drawMeterSegments(&bars, 0x5785a6, 0), 81);
+    EXPECT_EQ(bars.pixels[2], 0x57);  // row 0 lit (bytes blue, green, red, alpha)
+    EXPECT_EQ(bars.pixels[bars.rowBytes + 3], 0);  // row 1 a gap
+    EXPECT_EQ(drawMeterSegments(&bars, 0x5785a6, 4), 20);
+}
+
+TEST(CTTVU, BarsFollowTheSizeAndReadoutsRoundLowLevels)
+{
+    fakeNow = 1000;
+    CTTVU meter(CRect(0, 0, 60, 200), nullptr, 1, testFont(), 0, true);
+    meter.setClock(fakeClock);
+    meter.setLevels(1, 0.5f, 0, 0.5f, 1, 0.5f, 0);
+    CRecordingContext context;
+    meter.draw(&context);
+    ASSERT_NE(meter.getLitSegments(), nullptr);
+    EXPECT_EQ(meter.getLitSegments()->width, 19);
+    EXPECT_EQ(meter.getLitSegments()->height, 162);
+    EXPECT_FLOAT_EQ(meter.heldPeak(0), 0.5f);
+    meter.setViewSize(CRect(0, 0, 60, 120));
+    meter.draw(&context);
+    EXPECT_EQ(meter.getLitSegments()->height, 82);
+    EXPECT_EQ(CTTVU::readout(0.5f, 0), "-6.0");
+    EXPECT_EQ(CTTVU::readout(1e-6f, 0), "-120");
+    EXPECT_EQ(CTTVU::readout(0, 12), "-inf");
 }
 
 TEST(CMeterText, ValueStaysWhileHeld)

@@ -1,20 +1,12 @@
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 
-#include "Platform/kit/WheelGestureTicker.h"
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "TextWidgetFixtures.h"
 
 namespace {
 
 constexpr int32_t kTag = 12;
-
-class InstantTicker : public WheelGestureTicker {
-public:
-    InstantTicker() { setWheelGestureTicker(this); }
-    ~InstantTicker() override { setWheelGestureTicker(nullptr); }
-    void tick() override {}
-};
 
 nOptionMenu* makeMenu(CControlListener* listener, CRect rect = CRect(0, 0, 120, 20))
 {
@@ -26,7 +18,6 @@ using OptionMenuTest = TextWidgetTest;
 
 TEST_F(OptionMenuTest, TheWheelStepsOverSeparatorsAndStopsAtBothEnds)
 {
-    InstantTicker ticker;
     struct Case {
         int start;
         float distance;

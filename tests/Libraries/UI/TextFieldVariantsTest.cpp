@@ -2,7 +2,6 @@
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 
 #include "Libraries/TrueType/TrueTypeText.h"
-#include "Platform/kit/WheelGestureTicker.h"
 #include "TextWidgetFixtures.h"
 
 #include <cmath>
@@ -126,16 +125,8 @@ TEST_F(VariantTest, MultiLineTextWrapsByWordsAndLeavesSingleClicksBelow)
     EXPECT_EQ(text->onMouseDown(at, kLButton), kMouseEventNotHandled);
 }
 
-class InstantTicker : public WheelGestureTicker {
-public:
-    InstantTicker() { setWheelGestureTicker(this); }
-    ~InstantTicker() override { setWheelGestureTicker(nullptr); }
-    void tick() override {}
-};
-
 TEST_F(VariantTest, DynamicMenuAsksForItsMenuAndStepsWithTheWheelWhenAllowed)
 {
-    InstantTicker ticker;
     auto* menu = add(new DynamicMenu(CRect(20, 890, 220, 910), &listener, kTag, 321, &editor, montserrat(), kLeftText,
                                      14, 0xff8bafc6));
     press({30, 900}, kLButton);

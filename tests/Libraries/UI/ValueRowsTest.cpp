@@ -6,6 +6,7 @@
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Faders/FaderWidgets.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Meters/MeterWidgets.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
@@ -14,6 +15,7 @@
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/ToggleWidgets.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
+#include "Libraries/UI/Widgets/Toggles/selectorTab.h"
 #include "Libraries/UI/Widgets/Values/ValueWidgets.h"
 #include "Libraries/UI/Widgets/Values/nDualCTTText.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
@@ -140,6 +142,8 @@ TEST(nVaneDualControlText, FieldsLinkAndSnapTogether)
     EXPECT_EQ(pair.getSecond()->getViewSize(), CRect(161, 0, 197, 20));
     ASSERT_NE(pair.getLinkButton(), nullptr);
     EXPECT_EQ(pair.getLinkButton()->getTag(), 40);
+    EXPECT_TRUE(pair.getLinkButton()->isTypeOf("nLinkIconButton"));
+    EXPECT_EQ(pair.getLinkButton()->getViewSize(), CRect(143, 0, 161, 20));
     pair.setSnap(0.25f, 4);
     EXPECT_FLOAT_EQ(pair.getFirst()->getSnapStep(), 0.25f);
     EXPECT_FLOAT_EQ(pair.getSecond()->getSnapStep(), 0.25f);
@@ -182,6 +186,29 @@ TEST(nResizeBoxXY, ReportsXThenY)
     const std::vector<std::pair<int, float>> expected = {{508, 5.0f}, {509, -3.0f}};
     EXPECT_EQ(log.reports, expected);
     EXPECT_EQ(box.getTag(), 508);
+}
+
+TEST(selectorTab, ClickTogglesAndTheOpenTabHidesItsTopLine)
+{
+    ReportLog log;
+    selectorTab tab(CRect(0, 0, 80, 24), &log, 3, 0, "Tuning", testFont());
+    CRecordingContext context;
+    tab.draw(&context);
+    EXPECT_STRNE(tab.glyph(), "X");
+    CPoint p{5, 5};
+    tab.onMouseDown(p, kLButton);
+    EXPECT_STREQ(tab.glyph(), "X");
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0], std::make_pair(3, 1.0f));
+    // The top row's middle: the open tab's fill colour, the closed tab's
+    // cleared band.
+    CDIB* on = tab.getOnBitmap();
+    CDIB* off = tab.getOffBitmap();
+    ASSERT_TRUE(on && on->pixels && off && off->pixels);
+    EXPECT_EQ(on->pixels[40 * 4 + 2], 13);
+    EXPECT_EQ(off->pixels[40 * 4 + 2], 0);
+    EXPECT_EQ(off->pixels[off->rowBytes * (off->height / 2) + 40 * 4 + 2], 0);
+    EXPECT_EQ(off->pixels[off->rowBytes * (off->height / 2) + 2], 0x1f);
 }
 
 TEST(AccidentalSelector, ThirdCellTurnsFlat)
@@ -244,7 +271,8 @@ TEST(WidgetRegistry, EveryFamilyNameMakesAView)
                            "SnappedLinkedControlText", "nFader",            "nFaderH",
                            "LineFader",         "VLineFader",               "CMeterText",
                            "CVU",               "CVUOut",                   "CVUGR",
-                           "nResizeBoxXY",      "MuteButton"};
+                           "nResizeBoxXY",      "MuteButton",               "CTTVU",
+                           "selectorTab"};
     char* noAttributes[] = {nullptr};
     for (const char* name : names) {
         const WidgetRegistry::Entry* entry = registry.find(name);

@@ -1,4 +1,4 @@
-// Faders, meters, toggles and a value row drawn through EGL on Mesa's
+// Faders, meters, toggles, a tab and a value row drawn through EGL on Mesa's
 // software renderer at zoom 1 and 2, each widget's region compared with a
 // small PNG image of its own (golden/value-<widget>-z<zoom>.png).
 
@@ -6,10 +6,11 @@
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
-#include "Libraries/UI/Widgets/Meters/CVU.h"
+#include "Libraries/UI/Widgets/Meters/CTTVU.h"
 #include "Libraries/UI/Widgets/Toggles/AccidentalSelector.h"
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
+#include "Libraries/UI/Widgets/Toggles/selectorTab.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "WidgetFixtures.h"
 #include "tests/Platform/gl/GLTestSupport.h"
@@ -58,6 +59,18 @@ std::vector<Specimen> specimens()
              meter->setLevels(2, 0.5f, 1.2f, 0.7f, 0.9f, 0.8f, 1.5f);
              return meter;
          }},
+        {"truetype-meter", CRect(214, 4, 274, 124),
+         [](const CRect& r, FakeEditor&) {
+             auto* meter = new CTTVU(r, nullptr, 1, testFont(), 0, true);
+             meter->setLevels(2, 0.5f, 1.2f, 0.7f, 0.9f, 0.8f, 1.5f);
+             return meter;
+         }},
+        {"tab", CRect(66, 64, 126, 88),
+         [](const CRect& r, FakeEditor&) {
+             auto* tab = new selectorTab(r, nullptr, 1, 0, "Tab", testFont());
+             tab->setValue(1);
+             return tab;
+         }},
         {"accidentals", CRect(4, 40, 124, 60),
          [](const CRect& r, FakeEditor&) {
              auto* selector = new AccidentalSelector(r, nullptr, 1, testFont());
@@ -98,7 +111,6 @@ std::vector<uint8_t> region(const std::vector<uint8_t>& rgba, int width, const C
 void checkZoom(float zoom)
 {
     // Bitmaps reach the OpenGL context through the editors' drawing hook.
-    useOpenGLForEditors(true);
     ManualFrameClock clock;
     FakeEditor editor;
     auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
@@ -113,7 +125,6 @@ void checkZoom(float zoom)
     }
     int w = 0, h = 0;
     const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
-    useOpenGLForEditors(false);
     ASSERT_FALSE(drawn.empty());
     ASSERT_EQ(w, int(kWidth * zoom));
     for (const Specimen& s : all) {

@@ -120,7 +120,6 @@ public:
     using VaneEd::baseWidth;
     using VaneEd::currentChunk;
     using VaneEd::freeHeight;
-    using VaneEd::freeWidth;
     using VaneEd::handlePresetMenuChoice;
     using VaneEd::helpHeight;
     using VaneEd::learnControls;
@@ -146,7 +145,7 @@ public:
     using VaneEd::selectedPresetMenu;
     using VaneEd::setupShown;
     using VaneEd::wheelSensitivity;
-    using VaneEd::zoom;
+    using VaneEd::zoomPart;
     using VaneEd::zoomState;
 
     std::string layoutText;

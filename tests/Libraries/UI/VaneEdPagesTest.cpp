@@ -5,6 +5,7 @@
 #include "Libraries/UI/Widgets/Pages/SetupWindow.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Buttons/nResizeBox.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
@@ -120,8 +121,14 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     const CPoint onFade{field.left + 10 + VanePreferences::kRowLeft, row(3)->getParentView()->getViewSize().top + 10};
     EXPECT_TRUE(page->onWheel(onFade, 1, 0));
     EXPECT_NE(row(3)->getValue(), fade);
-    CControl::sendEndedWheelGesture();
     row(3)->finishWheelGesture();
+    // Over a table inside the page the table takes the wheel.
+    page->addView(new nTable(CRect(556, 0, 584, 60), editor->getFrame(), 7, nullptr, editor, 24, 2, nullptr, 10,
+                             false, 1, 0, 0, 0));
+    const float shift = page->getScrollShift();
+    EXPECT_TRUE(page->onWheel(CPoint{570, 30}, -1, 0));
+    page->drawRect(&context, page->getViewSize());
+    EXPECT_FLOAT_EQ(page->getScrollShift(), shift);
 }
 
 TEST_F(PagesTest, HeadingsStartWhereThePageChanges)
@@ -217,8 +224,20 @@ TEST_F(PagesTest, SetupTabsSelectByClickAndTintTheOthers)
     EXPECT_FALSE(tabs.isTabTinted(3));
     EXPECT_TRUE(tabs.isTabTinted(4));
 
+    tabs.setCurrentTab(-1);
+    EXPECT_FLOAT_EQ(tabs.getValue(), 3);
+    tabs.setCurrentTab(1);
+    EXPECT_FLOAT_EQ(tabs.getValue(), 1);
+    tabs.setCurrentTab(4);
+    EXPECT_FLOAT_EQ(tabs.getValue(), 1);
+
     SetupWindow named(CRect(0, 0, 150, 200), nullptr, 503, nullptr, "One\nTwo\nignored");
     EXPECT_EQ(named.getTabCount(), 2);
+    // Ten names: the tab strip keeps the eight it has room for.
+    SetupWindow ten(CRect(0, 0, 150, 300), nullptr, 503, nullptr, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    EXPECT_EQ(ten.getTabCount(), SetupWindow::kMaxTabs);
+    ten.setCurrentTab(-1);
+    EXPECT_FLOAT_EQ(ten.getValue(), 7);
 }
 
 TEST_F(PagesTest, MergeCopiesValuesOfItemsBothTreesHave)

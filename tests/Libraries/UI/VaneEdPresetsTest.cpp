@@ -5,6 +5,7 @@
 #include "Platform/os/FileDialogs.h"
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -110,6 +111,19 @@ TEST_F(PresetsTest, LoadUndoRedo)
     EXPECT_TRUE(editor->presetRedo.empty());
 }
 
+TEST_F(PresetsTest, AnUndoFromAnotherThreadRestoresThePresetOnTheNextTick)
+{
+    writePreset(machine / ("A." + kExtension), 0.8f);
+    effect.setParameter(kLevel, 0.2f);
+    openAndTick();
+    const std::string before = chunk();
+    choose("A");
+    std::thread([&] { effect.undo(); }).join();
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.8f);  // menus and state wait for the UI thread
+    editor->tickAt(editor->now + 1000);
+    EXPECT_EQ(chunk(), before);
+}
+
 TEST_F(PresetsTest, SeparatorAndActionEntries)
 {
     writePreset(machine / ("A." + kExtension), 0.8f);
@@ -171,7 +185,7 @@ TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
     // A later state still brings its editor size.
     cJSON* state = cJSON_Parse(R"({"settings": {"freeWidth": 1488}})");
     editor->readSettings(state);
-    EXPECT_EQ(editor->freeWidth, 1488);
+    EXPECT_EQ(editor->zoomPart.storedWidth(), 1488);
     cJSON_Delete(state);
 }
 

@@ -86,19 +86,31 @@ TEST_F(TagsTest, SteppedValuesGoBackAsTheyCame)
     }
 }
 
-TEST_F(TagsTest, TheResizeHandleSetsTheZoomFromThePointer)
+TEST_F(TagsTest, TheResizeHandleFollowsThePointerOneToOne)
 {
+    editor->close();
+    editor->openGL = true;
+    editor->open(&editor->window);
+    editor->tickAt(2000);
     editor->screen = CRect(0, 0, 4000, 3000);
-    editor->backend()->pointer = CPoint{500, 10};
-    send(508, 0);
-    EXPECT_FLOAT_EQ(editor->zoom, 1.0f);
-    EXPECT_EQ(editor->rect.right, 992);
-    editor->backend()->pointer = CPoint{1488, 10};
-    send(508, 0);
-    EXPECT_FLOAT_EQ(editor->zoom, 1.5f);
-    EXPECT_EQ(editor->rect.right, 1488);
-    EXPECT_EQ(editor->rect.bottom, 1053);
-    EXPECT_TRUE(editor->resizePending);
+    // The frame gives the pointer in layout pixels; the window's width is
+    // the pointer's distance in window pixels.
+    struct Case {
+        CPoint pointer;
+        int width, height;
+    } cases[] = {
+        {{500, 10}, 992, 702},      // left of the base width: zoom 1
+        {{1488, 10}, 1488, 1053},   // at zoom 1, layout and window pixels agree
+        {{1322.667, 10}, 1984, 1404},  // at zoom 1.5: 1322.667 layout pixels are 1984 window pixels
+        {{1240, 10}, 2480, 1755},   // at zoom 2
+    };
+    for (const Case& c : cases) {
+        editor->backend()->pointer = c.pointer;
+        send(508, 0);
+        EXPECT_EQ(editor->rect.right, c.width) << c.pointer.x;
+        EXPECT_EQ(editor->rect.bottom, c.height) << c.pointer.x;
+        EXPECT_TRUE(editor->resizePending);
+    }
 }
 
 TEST_F(TagsTest, LearnMenuFollowsTheMapAndTheLearnState)

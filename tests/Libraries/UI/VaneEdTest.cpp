@@ -190,25 +190,44 @@ TEST_F(EditorTest, QueuedAlertsShowOneAtATime)
     VaneEd::alertDismissed();
 }
 
-TEST_F(EditorTest, ZoomIsLimitedToTheScreen)
+TEST_F(EditorTest, ZoomFramesTheWindowAndIsLimitedToTheScreen)
 {
+    editor->openGL = true;
+    openDefault();
     struct Case {
         CRect screen;
         float zoom;
-        float expected;
+        int width, height;
     } cases[] = {
-        {CRect(), 0.5f, 1.0f},
-        {CRect(), 2.5f, 2.5f},
-        {CRect(), 50.0f, VaneEd::kMaxZoomWithoutScreen},
-        {CRect(), std::numeric_limits<float>::quiet_NaN(), 1.0f},
-        {CRect(0, 0, 1280, 800), 1.5f, 1.0f},
-        {CRect(0, 0, 2560, 1600), 3.0f, 2.1367521f},
+        {CRect(0, 0, 4000, 3000), 1.5f, 1488, 1053},
+        {CRect(0, 0, 4000, 3000), 0.5f, 992, 702},
+        {CRect(0, 0, 1280, 800), 1.5f, 992, 702},
+        {CRect(0, 0, 2560, 1600), 3.0f, 2120, 1500},
     };
     for (const Case& c : cases) {
         editor->screen = c.screen;
-        editor->zoom = c.zoom;
-        EXPECT_NEAR(editor->limitZoomToScreen(), c.expected, 1e-4) << c.screen.right << " " << c.zoom;
+        editor->setZoom(c.zoom);
+        EXPECT_EQ(editor->rect.right, c.width) << c.screen.right << " " << c.zoom;
+        EXPECT_EQ(editor->rect.bottom, c.height) << c.screen.right << " " << c.zoom;
+        EXPECT_TRUE(editor->resizePending);
     }
+    // The frame follows at the next idle in layout pixels; the host is told
+    // the window's size.
+    editor->idle();
+    EXPECT_EQ(editor->getFrame()->getWidth(), 992);
+    ERect* reported = nullptr;
+    editor->getRect(&reported);
+    EXPECT_EQ(reported->right, 2120);
+}
+
+TEST_F(EditorTest, AKitFrameThatCannotScaleStaysAtOne)
+{
+    openDefault();
+    editor->screen = CRect(0, 0, 4000, 3000);
+    editor->setZoom(2.0f);
+    editor->setContentScale(2.0f);
+    EXPECT_EQ(editor->getZoom(), 1.0f);
+    EXPECT_EQ(editor->rect.right, 992);
 }
 
 TEST_F(EditorTest, PreferencesSetModifiersWheelAndPointer)
@@ -246,37 +265,46 @@ TEST_F(EditorTest, SettingsRoundTripAndLoadingKeepsTheSize)
     editor->requestedUiMode = 2;
     editor->tickAt(2000);
     editor->zoomState = 3;
-    editor->freeWidth = 1488;
+    editor->zoomPart.setUserZoom(1.5f);
     editor->freeHeight = 800;
     cJSON* state = cJSON_CreateObject();
     editor->writeSettings(state);
-    editor->freeWidth = 992;
+    editor->zoomPart.setUserZoom(1.0f);
     editor->freeHeight = 702;
     editor->zoomState = 0;
     editor->requestedUiMode = 0;
     editor->loadingState = true;
     editor->readSettings(state);
-    EXPECT_EQ(editor->freeWidth, 992);
+    EXPECT_EQ(editor->zoomPart.storedWidth(), 992);
     EXPECT_EQ(editor->requestedUiMode, 2);
     EXPECT_EQ(editor->zoomState, 3);
     editor->loadingState = false;
     editor->readSettings(state);
-    EXPECT_EQ(editor->freeWidth, 1488);
+    EXPECT_EQ(editor->zoomPart.storedWidth(), 1488);
     EXPECT_EQ(editor->freeHeight, 800);
-    EXPECT_FLOAT_EQ(editor->zoom, 1.5f);
+    EXPECT_FLOAT_EQ(editor->zoomPart.getUserZoom(), 1.5f);
     cJSON_Delete(state);
 }
 
-TEST_F(EditorTest, StoredSizesOutsideTheEditorsRangeAreClamped)
+TEST_F(EditorTest, StoredSizesOutsideWhatTheScreenAllowsAreClampedOnLoad)
 {
+    editor->openGL = true;
     openDefault();
     cJSON* state = cJSON_Parse(R"({"settings": {"freeWidth": 1e9, "freeHeight": -5}})");
     editor->readSettings(state);
-    EXPECT_LE(editor->freeWidth, 32767);
+    EXPECT_EQ(editor->zoomPart.storedWidth(), int(992 * VaneEd::kMaxZoomWithoutScreen));
     EXPECT_EQ(editor->freeHeight, 702);
     editor->tickAt(2000);
     EXPECT_EQ(editor->rect.right, int(992 * VaneEd::kMaxZoomWithoutScreen));
-    EXPECT_GT(editor->rect.bottom, 0);
+    // On a screen of 1280 x 800 the editor cannot grow: the stored size
+    // gives the base size, on the next open too.
+    editor->screen = CRect(0, 0, 1280, 800);
+    editor->readSettings(state);
+    editor->tickAt(3000);
+    EXPECT_EQ(editor->rect.right, 992);
+    EXPECT_EQ(editor->rect.bottom, 702);
+    editor->readSettings(state);
+    EXPECT_EQ(editor->zoomPart.storedWidth(), 992);
     cJSON_Delete(state);
 }
 

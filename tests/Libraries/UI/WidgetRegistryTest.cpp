@@ -33,8 +33,9 @@ TEST_F(RegistryTest, EveryRegisteredNameMakesAView)
     for (const auto& entry : entries) layout += "<" + entry.name + " x=0 y=0 width=60 height=20 tag=kLevel/>";
     open(layout + "</root>");
     EXPECT_EQ(editor->layoutReports, Reports{});
-    // The MIDI-learn menu comes after the layout's views.
-    EXPECT_EQ(viewCount(), entries.size() + 1);
+    // The MIDI-learn menu comes after the layout's views; each caliper
+    // slider puts its value field beside itself.
+    EXPECT_EQ(viewCount(), entries.size() + 1 + 2);
 }
 
 TEST_F(RegistryTest, TheShippedLayoutsBuildWithNothingReported)
@@ -47,6 +48,16 @@ TEST_F(RegistryTest, TheShippedLayoutsBuildWithNothingReported)
         EXPECT_EQ(editor->layoutReports, Reports{}) << path;
         EXPECT_GT(viewCount(), 1u) << path;
     }
+}
+
+TEST_F(RegistryTest, EveryDocumentedNameMakesAView)
+{
+    std::string layout = sourceFile("tests/Libraries/UI/gallery/every-widget.xml");
+    ASSERT_FALSE(layout.empty());
+    for (size_t at; (at = layout.find("kTestGain")) != std::string::npos;) layout.replace(at, 9, "kLevel");
+    open(layout);
+    EXPECT_EQ(editor->layoutReports, Reports{});
+    EXPECT_GT(viewCount(), 100u);
 }
 
 TEST_F(RegistryTest, NamesThatMakeNothingAndUnreadAttributesAreReported)

@@ -7,7 +7,6 @@
 #include "Libraries/UI/Widgets/Text/CBigLabel.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
-#include "Libraries/UI/Editor/EditorOpenGL.h"
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
@@ -18,7 +17,6 @@
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/GLDraw/CGLContext.h"
-#include "Libraries/GLDraw/EditorDrawing.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "WidgetFixtures.h"
@@ -243,8 +241,6 @@ TEST(WidgetScreenshot, EveryWidgetDrawsInsideItsRectangle)
         frame->forget();
         SKIP_OUTSIDE_CI("no offscreen OpenGL here");
     }
-    bitmapDrawHook = drawBitmapThroughGL;
-    setOpenGLEnabled(true);
     frame->setSize(kWidth, kHeight);
     static_cast<HeadlessFrameBackend*>(frame->getBackend())->pointer = CPoint{130, 270};
 
@@ -287,8 +283,6 @@ TEST(WidgetScreenshot, EveryWidgetDrawsInsideItsRectangle)
     }
     frame->forget();
     port->forget();
-    setOpenGLEnabled(false);
-    bitmapDrawHook = nullptr;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class TestEditor : public VGEditor {
 public:
     TestEditor(AudioEffect* effect, float zoom) : VGEditor(effect, 992, 702), zoom(zoom) {}
     float getZoom() override { return zoom; }
-    void setZoom(float factor) override { zoom = factor; }
+    void setContentScale(float factor) override { zoom = factor; }
     bool onWheel(float distance) override { return distance > 0; }
     bool onKeyDown(VstKeyCode& key) override
     {
@@ -135,7 +135,9 @@ TEST_F(ViewTest, PlatformTypes)
     view->release();
 }
 
-TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
+// The editor's rectangle is its window, zoom included: the view asks the
+// host for it as it is.
+TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsSize)
 {
     IPlugView* view = makeView();
     ViewRect size{};
@@ -150,15 +152,15 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsScaledSize)
     ViewRect r = frame.resizes[0];
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.right, 1984);
-    EXPECT_EQ(r.bottom, 1404);
+    EXPECT_EQ(r.right, 992);
+    EXPECT_EQ(r.bottom, 702);
     // Only kind 1 acts, and every kind answers 0.
     EXPECT_EQ(editor->frameRequest(0, 5), 0);
     EXPECT_EQ(editor->frameRequest(3), 0);
     EXPECT_EQ(frame.resizes.size(), 1u);
     editor->grow();
     ASSERT_EQ(frame.resizes.size(), 2u);
-    EXPECT_EQ(frame.resizes[1].right, 1000);
+    EXPECT_EQ(frame.resizes[1].right, 500);
 
     // No control under the point: no parameter, and the answer is untouched.
     ParamID tag = 7;
@@ -235,9 +237,9 @@ TEST_F(ViewTest, TheIdleTimerRunsOnTheHostsRunLoopWhileAttached)
 
 namespace {
 
-// An editor drawn with OpenGL (offscreen here): its zoom goes to the frame,
-// which sizes its window and surface once; the editor reports the frame's
-// unzoomed size and the host view multiplies it by the zoom once.
+// An editor drawn with OpenGL (offscreen here): the host's content scale
+// goes to the frame, which sizes its window and surface once; the editor's
+// rectangle is the window, and the host view asks for it as it is.
 class GLTestEditor : public VGEditor {
 public:
     explicit GLTestEditor(AudioEffect* effect) : VGEditor(effect, 992, 702) {}
@@ -245,12 +247,13 @@ public:
     // Offscreen, whatever the host's window.
     CFrame* createFrame(const CRect& r, void*) override { return createOpenGLFrame(this, this, r, nullptr, nullptr); }
     float getZoom() override { return zoom; }
-    void setZoom(float factor) override
+    void setContentScale(float factor) override
     {
         zoom = factor;
         if (auto* gl = glFrame()) gl->setZoom(factor);
+        rect.right = int16_t(992 * factor);
+        rect.bottom = int16_t(702 * factor);
         resizeFrameToRect();
-        frameRequest(1);
     }
     OGLFrame* glFrame() const { return dynamic_cast<OGLFrame*>(frame); }
     float zoom = 1;
@@ -378,13 +381,14 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
         EXPECT_EQ(host.timer, nullptr);
     }
 
-    // Without a run loop the frame's idle step polls the window instead.
+    // A host without a run loop: the view declines, and nothing is made.
     host.offersRunLoop = false;
     IPlugView* view = wrap->createView("editor");
     view->setFrame(&host);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultOk);
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent), "X11EmbedWindowID"), kResultFalse);
+    EXPECT_FALSE(frameEditor->isOpen());
+    EXPECT_EQ(frameEditor->frameCallbackDelegate, nullptr);
     EXPECT_EQ(host.eventHandler, nullptr);
-    frameEditor->getFrame()->idle();
     view->release();
     XSync(display, False);
     EXPECT_EQ(childCount(display, parent), 0u);

@@ -44,6 +44,27 @@ TEST(DisplayLink, TakesTheHostTimerWhileOffered)
     EXPECT_EQ(ticks, 1);
 }
 
+// Two instances' views: the second closing leaves the first's offer, so
+// links the first makes afterwards still tick on its host's loop.
+TEST(DisplayLink, AClosingViewLeavesTheOtherViewsOffer)
+{
+    int first = 0, second = 0, firstView = 0, secondView = 0;
+    DisplayLink::offerHostTimers(&firstView, [&] {
+        ++first;
+        return std::make_shared<ManualTimerSource>();
+    });
+    DisplayLink::offerHostTimers(&secondView, [&] {
+        ++second;
+        return std::make_shared<ManualTimerSource>();
+    });
+    { DisplayLink link; }
+    DisplayLink::withdrawHostTimers(&secondView);
+    { DisplayLink link; }
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 1);
+    DisplayLink::withdrawHostTimers(&firstView);
+}
+
 TEST(DisplayLink, NoTickFunctionDoesNotStart)
 {
     DisplayLink link(std::make_shared<ManualTimerSource>());

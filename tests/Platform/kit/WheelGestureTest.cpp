@@ -1,64 +1,17 @@
-// Wheel gestures with a hand-stepped clock: each tick the test hands out is
-// one quiet millisecond of the gesture thread.
+// Wheel gestures on the UI timer, with a clock the test sets: steps make one
+// host gesture that the frame's idle step ends 250 ms after the last.
 
 #include "KitFixtures.h"
 
 #include "Platform/kit/CFrame.h"
-#include "Platform/kit/WheelGestureTicker.h"
+#include "Platform/kit/WheelGestureClock.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <thread>
-
 namespace {
 
-class SteppedTicker : public WheelGestureTicker {
-public:
-    void tick() override
-    {
-        std::unique_lock lock(mutex);
-        waiting = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return credits > 0; });
-        waiting = false;
-        --credits;
-        changed.notify_all();
-    }
-    void finished() override
-    {
-        std::lock_guard lock(mutex);
-        ++finishedCount;
-        changed.notify_all();
-    }
-    // Hands out n ticks and returns once they are used and the thread waits
-    // for the next one (or has finished).
-    void advance(int n)
-    {
-        std::unique_lock lock(mutex);
-        int finishedBefore = finishedCount;
-        credits += n;
-        changed.notify_all();
-        changed.wait(lock, [&] { return credits == 0 && (waiting || finishedCount > finishedBefore); });
-    }
-    void waitFinished(int count)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return finishedCount >= count; });
-    }
-    int finishedGestures()
-    {
-        std::lock_guard lock(mutex);
-        return finishedCount;
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    int credits = 0;
-    int finishedCount = 0;
-    bool waiting = false;
-};
+int64_t now = 0;
+int64_t testClock() { return now; }
 
 // A value control whose wheel handler steps its value.
 class WheelControl : public CControl {
@@ -68,7 +21,6 @@ public:
 };
 
 struct GestureFixture : ::testing::Test {
-    SteppedTicker ticker;
     LoggingEditor editor;
     CFrame* frame = new CFrame({0, 0, 200, 100}, nullptr, &editor);
     WheelControl* a = new WheelControl({0, 0, 50, 50}, nullptr, 1);
@@ -76,86 +28,71 @@ struct GestureFixture : ::testing::Test {
 
     GestureFixture()
     {
-        setWheelGestureTicker(&ticker);
+        now = 1000;
+        setWheelGestureClock(testClock);
         frame->addView(a);
         frame->addView(b);
     }
     ~GestureFixture() override
     {
         frame->forget();
-        setWheelGestureTicker(nullptr);
+        setWheelGestureClock(nullptr);
     }
     void wheel(CControl* c) { c->onWheel({}, 1, 0); }
+    // The UI timer fires ms later.
+    void idleAfter(int64_t ms)
+    {
+        now += ms;
+        frame->idle();
+    }
     using Log = std::vector<std::string>;
 };
 
-TEST_F(GestureFixture, TenStepsFiftyTicksApartMakeOneGestureThatEnds250TicksAfterTheLast)
+TEST_F(GestureFixture, TenStepsFiftyMillisecondsApartMakeOneGestureThatEnds250AfterTheLast)
 {
     for (int step = 0; step < 10; ++step) {
         wheel(a);
-        if (step < 9) ticker.advance(50);
+        if (step < 9) idleAfter(50);
     }
-    ticker.advance(249);
-    frame->idle();
-    EXPECT_EQ(ticker.finishedGestures(), 0);
+    idleAfter(249);
     EXPECT_EQ(editor.entries(), (Log{"b1"}));
-    ticker.advance(1);
-    ticker.waitFinished(1);
-    EXPECT_EQ(editor.entries(), (Log{"b1"}));  // the end waits for the main thread
-    frame->idle();
+    EXPECT_TRUE(a->isWheelGestureRunning());
+    idleAfter(1);
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1"}));
+    EXPECT_FALSE(a->isWheelGestureRunning());
 }
 
 TEST_F(GestureFixture, StepsFurtherApartThanTheQuietTimeMakeTwoGestures)
 {
     wheel(a);
-    ticker.advance(250);
-    ticker.waitFinished(1);
-    frame->idle();
+    idleAfter(250);
     wheel(a);
-    ticker.advance(250);
-    ticker.waitFinished(2);
-    frame->idle();
+    idleAfter(250);
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b1", "e1"}));
 }
 
-TEST_F(GestureFixture, AStepOnAnotherControlBeginsOnlyAfterTheRunningGestureEnded)
+TEST_F(GestureFixture, AStepOnAnotherControlEndsTheRunningGestureFirst)
 {
     wheel(a);
-    std::thread other([&] { wheel(b); });
-    ticker.advance(250);
-    other.join();
+    idleAfter(10);
+    wheel(b);
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2"}));
-    ticker.advance(250);
-    ticker.waitFinished(2);
-    frame->idle();
+    idleAfter(250);
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2", "e2"}));
 }
 
-TEST_F(GestureFixture, RemovingAControlDuringItsGestureWaitsForItAndSendsTheEnd)
+TEST_F(GestureFixture, RemovingOrDestroyingAControlDuringItsGestureFreesTheSlot)
 {
     wheel(a);
-    std::thread remover([&] { frame->removeView(a); });
-    ticker.advance(250);
-    remover.join();
+    frame->removeView(a);
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1"}));
-    wheel(b);  // the gesture slot is free again
-    EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2"}));
-    ticker.advance(250);
-    ticker.waitFinished(2);
-}
-
-TEST_F(GestureFixture, DestroyingAFreeControlDuringItsGestureWaitsAndFreesTheSlot)
-{
     auto* loose = new WheelControl({0, 0, 10, 10}, nullptr, 3);
     wheel(loose);
-    std::thread destroyer([&] { loose->forget(); });
-    ticker.advance(250);
-    destroyer.join();
-    wheel(b);
-    EXPECT_EQ(editor.entries(), (Log{"b2"}));
-    ticker.advance(250);
-    ticker.waitFinished(2);
+    loose->forget();
+    wheel(b);  // the gesture slot is free again
+    EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2"}));
+    idleAfter(250);
+    EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2", "e2"}));
 }
 
 TEST_F(GestureFixture, ACopyOfAControlInAGestureStartsIdle)
@@ -168,8 +105,7 @@ TEST_F(GestureFixture, ACopyOfAControlInAGestureStartsIdle)
     WheelControl assigned({}, nullptr, 0);
     assigned = copy;
     EXPECT_FALSE(assigned.isWheelGestureRunning());
-    ticker.advance(250);
-    ticker.waitFinished(1);
+    idleAfter(250);
 }
 
 }  // namespace

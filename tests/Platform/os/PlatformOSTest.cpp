@@ -175,6 +175,12 @@ TEST(IdleRunLoop, ARunningTimerMovesBetweenSources)
     IdleRunLoop::offerHostTimer(&second);
     EXPECT_FALSE(first.isRunning());
     EXPECT_TRUE(second.fire());
+    // The second view closes while the first stays: the timer goes back to
+    // the first host's loop, not to a thread of our own.
+    IdleRunLoop::withdrawHostTimer(&second);
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_TRUE(first.fire());
+    IdleRunLoop::offerHostTimer(&second);
     IdleRunLoop::withdrawHostTimer(&first);  // not the one in charge: no change
     EXPECT_TRUE(second.isRunning());
     IdleRunLoop::withdrawHostTimer(&second);
@@ -182,7 +188,7 @@ TEST(IdleRunLoop, ARunningTimerMovesBetweenSources)
     EXPECT_TRUE(IdleRunLoop::isRunning());  // on our own timer now
     IdleRunLoop::stop();
     EXPECT_FALSE(IdleRunLoop::isRunning());
-    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(fired, 2);
 }
 
 // An instance and then its view offer the host's timer: when the view goes,

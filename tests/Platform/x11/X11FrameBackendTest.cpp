@@ -224,6 +224,21 @@ TEST_F(X11FrameTest, KeysCarryTextVirtualKeysAndModifiers)
     EXPECT_EQ(frame->events, expected);
 }
 
+// With the host's run loop watching the connection, an event that a round
+// trip read into the queue leaves the descriptor quiet: the idle step takes it.
+TEST_F(X11FrameTest, IdleHandlesEventsAlreadyReadWhileTheRunLoopWatches)
+{
+    open();
+    waitUntil([] { return true; });  // the opening's own events handled
+    frame->events.clear();
+    backend->setWatchedByRunLoop(true);
+    key(XK_a, 0);
+    XSync(display, False);
+    backend->getPointerPosition();  // a round trip: its reply comes after the key
+    backend->idle();
+    EXPECT_EQ(frame->events, std::vector<std::string>{"key 97 0 0"});
+}
+
 TEST_F(X11FrameTest, ExposeAsksForARepaintAndAVanishedParentIsSurvived)
 {
     open();

@@ -4,7 +4,6 @@
 // picture has the editor's size and every text the layout places shows.
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
-#include "Libraries/GLDraw/EditorDrawing.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/os/BundleResources.h"
@@ -24,17 +23,10 @@
 
 namespace {
 
-struct OpenGLEditors {
-    OpenGLEditors()
-    {
-        setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents");
-        useOpenGLForEditors(true);
-    }
-    ~OpenGLEditors()
-    {
-        useOpenGLForEditors(false);
-        setBundleContentsFolder({});
-    }
+// The client bundle's resources (fonts, layout).
+struct ClientBundle {
+    ClientBundle() { setBundleContentsFolder(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents"); }
+    ~ClientBundle() { setBundleContentsFolder({}); }
 };
 
 struct Picture {
@@ -80,7 +72,7 @@ TEST(ClientEditorScreenshot, TheWholeEditorIsReadableAtOneAndTwoTimes)
 {
     ManualFrameClock clock;
     ManualIdleTimer idleTimer;
-    OpenGLEditors editors;
+    ClientBundle bundle;
     TestMaster master;
     if (master.loaded()) master.publish();
     Plug plug(&ClientHost::callback, &makeClientEditor);

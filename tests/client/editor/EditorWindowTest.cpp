@@ -56,6 +56,19 @@ std::filesystem::path fakeDialogProgram(const std::filesystem::path& folder, con
     return folder;
 }
 
+// Pixels of the status line in its connected green; pixels has `channels`
+// bytes a pixel, red first.
+int connectedGreen(const unsigned char* pixels, int width, int height, int channels)
+{
+    int green = 0;
+    for (int y = 32; y < 56 && y < height; ++y)
+        for (int x = 30; x < 200 && x < width; ++x) {
+            const unsigned char* p = pixels + (y * width + x) * channels;
+            if (p[1] > p[0] + 30 && p[1] > p[2]) ++green;
+        }
+    return green;
+}
+
 }  // namespace
 
 TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
@@ -81,22 +94,41 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
     ASSERT_GT(host, 0);
     const std::string window = openedWindow(out);
     ASSERT_FALSE(window.empty());
-    // Retuning Method: the menu opens on its current entry, MIDI PB; the next
-    // is MTS Sysex.
-    ASSERT_EQ(xdotool({"mousemove", "--window", window, "170", "88", "click", "1"}), 0) << "is xdotool installed?";
-    EXPECT_EQ(xdotool({"key", "Down", "Return"}), 0);
-    // Wheel Bend Up Range: a double click opens typing; a ratio is semitones.
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"}), 0);
-    EXPECT_EQ(xdotool({"type", "3/2"}), 0);
-    EXPECT_EQ(xdotool({"key", "Return"}), 0);
-    // The preset menu (no preset current) opens unlit; its last entry is
-    // "Export SysEx..." with MTS Sysex.
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "400", "16", "click", "1"}), 0);
-    EXPECT_EQ(xdotool({"key", "Up", "Return"}), 0);
-
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
-    askToClose(display, Window(std::stoul(window)));
+    const Window shown = Window(std::stoul(window));
+    // Each step waits until the editor shows its effect: keys pressed before
+    // a menu is drawn open (a loaded machine is slow to draw) would be lost.
+    // What it waits for is told first, for the log of a run the time limit
+    // ends.
+    std::fprintf(stderr, "waiting for the editor to show CONNECTED\n");
+    Picture before = waitForPicture(display, shown, [](const Picture& p) {
+        return !p.empty() && connectedGreen(p.rgba.data(), p.width, p.height, 4) >= 20;
+    });
+    auto step = [&](std::vector<std::string> arguments, const char* effect) {
+        const int exitCode = xdotool(std::move(arguments));
+        std::fprintf(stderr, "waiting for %s\n", effect);
+        before = waitForPicture(display, shown, [&](const Picture& p) { return p != before; });
+        return exitCode;
+    };
+    // Retuning Method: the menu opens on its current entry, MIDI PB; the next
+    // is MTS Sysex.
+    ASSERT_EQ(step({"mousemove", "--window", window, "170", "88", "click", "1"}, "the method menu to open"), 0)
+        << "is xdotool installed?";
+    EXPECT_EQ(step({"key", "Down", "Return"}, "the method menu to close"), 0);
+    // Wheel Bend Up Range: a double click opens typing; a ratio is semitones.
+    EXPECT_EQ(step({"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"},
+                   "typing to open on a double click"),
+              0);
+    EXPECT_EQ(step({"type", "3/2"}, "the typed text"), 0);
+    EXPECT_EQ(step({"key", "Return"}, "typing to close"), 0);
+    // The preset menu (no preset current) opens unlit; its last entry is
+    // "Export SysEx..." with MTS Sysex.
+    EXPECT_EQ(step({"mousemove", "--window", window, "400", "16", "click", "1"}, "the preset menu to open"), 0);
+    EXPECT_EQ(xdotool({"key", "Up", "Return"}), 0);
+
+    askToClose(display, shown);
+    std::fprintf(stderr, "waiting for orvix-host to close its window and report\n");
     const std::string report = readLine(out);  // opening time and idle load, for the record
     EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
     std::printf("%s\n", report.c_str());
@@ -122,12 +154,7 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
     ASSERT_NE(pixels, nullptr) << shot;
     EXPECT_EQ(width, 682);
     EXPECT_EQ(height, 365);
-    int green = 0;
-    for (int y = 32; y < 56 && y < height; ++y)
-        for (int x = 30; x < 200 && x < width; ++x) {
-            const unsigned char* p = pixels + (y * width + x) * 3;
-            if (p[1] > p[0] + 30 && p[1] > p[2]) ++green;
-        }
+    const int green = connectedGreen(pixels, width, height, 3);
     stbi_image_free(pixels);
     EXPECT_GE(green, 20) << "the status line is not CONNECTED";
     std::filesystem::remove_all(folder);

@@ -173,6 +173,28 @@ std::vector<std::string> CVU::scaleLabels() const
     return labels;
 }
 
+std::vector<double> CVU::labelPositions() const
+{
+    const int k = options & 3;
+    const int row = law == 1 && k == 0 ? 4 : k;
+    std::vector<double> positions;
+    for (int db : kLabels[row]) positions.push_back(valueToPixel(std::pow(10.0, (db - scaleOffset) * 0.05)));
+    positions.push_back(valueToPixel(0));
+    return positions;
+}
+
+void CVU::drawTicks(int rightInset, int rightEnd)
+{
+    constexpr int kInsets[5] = {11, 13, 15, 15, 13};
+    const int middle = int((widthPixels - kRightReserve) / 2);
+    for (int64_t off = 0; off <= barLengthPixels; off += 3) {
+        const int a = kInsets[(off / 3) % 5];
+        const int y = int(off + 19);
+        drawBitmapLine(unlitScale.get(), 23, y, middle - a, y, kDarkGrey);
+        drawBitmapLine(unlitScale.get(), middle + a + rightInset, y, rightEnd, y, kDarkGrey);
+    }
+}
+
 int CVU::textWidth(const char* text) const { return pixelFontTextWidth(font, text); }
 
 void CVU::drawText(const char* text, int x, int y, uint32_t packedColour)
@@ -189,21 +211,12 @@ void CVU::rebuildScale()
     if (!unlitScale->pixels || !background->pixels) return;
     std::memcpy(unlitScale->pixels, background->pixels, size_t(background->rowBytes * background->height));
     unlitScale->markChanged();
-    constexpr int kInsets[5] = {11, 13, 15, 15, 13};
-    const int middle = int((w - kRightReserve) / 2);
-    for (int64_t off = 0; off <= l; off += 3) {
-        const int a = kInsets[(off / 3) % 5];
-        const int y = int(off + 19);
-        drawBitmapLine(unlitScale.get(), 23, y, middle - a, y, kDarkGrey);
-        drawBitmapLine(unlitScale.get(), middle + a + 1, y, int(w) - 33, y, kDarkGrey);
-    }
+    drawTicks(1, int(w) - 33);
     const std::vector<std::string> labels = scaleLabels();
-    const int k = options & 3;
-    const int row = law == 1 && k == 0 ? 4 : k;
+    const std::vector<double> positions = labelPositions();
     for (size_t i = 0; i < labels.size() && font.pixels; ++i) {
-        const double at = i < 13 ? valueToPixel(std::pow(10.0, (kLabels[row][i] - scaleOffset) * 0.05)) : valueToPixel(0);
         const int x = int((w - textWidth(labels[i].c_str()) - kRightReserve) / 2);
-        drawPixelFontText(font, unlitScale->pixels, unlitScale->rowBytes, unlitScale->height, x, int(at) + 15,
+        drawPixelFontText(font, unlitScale->pixels, unlitScale->rowBytes, unlitScale->height, x, int(positions[i]) + 15,
                           labels[i].c_str(), 1.0f, packed(kTextGrey), false);
     }
     std::memcpy(litScale->pixels, unlitScale->pixels, size_t(unlitScale->rowBytes * unlitScale->height));
@@ -217,25 +230,35 @@ void CVU::rebuildScale()
     litScale->markChanged();
 }
 
+void CVU::expireHolds()
+{
+    if (holdMode == 1 || clock() < holdExpiry) return;
+    for (int c = 0; c < 2; ++c) {
+        peaks[c] = levels[c];
+        extremes[c] = reductions[c];
+    }
+}
+
+CVU::Shown CVU::shownValues() const
+{
+    Shown shown{{levels[0], levels[1]}, {peaks[0], peaks[1]}, {reductions[0], reductions[1]}, {extremes[0], extremes[1]}};
+    if (channels == 1) {
+        shown.level[1] = shown.level[0];
+        shown.peak[1] = shown.peak[0];
+        shown.reduction[1] = shown.reduction[0];
+        shown.extreme[1] = shown.extreme[0];
+    }
+    return shown;
+}
+
 void CVU::draw(CDrawContext* context)
 {
     if (resizePending) applyViewSize();
     if (size.width() <= 0 || size.height() <= 0) return;
     rebuildScale();
-    if (holdMode != 1 && clock() >= holdExpiry) {
-        for (int c = 0; c < 2; ++c) {
-            peaks[c] = levels[c];
-            extremes[c] = reductions[c];
-        }
-    }
-    float level[2] = {levels[0], levels[1]}, peak[2] = {peaks[0], peaks[1]};
-    float reduction[2] = {reductions[0], reductions[1]}, extreme[2] = {extremes[0], extremes[1]};
-    if (channels == 1) {
-        level[1] = level[0];
-        peak[1] = peak[0];
-        reduction[1] = reduction[0];
-        extreme[1] = extreme[0];
-    }
+    expireHolds();
+    const Shown shown = shownValues();
+    const float *level = shown.level, *peak = shown.peak, *reduction = shown.reduction, *extreme = shown.extreme;
     const int64_t w = widthPixels, l = barLengthPixels;
     for (int c = 0; c < 2; ++c) {
         const int64_t pl = std::max<int64_t>(0, int64_t(kTopMargin + valueToPixel(level[c])));

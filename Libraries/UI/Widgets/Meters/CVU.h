@@ -55,7 +55,21 @@ public:
     std::vector<std::string> scaleLabels() const;
 
 protected:
+    // The values one drawing shows: a mono meter shows its left channel in
+    // both bars.
+    struct Shown {
+        float level[2], peak[2], reduction[2], extreme[2];
+    };
+    // Held values fall back to the current ones once their hold ran out
+    // (not in hold mode 1).
+    void expireHolds();
+    Shown shownValues() const;
     virtual void rebuildScale();
+    // The scale's tick pairs into the unlit scale; the right tick of a pair
+    // runs from rightInset beyond the middle gap to rightEnd.
+    void drawTicks(int rightInset, int rightEnd);
+    // Where each label of scaleLabels() sits, in pixels below the bar top.
+    std::vector<double> labelPositions() const;
     void applyViewSize();
     void makeBitmaps();
     void drawText(const char* text, int x, int y, uint32_t packedColour);

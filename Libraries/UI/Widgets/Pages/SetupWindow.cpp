@@ -50,6 +50,14 @@ void SetupWindow::draw(CDrawContext* context)
     CControl::draw(context);
 }
 
+void SetupWindow::setCurrentTab(int index)
+{
+    if (index == -1) index = getTabCount() - 1;
+    if (index < 0 || index >= getTabCount()) return;
+    value = float(index);
+    setDirty();
+}
+
 CMouseEventResult SetupWindow::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (!(buttons & kLButton) || !size.pointInside(where)) return kMouseEventNotHandled;

@@ -20,6 +20,9 @@ public:
                 const char* tabText = nullptr);
 
     int getTabCount() const { return int(tabs.size()); }
+    // Selects a tab; -1 selects the last. Indexes outside the tabs change
+    // nothing.
+    void setCurrentTab(int index);
     const std::string& getTabName(int index) const { return tabs[size_t(index)]; }
     // Whether the tab (1-based, as drawn) is tinted: every tab but the
     // selected one.

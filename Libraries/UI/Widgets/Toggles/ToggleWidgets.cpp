@@ -6,6 +6,7 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
+#include "Libraries/UI/Widgets/Toggles/selectorTab.h"
 
 void registerToggleWidgets(WidgetRegistry& registry)
 {
@@ -20,4 +21,12 @@ void registerToggleWidgets(WidgetRegistry& registry)
         const VaneEdTags& tags = e.editor.editorTags();
         return new nResizeBoxXY(e.rect, e.listener, tags.resize, tags.resizeY);
     });
+    // "side" 1 joins the strip's line at the tab's left corner, 0 at its right.
+    registry.add(
+        "selectorTab",
+        [](const LayoutElement& e) -> CView* {
+            return new selectorTab(e.rect, e.listener, e.tag, e.integer("side") == 1 ? 1 : 0, e.text("text"),
+                                   getTTFont("Montserrat-Bold"));
+        },
+        {"side", "text"});
 }

@@ -2,8 +2,8 @@
 
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 
@@ -39,8 +39,8 @@ nVaneDualControlText::nVaneDualControlText(const CRect& rect, CControlListener* 
     addView(firstField);
     if (spec.linkTag >= 0) {
         // The link toggle reports under the link tag.
-        linkButton = new CTextValueButton(CRect(h + 43, 0, h + 61, height), listener, spec.linkTag, "-", "=", font,
-                                          false, 0, kCenterText, 0xff8bafc6, true, false, 0xff808080);
+        linkButton = new nLinkIconButton(CRect(h + 43, 0, h + 61, height), listener, spec.linkTag, font, 0xff8bafc6,
+                                         0xff808080);
         addView(linkButton);
     }
     if (spec.snapTag >= 0 || !spec.single) {

@@ -8,8 +8,8 @@
 
 class CControlListener;
 class CStaticTextLabel;
-class CTextValueButton;
 class CTTText;
+class nLinkIconButton;
 class VGEditor;
 
 struct DualRowSpec {
@@ -34,12 +34,12 @@ public:
     CStaticTextLabel* getLabel() const { return label; }
     CTTText* getFirst() const { return firstField; }
     CTTText* getSecond() const { return secondField; }
-    CTextValueButton* getLinkButton() const { return linkButton; }
+    nLinkIconButton* getLinkButton() const { return linkButton; }
     void setSnap(float snapStep, int numSteps);
 
 private:
     CStaticTextLabel* label = nullptr;
     CTTText* firstField = nullptr;
     CTTText* secondField = nullptr;
-    CTextValueButton* linkButton = nullptr;
+    nLinkIconButton* linkButton = nullptr;
 };

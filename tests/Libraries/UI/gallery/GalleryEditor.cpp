@@ -51,6 +51,8 @@ void GalleryEditor::layout()
 
 void GalleryEditor::getDisplayText(int tag, char* text, int flag, int precision)
 {
-    if (tag < kTableDemoFirstTag) return VaneEd::getDisplayText(tag, text, flag, precision);
+    // The demo's cell tags lie below the preference rows' tags.
+    if (tag < kTableDemoFirstTag || tag >= kFirstPreferenceTag)
+        return VaneEd::getDisplayText(tag, text, flag, precision);
     std::snprintf(text, 256, "%.1f cents", (tag - kTableDemoFirstTag) * 1200.0 / 2048);
 }

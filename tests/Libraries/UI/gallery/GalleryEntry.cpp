@@ -6,9 +6,10 @@
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
-    useOpenGLForEditors(true);
     auto* effect = new TestEffect(audioMaster);
-    effect->setEditor(new GalleryEditor(effect));
+    auto* editor = new GalleryEditor(effect);
+    setOpenGLFrameFactory(*editor, true);
+    effect->setEditor(editor);
     return effect;
 }
 

@@ -59,6 +59,8 @@ const Specimen kSpecimens[] = {
     {"CVU tag=1", 660, 10, 60, 200},
     {"CVUOut tag=1", 740, 10, 60, 200},
     {"CVUGR tag=1 zoomtag=5", 820, 10, 60, 200},
+    {"CTTVU tag=1 zoomtag=5 gainReduction=true", 900, 10, 60, 200},
+    {"selectorTab tag=1 side=0 text=\"Tuning\"", 560, 70, 100, 24},
     {"nResizeBoxXY tag=1", 974, 684, 18, 18},
     {"MuteButton text=\"OUT\" tag=0", 560, 40, 80, 20},
 };

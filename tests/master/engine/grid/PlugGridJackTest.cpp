@@ -85,15 +85,23 @@ std::string portContaining(const std::vector<std::string>& names, const std::str
 }
 
 // A client on the JACK server with one MIDI port, run by JACK's process
-// cycle. A sender writes its queued message in the first cycle whose graph
-// connects both its own port and a given downstream port, so nothing is sent
-// before the connections are live; a receiver hands over its first note-on.
+// cycle. A receiver hands over its first note-on, or an empty message with
+// the reason why none will come. A sender presses a pad (and releases it) in
+// cycles whose graph connects both its own port and a given downstream port,
+// so nothing is sent before the connections are live; it presses again
+// every kPressInterval frames of the server's clock until the receiver
+// hears, since a cycle the loaded server skips loses what it carried, and
+// gives up after kPressFrames frames.
 class JackPeer {
 public:
+    static constexpr jack_nframes_t kPressInterval = 4800;  // 0.1 s at 48 kHz
+    static constexpr jack_nframes_t kPressFrames = 48000 * 60;
+
     JackPeer(const char* clientName, const char* portName, bool output) : output(output)
     {
         client = jack_client_open(clientName, JackNoStartServer, nullptr);
         if (!client) return;
+        jack_on_shutdown(client, &JackPeer::serverLeft, this);
         port = jack_port_register(client, portName, JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput,
                                   0);
         if (!port || jack_set_process_callback(client, &JackPeer::process, this) != 0 || jack_activate(client) != 0)
@@ -121,13 +129,16 @@ public:
     bool ready() const { return port != nullptr; }
     jack_port_t* jackPort() const { return port; }
 
-    void sendWhenConnected(std::array<uint8_t, 3> bytes, jack_port_t* downstream)
+    // Presses until `listener` hears a note-on (or gives up, telling it why).
+    void pressUntilHeard(std::array<uint8_t, 3> press, JackPeer& listener)
     {
-        message = bytes;
-        waitFor = downstream;
+        message = press;
+        this->listener.store(&listener);
         pending.store(true, std::memory_order_release);
     }
     std::future<std::vector<uint8_t>> firstNoteOn() { return noteOn.get_future(); }
+    // Why the first note-on is empty.
+    std::string failure() const { return reason.load() ? reason.load() : ""; }
 
 private:
     static int process(jack_nframes_t frames, void* self)
@@ -135,23 +146,61 @@ private:
         static_cast<JackPeer*>(self)->cycle(frames);
         return 0;
     }
+    // A client the server drops runs no more cycles: whoever waits on it hears why.
+    static void serverLeft(void* self)
+    {
+        auto* peer = static_cast<JackPeer*>(self);
+        peer->settle({}, "the JACK server shut the synth's client down");
+        if (JackPeer* listener = peer->listener.load())
+            listener->settle({}, "the JACK server shut the keys' client down");
+    }
     void cycle(jack_nframes_t frames)
     {
         void* buffer = jack_port_get_buffer(port, frames);
         if (output) {
             jack_midi_clear_buffer(buffer);
-            if (pending.load(std::memory_order_acquire) && jack_port_connected(port) > 0 &&
-                jack_port_connected(waitFor) > 0 && jack_midi_event_write(buffer, 0, message.data(), 3) == 0)
-                pending.store(false);
+            if (pending.load(std::memory_order_acquire)) press(buffer, frames);
             return;
         }
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0 || event.size != 3) continue;
-            if (event.buffer[0] == 0x90 && event.buffer[2] > 0 && !heard.exchange(true))
-                noteOn.set_value(std::vector<uint8_t>(event.buffer, event.buffer + 3));
+            if (event.buffer[0] == 0x90 && event.buffer[2] > 0)
+                settle(std::vector<uint8_t>(event.buffer, event.buffer + 3), nullptr);
         }
+    }
+    void press(void* buffer, jack_nframes_t frames)
+    {
+        JackPeer* listener = this->listener.load();
+        if (listener->heard.load()) {
+            pending.store(false);
+            return;
+        }
+        const bool live = jack_port_connected(port) > 0 && jack_port_connected(listener->port) > 0;
+        if (live && sinceLastPress >= kPressInterval) {
+            const std::array<uint8_t, 3> release{0x80, message[1], 0};
+            if (jack_midi_event_write(buffer, 0, message.data(), 3) == 0 &&
+                jack_midi_event_write(buffer, frames > 1 ? 1 : 0, release.data(), 3) == 0) {
+                sinceLastPress = 0;
+                ++presses;
+            }
+        }
+        sinceLastPress += frames;
+        waited += frames;
+        if (waited >= kPressFrames) {
+            pending.store(false);
+            listener->settle({}, presses == 0 ? "the grid's ports were never connected to the test's ports"
+                                              : "the synth heard no note from the grid, however often the pad "
+                                                "was pressed");
+        }
+    }
+    // The first outcome stands.
+    void settle(std::vector<uint8_t> note, const char* why)
+    {
+        if (heard.exchange(true)) return;
+        reason.store(why);
+        noteOn.set_value(std::move(note));
     }
     void close()
     {
@@ -167,10 +216,13 @@ private:
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
     std::array<uint8_t, 3> message{};
-    jack_port_t* waitFor = nullptr;
+    std::atomic<JackPeer*> listener{nullptr};
     std::atomic<bool> pending{false};
+    jack_nframes_t sinceLastPress = kPressInterval, waited = 0;
+    int presses = 0;
     std::promise<std::vector<uint8_t>> noteOn;
     std::atomic<bool> heard{false};
+    std::atomic<const char*> reason{nullptr};
 };
 
 // Where JACK cannot run the test is skipped, except in CI, where it must run.
@@ -219,8 +271,8 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
 
     // The bottom-left pad, pressed on the keyboard once the connections to
     // and from the grid are live, plays 60 to the synth.
-    keys.sendWhenConnected({0x90, 0x0B, 0x64}, synth.jackPort());
-    EXPECT_EQ(heard.get(), (std::vector<uint8_t>{0x90, 60, 0x64}));
+    keys.pressUntilHeard({0x90, 0x0B, 0x64}, synth);
+    EXPECT_EQ(heard.get(), (std::vector<uint8_t>{0x90, 60, 0x64})) << synth.failure();
 
     // The keyboard goes: the next grid record's check closes the port cleanly,
     // and the link opens it again once it is back.

@@ -1,0 +1,49 @@
+#include "Libraries/GLDraw/TextEditOverlay.h"
+
+#include <string>
+
+#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/TrueType/TrueTypeText.h"
+#include "Platform/kit/CTextEdit.h"
+
+namespace {
+
+constexpr float kTextHeight = 15.0f;
+constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kSelectionGrey = 0xFF7F7F7F;
+
+float widthOf(const stbtt_fontinfo* font, const std::string& text, int* height = nullptr)
+{
+    float width = 0;
+    int h = 0;
+    measureTTString(font, text.c_str(), &width, &h, kTextHeight);
+    if (height) *height = h;
+    return width;
+}
+
+}  // namespace
+
+void drawTextEditOverlay(CGLContext* context, const CTextEdit& field, const stbtt_fontinfo* font, int64_t seconds)
+{
+    if (!context || !field.isEditing()) return;
+    CRect box = field.frameRect();
+    box.offset(context->offset.x, context->offset.y);
+    drawGLRect(context, box, 2, kBlack, kWhite);
+
+    const std::string& text = field.getEditText();
+    const size_t start = field.getSelectionStart(), end = field.getSelectionEnd();
+    const float before = float(int(widthOf(font, text.substr(0, start))));
+    const float selected = widthOf(font, text.substr(start, end - start));
+    int textHeight = 0;
+    float textWidth = widthOf(font, text, &textHeight);
+    if (textWidth == 0 && textHeight == 0) widthOf(font, "-", &textHeight);
+
+    const float left = float(box.left) + (float(box.width()) - textWidth) / 2;
+    const float top = float(box.top) + (float(box.height()) - float(textHeight) + 1) / 2;
+    const CRect selection(left + before, top, left + before + float(int(selected)), top + kTextHeight);
+    if (selection.width() > 0)
+        drawGLRect(context, selection, 1, kSelectionGrey, 0);
+    else if (seconds % 2 != 0)
+        drawGLRect(context, CRect(selection.left, selection.top, selection.left + 1, selection.bottom), 1, kWhite, 0);
+    // White with no alpha: with premultiplied blending the glyphs add.
+    context->drawBakedString(text.c_str(), CPoint{left, top}, font, 0x00FFFFFF, 0, kTextHeight);
+}

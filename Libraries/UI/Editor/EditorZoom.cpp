@@ -1,0 +1,42 @@
+#include "Libraries/UI/Editor/EditorZoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+void EditorZoom::setScreen(const CRect& s)
+{
+    if (int(s.right) > 0 && int(s.bottom) > 0) screen = s;
+}
+
+float EditorZoom::bound(float s) const
+{
+    if (!std::isfinite(s)) return 1.0f;
+    float limit = kMaxScaleWithoutScreen;
+    if (int(screen.right) > 0 && int(screen.bottom) > 0)
+        limit = std::min(float(int(screen.right) - 100) / baseWidth, float(int(screen.bottom) - 100) / baseHeight);
+    return std::max(std::min(s, limit), 1.0f);
+}
+
+void EditorZoom::setUserZoom(float zoom)
+{
+    if (!std::isfinite(zoom)) zoom = 1.0f;
+    userZoom = bound(zoom * contentScale) / contentScale;
+}
+
+void EditorZoom::setContentScale(float s)
+{
+    // A host's scale outside 1..the bound is of no use: 1 is the editor's
+    // smallest size.
+    contentScale = std::isfinite(s) && s > 0 ? bound(s) : 1.0f;
+    setUserZoom(userZoom);
+}
+
+void EditorZoom::followPointer(float windowX) { setUserZoom(windowX / baseWidth / contentScale); }
+
+void EditorZoom::restoreStoredWidth(double width)
+{
+    const double zoom = width / double(baseWidth);
+    setUserZoom(std::isfinite(zoom) ? float(std::clamp(zoom, 0.0, 1e6)) : 1.0f);
+}
+
+int EditorZoom::storedWidth() const { return int(std::lround(baseWidth * userZoom)); }

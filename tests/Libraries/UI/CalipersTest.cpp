@@ -1,0 +1,133 @@
+// Caliper drags from either end and the middle, the dB law, and what the
+// control blocks hold for each kind.
+
+#include "WidgetFixtures.h"
+
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
+#include "Libraries/UI/Widgets/Calipers/CaliperSlider.h"
+#include "Libraries/UI/Widgets/Calipers/ControlBlocks.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kMinDb = -60, kMaxDb = 18;
+
+// The value a handle position gives: gain 8 p^5.6 in dB over the range.
+float valueOfPosition(float p) { return float((20 * std::log10(8 * std::pow(p, 5.6)) - kMinDb) / (kMaxDb - kMinDb)); }
+
+struct CaliperTest : testing::Test {
+    HeadlessFrame frame;
+    ReportLog log;
+    // 228 high: a travel of 200 pixels.
+    CaliperSlider* slider =
+        new CaliperSlider(CRect(0, 0, 66, 228), &log, 3, nullptr, nullptr, kMinDb, kMaxDb, false, "Gain", -1, 66, false);
+    CaliperTest() { frame.frame->addView(slider); }
+};
+
+TEST_F(CaliperTest, TheLabelIsUpperCasedAndTheValueTextFollowsTheHandle)
+{
+    EXPECT_EQ(slider->getLabel(), "GAIN");
+    slider->setValue(1);
+    EXPECT_NEAR(slider->getValue(), 1, 2e-3);  // the handle at the top (+18 dB is a gain just under 8)
+    EXPECT_EQ(slider->getLabelRect(), CRect(0, 0, 44, 13));
+    EXPECT_EQ(slider->getValueText()->getViewSize(), CRect(0, 16, 44, 36));
+    slider->setValue(0.5f);
+    const float p = slider->getValue();
+    EXPECT_NEAR(valueOfPosition(p), 0.5f, 1e-4);
+    EXPECT_EQ(slider->getLabelRect().top, CCoord(int((1 - p) * 200)));
+}
+
+TEST_F(CaliperTest, DragsFromEitherEndAndTheMiddle)
+{
+    const struct {
+        float start;
+        CCoord up;  // pixels moved upwards
+        float expected;
+    } cases[] = {
+        {1, 30, 1},   // the top end holds
+        {1, -100, -1},
+        {0, -30, 0},  // the bottom end holds
+        {0, 250, 1},
+        {0.5f, 0, 0.5f},
+        {0.5f, 20, -1},  // -1: computed from the start position
+        {0.5f, -20, -1},
+    };
+    for (auto c : cases) {
+        slider->setValue(c.start);
+        const float startPosition = slider->getValue();
+        if (c.expected < 0) c.expected = valueOfPosition(startPosition + float(c.up) / 200);
+        // Inside the frame, so that the pointer is not brought back.
+        const CCoord pressY = c.up > 0 ? 280 : 10;
+        CPoint press{20, pressY};
+        ASSERT_EQ(slider->onMouseDown(press, kLButton), kMouseEventHandled);
+        CPoint to{20, pressY - c.up};
+        slider->onMouseMoved(to, kLButton);
+        EXPECT_NEAR(slider->getValue(), c.expected, 1e-4) << c.start << " " << c.up;
+        slider->onMouseUp(to, 0);
+    }
+}
+
+TEST(Caliper, ASliderOverNoRangeStaysAtZero)
+{
+    CaliperSlider flat(CRect(0, 0, 66, 228), nullptr, 3, nullptr, nullptr, 6, 6, true, nullptr, -1, 66, false);
+    EXPECT_EQ(flat.valueAt(0.7f), 0);
+    flat.setValue(0.3f);
+    EXPECT_TRUE(std::isfinite(flat.getValue()));
+    EXPECT_EQ(flat.getLabelRect().left, 22);  // right to left
+}
+
+template <class View>
+View* childAs(CViewContainer& block, size_t index)
+{
+    return index < block.getChildren().size() ? dynamic_cast<View*>(block.getChildren()[index]) : nullptr;
+}
+
+TEST(ControlBlocks, EachKindHoldsItsControls)
+{
+    const struct {
+        int flags;
+        bool label;
+        const char* valueType;
+        bool fader;
+    } cases[] = {
+        {0, true, "CTTText", true}, {1, true, "CTTText", false}, {4, true, "CTTText", true},
+        {2, true, "CTextValueButton", false}, {3, true, "nOptionMenu", false}, {11, false, "nOptionMenu", false},
+    };
+    for (const auto& c : cases) {
+        ControlBlock block(CRect(0, 0, 150, 40), nullptr, 5, nullptr, nullptr, 3, 0, nullptr, "Drive", c.flags,
+                           "Soft\\nHard", false, 12, 0);
+        EXPECT_EQ(block.getLabel() != nullptr, c.label) << c.flags;
+        ASSERT_NE(block.getValueControl(), nullptr) << c.flags;
+        EXPECT_TRUE(block.getValueControl()->isTypeOf(c.valueType)) << c.flags;
+        EXPECT_EQ(block.getFader() != nullptr, c.fader) << c.flags;
+        EXPECT_EQ(block.getChildren().size(), size_t(c.label) + 1 + size_t(c.fader)) << c.flags;
+    }
+    ControlBlock setup(CRect(0, 0, 150, 40), nullptr, 5, nullptr, nullptr, 3, 0, nullptr, "Drive", 4, "", false, 12, 0);
+    EXPECT_EQ(setup.getValueControl()->getViewSize().left, 90);
+    ControlBlock menu(CRect(0, 0, 150, 40), nullptr, 5, nullptr, nullptr, 3, 0, nullptr, "Drive", 3, "Soft\\nHard",
+                      false, 12, 0);
+    EXPECT_EQ(static_cast<COptionMenu*>(menu.getValueControl())->getNbEntries(), 2);
+}
+
+TEST(ControlBlocks, FilterBlocksUseThreeTags)
+{
+    FilterControlBlock filter(CRect(0, 0, 150, 90), nullptr, 20, nullptr, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(filter.getToggle()->getTag(), 20);
+    EXPECT_EQ(filter.getFrequencyText()->getTag(), 21);
+    EXPECT_EQ(filter.getFader()->getTag(), 21);
+    ASSERT_NE(filter.getSlopeText(), nullptr);
+    EXPECT_EQ(filter.getSlopeText()->getTag(), 22);
+    FilterControlBlock2 second(CRect(0, 0, 150, 90), nullptr, 20, nullptr, nullptr, nullptr);
+    EXPECT_EQ(second.getSlopeText(), nullptr);
+    EXPECT_EQ(second.getSlopeMenu()->getTag(), 22);
+    EXPECT_EQ(second.getChildren().size(), 5u);
+}
+
+}  // namespace
