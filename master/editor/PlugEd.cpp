@@ -1,6 +1,7 @@
 // The master editor: construction, teardown, opening and its idle step.
 #include "master/editor/PlugEd.h"
 
+#include "Libraries/GLDraw/EditorDrawing.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
@@ -125,6 +126,8 @@ std::string PlugEd::macroPresetsFolderName() { return presetSubFolder("Macro Pre
 EditorLink* makeMasterEditor(Plug& plug)
 {
     auto* editor = new PlugEd(&plug, &rareriPreferences());
+    // The editor's widgets exist only as OpenGL drawing.
+    setOpenGLFrameFactory(*editor, true);
     plug.setEditor(editor);
     return editor;
 }

@@ -1,7 +1,6 @@
 // The "Orvix Rareri" module: the effect's creation function (the effect with
 // its editor) and the plug-in factory of the tuning master.
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
-#include "Libraries/GLDraw/EditorDrawing.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 
@@ -9,8 +8,6 @@
 // releases the memory and passes the exception on.
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
-    // The editor's widgets exist only as OpenGL drawing.
-    useOpenGLForEditors(true);
     return new rareri::Plug(audioMaster, &rareri::makeMasterEditor);
 }
 
