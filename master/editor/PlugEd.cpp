@@ -12,12 +12,14 @@
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
 #include "master/engine/Plug.h"
+#include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 
 namespace rareri {
 
@@ -96,6 +98,30 @@ void PlugEd::placeBoxViews()
         control->setValue(box.shown ? 1.0f : 0.0f);
         control->invalid();
     }
+}
+
+void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
+{
+    const int entry = preferenceEntryOf(tag);
+    const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
+    if (name) {
+        const auto value = prefs()->findValue(name->c_str());
+        if (precision < 0) precision = prefs()->getItemPrecision(entry);
+        if (auto shown = masterPreferenceText(*name, value.get(), precision, master->getLIMConvert(), gridPorts)) {
+            copyTagText(text, *shown);
+            return;
+        }
+    }
+    VaneEd::getDisplayText(tag, text, flag, precision);
+}
+
+float PlugEd::getTagValue(int tag)
+{
+    const int entry = preferenceEntryOf(tag);
+    const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
+    if (name && strcasecmp(name->c_str(), "Snap Max Error") == 0)
+        return snapMaxErrorValue(prefs()->findValue(name->c_str()).get());
+    return VaneEd::getTagValue(tag);
 }
 
 void PlugEd::measureStepLabels(const stbtt_fontinfo* font)

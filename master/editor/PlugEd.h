@@ -9,6 +9,7 @@
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "master/editor/DisplayHarmonics.h"
+#include "master/editor/PreferenceTexts.h"
 #include "master/editor/RecordTemplates.h"
 #include "master/engine/EditorLink.h"
 
@@ -44,6 +45,11 @@ public:
     void idle() override;
     // The framework's layout, then the boxes of the layout mode and page.
     void layout() override;
+
+    // The master's own preference entries have texts of their own; every
+    // other tag shows the framework's text and value.
+    void getDisplayText(int tag, char* text, int flag, int precision) override;
+    float getTagValue(int tag) override;
 
     std::string presetExtension() override { return "DivodiViridi"; }
     const char* presetFolderName() override { return "Presets"; }
@@ -109,6 +115,9 @@ public:
     bool lineGraphStateRead = false;
     bool circleGraphStateRead = false;
     bool keyboardStateRead = false;
+
+    // The port names the grid controller's port menus show.
+    GridPortNames gridPorts;
 
     std::array<float, kStepLabels> labelWidths{};
     float labelHeight = 0.0f;

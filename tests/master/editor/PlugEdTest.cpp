@@ -11,6 +11,7 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -268,4 +269,22 @@ TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
     EXPECT_FALSE(shown(kGUIMacroListBox));
     EXPECT_FALSE(shown(kGUIScaleCreatorBox));
     editor->close();
+}
+
+TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)
+{
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    auto tagOf = [&](const char* name) {
+        for (int i = 0; i < preferences.getNumItems(); ++i)
+            if (preferences.getItemName(i) == std::string(name)) return int(preferences.firstTag) + i;
+        return -1;
+    };
+    char text[256] = {};
+    ASSERT_GE(tagOf("Comma Ratio"), 0);
+    editor().getDisplayText(tagOf("Comma Ratio"), text, 0, -1);
+    EXPECT_STREQ(text, "81/80");
+    editor().gridPorts.in = "Launchpad In";
+    editor().getDisplayText(tagOf("Grid Controller In"), text, 0, -1);
+    EXPECT_STREQ(text, "Launchpad In");
+    EXPECT_NEAR(editor().getTagValue(tagOf("Snap Max Error")), snapMaxErrorValue(nullptr), 0.05);
 }
