@@ -24,8 +24,8 @@ void placeKeyboardOnly(const BoxSettings& s, std::vector<BoxPlacement>& out)
     out.push_back({kGUIUndoRedoBox, true, CRect(222, 0, 292, 33)});
     out.push_back({kGUIKeyboardBox, true, CRect(16, 49, s.width - 16, 209)});
     for (int tag : {kGUIScaleInfoBox, kGUIScaleListBox, kGUIScaleStatsBox, kGUIGeneratorListBox, kGUIMacroListBox,
-                    kGUIMacroSettingsBox, kGUITuningTableBox, kGUIProcessMIDIBox, kGUILineGraphBox,
-                    kGUICircleGraphBox, kGUIScaleCreatorBox})
+                    kGUIMacroSettingsBox, kGUITuningTableBox, kGUIProcessMIDIBox, kGUILineGraphBox, kGUICircleGraphBox,
+                    kGUIScaleCreatorBox})
         out.push_back({tag, false, std::nullopt});
     out.push_back({kGUISmallTuningLineBox, s.smallTuningLine, std::nullopt});
 }
@@ -59,8 +59,8 @@ void placeFullEditor(const BoxSettings& s, std::vector<BoxPlacement>& out)
     out.push_back({shown[1], true, second});
 
     const bool lowerFree = !graphs && !s.midiFilesWaiting;
-    out.push_back({kGUITuningTableBox, lowerFree && !creator, CRect(16, kTableBoxTop, s.width - 16,
-                                                                    kTableBoxTop + 207 + tall)});
+    out.push_back(
+        {kGUITuningTableBox, lowerFree && !creator, CRect(16, kTableBoxTop, s.width - 16, kTableBoxTop + 207 + tall)});
     out.push_back({kGUITuningTableFrame, true, CRect(0, 0, s.width - 32, 178 + tall)});
     out.push_back({kGUIScaleCreatorBox, lowerFree && creator, std::nullopt});
     out.push_back({kGUIProcessMIDIBox, s.midiFilesWaiting, std::nullopt});

@@ -13,11 +13,11 @@
 namespace rareri {
 
 struct BoxSettings {
-    int layoutMode = 0;  // 0 full editor, 1 keyboard only
-    int page = 0;        // 2 shows the graphs
-    int tableMode = 0;   // non-zero: tall tuning table
-    int graphDisplay = 0;    // 0 line graph, 1 circle graph
-    int creatorDisplay = 0;  // 0 scale parameters, 1 tuning table
+    int layoutMode = 0;        // 0 full editor, 1 keyboard only
+    int page = 0;              // 2 shows the graphs
+    int tableMode = 0;         // non-zero: tall tuning table
+    int graphDisplay = 0;      // 0 line graph, 1 circle graph
+    int creatorDisplay = 0;    // 0 scale parameters, 1 tuning table
     bool creatorMode = false;  // the active scale is in creator mode
     bool smallTuningLine = true;
     bool midiFilesWaiting = false;

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControl.h"
+#include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
@@ -22,22 +23,6 @@
 #include <strings.h>
 
 namespace rareri {
-
-namespace {
-
-cJSON* readUiSettingsResource()
-{
-    char* text = nullptr;
-    long size = 0;
-    cJSON* tree = nullptr;
-    if (readBundleResource("uisettings", "json", &text, &size)) tree = cJSON_ParseWithLength(text, size_t(size));
-    std::free(text);
-    if (cJSON_IsObject(tree)) return tree;
-    cJSON_Delete(tree);
-    return nullptr;
-}
-
-}  // namespace
 
 PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     : VaneEd(effect, kWidth, kHeight, kControlTags, kHelpHeight, preferences), EditorLink(effect),

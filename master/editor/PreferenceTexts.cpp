@@ -66,8 +66,8 @@ std::optional<std::string> masterPreferenceText(const std::string& name, const c
         if (!ratio) return "-";
         return ratioText(ratio->first, ratio->second, precision);
     }
-    const std::string* port = named(name, "Grid Controller In")        ? &ports.in
-                              : named(name, "Grid Controller Out")     ? &ports.out
+    const std::string* port = named(name, "Grid Controller In")         ? &ports.in
+                              : named(name, "Grid Controller Out")      ? &ports.out
                               : named(name, "Grid Controller MIDI Out") ? &ports.midiOut
                                                                         : nullptr;
     if (port) return port->substr(0, kPortNameLength);

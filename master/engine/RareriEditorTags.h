@@ -9,7 +9,7 @@ namespace rareri {
 
 // X(name, number): the framework's shared tags, the page selector and the
 // help strip's tags, the frame and the boxes the page layout shows and hides.
-#define RARERI_EDITOR_TAGS(X)                                                                                         \
+#define RARERI_EDITOR_TAGS(X)                                                                                          \
     X(kGUIMode, 500)                                                                                                   \
     X(kGUISetup, 501)                                                                                                  \
     X(kGUIAbout, 502)                                                                                                  \

@@ -75,7 +75,8 @@ TEST(BoxLayout, EachSettingShowsItsBoxes)
          with({kGUIScaleInfoBox, kGUIScaleListBox, kGUIScaleCreatorBox, kGUIKeyboardBox, kGUISmallTuningLineBox})},
         {"creator as table, tall", creatorTable,
          with({kGUIScaleInfoBox, kGUIScaleListBox, kGUITuningTableBox, kGUISmallTuningLineBox})},
-        {"tall table", tallTable, with({kGUIScaleInfoBox, kGUIScaleListBox, kGUITuningTableBox, kGUISmallTuningLineBox})},
+        {"tall table", tallTable,
+         with({kGUIScaleInfoBox, kGUIScaleListBox, kGUITuningTableBox, kGUISmallTuningLineBox})},
         {"MIDI files waiting", midi,
          with({kGUIScaleInfoBox, kGUIScaleListBox, kGUIProcessMIDIBox, kGUIKeyboardBox, kGUISmallTuningLineBox})},
     };

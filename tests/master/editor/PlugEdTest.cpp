@@ -11,6 +11,7 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
+#include "tests/master/engine/PlugTestSupport.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
 #include <gtest/gtest.h>
@@ -27,22 +28,6 @@ using namespace rareri;
 
 namespace {
 
-// A home of the tests' own: no start-up state of the user's is read.
-class PrivateHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        home = std::filesystem::temp_directory_path() / ("orvix-master-editor-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home);
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("XDG_DATA_HOME");
-    }
-    void TearDown() override { std::filesystem::remove_all(home); }
-
-private:
-    std::filesystem::path home;
-};
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 // The bundle's resources (layout, UI settings, preference schema) for the
@@ -113,12 +98,18 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
     };
     const RecordTemplates& t = ed.templates;
     const Template templates[] = {
-        {"ref freq", t.refFreq, 15, true},          {"ref key", t.refKey, 16, true},
-        {"map", t.map, 13, false},                  {"period", t.period, 17, true},
-        {"steps", t.steps, 12, false},              {"ratio", t.ratios[5], 18, true},
-        {"keyboard menu", t.keyboardMenu, 22, true}, {"macro", t.macro, 25, true},
-        {"macro param", t.macroParam, 55, true},     {"prime table", t.primeTableParam, 57, true},
-        {"interval param", t.macroIntervalParam, 56, true}, {"scale creator", t.scaleCreator, 44, true},
+        {"ref freq", t.refFreq, 15, true},
+        {"ref key", t.refKey, 16, true},
+        {"map", t.map, 13, false},
+        {"period", t.period, 17, true},
+        {"steps", t.steps, 12, false},
+        {"ratio", t.ratios[5], 18, true},
+        {"keyboard menu", t.keyboardMenu, 22, true},
+        {"macro", t.macro, 25, true},
+        {"macro param", t.macroParam, 55, true},
+        {"prime table", t.primeTableParam, 57, true},
+        {"interval param", t.macroIntervalParam, 56, true},
+        {"scale creator", t.scaleCreator, 44, true},
     };
     for (const Template& c : templates) {
         EXPECT_EQ(c.record.kind, c.kind) << c.name;
@@ -141,7 +132,8 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
     setResourcesUpdating(false);
     Plug second(nullptr, &makeMasterEditor);
     EXPECT_TRUE(resourcesUpdating());
-    const char* names[] = {"Orvix Rareri scale", "TUN tuning", "Scala scale", "Scala keyboard map", "MIDI", "MIDI SysEx"};
+    const char* names[] = {"Orvix Rareri scale", "TUN tuning", "Scala scale",
+                           "Scala keyboard map", "MIDI",       "MIDI SysEx"};
     const char* extensions[] = {"VaveviDudir", "tun", "scl", "kbm", "mid", "syx"};
     for (size_t i = 0; i < kMasterFileTypeCount; ++i) {
         const MasterFileType& type = masterFileTypes()[i];
@@ -249,8 +241,8 @@ TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
         EXPECT_GT(e.rect.width(), 0) << e.name << " " << e.tag;
     }
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
-    for (int tag : {int(kParamBypass), int(kGUIPresetMenu), int(kGUIUndo), int(kGUIRedo), int(kGUISetup),
-                    int(kGUIFrame)})
+    for (int tag :
+         {int(kParamBypass), int(kGUIPresetMenu), int(kGUIUndo), int(kGUIRedo), int(kGUISetup), int(kGUIFrame)})
         EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
     EXPECT_EQ(typeCount["ToolTips"], 1);
     EXPECT_EQ(typeCount["nResizeBox"], 1);

@@ -67,12 +67,8 @@ TEST(PreferenceTexts, SnapMaxErrorIsClampedAndDefaultsToFiftyCents)
         float expected;
     };
     const Case cases[] = {
-        {R"({"num": 2, "den": 1})", 1.0f},
-        {R"({"num": 4, "den": 1})", 1.0f},
-        {R"({"num": 1, "den": 1})", 0.0f},
-        {R"({"num": 1, "den": 0})", fifty},
-        {R"({"num": 1})", fifty},
-        {nullptr, fifty},
+        {R"({"num": 2, "den": 1})", 1.0f},  {R"({"num": 4, "den": 1})", 1.0f}, {R"({"num": 1, "den": 1})", 0.0f},
+        {R"({"num": 1, "den": 0})", fifty}, {R"({"num": 1})", fifty},          {nullptr, fifty},
     };
     for (const Case& c : cases) {
         const Json value = parse(c.value);
