@@ -8,6 +8,7 @@
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/Folders.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
@@ -64,18 +65,6 @@ VaneEdTags clientTags()
 }
 
 constexpr int kTrackedTags = 600;
-
-cJSON* readUiSettingsResource()
-{
-    char* text = nullptr;
-    long size = 0;
-    cJSON* tree = nullptr;
-    if (readBundleResource("uisettings", "json", &text, &size)) tree = cJSON_ParseWithLength(text, size_t(size));
-    std::free(text);
-    if (cJSON_IsObject(tree)) return tree;
-    cJSON_Delete(tree);
-    return nullptr;
-}
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "master/engine/OrvixLink.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/ViewlessEditor.h"
 #include "master/engine/RareriPreferences.h"
 #include "Platform/os/BundleResources.h"
 #include "master/model/Scale.h"
@@ -23,8 +23,6 @@
 namespace rareri {
 
 namespace {
-
-constexpr int kEditorControlTags = 4500;
 
 int32_t fourCharCode(const char* code) { return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3]; }
 
@@ -57,7 +55,7 @@ StateLoadEntry::~StateLoadEntry()
     handshake->signal.notify_all();
 }
 
-Plug::Plug(audioMasterCallback audioMaster)
+Plug::Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor)
     : PlugBaseEDL(audioMaster, 1, kRareriNumParams, kRareriUniqueId, rareriParameterTable(), 0),
       MacroController(this, kGlobalMacroParamOffset), primeSettings(static_cast<size_t>(kPrimeSettingCount)),
       creators(*this)
@@ -67,8 +65,13 @@ Plug::Plug(audioMasterCallback audioMaster)
     registerNamesOnce();
     unitNames = {"Synth", "Global Macros", "Scale Macros"};
 
-    plugEd = new PlugEd(this, kEditorControlTags);
-    setEditor(plugEd);
+    if (makeEditor) {
+        editorLink = makeEditor(*this);
+    } else {
+        auto* viewless = new ViewlessEditor(this);
+        setEditor(viewless);
+        editorLink = viewless;
+    }
 
     fallbackScale.reset(new Scale([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators));
     auto* table = new double[kNumKeys];
@@ -141,7 +144,7 @@ Plug::~Plug()
     undoHistory.clear();
     redoHistory.clear();
     setEditor(nullptr);
-    plugEd = nullptr;
+    editorLink = nullptr;
     retiredScales.freeAll();
     {
         std::lock_guard<std::mutex> lock(publishedTuningMutex);

@@ -39,7 +39,8 @@
 namespace rareri {
 
 class LaunchpadControl;
-class PlugEd;
+class EditorLink;
+class Plug;
 class PlugGridHost;
 class Scale;
 class ScaleDefinition;
@@ -124,9 +125,14 @@ public:
     bool applied = false;
 };
 
+// Builds the drawn editor of the effect, installs it as the effect's editor
+// and answers its engine side.
+using RareriEditorMaker = EditorLink* (*)(Plug& plug);
+
 class Plug : public PlugBaseEDL, public MacroController, public EngineServices {
 public:
-    explicit Plug(audioMasterCallback audioMaster);
+    // makeEditor: builds the editor during construction (none: a viewless one).
+    explicit Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor = nullptr);
     ~Plug() override;
     Plug(const Plug&) = delete;
     Plug& operator=(const Plug&) = delete;
@@ -325,7 +331,7 @@ public:
     LIMConvert intervalMeasure() override { return measure; }
     LIMConvert getLIMConvert() { return measure; }
 
-    PlugEd* editorObject() const { return plugEd; }
+    EditorLink* editorObject() const { return editorLink; }
     ScaleCreators& scaleCreators() { return creators; }
 
     std::atomic<int> activeIndex{0};
@@ -670,7 +676,7 @@ private:
     std::vector<uint8_t> editingMarks = std::vector<uint8_t>(kRareriNumParams, 0);
     ScaleStats stats;
     ScaleCreators creators;
-    PlugEd* plugEd = nullptr;  // owned through the effect's editor pointer
+    EditorLink* editorLink = nullptr;  // owned through the effect's editor pointer
     std::unique_ptr<PlugGridHost> gridHost;
     std::unique_ptr<LaunchpadControl> gridDevice;  // edit worker
 };

@@ -4,7 +4,7 @@
 #include "master/engine/BypassFade.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <array>
@@ -68,7 +68,7 @@ void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& inverse)
             postToEditor(entry);
             break;
         case kEDLStatsRequest:
-            if (plugEd && plugEd->isOpen()) updateScaleStats(activeScale().get());
+            if (editorLink && editorLink->viewsOpen()) updateScaleStats(activeScale().get());
             break;
         case kEDLAdjusterUpdateRequest: updateAdjusterRatios(true, &inverse, false); break;
         case kEDLAdjusterRefreshRequest: updateAdjusterRatios(true, nullptr, true); break;

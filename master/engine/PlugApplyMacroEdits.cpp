@@ -2,7 +2,7 @@
 // discrete modulations, random and drift settings, the list's parallel flag.
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Random.h"
 #include "master/model/Scale.h"
 
@@ -30,8 +30,8 @@ void toggleStep(std::vector<int32_t>& steps, int32_t s)
 
 bool Plug::editorShowsMacros(int s)
 {
-    if (!plugEd) return false;
-    return plugEd->showsScaleMacros.load() ? s >= 0 && isActive(s) : s == -1;
+    if (!editorLink) return false;
+    return editorLink->showsScaleMacros.load() ? s >= 0 && isActive(s) : s == -1;
 }
 
 void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)

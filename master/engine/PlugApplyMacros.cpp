@@ -1,7 +1,7 @@
 // Macro-list edits (kind 24), macro settings (kinds 55, 56) and prime tables
 // (kinds 57, 58) on the edit worker.
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -98,7 +98,7 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
         for (size_t k = 0; k < values.size() && k < static_cast<size_t>(kNumMacros); ++k)
             setValueWithGesture(offset + static_cast<int32_t>(k), true, values[k]);
     };
-    const int selected = plugEd ? plugEd->selectedMacro.load() % kNumMacros : -1;
+    const int selected = editorLink ? editorLink->selectedMacro.load() % kNumMacros : -1;
 
     switch (e.action) {
         case MacroListEDLEntry::kInsertSingle: {

@@ -4,7 +4,7 @@
 #include "master/engine/PlugGrid.h"
 
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/engine/grid/LaunchpadModels.h"
 #include "master/model/Scale.h"
 
@@ -36,8 +36,8 @@ void PlugGridHost::drainGridNotes() { plug.drainGridNotes(); }
 
 bool PlugGridHost::hasGridEditor()
 {
-    PlugEd* editor = plug.editorObject();
-    return editor && !editor->isClosed();
+    EditorLink* editor = plug.editorObject();
+    return editor && editor->viewsOpen();
 }
 
 std::string PlugGridHost::gridPortName(int role) { return plug.gridPortName(role); }
@@ -51,22 +51,22 @@ bool PlugGridHost::selectGridPortInEditor(int role, const char* name)
 
 std::string Plug::gridPortName(int role)
 {
-    if (!plugEd || plugEd->isClosed()) return {};
+    if (!editorLink || !editorLink->viewsOpen()) return {};
     switch (role) {
-        case LaunchpadControl::kInRole: return plugEd->gridInPortName();
-        case LaunchpadControl::kOutRole: return plugEd->gridOutPortName();
-        case LaunchpadControl::kMidiOutRole: return plugEd->gridMidiOutPortName();
+        case LaunchpadControl::kInRole: return editorLink->gridInPortName();
+        case LaunchpadControl::kOutRole: return editorLink->gridOutPortName();
+        case LaunchpadControl::kMidiOutRole: return editorLink->gridMidiOutPortName();
         default: return {};
     }
 }
 
 bool Plug::selectGridPortInEditor(int role, const char* name)
 {
-    if (!plugEd || plugEd->isClosed()) return false;
+    if (!editorLink || !editorLink->viewsOpen()) return false;
     switch (role) {
-        case LaunchpadControl::kInRole: return plugEd->setGridControllerPortText(true, name);
-        case LaunchpadControl::kOutRole: return plugEd->setGridControllerPortText(false, name);
-        case LaunchpadControl::kMidiOutRole: return plugEd->setGridControllerMidiOutText(name);
+        case LaunchpadControl::kInRole: return editorLink->setGridControllerPortText(true, name);
+        case LaunchpadControl::kOutRole: return editorLink->setGridControllerPortText(false, name);
+        case LaunchpadControl::kMidiOutRole: return editorLink->setGridControllerMidiOutText(name);
         default: return false;
     }
 }
@@ -166,7 +166,7 @@ void Plug::applyControllerSetup(EDLEntryPtr& entry)
             if (gridDevice) gridDevice->openMidiOutPort(e.portIndex, e.name);
             break;
         case ControllerSetupEDLEntry::kSelectPortsFromPreferences:
-            if (plugEd && !plugEd->isClosed()) plugEd->selectGridControllerPorts();
+            if (editorLink && editorLink->viewsOpen()) editorLink->selectGridControllerPorts();
             break;
         default: break;
     }

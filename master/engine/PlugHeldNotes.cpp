@@ -3,7 +3,7 @@
 // a step.
 #include "master/engine/KeyMapping.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace rareri {
 void Plug::updateHeldNotesDisplay()
 {
     // The editor reads whole-number chords only while it shows ratios.
-    const int chordMode = plugEd && plugEd->intervalDisplayMode.load() == 0 ? plugEd->chordDisplayMode.load() : 0;
+    const int chordMode = editorLink && editorLink->intervalDisplayMode.load() == 0 ? editorLink->chordDisplayMode.load() : 0;
     const int keyOffset = macroKeyOffset(false, true, nullptr);
     std::unique_ptr<HeldChord> record;
     {

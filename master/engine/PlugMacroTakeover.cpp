@@ -3,7 +3,7 @@
 // passes it (or goes to its neutral value); a Priority adjuster meanwhile
 // moves its step by the adjusters that are not held.
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Ratio.h"
 #include "master/model/Scale.h"
 
@@ -106,7 +106,7 @@ void Plug::macroTakeover(int n, float v)
             default: break;
         }
     }
-    if (driftReset && plugEd) plugEd->setParameter(kTagTransposeDrift, 0.0f);
+    if (driftReset && editorLink) editorLink->showTagValue(kTagTransposeDrift, 0.0f);
     if (move.step < 0) return;
     {
         ScaleHandle& active = activeScale();
@@ -124,8 +124,8 @@ void Plug::macroTakeover(int n, float v)
             move.den = 1.0;
         }
         active->setStepRatio(move.step, 1, move.num, move.den);
-        if (plugEd)
-            plugEd->setParameter(kFirstStepTag + move.step, static_cast<float>(active->stepSliderValue(move.step)));
+        if (editorLink)
+            editorLink->showTagValue(kFirstStepTag + move.step, static_cast<float>(active->stepSliderValue(move.step)));
     }
 }
 

@@ -7,7 +7,7 @@
 #include "master/engine/KeyMapping.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
 
@@ -105,7 +105,7 @@ void Plug::learnFromHostEvents(const VstEvents* events)
 {
     MidiMap& map = MidiMap::instance();
     const int learning = map.learningParameter();
-    if (!plugEd) return;
+    if (!editorLink) return;
     const bool selection = learning == kParamScale || learning == kParamMorphScale;
     const bool trigger = learning == kLearnRandomRegenTag || learning == kLearnDriftResetTag;
     if (!selection && !trigger) return;
@@ -123,8 +123,8 @@ void Plug::learnFromHostEvents(const VstEvents* events)
             auto& macro = static_cast<MacroEDLEntry&>(*entry);
             macro.action =
                 learning == kLearnRandomRegenTag ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi;
-            macro.scale = plugEd->selectedMacroScale();
-            macro.macro = plugEd->selectedMacro.load() % kNumMacros;
+            macro.scale = editorLink->selectedMacroScale();
+            macro.macro = editorLink->selectedMacro.load() % kNumMacros;
             macro.value = status == 0xB0 ? 3 : 2;
             macro.value2 = m[1];
             postAudioRecord(entry);
@@ -132,7 +132,7 @@ void Plug::learnFromHostEvents(const VstEvents* events)
         }
         const bool morph = learning == kParamMorphScale;
         const ScaleSelectWords current = scaleSelectMidi[morph ? 1 : 0].load();
-        const int state = plugEd->scaleSelectLearn.load();
+        const int state = editorLink->scaleSelectLearn.load();
         if (state == 1) {
             int control = 0;
             if (status == 0xC0) control = 6;

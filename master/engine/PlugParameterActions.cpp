@@ -4,7 +4,7 @@
 // morph scale, the dump trigger); and the parameters' value texts.
 #include "master/engine/Plug.h"
 #include "master/engine/MacroMidiWords.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "master/model/Scale.h"
 
@@ -120,11 +120,11 @@ void Plug::parameterWork(int32_t index, float v)
         requestTuningUpdate(true, -2, -1, step, false);
     } else if (index == kTagRefFreq) {
         postUpdateEntry();
-    } else if (plugEd && isSnapSettingTag(index)) {
+    } else if (editorLink && isSnapSettingTag(index)) {
         // The editor's macro page edits the list it shows.
-        requestTuningUpdate(true, plugEd->selectedMacroScale(), -1, -1, true);
-    } else if (plugEd && isMacroSettingTag(index)) {
-        requestTuningUpdate(true, plugEd->selectedMacroScale(), plugEd->selectedMacro.load() % kNumMacros, -1, true);
+        requestTuningUpdate(true, editorLink->selectedMacroScale(), -1, -1, true);
+    } else if (editorLink && isMacroSettingTag(index)) {
+        requestTuningUpdate(true, editorLink->selectedMacroScale(), editorLink->selectedMacro.load() % kNumMacros, -1, true);
     }
 }
 

@@ -2,6 +2,7 @@
 // morph scale, four preview-synth settings and 146 global and 146 scale
 // macro parameters.
 #include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
 
 #include <array>
 #include <cstdio>
@@ -57,7 +58,7 @@ std::string buildNames()
     for (int n = 0; n < kNumMacros; ++n) text += ", kMacro" + std::to_string(n);
     for (int n = 0; n < kNumMacros; ++n) text += ", kScaleMacro" + std::to_string(n);
     text += ", kNumParams, kNumPrograms=1, kNumMacros=146";
-    return text;
+    return text + rareriEditorTagNames();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the frequency upper limit, the note texts and the MIDI flags; and the Setup
 // prime table, which lives in the preference "Primes".
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
 #include "Platform/os/Folders.h"
@@ -195,7 +195,7 @@ void Plug::noteNumberText(int key, char* text, size_t size)
 {
     if (!text || size == 0) return;
     // An open editor says where octaves count from; else key 60 is C3.
-    const int offset = plugEd && plugEd->isOpen() ? plugEd->noteNameOctaveOffset.load() : -2;
+    const int offset = editorLink && editorLink->viewsOpen() ? editorLink->noteNameOctaveOffset.load() : -2;
     std::snprintf(text, size, "%s", rareri::noteNumberText(key, noteNaming(), offset).c_str());
 }
 

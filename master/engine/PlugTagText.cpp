@@ -3,7 +3,7 @@
 #include "master/engine/PlugTagText.h"
 
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
 

@@ -16,7 +16,7 @@ namespace rareri {
 class Macro;
 class Macros;
 class Plug;
-class PlugEd;
+class EditorLink;
 class Scale;
 
 class PlugTagText {
@@ -65,7 +65,7 @@ private:
     bool withSelectedMacro(Use use);
 
     Plug& plug;
-    PlugEd* editor;
+    EditorLink* editor;
     bool flag;
     int precision;
 };

@@ -2,7 +2,7 @@
 #include "master/engine/PlugTagText.h"
 
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -69,7 +69,7 @@ std::optional<std::string> PlugTagText::statsText(int tag)
 std::optional<std::string> PlugTagText::editorText(int tag)
 {
     if (!editor) return "-";
-    const PlugEd::GraphHarmonic harmonic = editor->graphTooltipHarmonic();
+    const EditorLink::GraphHarmonic harmonic = editor->graphTooltipHarmonic();
     switch (tag) {
         case kGraphTooltipStep:
         case kGraphTooltipRefStep:

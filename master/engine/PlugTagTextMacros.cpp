@@ -6,7 +6,7 @@
 
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>

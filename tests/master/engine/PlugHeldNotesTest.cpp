@@ -79,7 +79,7 @@ TEST_F(HeldNotes, ChordTextOfAJustScale)
             makeJust(d);
             d.mapping[1] = -1;
         });
-        PlugEd& editor = *plug->editorObject();
+        EditorLink& editor = *plug->editorObject();
         editor.intervalDisplayMode = c.intervalMode;
         editor.chordDisplayMode = c.chordMode;
         for (int key : c.keys) press(*plug, key);

@@ -93,17 +93,17 @@ protected:
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug;
-    PlugEd* editor = nullptr;
+    EditorLink* editor = nullptr;
 };
 
 struct TagCase {
     const char* name;
-    std::function<void(Plug&, PlugEd&)> setUp;
+    std::function<void(Plug&, EditorLink&)> setUp;
     int tag;
     const char* expected;
 };
 
-using Ed = PlugEd::ContextTable;
+using Ed = EditorLink::ContextTable;
 
 void editActive(Plug& plug, const std::function<void(ScaleDefinition&, Scale&)>& edit)
 {
@@ -134,9 +134,9 @@ void holdChord(Plug& plug, std::vector<Ratio> chord)
     plug.heldChord.publish(std::make_unique<HeldChord>(HeldChord{std::move(chord), {}}));
 }
 
-const auto nothing = [](Plug&, PlugEd&) {};
+const auto nothing = [](Plug&, EditorLink&) {};
 
-void setExportLocations(Plug&, PlugEd&)
+void setExportLocations(Plug&, EditorLink&)
 {
     rareriPreferences().setJSON("ExportLocations", cJSON_Parse(R"([{"path": "/music/a"}, {"path": "/music/b"}])"));
 }
@@ -145,54 +145,54 @@ const TagCase kTagCases[] = {
     {"period ratio", nothing, 571, "2/1"},
     {"period log", nothing, 572, "1200 cents"},
     {"interval of integer steps",
-     [](Plug& p, PlugEd&) {
+     [](Plug& p, EditorLink&) {
          editActive(p, [](ScaleDefinition& d, Scale&) { d.steps[0].ratio = {9, 8}, d.steps[1].ratio = {5, 4}; });
      },
      11002, "10/9"},
     {"tonic ratio", nothing, 2000, "1/1"},
     {"tonic log", nothing, 5000, "0.00"},
     {"tonic interval", nothing, 11000, "-"},
-    {"14-bit CC", [](Plug& p, PlugEd& e) { addMacro(p, kMacroTypeBend, 4, 5), e.setContextRow(Ed::macroList, 0); }, 633,
+    {"14-bit CC", [](Plug& p, EditorLink& e) { addMacro(p, kMacroTypeBend, 4, 5), e.setContextRow(Ed::macroList, 0); }, 633,
      "CC5/CC37"},
     {"note on any channel",
-     [](Plug& p, PlugEd& e) { addMacro(p, kMacroTypeBend, 5, 60), e.setContextRow(Ed::macroList, 0); }, 633,
+     [](Plug& p, EditorLink& e) { addMacro(p, kMacroTypeBend, 5, 60), e.setContextRow(Ed::macroList, 0); }, 633,
      "NOTE (ANY)"},
-    {"no Tenney limit", [](Plug& p, PlugEd&) { addMacro(p, kMacroTypeSnapToRatio, 0, 0); }, 688, "OFF"},
+    {"no Tenney limit", [](Plug& p, EditorLink&) { addMacro(p, kMacroTypeSnapToRatio, 0, 0); }, 688, "OFF"},
     {"no reference", nothing, 736, "NONE"},
-    {"tooltip on the tonic", [](Plug&, PlugEd& e) { e.graphTooltipIndex = 0; }, 739, "TONIC"},
-    {"tooltip on the period", [](Plug&, PlugEd& e) { e.graphTooltipIndex = 12; }, 739, "PERIOD"},
-    {"unmapped step", [](Plug& p, PlugEd&) { editActive(p, [](ScaleDefinition& d, Scale&) { d.mapping[3] = -1; }); },
+    {"tooltip on the tonic", [](Plug&, EditorLink& e) { e.graphTooltipIndex = 0; }, 739, "TONIC"},
+    {"tooltip on the period", [](Plug&, EditorLink& e) { e.graphTooltipIndex = 12; }, 739, "PERIOD"},
+    {"unmapped step", [](Plug& p, EditorLink&) { editActive(p, [](ScaleDefinition& d, Scale&) { d.mapping[3] = -1; }); },
      14003, "-"},
     {"keys of a step", nothing, 14001, "C#3"},
-    {"step group", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroStepList, 0); }, 650, "1, 2"},
+    {"step group", [](Plug& p, EditorLink& e) { addLists(p), e.setContextRow(Ed::macroStepList, 0); }, 650, "1, 2"},
     {"no chord held", nothing, 720, "-"},
     {"chord as intervals",
-     [](Plug& p, PlugEd&) {
+     [](Plug& p, EditorLink&) {
          holdChord(p, {{1, 1}, {5, 4}, {3, 2}});
      },
      720, "5/4, 3/2"},
     {"chord over a common denominator",
-     [](Plug& p, PlugEd& e) {
+     [](Plug& p, EditorLink& e) {
          holdChord(p, {{4, 1}, {5, 1}, {6, 1}}), e.chordDisplayMode = 1;
      },
      720, "4 : 5 : 6"},
     // Out of range: no row, a row past the table, values without a text.
     {"automatic map without a text",
-     [](Plug& p, PlugEd&) { editActive(p, [](ScaleDefinition&, Scale& s) { s.autoMappingTag = 618; }); }, 613, "given"},
-    {"statistics off", [](Plug& p, PlugEd&) { p.statsOff = true; }, 719, "-"},
+     [](Plug& p, EditorLink&) { editActive(p, [](ScaleDefinition&, Scale& s) { s.autoMappingTag = 618; }); }, 613, "given"},
+    {"statistics off", [](Plug& p, EditorLink&) { p.statsOff = true; }, 719, "-"},
     {"analyser answers -1", nothing, 716, "-"},
-    {"macro list, no row", [](Plug& p, PlugEd&) { addMacro(p, kMacroTypeBend, 1, 0); }, 631, ""},
+    {"macro list, no row", [](Plug& p, EditorLink&) { addMacro(p, kMacroTypeBend, 1, 0); }, 631, ""},
     {"macro list, row past",
-     [](Plug& p, PlugEd& e) { addMacro(p, kMacroTypeBend, 1, 0), e.setContextRow(Ed::macroList, 1); }, 633, ""},
+     [](Plug& p, EditorLink& e) { addMacro(p, kMacroTypeBend, 1, 0), e.setContextRow(Ed::macroList, 1); }, 633, ""},
     {"adjustment, no row", nothing, 582, "-"},
-    {"step list, no row", [](Plug& p, PlugEd&) { addLists(p); }, 650, "-"},
-    {"step list, row past", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroStepList, 1); }, 651, "-"},
-    {"discrete list, row past", [](Plug& p, PlugEd& e) { addLists(p), e.setContextRow(Ed::macroDiscreteList, 1); }, 654,
+    {"step list, no row", [](Plug& p, EditorLink&) { addLists(p); }, 650, "-"},
+    {"step list, row past", [](Plug& p, EditorLink& e) { addLists(p), e.setContextRow(Ed::macroStepList, 1); }, 651, "-"},
+    {"discrete list, row past", [](Plug& p, EditorLink& e) { addLists(p), e.setContextRow(Ed::macroDiscreteList, 1); }, 654,
      "-"},
-    {"macro primes, no row", [](Plug& p, PlugEd&) { addLists(p); }, 705, "-"},
-    {"setup primes, row past", [](Plug&, PlugEd& e) { e.setContextRow(Ed::setupPrimeTable, kPrimeSettingCount); }, 712,
+    {"macro primes, no row", [](Plug& p, EditorLink&) { addLists(p); }, 705, "-"},
+    {"setup primes, row past", [](Plug&, EditorLink& e) { e.setContextRow(Ed::setupPrimeTable, kPrimeSettingCount); }, 712,
      "-"},
-    {"setup prime", [](Plug&, PlugEd& e) { e.setContextRow(Ed::setupPrimeTable, 1); }, 712, "3"},
+    {"setup prime", [](Plug&, EditorLink& e) { e.setContextRow(Ed::setupPrimeTable, 1); }, 712, "3"},
     {"export location", setExportLocations, 80001, "/music/b"},
     {"export location past the list", setExportLocations, 80002, "-"},
 };

@@ -6,7 +6,7 @@
 #include "Libraries/PlugBase/PlugBaseEDLHold.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
 #pragma once
-// The master's editor object as far as the engine relies on it: the fields
-// the engine reads, the editor-bound queue it drains on its idle step, and
-// the freeing of retired scale handles. The drawn user interface builds on it.
-
-#include "Platform/vst2/AEffEditor.h"
+// The master's editor as far as the engine relies on it: the fields the
+// engine reads, the draining of the editor-bound queue and the freeing of
+// retired scale handles. The editor lives in a layer above the engine, so the
+// effect knows it only through this interface; the bundle hands the effect a
+// maker that builds the drawn editor, and without one the effect installs a
+// viewless editor (ViewlessEditor.h).
 
 #include <array>
 #include <atomic>
@@ -15,18 +16,21 @@ namespace rareri {
 
 class Plug;
 
-class PlugEd : public AEffEditor {
+class EditorLink {
 public:
-    PlugEd(Plug* effect, int numControlTags);
-    ~PlugEd() override;
+    explicit EditorLink(Plug* effect);
+    virtual ~EditorLink();
+    EditorLink(const EditorLink&) = delete;
+    EditorLink& operator=(const EditorLink&) = delete;
 
     // Frees the retired scale handles and takes the applied records the
-    // engine handed over.
-    void idle() override;
-    // True from the editor's close until its next open.
-    bool isClosed() { return !isOpen(); }
+    // engine handed over (the editor's idle step, open or closed).
+    void takeEngineRecords();
+    // True between the editor's open and its close.
+    virtual bool viewsOpen() = 0;
+    // Any thread: the value the editor shows for one of its tags.
+    virtual void showTagValue(int tag, float value) = 0;
 
-    int numControlTags;
     std::atomic<int> page{0};                 // 2: statistics
     std::atomic<int> statsStale{0};           // the engine sets it 0 to 1
     std::atomic<int> intervalDisplayMode{0};  // 0 ratios, 1 logarithmic units
@@ -101,7 +105,7 @@ public:
 private:
     int contextRow(ContextTable table) const { return contextRows[static_cast<size_t>(table)].load(); }
 
-    Plug* plug;
+    Plug* linkedPlug;
     std::array<std::atomic<int>, static_cast<size_t>(ContextTable::count)> contextRows{-1, -1, -1, -1, -1};
     std::atomic<int> tuningContextIndex{-1};
     std::atomic<int> tuningContextStep{-1};

@@ -1,54 +1,54 @@
-#include "master/engine/PlugEd.h"
+#include "master/engine/EditorLink.h"
 
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
 namespace rareri {
 
-PlugEd::PlugEd(Plug* effect, int numControlTags) : AEffEditor(effect), numControlTags(numControlTags), plug(effect) {}
+EditorLink::EditorLink(Plug* effect) : linkedPlug(effect) {}
 
-PlugEd::~PlugEd() = default;
+EditorLink::~EditorLink() = default;
 
-void PlugEd::idle()
+void EditorLink::takeEngineRecords()
 {
-    plug->retiredScales.freeAll();
+    linkedPlug->retiredScales.freeAll();
     EDLEntryPtr entry;
-    while (plug->editorQueue.try_dequeue(entry)) {
+    while (linkedPlug->editorQueue.try_dequeue(entry)) {
         receivedEntries.fetch_add(1);
         entry.reset();
     }
 }
 
-void PlugEd::setContextRow(ContextTable table, int row)
+void EditorLink::setContextRow(ContextTable table, int row)
 {
     if (table != ContextTable::count) contextRows[static_cast<size_t>(table)].store(row);
 }
 
-void PlugEd::setTuningTableContext(int index, int step)
+void EditorLink::setTuningTableContext(int index, int step)
 {
     tuningContextIndex.store(index);
     tuningContextStep.store(step);
 }
 
-int PlugEd::primeTableContextRow(uint64_t tag) const
+int EditorLink::primeTableContextRow(uint64_t tag) const
 {
     if (tag == kGUIMacroPrimeTable) return contextRow(ContextTable::macroPrimeTable);
     if (tag == kGUISetupPrimeTable) return contextRow(ContextTable::setupPrimeTable);
     return -1;
 }
 
-PlugEd::GraphHarmonic PlugEd::graphTooltipHarmonic() const
+EditorLink::GraphHarmonic EditorLink::graphTooltipHarmonic() const
 {
     std::lock_guard<std::mutex> lock(harmonicMutex);
     return tooltipHarmonic;
 }
 
-void PlugEd::setGraphTooltipHarmonic(const GraphHarmonic& harmonic)
+void EditorLink::setGraphTooltipHarmonic(const GraphHarmonic& harmonic)
 {
     std::lock_guard<std::mutex> lock(harmonicMutex);
     tooltipHarmonic = harmonic;
 }
 
-int PlugEd::selectedMacroScale() { return showsScaleMacros.load() ? plug->activeIndex.load() : -1; }
+int EditorLink::selectedMacroScale() { return showsScaleMacros.load() ? linkedPlug->activeIndex.load() : -1; }
 
 }  // namespace rareri

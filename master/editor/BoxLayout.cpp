@@ -1,0 +1,84 @@
+#include "master/editor/BoxLayout.h"
+
+#include "master/engine/RareriEditorTags.h"
+
+#include <array>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kTableBoxTop = 272;
+constexpr int kTallTable = 176;
+
+// The first and second box of a page.
+std::array<int, 2> pageBoxes(int page)
+{
+    if (page == 1) return {kGUIMacroListBox, kGUIMacroSettingsBox};
+    if (page == 2) return {kGUIScaleStatsBox, kGUIGeneratorListBox};
+    return {kGUIScaleInfoBox, kGUIScaleListBox};
+}
+
+void placeKeyboardOnly(const BoxSettings& s, std::vector<BoxPlacement>& out)
+{
+    out.push_back({kGUIUndoRedoBox, true, CRect(222, 0, 292, 33)});
+    out.push_back({kGUIKeyboardBox, true, CRect(16, 49, s.width - 16, 209)});
+    for (int tag : {kGUIScaleInfoBox, kGUIScaleListBox, kGUIScaleStatsBox, kGUIGeneratorListBox, kGUIMacroListBox,
+                    kGUIMacroSettingsBox, kGUITuningTableBox, kGUIProcessMIDIBox, kGUILineGraphBox, kGUICircleGraphBox,
+                    kGUIScaleCreatorBox})
+        out.push_back({tag, false, std::nullopt});
+    out.push_back({kGUISmallTuningLineBox, s.smallTuningLine, std::nullopt});
+}
+
+void placeFullEditor(const BoxSettings& s, std::vector<BoxPlacement>& out)
+{
+    const int tall = s.tableMode ? kTallTable : 0;
+    const bool graphs = s.page == 2;
+    const bool creator = s.creatorMode && s.creatorDisplay == 0;
+    out.push_back({kGUIUndoRedoBox, true, CRect(0, 0, 70, 33)});
+    out.push_back({kGUIKeyboardBox, s.tableMode == 0 || creator || graphs || s.midiFilesWaiting,
+                   CRect(16, 495, s.width - 16, 655)});
+
+    const std::array<int, 2> shown = pageBoxes(s.page);
+    for (int page = 0; page < 3; ++page)
+        if (pageBoxes(page) != shown)
+            for (int tag : pageBoxes(page)) out.push_back({tag, false, std::nullopt});
+    CRect first(16, 49, 488, 256);
+    CRect second = first;
+    second.offset(488, 0);
+    if (graphs && s.graphDisplay == 1) {
+        first = CRect(504, 49, 976, 256);
+        second = first;
+        second.offset(0, 223);
+    } else if (graphs) {
+        first = CRect(16, 272, 488, 479);
+        second = first;
+        second.offset(488, 0);
+    }
+    out.push_back({shown[0], true, first});
+    out.push_back({shown[1], true, second});
+
+    const bool lowerFree = !graphs && !s.midiFilesWaiting;
+    out.push_back(
+        {kGUITuningTableBox, lowerFree && !creator, CRect(16, kTableBoxTop, s.width - 16, kTableBoxTop + 207 + tall)});
+    out.push_back({kGUITuningTableFrame, true, CRect(0, 0, s.width - 32, 178 + tall)});
+    out.push_back({kGUIScaleCreatorBox, lowerFree && creator, std::nullopt});
+    out.push_back({kGUIProcessMIDIBox, s.midiFilesWaiting, std::nullopt});
+    out.push_back({kGUILineGraphBox, graphs && s.graphDisplay == 0, std::nullopt});
+    out.push_back({kGUICircleGraphBox, graphs && s.graphDisplay == 1, std::nullopt});
+    out.push_back({kGUISmallTuningLineBox, s.smallTuningLine, CRect(0, 153 + tall, s.width - 32, 178 + tall)});
+}
+
+}  // namespace
+
+std::vector<BoxPlacement> placeBoxes(const BoxSettings& s)
+{
+    std::vector<BoxPlacement> out;
+    if (s.layoutMode == 1)
+        placeKeyboardOnly(s, out);
+    else
+        placeFullEditor(s, out);
+    return out;
+}
+
+}  // namespace rareri

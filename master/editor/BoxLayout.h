@@ -1,0 +1,35 @@
+#pragma once
+// Where the page layout puts the editor's boxes and which it shows, for a
+// layout mode, page and display settings. Boxes are layout controls whose
+// value shows (1) or hides (0) them; a box without a rectangle here keeps the
+// one of the layout resource. The tuning-table frame and the small tuning
+// line sit inside the tuning-table box, in its coordinates.
+
+#include "Platform/kit/KitTypes.h"
+
+#include <optional>
+#include <vector>
+
+namespace rareri {
+
+struct BoxSettings {
+    int layoutMode = 0;        // 0 full editor, 1 keyboard only
+    int page = 0;              // 2 shows the graphs
+    int tableMode = 0;         // non-zero: tall tuning table
+    int graphDisplay = 0;      // 0 line graph, 1 circle graph
+    int creatorDisplay = 0;    // 0 scale parameters, 1 tuning table
+    bool creatorMode = false;  // the active scale is in creator mode
+    bool smallTuningLine = true;
+    bool midiFilesWaiting = false;
+    int width = 992;
+};
+
+struct BoxPlacement {
+    int tag;
+    bool shown;
+    std::optional<CRect> rect;
+};
+
+std::vector<BoxPlacement> placeBoxes(const BoxSettings& settings);
+
+}  // namespace rareri

@@ -1,0 +1,135 @@
+#pragma once
+// The master's editor, on the framework's VaneEd. The effect builds it in its
+// own constructor and keeps it for its whole life; the host opens and closes
+// its views as often as it likes while the object and its settings, record
+// templates and selections live on.
+//
+// Threads: UI thread only, except what VaneEd allows (setParameter) and the
+// engine's side (EditorLink), whose fields are atomics.
+
+#include "Libraries/UI/Editor/VaneEd.h"
+#include "master/editor/DisplayHarmonics.h"
+#include "master/editor/PreferenceTexts.h"
+#include "master/editor/RecordTemplates.h"
+#include "master/engine/EditorLink.h"
+
+#include <cJSON.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class VaneGlobalPreferences;
+
+namespace rareri {
+
+class Plug;
+class Scale;
+
+class PlugEd : public VaneEd, public EditorLink {
+public:
+    static constexpr int kWidth = 992;
+    static constexpr int kHeight = 702;
+    // The help line's extra height while "Mouseover Help" is on.
+    static constexpr float kHelpHeight = 48.0f;
+    static constexpr int kControlTags = 4500;
+    // "T", the step numbers 1..2047 and "P".
+    static constexpr int kStepLabels = 2049;
+
+    PlugEd(Plug* effect, VaneGlobalPreferences* preferences);
+    ~PlugEd() override;
+
+    bool open(void* window) override;
+    // Takes the engine's records whether the views are open or not.
+    void idle() override;
+    // The framework's layout, then the boxes of the layout mode and page.
+    void layout() override;
+
+    // The master's own preference entries have texts of their own; every
+    // other tag shows the framework's text and value.
+    void getDisplayText(int tag, char* text, int flag, int precision) override;
+    float getTagValue(int tag) override;
+
+    std::string presetExtension() override { return "DivodiViridi"; }
+    const char* presetFolderName() override { return "Presets"; }
+
+    // EditorLink.
+    bool viewsOpen() override { return !closed; }
+    void showTagValue(int tag, float value) override { setParameter(tag, value); }
+
+    // Fills the step-label widths and their largest height with the font at
+    // the medium font size; a missing font measures every label 0 x 0.
+    void measureStepLabels(const stbtt_fontinfo* font);
+
+    // The preset folders of the scale, mapping and macro presets, by the
+    // "PresetFolder" preference (else the machine's), recomputed each call.
+    std::string scalesFolderName();
+    std::string mappingsFolderName();
+    std::string macroPresetsFolderName();
+
+    // The active scale, for every part of the editor.
+    std::function<ScaleHandle&()> activeScaleAccessor;
+
+    const std::vector<int> whiteKeys;
+    const std::vector<int> blackKeys;
+    RecordTemplates templates;
+    cJSON* uiPrefs = nullptr;  // the state's "uiprefs"; null without the resource
+    cJSON* uiState = nullptr;  // the state's "uiState"
+
+    // Settings kept in the state under the same names.
+    int selectedMacro = -1;
+    bool macroAdjustmentDisplayDifference = false;
+    bool showScaleMacros = false;
+    bool showMacroAdjustmentsInTuningLine = true;
+    bool showPrimeGenerators = true;
+    bool showSmallTuningLine = true;
+    bool fineAdjust = false;
+    int valueDisplay = 1;
+    int intervalMeasure = 0;  // 0 cents, 1 commas
+    int intervalDisplay = 2;
+    int uiLayoutMode = 0;
+    int lastUILayoutMode = 0;
+    int tableMode = 0;
+    int uiPage = 0;
+    int uiGraphDisplay = 0;
+    int uiCreatorDisplay = 0;
+    int labelDisplay = 0;
+    int refLabelDisplay = 0;
+    int snapSource = 2;
+    bool alwaysSnap = false;
+    bool showCentsScale = false;
+    bool showPlayedHarmonics = false;
+    bool showSelectedHarmonics = false;
+    bool showHarmonicsOctaveReduced = true;
+    bool harmonicsFollowMacroAdjustments = true;
+    int harmonicType = 0;
+    DisplayHarmonics displayHarmonics = defaultDisplayHarmonics();
+    int circleGraphInner = 0;
+    int midiConvertSrcScale = -1;
+    int midiConvertDestScale = -1;
+    // The octave number of MIDI note 0 in note names.
+    int octaveLabellingStart = -2;
+
+    // Whether each view has read its part of uiState since the editor opened.
+    bool lineGraphStateRead = false;
+    bool circleGraphStateRead = false;
+    bool keyboardStateRead = false;
+
+    // The port names the grid controller's port menus show.
+    GridPortNames gridPorts;
+
+    std::array<float, kStepLabels> labelWidths{};
+    float labelHeight = 0.0f;
+
+private:
+    void placeBoxViews();
+    std::string presetSubFolder(const char* name);
+
+    Plug* master;
+};
+
+// Builds the master's editor for the effect (the bundle's editor maker).
+EditorLink* makeMasterEditor(Plug& plug);
+
+}  // namespace rareri
