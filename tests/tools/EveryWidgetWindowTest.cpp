@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SkipOutsideCI.h"
+
 #include "Platform/x11/XvfbServer.h"
 
 // After gtest: Xlib's macros would break gtest.
@@ -39,10 +41,7 @@ TEST(GalleryWindow, EveryWidgetLayoutOpensAndItsPictureIsKept)
 {
     // A screen larger than the gallery's 992 x 702 editor.
     XvfbServer server("1280x800x24");
-    if (!server.running()) {
-        if (std::getenv("CI")) FAIL() << "Xvfb cannot start here";
-        GTEST_SKIP() << "Xvfb cannot start here";
-    }
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     const std::string shot = std::string(ORVIX_SCREENSHOT_DIR) + "/every-widget.png";
     std::remove(shot.c_str());
     setenv("ORVIX_GALLERY_LAYOUT", ORVIX_GALLERY_LAYOUT, 1);

@@ -9,6 +9,7 @@
 #include "TextWidgetFixtures.h"
 #include "tests/Platform/gl/GLTestSupport.h"
 #include "tests/Platform/gl/GoldenImages.h"
+#include "support/SkipOutsideCI.h"
 
 #include <algorithm>
 #include <functional>
@@ -82,8 +83,7 @@ TEST_P(TablesImage, MatchesItsImage)
     auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
     if (!frame->getRender()) {
         frame->forget();
-        if (std::getenv("CI")) FAIL() << "no offscreen OpenGL";
-        GTEST_SKIP() << "no offscreen OpenGL here";
+        SKIP_OUTSIDE_CI("no offscreen OpenGL here");
     }
     frame->setZoom(float(zoom));
     frame->setSize(kWidth, kHeight);

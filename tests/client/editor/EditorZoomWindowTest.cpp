@@ -7,6 +7,7 @@
 #include "Platform/x11/XvfbServer.h"
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include <unistd.h>
 
@@ -121,7 +122,7 @@ void runSession(Display* display, const Session& s, const std::filesystem::path&
 TEST(ClientEditorZoomWindow, ResizeBoxAndContentScaleZoomTheWholeEditor)
 {
     XvfbServer server("1600x1000x24");  // room for the editor at 2x
-    if (!server.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);

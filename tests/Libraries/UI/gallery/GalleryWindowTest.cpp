@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 
 #include "Platform/x11/XvfbServer.h"
 
@@ -157,10 +158,7 @@ int closeGallery(const XvfbServer& server, pid_t host, FILE* out, const std::str
 }
 
 #define SKIP_OR_FAIL_WITHOUT_XVFB(server)                                       \
-    if (xvfbMissing(server)) {                                                  \
-        if (std::getenv("CI")) FAIL() << "Xvfb is needed for this test on CI"; \
-        GTEST_SKIP() << "Xvfb cannot start here";                               \
-    }
+    if (xvfbMissing(server)) SKIP_OUTSIDE_CI("Xvfb cannot start here")
 
 TEST(GalleryWindow, EveryNewWidgetDrawsInsideItsRectangle)
 {

@@ -6,11 +6,13 @@
 // build folder.
 
 #include <cstdlib>
+#include <poll.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include "support/SkipOutsideCI.h"
 #include <stb_image.h>
 
 #include "Platform/x11/XvfbServer.h"
@@ -65,7 +67,14 @@ bool waitForColour(Display* display, Window window, int x, int y, unsigned long 
         const bool shown = (XGetPixel(image, 0, 0) & 0xffffff) == colour;
         XDestroyImage(image);
         if (shown) return true;
-        usleep(20000);
+        // Another client's drawing sends us no event: look again when the
+        // server has news for us, or after 20 ms.
+        pollfd readable{ConnectionNumber(display), POLLIN, 0};
+        poll(&readable, 1, 20);
+        while (XPending(display) > 0) {
+            XEvent ignored;
+            XNextEvent(display, &ignored);
+        }
     }
 }
 
@@ -74,10 +83,7 @@ bool waitForColour(Display* display, Window window, int x, int y, unsigned long 
 TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
 {
     XvfbServer server("1200x800x24");
-    if (!server.running()) {
-        if (std::getenv("CI")) FAIL() << "Xvfb cannot start";
-        GTEST_SKIP() << "Xvfb cannot start here";
-    }
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     setenv("ORVIX_GALLERY_DEMO", "table", 1);
     const std::string shot = std::string(ORVIX_SCREENSHOT_DIR) + "/table-demo.png";
     std::remove(shot.c_str());
@@ -97,8 +103,7 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0) + 10, kThumb));
     const int half = kTableTop + 4 + 311;
     if (xdotool({"mousemove", "--window", window, std::to_string(kBarX), std::to_string(half), "click", "1"}) != 0) {
-        if (std::getenv("CI")) FAIL() << "xdotool is missing";
-        GTEST_SKIP() << "xdotool is missing";
+        SKIP_OUTSIDE_CI("xdotool is missing");
     }
     ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0.5f) + 10, kThumb));
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "300", "300", "click", "4", "click", "4"}), 0);
