@@ -2,6 +2,7 @@
 // second client with ports of its own, and the master opening its grid ports
 // by name through RtMidi's JACK back end. Skipped where no JACK server can run.
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/SkipOutsideCI.h"
 
 #include "master/engine/grid/LaunchpadModels.h"
 
@@ -225,12 +226,6 @@ private:
     std::atomic<const char*> reason{nullptr};
 };
 
-// Where JACK cannot run the test is skipped, except in CI, where it must run.
-#define SKIP_OUTSIDE_CI(why)                          \
-    do {                                              \
-        if (std::getenv("CI")) FAIL() << (why);       \
-        GTEST_SKIP() << (why);                        \
-    } while (false)
 
 TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
 {
