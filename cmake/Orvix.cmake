@@ -11,6 +11,12 @@ endif()
 if(ORVIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Thread-local variables of a dlopen'd module reach glibc through
+  # __tls_get_addr, which this LeakSanitizer intercepts; it then guesses the
+  # block's size from an old glibc header and, for one heap address in 256,
+  # scans a wild range at exit and crashes. TLS descriptors keep those
+  # accesses inside glibc.
+  add_compile_options(-mtls-dialect=gnu2)
 endif()
 if(ORVIX_TSAN)
   # -Wno-tsan: the lock-free queues use fences, which ThreadSanitizer does not model.
