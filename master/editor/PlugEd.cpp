@@ -47,12 +47,48 @@ bool PlugEd::open(void* window)
 {
     const bool opened = VaneEd::open(window);
     setResourcesUpdating(false);
+    if (opened)
+        for (auto& area : areas) area->viewsOpened();
     return opened;
+}
+
+void PlugEd::close()
+{
+    if (!closed)
+        for (auto& area : areas) area->viewsClosing();
+    VaneEd::close();
+}
+
+void PlugEd::valueChanged(CControl* control)
+{
+    const int tag = control->getTag();
+    const float value = control->getValue();
+    for (auto& area : areas)
+        if (area->controlChanged(tag, value)) return;
+    VaneEd::valueChanged(control);
+}
+
+void PlugEd::engineRecordTaken(const EDLEntry& entry)
+{
+    for (auto& area : areas) area->recordApplied(entry);
+}
+
+void PlugEd::readSettings(cJSON* state)
+{
+    VaneEd::readSettings(state);
+    for (auto& area : areas) area->readSettings(state);
+}
+
+void PlugEd::writeSettings(cJSON* state)
+{
+    VaneEd::writeSettings(state);
+    for (auto& area : areas) area->writeSettings(state);
 }
 
 void PlugEd::idle()
 {
     takeEngineRecords();
+    for (auto& area : areas) area->idle();
     VaneEd::idle();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "master/editor/DisplayHarmonics.h"
+#include "master/editor/EditorArea.h"
 #include "master/editor/PreferenceTexts.h"
 #include "master/editor/RecordTemplates.h"
 #include "master/engine/EditorLink.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,12 @@ public:
     ~PlugEd() override;
 
     bool open(void* window) override;
+    void close() override;
+    // A control of one of the areas goes to that area; every other to the
+    // framework.
+    void valueChanged(CControl* control) override;
+    void readSettings(cJSON* state) override;
+    void writeSettings(cJSON* state) override;
     // Takes the engine's records whether the views are open or not.
     void idle() override;
     // The framework's layout, then the boxes of the layout mode and page.
@@ -57,6 +65,7 @@ public:
     // EditorLink.
     bool viewsOpen() override { return !closed; }
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
+    void engineRecordTaken(const EDLEntry& entry) override;
 
     // Fills the step-label widths and their largest height with the font at
     // the medium font size; a missing font measures every label 0 x 0.
@@ -123,7 +132,16 @@ public:
     float labelHeight = 0.0f;
 
 private:
+    template <class Area>
+    void addArea()
+    {
+        areas.push_back(std::make_unique<Area>(*this));
+        areas.back()->registerWidgets(widgets);
+    }
     void placeBoxViews();
+
+    // The editor's parts, in the order events reach them.
+    std::vector<std::unique_ptr<EditorArea>> areas;
     std::string presetSubFolder(const char* name);
 
     Plug* master;

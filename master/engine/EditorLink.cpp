@@ -15,6 +15,7 @@ void EditorLink::takeEngineRecords()
     EDLEntryPtr entry;
     while (linkedPlug->editorQueue.try_dequeue(entry)) {
         receivedEntries.fetch_add(1);
+        if (entry) engineRecordTaken(*entry);
         entry.reset();
     }
 }

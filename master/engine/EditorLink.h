@@ -6,6 +6,8 @@
 // maker that builds the drawn editor, and without one the effect installs a
 // viewless editor (ViewlessEditor.h).
 
+#include "Libraries/PlugBase/EDLEntry.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -30,6 +32,8 @@ public:
     virtual bool viewsOpen() = 0;
     // Any thread: the value the editor shows for one of its tags.
     virtual void showTagValue(int tag, float value) = 0;
+    // Each record taken from the editor-bound queue, before it is freed.
+    virtual void engineRecordTaken(const EDLEntry& /*entry*/) {}
 
     std::atomic<int> page{0};                 // 2: statistics
     std::atomic<int> statsStale{0};           // the engine sets it 0 to 1

@@ -1,0 +1,42 @@
+#pragma once
+// One part of the master's editor (the tuning table, the scale list, the
+// macros, ...): its controls, the engine records it follows, its idle work
+// and its saved view state. The editor owns its areas and hands each event
+// to them in the order they were added; everything runs on the UI thread.
+
+#include "Libraries/PlugBase/EDLEntry.h"
+
+#include <cJSON.h>
+
+class WidgetRegistry;
+
+namespace rareri {
+
+class PlugEd;
+
+class EditorArea {
+public:
+    explicit EditorArea(PlugEd& editor) : editor(editor) {}
+    virtual ~EditorArea() = default;
+    EditorArea(const EditorArea&) = delete;
+    EditorArea& operator=(const EditorArea&) = delete;
+
+    // The layout names of the area's own views.
+    virtual void registerWidgets(WidgetRegistry& /*registry*/) {}
+    // A control changed: true when the tag is this area's and was handled.
+    virtual bool controlChanged(int /*tag*/, float /*value*/) { return false; }
+    // A record the engine applied, handed back to the editor.
+    virtual void recordApplied(const EDLEntry& /*entry*/) {}
+    virtual void idle() {}
+    // After the views were built, and before they go.
+    virtual void viewsOpened() {}
+    virtual void viewsClosing() {}
+    // The area's part of the saved view state ("uiState").
+    virtual void readSettings(const cJSON* /*state*/) {}
+    virtual void writeSettings(cJSON* /*state*/) {}
+
+protected:
+    PlugEd& editor;
+};
+
+}  // namespace rareri
