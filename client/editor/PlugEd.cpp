@@ -226,10 +226,12 @@ void PlugEd::writeEditorSettings(cJSON* tree)
     if (!portName.empty()) cJSON_AddStringToObject(settings, "MidiOutPort", portName.c_str());
     cJSON_AddBoolToObject(settings, "deviceIDAltText", deviceIdHex());
     if (uiPrefs) cJSON_AddItemToObject(tree, "uiprefs", cJSON_Duplicate(uiPrefs, true));
+    writePendingSettings(tree);
 }
 
-void PlugEd::readEditorSettings(cJSON* tree)
+void PlugEd::readSettings(cJSON* tree)
 {
+    const std::string portBefore = portName;
     cJSON* settings = tree ? cJSON_GetObjectItemCaseSensitive(tree, "settings") : nullptr;
     if (cJSON_IsObject(settings)) {
         auto flag = [settings](const char* key, bool& into) {
@@ -246,6 +248,7 @@ void PlugEd::readEditorSettings(cJSON* tree)
     }
     VaneEd::readSettings(tree);
     if (uiPrefs && tree) mergeUiPreferences(uiPrefs, cJSON_GetObjectItemCaseSensitive(tree, "uiprefs"));
+    if (portName != portBefore) client->offerPortName(portName);
 }
 
 ClientEditorLink* makeClientEditor(Plug& plug)

@@ -69,7 +69,11 @@ public:
     std::string selectedPortName() override { return portName; }
     bool selectPortByName(const char* name) override;
     void writeEditorSettings(cJSON* tree) override;
-    void readEditorSettings(cJSON* tree) override;
+    // Any thread: the settings are read on the UI thread.
+    void readEditorSettings(cJSON* tree) override { receiveSettings(tree); }
+    // UI thread: the client's settings; a changed output port goes to the
+    // effect, which offers it to the port menu.
+    void readSettings(cJSON* tree) override;
 
     // The status line follows the master's presence and bypass; force
     // rewrites it even when neither changed.

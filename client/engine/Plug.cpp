@@ -307,11 +307,7 @@ cJSON* Plug::createStateJSON(bool isPreset)
 cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
 {
     cJSON* tree = PlugBaseJSON::parseStateJSON(text, length, isPreset);
-    if (!tree || !editor) return tree;
-    const std::string before = editor->selectedPortName();
-    editor->readEditorSettings(tree);
-    const std::string after = editor->selectedPortName();
-    if (after != before) std::free(pendingPortName.exchange(strdup(after.c_str())));
+    if (tree && editor) editor->readEditorSettings(tree);
     return tree;
 }
 

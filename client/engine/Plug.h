@@ -158,6 +158,8 @@ public:
     const Tuning& tunings() const { return tuning; }
     const VoiceManager& voiceManager() const { return voices; }
     const TuningDumps& dumps() const { return dumpState; }
+    // Any thread: a port name read from a state, for the editor's port menu.
+    void offerPortName(const std::string& name);
 
 private:
     struct Mirrors {
@@ -275,6 +277,7 @@ private:
     void monitorOutputPort();
     // Main thread: offers a port name read from a state to the editor.
     void offerPendingPortName();
+
     // Under the dump mutex: sends to the open port; on failure the output
     // falls back to the host at once and the main thread closes the port.
     bool sendToPort(const unsigned char* bytes, int length);

@@ -8,6 +8,7 @@
 #include "Platform/os/Alerts.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace midiclient {
 
@@ -80,6 +81,8 @@ void Plug::useHostOutput()
     std::lock_guard<std::recursive_mutex> lock(dumpMutex);
     closePortLocked();
 }
+
+void Plug::offerPortName(const std::string& name) { std::free(pendingPortName.exchange(strdup(name.c_str()))); }
 
 void Plug::offerPendingPortName()
 {

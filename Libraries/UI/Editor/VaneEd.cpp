@@ -53,6 +53,7 @@ void VaneEd::keepServiceView(ServiceView which, CView* view)
 VaneEd::~VaneEd()
 {
     if (!closed) VaneEd::close();
+    cJSON_Delete(pendingSettings);
 }
 
 bool VaneEd::textIs(const std::optional<std::string>& text, const char* expected)
@@ -71,6 +72,7 @@ bool VaneEd::open(void* window)
 {
     close();
     uiThread = std::this_thread::get_id();
+    readPendingSettings();
     openWithLayout(window, "ui");
     openGLFrame = frame && frameIsOpenGL();
     loadingState = false;
@@ -330,6 +332,60 @@ void VaneEd::readSettings(cJSON* state)
         if (auto height = number("freeHeight")) freeHeight = int(std::clamp(*height, double(baseHeight), 32767.0));
     }
     relayoutPending = true;
+}
+
+namespace {
+
+// The keys of a state that belong to its editor.
+constexpr const char* kEditorStateKeys[] = {"settings", "uiprefs", "uiState"};
+
+// Replaces into's editor keys by copies of from's.
+void copyEditorKeys(const cJSON* from, cJSON* into)
+{
+    for (const char* key : kEditorStateKeys) {
+        const cJSON* item = cJSON_GetObjectItemCaseSensitive(from, key);
+        if (!item) continue;
+        cJSON_DeleteItemFromObjectCaseSensitive(into, key);
+        cJSON_AddItemToObject(into, key, cJSON_Duplicate(item, true));
+    }
+}
+
+}  // namespace
+
+void VaneEd::receiveSettings(const cJSON* state)
+{
+    if (!state) return;
+    if (std::this_thread::get_id() == uiThread) {
+        readPendingSettings();  // an older copy first, so this one wins
+        readSettings(const_cast<cJSON*>(state));
+        return;
+    }
+    cJSON* copy = cJSON_CreateObject();
+    if (!copy) return;
+    copyEditorKeys(state, copy);
+    std::lock_guard<std::mutex> guard(pendingSettingsMutex);
+    cJSON_Delete(pendingSettings);
+    pendingSettings = copy;
+}
+
+bool VaneEd::writePendingSettings(cJSON* state)
+{
+    std::lock_guard<std::mutex> guard(pendingSettingsMutex);
+    if (!pendingSettings || !state) return false;
+    copyEditorKeys(pendingSettings, state);
+    return true;
+}
+
+void VaneEd::readPendingSettings()
+{
+    cJSON* copy = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(pendingSettingsMutex);
+        std::swap(copy, pendingSettings);
+    }
+    if (!copy) return;
+    readSettings(copy);
+    cJSON_Delete(copy);
 }
 
 bool VaneEd::frameIsOpenGL()

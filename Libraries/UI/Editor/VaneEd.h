@@ -120,6 +120,15 @@ public:
     // The editor's part of the saved state: {"settings": {...}}.
     virtual void writeSettings(cJSON* state);
     virtual void readSettings(cJSON* state);
+    // Any thread: a loaded state's editor keys. Read at once on the UI
+    // thread; from another thread (a host loading state elsewhere) a copy
+    // waits for the UI thread's next idle step or opening.
+    void receiveSettings(const cJSON* state);
+    // Any thread: while a received copy waits, writes its keys into state
+    // (a state saved meanwhile keeps them) and answers true.
+    bool writePendingSettings(cJSON* state);
+    // UI thread: reads a waiting copy.
+    void readPendingSettings();
 
     // Right click (or Control-click) on a learnable host-parameter control
     // opens the MIDI-learn menu; true when handled.
@@ -239,6 +248,9 @@ protected:
     std::mutex pendingUndoMutex;
     std::vector<std::pair<bool, bool>> pendingUndo;
     std::thread::id uiThread = std::this_thread::get_id();
+    // A state's editor keys received on another thread (owned; null: none).
+    std::mutex pendingSettingsMutex;
+    cJSON* pendingSettings = nullptr;
     PendingValues pendingPreferenceValues;
     int64_t lastTick = -1;
     float wheelSensitivity = 1.0f;

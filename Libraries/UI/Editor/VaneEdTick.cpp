@@ -29,6 +29,7 @@ void VaneEd::alertDismissed() { alertOnScreen.store(false); }
 
 void VaneEd::idle()
 {
+    readPendingSettings();
     if (!frame || closed) return;
     // One alert at a time: the next waits until the one on screen is closed.
     if (alertPresenter && !alertOnScreen.load()) {

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -504,6 +505,42 @@ TEST_F(EditorFixture, PortMenuOpensTheChosenPortAndAStatesPortAtTheNextIdle)
     other.idle();
     EXPECT_EQ(other.outputPortIndex(), 0);
     EXPECT_EQ(static_cast<PlugEd*>(other.getEditor())->selectedPortName(), "Synth A");
+    plug->setOutputPort(nullptr);  // the fake system goes first
+}
+
+// The effect's state as the host would store it.
+std::vector<char> chunkOf(Plug& effect)
+{
+    void* data = nullptr;
+    const int32_t size = effect.getChunk(&data, false);
+    return {static_cast<char*>(data), static_cast<char*>(data) + size};
+}
+
+TEST_F(EditorFixture, AStateLoadedOnAnotherThreadIsReadOnTheEditorsThread)
+{
+    FakeMidiSystem system;
+    system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
+    plug->setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
+    set(kRetuningMethod, kMethodMtsSysex);
+    open();
+    ASSERT_TRUE(editor().selectPortByName("Synth B"));
+    const std::vector<char> withB = chunkOf(*plug);
+    ASSERT_TRUE(editor().selectPortByName("Synth A"));
+
+    std::thread host([&] { EXPECT_EQ(plug->setChunk(const_cast<char*>(withB.data()), int32_t(withB.size()), false), int32_t(withB.size())); });
+    host.join();
+    EXPECT_EQ(editor().selectedPortName(), "Synth A");  // untouched by the host's thread
+    // A state saved before the editor read them keeps the loaded settings.
+    const std::vector<char> saved = chunkOf(*plug);
+    Plug other(&ClientHost::callback, &makeClientEditor);
+    ASSERT_EQ(other.setChunk(const_cast<char*>(saved.data()), int32_t(saved.size()), false), int32_t(saved.size()));
+    EXPECT_EQ(static_cast<PlugEd*>(other.getEditor())->selectedPortName(), "Synth B");
+
+    editor().idle();
+    EXPECT_EQ(editor().selectedPortName(), "Synth B");
+    plug->idle();
+    EXPECT_EQ(plug->outputPortIndex(), 1);
+    editor().close();
     plug->setOutputPort(nullptr);  // the fake system goes first
 }
 
