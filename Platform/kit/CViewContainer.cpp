@@ -132,8 +132,11 @@ void CViewContainer::drawChildren(CDrawContext* context, const CRect& localUpdat
 bool CViewContainer::isDirty() const
 {
     if (dirty) return true;
+    // A child wholly outside this container cannot be drawn, so it would
+    // never be cleaned and would ask for a redraw every frame.
+    const CRect area(0, 0, size.right - size.left, size.bottom - size.top);
     for (CView* child : children)
-        if (child->isVisible() && child->isDirty()) return true;
+        if (child->isVisible() && child->getViewSize().rectOverlap(area) && child->isDirty()) return true;
     return false;
 }
 

@@ -203,6 +203,19 @@ TEST_F(FrameFixture, IdleAsksToRepaintDirtyViewsOnly)
     EXPECT_EQ(backend()->invalid, (CRect{110, 60, 160, 90}));
 }
 
+TEST_F(FrameFixture, AViewOutsideTheFrameAsksForNoRedrawUntilTheFrameReachesIt)
+{
+    // A help line below the frame's bottom, shown only when the frame grows.
+    auto* below = new ProbeView({0, 310, 400, 340}, log, "below");
+    frame->addView(below);
+    CRecordingContext context;
+    backend()->paint(&context, true);
+    below->setDirty(true);
+    EXPECT_FALSE(frame->isDirty());
+    ASSERT_TRUE(frame->setSize(400, 340));
+    EXPECT_TRUE(frame->isDirty());
+}
+
 TEST_F(FrameFixture, ModalViewTakesEveryEventUntilRemoved)
 {
     auto* modal = new ProbeView({0, 0, 10, 10}, log, "modal");
