@@ -219,10 +219,15 @@ void X11FrameBackend::hideCursor(bool hide)
 CPoint X11FrameBackend::getPointerPosition()
 {
     if (!window || !connectionAlive()) return {};
+    // The pointer events keep the position; only before the first one does
+    // the editor's idle step ask the server (a round trip every frame
+    // otherwise).
+    if (pointerKnown) return pointer;
     Window root, child;
     int rootX, rootY, x = 0, y = 0;
     unsigned state;
-    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
+    if (XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state))
+        rememberPointer({CCoord(x), CCoord(y)});
     return {CCoord(x), CCoord(y)};
 }
 
@@ -311,6 +316,7 @@ void X11FrameBackend::handle(XEvent& event)
         case ButtonPress: {
             const XButtonEvent& e = event.xbutton;
             CPoint where{CCoord(e.x), CCoord(e.y)};
+            rememberPointer(where);
             takeKeyboardFocus();
             if (e.button >= 4 && e.button <= 7) {
                 auto axis = e.button <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX;
@@ -323,14 +329,16 @@ void X11FrameBackend::handle(XEvent& event)
         }
         case ButtonRelease: {
             const XButtonEvent& e = event.xbutton;
-            if (!buttonBit(e.button)) break;
             CPoint where{CCoord(e.x), CCoord(e.y)};
+            rememberPointer(where);
+            if (!buttonBit(e.button)) break;
             frame->onMouseUp(where, buttonBit(e.button) | modifierButtons(e.state));
             break;
         }
         case MotionNotify: {
             const XMotionEvent& e = event.xmotion;
             CPoint where{CCoord(e.x), CCoord(e.y)};
+            rememberPointer(where);
             frame->onMouseMoved(where, heldButtons(e.state));
             break;
         }
@@ -338,6 +346,7 @@ void X11FrameBackend::handle(XEvent& event)
         case LeaveNotify: {
             const XCrossingEvent& e = event.xcrossing;
             CPoint where{CCoord(e.x), CCoord(e.y)};
+            rememberPointer(where);
             if (event.type == EnterNotify)
                 frame->onMouseEntered(where, heldButtons(e.state));
             else

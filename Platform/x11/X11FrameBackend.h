@@ -79,6 +79,14 @@ private:
     unsigned long blankCursor = 0;
     size_t shownCursor = 0;
     bool cursorHidden = false;
+    // The pointer's last position in the window, from its events.
+    CPoint pointer;
+    bool pointerKnown = false;
+    void rememberPointer(const CPoint& where)
+    {
+        pointer = where;
+        pointerKnown = true;
+    }
     int windowWidth = 0, windowHeight = 0;
     CRect pendingRepaint;
     std::set<unsigned long> surfaces;
