@@ -5,6 +5,8 @@
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Tiles/TiledControls.h"
+#include "Libraries/UI/Widgets/Tiles/TiledModeMenus.h"
+#include "Platform/kit/CViewContainer.h"
 #include "Platform/kit/CRecordingContext.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,64 @@ TEST(TiledMenus, GraphWheelStopsAtBothEnds)
     }
     EXPECT_EQ(graph.currentLabel(), "TIME");
     EXPECT_EQ(log.reports.size(), 5u);  // not for the zero step
+}
+
+TEST(TiledMenus, OversamplingMenuHandsItsOfflineSubmenuToItsContainer)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    auto* container = new CViewContainer(CRect(0, 0, 200, 100));
+    auto* factors = new tiledOSMenu(CRect(0, 0, 60, 20), &log, 11, tile.get(), nullptr, 12);
+    COptionMenu* offline = factors->offlineMenu();
+    ASSERT_EQ(factors->getNbEntries(), 7);  // five factors, a separator, "Offline"
+    EXPECT_EQ(factors->getEntry(6)->subMenu, offline);
+    ASSERT_EQ(offline->getNbEntries(), 6);
+    EXPECT_EQ(offline->getEntry(0)->title, "As Realtime");
+    container->addView(factors);
+    // The submenu joined the container, so its choice reaches the listener
+    // under its own tag.
+    EXPECT_EQ(container->getChildren().size(), 2u);
+    ASSERT_EQ(offline->getListener(), &log);
+    offline->setCurrent(3);
+    log.valueChanged(offline);
+    EXPECT_EQ(log.reports, (Reports{{12, 3}}));
+
+    factors->setCurrent(4);
+    EXPECT_EQ(factors->currentLabel(), "x16");
+    CPoint at{5, 5};
+    EXPECT_EQ(factors->onMouseDown(at, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_FALSE(factors->isOpen());
+    for (int32_t i = 0; i < offline->getNbEntries(); ++i) EXPECT_EQ(offline->isCheckEntry(i), i == 3) << i;
+    container->forget();
+
+    // Never placed: the menu frees its submenu itself.
+    tiledOSMenu alone(CRect(0, 0, 60, 20), nullptr, 11, tile.get(), nullptr, 12);
+}
+
+TEST(TiledMenus, ListenMenuReportsItsRightClickUnderItsOwnTag)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    tiledListenMenu listen(CRect(0, 0, 80, 20), &log, 13, tile.get(), nullptr, 14);
+    EXPECT_EQ(listen.currentLabel(), "S/C EQ");
+    listen.setCurrent(3);
+    EXPECT_EQ(listen.currentLabel(), "PASS");
+    CPoint at{5, 5};
+    EXPECT_EQ(listen.onMouseDown(at, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_FALSE(listen.isOpen());
+    EXPECT_EQ(log.reports, (Reports{{14, 0}}));
+    EXPECT_EQ(listen.getTag(), 13);
+}
+
+TEST(TiledButtons, UndoRedoTextDimsWhileDisabled)
+{
+    auto tile = twoTiles(30, 40);
+    tiledUndoRedoButton undo(CRect(0, 0, 60, 20), nullptr, 15, tile.get(), "UNDO", nullptr, nullptr);
+    EXPECT_EQ(undo.textColourNow(), 0xFF87A7BFu);
+    undo.setValue(1);
+    EXPECT_EQ(undo.textColourNow(), 0xFFCCCCCCu);
+    undo.setDisabled(true);
+    EXPECT_EQ(undo.textColourNow(), 0xC854626Cu);
 }
 
 TEST(TiledStrip, RepeatsItsBitmapAndLetsClicksThroughWhenAsked)

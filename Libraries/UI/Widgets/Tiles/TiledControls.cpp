@@ -2,14 +2,9 @@
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Statics/MenuText.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
-
-namespace {
-
-constexpr int32_t kTileMenuStyle = 1024;
-
-}  // namespace
 
 std::string upperCaseASCII(std::string text)
 {
@@ -92,6 +87,24 @@ void tiledKickButton::draw(CDrawContext* context)
 {
     drawTiles(context, size, value != 0 ? activeTile : normalTile);
     drawLabel(context, size, text.c_str(), value != 0);
+    setDirty(false);
+}
+
+uint32_t tiledUndoRedoButton::textColourNow() const
+{
+    if (disabled) return 0xC854626Cu;
+    if (midiLearn) return midiLearnColour;
+    return value == 0 ? textColour(0x87, 0xa7, 0xbf) : textColour(0xcc, 0xcc, 0xcc);
+}
+
+void tiledUndoRedoButton::draw(CDrawContext* context)
+{
+    drawTiles(context, size, value != 0 ? activeTile : normalTile);
+    if (font) {
+        const CRect label(size.left + 2, size.top, size.right, size.bottom - 2);
+        drawTTString(context, label, font, text.c_str(), 1, true, 16, 0, textColourNow(), labelCache.get(), 0,
+                     kNoOutline);
+    }
     setDirty(false);
 }
 

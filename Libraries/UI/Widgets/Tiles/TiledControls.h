@@ -71,9 +71,21 @@ public:
                     const stbtt_fontinfo* font, CBitmap* second);
     void draw(CDrawContext* context) override;
 
-private:
+protected:
     std::string text;
 };
+
+// A kick button whose text is drawn large over the tile, dimmed while the
+// button is disabled (nothing to undo or redo).
+class tiledUndoRedoButton : public tiledKickButton {
+public:
+    using tiledKickButton::tiledKickButton;
+    void draw(CDrawContext* context) override;
+    uint32_t textColourNow() const;
+};
+
+// The kit menu style of the tile menus.
+constexpr int32_t kTileMenuStyle = 1024;
 
 // The option menus' shared face: the tile by focus, the label by entry.
 class tiledMenuBase : public COptionMenu, public nTiledButton {
