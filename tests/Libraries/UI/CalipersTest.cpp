@@ -130,4 +130,15 @@ TEST(ControlBlocks, FilterBlocksUseThreeTags)
     EXPECT_EQ(second.getChildren().size(), 5u);
 }
 
+TEST(ControlBlocks, ScalableBlockPutsItsFaderAlongTheBottom)
+{
+    ScalableLFControlBlock block(CRect(10, 10, 160, 60), nullptr, 30, nullptr, nullptr, 2, 0.5f, nullptr, "Depth",
+                                 "0.5", 0);
+    EXPECT_EQ(block.getChildren().size(), 3u);
+    EXPECT_EQ(block.getValueText()->getTag(), 30);
+    EXPECT_EQ(block.getValueText()->getSnapStep(), 0.5f);
+    EXPECT_EQ(block.getFader()->getViewSize(), CRect(0, 34, 150, 50));
+    EXPECT_EQ(block.getFader()->getTag(), 30);
+}
+
 }  // namespace

@@ -93,6 +93,28 @@ void ControlBlock::addMarkers(const char* text)
     if (fader) fader->addMarkers(text);
 }
 
+ScalableLFControlBlock::ScalableLFControlBlock(const CRect& rect, CControlListener* listener, int32_t tag,
+                                               CFrame* frame, VGEditor* editor, float travelScale, float dragScale,
+                                               const stbtt_fontinfo* font, const char* labelText,
+                                               const char* markersText, int steps)
+    : CGViewContainer(rect, frame)
+{
+    setTransparency(true);
+    const CCoord w = rect.width(), h = rect.height();
+    const CRect row(0, 0, w, 20);
+    valueText = new CTTText(row, listener, tag, editor, font, 1, 0.1, dragScale, kRightText, mediumFontSize,
+                            textColour(0x4e, 0x9a, 0xcc), false, kUnitColour, steps, true);
+    label = new CStaticTextLabel(row, upperCaseASCII(parameterName(labelText, editor, tag)).c_str(), font, kLeftText,
+                                 mediumFontSize, 0, 0, kNameGrey);
+    fader = makeLineFader(CRect(0, h - 16, w, h), listener, tag, markersText);
+    fader->scaleTravel(travelScale);
+    addView(label);
+    addView(valueText);
+    addView(fader);
+}
+
+void ScalableLFControlBlock::addMarkers(const char* text) { fader->addMarkers(text); }
+
 FilterControlBlock::FilterControlBlock(const CRect& rect, CControlListener* listener, int32_t tag, CFrame* frame,
                                        VGEditor* editor, float dragScale, const stbtt_fontinfo* font, int steps)
     : FilterControlBlock(rect, listener, tag, frame, editor, dragScale, font, steps, true)

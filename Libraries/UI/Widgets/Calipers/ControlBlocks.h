@@ -8,6 +8,8 @@
 // - FilterControlBlock: a filter's on/off button (tag t) with its frequency
 //   field and fader (t + 1) and its slope field (t + 2).
 // - FilterControlBlock2: the same with a slope menu in place of the field.
+// - ScalableLFControlBlock: the name over a right-aligned value field, with
+//   a line fader along the bottom whose travel scales.
 // The children are made with the block and belong to it.
 
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
@@ -72,4 +74,22 @@ public:
 
 private:
     CControl* slopeMenu;
+};
+
+class ScalableLFControlBlock : public CGViewContainer {
+public:
+    ScalableLFControlBlock(const CRect& rect, CControlListener* listener, int32_t tag, CFrame* frame,
+                           VGEditor* editor, float travelScale, float dragScale, const stbtt_fontinfo* font,
+                           const char* label, const char* markersText, int steps);
+    // Marker lines across the fader.
+    void addMarkers(const char* text);
+
+    CStaticTextLabel* getLabel() const { return label; }
+    CTTText* getValueText() const { return valueText; }
+    SLineFader* getFader() const { return fader; }
+
+private:
+    CStaticTextLabel* label;
+    CTTText* valueText;
+    SLineFader* fader;
 };
