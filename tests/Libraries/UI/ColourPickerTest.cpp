@@ -54,6 +54,20 @@ TEST_F(ColourPickerTest, PaintsFieldStripAndSwatchWhereTheyBelong)
     for (const auto& c : cases) EXPECT_EQ(pixelAt(bitmap, c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
+TEST_F(ColourPickerTest, ABevelIsDarkAboveAndLightBelow)
+{
+    paint();
+    const CDIB* bitmap = picker.picture();
+    const uint32_t inside = pixelAt(bitmap, 20, 20);
+    picker.drawBevel(CRect(4, 4, 40, 40));
+    EXPECT_EQ(pixelAt(bitmap, 20, 4), 0x000000u);
+    EXPECT_EQ(pixelAt(bitmap, 20, 39), 0xffffffu);
+    // The sides brighten downwards.
+    const uint32_t high = pixelAt(bitmap, 4, 8) & 0xff, low = pixelAt(bitmap, 4, 34) & 0xff;
+    EXPECT_LT(high, low);
+    EXPECT_EQ(pixelAt(bitmap, 20, 20), inside);
+}
+
 TEST_F(ColourPickerTest, TheSwatchReportsMinusOneAndDragsReportTheNewColour)
 {
     picker.setColour(0x0000ff);

@@ -66,6 +66,21 @@ void nColourPicker::paint()
     drawnColour = colour;
 }
 
+void nColourPicker::drawBevel(const CRect& rect)
+{
+    if (!bitmap || !bitmap->pixels) return;
+    const int left = int(rect.left), top = int(rect.top), right = int(rect.right) - 1, bottom = int(rect.bottom) - 1;
+    if (right < left || bottom < top) return;
+    drawBitmapLine(bitmap.get(), left, top, right, top, 0x000000);
+    drawBitmapLine(bitmap.get(), left, bottom, right, bottom, 0xffffff);
+    const int span = std::max(1, bottom - top);
+    for (int y = top; y <= bottom; ++y) {
+        const int grey = (y - top) * 255 / span;
+        for (int x : {left, right}) bitmap->plotSmoothPoint(float(x), float(y), grey, grey, grey, 255, 255, 255);
+    }
+    bitmap->markChanged();
+}
+
 void nColourPicker::draw(CDrawContext* context)
 {
     const int64_t w = int64_t(size.width()), h = int64_t(size.height());
