@@ -6,6 +6,7 @@
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Tiles/TiledControls.h"
 #include "Libraries/UI/Widgets/Tiles/TiledModeMenus.h"
+#include "Libraries/UI/Widgets/Tiles/nLinkButton.h"
 #include "Platform/kit/CViewContainer.h"
 #include "Platform/kit/CRecordingContext.h"
 
@@ -224,6 +225,26 @@ TEST(TiledButtons, UndoRedoTextDimsWhileDisabled)
     EXPECT_EQ(undo.textColourNow(), 0xFFCCCCCCu);
     undo.setDisabled(true);
     EXPECT_EQ(undo.textColourNow(), 0xC854626Cu);
+}
+
+TEST(TiledButtons, LinkClicksAlternateUnderTheLinkTagAndTheMenuWaitsForALink)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    nLinkButton link(CRect(0, 0, 60, 20), &log, 21, tile.get(), nullptr, 20, "LINK\\nL\\nR");
+    ASSERT_EQ(link.getNbEntries(), 3);
+    EXPECT_EQ(link.getEntry(1)->title, "Copy L->R");
+    EXPECT_EQ(link.getEntry(2)->title, "Copy R->L");
+    EXPECT_EQ(link.currentLabel(), "LINK");
+    CPoint at{5, 5};
+    // Unlinked, a right click opens nothing.
+    EXPECT_EQ(link.onMouseDown(at, kRButton), kMouseEventNotHandled);
+    EXPECT_FALSE(link.isOpen());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(link.onMouseDown(at, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(log.reports, (Reports{{21, 1}, {21, 2}, {21, 1}}));
+    EXPECT_EQ(link.getTag(), 20);
+    EXPECT_EQ(link.currentLabel(), "L");
 }
 
 TEST(TiledStrip, RepeatsItsBitmapAndLetsClicksThroughWhenAsked)
