@@ -96,9 +96,13 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
     // Frames from now on make an X11 child of the host's window (the
     // headless back end when the id names no window).
     setFrameBackendFactory(makeX11FrameBackend);
-    editor->openWithFrameFlag(parent, false);
-    startEventPump();
-    IdleRunLoop::offerHostTimer(hostTimer);
+    {
+        // No idle step on our own timer thread while the editor opens here.
+        IdleRunLoop::Pause opening;
+        editor->openWithFrameFlag(parent, false);
+        startEventPump();
+        IdleRunLoop::offerHostTimer(hostTimer);
+    }
     frameRequest(1);
     return CPluginView::attached(parent, type);
 }

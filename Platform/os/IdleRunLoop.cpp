@@ -33,6 +33,7 @@ struct Loop {
     std::vector<IdleTimerSource*> hostSources;
     IdleTimerSource* runningOn = nullptr;
     std::function<void()> fire;
+    int pauses = 0;
 };
 
 Loop& loop()
@@ -48,6 +49,7 @@ IdleTimerSource* currentSource(Loop& l)
 
 bool startOn(Loop& l, IdleTimerSource* source)
 {
+    if (l.pauses > 0) return true;  // starts when the pause ends
     if (!source->startTimer(IdleRunLoop::kIntervalMs, l.fire)) return false;
     l.runningOn = source;
     return true;
@@ -115,6 +117,21 @@ void withdrawHostTimer(IdleTimerSource* hostSource)
     if (l.runningOn == hostSource) stopRunning(l);
     std::erase(l.hostSources, hostSource);
     if (l.fire && !l.runningOn) startOn(l, currentSource(l));
+}
+
+Pause::Pause()
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    ++l.pauses;
+    stopRunning(l);
+}
+
+Pause::~Pause()
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    if (--l.pauses == 0 && l.fire && !l.runningOn) startOn(l, currentSource(l));
 }
 
 }  // namespace IdleRunLoop

@@ -49,4 +49,17 @@ bool isRunning();
 void offerHostTimer(IdleTimerSource* hostSource);
 void withdrawHostTimer(IdleTimerSource* hostSource);
 
+// While one exists the timer does not fire: a running timer stops (a firing
+// on another thread finishes first) and starts again, on the source then in
+// charge, when the last pause ends. An editor opening on the host's thread
+// holds one until the host's timer is offered, so that no idle step runs on
+// our own timer thread beside it.
+class Pause {
+public:
+    Pause();
+    ~Pause();
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+};
+
 }  // namespace IdleRunLoop

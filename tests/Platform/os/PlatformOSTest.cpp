@@ -166,6 +166,29 @@ TEST(IdleRunLoop, RunsOnTheOfferedHostTimer)
     IdleRunLoop::withdrawHostTimer(&host);
 }
 
+TEST(IdleRunLoop, APauseHoldsTheTimerAndResumesOnTheSourceOfferedMeanwhile)
+{
+    ManualTimerSource before, during;
+    IdleRunLoop::offerHostTimer(&before);
+    int fired = 0;
+    ASSERT_TRUE(IdleRunLoop::start([&] { ++fired; }));
+    {
+        IdleRunLoop::Pause outer;
+        EXPECT_FALSE(before.fire());
+        {
+            IdleRunLoop::Pause inner;
+            IdleRunLoop::offerHostTimer(&during);
+        }
+        EXPECT_FALSE(during.isRunning());  // the outer pause still holds
+    }
+    EXPECT_FALSE(before.isRunning());
+    EXPECT_TRUE(during.fire());
+    EXPECT_EQ(fired, 1);
+    IdleRunLoop::stop();
+    IdleRunLoop::withdrawHostTimer(&during);
+    IdleRunLoop::withdrawHostTimer(&before);
+}
+
 TEST(IdleRunLoop, ARunningTimerMovesBetweenSources)
 {
     ManualTimerSource first, second;
