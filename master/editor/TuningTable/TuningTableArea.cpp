@@ -67,14 +67,14 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
             return std::pair<float, float>{left, w * widths[i] - 4};
         };
         auto [x0, w0] = next(0);
-        container->addTextColumn("STEP", -1, false, -1, kLabelColour, 0, "", false, x0, w0);
+        container->addTextColumn("STEP", 0, false, -1, kLabelColour, 0, "", false, x0, w0);
         const char* titles[] = {"KEY", "RATIO", nullptr, "FREQ", "INTERVAL", "MACRO ADJ"};
         const int bases[] = {kKeyTagBase, kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase,
                              kMacroAdjustmentTag};
         const std::string measureTitle = measure().unitNameUpper;
         for (int i = 0; i < 6; ++i) {
             auto [cx, cw] = next(i + 1);
-            container->addTextValueColumn(titles[i] ? titles[i] : measureTitle.c_str(), -1, bases[i], false, false, -1,
+            container->addTextValueColumn(titles[i] ? titles[i] : measureTitle.c_str(), i + 1, bases[i], false, false, -1,
                                           kValueColour, kUnitColour, cx, cw, 0, true);
         }
         table->rebuild(false, false);
@@ -242,14 +242,14 @@ void TuningTableArea::cellGesture(bool begin)
     if (begin) {
         if (gestureDepth++ == 0) {
             gestureSteps = currentSteps();
-            plug.beginEditGroup();
+            post(std::make_unique<EDLEntry>(kEDLGroupStart, false));
         }
         return;
     }
     if (gestureDepth == 0) return;
     if (--gestureDepth == 0) {
         gestureSteps.reset();
-        plug.endEditGroup();
+        post(std::make_unique<EDLEntry>(kEDLGroupEnd, false));
     }
 }
 
