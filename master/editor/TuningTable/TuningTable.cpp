@@ -1,6 +1,8 @@
 #include "master/editor/TuningTable/TuningTable.h"
 
+#include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
@@ -22,6 +24,11 @@ constexpr uint32_t kSelectionColour = 0xff164813;
 constexpr uint32_t kSeparatorColour = 0xff101c26;
 constexpr float kSideMargin = 18, kEndMargin = 2;
 constexpr int kMultiSelect = 3;
+constexpr float kHeaderHeight = 22;
+constexpr uint32_t kLabelColour = 0xff6c889e;
+constexpr uint32_t kValueColour = 0xff8bafc6;
+constexpr uint32_t kUnitColour = 0xff2e6288;
+constexpr uint32_t kHeaderFill = 0xff16120f;
 
 }  // namespace
 
@@ -39,6 +46,36 @@ TuningTable::TuningTable(const CRect& rect, CFrame* frame, long tag, CControlLis
 }
 
 TuningTable::~TuningTable() = default;
+
+nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame, CControlListener* cellListener,
+                                               VGEditor* editor, TuningTableHost& host, TuningTable*& made)
+{
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+    auto* container = new nTableContainer(rect, frame, -1, cellListener, font, kHeaderHeight, 4, kHeaderFill);
+    made = new TuningTable(CRect(0, kHeaderHeight, rect.width(), rect.height()), frame, -1, cellListener, editor,
+                           host, font);
+    container->addView(made);
+    container->setTable(made);
+    // Shares of the width inside the side margins, column by column.
+    const float shares[] = {0.08f, 0.10f, 0.20f, 0.15f, 0.16f, 0.17f, 0.14f};
+    const float width = float(rect.width()) - 2 * kSideMargin;
+    float x = 0;
+    const std::string measureTitle = host.measure().unitNameUpper;
+    const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
+    const int bases[] = {-1, kKeyTagBase, kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase,
+                         kMacroAdjustmentTag};
+    for (int c = 0; c < 7; ++c) {
+        const float w = width * shares[c];
+        if (c == 0)
+            container->addTextColumn(titles[c], c, false, -1, kLabelColour, 0, "", false, x, w - 4);
+        else
+            container->addTextValueColumn(titles[c], c, bases[c], false, false, -1, kValueColour, kUnitColour, x,
+                                          w - 4, 0, true);
+        x += w;
+    }
+    made->rebuild(false, false);
+    return container;
+}
 
 int TuningTable::stepOfRow(int row) const
 {

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CDropSource;
+class nTableContainer;
 class COptionMenu;
 
 namespace rareri {
@@ -66,8 +67,10 @@ public:
                 TuningTableHost& host, const stbtt_fontinfo* font);
     ~TuningTable() override;
 
-    // The columns in their fixed order; measureName heads the measure column.
-    void addTuningColumns(float width);
+    // The table in a container with its column headings, filling rect; the
+    // table is *made.
+    static nTableContainer* makeWithHeadings(const CRect& rect, CFrame* frame, CControlListener* cellListener,
+                                             VGEditor* editor, TuningTableHost& host, TuningTable*& made);
 
     // The table step row index shows; -1 outside the rows.
     int stepOfRow(int row) const;

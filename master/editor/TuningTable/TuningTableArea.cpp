@@ -1,10 +1,9 @@
 #include "master/editor/TuningTable/TuningTableArea.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
-#include "Libraries/TrueType/TrueTypeText.h"
-#include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningTable.h"
@@ -16,18 +15,17 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 namespace rareri {
 
 namespace {
 
-constexpr float kHeaderHeight = 22;
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
-constexpr uint32_t kLabelColour = 0xff6c889e;
-constexpr uint32_t kValueColour = 0xff8bafc6;
-constexpr uint32_t kUnitColour = 0xff2e6288;
 constexpr int kMacroAdjustmentDisplay = 591;
+constexpr int kResetTable = 586, kResetMapping = 626, kResetScale = 820;
+constexpr int kTableMenu = 589, kScaleParamsMenu = 801, kApproximateMenu = 592;
 
 bool inRange(int tag, int base) { return tag > base && tag <= base + kMaxStepsPerPeriod; }
 
@@ -52,32 +50,7 @@ TuningTableArea::~TuningTableArea() { cJSON_Delete(savedViewState); }
 void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 {
     registry.add("TuningTable", [this](const LayoutElement& e) -> CView* {
-        const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
-        container = new nTableContainer(e.rect, e.frame, e.tag, e.listener, font, kHeaderHeight, 4, 0xff16120f);
-        const CRect inner(0, kHeaderHeight, e.rect.width(), e.rect.height());
-        table = new TuningTable(inner, e.frame, -1, e.listener, &e.editor, *this, font);
-        container->addView(table);
-        container->setTable(table);
-        const float w = float(e.rect.width()) - 36;
-        const float widths[] = {0.08f, 0.10f, 0.20f, 0.15f, 0.16f, 0.17f, 0.14f};
-        float x = 0;
-        auto next = [&](int i) {
-            const float left = x;
-            x += w * widths[i];
-            return std::pair<float, float>{left, w * widths[i] - 4};
-        };
-        auto [x0, w0] = next(0);
-        container->addTextColumn("STEP", 0, false, -1, kLabelColour, 0, "", false, x0, w0);
-        const char* titles[] = {"KEY", "RATIO", nullptr, "FREQ", "INTERVAL", "MACRO ADJ"};
-        const int bases[] = {kKeyTagBase, kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase,
-                             kMacroAdjustmentTag};
-        const std::string measureTitle = measure().unitNameUpper;
-        for (int i = 0; i < 6; ++i) {
-            auto [cx, cw] = next(i + 1);
-            container->addTextValueColumn(titles[i] ? titles[i] : measureTitle.c_str(), i + 1, bases[i], false, false, -1,
-                                          kValueColour, kUnitColour, cx, cw, 0, true);
-        }
-        table->rebuild(false, false);
+        container = TuningTable::makeWithHeadings(e.rect, e.frame, e.listener, &e.editor, *this, table);
         if (savedViewState) table->readViewState(savedViewState);
         return container;
     });
@@ -185,12 +158,102 @@ bool TuningTableArea::controlChanged(int tag, float value)
         post(std::make_unique<RefFreqEDLEntry>(activeScaleIndex(), f, true));
         return true;
     }
+    switch (tag) {
+        case kResetTable: return value != 0 && resetPressed(ResetEDLEntry::kTable);
+        case kResetMapping: return value != 0 && resetPressed(ResetEDLEntry::kMapping);
+        case kResetScale: return value != 0 && resetPressed(ResetEDLEntry::kAll);
+        case kTableMenu:
+        case kScaleParamsMenu: return tableMenuChosen(tag, int(value));
+        case kApproximateMenu: return approximationChosen(int(value));
+        default: break;
+    }
     if (tag == kMacroAdjustmentDisplay) {
         editor.macroAdjustmentDisplayDifference = int(value) != 0;
         if (table) table->refreshValues();
         return true;
     }
     return false;
+}
+
+bool TuningTableArea::resetPressed(int action)
+{
+    bool lit = false;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        // A creator-built scale offers no reset; otherwise the button is lit
+        // while its part differs from the saved scale.
+        const bool steps = scale->stepsModified, mapping = scale->mappingModified;
+        lit = !scale->scaleCache && (action == ResetEDLEntry::kTable     ? steps
+                                     : action == ResetEDLEntry::kMapping ? mapping
+                                                                         : steps || mapping);
+    }
+    if (!lit) return true;
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(std::make_unique<ResetEDLEntry>(action, activeScaleIndex(), nullptr));
+    post(adjusterNotice());
+    post(std::move(group));
+    return true;
+}
+
+std::string TuningTableArea::menuEntryTitle(int tag, int index)
+{
+    const int found = editor.findNextIndexWithTag(tag, -1);
+    auto* menu = found >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(found)) : nullptr;
+    const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
+    return entry ? entry->title : std::string();
+}
+
+bool TuningTableArea::tableMenuChosen(int tag, int index)
+{
+    const std::string title = menuEntryTitle(tag, index);
+    auto starts = [&](const char* prefix) { return title.rfind(prefix, 0) == 0; };
+    const int scaleIndex = activeScaleIndex();
+    EDLEntryPtr entry;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        if (starts("Delete unmapped"))
+            entry = deleteUnmappedRecord(*scale, scaleIndex);
+        else if (starts("Delete duplicate"))
+            entry = deleteDuplicatesRecord(*scale, scaleIndex);
+        else if (starts("Invert"))
+            entry = invertScaleGroup(*scale, scaleIndex);
+        else if (starts("Rearrange"))
+            entry = std::make_unique<ReorderScaleEDLEntry>(scaleIndex);
+        else
+            return false;  // not a table action (the subset from MIDI files is another part's)
+    }
+    if (entry) {
+        post(adjusterNotice());
+        post(std::move(entry));
+    }
+    return true;
+}
+
+bool TuningTableArea::approximationChosen(int index)
+{
+    const int k = std::atoi(menuEntryTitle(kApproximateMenu, index).c_str());
+    if (k < 1 || k > plug.scaleCount()) return true;
+    const LIMConvert m = measure();
+    std::vector<double> target, active;
+    {
+        ScaleHandle& scale = plug.scaleAt(k - 1);
+        std::lock_guard<Scale> lock(*scale);
+        target = stepMeasures(*scale, m);
+    }
+    int refKey = 0;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        active = stepMeasures(*scale, m);
+        refKey = scale->definition.refkey;
+    }
+    if (auto entry = approximationRecord(activeScaleIndex(), refKey, active, target)) {
+        post(adjusterNotice());
+        post(std::move(entry));
+    }
+    return true;
 }
 
 bool TuningTableArea::cellTextTyped(int tag, const std::string& text)

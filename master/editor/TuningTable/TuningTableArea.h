@@ -61,6 +61,13 @@ private:
     // A value cell's new ratio for step index s (cell column by tag).
     void editStep(int tag, const std::function<std::vector<StepChange>(const StepSnapshot&, std::vector<int>)>& edit);
     void postChanges(const std::vector<StepChange>& changes);
+    // The table actions of the reset buttons and the table menus; false for
+    // a choice that is not the table's.
+    bool resetPressed(int action);
+    bool tableMenuChosen(int tag, int index);
+    bool approximationChosen(int index);
+    // The title of entry index of the option menu with tag; empty without one.
+    std::string menuEntryTitle(int tag, int index);
     StepSnapshot currentSteps();
     std::vector<int> selectedSteps() const;
 

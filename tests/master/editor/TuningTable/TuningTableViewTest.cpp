@@ -325,3 +325,22 @@ TEST_F(TableFixture, FineDefaultAdjustSwapsTheDragSteps)
     // 400 pixels.
     EXPECT_NEAR(ratioOf(2), before * std::pow(2.0, 0.01), 1e-6);
 }
+
+TEST_F(TableFixture, ResetButtonsPostOnlyWhileThereIsSomethingToReset)
+{
+    capture();
+    EXPECT_TRUE(area->controlChanged(586, 1));
+    EXPECT_TRUE(posted.empty());
+
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 9, 8, true, 1));
+    settle();
+    EXPECT_TRUE(area->controlChanged(586, 1));
+    EXPECT_TRUE(area->controlChanged(626, 1));  // the mapping is as saved
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+    const auto& group = static_cast<EDLGroupEntry*>(posted[1].get())->children;
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(static_cast<const ResetEDLEntry*>(group.front().get())->action, ResetEDLEntry::kTable);
+    // A table-menu choice without a menu is not the table's to take.
+    EXPECT_FALSE(area->controlChanged(589, 0));
+}
