@@ -68,8 +68,7 @@ struct Bench {
     TuningTable* place(CFrame* frame)
     {
         TuningTable* table = nullptr;
-        frame->addView(
-            TuningTable::makeWithHeadings(CRect(16, 296, 976, 680), frame, nullptr, &texts, host, table));
+        frame->addView(TuningTable::makeWithHeadings(CRect(16, 296, 976, 680), frame, nullptr, &texts, host, table));
         table->rebuild(false, true);
         return table;
     }

@@ -79,8 +79,8 @@ std::unique_ptr<EDLGroupEntry> createMacroGroup(bool bend, const MacroTarget& ta
     if (bend) {
         group->children.push_back(bendItems(target, macroCount, 0, steps));
     } else {
-        auto entry = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, target.listScale,
-                                                     macroCount);
+        auto entry =
+            std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, target.listScale, macroCount);
         for (const MacroStep& s : steps) entry->discreteRatioMods.push_back(switchItem(s, 1));
         group->children.push_back(std::move(entry));
     }

@@ -98,9 +98,9 @@ std::unique_ptr<EDLGroupEntry> snapStepsGroup(const Scale& scale, int scaleIndex
         const Ratio r = scale.stepIndexRatio(i);
         double num = r.num, den = r.den;
         std::string failure;
-        const SnapResult result = snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den,
-                                              limits.primes, r.value(), limits.maxErrorUnits, limits.maxTenneyHeight,
-                                              -1.0, 1.0, &failure, limits.timeLimitMs);
+        const SnapResult result =
+            snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primes, r.value(),
+                        limits.maxErrorUnits, limits.maxTenneyHeight, -1.0, 1.0, &failure, limits.timeLimitMs);
         // A failed snap leaves the step as it is: no record, so no empty undo step.
         if (result != SnapResult::Snapped) {
             if (failures && !failure.empty()) *failures += failure;

@@ -45,10 +45,7 @@ public:
     void setValue(float value) override;
     void beginEdit() override;
     void endEdit() override;
-    bool isTypeOf(std::string_view name) const override
-    {
-        return name == "CTuningTTText" || CTTText::isTypeOf(name);
-    }
+    bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
 
     void setTruncate(bool on) { truncate = on; }
     bool isTextTruncated() const { return truncate && truncated; }

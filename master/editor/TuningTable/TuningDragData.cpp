@@ -44,8 +44,8 @@ std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, cons
 {
     if (!bytes || size <= 0) return std::nullopt;
     JsonTree tree(cJSON_ParseWithLength(static_cast<const char*>(bytes), size_t(size)), cJSON_Delete);
-    if (!tree || !cJSON_IsObject(tree.get()) || !plug.checkHeaderJSON(tree.get()) ||
-        !sameProduct(plug, tree.get())) return std::nullopt;
+    if (!tree || !cJSON_IsObject(tree.get()) || !plug.checkHeaderJSON(tree.get()) || !sameProduct(plug, tree.get()))
+        return std::nullopt;
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(tree.get(), kTuningTableDragKey);
     if (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0) return std::nullopt;
     std::vector<int> steps;

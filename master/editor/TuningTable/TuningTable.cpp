@@ -32,8 +32,8 @@ constexpr uint32_t kHeaderFill = 0xff16120f;
 
 }  // namespace
 
-TuningTable::TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener,
-                         VGEditor* editor, TuningTableHost& host, const stbtt_fontinfo* font)
+TuningTable::TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener, VGEditor* editor,
+                         TuningTableHost& host, const stbtt_fontinfo* font)
     : nLazyTable(rect, frame, tag, cellListener, editor, kRowHeight, 2, font, kMaxRows, false, kMultiSelect,
                  kSelectedTextColour, kSelectionColour, kSeparatorColour),
       host(host), cellListener(cellListener), rowToStep(size_t(kMaxRows), -1)
@@ -52,8 +52,8 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
 {
     const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
     auto* container = new nTableContainer(rect, frame, -1, cellListener, font, kHeaderHeight, 4, kHeaderFill);
-    made = new TuningTable(CRect(0, kHeaderHeight, rect.width(), rect.height()), frame, -1, cellListener, editor,
-                           host, font);
+    made = new TuningTable(CRect(0, kHeaderHeight, rect.width(), rect.height()), frame, -1, cellListener, editor, host,
+                           font);
     container->addView(made);
     container->setTable(made);
     // Shares of the width inside the side margins, column by column.
@@ -62,15 +62,15 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
     float x = 0;
     const std::string measureTitle = host.measure().unitNameUpper;
     const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
-    const int bases[] = {-1, kKeyTagBase, kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase,
-                         kMacroAdjustmentTag};
+    const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
+                         kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
     for (int c = 0; c < 7; ++c) {
         const float w = width * shares[c];
         if (c == 0)
             container->addTextColumn(titles[c], c, false, -1, kLabelColour, 0, "", false, x, w - 4);
         else
-            container->addTextValueColumn(titles[c], c, bases[c], false, false, -1, kValueColour, kUnitColour, x,
-                                          w - 4, 0, true);
+            container->addTextValueColumn(titles[c], c, bases[c], false, false, -1, kValueColour, kUnitColour, x, w - 4,
+                                          0, true);
         x += w;
     }
     made->rebuild(false, false);

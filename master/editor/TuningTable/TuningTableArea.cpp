@@ -88,8 +88,8 @@ void TuningTableArea::writeSettings(cJSON* state)
     if (!ui) ui = cJSON_AddObjectToObject(state, "uiState");
     if (table)
         table->writeViewState(ui);
-    else if (const cJSON* kept = savedViewState ? cJSON_GetObjectItemCaseSensitive(savedViewState, "TuningTable")
-                                                : nullptr)
+    else if (const cJSON* kept =
+                 savedViewState ? cJSON_GetObjectItemCaseSensitive(savedViewState, "TuningTable") : nullptr)
         cJSON_AddItemToObject(ui, "TuningTable", cJSON_Duplicate(kept, true));
 }
 
@@ -262,9 +262,10 @@ bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
     const std::vector<int> selected = selectedSteps();
     if (tag == kFreqTagBase) {
         const std::optional<Ratio> f = typedRatio(text);
-        if (f) post(std::make_unique<RefFreqEDLEntry>(activeScaleIndex(), std::clamp(f->value(), kLowestFrequency,
-                                                                                    kFrequencyRange + kLowestFrequency),
-                                                      true));
+        if (f)
+            post(std::make_unique<RefFreqEDLEntry>(
+                activeScaleIndex(), std::clamp(f->value(), kLowestFrequency, kFrequencyRange + kLowestFrequency),
+                true));
         return true;
     }
     if (inRange(tag, kRatioTagBase)) {

@@ -22,8 +22,8 @@ constexpr CCoord kDragDistance = 3;
 
 enum Column : size_t { kLabel, kKey, kRatio, kMeasure, kFreq, kInterval, kMacroAdjustment, kColumnCount };
 
-const int kTagBases[kColumnCount] = {-1, kKeyTagBase, kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase,
-                                     kMacroAdjustmentTag};
+const int kTagBases[kColumnCount] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
+                                     kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
 
 float frequencyValue(double f) { return float((f - kLowestFrequency) / kFrequencyRange); }
 
@@ -108,8 +108,8 @@ void TuningTableRow::fillCells(bool build)
         CView*& cell = cells[c];
         if (c == kLabel) {
             if (build)
-                cell = new StepLabel(r, stepName(n, v.stepCount), font, column->alignment, smallFontSize,
-                                     column->colour);
+                cell =
+                    new StepLabel(r, stepName(n, v.stepCount), font, column->alignment, smallFontSize, column->colour);
             auto* label = static_cast<StepLabel*>(cell);
             label->setName(stepName(n, v.stepCount));
             label->setModified(n != 0 && v.modified);

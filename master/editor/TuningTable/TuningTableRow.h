@@ -15,8 +15,8 @@ class TuningTable;
 
 class TuningTableRow : public nTableRow {
 public:
-    TuningTableRow(const CRect& rect, CFrame* frame, TuningTable* table, CControlListener* listener,
-                   VGEditor* editor, float rowHeight, const stbtt_fontinfo* font, int rowNumber);
+    TuningTableRow(const CRect& rect, CFrame* frame, TuningTable* table, CControlListener* listener, VGEditor* editor,
+                   float rowHeight, const stbtt_fontinfo* font, int rowNumber);
 
     void buildCells(long tag) override;
     void updateCells(long tag) override;

@@ -166,17 +166,41 @@ TEST_F(TableFixture, ValueCellEditsMoveEverySelectedRowAsOneUndoStep)
     };
     const double s2 = std::pow(kSemitone, 2), s4 = std::pow(kSemitone, 4);
     const Case cases[] = {
-        {"typed ratio moves the other row by the difference", 2, kRatioTagBase, {2, 4},
-         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "9/8"); }, 1.125, s4 + 1.125 - s2},
-        {"typed cents move the other row by as many cents", 4, kMeasureTagBase, {2, 4},
-         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "500 cents"); }, s2 * std::pow(2.0, 100 / 1200.0),
+        {"typed ratio moves the other row by the difference",
+         2,
+         kRatioTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "9/8"); },
+         1.125,
+         s4 + 1.125 - s2},
+        {"typed cents move the other row by as many cents",
+         4,
+         kMeasureTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "500 cents"); },
+         s2 * std::pow(2.0, 100 / 1200.0),
          std::pow(2.0, 500 / 1200.0)},
-        {"typed interval keeps the other interval in proportion", 2, kIntervalTagBase, {2},
-         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "10/9"); }, kSemitone * 10 / 9, s4},
-        {"a fine drag of 200 px up", 2, kRatioTagBase, {2, 4}, [&](CTuningTTText& cell) { drag(cell, kRButton); },
-         s2 * std::pow(2.0, 0.01), s4 + s2 * (std::pow(2.0, 0.01) - 1)},
-        {"a typed text that is no ratio changes nothing", 2, kRatioTagBase, {2, 4},
-         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "3/0"); }, s2, s4},
+        {"typed interval keeps the other interval in proportion",
+         2,
+         kIntervalTagBase,
+         {2},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "10/9"); },
+         kSemitone * 10 / 9,
+         s4},
+        {"a fine drag of 200 px up",
+         2,
+         kRatioTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { drag(cell, kRButton); },
+         s2 * std::pow(2.0, 0.01),
+         s4 + s2 * (std::pow(2.0, 0.01) - 1)},
+        {"a typed text that is no ratio changes nothing",
+         2,
+         kRatioTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "3/0"); },
+         s2,
+         s4},
     };
     for (const Case& c : cases) {
         selectSteps(c.selected);
@@ -221,8 +245,7 @@ TEST_F(TableFixture, RowMenuPostsItsRecords)
     };
     rightClick(12);
     EXPECT_EQ(titles(table->getRowMenu()), (std::vector<std::string>{"Insert step", "Reset step", "Invert ratio",
-                                                                      "Snap to ratio", "Set as ref freq",
-                                                                      "Macro"}));
+                                                                     "Snap to ratio", "Set as ref freq", "Macro"}));
     EXPECT_EQ(titles(table->getRowMenu()->getSubMenu(0)), std::vector<std::string>{"Before"});
     table->getRowMenu()->dismiss();
     rightClick(0);

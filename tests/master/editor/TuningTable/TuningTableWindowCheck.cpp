@@ -117,9 +117,9 @@ TEST(TuningTableWindow, ClickTypedRatioAndDragReachTheScale)
     const int top3 = rowMiddle(3) - 10, bottom3 = rowMiddle(3) + 10;
     EXPECT_EQ(xdotool({"mousemove", "--window", window, std::to_string(kRatioX), y3, "mousedown", "1"}), 0);
     for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(xdotool({"mousemove", "--window", window, std::to_string(kRatioX),
-                           std::to_string(rowMiddle(3) - 20 * k)}),
-                  0);
+        EXPECT_EQ(
+            xdotool({"mousemove", "--window", window, std::to_string(kRatioX), std::to_string(rowMiddle(3) - 20 * k)}),
+            0);
     EXPECT_EQ(xdotool({"mouseup", "1"}), 0);
     waitForPicture(display, shown, [&](const Picture& p) {
         return !p.empty() && band(p, top3, bottom3) != band(typed, top3, bottom3);
