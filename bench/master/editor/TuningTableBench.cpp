@@ -77,6 +77,13 @@ struct Bench {
     EngineHost host{plug};
 };
 
+// One wheel step over the rows, turning back near either end.
+void wheelStep(TuningTable& table, float& step)
+{
+    table.onWheel(CPoint(400, 500), step, 0);
+    if (table.getScrollY() >= 0.95f || table.getScrollY() <= 0.05f) step = -step;
+}
+
 }  // namespace
 
 static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
@@ -94,8 +101,7 @@ static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
     clock.fire();
     float step = -1.0f;
     for (auto _ : state) {
-        table->onWheel(CPoint(400, 500), step, 0);
-        if (table->getScrollY() >= 0.95f || table->getScrollY() <= 0.05f) step = -step;
+        wheelStep(*table, step);
         clock.fire();
     }
     state.counters["rows"] = double(table->getRowCount());
@@ -113,8 +119,7 @@ static void BM_TuningTable2047WheelStepHeadless(benchmark::State& state)
     frame->drawRect(&context, frame->getViewSize());
     float step = -1.0f;
     for (auto _ : state) {
-        table->onWheel(CPoint(400, 500), step, 0);
-        if (table->getScrollY() >= 0.95f || table->getScrollY() <= 0.05f) step = -step;
+        wheelStep(*table, step);
         frame->drawRect(&context, frame->getViewSize());
     }
     frame->forget();
