@@ -360,6 +360,10 @@ void TuningTableArea::selectionChanged()
     if (!table) return;
     const std::vector<int> steps = table->selectedSteps();
     editor.tuningTableSelectedStep.store(steps.empty() ? -1 : steps.front());
+    // The graphs and their hover read-out follow the selection on the
+    // editor's next idle step.
+    EDLEntryPtr notice = std::make_unique<EDLEntry>(kEDLTableSelectionNotice, false);
+    plug.relayToEditor(notice);
 }
 
 void TuningTableArea::alert(const std::string& text) { Alerts::post("Orvix Rareri", text.c_str()); }

@@ -319,6 +319,19 @@ TEST_F(TableFixture, DraggedRowsCarryTheirSteps)
     empty->forget();
 }
 
+TEST_F(TableFixture, ASelectionChangeReachesTheEditorsIdleAsANotice)
+{
+    editor().idle();
+    const uint64_t before = plug->editorObject()->receivedEntries.load();
+    CPoint p = rowPoint(4);
+    table->onMouseDown(p, kLButton);
+    table->onMouseUp(p, kLButton);
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{4});
+    EXPECT_EQ(editor().tuningTableSelectedStep.load(), 4);
+    editor().idle();
+    EXPECT_GT(plug->editorObject()->receivedEntries.load(), before);
+}
+
 TEST_F(TableFixture, SavedSelectionRowsOutOfRangeArePassedOver)
 {
     cJSON* state = cJSON_Parse(R"({"TuningTable": {"selection": [-1, 3, 500, 2.5, "x", 12], "scroll": 0.5}})");
