@@ -84,7 +84,6 @@ public:
     // After the next refresh, step is selected and scrolled into view.
     void revealStep(int step);
     TuningTableHost& getHost() { return host; }
-    CControlListener* getCellListener() const { return cellListener; }
     bool fineAdjustByDefault() const;
 
     // Every row re-reads its values (a record came back, the scale changed).

@@ -23,6 +23,7 @@ public:
     // Every tuning cell but the macro adjustment takes value; the label's
     // mark and the display-only cells are read again.
     void setRowValue(float value) override;
+    // The cells take the table's disabled state whenever they are filled.
     void setDisabled(bool) override {}
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
