@@ -77,6 +77,17 @@ struct Bench {
     EngineHost host{plug};
 };
 
+// The table in a frame drawn into a recording context.
+struct Headless {
+    Headless() { draw(); }
+    ~Headless() { frame->forget(); }
+    void draw() { frame->drawRect(&context, frame->getViewSize()); }
+    Bench bench;
+    CFrame* frame = new CFrame(CRect(0, 0, 992, 702), nullptr, nullptr);
+    CRecordingContext context;
+    TuningTable* table = bench.place(frame);
+};
+
 // One wheel step over the rows, turning back near either end.
 void wheelStep(TuningTable& table, float& step)
 {
@@ -112,32 +123,23 @@ BENCHMARK(BM_TuningTable2047WheelStepRedraw)->Unit(benchmark::kMillisecond);
 
 static void BM_TuningTable2047WheelStepHeadless(benchmark::State& state)
 {
-    Bench bench;
-    auto* frame = new CFrame(CRect(0, 0, 992, 702), nullptr, nullptr);
-    CRecordingContext context;
-    TuningTable* table = bench.place(frame);
-    frame->drawRect(&context, frame->getViewSize());
+    Headless headless;
     float step = -1.0f;
     for (auto _ : state) {
-        wheelStep(*table, step);
-        frame->drawRect(&context, frame->getViewSize());
+        wheelStep(*headless.table, step);
+        headless.draw();
     }
-    frame->forget();
 }
 BENCHMARK(BM_TuningTable2047WheelStepHeadless)->Unit(benchmark::kMillisecond);
 
 static void BM_TuningTable2047RefreshAfterEdit(benchmark::State& state)
 {
-    Bench bench;
-    auto* frame = new CFrame(CRect(0, 0, 992, 702), nullptr, nullptr);
-    CRecordingContext context;
-    TuningTable* table = bench.place(frame);
-    table->makeRowVisible(1500);
-    frame->drawRect(&context, frame->getViewSize());
+    Headless headless;
+    headless.table->makeRowVisible(1500);
+    headless.draw();
     for (auto _ : state) {
-        table->refreshValues();
-        frame->drawRect(&context, frame->getViewSize());
+        headless.table->refreshValues();
+        headless.draw();
     }
-    frame->forget();
 }
 BENCHMARK(BM_TuningTable2047RefreshAfterEdit)->Unit(benchmark::kMillisecond);
