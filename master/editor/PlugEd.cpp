@@ -12,6 +12,7 @@
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
+#include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
@@ -30,6 +31,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
 {
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
     measureStepLabels(getTTFont("Montserrat-Bold"));
+    addArea<TuningTableArea>();
     fillMasterFileTypes();
     setResourcesUpdating(true);
 }

@@ -79,6 +79,8 @@ public:
 
     // The active scale, for every part of the editor.
     std::function<ScaleHandle&()> activeScaleAccessor;
+    // The engine the areas read and post their records to.
+    Plug& effect() { return *master; }
 
     const std::vector<int> whiteKeys;
     const std::vector<int> blackKeys;

@@ -63,6 +63,8 @@ void reduceRatio(double& num, double& den)
 Ratio makeClampedRatio(double num, double den)
 {
     const double q = num / den;
+    // A quotient that is no number (0/0, a NaN part) is the unison.
+    if (std::isnan(q)) return {1.0, 1.0};
     Ratio r{num, den};
     if (q > kMaxRatio) {
         r = {kMaxRatio, 1.0};

@@ -50,7 +50,8 @@ bool isIntegerRatio(const Ratio& r);
 // denominator is already 1).
 void reduceRatio(double& num, double& den);
 
-// num/den clamped to [2^-20, 2^20] and then reduced as reduceRatio does.
+// num/den clamped to [2^-20, 2^20] and then reduced as reduceRatio does; a
+// quotient that is not a number (0/0, a NaN part) gives 1/1.
 Ratio makeClampedRatio(double num, double den);
 
 // Position of a ratio on a ±20-octave slider: 1/1 is 0.5, 2^20 is 1, and the

@@ -76,7 +76,8 @@ public:
     double nearestSortedFrequency(double frequency) const;
     double nearestSortedRatio(double value) const;
     // Stores makeClampedRatio(num, den) into target (a step's ratio or the
-    // period) unless it already holds exactly num/den.
+    // period) unless it already holds exactly num/den; a quotient that is no
+    // number stores 1/1.
     void setRatio(Ratio& target, bool update, double num, double den);
     void setPeriod(bool update, double num, double den);
     // Step index i (slot; octsize - 1 is the period); other indexes of 2047

@@ -94,8 +94,8 @@ double Scale::nearestSortedRatio(double value) const
 
 void Scale::setRatio(Ratio& target, bool update, double num, double den)
 {
-    // A quotient that is not a number has no place in the clamped range.
-    if (std::isnan(num / den) || (target.num == num && target.den == den)) return;
+    // makeClampedRatio turns a quotient that is no number into 1/1.
+    if (target.num == num && target.den == den) return;
     target = makeClampedRatio(num, den);
     if (update) {
         recompute(true, true);

@@ -50,7 +50,8 @@ TEST_P(MakeClampedRatio, ClampsToTwentyOctavesAndReduces)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MakeClampedRatio,
                          testing::Values(ClampCase{3e6, 1, 1048576, 1}, ClampCase{1, 3e6, 1, 1048576},
-                                         ClampCase{12, 8, 3, 2}, ClampCase{-5, 1, 1, 1048576}));
+                                         ClampCase{12, 8, 3, 2}, ClampCase{-5, 1, 1, 1048576},
+                                         ClampCase{std::nan(""), 1, 1, 1}, ClampCase{0, 0, 1, 1}));
 
 TEST(Ratio, GcdAndLcm)
 {

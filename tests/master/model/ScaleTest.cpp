@@ -458,6 +458,8 @@ TEST_F(ScaleTest, SettersIgnoreOutOfRangeValues)
     EXPECT_EQ(scale.definition.reffreq, 0.001);
     scale.setStepRatio(0, 1, NAN, 1);
     scale.setStepRatio(1, 1, 0, 0);
+    EXPECT_EQ(scale.definition.steps[0].ratio.value(), 1.0);
+    EXPECT_EQ(scale.definition.steps[1].ratio.value(), 1.0);
     scale.setPeriodFromSlider(true, true, NAN);
     for (double f : scale.definition.freqs) EXPECT_TRUE(std::isfinite(f));
     scale.setMapping(std::vector<int>(127, 0), true);

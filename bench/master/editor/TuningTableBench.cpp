@@ -1,0 +1,145 @@
+// The tuning table of a 2,047-step scale (2,048 rows) in a 992 x 702 editor
+// frame, its texts made by the engine: one wheel step's scroll and redraw
+// through EGL on Mesa's software renderer; the same step drawn into a
+// recording context (the table's own work without the renderer); and the
+// refresh of every shown row after an edit came back from the engine.
+#include <benchmark/benchmark.h>
+
+#include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Libraries/UI/Editor/VGEditor.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/editor/TuningTable/TuningTableHost.h"
+#include "master/engine/EditorLink.h"
+#include "master/engine/Plug.h"
+#include "tests/Platform/gl/GLTestSupport.h"
+
+#include <mutex>
+
+using namespace rareri;
+
+namespace {
+
+constexpr int kSteps = 2047;
+
+// The engine's texts for the table's tags.
+class EngineTexts : public VGEditor {
+public:
+    explicit EngineTexts(Plug& plug) : VGEditor(nullptr, 992, 702), plug(plug) {}
+    void getDisplayText(int tag, char* text, int flag, int precision) override
+    {
+        plug.getDisplayText(tag, text, flag != 0, precision);
+    }
+    Plug& plug;
+};
+
+// The table's view of the engine, without an editor around it.
+class EngineHost : public TuningTableHost {
+public:
+    explicit EngineHost(Plug& plug) : plug(plug) {}
+    ScaleHandle& activeScale() override { return plug.activeScale(); }
+    int activeScaleIndex() override { return plug.activeIndex.load(); }
+    Macros& globalMacros() override { return plug.macros; }
+    double macroPosition(int, int) override { return 0; }
+    void post(EDLEntryPtr entry) override { plug.postEntry(std::move(entry)); }
+    void updateAdjusters() override {}
+    LIMConvert measure() override { return plug.getLIMConvert(); }
+    SnapLimits snapLimits() override { return {}; }
+    bool fineAdjustByDefault() override { return false; }
+    void setContextRow(int index, int step) override
+    {
+        if (plug.editorObject()) plug.editorObject()->setTuningTableContext(index, step);
+    }
+    PlugBaseJSON& json() override { return plug; }
+    void selectionChanged() override {}
+    void alert(const std::string&) override {}
+    bool cellTextTyped(int, const std::string&) override { return false; }
+    void cellGesture(bool) override {}
+    Plug& plug;
+};
+
+struct Bench {
+    Bench()
+    {
+        plug.postEntry(std::make_unique<StepsEDLEntry>(0, kSteps));
+        plug.waitUntilWorkApplied();
+    }
+    TuningTable* place(CFrame* frame)
+    {
+        TuningTable* table = nullptr;
+        frame->addView(TuningTable::makeWithHeadings(CRect(16, 296, 976, 680), frame, nullptr, &texts, host, table));
+        table->rebuild(false, true);
+        return table;
+    }
+    Plug plug{nullptr};
+    EngineTexts texts{plug};
+    EngineHost host{plug};
+};
+
+// The table in a frame drawn into a recording context.
+struct Headless {
+    Headless() { draw(); }
+    ~Headless() { frame->forget(); }
+    void draw() { frame->drawRect(&context, frame->getViewSize()); }
+    Bench bench;
+    CFrame* frame = new CFrame(CRect(0, 0, 992, 702), nullptr, nullptr);
+    CRecordingContext context;
+    TuningTable* table = bench.place(frame);
+};
+
+// One wheel step over the rows, turning back near either end.
+void wheelStep(TuningTable& table, float& step)
+{
+    table.onWheel(CPoint(400, 500), step, 0);
+    if (table.getScrollY() >= 0.95f || table.getScrollY() <= 0.05f) step = -step;
+}
+
+}  // namespace
+
+static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
+{
+    ManualFrameClock clock;
+    Bench bench;
+    auto* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
+    if (!frame->getRender()) {
+        state.SkipWithError("no OpenGL surface");
+        frame->forget();
+        return;
+    }
+    TuningTable* table = bench.place(frame);
+    clock.fire();
+    clock.fire();
+    float step = -1.0f;
+    for (auto _ : state) {
+        wheelStep(*table, step);
+        clock.fire();
+    }
+    state.counters["rows"] = double(table->getRowCount());
+    state.counters["rowViews"] = double(table->getRowViews().size());
+    frame->forget();
+}
+BENCHMARK(BM_TuningTable2047WheelStepRedraw)->Unit(benchmark::kMillisecond);
+
+static void BM_TuningTable2047WheelStepHeadless(benchmark::State& state)
+{
+    Headless headless;
+    float step = -1.0f;
+    for (auto _ : state) {
+        wheelStep(*headless.table, step);
+        headless.draw();
+    }
+}
+BENCHMARK(BM_TuningTable2047WheelStepHeadless)->Unit(benchmark::kMillisecond);
+
+static void BM_TuningTable2047RefreshAfterEdit(benchmark::State& state)
+{
+    Headless headless;
+    headless.table->makeRowVisible(1500);
+    headless.draw();
+    for (auto _ : state) {
+        headless.table->refreshValues();
+        headless.draw();
+    }
+}
+BENCHMARK(BM_TuningTable2047RefreshAfterEdit)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,102 @@
+#pragma once
+// The value cells of the tuning table.
+// - CTuningTTText: a tuning value (ratio, interval measure, frequency or
+//   interval) on the ±20-octave axis. It drags like every CTTText, may cut a
+//   text too wide for it to its start and an ellipsis (the full text then
+//   shows as hover help), reads "3/2" as one number when typed, and hands its
+//   typed texts and its gestures to the owner of the cells.
+// - StepLabel: a step's name ("TONIC", "PERIOD", the number) with a "*"
+//   while the step differs from its saved ratio.
+
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+
+#include <string>
+
+namespace rareri {
+
+class CTuningTTText;
+
+// Whoever handles the cells' typed texts and gestures (the tuning table).
+class TuningCellOwner {
+public:
+    virtual ~TuningCellOwner() = default;
+    // A typed text for the cell's tag; true when it was taken.
+    virtual bool cellTextTyped(CTuningTTText& cell, const std::string& text) = 0;
+    // A drag, wheel step, reset or text entry of a cell starts or ends.
+    virtual void cellGesture(bool begin) = 0;
+};
+
+// The digits and ',', '-', '.', '/': a ratio is one number, a '+' is not.
+bool isTuningValueChar(char c);
+// The leading run of tuning value characters.
+std::string tuningValueText(const std::string& text);
+// text cut to whole UTF-8 characters and an ellipsis until fits says yes, or
+// the ellipsis alone.
+template <typename Fits>
+std::string shortenedText(const std::string& text, Fits fits);
+
+class CTuningTTText : public CTTText, public nCanMouseoverTooltip {
+public:
+    CTuningTTText(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
+                  const stbtt_fontinfo* font, double coarseStep, double fineStep, int alignment, int fontSize,
+                  uint32_t valueColour, uint32_t unitColour, TuningCellOwner* owner);
+
+    void setValue(float value) override;
+    void beginEdit() override;
+    void endEdit() override;
+    bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
+
+    void setTruncate(bool on) { truncate = on; }
+    bool isTextTruncated() const { return truncate && truncated; }
+    // The text before any shortening.
+    const std::string& fullText() const { return full; }
+    bool wantsMouseoverTooltip() override { return isTextTruncated(); }
+    long getMouseoverTooltipTag() override { return getTag(); }
+
+protected:
+    void applyTypedText(const std::string& typed) override;
+    std::string entryText() override;
+
+private:
+    void fitText();
+
+    TuningCellOwner* owner;
+    bool truncate = false;
+    bool truncated = false;
+    std::string full;
+};
+
+class StepLabel : public nCellLabel {
+public:
+    StepLabel(const CRect& rect, const std::string& name, const stbtt_fontinfo* font, int alignment, int fontSize,
+              uint32_t colour);
+    void setName(const std::string& name);
+    void setModified(bool modified);
+    const std::string& shownText() const { return shown; }
+
+private:
+    void show(const std::string& text);
+
+    std::string name;
+    bool modified = false;
+    std::string shown;
+};
+
+template <typename Fits>
+std::string shortenedText(const std::string& text, Fits fits)
+{
+    static const std::string ellipsis = "\xe2\x80\xa6";
+    if (fits(text)) return text;
+    size_t end = text.size();
+    while (end > 0) {
+        // Back to the start of the previous whole character.
+        do --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80);
+        const std::string cut = text.substr(0, end) + ellipsis;
+        if (fits(cut)) return cut;
+    }
+    return ellipsis;
+}
+
+}  // namespace rareri

@@ -1,0 +1,63 @@
+#include "master/editor/TuningTable/TuningDragData.h"
+
+#include "Libraries/PlugBase/PlugBaseJSON.h"
+
+#include <cJSON.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace rareri {
+
+namespace {
+
+using JsonTree = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+// The header's checks accept a match of any one of its keys, the program name
+// included; data of another product must not pass on a shared program name.
+bool sameProduct(PlugBaseJSON& plug, const cJSON* tree)
+{
+    char own[256] = {};
+    plug.getEffectName(own);
+    const cJSON* name = cJSON_GetObjectItemCaseSensitive(tree, "plugname");
+    return cJSON_IsString(name) && std::strcmp(name->valuestring, own) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> writeTuningTableDragText(PlugBaseJSON& plug, const std::vector<int>& steps)
+{
+    if (steps.empty()) return std::nullopt;
+    JsonTree tree(plug.createHeaderJSON(), cJSON_Delete);
+    if (!tree) return std::nullopt;
+    cJSON* list = cJSON_AddArrayToObject(tree.get(), kTuningTableDragKey);
+    for (int s : steps) cJSON_AddItemToArray(list, cJSON_CreateNumber(s));
+    char* printed = cJSON_Print(tree.get());
+    if (!printed) return std::nullopt;
+    std::string text(printed);
+    cJSON_free(printed);
+    return text;
+}
+
+std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, const void* bytes, int size)
+{
+    if (!bytes || size <= 0) return std::nullopt;
+    JsonTree tree(cJSON_ParseWithLength(static_cast<const char*>(bytes), size_t(size)), cJSON_Delete);
+    if (!tree || !cJSON_IsObject(tree.get()) || !plug.checkHeaderJSON(tree.get()) || !sameProduct(plug, tree.get()))
+        return std::nullopt;
+    const cJSON* list = cJSON_GetObjectItemCaseSensitive(tree.get(), kTuningTableDragKey);
+    if (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0) return std::nullopt;
+    std::vector<int> steps;
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, list)
+    {
+        if (!cJSON_IsNumber(item)) return std::nullopt;
+        const double v = item->valuedouble;
+        if (v != std::floor(v) || v < 0 || v > kLargestTableStep) return std::nullopt;
+        steps.push_back(int(v));
+    }
+    return steps;
+}
+
+}  // namespace rareri

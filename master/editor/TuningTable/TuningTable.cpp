@@ -1,0 +1,266 @@
+#include "master/editor/TuningTable/TuningTable.h"
+
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CDropSource.h"
+#include "Platform/kit/CFrame.h"
+#include "master/editor/TuningTable/TuningDragData.h"
+#include "master/editor/TuningTable/TuningTableHost.h"
+#include "master/editor/TuningTable/TuningTableRow.h"
+#include "master/model/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr uint32_t kSelectedTextColour = 0xffcccccc;
+constexpr uint32_t kSelectionColour = 0xff164813;
+constexpr uint32_t kSeparatorColour = 0xff101c26;
+constexpr float kSideMargin = 18, kEndMargin = 2;
+constexpr int kMultiSelect = 3;
+constexpr float kHeaderHeight = 22;
+constexpr uint32_t kLabelColour = 0xff6c889e;
+constexpr uint32_t kValueColour = 0xff8bafc6;
+constexpr uint32_t kUnitColour = 0xff2e6288;
+constexpr uint32_t kHeaderFill = 0xff16120f;
+
+}  // namespace
+
+TuningTable::TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener, VGEditor* editor,
+                         TuningTableHost& host, const stbtt_fontinfo* font)
+    : nLazyTable(rect, frame, tag, cellListener, editor, kRowHeight, 2, font, kMaxRows, false, kMultiSelect,
+                 kSelectedTextColour, kSelectionColour, kSeparatorColour),
+      host(host), cellListener(cellListener), rowToStep(size_t(kMaxRows), -1)
+{
+    marginLeft = marginRight = kSideMargin;
+    marginTop = marginBottom = kEndMargin;
+    setHorizontalScrolling(false);
+    auto* menu = new COptionMenu(CRect(0, 0, 0, 0), this, kRowMenuTag);
+    setRowMenu(menu);
+}
+
+TuningTable::~TuningTable() = default;
+
+nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame, CControlListener* cellListener,
+                                               VGEditor* editor, TuningTableHost& host, TuningTable*& made)
+{
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+    auto* container = new nTableContainer(rect, frame, -1, cellListener, font, kHeaderHeight, 4, kHeaderFill);
+    made = new TuningTable(CRect(0, kHeaderHeight, rect.width(), rect.height()), frame, -1, cellListener, editor, host,
+                           font);
+    container->addView(made);
+    container->setTable(made);
+    // Shares of the width inside the side margins, column by column.
+    const float shares[] = {0.08f, 0.10f, 0.20f, 0.15f, 0.16f, 0.17f, 0.14f};
+    const float width = float(rect.width()) - 2 * kSideMargin;
+    float x = 0;
+    const std::string measureTitle = host.measure().unitNameUpper;
+    const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
+    const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
+                         kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
+    for (int c = 0; c < 7; ++c) {
+        const float w = width * shares[c];
+        if (c == 0)
+            container->addTextColumn(titles[c], c, false, -1, kLabelColour, 0, "", false, x, w - 4);
+        else
+            container->addTextValueColumn(titles[c], c, bases[c], false, false, -1, kValueColour, kUnitColour, x, w - 4,
+                                          0, true);
+        x += w;
+    }
+    made->rebuild(false, false);
+    return container;
+}
+
+int TuningTable::stepOfRow(int row) const
+{
+    return row >= 0 && row < rowCount && row < int(rowToStep.size()) ? rowToStep[size_t(row)] : -1;
+}
+
+std::vector<int> TuningTable::rowsOfStep(int step) const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < rowCount; ++r)
+        if (rowToStep[size_t(r)] == step) rows.push_back(r);
+    return rows;
+}
+
+std::vector<int> TuningTable::selectedSteps() const
+{
+    std::vector<int> steps;
+    for (int r = 0; r < rowCount; ++r)
+        if (bit(r)) steps.push_back(rowToStep[size_t(r)]);
+    return steps;
+}
+
+bool TuningTable::isStepSelected(int step) const
+{
+    for (int r : rowsOfStep(step))
+        if (bit(r)) return true;
+    return false;
+}
+
+void TuningTable::selectOnlyStep(int step)
+{
+    selectOnly(-1);
+    for (int r : rowsOfStep(step)) setRowSelected(r, true);
+    host.selectionChanged();
+}
+
+void TuningTable::selectStepRows(int step, bool select)
+{
+    for (int r : rowsOfStep(step)) setRowSelected(r, select);
+    host.selectionChanged();
+}
+
+void TuningTable::revealStep(int step)
+{
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    pendingSelectedSteps = {step};
+    stepToReveal = step;
+    rebuild(true, false);
+}
+
+bool TuningTable::fineAdjustByDefault() const { return host.fineAdjustByDefault(); }
+
+void TuningTable::refreshValues() { rebuild(true, false); }
+
+void TuningTable::refreshRows(bool rebuildCells)
+{
+    std::vector<int> order;
+    int stepCount = 0;
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        stepCount = scale->definition.octsize;
+        const int rows = std::min({scale->tableRowCount(), kMaxRows, int(scale->displayOrder.size())});
+        order.assign(scale->displayOrder.begin(), scale->displayOrder.begin() + rows);
+    }
+    // The selection follows the steps, wherever the new order puts them.
+    std::vector<int> keep = pendingSelectedSteps;
+    if (keepStateOnRebuild && keep.empty())
+        for (int r = 0; r < rowCount; ++r)
+            if (bit(r) && rowToStep[size_t(r)] <= stepCount) keep.push_back(rowToStep[size_t(r)]);
+    pendingSelectedSteps.clear();
+    std::fill(rowToStep.begin(), rowToStep.end(), -1);
+    std::copy(order.begin(), order.end(), rowToStep.begin());
+    setRowCount(int(order.size()));
+    std::fill(selection.begin(), selection.end(), false);
+    selectionOrder.clear();
+    for (int r = 0; r < rowCount; ++r)
+        if (std::find(keep.begin(), keep.end(), rowToStep[size_t(r)]) != keep.end()) {
+            setBit(r, true);
+            selectionOrder.push_back(r);
+        }
+    const bool keepState = keepStateOnRebuild;
+    keepStateOnRebuild = true;  // the bits above stand
+    nLazyTable::refreshRows(rebuildCells);
+    keepStateOnRebuild = keepState;
+    host.selectionChanged();
+}
+
+nTableRow* TuningTable::createRow(const CRect& rect, long, int row)
+{
+    return new TuningTableRow(rect, frame, this, cellListener, editor, rowHeight, font, row);
+}
+
+void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    nLazyTable::drawRect(context, updateRect);
+    if (stepToReveal == -1 || rowsDirty.isSet()) return;
+    const std::vector<int> rows = rowsOfStep(stepToReveal);
+    stepToReveal = -1;
+    if (!rows.empty()) makeRowVisible(rows.front());
+}
+
+CMouseEventResult TuningTable::onMouseDown(CPoint& where, int32_t buttons)
+{
+    const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
+    host.selectionChanged();
+    return result;
+}
+
+CMouseEventResult TuningTable::onMouseUp(CPoint& where, int32_t buttons)
+{
+    const CMouseEventResult result = nLazyTable::onMouseUp(where, buttons);
+    host.selectionChanged();
+    return result;
+}
+
+int32_t TuningTable::onKeyDown(VstKeyCode& key)
+{
+    const int32_t handled = nLazyTable::onKeyDown(key);
+    if (handled > 0) host.selectionChanged();
+    return handled;
+}
+
+bool TuningTable::writeDragData(CDropSource& source)
+{
+    if (!frame) return false;
+    std::vector<int> steps;
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        int stepCount = 0;
+        {
+            ScaleHandle& scale = host.activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            stepCount = scale->definition.octsize;
+        }
+        for (int s : selectedSteps())
+            if (s >= 0 && s <= stepCount) steps.push_back(s);
+    }
+    const std::optional<std::string> text = writeTuningTableDragText(host.json(), steps);
+    return text && source.add(text->data(), int32_t(text->size()), CDropSource::kPrivate);
+}
+
+bool TuningTable::cellTextTyped(CTuningTTText& cell, const std::string& text)
+{
+    return host.cellTextTyped(int(cell.getTag()), text);
+}
+
+void TuningTable::cellGesture(bool begin) { host.cellGesture(begin); }
+
+void TuningTable::writeViewState(cJSON* uiState) const
+{
+    if (!uiState) return;
+    cJSON* state = cJSON_CreateObject();
+    cJSON* rows = cJSON_AddArrayToObject(state, "selection");
+    for (int r = 0; r < rowCount; ++r)
+        if (bit(r)) cJSON_AddItemToArray(rows, cJSON_CreateNumber(r));
+    cJSON_AddNumberToObject(state, "scroll", scrollY);
+    cJSON_DeleteItemFromObjectCaseSensitive(uiState, "TuningTable");
+    cJSON_AddItemToObject(uiState, "TuningTable", state);
+}
+
+void TuningTable::readViewState(const cJSON* uiState)
+{
+    const cJSON* state = uiState ? cJSON_GetObjectItemCaseSensitive(uiState, "TuningTable") : nullptr;
+    if (!cJSON_IsObject(state)) return;
+    const cJSON* rows = cJSON_GetObjectItemCaseSensitive(state, "selection");
+    if (cJSON_IsArray(rows)) {
+        // Rows that the table does not have (negative, too large, not whole
+        // numbers) are passed over.
+        std::vector<int> wanted;
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, rows)
+        {
+            if (!cJSON_IsNumber(item)) continue;
+            const double r = item->valuedouble;
+            if (r == std::floor(r) && r >= 0 && r < rowCount) wanted.push_back(int(r));
+        }
+        selectOnly(-1);
+        for (int r : wanted) setRowSelected(r, true);
+        host.selectionChanged();
+    }
+    const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(state, "scroll");
+    if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
+        setScrollY(std::clamp(float(scroll->valuedouble), 0.0f, 1.0f));
+    invalid();
+}
+
+}  // namespace rareri

@@ -1,0 +1,131 @@
+#pragma once
+// TuningTable: the master editor's table of the active scale, one row per
+// table step (the tonic, the steps, the period) in the scale's display order,
+// with the step label, the key, the ratio, the interval measure, the
+// frequency, the interval to the step below and the macro adjustment. Rows
+// are a pool of TuningTableRow views that the lazy table re-numbers while it
+// scrolls, so a scale of 2,047 steps costs no more views than one of 12.
+//
+// The value cells report to the editor (their listener); the table itself
+// keeps the row order and the selection (by table step across refreshes),
+// opens the row menu, writes the drag data of dragged rows, and keeps its
+// view state. It changes the scale only by posting records through its host.
+//
+// Threads: UI thread; drawing may run on the display-link thread, under the
+// table mutex.
+
+#include "Libraries/UI/Widgets/Tables/nLazyTable.h"
+#include "Libraries/PlugBase/EDLEntry.h"
+#include "master/editor/TuningTable/TuningCells.h"
+
+#include <cJSON.h>
+
+#include <optional>
+#include <vector>
+
+class CDropSource;
+class nTableContainer;
+class COptionMenu;
+
+namespace rareri {
+
+class TuningTableHost;
+
+// Column tag bases: a cell's tag is its base plus the row's table step.
+enum TuningColumnTag : int {
+    kRatioTagBase = 2000,
+    kMeasureTagBase = 5000,
+    kFreqTagBase = 8000,
+    kIntervalTagBase = 11000,
+    kKeyTagBase = 14000,
+    kMacroAdjustmentTag = 582,
+};
+// The row menu and its submenus.
+enum TuningMenuTag : int {
+    kRowMenuTag = 90000,
+    kInsertMenuTag = 90001,
+    kInsertBeforeTag = 90002,
+    kInsertAfterTag = 90003,
+    kMacroMenuTag = 90004,
+    kCreateBendTag = 90005,
+    kCreateSwitchTag = 90006,
+    kExistingBendTag = 90007,
+    kGlobalBendTag = 90008,
+    kScaleBendTag = 90009,
+    kExistingSwitchTag = 90010,
+    kGlobalSwitchTag = 90011,
+    kScaleSwitchTag = 90012,
+    kApproximationsTag = 90015,
+};
+
+class TuningTable : public nLazyTable, public TuningCellOwner {
+public:
+    static constexpr int kMaxRows = 2049;
+    static constexpr float kRowHeight = 24;
+
+    TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener, VGEditor* editor,
+                TuningTableHost& host, const stbtt_fontinfo* font);
+    ~TuningTable() override;
+
+    // The table in a container with its column headings, filling rect; the
+    // table is *made.
+    static nTableContainer* makeWithHeadings(const CRect& rect, CFrame* frame, CControlListener* cellListener,
+                                             VGEditor* editor, TuningTableHost& host, TuningTable*& made);
+
+    // The table step row index shows; -1 outside the rows.
+    int stepOfRow(int row) const;
+    std::vector<int> rowsOfStep(int step) const;
+    // The table steps of the selected rows, in row order.
+    std::vector<int> selectedSteps() const;
+    bool isStepSelected(int step) const;
+    // Selects every row showing step alone (-1: none).
+    void selectOnlyStep(int step);
+    void selectStepRows(int step, bool select);
+    // After the next refresh, step is selected and scrolled into view.
+    void revealStep(int step);
+    TuningTableHost& getHost() { return host; }
+    bool fineAdjustByDefault() const;
+
+    // Every row re-reads its values (a record came back, the scale changed).
+    void refreshValues();
+    // The row menu for contextRow, rebuilt (public for tests).
+    void buildRowMenu();
+    COptionMenu* getRowMenu() const { return rowMenu; }
+    // The drag data of the selected rows into source; false with none.
+    bool writeDragData(CDropSource& source);
+
+    void writeViewState(cJSON* uiState) const;
+    void readViewState(const cJSON* uiState);
+
+    void refreshRows(bool rebuildCells) override;
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
+    void prepareRowMenu() override { buildRowMenu(); }
+    void valueChanged(CControl* control) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    int32_t onKeyDown(VstKeyCode& key) override;
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    bool isTypeOf(std::string_view name) const override { return name == "TuningTable" || nLazyTable::isTypeOf(name); }
+
+    // TuningCellOwner.
+    bool cellTextTyped(CTuningTTText& cell, const std::string& text) override;
+    void cellGesture(bool begin) override;
+
+private:
+    // Row menu choices (TuningTableMenu.cpp).
+    void rowMenuChosen(const std::string& title);
+    void insertChosen(int tag, int index);
+    void approximationChosen(const std::string& title);
+    void macroChosen(int tag, int index);
+    void addMacroMenu(COptionMenu& target, bool plain, int scope);
+    void postWithNotice(EDLEntryPtr entry);
+
+    TuningTableHost& host;
+    CControlListener* cellListener;
+    std::vector<int> rowToStep;
+    std::vector<int> pendingSelectedSteps;
+    int stepToReveal = -1;
+    int menuRowStep = -1;
+};
+
+}  // namespace rareri

@@ -1,0 +1,82 @@
+#pragma once
+// The tuning-table part of the master's editor: it makes the table view for
+// the layout, turns the value cells' changes (drags, wheel steps, typed
+// values) into ratio records for the engine, refreshes the rows when the
+// engine hands back what it applied, and keeps the table's view state.
+//
+// A drag or a text entry is one undo step: its records are posted between
+// the engine's group markers, each computed against the steps as they stood
+// when the gesture began.
+
+#include "master/editor/EditorArea.h"
+#include "master/editor/TuningTable/StepValueEdits.h"
+#include "master/editor/TuningTable/TuningTableHost.h"
+
+#include <functional>
+#include <optional>
+
+class nTableContainer;
+
+namespace rareri {
+
+class Plug;
+class TuningTable;
+
+class TuningTableArea : public EditorArea, public TuningTableHost {
+public:
+    explicit TuningTableArea(PlugEd& editor);
+    ~TuningTableArea() override;
+
+    void registerWidgets(WidgetRegistry& registry) override;
+    bool controlChanged(int tag, float value) override;
+    void recordApplied(const EDLEntry& entry) override;
+    void viewsOpened() override;
+    void viewsClosing() override;
+    void readSettings(const cJSON* state) override;
+    void writeSettings(cJSON* state) override;
+
+    // The view while the editor is open, else null.
+    TuningTable* view() const { return table; }
+    // Where posted records go; the engine's queue unless a test says otherwise.
+    std::function<void(EDLEntryPtr)> poster;
+
+    // TuningTableHost.
+    ScaleHandle& activeScale() override;
+    int activeScaleIndex() override;
+    Macros& globalMacros() override;
+    double macroPosition(int listScale, int macro) override;
+    void post(EDLEntryPtr entry) override;
+    void updateAdjusters() override;
+    LIMConvert measure() override;
+    SnapLimits snapLimits() override;
+    bool fineAdjustByDefault() override;
+    void setContextRow(int index, int step) override;
+    PlugBaseJSON& json() override;
+    void selectionChanged() override;
+    void alert(const std::string& text) override;
+    bool cellTextTyped(int tag, const std::string& text) override;
+    void cellGesture(bool begin) override;
+
+private:
+    // A value cell's new ratio for step index s (cell column by tag).
+    void editStep(int tag, const std::function<std::vector<StepChange>(const StepSnapshot&, std::vector<int>)>& edit);
+    void postChanges(const std::vector<StepChange>& changes);
+    // The table actions of the reset buttons and the table menus; false for
+    // a choice that is not the table's.
+    bool resetPressed(int action);
+    bool tableMenuChosen(int tag, int index);
+    bool approximationChosen(int index);
+    // The title of entry index of the option menu with tag; empty without one.
+    std::string menuEntryTitle(int tag, int index);
+    StepSnapshot currentSteps();
+    std::vector<int> selectedSteps() const;
+
+    Plug& plug;
+    TuningTable* table = nullptr;
+    nTableContainer* container = nullptr;
+    int gestureDepth = 0;
+    std::optional<StepSnapshot> gestureSteps;
+    cJSON* savedViewState = nullptr;
+};
+
+}  // namespace rareri

@@ -1,0 +1,286 @@
+// The tuning table's row menu: building it for the rows under a context
+// click, and turning its choices into records for the engine.
+#include "master/editor/TuningTable/StepMacros.h"
+#include "master/editor/TuningTable/StepRecords.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/editor/TuningTable/TuningTableHost.h"
+#include "master/model/Macro.h"
+#include "master/model/Macros.h"
+#include "master/model/Scale.h"
+
+#include "Platform/kit/COptionMenu.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+const char* const kScopes[] = {"this step", "selected steps", "all edited steps"};
+
+// A menu that the menu given keeps: the caller's own reference is dropped.
+COptionMenu* addSubMenu(COptionMenu& parent, int tag, const char* title, CControlListener* listener)
+{
+    auto* menu = new COptionMenu(CRect(0, 0, 0, 0), listener, tag);
+    parent.addEntry(menu, title);
+    menu->forget();
+    return menu;
+}
+
+std::string entryText(const char* format, int scope, bool plain)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, kScopes[scope]);
+    return plain ? text : std::string(text) + " and reset";
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Whether each macro of a list is usable as a Bend / Switch target.
+std::vector<const Macro*> macroList(Macros& list)
+{
+    std::vector<const Macro*> out;
+    const int count = list.count();
+    for (int i = 0; i < count; ++i) out.push_back(list.macroAt(i));
+    return out;
+}
+
+}  // namespace
+
+void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope)
+{
+    COptionMenu* macro = addSubMenu(target, kMacroMenuTag, "Macro", this);
+    auto fill = [&](COptionMenu& menu, const std::vector<const Macro*>& list, int type) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] && !list[i]->bypass && list[i]->type == type)
+                menu.addEntry(("Macro " + std::to_string(i + 1)).c_str());
+    };
+    std::vector<const Macro*> global = macroList(host.globalMacros());
+    std::vector<const Macro*> own;
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        own = macroList(scale->macros);
+    }
+    for (int tag : {kCreateBendTag, kCreateSwitchTag}) {
+        const char* format = tag == kCreateBendTag ? "Create new bend macro for %s" : "Create new switch macro for %s";
+        COptionMenu* create = addSubMenu(*macro, tag, entryText(format, scope, plain).c_str(), this);
+        create->addEntry("Global");
+        create->addEntry("Scale");
+    }
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch}) {
+        const bool bend = type == kMacroTypeBend;
+        auto* existing = new COptionMenu(CRect(0, 0, 0, 0), this, bend ? kExistingBendTag : kExistingSwitchTag);
+        auto* globalMenu = new COptionMenu(CRect(0, 0, 0, 0), this, bend ? kGlobalBendTag : kGlobalSwitchTag);
+        auto* scaleMenu = new COptionMenu(CRect(0, 0, 0, 0), this, bend ? kScaleBendTag : kScaleSwitchTag);
+        fill(*globalMenu, global, type);
+        fill(*scaleMenu, own, type);
+        if (globalMenu->getNbEntries() > 0) existing->addEntry(globalMenu, "Global");
+        if (scaleMenu->getNbEntries() > 0) existing->addEntry(scaleMenu, "Scale");
+        const char* format = bend ? "Add %s to existing bend macro" : "Add %s to existing switch macro";
+        if (existing->getNbEntries() > 0) macro->addEntry(existing, entryText(format, scope, plain).c_str());
+        globalMenu->forget();
+        scaleMenu->forget();
+        existing->forget();
+    }
+}
+
+void TuningTable::buildRowMenu()
+{
+    rowMenu->removeAllEntry();
+    const std::vector<int> steps = selectedSteps();
+    menuRowStep = stepOfRow(contextRow);
+    if (steps.empty() || !isAttached()) return;
+    ScaleHandle& scale = host.activeScale();
+    bool creator = false, anyEdited = false, rowEdited = false;
+    int stepCount = 0;
+    std::vector<RatioApproximation> approximations;
+    const int n = steps.size() == 1 ? steps.front() : -1;
+    {
+        std::lock_guard<Scale> lock(*scale);
+        creator = scale->scaleCache != nullptr;
+        stepCount = scale->definition.octsize;
+        for (int t : steps)
+            if (t >= 1 && t <= stepCount && !scale->isStepAtReference(t - 1)) anyEdited = true;
+        rowEdited = n >= 1 && n <= stepCount && !scale->isStepAtReference(n - 1);
+        if (n >= 1 && !creator) approximations = stepApproximations(*scale, n, host.snapLimits());
+    }
+    if (steps.size() > 1) {
+        if (!creator) {
+            rowMenu->addEntry("Delete steps");
+            if (anyEdited) rowMenu->addEntry("Reset steps");
+            rowMenu->addEntry("Invert ratios");
+            rowMenu->addEntry("Snap to ratios");
+        }
+        addMacroMenu(*rowMenu, !anyEdited || creator, 1);
+        return;
+    }
+    if (n == 0) {
+        if (!creator) {
+            COptionMenu* after = addSubMenu(*rowMenu, kInsertAfterTag, "Insert step after", this);
+            after->addEntry("Mid ratio/frequency");
+            after->addEntry(("Mid " + host.measure().unitName).c_str());
+        }
+        rowMenu->addEntry("Set as ref freq");
+        return;
+    }
+    if (!creator) {
+        COptionMenu* insert = addSubMenu(*rowMenu, kInsertMenuTag, "Insert step", this);
+        for (int tag : {kInsertBeforeTag, kInsertAfterTag}) {
+            if (tag == kInsertAfterTag && n == stepCount) continue;
+            COptionMenu* side = addSubMenu(*insert, tag, tag == kInsertBeforeTag ? "Before" : "After", this);
+            side->addEntry("Mid ratio/frequency");
+            side->addEntry(("Mid " + host.measure().unitName).c_str());
+        }
+        if (n != stepCount) rowMenu->addEntry("Delete step");
+        rowMenu->addEntry("Reset step", -1, rowEdited ? 0 : COptionMenu::kMenuDisabled);
+        rowMenu->addEntry("Invert ratio");
+        rowMenu->addEntry("Snap to ratio");
+        if (!approximations.empty()) {
+            COptionMenu* best = addSubMenu(*rowMenu, kApproximationsTag, "Best approximations", this);
+            for (const RatioApproximation& a : approximations) {
+                std::string label = formatApproximation(a);
+                while (!label.empty() && label.back() == '\n') label.pop_back();
+                best->addEntry(label.c_str());
+            }
+        }
+    }
+    rowMenu->addEntry("Set as ref freq");
+    if (!creator && n != stepCount) rowMenu->addEntry("Set mode from selected step");
+    addMacroMenu(*rowMenu, !rowEdited || creator, 0);
+}
+
+void TuningTable::postWithNotice(EDLEntryPtr entry)
+{
+    if (!entry) return;
+    host.post(adjusterNotice());
+    host.post(std::move(entry));
+}
+
+void TuningTable::valueChanged(CControl* control)
+{
+    nLazyTable::valueChanged(control);
+    int tag = control->getTag();
+    int index = int(control->getValue());
+    std::string title;
+    if (auto* menu = dynamic_cast<COptionMenu*>(control)) {
+        const COptionMenu* chosen = menu->getLastItemMenu(index);
+        if (!chosen) return;
+        tag = chosen->getTag();
+        const COptionMenu::Entry* entry = chosen->getEntry(index);
+        title = entry ? entry->title : "";
+    }
+    // A rebuild holding the rows: the choice is dropped.
+    if (!tryLock()) return;
+    std::lock_guard<PlugBaseMutex> guard(*this, std::adopt_lock);
+    switch (tag) {
+        case kRowMenuTag: rowMenuChosen(title); break;
+        case kInsertBeforeTag:
+        case kInsertAfterTag: insertChosen(tag, index); break;
+        case kApproximationsTag: approximationChosen(title); break;
+        case kCreateBendTag:
+        case kCreateSwitchTag:
+        case kGlobalBendTag:
+        case kScaleBendTag:
+        case kGlobalSwitchTag:
+        case kScaleSwitchTag: macroChosen(tag, index); break;
+        default: break;
+    }
+}
+
+void TuningTable::rowMenuChosen(const std::string& title)
+{
+    if (!isAttached()) return;
+    const int scaleIndex = host.activeScaleIndex();
+    const std::vector<int> steps = selectedSteps();
+    ScaleHandle& scale = host.activeScale();
+    std::unique_lock<Scale> lock(*scale);
+    const int stepCount = scale->definition.octsize;
+    if (startsWith(title, "Delete")) {
+        auto entry = deleteStepsRecord(scaleIndex, stepCount, steps);
+        lock.unlock();
+        postWithNotice(std::move(entry));
+    } else if (startsWith(title, "Set as ref")) {
+        if (menuRowStep < 0) return;
+        host.post(std::make_unique<RefFreqEDLEntry>(scaleIndex, scale->stepFrequency(menuRowStep), true));
+    } else if (startsWith(title, "Set mode")) {
+        lock.unlock();
+        if (menuRowStep >= 0) postWithNotice(std::make_unique<SetModeEDLEntry>(scaleIndex, menuRowStep));
+    } else {
+        std::unique_ptr<EDLGroupEntry> group;
+        std::string failures;
+        if (startsWith(title, "Reset")) group = resetStepsGroup(*scale, scaleIndex, steps);
+        if (startsWith(title, "Invert")) group = invertStepsGroup(*scale, scaleIndex, steps);
+        if (startsWith(title, "Snap")) group = snapStepsGroup(*scale, scaleIndex, steps, host.snapLimits(), &failures);
+        lock.unlock();
+        if (!failures.empty()) host.alert(failures);
+        postWithNotice(std::move(group));
+    }
+}
+
+void TuningTable::insertChosen(int tag, int index)
+{
+    if (menuRowStep < 0) return;
+    host.updateAdjusters();
+    const int p = menuRowStep + (tag == kInsertAfterTag ? 1 : 0);
+    host.post(insertStepRecord(host.activeScaleIndex(), p, index != 0));
+}
+
+void TuningTable::approximationChosen(const std::string& title)
+{
+    const std::vector<int> steps = selectedSteps();
+    if (steps.empty() || steps.front() == 0) return;
+    const int n = steps.front();
+    const Ratio parsed = parseRatioText(title.c_str());
+    Ratio current;
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        current = scale->stepIndexRatio(n - 1);
+    }
+    if (parsed.num == current.num && parsed.den == current.den) return;
+    const Ratio r = clampedStepRatio(parsed.num, parsed.den);
+    postWithNotice(std::make_unique<RatioEDLEntry>(host.activeScaleIndex(), r.num, r.den, true, n - 1));
+}
+
+void TuningTable::macroChosen(int tag, int index)
+{
+    if (!isAttached()) return;
+    MacroTarget target;
+    target.activeScale = host.activeScaleIndex();
+    const bool create = tag == kCreateBendTag || tag == kCreateSwitchTag;
+    const bool global = create ? index == 0 : (tag == kGlobalBendTag || tag == kGlobalSwitchTag);
+    target.listScale = global ? -1 : target.activeScale;
+    const bool bend = tag == kCreateBendTag || tag == kGlobalBendTag || tag == kScaleBendTag;
+    if (global) host.updateAdjusters();
+
+    ScaleHandle& scale = host.activeScale();
+    std::vector<MacroStep> steps;
+    std::vector<const Macro*> list;
+    {
+        std::lock_guard<Scale> lock(*scale);
+        steps = macroSteps(*scale, selectedSteps());
+        if (!global) list = macroList(scale->macros);
+    }
+    if (global) list = macroList(host.globalMacros());
+    std::unique_ptr<EDLGroupEntry> group;
+    if (create) {
+        group = createMacroGroup(bend, target, int(list.size()), steps);
+    } else {
+        const int m = nthMacroOfType(list, bend ? kMacroTypeBend : kMacroTypeSwitch, index);
+        if (m < 0) return;
+        if (bend) {
+            group = addToBendGroup(target, m, int(list[size_t(m)]->stepMods.size()), steps);
+        } else {
+            std::vector<int> existing;
+            for (const DiscreteStepMod& item : list[size_t(m)]->discreteStepMods) existing.push_back(item.step);
+            const int p = int(host.macroPosition(target.listScale, m));
+            group = addToSwitchGroup(target, m, p, existing, steps);
+        }
+    }
+    if (group) host.post(std::move(group));
+}
+
+}  // namespace rareri

@@ -1,0 +1,245 @@
+#include "master/editor/TuningTable/TuningTableRow.h"
+
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Platform/kit/CDropSource.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/editor/TuningTable/TuningTableHost.h"
+#include "master/model/Scale.h"
+
+#include <cmath>
+#include <mutex>
+#include <string>
+
+namespace rareri {
+
+namespace {
+
+constexpr uint32_t kDisplayOnlyColour = 0xff808080;
+constexpr double kCoarseStep = 0.05, kFineStep = 0.0005;
+constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
+constexpr CCoord kDragDistance = 3;
+
+enum Column : size_t { kLabel, kKey, kRatio, kMeasure, kFreq, kInterval, kMacroAdjustment, kColumnCount };
+
+const int kTagBases[kColumnCount] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
+                                     kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
+
+float frequencyValue(double f) { return float((f - kLowestFrequency) / kFrequencyRange); }
+
+std::string stepName(int n, int stepCount)
+{
+    if (n == 0) return "TONIC";
+    if (n == stepCount) return "PERIOD";
+    return std::to_string(n);
+}
+
+}  // namespace
+
+TuningTableRow::TuningTableRow(const CRect& rect, CFrame* frame, TuningTable* table, CControlListener* listener,
+                               VGEditor* editor, float rowHeight, const stbtt_fontinfo* font, int rowNumber)
+    : nTableRow(rect, frame, -1, listener, editor, rowHeight, 2, table, font, rowNumber), tuning(table)
+{
+    // The base built the plain cells of its own kind: these are the row's.
+    buildCells(-1);
+}
+
+int TuningTableRow::step() const { return tuning ? tuning->stepOfRow(getRowNumber()) : -1; }
+
+TuningTableRow::StepValues TuningTableRow::readValues() const
+{
+    StepValues v;
+    const int n = step();
+    ScaleHandle& scale = tuning->getHost().activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    v.stepCount = scale->definition.octsize;
+    if (n >= 1) {
+        v.value = float(scale->stepSliderValue(n - 1));
+        v.saved = float(scale->stepRatioNormalised(n - 1));
+        v.modified = n <= v.stepCount && !scale->isStepAtReference(n - 1);
+    }
+    v.refFreq = frequencyValue(scale->definition.reffreq);
+    v.savedRefFreq = frequencyValue(scale->savedDefinition.reffreq);
+    return v;
+}
+
+void TuningTableRow::buildCells(long newTag)
+{
+    tag = newTag;
+    abandonPress();
+    removeAll(true);
+    cells.clear();
+    if (!tuning) return;
+    fillCells(true);
+}
+
+void TuningTableRow::updateCells(long newTag)
+{
+    tag = newTag;
+    if (!tuning) return;
+    if (cells.size() != kColumnCount) {
+        buildCells(newTag);
+        return;
+    }
+    fillCells(false);
+}
+
+void TuningTableRow::fillCells(bool build)
+{
+    const int n = step();
+    if (n < 0) {
+        for (CView* cell : cells)
+            if (cell) cell->setVisible(false);
+        return;
+    }
+    const StepValues v = readValues();
+    const bool fineDefault = tuning->fineAdjustByDefault();
+    const double coarse = fineDefault ? kFineStep : kCoarseStep, fine = fineDefault ? kCoarseStep : kFineStep;
+    const bool disabled = tuning->isDisabled();
+    const auto& columns = tuning->getColumns();
+    TuningTableHost& host = tuning->getHost();
+    host.setContextRow(getRowNumber(), n);
+    for (size_t c = 0; c < kColumnCount; ++c) {
+        const TableColumn* column = c < columns.size() ? &columns[c] : nullptr;
+        if (build) cells.push_back(nullptr);
+        if (!column || column->width <= 0) continue;
+        const CRect r(column->x, 0, column->x + column->width, rowHeight - cellInset);
+        const int cellTag = c == kMacroAdjustment ? kMacroAdjustmentTag : kTagBases[c] + n;
+        CView*& cell = cells[c];
+        if (c == kLabel) {
+            if (build)
+                cell =
+                    new StepLabel(r, stepName(n, v.stepCount), font, column->alignment, smallFontSize, column->colour);
+            auto* label = static_cast<StepLabel*>(cell);
+            label->setName(stepName(n, v.stepCount));
+            label->setModified(n != 0 && v.modified);
+            continue;
+        }
+        if (c == kKey) {
+            if (build) {
+                auto* key = new CNameTTText(r, listener, cellTag, editor, font, 1, 0.1, 0, column->alignment,
+                                            smallFontSize, kDisplayOnlyColour, false, kDisplayOnlyColour, 0, true);
+                key->setAutoSize(true);
+                key->setSplitUnit(false);
+                key->setDisabledColour(kDisplayOnlyColour);
+                key->setDisabled(true);
+                cell = key;
+            }
+            auto* key = static_cast<CTTText*>(cell);
+            key->setTag(cellTag);
+            key->setValue(float(getRowNumber()));
+            continue;
+        }
+        if (build) {
+            auto* field = new CTuningTTText(r, listener, cellTag, editor, font, coarse, fine, column->alignment,
+                                            smallFontSize, column->colour, column->colour2, tuning);
+            field->setAutoSize(true);
+            field->setDisabledColour(kDisplayOnlyColour);
+            field->setWheelInc(tuning->getWheelIncrement());
+            if (c != kMeasure) {
+                field->setSplitUnit(false);
+                field->setTruncate(true);
+            }
+            cell = field;
+        }
+        auto* field = static_cast<CTuningTTText*>(cell);
+        field->setTag(cellTag);
+        if (c == kMacroAdjustment) {
+            field->setDisabled(true);
+            field->setValue(field->getValue());
+            continue;
+        }
+        const bool tonicFrequency = n == 0 && c == kFreq;
+        field->setDragSteps(tonicFrequency ? 0.1 : coarse, tonicFrequency ? 0.001 : fine);
+        field->setDisabled(disabled || (n == 0 && !tonicFrequency));
+        field->setDefaultValue(tonicFrequency ? v.savedRefFreq : v.saved);
+        field->setValue(tonicFrequency ? v.refFreq : v.value);
+    }
+    host.setContextRow(-1, -1);
+    for (CView* cell : cells)
+        if (cell) {
+            if (build) addView(cell);
+            cell->setVisible(true);
+            cell->setDirty(true);
+        }
+    if (build && selected) setSelected(true);
+}
+
+void TuningTableRow::setRowValue(float)
+{
+    // Each cell's value comes from the scale itself: the row re-reads it.
+    updateCells(tag);
+}
+
+bool TuningTableRow::postReset()
+{
+    const int n = step();
+    TuningTableHost& host = tuning->getHost();
+    const int scaleIndex = host.activeScaleIndex();
+    EDLEntryPtr entry;
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const ScaleDefinition& saved = scale->savedDefinition;
+        const int count = scale->definition.octsize;
+        if (n == 0) {
+            if (scale->definition.reffreq != saved.reffreq)
+                entry = std::make_unique<RefFreqEDLEntry>(scaleIndex, saved.reffreq, true);
+        } else if (n >= 1 && n <= count && !scale->isStepAtReference(n - 1)) {
+            if (n == count)
+                entry = std::make_unique<PeriodEDLEntry>(scaleIndex, saved.period.num, saved.period.den, true);
+            else if (n - 1 < int(saved.steps.size()))
+                entry = std::make_unique<RatioEDLEntry>(scaleIndex, saved.steps[size_t(n - 1)].ratio.num,
+                                                        saved.steps[size_t(n - 1)].ratio.den, true, n - 1);
+        }
+    }
+    if (!entry) return false;
+    host.post(std::move(entry));
+    return true;
+}
+
+CMouseEventResult TuningTableRow::onMouseDown(CPoint& where, int32_t buttons)
+{
+    rowPressed = false;
+    pressPoint = where;
+    const CPoint local = toChild(where);
+    CView* hit = nullptr;
+    for (size_t c = 0; c < cells.size(); ++c)
+        if (cells[c] && cells[c]->isVisible() && cells[c]->getViewSize().pointInside(local)) hit = cells[c];
+    auto* field = dynamic_cast<CTuningTTText*>(hit);
+    if (field && !field->isDisabled()) {
+        const bool reset = (buttons & kLButton) && !(buttons & kShift) && (buttons & resetModifier);
+        if (reset) {
+            postReset();
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        return nTableRow::onMouseDown(where, buttons);
+    }
+    // A press beside the value cells can become a drag of the selected rows.
+    rowPressed = (buttons & kLButton) != 0;
+    return rowPressed ? kMouseEventHandled : kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult TuningTableRow::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    if (!rowPressed) return nTableRow::onMouseMoved(where, buttons);
+    if (std::fabs(where.x - pressPoint.x) <= kDragDistance && std::fabs(where.y - pressPoint.y) <= kDragDistance)
+        return kMouseEventHandled;
+    rowPressed = false;
+    tuning->clearPendingClick();
+    auto* source = new CDropSource;
+    if (tuning->writeDragData(*source)) doDrag(source);
+    source->forget();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult TuningTableRow::onMouseUp(CPoint& where, int32_t buttons)
+{
+    if (rowPressed) {
+        rowPressed = false;
+        return kMouseEventHandled;
+    }
+    return nTableRow::onMouseUp(where, buttons);
+}
+
+}  // namespace rareri

@@ -1,0 +1,115 @@
+// The records behind the row menu and the table-wide actions, on small scales.
+#include "master/editor/TuningTable/StepRecords.h"
+
+#include "tests/master/editor/TuningTable/SmallScale.h"
+
+#include <gtest/gtest.h>
+
+using namespace rareri;
+
+namespace {
+
+constexpr int kScaleIndex = 3;
+
+std::vector<int> indexes(const TuningTableEDLEntry* entry)
+{
+    std::vector<int> out;
+    if (entry)
+        for (const IndexedRatio& r : entry->ratios) out.push_back(r.index);
+    return out;
+}
+
+struct Written {
+    int step;
+    double num, den;
+    bool operator==(const Written&) const = default;
+};
+
+std::vector<Written> ratios(const EDLGroupEntry* group)
+{
+    std::vector<Written> out;
+    if (!group) return out;
+    for (const EDLEntryPtr& child : group->children) {
+        EXPECT_EQ(child->kind, kEDLRatio);
+        const auto* r = static_cast<const RatioEDLEntry*>(child.get());
+        EXPECT_EQ(r->ratioIndex, kScaleIndex);
+        EXPECT_TRUE(r->update);
+        out.push_back({r->step, r->num, r->den});
+    }
+    return out;
+}
+
+void PrintTo(const Written& w, std::ostream* os) { *os << w.step << ":" << w.num << "/" << w.den; }
+
+}  // namespace
+
+TEST(RowMenuRecords, StepOperationsOnSelectedRows)
+{
+    // 9/8, 5/4, 3/2 in 2/1 (N = 4); step 2 edited to 6/5.
+    SmallScale s({{9, 8}, {5, 4}, {3, 2}});
+    s.scale.definition.steps[1].ratio = {6, 5};
+    const Scale& scale = s.scale;
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        std::unique_ptr<EDLGroupEntry> (*make)(const Scale&, int, const std::vector<int>&);
+        std::vector<Written> want;
+    };
+    const Case cases[] = {
+        {"reset only edited", {1, 2, 4}, resetStepsGroup, {{1, 5, 4}}},
+        {"reset nothing edited", {1, 3}, resetStepsGroup, {}},
+        {"invert in period", {3}, invertStepsGroup, {{2, 4, 3}}},
+        {"invert tonic and period", {0, 4}, invertStepsGroup, {{3, 1, 1}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ratios(c.make(scale, kScaleIndex, c.selected).get()), c.want) << c.name;
+
+    // The tonic and the period are never deleted.
+    EXPECT_EQ(indexes(deleteStepsRecord(kScaleIndex, 4, {0, 2, 4}).get()), std::vector<int>{1});
+    EXPECT_EQ(deleteStepsRecord(kScaleIndex, 4, {0, 4}), nullptr);
+    const auto insert = insertStepRecord(kScaleIndex, 3, true);
+    EXPECT_EQ(insert->action, TuningTableEDLEntry::kInsertSingleTable);
+    EXPECT_TRUE(insert->midLog);
+    EXPECT_EQ(indexes(insert.get()), std::vector<int>{2});
+    EXPECT_EQ(insert->selection, std::vector<int>{3});
+}
+
+TEST(RowMenuRecords, SnapPostsOnlySnappedChanges)
+{
+    // 5/4 is already whole; 1.2599 (a 12-TET third) snaps to 5/4 within 50 cents.
+    SmallScale s({{5, 4}, {1.2599210498948732, 1}});
+    SnapLimits limits;
+    limits.maxErrorUnits = 50;
+    limits.timeLimitMs = 100;
+    std::string failures;
+    EXPECT_EQ(ratios(snapStepsGroup(s.scale, kScaleIndex, {1, 2}, limits, &failures).get()),
+              (std::vector<Written>{{1, 5, 4}}));
+
+    // Nothing within 1e-9 cents: the snap fails and posts no unchanged value.
+    limits.maxErrorUnits = 1e-9;
+    EXPECT_EQ(snapStepsGroup(s.scale, kScaleIndex, {2}, limits, &failures), nullptr);
+}
+
+TEST(TableActions, DeleteUnmappedDuplicatesInvertAndApproximate)
+{
+    // 12-TET mapped to steps 0-6 only: steps 7-11 (indexes 6..10) go.
+    SmallScale tet(std::vector<Ratio>(11, Ratio{1, 1}));
+    for (int k = 0; k < 11; ++k) tet.scale.definition.steps[size_t(k)].ratio = {std::pow(2.0, (k + 1) / 12.0), 1};
+    tet.scale.definition.mapsize = 7;
+    for (int k = 0; k < 128; ++k) tet.scale.definition.mapping[size_t(k)] = k % 7;
+    EXPECT_EQ(indexes(deleteUnmappedRecord(tet.scale, kScaleIndex).get()), (std::vector<int>{6, 7, 8, 9, 10}));
+
+    SmallScale dup({{9, 8}, {1, 1}, {3, 2}, {5, 4}, {1.5000001, 1}, {2, 1}, {3, 2}});
+    EXPECT_EQ(indexes(deleteDuplicatesRecord(dup.scale, kScaleIndex).get()), (std::vector<int>{1, 5, 4, 6}));
+
+    SmallScale inv({{9, 8}, {5, 4}, {3, 2}});
+    EXPECT_EQ(ratios(invertScaleGroup(inv.scale, kScaleIndex).get()),
+              (std::vector<Written>{{2, 16, 9}, {1, 8, 5}, {0, 4, 3}}));
+
+    // 400, 410, 700 cents by 400, 700: the step at 410 goes.
+    const std::vector<double> active{400, 410, 700};
+    EXPECT_EQ(indexes(approximationRecord(kScaleIndex, 60, active, {700, 400}).get()), std::vector<int>{1});
+    // A one-step target (only its period) has no positions: nothing.
+    EXPECT_EQ(approximationRecord(kScaleIndex, 60, active, {}), nullptr);
+    // A target as large as the active scale: nothing.
+    EXPECT_EQ(approximationRecord(kScaleIndex, 60, active, {1, 2, 3}), nullptr);
+}

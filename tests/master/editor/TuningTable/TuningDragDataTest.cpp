@@ -1,0 +1,82 @@
+// The private drag data of tuning-table rows, written and read back; data of
+// another product or of the wrong shape is refused whole.
+#include "master/editor/TuningTable/TuningDragData.h"
+
+#include "master/engine/Plug.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cJSON.h>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+std::optional<std::vector<int>> read(Plug& plug, const std::string& text)
+{
+    return readTuningTableDragData(plug, text.data(), int(text.size()));
+}
+
+// The header of plug with "tuningtable" set to the given JSON.
+std::string withSteps(Plug& plug, const char* steps)
+{
+    cJSON* tree = plug.createHeaderJSON();
+    cJSON_AddItemToObject(tree, "tuningtable", cJSON_Parse(steps));
+    char* printed = cJSON_PrintUnformatted(tree);
+    std::string text(printed);
+    cJSON_free(printed);
+    cJSON_Delete(tree);
+    return text;
+}
+
+}  // namespace
+
+TEST(TuningDragData, WrittenStepsReadBackInTheirOrder)
+{
+    Plug plug(nullptr);
+    for (const std::vector<int>& steps : {std::vector<int>{0}, {12}, {3, 2, 1, 0}, {2048}}) {
+        const auto text = writeTuningTableDragText(plug, steps);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->back(), '}');  // no terminating NUL is part of the data
+        EXPECT_EQ(read(plug, *text), steps);
+    }
+    EXPECT_FALSE(writeTuningTableDragText(plug, {}));
+}
+
+TEST(TuningDragData, ForeignOrMalformedDataIsRefused)
+{
+    Plug plug(nullptr);
+    const std::string foreign =
+        R"({"plug":"0x1","brandname":"Other","plugname":"Other Plug","progname":"x","tuningtable":[1]})";
+    // Another product that happens to share the program name.
+    cJSON* header = plug.createHeaderJSON();
+    cJSON_ReplaceItemInObject(header, "plugname", cJSON_CreateString("Other Plug"));
+    cJSON_ReplaceItemInObject(header, "plug", cJSON_CreateString("0x1"));
+    cJSON_AddItemToObject(header, "tuningtable", cJSON_Parse("[1]"));
+    char* printed = cJSON_PrintUnformatted(header);
+    const std::string sameProgram(printed);
+    cJSON_free(printed);
+    cJSON_Delete(header);
+    const std::string cases[] = {
+        foreign,
+        sameProgram,
+        "",
+        "not json",
+        R"([1, 2])",
+        withSteps(plug, "1"),
+        withSteps(plug, "[]"),
+        withSteps(plug, R"([1, "2"])"),
+        withSteps(plug, "[1.5]"),
+        withSteps(plug, "[-1]"),
+        withSteps(plug, "[2049]"),
+        withSteps(plug, "[1e300]"),
+    };
+    for (const std::string& text : cases) EXPECT_FALSE(read(plug, text)) << text;
+    EXPECT_FALSE(readTuningTableDragData(plug, nullptr, 4));
+    // Cut short: the length given is what counts, not a terminator.
+    const std::string whole = *writeTuningTableDragText(plug, {1, 2});
+    EXPECT_FALSE(readTuningTableDragData(plug, whole.data(), int(whole.size()) - 2));
+}

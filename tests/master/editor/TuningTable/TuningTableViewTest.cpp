@@ -1,0 +1,382 @@
+// The tuning table in the master's editor on the real engine, headless: its
+// rows follow the active scale, value-cell edits (drag, wheel, typed, with
+// several rows selected) reach the scale through the engine as one undo step
+// each, the row menu posts its records, dragged rows carry their steps, and
+// a saved selection that the table cannot have is passed over.
+#include "master/editor/TuningTable/TuningTable.h"
+
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CDropSource.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CViewContainer.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/IdleRunLoop.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/TuningTable/TuningDragData.h"
+#include "master/editor/TuningTable/TuningTableArea.h"
+#include "master/editor/TuningTable/TuningTableRow.h"
+#include "Platform/kit/CFrame.h"
+#include "master/engine/RareriPreferences.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+template <typename View>
+View* findView(CView* view)
+{
+    if (auto* found = dynamic_cast<View*>(view)) return found;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (View* found = findView<View>(child)) return found;
+    return nullptr;
+}
+
+struct TableFixture : ::testing::Test {
+    void SetUp() override
+    {
+        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+        IdleRunLoop::offerHostTimer(&timer);
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        ASSERT_TRUE(editor().open(&window));
+        table = findView<TuningTable>(editor().getFrame());
+        ASSERT_TRUE(table);
+        area = dynamic_cast<TuningTableArea*>(&table->getHost());
+        ASSERT_TRUE(area);
+        // Tall enough that every row of a 12-step scale has a view.
+        CRect tall = table->getViewSize();
+        tall.bottom = tall.top + 14 * TuningTable::kRowHeight;
+        table->setViewSize(tall);
+        table->setMouseableArea(tall);
+        table->rebuild(false, true);
+    }
+    void TearDown() override
+    {
+        plug.reset();
+        IdleRunLoop::withdrawHostTimer(&timer);
+        setBundleContentsFolder({});
+    }
+
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    // Waits for the engine, then lets the editor take what it applied.
+    void settle()
+    {
+        plug->waitUntilWorkApplied();
+        editor().idle();
+        table->rebuild(true, true);
+    }
+    double ratioOf(int step)
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return scale->stepIndexRatio(step - 1).value();
+    }
+    void selectSteps(const std::vector<int>& steps)
+    {
+        table->selectOnly(-1);
+        for (int s : steps)
+            for (int r : table->rowsOfStep(s)) table->setRowSelected(r, true);
+    }
+    TuningTableRow* rowOf(int step)
+    {
+        for (nTableRow* row : table->getRowViews())
+            if (row->isVisible() && table->stepOfRow(row->getRowNumber()) == step)
+                return static_cast<TuningTableRow*>(row);
+        return nullptr;
+    }
+    CTuningTTText* cellOf(int step, int tagBase)
+    {
+        TuningTableRow* row = rowOf(step);
+        if (!row) return nullptr;
+        for (size_t c = 0; c < row->getCellCount(); ++c)
+            if (auto* cell = dynamic_cast<CTuningTTText*>(row->getCell(c)); cell && cell->getTag() == tagBase + step)
+                return cell;
+        return nullptr;
+    }
+    // A point of the table's parent in the middle of the row of step.
+    CPoint rowPoint(int step)
+    {
+        const int row = table->rowsOfStep(step).front();
+        const CRect& r = table->getViewSize();
+        return CPoint(r.left + 30, r.top + 2 + row * TuningTable::kRowHeight + 12);
+    }
+    // 200 pixels up from the middle of the cell's text.
+    static void drag(CTuningTTText& cell, int32_t buttons)
+    {
+        const CRect& area = cell.getMouseableArea();
+        CPoint p((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+        cell.onMouseDown(p, buttons);
+        p.y -= 200;
+        cell.onMouseMoved(p, buttons);
+        cell.onMouseUp(p, buttons);
+    }
+    void capture()
+    {
+        area->poster = [this](EDLEntryPtr entry) { posted.push_back(std::move(entry)); };
+    }
+
+    ManualTimerSource timer;
+    std::unique_ptr<Plug> plug;
+    int window = 0;
+    TuningTable* table = nullptr;
+    TuningTableArea* area = nullptr;
+    std::vector<EDLEntryPtr> posted;
+};
+
+constexpr double kSemitone = 1.0594630943592953;
+
+}  // namespace
+
+TEST_F(TableFixture, RowsFollowTheActiveScale)
+{
+    ASSERT_EQ(table->getRowCount(), 13);
+    EXPECT_EQ(table->stepOfRow(0), 0);
+    EXPECT_EQ(table->stepOfRow(12), 12);
+    ASSERT_TRUE(cellOf(12, kRatioTagBase));
+    // The tonic's ratio, measure and interval cells never take edits; its
+    // frequency cell does.
+    EXPECT_TRUE(cellOf(0, kRatioTagBase)->isDisabled());
+    EXPECT_TRUE(cellOf(0, kIntervalTagBase)->isDisabled());
+    EXPECT_FALSE(cellOf(0, kFreqTagBase)->isDisabled());
+    EXPECT_FALSE(cellOf(5, kMeasureTagBase)->isDisabled());
+
+    plug->postEntry(std::make_unique<StepsEDLEntry>(0, 1));
+    settle();
+    ASSERT_EQ(table->getRowCount(), 2);
+    EXPECT_EQ(table->stepOfRow(1), 1);
+}
+
+TEST_F(TableFixture, ValueCellEditsMoveEverySelectedRowAsOneUndoStep)
+{
+    struct Case {
+        const char* name;
+        int step, tagBase;
+        std::vector<int> selected;
+        // Changes the cell; the expected new ratios of steps 2 and 4 follow.
+        std::function<void(CTuningTTText&)> edit;
+        double step2, step4;
+    };
+    const double s2 = std::pow(kSemitone, 2), s4 = std::pow(kSemitone, 4);
+    const Case cases[] = {
+        {"typed ratio moves the other row by the difference",
+         2,
+         kRatioTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "9/8"); },
+         1.125,
+         s4 + 1.125 - s2},
+        {"typed cents move the other row by as many cents",
+         4,
+         kMeasureTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "500 cents"); },
+         s2 * std::pow(2.0, 100 / 1200.0),
+         std::pow(2.0, 500 / 1200.0)},
+        {"typed interval keeps the other interval in proportion",
+         2,
+         kIntervalTagBase,
+         {2},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "10/9"); },
+         kSemitone * 10 / 9,
+         s4},
+        {"a fine drag of 200 px up",
+         2,
+         kRatioTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { drag(cell, kRButton); },
+         s2 * std::pow(2.0, 0.01),
+         s4 + s2 * (std::pow(2.0, 0.01) - 1)},
+        {"a typed text that is no ratio changes nothing",
+         2,
+         kRatioTagBase,
+         {2, 4},
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "3/0"); },
+         s2,
+         s4},
+    };
+    for (const Case& c : cases) {
+        selectSteps(c.selected);
+        CTuningTTText* cell = cellOf(c.step, c.tagBase);
+        ASSERT_TRUE(cell) << c.name;
+        cell->beginEdit();
+        c.edit(*cell);
+        cell->endEdit();
+        settle();
+        EXPECT_NEAR(ratioOf(2), c.step2, 1e-6) << c.name;
+        EXPECT_NEAR(ratioOf(4), c.step4, 1e-6) << c.name;
+        // One undo step restores both rows.
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+        settle();
+        EXPECT_NEAR(ratioOf(2), s2, 1e-9) << c.name;
+        EXPECT_NEAR(ratioOf(4), s4, 1e-9) << c.name;
+    }
+}
+
+TEST_F(TableFixture, WheelStepsReachTheScale)
+{
+    selectSteps({3});
+    CTuningTTText* cell = cellOf(3, kRatioTagBase);
+    ASSERT_TRUE(cell);
+    const double before = ratioOf(3);
+    cell->onWheel(CPoint(cell->getViewSize().left + 2, cell->getViewSize().top + 2), 1.0f, 0);
+    settle();
+    EXPECT_GT(ratioOf(3), before);
+}
+
+TEST_F(TableFixture, RowMenuPostsItsRecords)
+{
+    capture();
+    auto titles = [](const COptionMenu* menu) {
+        std::vector<std::string> out;
+        for (int i = 0; i < menu->getNbEntries(); ++i) out.push_back(menu->getEntry(i)->title);
+        return out;
+    };
+    auto rightClick = [&](int step) {
+        CPoint p = rowPoint(step);
+        table->onMouseDown(p, kRButton);
+    };
+    rightClick(12);
+    EXPECT_EQ(titles(table->getRowMenu()), (std::vector<std::string>{"Insert step", "Reset step", "Invert ratio",
+                                                                     "Snap to ratio", "Set as ref freq", "Macro"}));
+    EXPECT_EQ(titles(table->getRowMenu()->getSubMenu(0)), std::vector<std::string>{"Before"});
+    table->getRowMenu()->dismiss();
+    rightClick(0);
+    EXPECT_EQ(titles(table->getRowMenu()), (std::vector<std::string>{"Insert step after", "Set as ref freq"}));
+    table->getRowMenu()->dismiss();
+
+    // "Invert ratio" on step 3 (three semitones) posts the notice and 2^(9/12).
+    rightClick(3);
+    COptionMenu* menu = table->getRowMenu();
+    const auto items = titles(menu);
+    const int invert = int(std::find(items.begin(), items.end(), "Invert ratio") - items.begin());
+    ASSERT_TRUE(menu->choose(invert));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+    ASSERT_EQ(posted[1]->kind, kEDLGroup);
+    const auto& children = static_cast<EDLGroupEntry*>(posted[1].get())->children;
+    ASSERT_EQ(children.size(), 1u);
+    const auto* ratio = static_cast<const RatioEDLEntry*>(children.front().get());
+    EXPECT_EQ(ratio->step, 2);
+    EXPECT_NEAR(ratio->num / ratio->den, std::pow(2.0, 9 / 12.0), 1e-9);
+    posted.clear();
+
+    // Insert before step 3, halfway by the measure.
+    rightClick(3);
+    COptionMenu* before = menu->getSubMenu(0)->getSubMenu(0);
+    ASSERT_TRUE(menu->choose(before, 1));
+    ASSERT_EQ(posted.size(), 1u);
+    const auto* insert = static_cast<const TuningTableEDLEntry*>(posted[0].get());
+    EXPECT_EQ(insert->action, TuningTableEDLEntry::kInsertSingleTable);
+    EXPECT_TRUE(insert->midLog);
+    EXPECT_EQ(insert->selection, std::vector<int>{3});
+    posted.clear();
+
+    // "Delete steps" with the tonic, a step and the period: one removal.
+    selectSteps({0, 5, 12});
+    CPoint p = rowPoint(5);
+    table->onMouseDown(p, kRButton);
+    ASSERT_TRUE(menu->choose(0));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(static_cast<const TuningTableEDLEntry*>(posted[1].get())->ratios.size(), 1u);
+    posted.clear();
+
+    // A new bend macro for this step, in the global list.
+    rightClick(7);
+    COptionMenu* macro = menu->getSubMenu(menu->getNbEntries() - 1);
+    ASSERT_TRUE(menu->choose(macro->getSubMenu(0), 0));
+    ASSERT_EQ(posted.size(), 1u);
+    const auto& group = static_cast<EDLGroupEntry*>(posted[0].get())->children;
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_EQ(static_cast<const MacroListEDLEntry*>(group[0].get())->scale, -1);
+    const auto* mods = static_cast<const MacroEDLEntry*>(group[1].get());
+    ASSERT_EQ(mods->ratioMods.size(), 1u);
+    EXPECT_EQ(mods->ratioMods[0]->steps, std::vector<int32_t>{6});
+}
+
+TEST_F(TableFixture, DraggedRowsCarryTheirSteps)
+{
+    selectSteps({12, 0, 3});
+    auto* source = new CDropSource;
+    ASSERT_TRUE(table->writeDragData(*source));
+    ASSERT_EQ(source->getCount(), 1);
+    const CDropEntry& entry = source->getEntries().front();
+    EXPECT_EQ(entry.kind, uint32_t(CDropSource::kPrivate));
+    EXPECT_EQ(readTuningTableDragData(*plug, entry.data.data(), entry.length), (std::vector<int>{0, 3, 12}));
+    source->forget();
+
+    selectSteps({});
+    auto* empty = new CDropSource;
+    EXPECT_FALSE(table->writeDragData(*empty));
+    EXPECT_EQ(empty->getCount(), 0);
+    empty->forget();
+}
+
+TEST_F(TableFixture, ASelectionChangeReachesTheEditorsIdleAsANotice)
+{
+    editor().idle();
+    const uint64_t before = plug->editorObject()->receivedEntries.load();
+    CPoint p = rowPoint(4);
+    table->onMouseDown(p, kLButton);
+    table->onMouseUp(p, kLButton);
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{4});
+    EXPECT_EQ(editor().tuningTableSelectedStep.load(), 4);
+    editor().idle();
+    EXPECT_GT(plug->editorObject()->receivedEntries.load(), before);
+}
+
+TEST_F(TableFixture, SavedSelectionRowsOutOfRangeArePassedOver)
+{
+    cJSON* state = cJSON_Parse(R"({"TuningTable": {"selection": [-1, 3, 500, 2.5, "x", 12], "scroll": 0.5}})");
+    table->readViewState(state);
+    EXPECT_EQ(table->selectedSteps(), (std::vector<int>{3, 12}));
+    cJSON* written = cJSON_CreateObject();
+    table->writeViewState(written);
+    char* text = cJSON_PrintUnformatted(cJSON_GetObjectItem(written, "TuningTable"));
+    EXPECT_EQ(std::string(text).rfind(R"({"selection":[3,12])", 0), 0u) << text;
+    cJSON_free(text);
+    cJSON_Delete(written);
+    cJSON_Delete(state);
+}
+
+TEST_F(TableFixture, FineDefaultAdjustSwapsTheDragSteps)
+{
+    rareriPreferences().setString("Default Tuning Adjust", "Fine");
+    table->rebuild(true, true);
+    selectSteps({2});
+    CTuningTTText* cell = cellOf(2, kRatioTagBase);
+    ASSERT_TRUE(cell);
+    const double before = ratioOf(2);
+    drag(*cell, kLButton);
+    settle();
+    rareriPreferences().setString("Default Tuning Adjust", "Coarse");
+    // A plain drag moved by the fine step: 0.0005 of the ±20-octave axis per
+    // 400 pixels.
+    EXPECT_NEAR(ratioOf(2), before * std::pow(2.0, 0.01), 1e-6);
+}
+
+TEST_F(TableFixture, ResetButtonsPostOnlyWhileThereIsSomethingToReset)
+{
+    capture();
+    EXPECT_TRUE(area->controlChanged(586, 1));
+    EXPECT_TRUE(posted.empty());
+
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 9, 8, true, 1));
+    settle();
+    EXPECT_TRUE(area->controlChanged(586, 1));
+    EXPECT_TRUE(area->controlChanged(626, 1));  // the mapping is as saved
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+    const auto& group = static_cast<EDLGroupEntry*>(posted[1].get())->children;
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(static_cast<const ResetEDLEntry*>(group.front().get())->action, ResetEDLEntry::kTable);
+    // A table-menu choice without a menu is not the table's to take.
+    EXPECT_FALSE(area->controlChanged(589, 0));
+}
