@@ -11,6 +11,7 @@
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
+#include "master/editor/Macros/MacroArea.h"
 #include "master/editor/PianoKeys.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TagTextFormat.h"
@@ -32,6 +33,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
+    addArea<MacroArea>();
 }
 
 PlugEd::~PlugEd()

@@ -1,0 +1,186 @@
+#include "master/editor/Macros/MacroList.h"
+
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/engine/EditorLink.h"
+#include "master/editor/Macros/MacroTags.h"
+
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr uint32_t kNumberColour = 0xff808080;
+constexpr uint32_t kTextColour = 0xff8bafc6;
+constexpr uint32_t kValueColour = 0xff4ca0df;
+
+// A row builds its cells with the engine's texts naming its macro.
+class MacroListRow : public nTableRow {
+public:
+    MacroListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                 float rowHeight, nTable* table, const stbtt_fontinfo* font, int row, EditorLink& link)
+        : nTableRow(rect, frame, tag, listener, editor, rowHeight, 2, table, font, row), link(link)
+    {}
+    void buildCells(long tag) override
+    {
+        link.setContextRow(EditorLink::ContextTable::macroList, getRowNumber());
+        nTableRow::buildCells(tag);
+        link.setContextRow(EditorLink::ContextTable::macroList, -1);
+    }
+    void updateCells(long tag) override
+    {
+        link.setContextRow(EditorLink::ContextTable::macroList, getRowNumber());
+        nTableRow::updateCells(tag);
+        link.setContextRow(EditorLink::ContextTable::macroList, -1);
+    }
+
+private:
+    EditorLink& link;
+};
+
+}  // namespace
+
+MacroList::MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                     const stbtt_fontinfo* font, EditorLink& link, std::function<MacroListMenuContext&()> context,
+                     std::function<void(int row)> rowPressed)
+    : nTable(rect, frame, tag, listener, editor, 24, 2, font, kNumMacros, true, 3, 0xffcccccc, 0xff134816,
+             0xff261c10),
+      link(link), context(std::move(context)), rowPressed(std::move(rowPressed)), typeActions(this, kMacroTypeMenu),
+      midiActions(this, kMacroMidiMenu), rowActions(this, kMacroRowMenu), addActions(this, kMacroAddMenu)
+{
+    // The table and the actions both hold the two menus it opens itself.
+    rowActions.root()->remember();
+    setRowMenu(rowActions.root());
+    addActions.root()->remember();
+    setAddRowMenu(addActions.root());
+}
+
+MacroList::~MacroList() = default;
+
+void MacroList::showPage(bool scale, int macroCount, int selectedMacro)
+{
+    scalePage = scale;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (i == kValueColumn)
+            columns[i].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
+    markColumnsChanged();
+    setRowCount(macroCount);
+    rebuild(false, true);
+    if (selectedMacro >= 0 && selectedMacro < macroCount) selectOnly(selectedMacro);
+    currentRow = selectedMacro;
+}
+
+std::vector<int> MacroList::selectedMacros() const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < rowCount; ++r)
+        if (isRowSelected(r)) rows.push_back(r);
+    return rows;
+}
+
+nTableRow* MacroList::createRow(const CRect& rect, long tag, int row)
+{
+    return new MacroListRow(rect, frame, tag, listener, editor, rowHeight, this, font, row, link);
+}
+
+void MacroList::prepareRowMenu()
+{
+    menuRow = contextRow;
+    buildMacroRowMenu(rowActions, context(), contextRow, selectedMacros(), copiedMacro);
+}
+
+void MacroList::prepareAddRowMenu() { buildMacroAddMenu(addActions, context()); }
+
+void MacroList::openCellMenu(int macro, int column, const CPoint& where)
+{
+    menuRow = macro;
+    contextRow = macro;
+    MenuActions& menu = column == kTypeColumn ? typeActions : midiActions;
+    if (column == kTypeColumn)
+        buildMacroTypeMenu(menu, context(), macro);
+    else
+        buildMacroMidiMenu(menu, context(), macro);
+    if (menu.root()->getNbEntries() > 0) openMenu(menu.root(), where);
+}
+
+void MacroList::valueChanged(CControl* control)
+{
+    for (MenuActions* menu : {&typeActions, &midiActions, &rowActions, &addActions})
+        if (control == menu->root()) menu->runChoice();
+    nTable::valueChanged(control);
+}
+
+bool MacroList::cellAt(const CPoint& where, int& row, int& column) const
+{
+    CView* view = getCellViewAt(where);
+    if (!view) return false;
+    for (nTableRow* r : rowViews)
+        for (size_t c = 0; r && c < r->getCellCount(); ++c)
+            if (r->getCell(c) == view) {
+                row = r->getRowNumber();
+                column = static_cast<int>(c);
+                return true;
+            }
+    return false;
+}
+
+CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
+{
+    int row = -1, column = -1;
+    const bool onCell = cellAt(where, row, column);
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    if (onCell && !contextClick && (column == kTypeColumn || column == kMidiColumn)) {
+        selectOnly(row);
+        currentRow = row;
+        if (column == kTypeColumn && (buttons & kAlt)) {
+            context().edits.toggleBypass(row);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        rowPressed(macroRow(row, scalePage));
+        openCellMenu(row, column, where);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (onCell) clickedMacro = row;
+    // A modifier on a value cell is the cell's (fine drag, reset), not the selection's.
+    const bool valueCell = onCell && column == kValueColumn;
+    const CMouseEventResult result = nTable::onMouseDown(where, valueCell ? buttons & ~(kShift | kControl) : buttons);
+    if (onCell && !contextClick && isRowSelected(row)) {
+        currentRow = row;
+        rowPressed(macroRow(row, scalePage));
+    }
+    if (onCell && (buttons & kDoubleClick) && column == kNumberColumn) context().edits.toggleBypass(row);
+    return result;
+}
+
+CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)
+{
+    clickedMacro = -1;
+    return nTable::onMouseUp(where, buttons);
+}
+
+CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                              VGEditor* editor, EditorLink& link, std::function<MacroListMenuContext&()> context,
+                              std::function<void(int row)> rowPressed, MacroList*& made)
+{
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+    auto* box = new nTableContainer(rect, frame, -1, listener, font, 25, 4, 0xff402e16);
+    const CRect inner(0, 25, rect.width(), rect.height());
+    auto* list = new MacroList(inner, frame, tag, listener, editor, font, link, std::move(context),
+                               std::move(rowPressed));
+    box->setTable(list);
+    box->addView(list);
+    box->addRowNumberColumn("#", kNumberColumn, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 32);
+    box->addTextValueColumn("TYPE", kTypeColumn, kMacroListType, true, false, -1, kTextColour, kTextColour, 32, 96, 0,
+                            false);
+    box->addTextValueColumn("VALUE", kValueColumn, kGlobalMacroParamOffset, false, false, -1, kValueColour,
+                            kValueColour, 128, 192, 0, true);
+    box->addTextValueColumn("MIDI", kMidiColumn, kMacroListMIDI, true, false, -1, kTextColour, kTextColour, 320, 80, 0,
+                            false);
+    box->addSelectorColumn("OP", kOperatorColumn, kMacroListOperator, false, false, -1, kTextColour, 400, 48, 1, false);
+    made = list;
+    return box;
+}
+
+}  // namespace rareri
