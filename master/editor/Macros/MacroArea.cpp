@@ -59,6 +59,9 @@ void MacroArea::setLearnTarget(int target)
     plug.setMacroLearnTarget(target);
 }
 
+// On the UI thread the controls of the area's tags take a value at once.
+void MacroArea::show(int tag, float value) { editor.VGEditor::setParameter(tag, value); }
+
 // ---- Pages and selection ----
 
 bool MacroArea::scalePage() const { return editor.showScaleMacros; }
@@ -100,8 +103,8 @@ void MacroArea::refreshViews()
     if (list) list->showPage(scalePage(), e.page.count(), facts ? facts->index : -1);
     if (steps) steps->showMacro(facts ? row : -1);
     if (discrete) discrete->showMacro(facts ? row : -1);
-    editor.setParameter(kGUIMacroType, facts ? float(facts->shownType()) : -1.0f);
-    editor.setParameter(kMacroListPage, scalePage() ? 1.0f : 0.0f);
+    show(kGUIMacroType, facts ? float(facts->shownType()) : -1.0f);
+    show(kMacroListPage, scalePage() ? 1.0f : 0.0f);
     refreshSettings();
 }
 
@@ -114,10 +117,10 @@ void MacroArea::refreshSettings()
         const MacroSetting s = *macroSettingOf(tag);
         const Ratio* r = macro->ratioParamPtr(tag);
         const float v = float(r ? s.controlOfRatio(*r) : s.controlOf(macro->getParam(tag)));
-        editor.setParameter(tag, v);
+        show(tag, v);
     }
-    editor.setParameter(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
-    editor.setParameter(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
+    show(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
+    show(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
 }
 
 // ---- Controls ----
@@ -194,7 +197,7 @@ bool MacroArea::settingChanged(int tag, float value)
         const Ratio r = setting->ratioOf(value);
         if (facts) e.setRatioParam(m, tag, r);
         // The control snaps to what is stored (a clamped ratio moves it back).
-        editor.setParameter(tag, float(setting->controlOfRatio(r)));
+        show(tag, float(setting->controlOfRatio(r)));
         return true;
     }
     if (!facts) return true;
@@ -407,7 +410,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
             return new MacroStepDragPage(
                 e.rect, e.frame, e.tag, e.integer("pagenumber"), e.has("fill") ? e.kitColour("fill") : 0, plug,
                 [this]() -> MacroEdits& { return edits(); }, [this] { return selectedRow(); },
-                [this](bool on) { editor.setParameter(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
+                [this](bool on) { show(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
         },
         {"fill", "pagenumber"});
 }

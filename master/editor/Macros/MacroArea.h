@@ -59,6 +59,7 @@ private:
     void setLearnTarget(int target) override;
     int learnTarget() override;
 
+    void show(int tag, float value);
     bool scalePage() const;
     int selectedRow() const;
     // The views and controls follow the selected macro.
