@@ -16,30 +16,6 @@ constexpr uint32_t kNumberColour = 0xff808080;
 constexpr uint32_t kTextColour = 0xff8bafc6;
 constexpr uint32_t kValueColour = 0xff4ca0df;
 
-// A row builds its cells with the engine's texts naming its macro.
-class MacroListRow : public nTableRow {
-public:
-    MacroListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
-                 float rowHeight, nTable* table, const stbtt_fontinfo* font, int row, EditorLink& link)
-        : nTableRow(rect, frame, tag, listener, editor, rowHeight, 2, table, font, row), link(link)
-    {}
-    void buildCells(long tag) override
-    {
-        link.setContextRow(EditorLink::ContextTable::macroList, getRowNumber());
-        nTableRow::buildCells(tag);
-        link.setContextRow(EditorLink::ContextTable::macroList, -1);
-    }
-    void updateCells(long tag) override
-    {
-        link.setContextRow(EditorLink::ContextTable::macroList, getRowNumber());
-        nTableRow::updateCells(tag);
-        link.setContextRow(EditorLink::ContextTable::macroList, -1);
-    }
-
-private:
-    EditorLink& link;
-};
-
 }  // namespace
 
 MacroList::MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
@@ -80,9 +56,11 @@ std::vector<int> MacroList::selectedMacros() const
     return rows;
 }
 
-nTableRow* MacroList::createRow(const CRect& rect, long tag, int row)
+void MacroList::setBuildingRow(int row)
 {
-    return new MacroListRow(rect, frame, tag, listener, editor, rowHeight, this, font, row, link);
+    // The engine's texts of the cells being made or set name this macro.
+    nTable::setBuildingRow(row);
+    link.setContextRow(EditorLink::ContextTable::macroList, row);
 }
 
 void MacroList::prepareRowMenu()

@@ -51,7 +51,7 @@ public:
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;
     void valueChanged(CControl* control) override;
-    nTableRow* createRow(const CRect& rect, long tag, int row) override;
+    void setBuildingRow(int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "MacroList" || nTable::isTypeOf(name); }

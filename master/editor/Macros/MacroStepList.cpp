@@ -18,37 +18,6 @@ namespace {
 constexpr uint32_t kStepsColour = 0xff8bafc6;
 constexpr uint32_t kValueColour = 0xff4ca0df;
 
-class MacroStepListRow : public nTableRow {
-public:
-    MacroStepListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
-                     nTable* table, const stbtt_fontinfo* font, int row, MacroStepList& list)
-        : nTableRow(rect, frame, tag, listener, editor, 24, 2, table, font, row), list(list)
-    {}
-    void buildCells(long tag) override
-    {
-        named([&] { nTableRow::buildCells(tag); });
-    }
-    void updateCells(long tag) override
-    {
-        named([&] { nTableRow::updateCells(tag); });
-    }
-
-private:
-    // The engine's texts of the cells name this row's entry.
-    template <typename Build>
-    void named(Build build)
-    {
-        const auto table = list.isDiscrete() ? EditorLink::ContextTable::macroDiscreteList
-                                             : EditorLink::ContextTable::macroStepList;
-        const int row = getRowNumber();
-        const auto& entries = list.entries();
-        list.link.setContextRow(table, row >= 0 && size_t(row) < entries.size() ? entries[size_t(row)] : -1);
-        build();
-        list.link.setContextRow(table, -1);
-    }
-    MacroStepList& list;
-};
-
 std::string stepTitle(int k, int stepCount)
 {
     if (k + 1 >= stepCount) return "Period";
@@ -110,9 +79,13 @@ void MacroStepList::showMacro(int row)
     }
 }
 
-nTableRow* MacroStepList::createRow(const CRect& rect, long tag, int row)
+void MacroStepList::setBuildingRow(int row)
 {
-    return new MacroStepListRow(rect, frame, tag, listener, editor, this, font, row, *this);
+    // The engine's texts of the cells being made or set name the row's entry.
+    nTable::setBuildingRow(row);
+    const auto table =
+        discrete ? EditorLink::ContextTable::macroDiscreteList : EditorLink::ContextTable::macroStepList;
+    link.setContextRow(table, row >= 0 && size_t(row) < entryOfRow.size() ? entryOfRow[size_t(row)] : -1);
 }
 
 void MacroStepList::openStepsMenu(int entry, const CPoint& where)

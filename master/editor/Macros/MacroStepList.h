@@ -48,7 +48,7 @@ public:
     void prepareAddRowMenu() override;
     void prepareRowMenu() override;
     void valueChanged(CControl* control) override;
-    nTableRow* createRow(const CRect& rect, long tag, int row) override;
+    void setBuildingRow(int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "MacroStepList" || nTable::isTypeOf(name); }
 
