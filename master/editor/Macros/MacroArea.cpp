@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kPresetExtension = "DorireZariri";
 constexpr int kPresetFileType = 3;
-const char* const kPageItems[] = {"All global macros", "All scale macros", "All macros"};
+const char* const kPageItems[3] = {"All global macros", "All scale macros", "All macros"};
+const char* const kApplyItems[3] = {"Global macros only", "Scale macros only", "All macros"};
 
 Plug& plugOf(PlugEd& editor) { return *static_cast<Plug*>(editor.getEffect()); }
 
@@ -34,6 +35,11 @@ MacroArea::MacroArea(PlugEd& editor)
     : EditorArea(editor), plug(plugOf(editor)), globalEdits(MacroPageAccess(plug, false), *this),
       scaleEdits(MacroPageAccess(plug, true), *this), globalContext{globalEdits, plug.noteNaming(), -2},
       scaleContext{scaleEdits, plug.noteNaming(), -2}, macroMenu(this, kMacroMenu), fileMenu(this, kMacroFileMenu),
+      applier(plug, *this,
+              [this](int parameter, bool scaleList, int macro) {
+                  const auto f = (scaleList ? scaleEdits : globalEdits).page.facts(macro);
+                  return f ? defaultValue(parameter, *f) : 0.0f;
+              }),
       presetFolder(editor.macroPresetsFolderName())
 {}
 
@@ -244,26 +250,46 @@ float MacroArea::defaultValue(int parameter, const MacroFacts& f)
 MenuActions& MacroArea::buildMacroMenu()
 {
     macroMenu.clear();
-    bool on[2] = {}, off[2] = {}, moved[2] = {};
+    // Per page (global, scale): a macro on, off (bypassed), moved from its
+    // default, and what "Apply" would change.
+    bool on[2] = {}, off[2] = {}, moved[2] = {}, changes[2] = {};
+    const int stepCount = globalEdits.page.stepCount();
+    for (int n = 1; n <= stepCount; ++n) {
+        changes[0] = changes[0] || plug.stepGlobalMacroAdjustment(n) != 1.0;
+        changes[1] = changes[1] || plug.stepScaleMacroAdjustment(n) != 1.0;
+    }
     for (int page = 0; page < 2; ++page) {
         MacroEdits& e = page ? scaleEdits : globalEdits;
         for (int i = 0, n = e.page.count(); i < n; ++i) {
             const auto f = e.page.facts(i);
             if (!f) continue;
             (f->shownType() == -1 ? off : on)[page] = true;
-            if (plug.getParameter(e.page.parameter(i)) != defaultValue(e.page.parameter(i), *f)) moved[page] = true;
+            if (plug.getParameter(e.page.parameter(i)) == defaultValue(e.page.parameter(i), *f)) continue;
+            moved[page] = true;
+            const bool frequencies = f->shownType() == kMacroTypeRefFreqBend ||
+                                     (f->shownType() == kMacroTypeScaleMorph && f->morphType == 1);
+            changes[page] = changes[page] || frequencies;
         }
     }
+    const bool applies[2] = {changes[0] || moved[0], changes[1] || moved[1]};
     COptionMenu* root = macroMenu.root();
-    const auto addPageItems = [&](const char* title, int tag, const bool (&enabled)[2], auto action) {
+    const auto addPageItems = [&](const char* title, int tag, const char* const(&items)[3], const bool (&enabled)[2],
+                                  auto action) {
         COptionMenu* sub = macroMenu.subMenu(root, title, tag);
         const bool states[3] = {enabled[0], enabled[1], enabled[0] && enabled[1]};
         for (int which = 0; which < 3; ++which)
-            macroMenu.add(sub, kPageItems[which], [action, which] { action(which); }, {false, !states[which]});
+            macroMenu.add(sub, items[which], [action, which] { action(which); }, {false, !states[which]});
     };
-    addPageItems("Reset macro values", kMacroMenuReset, moved, [this](int which) { resetValues(which); });
-    addPageItems("Bypass macros", kMacroMenuBypass, on, [this](int which) { setBypass(which, true); });
-    addPageItems("Unbypass macros", kMacroMenuUnbypass, off, [this](int which) { setBypass(which, false); });
+    addPageItems("Reset macro values", kMacroMenuReset, kPageItems, moved, [this](int which) { resetValues(which); });
+    addPageItems("Bypass macros", kMacroMenuBypass, kPageItems, on, [this](int which) { setBypass(which, true); });
+    addPageItems("Unbypass macros", kMacroMenuUnbypass, kPageItems, off,
+                 [this](int which) { setBypass(which, false); });
+    addPageItems("Apply to scale and reset", kMacroMenuApply, kApplyItems, applies,
+                 [this](int which) { applier.applyToScale({which}); });
+    addPageItems("Apply to new copy", kMacroMenuApplyCopy, kApplyItems, applies,
+                 [this](int which) { applier.applyToCopy({which}, false); });
+    addPageItems("Apply to new copy and reset", kMacroMenuApplyCopyReset, kApplyItems, applies,
+                 [this](int which) { applier.applyToCopy({which}, true); });
     return macroMenu;
 }
 

@@ -2,12 +2,13 @@
 // The macro part of the master's editor: the macro list and its page and
 // selection, the step and discrete lists, the Randomise drop page, the
 // settings controls of the selected macro (one page per type), the macro
-// menu (reset, bypass, unbypass) and the macro preset files. Every change
+// menu (reset, bypass, unbypass, apply to the scale) and the macro preset files. Every change
 // is posted to the engine as a record; the views follow the records the
 // engine hands back. UI thread only.
 
 #include "Platform/kit/CControlListener.h"
 #include "master/editor/EditorArea.h"
+#include "master/editor/Macros/MacroApply.h"
 #include "master/editor/Macros/MacroList.h"
 #include "master/editor/Macros/MacroStepList.h"
 
@@ -75,6 +76,7 @@ private:
     MacroEdits globalEdits, scaleEdits;
     MacroListMenuContext globalContext, scaleContext;
     MenuActions macroMenu, fileMenu;
+    MacroApplier applier;
     MacroList* list = nullptr;
     MacroStepList* steps = nullptr;
     MacroStepList* discrete = nullptr;

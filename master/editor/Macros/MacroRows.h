@@ -39,6 +39,7 @@ struct MacroFacts {
     int pickup = 0;
     int adjusterMode = 0;
     int primeLimit = 0;
+    int morphType = 0;
     std::vector<StepMod> stepMods;
     std::vector<DiscreteStepMod> discreteStepMods;
     // The type the views treat it as: -1 while bypassed.
