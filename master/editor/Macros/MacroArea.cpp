@@ -13,6 +13,7 @@
 #include "master/engine/Plug.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/macros/MacroPresets.h"
+#include "master/model/Scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ Plug& plugOf(PlugEd& editor) { return *static_cast<Plug*>(editor.getEffect()); }
 MacroArea::MacroArea(PlugEd& editor)
     : EditorArea(editor), plug(plugOf(editor)), globalEdits(MacroPageAccess(plug, false), *this),
       scaleEdits(MacroPageAccess(plug, true), *this), globalContext{globalEdits, plug.noteNaming(), -2},
-      scaleContext{scaleEdits, plug.noteNaming(), -2}, macroMenu(this, kMacroMenu), fileMenu(this, kMacroFileMenu),
+      scaleContext{scaleEdits, plug.noteNaming(), -2}, macroMenu(this, kMacroMenu), fileMenu(this, kMacroFileMenu), settingsMenu(this, kMacroRandomStepsMenu),
       applier(plug, *this,
               [this](int parameter, bool scaleList, int macro) {
                   const auto f = (scaleList ? scaleEdits : globalEdits).page.facts(macro);
@@ -125,6 +126,9 @@ void MacroArea::refreshSettings()
         const float v = float(r ? s.controlOfRatio(*r) : s.controlOf(macro->getParam(tag)));
         show(tag, v);
     }
+    // The trigger menus offer off and at zero; a MIDI trigger shows neither.
+    show(kMacroRandomRegenTriggerMenu, macro->regenTrigger <= 1 ? float(macro->regenTrigger) : -1.0f);
+    show(kMacroTransposeResetDriftTrigMenu, macro->resetDriftTrigger <= 1 ? float(macro->resetDriftTrigger) : -1.0f);
     show(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
     show(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
 }
@@ -133,6 +137,7 @@ void MacroArea::refreshSettings()
 
 bool MacroArea::controlChanged(int tag, float value)
 {
+    if (tag < kGUIMacroList || tag > kResetDrift) return false;
     switch (tag) {
         case kGUIMacroList: selectMacro(int(value)); return true;
         case kMacroListPage: showPage(value != 0.0f); return true;
@@ -195,7 +200,14 @@ bool MacroArea::settingChanged(int tag, float value)
             return true;
         case kMacroRefFreqRangeHzUp:
         case kMacroRefFreqRangeHzDn: tag = kMacroRefFreqRange; break;
-        default: break;
+        case kGUIBuildMacroRandomStepMenu:
+        case kMacroPAdjPickupBuildMenu:
+        case kGUIBuildMacroTransposeDriftScaleMenu:
+            if (facts && value != 0.0f) editor.popUpMenuAtPointer(buildSettingsMenu(tag).root());
+            return true;
+        default:
+            if (facts && triggerChanged(tag, int(value), m)) return true;
+            break;
     }
     const auto setting = macroSettingOf(tag);
     if (!setting) return false;
@@ -230,9 +242,88 @@ bool MacroArea::settingChanged(int tag, float value)
     return true;
 }
 
+bool MacroArea::triggerChanged(int tag, int item, int m)
+{
+    const bool triggerTag = (tag >= kMacroRandomRegenTriggerMenu && tag <= kMacroRandomRegenMidiMenuChannel) ||
+                            (tag >= kMacroTransposeResetDriftTrigMenu && tag <= kMacroTransposeResetDriftMenuChannel);
+    std::unique_ptr<Macro> macro = triggerTag ? edits().page.copyOf(m) : nullptr;
+    if (!macro) return false;
+    const bool regen = tag == kMacroRandomRegenTriggerMenu || tag == kMacroRandomRegenMidiMenuNote ||
+                       tag == kMacroRandomRegenMidiMenuCC || tag == kMacroRandomRegenMidiMenuChannel;
+    const int action = regen ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi;
+    const int trigger = regen ? macro->regenTrigger : macro->resetDriftTrigger;
+    const auto word = static_cast<uint32_t>(regen ? macro->regenMidi : macro->resetDriftMidi);
+    const auto number = static_cast<uint32_t>(std::clamp(item, 0, 0xFFFF));
+    switch (tag) {
+        case kMacroRandomRegenTriggerMenu:
+        case kMacroTransposeResetDriftTrigMenu: edits().macroAction(m, action, item, word); return true;
+        case kMacroRandomRegenMidiMenuNote:
+        case kMacroTransposeResetDriftMenuNote:
+        case kMacroRandomRegenMidiMenuCC:
+        case kMacroTransposeResetDriftMenuCC: {
+            const bool note = tag == kMacroRandomRegenMidiMenuNote || tag == kMacroTransposeResetDriftMenuNote;
+            edits().macroAction(m, action, note ? 2 : 3, int32_t((word & ~0xFFFFu) | number));
+            return true;
+        }
+        case kMacroRandomRegenMidiMenuChannel:
+        case kMacroTransposeResetDriftMenuChannel:
+            edits().macroAction(m, action, trigger, int32_t((std::min(number, 16u) << 16) | (word & 0xFFFFu)));
+            return true;
+        default: return false;
+    }
+}
+
+MenuActions& MacroArea::buildSettingsMenu(int tag)
+{
+    settingsMenu.clear();
+    const int m = macroOfRow(selectedRow());
+    std::unique_ptr<Macro> macro = edits().page.copyOf(m);
+    if (!macro) return settingsMenu;
+    COptionMenu* root = settingsMenu.root();
+    MacroEdits& e = edits();
+    if (tag == kGUIBuildMacroRandomStepMenu) {
+        const int count = e.page.stepCount();
+        for (int k = 0; k < count; ++k) {
+            const std::string title = k + 1 < count ? "Step " + std::to_string(k + 1) : std::string("Period");
+            const bool on = std::find(macro->randomModSteps.begin(), macro->randomModSteps.end(), k) !=
+                            macro->randomModSteps.end();
+            settingsMenu.add(root, title.c_str(), [&e, m, k] { e.macroAction(m, MacroEDLEntry::kRandomStep, k, 0); },
+                             {on, false});
+        }
+    } else if (tag == kMacroPAdjPickupBuildMenu) {
+        const bool modeOn = macro->getParam(kMacroPAdjMode) != 0.0;
+        const char* const names[] = {"AT ZERO", "MOVED", "OFF"};
+        for (int k = 0; k < (modeOn ? 3 : 2); ++k)
+            settingsMenu.add(root, names[k], [&e, m, k] { e.setParam(m, kMacroPAdjPickup, k); },
+                             {macro->pickup == k, false});
+    } else {
+        // The drift follows the active, the morph or the graph's reference
+        // scale, or a scale of the list.
+        const int current = macro->driftScale;
+        const auto choose = [&e, m, current](int scale) {
+            if (scale != current) e.setParam(m, kMacroTransposeDriftScale, scale, false);
+        };
+        settingsMenu.add(root, "Active scale", [choose] { choose(-3); }, {current == -3, false});
+        if (plug.hasActiveType4Macro())
+            settingsMenu.add(root, "Morph scale", [choose] { choose(-2); }, {current == -2, false});
+        settingsMenu.add(root, "Graph ref scale", [choose] { choose(-1); }, {current == -1, false});
+        settingsMenu.separator(root);
+        for (int i = 0; i < plug.scaleCount(); ++i) {
+            ScaleHandle& scale = plug.scaleAt(i);
+            std::string name;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                name = std::to_string(i + 1) + " : " + scale->definition.name;
+            }
+            settingsMenu.add(root, name.c_str(), [choose, i] { choose(i); }, {current == i, false});
+        }
+    }
+    return settingsMenu;
+}
+
 void MacroArea::valueChanged(CControl* control)
 {
-    for (MenuActions* menu : {&macroMenu, &fileMenu})
+    for (MenuActions* menu : {&macroMenu, &fileMenu, &settingsMenu})
         if (control == menu->root()) menu->runChoice();
 }
 
@@ -465,7 +556,8 @@ void MacroArea::viewsClosing()
 
 void MacroArea::readSettings(const cJSON* state)
 {
-    const cJSON* saved = cJSON_GetObjectItemCaseSensitive(state, "MacroList");
+    const cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
+    const cJSON* saved = cJSON_GetObjectItemCaseSensitive(uiState, "MacroList");
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(saved, "scroll");
     if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
         listScroll = float(std::clamp(scroll->valuedouble, 0.0, 1.0));
@@ -476,8 +568,13 @@ void MacroArea::writeSettings(cJSON* state)
 {
     if (!state) return;
     if (list) listScroll = list->getScrollY();
-    cJSON_DeleteItemFromObjectCaseSensitive(state, "MacroList");
-    cJSON* saved = cJSON_AddObjectToObject(state, "MacroList");
+    cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
+    if (!cJSON_IsObject(uiState)) {
+        cJSON_DeleteItemFromObjectCaseSensitive(state, "uiState");
+        uiState = cJSON_AddObjectToObject(state, "uiState");
+    }
+    cJSON_DeleteItemFromObjectCaseSensitive(uiState, "MacroList");
+    cJSON* saved = cJSON_AddObjectToObject(uiState, "MacroList");
     cJSON_AddNumberToObject(saved, "scroll", listScroll);
 }
 

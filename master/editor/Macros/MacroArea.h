@@ -46,6 +46,8 @@ public:
     // The macro menu and the macro file menu, built as their buttons do.
     MenuActions& buildMacroMenu();
     MenuActions& buildFileMenu();
+    // The random steps (676), pickup (662) and drift scale (702) menus.
+    MenuActions& buildSettingsMenu(int tag);
     // The dialogs' paths of the file menu.
     void loadPresetFromDialog();
     void savePresetFromDialog();
@@ -67,6 +69,8 @@ private:
     void refreshViews();
     void refreshSettings();
     bool settingChanged(int tag, float value);
+    // The trigger choices of Randomise and Transpose macros (item: the menu index).
+    bool triggerChanged(int tag, int item, int macro);
     float defaultValue(int parameter, const MacroFacts& facts);
     void resetValues(int which);
     void setBypass(int which, bool bypass);
@@ -75,7 +79,7 @@ private:
     Plug& plug;
     MacroEdits globalEdits, scaleEdits;
     MacroListMenuContext globalContext, scaleContext;
-    MenuActions macroMenu, fileMenu;
+    MenuActions macroMenu, fileMenu, settingsMenu;
     MacroApplier applier;
     MacroList* list = nullptr;
     MacroStepList* steps = nullptr;

@@ -402,3 +402,47 @@ TEST_F(OpenEditor, MacroMenuResetsAndBypassesByPage)
     EXPECT_FALSE(globalMacro(0).bypass);
     EXPECT_TRUE(plug->activeScale()->macros.macroAt(0)->bypass);
 }
+
+TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros)
+{
+    for (int type : {kMacroTypeRandomise, kMacroTypeTranspose, kMacroTypePriorityAdjuster}) addMacro(type);
+    idle();
+    MacroArea area(editor());
+    control(kGUIMacroList, 0);
+    COptionMenu* steps = area.buildSettingsMenu(kGUIBuildMacroRandomStepMenu).root();
+    ASSERT_EQ(steps->getNbEntries(), 12);
+    ASSERT_TRUE(chooseByTitles(steps, {"Step 3"}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).randomModSteps, std::vector<int32_t>{2});
+
+    struct Trigger {
+        int tag;
+        float item;
+        int type;
+        int word;
+    };
+    for (const Trigger& t : {Trigger{kMacroRandomRegenTriggerMenu, 1, 1, 0}, Trigger{kMacroRandomRegenMidiMenuCC, 64, 3, 64},
+                             Trigger{kMacroRandomRegenMidiMenuChannel, 5, 3, 5 << 16 | 64}}) {
+        control(t.tag, t.item);
+        EXPECT_EQ(globalMacro(0).regenTrigger, t.type) << t.tag;
+        EXPECT_EQ(globalMacro(0).regenMidi, t.word) << t.tag;
+    }
+
+    // The drift follows a chosen scale; without a morph macro there is no
+    // "Morph scale" item. The choice is no new undo step.
+    control(kGUIMacroList, 1);
+    COptionMenu* drift = area.buildSettingsMenu(kGUIBuildMacroTransposeDriftScaleMenu).root();
+    ASSERT_GE(drift->getNbEntries(), 4);
+    EXPECT_EQ(drift->getEntry(1)->title, "Graph ref scale");
+    const size_t undoSteps = plug->undoHistory.size();
+    ASSERT_TRUE(chooseByTitles(drift, {drift->getEntry(3)->title.c_str()}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(1).driftScale, 0);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+
+    // "OFF" pickup is offered only while the adjuster's mode is on.
+    control(kGUIMacroList, 2);
+    EXPECT_EQ(area.buildSettingsMenu(kMacroPAdjPickupBuildMenu).root()->getNbEntries(), 2);
+    control(kMacroPAdjMode, 1.0f);
+    EXPECT_EQ(area.buildSettingsMenu(kMacroPAdjPickupBuildMenu).root()->getNbEntries(), 3);
+}
