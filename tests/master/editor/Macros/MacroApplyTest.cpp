@@ -19,13 +19,7 @@ struct ApplyFixture : MacroFixture {
     {
         const int m = MacroPageAccess(*plug, scale).count();
         addMacro(kMacroTypeBend, scale);
-        auto group = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod,
-                                                     scale ? plug->activeIndex.load() : -1, m);
-        auto mod = std::make_unique<StepMod>();
-        mod->amount = Ratio{81, 80};
-        mod->steps = {step};
-        group->ratioMods.push_back(std::move(mod));
-        apply(std::move(group));
+        apply(bendGroupRecord(scale ? plug->activeIndex.load() : -1, m, step, 0));
         plug->setParameterAutomated((scale ? 154 : 8) + m, 1.0f);
         waitForWorker(*plug);
     }

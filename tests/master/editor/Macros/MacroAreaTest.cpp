@@ -123,15 +123,8 @@ TEST_F(OpenEditor, TypeMenuOfTheListChangesTheTypeAsOneUndoStep)
 TEST_F(OpenEditor, StepListsShowEntriesWithinTheScaleAndTheirMenus)
 {
     addMacro(kMacroTypeBend);
-    for (int step : {2, 7}) {
-        auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
-        auto group = std::make_unique<StepMod>();
-        group->amount = Ratio{81, 80};
-        group->steps = {step};
-        insert->ratioMods.push_back(std::move(group));
-        insert->stepModIndex = step == 2 ? 0 : 1;
-        apply(std::move(insert));
-    }
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    apply(bendGroupRecord(-1, 0, 7, 1));
     idle();
     control(kGUIMacroList, 0);
     MacroStepList* steps = find<MacroStepList>();

@@ -46,15 +46,8 @@ TEST(MacroPageScreenshot, TheMacroBoxesShowTheListAndTheSelectedMacrosSteps)
         insert->type = type;
         post(plug, std::move(insert));
     }
-    for (int step : {3, 6}) {
-        auto group = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
-        auto mod = std::make_unique<StepMod>();
-        mod->amount = Ratio{81, 80};
-        mod->steps = {step};
-        group->ratioMods.push_back(std::move(mod));
-        group->stepModIndex = step == 3 ? 0 : 1;
-        post(plug, std::move(group));
-    }
+    post(plug, bendGroupRecord(-1, 0, 3, 0));
+    post(plug, bendGroupRecord(-1, 0, 6, 1));
     auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
     midi->midiControl = 3;
     midi->value = 1;

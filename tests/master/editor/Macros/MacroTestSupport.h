@@ -6,12 +6,12 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
-#include "Platform/os/BundleResources.h"
-#include "Platform/os/IdleRunLoop.h"
 #include "master/editor/Macros/MacroArea.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/PlugEd.h"
+#include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,7 @@
 
 namespace rareri::test {
 
-struct BundleResources {
-    BundleResources() { setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents"); }
-    ~BundleResources() { setBundleContentsFolder({}); }
-};
-
-struct ManualIdleTimer {
-    ManualIdleTimer() { IdleRunLoop::offerHostTimer(&source); }
-    ~ManualIdleTimer() { IdleRunLoop::withdrawHostTimer(&source); }
-    ManualIdleTimer(const ManualIdleTimer&) = delete;
-    ManualIdleTimer& operator=(const ManualIdleTimer&) = delete;
-    ManualTimerSource source;
-};
+using BundleResources = RareriBundleResources;
 
 // Menus whose choices the test runs itself.
 struct ListenerStub : CControlListener {
@@ -65,6 +54,19 @@ public:
     float gestureValue = -1;
     int learning = -1;
 };
+
+// A record that adds a group of one step, moved by 81/80, at position entry
+// of the Bend macro's groups (scale -1: a global macro).
+inline EDLEntryPtr bendGroupRecord(int scale, int macro, int step, int entry)
+{
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, scale, macro);
+    auto group = std::make_unique<StepMod>();
+    group->amount = Ratio{81, 80};
+    group->steps = {step};
+    insert->ratioMods.push_back(std::move(group));
+    insert->stepModIndex = entry;
+    return insert;
+}
 
 struct MacroFixture : ::testing::Test {
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
