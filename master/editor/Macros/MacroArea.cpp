@@ -107,7 +107,14 @@ void MacroArea::refreshViews()
     MacroEdits& e = edits();
     const int row = editor.selectedMacro;
     const auto facts = row >= 0 ? e.page.facts(macroOfRow(row)) : std::nullopt;
-    if (list) list->showPage(scalePage(), e.page.count(), facts ? facts->index : -1);
+    if (list) {
+        std::vector<int> types;
+        for (int i = 0, n = e.page.count(); i < n; ++i) {
+            const auto f = e.page.facts(i);
+            types.push_back(f ? f->shownType() : -1);
+        }
+        list->showPage(scalePage(), types, facts ? facts->index : -1);
+    }
     if (steps) steps->showMacro(facts ? row : -1);
     if (discrete) discrete->showMacro(facts ? row : -1);
     show(kGUIMacroType, facts ? float(facts->shownType()) : -1.0f);
@@ -160,7 +167,8 @@ bool MacroArea::controlChanged(int tag, float value)
         case kMacroListOperator:
             if (list) {
                 const int macro = list->operatorMacro() >= 0 ? list->operatorMacro() : macroOfRow(selectedRow());
-                if (const auto facts = edits().page.facts(macro)) edits().setOperator(macro, (facts->op + 1) % 3);
+                const auto facts = edits().page.facts(macro);
+                if (facts && macroTypeHasOperator(facts->shownType())) edits().setOperator(macro, (facts->op + 1) % 3);
             }
             return true;
         case kGUIMacroMenu:

@@ -35,8 +35,15 @@ MacroList::MacroList(const CRect& rect, CFrame* frame, long tag, CControlListene
 
 MacroList::~MacroList() = default;
 
-void MacroList::showPage(bool scale, int macroCount, int selectedMacro)
+bool macroTypeHasOperator(int type)
 {
+    return type == kMacroTypeBend || type == kMacroTypeRandomise || type == kMacroTypeRefFreqBend ||
+           type == kMacroTypeExpandContract || type == kMacroTypePriorityAdjuster;
+}
+
+void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int selectedMacro)
+{
+    const int macroCount = int(shownTypes.size());
     scalePage = scale;
     for (size_t i = 0; i < columns.size(); ++i)
         if (i == kValueColumn)
@@ -46,6 +53,11 @@ void MacroList::showPage(bool scale, int macroCount, int selectedMacro)
     rebuild(false, true);
     if (selectedMacro >= 0 && selectedMacro < macroCount) selectOnly(selectedMacro);
     currentRow = selectedMacro;
+    for (nTableRow* row : rowViews) {
+        const int n = row ? row->getRowNumber() : -1;
+        auto* op = n >= 0 && n < macroCount ? dynamic_cast<nCanDisable*>(row->getCell(kOperatorColumn)) : nullptr;
+        if (op) op->setDisabled(!macroTypeHasOperator(shownTypes[size_t(n)]));
+    }
 }
 
 std::vector<int> MacroList::selectedMacros() const

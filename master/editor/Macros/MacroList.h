@@ -21,6 +21,9 @@ class EditorLink;
 // Column order of the list.
 enum MacroListColumn { kNumberColumn, kTypeColumn, kValueColumn, kMidiColumn, kOperatorColumn };
 
+// The types whose operator (+, -, +/-) means something.
+bool macroTypeHasOperator(int type);
+
 class MacroList : public nTable {
 public:
     // context: the edits of the page shown (the list asks for it each time,
@@ -31,8 +34,9 @@ public:
               std::function<void(int row)> rowPressed);
     ~MacroList() override;
 
-    // Shows the page: rows, the value cells' parameters, the selected macro.
-    void showPage(bool scalePage, int macroCount, int selectedMacro);
+    // Shows the page: a row per macro (shownTypes: each one's type, -1
+    // bypassed), the value cells' parameters, the selected macro.
+    void showPage(bool scalePage, const std::vector<int>& shownTypes, int selectedMacro);
     bool showsScalePage() const { return scalePage; }
     // The macro whose operator cell was pressed last (-1 none).
     int operatorMacro() const { return clickedMacro; }

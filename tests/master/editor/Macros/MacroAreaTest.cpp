@@ -439,3 +439,38 @@ TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros
     control(kMacroPAdjMode, 1.0f);
     EXPECT_EQ(area.buildSettingsMenu(kMacroPAdjPickupBuildMenu).root()->getNbEntries(), 3);
 }
+
+TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
+{
+    for (int type = 0; type < kNumMacroTypes; ++type) addMacro(type);
+    auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
+    midi->midiControl = 3;
+    midi->value = 7;
+    midi->value2 = -1;
+    apply(std::move(midi));
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    const char* const names[kNumMacroTypes] = {"BEND",    "SWITCH",  "RANDOM", "REF BEND", "MORPH",
+                                               "EXP/CON", "SNAP",    "TRANS",  "PRIORITY", "REF STEP"};
+    ASSERT_EQ(int(list->getRowViews().size()), kNumMacroTypes);
+    for (nTableRow* row : list->getRowViews()) {
+        const int type = row->getRowNumber();
+        auto* typeCell = dynamic_cast<CTTText*>(row->getCell(kTypeColumn));
+        auto* midiCell = dynamic_cast<CTTText*>(row->getCell(kMidiColumn));
+        auto* value = dynamic_cast<CControl*>(row->getCell(kValueColumn));
+        auto* op = dynamic_cast<nCanDisable*>(row->getCell(kOperatorColumn));
+        ASSERT_TRUE(typeCell && midiCell && value && op) << type;
+        EXPECT_EQ(typeCell->getText(), names[type]) << type;
+        EXPECT_EQ(midiCell->getText(), type == 0 ? "CC7" : "-") << type;
+        EXPECT_EQ(value->getTag(), 8 + type) << type;
+        EXPECT_EQ(op->isDisabled(), !macroTypeHasOperator(type)) << type;
+    }
+    // The operator steps on for a type that has one, and not otherwise.
+    control(kGUIMacroList, 0);
+    control(kMacroListOperator, 1);
+    EXPECT_EQ(globalMacro(0).macroOperator, 1);
+    control(kGUIMacroList, 1);
+    control(kMacroListOperator, 1);
+    EXPECT_EQ(globalMacro(1).macroOperator, 0);
+}
