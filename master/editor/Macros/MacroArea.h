@@ -39,10 +39,6 @@ public:
     void selectMacro(int row);
     // Shows the global (false) or the scale page.
     void showPage(bool scalePage);
-    // The views (null while the editor is closed).
-    MacroList* macroList() const { return list; }
-    MacroStepList* stepList() const { return steps; }
-    MacroStepList* discreteList() const { return discrete; }
     // The macro menu and the macro file menu, built as their buttons do.
     MenuActions& buildMacroMenu();
     MenuActions& buildFileMenu();

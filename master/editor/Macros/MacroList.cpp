@@ -51,7 +51,10 @@ void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int sel
     markColumnsChanged();
     setRowCount(macroCount);
     rebuild(false, true);
-    if (selectedMacro >= 0 && selectedMacro < macroCount) selectOnly(selectedMacro);
+    if (selectedMacro >= 0 && selectedMacro < macroCount) {
+        selectOnly(selectedMacro);
+        makeRowVisible(selectedMacro);
+    }
     currentRow = selectedMacro;
     for (nTableRow* row : rowViews) {
         const int n = row ? row->getRowNumber() : -1;
@@ -77,7 +80,6 @@ void MacroList::setBuildingRow(int row)
 
 void MacroList::prepareRowMenu()
 {
-    menuRow = contextRow;
     buildMacroRowMenu(rowActions, context(), contextRow, selectedMacros(), copiedMacro);
 }
 
@@ -85,7 +87,6 @@ void MacroList::prepareAddRowMenu() { buildMacroAddMenu(addActions, context()); 
 
 void MacroList::openCellMenu(int macro, int column, const CPoint& where)
 {
-    menuRow = macro;
     contextRow = macro;
     MenuActions& menu = column == kTypeColumn ? typeActions : midiActions;
     if (column == kTypeColumn)

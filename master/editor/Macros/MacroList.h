@@ -45,12 +45,9 @@ public:
 
     MenuActions& typeMenu() { return typeActions; }
     MenuActions& midiMenu() { return midiActions; }
-    MenuActions& rowMenuActions() { return rowActions; }
-    MenuActions& addMenuActions() { return addActions; }
     // Opens the type (column 1) or MIDI (column 3) menu of a macro, as a
     // press on its cell does (the menus stay open headless until chosen).
     void openCellMenu(int macro, int column, const CPoint& where);
-    int menuMacro() const { return menuRow; }
 
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;
@@ -72,7 +69,6 @@ private:
     std::shared_ptr<std::unique_ptr<Macro>> copiedMacro = std::make_shared<std::unique_ptr<Macro>>();
     bool scalePage = false;
     int clickedMacro = -1;
-    int menuRow = -1;
 };
 
 // Builds the list inside its container with its five columns.

@@ -51,7 +51,6 @@ std::optional<MacroFacts> MacroPageAccess::facts(int macro) const
         f.randomMode = m.randomMode;
         f.pickup = m.pickup;
         f.adjusterMode = static_cast<int>(m.getParam(kMacroPAdjMode));
-        f.primeLimit = m.primeLimit;
         f.morphType = m.scaleMorphType;
         f.stepMods = m.stepMods;
         f.discreteStepMods = m.discreteStepMods;

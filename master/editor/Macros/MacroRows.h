@@ -38,7 +38,6 @@ struct MacroFacts {
     int randomMode = 0;
     int pickup = 0;
     int adjusterMode = 0;
-    int primeLimit = 0;
     int morphType = 0;
     std::vector<StepMod> stepMods;
     std::vector<DiscreteStepMod> discreteStepMods;

@@ -29,7 +29,6 @@ public:
 
     // Shows the entries of macro row r (n or n + 146).
     void showMacro(int row);
-    int shownMacroRow() const { return macroRowShown; }
     // The entry whose cells were pressed last (-1 none).
     int editedEntry() const { return editRow; }
     // Entry index of each row shown.
@@ -40,7 +39,6 @@ public:
     void openStepsMenu(int entry, const CPoint& where);
     void openEntryMenu(int entry, const CPoint& where);
     MenuActions& stepsMenu() { return stepsActions; }
-    MenuActions& entryMenu() { return rowActions; }
     MenuActions& insertMenu() { return insertActions; }
     // Unsets the discrete value of entry at the current switch position.
     void clearValue(int entry);

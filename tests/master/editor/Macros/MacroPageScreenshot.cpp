@@ -1,6 +1,7 @@
 // The macro page of the master's editor drawn through EGL on Mesa's software
-// renderer, with a macro of every type and a Bend macro selected. The
-// picture is kept as macro-page.png in the test's build folder; the check is
+// renderer, with a macro of every type, a Bend macro and then a Snap to ratio
+// macro selected. The pictures are kept as macro-page.png and
+// macro-page-snap.png in the test's build folder; the check is
 // loose: the two boxes, the list's rows and the step list draw inside their
 // rectangles.
 #include "Libraries/GLDraw/OpenGLFrame.h"
@@ -65,23 +66,30 @@ TEST(MacroPageScreenshot, TheMacroBoxesShowTheListAndTheSelectedMacrosSteps)
     }
     editor->uiPage = 1;
     editor->layout();
-    CTagUpdate select(CRect(), nullptr, kGUIMacroList);
-    select.setValue(0);
-    editor->valueChanged(&select);
-    editor->idle();
-    editor->doIdleStuff();
-    ASSERT_TRUE(clock.fire());
-    frame->lockContext();
-    GLSurface* surface = frame->getRender()->getSurface();
-    const int w = surface->pixelWidth(), h = surface->pixelHeight();
-    const std::vector<uint8_t> pixels = surface->readPixels();
-    frame->unlockContext();
-    const auto path = std::filesystem::path(ORVIX_SCREENSHOT_DIR) / "macro-page.png";
-    EXPECT_NE(stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4), 0) << path;
-
+    // Each picture: the macro selected, then drawn and kept.
+    const auto drawSelected = [&](int macro, const char* name) {
+        CTagUpdate select(CRect(), nullptr, kGUIMacroList);
+        select.setValue(float(macro));
+        editor->valueChanged(&select);
+        editor->idle();
+        editor->doIdleStuff();
+        EXPECT_TRUE(clock.fire());
+        frame->lockContext();
+        GLSurface* surface = frame->getRender()->getSurface();
+        const int w = surface->pixelWidth(), h = surface->pixelHeight();
+        std::vector<uint8_t> pixels = surface->readPixels();
+        frame->unlockContext();
+        const auto path = std::filesystem::path(ORVIX_SCREENSHOT_DIR) / name;
+        EXPECT_NE(stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4), 0) << path;
+        return std::make_pair(w, pixels);
+    };
     const Rgba box{0x15, 0x18, 0x1c, 255};
+    const auto [w, bend] = drawSelected(0, "macro-page.png");
     // The list's rows (below the headings) and the step list's two groups.
-    EXPECT_GE(drawnPixels(pixels, w, CRect(20, 100, 480, 250), box), 400);
-    EXPECT_GE(drawnPixels(pixels, w, CRect(508, 100, 970, 150), box), 60);
+    EXPECT_GE(drawnPixels(bend, w, CRect(20, 100, 480, 250), box), 400);
+    EXPECT_GE(drawnPixels(bend, w, CRect(508, 100, 970, 150), box), 60);
+    // A Snap to ratio macro shows its settings page instead.
+    const auto snap = drawSelected(kMacroTypeSnapToRatio, "macro-page-snap.png").second;
+    EXPECT_GE(drawnPixels(snap, w, CRect(508, 78, 800, 160), box), 200);
     editor->close();
 }
