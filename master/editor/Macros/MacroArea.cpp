@@ -519,7 +519,13 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
                 c.octaveStart = editor.octaveLabellingStart;
                 return c;
             },
-            [this](int row) { selectMacro(row); }, list);
+            [this](int row) { selectMacro(row); },
+            [this](int tag, float value) {
+                CTagUpdate update(CRect(), nullptr, tag);
+                update.setValue(value);
+                editor.valueChanged(&update);
+            },
+            list);
     });
     for (const bool isDiscrete : {false, true}) {
         registry.add(isDiscrete ? "MacroDiscreteListContainer" : "MacroStepListContainer",

@@ -3,7 +3,9 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "master/editor/Macros/MacroStepDragPage.h"
 #include "master/engine/EditorLink.h"
+#include "master/engine/Plug.h"
 #include "master/editor/Macros/MacroTags.h"
 
 #include <mutex>
@@ -15,15 +17,18 @@ namespace {
 constexpr uint32_t kNumberColour = 0xff808080;
 constexpr uint32_t kTextColour = 0xff8bafc6;
 constexpr uint32_t kValueColour = 0xff4ca0df;
+// The tuning table's "Create new bend macro for %s" command.
+constexpr int kCreateBendMacroCommand = 90005;
 
 }  // namespace
 
 MacroList::MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
                      const stbtt_fontinfo* font, EditorLink& link, std::function<MacroListMenuContext&()> context,
-                     std::function<void(int row)> rowPressed)
+                     std::function<void(int row)> rowPressed, std::function<void(int tag, float value)> tellEditor)
     : nTable(rect, frame, tag, listener, editor, 24, 2, font, kNumMacros, true, 3, 0xffcccccc, 0xff134816,
              0xff261c10),
-      link(link), context(std::move(context)), rowPressed(std::move(rowPressed)), typeActions(this, kMacroTypeMenu),
+      link(link), context(std::move(context)), rowPressed(std::move(rowPressed)), tellEditor(std::move(tellEditor)),
+      typeActions(this, kMacroTypeMenu),
       midiActions(this, kMacroMidiMenu), rowActions(this, kMacroRowMenu), addActions(this, kMacroAddMenu)
 {
     // The table and the actions both hold the two menus it opens itself.
@@ -151,15 +156,43 @@ CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)
     return nTable::onMouseUp(where, buttons);
 }
 
+int32_t MacroList::onDragEnter(CDragContainer* drag, const CPoint&)
+{
+    dropAccepted = draggedTableRows(drag, context().edits.page.plug).has_value();
+    if (dropAccepted) tellEditor(kGUIMacroListHighlight, 1.0f);
+    return dropAccepted ? kDropCopy : kDropRefused;
+}
+
+void MacroList::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dropAccepted = false;
+    tellEditor(kGUIMacroListHighlight, 0.0f);
+}
+
+int32_t MacroList::onDragMove(CDragContainer*, const CPoint&) { return dropAccepted ? kDropCopy : kDropRefused; }
+
+bool MacroList::onDrop(CDragContainer* drag, const CPoint&)
+{
+    if (!dropAccepted) return false;
+    dropAccepted = false;
+    tellEditor(kGUIMacroListHighlight, 0.0f);
+    const auto rows = draggedTableRows(drag, context().edits.page.plug);
+    if (!rows || rows->empty()) return false;
+    // The tuning table makes the macro from its own selected rows.
+    tellEditor(kCreateBendMacroCommand, scalePage ? 1.0f : 0.0f);
+    return true;
+}
+
 CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                               VGEditor* editor, EditorLink& link, std::function<MacroListMenuContext&()> context,
-                              std::function<void(int row)> rowPressed, MacroList*& made)
+                              std::function<void(int row)> rowPressed,
+                              std::function<void(int tag, float value)> tellEditor, MacroList*& made)
 {
     const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
     auto* box = new nTableContainer(rect, frame, -1, listener, font, 25, 4, 0xff402e16);
     const CRect inner(0, 25, rect.width(), rect.height());
     auto* list = new MacroList(inner, frame, tag, listener, editor, font, link, std::move(context),
-                               std::move(rowPressed));
+                               std::move(rowPressed), std::move(tellEditor));
     box->setTable(list);
     box->addView(list);
     box->addRowNumberColumn("#", kNumberColumn, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 32);

@@ -28,10 +28,13 @@ class MacroList : public nTable {
 public:
     // context: the edits of the page shown (the list asks for it each time,
     // since the page changes); rowPressed: the editor hears the row index
-    // (n or n + 146) of a press, as tag 628 does.
+    // (n or n + 146) of a press, as tag 628 does; tellEditor: a tag and
+    // value for the editor (the drop highlight 749, and dropped tuning-table
+    // rows as the tuning table's "Create new bend macro" command 90005 with
+    // the page, 1 for the scale page).
     MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
               const stbtt_fontinfo* font, EditorLink& link, std::function<MacroListMenuContext&()> context,
-              std::function<void(int row)> rowPressed);
+              std::function<void(int row)> rowPressed, std::function<void(int tag, float value)> tellEditor);
     ~MacroList() override;
 
     // Shows the page: a row per macro (shownTypes: each one's type, -1
@@ -55,6 +58,11 @@ public:
     void setBuildingRow(int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Tuning-table rows dragged in (not the tonic alone).
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
     bool isTypeOf(std::string_view name) const override { return name == "MacroList" || nTable::isTypeOf(name); }
 
     EditorLink& link;
@@ -65,6 +73,8 @@ private:
 
     std::function<MacroListMenuContext&()> context;
     std::function<void(int)> rowPressed;
+    std::function<void(int, float)> tellEditor;
+    bool dropAccepted = false;
     MenuActions typeActions, midiActions, rowActions, addActions;
     std::shared_ptr<std::unique_ptr<Macro>> copiedMacro = std::make_shared<std::unique_ptr<Macro>>();
     bool scalePage = false;
@@ -74,6 +84,7 @@ private:
 // Builds the list inside its container with its five columns.
 CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                               VGEditor* editor, EditorLink& link, std::function<MacroListMenuContext&()> context,
-                              std::function<void(int row)> rowPressed, MacroList*& made);
+                              std::function<void(int row)> rowPressed,
+                              std::function<void(int tag, float value)> tellEditor, MacroList*& made);
 
 }  // namespace rareri

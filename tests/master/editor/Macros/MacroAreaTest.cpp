@@ -474,3 +474,20 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
     control(kMacroListOperator, 1);
     EXPECT_EQ(globalMacro(1).macroOperator, 0);
 }
+
+TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro)
+{
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    PrivateDrag tonicOnly(tableDrag({0}));
+    EXPECT_EQ(list->onDragEnter(&tonicOnly, CPoint()), kDropRefused);
+    EXPECT_FALSE(list->onDrop(&tonicOnly, CPoint()));
+    PrivateDrag rows(tableDrag({2, 4}));
+    EXPECT_NE(list->onDragEnter(&rows, CPoint()), kDropRefused);
+    EXPECT_NE(list->onDragMove(&rows, CPoint()), kDropRefused);
+    EXPECT_TRUE(list->onDrop(&rows, CPoint()));
+    // The macro itself is the tuning table's to make; nothing else changed.
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->macros.count(), 0);
+}
