@@ -49,15 +49,16 @@ bool macroTypeHasOperator(int type)
 void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int selectedMacro)
 {
     const int macroCount = int(shownTypes.size());
-    scalePage = scale;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (i == kValueColumn)
-            columns[i].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
+    if (columns.size() > kValueColumn)
+        columns[kValueColumn].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
     markColumnsChanged();
+    // The same page with as many macros keeps its selection and scroll.
+    const bool keep = scale == scalePage && macroCount == rowCount;
+    scalePage = scale;
     setRowCount(macroCount);
-    rebuild(false, true);
+    rebuild(keep, true);
     if (selectedMacro >= 0 && selectedMacro < macroCount) {
-        selectOnly(selectedMacro);
+        if (!keep || !isRowSelected(selectedMacro)) selectOnly(selectedMacro);
         makeRowVisible(selectedMacro);
     }
     currentRow = selectedMacro;
