@@ -43,9 +43,10 @@ MidiMap::MidiMap()
     for (auto& slot : map) slot.store(-1);
 }
 
-void MidiMap::attachPreferences(const char* name)
+void MidiMap::attachPreferences(const char* name, int parameterCount)
 {
     if (!name || !*name) return;
+    parameterLimit.store(parameterCount);
     {
         std::lock_guard<std::mutex> lock(storageMutex());
         if (!domain.empty()) return;
@@ -67,11 +68,13 @@ int MidiMap::controllerOf(int parameter) const
     return -1;
 }
 
-void MidiMap::bind(int parameter, int controller)
+bool MidiMap::bind(int parameter, int controller)
 {
+    if (parameter < 0 || parameter >= parameterLimit.load()) return false;
     for (auto& slot : map)
         if (slot.load() == parameter) slot.store(-1);
     map[controller & 0x7F].store(parameter);
+    return true;
 }
 
 void MidiMap::forgetParameter(int parameter)
@@ -84,7 +87,7 @@ void MidiMap::forgetParameter(int parameter)
 void MidiMap::assign(int parameter, int controller)
 {
     std::lock_guard<std::mutex> lock(storageMutex());
-    bind(parameter, controller);
+    if (!bind(parameter, controller)) return;
     if (!domain.empty()) writePreference(domain, kPreferenceKey, text());
 }
 
@@ -100,7 +103,7 @@ void MidiMap::load()
     bool readable = cJSON_IsArray(tree);
     for (const cJSON* item = readable ? tree->child : nullptr; item && count < kControllers; item = item->next) {
         const double v = item->valuedouble;
-        if (!cJSON_IsNumber(item) || v != std::floor(v) || v < -1 || v > INT_MAX) {
+        if (!cJSON_IsNumber(item) || v != std::floor(v) || v < -1 || v >= parameterLimit.load()) {
             readable = false;
             break;
         }
@@ -146,10 +149,7 @@ void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect)
         if (!bytes || (bytes[0] & 0xF0) != 0xB0 || bytes[1] >= 0x80 || bytes[2] >= 0x80) continue;
         const int controller = bytes[1];
         const int armed = learning.exchange(-1);
-        if (armed != -1) {
-            bind(armed, controller);
-            changed.store(true);
-        }
+        if (armed != -1 && bind(armed, controller)) changed.store(true);
         const int parameter = map[controller].load();
         if (parameter != -1) effect->setParameterAutomated(parameter, controllerValue(bytes[2]));
     }

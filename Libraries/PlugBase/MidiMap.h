@@ -11,6 +11,7 @@
 // timer) writes it.
 
 #include <atomic>
+#include <climits>
 #include <mutex>
 #include <string>
 
@@ -30,8 +31,10 @@ public:
 
     // Keeps the table under the key "MIDIMap" of the preference domain: the
     // first call loads it; later calls do nothing. Without it the table lives
-    // in memory only.
-    void attachPreferences(const char* domain);
+    // in memory only. parameterCount bounds what a slot may hold (-1 up to
+    // parameterCount - 1): a stored table with anything else is refused, and
+    // a learn or assignment of anything else binds nothing.
+    void attachPreferences(const char* domain, int parameterCount = INT_MAX);
 
     // The learning slot: a parameter, an editor tag, or -1 (cancels).
     void armLearn(int parameter) { learning.store(parameter); }
@@ -48,7 +51,7 @@ public:
     // unreadable or ill-formed text leaves the table as it is.
     void load();
     // Binds controller & 127 to the parameter (its other controllers are
-    // unbound) and stores the table.
+    // unbound) and stores the table; a parameter outside the bound does nothing.
     void assign(int parameter, int controller);
     // Writes the 128 slots as an unformatted JSON array of ints.
     void store();
@@ -67,11 +70,13 @@ public:
 private:
     // The table as the stored text; the caller holds storageMutex().
     std::string text() const;
-    void bind(int parameter, int controller);
+    // False (and nothing bound) for a parameter outside the bound.
+    bool bind(int parameter, int controller);
     static std::mutex& storageMutex();
 
     std::atomic<int> map[kControllers];
     std::atomic<int> learning{-1};
     std::atomic<bool> changed{false};
+    std::atomic<int> parameterLimit{INT_MAX};
     std::string domain;  // guarded by storageMutex()
 };

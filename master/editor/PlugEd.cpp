@@ -11,6 +11,7 @@
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
+#include "master/editor/Macros/MacroArea.h"
 #include "master/editor/PianoKeys.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/engine/Plug.h"
@@ -34,6 +35,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     addArea<TuningTableArea>();
     fillMasterFileTypes();
     setResourcesUpdating(true);
+    addArea<MacroArea>();
 }
 
 PlugEd::~PlugEd()

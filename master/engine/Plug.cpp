@@ -81,7 +81,7 @@ Plug::Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor)
     }
     publishedTuning.store(table);
 
-    MidiMap::instance().attachPreferences(kRareriPreferenceDomain);
+    MidiMap::instance().attachPreferences(kRareriPreferenceDomain, kRareriNumParams);
     // Keys that became control notes are released in the synth too.
     synthNoteOff = [this](int channel, int key) {
         VstMidiEvent off{};

@@ -54,6 +54,89 @@ namespace rareri {
     X(kGUIKeyboardBox, 816)                                                                                            \
     X(kGUIProcessMIDIBox, 817)
 
+// The macro views' tags. X(name, number): names only the editor uses;
+// M(name, number): settings the macro model already names (MacroParamId in
+// master/model/Macro.h), listed here for their layout names only.
+#define RARERI_MACRO_TAGS(X, M)                                                                                        \
+    X(kGUIMacroList, 628)                                                                                              \
+    X(kGUIMacroListInsert, 629)                                                                                        \
+    X(kGUIMacroType, 630)                                                                                              \
+    X(kMacroListType, 631)                                                                                             \
+    X(kMacroListOperator, 632)                                                                                         \
+    X(kMacroListMIDI, 633)                                                                                             \
+    X(kMacroListPage, 634)                                                                                             \
+    X(kMacroParallel, 635)                                                                                             \
+    X(kGUIMacroMenu, 636)                                                                                              \
+    X(kMacroMenu, 637)                                                                                                 \
+    X(kMacroMenuReset, 638)                                                                                            \
+    X(kMacroMenuBypass, 639)                                                                                           \
+    X(kMacroMenuUnbypass, 640)                                                                                         \
+    X(kMacroMenuApply, 641)                                                                                            \
+    X(kMacroMenuApplyCopy, 642)                                                                                        \
+    X(kMacroMenuApplyCopyReset, 643)                                                                                   \
+    X(kGUIMacroFileMenu, 644)                                                                                          \
+    X(kMacroFileMenu, 645)                                                                                             \
+    X(kMacroFileMenuSub, 646)                                                                                          \
+    X(kMacroInfo, 647)                                                                                                 \
+    X(kGUIMacroStepList, 648)                                                                                          \
+    X(kGUIMacroStepListInsert, 649)                                                                                    \
+    X(kMacroStepListSteps, 650)                                                                                        \
+    X(kMacroStepListAmt, 651)                                                                                          \
+    X(kGUIMacroDiscreteList, 652)                                                                                      \
+    X(kMacroDiscreteListSteps, 653)                                                                                    \
+    X(kMacroDiscreteListVal, 654)                                                                                      \
+    M(kMacroRefFreqRange, 655)                                                                                         \
+    X(kMacroRefFreqRangeHzUp, 656)                                                                                     \
+    X(kMacroRefFreqRangeHzDn, 657)                                                                                     \
+    M(kMacroRefFreqStep, 658)                                                                                          \
+    M(kMacroPAdjPriority, 659)                                                                                         \
+    M(kMacroPAdjPriorityNum, 660)                                                                                      \
+    M(kMacroPAdjRange, 661)                                                                                            \
+    X(kMacroPAdjPickupBuildMenu, 662)                                                                                  \
+    M(kMacroPAdjPickup, 663)                                                                                           \
+    M(kMacroPAdjMode, 664)                                                                                             \
+    M(kMacroScaleMorphType, 665)                                                                                       \
+    M(kMacroScaleMorphMode, 666)                                                                                       \
+    M(kMacroScaleMorphShift, 667)                                                                                      \
+    M(kMacroScaleMorphFixedScale, 668)                                                                                 \
+    M(kMacroScaleMorphScale, 669)                                                                                      \
+    M(kMacroRandomRange, 670)                                                                                          \
+    X(kMacroRandomRegenTrigger, 671)                                                                                   \
+    X(kMacroRandomRegenTriggerMenu, 672)                                                                               \
+    M(kMacroRandomMode, 673)                                                                                           \
+    X(kMacroRandomSteps, 674)                                                                                          \
+    X(kMacroRandomStepsMenu, 675)                                                                                      \
+    X(kGUIBuildMacroRandomStepMenu, 676)                                                                               \
+    X(kGUIBuildMacroRandomRegenTrigMenu, 677)                                                                          \
+    X(kMacroRandomRegenMidiMenu, 678)                                                                                  \
+    X(kMacroRandomRegenMidiMenuNote, 679)                                                                              \
+    X(kMacroRandomRegenMidiMenuCC, 680)                                                                                \
+    X(kMacroRandomRegenMidiMenuChannel, 681)                                                                           \
+    X(kRandomRegnerate, 682)                                                                                           \
+    M(kMacroExpandRange, 683)                                                                                          \
+    M(kMacroCollapseRange, 684)                                                                                        \
+    X(kMacroECPage, 685)                                                                                               \
+    M(kMacroSnapPrimeLimit, 686)                                                                                       \
+    M(kMacroSnapError, 687)                                                                                            \
+    M(kMacroSnapTenneyHeight, 688)                                                                                     \
+    M(kMacroSnapCompoundLimit, 689)                                                                                    \
+    M(kMacroTransposeType, 690)                                                                                        \
+    M(kMacroTransposeAdaptive, 691)                                                                                    \
+    M(kMacroTransposeAllowDrift, 692)                                                                                  \
+    X(kMacroTransposeResetDriftTrig, 693)                                                                              \
+    X(kGUIBuildMacroTransposeResetDriftTrigMenu, 694)                                                                  \
+    X(kMacroTransposeResetDriftTrigMenu, 695)                                                                          \
+    X(kMacroTransposeResetDriftMidiMenu, 696)                                                                          \
+    X(kMacroTransposeResetDriftMenuNote, 697)                                                                          \
+    X(kMacroTransposeResetDriftMenuCC, 698)                                                                            \
+    X(kMacroTransposeResetDriftMenuChannel, 699)                                                                       \
+    X(kMacroTransposeDrift, 700)                                                                                       \
+    M(kMacroTransposeDriftScale, 701)                                                                                  \
+    X(kGUIBuildMacroTransposeDriftScaleMenu, 702)                                                                      \
+    X(kResetDrift, 703)                                                                                                \
+    X(kGUIMacroListHighlight, 749)                                                                                     \
+    X(kGUIMacroSettingsHighlight, 750)
+
 #define RARERI_EDITOR_TAG_ENUM(name, number) name = number,
 enum RareriEditorTag { RARERI_EDITOR_TAGS(RARERI_EDITOR_TAG_ENUM) };
 #undef RARERI_EDITOR_TAG_ENUM

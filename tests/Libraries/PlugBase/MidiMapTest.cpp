@@ -146,3 +146,32 @@ TEST(MidiMap, AShortStoredArrayFillsItsFirstSlots)
     EXPECT_EQ(map.parameterOf(2), 9);
     EXPECT_EQ(map.parameterOf(3), -1);
 }
+
+TEST(MidiMap, StoredSlotsAndLearnsBeyondTheParameterCountAreRefused)
+{
+    struct Case {
+        const char* text;
+        int slot0;  // -2: the table is refused whole
+    };
+    for (const Case c : {Case{"[299, -1]", 299}, Case{"[300, 4]", -2}, Case{"[-1, 2147483647]", -2}}) {
+        TemporaryHome home;
+        ASSERT_TRUE(writePreference(kDomain, "MIDIMap", c.text));
+        MidiMap map;
+        map.attachPreferences(kDomain, 300);
+        if (c.slot0 == -2) {
+            for (int cc = 0; cc < MidiMap::kControllers; ++cc) ASSERT_EQ(map.parameterOf(cc), -1) << c.text;
+        } else {
+            EXPECT_EQ(map.parameterOf(0), c.slot0) << c.text;
+        }
+    }
+    TemporaryHome home;
+    MidiMap map;
+    map.attachPreferences(kDomain, 300);
+    RecordingEffect effect;
+    map.assign(300, 5);
+    map.armLearn(671);  // an editor tag is not a parameter the table may hold
+    send(map, effect, controller(6, 1));
+    EXPECT_EQ(map.parameterOf(5), -1);
+    EXPECT_EQ(map.parameterOf(6), -1);
+    EXPECT_FALSE(map.isLearning());
+}

@@ -6,6 +6,7 @@
 
 #include "Platform/os/IdleRunLoop.h"
 #include "client/engine/Plug.h"
+#include "tests/support/ManualIdleTimer.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -90,15 +91,6 @@ struct ClientHost {
         }
         sentArrived.notify_all();
     }
-};
-
-// The idle timer fires only when a test says so, on the test's own thread.
-struct ManualIdleTimer {
-    ManualIdleTimer() { IdleRunLoop::offerHostTimer(&source); }
-    ~ManualIdleTimer() { IdleRunLoop::withdrawHostTimer(&source); }
-    ManualIdleTimer(const ManualIdleTimer&) = delete;
-    ManualIdleTimer& operator=(const ManualIdleTimer&) = delete;
-    ManualTimerSource source;
 };
 
 class ClientFixture {

@@ -1,6 +1,8 @@
 // The master's editor on the master effect, headless: what its construction
 // sets up, many opens and closes of one editor, and the layout resource.
 #include "master/editor/PlugEd.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/support/ManualIdleTimer.h"
 
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
@@ -30,21 +32,7 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-// The bundle's resources (layout, UI settings, preference schema) for the
-// editors made while it lives.
-struct BundleResources {
-    BundleResources() { setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents"); }
-    ~BundleResources() { setBundleContentsFolder({}); }
-};
-
-// The idle timer fires only when a test says so, on the test's own thread.
-struct ManualIdleTimer {
-    ManualIdleTimer() { IdleRunLoop::offerHostTimer(&source); }
-    ~ManualIdleTimer() { IdleRunLoop::withdrawHostTimer(&source); }
-    ManualIdleTimer(const ManualIdleTimer&) = delete;
-    ManualIdleTimer& operator=(const ManualIdleTimer&) = delete;
-    ManualTimerSource source;
-};
+using BundleResources = RareriBundleResources;
 
 struct EditorFixture : ::testing::Test {
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
@@ -222,9 +210,13 @@ TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
 {
     BundleResources bundle;
     ManualIdleTimer idleTimer;
-    Plug plug(nullptr);
-    auto* editor = new RecordingEd(&plug, &rareriPreferences());
-    plug.setEditor(editor);
+    // Made by the effect's own maker, so the engine's link is this editor.
+    Plug plug(nullptr, [](Plug& effect) -> EditorLink* {
+        auto* made = new RecordingEd(&effect, &rareriPreferences());
+        effect.setEditor(made);
+        return made;
+    });
+    auto* editor = static_cast<RecordingEd*>(plug.getEditor());
     int window = 0;
     ASSERT_TRUE(editor->open(&window));
 

@@ -1,0 +1,595 @@
+#include "master/editor/Macros/MacroArea.h"
+
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/editor/Macros/MacroPresetFiles.h"
+#include "master/editor/Macros/MacroSettings.h"
+#include "master/editor/Macros/MacroStepDragPage.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/MacroMidiWords.h"
+#include "master/engine/Plug.h"
+#include "master/editor/Macros/MacroTags.h"
+#include "master/macros/MacroPresets.h"
+#include "master/model/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace rareri {
+
+namespace {
+
+constexpr const char* kPresetExtension = "DorireZariri";
+constexpr int kPresetFileType = 3;
+const char* const kPageItems[3] = {"All global macros", "All scale macros", "All macros"};
+const char* const kApplyItems[3] = {"Global macros only", "Scale macros only", "All macros"};
+
+Plug& plugOf(PlugEd& editor) { return *static_cast<Plug*>(editor.getEffect()); }
+
+}  // namespace
+
+MacroArea::MacroArea(PlugEd& editor)
+    : EditorArea(editor), plug(plugOf(editor)), globalEdits(MacroPageAccess(plug, false), *this),
+      scaleEdits(MacroPageAccess(plug, true), *this), globalContext{globalEdits, plug.noteNaming(), -2},
+      scaleContext{scaleEdits, plug.noteNaming(), -2}, macroMenu(this, kMacroMenu), fileMenu(this, kMacroFileMenu), settingsMenu(this, kMacroRandomStepsMenu),
+      applier(plug, *this,
+              [this](int parameter, bool scaleList, int macro) {
+                  const auto f = (scaleList ? scaleEdits : globalEdits).page.facts(macro);
+                  return f ? defaultValue(parameter, *f) : 0.0f;
+              }),
+      presetFolder(editor.macroPresetsFolderName())
+{}
+
+// ---- Posting ----
+
+void MacroArea::post(EDLEntryPtr entry) { plug.postEntry(std::move(entry)); }
+void MacroArea::beginGroup() { plug.beginEditGroup(); }
+void MacroArea::endGroup() { plug.endEditGroup(); }
+void MacroArea::setParameterGesture(int parameter, float normalised)
+{
+    plug.setValueWithGesture(parameter, false, normalised);
+}
+float MacroArea::normalisedOf(int parameter, float plain) { return plug.toNormalised(parameter, plain); }
+int MacroArea::learnTarget() { return plug.macroLearn(); }
+
+void MacroArea::setLearnTarget(int target)
+{
+    if (target >= 0) {
+        // A learn of a host parameter armed before ends first.
+        CTagUpdate cancel(CRect(), nullptr, kCancelMIDILearn);
+        editor.valueChanged(&cancel);
+    }
+    plug.setMacroLearnTarget(target);
+}
+
+// On the UI thread the controls of the area's tags take a value at once.
+void MacroArea::show(int tag, float value) { editor.VGEditor::setParameter(tag, value); }
+
+// ---- Pages and selection ----
+
+bool MacroArea::scalePage() const { return editor.showScaleMacros; }
+int MacroArea::selectedRow() const { return editor.selectedMacro; }
+MacroEdits& MacroArea::edits() { return scalePage() ? scaleEdits : globalEdits; }
+
+void MacroArea::selectMacro(int row)
+{
+    if (row == editor.selectedMacro) return;
+    editor.selectedMacro = row;
+    static_cast<EditorLink&>(editor).selectedMacro.store(std::max(row, 0));
+    refreshViews();
+}
+
+void MacroArea::showPage(bool scale)
+{
+    if (scale == scalePage()) return;
+    const int leaving = editor.selectedMacro;
+    const float scroll = list ? list->getScrollY() : 0.0f;
+    editor.showScaleMacros = scale;
+    static_cast<EditorLink&>(editor).showsScaleMacros.store(scale);
+    int macro = otherPageMacro;
+    const float restoredScroll = otherPageScroll;
+    otherPageMacro = leaving >= 0 ? leaving % kNumMacros : -1;
+    otherPageScroll = scroll;
+    // The first visit of a page with macros selects its first macro.
+    if (macro < 0 && edits().page.count() > 0) macro = 0;
+    editor.selectedMacro = macro < 0 ? -1 : macroRow(macro, scale);
+    static_cast<EditorLink&>(editor).selectedMacro.store(std::max(editor.selectedMacro, 0));
+    refreshViews();
+    if (list) list->setScrollY(restoredScroll);
+}
+
+void MacroArea::refreshViews()
+{
+    MacroEdits& e = edits();
+    const int row = editor.selectedMacro;
+    const auto facts = row >= 0 ? e.page.facts(macroOfRow(row)) : std::nullopt;
+    if (list) {
+        std::vector<int> types;
+        for (int i = 0, n = e.page.count(); i < n; ++i) {
+            const auto f = e.page.facts(i);
+            types.push_back(f ? f->shownType() : -1);
+        }
+        list->showPage(scalePage(), types, facts ? facts->index : -1);
+    }
+    if (steps) steps->showMacro(facts ? row : -1);
+    if (discrete) discrete->showMacro(facts ? row : -1);
+    show(kGUIMacroType, facts ? float(facts->shownType()) : -1.0f);
+    show(kMacroListPage, scalePage() ? 1.0f : 0.0f);
+    refreshSettings();
+}
+
+void MacroArea::refreshSettings()
+{
+    const int row = editor.selectedMacro;
+    std::unique_ptr<Macro> macro = row >= 0 ? edits().page.copyOf(macroOfRow(row)) : nullptr;
+    if (!macro) return;
+    for (int tag : macroSettingTags()) {
+        const MacroSetting s = *macroSettingOf(tag);
+        const Ratio* r = macro->ratioParamPtr(tag);
+        const float v = float(r ? s.controlOfRatio(*r) : s.controlOf(macro->getParam(tag)));
+        show(tag, v);
+    }
+    // The trigger menus offer off and at zero; a MIDI trigger shows neither.
+    show(kMacroRandomRegenTriggerMenu, macro->regenTrigger <= 1 ? float(macro->regenTrigger) : -1.0f);
+    show(kMacroTransposeResetDriftTrigMenu, macro->resetDriftTrigger <= 1 ? float(macro->resetDriftTrigger) : -1.0f);
+    show(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
+    show(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
+}
+
+// ---- Controls ----
+
+bool MacroArea::controlChanged(int tag, float value)
+{
+    if (tag < kGUIMacroList || tag > kResetDrift) return false;
+    switch (tag) {
+        case kGUIMacroList: selectMacro(int(value)); return true;
+        case kMacroListPage: showPage(value != 0.0f); return true;
+        case kMacroParallel: {
+            const bool on = value != 0.0f;
+            Macros* shown = &plug.macros;
+            bool parallel = false;
+            {
+                ScaleHandle& active = plug.activeScale();
+                std::unique_lock<Scale> scaleLock;
+                if (scalePage() && active) {
+                    scaleLock = std::unique_lock<Scale>(*active);
+                    shown = &active->macros;
+                }
+                parallel = shown->parallel;
+            }
+            if (on != parallel) edits().setParallel(on);
+            return true;
+        }
+        case kMacroListOperator:
+            if (list) {
+                const int macro = list->operatorMacro() >= 0 ? list->operatorMacro() : macroOfRow(selectedRow());
+                const auto facts = edits().page.facts(macro);
+                if (facts && macroTypeHasOperator(facts->shownType())) edits().setOperator(macro, (facts->op + 1) % 3);
+            }
+            return true;
+        case kGUIMacroMenu:
+            if (value != 0.0f) editor.popUpMenuAtPointer(buildMacroMenu().root());
+            return true;
+        case kGUIMacroFileMenu:
+            if (value != 0.0f) editor.popUpMenuAtPointer(buildFileMenu().root());
+            return true;
+        case kMacroStepListAmt:
+        case kMacroDiscreteListVal: {
+            MacroStepList* view = tag == kMacroStepListAmt ? steps : discrete;
+            const int row = selectedRow();
+            if (!view || row < 0 || view->editedEntry() < 0) return true;
+            const Ratio r = makeClampedRatio(sliderValueToRatio(value), 1.0);
+            if (tag == kMacroStepListAmt)
+                edits().setAmount(macroOfRow(row), view->editedEntry(), r);
+            else
+                edits().setDiscreteValue(macroOfRow(row), view->editedEntry(), r);
+            return true;
+        }
+        default: return settingChanged(tag, value);
+    }
+}
+
+bool MacroArea::settingChanged(int tag, float value)
+{
+    const int row = selectedRow();
+    const int m = row >= 0 ? macroOfRow(row) : -1;
+    MacroEdits& e = edits();
+    const auto facts = m >= 0 ? e.page.facts(m) : std::nullopt;
+    switch (tag) {
+        case kRandomRegnerate:
+            if (facts && value != 0.0f) e.macroAction(m, MacroEDLEntry::kRandomSeed, 0, 0, false);
+            return true;
+        case kResetDrift:
+            if (facts && value != 0.0f) e.macroAction(m, MacroEDLEntry::kResetDrift, 0, 0, false);
+            return true;
+        case kMacroRefFreqRangeHzUp:
+        case kMacroRefFreqRangeHzDn: tag = kMacroRefFreqRange; break;
+        case kGUIBuildMacroRandomStepMenu:
+        case kMacroPAdjPickupBuildMenu:
+        case kGUIBuildMacroTransposeDriftScaleMenu:
+            if (facts && value != 0.0f) editor.popUpMenuAtPointer(buildSettingsMenu(tag).root());
+            return true;
+        default:
+            if (facts && triggerChanged(tag, int(value), m)) return true;
+            break;
+    }
+    const auto setting = macroSettingOf(tag);
+    if (!setting) return false;
+    if (setting->kind == MacroSettingKind::ratio || setting->kind == MacroSettingKind::snapError) {
+        const Ratio r = setting->ratioOf(value);
+        if (facts) e.setRatioParam(m, tag, r);
+        // The control snaps to what is stored (a clamped ratio moves it back).
+        show(tag, float(setting->controlOfRatio(r)));
+        return true;
+    }
+    if (!facts) return true;
+    const double plain = setting->plainOf(value);
+    std::unique_ptr<Macro> macro = e.page.copyOf(m);
+    const double current = macro ? macro->getParam(tag) : plain;
+    switch (tag) {
+        case kMacroPAdjPriority:
+        case kMacroPAdjPriorityNum:
+        case kMacroScaleMorphScale:
+        case kMacroTransposeType:
+            if (plain != current) e.setParam(m, tag, plain);
+            break;
+        case kMacroTransposeDriftScale:
+            if (plain != current) e.setParam(m, tag, plain, false);
+            break;
+        case kMacroPAdjPickup:
+            // "OFF" needs the adjuster's mode.
+            if (!(plain == 2 && facts->adjusterMode == 0)) e.setParam(m, tag, plain);
+            break;
+        case kMacroPAdjMode: e.setAdjusterMode(m, plain != 0.0); break;
+        default: e.setParam(m, tag, plain); break;
+    }
+    return true;
+}
+
+bool MacroArea::triggerChanged(int tag, int item, int m)
+{
+    const bool triggerTag = (tag >= kMacroRandomRegenTriggerMenu && tag <= kMacroRandomRegenMidiMenuChannel) ||
+                            (tag >= kMacroTransposeResetDriftTrigMenu && tag <= kMacroTransposeResetDriftMenuChannel);
+    std::unique_ptr<Macro> macro = triggerTag ? edits().page.copyOf(m) : nullptr;
+    if (!macro) return false;
+    const bool regen = tag == kMacroRandomRegenTriggerMenu || tag == kMacroRandomRegenMidiMenuNote ||
+                       tag == kMacroRandomRegenMidiMenuCC || tag == kMacroRandomRegenMidiMenuChannel;
+    const int action = regen ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi;
+    const int trigger = regen ? macro->regenTrigger : macro->resetDriftTrigger;
+    const auto word = static_cast<uint32_t>(regen ? macro->regenMidi : macro->resetDriftMidi);
+    const auto number = static_cast<uint32_t>(std::clamp(item, 0, 0xFFFF));
+    switch (tag) {
+        case kMacroRandomRegenTriggerMenu:
+        case kMacroTransposeResetDriftTrigMenu: edits().macroAction(m, action, item, word); return true;
+        case kMacroRandomRegenMidiMenuNote:
+        case kMacroTransposeResetDriftMenuNote:
+        case kMacroRandomRegenMidiMenuCC:
+        case kMacroTransposeResetDriftMenuCC: {
+            const bool note = tag == kMacroRandomRegenMidiMenuNote || tag == kMacroTransposeResetDriftMenuNote;
+            edits().macroAction(m, action, note ? 2 : 3, int32_t((word & ~0xFFFFu) | number));
+            return true;
+        }
+        case kMacroRandomRegenMidiMenuChannel:
+        case kMacroTransposeResetDriftMenuChannel:
+            edits().macroAction(m, action, trigger, int32_t((std::min(number, 16u) << 16) | (word & 0xFFFFu)));
+            return true;
+        default: return false;
+    }
+}
+
+MenuActions& MacroArea::buildSettingsMenu(int tag)
+{
+    settingsMenu.clear();
+    const int m = macroOfRow(selectedRow());
+    std::unique_ptr<Macro> macro = edits().page.copyOf(m);
+    if (!macro) return settingsMenu;
+    COptionMenu* root = settingsMenu.root();
+    MacroEdits& e = edits();
+    if (tag == kGUIBuildMacroRandomStepMenu) {
+        const int count = e.page.stepCount();
+        for (int k = 0; k < count; ++k) {
+            const std::string title = k + 1 < count ? "Step " + std::to_string(k + 1) : std::string("Period");
+            const bool on = std::find(macro->randomModSteps.begin(), macro->randomModSteps.end(), k) !=
+                            macro->randomModSteps.end();
+            settingsMenu.add(root, title.c_str(), [&e, m, k] { e.macroAction(m, MacroEDLEntry::kRandomStep, k, 0); },
+                             {on, false});
+        }
+    } else if (tag == kMacroPAdjPickupBuildMenu) {
+        const bool modeOn = macro->getParam(kMacroPAdjMode) != 0.0;
+        const char* const names[] = {"AT ZERO", "MOVED", "OFF"};
+        for (int k = 0; k < (modeOn ? 3 : 2); ++k)
+            settingsMenu.add(root, names[k], [&e, m, k] { e.setParam(m, kMacroPAdjPickup, k); },
+                             {macro->pickup == k, false});
+    } else {
+        // The drift follows the active, the morph or the graph's reference
+        // scale, or a scale of the list.
+        const int current = macro->driftScale;
+        const auto choose = [&e, m, current](int scale) {
+            if (scale != current) e.setParam(m, kMacroTransposeDriftScale, scale, false);
+        };
+        settingsMenu.add(root, "Active scale", [choose] { choose(-3); }, {current == -3, false});
+        if (plug.hasActiveType4Macro())
+            settingsMenu.add(root, "Morph scale", [choose] { choose(-2); }, {current == -2, false});
+        settingsMenu.add(root, "Graph ref scale", [choose] { choose(-1); }, {current == -1, false});
+        settingsMenu.separator(root);
+        for (int i = 0; i < plug.scaleCount(); ++i) {
+            ScaleHandle& scale = plug.scaleAt(i);
+            std::string name;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                name = std::to_string(i + 1) + " : " + scale->definition.name;
+            }
+            settingsMenu.add(root, name.c_str(), [choose, i] { choose(i); }, {current == i, false});
+        }
+    }
+    return settingsMenu;
+}
+
+void MacroArea::valueChanged(CControl* control)
+{
+    for (MenuActions* menu : {&macroMenu, &fileMenu, &settingsMenu})
+        if (control == menu->root()) menu->runChoice();
+}
+
+// ---- The macro menu ----
+
+float MacroArea::defaultValue(int parameter, const MacroFacts& f)
+{
+    if (f.type == kMacroTypeTranspose || f.type == kMacroTypeRefFreqStep) return plug.toNormalised(parameter, 64.0f);
+    const bool bipolar = f.type == kMacroTypeBend || f.type == kMacroTypeRandomise || f.type == kMacroTypeRefFreqBend ||
+                         f.type == kMacroTypeExpandContract || f.type == kMacroTypePriorityAdjuster ||
+                         f.type < 1 || f.type > 9;
+    return bipolar && f.op == 2 ? 0.5f : 0.0f;
+}
+
+MenuActions& MacroArea::buildMacroMenu()
+{
+    macroMenu.clear();
+    // Per page (global, scale): a macro on, off (bypassed), moved from its
+    // default, and what "Apply" would change.
+    bool on[2] = {}, off[2] = {}, moved[2] = {}, changes[2] = {};
+    const int stepCount = globalEdits.page.stepCount();
+    for (int n = 1; n <= stepCount; ++n) {
+        changes[0] = changes[0] || plug.stepGlobalMacroAdjustment(n) != 1.0;
+        changes[1] = changes[1] || plug.stepScaleMacroAdjustment(n) != 1.0;
+    }
+    for (int page = 0; page < 2; ++page) {
+        MacroEdits& e = page ? scaleEdits : globalEdits;
+        for (int i = 0, n = e.page.count(); i < n; ++i) {
+            const auto f = e.page.facts(i);
+            if (!f) continue;
+            (f->shownType() == -1 ? off : on)[page] = true;
+            if (plug.getParameter(e.page.parameter(i)) == defaultValue(e.page.parameter(i), *f)) continue;
+            moved[page] = true;
+            const bool frequencies = f->shownType() == kMacroTypeRefFreqBend ||
+                                     (f->shownType() == kMacroTypeScaleMorph && f->morphType == 1);
+            changes[page] = changes[page] || frequencies;
+        }
+    }
+    const bool applies[2] = {changes[0] || moved[0], changes[1] || moved[1]};
+    COptionMenu* root = macroMenu.root();
+    const auto addPageItems = [&](const char* title, int tag, const char* const(&items)[3], const bool (&enabled)[2],
+                                  auto action) {
+        COptionMenu* sub = macroMenu.subMenu(root, title, tag);
+        const bool states[3] = {enabled[0], enabled[1], enabled[0] && enabled[1]};
+        for (int which = 0; which < 3; ++which)
+            macroMenu.add(sub, items[which], [action, which] { action(which); }, {false, !states[which]});
+    };
+    addPageItems("Reset macro values", kMacroMenuReset, kPageItems, moved, [this](int which) { resetValues(which); });
+    addPageItems("Bypass macros", kMacroMenuBypass, kPageItems, on, [this](int which) { setBypass(which, true); });
+    addPageItems("Unbypass macros", kMacroMenuUnbypass, kPageItems, off,
+                 [this](int which) { setBypass(which, false); });
+    addPageItems("Apply to scale and reset", kMacroMenuApply, kApplyItems, applies,
+                 [this](int which) { applier.applyToScale({which}); });
+    addPageItems("Apply to new copy", kMacroMenuApplyCopy, kApplyItems, applies,
+                 [this](int which) { applier.applyToCopy({which}, false); });
+    addPageItems("Apply to new copy and reset", kMacroMenuApplyCopyReset, kApplyItems, applies,
+                 [this](int which) { applier.applyToCopy({which}, true); });
+    return macroMenu;
+}
+
+void MacroArea::resetValues(int which)
+{
+    plug.beginUndoGroup();
+    std::vector<std::pair<int, float>> changes;
+    for (int page = 0; page < 2; ++page) {
+        if ((page == 0 && which == 1) || (page == 1 && which == 0)) continue;
+        MacroEdits& e = page ? scaleEdits : globalEdits;
+        for (int i = 0, n = e.page.count(); i < n; ++i)
+            if (const auto f = e.page.facts(i)) changes.emplace_back(e.page.parameter(i), defaultValue(e.page.parameter(i), *f));
+    }
+    for (const auto& [parameter, value] : changes) plug.beginEdit(parameter);
+    for (const auto& [parameter, value] : changes)
+        if (plug.getParameter(parameter) != value) plug.setParameterAutomated(parameter, value);
+    for (const auto& [parameter, value] : changes) plug.endEdit(parameter);
+    plug.endUndoGroup();
+}
+
+void MacroArea::setBypass(int which, bool bypass)
+{
+    auto group = std::make_unique<EDLGroupEntry>();
+    for (int page = 0; page < 2; ++page) {
+        if ((page == 0 && which == 1) || (page == 1 && which == 0)) continue;
+        MacroEdits& e = page ? scaleEdits : globalEdits;
+        for (int i = 0, n = e.page.count(); i < n; ++i) {
+            const auto f = e.page.facts(i);
+            if (!f || (f->shownType() == -1) == bypass) continue;
+            auto entry = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kType, e.page.recordScale(), i);
+            entry->stepModIndex = 0;
+            entry->value = bypass ? -1 : f->type;
+            entry->value2 = f->midiCC;
+            entry->midiControl = f->midiControl;
+            group->children.push_back(std::move(entry));
+        }
+    }
+    if (!group->children.empty()) post(std::move(group));
+}
+
+// ---- Macro preset files ----
+
+void MacroArea::addPresetItems(COptionMenu* into, const std::string& folder, int depth)
+{
+    std::error_code error;
+    std::vector<std::filesystem::directory_entry> found;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) found.push_back(item);
+    std::sort(found.begin(), found.end());
+    for (const auto& item : found) {
+        const std::string name = item.path().stem().string();
+        if (item.is_directory(error) && depth < 4) {
+            addPresetItems(fileMenu.subMenu(into, name.c_str(), kMacroFileMenuSub), item.path().string(), depth + 1);
+        } else if (item.path().extension() == std::string(".") + kPresetExtension) {
+            const std::string path = item.path().string();
+            fileMenu.add(into, name.c_str(), [this, path] { loadMacroPreset(edits().page, *this, path); });
+        }
+    }
+}
+
+MenuActions& MacroArea::buildFileMenu()
+{
+    fileMenu.clear();
+    COptionMenu* root = fileMenu.root();
+    fileMenu.add(root, "Load macros...", [this] { loadPresetFromDialog(); });
+    fileMenu.add(root, "Save macros...", [this] { savePresetFromDialog(); }, {false, edits().page.count() == 0});
+    fileMenu.separator(root);
+    addPresetItems(root, editor.macroPresetsFolderName(), 0);
+    if (root->getNbEntries() == 3) root->removeEntry(2);
+    return fileMenu;
+}
+
+void MacroArea::loadPresetFromDialog()
+{
+    char path[4096] = {};
+    if (!fileSelectorWithExtension(nullptr, 0, "Select preset file", presetFolder.c_str(), path, sizeof path,
+                                   kPresetExtension, kPresetFileType))
+        return;
+    loadMacroPreset(edits().page, *this, path);
+    presetFolder = std::filesystem::path(path).parent_path().string();
+}
+
+void MacroArea::savePresetFromDialog()
+{
+    const std::string suggested =
+        (std::filesystem::path(presetFolder) / (std::string(scalePage() ? "Scale" : "Global") + " Macros." +
+                                                kPresetExtension))
+            .string();
+    char path[4096] = {};
+    if (!fileSelectorWithExtension(nullptr, 1, "Choose destination filename", suggested.c_str(), path, sizeof path,
+                                   kPresetExtension, kPresetFileType))
+        return;
+    saveMacroPreset(edits().page, path);
+    presetFolder = std::filesystem::path(path).parent_path().string();
+}
+
+// ---- Records, idle and views ----
+
+void MacroArea::recordApplied(const EDLEntry& entry)
+{
+    switch (entry.kind) {
+        case kEDLMacroList:
+        case kEDLMacro:
+        case kEDLSubPreset:
+        case kEDLMacroParam:
+        case kEDLMacroIntervalParam:
+        case kEDLScaleList:
+        case kEDLScale: refreshViews(); break;
+        default: break;
+    }
+}
+
+void MacroArea::idle()
+{
+    // Macros the engine took out of a list are freed here, where no view
+    // can still be reading them.
+    plug.macros.drainParkedMacros();
+    if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
+}
+
+void MacroArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add("MacroListContainer", [this](const LayoutElement& e) -> CView* {
+        return makeMacroListContainer(
+            e.rect, e.frame, e.tag, e.listener, &e.editor, editor,
+            [this]() -> MacroListMenuContext& {
+                MacroListMenuContext& c = scalePage() ? scaleContext : globalContext;
+                c.naming = plug.noteNaming();
+                c.octaveStart = editor.octaveLabellingStart;
+                return c;
+            },
+            [this](int row) { selectMacro(row); },
+            [this](int tag, float value) {
+                CTagUpdate update(CRect(), nullptr, tag);
+                update.setValue(value);
+                editor.valueChanged(&update);
+            },
+            list);
+    });
+    for (const bool isDiscrete : {false, true}) {
+        registry.add(isDiscrete ? "MacroDiscreteListContainer" : "MacroStepListContainer",
+                     [this, isDiscrete](const LayoutElement& e) -> CView* {
+                         return makeMacroStepListContainer(e.rect, e.frame, e.tag, e.listener, &e.editor, editor,
+                                                           isDiscrete, [this]() -> MacroEdits& { return edits(); },
+                                                           isDiscrete ? discrete : steps);
+                     });
+    }
+    registry.add(
+        "MacroStepDragPage",
+        [this](const LayoutElement& e) -> CView* {
+            return new MacroStepDragPage(
+                e.rect, e.frame, e.tag, e.integer("pagenumber"), e.has("fill") ? e.kitColour("fill") : 0, plug,
+                [this]() -> MacroEdits& { return edits(); }, [this] { return selectedRow(); },
+                [this](bool on) { show(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
+        },
+        {"fill", "pagenumber"});
+}
+
+void MacroArea::viewsOpened()
+{
+    // Whole-number and ratio settings drag by their own steps.
+    for (int tag : macroSettingTags()) {
+        const MacroSetting s = *macroSettingOf(tag);
+        for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
+             index = editor.findNextIndexWithTag(tag, index))
+            if (auto* text = dynamic_cast<CTTText*>(editor.getControl(index))) text->setDragSteps(s.coarse(), s.fine());
+    }
+    static_cast<EditorLink&>(editor).showsScaleMacros.store(scalePage());
+    refreshViews();
+    if (list) list->setScrollY(listScroll);
+}
+
+void MacroArea::viewsClosing()
+{
+    if (list) listScroll = list->getScrollY();
+    list = nullptr;
+    steps = nullptr;
+    discrete = nullptr;
+}
+
+void MacroArea::readSettings(const cJSON* state)
+{
+    const cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
+    const cJSON* saved = cJSON_GetObjectItemCaseSensitive(uiState, "MacroList");
+    const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(saved, "scroll");
+    if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
+        listScroll = float(std::clamp(scroll->valuedouble, 0.0, 1.0));
+    if (list) list->setScrollY(listScroll);
+}
+
+void MacroArea::writeSettings(cJSON* state)
+{
+    if (!state) return;
+    if (list) listScroll = list->getScrollY();
+    cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
+    if (!cJSON_IsObject(uiState)) {
+        cJSON_DeleteItemFromObjectCaseSensitive(state, "uiState");
+        uiState = cJSON_AddObjectToObject(state, "uiState");
+    }
+    cJSON_DeleteItemFromObjectCaseSensitive(uiState, "MacroList");
+    cJSON* saved = cJSON_AddObjectToObject(uiState, "MacroList");
+    cJSON_AddNumberToObject(saved, "scroll", listScroll);
+}
+
+}  // namespace rareri

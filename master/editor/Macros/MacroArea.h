@@ -1,0 +1,90 @@
+#pragma once
+// The macro part of the master's editor: the macro list and its page and
+// selection, the step and discrete lists, the Randomise drop page, the
+// settings controls of the selected macro (one page per type), the macro
+// menu (reset, bypass, unbypass, apply to the scale) and the macro preset files. Every change
+// is posted to the engine as a record; the views follow the records the
+// engine hands back. UI thread only.
+
+#include "Platform/kit/CControlListener.h"
+#include "master/editor/EditorArea.h"
+#include "master/editor/Macros/MacroApply.h"
+#include "master/editor/Macros/MacroList.h"
+#include "master/editor/Macros/MacroStepList.h"
+
+#include <string>
+
+namespace rareri {
+
+class Plug;
+
+class MacroArea : public EditorArea, public CControlListener, private MacroPoster {
+public:
+    explicit MacroArea(PlugEd& editor);
+
+    void registerWidgets(WidgetRegistry& registry) override;
+    bool controlChanged(int tag, float value) override;
+    void recordApplied(const EDLEntry& entry) override;
+    void idle() override;
+    void viewsOpened() override;
+    void viewsClosing() override;
+    void readSettings(const cJSON* state) override;
+    void writeSettings(cJSON* state) override;
+    // The area's own menus report here.
+    void valueChanged(CControl* control) override;
+
+    // The edits of the page shown.
+    MacroEdits& edits();
+    // Selects macro row r (n or n + 146), as a press on the list does.
+    void selectMacro(int row);
+    // Shows the global (false) or the scale page.
+    void showPage(bool scalePage);
+    // The macro menu and the macro file menu, built as their buttons do.
+    MenuActions& buildMacroMenu();
+    MenuActions& buildFileMenu();
+    // The random steps (676), pickup (662) and drift scale (702) menus.
+    MenuActions& buildSettingsMenu(int tag);
+    // The dialogs' paths of the file menu.
+    void loadPresetFromDialog();
+    void savePresetFromDialog();
+
+private:
+    // MacroPoster.
+    void post(EDLEntryPtr entry) override;
+    void beginGroup() override;
+    void endGroup() override;
+    void setParameterGesture(int parameter, float normalised) override;
+    float normalisedOf(int parameter, float plain) override;
+    void setLearnTarget(int target) override;
+    int learnTarget() override;
+
+    void show(int tag, float value);
+    bool scalePage() const;
+    int selectedRow() const;
+    // The views and controls follow the selected macro.
+    void refreshViews();
+    void refreshSettings();
+    bool settingChanged(int tag, float value);
+    // The trigger choices of Randomise and Transpose macros (item: the menu index).
+    bool triggerChanged(int tag, int item, int macro);
+    float defaultValue(int parameter, const MacroFacts& facts);
+    void resetValues(int which);
+    void setBypass(int which, bool bypass);
+    void addPresetItems(COptionMenu* into, const std::string& folder, int depth);
+
+    Plug& plug;
+    MacroEdits globalEdits, scaleEdits;
+    MacroListMenuContext globalContext, scaleContext;
+    MenuActions macroMenu, fileMenu, settingsMenu;
+    MacroApplier applier;
+    MacroList* list = nullptr;
+    MacroStepList* steps = nullptr;
+    MacroStepList* discrete = nullptr;
+    // The other page's selected macro and scroll position.
+    int otherPageMacro = -1;
+    float otherPageScroll = 0.0f;
+    float listScroll = 0.0f;
+    std::string presetFolder;
+};
+
+}  // namespace rareri

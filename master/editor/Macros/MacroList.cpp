@@ -1,0 +1,211 @@
+#include "master/editor/Macros/MacroList.h"
+
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/editor/Macros/MacroStepDragPage.h"
+#include "master/engine/EditorLink.h"
+#include "master/engine/Plug.h"
+#include "master/editor/Macros/MacroTags.h"
+
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr uint32_t kNumberColour = 0xff808080;
+constexpr uint32_t kTextColour = 0xff8bafc6;
+constexpr uint32_t kValueColour = 0xff4ca0df;
+// The tuning table's "Create new bend macro for %s" command.
+constexpr int kCreateBendMacroCommand = 90005;
+
+}  // namespace
+
+MacroList::MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                     const stbtt_fontinfo* font, EditorLink& link, std::function<MacroListMenuContext&()> context,
+                     std::function<void(int row)> rowPressed, std::function<void(int tag, float value)> tellEditor)
+    : nTable(rect, frame, tag, listener, editor, 24, 2, font, kNumMacros, true, 3, 0xffcccccc, 0xff134816,
+             0xff261c10),
+      link(link), context(std::move(context)), rowPressed(std::move(rowPressed)), tellEditor(std::move(tellEditor)),
+      typeActions(this, kMacroTypeMenu),
+      midiActions(this, kMacroMidiMenu), rowActions(this, kMacroRowMenu), addActions(this, kMacroAddMenu)
+{
+    // The table and the actions both hold the two menus it opens itself.
+    rowActions.root()->remember();
+    setRowMenu(rowActions.root());
+    addActions.root()->remember();
+    setAddRowMenu(addActions.root());
+}
+
+MacroList::~MacroList() = default;
+
+bool macroTypeHasOperator(int type)
+{
+    return type == kMacroTypeBend || type == kMacroTypeRandomise || type == kMacroTypeRefFreqBend ||
+           type == kMacroTypeExpandContract || type == kMacroTypePriorityAdjuster;
+}
+
+void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int selectedMacro)
+{
+    const int macroCount = int(shownTypes.size());
+    if (columns.size() > kValueColumn)
+        columns[kValueColumn].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
+    markColumnsChanged();
+    // The same page with as many macros keeps its selection and scroll.
+    const bool keep = scale == scalePage && macroCount == rowCount;
+    scalePage = scale;
+    setRowCount(macroCount);
+    rebuild(keep, true);
+    if (selectedMacro >= 0 && selectedMacro < macroCount) {
+        if (!keep || !isRowSelected(selectedMacro)) selectOnly(selectedMacro);
+        makeRowVisible(selectedMacro);
+    }
+    currentRow = selectedMacro;
+    for (nTableRow* row : rowViews) {
+        const int n = row ? row->getRowNumber() : -1;
+        auto* op = n >= 0 && n < macroCount ? dynamic_cast<nCanDisable*>(row->getCell(kOperatorColumn)) : nullptr;
+        if (op) op->setDisabled(!macroTypeHasOperator(shownTypes[size_t(n)]));
+    }
+}
+
+std::vector<int> MacroList::selectedMacros() const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < rowCount; ++r)
+        if (isRowSelected(r)) rows.push_back(r);
+    return rows;
+}
+
+void MacroList::setBuildingRow(int row)
+{
+    // The engine's texts of the cells being made or set name this macro.
+    nTable::setBuildingRow(row);
+    link.setContextRow(EditorLink::ContextTable::macroList, row);
+}
+
+void MacroList::prepareRowMenu()
+{
+    buildMacroRowMenu(rowActions, context(), contextRow, selectedMacros(), copiedMacro);
+}
+
+void MacroList::prepareAddRowMenu() { buildMacroAddMenu(addActions, context()); }
+
+void MacroList::openCellMenu(int macro, int column, const CPoint& where)
+{
+    contextRow = macro;
+    MenuActions& menu = column == kTypeColumn ? typeActions : midiActions;
+    if (column == kTypeColumn)
+        buildMacroTypeMenu(menu, context(), macro);
+    else
+        buildMacroMidiMenu(menu, context(), macro);
+    if (menu.root()->getNbEntries() > 0) openMenu(menu.root(), where);
+}
+
+void MacroList::valueChanged(CControl* control)
+{
+    for (MenuActions* menu : {&typeActions, &midiActions, &rowActions, &addActions})
+        if (control == menu->root()) menu->runChoice();
+    nTable::valueChanged(control);
+}
+
+bool MacroList::cellAt(const CPoint& where, int& row, int& column) const
+{
+    CView* view = getCellViewAt(where);
+    if (!view) return false;
+    for (nTableRow* r : rowViews)
+        for (size_t c = 0; r && c < r->getCellCount(); ++c)
+            if (r->getCell(c) == view) {
+                row = r->getRowNumber();
+                column = static_cast<int>(c);
+                return true;
+            }
+    return false;
+}
+
+CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
+{
+    int row = -1, column = -1;
+    const bool onCell = cellAt(where, row, column);
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    if (onCell && !contextClick && (column == kTypeColumn || column == kMidiColumn)) {
+        selectOnly(row);
+        currentRow = row;
+        if (column == kTypeColumn && (buttons & kAlt)) {
+            context().edits.toggleBypass(row);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        rowPressed(macroRow(row, scalePage));
+        openCellMenu(row, column, where);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (onCell) clickedMacro = row;
+    // A modifier on a value cell is the cell's (fine drag, reset), not the selection's.
+    const bool valueCell = onCell && column == kValueColumn;
+    const CMouseEventResult result = nTable::onMouseDown(where, valueCell ? buttons & ~(kShift | kControl) : buttons);
+    if (onCell && !contextClick && isRowSelected(row)) {
+        currentRow = row;
+        rowPressed(macroRow(row, scalePage));
+    }
+    if (onCell && (buttons & kDoubleClick) && column == kNumberColumn) context().edits.toggleBypass(row);
+    return result;
+}
+
+CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)
+{
+    clickedMacro = -1;
+    return nTable::onMouseUp(where, buttons);
+}
+
+int32_t MacroList::onDragEnter(CDragContainer* drag, const CPoint&)
+{
+    dropAccepted = draggedTableRows(drag, context().edits.page.plug).has_value();
+    if (dropAccepted) tellEditor(kGUIMacroListHighlight, 1.0f);
+    return dropAccepted ? kDropCopy : kDropRefused;
+}
+
+void MacroList::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dropAccepted = false;
+    tellEditor(kGUIMacroListHighlight, 0.0f);
+}
+
+int32_t MacroList::onDragMove(CDragContainer*, const CPoint&) { return dropAccepted ? kDropCopy : kDropRefused; }
+
+bool MacroList::onDrop(CDragContainer* drag, const CPoint&)
+{
+    if (!dropAccepted) return false;
+    dropAccepted = false;
+    tellEditor(kGUIMacroListHighlight, 0.0f);
+    const auto rows = draggedTableRows(drag, context().edits.page.plug);
+    if (!rows || rows->empty()) return false;
+    // The tuning table makes the macro from its own selected rows.
+    tellEditor(kCreateBendMacroCommand, scalePage ? 1.0f : 0.0f);
+    return true;
+}
+
+CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                              VGEditor* editor, EditorLink& link, std::function<MacroListMenuContext&()> context,
+                              std::function<void(int row)> rowPressed,
+                              std::function<void(int tag, float value)> tellEditor, MacroList*& made)
+{
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+    auto* box = new nTableContainer(rect, frame, -1, listener, font, 25, 4, 0xff402e16);
+    const CRect inner(0, 25, rect.width(), rect.height());
+    auto* list = new MacroList(inner, frame, tag, listener, editor, font, link, std::move(context),
+                               std::move(rowPressed), std::move(tellEditor));
+    box->setTable(list);
+    box->addView(list);
+    box->addRowNumberColumn("#", kNumberColumn, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 32);
+    box->addTextValueColumn("TYPE", kTypeColumn, kMacroListType, true, false, -1, kTextColour, kTextColour, 32, 96, 0,
+                            false);
+    box->addTextValueColumn("VALUE", kValueColumn, kGlobalMacroParamOffset, false, false, -1, kValueColour,
+                            kValueColour, 128, 192, 0, true);
+    box->addTextValueColumn("MIDI", kMidiColumn, kMacroListMIDI, true, false, -1, kTextColour, kTextColour, 320, 80, 0,
+                            false);
+    box->addSelectorColumn("OP", kOperatorColumn, kMacroListOperator, false, false, -1, kTextColour, 400, 48, 1, false);
+    made = list;
+    return box;
+}
+
+}  // namespace rareri

@@ -1,0 +1,90 @@
+#pragma once
+// The macro list: one row per macro of the page shown (the global macros or
+// the active scale's), with its number, type, value, MIDI control and
+// operator. The value cell is the macro's host parameter (8 + n or
+// 154 + n); the type and MIDI cells open the list's menus; the row menu
+// deletes, copies and pastes, the add marker inserts. Every change goes to
+// the engine as a record (MacroEdits). UI thread only; row views under the
+// table's mutex.
+
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "master/editor/Macros/MacroListMenus.h"
+
+#include <functional>
+#include <memory>
+
+namespace rareri {
+
+class EditorLink;
+
+// Column order of the list.
+enum MacroListColumn { kNumberColumn, kTypeColumn, kValueColumn, kMidiColumn, kOperatorColumn };
+
+// The types whose operator (+, -, +/-) means something.
+bool macroTypeHasOperator(int type);
+
+class MacroList : public nTable {
+public:
+    // context: the edits of the page shown (the list asks for it each time,
+    // since the page changes); rowPressed: the editor hears the row index
+    // (n or n + 146) of a press, as tag 628 does; tellEditor: a tag and
+    // value for the editor (the drop highlight 749, and dropped tuning-table
+    // rows as the tuning table's "Create new bend macro" command 90005 with
+    // the page, 1 for the scale page).
+    MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+              const stbtt_fontinfo* font, EditorLink& link, std::function<MacroListMenuContext&()> context,
+              std::function<void(int row)> rowPressed, std::function<void(int tag, float value)> tellEditor);
+    ~MacroList() override;
+
+    // Shows the page: a row per macro (shownTypes: each one's type, -1
+    // bypassed), the value cells' parameters, the selected macro.
+    void showPage(bool scalePage, const std::vector<int>& shownTypes, int selectedMacro);
+    bool showsScalePage() const { return scalePage; }
+    // The macro whose operator cell was pressed last (-1 none).
+    int operatorMacro() const { return clickedMacro; }
+    // The macros of the selected rows, in row order.
+    std::vector<int> selectedMacros() const;
+
+    MenuActions& typeMenu() { return typeActions; }
+    MenuActions& midiMenu() { return midiActions; }
+    // Opens the type (column 1) or MIDI (column 3) menu of a macro, as a
+    // press on its cell does (the menus stay open headless until chosen).
+    void openCellMenu(int macro, int column, const CPoint& where);
+
+    void prepareRowMenu() override;
+    void prepareAddRowMenu() override;
+    void valueChanged(CControl* control) override;
+    void setBuildingRow(int row) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Tuning-table rows dragged in (not the tonic alone).
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    bool isTypeOf(std::string_view name) const override { return name == "MacroList" || nTable::isTypeOf(name); }
+
+    EditorLink& link;
+
+private:
+    // The row and column of a cell under a point of the parent's coordinates.
+    bool cellAt(const CPoint& where, int& row, int& column) const;
+
+    std::function<MacroListMenuContext&()> context;
+    std::function<void(int)> rowPressed;
+    std::function<void(int, float)> tellEditor;
+    bool dropAccepted = false;
+    MenuActions typeActions, midiActions, rowActions, addActions;
+    std::shared_ptr<std::unique_ptr<Macro>> copiedMacro = std::make_shared<std::unique_ptr<Macro>>();
+    bool scalePage = false;
+    int clickedMacro = -1;
+};
+
+// Builds the list inside its container with its five columns.
+CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                              VGEditor* editor, EditorLink& link, std::function<MacroListMenuContext&()> context,
+                              std::function<void(int row)> rowPressed,
+                              std::function<void(int tag, float value)> tellEditor, MacroList*& made);
+
+}  // namespace rareri

@@ -1,0 +1,230 @@
+#include "master/editor/Macros/MacroStepList.h"
+
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/engine/EditorLink.h"
+#include "master/editor/Macros/MacroTags.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace rareri {
+
+namespace {
+
+constexpr uint32_t kStepsColour = 0xff8bafc6;
+constexpr uint32_t kValueColour = 0xff4ca0df;
+
+std::string stepTitle(int k, int stepCount)
+{
+    if (k + 1 >= stepCount) return "Period";
+    char text[32];
+    std::snprintf(text, sizeof text, "Step %d", k + 1);
+    return text;
+}
+
+}  // namespace
+
+MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                             VGEditor* editor, const stbtt_fontinfo* font, EditorLink& link, bool discrete,
+                             std::function<MacroEdits&()> edits)
+    : nTable(rect, frame, tag, listener, editor, 24, 2, font, 1 << 20, true, 0, 0xffcccccc, 0xff20170b, 0xff261c10),
+      link(link), discrete(discrete), edits(std::move(edits)), stepsActions(this, kStepStepsMenu),
+      rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu)
+{
+    rowActions.root()->remember();
+    setRowMenu(rowActions.root());
+    insertActions.root()->remember();
+    setAddRowMenu(insertActions.root());
+}
+
+void MacroStepList::showMacro(int row)
+{
+    macroRowShown = row;
+    entryOfRow.clear();
+    MacroEdits& e = edits();
+    const auto facts = row >= 0 ? e.page.facts(macroOfRow(row)) : std::nullopt;
+    const int stepCount = e.page.stepCount();
+    const int wanted = discrete ? kMacroTypeSwitch : kMacroTypeBend;
+    if (facts && facts->shownType() == wanted) {
+        if (discrete) {
+            for (size_t i = 0; i < facts->discreteStepMods.size(); ++i)
+                if (facts->discreteStepMods[i].step < stepCount) entryOfRow.push_back(int(i));
+        } else {
+            for (size_t i = 0; i < facts->stepMods.size(); ++i) {
+                bool shown = false;
+                for (int32_t s : facts->stepMods[i].steps) shown = shown || s < stepCount;
+                if (shown) entryOfRow.push_back(int(i));
+            }
+        }
+    }
+    setRowCount(int(entryOfRow.size()));
+    rebuild(true, true);
+    // The value cells: the amount, or the value at the switch position
+    // (an unset one shows the step's own ratio, the cell's default).
+    const int valueTag = discrete ? kMacroDiscreteListVal : kMacroStepListAmt;
+    for (size_t r = 0; facts && r < entryOfRow.size(); ++r) {
+        const auto entry = size_t(entryOfRow[r]);
+        Ratio value{1.0, 1.0};
+        if (discrete) {
+            value = facts->discreteStepMods[entry].values[size_t(e.page.switchPosition(facts->index))];
+            if (value.num == -1.0) continue;
+        } else {
+            value = facts->stepMods[entry].amount;
+        }
+        setCellValue(int(r), valueTag, float(ratioToSliderValue(value)));
+    }
+}
+
+void MacroStepList::setBuildingRow(int row)
+{
+    // The engine's texts of the cells being made or set name the row's entry.
+    nTable::setBuildingRow(row);
+    const auto table =
+        discrete ? EditorLink::ContextTable::macroDiscreteList : EditorLink::ContextTable::macroStepList;
+    link.setContextRow(table, row >= 0 && size_t(row) < entryOfRow.size() ? entryOfRow[size_t(row)] : -1);
+}
+
+void MacroStepList::openStepsMenu(int entry, const CPoint& where)
+{
+    stepsActions.clear();
+    MacroEdits& e = edits();
+    const auto facts = e.page.facts(macroOfRow(macroRowShown));
+    if (!facts) return;
+    const int macro = facts->index;
+    std::vector<int32_t> checked;
+    if (discrete && size_t(entry) < facts->discreteStepMods.size())
+        checked = {facts->discreteStepMods[size_t(entry)].step};
+    else if (!discrete && size_t(entry) < facts->stepMods.size())
+        checked = facts->stepMods[size_t(entry)].steps;
+    const int stepCount = e.page.stepCount();
+    for (int k = 0; k < stepCount; ++k) {
+        const bool on = std::find(checked.begin(), checked.end(), k) != checked.end();
+        stepsActions.add(stepsActions.root(), stepTitle(k, stepCount).c_str(),
+                         [&e, macro, entry, k] { e.chooseStep(macro, entry, k); }, {on, false});
+    }
+    openMenu(stepsActions.root(), where);
+}
+
+void MacroStepList::prepareAddRowMenu()
+{
+    insertActions.clear();
+    MacroEdits& e = edits();
+    const auto facts = e.page.facts(macroOfRow(macroRowShown));
+    if (!facts) return;
+    const int macro = facts->index;
+    const int at = entryOfRow.empty() ? 0 : entryOfRow.back() + 1;
+    const int stepCount = e.page.stepCount();
+    for (int k = 0; k < stepCount; ++k)
+        insertActions.add(insertActions.root(), stepTitle(k, stepCount).c_str(),
+                          [&e, macro, at, k] { e.insertEntry(macro, at, k); });
+}
+
+void MacroStepList::buildRowMenu(int entry)
+{
+    rowActions.clear();
+    MacroEdits& e = edits();
+    const auto facts = e.page.facts(macroOfRow(macroRowShown));
+    if (!facts) return;
+    const int macro = facts->index;
+    COptionMenu* root = rowActions.root();
+    rowActions.add(root, "Delete", [&e, macro, entry] { e.removeEntry(macro, entry); });
+    if (!discrete || size_t(entry) >= facts->discreteStepMods.size()) return;
+    const auto values = facts->discreteStepMods[size_t(entry)].values;
+    rowActions.add(root, "Copy all values", [this, values] { copiedValues = values; });
+    rowActions.add(root, "Paste all values", [this, &e, macro, entry] {
+        if (copiedValues) e.setAllDiscreteValues(macro, entry, *copiedValues);
+    }, {false, !copiedValues});
+    rowActions.add(root, "Reset all values", [&e, macro, entry] {
+        std::array<Ratio, kSwitchValueCount> unset;
+        unset.fill(Ratio{-1.0, 1.0});
+        e.setAllDiscreteValues(macro, entry, unset);
+    });
+}
+
+void MacroStepList::openEntryMenu(int entry, const CPoint& where)
+{
+    buildRowMenu(entry);
+    openMenu(rowActions.root(), where);
+}
+
+void MacroStepList::prepareRowMenu()
+{
+    const int entry = contextRow >= 0 && size_t(contextRow) < entryOfRow.size() ? entryOfRow[size_t(contextRow)] : -1;
+    buildRowMenu(entry);
+}
+
+void MacroStepList::clearValue(int entry)
+{
+    if (!discrete) return;
+    MacroEdits& e = edits();
+    e.setDiscreteValue(macroOfRow(macroRowShown), entry, Ratio{-1.0, 1.0});
+}
+
+void MacroStepList::valueChanged(CControl* control)
+{
+    for (MenuActions* menu : {&stepsActions, &rowActions, &insertActions})
+        if (control == menu->root()) menu->runChoice();
+    nTable::valueChanged(control);
+}
+
+bool MacroStepList::cellAt(const CPoint& where, int& row, int& column) const
+{
+    CView* view = getCellViewAt(where);
+    for (nTableRow* r : rowViews)
+        for (size_t c = 0; view && r && c < r->getCellCount(); ++c)
+            if (r->getCell(c) == view) {
+                row = r->getRowNumber();
+                column = int(c);
+                return true;
+            }
+    return false;
+}
+
+CMouseEventResult MacroStepList::onMouseDown(CPoint& where, int32_t buttons)
+{
+    int row = -1, column = -1;
+    const bool onCell = cellAt(where, row, column) && size_t(row) < entryOfRow.size();
+    const int entry = onCell ? entryOfRow[size_t(row)] : -1;
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    if (onCell && contextClick) {
+        openEntryMenu(entry, where);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (onCell && column == 0) {
+        openStepsMenu(entry, where);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    editRow = entry;
+    link.discreteListCurrentRow.store(discrete ? entry : link.discreteListCurrentRow.load());
+    // Cmd (the kit's kControl bit) on a value cell unsets it.
+    if (onCell && column == 1 && discrete && (buttons & kControl)) {
+        clearValue(entry);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    return nTable::onMouseDown(where, buttons);
+}
+
+CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                                  VGEditor* editor, EditorLink& link, bool discrete,
+                                  std::function<MacroEdits&()> edits, MacroStepList*& made)
+{
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+    auto* box = new nTableContainer(rect, frame, -1, listener, font, 25, 4, 0xff402e16);
+    const CRect inner(0, 25, rect.width(), rect.height());
+    auto* list = new MacroStepList(inner, frame, tag, listener, editor, font, link, discrete, std::move(edits));
+    box->setTable(list);
+    box->addView(list);
+    const float valueX = rect.width() * 0.6f, valueWidth = rect.width() - valueX - 16;
+    box->addTextValueColumn(discrete ? "STEP" : "STEPS", 0, discrete ? kMacroDiscreteListSteps : kMacroStepListSteps,
+                            true, false, -1, kStepsColour, kStepsColour, 16, valueX - 16, 0, false);
+    box->addTextValueColumn(discrete ? "VALUE" : "RANGE", 1, discrete ? kMacroDiscreteListVal : kMacroStepListAmt,
+                            false, false, -1, kValueColour, kValueColour, valueX, valueWidth, 0, false);
+    made = list;
+    return box;
+}
+
+}  // namespace rareri

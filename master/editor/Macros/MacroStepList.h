@@ -1,0 +1,72 @@
+#pragma once
+// The selected macro's entries: the step groups of a Bend macro (STEPS and
+// their amount, RANGE) or the discrete steps of a Switch macro (STEP and
+// its value at the macro's current switch position, VALUE). Rows show the
+// entries whose steps lie within the active scale; each row keeps its
+// entry's index. The steps cell opens the steps menu, the marker the insert
+// menu, a context click the row menu; a reset-modifier click on a VALUE
+// cell unsets that position's value (posted, so undoable). UI thread only.
+
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "master/editor/Macros/MacroEdits.h"
+#include "master/editor/Macros/MenuActions.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace rareri {
+
+class EditorLink;
+
+enum MacroStepListMenuTag { kStepRowMenu = 93000, kStepInsertMenu = 93001, kStepStepsMenu = 93002 };
+
+class MacroStepList : public nTable {
+public:
+    // discrete: the Switch macro's list; edits: of the page shown.
+    MacroStepList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                  const stbtt_fontinfo* font, EditorLink& link, bool discrete, std::function<MacroEdits&()> edits);
+
+    // Shows the entries of macro row r (n or n + 146).
+    void showMacro(int row);
+    // The entry whose cells were pressed last (-1 none).
+    int editedEntry() const { return editRow; }
+    // Entry index of each row shown.
+    const std::vector<int>& entries() const { return entryOfRow; }
+    bool isDiscrete() const { return discrete; }
+
+    // The menus of an entry, as the presses open them.
+    void openStepsMenu(int entry, const CPoint& where);
+    void openEntryMenu(int entry, const CPoint& where);
+    MenuActions& stepsMenu() { return stepsActions; }
+    MenuActions& insertMenu() { return insertActions; }
+    // Unsets the discrete value of entry at the current switch position.
+    void clearValue(int entry);
+
+    void prepareAddRowMenu() override;
+    void prepareRowMenu() override;
+    void valueChanged(CControl* control) override;
+    void setBuildingRow(int row) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    bool isTypeOf(std::string_view name) const override { return name == "MacroStepList" || nTable::isTypeOf(name); }
+
+    EditorLink& link;
+
+private:
+    void buildRowMenu(int entry);
+    bool cellAt(const CPoint& where, int& row, int& column) const;
+
+    const bool discrete;
+    std::function<MacroEdits&()> edits;
+    MenuActions stepsActions, rowActions, insertActions;
+    std::vector<int> entryOfRow;
+    std::optional<std::array<Ratio, kSwitchValueCount>> copiedValues;
+    int macroRowShown = -1;
+    int editRow = -1;
+};
+
+CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                                  VGEditor* editor, EditorLink& link, bool discrete,
+                                  std::function<MacroEdits&()> edits, MacroStepList*& made);
+
+}  // namespace rareri

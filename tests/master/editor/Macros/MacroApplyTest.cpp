@@ -1,0 +1,89 @@
+// What the macros do, written into the scale: step factors as ratios, the
+// included macros reset, a copy inserted after the active scale.
+#include "tests/master/editor/Macros/MacroTestSupport.h"
+
+#include "master/editor/Macros/MacroApply.h"
+#include "master/model/Scale.h"
+
+using namespace rareri;
+using namespace rareri::test;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct ApplyFixture : MacroFixture {
+    // A global Bend macro (list position m) that moves data index step by
+    // 81/80 at full value, set to full.
+    void bendStep(int step, bool scale = false)
+    {
+        const int m = MacroPageAccess(*plug, scale).count();
+        addMacro(kMacroTypeBend, scale);
+        apply(bendGroupRecord(scale ? plug->activeIndex.load() : -1, m, step, 0));
+        plug->setParameterAutomated((scale ? 154 : 8) + m, 1.0f);
+        waitForWorker(*plug);
+    }
+    Ratio step(int i)
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        return active->stepIndexRatio(i);
+    }
+};
+
+}  // namespace
+
+TEST(MacroApply, AStepFactorKeepsAWholeNumeratorElseBecomesADecimalOverOne)
+{
+    struct Case {
+        Ratio r;
+        double factor;
+        Ratio expected;
+    };
+    for (const Case& c : {Case{{5, 4}, 1.01, {5.05 / 4, 1}}, Case{{5, 4}, 2.0, {10, 4}}, Case{{3, 2}, 1.0, {3, 2}}}) {
+        const Ratio got = scaledStepRatio(c.r, c.factor);
+        EXPECT_DOUBLE_EQ(got.num, c.expected.num);
+        EXPECT_DOUBLE_EQ(got.den, c.expected.den);
+    }
+}
+
+TEST_F(ApplyFixture, ApplyToScaleWritesTheIncludedFactorsAndResetsOnlyThoseMacros)
+{
+    bendStep(3);
+    bendStep(5, true);
+    addMacro(kMacroTypePriorityAdjuster);
+    plug->setParameterAutomated(10, 0.75f);
+    waitForWorker(*plug);
+    const Ratio before3 = step(3), before5 = step(5);
+    const double factor = plug->stepGlobalMacroAdjustment(4);
+    ASSERT_NE(factor, 1.0);
+
+    MacroArea area(editor());
+    ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {"Apply to scale and reset", "Global macros only"}));
+    waitForWorker(*plug);
+    EXPECT_NEAR(step(3).value(), scaledStepRatio(before3, factor).value(), 1e-12);
+    EXPECT_EQ(step(5).value(), before5.value());  // the scale's macro was not included
+    EXPECT_EQ(plug->getParameter(8), 0.0f);
+    EXPECT_EQ(plug->getParameter(154), 1.0f);
+    EXPECT_EQ(plug->getParameter(10), 0.75f);  // a global adjuster keeps its value
+}
+
+TEST_F(ApplyFixture, ApplyToNewCopyInsertsAChangedCopyAfterTheActiveScale)
+{
+    bendStep(3);
+    const Ratio before = step(3);
+    const double factor = plug->stepGlobalMacroAdjustment(4);
+    MacroArea area(editor());
+    // Only the global macros moved: "All macros" needs the scale's too.
+    EXPECT_FALSE(chooseByTitles(area.buildMacroMenu().root(), {"Apply to new copy", "All macros"}));
+    ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {"Apply to new copy", "Global macros only"}));
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->scaleCount(), 2);
+    ScaleHandle& copy = plug->scaleAt(1);
+    std::lock_guard<Scale> lock(*copy);
+    EXPECT_NEAR(copy->stepIndexRatio(3).value(), scaledStepRatio(before, factor).value(), 1e-12);
+    EXPECT_EQ(copy->macros.count(), 0);
+    EXPECT_NE(copy->definition.name.find(" (copy)"), std::string::npos);
+    EXPECT_EQ(step(3).value(), before.value());  // the active scale is as it was
+    EXPECT_EQ(plug->getParameter(8), 1.0f);      // and the macro is not reset
+}

@@ -1,0 +1,493 @@
+// The macro area in an open editor: selection and pages, the step and
+// discrete lists, the Randomise drop page, the settings controls by type,
+// the macro menu, presets through the dialog fake and MIDI learn.
+#include "tests/master/editor/Macros/MacroTestSupport.h"
+
+#include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/CDragContainer.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/FileDialogs.h"
+#include "master/editor/Macros/MacroSettings.h"
+#include "master/editor/Macros/MacroStepDragPage.h"
+
+#include <cJSON.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace rareri;
+using namespace rareri::test;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// One private item of JSON text.
+class PrivateDrag : public CDragContainer {
+public:
+    explicit PrivateDrag(std::string text) : text(std::move(text)) {}
+    void* first(int32_t& size, int32_t& kind) override
+    {
+        taken = true;
+        size = int32_t(text.size());
+        kind = kPrivate;
+        return text.data();
+    }
+    void* next(int32_t& size, int32_t& kind) override
+    {
+        size = 0;
+        kind = kError;
+        return nullptr;
+    }
+    int32_t getType(int32_t index) const override { return index == 0 ? kPrivate : kError; }
+    int32_t getCount() const override { return 1; }
+
+private:
+    std::string text;
+    bool taken = false;
+};
+
+struct OpenEditor : MacroFixture {
+    void SetUp() override { ASSERT_TRUE(editor().open(&window)); }
+    void TearDown() override { editor().close(); }
+    void undo() { post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false)); }
+    // The value the first control of the tag shows.
+    float shown(int tag)
+    {
+        const int index = editor().findNextIndexWithTag(tag, -1);
+        EXPECT_GE(index, 0) << tag;
+        return index >= 0 ? editor().getControl(index)->getValue() : -99.0f;
+    }
+    // Lets the editor take the records the engine handed back.
+    void idle() { editor().idle(); }
+    std::string tableDrag(const std::vector<int>& rows)
+    {
+        cJSON* tree = plug->createHeaderJSON();
+        cJSON* array = cJSON_AddArrayToObject(tree, "tuningtable");
+        for (int r : rows) cJSON_AddItemToArray(array, cJSON_CreateNumber(r));
+        std::string text = printJSON(tree, false);
+        cJSON_Delete(tree);
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(OpenEditor, TheListShowsThePageAndAPressSelectsTheMacro)
+{
+    for (int type : {kMacroTypeBend, kMacroTypeTranspose}) addMacro(type);
+    addMacro(kMacroTypeSwitch, true);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getRowCount(), 2);
+    ASSERT_EQ(list->getColumns().size(), 5u);
+    EXPECT_EQ(list->getColumns()[kValueColumn].tag, 8);
+
+    control(kGUIMacroList, 1);
+    EXPECT_EQ(editor().selectedMacro, 1);
+    EXPECT_EQ(static_cast<EditorLink&>(editor()).selectedMacro.load(), 1);
+    EXPECT_EQ(shown(kGUIMacroType), float(kMacroTypeTranspose));
+
+    // The scale page: its value cells are the scale parameters, its first
+    // macro is selected on the first visit; back, the global selection returns.
+    control(kMacroListPage, 1);
+    EXPECT_TRUE(list->showsScalePage());
+    EXPECT_EQ(list->getRowCount(), 1);
+    EXPECT_EQ(list->getColumns()[kValueColumn].tag, 154);
+    EXPECT_EQ(editor().selectedMacro, 146);
+    EXPECT_EQ(shown(kGUIMacroType), float(kMacroTypeSwitch));
+    control(kMacroListPage, 0);
+    EXPECT_EQ(editor().selectedMacro, 1);
+}
+
+TEST_F(OpenEditor, TypeMenuOfTheListChangesTheTypeAsOneUndoStep)
+{
+    addMacro(kMacroTypeBend);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    list->openCellMenu(0, kTypeColumn, CPoint(0, 0));
+    ASSERT_TRUE(chooseByTitles(list->typeMenu().root(), {"Transpose"}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).type, kMacroTypeTranspose);
+    EXPECT_NEAR(plug->getParameter(8), plug->toNormalised(8, 64.0f), 1e-6);
+    undo();
+    EXPECT_EQ(globalMacro(0).type, kMacroTypeBend);
+    EXPECT_EQ(plug->getParameter(8), 0.0f);
+}
+
+TEST_F(OpenEditor, StepListsShowEntriesWithinTheScaleAndTheirMenus)
+{
+    addMacro(kMacroTypeBend);
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    apply(bendGroupRecord(-1, 0, 7, 1));
+    idle();
+    control(kGUIMacroList, 0);
+    MacroStepList* steps = find<MacroStepList>();
+    ASSERT_NE(steps, nullptr);
+    ASSERT_FALSE(steps->isDiscrete());
+    EXPECT_EQ(steps->entries(), (std::vector<int>{0, 1}));
+
+    // The insert menu lists the steps of the 12-step scale and the period.
+    steps->prepareAddRowMenu();
+    COptionMenu* insert = steps->insertMenu().root();
+    ASSERT_EQ(insert->getNbEntries(), 12);
+    EXPECT_EQ(insert->getEntry(0)->title, "Step 1");
+    EXPECT_EQ(insert->getEntry(11)->title, "Period");
+    ASSERT_TRUE(chooseByTitles(insert, {"Step 5"}));
+    waitForWorker(*plug);
+    ASSERT_EQ(globalMacro(0).stepMods.size(), 3u);
+    EXPECT_EQ(globalMacro(0).stepMods[2].steps, std::vector<int32_t>{4});
+
+    // The steps menu toggles a step of the group.
+    steps->openStepsMenu(0, CPoint(0, 0));
+    ASSERT_TRUE(chooseByTitles(steps->stepsMenu().root(), {"Step 4"}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).stepMods[0].steps, (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)
+{
+    addMacro(kMacroTypeSwitch);
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+    auto discrete = std::make_unique<DiscreteStepMod>();
+    discrete->step = 3;
+    discrete->values.fill(Ratio{6, 5});
+    insert->discreteRatioMods.push_back(std::move(discrete));
+    apply(std::move(insert));
+    plug->setParameterAutomated(8, plug->toNormalised(8, 64.0f));
+    waitForWorker(*plug);
+    idle();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = nullptr;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* l = dynamic_cast<MacroStepList*>(view); l && l->isDiscrete()) list = l;
+        if (auto* c = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : c->getChildren()) walk(child);
+    };
+    walk(editor().getFrame());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries(), std::vector<int>{0});
+
+    list->clearValue(0);
+    waitForWorker(*plug);
+    const DiscreteStepMod& mod = globalMacro(0).discreteStepMods[0];
+    EXPECT_EQ(mod.values[64].num, -1.0);  // position 64 only
+    EXPECT_EQ(mod.values[63].num, 6.0);
+    undo();
+    EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[64].num, 6.0);
+}
+
+TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStep)
+{
+    addMacro(kMacroTypeRandomise);
+    idle();
+    control(kGUIMacroList, 0);
+    auto* page = find<MacroStepDragPage>();
+    ASSERT_NE(page, nullptr);
+
+    PrivateDrag tonicOnly(tableDrag({0}));
+    EXPECT_EQ(page->onDragEnter(&tonicOnly, CPoint()), kDropRefused);
+
+    PrivateDrag rows(tableDrag({0, 3, 5, 40}));
+    EXPECT_NE(page->onDragEnter(&rows, CPoint()), kDropRefused);
+    EXPECT_TRUE(page->onDrop(&rows, CPoint()));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).randomModSteps, (std::vector<int32_t>{2, 4}));
+    EXPECT_EQ(globalMacro(0).randomMode, 2);
+    undo();
+    EXPECT_EQ(globalMacro(0).randomMode, 0);
+    EXPECT_TRUE(globalMacro(0).randomModSteps.empty());
+}
+
+TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
+{
+    struct Case {
+        int tag;
+        double atZero, atOne, coarse;
+    };
+    const Case cases[] = {
+        {kMacroRefFreqRange, 1.0 / 1048576.0, 1048576.0, 0.05},  // Reference frequency bend
+        {kMacroRefFreqStep, 1.0 / 1048576.0, 1048576.0, 0.05},   // Reference frequency step
+        {kMacroRandomRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Randomise
+        {kMacroRandomMode, 0, 3, 1.0 / 3},
+        {kMacroScaleMorphType, 0, 2, 0.5},                       // Scale morph
+        {kMacroScaleMorphScale, 0, 127, 1.0 / 127},
+        {kMacroExpandRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Expand/contract
+        {kMacroSnapPrimeLimit, 2, 1230, 1.0 / 1228},             // Snap to ratio
+        {kMacroSnapError, 1.000005776243187, 2.0, 0.05},
+        {kMacroSnapTenneyHeight, 0, 100, 0.01},
+        {kMacroTransposeType, 0, 4, 0.25},                       // Transpose
+        {kMacroTransposeDriftScale, -3, 127, 1.0 / 130},
+        {kMacroPAdjPriority, 0, 4, 0.25},                        // Priority adjuster
+        {kMacroPAdjPickup, 0, 2, 0.5},
+        {kMacroPAdjMode, 0, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        const auto s = macroSettingOf(c.tag);
+        ASSERT_TRUE(s) << c.tag;
+        EXPECT_NEAR(s->plainOf(0.0), c.atZero, std::fabs(c.atZero) * 1e-6) << c.tag;
+        EXPECT_NEAR(s->plainOf(1.0), c.atOne, std::fabs(c.atOne) * 1e-6) << c.tag;
+        EXPECT_NEAR(s->coarse(), c.coarse, 1e-9) << c.tag;
+        EXPECT_NEAR(s->controlOf(s->plainOf(0.5)), 0.5, s->coarse() / 2 + 1e-9) << c.tag;
+    }
+    EXPECT_FALSE(macroSettingOf(kGUIMacroList));
+}
+
+TEST_F(OpenEditor, SettingsControlsPostRecordsAndEchoTheStoredValue)
+{
+    for (int type : {kMacroTypeRefFreqBend, kMacroTypePriorityAdjuster, kMacroTypeSnapToRatio}) addMacro(type);
+    idle();
+    control(kGUIMacroList, 0);
+    control(kMacroRefFreqRange, 1.0f);
+    EXPECT_EQ(globalMacro(0).refFreqRange.num, 1048576.0);
+    EXPECT_EQ(shown(kMacroRefFreqRange), 1.0f);
+    undo();
+    EXPECT_NE(globalMacro(0).refFreqRange.num, 1048576.0);
+
+    // The settings box shows the page of the macro's type; the controls
+    // drag by the setting's steps.
+    control(kGUIMacroList, 1);
+    EXPECT_EQ(shown(kGUIMacroType), float(kMacroTypePriorityAdjuster));
+    const int index = editor().findNextIndexWithTag(kMacroPAdjPriority, -1);
+    ASSERT_GE(index, 0);
+    ASSERT_NE(dynamic_cast<CTTText*>(editor().getControl(index)), nullptr);
+
+    // "OFF" pickup needs the adjuster's mode; switching the mode off takes
+    // "OFF" back to "AT ZERO" in the same undo step.
+    control(kMacroPAdjPickup, 1.0f);
+    EXPECT_EQ(globalMacro(1).pickup, 0);
+    control(kMacroPAdjMode, 1.0f);
+    control(kMacroPAdjPickup, 1.0f);
+    EXPECT_EQ(globalMacro(1).pickup, 2);
+    control(kMacroPAdjMode, 0.0f);
+    EXPECT_EQ(globalMacro(1).pickup, 0);
+    undo();
+    EXPECT_EQ(globalMacro(1).pickup, 2);
+
+    // An unchanged priority posts nothing.
+    const size_t steps = plug->undoHistory.size();
+    control(kMacroPAdjPriority, 0.0f);
+    EXPECT_EQ(plug->undoHistory.size(), steps);
+
+    control(kGUIMacroList, 2);
+    control(kMacroSnapCompoundLimit, 0.5f);
+    EXPECT_EQ(globalMacro(2).compoundLimit, 5);
+}
+
+TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
+{
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch, kMacroTypeTranspose}) addMacro(type);
+    plug->setParameterAutomated(8, 0.25f);
+    waitForWorker(*plug);
+    idle();
+    MacroArea area(editor());
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    const std::string folder = std::filesystem::temp_directory_path() / ("macro-presets-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    dialogs.answer = {folder + "/Three.DorireZariri"};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Save macros..."}));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].style, FileDialogStyle::saveFile);
+
+    std::ifstream saved(dialogs.answer[0], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(saved)), {});
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\0');
+    EXPECT_NE(text.find("0.2500000000"), std::string::npos);  // our own number printer
+
+    // Loaded onto the scale page, the active scale gets the same macros.
+    control(kMacroListPage, 1);
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+    waitForWorker(*plug);
+    ScaleHandle& active = plug->activeScale();
+    ASSERT_EQ(active->macros.count(), 3);
+    EXPECT_EQ(active->macros.macroAt(2)->type, kMacroTypeTranspose);
+    EXPECT_NEAR(plug->getParameter(154), 0.25f, 1e-6);
+
+    // A file written elsewhere without the NUL loads too.
+    std::ofstream(folder + "/NoNul.DorireZariri") << text.substr(0, text.size() - 1);
+    dialogs.answer = {folder + "/NoNul.DorireZariri"};
+    ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+    waitForWorker(*plug);
+    EXPECT_EQ(active->macros.count(), 3);
+
+    // Damaged and huge files: an alert, and nothing changes.
+    std::ofstream(folder + "/Damaged.DorireZariri") << "{\"macros\": [{\"type\": ";
+    {
+        std::ofstream huge(folder + "/Huge.DorireZariri", std::ios::binary);
+        huge << "{\"macros\": []";
+        huge.seekp(17 * 1024 * 1024);
+        huge << "}";
+    }
+    Alerts::getInstance().takeAll();
+    for (const char* name : {"/Damaged.DorireZariri", "/Huge.DorireZariri"}) {
+        const size_t steps = plug->undoHistory.size();
+        dialogs.answer = {folder + name};
+        ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+        waitForWorker(*plug);
+        EXPECT_EQ(active->macros.count(), 3) << name;
+        EXPECT_EQ(plug->undoHistory.size(), steps) << name;
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << name;
+    }
+    setFileDialogs(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
+{
+    addMacro(kMacroTypeBend);
+    addMacro(kMacroTypeScaleMorph);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    list->openCellMenu(1, kMidiColumn, CPoint(0, 0));
+    ASSERT_TRUE(chooseByTitles(list->midiMenu().root(), {"Learn..."}));
+    EXPECT_EQ(plug->macroLearn(), 1);
+
+    // The modulation wheel (CC1) on the host's MIDI input.
+    VstMidiEvent e{};
+    e.type = kVstMidiType;
+    e.byteSize = sizeof e;
+    e.midiData[0] = char(0xB0);
+    e.midiData[1] = 1;
+    e.midiData[2] = 100;
+    VstEvents block{};
+    block.numEvents = 1;
+    block.events[0] = reinterpret_cast<VstEvent*>(&e);
+    plug->processEvents(&block);
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(1).midiControl, 3);
+    EXPECT_EQ(globalMacro(1).midiCC, 1);
+    EXPECT_EQ(plug->macroLearn(), -1);
+
+    // The menu now offers relearning and unlearning.
+    list->openCellMenu(1, kMidiColumn, CPoint(0, 0));
+    ASSERT_TRUE(chooseByTitles(list->midiMenu().root(), {"Unlearn"}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(1).midiControl, 0);
+}
+
+TEST_F(OpenEditor, MacroMenuResetsAndBypassesByPage)
+{
+    addMacro(kMacroTypeBend);
+    addMacro(kMacroTypeBend, true);
+    plug->setParameterAutomated(8, 0.5f);
+    waitForWorker(*plug);
+    idle();
+    MacroArea area(editor());
+    // Only the global macro moved: "All macros" needs both.
+    COptionMenu* menu = area.buildMacroMenu().root();
+    COptionMenu* reset = menu->getSubMenu(0);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->getEntry(0)->flags & COptionMenu::kMenuDisabled);
+    EXPECT_TRUE(reset->getEntry(2)->flags & COptionMenu::kMenuDisabled);
+    ASSERT_TRUE(chooseByTitles(menu, {"Reset macro values", "All global macros"}));
+    EXPECT_EQ(plug->getParameter(8), 0.0f);
+
+    ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {"Bypass macros", "All scale macros"}));
+    waitForWorker(*plug);
+    EXPECT_FALSE(globalMacro(0).bypass);
+    EXPECT_TRUE(plug->activeScale()->macros.macroAt(0)->bypass);
+}
+
+TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros)
+{
+    for (int type : {kMacroTypeRandomise, kMacroTypeTranspose, kMacroTypePriorityAdjuster}) addMacro(type);
+    idle();
+    MacroArea area(editor());
+    control(kGUIMacroList, 0);
+    COptionMenu* steps = area.buildSettingsMenu(kGUIBuildMacroRandomStepMenu).root();
+    ASSERT_EQ(steps->getNbEntries(), 12);
+    ASSERT_TRUE(chooseByTitles(steps, {"Step 3"}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).randomModSteps, std::vector<int32_t>{2});
+
+    struct Trigger {
+        int tag;
+        float item;
+        int type;
+        int word;
+    };
+    for (const Trigger& t : {Trigger{kMacroRandomRegenTriggerMenu, 1, 1, 0}, Trigger{kMacroRandomRegenMidiMenuCC, 64, 3, 64},
+                             Trigger{kMacroRandomRegenMidiMenuChannel, 5, 3, 5 << 16 | 64}}) {
+        control(t.tag, t.item);
+        EXPECT_EQ(globalMacro(0).regenTrigger, t.type) << t.tag;
+        EXPECT_EQ(globalMacro(0).regenMidi, t.word) << t.tag;
+    }
+
+    // The drift follows a chosen scale; without a morph macro there is no
+    // "Morph scale" item. The choice is no new undo step.
+    control(kGUIMacroList, 1);
+    COptionMenu* drift = area.buildSettingsMenu(kGUIBuildMacroTransposeDriftScaleMenu).root();
+    ASSERT_GE(drift->getNbEntries(), 4);
+    EXPECT_EQ(drift->getEntry(1)->title, "Graph ref scale");
+    const size_t undoSteps = plug->undoHistory.size();
+    ASSERT_TRUE(chooseByTitles(drift, {drift->getEntry(3)->title.c_str()}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(1).driftScale, 0);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+
+    // "OFF" pickup is offered only while the adjuster's mode is on.
+    control(kGUIMacroList, 2);
+    EXPECT_EQ(area.buildSettingsMenu(kMacroPAdjPickupBuildMenu).root()->getNbEntries(), 2);
+    control(kMacroPAdjMode, 1.0f);
+    EXPECT_EQ(area.buildSettingsMenu(kMacroPAdjPickupBuildMenu).root()->getNbEntries(), 3);
+}
+
+TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
+{
+    for (int type = 0; type < kNumMacroTypes; ++type) addMacro(type);
+    auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
+    midi->midiControl = 3;
+    midi->value = 7;
+    midi->value2 = -1;
+    apply(std::move(midi));
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    const char* const names[kNumMacroTypes] = {"BEND",    "SWITCH",  "RANDOM", "REF BEND", "MORPH",
+                                               "EXP/CON", "SNAP",    "TRANS",  "PRIORITY", "REF STEP"};
+    ASSERT_EQ(int(list->getRowViews().size()), kNumMacroTypes);
+    for (nTableRow* row : list->getRowViews()) {
+        const int type = row->getRowNumber();
+        auto* typeCell = dynamic_cast<CTTText*>(row->getCell(kTypeColumn));
+        auto* midiCell = dynamic_cast<CTTText*>(row->getCell(kMidiColumn));
+        auto* value = dynamic_cast<CControl*>(row->getCell(kValueColumn));
+        auto* op = dynamic_cast<nCanDisable*>(row->getCell(kOperatorColumn));
+        ASSERT_TRUE(typeCell && midiCell && value && op) << type;
+        EXPECT_EQ(typeCell->getText(), names[type]) << type;
+        EXPECT_EQ(midiCell->getText(), type == 0 ? "CC7" : "-") << type;
+        EXPECT_EQ(value->getTag(), 8 + type) << type;
+        EXPECT_EQ(op->isDisabled(), !macroTypeHasOperator(type)) << type;
+    }
+    // The operator steps on for a type that has one, and not otherwise.
+    control(kGUIMacroList, 0);
+    control(kMacroListOperator, 1);
+    EXPECT_EQ(globalMacro(0).macroOperator, 1);
+    control(kGUIMacroList, 1);
+    control(kMacroListOperator, 1);
+    EXPECT_EQ(globalMacro(1).macroOperator, 0);
+}
+
+TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro)
+{
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    PrivateDrag tonicOnly(tableDrag({0}));
+    EXPECT_EQ(list->onDragEnter(&tonicOnly, CPoint()), kDropRefused);
+    EXPECT_FALSE(list->onDrop(&tonicOnly, CPoint()));
+    PrivateDrag rows(tableDrag({2, 4}));
+    EXPECT_NE(list->onDragEnter(&rows, CPoint()), kDropRefused);
+    EXPECT_NE(list->onDragMove(&rows, CPoint()), kDropRefused);
+    EXPECT_TRUE(list->onDrop(&rows, CPoint()));
+    // The macro itself is the tuning table's to make; nothing else changed.
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->macros.count(), 0);
+}
