@@ -6,13 +6,20 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CControl.h"
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/EditorSettings.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
+#include "master/editor/PopupMenus.h"
+#include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
 
@@ -29,6 +36,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
       whiteKeys(pianoKeys().white), blackKeys(pianoKeys().black), uiPrefs(readUiSettingsResource()), master(effect)
 {
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
+    registerMasterViews(widgets, *this);
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
@@ -45,7 +53,12 @@ PlugEd::~PlugEd()
 
 bool PlugEd::open(void* window)
 {
+    // The frame tells whether this effect is the master the clients hear,
+    // and else whether the library shares one master across processes.
+    const float frameState = master->masterRegistered.load() ? 0.0f : callHasIPC() ? 2.0f : 1.0f;
+    setParameter(kGUIFrame, frameState);
     const bool opened = VaneEd::open(window);
+    if (opened) postToEngine(makePlainEntry(kEDLStatsRequest));
     setResourcesUpdating(false);
     if (opened)
         for (auto& area : areas) area->viewsOpened();
@@ -54,9 +67,46 @@ bool PlugEd::open(void* window)
 
 void PlugEd::close()
 {
-    if (!closed)
-        for (auto& area : areas) area->viewsClosing();
+    if (closed) return;
+    for (auto& area : areas) area->viewsClosing();
+    views = MasterViews{};
+    popupMenus.clear();
+    snapMaxErrorText = commaRatioText = nullptr;
+    lineGraphStateRead = circleGraphStateRead = keyboardStateRead = false;
     VaneEd::close();
+}
+
+void PlugEd::buildProductUI()
+{
+    VaneEd::buildProductUI();
+    if (!frame) return;
+    const std::string unit = master->getLIMConvert().unitName;
+    std::string capitalised = unit;
+    if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = char(capitalised[0] - 32);
+    popupMenus = buildFixedMenus(this, capitalised);
+    for (COptionMenu* menu : popupMenus) {
+        menu->setVisible(false);
+        frame->addView(menu);  // the frame owns it
+    }
+}
+
+void PlugEd::postToEngine(EDLEntryPtr entry) { master->postEntry(std::move(entry)); }
+
+COptionMenu* PlugEd::popupMenu(int tag) const
+{
+    for (COptionMenu* menu : popupMenus)
+        if (menu->getTag() == tag) return menu;
+    return nullptr;
+}
+
+void PlugEd::displayModesChanged()
+{
+    const std::array<int, 3> modes{valueDisplay, intervalDisplay, intervalMeasure};
+    intervalDisplayMode.store(valueDisplay);
+    chordDisplayMode.store(intervalDisplay);
+    if (modes == postedDisplayModes) return;
+    postedDisplayModes = modes;
+    postToEngine(makePlainEntry(kEDLHeldNotesNotice));
 }
 
 void PlugEd::valueChanged(CControl* control)
@@ -75,13 +125,18 @@ void PlugEd::engineRecordTaken(const EDLEntry& entry)
 
 void PlugEd::readSettings(cJSON* state)
 {
+    const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
+    if (!cJSON_IsObject(settings)) return;
     VaneEd::readSettings(state);
+    readEditorSettings(*this, settings);
     for (auto& area : areas) area->readSettings(state);
+    relayoutPending = true;
 }
 
 void PlugEd::writeSettings(cJSON* state)
 {
     VaneEd::writeSettings(state);
+    writeEditorSettings(*this, cJSON_GetObjectItemCaseSensitive(state, "settings"));
     for (auto& area : areas) area->writeSettings(state);
 }
 
@@ -94,8 +149,28 @@ void PlugEd::idle()
 
 void PlugEd::layout()
 {
+    if (!frame) return;
+    // The framework adds the help line's height to its base height while
+    // help is on; the base is set so that the sum is the layout's height.
+    const bool help = prefs() && textIs(prefs()->getString("Mouseover Help"), "On");
+    HeightSettings heights;
+    heights.layoutMode = uiLayoutMode;
+    heights.help = help;
+    heights.registeredMaster = master->masterRegistered.load();
+    heights.baseHeight = kHeight;
+    heights.helpHeight = int(kHelpHeight);
+    baseHeight = float(editorHeight(heights) - (help ? int(kHelpHeight) : 0));
     VaneEd::layout();
-    if (frame) placeBoxViews();
+    // No help line in keyboard-only mode.
+    if (!helpLineShown(uiLayoutMode, help)) VGEditor::setParameter(kHideTooltips, 1.0f);
+    placeBoxViews();
+    if (views.connectionInfoText) {
+        const CRect line = statusLineRect(uiLayoutMode, kWidth);
+        views.connectionInfoText->setViewSize(line);
+        views.connectionInfoText->setMouseableArea(line);
+    }
+    setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
+    setParameter(kUIMode, float(uiLayoutMode));
 }
 
 void PlugEd::placeBoxViews()
@@ -123,6 +198,16 @@ void PlugEd::placeBoxViews()
 
 void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
 {
+    // A discrete macro value reads bare, as it is typed.
+    constexpr int kMacroDiscreteListVal = 654;
+    if (tag == kMacroDiscreteListVal) flag = 1;
+    if (tag == kCustomCommaRatio) {
+        // The typed comma shows while it is being entered, else nothing.
+        text[0] = '\0';
+        if (customCommaActive && snapPreferenceTags[4] >= 0)
+            getDisplayText(snapPreferenceTags[4], text, 0, kDisplayPrecision);
+        return;
+    }
     const int entry = preferenceEntryOf(tag);
     const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
     if (name) {

@@ -7,9 +7,11 @@
 // Threads: UI thread only, except what VaneEd allows (setParameter) and the
 // engine's side (EditorLink), whose fields are atomics.
 
+#include "Libraries/PlugBase/AtomicFlag.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "master/editor/DisplayHarmonics.h"
 #include "master/editor/EditorArea.h"
+#include "master/editor/MasterViews.h"
 #include "master/editor/PreferenceTexts.h"
 #include "master/editor/RecordTemplates.h"
 #include "master/engine/EditorLink.h"
@@ -17,11 +19,13 @@
 #include <cJSON.h>
 
 #include <array>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CTTText;
 class VaneGlobalPreferences;
 
 namespace rareri {
@@ -51,8 +55,33 @@ public:
     void writeSettings(cJSON* state) override;
     // Takes the engine's records whether the views are open or not.
     void idle() override;
-    // The framework's layout, then the boxes of the layout mode and page.
+    // The framework's layout at the height of the layout mode, then the
+    // boxes of the layout mode and page and the status line.
     void layout() override;
+    // The framework's menus, then the editor's hidden pop-up menus.
+    void buildProductUI() override;
+    // The engine re-reads the global preferences, then the editor.
+    void applyGlobalPreferences() override;
+    void applyPreferences() override;
+
+    // The preference page: the master's own rows ("Snap Max Error", "Comma
+    // Ratio", "Accidental Labelling") and panels (snap primes, bulk export
+    // locations), the framework's for the rest.
+    CView* buildPreferencesPage(int entry, const CRect& rowRect, CControlListener* listener, int tag,
+                                CViewContainer* container, int colonX) override;
+    std::pair<int, float> preferencesPageSize(int page) override;
+    void preferenceControlChanged(CControl* control) override;
+    // The about page: the product and version, then the credit lines.
+    void aboutLines(CViewContainer* page, const CRect& rect);
+    // The kept pop-up menu of a tag; null while closed or for another tag.
+    COptionMenu* popupMenu(int tag) const;
+
+    // The value display, the interval display or the interval measure
+    // changed: the engine's held-chord text follows them (it re-reads the
+    // held notes), so it never shows a stale form.
+    void displayModesChanged();
+    // Hands a record to the engine's edit worker.
+    virtual void postToEngine(EDLEntryPtr entry);
 
     // The master's own preference entries have texts of their own; every
     // other tag shows the framework's text and value.
@@ -66,6 +95,8 @@ public:
     bool viewsOpen() override { return !closed; }
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
+    void writeEditorState(cJSON* tree) override { writeSettings(tree); }
+    void readEditorState(cJSON* tree) override { readSettings(tree); }
 
     // Fills the step-label widths and their largest height with the font at
     // the medium font size; a missing font measures every label 0 x 0.
@@ -128,6 +159,30 @@ public:
     // The port names the grid controller's port menus show.
     GridPortNames gridPorts;
 
+    // The views the editor reaches; null while closed.
+    MasterViews views;
+    CTTText* snapMaxErrorText = nullptr;
+    CTTText* commaRatioText = nullptr;
+    // The comma ratio is being typed as a custom ratio.
+    bool customCommaActive = false;
+
+    // Work for the drawing pass; several raises between two frames cost one.
+    AtomicFlag tuningValuesDirty;
+    AtomicFlag tuningRowsDirty;
+    AtomicFlag tuningTableReset;
+    AtomicFlag tuningDerivedDirty;
+    AtomicFlag creatorDisplayDirty;
+    AtomicFlag exportLocationsDirty;
+    AtomicFlag preferencesDirty;
+    AtomicFlag adjustStepsDirty;
+    AtomicFlag statisticsDirty;
+
+    // The preference tags of "Snap Prime Limit", "Snap Max Error", "Snap Max
+    // Tenney Height", "Snap Compound Limit" and "Comma Ratio"; -1 until found.
+    std::array<int, 5> snapPreferenceTags{-1, -1, -1, -1, -1};
+    // The digits the editor's value texts show by default.
+    static constexpr int kDisplayPrecision = 6;
+
     std::array<float, kStepLabels> labelWidths{};
     float labelHeight = 0.0f;
 
@@ -139,6 +194,17 @@ private:
         areas.back()->registerWidgets(widgets);
     }
     void placeBoxViews();
+    void buildSnapPrimesPanel(CViewContainer* page);
+    void buildExportLocationsPanel(CViewContainer* page);
+    // A panel of the preference page: a titled frame over a framed table
+    // container, whose table the layout name tableName makes when an area
+    // registered it.
+    void buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label,
+                         int resetTag, TableBox box, const char* tableName, int tableTag);
+    // The display modes the engine last took (value display, interval
+    // display, measure); -1 before the first.
+    std::array<int, 3> postedDisplayModes{-1, -1, -1};
+    std::vector<COptionMenu*> popupMenus;
 
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;

@@ -10,7 +10,10 @@
 #include "master/editor/MasterFiles.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/editor/PopupMenus.h"
+#include "Platform/kit/COptionMenu.h"
 #include "tests/master/engine/PlugTestSupport.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
@@ -74,7 +77,7 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
     EXPECT_EQ(ed.whiteKeys.back(), 127);
 
     std::string expected(99, '0');
-    for (int n : {1, 2, 3, 5, 7, 11, 13, 17, 19}) expected[size_t(n - 1)] = '1';
+    for (int n : {1, 2, 3, 5, 7, 11, 13, 17, 19}) expected[size_t(99 - n)] = '1';
     EXPECT_EQ(displayHarmonicsText(ed.displayHarmonics), expected);
 
     const auto& ratios = ed.templates.ratios;
@@ -197,7 +200,8 @@ TEST_F(EditorFixture, StepLabelsAreMeasuredWithTheEditorsFont)
 
 namespace {
 
-// The editor with a record of what the layout asked it to make.
+// The editor with a record of what the layout asked it to make and of the
+// records it handed to the engine.
 class RecordingEd : public PlugEd {
 public:
     using PlugEd::PlugEd;
@@ -213,25 +217,49 @@ public:
         elements.push_back({name, getAttribute(attributes, "tag") ? tag : -1, rect});
         return PlugEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
     }
+    void postToEngine(EDLEntryPtr entry) override { posted.push_back(entry->kind); }
+    int postedOf(int32_t kind) const { return int(std::count(posted.begin(), posted.end(), kind)); }
+
     std::vector<Element> elements;
+    std::vector<int32_t> posted;
+};
+
+EditorLink* makeRecordingEditor(Plug& plug)
+{
+    auto* editor = new RecordingEd(&plug, &rareriPreferences());
+    plug.setEditor(editor);
+    return editor;
+}
+
+struct RecordingFixture : ::testing::Test {
+    RecordingEd& editor() { return *static_cast<RecordingEd*>(plug.getEditor()); }
+    // Whether the page or box of a tag that the layout made shows.
+    bool shown(int tag)
+    {
+        for (int i = editor().findNextIndexWithTag(tag, -1); i >= 0; i = editor().findNextIndexWithTag(tag, i)) {
+            auto* wrapper = dynamic_cast<iControlWrapper*>(editor().getControl(i));
+            if (auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr)
+                return !box->isHidden();
+        }
+        return false;
+    }
+
+    BundleResources bundle;
+    ManualIdleTimer idleTimer;
+    Plug plug{nullptr, &makeRecordingEditor};
+    int window = 0;
 };
 
 }  // namespace
 
-TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
+TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
 {
-    BundleResources bundle;
-    ManualIdleTimer idleTimer;
-    Plug plug(nullptr);
-    auto* editor = new RecordingEd(&plug, &rareriPreferences());
-    plug.setEditor(editor);
-    int window = 0;
-    ASSERT_TRUE(editor->open(&window));
-
-    EXPECT_EQ(editor->layoutReports, std::vector<std::string>{});
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    EXPECT_EQ(ed.layoutReports, std::vector<std::string>{});
     std::map<int, int> tagCount;
     std::map<std::string, int> typeCount;
-    for (const auto& e : editor->elements) {
+    for (const auto& e : ed.elements) {
         if (e.tag >= 0) ++tagCount[e.tag];
         ++typeCount[e.name];
         EXPECT_GE(e.rect.left, 0) << e.name << " " << e.tag;
@@ -240,27 +268,81 @@ TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
         EXPECT_LE(e.rect.bottom, PlugEd::kHeight + PlugEd::kHelpHeight) << e.name << " " << e.tag;
         EXPECT_GT(e.rect.width(), 0) << e.name << " " << e.tag;
     }
+    // The tags this layout places itself; the boxes' own controls are
+    // checked by their areas' tests.
+    const int once[] = {int(kParamBypass), kGUIPresetMenu, kGUIUndo, kGUIRedo, kGUIFrame, kGUIPage, kGUIDisplayMenu,
+                        kGUIGraphTypeMenu, kGUICreatorDisplayMenu, kGUIShowCreatorDisplayMenu, kUIMode, kGUIResize};
+    for (int tag : once) EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
-    for (int tag :
-         {int(kParamBypass), int(kGUIPresetMenu), int(kGUIUndo), int(kGUIRedo), int(kGUISetup), int(kGUIFrame)})
-        EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
-    EXPECT_EQ(typeCount["ToolTips"], 1);
-    EXPECT_EQ(typeCount["nResizeBox"], 1);
+    // The setup switch, its page and the page's darkening.
+    EXPECT_EQ(tagCount[kGUISetup], 3);
+    for (const char* type : {"ToolTips", "nResizeBox", "Preferences", "SetupWindow", "AboutLines", "ConnectionInfoText",
+                             "TextDisplay"})
+        EXPECT_EQ(typeCount[type], 1) << type;
+    EXPECT_NE(ed.views.connectionInfoText, nullptr);
+
+    // Opening asks the engine for statistics.
+    EXPECT_EQ(ed.postedOf(kEDLStatsRequest), 1);
 
     // The first tick lays the page out: the page-0 boxes show, the others'
     // stay hidden.
-    editor->doIdleStuff();
-    auto shown = [&](int tag) {
-        auto* wrapper = dynamic_cast<iControlWrapper*>(editor->getControl(editor->findNextIndexWithTag(tag, -1)));
-        auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr;
-        return box && !box->isHidden();
-    };
+    ed.doIdleStuff();
     EXPECT_TRUE(shown(kGUIScaleInfoBox));
     EXPECT_TRUE(shown(kGUITuningTableBox));
     EXPECT_TRUE(shown(kGUIKeyboardBox));
     EXPECT_FALSE(shown(kGUIMacroListBox));
     EXPECT_FALSE(shown(kGUIScaleCreatorBox));
-    editor->close();
+    EXPECT_FALSE(shown(kGUISetup));
+    ed.close();
+    EXPECT_EQ(ed.views.connectionInfoText, nullptr);
+    EXPECT_EQ(ed.popupMenu(kDisplayMenu), nullptr);
+}
+
+TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    for (int tag : {int(kKeyboardMenu), int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu),
+                    int(kMacroTransposeDriftScale), int(kMacroPAdjPickup)}) {
+        COptionMenu* menu = ed.popupMenu(tag);
+        ASSERT_NE(menu, nullptr) << tag;
+        EXPECT_FALSE(menu->isVisible()) << tag;
+    }
+    EXPECT_EQ(ed.popupMenu(kGUIPage), nullptr);
+    ed.close();
+}
+
+TEST_F(RecordingFixture, TheHeldChordFollowsEachChangeOfTheDisplayModes)
+{
+    RecordingEd& ed = editor();
+    ed.displayModesChanged();
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), 1);
+    EXPECT_EQ(ed.intervalDisplayMode.load(), ed.valueDisplay);
+    EXPECT_EQ(ed.chordDisplayMode.load(), ed.intervalDisplay);
+    ed.displayModesChanged();  // nothing changed
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), 1);
+    for (int* mode : {&ed.valueDisplay, &ed.intervalDisplay, &ed.intervalMeasure}) {
+        *mode = 1 - std::min(*mode, 1);
+        const int before = ed.postedOf(kEDLHeldNotesNotice);
+        ed.displayModesChanged();
+        EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), before + 1);
+    }
+    EXPECT_EQ(ed.intervalDisplayMode.load(), ed.valueDisplay);
+    EXPECT_EQ(ed.chordDisplayMode.load(), ed.intervalDisplay);
+}
+
+TEST_F(RecordingFixture, TheCustomCommaShowsOnlyWhileItIsTyped)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.doIdleStuff();  // the layout finds the preference tags
+    char text[256] = "stale";
+    ed.getDisplayText(kCustomCommaRatio, text, 0, -1);
+    EXPECT_STREQ(text, "");
+    ed.customCommaActive = true;
+    ed.getDisplayText(kCustomCommaRatio, text, 0, -1);
+    EXPECT_STREQ(text, "81/80");
+    ed.close();
 }
 
 TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)

@@ -1,0 +1,231 @@
+// The master editor's preference page rows and panels, the about lines, and
+// its reaction to changed global preferences.
+#include "master/editor/PlugEd.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
+#include "Libraries/UI/Widgets/Labels/RoundEdgedFrame.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Values/nVaneControlText.h"
+#include "Platform/kit/CControl.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/model/Primes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <strings.h>
+
+namespace rareri {
+
+namespace {
+
+const stbtt_fontinfo* font() { return getTTFont("Montserrat-Bold"); }
+
+bool named(const std::optional<std::string>& name, const char* expected)
+{
+    return name && strcasecmp(name->c_str(), expected) == 0;
+}
+
+constexpr uint32_t kPanelStroke = 0xff402e16;  // red 22, green 46, blue 64
+constexpr uint32_t kTitleFill = 0xff20170b;    // red 11, green 23, blue 32
+constexpr uint32_t kBodyFill = 0xff0d0b09;     // red 9, green 11, blue 13
+constexpr uint32_t kAccent = textColour(190, 143, 87);
+constexpr uint32_t kValue = textColour(139, 175, 198);
+constexpr uint32_t kUnit = textColour(76, 160, 223);
+constexpr uint32_t kGreyText = textColour(128, 128, 128);
+
+constexpr const char* kSnapPreferenceNames[] = {"Snap Prime Limit", "Snap Max Error", "Snap Max Tenney Height",
+                                                "Snap Compound Limit", "Comma Ratio"};
+constexpr double kLeastCents = 0.01;
+
+}  // namespace
+
+CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlListener* listener, int tag,
+                                    CViewContainer* container, int colonX)
+{
+    if (!prefs()) return nullptr;
+    const std::optional<std::string> name = prefs()->getItemName(entry);
+    ValueRowSpec row;
+    row.colonX = colonX;
+    row.label = name ? name->c_str() : "";
+    row.fontSize = mediumFontSize;
+    if (named(name, "Snap Max Error")) {
+        buildSnapPrimesPanel(container);
+        auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, font(), row);
+        if (auto* field = dynamic_cast<CTTText*>(view->getValueControl())) {
+            double coarse = prefs()->getItemIncrement(entry), fine = prefs()->getItemFineIncrement(entry);
+            if (fineAdjust) std::swap(coarse, fine);
+            field->setDragSteps(coarse, fine);
+            field->setDefaultValue(snapMaxErrorValue(nullptr));
+            field->setValue(getTagValue(tag));
+            field->setSplitUnit(true);
+            snapMaxErrorText = field;
+        }
+        return view;
+    }
+    if (named(name, "Comma Ratio")) {
+        row.kind = 6;
+        row.secondTag = tag;
+        auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, font(), row);
+        // The custom comma is typed over the row's right half.
+        const CCoord middle = (rowRect.left + rowRect.right) / 2;
+        auto* custom = new CTTText(CRect(middle, rowRect.top, rowRect.right, rowRect.bottom), listener,
+                                   kCustomCommaRatio, this, font(), 1, 0.1, 0, 1, 12, kValue, false, kUnit, 0, true);
+        custom->setDisabledColour(kGreyText);
+        custom->setSplitUnit(false);
+        custom->setDisabled(true);
+        commaRatioText = custom;
+        if (container) container->addView(custom);
+        return view;
+    }
+    if (named(name, "Accidental Labelling")) {
+        row.kind = 13;
+        auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, font(), row);
+        int32_t stored = 26;
+        prefs()->getInt(name->c_str(), stored);
+        if (auto* control = dynamic_cast<CControl*>(view->getValueControl())) control->setValue(float(stored));
+        return view;
+    }
+    if (named(name, "Default Export Format")) buildExportLocationsPanel(container);
+    return VaneEd::buildPreferencesPage(entry, rowRect, listener, tag, container, colonX);
+}
+
+std::pair<int, float> PlugEd::preferencesPageSize(int page)
+{
+    const auto [count, height] = VaneEd::preferencesPageSize(page);
+    // The groups beside the snap-primes panel and the export-location panel
+    // are as tall as their panels.
+    if (page == 0 || page == 2) return {count, 128.0f};
+    if (page == 5) return {count, 93.5f};
+    return {count, height};
+}
+
+void PlugEd::preferenceControlChanged(CControl* control)
+{
+    const int entry = preferenceEntryOf(control->getTag());
+    if (entry < 0 || !named(prefs()->getItemName(entry), "Snap Max Error")) {
+        VaneEd::preferenceControlChanged(control);
+        return;
+    }
+    // The page's control holds 0.01 .. 1200 cents; the store keeps a ratio.
+    const double v = std::clamp(double(control->getValue()), 0.0, 1.0);
+    if (std::isnan(v)) return;
+    const double cents = kLeastCents + v * (1200.0 - kLeastCents);
+    cJSON* ratio = cJSON_CreateObject();
+    cJSON_AddNumberToObject(ratio, "num", std::exp2(cents / 1200.0));
+    cJSON_AddNumberToObject(ratio, "den", 1.0);
+    prefs()->setJSON("Snap Max Error", ratio);
+    queuePreferenceValue(entry, float(v));
+}
+
+void PlugEd::buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label,
+                             int resetTag, TableBox box, const char* tableName, int tableTag)
+{
+    auto* titleFrame = new roundEdgedFrame(title, frame, -1, kPanelStroke, kTitleFill, 1, 2);
+    auto* text = new CStaticTextLabel(CRect(11, 0, 267, title.height()), label, font(), 0, mediumFontSize, 0, 0,
+                                      kAccent);
+    text->setTag(-1);
+    titleFrame->addView(text);
+    if (resetTag >= 0) {
+        const CCoord right = title.width() - 22;
+        titleFrame->addView(new nTTKickButton(CRect(right - 14, 0, right, title.height()), this,
+                                              resetTag, font(), "\xc3\x97", 18, 0x00426f9b, 0x0026282b, 1));
+    }
+    page->addView(titleFrame);
+    auto* bodyFrame = new roundEdgedFrame(body, frame, -1, kPanelStroke, kBodyFill, 2, 2);
+    auto* container = new nTableContainer(CRect(0, 0, body.width(), body.height()), frame, -1,
+                                          this, font(), 25, 4, kPanelStroke);
+    bodyFrame->addView(container);
+    page->addView(bodyFrame);
+    views.container(box) = container;
+    // The table comes from the area that registered its name.
+    const WidgetRegistry::Entry* maker = widgets.find(tableName);
+    if (!maker) return;
+    LayoutElement element{*this,  tableName,   CRect(0, 25, body.width(), body.height()), this,
+                          tableTag, container, frame, CPoint{0, 0}, CPoint{0, 0}, nullptr};
+    if (auto* table = dynamic_cast<nTable*>(maker->make(element))) {
+        container->addView(table);
+        container->setTable(table);
+    }
+}
+
+void PlugEd::buildSnapPrimesPanel(CViewContainer* page)
+{
+    if (!page) return;
+    buildTablePanel(page, CRect(568, 16, 960, 44), CRect(568, 44, 960, 144),
+                    "SNAP PRIMES", kResetSetupPrimeTable, TableBox::setupPrimeTable, "PrimeTable",
+                    int(kGUISetupPrimeTable));
+}
+
+void PlugEd::buildExportLocationsPanel(CViewContainer* page)
+{
+    if (!page) return;
+    const float top = 48 + preferencesPageSize(0).second + preferencesPageSize(1).second;
+    buildTablePanel(page, CRect(568, top, 960, top + 28), CRect(568, top + 28, 960, top + 156),
+                    "BULK EXPORT LOCATIONS", -1, TableBox::exportLocations, "ExportLocationTable",
+                    kGUIExportLocationTable);
+}
+
+void PlugEd::aboutLines(CViewContainer* page, const CRect& rect)
+{
+    if (!page) return;
+    const std::string lines[] = {
+        productName() + " " + versionText(),
+        "Microtuning master of the Orvix plug-ins",
+        "Montserrat typeface by Julieta Ulanovsky, SIL Open Font License",
+    };
+    CCoord top = rect.top + 6;
+    for (const std::string& line : lines) {
+        page->addView(new nTextDisplay(CRect(rect.left + 32, top, rect.right, top + 22), -1, line.c_str(), font(), 0,
+                                       float(mediumFontSize), false, kGreyText));
+        top += 22;
+    }
+}
+
+void PlugEd::applyGlobalPreferences()
+{
+    master->applyGlobalPreferences();
+    applyPreferences();
+}
+
+void PlugEd::applyPreferences()
+{
+    VaneEd::applyPreferences();
+    VaneGlobalPreferences* p = prefs();
+    if (!p) return;
+    for (size_t k = 0; k < snapPreferenceTags.size(); ++k) {
+        if (snapPreferenceTags[k] >= 0) continue;
+        for (int i = 0; i < p->getNumItems(); ++i)
+            if (named(p->getItemName(i), kSnapPreferenceNames[k])) snapPreferenceTags[k] = kFirstPreferenceTag + i;
+    }
+    if (const auto start = p->getString("Octave Labelling Start")) {
+        octaveLabellingStart = std::atoi(start->c_str());
+        noteNameOctaveOffset.store(std::clamp(octaveLabellingStart, -2, 0));
+    }
+    preferencesDirty.set();
+    if (const auto adjust = p->getString("Default Tuning Adjust")) {
+        fineAdjust = textIs(adjust, "Fine");
+        adjustStepsDirty.set();
+    }
+    if (const auto model = p->getString("Grid Controller Model"))
+        postToEngine(std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSetModel, -1, *model));
+    const bool keys = textIs(p->getString("Accept Keyboard Input"), "On");
+    for (TableBox box : {TableBox::scaleList, TableBox::tuningTable, TableBox::macroPrimeTable, TableBox::setupPrimeTable})
+        if (nTable* table = views.table(box)) table->setKeyboardEnabled(keys);
+    if (nTable* primes = views.table(TableBox::setupPrimeTable)) {
+        primes->setRowCount(std::max(master->primeLimit - 1, 0));
+        primes->rebuild(true, false);
+    }
+    if (p->findValue("ExportLocations")) exportLocationsDirty.set();
+}
+
+}  // namespace rareri
