@@ -77,7 +77,8 @@ void readEditorSettings(PlugEd& editor, const cJSON* settings)
         editor.*k.member = int(std::clamp(item->valuedouble, double(k.minimum), double(k.maximum)));
     }
     for (const FlagKey& k : kFlagKeys)
-        if (const cJSON* item = cJSON_GetObjectItemCaseSensitive(settings, k.key)) editor.*k.member = !cJSON_IsFalse(item);
+        if (const cJSON* item = cJSON_GetObjectItemCaseSensitive(settings, k.key))
+            editor.*k.member = !cJSON_IsFalse(item);
     const cJSON* harmonics = cJSON_GetObjectItemCaseSensitive(settings, "displayHarmonics");
     if (cJSON_IsString(harmonics))
         if (auto set = displayHarmonicsFromText(harmonics->valuestring)) editor.displayHarmonics = *set;

@@ -2,18 +2,14 @@
 
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
-#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
-#include "Libraries/UI/Widgets/Pages/SetupWindow.h"
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "master/editor/PlugEd.h"
-
-#include <string>
 
 namespace rareri {
 
@@ -38,19 +34,14 @@ struct ContainerName {
 };
 
 constexpr ContainerName kContainerNames[] = {
-    {"TuningTableContainer", TableBox::tuningTable},       {"ScaleListContainer", TableBox::scaleList},
-    {"MacroListContainer", TableBox::macroList},           {"MacroStepListContainer", TableBox::macroStepList},
+    {"TuningTableContainer", TableBox::tuningTable},
+    {"ScaleListContainer", TableBox::scaleList},
+    {"MacroListContainer", TableBox::macroList},
+    {"MacroStepListContainer", TableBox::macroStepList},
     {"MacroDiscreteListContainer", TableBox::macroDiscreteList},
-    {"GeneratorListContainer", TableBox::generatorList},  {"PrimeTableContainer", TableBox::macroPrimeTable},
+    {"GeneratorListContainer", TableBox::generatorList},
+    {"PrimeTableContainer", TableBox::macroPrimeTable},
 };
-
-// A layout text with the two characters backslash and n as line breaks.
-std::string withLineBreaks(const char* text)
-{
-    std::string out = text ? text : "";
-    for (size_t at; (at = out.find("\\n")) != std::string::npos;) out.replace(at, 2, "\n");
-    return out;
-}
 
 }  // namespace
 
@@ -111,19 +102,6 @@ void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
                                              e.textColour("col", kGreyText));
                  },
                  {"text", "fontsize", "col"});
-    registry.add("AboutLines", [&editor](const LayoutElement& e) -> CView* {
-        auto* page = new CGViewContainer(e.rect, e.frame);
-        page->setTransparency(true);
-        editor.aboutLines(page, CRect(0, 0, e.rect.width(), e.rect.height()));
-        return page;
-    });
-    // The setup page's tabs are the master's own: its preferences and about.
-    registry.add("SetupWindow",
-                 [](const LayoutElement& e) -> CView* {
-                     const std::string tabs = withLineBreaks(e.text("text"));
-                     return new SetupWindow(e.rect, e.listener, e.tag, font(), tabs.empty() ? nullptr : tabs.c_str());
-                 },
-                 {"text"});
 }
 
 }  // namespace rareri

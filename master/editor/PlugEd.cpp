@@ -82,7 +82,8 @@ void PlugEd::buildProductUI()
     if (!frame) return;
     const std::string unit = master->getLIMConvert().unitName;
     std::string capitalised = unit;
-    if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] = char(capitalised[0] - 32);
+    if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z')
+        capitalised[0] = char(capitalised[0] - 32);
     popupMenus = buildFixedMenus(this, capitalised);
     for (COptionMenu* menu : popupMenus) {
         menu->setVisible(false);

@@ -71,7 +71,9 @@ public:
                                 CViewContainer* container, int colonX) override;
     std::pair<int, float> preferencesPageSize(int page) override;
     void preferenceControlChanged(CControl* control) override;
-    // The about page: the product and version, then the credit lines.
+    // The preference page's last section: the product and version, then
+    // the credit lines.
+    void addPreferencesFooter(CView* page, const CRect& rect) override;
     void aboutLines(CViewContainer* page, const CRect& rect);
     // The kept pop-up menu of a tag; null while closed or for another tag.
     COptionMenu* popupMenu(int tag) const;
@@ -199,8 +201,8 @@ private:
     // A panel of the preference page: a titled frame over a framed table
     // container, whose table the layout name tableName makes when an area
     // registered it.
-    void buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label,
-                         int resetTag, TableBox box, const char* tableName, int tableTag);
+    void buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label, int resetTag,
+                         TableBox box, const char* tableName, int tableTag);
     // The display modes the engine last took (value display, interval
     // display, measure); -1 before the first.
     std::array<int, 3> postedDisplayModes{-1, -1, -1};

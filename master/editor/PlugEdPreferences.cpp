@@ -46,6 +46,7 @@ constexpr uint32_t kGreyText = textColour(128, 128, 128);
 constexpr const char* kSnapPreferenceNames[] = {"Snap Prime Limit", "Snap Max Error", "Snap Max Tenney Height",
                                                 "Snap Compound Limit", "Comma Ratio"};
 constexpr double kLeastCents = 0.01;
+constexpr CCoord kAboutWidth = 520;
 
 }  // namespace
 
@@ -131,48 +132,54 @@ void PlugEd::buildTablePanel(CViewContainer* page, const CRect& title, const CRe
                              int resetTag, TableBox box, const char* tableName, int tableTag)
 {
     auto* titleFrame = new roundEdgedFrame(title, frame, -1, kPanelStroke, kTitleFill, 1, 2);
-    auto* text = new CStaticTextLabel(CRect(11, 0, 267, title.height()), label, font(), 0, mediumFontSize, 0, 0,
-                                      kAccent);
+    auto* text =
+        new CStaticTextLabel(CRect(11, 0, 267, title.height()), label, font(), 0, mediumFontSize, 0, 0, kAccent);
     text->setTag(-1);
     titleFrame->addView(text);
     if (resetTag >= 0) {
         const CCoord right = title.width() - 22;
-        titleFrame->addView(new nTTKickButton(CRect(right - 14, 0, right, title.height()), this,
-                                              resetTag, font(), "\xc3\x97", 18, 0x00426f9b, 0x0026282b, 1));
+        titleFrame->addView(new nTTKickButton(CRect(right - 14, 0, right, title.height()), this, resetTag, font(),
+                                              "\xc3\x97", 18, textColour(66, 111, 155), kValue, 1));
     }
     page->addView(titleFrame);
     auto* bodyFrame = new roundEdgedFrame(body, frame, -1, kPanelStroke, kBodyFill, 2, 2);
-    auto* container = new nTableContainer(CRect(0, 0, body.width(), body.height()), frame, -1,
-                                          this, font(), 25, 4, kPanelStroke);
+    auto* container =
+        new nTableContainer(CRect(0, 0, body.width(), body.height()), frame, -1, this, font(), 25, 4, kPanelStroke);
     bodyFrame->addView(container);
     page->addView(bodyFrame);
     views.container(box) = container;
     // The table comes from the area that registered its name.
     const WidgetRegistry::Entry* maker = widgets.find(tableName);
     if (!maker) return;
-    LayoutElement element{*this,  tableName,   CRect(0, 25, body.width(), body.height()), this,
-                          tableTag, container, frame, CPoint{0, 0}, CPoint{0, 0}, nullptr};
+    LayoutElement element{*this,  tableName,    CRect(0, 25, body.width(), body.height()),
+                          this,   tableTag,     container,
+                          frame,  CPoint{0, 0}, CPoint{0, 0},
+                          nullptr};
     if (auto* table = dynamic_cast<nTable*>(maker->make(element))) {
         container->addView(table);
         container->setTable(table);
     }
 }
 
+// The panels stand right of the rows, clear of the page's scroll bar.
 void PlugEd::buildSnapPrimesPanel(CViewContainer* page)
 {
     if (!page) return;
-    buildTablePanel(page, CRect(568, 16, 960, 44), CRect(568, 44, 960, 144),
-                    "SNAP PRIMES", kResetSetupPrimeTable, TableBox::setupPrimeTable, "PrimeTable",
-                    int(kGUISetupPrimeTable));
+    buildTablePanel(page, CRect(552, 16, 944, 44), CRect(552, 44, 944, 144), "SNAP PRIMES", kResetSetupPrimeTable,
+                    TableBox::setupPrimeTable, "PrimeTable", int(kGUISetupPrimeTable));
 }
 
 void PlugEd::buildExportLocationsPanel(CViewContainer* page)
 {
     if (!page) return;
     const float top = 48 + preferencesPageSize(0).second + preferencesPageSize(1).second;
-    buildTablePanel(page, CRect(568, top, 960, top + 28), CRect(568, top + 28, 960, top + 156),
-                    "BULK EXPORT LOCATIONS", -1, TableBox::exportLocations, "ExportLocationTable",
-                    kGUIExportLocationTable);
+    buildTablePanel(page, CRect(552, top, 944, top + 28), CRect(552, top + 28, 944, top + 156), "BULK EXPORT LOCATIONS",
+                    -1, TableBox::exportLocations, "ExportLocationTable", kGUIExportLocationTable);
+}
+
+void PlugEd::addPreferencesFooter(CView* page, const CRect& rect)
+{
+    aboutLines(dynamic_cast<CViewContainer*>(page), rect);
 }
 
 void PlugEd::aboutLines(CViewContainer* page, const CRect& rect)
@@ -181,12 +188,12 @@ void PlugEd::aboutLines(CViewContainer* page, const CRect& rect)
     const std::string lines[] = {
         productName() + " " + versionText(),
         "Microtuning master of the Orvix plug-ins",
-        "Montserrat typeface by Julieta Ulanovsky, SIL Open Font License",
+        "Typeface: Montserrat (SIL Open Font License)",
     };
     CCoord top = rect.top + 6;
     for (const std::string& line : lines) {
-        page->addView(new nTextDisplay(CRect(rect.left + 32, top, rect.right, top + 22), -1, line.c_str(), font(), 0,
-                                       float(mediumFontSize), false, kGreyText));
+        page->addView(new nTextDisplay(CRect(rect.left + 32, top, rect.left + 32 + kAboutWidth, top + 22), -1,
+                                       line.c_str(), font(), 0, float(mediumFontSize), false, kGreyText));
         top += 22;
     }
 }
@@ -219,7 +226,8 @@ void PlugEd::applyPreferences()
     if (const auto model = p->getString("Grid Controller Model"))
         postToEngine(std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSetModel, -1, *model));
     const bool keys = textIs(p->getString("Accept Keyboard Input"), "On");
-    for (TableBox box : {TableBox::scaleList, TableBox::tuningTable, TableBox::macroPrimeTable, TableBox::setupPrimeTable})
+    for (TableBox box :
+         {TableBox::scaleList, TableBox::tuningTable, TableBox::macroPrimeTable, TableBox::setupPrimeTable})
         if (nTable* table = views.table(box)) table->setKeyboardEnabled(keys);
     if (nTable* primes = views.table(TableBox::setupPrimeTable)) {
         primes->setRowCount(std::max(master->primeLimit - 1, 0));

@@ -143,8 +143,7 @@ void addOctaveSpreadMenus(COptionMenu& menu, CControlListener* listener, int bas
     const char* titles[] = {"Restart after", "Divide between", "Spread over"};
     for (int k = 0; k < 3; ++k) {
         COptionMenu& sub = addSubMenu(menu, listener, titles[k], base + 1 + k, style);
-        for (int n = 1; n <= 10; ++n)
-            sub.addEntry((std::to_string(n) + " Octave" + (n > 1 ? "s" : "")).c_str());
+        for (int n = 1; n <= 10; ++n) sub.addEntry((std::to_string(n) + " Octave" + (n > 1 ? "s" : "")).c_str());
     }
 }
 
@@ -175,9 +174,9 @@ std::vector<COptionMenu*> buildFixedMenus(CControlListener* l, const std::string
         makeMenu(l, kScaleCreatorParamMenu, 0),
         withEntries(l, kCircleGraphInner, 1024, {"Harmonics", unit.c_str(), "Reference Scale", "-"}),
         displayMenu(l, unit),
-        withEntries(l, kCommaRatioMenu, 0,
-                    {"81/80 (syntonic)", "531441/524288 (pythagorean)", "64/63 (septimal)", "128/125 (diesis)",
-                     "Custom..."}),
+        withEntries(
+            l, kCommaRatioMenu, 0,
+            {"81/80 (syntonic)", "531441/524288 (pythagorean)", "64/63 (septimal)", "128/125 (diesis)", "Custom..."}),
         makeMenu(l, kConvertMidiSrcScaleSelectMenu, 0),
         makeMenu(l, kConvertMidiDestScaleSelectMenu, 0),
     };

@@ -133,7 +133,9 @@ void addColumns(nTableContainer& container, const std::vector<ColumnSpec>& colum
         const char* title = c.title.c_str();
         const bool active = c.headingActive;
         switch (c.type) {
-            case 0: container.addRowNumberColumn(title, i, active, c.headingTag, c.colour, c.alignment, 0, c.x, c.width); break;
+            case 0:
+                container.addRowNumberColumn(title, i, active, c.headingTag, c.colour, c.alignment, 0, c.x, c.width);
+                break;
             case 2:
                 container.addTextColumn(title, i, active, c.headingTag, c.colour, c.alignment, c.text, c.tagPlusRow,
                                         c.x, c.width);

@@ -35,8 +35,8 @@ struct ColumnSpec {
     float x = 0;
     float width = 0;
     bool readOnly = true;
-    int alignment = 1;  // 0 left, 1 centre
-    uint32_t colour = 0;   // text colours 0xAARRGGBB
+    int alignment = 1;    // 0 left, 1 centre
+    uint32_t colour = 0;  // text colours 0xAARRGGBB
     uint32_t colour2 = 0;
     int32_t headingTag = -1;
     bool headingActive = false;

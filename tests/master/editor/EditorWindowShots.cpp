@@ -86,6 +86,19 @@ std::string stateWith(const std::string& base, const std::vector<std::pair<const
     return text;
 }
 
+// Pixels of the setup page's own dark fill (red 9, green 11, blue 13) in the
+// middle of the window.
+int setupFill(const Picture& p)
+{
+    int count = 0;
+    for (int y = 100; y < 600 && y < p.height; ++y)
+        for (int x = 200; x < 900 && x < p.width; ++x) {
+            const uint8_t* c = p.rgba.data() + (size_t(y) * size_t(p.width) + size_t(x)) * 4;
+            if (c[0] == 9 && c[1] == 11 && c[2] == 13) ++count;
+        }
+    return count;
+}
+
 }  // namespace
 
 TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
@@ -146,10 +159,10 @@ TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
     ASSERT_NE(display, nullptr);
     const Window shown = Window(std::stoul(window));
     std::fprintf(stderr, "waiting for the editor to draw\n");
-    const Picture before = waitForPicture(display, shown, [](const Picture& p) { return !p.empty(); });
+    waitForPicture(display, shown, [](const Picture& p) { return !p.empty(); });
     ASSERT_EQ(xdotool({"mousemove", "--window", window, "936", "16", "click", "1"}), 0) << "is xdotool installed?";
     std::fprintf(stderr, "waiting for the setup page\n");
-    const Picture setup = waitForPicture(display, shown, [&](const Picture& p) { return !p.empty() && p != before; });
+    const Picture setup = waitForPicture(display, shown, [](const Picture& p) { return setupFill(p) > 20000; });
     const auto setupShot = kKept / "rareri-setup.png";
     EXPECT_NE(stbi_write_png(setupShot.c_str(), setup.width, setup.height, 4, setup.rgba.data(), setup.width * 4), 0);
     askToClose(display, shown);

@@ -13,6 +13,9 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/editor/PopupMenus.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/COptionMenu.h"
 #include "tests/master/engine/PlugTestSupport.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
@@ -270,14 +273,23 @@ TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
     }
     // The tags this layout places itself; the boxes' own controls are
     // checked by their areas' tests.
-    const int once[] = {int(kParamBypass), kGUIPresetMenu, kGUIUndo, kGUIRedo, kGUIFrame, kGUIPage, kGUIDisplayMenu,
-                        kGUIGraphTypeMenu, kGUICreatorDisplayMenu, kGUIShowCreatorDisplayMenu, kUIMode, kGUIResize};
+    const int once[] = {int(kParamBypass),
+                        kGUIPresetMenu,
+                        kGUIUndo,
+                        kGUIRedo,
+                        kGUIFrame,
+                        kGUIPage,
+                        kGUIDisplayMenu,
+                        kGUIGraphTypeMenu,
+                        kGUICreatorDisplayMenu,
+                        kGUIShowCreatorDisplayMenu,
+                        kUIMode,
+                        kGUIResize};
     for (int tag : once) EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
     // The setup switch, its page and the page's darkening.
     EXPECT_EQ(tagCount[kGUISetup], 3);
-    for (const char* type : {"ToolTips", "nResizeBox", "Preferences", "SetupWindow", "AboutLines", "ConnectionInfoText",
-                             "TextDisplay"})
+    for (const char* type : {"ToolTips", "nResizeBox", "Preferences", "nDarken", "ConnectionInfoText", "TextDisplay"})
         EXPECT_EQ(typeCount[type], 1) << type;
     EXPECT_NE(ed.views.connectionInfoText, nullptr);
 
@@ -296,6 +308,47 @@ TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
     ed.close();
     EXPECT_EQ(ed.views.connectionInfoText, nullptr);
     EXPECT_EQ(ed.popupMenu(kDisplayMenu), nullptr);
+}
+
+TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    auto make = [&](const char* name) {
+        return ed.createView(name, CRect(0, 0, 200, 100), &ed, -1, nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
+    };
+    // A table made before its container is still a view, kept nowhere.
+    CView* early = make("GeneratorList");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(ed.views.table(TableBox::generatorList), nullptr);
+    early->forget();
+
+    const std::pair<const char*, TableBox> containers[] = {
+        {"tuningtablecontainer", TableBox::tuningTable},
+        {"SCALELISTCONTAINER", TableBox::scaleList},
+        {"MacroListContainer", TableBox::macroList},
+        {"MacroStepListContainer", TableBox::macroStepList},
+        {"macroDiscreteListContainer", TableBox::macroDiscreteList},
+        {"GeneratorListContainer", TableBox::generatorList},
+        {"PrimeTableContainer", TableBox::macroPrimeTable},
+    };
+    std::vector<CView*> made;
+    for (const auto& [name, box] : containers) {
+        made.push_back(make(name));
+        EXPECT_EQ(static_cast<CView*>(ed.views.container(box)), made.back()) << name;
+    }
+    CView* list = make("generatorlist");
+    EXPECT_EQ(static_cast<CView*>(ed.views.table(TableBox::generatorList)), list);
+    for (const char* name : {"nTTLabelledKickButton2", "connectioninfotext", "MacroInfoText", "TEXTDISPLAY"}) {
+        made.push_back(make(name));
+        EXPECT_NE(made.back(), nullptr) << name;
+    }
+    EXPECT_NE(ed.views.macroInfoText, nullptr);
+    EXPECT_EQ(make("NoSuchView"), nullptr);
+    list->forget();
+    for (CView* view : made) view->forget();
+    ed.close();
+    EXPECT_EQ(ed.views.macroInfoText, nullptr);
 }
 
 TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
@@ -361,4 +414,51 @@ TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)
     editor().getDisplayText(tagOf("Grid Controller In"), text, 0, -1);
     EXPECT_STREQ(text, "Launchpad In");
     EXPECT_NEAR(editor().getTagValue(tagOf("Snap Max Error")), snapMaxErrorValue(nullptr), 0.05);
+}
+
+TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothingOrAreClamped)
+{
+    PlugEd& ed = editor();
+    ed.uiPage = 2;
+    ed.tableMode = 1;
+    ed.showSmallTuningLine = false;
+    ed.displayHarmonics.reset();
+    ed.displayHarmonics.set(98);
+    cJSON* state = cJSON_CreateObject();
+    ed.writeSettings(state);
+    cJSON* settings = cJSON_GetObjectItemCaseSensitive(state, "settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(settings, "uiPage")->valueint, 2);
+    EXPECT_EQ(std::string(cJSON_GetObjectItemCaseSensitive(settings, "displayHarmonics")->valuestring),
+              "1" + std::string(98, '0'));
+
+    Plug other(nullptr, &makeMasterEditor);
+    auto& read = *static_cast<PlugEd*>(other.getEditor());
+    read.readSettings(state);
+    EXPECT_EQ(read.uiPage, 2);
+    EXPECT_EQ(read.tableMode, 1);
+    EXPECT_FALSE(read.showSmallTuningLine);
+    EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
+
+    // Out of range: clamped. Wrong kind or a damaged harmonics text: ignored.
+    read.uiPage = 0;
+    cJSON_ReplaceItemInObject(settings, "uiPage", cJSON_CreateNumber(9));
+    cJSON_ReplaceItemInObject(settings, "selectedMacro", cJSON_CreateNumber(-50));
+    cJSON_ReplaceItemInObject(settings, "tableMode", cJSON_CreateString("tall"));
+    cJSON_ReplaceItemInObject(settings, "displayHarmonics", cJSON_CreateString("10x1"));
+    cJSON_ReplaceItemInObject(settings, "showSmallTuningLine", cJSON_CreateNumber(0));  // only false is false
+    read.readSettings(state);
+    EXPECT_EQ(read.uiPage, 2);
+    EXPECT_EQ(read.selectedMacro, -1);
+    EXPECT_EQ(read.tableMode, 1);
+    EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
+    EXPECT_TRUE(read.showSmallTuningLine);
+
+    // A state without settings changes nothing.
+    cJSON* empty = cJSON_CreateObject();
+    read.uiPage = 1;
+    read.readSettings(empty);
+    EXPECT_EQ(read.uiPage, 1);
+    cJSON_Delete(empty);
+    cJSON_Delete(state);
 }
