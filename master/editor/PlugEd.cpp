@@ -11,6 +11,9 @@
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/DisplayTexts.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "master/model/Scale.h"
 #include "master/editor/EditorSettings.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
@@ -165,6 +168,7 @@ void PlugEd::layout()
     // No help line in keyboard-only mode.
     if (!helpLineShown(uiLayoutMode, help)) VGEditor::setParameter(kHideTooltips, 1.0f);
     placeBoxViews();
+    giveTablesTheirColumns();
     if (views.connectionInfoText) {
         const CRect line = statusLineRect(uiLayoutMode, kWidth);
         views.connectionInfoText->setViewSize(line);
@@ -183,7 +187,9 @@ void PlugEd::placeBoxViews()
     settings.graphDisplay = uiGraphDisplay;
     settings.creatorDisplay = uiCreatorDisplay;
     settings.smallTuningLine = showSmallTuningLine;
+    settings.creatorMode = activeScaleInCreatorMode();
     settings.width = kWidth;
+    setParameter(kGUIShowCreatorDisplayMenu, settings.creatorMode ? 1.0f : 0.0f);
     for (const BoxPlacement& box : placeBoxes(settings)) {
         const int index = findNextIndexWithTag(box.tag, -1);
         if (index < 0) continue;
@@ -194,6 +200,34 @@ void PlugEd::placeBoxViews()
         }
         control->setValue(box.shown ? 1.0f : 0.0f);
         control->invalid();
+    }
+}
+
+bool PlugEd::activeScaleInCreatorMode()
+{
+    ScaleHandle& active = activeScaleAccessor();
+    std::lock_guard<Scale> lock(*active);
+    return !active->creatorMode.empty();
+}
+
+void PlugEd::giveTablesTheirColumns()
+{
+    const std::string unit = master->getLIMConvert().unitNameUpper;
+    for (size_t b = 0; b < views.containers.size(); ++b) {
+        nTableContainer* container = views.containers[b];
+        if (!container || !container->getTable()) continue;
+        const auto box = TableBox(b);
+        if (container->getColumnCount() > 0) {
+            if (box == TableBox::tuningTable) container->setHeadingText(3, unit.c_str());
+            continue;
+        }
+        addColumns(*container, columnsOf(box, unit));
+        // The value columns say whether they show ratios or the measure.
+        const char* valueTitle = box == TableBox::macroStepList       ? "RANGE"
+                                 : box == TableBox::macroDiscreteList ? "VALUE"
+                                 : box == TableBox::generatorList     ? "VALUE"
+                                                                      : nullptr;
+        if (valueTitle) container->setHeadingText(1, valueColumnHeading(valueTitle, valueDisplay, unit).c_str());
     }
 }
 

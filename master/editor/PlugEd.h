@@ -196,6 +196,10 @@ private:
         areas.back()->registerWidgets(widgets);
     }
     void placeBoxViews();
+    // Each table in a container gets its starting columns the first time;
+    // later passes only retitle the columns named by the interval measure.
+    void giveTablesTheirColumns();
+    bool activeScaleInCreatorMode();
     void buildSnapPrimesPanel(CViewContainer* page);
     void buildExportLocationsPanel(CViewContainer* page);
     // A panel of the preference page: a titled frame over a framed table

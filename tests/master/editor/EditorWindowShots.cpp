@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,14 +35,6 @@ using namespace windowdriving;
 const std::string kHost = ORVIX_HOST_PATH;
 const std::string kMaster = ORVIX_MASTER_BUNDLE;
 const std::filesystem::path kKept = ORVIX_SCREENSHOT_DIR;
-
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Image {
     int width = 0, height = 0;
@@ -115,7 +107,8 @@ TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
     // The default state, written by the effect itself.
     const auto saved = folder / "default.state";
     ASSERT_EQ(run({kHost, "run", "--plugin", kMaster, "--state-out", saved.string(), "--seconds", "0"}), 0);
-    const std::string chunk = readAll(saved);
+    std::ifstream in(saved, std::ios::binary);
+    const std::string chunk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string base;
     ASSERT_EQ(decompressChunk(chunk.data(), chunk.size(), base), ChunkTextResult::kInflated);
 

@@ -351,6 +351,26 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
     EXPECT_EQ(ed.views.macroInfoText, nullptr);
 }
 
+TEST_F(RecordingFixture, ARelayoutGivesTablesTheirColumnsOnce)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    auto make = [&](const char* name) {
+        return ed.createView(name, CRect(0, 0, 480, 200), &ed, -1, nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
+    };
+    CView* container = make("GeneratorListContainer");
+    CView* list = make("GeneratorList");
+    ed.relayout();
+    ed.relayout();
+    nTableContainer* generators = ed.views.container(TableBox::generatorList);
+    ASSERT_NE(generators, nullptr);
+    EXPECT_EQ(generators->getColumnCount(), 4);
+    EXPECT_EQ(generators->getHeadings().size(), 4u);
+    list->forget();
+    container->forget();
+    ed.close();
+}
+
 TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
 {
     RecordingEd& ed = editor();
