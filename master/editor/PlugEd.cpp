@@ -133,6 +133,7 @@ void PlugEd::readSettings(cJSON* state)
     if (!cJSON_IsObject(settings)) return;
     VaneEd::readSettings(state);
     readEditorSettings(*this, settings);
+    displayModesChanged();
     for (auto& area : areas) area->readSettings(state);
     relayoutPending = true;
 }

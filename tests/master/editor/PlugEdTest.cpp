@@ -389,11 +389,12 @@ TEST_F(RecordingFixture, TheHeldChordFollowsEachChangeOfTheDisplayModes)
 {
     RecordingEd& ed = editor();
     ed.displayModesChanged();
-    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), 1);
+    const int first = ed.postedOf(kEDLHeldNotesNotice);
+    EXPECT_GE(first, 1);  // the modes of the state the effect started with
     EXPECT_EQ(ed.intervalDisplayMode.load(), ed.valueDisplay);
     EXPECT_EQ(ed.chordDisplayMode.load(), ed.intervalDisplay);
     ed.displayModesChanged();  // nothing changed
-    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), 1);
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), first);
     for (int* mode : {&ed.valueDisplay, &ed.intervalDisplay, &ed.intervalMeasure}) {
         *mode = 1 - std::min(*mode, 1);
         const int before = ed.postedOf(kEDLHeldNotesNotice);
@@ -402,6 +403,15 @@ TEST_F(RecordingFixture, TheHeldChordFollowsEachChangeOfTheDisplayModes)
     }
     EXPECT_EQ(ed.intervalDisplayMode.load(), ed.valueDisplay);
     EXPECT_EQ(ed.chordDisplayMode.load(), ed.intervalDisplay);
+
+    // A state read that changes a mode brings the held chord up to date.
+    cJSON* state = cJSON_CreateObject();
+    cJSON* settings = cJSON_AddObjectToObject(state, "settings");
+    cJSON_AddNumberToObject(settings, "valueDisplay", 1 - ed.valueDisplay);
+    const int before = ed.postedOf(kEDLHeldNotesNotice);
+    ed.readSettings(state);
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), before + 1);
+    cJSON_Delete(state);
 }
 
 TEST_F(RecordingFixture, TheCustomCommaShowsOnlyWhileItIsTyped)
