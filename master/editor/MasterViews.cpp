@@ -2,14 +2,18 @@
 
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
+#include "master/creators/ScaleCreators.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
 
 namespace rareri {
 
@@ -27,6 +31,8 @@ constexpr uint32_t kHeadingBand = 0xff402e16;
 constexpr uint32_t kSelection = 0xff20170b;
 constexpr uint32_t kSeparator = 0xff261c10;
 constexpr uint32_t kSelectedText = textColour(204, 204, 204);
+// The tag of the creator pages: its value is the creator shown.
+constexpr int kGUIScaleCreator = 753;
 
 struct ContainerName {
     const char* name;
@@ -102,6 +108,22 @@ void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
                                              e.textColour("col", kGreyText));
                  },
                  {"text", "fontsize", "col"});
+    registry.add("ScaleCreatorControlSection", [&editor](const LayoutElement& e) -> CView* {
+        auto* section = new CGViewContainer(e.rect, e.frame);
+        section->setTransparency(true);
+        const CRect inside(0, 0, e.rect.width(), e.rect.height());
+        editor.views.creatorPages.clear();
+        const int count = editor.effect().scaleCreators().creatorCount();
+        for (int c = 0; c < count; ++c) {
+            auto* page = new nPage(inside, e.frame, kGUIScaleCreator, c);
+            page->setTransparency(true);
+            page->setValue(0);
+            if (editor.views.fillCreatorPage) editor.views.fillCreatorPage(*page, c);
+            section->addView(page);
+            editor.views.creatorPages.push_back(page);
+        }
+        return section;
+    });
 }
 
 }  // namespace rareri

@@ -72,7 +72,9 @@ void PlugEd::close()
 {
     if (closed) return;
     for (auto& area : areas) area->viewsClosing();
-    views = MasterViews{};
+    views.containers = {};
+    views.connectionInfoText = views.macroInfoText = nullptr;
+    views.creatorPages.clear();
     popupMenus.clear();
     snapMaxErrorText = commaRatioText = nullptr;
     lineGraphStateRead = circleGraphStateRead = keyboardStateRead = false;

@@ -110,6 +110,8 @@ public:
     std::string mappingsFolderName();
     std::string macroPresetsFolderName();
 
+    Plug& effect() { return *master; }
+
     // The active scale, for every part of the editor.
     std::function<ScaleHandle&()> activeScaleAccessor;
 

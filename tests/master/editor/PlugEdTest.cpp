@@ -13,7 +13,9 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/editor/PopupMenus.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "master/creators/ScaleCreators.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/COptionMenu.h"
@@ -369,6 +371,30 @@ TEST_F(RecordingFixture, ARelayoutGivesTablesTheirColumnsOnce)
     list->forget();
     container->forget();
     ed.close();
+}
+
+TEST_F(RecordingFixture, TheCreatorSectionHasAPagePerCreatorAndShowsTheFirst)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    std::vector<int> filled;
+    ed.views.fillCreatorPage = [&](nPage&, int creator) { filled.push_back(creator); };
+    CView* section = ed.createView("scalecreatorcontrolsection", CRect(0, 0, 960, 200), &ed, -1, nullptr, CPoint{0, 0},
+                                   CPoint{0, 0}, nullptr);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(plug.scaleCreators().creatorCount(), 6);
+    ASSERT_EQ(ed.views.creatorPages.size(), 6u);
+    EXPECT_EQ(filled, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (size_t c = 0; c < ed.views.creatorPages.size(); ++c) {
+        EXPECT_EQ(ed.views.creatorPages[c]->getTag(), 753);
+        EXPECT_EQ(ed.views.creatorPages[c]->isHidden(), c != 0) << c;
+    }
+    for (nPage* page : ed.views.creatorPages) page->setValue(2);  // the value kGUIScaleCreator gives all
+    EXPECT_TRUE(ed.views.creatorPages[0]->isHidden());
+    EXPECT_FALSE(ed.views.creatorPages[2]->isHidden());
+    section->forget();
+    ed.close();
+    EXPECT_TRUE(ed.views.creatorPages.empty());
 }
 
 TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
