@@ -22,6 +22,8 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/midiport/MidiPort.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
@@ -40,6 +42,10 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
 {
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
     registerMasterViews(widgets, *this);
+    // Port lists only; a missing MIDI system leaves a lister null.
+    const MidiPortFactory ports = systemMidiPortFactory();
+    midiInLister = ports(MidiPort::Direction::input, "RtMidi Input Client");
+    midiOutLister = ports(MidiPort::Direction::output, "RtMidi Output Client");
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
@@ -52,6 +58,8 @@ PlugEd::~PlugEd()
     uiPrefs = nullptr;
     cJSON_Delete(uiState);
     uiState = nullptr;
+    for (MidiPortSelectMenu*& menu : gridPortMenus)
+        if (menu) menu->forget();
 }
 
 bool PlugEd::open(void* window)

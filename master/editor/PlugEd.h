@@ -26,6 +26,8 @@
 #include <vector>
 
 class CTTText;
+class MidiPort;
+class MidiPortSelectMenu;
 class VaneGlobalPreferences;
 
 namespace rareri {
@@ -162,6 +164,20 @@ public:
 
     // The port names the grid controller's port menus show.
     GridPortNames gridPorts;
+    // The grid controller's port menus (In, Out, MIDI Out): made with the
+    // preference page that first needs them and kept, with their listers,
+    // for the editor's life. Without a MIDI system the listers are null and
+    // the menus hold only their first entry.
+    std::unique_ptr<MidiPort> midiInLister;
+    std::unique_ptr<MidiPort> midiOutLister;
+    std::array<MidiPortSelectMenu*, 3> gridPortMenus{};
+    std::string gridInPortName() override { return gridPorts.in; }
+    std::string gridOutPortName() override { return gridPorts.out; }
+    std::string gridMidiOutPortName() override { return gridPorts.midiOut; }
+    // Shows the port (null: none) in the In or Out menu, or the MIDI Out
+    // menu; false while that menu does not exist.
+    bool setGridControllerPortText(bool in, const char* name) override;
+    bool setGridControllerMidiOutText(const char* name) override;
 
     // The views the editor reaches; null while closed.
     MasterViews views;
@@ -213,6 +229,9 @@ private:
     // display, measure); -1 before the first.
     std::array<int, 3> postedDisplayModes{-1, -1, -1};
     std::vector<COptionMenu*> popupMenus;
+    // The port menu of grid port k (0 In, 1 Out, 2 MIDI Out), made on first use.
+    MidiPortSelectMenu* gridPortMenu(int k);
+    bool showGridPort(int k, const char* name);
 
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;

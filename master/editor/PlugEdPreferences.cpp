@@ -10,11 +10,13 @@
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Labels/RoundEdgedFrame.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "Platform/kit/CControl.h"
+#include "Platform/midiport/MidiPort.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
@@ -42,6 +44,9 @@ constexpr uint32_t kAccent = textColour(190, 143, 87);
 constexpr uint32_t kValue = textColour(139, 175, 198);
 constexpr uint32_t kUnit = textColour(76, 160, 223);
 constexpr uint32_t kGreyText = textColour(128, 128, 128);
+
+constexpr const char* kGridPortNames[] = {"Grid Controller In", "Grid Controller Out", "Grid Controller MIDI Out"};
+constexpr const char* kGridPortFirstEntries[] = {"NONE", "NONE", "HOST"};
 
 constexpr const char* kSnapPreferenceNames[] = {"Snap Prime Limit", "Snap Max Error", "Snap Max Tenney Height",
                                                 "Snap Compound Limit", "Comma Ratio"};
@@ -96,6 +101,13 @@ CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
         if (auto* control = dynamic_cast<CControl*>(view->getValueControl())) control->setValue(float(stored));
         return view;
     }
+    for (int k = 0; k < 3; ++k)
+        if (named(name, kGridPortNames[k])) {
+            auto* row = new MidiPortSelectControl(rowRect, listener, tag, frame, this, float(colonX), font(),
+                                                  name->c_str(), gridPortMenu(k));
+            row->setTransparency(true);  // on the page's own fill, like the other rows
+            return row;
+        }
     if (named(name, "Default Export Format")) buildExportLocationsPanel(container);
     return VaneEd::buildPreferencesPage(entry, rowRect, listener, tag, container, colonX);
 }
@@ -197,6 +209,35 @@ void PlugEd::aboutLines(CViewContainer* page, const CRect& rect)
         top += 22;
     }
 }
+
+MidiPortSelectMenu* PlugEd::gridPortMenu(int k)
+{
+    MidiPortSelectMenu*& menu = gridPortMenus[size_t(k)];
+    if (menu || !prefs()) return menu;
+    int tag = -1;
+    for (int i = 0; i < prefs()->getNumItems(); ++i)
+        if (named(prefs()->getItemName(i), kGridPortNames[k])) tag = kFirstPreferenceTag + i;
+    MidiPort* lister = k == 0 ? midiInLister.get() : midiOutLister.get();
+    const std::string* shown = k == 0 ? &gridPorts.in : k == 1 ? &gridPorts.out : &gridPorts.midiOut;
+    menu = new MidiPortSelectMenu(
+        CRect(), this, tag, font(), lister, [shown] { return *shown; }, kGridPortFirstEntries[k]);
+    const std::string reason = systemMidiUnavailableReason();
+    menu->setNoPortsText(reason.empty() ? "No MIDI ports" : reason);
+    return menu;
+}
+
+bool PlugEd::showGridPort(int k, const char* name)
+{
+    MidiPortSelectMenu* menu = gridPortMenus[size_t(k)];
+    if (!menu) return false;
+    std::string& shown = k == 0 ? gridPorts.in : k == 1 ? gridPorts.out : gridPorts.midiOut;
+    shown = name ? name : kGridPortFirstEntries[k];
+    return menu->selectPortByName(shown);
+}
+
+bool PlugEd::setGridControllerPortText(bool in, const char* name) { return showGridPort(in ? 0 : 1, name); }
+
+bool PlugEd::setGridControllerMidiOutText(const char* name) { return showGridPort(2, name); }
 
 void PlugEd::applyGlobalPreferences()
 {

@@ -13,6 +13,7 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/editor/PopupMenus.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "master/creators/ScaleCreators.h"
@@ -395,6 +396,21 @@ TEST_F(RecordingFixture, TheCreatorSectionHasAPagePerCreatorAndShowsTheFirst)
     section->forget();
     ed.close();
     EXPECT_TRUE(ed.views.creatorPages.empty());
+}
+
+TEST_F(RecordingFixture, GridPortRowsKeepTheirMenusAcrossOpens)
+{
+    RecordingEd& ed = editor();
+    EXPECT_FALSE(ed.setGridControllerPortText(true, "In"));  // no menu yet
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ed.open(&window));
+        for (MidiPortSelectMenu* menu : ed.gridPortMenus) EXPECT_NE(menu, nullptr);
+        ed.close();
+    }
+    EXPECT_TRUE(ed.setGridControllerPortText(true, nullptr));
+    EXPECT_EQ(ed.gridInPortName(), "NONE");
+    EXPECT_TRUE(ed.setGridControllerMidiOutText(nullptr));
+    EXPECT_EQ(ed.gridMidiOutPortName(), "HOST");
 }
 
 TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
