@@ -158,6 +158,7 @@ void PlugEd::writeSettings(cJSON* state)
 void PlugEd::idle()
 {
     takeEngineRecords();
+    applyGridPortRequests();
     for (auto& area : areas) area->idle();
     VaneEd::idle();
 }
@@ -259,7 +260,8 @@ void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
     if (name) {
         const auto value = prefs()->findValue(name->c_str());
         if (precision < 0) precision = prefs()->getItemPrecision(entry);
-        if (auto shown = masterPreferenceText(*name, value.get(), precision, master->getLIMConvert(), gridPorts)) {
+        if (auto shown =
+                masterPreferenceText(*name, value.get(), precision, master->getLIMConvert(), gridPortNames())) {
             copyTagText(text, *shown);
             return;
         }

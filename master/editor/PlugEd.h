@@ -22,6 +22,9 @@
 #include <utility>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -162,8 +165,6 @@ public:
     bool circleGraphStateRead = false;
     bool keyboardStateRead = false;
 
-    // The port names the grid controller's port menus show.
-    GridPortNames gridPorts;
     // The grid controller's port menus (In, Out, MIDI Out): made with the
     // preference page that first needs them and kept, with their listers,
     // for the editor's life. Without a MIDI system the listers are null and
@@ -171,13 +172,23 @@ public:
     std::unique_ptr<MidiPort> midiInLister;
     std::unique_ptr<MidiPort> midiOutLister;
     std::array<MidiPortSelectMenu*, 3> gridPortMenus{};
-    std::string gridInPortName() override { return gridPorts.in; }
-    std::string gridOutPortName() override { return gridPorts.out; }
-    std::string gridMidiOutPortName() override { return gridPorts.midiOut; }
-    // Shows the port (null: none) in the In or Out menu, or the MIDI Out
-    // menu; false while that menu does not exist.
+    // The names the port menus show; any thread may read them.
+    GridPortNames gridPortNames();
+    void setGridPortName(int k, const std::string& name);
+    std::string gridInPortName() override { return gridPortNames().in; }
+    std::string gridOutPortName() override { return gridPortNames().out; }
+    std::string gridMidiOutPortName() override { return gridPortNames().midiOut; }
+    // The engine's worker asks for these; the menus follow on the next idle
+    // (UI thread). Showing a port (null: none) in the In or Out menu, or the
+    // MIDI Out menu, answers false while that menu does not exist.
     bool setGridControllerPortText(bool in, const char* name) override;
     bool setGridControllerMidiOutText(const char* name) override;
+    // Shows in each port menu the port its preference names, or the menu's
+    // first entry when no listed port has that name.
+    void selectGridControllerPorts() override;
+    // Raised while a port menu shows a missing port, so that its choice is
+    // not taken as the user's.
+    bool portSelectionQuiet = false;
 
     // The views the editor reaches; null while closed.
     MasterViews views;
@@ -231,7 +242,19 @@ private:
     std::vector<COptionMenu*> popupMenus;
     // The port menu of grid port k (0 In, 1 Out, 2 MIDI Out), made on first use.
     MidiPortSelectMenu* gridPortMenu(int k);
-    bool showGridPort(int k, const char* name);
+    // UI thread: the menu of port k shows the name (null: its first entry).
+    void showGridPort(int k, const char* name);
+    bool requestGridPort(int k, const char* name);
+    // UI thread: the port choices the worker asked for.
+    void applyGridPortRequests();
+    void selectGridPortsFromPreferences();
+
+    std::mutex gridPortMutex;
+    GridPortNames gridPorts;                                       // guarded by gridPortMutex
+    std::array<std::optional<std::string>, 3> requestedGridPorts;  // guarded by gridPortMutex
+    std::array<std::atomic<bool>, 3> gridPortMenuMade{};
+    std::atomic<bool> gridPortsRequested{false};
+    std::atomic<bool> gridPortsFromPreferences{false};
 
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;

@@ -218,26 +218,88 @@ MidiPortSelectMenu* PlugEd::gridPortMenu(int k)
     for (int i = 0; i < prefs()->getNumItems(); ++i)
         if (named(prefs()->getItemName(i), kGridPortNames[k])) tag = kFirstPreferenceTag + i;
     MidiPort* lister = k == 0 ? midiInLister.get() : midiOutLister.get();
-    const std::string* shown = k == 0 ? &gridPorts.in : k == 1 ? &gridPorts.out : &gridPorts.midiOut;
     menu = new MidiPortSelectMenu(
-        CRect(), this, tag, font(), lister, [shown] { return *shown; }, kGridPortFirstEntries[k]);
+        CRect(), this, tag, font(), lister,
+        [this, k] {
+            const GridPortNames names = gridPortNames();
+            return k == 0 ? names.in : k == 1 ? names.out : names.midiOut;
+        },
+        kGridPortFirstEntries[k]);
     const std::string reason = systemMidiUnavailableReason();
     menu->setNoPortsText(reason.empty() ? "No MIDI ports" : reason);
+    gridPortMenuMade[size_t(k)].store(true);
     return menu;
 }
 
-bool PlugEd::showGridPort(int k, const char* name)
+GridPortNames PlugEd::gridPortNames()
 {
-    MidiPortSelectMenu* menu = gridPortMenus[size_t(k)];
-    if (!menu) return false;
-    std::string& shown = k == 0 ? gridPorts.in : k == 1 ? gridPorts.out : gridPorts.midiOut;
-    shown = name ? name : kGridPortFirstEntries[k];
-    return menu->selectPortByName(shown);
+    std::lock_guard<std::mutex> lock(gridPortMutex);
+    return gridPorts;
 }
 
-bool PlugEd::setGridControllerPortText(bool in, const char* name) { return showGridPort(in ? 0 : 1, name); }
+void PlugEd::setGridPortName(int k, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(gridPortMutex);
+    (k == 0 ? gridPorts.in : k == 1 ? gridPorts.out : gridPorts.midiOut) = name;
+}
 
-bool PlugEd::setGridControllerMidiOutText(const char* name) { return showGridPort(2, name); }
+void PlugEd::showGridPort(int k, const char* name)
+{
+    MidiPortSelectMenu* menu = gridPortMenus[size_t(k)];
+    if (!menu) return;
+    const std::string shown = name ? name : kGridPortFirstEntries[k];
+    setGridPortName(k, shown);
+    menu->selectPortByName(shown);
+}
+
+bool PlugEd::requestGridPort(int k, const char* name)
+{
+    if (!gridPortMenuMade[size_t(k)].load()) return false;
+    {
+        std::lock_guard<std::mutex> lock(gridPortMutex);
+        requestedGridPorts[size_t(k)] = name ? name : kGridPortFirstEntries[k];
+    }
+    gridPortsRequested.store(true);
+    return true;
+}
+
+bool PlugEd::setGridControllerPortText(bool in, const char* name) { return requestGridPort(in ? 0 : 1, name); }
+
+bool PlugEd::setGridControllerMidiOutText(const char* name) { return requestGridPort(2, name); }
+
+void PlugEd::selectGridControllerPorts() { gridPortsFromPreferences.store(true); }
+
+void PlugEd::applyGridPortRequests()
+{
+    if (gridPortsFromPreferences.exchange(false)) selectGridPortsFromPreferences();
+    if (!gridPortsRequested.exchange(false)) return;
+    std::array<std::optional<std::string>, 3> requested;
+    {
+        std::lock_guard<std::mutex> lock(gridPortMutex);
+        std::swap(requested, requestedGridPorts);
+    }
+    for (int k = 0; k < 3; ++k)
+        if (requested[size_t(k)]) showGridPort(k, requested[size_t(k)]->c_str());
+}
+
+void PlugEd::selectGridPortsFromPreferences()
+{
+    if (!prefs()) return;
+    const GridPortNames held = gridPortNames();
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<std::string> wanted = prefs()->getString(kGridPortNames[k]);
+        if (!wanted) continue;
+        MidiPort* lister = k == 0 ? midiInLister.get() : midiOutLister.get();
+        bool found = false;
+        for (int i = 0; lister && !found && i < lister->portCount(); ++i) found = lister->portName(i) == *wanted;
+        const std::string shown = found ? *wanted : kGridPortFirstEntries[k];
+        if (shown == (k == 0 ? held.in : k == 1 ? held.out : held.midiOut)) continue;
+        // The MIDI Out menu announces its fallback, the grid's own ports do not.
+        portSelectionQuiet = !found && k < 2;
+        showGridPort(k, found ? wanted->c_str() : nullptr);
+        portSelectionQuiet = false;
+    }
+}
 
 void PlugEd::applyGlobalPreferences()
 {

@@ -407,10 +407,23 @@ TEST_F(RecordingFixture, GridPortRowsKeepTheirMenusAcrossOpens)
         for (MidiPortSelectMenu* menu : ed.gridPortMenus) EXPECT_NE(menu, nullptr);
         ed.close();
     }
+    // The engine's worker asks; the menus follow on the editor's idle.
+    ed.setGridPortName(0, "Launchpad In");
     EXPECT_TRUE(ed.setGridControllerPortText(true, nullptr));
-    EXPECT_EQ(ed.gridInPortName(), "NONE");
     EXPECT_TRUE(ed.setGridControllerMidiOutText(nullptr));
+    EXPECT_EQ(ed.gridInPortName(), "Launchpad In");
+    ed.idle();
+    EXPECT_EQ(ed.gridInPortName(), "NONE");
     EXPECT_EQ(ed.gridMidiOutPortName(), "HOST");
+
+    // A preference naming a port that is not there shows the first entry.
+    rareriPreferences().setString("Grid Controller Out", "Gone Launchpad");
+    ed.setGridPortName(1, "Gone Launchpad");
+    ed.selectGridControllerPorts();
+    ed.idle();
+    EXPECT_EQ(ed.gridOutPortName(), "NONE");
+    EXPECT_FALSE(ed.portSelectionQuiet);
+    rareriPreferences().setString("Grid Controller Out", "");
 }
 
 TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
@@ -482,7 +495,7 @@ TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)
     ASSERT_GE(tagOf("Comma Ratio"), 0);
     editor().getDisplayText(tagOf("Comma Ratio"), text, 0, -1);
     EXPECT_STREQ(text, "81/80");
-    editor().gridPorts.in = "Launchpad In";
+    editor().setGridPortName(0, "Launchpad In");
     editor().getDisplayText(tagOf("Grid Controller In"), text, 0, -1);
     EXPECT_STREQ(text, "Launchpad In");
     EXPECT_NEAR(editor().getTagValue(tagOf("Snap Max Error")), snapMaxErrorValue(nullptr), 0.05);
