@@ -81,4 +81,19 @@ std::vector<BoxPlacement> placeBoxes(const BoxSettings& s)
     return out;
 }
 
+int editorHeight(const HeightSettings& s)
+{
+    if (s.layoutMode == 1) return s.registeredMaster ? s.baseHeight - s.keyboardOnlySaving : s.baseHeight;
+    return s.baseHeight + (s.help ? s.helpHeight : 0);
+}
+
+bool helpLineShown(int layoutMode, bool help) { return help && layoutMode != 1; }
+
+CRect statusLineRect(int layoutMode, int width)
+{
+    CRect r(16, 656, width - 16, 703);
+    if (layoutMode == 1) r.offset(0, -446);
+    return r;
+}
+
 }  // namespace rareri

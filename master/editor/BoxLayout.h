@@ -32,4 +32,25 @@ struct BoxPlacement {
 
 std::vector<BoxPlacement> placeBoxes(const BoxSettings& settings);
 
+// The editor's height for its layout mode, the help line and whether this
+// effect is the registered master. Keyboard-only mode takes 446 off for the
+// registered master (the other shows its notice at full size), and has no
+// help line; otherwise a shown help line adds its height, for every effect,
+// so the line is never cut off.
+struct HeightSettings {
+    int layoutMode = 0;
+    bool help = false;
+    bool registeredMaster = true;
+    int baseHeight = 702;
+    int helpHeight = 48;
+    int keyboardOnlySaving = 446;
+};
+int editorHeight(const HeightSettings& settings);
+// Whether the help line shows: help is on and the full editor is shown.
+bool helpLineShown(int layoutMode, bool help);
+
+// The status line under the keyboard: (16, 656, width - 16, 703), 446 higher
+// in keyboard-only mode.
+CRect statusLineRect(int layoutMode, int width);
+
 }  // namespace rareri

@@ -9,12 +9,13 @@ DisplayHarmonics defaultDisplayHarmonics()
     return harmonics;
 }
 
-std::string displayHarmonicsText(const DisplayHarmonics& harmonics)
+std::string displayHarmonicsText(const DisplayHarmonics& harmonics) { return harmonics.to_string(); }
+
+std::optional<DisplayHarmonics> displayHarmonicsFromText(const std::string& text)
 {
-    std::string text(harmonics.size(), '0');
-    for (size_t i = 0; i < harmonics.size(); ++i)
-        if (harmonics.test(i)) text[i] = '1';
-    return text;
+    if (text.size() > DisplayHarmonics().size() || text.find_first_not_of("01") != std::string::npos)
+        return std::nullopt;
+    return DisplayHarmonics(text);
 }
 
 }  // namespace rareri

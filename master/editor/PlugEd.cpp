@@ -6,15 +6,27 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CControl.h"
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/DisplayTexts.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "master/model/Scale.h"
+#include "master/editor/EditorSettings.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/Macros/MacroArea.h"
 #include "master/editor/PianoKeys.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
+#include "master/editor/PopupMenus.h"
+#include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/midiport/MidiPort.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
 
@@ -31,6 +43,11 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
       whiteKeys(pianoKeys().white), blackKeys(pianoKeys().black), uiPrefs(readUiSettingsResource()), master(effect)
 {
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
+    registerMasterViews(widgets, *this);
+    // Port lists only; a missing MIDI system leaves a lister null.
+    const MidiPortFactory ports = systemMidiPortFactory();
+    midiInLister = ports(MidiPort::Direction::input, "RtMidi Input Client");
+    midiOutLister = ports(MidiPort::Direction::output, "RtMidi Output Client");
     measureStepLabels(getTTFont("Montserrat-Bold"));
     addArea<TuningTableArea>();
     fillMasterFileTypes();
@@ -45,11 +62,18 @@ PlugEd::~PlugEd()
     uiPrefs = nullptr;
     cJSON_Delete(uiState);
     uiState = nullptr;
+    for (MidiPortSelectMenu*& menu : gridPortMenus)
+        if (menu) menu->forget();
 }
 
 bool PlugEd::open(void* window)
 {
+    // The frame tells whether this effect is the master the clients hear,
+    // and else whether the library shares one master across processes.
+    const float frameState = master->masterRegistered.load() ? 0.0f : callHasIPC() ? 2.0f : 1.0f;
+    setParameter(kGUIFrame, frameState);
     const bool opened = VaneEd::open(window);
+    if (opened) postToEngine(makePlainEntry(kEDLStatsRequest));
     setResourcesUpdating(false);
     if (opened)
         for (auto& area : areas) area->viewsOpened();
@@ -58,9 +82,49 @@ bool PlugEd::open(void* window)
 
 void PlugEd::close()
 {
-    if (!closed)
-        for (auto& area : areas) area->viewsClosing();
+    if (closed) return;
+    for (auto& area : areas) area->viewsClosing();
+    views.containers = {};
+    views.connectionInfoText = views.macroInfoText = nullptr;
+    views.creatorPages.clear();
+    popupMenus.clear();
+    snapMaxErrorText = commaRatioText = nullptr;
+    lineGraphStateRead = circleGraphStateRead = keyboardStateRead = false;
     VaneEd::close();
+}
+
+void PlugEd::buildProductUI()
+{
+    VaneEd::buildProductUI();
+    if (!frame) return;
+    const std::string unit = master->getLIMConvert().unitName;
+    std::string capitalised = unit;
+    if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z')
+        capitalised[0] = char(capitalised[0] - 32);
+    popupMenus = buildFixedMenus(this, capitalised);
+    for (COptionMenu* menu : popupMenus) {
+        menu->setVisible(false);
+        frame->addView(menu);  // the frame owns it
+    }
+}
+
+void PlugEd::postToEngine(EDLEntryPtr entry) { master->postEntry(std::move(entry)); }
+
+COptionMenu* PlugEd::popupMenu(int tag) const
+{
+    for (COptionMenu* menu : popupMenus)
+        if (menu->getTag() == tag) return menu;
+    return nullptr;
+}
+
+void PlugEd::displayModesChanged()
+{
+    const std::array<int, 3> modes{valueDisplay, intervalDisplay, intervalMeasure};
+    intervalDisplayMode.store(valueDisplay);
+    chordDisplayMode.store(intervalDisplay);
+    if (modes == postedDisplayModes) return;
+    postedDisplayModes = modes;
+    postToEngine(makePlainEntry(kEDLHeldNotesNotice));
 }
 
 void PlugEd::valueChanged(CControl* control)
@@ -79,27 +143,55 @@ void PlugEd::engineRecordTaken(const EDLEntry& entry)
 
 void PlugEd::readSettings(cJSON* state)
 {
+    const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
+    if (!cJSON_IsObject(settings)) return;
     VaneEd::readSettings(state);
+    readEditorSettings(*this, settings);
+    displayModesChanged();
     for (auto& area : areas) area->readSettings(state);
+    relayoutPending = true;
 }
 
 void PlugEd::writeSettings(cJSON* state)
 {
     VaneEd::writeSettings(state);
+    writeEditorSettings(*this, cJSON_GetObjectItemCaseSensitive(state, "settings"));
     for (auto& area : areas) area->writeSettings(state);
 }
 
 void PlugEd::idle()
 {
     takeEngineRecords();
+    applyGridPortRequests();
     for (auto& area : areas) area->idle();
     VaneEd::idle();
 }
 
 void PlugEd::layout()
 {
+    if (!frame) return;
+    // The framework adds the help line's height to its base height while
+    // help is on; the base is set so that the sum is the layout's height.
+    const bool help = prefs() && textIs(prefs()->getString("Mouseover Help"), "On");
+    HeightSettings heights;
+    heights.layoutMode = uiLayoutMode;
+    heights.help = help;
+    heights.registeredMaster = master->masterRegistered.load();
+    heights.baseHeight = kHeight;
+    heights.helpHeight = int(kHelpHeight);
+    baseHeight = float(editorHeight(heights) - (help ? int(kHelpHeight) : 0));
     VaneEd::layout();
-    if (frame) placeBoxViews();
+    // No help line in keyboard-only mode.
+    if (!helpLineShown(uiLayoutMode, help)) VGEditor::setParameter(kHideTooltips, 1.0f);
+    placeBoxViews();
+    giveTablesTheirColumns();
+    if (views.connectionInfoText) {
+        const CRect line = statusLineRect(uiLayoutMode, kWidth);
+        views.connectionInfoText->setViewSize(line);
+        views.connectionInfoText->setMouseableArea(line);
+    }
+    setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
+    setParameter(kUIMode, float(uiLayoutMode));
 }
 
 void PlugEd::placeBoxViews()
@@ -111,7 +203,9 @@ void PlugEd::placeBoxViews()
     settings.graphDisplay = uiGraphDisplay;
     settings.creatorDisplay = uiCreatorDisplay;
     settings.smallTuningLine = showSmallTuningLine;
+    settings.creatorMode = activeScaleInCreatorMode();
     settings.width = kWidth;
+    setParameter(kGUIShowCreatorDisplayMenu, settings.creatorMode ? 1.0f : 0.0f);
     for (const BoxPlacement& box : placeBoxes(settings)) {
         const int index = findNextIndexWithTag(box.tag, -1);
         if (index < 0) continue;
@@ -125,14 +219,53 @@ void PlugEd::placeBoxViews()
     }
 }
 
+bool PlugEd::activeScaleInCreatorMode()
+{
+    ScaleHandle& active = activeScaleAccessor();
+    std::lock_guard<Scale> lock(*active);
+    return !active->creatorMode.empty();
+}
+
+void PlugEd::giveTablesTheirColumns()
+{
+    const std::string unit = master->getLIMConvert().unitNameUpper;
+    for (size_t b = 0; b < views.containers.size(); ++b) {
+        nTableContainer* container = views.containers[b];
+        if (!container || !container->getTable()) continue;
+        const auto box = TableBox(b);
+        if (container->getColumnCount() > 0) {
+            if (box == TableBox::tuningTable) container->setHeadingText(3, unit.c_str());
+            continue;
+        }
+        addColumns(*container, columnsOf(box, unit));
+        // The value columns say whether they show ratios or the measure.
+        const char* valueTitle = box == TableBox::macroStepList       ? "RANGE"
+                                 : box == TableBox::macroDiscreteList ? "VALUE"
+                                 : box == TableBox::generatorList     ? "VALUE"
+                                                                      : nullptr;
+        if (valueTitle) container->setHeadingText(1, valueColumnHeading(valueTitle, valueDisplay, unit).c_str());
+    }
+}
+
 void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
 {
+    // A discrete macro value reads bare, as it is typed.
+    constexpr int kMacroDiscreteListVal = 654;
+    if (tag == kMacroDiscreteListVal) flag = 1;
+    if (tag == kCustomCommaRatio) {
+        // The typed comma shows while it is being entered, else nothing.
+        text[0] = '\0';
+        if (customCommaActive && snapPreferenceTags[4] >= 0)
+            getDisplayText(snapPreferenceTags[4], text, 0, kDisplayPrecision);
+        return;
+    }
     const int entry = preferenceEntryOf(tag);
     const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
     if (name) {
         const auto value = prefs()->findValue(name->c_str());
         if (precision < 0) precision = prefs()->getItemPrecision(entry);
-        if (auto shown = masterPreferenceText(*name, value.get(), precision, master->getLIMConvert(), gridPorts)) {
+        if (auto shown =
+                masterPreferenceText(*name, value.get(), precision, master->getLIMConvert(), gridPortNames())) {
             copyTagText(text, *shown);
             return;
         }

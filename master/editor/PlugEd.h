@@ -7,9 +7,11 @@
 // Threads: UI thread only, except what VaneEd allows (setParameter) and the
 // engine's side (EditorLink), whose fields are atomics.
 
+#include "Libraries/PlugBase/AtomicFlag.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "master/editor/DisplayHarmonics.h"
 #include "master/editor/EditorArea.h"
+#include "master/editor/MasterViews.h"
 #include "master/editor/PreferenceTexts.h"
 #include "master/editor/RecordTemplates.h"
 #include "master/engine/EditorLink.h"
@@ -17,11 +19,18 @@
 #include <cJSON.h>
 
 #include <array>
+#include <utility>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <atomic>
 #include <string>
 #include <vector>
 
+class CTTText;
+class MidiPort;
+class MidiPortSelectMenu;
 class VaneGlobalPreferences;
 
 namespace rareri {
@@ -51,8 +60,35 @@ public:
     void writeSettings(cJSON* state) override;
     // Takes the engine's records whether the views are open or not.
     void idle() override;
-    // The framework's layout, then the boxes of the layout mode and page.
+    // The framework's layout at the height of the layout mode, then the
+    // boxes of the layout mode and page and the status line.
     void layout() override;
+    // The framework's menus, then the editor's hidden pop-up menus.
+    void buildProductUI() override;
+    // The engine re-reads the global preferences, then the editor.
+    void applyGlobalPreferences() override;
+    void applyPreferences() override;
+
+    // The preference page: the master's own rows ("Snap Max Error", "Comma
+    // Ratio", "Accidental Labelling") and panels (snap primes, bulk export
+    // locations), the framework's for the rest.
+    CView* buildPreferencesPage(int entry, const CRect& rowRect, CControlListener* listener, int tag,
+                                CViewContainer* container, int colonX) override;
+    std::pair<int, float> preferencesPageSize(int page) override;
+    void preferenceControlChanged(CControl* control) override;
+    // The preference page's last section: the product and version, then
+    // the credit lines.
+    void addPreferencesFooter(CView* page, const CRect& rect) override;
+    void aboutLines(CViewContainer* page, const CRect& rect);
+    // The kept pop-up menu of a tag; null while closed or for another tag.
+    COptionMenu* popupMenu(int tag) const;
+
+    // The value display, the interval display or the interval measure
+    // changed: the engine's held-chord text follows them (it re-reads the
+    // held notes), so it never shows a stale form.
+    void displayModesChanged();
+    // Hands a record to the engine's edit worker.
+    virtual void postToEngine(EDLEntryPtr entry);
 
     // The master's own preference entries have texts of their own; every
     // other tag shows the framework's text and value.
@@ -66,6 +102,8 @@ public:
     bool viewsOpen() override { return !closed; }
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
+    void writeEditorState(cJSON* tree) override { writeSettings(tree); }
+    void readEditorState(cJSON* tree) override { readSettings(tree); }
 
     // Fills the step-label widths and their largest height with the font at
     // the medium font size; a missing font measures every label 0 x 0.
@@ -76,6 +114,8 @@ public:
     std::string scalesFolderName();
     std::string mappingsFolderName();
     std::string macroPresetsFolderName();
+
+    Plug& effect() { return *master; }
 
     // The active scale, for every part of the editor.
     std::function<ScaleHandle&()> activeScaleAccessor;
@@ -127,8 +167,54 @@ public:
     bool circleGraphStateRead = false;
     bool keyboardStateRead = false;
 
-    // The port names the grid controller's port menus show.
-    GridPortNames gridPorts;
+    // The grid controller's port menus (In, Out, MIDI Out): made with the
+    // preference page that first needs them and kept, with their listers,
+    // for the editor's life. Without a MIDI system the listers are null and
+    // the menus hold only their first entry.
+    std::unique_ptr<MidiPort> midiInLister;
+    std::unique_ptr<MidiPort> midiOutLister;
+    std::array<MidiPortSelectMenu*, 3> gridPortMenus{};
+    // The names the port menus show; any thread may read them.
+    GridPortNames gridPortNames();
+    void setGridPortName(int k, const std::string& name);
+    std::string gridInPortName() override { return gridPortNames().in; }
+    std::string gridOutPortName() override { return gridPortNames().out; }
+    std::string gridMidiOutPortName() override { return gridPortNames().midiOut; }
+    // The engine's worker asks for these; the menus follow on the next idle
+    // (UI thread). Showing a port (null: none) in the In or Out menu, or the
+    // MIDI Out menu, answers false while that menu does not exist.
+    bool setGridControllerPortText(bool in, const char* name) override;
+    bool setGridControllerMidiOutText(const char* name) override;
+    // Shows in each port menu the port its preference names, or the menu's
+    // first entry when no listed port has that name.
+    void selectGridControllerPorts() override;
+    // Raised while a port menu shows a missing port, so that its choice is
+    // not taken as the user's.
+    bool portSelectionQuiet = false;
+
+    // The views the editor reaches; null while closed.
+    MasterViews views;
+    CTTText* snapMaxErrorText = nullptr;
+    CTTText* commaRatioText = nullptr;
+    // The comma ratio is being typed as a custom ratio.
+    bool customCommaActive = false;
+
+    // Work for the drawing pass; several raises between two frames cost one.
+    AtomicFlag tuningValuesDirty;
+    AtomicFlag tuningRowsDirty;
+    AtomicFlag tuningTableReset;
+    AtomicFlag tuningDerivedDirty;
+    AtomicFlag creatorDisplayDirty;
+    AtomicFlag exportLocationsDirty;
+    AtomicFlag preferencesDirty;
+    AtomicFlag adjustStepsDirty;
+    AtomicFlag statisticsDirty;
+
+    // The preference tags of "Snap Prime Limit", "Snap Max Error", "Snap Max
+    // Tenney Height", "Snap Compound Limit" and "Comma Ratio"; -1 until found.
+    std::array<int, 5> snapPreferenceTags{-1, -1, -1, -1, -1};
+    // The digits the editor's value texts show by default.
+    static constexpr int kDisplayPrecision = 6;
 
     std::array<float, kStepLabels> labelWidths{};
     float labelHeight = 0.0f;
@@ -141,6 +227,36 @@ private:
         areas.back()->registerWidgets(widgets);
     }
     void placeBoxViews();
+    // Each table in a container gets its starting columns the first time;
+    // later passes only retitle the columns named by the interval measure.
+    void giveTablesTheirColumns();
+    bool activeScaleInCreatorMode();
+    void buildSnapPrimesPanel(CViewContainer* page);
+    void buildExportLocationsPanel(CViewContainer* page);
+    // A panel of the preference page: a titled frame over a framed table
+    // container, whose table the layout name tableName makes when an area
+    // registered it.
+    void buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label, int resetTag,
+                         TableBox box, const char* tableName, int tableTag);
+    // The display modes the engine last took (value display, interval
+    // display, measure); -1 before the first.
+    std::array<int, 3> postedDisplayModes{-1, -1, -1};
+    std::vector<COptionMenu*> popupMenus;
+    // The port menu of grid port k (0 In, 1 Out, 2 MIDI Out), made on first use.
+    MidiPortSelectMenu* gridPortMenu(int k);
+    // UI thread: the menu of port k shows the name (null: its first entry).
+    void showGridPort(int k, const char* name);
+    bool requestGridPort(int k, const char* name);
+    // UI thread: the port choices the worker asked for.
+    void applyGridPortRequests();
+    void selectGridPortsFromPreferences();
+
+    std::mutex gridPortMutex;
+    GridPortNames gridPorts;                                       // guarded by gridPortMutex
+    std::array<std::optional<std::string>, 3> requestedGridPorts;  // guarded by gridPortMutex
+    std::array<std::atomic<bool>, 3> gridPortMenuMade{};
+    std::atomic<bool> gridPortsRequested{false};
+    std::atomic<bool> gridPortsFromPreferences{false};
 
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+struct cJSON;
+
 namespace rareri {
 
 class Plug;
@@ -34,6 +36,10 @@ public:
     virtual void showTagValue(int tag, float value) = 0;
     // Each record taken from the editor-bound queue, before it is freed.
     virtual void engineRecordTaken(const EDLEntry& /*entry*/) {}
+    // The editor's part of the effect's saved state (not of presets), on
+    // the thread that saves or loads it; a viewless editor keeps none.
+    virtual void writeEditorState(cJSON* /*tree*/) {}
+    virtual void readEditorState(cJSON* /*tree*/) {}
 
     std::atomic<int> page{0};                 // 2: statistics
     std::atomic<int> statsStale{0};           // the engine sets it 0 to 1

@@ -4,6 +4,7 @@
 #include "Libraries/PlugBase/DeveloperLog.h"
 #include "Platform/os/Alerts.h"
 #include "master/engine/Plug.h"
+#include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ cJSON* Plug::createStateJSON(bool isPreset)
     for (int s = 0; s < 2; ++s) cJSON_AddNumberToObject(tree, kMidiKeys[s][2], selection[s].stepWord);
     cJSON_AddNumberToObject(tree, "refScaleIndex", referenceIndex.load());
     cJSON_AddNumberToObject(tree, "versionNumber", kRareriVersion);
+    if (!isPreset && editorLink) editorLink->writeEditorState(tree);
     return tree;
 }
 
@@ -98,6 +100,7 @@ cJSON* Plug::parseStateJSON(const char* text, size_t length, bool isPreset)
     std::vector<std::string> repairs;
     if (!readStateScales(text, length, loaded, repairs)) return nullptr;
     cJSON* tree = handOverStateLoad(text, length, isPreset, loaded);
+    if (tree && !isPreset && editorLink) editorLink->readEditorState(tree);
     if (tree)
         for (const std::string& repair : repairs) {
             writeDebugLog("State: %s", repair.c_str());

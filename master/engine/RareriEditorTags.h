@@ -32,11 +32,19 @@ namespace rareri {
     X(kGUIPresetName, 519)                                                                                             \
     X(kGUISave, 520)                                                                                                   \
     X(kGUILoad, 521)                                                                                                   \
+    X(kResetSetupPrimeTable, 715)                                                                                      \
+    X(kGUICreatorDisplayMenu, 761)                                                                                     \
+    X(kGUIShowCreatorDisplayMenu, 763)                                                                                 \
     X(kGUIPage, 764)                                                                                                   \
     X(kGUIDisableTooltips, 766)                                                                                        \
     X(kHideTooltips, 767)                                                                                              \
     X(kGUIMIDILearn, 768)                                                                                              \
     X(kCancelMIDILearn, 769)                                                                                           \
+    X(kGUIGraphTypeMenu, 770)                                                                                          \
+    X(kGUIExportLocationTable, 772)                                                                                    \
+    X(kGUIDisplayMenu, 776)                                                                                            \
+    X(kUIMode, 779)                                                                                                    \
+    X(kCustomCommaRatio, 785)                                                                                          \
     X(kGUIFrame, 802)                                                                                                  \
     X(kGUIUndoRedoBox, 803)                                                                                            \
     X(kGUIScaleListBox, 804)                                                                                           \

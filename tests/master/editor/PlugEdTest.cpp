@@ -12,7 +12,16 @@
 #include "master/editor/MasterFiles.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/editor/PopupMenus.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "master/creators/ScaleCreators.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
+#include "Platform/kit/COptionMenu.h"
 #include "tests/master/engine/PlugTestSupport.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
@@ -62,7 +71,7 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
     EXPECT_EQ(ed.whiteKeys.back(), 127);
 
     std::string expected(99, '0');
-    for (int n : {1, 2, 3, 5, 7, 11, 13, 17, 19}) expected[size_t(n - 1)] = '1';
+    for (int n : {1, 2, 3, 5, 7, 11, 13, 17, 19}) expected[size_t(99 - n)] = '1';
     EXPECT_EQ(displayHarmonicsText(ed.displayHarmonics), expected);
 
     const auto& ratios = ed.templates.ratios;
@@ -185,7 +194,8 @@ TEST_F(EditorFixture, StepLabelsAreMeasuredWithTheEditorsFont)
 
 namespace {
 
-// The editor with a record of what the layout asked it to make.
+// The editor with a record of what the layout asked it to make and of the
+// records it handed to the engine.
 class RecordingEd : public PlugEd {
 public:
     using PlugEd::PlugEd;
@@ -201,29 +211,49 @@ public:
         elements.push_back({name, getAttribute(attributes, "tag") ? tag : -1, rect});
         return PlugEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
     }
+    void postToEngine(EDLEntryPtr entry) override { posted.push_back(entry->kind); }
+    int postedOf(int32_t kind) const { return int(std::count(posted.begin(), posted.end(), kind)); }
+
     std::vector<Element> elements;
+    std::vector<int32_t> posted;
+};
+
+EditorLink* makeRecordingEditor(Plug& plug)
+{
+    auto* editor = new RecordingEd(&plug, &rareriPreferences());
+    plug.setEditor(editor);
+    return editor;
+}
+
+struct RecordingFixture : ::testing::Test {
+    RecordingEd& editor() { return *static_cast<RecordingEd*>(plug.getEditor()); }
+    // Whether the page or box of a tag that the layout made shows.
+    bool shown(int tag)
+    {
+        for (int i = editor().findNextIndexWithTag(tag, -1); i >= 0; i = editor().findNextIndexWithTag(tag, i)) {
+            auto* wrapper = dynamic_cast<iControlWrapper*>(editor().getControl(i));
+            if (auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr)
+                return !box->isHidden();
+        }
+        return false;
+    }
+
+    BundleResources bundle;
+    ManualIdleTimer idleTimer;
+    Plug plug{nullptr, &makeRecordingEditor};
+    int window = 0;
 };
 
 }  // namespace
 
-TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
+TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
 {
-    BundleResources bundle;
-    ManualIdleTimer idleTimer;
-    // Made by the effect's own maker, so the engine's link is this editor.
-    Plug plug(nullptr, [](Plug& effect) -> EditorLink* {
-        auto* made = new RecordingEd(&effect, &rareriPreferences());
-        effect.setEditor(made);
-        return made;
-    });
-    auto* editor = static_cast<RecordingEd*>(plug.getEditor());
-    int window = 0;
-    ASSERT_TRUE(editor->open(&window));
-
-    EXPECT_EQ(editor->layoutReports, std::vector<std::string>{});
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    EXPECT_EQ(ed.layoutReports, std::vector<std::string>{});
     std::map<int, int> tagCount;
     std::map<std::string, int> typeCount;
-    for (const auto& e : editor->elements) {
+    for (const auto& e : ed.elements) {
         if (e.tag >= 0) ++tagCount[e.tag];
         ++typeCount[e.name];
         EXPECT_GE(e.rect.left, 0) << e.name << " " << e.tag;
@@ -232,27 +262,213 @@ TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
         EXPECT_LE(e.rect.bottom, PlugEd::kHeight + PlugEd::kHelpHeight) << e.name << " " << e.tag;
         EXPECT_GT(e.rect.width(), 0) << e.name << " " << e.tag;
     }
+    // The tags this layout places itself; the boxes' own controls are
+    // checked by their areas' tests.
+    const int once[] = {int(kParamBypass),
+                        kGUIPresetMenu,
+                        kGUIUndo,
+                        kGUIRedo,
+                        kGUIFrame,
+                        kGUIPage,
+                        kGUIDisplayMenu,
+                        kGUIGraphTypeMenu,
+                        kGUICreatorDisplayMenu,
+                        kGUIShowCreatorDisplayMenu,
+                        kUIMode,
+                        kGUIResize};
+    for (int tag : once) EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
-    for (int tag :
-         {int(kParamBypass), int(kGUIPresetMenu), int(kGUIUndo), int(kGUIRedo), int(kGUISetup), int(kGUIFrame)})
-        EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
-    EXPECT_EQ(typeCount["ToolTips"], 1);
-    EXPECT_EQ(typeCount["nResizeBox"], 1);
+    // The setup switch, its page and the page's darkening.
+    EXPECT_EQ(tagCount[kGUISetup], 3);
+    for (const char* type : {"ToolTips", "nResizeBox", "Preferences", "nDarken", "ConnectionInfoText", "TextDisplay"})
+        EXPECT_EQ(typeCount[type], 1) << type;
+    EXPECT_NE(ed.views.connectionInfoText, nullptr);
+
+    // Opening asks the engine for statistics.
+    EXPECT_EQ(ed.postedOf(kEDLStatsRequest), 1);
 
     // The first tick lays the page out: the page-0 boxes show, the others'
     // stay hidden.
-    editor->doIdleStuff();
-    auto shown = [&](int tag) {
-        auto* wrapper = dynamic_cast<iControlWrapper*>(editor->getControl(editor->findNextIndexWithTag(tag, -1)));
-        auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr;
-        return box && !box->isHidden();
-    };
+    ed.doIdleStuff();
     EXPECT_TRUE(shown(kGUIScaleInfoBox));
     EXPECT_TRUE(shown(kGUITuningTableBox));
     EXPECT_TRUE(shown(kGUIKeyboardBox));
     EXPECT_FALSE(shown(kGUIMacroListBox));
     EXPECT_FALSE(shown(kGUIScaleCreatorBox));
-    editor->close();
+    EXPECT_FALSE(shown(kGUISetup));
+    ed.close();
+    EXPECT_EQ(ed.views.connectionInfoText, nullptr);
+    EXPECT_EQ(ed.popupMenu(kDisplayMenu), nullptr);
+}
+
+TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    auto make = [&](const char* name) {
+        return ed.createView(name, CRect(0, 0, 200, 100), &ed, -1, nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
+    };
+    // A table made before its container is still a view, kept nowhere.
+    CView* early = make("GeneratorList");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(ed.views.table(TableBox::generatorList), nullptr);
+    early->forget();
+
+    const std::pair<const char*, TableBox> containers[] = {
+        {"tuningtablecontainer", TableBox::tuningTable},
+        {"SCALELISTCONTAINER", TableBox::scaleList},
+        {"MacroListContainer", TableBox::macroList},
+        {"MacroStepListContainer", TableBox::macroStepList},
+        {"macroDiscreteListContainer", TableBox::macroDiscreteList},
+        {"GeneratorListContainer", TableBox::generatorList},
+        {"PrimeTableContainer", TableBox::macroPrimeTable},
+    };
+    std::vector<CView*> made;
+    for (const auto& [name, box] : containers) {
+        made.push_back(make(name));
+        EXPECT_EQ(static_cast<CView*>(ed.views.container(box)), made.back()) << name;
+    }
+    CView* list = make("generatorlist");
+    EXPECT_EQ(static_cast<CView*>(ed.views.table(TableBox::generatorList)), list);
+    for (const char* name : {"nTTLabelledKickButton2", "connectioninfotext", "MacroInfoText", "TEXTDISPLAY"}) {
+        made.push_back(make(name));
+        EXPECT_NE(made.back(), nullptr) << name;
+    }
+    EXPECT_NE(ed.views.macroInfoText, nullptr);
+    EXPECT_EQ(make("NoSuchView"), nullptr);
+    list->forget();
+    for (CView* view : made) view->forget();
+    ed.close();
+    EXPECT_EQ(ed.views.macroInfoText, nullptr);
+}
+
+TEST_F(RecordingFixture, ARelayoutGivesTablesTheirColumnsOnce)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    auto make = [&](const char* name) {
+        return ed.createView(name, CRect(0, 0, 480, 200), &ed, -1, nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
+    };
+    CView* container = make("GeneratorListContainer");
+    CView* list = make("GeneratorList");
+    ed.relayout();
+    ed.relayout();
+    nTableContainer* generators = ed.views.container(TableBox::generatorList);
+    ASSERT_NE(generators, nullptr);
+    EXPECT_EQ(generators->getColumnCount(), 4);
+    EXPECT_EQ(generators->getHeadings().size(), 4u);
+    list->forget();
+    container->forget();
+    ed.close();
+}
+
+TEST_F(RecordingFixture, TheCreatorSectionHasAPagePerCreatorAndShowsTheFirst)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    std::vector<int> filled;
+    ed.views.fillCreatorPage = [&](nPage&, int creator) { filled.push_back(creator); };
+    CView* section = ed.createView("scalecreatorcontrolsection", CRect(0, 0, 960, 200), &ed, -1, nullptr, CPoint{0, 0},
+                                   CPoint{0, 0}, nullptr);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(plug.scaleCreators().creatorCount(), 6);
+    ASSERT_EQ(ed.views.creatorPages.size(), 6u);
+    EXPECT_EQ(filled, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (size_t c = 0; c < ed.views.creatorPages.size(); ++c) {
+        EXPECT_EQ(ed.views.creatorPages[c]->getTag(), 753);
+        EXPECT_EQ(ed.views.creatorPages[c]->isHidden(), c != 0) << c;
+    }
+    for (nPage* page : ed.views.creatorPages) page->setValue(2);  // the value kGUIScaleCreator gives all
+    EXPECT_TRUE(ed.views.creatorPages[0]->isHidden());
+    EXPECT_FALSE(ed.views.creatorPages[2]->isHidden());
+    section->forget();
+    ed.close();
+    EXPECT_TRUE(ed.views.creatorPages.empty());
+}
+
+TEST_F(RecordingFixture, GridPortRowsKeepTheirMenusAcrossOpens)
+{
+    RecordingEd& ed = editor();
+    EXPECT_FALSE(ed.setGridControllerPortText(true, "In"));  // no menu yet
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ed.open(&window));
+        for (MidiPortSelectMenu* menu : ed.gridPortMenus) EXPECT_NE(menu, nullptr);
+        ed.close();
+    }
+    // The engine's worker asks; the menus follow on the editor's idle.
+    ed.setGridPortName(0, "Launchpad In");
+    EXPECT_TRUE(ed.setGridControllerPortText(true, nullptr));
+    EXPECT_TRUE(ed.setGridControllerMidiOutText(nullptr));
+    EXPECT_EQ(ed.gridInPortName(), "Launchpad In");
+    ed.idle();
+    EXPECT_EQ(ed.gridInPortName(), "NONE");
+    EXPECT_EQ(ed.gridMidiOutPortName(), "HOST");
+
+    // A preference naming a port that is not there shows the first entry.
+    rareriPreferences().setString("Grid Controller Out", "Gone Launchpad");
+    ed.setGridPortName(1, "Gone Launchpad");
+    ed.selectGridControllerPorts();
+    ed.idle();
+    EXPECT_EQ(ed.gridOutPortName(), "NONE");
+    EXPECT_FALSE(ed.portSelectionQuiet);
+    rareriPreferences().setString("Grid Controller Out", "");
+}
+
+TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    for (int tag : {int(kKeyboardMenu), int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu),
+                    int(kMacroTransposeDriftScale), int(kMacroPAdjPickup)}) {
+        COptionMenu* menu = ed.popupMenu(tag);
+        ASSERT_NE(menu, nullptr) << tag;
+        EXPECT_FALSE(menu->isVisible()) << tag;
+    }
+    EXPECT_EQ(ed.popupMenu(kGUIPage), nullptr);
+    ed.close();
+}
+
+TEST_F(RecordingFixture, TheHeldChordFollowsEachChangeOfTheDisplayModes)
+{
+    RecordingEd& ed = editor();
+    ed.displayModesChanged();
+    const int first = ed.postedOf(kEDLHeldNotesNotice);
+    EXPECT_GE(first, 1);  // the modes of the state the effect started with
+    EXPECT_EQ(ed.intervalDisplayMode.load(), ed.valueDisplay);
+    EXPECT_EQ(ed.chordDisplayMode.load(), ed.intervalDisplay);
+    ed.displayModesChanged();  // nothing changed
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), first);
+    for (int* mode : {&ed.valueDisplay, &ed.intervalDisplay, &ed.intervalMeasure}) {
+        *mode = 1 - std::min(*mode, 1);
+        const int before = ed.postedOf(kEDLHeldNotesNotice);
+        ed.displayModesChanged();
+        EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), before + 1);
+    }
+    EXPECT_EQ(ed.intervalDisplayMode.load(), ed.valueDisplay);
+    EXPECT_EQ(ed.chordDisplayMode.load(), ed.intervalDisplay);
+
+    // A state read that changes a mode brings the held chord up to date.
+    cJSON* state = cJSON_CreateObject();
+    cJSON* settings = cJSON_AddObjectToObject(state, "settings");
+    cJSON_AddNumberToObject(settings, "valueDisplay", 1 - ed.valueDisplay);
+    const int before = ed.postedOf(kEDLHeldNotesNotice);
+    ed.readSettings(state);
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), before + 1);
+    cJSON_Delete(state);
+}
+
+TEST_F(RecordingFixture, TheCustomCommaShowsOnlyWhileItIsTyped)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.doIdleStuff();  // the layout finds the preference tags
+    char text[256] = "stale";
+    ed.getDisplayText(kCustomCommaRatio, text, 0, -1);
+    EXPECT_STREQ(text, "");
+    ed.customCommaActive = true;
+    ed.getDisplayText(kCustomCommaRatio, text, 0, -1);
+    EXPECT_STREQ(text, "81/80");
+    ed.close();
 }
 
 TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)
@@ -267,8 +483,55 @@ TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)
     ASSERT_GE(tagOf("Comma Ratio"), 0);
     editor().getDisplayText(tagOf("Comma Ratio"), text, 0, -1);
     EXPECT_STREQ(text, "81/80");
-    editor().gridPorts.in = "Launchpad In";
+    editor().setGridPortName(0, "Launchpad In");
     editor().getDisplayText(tagOf("Grid Controller In"), text, 0, -1);
     EXPECT_STREQ(text, "Launchpad In");
     EXPECT_NEAR(editor().getTagValue(tagOf("Snap Max Error")), snapMaxErrorValue(nullptr), 0.05);
+}
+
+TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothingOrAreClamped)
+{
+    PlugEd& ed = editor();
+    ed.uiPage = 2;
+    ed.tableMode = 1;
+    ed.showSmallTuningLine = false;
+    ed.displayHarmonics.reset();
+    ed.displayHarmonics.set(98);
+    cJSON* state = cJSON_CreateObject();
+    ed.writeSettings(state);
+    cJSON* settings = cJSON_GetObjectItemCaseSensitive(state, "settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(settings, "uiPage")->valueint, 2);
+    EXPECT_EQ(std::string(cJSON_GetObjectItemCaseSensitive(settings, "displayHarmonics")->valuestring),
+              "1" + std::string(98, '0'));
+
+    Plug other(nullptr, &makeMasterEditor);
+    auto& read = *static_cast<PlugEd*>(other.getEditor());
+    read.readSettings(state);
+    EXPECT_EQ(read.uiPage, 2);
+    EXPECT_EQ(read.tableMode, 1);
+    EXPECT_FALSE(read.showSmallTuningLine);
+    EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
+
+    // Out of range: clamped. Wrong kind or a damaged harmonics text: ignored.
+    read.uiPage = 0;
+    cJSON_ReplaceItemInObject(settings, "uiPage", cJSON_CreateNumber(9));
+    cJSON_ReplaceItemInObject(settings, "selectedMacro", cJSON_CreateNumber(-50));
+    cJSON_ReplaceItemInObject(settings, "tableMode", cJSON_CreateString("tall"));
+    cJSON_ReplaceItemInObject(settings, "displayHarmonics", cJSON_CreateString("10x1"));
+    cJSON_ReplaceItemInObject(settings, "showSmallTuningLine", cJSON_CreateNumber(0));  // only false is false
+    read.readSettings(state);
+    EXPECT_EQ(read.uiPage, 2);
+    EXPECT_EQ(read.selectedMacro, -1);
+    EXPECT_EQ(read.tableMode, 1);
+    EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
+    EXPECT_TRUE(read.showSmallTuningLine);
+
+    // A state without settings changes nothing.
+    cJSON* empty = cJSON_CreateObject();
+    read.uiPage = 1;
+    read.readSettings(empty);
+    EXPECT_EQ(read.uiPage, 1);
+    cJSON_Delete(empty);
+    cJSON_Delete(state);
 }

@@ -1,0 +1,220 @@
+#include "master/editor/PopupMenus.h"
+
+#include "master/model/Primes.h"
+#include "Platform/kit/COptionMenu.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace rareri {
+
+namespace {
+
+COptionMenu* makeMenu(CControlListener* listener, int tag, int style)
+{
+    return new COptionMenu(CRect(), listener, tag, nullptr, nullptr, style);
+}
+
+void addEntries(COptionMenu& menu, std::initializer_list<const char*> titles)
+{
+    for (const char* title : titles) menu.addEntry(title);
+}
+
+// The parent keeps its own reference to the sub-menu.
+COptionMenu& addSubMenu(COptionMenu& parent, const char* title, COptionMenu* sub)
+{
+    parent.addEntry(sub, title);
+    sub->forget();
+    return *sub;
+}
+
+COptionMenu& addSubMenu(COptionMenu& parent, CControlListener* listener, const char* title, int tag, int style,
+                        std::initializer_list<const char*> titles = {})
+{
+    COptionMenu& sub = addSubMenu(parent, title, makeMenu(listener, tag, style));
+    addEntries(sub, titles);
+    return sub;
+}
+
+void addTitle(COptionMenu& menu, const char* title) { menu.addEntry(title, -1, COptionMenu::kMenuTitle); }
+
+COptionMenu* keyboardMenu(CControlListener* l)
+{
+    COptionMenu* menu = makeMenu(l, kKeyboardMenu, kCheckStyle);
+    COptionMenu& chromatic = addSubMenu(*menu, l, "Map chromatically", 601, 0, {"Continuous"});
+    addOctaveSpreadMenus(chromatic, l, 601);
+    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to white keys", 605, 0), l, 605);
+    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to black keys", 609, 0), l, 609);
+    menu->addEntry("Remove all mappings");
+    return menu;
+}
+
+COptionMenu* autoMapMenu(CControlListener* l)
+{
+    COptionMenu* menu = makeMenu(l, kAutoMapMenu, kCheckStyle);
+    menu->addEntry("Off");
+    COptionMenu& chromatic = addSubMenu(*menu, l, "Map chromatically", 614, kCheckStyle, {"Continuous"});
+    addOctaveSpreadMenus(chromatic, l, 614);
+    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to white keys", 618, kCheckStyle), l, 618);
+    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to black keys", 622, kCheckStyle), l, 622);
+    return menu;
+}
+
+COptionMenu* macroMenu(CControlListener* l)
+{
+    COptionMenu* menu = makeMenu(l, kMacroMenu, 0);
+    const std::initializer_list<const char*> lists = {"All global macros", "All scale macros", "All macros"};
+    const std::initializer_list<const char*> apply = {"Global macros only", "Scale macros only", "All macros"};
+    addSubMenu(*menu, l, "Reset macro values", 638, 0, lists);
+    addSubMenu(*menu, l, "Bypass macros", 639, 0, lists);
+    addSubMenu(*menu, l, "Unbypass macros", 640, 0, lists);
+    addSubMenu(*menu, l, "Apply to scale and reset", 641, 0, apply);
+    addSubMenu(*menu, l, "Apply to new copy", 642, 0, apply);
+    addSubMenu(*menu, l, "Apply to new copy and reset", 643, 0, apply);
+    return menu;
+}
+
+COptionMenu* fileMenu(CControlListener* l, int tag, int exportTag, const char* load, const char* save,
+                      const char* exportTitle, const char* bulk)
+{
+    COptionMenu* menu = makeMenu(l, tag, 0);
+    addEntries(*menu, {load, save});
+    addSubMenu(*menu, l, exportTitle, exportTag, 0, {"Tun...", "Scl...", "Scl+Kbm..."});
+    menu->addEntry(bulk);
+    return menu;
+}
+
+COptionMenu* scaleListMenu(CControlListener* l)
+{
+    COptionMenu* menu = makeMenu(l, kScaleListMenu, 0);
+    COptionMenu& midi = addSubMenu(*menu, l, "MIDI", 538, 0);
+    addSubMenu(midi, l, "Active scale select", 539, kCheckStyle);
+    return menu;
+}
+
+COptionMenu* numberedMenu(CControlListener* l, int tag, int style, int from, int to)
+{
+    COptionMenu* menu = makeMenu(l, tag, style);
+    for (int n = from; n <= to; ++n) menu->addEntry(std::to_string(n).c_str());
+    return menu;
+}
+
+COptionMenu* graphMenu(CControlListener* l)
+{
+    COptionMenu* menu = makeMenu(l, kGraphMenu, kCheckStyle);
+    addTitle(*menu, "---DISPLAY---");
+    COptionMenu& harmonics = addSubMenu(*menu, l, "Harmonics", 726, kCheckStyle,
+                                        {"Show harmonics period reduced", "Harmonics follow macro adjustments"});
+    addSubMenu(harmonics, l, "Show harmonic type", 727, kCheckStyle,
+               {"Harmonics (blue)", "Sub-harmonics (red)", "Both"});
+    COptionMenu& select = addSubMenu(harmonics, l, "Select harmonics to show", 729, 0, {"None", "All"});
+    addSubMenu(select, "All from 1 to", numberedMenu(l, 730, 0, 2, 99));
+    COptionMenu& primes = addSubMenu(select, l, "All primes from 1 to", 731, 0);
+    for (size_t i = 2; i < primeTable.size() && primeTable[i] < 100; ++i)
+        primes.addEntry(std::to_string(primeTable[i]).c_str());
+    addSubMenu(select, "Select individual harmonics", numberedMenu(l, 732, kCheckStyle, 1, 99));
+    addSubMenu(harmonics, l, "Auto-show harmonics for steps", 728, kCheckStyle, {"Playing", "Selected"});
+    return menu;
+}
+
+COptionMenu* displayMenu(CControlListener* l, const std::string& unit)
+{
+    COptionMenu* menu = makeMenu(l, kDisplayMenu, kCheckStyle);
+    addTitle(*menu, "---VALUES---");
+    addEntries(*menu, {"Ratio", unit.c_str()});
+    addSubMenu(*menu, l, "Interval Measure", 778, kCheckStyle, {"Cents", "Commas"});
+    addTitle(*menu, "---GUI---");
+    menu->addEntry("Keyboard only");
+    return menu;
+}
+
+COptionMenu* withEntries(CControlListener* l, int tag, int style, std::initializer_list<const char*> titles)
+{
+    COptionMenu* menu = makeMenu(l, tag, style);
+    addEntries(*menu, titles);
+    return menu;
+}
+
+}  // namespace
+
+void addOctaveSpreadMenus(COptionMenu& menu, CControlListener* listener, int base)
+{
+    const int style = base >= 614 && base <= 625 ? kCheckStyle : 0;
+    const char* titles[] = {"Restart after", "Divide between", "Spread over"};
+    for (int k = 0; k < 3; ++k) {
+        COptionMenu& sub = addSubMenu(menu, listener, titles[k], base + 1 + k, style);
+        for (int n = 1; n <= 10; ++n) sub.addEntry((std::to_string(n) + " Octave" + (n > 1 ? "s" : "")).c_str());
+    }
+}
+
+std::vector<COptionMenu*> buildFixedMenus(CControlListener* l, const std::string& unit)
+{
+    return {
+        keyboardMenu(l),
+        makeMenu(l, kKeyboardFileMenu, 0),
+        autoMapMenu(l),
+        macroMenu(l),
+        makeMenu(l, kMacroFileMenu, 0),
+        withEntries(l, kGUISnapMenu, 0, {"Snap to ratio"}),
+        fileMenu(l, kScaleListFileMenu, 535, "Load folder...", "Save all...", "Export all", "Bulk export all"),
+        scaleListMenu(l),
+        fileMenu(l, kScaleMenu, 577, "Load file...", "Save file...", "Export", "Bulk export"),
+        makeMenu(l, kRefScale, kCheckStyle),
+        makeMenu(l, kMacroRandomStepsMenu, kCheckStyle),
+        makeMenu(l, kMacroRandomRegenTriggerMenu, kCheckStyle),
+        withEntries(l, kMacroSnapMenu, 0, {"Copy to setup", "Copy from setup"}),
+        makeMenu(l, kMacroTransposeResetDriftTrigMenu, kCheckStyle),
+        makeMenu(l, kMacroTransposeDriftScale, kCheckStyle),
+        makeMenu(l, kTableMenu, kCheckStyle),
+        makeMenu(l, kScaleParamsMenu, 0),
+        withEntries(l, kGraphTypeMenu, kCheckStyle, {"Line graph", "Circle graph"}),
+        graphMenu(l),
+        makeMenu(l, kMacroPAdjPickup, 0),
+        withEntries(l, kCreatorDisplayMenu, kCheckStyle, {"Scale parameters", "Tuning table"}),
+        makeMenu(l, kScaleCreatorParamMenu, 0),
+        withEntries(l, kCircleGraphInner, 1024, {"Harmonics", unit.c_str(), "Reference Scale", "-"}),
+        displayMenu(l, unit),
+        withEntries(
+            l, kCommaRatioMenu, 0,
+            {"81/80 (syntonic)", "531441/524288 (pythagorean)", "64/63 (septimal)", "128/125 (diesis)", "Custom..."}),
+        makeMenu(l, kConvertMidiSrcScaleSelectMenu, 0),
+        makeMenu(l, kConvertMidiDestScaleSelectMenu, 0),
+    };
+}
+
+void buildScaleChooserMenu(COptionMenu* menu, const ChooserEntries& fixed, const std::vector<std::string>& names,
+                           int mark)
+{
+    if (!menu) return;
+    menu->removeAllEntry();
+    if (fixed.none) menu->addEntry("NONE");
+    if (fixed.activeScale) menu->addEntry("Active scale");
+    if (fixed.morphScale) menu->addEntry("Morph scale");
+    if (fixed.graphReference) menu->addEntry("Graph ref scale");
+    if (menu->getNbEntries() > 0) menu->addSeparator();
+    for (size_t i = 0; i < names.size(); ++i) menu->addEntry((std::to_string(i + 1) + " : " + names[i]).c_str());
+    if (mark >= 0) menu->checkEntry(mark, true);
+}
+
+void buildMacroStepsMenu(COptionMenu* menu, int stepCount, const std::vector<int>& macroSteps)
+{
+    if (!menu) return;
+    menu->removeAllEntry();
+    for (int step = 1; step < stepCount; ++step) menu->addEntry(("Step " + std::to_string(step)).c_str());
+    menu->addEntry("Period");
+    for (int step : macroSteps)
+        if (step >= 0 && step < menu->getNbEntries()) menu->checkEntry(step, true);
+}
+
+void buildMappingPresetMenu(COptionMenu* menu, bool exportItems, const std::vector<std::string>& files)
+{
+    if (!menu) return;
+    menu->removeAllEntry();
+    menu->addEntry("Import kbm...");
+    if (exportItems) addEntries(*menu, {"Export kbm...", "Export linear kbm..."});
+    if (files.empty()) return;
+    menu->addSeparator();
+    for (const std::string& file : files) menu->addEntry(file.c_str());
+}
+
+}  // namespace rareri
