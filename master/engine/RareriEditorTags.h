@@ -32,6 +32,7 @@ namespace rareri {
     X(kGUIPresetName, 519)                                                                                             \
     X(kGUISave, 520)                                                                                                   \
     X(kGUILoad, 521)                                                                                                   \
+    X(kScaleListMenuMidi, 538)                                                                                         \
     X(kScaleListMenuMidiScale, 539)                                                                                    \
     X(kScaleListMenuMidiScaleNote, 540)                                                                                \
     X(kScaleListMenuMidiScaleNoteChannel, 541)                                                                         \
