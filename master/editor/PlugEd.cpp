@@ -12,6 +12,7 @@
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
+#include "master/editor/ScaleInfo/ScaleInfoArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
@@ -31,6 +32,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
+    addArea<ScaleInfoArea>();
     setResourcesUpdating(true);
 }
 
