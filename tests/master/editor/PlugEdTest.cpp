@@ -222,9 +222,13 @@ TEST(RareriLayout, BuildsEveryBoxAndTheHeaderWithNothingReported)
 {
     BundleResources bundle;
     ManualIdleTimer idleTimer;
-    Plug plug(nullptr);
-    auto* editor = new RecordingEd(&plug, &rareriPreferences());
-    plug.setEditor(editor);
+    // Made by the effect, so that the effect's editor link is this editor.
+    Plug plug(nullptr, [](Plug& effect) -> EditorLink* {
+        auto* made = new RecordingEd(&effect, &rareriPreferences());
+        effect.setEditor(made);
+        return made;
+    });
+    auto* editor = static_cast<RecordingEd*>(plug.getEditor());
     int window = 0;
     ASSERT_TRUE(editor->open(&window));
 
