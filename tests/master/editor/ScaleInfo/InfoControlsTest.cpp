@@ -8,9 +8,11 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
 #include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
 #include "master/model/Ratio.h"
 
 #include <functional>
+#include <string>
 
 using namespace rareri;
 
@@ -166,4 +168,31 @@ TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
     EXPECT_EQ(box->field(kMapSize)->getValue(), 19.0f);
     EXPECT_EQ(box->field(kSteps)->getText(), "19");
     EXPECT_EQ(box->field(kSteps)->getDefaultValue(), 12.0f);
+}
+
+TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
+{
+    ScaleInfoBox* box = findBox(editor().getFrame());
+    ASSERT_TRUE(box);
+    // 40 pixels up: a tenth of a drag step.
+    auto dragUp = [&] {
+        CTTText* field = box->field(kScaleInfoPeriod);
+        const float before = field->getValue();
+        CRect r = field->getViewSize();
+        CPoint where(r.left + 2, r.top + 5);
+        field->onMouseDown(where, kLButton);
+        CPoint to(where.x, where.y - 40);
+        field->onMouseMoved(to, kLButton);
+        field->onMouseUp(to, kLButton);
+        settle();
+        return field->getValue() - before;
+    };
+    for (const char* adjust : {"Coarse", "Fine"}) {
+        rareriPreferences().setString("Default Tuning Adjust", adjust);
+        change(kSteps, 13);  // the box reads the scale and the preference again
+        const float expected = std::string(adjust) == "Fine" ? 0.00005f : 0.005f;
+        EXPECT_NEAR(dragUp(), expected, expected * 0.01f) << adjust;
+        change(kSteps, 12);
+    }
+    rareriPreferences().setString("Default Tuning Adjust", "Coarse");
 }
