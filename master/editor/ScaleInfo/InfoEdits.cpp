@@ -300,4 +300,24 @@ bool InfoEdits::resetToSaved(int tag)
     return true;
 }
 
+void InfoEdits::loadScaleFile(const std::string& path)
+{
+    const int s = activeIndex();
+    bool fromCreator = false;
+    {
+        ScaleHandle& handle = plug.activeScale();
+        std::lock_guard<Scale> lock(*handle);
+        fromCreator = handle->scaleCache != nullptr;
+    }
+    post(makePlainEntry(kEDLAdjusterUpdateRequest));
+    std::vector<EDLEntryPtr> records;
+    if (fromCreator)
+        records.push_back(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kExitScaleCreatorCancel, s, -1));
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->scale = s;
+    load->files.push_back(path);
+    records.push_back(std::move(load));
+    postGroup(std::move(records));
+}
+
 }  // namespace rareri

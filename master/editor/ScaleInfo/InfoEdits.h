@@ -37,6 +37,10 @@ public:
     // they are equal already. True when the tag is a resettable field.
     bool resetToSaved(int tag);
 
+    // Loads a scale file into the active scale as one undo step, leaving a
+    // scale creator first when the scale was built by one.
+    void loadScaleFile(const std::string& path);
+
     // The reference-key choice list of the active scale: all 128 keys while
     // the tonic is linked, else the mapped keys (or the white or black keys
     // of a creator's automatic mapping onto them).

@@ -53,6 +53,7 @@ void ScaleInfoArea::registerWidgets(WidgetRegistry& registry)
         ScaleInfoBox::Owner owner;
         owner.typed = [this](int tag, const std::string& text) { return typed(tag, text); };
         owner.reset = [this](int tag) { edits.resetToSaved(tag); };
+        owner.drop = [this](const std::string& path) { edits.loadScaleFile(path); };
         box = new ScaleInfoBox(e.rect, e.frame, e.listener, &e.editor, getTTFont("Montserrat-Bold"), owner);
         return box;
     });

@@ -4,10 +4,16 @@
 #include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/engine/RareriEditorTags.h"
 
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDragContainer.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace rareri {
@@ -208,6 +214,61 @@ CMouseEventResult ScaleInfoBox::onMouseDown(CPoint& where, int32_t buttons)
             }
     }
     return CGViewContainer::onMouseDown(where, buttons);
+}
+
+std::string oneScaleFile(CDragContainer* drag)
+{
+    if (!drag) return {};
+    std::string found;
+    int count = 0;
+    int32_t size = 0, kind = 0;
+    for (void* item = drag->first(size, kind); kind != CDragContainer::kError; item = drag->next(size, kind)) {
+        if (kind != CDragContainer::kFile || !item || size <= 0) continue;
+        std::string path(static_cast<const char*>(item), size_t(size));
+        path.erase(std::find(path.begin(), path.end(), '\0'), path.end());
+        const size_t dot = path.rfind('.');
+        std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (extension == "vavevidudir" || extension == "tun" || extension == "scl") {
+            found = path;
+            ++count;
+        }
+    }
+    return count == 1 ? found : std::string();
+}
+
+void ScaleInfoBox::highlight(bool on)
+{
+    CTagUpdate update(CRect(), listener, kGUIScaleInfoHighlight);
+    update.setValue(on ? 1.0f : 0.0f);
+    if (listener) listener->valueChanged(&update);
+}
+
+int32_t ScaleInfoBox::onDragEnter(CDragContainer* drag, const CPoint&)
+{
+    dragged = oneScaleFile(drag);
+    if (dragged.empty()) return 0;
+    highlight(true);
+    return 2;
+}
+
+int32_t ScaleInfoBox::onDragMove(CDragContainer*, const CPoint&) { return dragged.empty() ? 0 : 2; }
+
+void ScaleInfoBox::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dragged.clear();
+    highlight(false);
+}
+
+bool ScaleInfoBox::onDrop(CDragContainer*, const CPoint&)
+{
+    if (dragged.empty()) return false;
+    const std::string path = dragged;
+    dragged.clear();
+    highlight(false);
+    if (owner.drop) owner.drop(path);
+    return true;
 }
 
 }  // namespace rareri

@@ -48,6 +48,8 @@ public:
         std::function<bool(int tag, const std::string& text)> typed;
         // A reset-modifier click on a field.
         std::function<void(int tag)> reset;
+        // One scale file dropped on the box.
+        std::function<void(const std::string& path)> drop;
     };
 
     ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* listener, VGEditor* editor,
@@ -60,12 +62,19 @@ public:
     CTTText* field(int tag) const;
 
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    // Exactly one scale file (".VaveviDudir", ".tun" or ".scl") is taken;
+    // the box is highlighted while it is over it.
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
 
 private:
     CTTText* addField(int tag, const CRect& rect, double coarse, double fine, int alignment);
     void addLabel(int top, const char* text);
     // Moves the second field of a row right behind the first one's text.
     void fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* second);
+    void highlight(bool on);
 
     CControlListener* listener;
     VGEditor* editor;
@@ -75,6 +84,11 @@ private:
     CStaticTextLabel* periodEquals = nullptr;
     CStaticTextLabel* refEquals = nullptr;
     nLinkIconButton* link = nullptr;
+    // The scale file of the drag over the box; empty when it is refused.
+    std::string dragged;
 };
+
+// The path of the drag's one scale file; empty for none or several.
+std::string oneScaleFile(CDragContainer* drag);
 
 }  // namespace rareri
