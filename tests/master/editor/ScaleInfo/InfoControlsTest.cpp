@@ -196,3 +196,36 @@ TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
     }
     rareriPreferences().setString("Default Tuning Adjust", "Coarse");
 }
+
+TEST_F(InfoFixture, TypedTextsReachTheScale)
+{
+    ScaleInfoBox* box = findBox(editor().getFrame());
+    ASSERT_TRUE(box);
+    auto type = [&](int tag, const std::string& text) {
+        CTTText* field = box->field(tag);
+        ASSERT_TRUE(field->openTextEntry()) << tag;
+        for (char c : text) {
+            VstKeyCode key{};
+            key.character = c;
+            field->onKeyDown(key);
+        }
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        field->onKeyDown(confirm);
+        settle();
+    };
+    type(kScaleName, "Pentatonic");
+    EXPECT_EQ(active().name, "Pentatonic");
+    type(kScaleInfo, "Five steps");
+    EXPECT_EQ(active().description, "Five steps");
+    type(kSteps, "19");
+    EXPECT_EQ(active().octsize, 19);
+    type(kMapStartKey, "D3");
+    EXPECT_EQ(active().tonickey, 62);
+    type(kRefFreq, "440");
+    EXPECT_NEAR(active().reffreq, 440.0, 0.01);
+    type(kScaleInfoPeriod, "3/2");
+    EXPECT_NEAR(active().period.value(), 1.5, 1e-4);
+    type(kSteps, "many");  // no value: nothing changes
+    EXPECT_EQ(active().octsize, 19);
+}
