@@ -1,6 +1,7 @@
 #include "master/editor/ScaleInfo/InfoEdits.h"
 
 #include "Platform/os/Alerts.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/model/Ratio.h"
@@ -90,15 +91,7 @@ void InfoEdits::setText(int tag, const std::string& text)
 
 EDLEntryPtr InfoEdits::savedMap(const Scale& scale, int index)
 {
-    auto map = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kMap, index);
-    const ScaleDefinition& d = scale.definition;
-    map->presetTag = kNoPresetTag;
-    map->mapStart = d.tonickey;
-    map->mapSize = d.mapsize;
-    map->refKey = d.refkey;
-    map->octaves = -1;
-    map->refFreq = d.reffreq;
-    map->mapping = d.mapping;
+    auto map = mapRecord(scale.definition, index);
     // Kept by the engine as the undo step that brings this map back.
     map->update = false;
     return map;
@@ -106,11 +99,8 @@ EDLEntryPtr InfoEdits::savedMap(const Scale& scale, int index)
 
 EDLEntryPtr InfoEdits::autoMapClearing(const Scale& scale)
 {
-    if (!scale.scaleCache || scale.autoMappingTag == kNoAutoMapping) return nullptr;
-    auto clear = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, activeIndex());
-    clear->presetTag = kNoPresetTag;
-    clear->octaves = 0;
-    return clear;
+    if (!holdsAutoMapping(scale)) return nullptr;
+    return autoMapClearingRecord(activeIndex());
 }
 
 const std::vector<int>* InfoEdits::patternKeys(const Scale& scale) const

@@ -4,6 +4,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "libTun/KbmMapping.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 
@@ -180,19 +181,14 @@ bool KbmFiles::import(const std::string& path, int index)
         std::lock_guard<Scale> lock(*handle);
         std::istringstream in(text);
         read = readKbmStream(in, *map, handle->definition.octsize);
-        clearAutoMap = handle->scaleCache && handle->autoMappingTag != kNoAutoMapping;
+        clearAutoMap = holdsAutoMapping(*handle);
     }
     if (!read) {
         alert(baseName(path) + " : Error reading kbm file.");
         return false;
     }
     auto group = std::make_unique<EDLGroupEntry>();
-    if (clearAutoMap) {
-        auto clear = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, index);
-        clear->presetTag = kNoPresetTag;
-        clear->octaves = 0;
-        group->children.push_back(std::move(clear));
-    }
+    if (clearAutoMap) group->children.push_back(autoMapClearingRecord(index));
     auto record = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, index);
     record->presetTag = kNoPresetTag;
     record->octaves = -1;

@@ -1,6 +1,7 @@
 #include "master/editor/ScaleInfo/MappingMenus.h"
 
 #include "Platform/kit/COptionMenu.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 
@@ -97,12 +98,9 @@ EDLEntryPtr MappingMenus::clearingRecord(bool always)
     if (!always) {
         ScaleHandle& handle = plug.activeScale();
         std::lock_guard<Scale> lock(*handle);
-        if (!handle->scaleCache || handle->autoMappingTag == kNoAutoMapping) return nullptr;
+        if (!holdsAutoMapping(*handle)) return nullptr;
     }
-    auto clear = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, activeIndex());
-    clear->presetTag = kNoPresetTag;
-    clear->octaves = 0;
-    return clear;
+    return autoMapClearingRecord(activeIndex());
 }
 
 std::unique_ptr<KeyboardMenuEDLEntry> MappingMenus::presetMap(int patternTag, int octaves)
@@ -145,7 +143,7 @@ void MappingMenus::removeAllMappings()
 {
     auto group = std::make_unique<EDLGroupEntry>();
     if (EDLEntryPtr clear = clearingRecord(false)) group->children.push_back(std::move(clear));
-    auto map = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kMap, activeIndex());
+    std::unique_ptr<KeyboardMenuEDLEntry> map;
     {
         ScaleHandle& handle = plug.activeScale();
         std::lock_guard<Scale> lock(*handle);
@@ -156,14 +154,8 @@ void MappingMenus::removeAllMappings()
             if (position < 0) position += d.mapsize;
             if (position < int(d.mapping.size())) kept = d.mapping[size_t(position)];
         }
-        map->presetTag = kNoPresetTag;
-        map->mapStart = d.tonickey;
-        map->mapSize = d.mapsize;
-        map->refKey = d.refkey;
-        map->octaves = -1;
-        map->refFreq = d.reffreq;
+        map = mapRecord(d, activeIndex());
         // Only the positions that play the reference key's step stay mapped.
-        map->mapping = d.mapping;
         for (int& step : map->mapping)
             if (step != kept) step = -1;
     }
