@@ -67,12 +67,6 @@ std::string keyItemText(int key, int octaveOffset, bool hexadecimal)
     return text;
 }
 
-SelectWords ScaleSelectMenus::words(bool morph) const
-{
-    const Plug::ScaleSelectWords w = plug.scaleSelectMidi[morph ? 1 : 0].load();
-    return {w.control, w.word, w.stepWord};
-}
-
 bool ScaleSelectMenus::learning(bool morph) const
 {
     return MidiMap::instance().learningParameter() == (morph ? kParamMorphScale : kParamScale);
@@ -80,7 +74,7 @@ bool ScaleSelectMenus::learning(bool morph) const
 
 void ScaleSelectMenus::post(bool morph, const SelectWords& w)
 {
-    plug.postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, w.type, w.select, w.step));
+    plug.postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, w.control, w.word, w.stepWord));
 }
 
 void ScaleSelectMenus::startLearn(bool morph, int item)
@@ -126,27 +120,27 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
         low->addEntry(keyItemText(key, octaveOffset, hexadecimal).c_str());
         high->addEntry(keyItemText(key, octaveOffset, hexadecimal).c_str());
     }
-    if (w.type == kTypeNote) {
-        channel->checkEntry((w.select >> 16) & 0x7fff, true);
-        low->checkEntry(w.select & 0xff, true);
-        high->checkEntry((w.select >> 8) & 0xff, true);
+    if (w.control == kTypeNote) {
+        channel->checkEntry((w.word >> 16) & 0x7fff, true);
+        low->checkEntry(w.word & 0xff, true);
+        high->checkEntry((w.word >> 8) & 0xff, true);
     }
     addSubMenu(note, channel, "Channel");
     addSubMenu(note, low, "Key range start");
     addSubMenu(note, high, "Key range end");
     note->addEntry("Map range start to scale 1");
-    note->checkEntry(kMapRangeItem, w.type == kTypeNote && (uint32_t(w.select) & kMapToFirstScale) != 0);
+    note->checkEntry(kMapRangeItem, w.control == kTypeNote && (uint32_t(w.word) & kMapToFirstScale) != 0);
     addSubMenu(menu, note, "Note on");
     addSubMenu(menu,
                numberedMenu(listener, kScaleListMenuMidiScaleCC + base, "CC%d",
-                            w.type == kTypeController ? w.select & 0x7f : -1),
+                            w.control == kTypeController ? w.word & 0x7f : -1),
                "CC");
     menu->addEntry("Program change");
-    menu->checkEntry(kProgramItem, w.type == kTypeProgram);
+    menu->checkEntry(kProgramItem, w.control == kTypeProgram);
     menu->addSeparator();
     if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect) {
         menu->addEntry("Cancel learn");
-    } else if (w.type != kTypeNone) {
+    } else if (w.control != kTypeNone) {
         menu->addEntry("Relearn...");
         menu->addEntry("Unlearn");
     } else {
@@ -161,7 +155,7 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
 COptionMenu* ScaleSelectMenus::stepMenu(CControlListener* listener, bool morph, bool increment)
 {
     const int base = (morph ? kMorphOffset : 0) + (increment ? 0 : 3);
-    const auto word = uint32_t(words(morph).step);
+    const auto word = uint32_t(words(morph).stepWord);
     const int shift = increment ? 16 : 0;
     const int controller = int((word >> (shift + 8)) & 0xff);
     const int value = int((word >> shift) & 0xff);
@@ -193,12 +187,12 @@ bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
     const bool morph = tag >= kScaleListMenuMidiMorphScale;
     const int local = tag - (morph ? kMorphOffset : 0);
     SelectWords w = words(morph);
-    auto select = uint32_t(w.select);
-    auto step = uint32_t(w.step);
+    auto select = uint32_t(w.word);
+    auto step = uint32_t(w.stepWord);
     switch (local) {
         case kScaleListMenuMidiScale:
             if (index == kProgramItem) {
-                post(morph, {kTypeProgram, 0, w.step});
+                post(morph, {kTypeProgram, 0, w.stepWord});
             } else if (index == kLearnItem) {
                 if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect)
                     cancelLearn(morph);
@@ -206,25 +200,25 @@ bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
                     startLearn(morph, kLearnSelect);
             } else if (index == kUnlearnItem) {
                 cancelLearn(morph);
-                post(morph, {kTypeNone, 0, w.step});
+                post(morph, {kTypeNone, 0, w.stepWord});
             }
             return true;
         case kScaleListMenuMidiScaleNote:
-            if (index == kMapRangeItem) post(morph, {kTypeNote, int(select ^ kMapToFirstScale), w.step});
+            if (index == kMapRangeItem) post(morph, {kTypeNote, int(select ^ kMapToFirstScale), w.stepWord});
             return true;
         case kScaleListMenuMidiScaleNoteChannel:
             select = (select & ~0x7fff0000u) | (uint32_t(index & 0x7fff) << 16);
-            post(morph, {kTypeNote, int(select), w.step});
+            post(morph, {kTypeNote, int(select), w.stepWord});
             return true;
         case kScaleListMenuMidiScaleNoteRangeLo:
         case kScaleListMenuMidiScaleNoteRangeHi: {
             const int shift = local == kScaleListMenuMidiScaleNoteRangeLo ? 0 : 8;
             select = (select & ~(0xffu << shift)) | (uint32_t(index & 0xff) << shift);
-            post(morph, {kTypeNote, int(select), w.step});
+            post(morph, {kTypeNote, int(select), w.stepWord});
             return true;
         }
         case kScaleListMenuMidiScaleCC:
-            if (index >= 0 && index < 128) post(morph, {kTypeController, index & 0x7f, w.step});
+            if (index >= 0 && index < 128) post(morph, {kTypeController, index & 0x7f, w.stepWord});
             return true;
         case kScaleListMenuMidiScaleIncrement:
         case kScaleListMenuMidiScaleDecrement: {
@@ -240,7 +234,7 @@ bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
             } else if (startsWith(text, "Unlearn")) {
                 link.scaleSelectLearn.store(0);
                 step |= increment ? 0xffff0000u : 0x0000ffffu;
-                post(morph, {w.type, w.select, int(step)});
+                post(morph, {w.control, w.word, int(step)});
             }
             return true;
         }
@@ -251,7 +245,7 @@ bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
             const int which = local - kScaleListMenuMidiScaleIncrementCC;
             const int shift = kShifts[which];
             step = (step & ~(0xffu << shift)) | (uint32_t(index) << shift);
-            post(morph, {w.type, w.select, int(step)});
+            post(morph, {w.control, w.word, int(step)});
             return true;
         }
     }

@@ -10,6 +10,8 @@
 // Threads: UI thread; the learn slot and the learn item are atomics the
 // audio thread reads.
 
+#include "master/engine/Plug.h"
+
 #include <string>
 
 class CControlListener;
@@ -17,15 +19,10 @@ class COptionMenu;
 
 namespace rareri {
 
-class Plug;
 class EditorLink;
 
-// The three words of a target's setup (see Plug::ScaleSelectWords).
-struct SelectWords {
-    int type = 0;
-    int select = 0;
-    int step = -1;
-};
+// A target's setup: the control kind, its control word and the step word.
+using SelectWords = Plug::ScaleSelectWords;
 
 class ScaleSelectMenus {
 public:
@@ -38,7 +35,7 @@ public:
     // menu. True when the tag is one of them.
     bool choose(int tag, COptionMenu* menu, int index);
 
-    SelectWords words(bool morph) const;
+    SelectWords words(bool morph) const { return plug.scaleSelectMidi[morph ? 1 : 0].load(); }
 
 private:
     COptionMenu* targetMenu(CControlListener* listener, bool morph, int octaveOffset);

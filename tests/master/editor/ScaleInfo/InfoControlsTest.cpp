@@ -20,16 +20,6 @@ namespace {
 
 float periodValue(double ratio) { return float(ratioToSliderValue({ratio, 1.0})); }
 
-ScaleInfoBox* findBox(CViewContainer* container)
-{
-    for (CView* view : container->getChildren()) {
-        if (auto* box = dynamic_cast<ScaleInfoBox*>(view)) return box;
-        if (auto* inner = dynamic_cast<CViewContainer*>(view))
-            if (ScaleInfoBox* box = findBox(inner)) return box;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TEST(MapSizeSnap, StepsToTheListedSizesAndNeverPastTheLargestMap)
@@ -140,7 +130,7 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
 {
     change(kMapSize, 24);
     change(kSteps, 10);
-    ScaleInfoBox* box = findBox(editor().getFrame());
+    ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     const uint64_t posted = editor().receivedEntries.load();
     const CRect boxRect = box->getViewSize();
@@ -160,7 +150,7 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
 
 TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
 {
-    ScaleInfoBox* box = findBox(editor().getFrame());
+    ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     change(kSteps, 19);
     change(kMapSize, 19);
@@ -172,7 +162,7 @@ TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
 
 TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
 {
-    ScaleInfoBox* box = findBox(editor().getFrame());
+    ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     // 40 pixels up: a tenth of a drag step.
     auto dragUp = [&] {
@@ -199,7 +189,7 @@ TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
 
 TEST_F(InfoFixture, TypedTextsReachTheScale)
 {
-    ScaleInfoBox* box = findBox(editor().getFrame());
+    ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     auto type = [&](int tag, const std::string& text) {
         CTTText* field = box->field(tag);

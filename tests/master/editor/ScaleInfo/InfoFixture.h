@@ -8,6 +8,7 @@
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/PlugEd.h"
 #include "Platform/kit/CFrame.h"
+#include "master/editor/ScaleInfo/ScaleInfoBox.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 #include "tests/Platform/os/TemporaryHome.h"
@@ -38,6 +39,17 @@ struct InfoFixture : ::testing::Test {
     ~InfoFixture() override { editor().close(); }
 
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    // The scale information box of the open editor.
+    ScaleInfoBox* box() { return findBox(editor().getFrame()); }
+    static ScaleInfoBox* findBox(CViewContainer* container)
+    {
+        for (CView* view : container->getChildren()) {
+            if (auto* found = dynamic_cast<ScaleInfoBox*>(view)) return found;
+            if (auto* inner = dynamic_cast<CViewContainer*>(view))
+                if (ScaleInfoBox* found = findBox(inner)) return found;
+        }
+        return nullptr;
+    }
     // A menu the scale information part keeps in the frame, by tag.
     COptionMenu* menu(int tag)
     {

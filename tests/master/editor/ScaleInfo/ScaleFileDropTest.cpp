@@ -37,16 +37,6 @@ private:
     size_t at = 0;
 };
 
-ScaleInfoBox* findBox(CViewContainer* container)
-{
-    for (CView* view : container->getChildren()) {
-        if (auto* box = dynamic_cast<ScaleInfoBox*>(view)) return box;
-        if (auto* inner = dynamic_cast<CViewContainer*>(view))
-            if (ScaleInfoBox* box = findBox(inner)) return box;
-    }
-    return nullptr;
-}
-
 const char* const kPentatonic = "! five.scl\nJust pentatonic\n5\n9/8\n5/4\n3/2\n5/3\n2/1\n";
 
 }  // namespace
@@ -76,7 +66,7 @@ TEST_F(InfoFixture, ADroppedScaleFileLoadsIntoTheActiveScaleAsOneUndoStep)
 {
     const std::string path = home.path() + "/five.scl";
     TemporaryHome::writeFile(path, kPentatonic);
-    ScaleInfoBox* box = findBox(editor().getFrame());
+    ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     // A creator-built scale leaves its creator first.
     plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));

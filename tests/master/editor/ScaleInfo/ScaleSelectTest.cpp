@@ -41,11 +41,7 @@ struct SelectFixture : InfoFixture {
         ASSERT_TRUE(top->choose(at, chosen)) << last << " " << index;
         settle();
     }
-    SelectWords words(bool morph)
-    {
-        const Plug::ScaleSelectWords w = plug->scaleSelectMidi[morph ? 1 : 0].load();
-        return {w.control, w.word, w.stepWord};
-    }
+    SelectWords words(bool morph) { return plug->scaleSelectMidi[morph ? 1 : 0].load(); }
     // A second scale, after the first.
     void addScale()
     {
@@ -99,16 +95,16 @@ TEST_F(SelectFixture, EachChoicePostsTheTargetsWholeSetup)
     for (const Case& c : cases) {
         select(c.target, c.path, c.last, c.index);
         const SelectWords active = words(false), morph = words(true);
-        EXPECT_EQ(active.type, c.active.type) << c.name;
-        EXPECT_EQ(active.select, c.active.select) << c.name;
-        EXPECT_EQ(active.step, c.active.step) << c.name;
-        EXPECT_EQ(morph.type, c.morph.type) << c.name;
-        EXPECT_EQ(morph.select, c.morph.select) << c.name;
-        EXPECT_EQ(morph.step, c.morph.step) << c.name;
+        EXPECT_EQ(active.control, c.active.control) << c.name;
+        EXPECT_EQ(active.word, c.active.word) << c.name;
+        EXPECT_EQ(active.stepWord, c.active.stepWord) << c.name;
+        EXPECT_EQ(morph.control, c.morph.control) << c.name;
+        EXPECT_EQ(morph.word, c.morph.word) << c.name;
+        EXPECT_EQ(morph.stepWord, c.morph.stepWord) << c.name;
     }
     // "Unlearn" of the increment leaves the decrement as it was.
     select(0, {"Increment"}, "Unlearn");
-    EXPECT_EQ(words(false).step, int(0xffff1502u));
+    EXPECT_EQ(words(false).stepWord, int(0xffff1502u));
 }
 
 TEST_F(SelectFixture, ALearntControllerSelectsTheScaleThroughTheEnginesMidiPath)
@@ -125,9 +121,9 @@ TEST_F(SelectFixture, ALearntControllerSelectsTheScaleThroughTheEnginesMidiPath)
 
     host(0xB0, 21, 0);  // the learnt controller
     EXPECT_EQ(MidiMap::instance().learningParameter(), -1);
-    EXPECT_EQ(words(false).type, 3);
-    EXPECT_EQ(words(false).select, 21);
-    EXPECT_EQ(words(true).type, 0);
+    EXPECT_EQ(words(false).control, 3);
+    EXPECT_EQ(words(false).word, 21);
+    EXPECT_EQ(words(true).control, 0);
 
     host(0xB0, 21, 127);  // the top of the controller: the last scale
     EXPECT_EQ(plug->activeIndex.load(), 1);
