@@ -132,7 +132,7 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
     change(kSteps, 10);
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    const uint64_t posted = editor().receivedEntries.load();
+    const size_t steps = undoSteps();
     const CRect boxRect = box->getViewSize();
     auto resetClick = [&](int tag) {
         CRect r = box->field(tag)->getViewSize();
@@ -141,7 +141,7 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
         settle();
     };
     resetClick(kMapStartKey);  // equal to the saved one
-    EXPECT_EQ(editor().receivedEntries.load(), posted);
+    EXPECT_EQ(undoSteps(), steps);
     resetClick(kMapSize);
     EXPECT_EQ(active().mapsize, 12);
     resetClick(kSteps);

@@ -81,6 +81,9 @@ struct InfoFixture : ::testing::Test {
         plug->waitUntilIdle();
         editor().idle();
     }
+    // Undo steps the engine keeps (read while its worker is idle): an edit
+    // that posts nothing leaves their number as it was.
+    size_t undoSteps() { return plug->undoHistory.size(); }
     ScaleDefinition active()
     {
         ScaleHandle& handle = plug->activeScale();

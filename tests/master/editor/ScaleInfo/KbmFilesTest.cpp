@@ -162,11 +162,11 @@ TEST_F(KbmFixture, RefusedFilesNameThemselvesAndChangeNothing)
     mapWhiteKeys();
     const ScaleDefinition before = active();
     for (const Case& c : cases) {
-        const uint64_t received = editor().receivedEntries.load();
+        const size_t steps = undoSteps();
         dialog.answer(c.path);
         fileMenuChoice(kImport);
         EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message}) << c.path;
-        EXPECT_EQ(editor().receivedEntries.load(), received) << c.path;
+        EXPECT_EQ(undoSteps(), steps) << c.path;
         EXPECT_EQ(active().mapping, before.mapping) << c.path;
     }
 }
