@@ -81,6 +81,13 @@ void listFolder(const std::string& folder, std::vector<std::string>& folders, st
     std::sort(files.begin(), files.end());
 }
 
+// The folder of the last keyboard map chosen in any editor (UI thread).
+std::string& lastFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 std::string withSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -95,14 +102,13 @@ KbmFiles::KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder)
 
 std::string KbmFiles::rememberedFolder()
 {
-    if (lastFolder.empty()) lastFolder = withSlash(mappingsFolder());
-    return lastFolder;
+    return lastFolder().empty() ? withSlash(mappingsFolder()) : lastFolder();
 }
 
 void KbmFiles::remember(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) lastFolder = path.substr(0, slash + 1);
+    if (slash != std::string::npos) lastFolder() = path.substr(0, slash + 1);
 }
 
 void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)

@@ -41,7 +41,9 @@ public:
     // file is not a readable keyboard map.
     bool import(const std::string& path, int index = -1);
 
-    // The folder the import and export dialogs start in (ends with '/').
+    // The folder the import and export dialogs start in (ends with '/'):
+    // the "Mappings" folder until a file was chosen, then that file's folder,
+    // for every editor of the process.
     std::string rememberedFolder();
 
 private:
@@ -53,7 +55,6 @@ private:
     std::function<std::string()> mappingsFolder;
     // The folder each preset sub-menu lists (ending with '/').
     std::map<const COptionMenu*, std::string> subFolders;
-    std::string lastFolder;
 };
 
 }  // namespace rareri

@@ -219,3 +219,23 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     type(kSteps, "many");  // no value: nothing changes
     EXPECT_EQ(active().octsize, 19);
 }
+
+TEST_F(InfoFixture, TheBoxFollowsTheActiveScale)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    plug->postEntry(std::make_unique<StepsEDLEntry>(1, 7, true));
+    settle();
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
+    settle();
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(box->field(kSteps)->getValue(), 7.0f);
+    // Edits go to the scale now active.
+    change(kMapSize, 7);
+    ScaleHandle& second = plug->scaleAt(1);
+    std::lock_guard<Scale> lock(*second);
+    EXPECT_EQ(second->definition.mapsize, 7);
+}
