@@ -39,19 +39,9 @@ public:
     // tag and index.
     void valueChanged(CControl* control) override;
 
-    // The menus while the views are open (null otherwise), for tests and
-    // the pop-up buttons.
-    COptionMenu* keyboardMenu() const { return keyboard; }
-    COptionMenu* autoMapMenu() const { return autoMap; }
-    COptionMenu* keyboardFileMenu() const { return fileMenu; }
-    COptionMenu* scaleSelectMenu() const { return selectMenu; }
-    ScaleInfoBox* infoBox() const { return box; }
-    KbmFiles& kbmFiles() { return kbm; }
-
+private:
     // The box's values read from the active scale.
     InfoValues readValues();
-
-private:
     bool typed(int tag, const std::string& text);
     void popUp(COptionMenu* menu);
     COptionMenu* addMenu(COptionMenu* menu);
@@ -62,6 +52,7 @@ private:
     KbmFiles kbm;
     ScaleSelectMenus select;
     ScaleInfoBox* box = nullptr;
+    // The menus, held by the frame while the views are open (else null).
     COptionMenu* keyboard = nullptr;
     COptionMenu* autoMap = nullptr;
     COptionMenu* fileMenu = nullptr;
