@@ -138,7 +138,7 @@ CTTText* ScaleInfoBox::field(int tag) const
 int32_t ScaleInfoBox::lastButtons(int tag) const
 {
     const CTTText* f = field(tag);
-    return f ? f->getLastButtons() : 0;
+    return f ? f->getLastButtons() : lastPress;
 }
 
 void ScaleInfoBox::fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* second)
@@ -203,6 +203,7 @@ void ScaleInfoBox::update(const InfoValues& v)
 
 CMouseEventResult ScaleInfoBox::onMouseDown(CPoint& where, int32_t buttons)
 {
+    lastPress = buttons;
     // The reset modifier on a field brings back the saved definition's value.
     const bool reset = (buttons & kLButton) && !(buttons & kShift) && (buttons & kControl);
     if (reset && owner.reset) {

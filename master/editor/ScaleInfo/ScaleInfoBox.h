@@ -57,7 +57,8 @@ public:
 
     // Shows the values; the period and reference rows fit their texts.
     void update(const InfoValues& values);
-    // The buttons of the field's last press or drag (0 when none).
+    // The buttons and modifiers of the field's last press or drag; for a
+    // control that is no field, those of the last press on the box.
     int32_t lastButtons(int tag) const;
     CTTText* field(int tag) const;
 
@@ -86,6 +87,7 @@ private:
     nLinkIconButton* link = nullptr;
     // The scale file of the drag over the box; empty when it is refused.
     std::string dragged;
+    int32_t lastPress = 0;
 };
 
 // The path of the drag's one scale file; empty for none or several.

@@ -239,3 +239,28 @@ TEST_F(InfoFixture, TheBoxFollowsTheActiveScale)
     std::lock_guard<Scale> lock(*second);
     EXPECT_EQ(second->definition.mapsize, 7);
 }
+
+TEST_F(InfoFixture, LinkingWithAltKeepsEveryNotesFrequency)
+{
+    change(kLinkTonicKey, 0);
+    change(kRefKey, 69);
+    ASSERT_EQ(active().refkey, 69);
+    ASSERT_EQ(active().tonickey, 60);
+    const ScaleDefinition before = active();
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    // Alt-click on the link between map start and reference note.
+    CView* link = nullptr;
+    for (CView* view : box->getChildren())
+        if (auto* control = dynamic_cast<CControl*>(view); control && control->getTag() == kLinkTonicKey) link = view;
+    ASSERT_TRUE(link);
+    const CRect r = link->getViewSize(), at = box->getViewSize();
+    CPoint where(at.left + r.left + 4, at.top + r.top + 4);
+    box->onMouseDown(where, kLButton | kAlt);
+    box->onMouseUp(where, kLButton | kAlt);
+    settle();
+    withActive([](Scale& s) { EXPECT_TRUE(s.tonicLinked); });
+    const ScaleDefinition after = active();
+    EXPECT_EQ(after.refkey, 60);
+    for (int key : {0, 48, 60, 69, 127}) EXPECT_NEAR(after.freqs[size_t(key)], before.freqs[size_t(key)], 1e-6) << key;
+}
