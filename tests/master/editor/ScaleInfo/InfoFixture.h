@@ -33,6 +33,9 @@ struct InfoFixture : ::testing::Test {
 
     InfoFixture()
     {
+        // The effect's start-up records are applied before the views open:
+        // the editor base's open flag is no atomic.
+        plug->waitUntilIdle();
         editor().open(&window);
         settle();
     }

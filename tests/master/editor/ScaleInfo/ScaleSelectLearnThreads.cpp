@@ -1,10 +1,13 @@
 // The scale-selection learn is armed and cancelled on the UI thread while
 // the audio thread reads it for every block of host MIDI: the learn slot and
 // the learn item are atomics, and the learn that is left armed completes
-// from the next controller.
+// from the next controller. The edit worker is held meanwhile: the audio
+// thread's records wait in the queue, whose own fences the thread checker
+// cannot follow.
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/PlugBase/PlugBaseEDLHold.h"
 #include "master/engine/RareriEditorTags.h"
 
 #include <atomic>
@@ -40,12 +43,24 @@ int entryTitled(const COptionMenu* menu, const char* title)
 
 TEST_F(InfoFixture, LearnArmedOnTheUiThreadWhileTheAudioThreadReadsIt)
 {
+    auto hold = std::make_unique<EDLHold>(*plug);
+    hold->waitForExclusive();
     std::atomic<bool> stop{false};
     std::latch started(1);
     std::thread audio([&] {
         started.count_down();
-        // Controllers that complete no learn: the UI thread disarms again.
-        for (uint8_t n = 0; !stop.load(); ++n) hostController(*plug, 100, n & 0x7f);
+        // Each controller may complete the learn the UI thread armed. Fewer
+        // blocks than the held queue takes: a learn record the full queue
+        // refused would leave the engine without spare learn records.
+        // Then empty blocks, which still read the learn slot.
+        for (int n = 0; !stop.load(); ++n) {
+            if (n < 400) {
+                hostController(*plug, 100, uint8_t(n & 0x7f));
+            } else {
+                VstEvents none{};
+                plug->processEvents(&none);
+            }
+        }
     });
     started.wait();
     COptionMenu* top = menu(kScaleListMenuMidi);
@@ -62,6 +77,7 @@ TEST_F(InfoFixture, LearnArmedOnTheUiThreadWhileTheAudioThreadReadsIt)
     }
     stop.store(true);
     audio.join();
+    hold.reset();
     MidiMap::instance().armLearn(-1);
     plug->waitUntilIdle();
 
@@ -79,4 +95,8 @@ TEST_F(InfoFixture, LearnArmedOnTheUiThreadWhileTheAudioThreadReadsIt)
     const Plug::ScaleSelectWords words = plug->scaleSelectMidi[1].load();
     EXPECT_EQ(words.control, 3);
     EXPECT_EQ(words.word, 40);
+    // The editor closes after the worker stopped: whether the views are open
+    // is a plain flag of the editor base, which a worker's statistics
+    // request would read while the close writes it.
+    plug->stopWorker();
 }
