@@ -122,6 +122,16 @@ TEST(ScaleInfoWindow, TypedStepsAndAKeyboardMapExportedRemovedAndImported)
     ASSERT_GT(host, 0);
     const std::string window = openedWindow(out);
     ASSERT_FALSE(window.empty());
+    // Clicks go nowhere until the window shows the box.
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    waitForPicture(display, Window(std::stoul(window)), [](const Picture& p) {
+        constexpr int x = kBoxLeft + 4, y = kBoxTop + 150;
+        if (p.width <= x || p.height <= y) return false;
+        const uint8_t* pixel = &p.rgba[(size_t(y) * size_t(p.width) + x) * 4];
+        return pixel[0] == 0x15 && pixel[1] == 0x18 && pixel[2] == 0x1c;
+    });
+    XCloseDisplay(display);
 
     // Steps typed into the field.
     ASSERT_EQ(xdotool({"mousemove", "--window", window, kStepsX, kStepsY, "click", "--repeat", "2", "1"}), 0)
