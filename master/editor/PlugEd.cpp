@@ -21,6 +21,7 @@
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/editor/PopupMenus.h"
 #include "master/engine/OrvixLink.h"
+#include "master/editor/ScaleInfo/ScaleInfoArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/CFrame.h"
@@ -51,6 +52,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     measureStepLabels(getTTFont("Montserrat-Bold"));
     addArea<TuningTableArea>();
     fillMasterFileTypes();
+    addArea<ScaleInfoArea>();
     setResourcesUpdating(true);
     addArea<MacroArea>();
 }

@@ -35,6 +35,74 @@ namespace rareri {
     X(kResetSetupPrimeTable, 715)                                                                                      \
     X(kGUICreatorDisplayMenu, 761)                                                                                     \
     X(kGUIShowCreatorDisplayMenu, 763)                                                                                 \
+    X(kScaleListMenuMidi, 538)                                                                                         \
+    X(kScaleListMenuMidiScale, 539)                                                                                    \
+    X(kScaleListMenuMidiScaleNote, 540)                                                                                \
+    X(kScaleListMenuMidiScaleNoteChannel, 541)                                                                         \
+    X(kScaleListMenuMidiScaleNoteRangeLo, 542)                                                                         \
+    X(kScaleListMenuMidiScaleNoteRangeHi, 543)                                                                         \
+    X(kScaleListMenuMidiScaleCC, 544)                                                                                  \
+    X(kScaleListMenuMidiScaleIncrement, 545)                                                                           \
+    X(kScaleListMenuMidiScaleIncrementCC, 546)                                                                         \
+    X(kScaleListMenuMidiScaleIncrementVal, 547)                                                                        \
+    X(kScaleListMenuMidiScaleDecrement, 548)                                                                           \
+    X(kScaleListMenuMidiScaleDecrementCC, 549)                                                                         \
+    X(kScaleListMenuMidiScaleDecrementVal, 550)                                                                        \
+    X(kScaleListMenuMidiMorphScale, 551)                                                                               \
+    X(kScaleListMenuMidiMorphScaleNote, 552)                                                                           \
+    X(kScaleListMenuMidiMorphScaleNoteChannel, 553)                                                                    \
+    X(kScaleListMenuMidiMorphScaleNoteRangeLo, 554)                                                                    \
+    X(kScaleListMenuMidiMorphScaleNoteRangeHi, 555)                                                                    \
+    X(kScaleListMenuMidiMorphScaleCC, 556)                                                                             \
+    X(kScaleListMenuMidiMorphScaleIncrement, 557)                                                                      \
+    X(kScaleListMenuMidiMorphScaleIncrementCC, 558)                                                                    \
+    X(kScaleListMenuMidiMorphScaleIncrementVal, 559)                                                                   \
+    X(kScaleListMenuMidiMorphScaleDecrement, 560)                                                                      \
+    X(kScaleListMenuMidiMorphScaleDecrementCC, 561)                                                                    \
+    X(kScaleListMenuMidiMorphScaleDecrementVal, 562)                                                                   \
+    X(kScaleName, 563)                                                                                                 \
+    X(kScaleInfo, 564)                                                                                                 \
+    X(kSteps, 565)                                                                                                     \
+    X(kMapSize, 566)                                                                                                   \
+    X(kMapStartKey, 567)                                                                                               \
+    X(kMapSizeSnap, 568)                                                                                               \
+    X(kRefKey, 569)                                                                                                    \
+    X(kRefFreq, 570)                                                                                                   \
+    X(kScaleInfoPeriod, 571)                                                                                           \
+    X(kScaleInfoPeriodLog, 572)                                                                                        \
+    X(kLinkTonicKey, 573)                                                                                              \
+    X(kGUIKeyboardFileMenu, 596)                                                                                       \
+    X(kKeyboardFileMenu, 597)                                                                                          \
+    X(kKeyboardFileMenuSub, 598)                                                                                       \
+    X(kGUIKeyboardMenu, 599)                                                                                           \
+    X(kKeyboardMenu, 600)                                                                                              \
+    X(kKeyboardMenuMapChromatic, 601)                                                                                  \
+    X(kKeyboardMenuMapChromaticRestart, 602)                                                                           \
+    X(kKeyboardMenuMapChromaticDivide, 603)                                                                            \
+    X(kKeyboardMenuMapChromaticSpread, 604)                                                                            \
+    X(kKeyboardMenuMapWhite, 605)                                                                                      \
+    X(kKeyboardMenuMapWhiteRestart, 606)                                                                               \
+    X(kKeyboardMenuMapWhiteDivide, 607)                                                                                \
+    X(kKeyboardMenuMapWhiteSpread, 608)                                                                                \
+    X(kKeyboardMenuMapBlack, 609)                                                                                      \
+    X(kKeyboardMenuMapBlackRestart, 610)                                                                               \
+    X(kKeyboardMenuMapBlackDivide, 611)                                                                                \
+    X(kKeyboardMenuMapBlackSpread, 612)                                                                                \
+    X(kAutoMapMenu, 613)                                                                                               \
+    X(kAutoMapMenuChromatic, 614)                                                                                      \
+    X(kAutoMapMenuChromaticRestart, 615)                                                                               \
+    X(kAutoMapMenuChromaticDivide, 616)                                                                                \
+    X(kAutoMapMenuChromaticSpread, 617)                                                                                \
+    X(kAutoMapMenuWhite, 618)                                                                                          \
+    X(kAutoMapMenuWhiteRestart, 619)                                                                                   \
+    X(kAutoMapMenuWhiteDivide, 620)                                                                                    \
+    X(kAutoMapMenuWhiteSpread, 621)                                                                                    \
+    X(kAutoMapMenuBlack, 622)                                                                                          \
+    X(kAutoMapMenuBlackRestart, 623)                                                                                   \
+    X(kAutoMapMenuBlackDivide, 624)                                                                                    \
+    X(kAutoMapMenuBlackSpread, 625)                                                                                    \
+    X(kGUIAutoMapMenu, 627)                                                                                            \
+    X(kGUIScaleInfoHighlight, 748)                                                                                     \
     X(kGUIPage, 764)                                                                                                   \
     X(kGUIDisableTooltips, 766)                                                                                        \
     X(kHideTooltips, 767)                                                                                              \

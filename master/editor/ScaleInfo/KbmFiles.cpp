@@ -1,0 +1,226 @@
+#include "master/editor/ScaleInfo/KbmFiles.h"
+
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "libTun/KbmMapping.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <dirent.h>
+#include <vector>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kImportItem = 0;
+constexpr int kExportItem = 1;
+constexpr int kExportLinearItem = 2;
+constexpr int kFirstPresetItem = 3;
+// Preset folders deeper than this are not listed.
+constexpr int kMaxPresetDepth = 4;
+constexpr const char* kTitle = "Orvix Rareri";
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool hasKbmExtension(const std::string& path)
+{
+    const std::string name = baseName(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == "kbm";
+}
+
+void alert(const std::string& message) { Alerts::post(kTitle, message.c_str()); }
+
+// The file's bytes when it is a regular file of at most kMaxKbmBytes.
+bool readSmallFile(const std::string& path, std::string& text)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaxKbmBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    return text.size() <= kMaxKbmBytes;
+}
+
+// The sub-folders and .kbm files of a folder, each sorted by name; folder
+// links are not followed, so a link back up cannot make the listing endless.
+void listFolder(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        struct stat info {};
+        if (::lstat((folder + name).c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+            folders.push_back(name);
+        else if (S_ISREG(info.st_mode) && hasKbmExtension(name))
+            files.push_back(name.substr(0, name.size() - 4));
+    }
+    ::closedir(dir);
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+}
+
+// The folder of the last keyboard map chosen in any editor (UI thread).
+std::string& lastFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+std::string withSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+KbmFiles::KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder)
+    : plug(plug), mappingsFolder(std::move(mappingsFolder))
+{}
+
+std::string KbmFiles::rememberedFolder()
+{
+    return lastFolder().empty() ? withSlash(mappingsFolder()) : lastFolder();
+}
+
+void KbmFiles::remember(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) lastFolder() = path.substr(0, slash + 1);
+}
+
+void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
+{
+    if (!menu) return;
+    menu->removeAllEntry();
+    subFolders.clear();
+    menu->addEntry("Import kbm...");
+    menu->addEntry("Export kbm...");
+    menu->addEntry("Export linear kbm...");
+    menu->addSeparator();
+    const std::function<void(COptionMenu*, const std::string&, int)> addPresets =
+        [&](COptionMenu* into, const std::string& folder, int depth) {
+            std::vector<std::string> folders, files;
+            listFolder(folder, folders, files);
+            if (depth < kMaxPresetDepth)
+                for (const std::string& name : folders) {
+                    auto* sub = new COptionMenu(CRect(), listener, kKeyboardFileMenuSub);
+                    subFolders[sub] = folder + name + "/";
+                    addPresets(sub, folder + name + "/", depth + 1);
+                    into->addEntry(sub, name.c_str());
+                    sub->forget();
+                }
+            for (const std::string& name : files) into->addEntry(name.c_str());
+        };
+    addPresets(menu, withSlash(mappingsFolder()), 0);
+}
+
+bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)
+{
+    if (tag != kKeyboardFileMenu && tag != kKeyboardFileMenuSub) return false;
+    if (tag == kKeyboardFileMenu && index == kImportItem) {
+        importWithDialog(frame);
+        return true;
+    }
+    if (tag == kKeyboardFileMenu && (index == kExportItem || index == kExportLinearItem)) {
+        exportWithDialog(frame, index == kExportLinearItem);
+        return true;
+    }
+    if (tag == kKeyboardFileMenu && index < kFirstPresetItem) return true;
+    const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
+    if (!entry || entry->subMenu || (entry->flags & COptionMenu::kMenuSeparator)) return true;
+    // The top menu lists the "Mappings" folder itself; each sub-menu its own.
+    std::string folder = withSlash(mappingsFolder());
+    if (tag == kKeyboardFileMenuSub) {
+        const auto found = subFolders.find(menu);
+        if (found == subFolders.end()) return true;
+        folder = found->second;
+    }
+    import(folder + entry->title + ".kbm");
+    return true;
+}
+
+void KbmFiles::importWithDialog(CFrame* frame)
+{
+    char path[4096] = {};
+    if (!openFileDialog(frame, "Select file to import", rememberedFolder().c_str(), path, sizeof path, "kbm")) return;
+    if (!hasKbmExtension(path)) {
+        alert("File type not recognised.");
+        return;
+    }
+    import(path);
+    remember(path);
+}
+
+bool KbmFiles::import(const std::string& path, int index)
+{
+    if (index < 0) index = plug.activeIndex.load();
+    if (index >= plug.scaleCount()) return false;
+    auto map = std::make_unique<KbmMapping>();
+    bool clearAutoMap = false;
+    bool read = false;
+    std::string text;
+    if (readSmallFile(path, text)) {
+        ScaleHandle& handle = plug.scaleAt(index);
+        std::lock_guard<Scale> lock(*handle);
+        std::istringstream in(text);
+        read = readKbmStream(in, *map, handle->definition.octsize);
+        clearAutoMap = holdsAutoMapping(*handle);
+    }
+    if (!read) {
+        alert(baseName(path) + " : Error reading kbm file.");
+        return false;
+    }
+    auto group = std::make_unique<EDLGroupEntry>();
+    if (clearAutoMap) group->children.push_back(autoMapClearingRecord(index));
+    auto record = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, index);
+    record->presetTag = kNoPresetTag;
+    record->octaves = -1;
+    record->kbmMapping = std::move(map);
+    group->children.push_back(std::move(record));
+    plug.postEntry(std::move(group));
+    return true;
+}
+
+void KbmFiles::exportWithDialog(CFrame* frame, bool linear)
+{
+    ScaleDefinition definition;
+    std::string name;
+    {
+        ScaleHandle& handle = plug.activeScale();
+        std::lock_guard<Scale> lock(*handle);
+        definition = handle->definition;
+        name = handle->fileSafeName();
+    }
+    const std::string suggested = rememberedFolder() + name + ".kbm";
+    char path[4096] = {};
+    if (!saveFileDialog(frame, "Choose destination filename", suggested.c_str(), path, sizeof path, "kbm")) return;
+    const bool written = linear ? definition.exportLinearKbm(path) : definition.exportKbm(path);
+    // A write that failed says so instead of passing for done.
+    if (!written) alert(baseName(path) + " : File Access Error");
+    remember(path);
+}
+
+}  // namespace rareri

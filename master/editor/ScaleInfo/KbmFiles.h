@@ -1,0 +1,60 @@
+#pragma once
+// Scala keyboard maps (.kbm) of the active scale: the keyboard file menu
+// (import, export, linear export and the mapping presets of the preset
+// folder's "Mappings" sub-folder) and the import itself. A .kbm file is
+// outside input: it is read only when it is a regular file of at most
+// kMaxKbmBytes, and one that cannot be read changes nothing and names itself
+// in the alert.
+//
+// Threads: UI thread.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+
+class CControlListener;
+class COptionMenu;
+class CFrame;
+
+namespace rareri {
+
+class Plug;
+
+inline constexpr size_t kMaxKbmBytes = 64 * 1024;
+
+class KbmFiles {
+public:
+    // mappingsFolder: the preset folder's "Mappings" sub-folder, asked anew
+    // each time (the preference may change).
+    KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder);
+
+    // Fills menu 597: "Import kbm...", "Export kbm...", "Export linear
+    // kbm...", a separator, then the presets, sub-folders as menus of tag 598.
+    void fillMenu(COptionMenu* menu, CControlListener* listener);
+    // A choice in menu 597 (menu is it) or in one of its 598 sub-menus;
+    // frame: the dialogs' owner. True when the tag is one of them.
+    bool choose(int tag, COptionMenu* menu, int index, CFrame* frame);
+
+    // Reads the file and posts it as the active scale's map (index -1) or
+    // that of scale index; false (with an alert naming the file) when the
+    // file is not a readable keyboard map.
+    bool import(const std::string& path, int index = -1);
+
+    // The folder the import and export dialogs start in (ends with '/'):
+    // the "Mappings" folder until a file was chosen, then that file's folder,
+    // for every editor of the process.
+    std::string rememberedFolder();
+
+private:
+    void importWithDialog(CFrame* frame);
+    void exportWithDialog(CFrame* frame, bool linear);
+    void remember(const std::string& path);
+
+    Plug& plug;
+    std::function<std::string()> mappingsFolder;
+    // The folder each preset sub-menu lists (ending with '/').
+    std::map<const COptionMenu*, std::string> subFolders;
+};
+
+}  // namespace rareri

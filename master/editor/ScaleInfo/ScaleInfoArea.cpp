@@ -1,0 +1,211 @@
+#include "master/editor/ScaleInfo/ScaleInfoArea.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/ScaleInfo/ScaleInfoBox.h"
+#include "master/editor/ScaleInfo/TypedInfo.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <strings.h>
+
+namespace rareri {
+
+namespace {
+
+Plug& plugOf(PlugEd& editor) { return *static_cast<Plug*>(editor.getEffect()); }
+
+float frequencyValue(double frequency) { return float((frequency - 0.001) / 21999.999); }
+
+int indexIn(const std::vector<int>& keys, int key)
+{
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    return found == keys.end() ? -1 : int(found - keys.begin());
+}
+
+// "Default Tuning Adjust" set to "Fine" makes a plain drag fine.
+bool fineByDefault()
+{
+    const std::optional<std::string> adjust = rareriPreferences().getString("Default Tuning Adjust");
+    return adjust && strcasecmp(adjust->c_str(), "Fine") == 0;
+}
+
+bool isInfoTag(int tag) { return tag >= kScaleName && tag <= kLinkTonicKey; }
+
+}  // namespace
+
+ScaleInfoArea::ScaleInfoArea(PlugEd& editor)
+    : EditorArea(editor), CControlListener(), plug(plugOf(editor)), edits(plug, editor.whiteKeys, editor.blackKeys),
+      mapping(plug), kbm(plug, [&editor] { return editor.mappingsFolderName(); }), select(plug, editor)
+{}
+
+void ScaleInfoArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add("ScaleInfoBox", [this](const LayoutElement& e) -> CView* {
+        ScaleInfoBox::Owner owner;
+        owner.typed = [this](int tag, const std::string& text) { return typed(tag, text); };
+        owner.reset = [this](int tag) { edits.resetToSaved(tag); };
+        owner.drop = [this](const std::string& path) { edits.loadScaleFile(path); };
+        box = new ScaleInfoBox(e.rect, e.frame, e.listener, &e.editor, getTTFont("Montserrat-Bold"), owner);
+        return box;
+    });
+}
+
+COptionMenu* ScaleInfoArea::addMenu(COptionMenu* menu)
+{
+    // The frame shows a menu only when it holds it; it stays out of sight
+    // until popped up.
+    menu->setVisible(false);
+    editor.getFrame()->addView(menu);
+    return menu;
+}
+
+void ScaleInfoArea::viewsOpened()
+{
+    if (!editor.getFrame()) return;
+    keyboard = addMenu(MappingMenus::makeKeyboardMenu(this));
+    autoMap = addMenu(MappingMenus::makeAutoMapMenu(this));
+    fileMenu = addMenu(new COptionMenu(CRect(), this, kKeyboardFileMenu));
+    selectMenu = addMenu(new COptionMenu(CRect(), this, kScaleListMenuMidi));
+    refreshWanted = true;
+}
+
+void ScaleInfoArea::viewsClosing()
+{
+    // The frame frees its views.
+    box = nullptr;
+    keyboard = autoMap = fileMenu = selectMenu = nullptr;
+}
+
+void ScaleInfoArea::popUp(COptionMenu* menu)
+{
+    if (menu) editor.popUpMenuAtPointer(menu);
+}
+
+bool ScaleInfoArea::controlChanged(int tag, float value)
+{
+    if (isInfoTag(tag)) {
+        const int32_t buttons = box ? box->lastButtons(tag) : 0;
+        edits.change(tag, value, (buttons & kAlt) != 0);
+        return true;
+    }
+    switch (tag) {
+        case kGUIKeyboardMenu:
+            if (value != 0.0f && keyboard) {
+                for (int i = 0; i < keyboard->getNbEntries(); ++i) keyboard->checkEntry(i, false);
+                popUp(keyboard);
+            }
+            return true;
+        case kGUIAutoMapMenu:
+            mapping.checkAutoMapMenu(autoMap, keyboard);
+            popUp(autoMap);
+            return true;
+        case kGUIKeyboardFileMenu:
+            if (value != 0.0f && fileMenu) {
+                kbm.fillMenu(fileMenu, this);
+                popUp(fileMenu);
+            }
+            return true;
+        case kScaleListMenuMidi:
+            if (value != 0.0f && selectMenu) {
+                select.fillMenu(selectMenu, this, editor.octaveLabellingStart);
+                popUp(selectMenu);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void ScaleInfoArea::valueChanged(CControl* control)
+{
+    auto* menu = dynamic_cast<COptionMenu*>(control);
+    if (!menu) return;
+    int index = -1;
+    COptionMenu* chosen = menu->getLastItemMenu(index);
+    if (!chosen) return;
+    const int tag = chosen->getTag();
+    if (mapping.choose(tag, index)) return;
+    if (select.choose(tag, chosen, index)) return;
+    kbm.choose(tag, chosen, index, editor.getFrame());
+}
+
+void ScaleInfoArea::recordApplied(const EDLEntry& entry)
+{
+    switch (entry.kind) {
+        case kEDLScale:
+        case kEDLScaleList:
+        case kEDLScaleName:
+        case kEDLScaleDescription:
+        case kEDLSteps:
+        case kEDLMap:
+        case kEDLTonicLink:
+        case kEDLRefFreq:
+        case kEDLRefKey:
+        case kEDLPeriod:
+        case kEDLRatio:
+        case kEDLReset:
+        case kEDLKeyboardMenu:
+        case kEDLKeyboard:
+        case kEDLKeyboardDrop:
+        case kEDLScaleCreator:
+        case kEDLGroup:
+        case kEDLGroupUndo: refreshWanted = true; break;
+        default: break;
+    }
+}
+
+void ScaleInfoArea::idle()
+{
+    if (!refreshWanted || !box) return;
+    refreshWanted = false;
+    box->update(readValues());
+}
+
+InfoValues ScaleInfoArea::readValues()
+{
+    InfoValues v;
+    v.refChoices = edits.referenceKeyChoices();
+    ScaleHandle& handle = plug.activeScale();
+    std::lock_guard<Scale> lock(*handle);
+    const ScaleDefinition& d = handle->definition;
+    const ScaleDefinition& saved = handle->savedDefinition;
+    v.steps = d.octsize;
+    v.savedSteps = saved.octsize;
+    v.mapSize = d.mapsize;
+    v.savedMapSize = saved.mapsize;
+    v.mapStart = d.tonickey;
+    v.savedMapStart = saved.tonickey;
+    v.period = float(ratioToSliderValue(d.period));
+    v.savedPeriod = float(ratioToSliderValue(saved.period));
+    v.refFreq = frequencyValue(d.reffreq);
+    v.savedRefFreq = frequencyValue(saved.reffreq);
+    v.linked = handle->tonicLinked;
+    v.fromCreator = handle->scaleCache != nullptr;
+    v.refIndex = indexIn(v.refChoices, d.refkey);
+    v.savedRefIndex = indexIn(v.refChoices, saved.refkey);
+    if (fineByDefault()) std::swap(v.coarseStep, v.fineStep);
+    return v;
+}
+
+bool ScaleInfoArea::typed(int tag, const std::string& text)
+{
+    if (tag == kScaleName || tag == kScaleInfo) {
+        edits.setText(tag, text);
+        return true;
+    }
+    const std::optional<float> value =
+        typedInfoValue(tag, text, plug.getLIMConvert(), edits.referenceKeyChoices(), editor.octaveLabellingStart);
+    // A text that reads as no value changes nothing.
+    if (value) edits.change(tag, *value, false);
+    return true;
+}
+
+}  // namespace rareri

@@ -1,0 +1,275 @@
+#include "master/editor/ScaleInfo/ScaleInfoBox.h"
+
+#include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "master/engine/RareriEditorTags.h"
+
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDragContainer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace rareri {
+
+namespace {
+
+constexpr uint32_t kLabelGrey = 0xff808080;
+constexpr uint32_t kEqualsBlue = kUnitBlue;
+constexpr int kLabelWidth = 110;
+constexpr int kFieldLeft = 116;
+constexpr int kRowHeight = 20;
+constexpr CCoord kEqualsWidth = 24;
+constexpr int kNameTop = 4;
+constexpr int kDescriptionTop = 26;
+constexpr int kPeriodTop = 68;
+constexpr int kStepsTop = 88;
+constexpr int kMapSizeTop = 112;
+constexpr int kMapStartTop = 132;
+constexpr int kRefTop = 152;
+
+// A field whose typed text goes to the box's owner first.
+template <class Field>
+class OwnedField : public Field {
+public:
+    template <class... Args>
+    explicit OwnedField(std::function<bool(int, const std::string&)> typed, Args&&... args)
+        : Field(std::forward<Args>(args)...), typed(std::move(typed))
+    {}
+
+protected:
+    void applyTypedText(const std::string& text) override
+    {
+        if (!typed || !typed(int(this->getTag()), text)) Field::applyTypedText(text);
+    }
+
+private:
+    std::function<bool(int, const std::string&)> typed;
+};
+
+float textWidth(const stbtt_fontinfo* font, const std::string& text)
+{
+    float width = 0;
+    int height = 0;
+    if (font) measureTTString(font, text.c_str(), &width, &height, float(largeFontSize));
+    return std::ceil(width) + 2;
+}
+
+}  // namespace
+
+ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* listener, VGEditor* editor,
+                           const stbtt_fontinfo* font, Owner owner)
+    : CGViewContainer(rect, frame), listener(listener), editor(editor), font(font), owner(std::move(owner))
+{
+    setTransparency(true);
+    const CCoord right = rect.width() - 8;
+    addLabel(kNameTop, "NAME  :");
+    auto* name = new OwnedField<CNameTTText>(this->owner.typed, CRect(kFieldLeft, kNameTop, right, kNameTop + kRowHeight),
+                                             listener, kScaleName, editor, font, 0.0, 0.0, 0.0f, kLeftText,
+                                             largeFontSize, kFieldBlue, false, kFieldBlue, 0, false);
+    fields[kScaleName] = name;
+    addView(name);
+    addLabel(kDescriptionTop, "DESCRIPTION  :");
+    auto* description = new OwnedField<CMultiLineNameTTText>(
+        this->owner.typed, CRect(kFieldLeft, kDescriptionTop, right, kPeriodTop - 2), listener, kScaleInfo, editor,
+        font, kLeftText, mediumFontSize, 3);
+    fields[kScaleInfo] = description;
+    addView(description);
+
+    addLabel(kPeriodTop, "PERIOD  :");
+    const CCoord ratioWidth = textWidth(font, "2/1");
+    addField(kScaleInfoPeriod, CRect(kFieldLeft, kPeriodTop, kFieldLeft + ratioWidth, kPeriodTop + kRowHeight), 0.05,
+             0.0005, kLeftText);
+    periodEquals = new CStaticTextLabel(CRect(0, kPeriodTop, kEqualsWidth, kPeriodTop + kRowHeight), " = ", font,
+                                        kCenterText, largeFontSize, 0, 0, kEqualsBlue);
+    addView(periodEquals);
+    addField(kScaleInfoPeriodLog, CRect(0, kPeriodTop, 150, kPeriodTop + kRowHeight), 0.05, 0.0005, kLeftText);
+
+    addLabel(kStepsTop, "STEPS  :");
+    addField(kSteps, CRect(kFieldLeft, kStepsTop, 214, kStepsTop + kRowHeight), 1, 0.1, kLeftText);
+    addLabel(kMapSizeTop, "MAP SIZE  :");
+    addField(kMapSize, CRect(kFieldLeft, kMapSizeTop, 214, kMapSizeTop + kRowHeight), 1, 0.1, kLeftText);
+    addLabel(kMapStartTop, "MAP START  :");
+    addField(kMapStartKey, CRect(kFieldLeft, kMapStartTop, kFieldLeft + 50, kMapStartTop + kRowHeight), 1, 0.1,
+             kLeftText);
+    addLabel(kRefTop, "REF NOTE  :");
+    const CCoord keyWidth = textWidth(font, "A3");
+    addField(kRefKey, CRect(kFieldLeft, kRefTop, kFieldLeft + keyWidth, kRefTop + kRowHeight), 1, 0.1, kLeftText);
+    refEquals = new CStaticTextLabel(CRect(0, kRefTop, kEqualsWidth, kRefTop + kRowHeight), " = ", font, kCenterText,
+                                     largeFontSize, 0, 0, kEqualsBlue);
+    addView(refEquals);
+    addField(kRefFreq, CRect(0, kRefTop, 140, kRefTop + kRowHeight), 0.1, 0.001, kLeftText);
+
+    // The link between map start and reference note, between their rows.
+    link = new nLinkIconButton(CRect(9, kMapStartTop + 8, 29, kRefTop + 12), listener, kLinkTonicKey, font, kFieldBlue,
+                               0xff424242);
+    addView(link);
+    fitRow(fields[kScaleInfoPeriod], periodEquals, fields[kScaleInfoPeriodLog]);
+    fitRow(fields[kRefKey], refEquals, fields[kRefFreq]);
+}
+
+void ScaleInfoBox::addLabel(int top, const char* text)
+{
+    addView(new CStaticTextLabel(CRect(0, top, kLabelWidth, top + kRowHeight), text, font, kRightText,
+                                 mediumFontSize, 0, 0, kLabelGrey));
+}
+
+CTTText* ScaleInfoBox::addField(int tag, const CRect& rect, double coarse, double fine, int alignment)
+{
+    auto* field = new OwnedField<CTTText>(owner.typed, rect, listener, tag, editor, font, coarse, fine, 0.0f,
+                                          alignment, largeFontSize, kFieldBlue, false, kUnitBlue, 0, true);
+    fields[tag] = field;
+    addView(field);
+    return field;
+}
+
+CTTText* ScaleInfoBox::field(int tag) const
+{
+    const auto found = fields.find(tag);
+    return found == fields.end() ? nullptr : found->second;
+}
+
+int32_t ScaleInfoBox::lastButtons(int tag) const
+{
+    const CTTText* f = field(tag);
+    return f ? f->getLastButtons() : lastPress;
+}
+
+void ScaleInfoBox::fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* second)
+{
+    CRect r = first->getViewSize();
+    r.right = r.left + textWidth(font, first->getText());
+    first->setViewSize(r);
+    first->setMouseableArea(r);
+    CRect e = equals->getViewSize();
+    e.offset(r.right - e.left, 0);
+    equals->setViewSize(e);
+    CRect s = second->getViewSize();
+    s.offset(e.right - s.left, 0);
+    second->setViewSize(s);
+    second->setMouseableArea(s);
+}
+
+namespace {
+
+// A stepped field over count plain values from minimum on.
+void setRange(CTTText* field, float minimum, int count)
+{
+    field->setMin(minimum);
+    field->setMax(minimum + float(std::max(count - 1, 0)));
+    field->setSnap(1.0f, std::max(count - 1, 1), 1.0f);
+}
+
+void show(CTTText* field, float value, float saved)
+{
+    field->setDefaultValue(saved);
+    field->setValue(value);
+    field->invalid();
+}
+
+}  // namespace
+
+void ScaleInfoBox::update(const InfoValues& v)
+{
+    // Texts are fetched again by setting each value.
+    fields[kScaleName]->setValue(0.0f);
+    fields[kScaleInfo]->setValue(1.0f);
+    setRange(fields[kSteps], 1, 2048);
+    show(fields[kSteps], float(v.steps), float(v.savedSteps));
+    fields[kSteps]->setDisabled(v.fromCreator);
+    setRange(fields[kMapSize], 1, 128);
+    show(fields[kMapSize], float(v.mapSize), float(v.savedMapSize));
+    for (int tag : {int(kScaleInfoPeriod), int(kScaleInfoPeriodLog)}) {
+        fields[tag]->setDragSteps(v.coarseStep, v.fineStep);
+        show(fields[tag], v.period, v.savedPeriod);
+    }
+    show(fields[kRefFreq], v.refFreq, v.savedRefFreq);
+    link->setValue(v.linked ? 1.0f : 0.0f);
+    link->invalid();
+    setRange(fields[kRefKey], 0, int(v.refChoices.size()));
+    show(fields[kRefKey], float(v.refIndex), float(v.savedRefIndex));
+    setRange(fields[kMapStartKey], 0, 128);
+    show(fields[kMapStartKey], float(v.mapStart), float(v.savedMapStart));
+    fitRow(fields[kScaleInfoPeriod], periodEquals, fields[kScaleInfoPeriodLog]);
+    fitRow(fields[kRefKey], refEquals, fields[kRefFreq]);
+    setDirty(true);
+}
+
+CMouseEventResult ScaleInfoBox::onMouseDown(CPoint& where, int32_t buttons)
+{
+    lastPress = buttons;
+    // The reset modifier on a field brings back the saved definition's value.
+    const bool reset = (buttons & kLButton) && !(buttons & kShift) && (buttons & kControl);
+    if (reset && owner.reset) {
+        const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
+        for (const auto& [tag, f] : fields)
+            if (tag != kScaleName && tag != kScaleInfo && f->getViewSize().pointInside(local)) {
+                owner.reset(tag);
+                return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+            }
+    }
+    return CGViewContainer::onMouseDown(where, buttons);
+}
+
+std::string oneScaleFile(CDragContainer* drag)
+{
+    if (!drag) return {};
+    std::string found;
+    int count = 0;
+    int32_t size = 0, kind = 0;
+    for (void* item = drag->first(size, kind); kind != CDragContainer::kError; item = drag->next(size, kind)) {
+        if (kind != CDragContainer::kFile || !item || size <= 0) continue;
+        std::string path(static_cast<const char*>(item), size_t(size));
+        path.erase(std::find(path.begin(), path.end(), '\0'), path.end());
+        const size_t dot = path.rfind('.');
+        std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (extension == "vavevidudir" || extension == "tun" || extension == "scl") {
+            found = path;
+            ++count;
+        }
+    }
+    return count == 1 ? found : std::string();
+}
+
+void ScaleInfoBox::highlight(bool on)
+{
+    CTagUpdate update(CRect(), listener, kGUIScaleInfoHighlight);
+    update.setValue(on ? 1.0f : 0.0f);
+    if (listener) listener->valueChanged(&update);
+}
+
+int32_t ScaleInfoBox::onDragEnter(CDragContainer* drag, const CPoint&)
+{
+    dragged = oneScaleFile(drag);
+    if (dragged.empty()) return 0;
+    highlight(true);
+    return 2;
+}
+
+int32_t ScaleInfoBox::onDragMove(CDragContainer*, const CPoint&) { return dragged.empty() ? 0 : 2; }
+
+void ScaleInfoBox::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dragged.clear();
+    highlight(false);
+}
+
+bool ScaleInfoBox::onDrop(CDragContainer*, const CPoint&)
+{
+    if (dragged.empty()) return false;
+    const std::string path = dragged;
+    dragged.clear();
+    highlight(false);
+    if (owner.drop) owner.drop(path);
+    return true;
+}
+
+}  // namespace rareri

@@ -1,0 +1,254 @@
+#include "master/editor/ScaleInfo/ScaleSelectMenus.h"
+
+#include "Libraries/PlugBase/MidiMap.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/engine/EditorLink.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/TagTextFormat.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kMorphOffset = kScaleListMenuMidiMorphScale - kScaleListMenuMidiScale;
+constexpr int kTypeNone = 0;
+constexpr int kTypeController = 3;
+constexpr int kTypeNote = 5;
+constexpr int kTypeProgram = 6;
+constexpr uint32_t kMapToFirstScale = 0x80000000u;
+// Learn items of the editor link: the select setup, the increment, the decrement.
+constexpr int kLearnSelect = 1;
+constexpr int kLearnIncrement = 2;
+constexpr int kLearnDecrement = 3;
+// Items of a target menu.
+constexpr int kProgramItem = 2;
+constexpr int kLearnItem = 4;
+constexpr int kUnlearnItem = 5;
+constexpr int kMapRangeItem = 3;
+
+const char* const kNoteNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+COptionMenu* newMenu(CControlListener* listener, int tag) { return new COptionMenu(CRect(), listener, tag); }
+
+void addSubMenu(COptionMenu* parent, COptionMenu* sub, const char* title)
+{
+    parent->addEntry(sub, title);
+    sub->forget();
+}
+
+COptionMenu* numberedMenu(CControlListener* listener, int tag, const char* format, int checked)
+{
+    COptionMenu* menu = newMenu(listener, tag);
+    char text[32];
+    for (int i = 0; i < 128; ++i) {
+        std::snprintf(text, sizeof text, format, i);
+        menu->addEntry(text);
+    }
+    menu->checkEntry(checked, true);
+    return menu;
+}
+
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
+std::string keyItemText(int key, int octaveOffset, bool hexadecimal)
+{
+    char text[32];
+    const int octave = key / 12 + octaveOffset;
+    if (hexadecimal)
+        std::snprintf(text, sizeof text, "%2.2Xh : %s%d", unsigned(key), kNoteNames[key % 12], octave);
+    else
+        std::snprintf(text, sizeof text, "%d : %s%d", key, kNoteNames[key % 12], octave);
+    return text;
+}
+
+bool ScaleSelectMenus::learning(bool morph) const
+{
+    return MidiMap::instance().learningParameter() == (morph ? kParamMorphScale : kParamScale);
+}
+
+void ScaleSelectMenus::post(bool morph, const SelectWords& w)
+{
+    plug.postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, w.control, w.word, w.stepWord));
+}
+
+void ScaleSelectMenus::startLearn(bool morph, int item)
+{
+    // One learn at a time: arming this target ends any other learn.
+    link.scaleSelectLearn.store(item);
+    plug.setMacroLearnTarget(-1);
+    MidiMap::instance().armLearn(morph ? kParamMorphScale : kParamScale);
+}
+
+void ScaleSelectMenus::cancelLearn(bool morph)
+{
+    if (!learning(morph)) return;
+    link.scaleSelectLearn.store(0);
+    MidiMap::instance().armLearn(-1);
+}
+
+void ScaleSelectMenus::fillMenu(COptionMenu* menu, CControlListener* listener, int octaveOffset)
+{
+    menu->removeAllEntry();
+    addSubMenu(menu, targetMenu(listener, false, octaveOffset), "Active scale select");
+    addSubMenu(menu, targetMenu(listener, true, octaveOffset), "Morph scale select");
+}
+
+COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph, int octaveOffset)
+{
+    const int base = morph ? kMorphOffset : 0;
+    const SelectWords w = words(morph);
+    const bool hexadecimal = plug.midiNoteFormat.load() == kNoteFormatHex;
+    COptionMenu* menu = newMenu(listener, kScaleListMenuMidiScale + base);
+
+    COptionMenu* note = newMenu(listener, kScaleListMenuMidiScaleNote + base);
+    COptionMenu* channel = newMenu(listener, kScaleListMenuMidiScaleNoteChannel + base);
+    channel->addEntry("Any channel");
+    char text[32];
+    for (int c = 1; c <= 16; ++c) {
+        std::snprintf(text, sizeof text, "Channel %d", c);
+        channel->addEntry(text);
+    }
+    COptionMenu* low = newMenu(listener, kScaleListMenuMidiScaleNoteRangeLo + base);
+    COptionMenu* high = newMenu(listener, kScaleListMenuMidiScaleNoteRangeHi + base);
+    for (int key = 0; key < 128; ++key) {
+        low->addEntry(keyItemText(key, octaveOffset, hexadecimal).c_str());
+        high->addEntry(keyItemText(key, octaveOffset, hexadecimal).c_str());
+    }
+    if (w.control == kTypeNote) {
+        channel->checkEntry((w.word >> 16) & 0x7fff, true);
+        low->checkEntry(w.word & 0xff, true);
+        high->checkEntry((w.word >> 8) & 0xff, true);
+    }
+    addSubMenu(note, channel, "Channel");
+    addSubMenu(note, low, "Key range start");
+    addSubMenu(note, high, "Key range end");
+    note->addEntry("Map range start to scale 1");
+    note->checkEntry(kMapRangeItem, w.control == kTypeNote && (uint32_t(w.word) & kMapToFirstScale) != 0);
+    addSubMenu(menu, note, "Note on");
+    addSubMenu(menu,
+               numberedMenu(listener, kScaleListMenuMidiScaleCC + base, "CC%d",
+                            w.control == kTypeController ? w.word & 0x7f : -1),
+               "CC");
+    menu->addEntry("Program change");
+    menu->checkEntry(kProgramItem, w.control == kTypeProgram);
+    menu->addSeparator();
+    if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect) {
+        menu->addEntry("Cancel learn");
+    } else if (w.control != kTypeNone) {
+        menu->addEntry("Relearn...");
+        menu->addEntry("Unlearn");
+    } else {
+        menu->addEntry("Learn...");
+    }
+    menu->addSeparator();
+    addSubMenu(menu, stepMenu(listener, morph, true), "Increment");
+    addSubMenu(menu, stepMenu(listener, morph, false), "Decrement");
+    return menu;
+}
+
+COptionMenu* ScaleSelectMenus::stepMenu(CControlListener* listener, bool morph, bool increment)
+{
+    const int base = (morph ? kMorphOffset : 0) + (increment ? 0 : 3);
+    const auto word = uint32_t(words(morph).stepWord);
+    const int shift = increment ? 16 : 0;
+    const int controller = int((word >> (shift + 8)) & 0xff);
+    const int value = int((word >> shift) & 0xff);
+    COptionMenu* menu = newMenu(listener, kScaleListMenuMidiScaleIncrement + base);
+    addSubMenu(menu, numberedMenu(listener, kScaleListMenuMidiScaleIncrementCC + base, "CC%d", controller), "CC");
+    addSubMenu(menu, numberedMenu(listener, kScaleListMenuMidiScaleIncrementVal + base, "%d", value), "Value");
+    menu->addSeparator();
+    const bool set = controller < 128 && value < 128;
+    if (set) {
+        char text[48];
+        std::snprintf(text, sizeof text, "Mapped to CC%d value %d", controller, value);
+        menu->addEntry(text, -1, COptionMenu::kMenuDisabled);
+    }
+    const int item = increment ? kLearnIncrement : kLearnDecrement;
+    if (learning(morph) && link.scaleSelectLearn.load() == item) {
+        menu->addEntry("Cancel learn");
+    } else if (set) {
+        menu->addEntry("Relearn...");
+        menu->addEntry("Unlearn");
+    } else {
+        menu->addEntry("Learn...");
+    }
+    return menu;
+}
+
+bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
+{
+    if (tag < kScaleListMenuMidiScale || tag > kScaleListMenuMidiMorphScaleDecrementVal) return false;
+    const bool morph = tag >= kScaleListMenuMidiMorphScale;
+    const int local = tag - (morph ? kMorphOffset : 0);
+    SelectWords w = words(morph);
+    auto select = uint32_t(w.word);
+    auto step = uint32_t(w.stepWord);
+    switch (local) {
+        case kScaleListMenuMidiScale:
+            if (index == kProgramItem) {
+                post(morph, {kTypeProgram, 0, w.stepWord});
+            } else if (index == kLearnItem) {
+                if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect)
+                    cancelLearn(morph);
+                else
+                    startLearn(morph, kLearnSelect);
+            } else if (index == kUnlearnItem) {
+                cancelLearn(morph);
+                post(morph, {kTypeNone, 0, w.stepWord});
+            }
+            return true;
+        case kScaleListMenuMidiScaleNote:
+            if (index == kMapRangeItem) post(morph, {kTypeNote, int(select ^ kMapToFirstScale), w.stepWord});
+            return true;
+        case kScaleListMenuMidiScaleNoteChannel:
+            select = (select & ~0x7fff0000u) | (uint32_t(index & 0x7fff) << 16);
+            post(morph, {kTypeNote, int(select), w.stepWord});
+            return true;
+        case kScaleListMenuMidiScaleNoteRangeLo:
+        case kScaleListMenuMidiScaleNoteRangeHi: {
+            const int shift = local == kScaleListMenuMidiScaleNoteRangeLo ? 0 : 8;
+            select = (select & ~(0xffu << shift)) | (uint32_t(index & 0xff) << shift);
+            post(morph, {kTypeNote, int(select), w.stepWord});
+            return true;
+        }
+        case kScaleListMenuMidiScaleCC:
+            if (index >= 0 && index < 128) post(morph, {kTypeController, index & 0x7f, w.stepWord});
+            return true;
+        case kScaleListMenuMidiScaleIncrement:
+        case kScaleListMenuMidiScaleDecrement: {
+            const bool increment = local == kScaleListMenuMidiScaleIncrement;
+            const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
+            if (!entry || entry->subMenu || entry->title.empty()) return true;
+            const char* text = entry->title.c_str();
+            const int item = increment ? kLearnIncrement : kLearnDecrement;
+            if (startsWith(text, "Cancel learn")) {
+                cancelLearn(morph);
+            } else if (startsWith(text, "Learn") || startsWith(text, "Relearn")) {
+                startLearn(morph, item);
+            } else if (startsWith(text, "Unlearn")) {
+                link.scaleSelectLearn.store(0);
+                step |= increment ? 0xffff0000u : 0x0000ffffu;
+                post(morph, {w.control, w.word, int(step)});
+            }
+            return true;
+        }
+        default: {
+            // The controller or value byte of the increment or decrement.
+            if (index < 0 || index >= 128) return true;
+            static constexpr int kShifts[] = {24, 16, 0, 8, 0};
+            const int which = local - kScaleListMenuMidiScaleIncrementCC;
+            const int shift = kShifts[which];
+            step = (step & ~(0xffu << shift)) | (uint32_t(index) << shift);
+            post(morph, {w.control, w.word, int(step)});
+            return true;
+        }
+    }
+}
+
+}  // namespace rareri

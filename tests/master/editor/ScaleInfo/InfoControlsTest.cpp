@@ -1,0 +1,266 @@
+// The scale information controls on the master's open editor: each control
+// change posts records that the engine applies to the active scale, and the
+// box shows the result.
+#include "tests/master/editor/ScaleInfo/InfoFixture.h"
+
+#include "Platform/os/Alerts.h"
+#include "master/editor/ScaleInfo/InfoEdits.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "master/editor/ScaleInfo/ScaleInfoBox.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+#include "master/model/Ratio.h"
+
+#include <functional>
+#include <string>
+
+using namespace rareri;
+
+namespace {
+
+float periodValue(double ratio) { return float(ratioToSliderValue({ratio, 1.0})); }
+
+}  // namespace
+
+TEST(MapSizeSnap, StepsToTheListedSizesAndNeverPastTheLargestMap)
+{
+    const std::pair<int, int> cases[] = {{-3, 0}, {0, 0},    {1, 1},    {5, 12},   {12, 24},  {100, 96},
+                                         {110, 119}, {119, 119}, {120, 128}, {125, 128}, {131, 128}, {400, 128}};
+    for (const auto& [input, size] : cases) EXPECT_EQ(snappedMapSize(input), size) << input;
+}
+
+TEST(KeyPattern, SnapsDownToTheWhiteKeyBelow)
+{
+    const std::vector<int> white = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17};
+    EXPECT_EQ(snapToKeyPattern(white, 6), 5);
+    EXPECT_EQ(snapToKeyPattern(white, 7), 7);
+    EXPECT_EQ(snapToKeyPattern(white, 13), 12);
+    EXPECT_EQ(snapToKeyPattern({1, 3, 6}, 0), 0);
+}
+
+TEST_F(InfoFixture, EachControlPostsWhatTheEngineApplies)
+{
+    struct Case {
+        const char* name;
+        int tag;
+        float value;
+        std::function<void(const ScaleDefinition&)> check;
+    };
+    const Case cases[] = {
+        {"steps", kSteps, 7, [](const ScaleDefinition& d) { EXPECT_EQ(d.octsize, 7); }},
+        {"map size", kMapSize, 24, [](const ScaleDefinition& d) { EXPECT_EQ(d.mapsize, 24); }},
+        {"map size snap 100", kMapSizeSnap, 100, [](const ScaleDefinition& d) { EXPECT_EQ(d.mapsize, 96); }},
+        {"map size snap 125 is clamped", kMapSizeSnap, 125,
+         [](const ScaleDefinition& d) { EXPECT_EQ(d.mapsize, 128); }},
+        {"map start", kMapStartKey, 62, [](const ScaleDefinition& d) { EXPECT_EQ(d.tonickey, 62); }},
+        {"reference key while linked moves the map start", kRefKey, 69,
+         [](const ScaleDefinition& d) {
+             EXPECT_EQ(d.refkey, 69);
+             EXPECT_EQ(d.tonickey, 69);
+         }},
+        {"reference frequency", kRefFreq, float((440.0 - 0.001) / 21999.999),
+         [](const ScaleDefinition& d) { EXPECT_NEAR(d.reffreq, 440.0, 0.01); }},
+        {"period ratio", kScaleInfoPeriod, periodValue(3.0),
+         [](const ScaleDefinition& d) { EXPECT_NEAR(d.period.value(), 3.0, 1e-4); }},
+        {"period interval", kScaleInfoPeriodLog, periodValue(1.5),
+         [](const ScaleDefinition& d) { EXPECT_NEAR(d.period.value(), 1.5, 1e-4); }},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = editor().receivedEntries.load();
+        change(c.tag, c.value);
+        c.check(active());
+        EXPECT_GT(editor().receivedEntries.load(), before) << c.name << ": nothing came back";
+        // Each change is one undo step.
+        plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+        settle();
+    }
+    const ScaleDefinition undone = active();
+    EXPECT_EQ(undone.octsize, 12);
+    EXPECT_EQ(undone.mapsize, 12);
+    EXPECT_EQ(undone.tonickey, 60);
+    EXPECT_NEAR(undone.period.value(), 2.0, 1e-9);
+}
+
+TEST_F(InfoFixture, ReducingTheStepsUndoesWithTheMappingItMoved)
+{
+    const std::vector<int> before = active().mapping;
+    change(kSteps, 7);
+    ASSERT_EQ(active().octsize, 7);
+    plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+    settle();
+    EXPECT_EQ(active().octsize, 12);
+    EXPECT_EQ(active().mapping, before);
+}
+
+TEST_F(InfoFixture, UnlinkedReferenceNoteStepsThroughTheMappedKeysOnly)
+{
+    change(kLinkTonicKey, 0);
+    withActive([](Scale& s) { EXPECT_FALSE(s.tonicLinked); });
+    change(kMapSize, 24);  // positions 12..23 of the map are unmapped
+    std::vector<int> mapped;
+    withActive([&](Scale& s) { mapped = s.mappedKeys; });
+    ASSERT_GE(mapped.size(), 2u);
+    change(kRefKey, 1);
+    EXPECT_EQ(active().refkey, mapped[1]);
+    EXPECT_EQ(active().tonickey, 60);  // unlinked: the map start stays
+    const int reference = active().refkey;
+    change(kRefKey, float(mapped.size() + 3));  // past the list: nothing
+    EXPECT_EQ(active().refkey, reference);
+}
+
+TEST_F(InfoFixture, LinkingWithAnUnmappedMapStartAlertsAndChangesNothing)
+{
+    change(kLinkTonicKey, 0);
+    change(kRefKey, 64);  // every key is mapped: the choice is the key itself
+    ASSERT_EQ(active().refkey, 64);
+    // Only the reference key's position stays mapped: the map start is not.
+    choose(menu(kKeyboardMenu), menu(kKeyboardMenu), 3);
+    const int tonic = active().tonickey;
+    ASSERT_EQ(active().mapping[0], -1);
+    Alerts::getInstance().takeAll();
+    change(kLinkTonicKey, 1);
+    withActive([](Scale& s) { EXPECT_FALSE(s.tonicLinked); });
+    EXPECT_EQ(active().tonickey, tonic);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "Map start key has no mapping, cannot link reference note.");
+}
+
+TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
+{
+    change(kMapSize, 24);
+    change(kSteps, 10);
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    const size_t steps = undoSteps();
+    const CRect boxRect = box->getViewSize();
+    auto resetClick = [&](int tag) {
+        CRect r = box->field(tag)->getViewSize();
+        CPoint where(boxRect.left + r.left + 2, boxRect.top + r.top + 2);
+        box->onMouseDown(where, kLButton | kControl);
+        settle();
+    };
+    resetClick(kMapStartKey);  // equal to the saved one
+    EXPECT_EQ(undoSteps(), steps);
+    resetClick(kMapSize);
+    EXPECT_EQ(active().mapsize, 12);
+    resetClick(kSteps);
+    EXPECT_EQ(active().octsize, 12);
+}
+
+TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    change(kSteps, 19);
+    change(kMapSize, 19);
+    EXPECT_EQ(box->field(kSteps)->getValue(), 19.0f);
+    EXPECT_EQ(box->field(kMapSize)->getValue(), 19.0f);
+    EXPECT_EQ(box->field(kSteps)->getText(), "19");
+    EXPECT_EQ(box->field(kSteps)->getDefaultValue(), 12.0f);
+}
+
+TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    // 40 pixels up: a tenth of a drag step.
+    auto dragUp = [&] {
+        CTTText* field = box->field(kScaleInfoPeriod);
+        const float before = field->getValue();
+        CRect r = field->getViewSize();
+        CPoint where(r.left + 2, r.top + 5);
+        field->onMouseDown(where, kLButton);
+        CPoint to(where.x, where.y - 40);
+        field->onMouseMoved(to, kLButton);
+        field->onMouseUp(to, kLButton);
+        settle();
+        return field->getValue() - before;
+    };
+    for (const char* adjust : {"Coarse", "Fine"}) {
+        rareriPreferences().setString("Default Tuning Adjust", adjust);
+        change(kSteps, 13);  // the box reads the scale and the preference again
+        const float expected = std::string(adjust) == "Fine" ? 0.00005f : 0.005f;
+        EXPECT_NEAR(dragUp(), expected, expected * 0.01f) << adjust;
+        change(kSteps, 12);
+    }
+    rareriPreferences().setString("Default Tuning Adjust", "Coarse");
+}
+
+TEST_F(InfoFixture, TypedTextsReachTheScale)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    auto type = [&](int tag, const std::string& text) {
+        CTTText* field = box->field(tag);
+        ASSERT_TRUE(field->openTextEntry()) << tag;
+        for (char c : text) {
+            VstKeyCode key{};
+            key.character = c;
+            field->onKeyDown(key);
+        }
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        field->onKeyDown(confirm);
+        settle();
+    };
+    type(kScaleName, "Pentatonic");
+    EXPECT_EQ(active().name, "Pentatonic");
+    type(kScaleInfo, "Five steps");
+    EXPECT_EQ(active().description, "Five steps");
+    type(kSteps, "19");
+    EXPECT_EQ(active().octsize, 19);
+    type(kMapStartKey, "D3");
+    EXPECT_EQ(active().tonickey, 62);
+    type(kRefFreq, "440");
+    EXPECT_NEAR(active().reffreq, 440.0, 0.01);
+    type(kScaleInfoPeriod, "3/2");
+    EXPECT_NEAR(active().period.value(), 1.5, 1e-4);
+    type(kSteps, "many");  // no value: nothing changes
+    EXPECT_EQ(active().octsize, 19);
+}
+
+TEST_F(InfoFixture, TheBoxFollowsTheActiveScale)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    plug->postEntry(std::make_unique<StepsEDLEntry>(1, 7, true));
+    settle();
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
+    settle();
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(box->field(kSteps)->getValue(), 7.0f);
+    // Edits go to the scale now active.
+    change(kMapSize, 7);
+    ScaleHandle& second = plug->scaleAt(1);
+    std::lock_guard<Scale> lock(*second);
+    EXPECT_EQ(second->definition.mapsize, 7);
+}
+
+TEST_F(InfoFixture, LinkingWithAltKeepsEveryNotesFrequency)
+{
+    change(kLinkTonicKey, 0);
+    change(kRefKey, 69);
+    ASSERT_EQ(active().refkey, 69);
+    ASSERT_EQ(active().tonickey, 60);
+    const ScaleDefinition before = active();
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    // Alt-click on the link between map start and reference note.
+    CView* link = nullptr;
+    for (CView* view : box->getChildren())
+        if (auto* control = dynamic_cast<CControl*>(view); control && control->getTag() == kLinkTonicKey) link = view;
+    ASSERT_TRUE(link);
+    const CRect r = link->getViewSize(), at = box->getViewSize();
+    CPoint where(at.left + r.left + 4, at.top + r.top + 4);
+    box->onMouseDown(where, kLButton | kAlt);
+    box->onMouseUp(where, kLButton | kAlt);
+    settle();
+    withActive([](Scale& s) { EXPECT_TRUE(s.tonicLinked); });
+    const ScaleDefinition after = active();
+    EXPECT_EQ(after.refkey, 60);
+    for (int key : {0, 48, 60, 69, 127}) EXPECT_NEAR(after.freqs[size_t(key)], before.freqs[size_t(key)], 1e-6) << key;
+}

@@ -1,0 +1,209 @@
+// Keyboard maps through the keyboard file menu of the master's open editor:
+// export and import through the desktop dialog service with a stand-in
+// dialog program, the mapping presets of the preset folder, and files that
+// are refused.
+#include "tests/master/editor/ScaleInfo/InfoFixture.h"
+
+#include "Platform/os/Alerts.h"
+#include "Platform/os/DesktopFileDialogs.h"
+#include "Platform/os/FileDialogs.h"
+#include "master/editor/ScaleInfo/KbmFiles.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace rareri;
+
+namespace {
+
+constexpr int kImport = 0;
+constexpr int kExport = 1;
+constexpr int kExportLinear = 2;
+
+// A stand-in "zenity" alone on PATH: it notes its arguments and answers the
+// path last given to answer().
+class DialogProgram {
+public:
+    explicit DialogProgram(const std::string& folder) : folder(folder), savedPath(std::getenv("PATH"))
+    {
+        TemporaryHome::writeFile(folder + "/zenity",
+                                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+                                 "IFS= read -r line < \"$0.answer\" && printf '%s\\n' \"$line\"\n");
+        ::chmod((folder + "/zenity").c_str(), 0755);
+        ::setenv("PATH", folder.c_str(), 1);
+        setFileDialogs(&dialogs);
+    }
+    ~DialogProgram()
+    {
+        setFileDialogs(nullptr);
+        ::setenv("PATH", savedPath.c_str(), 1);
+    }
+    DialogProgram(const DialogProgram&) = delete;
+    DialogProgram& operator=(const DialogProgram&) = delete;
+
+    void answer(const std::string& path) { TemporaryHome::writeFile(folder + "/zenity.answer", path + "\n"); }
+    std::string arguments() const { return TemporaryHome::readFile(folder + "/zenity.args"); }
+
+private:
+    std::string folder;
+    std::string savedPath;
+    DesktopFileDialogs dialogs;
+};
+
+struct KbmFixture : InfoFixture {
+    KbmFixture() { Alerts::getInstance().takeAll(); }
+    ~KbmFixture() override { rareriPreferences().setPreferenceString("PresetFolder", ""); }
+
+    // Opens the keyboard file menu and chooses entry index, in the
+    // sub-menu at entry subMenu when one is given.
+    void fileMenuChoice(int index, int subMenu = -1)
+    {
+        change(kGUIKeyboardFileMenu, 1);
+        COptionMenu* top = menu(kKeyboardFileMenu);
+        ASSERT_TRUE(top && top->isOpen());
+        ASSERT_TRUE(top->choose(subMenu >= 0 ? top->getSubMenu(subMenu) : top, index));
+        settle();
+    }
+    void mapChromatically()
+    {
+        change(kGUIKeyboardMenu, 1);
+        COptionMenu* keyboard = menu(kKeyboardMenu);
+        choose(keyboard, keyboard->getSubMenu(0), 0);
+    }
+    void mapWhiteKeys()
+    {
+        change(kGUIKeyboardMenu, 1);
+        COptionMenu* keyboard = menu(kKeyboardMenu);
+        choose(keyboard, keyboard->getSubMenu(1)->getSubMenu(0), 0);
+    }
+    std::vector<std::string> alertMessages()
+    {
+        std::vector<std::string> messages;
+        for (const auto& alert : Alerts::getInstance().takeAll()) messages.push_back(alert.message);
+        return messages;
+    }
+
+    DialogProgram dialog{home.path() + "/bin"};
+    std::string files = home.path() + "/files";
+};
+
+// The positions of a 12-position map (those further on are not used).
+std::vector<int> firstTwelve(const ScaleDefinition& d) { return {d.mapping.begin(), d.mapping.begin() + 12}; }
+
+const char* const kValidKbm = "! a map\n12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n";
+
+}  // namespace
+
+TEST_F(KbmFixture, ExportedMapComesBackThroughImport)
+{
+    std::filesystem::create_directories(files);
+    mapWhiteKeys();
+    const std::vector<int> white = firstTwelve(active());
+    const std::string path = files + "/white keys.kbm";
+    dialog.answer(path);
+    fileMenuChoice(kExport);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const std::string arguments = dialog.arguments();
+    EXPECT_NE(arguments.find("--save"), std::string::npos);
+    EXPECT_NE(arguments.find("--title=Choose destination filename"), std::string::npos);
+
+    mapChromatically();
+    ASSERT_NE(active().mapping, white);
+    dialog.answer(path);
+    fileMenuChoice(kImport);
+    EXPECT_EQ(active().mapsize, 12);
+    EXPECT_EQ(firstTwelve(active()), white);
+    EXPECT_NE(dialog.arguments().find("--title=Select file to import"), std::string::npos);
+    // The dialogs start where the last file was.
+    EXPECT_NE(dialog.arguments().find(files + "/"), std::string::npos);
+    EXPECT_TRUE(alertMessages().empty());
+}
+
+TEST_F(KbmFixture, LinearExportIgnoresACustomMapping)
+{
+    std::filesystem::create_directories(files);
+    mapWhiteKeys();
+    const std::string path = files + "/linear.kbm";
+    dialog.answer(path);
+    fileMenuChoice(kExportLinear);
+    std::string text = TemporaryHome::readFile(path);
+    std::string firstValue;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '!') {
+            firstValue = line;
+            break;
+        }
+    EXPECT_EQ(firstValue, "0");  // map size 0: one key per step
+}
+
+TEST_F(KbmFixture, RefusedFilesNameThemselvesAndChangeNothing)
+{
+    std::filesystem::create_directories(files);
+    TemporaryHome::writeFile(files + "/damaged.kbm", "12\n0\n127\nsixty\n");
+    std::string big = kValidKbm;
+    big.append(kMaxKbmBytes, '!');
+    TemporaryHome::writeFile(files + "/big.kbm", big + "\n");
+    TemporaryHome::writeFile(files + "/map.txt", kValidKbm);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {files + "/damaged.kbm", "damaged.kbm : Error reading kbm file."},
+        {files + "/big.kbm", "big.kbm : Error reading kbm file."},
+        {files + "/missing.kbm", "missing.kbm : Error reading kbm file."},
+        {files + "/map.txt", "File type not recognised."},
+    };
+    mapWhiteKeys();
+    const ScaleDefinition before = active();
+    for (const Case& c : cases) {
+        const size_t steps = undoSteps();
+        dialog.answer(c.path);
+        fileMenuChoice(kImport);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message}) << c.path;
+        EXPECT_EQ(undoSteps(), steps) << c.path;
+        EXPECT_EQ(active().mapping, before.mapping) << c.path;
+    }
+}
+
+TEST_F(KbmFixture, AFailedExportSaysSo)
+{
+    dialog.answer(home.path() + "/no such folder/map.kbm");
+    fileMenuChoice(kExport);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"map.kbm : File Access Error"});
+}
+
+TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
+{
+    const std::string presets = home.path() + "/my presets";
+    TemporaryHome::writeFile(presets + "/Mappings/plain.kbm", kValidKbm);
+    TemporaryHome::writeFile(presets + "/Mappings/more/deeper.kbm", "0\n0\n127\n60\n60\n261.6\n0\n");
+    // A link back up is not followed.
+    std::filesystem::create_directory_symlink("..", presets + "/Mappings/more/up");
+    rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
+
+    mapWhiteKeys();
+    change(kGUIKeyboardFileMenu, 1);
+    COptionMenu* top = menu(kKeyboardFileMenu);
+    ASSERT_EQ(top->getNbEntries(), 6);
+    EXPECT_EQ(top->getEntry(4)->title, "more");
+    EXPECT_EQ(top->getEntry(5)->title, "plain");
+    COptionMenu* more = top->getSubMenu(4);
+    ASSERT_TRUE(more);
+    ASSERT_EQ(more->getNbEntries(), 1);
+    top->dismiss();
+
+    fileMenuChoice(5);
+    EXPECT_EQ(active().mapping[1], 1);  // chromatic again
+    EXPECT_TRUE(alertMessages().empty());
+    mapWhiteKeys();
+    fileMenuChoice(0, 4);
+    EXPECT_EQ(active().mapsize, 12);
+    EXPECT_EQ(active().mapping[1], 1);  // a linear map
+    EXPECT_TRUE(alertMessages().empty());
+}

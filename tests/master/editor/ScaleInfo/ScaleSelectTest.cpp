@@ -1,0 +1,159 @@
+// MIDI selection of the active and morph scale through the menus of the
+// master's open editor: each choice posts the target's whole setup, a learn
+// arms the engine, and the engine's MIDI path then learns and selects.
+#include "tests/master/editor/ScaleInfo/InfoFixture.h"
+
+#include "Libraries/PlugBase/MidiMap.h"
+#include "master/editor/ScaleInfo/ScaleSelectMenus.h"
+#include "master/engine/RareriEditorTags.h"
+
+#include <thread>
+
+using namespace rareri;
+
+namespace {
+
+int entryTitled(const COptionMenu* menu, const std::string& title)
+{
+    for (int i = 0; menu && i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i)->title == title) return i;
+    return -1;
+}
+
+struct SelectFixture : InfoFixture {
+    ~SelectFixture() override { MidiMap::instance().armLearn(-1); }
+
+    // Opens the MIDI selection menu and, from the target's menu (0 active,
+    // 1 morph) down through the sub-menus titled path, chooses the entry
+    // titled last, or the entry index when last is empty.
+    void select(int target, const std::vector<std::string>& path, const std::string& last, int index = -1)
+    {
+        change(kScaleListMenuMidi, 1);
+        COptionMenu* top = menu(kScaleListMenuMidi);
+        ASSERT_TRUE(top && top->isOpen());
+        COptionMenu* at = top->getSubMenu(target);
+        for (const std::string& title : path) {
+            ASSERT_TRUE(at) << title;
+            at = at->getSubMenu(entryTitled(at, title));
+        }
+        ASSERT_TRUE(at) << last;
+        const int chosen = last.empty() ? index : entryTitled(at, last);
+        ASSERT_TRUE(top->choose(at, chosen)) << last << " " << index;
+        settle();
+    }
+    SelectWords words(bool morph) { return plug->scaleSelectMidi[morph ? 1 : 0].load(); }
+    // A second scale, after the first.
+    void addScale()
+    {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = 1;
+        plug->postEntry(std::move(insert));
+        settle();
+    }
+    // One host message as the audio thread hands it over.
+    void host(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof e;
+        e.midiData[0] = char(status);
+        e.midiData[1] = char(data1);
+        e.midiData[2] = char(data2);
+        VstEvents block{};
+        block.numEvents = 1;
+        block.events[0] = reinterpret_cast<VstEvent*>(&e);
+        plug->processEvents(&block);
+        settle();
+    }
+};
+
+}  // namespace
+
+TEST_F(SelectFixture, EachChoicePostsTheTargetsWholeSetup)
+{
+    struct Case {
+        const char* name;
+        int target;
+        std::vector<std::string> path;
+        std::string last;
+        int index;
+        SelectWords active, morph;
+    };
+    const Case cases[] = {
+        {"active increment controller 20", 0, {"Increment", "CC"}, "", 20, {0, 0, int(0x14ffffffu)}, {0, 0, -1}},
+        {"active increment value 1", 0, {"Increment", "Value"}, "", 1, {0, 0, int(0x1401ffffu)}, {0, 0, -1}},
+        {"active decrement controller 21", 0, {"Decrement", "CC"}, "", 21, {0, 0, int(0x140115ffu)}, {0, 0, -1}},
+        {"active decrement value 2", 0, {"Decrement", "Value"}, "", 2, {0, 0, int(0x14011502u)}, {0, 0, -1}},
+        {"program change keeps the step controllers", 0, {}, "Program change", 0, {6, 0, int(0x14011502u)}, {0, 0, -1}},
+        {"active controller 7", 0, {"CC"}, "CC7", 0, {3, 7, int(0x14011502u)}, {0, 0, -1}},
+        {"morph channel 3", 1, {"Note on", "Channel"}, "Channel 3", 0, {3, 7, int(0x14011502u)}, {5, 3 << 16, -1}},
+        {"morph range start 36", 1, {"Note on", "Key range start"}, "", 36, {3, 7, int(0x14011502u)}, {5, (3 << 16) | 36, -1}},
+        {"morph range end 47", 1, {"Note on", "Key range end"}, "", 47, {3, 7, int(0x14011502u)}, {5, (3 << 16) | (47 << 8) | 36, -1}},
+        {"morph range starts at scale 1", 1, {"Note on"}, "Map range start to scale 1", 0,
+         {3, 7, int(0x14011502u)}, {5, int(0x80000000u | (3 << 16) | (47 << 8) | 36), -1}},
+    };
+    for (const Case& c : cases) {
+        select(c.target, c.path, c.last, c.index);
+        const SelectWords active = words(false), morph = words(true);
+        EXPECT_EQ(active.control, c.active.control) << c.name;
+        EXPECT_EQ(active.word, c.active.word) << c.name;
+        EXPECT_EQ(active.stepWord, c.active.stepWord) << c.name;
+        EXPECT_EQ(morph.control, c.morph.control) << c.name;
+        EXPECT_EQ(morph.word, c.morph.word) << c.name;
+        EXPECT_EQ(morph.stepWord, c.morph.stepWord) << c.name;
+    }
+    // "Unlearn" of the increment leaves the decrement as it was.
+    select(0, {"Increment"}, "Unlearn");
+    EXPECT_EQ(words(false).stepWord, int(0xffff1502u));
+}
+
+TEST_F(SelectFixture, ALearntControllerSelectsTheScaleThroughTheEnginesMidiPath)
+{
+    addScale();
+    ASSERT_EQ(plug->scaleCount(), 2);
+
+    // Learning the morph scale first, then the active one: one learn at a time.
+    select(1, {}, "Learn...");
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamMorphScale);
+    select(0, {}, "Learn...");
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 1);
+
+    host(0xB0, 21, 0);  // the learnt controller
+    EXPECT_EQ(MidiMap::instance().learningParameter(), -1);
+    EXPECT_EQ(words(false).control, 3);
+    EXPECT_EQ(words(false).word, 21);
+    EXPECT_EQ(words(true).control, 0);
+
+    host(0xB0, 21, 127);  // the top of the controller: the last scale
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    host(0xB0, 21, 0);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
+TEST_F(SelectFixture, NotesInTheRangeSelectTheMorphScale)
+{
+    addScale();
+    select(1, {"Note on", "Key range start"}, "", 36);
+    select(1, {"Note on", "Key range end"}, "", 47);
+    select(1, {"Note on"}, "Map range start to scale 1");  // key 36 stands for scale 1
+    host(0x90, 37, 100);
+    EXPECT_NEAR(plug->getParameter(kParamMorphScale), 1.0f / 127.0f, 1e-6);
+}
+
+TEST_F(SelectFixture, CancellingALearnDisarmsIt)
+{
+    select(0, {"Increment"}, "Learn...");
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 2);
+    select(0, {"Increment"}, "Cancel learn");
+    EXPECT_EQ(MidiMap::instance().learningParameter(), -1);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 0);
+}
+
+TEST(ScaleSelectKeys, NamesAndHexadecimalNumbers)
+{
+    EXPECT_EQ(keyItemText(60, -2, false), "60 : C3");
+    EXPECT_EQ(keyItemText(61, -2, true), "3Dh : C#3");
+    EXPECT_EQ(keyItemText(0, -2, false), "0 : C-2");
+}
