@@ -12,6 +12,7 @@
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
+#include "master/editor/ScaleList/ScaleListArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
@@ -32,6 +33,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
+    addArea<ScaleListArea>();
 }
 
 PlugEd::~PlugEd()
