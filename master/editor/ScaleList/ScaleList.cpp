@@ -135,10 +135,18 @@ void ScaleList::refreshRows(bool rebuildCells)
 {
     nTable::refreshRows(rebuildCells);
     if (pendingSelection.empty() || rowCount == 0) return;
+    // The refresh runs under the table mutex: the selection is set directly.
     std::sort(pendingSelection.begin(), pendingSelection.end());
-    selectOnly(-1);
-    for (int32_t row : pendingSelection)
-        if (row >= 0 && row < rowCount) setRowSelected(row, true);
+    selectionOrder.clear();
+    for (int r = 0; r < rowCount; ++r) {
+        const bool on = std::binary_search(pendingSelection.begin(), pendingSelection.end(), r);
+        setBit(r, on);
+        if (nTableRow* view = viewOfRow(r)) view->setSelected(on);
+        if (on) {
+            selectionOrder.push_back(r);
+            currentRow = r;
+        }
+    }
     pendingSelection.clear();
 }
 

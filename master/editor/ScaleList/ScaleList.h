@@ -106,6 +106,8 @@ public:
     std::optional<std::vector<int32_t>> draggedRows(CDragContainer* drag);
 
     Plug& getPlug() const { return plug; }
+    const ScaleListDragData& getDragData() const { return dragData; }
+    COptionMenu* getInsertAtEndMenu() const;
     // The folder of the scale presets (no '/' at its end), asked at each use.
     std::function<std::string()> presetsFolder;
     // The folder the file dialogs start in, kept for the process.

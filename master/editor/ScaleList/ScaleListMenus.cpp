@@ -55,6 +55,8 @@ std::string& ScaleList::importFolder()
     return folder;
 }
 
+COptionMenu* ScaleList::getInsertAtEndMenu() const { return endMenu; }
+
 void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag)
 {
     menu->removeAllEntry();
