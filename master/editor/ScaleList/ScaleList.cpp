@@ -24,7 +24,10 @@ constexpr int kStepsColumn = 3;
 ScaleListRow::ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
                            float rowHeight, float cellInset, ScaleList* list, const stbtt_fontinfo* font, int rowNumber)
     : nTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, list, font, rowNumber), list(list)
-{}
+{
+    // The base constructor built the cells without this class's part.
+    showScale();
+}
 
 void ScaleListRow::showScale()
 {

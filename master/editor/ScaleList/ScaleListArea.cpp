@@ -51,10 +51,10 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
         table->presetsFolder = [this] { return editor.scalesFolderName(); };
         box->setTable(table);
         box->addView(table);
-        box->addRowNumberColumn("#", -1, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 48);
-        box->addTextValueColumn("TYPE", -1, 1500, true, false, -1, kValueColour, kValueColour, 48, 72, 0, true);
-        box->addNameColumn("NAME", -1, 1000, false, false, -1, kValueColour, 120, 232, 0, true);
-        box->addTextColumn("STEPS", -1, false, -1, kValueColour, 1, "", false, 352, 72);
+        box->addRowNumberColumn("#", 0, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 48);
+        box->addTextValueColumn("TYPE", 1, 1500, true, false, -1, kValueColour, kValueColour, 48, 72, 0, true);
+        box->addNameColumn("NAME", 2, 1000, false, false, -1, kValueColour, 120, 232, 0, true);
+        box->addTextColumn("STEPS", 3, false, -1, kValueColour, 1, "", false, 352, 72);
         list = table;
         dirty = true;
         return box;

@@ -4,8 +4,10 @@
 #include "master/editor/ScaleList/ScaleList.h"
 
 #include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -129,6 +131,14 @@ TEST_F(ScaleListView, ShowsEveryScaleOfTheEngine)
     ASSERT_NE(list, nullptr);
     editor().idle();
     EXPECT_EQ(list->getRowCount(), plug->scaleCount());
+    list->rebuild(false, true);
+    ASSERT_EQ(list->getColumns().size(), 4u);
+    const nTableRow* row = list->getRowViews().at(1);
+    auto* steps = dynamic_cast<VaneTextLabel*>(row->getCell(3));
+    ASSERT_NE(steps, nullptr);
+    CRecordingContext context;
+    steps->draw(&context);  // a label takes its new text as it draws
+    EXPECT_EQ(steps->getText(), std::to_string(stepCount(*plug, 1)));
 }
 
 TEST_F(ScaleListView, OwnRowsMoveWhereTheyAreDropped)
