@@ -108,6 +108,7 @@ public:
     Plug& getPlug() const { return plug; }
     const ScaleListDragData& getDragData() const { return dragData; }
     COptionMenu* getInsertAtEndMenu() const;
+    COptionMenu* getFileMenu() const { return fileMenu; }
     // The folder of the scale presets (no '/' at its end), asked at each use.
     std::function<std::string()> presetsFolder;
     // The folder the file dialogs start in, kept for the process.

@@ -10,6 +10,7 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/FileDialogs.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
@@ -236,6 +237,29 @@ TEST_F(ScaleListView, EmptyPresetFolderLeavesNoSeparator)
     COptionMenu* menu = list->getInsertAtEndMenu();
     EXPECT_EQ(menu->getNbEntries(), 3);
     rareriPreferences().setPreferenceString("PresetFolder", "");
+}
+
+TEST_F(ScaleListView, FileMenuLoadsAFolderAndExportsWhatItLoaded)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvix-scalelist-menu-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "out");
+    std::ofstream(folder / "Five.scl") << "! Five.scl\nFive\n5\n!\n240.\n480.\n720.\n960.\n2/1\n";
+    std::ofstream(folder / "Seven.scl") << "! Seven.scl\nSeven\n7\n!\n171.4\n342.9\n514.3\n685.7\n857.1\n1028.6\n2/1\n";
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    COptionMenu* menu = list->getFileMenu();
+    dialogs.answer = {folder.string()};
+    EXPECT_TRUE(menu->choose(0));  // "Load folder..."
+    plug->waitUntilIdle();
+    EXPECT_EQ(names(), "Five.sclSeven.scl");
+    dialogs.answer = {(folder / "out").string()};
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(2), 1));  // "Export all", "Scl..."
+    EXPECT_TRUE(fs::exists(folder / "out" / "Five.scl.scl"));
+    EXPECT_TRUE(fs::exists(folder / "out" / "Seven.scl.scl"));
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].title, "Select folder to import");
+    setFileDialogs(nullptr);
+    fs::remove_all(folder);
 }
 
 }  // namespace
