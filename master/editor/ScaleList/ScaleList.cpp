@@ -176,15 +176,17 @@ std::vector<Scale*> ScaleList::scalesOfRows(const std::vector<int32_t>& rows) co
 
 CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
 {
-    const CMouseEventResult result = nTable::onMouseDown(where, buttons);
     const bool plain = (buttons & kLButton) && !(buttons & (kRButton | kApple | kShift | kControl | kAlt));
-    nTableRow* row = plain ? rowAt(toChild(where)) : nullptr;
-    if (!row) return result;
+    nTableRow* row = plain && barAt(where) == Bar::none ? rowAt(toChild(where)) : nullptr;
+    // A selected row waits for the release (it may start a drag).
+    const bool wasSelected = row && isRowSelected(row->getRowNumber());
+    const CMouseEventResult result = nTable::onMouseDown(where, buttons);
+    if (!row || wasSelected) return result;
     const int n = row->getRowNumber();
-    if (n != activeRow && !isRowSelected(n)) {
+    if (n != activeRow) {
         activeRow = n;
         send(int32_t(tag), float(n));
-    } else if (n == activeRow && countSelectedRows() <= 1) {
+    } else {
         auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
         select->indices = {n};
         sendEntry(std::move(select));

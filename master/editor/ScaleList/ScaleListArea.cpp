@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace rareri {
 
@@ -57,6 +58,7 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
         box->addTextColumn("STEPS", 3, false, -1, kValueColour, 1, "", false, 352, 72);
         list = table;
         dirty = true;
+        scrollRead = true;
         return box;
     });
 }
@@ -68,7 +70,29 @@ void ScaleListArea::viewsOpened()
     dirty = true;
 }
 
-void ScaleListArea::viewsClosing() { list = nullptr; }
+void ScaleListArea::viewsClosing()
+{
+    if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
+    list = nullptr;
+}
+
+void ScaleListArea::readSettings(const cJSON* state)
+{
+    const cJSON* view = cJSON_GetObjectItem(state, "ScaleList");
+    const cJSON* fraction = cJSON_GetObjectItem(view, "scroll");
+    if (!cJSON_IsNumber(fraction)) return;
+    scroll = std::clamp(float(fraction->valuedouble), 0.0f, 1.0f);
+    scrollRead = true;
+}
+
+void ScaleListArea::writeSettings(cJSON* state)
+{
+    // A scroll read but not drawn yet is still the one to keep.
+    if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
+    cJSON_DeleteItemFromObject(state, "ScaleList");
+    cJSON* view = cJSON_AddObjectToObject(state, "ScaleList");
+    cJSON_AddNumberToObject(view, "scroll", scroll);
+}
 
 void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
@@ -87,6 +111,14 @@ void ScaleListArea::recordApplied(const EDLEntry& entry)
 void ScaleListArea::idle()
 {
     if (!list) return;
+    if (scrollRead) {
+        list->setScrollY(scroll);
+        list->invalid();
+        scrollRead = false;
+        scrollHanded = true;
+    } else if (scrollHanded && std::abs(list->getScrollY() - scroll) < 1e-4f) {
+        scrollHanded = false;
+    }
     const int count = plug().scaleCount();
     const int active = plug().activeIndex.load();
     if (!dirty && count == shownCount && active == shownActive) return;

@@ -28,6 +28,9 @@ public:
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;
+    // "ScaleList": {"scroll": the vertical scroll fraction}.
+    void readSettings(const cJSON* state) override;
+    void writeSettings(cJSON* state) override;
 
     ScaleList* view() const { return list; }
 
@@ -47,6 +50,9 @@ private:
     bool dirty = true;
     int shownCount = -1;
     int shownActive = -1;
+    float scroll = 0.0f;
+    bool scrollRead = false;    // apply the read scroll when the list exists
+    bool scrollHanded = false;  // handed to the list, not drawn yet
 };
 
 }  // namespace rareri

@@ -262,4 +262,32 @@ TEST_F(ScaleListView, FileMenuLoadsAFolderAndExportsWhatItLoaded)
     fs::remove_all(folder);
 }
 
+TEST_F(ScaleListView, ClickingARowMakesItsScaleActive)
+{
+    CPoint where = onRow(3, true);
+    list->onMouseDown(where, kLButton);
+    list->onMouseUp(where, kLButton);
+    plug->waitUntilIdle();
+    EXPECT_EQ(plug->activeIndex.load(), 3);
+    editor().idle();
+    EXPECT_EQ(list->getCurrentRow(), 3);
+}
+
+TEST_F(ScaleListView, ViewStateKeepsTheScrollAndIgnoresAnotherObject)
+{
+    cJSON* state = cJSON_CreateObject();
+    cJSON* stored = cJSON_AddObjectToObject(state, "ScaleList");
+    cJSON_AddNumberToObject(stored, "scroll", 0.5);
+    editor().readSettings(state);
+    cJSON* written = cJSON_CreateObject();
+    editor().writeSettings(written);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(written, "ScaleList"), "scroll")->valuedouble, 0.5);
+    cJSON* other = cJSON_CreateObject();
+    editor().readSettings(other);
+    cJSON* again = cJSON_CreateObject();
+    editor().writeSettings(again);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(again, "ScaleList"), "scroll")->valuedouble, 0.5);
+    for (cJSON* object : {state, written, other, again}) cJSON_Delete(object);
+}
+
 }  // namespace
