@@ -17,6 +17,7 @@ namespace rareri {
 
 namespace {
 
+constexpr int kTypeColumn = 1;
 constexpr int kStepsColumn = 3;
 
 }  // namespace
@@ -87,8 +88,10 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
       plug(plug), dragData(plug), entry(std::make_unique<ScaleListEDLEntry>()),
       rowMenuView(new COptionMenu(CRect(), this, kRowMenu)),
       endMenu(new CPresetSubMenu(CRect(), this, kInsertAtEndMenu)),
-      fileMenu(new COptionMenu(CRect(), this, kScaleListFileMenu))
+      fileMenu(new COptionMenu(CRect(), this, kScaleListFileMenu)),
+      creatorMenu(new COptionMenu(CRect(), this, kCreatorMenu))
 {
+    fillCreatorMenu(creatorMenu);
     setMargins(8, 2, 8, 2);
     setRowMenu(rowMenuView);
     setAddRowMenu(endMenu);
@@ -102,7 +105,11 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
     follow(plug.scaleCount(), plug.activeIndex.load());
 }
 
-ScaleList::~ScaleList() { fileMenu->forget(); }
+ScaleList::~ScaleList()
+{
+    fileMenu->forget();
+    creatorMenu->forget();
+}
 
 void ScaleList::send(int32_t tag, float value)
 {
@@ -180,6 +187,14 @@ CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
     nTableRow* row = plain && barAt(where) == Bar::none ? rowAt(toChild(where)) : nullptr;
     // A selected row waits for the release (it may start a drag).
     const bool wasSelected = row && isRowSelected(row->getRowNumber());
+    if (row) {
+        const CPoint local = toChild(where);
+        const CPoint inRow(local.x - row->getViewSize().left, local.y - row->getViewSize().top);
+        if (CView* type = row->getCell(kTypeColumn); type && type->getViewSize().pointInside(inRow)) {
+            openCreatorMenu(row->getRowNumber(), where);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+    }
     const CMouseEventResult result = nTable::onMouseDown(where, buttons);
     if (!row || wasSelected) return result;
     const int n = row->getRowNumber();
@@ -203,6 +218,17 @@ CMouseEventResult ScaleList::onMouseUp(CPoint& where, int32_t buttons)
         send(int32_t(tag), float(pending));
     }
     return result;
+}
+
+void ScaleList::openCreatorMenu(int row, const CPoint& where)
+{
+    if (row != activeRow) {
+        activeRow = row;
+        send(int32_t(tag), float(row));
+    }
+    selectOnly(row);
+    menuRow = row;
+    popupMenu(creatorMenu, where);
 }
 
 void ScaleList::openFileMenu()

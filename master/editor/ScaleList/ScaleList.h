@@ -40,6 +40,7 @@ enum ScaleListMenuTag : int32_t {
     kInsertBelowPresets = 91007,
     kExportOneMenu = 91008,
     kExportSeveralMenu = 91009,
+    kCreatorMenu = 91010,
     kNewAtEndMenu = 91011,
     kNewAboveMenu = 91012,
     kNewBelowMenu = 91013,
@@ -109,6 +110,9 @@ public:
     const ScaleListDragData& getDragData() const { return dragData; }
     COptionMenu* getInsertAtEndMenu() const;
     COptionMenu* getFileMenu() const { return fileMenu; }
+    COptionMenu* getCreatorMenu() const { return creatorMenu; }
+    // The creator menu of a row's TYPE cell, as a press on the cell opens it.
+    void openCreatorMenu(int row, const CPoint& where);
     // The folder of the scale presets (no '/' at its end), asked at each use.
     std::function<std::string()> presetsFolder;
     // The folder the file dialogs start in, kept for the process.
@@ -118,10 +122,13 @@ public:
 private:
     void send(int32_t tag, float value);
     void sendEntry(std::unique_ptr<ScaleListEDLEntry> entry);
+    // "Free", a separator, then every scale creator.
+    void fillCreatorMenu(COptionMenu* menu);
     void buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag);
     void insertAction(int32_t menuTag, COptionMenu* menu, int index);
     void rowMenuAction(const std::string& title);
     void exportAction(bool several, int item);
+    void creatorAction(int item);
     void loadFilesAt(int target);
     void insertPreset(const std::string& folder, const std::string& title, int target);
     int targetOf(int32_t menuTag) const;
@@ -136,6 +143,7 @@ private:
     COptionMenu* rowMenuView;
     CPresetSubMenu* endMenu;
     COptionMenu* fileMenu;
+    COptionMenu* creatorMenu;
     int activeRow = 0;
     int menuRow = -1;
     int dragKind = -1;

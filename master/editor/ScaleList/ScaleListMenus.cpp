@@ -27,14 +27,6 @@ const std::vector<std::string> kPresetExtensions = {"VaveviDudir", "scl", "tun"}
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-void fillCreatorMenu(COptionMenu* menu, Plug& plug)
-{
-    menu->addEntry("Free");
-    menu->addSeparator();
-    ScaleCreators& creators = plug.scaleCreators();
-    for (int c = 0; c < creators.creatorCount(); ++c) menu->addEntry(creators.creatorName(c).c_str());
-}
-
 // "name (scl)" and "name (tun)" stand for those files, a plain name for our
 // own scale file.
 std::string presetPath(const std::string& folder, const std::string& title)
@@ -57,11 +49,52 @@ std::string& ScaleList::importFolder()
 
 COptionMenu* ScaleList::getInsertAtEndMenu() const { return endMenu; }
 
+void ScaleList::fillCreatorMenu(COptionMenu* menu)
+{
+    menu->addEntry("Free");
+    menu->addSeparator();
+    ScaleCreators& creators = plug.scaleCreators();
+    for (int c = 0; c < creators.creatorCount(); ++c) menu->addEntry(creators.creatorName(c).c_str());
+}
+
+void ScaleList::creatorAction(int item)
+{
+    if (menuRow < 0 || menuRow >= plug.scaleCount() || item == 1) return;
+    bool creatorMode = false;
+    int creator = -1;
+    {
+        ScaleHandle& scale = plug.scaleAt(menuRow);
+        std::lock_guard<Scale> lock(*scale);
+        creatorMode = scale->scaleCache != nullptr;
+        creator = scale->creatorIndex;
+    }
+    if (item == 0) {
+        if (!creatorMode) return;
+        auto leave = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kExitScaleCreatorOk, menuRow, -1);
+        leave->update = true;
+        plug.postEntry(std::move(leave));
+        return;
+    }
+    const int chosen = item - 2;
+    if (creatorMode && creator == chosen) return;
+    auto group = std::make_unique<EDLGroupEntry>();
+    if (!creatorMode) {
+        plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+        auto enter = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, menuRow, -1);
+        enter->update = true;
+        group->children.push_back(std::move(enter));
+    }
+    auto select = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, menuRow, chosen);
+    select->update = true;
+    group->children.push_back(std::move(select));
+    plug.postEntry(std::move(group));
+}
+
 void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag)
 {
     menu->removeAllEntry();
     auto* fresh = new COptionMenu(CRect(), this, newTag);
-    fillCreatorMenu(fresh, plug);
+    fillCreatorMenu(fresh);
     menu->addEntry(fresh, "New");
     fresh->forget();
     menu->addEntry("Load files...");
@@ -150,6 +183,7 @@ void ScaleList::valueChanged(CControl* control)
         case kRowMenu: rowMenuAction(title); break;
         case kExportOneMenu: exportAction(false, index); break;
         case kExportSeveralMenu: exportAction(true, index); break;
+        case kCreatorMenu: creatorAction(index); break;
         case kScaleListFileMenu:
         case kScaleListMenuExport: send(menuTag, float(index)); break;
         default: insertAction(menuTag, menu, index); break;

@@ -290,4 +290,25 @@ TEST_F(ScaleListView, ViewStateKeepsTheScrollAndIgnoresAnotherObject)
     for (cJSON* object : {state, written, other, again}) cJSON_Delete(object);
 }
 
+TEST_F(ScaleListView, CreatorMenuPutsAScaleIntoAndOutOfCreatorMode)
+{
+    auto creatorMode = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->scaleCache ? handle->creatorIndex : -1;
+    };
+    CPoint onType = onRow(2, true);
+    onType.x = list->getViewSize().left + list->getRowViews().at(2)->getViewSize().left + 60;  // in TYPE
+    list->onMouseDown(onType, kLButton);
+    COptionMenu* menu = list->getCreatorMenu();
+    EXPECT_TRUE(menu->choose(3));  // the second creator
+    plug->waitUntilIdle();
+    EXPECT_EQ(creatorMode(2), 1);
+    EXPECT_TRUE(menu->choose(3));  // the same creator again: nothing
+    EXPECT_TRUE(menu->choose(0));  // "Free"
+    plug->waitUntilIdle();
+    EXPECT_EQ(creatorMode(2), -1);
+    EXPECT_EQ(creatorMode(1), -1);
+}
+
 }  // namespace
