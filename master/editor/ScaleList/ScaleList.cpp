@@ -93,6 +93,7 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
 {
     fillCreatorMenu(creatorMenu);
     setMargins(8, 2, 8, 2);
+    setKeyboardEnabled(true);
     setRowMenu(rowMenuView);
     setAddRowMenu(endMenu);
     fileMenu->addEntry("Load folder...");
@@ -218,6 +219,24 @@ CMouseEventResult ScaleList::onMouseUp(CPoint& where, int32_t buttons)
         send(int32_t(tag), float(pending));
     }
     return result;
+}
+
+int32_t ScaleList::onKeyDown(VstKeyCode& key)
+{
+    const int32_t handled = nTable::onKeyDown(key);
+    const bool moves = key.virt == VKEY_UP || key.virt == VKEY_DOWN || key.virt == VKEY_HOME || key.virt == VKEY_END;
+    if (handled != 1 || !moves || key.modifier == MODIFIER_SHIFT) return handled;
+    const std::vector<int32_t> rows = selectedRows();
+    if (rows.empty()) return handled;
+    if (rows.front() != activeRow) {
+        activeRow = rows.front();
+        send(int32_t(tag), float(activeRow));
+    } else {
+        auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+        select->indices = {activeRow};
+        sendEntry(std::move(select));
+    }
+    return handled;
 }
 
 void ScaleList::openCreatorMenu(int row, const CPoint& where)

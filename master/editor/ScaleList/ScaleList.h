@@ -95,6 +95,9 @@ public:
     void valueChanged(CControl* control) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Up, Down, Home and End move the selection as the table does, and the
+    // selected scale becomes the active one.
+    int32_t onKeyDown(VstKeyCode& key) override;
 
     // Drag and drop.
     void startDrag(ScaleListRow* row, int32_t buttons);

@@ -311,4 +311,16 @@ TEST_F(ScaleListView, CreatorMenuPutsAScaleIntoAndOutOfCreatorMode)
     EXPECT_EQ(creatorMode(1), -1);
 }
 
+TEST_F(ScaleListView, ArrowKeysMakeTheNextScaleActive)
+{
+    editor().idle();
+    list->rebuild(false, true);
+    ASSERT_EQ(list->getCurrentRow(), plug->activeIndex.load());
+    const int start = plug->activeIndex.load();
+    VstKeyCode up{0, VKEY_UP, 0};
+    EXPECT_EQ(list->onKeyDown(up), 1);
+    plug->waitUntilIdle();
+    EXPECT_EQ(plug->activeIndex.load(), start - 1);
+}
+
 }  // namespace
