@@ -89,8 +89,10 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
       rowMenuView(new COptionMenu(CRect(), this, kRowMenu)),
       endMenu(new CPresetSubMenu(CRect(), this, kInsertAtEndMenu)),
       fileMenu(new COptionMenu(CRect(), this, kScaleListFileMenu)),
-      creatorMenu(new COptionMenu(CRect(), this, kCreatorMenu))
+      creatorMenu(new COptionMenu(CRect(), this, kCreatorMenu)),
+      mappingModeMenu(new COptionMenu(CRect(), this, kMappingModeMenu))
 {
+    buildMappingModeMenu();
     fillCreatorMenu(creatorMenu);
     setMargins(8, 2, 8, 2);
     setKeyboardEnabled(true);
@@ -110,6 +112,7 @@ ScaleList::~ScaleList()
 {
     fileMenu->forget();
     creatorMenu->forget();
+    mappingModeMenu->forget();
 }
 
 void ScaleList::send(int32_t tag, float value)

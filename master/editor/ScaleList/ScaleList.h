@@ -47,6 +47,13 @@ enum ScaleListMenuTag : int32_t {
     kCopyAtEndMenu = 91014,
     kCopyAboveMenu = 91015,
     kCopyBelowMenu = 91016,
+    kApplyMappingMenu = 91017,
+    kMappingPresetFolders = 91018,
+    kMappingModeMenu = 91019,
+    kMapChromaticMenu = 91020,
+    kMapWhiteMenu = 91024,
+    kMapBlackMenu = 91028,
+    kLastMappingModeTag = 91031,
 };
 
 class ScaleList;
@@ -116,8 +123,16 @@ public:
     COptionMenu* getCreatorMenu() const { return creatorMenu; }
     // The creator menu of a row's TYPE cell, as a press on the cell opens it.
     void openCreatorMenu(int row, const CPoint& where);
-    // The folder of the scale presets (no '/' at its end), asked at each use.
+    // The folders of the scale and keyboard-map presets (no '/' at their
+    // end), asked at each use.
     std::function<std::string()> presetsFolder;
+    std::function<std::string()> mappingsFolder;
+    // A keyboard map for every selected scale, as one undo step; a map that
+    // cannot be read for one of them gives an alert and changes nothing.
+    void loadKbmForSelection(const std::string& path);
+    // A preset mapping (the keyboard-menu tags 601..612) for every selected
+    // scale; octaves for the spread mappings.
+    void applyPresetMapping(int presetTag, int octaves);
     // The folder the file dialogs start in, kept for the process.
     static std::string& importFolder();
     bool isTypeOf(std::string_view name) const override { return name == "ScaleList" || nTable::isTypeOf(name); }
@@ -132,6 +147,9 @@ private:
     void rowMenuAction(const std::string& title);
     void exportAction(bool several, int item);
     void creatorAction(int item);
+    void buildMappingModeMenu();
+    COptionMenu* buildApplyMappingMenu();
+    void mappingAction(int32_t menuTag, COptionMenu* menu, int index);
     void loadFilesAt(int target);
     void insertPreset(const std::string& folder, const std::string& title, int target);
     int targetOf(int32_t menuTag) const;
@@ -147,6 +165,7 @@ private:
     CPresetSubMenu* endMenu;
     COptionMenu* fileMenu;
     COptionMenu* creatorMenu;
+    COptionMenu* mappingModeMenu;
     int activeRow = 0;
     int menuRow = -1;
     int dragKind = -1;

@@ -151,6 +151,9 @@ void ScaleList::prepareRowMenu()
     rowMenuView->addEntry(exports, "Export");
     exports->forget();
     rowMenuView->addEntry("Bulk export");
+    COptionMenu* mapping = buildApplyMappingMenu();
+    rowMenuView->addEntry(mapping, "Apply mapping");
+    mapping->forget();
     if (n == 1) rowMenuView->addEntry("Rename...");
 }
 
@@ -184,9 +187,16 @@ void ScaleList::valueChanged(CControl* control)
         case kExportOneMenu: exportAction(false, index); break;
         case kExportSeveralMenu: exportAction(true, index); break;
         case kCreatorMenu: creatorAction(index); break;
+        case kApplyMappingMenu:
+        case kMappingPresetFolders: mappingAction(menuTag, menu, index); break;
         case kScaleListFileMenu:
         case kScaleListMenuExport: send(menuTag, float(index)); break;
-        default: insertAction(menuTag, menu, index); break;
+        default:
+            if (menuTag >= kMapChromaticMenu && menuTag <= kLastMappingModeTag)
+                mappingAction(menuTag, menu, index);
+            else
+                insertAction(menuTag, menu, index);
+            break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/FileDialogs.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -321,6 +322,32 @@ TEST_F(ScaleListView, ArrowKeysMakeTheNextScaleActive)
     EXPECT_EQ(list->onKeyDown(up), 1);
     plug->waitUntilIdle();
     EXPECT_EQ(plug->activeIndex.load(), start - 1);
+}
+
+TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvix-scalelist-kbm-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "five.kbm") << "! five.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n";
+    std::ofstream(folder / "broken.kbm") << "! broken.kbm\n5\n0\n";
+    auto mapSize = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->definition.mapsize;
+    };
+    list->rebuild(false, true);
+    list->selectOnly(1);
+    list->setRowSelected(3, true);
+    list->loadKbmForSelection((folder / "broken.kbm").string());
+    plug->waitUntilIdle();
+    EXPECT_EQ(mapSize(1), 12);
+    ASSERT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    list->loadKbmForSelection((folder / "five.kbm").string());
+    plug->waitUntilIdle();
+    EXPECT_EQ(mapSize(1), 5);
+    EXPECT_EQ(mapSize(2), 12);
+    EXPECT_EQ(mapSize(3), 5);
+    fs::remove_all(folder);
 }
 
 }  // namespace
