@@ -5,6 +5,7 @@
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/engine/Plug.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kTypeColumn = 1;
 constexpr int kStepsColumn = 3;
+constexpr int kMorphColumn = 4;
+constexpr uint32_t kMorphMarkerColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
 
 }  // namespace
 
@@ -71,6 +74,18 @@ CMouseEventResult ScaleListRow::onMouseMoved(CPoint& where, int32_t buttons)
         return kMouseEventHandled;
     }
     return nTableRow::onMouseMoved(where, buttons);
+}
+
+void ScaleListRow::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    nTableRow::drawRect(context, updateRect);
+    CView* morph = getCell(kMorphColumn);
+    if (!morph || getRowNumber() != list->getPlug().morphIndex.load()) return;
+    const CRect& cell = morph->getViewSize();
+    const CCoord x = size.left + (cell.left + cell.right) / 2, y = size.top + (cell.top + cell.bottom) / 2;
+    context->setFillColor(colorFromWord(kMorphMarkerColour));
+    context->setFrameColor(colorFromWord(kMorphMarkerColour));
+    context->drawEllipse(CRect(x - 3, y - 3, x + 3, y + 3), kDrawFilledAndStroked);
 }
 
 void ScaleListRow::beginRename()
@@ -196,6 +211,10 @@ CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
         const CPoint inRow(local.x - row->getViewSize().left, local.y - row->getViewSize().top);
         if (CView* type = row->getCell(kTypeColumn); type && type->getViewSize().pointInside(inRow)) {
             openCreatorMenu(row->getRowNumber(), where);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        if (CView* morph = row->getCell(kMorphColumn); morph && morph->getViewSize().pointInside(inRow)) {
+            plug.setPlainValueGrouped(kParamMorphScale, float(row->getRowNumber()), false);
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
     }

@@ -67,6 +67,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     std::vector<int32_t> getAcceptedDragTypes() override { return {kDragFile, kDragPrivate}; }
+    // The row, and a dot in the MORPH cell of the morph scale's row.
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void beginRename();
 
 private:

@@ -55,8 +55,11 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
         box->addView(table);
         box->addRowNumberColumn("#", 0, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 48);
         box->addTextValueColumn("TYPE", 1, 1500, true, false, -1, kValueColour, kValueColour, 48, 72, 0, true);
-        box->addNameColumn("NAME", 2, 1000, false, false, -1, kValueColour, 120, 232, 0, true);
-        box->addTextColumn("STEPS", 3, false, -1, kValueColour, 1, "", false, 352, 72);
+        box->addNameColumn("NAME", 2, 1000, false, false, -1, kValueColour, 128, 240, 0, true);
+        box->addTextColumn("STEPS", 3, false, -1, kValueColour, 1, "", false, 368, 72);
+        box->addTextColumn("MORPH", 4, false, -1, kValueColour, 1, "", false, 440, 0);
+        container = box;
+        morphShown = false;
         list = table;
         dirty = true;
         scrollRead = true;
@@ -73,6 +76,7 @@ void ScaleListArea::viewsOpened()
 
 void ScaleListArea::viewsClosing()
 {
+    container = nullptr;
     if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
     list = nullptr;
 }
@@ -120,12 +124,22 @@ void ScaleListArea::idle()
     } else if (scrollHanded && std::abs(list->getScrollY() - scroll) < 1e-4f) {
         scrollHanded = false;
     }
+    // The MORPH column shows while a Scale morph macro can follow the morph scale.
+    if (const bool morph = plug().hasActiveType4Macro(); morph != morphShown && container) {
+        morphShown = morph;
+        container->setColumnPosition(2, 128, morph ? 176 : 240);
+        container->setColumnPosition(3, morph ? 296 : 368, 72);
+        container->setColumnPosition(4, morph ? 368 : 440, morph ? 72 : 0);
+        dirty = true;
+    }
     const int count = plug().scaleCount();
     const int active = plug().activeIndex.load();
-    if (!dirty && count == shownCount && active == shownActive) return;
+    const int morphScale = plug().morphIndex.load();
+    if (!dirty && count == shownCount && active == shownActive && morphScale == shownMorph) return;
     dirty = false;
     shownCount = count;
     shownActive = active;
+    shownMorph = morphScale;
     list->follow(count, active);
 }
 

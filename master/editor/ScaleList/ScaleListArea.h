@@ -9,6 +9,8 @@
 
 #include "master/editor/EditorArea.h"
 
+class nTableContainer;
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,9 @@ private:
     std::vector<Scale*> allScales() const;
 
     ScaleList* list = nullptr;
+    nTableContainer* container = nullptr;
+    bool morphShown = false;
+    int shownMorph = -1;
     bool dirty = true;
     int shownCount = -1;
     int shownActive = -1;

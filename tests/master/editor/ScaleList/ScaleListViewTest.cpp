@@ -134,7 +134,7 @@ TEST_F(ScaleListView, ShowsEveryScaleOfTheEngine)
     editor().idle();
     EXPECT_EQ(list->getRowCount(), plug->scaleCount());
     list->rebuild(false, true);
-    ASSERT_EQ(list->getColumns().size(), 4u);
+    ASSERT_EQ(list->getColumns().size(), 5u);
     const nTableRow* row = list->getRowViews().at(1);
     auto* steps = dynamic_cast<VaneTextLabel*>(row->getCell(3));
     ASSERT_NE(steps, nullptr);
@@ -348,6 +348,25 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     EXPECT_EQ(mapSize(2), 12);
     EXPECT_EQ(mapSize(3), 5);
     fs::remove_all(folder);
+}
+
+TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
+{
+    editor().idle();
+    EXPECT_EQ(list->getColumns().at(4).width, 0);
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeScaleMorph;
+    post(*plug, std::move(insert));
+    editor().idle();
+    ASSERT_EQ(list->getColumns().at(4).width, 72);
+    list->rebuild(false, true);
+    const nTableRow* row = list->getRowViews().at(2);
+    const CRect& cell = row->getCell(4)->getViewSize();
+    CPoint where(list->getViewSize().left + row->getViewSize().left + (cell.left + cell.right) / 2,
+                 list->getViewSize().top + row->getViewSize().top + 6);
+    list->onMouseDown(where, kLButton);
+    plug->waitUntilIdle();
+    EXPECT_EQ(plug->morphIndex.load(), 2);
 }
 
 }  // namespace
