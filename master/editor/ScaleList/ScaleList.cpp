@@ -220,16 +220,20 @@ CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
     }
     const CMouseEventResult result = nTable::onMouseDown(where, buttons);
     if (!row || wasSelected) return result;
-    const int n = row->getRowNumber();
-    if (n != activeRow) {
-        activeRow = n;
-        send(int32_t(tag), float(n));
-    } else {
-        auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
-        select->indices = {n};
-        sendEntry(std::move(select));
-    }
+    chooseRow(row->getRowNumber());
     return result;
+}
+
+void ScaleList::chooseRow(int row)
+{
+    if (row != activeRow) {
+        activeRow = row;
+        send(int32_t(tag), float(row));
+        return;
+    }
+    auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+    select->indices = {row};
+    sendEntry(std::move(select));
 }
 
 CMouseEventResult ScaleList::onMouseUp(CPoint& where, int32_t buttons)
@@ -249,15 +253,7 @@ int32_t ScaleList::onKeyDown(VstKeyCode& key)
     const bool moves = key.virt == VKEY_UP || key.virt == VKEY_DOWN || key.virt == VKEY_HOME || key.virt == VKEY_END;
     if (handled != 1 || !moves || key.modifier == MODIFIER_SHIFT) return handled;
     const std::vector<int32_t> rows = selectedRows();
-    if (rows.empty()) return handled;
-    if (rows.front() != activeRow) {
-        activeRow = rows.front();
-        send(int32_t(tag), float(activeRow));
-    } else {
-        auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
-        select->indices = {activeRow};
-        sendEntry(std::move(select));
-    }
+    if (!rows.empty()) chooseRow(rows.front());
     return handled;
 }
 

@@ -141,6 +141,9 @@ public:
 
 private:
     void send(int32_t tag, float value);
+    // Another row makes its scale active; the active row asks the engine to
+    // select it again (a select record).
+    void chooseRow(int row);
     void sendEntry(std::unique_ptr<ScaleListEDLEntry> entry);
     // "Free", a separator, then every scale creator.
     void fillCreatorMenu(COptionMenu* menu);
