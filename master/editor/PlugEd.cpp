@@ -22,6 +22,7 @@
 #include "master/editor/PopupMenus.h"
 #include "master/engine/OrvixLink.h"
 #include "master/editor/ScaleInfo/ScaleInfoArea.h"
+#include "master/editor/ScaleList/ScaleListArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/CFrame.h"
@@ -55,6 +56,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     addArea<ScaleInfoArea>();
     setResourcesUpdating(true);
     addArea<MacroArea>();
+    addArea<ScaleListArea>();
 }
 
 PlugEd::~PlugEd()

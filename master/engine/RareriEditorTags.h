@@ -103,6 +103,17 @@ namespace rareri {
     X(kAutoMapMenuBlackSpread, 625)                                                                                    \
     X(kGUIAutoMapMenu, 627)                                                                                            \
     X(kGUIScaleInfoHighlight, 748)                                                                                     \
+    X(kGUIScaleList, 527)                                                                                              \
+    X(kGUIScaleListSteps, 528)                                                                                         \
+    X(kGUIScaleListMorph, 529)                                                                                         \
+    X(kGUIScaleListInsert, 530)                                                                                        \
+    X(kGUIScaleListEDL, 531)                                                                                           \
+    X(kGUIScaleListFileMenu, 532)                                                                                      \
+    X(kScaleListFileMenu, 533)                                                                                         \
+    X(kScaleListMenuImport, 534)                                                                                       \
+    X(kScaleListMenuExport, 535)                                                                                       \
+    X(kSaveScale, 579)                                                                                                 \
+    X(kSaveSelectedScales, 580)                                                                                        \
     X(kGUIPage, 764)                                                                                                   \
     X(kGUIDisableTooltips, 766)                                                                                        \
     X(kHideTooltips, 767)                                                                                              \

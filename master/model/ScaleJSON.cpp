@@ -33,8 +33,13 @@ std::string formatCreatorNumber(double stored)
 
 bool isValidAutoMappingTag(int64_t tag) { return tag >= 614 && tag <= 625 && tag != 618 && tag != 622; }
 
+// A scale file is one scale's JSON text; 2048 steps with names and every
+// creator setting stay far below this.
+constexpr size_t kMaxScaleFileBytes = size_t(16) << 20;
+
 // A file's whole content; false when it cannot be opened (the report gets
-// the framework's file-access error) or read.
+// the framework's file-access error), read, or is larger than a scale file
+// can be (the report names the file).
 bool readWholeFile(const std::string& path, std::string& text, ModelError* report)
 {
     FILE* file = openFile(path.c_str(), "rb");
@@ -45,9 +50,18 @@ bool readWholeFile(const std::string& path, std::string& text, ModelError* repor
     text.clear();
     char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const bool ok = !std::ferror(file);
+    bool tooLarge = false;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (text.size() + got > kMaxScaleFileBytes) {
+            tooLarge = true;
+            break;
+        }
+        text.append(buffer, got);
+    }
+    const bool ok = !std::ferror(file) && !tooLarge;
     std::fclose(file);
+    if (tooLarge && report)
+        *report = {kAlertTitle, "Couldn't load the scale " + path + ":\nthe file is larger than a scale file can be\n"};
     return ok;
 }
 

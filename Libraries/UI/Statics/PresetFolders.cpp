@@ -47,8 +47,10 @@ std::string directoryOfPath(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
-                        const std::vector<std::string>& extensions)
+namespace {
+
+void fillLevel(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
+               const std::vector<std::string>& extensions, bool decorate, int depth)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
@@ -57,16 +59,20 @@ void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std
         if (entry->d_name[0] == '.') continue;
         const std::string name = entry->d_name;
         if (isFolderEntry(folder, entry)) {
+            if (depth + 1 >= kPresetMenuDepth) continue;
             auto* sub = new CPresetSubMenu(CRect(), listener, tag, folder + name + "/");
-            fillMenuFromFolder(sub, listener, sub->getFolder(), tag, extensions);
+            fillLevel(sub, listener, sub->getFolder(), tag, extensions, decorate, depth + 1);
             items.push_back({true, name, sub});
             continue;
         }
         const size_t dot = name.rfind('.');
         if (dot == std::string::npos) continue;
         const std::string extension = name.substr(dot + 1);
-        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-            items.push_back({false, name.substr(0, dot), nullptr});
+        const auto found = std::find(extensions.begin(), extensions.end(), extension);
+        if (found == extensions.end()) continue;
+        std::string title = name.substr(0, dot);
+        if (decorate && found != extensions.begin()) title += " (" + extension + ")";
+        items.push_back({false, std::move(title), nullptr});
     }
     closedir(dir);
     std::sort(items.begin(), items.end(), itemLess);
@@ -78,6 +84,14 @@ void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std
             menu->addEntry(item.name.c_str());
         }
     }
+}
+
+}  // namespace
+
+void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
+                        const std::vector<std::string>& extensions, bool decorate)
+{
+    fillLevel(menu, listener, folder, tag, extensions, decorate, 0);
 }
 
 CPresetSubMenu* findPresetSubMenu(COptionMenu* menu, const std::string& folder)

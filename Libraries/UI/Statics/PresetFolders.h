@@ -38,9 +38,13 @@ std::string directoryOfPath(const std::string& path);
 // extensions, exactly) and a sub-menu for each sub-folder: files first, then
 // folders, each ordered by the number their name begins with and then by
 // bytes. Names beginning with '.' are skipped; symbolic links are not
-// followed into folders. An unreadable folder adds nothing.
+// followed into folders (a link to a parent would never end) and at most
+// kPresetMenuDepth levels are entered. With decorate, files of every
+// extension but the first are titled "name (extension)". An unreadable
+// folder adds nothing.
 void fillMenuFromFolder(COptionMenu* menu, CControlListener* listener, const std::string& folder, int32_t tag,
-                        const std::vector<std::string>& extensions);
+                        const std::vector<std::string>& extensions, bool decorate = false);
+constexpr int kPresetMenuDepth = 16;
 // The first preset sub-menu (searched depth-first) whose folder is folder.
 CPresetSubMenu* findPresetSubMenu(COptionMenu* menu, const std::string& folder);
 // When the path ends with "." + extension, the name between the last '/'

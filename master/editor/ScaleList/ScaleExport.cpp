@@ -1,0 +1,178 @@
+#include "master/editor/ScaleList/ScaleExport.h"
+
+#include "Libraries/PlugBase/Utilities.h"
+#include "Platform/os/Alerts.h"
+
+#include <cJSON.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rareri {
+
+namespace {
+
+constexpr const char* kAlertTitle = "Orvix Rareri";
+
+const char* extensionOf(ExportFormat format, bool keyboardMap)
+{
+    if (keyboardMap) return "kbm";
+    switch (format) {
+        case ExportFormat::tun: return "tun";
+        case ExportFormat::scale: return "VaveviDudir";
+        default: return "scl";
+    }
+}
+
+// The last path component's length.
+size_t fileNameLength(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path.size() : path.size() - slash - 1;
+}
+
+bool writeable(const std::string& folder)
+{
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+void alertFileAccess(const std::string& path) { Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str()); }
+
+}  // namespace
+
+std::string scaleFileName(Scale& scale)
+{
+    std::lock_guard<Scale> lock(scale);
+    std::string safe = scale.fileSafeName();
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 0x20) c = '_';
+    return safe.empty() ? "Untitled" : safe;
+}
+
+std::string folderWithSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool isScaleFilePath(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    const char* extension = path.c_str() + dot + 1;
+    for (const char* known : {"VaveviDudir", "tun", "scl"})
+        if (strcasecmp(extension, known) == 0) return true;
+    return false;
+}
+
+std::string withExtension(const std::string& path, const char* extension)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "." + extension;
+    return path.substr(0, dot + 1) + extension;
+}
+
+bool pathWithinLimits(const std::string& path)
+{
+    return !path.empty() && path.size() < size_t(PATH_MAX) && fileNameLength(path) <= size_t(NAME_MAX);
+}
+
+ExportPlan planExport(const std::string& folder, const std::vector<Scale*>& scales, ExportFormat format)
+{
+    ExportPlan plan;
+    const std::string base = folderWithSlash(folder);
+    std::map<std::string, int> uses;
+    for (Scale* scale : scales) {
+        const std::string name = scaleFileName(*scale);
+        // Names compare without case: "A" and "a" would collide on some file systems.
+        std::string key = name;
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const int use = ++uses[key];
+        const std::string stem = base + (use == 1 ? name : name + " (" + std::to_string(use) + ")");
+        auto add = [&](bool keyboardMap) {
+            std::string path = stem + "." + extensionOf(format, keyboardMap);
+            if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
+            plan.files.push_back({std::move(path), format, keyboardMap, scale});
+        };
+        if (format == ExportFormat::sclKbm) add(true);
+        add(false);
+    }
+    return plan;
+}
+
+bool writeScaleFile(const PlannedFile& file)
+{
+    std::lock_guard<Scale> lock(*file.scale);
+    const ScaleDefinition& definition = file.scale->definition;
+    if (file.keyboardMap) return definition.exportKbm(file.path);
+    switch (file.format) {
+        case ExportFormat::tun: return definition.exportTun(file.path);
+        case ExportFormat::scl:
+        case ExportFormat::sclKbm: return definition.exportScl(file.path);
+        case ExportFormat::scale: break;
+    }
+    cJSON* node = file.scale->toJSON();
+    if (!node) return false;
+    char* text = cJSON_PrintBuffered(node, 8192, 1);
+    cJSON_Delete(node);
+    if (!text) return false;
+    bool written = false;
+    if (FILE* out = openFile(file.path.c_str(), "wb")) {
+        // The stored text keeps its terminating zero.
+        const size_t length = std::strlen(text) + 1;
+        written = std::fwrite(text, 1, length, out) == length;
+        written = std::fclose(out) == 0 && written;
+    }
+    cJSON_free(text);
+    return written;
+}
+
+bool writeExport(const ExportPlan& plan)
+{
+    if (!plan.overLimit.empty()) {
+        std::string message = "The file name or path is too long, so nothing was written:";
+        for (const std::string& path : plan.overLimit) message += "\n" + path;
+        Alerts::post(kAlertTitle, message.c_str());
+        return false;
+    }
+    bool all = true;
+    for (const PlannedFile& file : plan.files)
+        if (!writeScaleFile(file)) {
+            alertFileAccess(file.path);
+            all = false;
+        }
+    return all;
+}
+
+bool bulkExport(const cJSON* locations, const std::vector<Scale*>& scales)
+{
+    if (!cJSON_IsArray(locations) || scales.empty()) return true;
+    bool all = true;
+    const cJSON* location = nullptr;
+    cJSON_ArrayForEach(location, locations)
+    {
+        const cJSON* path = cJSON_GetObjectItem(location, "path");
+        const cJSON* format = cJSON_GetObjectItem(location, "format");
+        if (!cJSON_IsString(path) || !path->valuestring || !cJSON_IsNumber(format)) continue;
+        if (format->valueint < 0 || format->valueint > 2) continue;
+        const std::string folder = folderWithSlash(path->valuestring);
+        if (!writeable(folder)) {
+            alertFileAccess(folder);
+            all = false;
+            continue;
+        }
+        all = writeExport(planExport(folder, scales, ExportFormat(format->valueint))) && all;
+    }
+    return all;
+}
+
+}  // namespace rareri

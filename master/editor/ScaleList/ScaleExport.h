@@ -1,0 +1,64 @@
+#pragma once
+// Writing scales out as files: our own scale files, and exports as .tun,
+// .scl or .scl with a .kbm. An export is planned first (every path built and
+// checked, names made unique within the folder) and written afterwards, so
+// that a path beyond the system's limits stops the whole command before any
+// file is written. Each failing file, or each location that cannot be
+// written at all, gives one file-access alert; the other files are written.
+//
+// Threads: UI thread; each scale is locked while it is read.
+
+#include "master/engine/MasterEDLEntries.h"
+
+#include <string>
+#include <vector>
+
+namespace rareri {
+
+enum class ExportFormat { tun = 0, scl = 1, sclKbm = 2, scale = 3 };
+
+// The scale's file-safe name ('/' and control characters as '_'; an empty
+// name as "Untitled").
+std::string scaleFileName(Scale& scale);
+// The folder with one '/' at its end.
+std::string folderWithSlash(std::string folder);
+// Whether the path ends in ".VaveviDudir", ".tun" or ".scl", in any case.
+bool isScaleFilePath(const std::string& path);
+// The path with the text after its last '.' replaced (".ext" appended when
+// the file name has no '.').
+std::string withExtension(const std::string& path, const char* extension);
+
+struct PlannedFile {
+    std::string path;
+    ExportFormat format;  // tun, scl or kbm files of one scale share a base
+    bool keyboardMap;     // the .kbm of an .scl + .kbm pair
+    Scale* scale;
+};
+
+struct ExportPlan {
+    std::vector<PlannedFile> files;
+    // Paths longer than the system allows, or file names longer than a
+    // folder entry can be: nothing of the plan may be written.
+    std::vector<std::string> overLimit;
+};
+
+// The files of the scales in folder: "name.ext", and "name (2).ext",
+// "name (3).ext", ... for the second and later scales of one name.
+ExportPlan planExport(const std::string& folder, const std::vector<Scale*>& scales, ExportFormat format);
+// Checks one chosen path against the limits (empty when it is fine).
+bool pathWithinLimits(const std::string& path);
+
+// Writes the plan: nothing and one alert naming the paths when any is over
+// the limits; else every file, one alert per file that fails. True when
+// every file was written.
+bool writeExport(const ExportPlan& plan);
+// Writes one file of a scale; false when it could not (no alert).
+bool writeScaleFile(const PlannedFile& file);
+
+// Writes every scale into each location of the "ExportLocations" preference
+// (an array of {"path", "format"}); entries without a text path or a format
+// are skipped. A location whose folder does not exist or cannot be written
+// gives one alert and is skipped. True when every file was written.
+bool bulkExport(const cJSON* locations, const std::vector<Scale*>& scales);
+
+}  // namespace rareri

@@ -1,0 +1,276 @@
+// The scale list view: rows, clicks and refreshes. Menus are in
+// ScaleListMenus.cpp, drag and drop in ScaleListDrag.cpp.
+#include "master/editor/ScaleList/ScaleList.h"
+
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/CDrawContext.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kTypeColumn = 1;
+constexpr int kStepsColumn = 3;
+constexpr int kMorphColumn = 4;
+constexpr uint32_t kMorphMarkerColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
+
+}  // namespace
+
+ScaleListRow::ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                           float rowHeight, float cellInset, ScaleList* list, const stbtt_fontinfo* font, int rowNumber)
+    : nTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, list, font, rowNumber), list(list)
+{
+    // The base constructor built the cells without this class's part.
+    showScale();
+}
+
+void ScaleListRow::showScale()
+{
+    auto* steps = dynamic_cast<VaneTextLabel*>(getCell(kStepsColumn));
+    if (!steps) return;
+    const int row = getRowNumber();
+    Plug& plug = list->getPlug();
+    if (row >= plug.scaleCount()) return;
+    ScaleHandle& scale = plug.scaleAt(row);
+    std::lock_guard<Scale> lock(*scale);
+    steps->setText(std::to_string(scale->definition.octsize).c_str());
+}
+
+void ScaleListRow::buildCells(long newTag)
+{
+    nTableRow::buildCells(newTag);
+    showScale();
+}
+
+void ScaleListRow::updateCells(long newTag)
+{
+    nTableRow::updateCells(newTag);
+    showScale();
+}
+
+CMouseEventResult ScaleListRow::onMouseDown(CPoint& where, int32_t buttons)
+{
+    pressedAt = where;
+    pressed = (buttons & kLButton) != 0;
+    const CMouseEventResult result = nTableRow::onMouseDown(where, buttons);
+    return result == kMouseEventNotHandled ? kMouseEventHandled : result;
+}
+
+CMouseEventResult ScaleListRow::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    if (pressed && (buttons & kLButton) &&
+        (std::abs(where.x - pressedAt.x) > 3 || std::abs(where.y - pressedAt.y) > 3)) {
+        pressed = false;
+        list->startDrag(this, buttons);
+        return kMouseEventHandled;
+    }
+    return nTableRow::onMouseMoved(where, buttons);
+}
+
+void ScaleListRow::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    nTableRow::drawRect(context, updateRect);
+    CView* morph = getCell(kMorphColumn);
+    if (!morph || getRowNumber() != list->getPlug().morphIndex.load()) return;
+    const CRect& cell = morph->getViewSize();
+    const CCoord x = size.left + (cell.left + cell.right) / 2, y = size.top + (cell.top + cell.bottom) / 2;
+    context->setFillColor(colorFromWord(kMorphMarkerColour));
+    context->setFrameColor(colorFromWord(kMorphMarkerColour));
+    context->drawEllipse(CRect(x - 3, y - 3, x + 3, y + 3), kDrawFilledAndStroked);
+}
+
+void ScaleListRow::beginRename()
+{
+    CView* name = getCell(2);
+    if (!name) return;
+    CPoint centre((name->getViewSize().left + name->getViewSize().right) / 2,
+                  (name->getViewSize().top + name->getViewSize().bottom) / 2);
+    name->onMouseDown(centre, kDoubleClick);
+}
+
+ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                     const stbtt_fontinfo* font, Plug& plug)
+    : nTable(rect, frame, tag, listener, editor, 24, 2, font, kMaxRows, true, 3, 0xffc6af8b, 0xff134816, 0xff261c10),
+      plug(plug), dragData(plug), entry(std::make_unique<ScaleListEDLEntry>()),
+      rowMenuView(new COptionMenu(CRect(), this, kRowMenu)),
+      endMenu(new CPresetSubMenu(CRect(), this, kInsertAtEndMenu)),
+      fileMenu(new COptionMenu(CRect(), this, kScaleListFileMenu)),
+      creatorMenu(new COptionMenu(CRect(), this, kCreatorMenu)),
+      mappingModeMenu(new COptionMenu(CRect(), this, kMappingModeMenu))
+{
+    buildMappingModeMenu();
+    fillCreatorMenu(creatorMenu);
+    setMargins(8, 2, 8, 2);
+    setKeyboardEnabled(true);
+    setRowMenu(rowMenuView);
+    setAddRowMenu(endMenu);
+    fileMenu->addEntry("Load folder...");
+    fileMenu->addEntry("Save all...");
+    auto* exportAll = new COptionMenu(CRect(), this, kScaleListMenuExport);
+    for (const char* item : {"Tun...", "Scl...", "Scl+Kbm..."}) exportAll->addEntry(item);
+    fileMenu->addEntry(exportAll, "Export all");
+    exportAll->forget();
+    fileMenu->addEntry("Bulk export all");
+    follow(plug.scaleCount(), plug.activeIndex.load());
+}
+
+ScaleList::~ScaleList()
+{
+    fileMenu->forget();
+    creatorMenu->forget();
+    mappingModeMenu->forget();
+}
+
+void ScaleList::send(int32_t tag, float value)
+{
+    if (!listener) return;
+    CTagUpdate update(CRect(), nullptr, tag);
+    update.setValue(value);
+    listener->valueChanged(&update);
+}
+
+void ScaleList::sendEntry(std::unique_ptr<ScaleListEDLEntry> prepared)
+{
+    if (!prepared) return;
+    entry = std::move(prepared);
+    send(kGUIScaleListEDL, 0);
+}
+
+std::unique_ptr<ScaleListEDLEntry> ScaleList::takeEntry()
+{
+    auto taken = std::move(entry);
+    entry = std::make_unique<ScaleListEDLEntry>();
+    return taken;
+}
+
+void ScaleList::follow(int count, int active, std::vector<int32_t> selectRows)
+{
+    activeRow = std::clamp(active, 0, std::max(0, count - 1));
+    pendingSelection = selectRows.empty() ? std::vector<int32_t>{activeRow} : std::move(selectRows);
+    setRowCount(count);
+    rebuild(false, false);
+}
+
+void ScaleList::refreshRows(bool rebuildCells)
+{
+    nTable::refreshRows(rebuildCells);
+    if (pendingSelection.empty() || rowCount == 0) return;
+    // The refresh runs under the table mutex: the selection is set directly.
+    std::sort(pendingSelection.begin(), pendingSelection.end());
+    selectionOrder.clear();
+    for (int r = 0; r < rowCount; ++r) {
+        const bool on = std::binary_search(pendingSelection.begin(), pendingSelection.end(), r);
+        setBit(r, on);
+        if (nTableRow* view = viewOfRow(r)) view->setSelected(on);
+        if (on) {
+            selectionOrder.push_back(r);
+            currentRow = r;
+        }
+    }
+    pendingSelection.clear();
+}
+
+nTableRow* ScaleList::createRow(const CRect& rect, long tag, int row)
+{
+    return new ScaleListRow(rect, frame, tag, this, editor, rowHeight, cellInset, this, font, row);
+}
+
+std::vector<int32_t> ScaleList::selectedRows() const
+{
+    std::vector<int32_t> rows;
+    for (int r = 0; r < rowCount; ++r)
+        if (isRowSelected(r)) rows.push_back(r);
+    return rows;
+}
+
+std::vector<Scale*> ScaleList::scalesOfRows(const std::vector<int32_t>& rows) const
+{
+    std::vector<Scale*> scales;
+    for (int32_t r : rows)
+        if (r >= 0 && r < plug.scaleCount()) scales.push_back(plug.scaleAt(r).get());
+    return scales;
+}
+
+CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
+{
+    const bool plain = (buttons & kLButton) && !(buttons & (kRButton | kApple | kShift | kControl | kAlt));
+    nTableRow* row = plain && barAt(where) == Bar::none ? rowAt(toChild(where)) : nullptr;
+    // A selected row waits for the release (it may start a drag).
+    const bool wasSelected = row && isRowSelected(row->getRowNumber());
+    if (row) {
+        const CPoint local = toChild(where);
+        const CPoint inRow(local.x - row->getViewSize().left, local.y - row->getViewSize().top);
+        if (CView* type = row->getCell(kTypeColumn); type && type->getViewSize().pointInside(inRow)) {
+            openCreatorMenu(row->getRowNumber(), where);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        if (CView* morph = row->getCell(kMorphColumn); morph && morph->getViewSize().pointInside(inRow)) {
+            plug.setPlainValueGrouped(kParamMorphScale, float(row->getRowNumber()), false);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+    }
+    const CMouseEventResult result = nTable::onMouseDown(where, buttons);
+    if (!row || wasSelected) return result;
+    chooseRow(row->getRowNumber());
+    return result;
+}
+
+void ScaleList::chooseRow(int row)
+{
+    if (row != activeRow) {
+        activeRow = row;
+        send(int32_t(tag), float(row));
+        return;
+    }
+    auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+    select->indices = {row};
+    sendEntry(std::move(select));
+}
+
+CMouseEventResult ScaleList::onMouseUp(CPoint& where, int32_t buttons)
+{
+    const int pending = pendingClickRow;
+    const CMouseEventResult result = nTable::onMouseUp(where, buttons);
+    if (pending >= 0 && pending != activeRow) {
+        activeRow = pending;
+        send(int32_t(tag), float(pending));
+    }
+    return result;
+}
+
+int32_t ScaleList::onKeyDown(VstKeyCode& key)
+{
+    const int32_t handled = nTable::onKeyDown(key);
+    const bool moves = key.virt == VKEY_UP || key.virt == VKEY_DOWN || key.virt == VKEY_HOME || key.virt == VKEY_END;
+    if (handled != 1 || !moves || key.modifier == MODIFIER_SHIFT) return handled;
+    const std::vector<int32_t> rows = selectedRows();
+    if (!rows.empty()) chooseRow(rows.front());
+    return handled;
+}
+
+void ScaleList::openCreatorMenu(int row, const CPoint& where)
+{
+    if (row != activeRow) {
+        activeRow = row;
+        send(int32_t(tag), float(row));
+    }
+    selectOnly(row);
+    menuRow = row;
+    popupMenu(creatorMenu, where);
+}
+
+void ScaleList::openFileMenu()
+{
+    if (frame) popupMenu(fileMenu, CPoint(getViewSize().left + 8, getViewSize().top + 8));
+}
+
+}  // namespace rareri

@@ -1,0 +1,180 @@
+#pragma once
+// The scale list: one row per scale of the engine (at most 128) with its
+// number, type, name and step count. A click makes a scale the active one;
+// the row menu and the insert menus add, copy, delete, load, save and export
+// scales; rows drag out as scale files (and as "scalelist" data that only
+// this list takes back, to move or, with Alt, copy them), and scale files
+// drop in. The list never changes the engine's list itself: it prepares a
+// scale-list record and hands it to its listener (the editor) with the tag
+// kGUIScaleListEDL, or sends the editor one of its command tags.
+//
+// Threads: events on the UI thread; drawing where the frame draws. The
+// table mutex guards the rows during refreshes, drags and drops.
+
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "master/editor/ScaleList/ScaleListDragData.h"
+#include "master/engine/MasterEDLEntries.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CPresetSubMenu;
+
+namespace rareri {
+
+class Plug;
+
+// Menu tags owned by the list.
+enum ScaleListMenuTag : int32_t {
+    kInsertAtEndMenu = 91000,
+    kInsertAtEndPresets = 91001,
+    kRowMenu = 91002,
+    kInsertHolderMenu = 91003,
+    kInsertAboveMenu = 91004,
+    kInsertAbovePresets = 91005,
+    kInsertBelowMenu = 91006,
+    kInsertBelowPresets = 91007,
+    kExportOneMenu = 91008,
+    kExportSeveralMenu = 91009,
+    kCreatorMenu = 91010,
+    kNewAtEndMenu = 91011,
+    kNewAboveMenu = 91012,
+    kNewBelowMenu = 91013,
+    kCopyAtEndMenu = 91014,
+    kCopyAboveMenu = 91015,
+    kCopyBelowMenu = 91016,
+    kApplyMappingMenu = 91017,
+    kMappingPresetFolders = 91018,
+    kMappingModeMenu = 91019,
+    kMapChromaticMenu = 91020,
+    kMapWhiteMenu = 91024,
+    kMapBlackMenu = 91028,
+    kLastMappingModeTag = 91031,
+};
+
+class ScaleList;
+
+class ScaleListRow : public nTableRow {
+public:
+    ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                 float rowHeight, float cellInset, ScaleList* list, const stbtt_fontinfo* font, int rowNumber);
+    void buildCells(long tag) override;
+    void updateCells(long tag) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    std::vector<int32_t> getAcceptedDragTypes() override { return {kDragFile, kDragPrivate}; }
+    // The row, and a dot in the MORPH cell of the morph scale's row.
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    void beginRename();
+
+private:
+    void showScale();
+    ScaleList* list;
+    CPoint pressedAt;
+    bool pressed = false;
+};
+
+class ScaleList : public nTable {
+public:
+    static constexpr int kMaxRows = 128;
+
+    ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+              const stbtt_fontinfo* font, Plug& plug);
+    ~ScaleList() override;
+
+    // The editor after an engine change: row count, active row, and the rows
+    // to select once the rows are rebuilt (none: the active row).
+    void follow(int count, int active, std::vector<int32_t> selectRows = {});
+    int getCurrentRow() const { return activeRow; }
+    // The prepared record, handed out once.
+    std::unique_ptr<ScaleListEDLEntry> takeEntry();
+    std::vector<int32_t> selectedRows() const;
+
+    // The file menu of the whole list (tag 533), opened at the list's corner.
+    void openFileMenu();
+
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
+    void refreshRows(bool rebuildCells) override;
+    void prepareRowMenu() override;
+    void prepareAddRowMenu() override;
+    void valueChanged(CControl* control) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Up, Down, Home and End move the selection as the table does, and the
+    // selected scale becomes the active one.
+    int32_t onKeyDown(VstKeyCode& key) override;
+
+    // Drag and drop.
+    void startDrag(ScaleListRow* row, int32_t buttons);
+    std::vector<int32_t> getAcceptedDragTypes() override { return {kDragFile, kDragPrivate}; }
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    // The drag's rows of this list's "scalelist" data, none when it has none.
+    std::optional<std::vector<int32_t>> draggedRows(CDragContainer* drag);
+
+    Plug& getPlug() const { return plug; }
+    const ScaleListDragData& getDragData() const { return dragData; }
+    COptionMenu* getInsertAtEndMenu() const;
+    COptionMenu* getFileMenu() const { return fileMenu; }
+    COptionMenu* getCreatorMenu() const { return creatorMenu; }
+    // The creator menu of a row's TYPE cell, as a press on the cell opens it.
+    void openCreatorMenu(int row, const CPoint& where);
+    // The folders of the scale and keyboard-map presets (no '/' at their
+    // end), asked at each use.
+    std::function<std::string()> presetsFolder;
+    std::function<std::string()> mappingsFolder;
+    // A keyboard map for every selected scale, as one undo step; a map that
+    // cannot be read for one of them gives an alert and changes nothing.
+    void loadKbmForSelection(const std::string& path);
+    // A preset mapping (the keyboard-menu tags 601..612) for every selected
+    // scale; octaves for the spread mappings.
+    void applyPresetMapping(int presetTag, int octaves);
+    // The folder the file dialogs start in, kept for the process.
+    static std::string& importFolder();
+    bool isTypeOf(std::string_view name) const override { return name == "ScaleList" || nTable::isTypeOf(name); }
+
+private:
+    void send(int32_t tag, float value);
+    // Another row makes its scale active; the active row asks the engine to
+    // select it again (a select record).
+    void chooseRow(int row);
+    void sendEntry(std::unique_ptr<ScaleListEDLEntry> entry);
+    // "Free", a separator, then every scale creator.
+    void fillCreatorMenu(COptionMenu* menu);
+    void buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag);
+    void insertAction(int32_t menuTag, COptionMenu* menu, int index);
+    void rowMenuAction(const std::string& title);
+    void exportAction(bool several, int item);
+    void creatorAction(int item);
+    void buildMappingModeMenu();
+    COptionMenu* buildApplyMappingMenu();
+    void mappingAction(int32_t menuTag, COptionMenu* menu, int index);
+    void loadFilesAt(int target);
+    void insertPreset(const std::string& folder, const std::string& title, int target);
+    int targetOf(int32_t menuTag) const;
+    void markDrop(const CPoint& where, int result);
+    int dropDestination() const;
+    std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
+
+    Plug& plug;
+    ScaleListDragData dragData;
+    std::unique_ptr<ScaleListEDLEntry> entry;
+    std::vector<int32_t> pendingSelection;
+    COptionMenu* rowMenuView;
+    CPresetSubMenu* endMenu;
+    COptionMenu* fileMenu;
+    COptionMenu* creatorMenu;
+    COptionMenu* mappingModeMenu;
+    int activeRow = 0;
+    int menuRow = -1;
+    int dragKind = -1;
+    bool altHeld = false;
+};
+
+}  // namespace rareri

@@ -1,0 +1,314 @@
+#include "master/editor/ScaleList/ScaleListArea.h"
+
+#include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/os/Alerts.h"
+#include "master/editor/MasterFiles.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/ScaleList/ScaleExport.h"
+#include "master/editor/ScaleList/ScaleList.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace rareri {
+
+namespace {
+
+constexpr const char* kAlertTitle = "Orvix Rareri";
+constexpr uint32_t kNumberColour = 0xff6c889e;
+constexpr uint32_t kValueColour = 0xff8bafc6;
+
+bool hasDropExtension(CFrame* frame, const char* extension)
+{
+    const auto& known = frame->getDropFileExtensions();
+    return std::find(known.begin(), known.end(), extension) != known.end();
+}
+
+}  // namespace
+
+ScaleListArea::ScaleListArea(PlugEd& editor) : EditorArea(editor) {}
+
+Plug& ScaleListArea::plug() const { return *static_cast<Plug*>(editor.getEffect()); }
+
+void ScaleListArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add("ScaleListContainer", [this](const LayoutElement& e) -> CView* {
+        const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+        auto* box = new nTableContainer(e.rect, e.frame, -1, e.listener, font, 25, 4, 0xff402e16);
+        const CRect inside(0, 25, e.rect.width(), e.rect.height());
+        auto* table = new ScaleList(inside, e.frame, e.tag, e.listener, &e.editor, font, plug());
+        table->presetsFolder = [this] { return editor.scalesFolderName(); };
+        table->mappingsFolder = [this] { return editor.mappingsFolderName(); };
+        box->setTable(table);
+        box->addView(table);
+        box->addRowNumberColumn("#", 0, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 48);
+        box->addTextValueColumn("TYPE", 1, 1500, true, false, -1, kValueColour, kValueColour, 48, 72, 0, true);
+        box->addNameColumn("NAME", 2, 1000, false, false, -1, kValueColour, 128, 240, 0, true);
+        box->addTextColumn("STEPS", 3, false, -1, kValueColour, 1, "", false, 368, 72);
+        box->addTextColumn("MORPH", 4, false, -1, kValueColour, 1, "", false, 440, 0);
+        container = box;
+        morphShown = false;
+        list = table;
+        dirty = true;
+        scrollRead = true;
+        return box;
+    });
+}
+
+void ScaleListArea::viewsOpened()
+{
+    // The list takes scale files of any case; it checks each itself.
+    if (CFrame* frame = editor.getFrame(); frame && !hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
+    dirty = true;
+}
+
+void ScaleListArea::viewsClosing()
+{
+    container = nullptr;
+    if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
+    list = nullptr;
+}
+
+void ScaleListArea::readSettings(const cJSON* state)
+{
+    const cJSON* view = cJSON_GetObjectItem(state, "ScaleList");
+    const cJSON* fraction = cJSON_GetObjectItem(view, "scroll");
+    if (!cJSON_IsNumber(fraction)) return;
+    scroll = std::clamp(float(fraction->valuedouble), 0.0f, 1.0f);
+    scrollRead = true;
+}
+
+void ScaleListArea::writeSettings(cJSON* state)
+{
+    // A scroll read but not drawn yet is still the one to keep.
+    if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
+    cJSON_DeleteItemFromObject(state, "ScaleList");
+    cJSON* view = cJSON_AddObjectToObject(state, "ScaleList");
+    cJSON_AddNumberToObject(view, "scroll", scroll);
+}
+
+void ScaleListArea::recordApplied(const EDLEntry& entry)
+{
+    switch (entry.kind) {
+        case kEDLScaleList:
+        case kEDLScale:
+        case kEDLScaleName:
+        case kEDLSteps:
+        case kEDLReset:
+        case kEDLScaleCreator:
+        case kEDLLoadFromJSON: dirty = true; break;
+        default: break;
+    }
+}
+
+void ScaleListArea::idle()
+{
+    if (!list) return;
+    if (scrollRead) {
+        list->setScrollY(scroll);
+        list->invalid();
+        scrollRead = false;
+        scrollHanded = true;
+    } else if (scrollHanded && std::abs(list->getScrollY() - scroll) < 1e-4f) {
+        scrollHanded = false;
+    }
+    // The MORPH column shows while a Scale morph macro can follow the morph scale.
+    if (const bool morph = plug().hasActiveType4Macro(); morph != morphShown && container) {
+        morphShown = morph;
+        container->setColumnPosition(2, 128, morph ? 176 : 240);
+        container->setColumnPosition(3, morph ? 296 : 368, 72);
+        container->setColumnPosition(4, morph ? 368 : 440, morph ? 72 : 0);
+        dirty = true;
+    }
+    const int count = plug().scaleCount();
+    const int active = plug().activeIndex.load();
+    const int morphScale = plug().morphIndex.load();
+    if (!dirty && count == shownCount && active == shownActive && morphScale == shownMorph) return;
+    dirty = false;
+    shownCount = count;
+    shownActive = active;
+    shownMorph = morphScale;
+    list->follow(count, active);
+}
+
+std::vector<Scale*> ScaleListArea::allScales() const
+{
+    std::vector<Scale*> scales;
+    for (int i = 0; i < plug().scaleCount(); ++i) scales.push_back(plug().scaleAt(i).get());
+    return scales;
+}
+
+bool ScaleListArea::controlChanged(int tag, float value)
+{
+    switch (tag) {
+        case kGUIScaleList: plug().setPlainValueGrouped(kParamScale, value, false); return true;
+        case kGUIScaleListEDL: postListEntry(); return true;
+        case kGUIScaleListFileMenu:
+            if (value != 0 && list) list->openFileMenu();
+            return true;
+        case kScaleListFileMenu: fileMenuChoice(int(value)); return true;
+        case kScaleListMenuImport: importInto(int(value)); return true;
+        case kScaleListMenuExport: exportAll(int(value)); return true;
+        case kSaveScale: saveScaleAs(int(value)); return true;
+        case kSaveSelectedScales: saveSelected(); return true;
+        default: return false;
+    }
+}
+
+void ScaleListArea::postListEntry()
+{
+    if (!list) return;
+    std::unique_ptr<ScaleListEDLEntry> entry = list->takeEntry();
+    if (!entry || entry->action == ScaleListEDLEntry::kNone) return;
+    plug().postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+    if (entry->action == ScaleListEDLEntry::kRemove) {
+        auto group = std::make_unique<EDLGroupEntry>();
+        group->children = macroIndexFollowUps(plug(), entry->indices);
+        group->children.push_back(std::move(entry));
+        plug().postEntry(std::move(group));
+        return;
+    }
+    if (entry->action == ScaleListEDLEntry::kInsertDefaultCreator) {
+        const int32_t scale = entry->scale;
+        const int32_t creator = entry->a;
+        auto group = std::make_unique<EDLGroupEntry>();
+        group->children.push_back(std::move(entry));
+        auto select = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, scale, creator);
+        select->update = true;
+        auto enter = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, scale, -1);
+        enter->update = true;
+        group->children.push_back(std::move(select));
+        group->children.push_back(std::move(enter));
+        plug().postEntry(std::move(group));
+        return;
+    }
+    plug().postEntry(std::move(entry));
+}
+
+void ScaleListArea::fileMenuChoice(int item)
+{
+    switch (item) {
+        case 0: loadFolder(); break;
+        case 1: saveAll(); break;
+        case 3:
+            if (auto locations = rareriPreferences().findValue("ExportLocations"))
+                bulkExport(locations.get(), allScales());
+            break;
+        default: break;
+    }
+}
+
+void ScaleListArea::loadFolder()
+{
+    std::string& start = ScaleList::importFolder();
+    if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
+    char chosen[PATH_MAX] = {};
+    if (!selectFolderDialog(editor.getFrame(), "Select folder to import", start.c_str(), chosen, sizeof chosen))
+        return;
+    start = folderWithSlash(chosen);
+    const std::vector<std::string> files = scaleFilesOfFolder(chosen);
+    if (files.empty()) return;
+    plug().postEntry(makeLoadFolderRecord(plug(), files));
+}
+
+void ScaleListArea::saveAll()
+{
+    std::string& start = ScaleList::importFolder();
+    if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
+    std::vector<std::string> folders;
+    if (!selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(), folders) || folders.empty())
+        return;
+    writeExport(planExport(folders.front(), allScales(), ExportFormat::scale));
+    start = folderWithSlash(folders.front());
+}
+
+void ScaleListArea::exportAll(int item)
+{
+    if (item < 0 || item > 2) return;
+    const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
+    std::vector<std::string> folders;
+    if (!selectFoldersDialog(editor.getFrame(), "Choose destination", rememberedFolder(remembered).c_str(), folders) ||
+        folders.empty())
+        return;
+    writeExport(planExport(folders.front(), allScales(), ExportFormat(item)));
+    rememberFolder(remembered, folderWithSlash(folders.front()));
+}
+
+void ScaleListArea::importInto(int scale)
+{
+    if (scale < 0 || scale >= plug().scaleCount()) return;
+    std::string& start = ScaleList::importFolder();
+    if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
+    char chosen[PATH_MAX] = {};
+    if (!openFileDialog(editor.getFrame(), "Select file to import", start.c_str(), chosen, sizeof chosen, nullptr))
+        return;
+    const std::string path = chosen;
+    start = directoryOfPath(path);
+    if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
+        Alerts::post(kAlertTitle, "File type not recognised.");
+        return;
+    }
+    plug().postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+    auto group = std::make_unique<EDLGroupEntry>();
+    {
+        ScaleHandle& target = plug().scaleAt(scale);
+        std::lock_guard<Scale> lock(*target);
+        if (target->scaleCache) {
+            auto cancel = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kExitScaleCreatorCancel, scale, -1);
+            cancel->update = true;
+            group->children.push_back(std::move(cancel));
+        }
+    }
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->scale = scale;
+    load->files = {path};
+    group->children.push_back(std::move(load));
+    plug().postEntry(std::move(group));
+}
+
+void ScaleListArea::saveScaleAs(int scale)
+{
+    if (scale < 0 || scale >= plug().scaleCount()) return;
+    Scale* target = plug().scaleAt(scale).get();
+    std::string& start = ScaleList::importFolder();
+    if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
+    const std::string suggested = start + scaleFileName(*target) + ".VaveviDudir";
+    char chosen[PATH_MAX] = {};
+    if (!fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), chosen,
+                                   sizeof chosen, "VaveviDudir", 0))
+        return;
+    ExportPlan plan;
+    plan.files.push_back({chosen, ExportFormat::scale, false, target});
+    if (!pathWithinLimits(chosen)) plan.overLimit.push_back(chosen);
+    writeExport(plan);
+    start = directoryOfPath(chosen);
+}
+
+void ScaleListArea::saveSelected()
+{
+    if (!list) return;
+    std::string& start = ScaleList::importFolder();
+    if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
+    std::vector<std::string> folders;
+    if (!selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(), folders) || folders.empty())
+        return;
+    std::vector<Scale*> scales;
+    for (int32_t row : list->selectedRows())
+        if (row < plug().scaleCount()) scales.push_back(plug().scaleAt(row).get());
+    writeExport(planExport(folders.front(), scales, ExportFormat::scale));
+    start = folderWithSlash(folders.front());
+}
+
+}  // namespace rareri

@@ -1,0 +1,63 @@
+#pragma once
+// The scale list's part of the master's editor: the list view and its
+// heading (layout name "ScaleListContainer"), the commands of the list and
+// of its file menu (load a folder, save all, export all, bulk export, load
+// one file into a scale, save scales), and the list following the engine's
+// scales. Every change goes to the engine as records.
+//
+// Threads: UI thread.
+
+#include "master/editor/EditorArea.h"
+
+class nTableContainer;
+
+#include <string>
+#include <vector>
+
+namespace rareri {
+
+class Plug;
+class Scale;
+class ScaleList;
+
+class ScaleListArea : public EditorArea {
+public:
+    explicit ScaleListArea(PlugEd& editor);
+
+    void registerWidgets(WidgetRegistry& registry) override;
+    bool controlChanged(int tag, float value) override;
+    void recordApplied(const EDLEntry& entry) override;
+    void idle() override;
+    void viewsOpened() override;
+    void viewsClosing() override;
+    // "ScaleList": {"scroll": the vertical scroll fraction}.
+    void readSettings(const cJSON* state) override;
+    void writeSettings(cJSON* state) override;
+
+    ScaleList* view() const { return list; }
+
+private:
+    Plug& plug() const;
+    void postListEntry();
+    void fileMenuChoice(int item);
+    void loadFolder();
+    void saveAll();
+    void exportAll(int item);
+    void importInto(int scale);
+    void saveScaleAs(int scale);
+    void saveSelected();
+    std::vector<Scale*> allScales() const;
+
+    ScaleList* list = nullptr;
+    nTableContainer* container = nullptr;
+    bool morphShown = false;
+    int shownMorph = -1;
+    bool dirty = true;
+    int shownCount = -1;
+    int shownActive = -1;
+    float scroll = 0.0f;
+    bool scrollRead = false;    // apply the read scroll when the list exists
+    bool scrollHanded = false;  // handed to the list, not drawn yet
+};
+
+}  // namespace rareri

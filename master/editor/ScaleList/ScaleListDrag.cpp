@@ -1,0 +1,187 @@
+// Drag and drop of the scale list: rows leave as exported scale files plus
+// the list's own "scalelist" data; rows of this list move (or with Alt
+// copy) within it, and scale files drop in as new scales.
+#include "master/editor/ScaleList/ScaleList.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/kit/CDragContainer.h"
+#include "Platform/kit/CDropSource.h"
+#include "Platform/kit/CFrame.h"
+#include "master/editor/ScaleList/ScaleExport.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/engine/Plug.h"
+#include "master/engine/PlugScaleList.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <mutex>
+#include <sstream>
+#include <cstring>
+#include <strings.h>
+
+namespace rareri {
+
+namespace {
+
+// The exported files of one scale by the "Default Export Format" preference.
+void addExportItems(CDropSource& source, Scale& scale, const std::string& format)
+{
+    const std::string name = scaleFileName(scale);
+    std::lock_guard<Scale> lock(scale);
+    std::ostringstream scl, kbm, tun;
+    if (strcasecmp(format.c_str(), "Scl+Kbm") == 0) {
+        if (scale.definition.writeScl(scl, name + ".scl") && scale.definition.writeKbm(kbm, name + ".kbm")) {
+            source.add(scl.str().data(), int32_t(scl.str().size()), CDropSource::kRawData, (name + ".scl").c_str());
+            source.add(kbm.str().data(), int32_t(kbm.str().size()), CDropSource::kRawData, (name + ".kbm").c_str());
+        }
+    } else if (strcasecmp(format.c_str(), "Scl") == 0) {
+        if (scale.definition.writeScl(scl, name + ".scl"))
+            source.add(scl.str().data(), int32_t(scl.str().size()), CDropSource::kRawData, (name + ".scl").c_str());
+    } else if (scale.definition.writeTun(tun)) {
+        source.add(tun.str().data(), int32_t(tun.str().size()), CDropSource::kRawData, (name + ".tun").c_str());
+    }
+}
+
+}  // namespace
+
+void ScaleList::startDrag(ScaleListRow* row, int32_t buttons)
+{
+    const std::vector<int32_t> rows = selectedRows();
+    if (rows.empty() || !frame) return;
+    const std::string format = rareriPreferences().getString("Default Export Format").value_or("");
+    auto* source = new CDropSource;
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        for (int32_t r : rows)
+            if (r < plug.scaleCount()) addExportItems(*source, *plug.scaleAt(r), format);
+        const std::string data = dragData.write(rows);
+        source->add(data.data(), int32_t(data.size()), CDropSource::kPrivate);
+    }
+    clearPendingClick();
+    // Alt at the start of the drag makes a drop inside the list copy.
+    altHeld = (buttons & kAlt) != 0;
+    row->doDrag(source);
+    source->forget();
+}
+
+std::optional<std::vector<int32_t>> ScaleList::draggedRows(CDragContainer* drag)
+{
+    int32_t size = 0, kind = 0;
+    for (void* item = drag->first(size, kind); item; item = drag->next(size, kind))
+        if (kind == CDragContainer::kPrivate && size > 0)
+            if (auto rows = dragData.read(item, size_t(size), plug.scaleCount())) return rows;
+    return std::nullopt;
+}
+
+int32_t ScaleList::onDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    dragKind = -1;
+    int32_t result = kDropRefused;
+    int32_t size = 0, kind = 0;
+    for (void* item = drag->first(size, kind); item; item = drag->next(size, kind)) {
+        if (kind == CDragContainer::kPrivate && size > 0 &&
+            dragData.read(item, size_t(size), plug.scaleCount())) {
+            dragKind = kDragPrivate;
+            result = altHeld ? kDropCopy : kDropMove;
+        } else if (kind == CDragContainer::kFile && size > 0 &&
+                   isScaleFilePath(std::string(static_cast<const char*>(item), strnlen(static_cast<const char*>(item), size_t(size))))) {
+            dragKind = kDragFile;
+            result = kDropCopy;
+        }
+    }
+    markDrop(where, result);
+    return result;
+}
+
+int32_t ScaleList::onDragMove(CDragContainer*, const CPoint& where)
+{
+    const int32_t result = dragKind == kDragFile      ? kDropCopy
+                           : dragKind == kDragPrivate ? (altHeld ? kDropCopy : kDropMove)
+                                                      : kDropRefused;
+    markDrop(where, result);
+    return result;
+}
+
+void ScaleList::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dragKind = -1;
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (nTableRow* row : rowViews) row->setDropIndicator(0);
+    invalid();
+}
+
+void ScaleList::markDrop(const CPoint& where, int result)
+{
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    const CPoint local = toChild(where);
+    nTableRow* under = result == kDropRefused ? nullptr : rowAt(local);
+    for (nTableRow* row : rowViews) {
+        int marker = 0;
+        const int n = row->getRowNumber();
+        if (row == under) {
+            const CRect& r = row->getViewSize();
+            const bool upper = local.y < (r.top + r.bottom) / 2;
+            marker = upper ? 1 : 2;
+            if (dragKind == kDragPrivate && result == kDropMove && isRowSelected(n)) {
+                const int neighbour = upper ? n - 1 : n + 1;
+                if (neighbour >= 0 && neighbour < rowCount && isRowSelected(neighbour)) marker = 0;
+            }
+        } else if (n == rowCount - 1 && result != kDropRefused && !under && local.y >= row->getViewSize().bottom) {
+            marker = 2;
+        }
+        row->setDropIndicator(marker);
+    }
+    invalid();
+}
+
+int ScaleList::dropDestination() const
+{
+    int destination = -1;
+    for (nTableRow* row : rowViews) {
+        const int marker = row->getDropIndicator();
+        if (marker == 1) destination = row->getRowNumber();
+        if (marker == 2) destination = row->getRowNumber() + 1;
+    }
+    return destination;
+}
+
+bool ScaleList::onDrop(CDragContainer* drag, const CPoint& where)
+{
+    int destination = -1;
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        destination = dropDestination();
+        for (nTableRow* row : rowViews) row->setDropIndicator(0);
+    }
+    const int kind = dragKind;
+    dragKind = -1;
+    (void)where;
+    if (destination < 0) return false;
+    if (kind == kDragPrivate) {
+        const auto rows = draggedRows(drag);
+        if (!rows) return true;
+        if (altHeld) {
+            sendEntry(makeCopiesRecord(plug, *rows, destination));
+        } else {
+            auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+            move->indices = movedOrder(plug.scaleCount(), *rows, destination);
+            sendEntry(std::move(move));
+        }
+        return true;
+    }
+    if (kind == kDragFile) {
+        const int room = PlugScaleList::kCapacity - plug.scaleCount();
+        std::vector<std::string> files;
+        int32_t size = 0, itemKind = 0;
+        int examined = 0;
+        for (void* item = drag->first(size, itemKind); item && examined < room; item = drag->next(size, itemKind)) {
+            if (itemKind != CDragContainer::kFile || size <= 0) continue;
+            ++examined;
+            const std::string path(static_cast<const char*>(item), strnlen(static_cast<const char*>(item), size_t(size)));
+            if (isScaleFilePath(path) && pathWithinLimits(path)) files.push_back(path);
+        }
+        sendEntry(makeInsertFilesRecord(plug, files, destination));
+    }
+    return true;
+}
+
+}  // namespace rareri

@@ -1,0 +1,152 @@
+// The scale list's "Apply mapping" menu: keyboard maps and preset mappings
+// for the selected scales, each applied as one group of records.
+#include "master/editor/ScaleList/ScaleList.h"
+
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "libTun/KbmMapping.h"
+#include "master/editor/ScaleList/ScaleExport.h"
+#include "master/engine/Plug.h"
+
+#include <climits>
+#include <cstdio>
+#include <mutex>
+#include <strings.h>
+
+namespace rareri {
+
+namespace {
+
+constexpr int32_t kFirstPresetMapTag = 601;  // the keyboard menu's "Continuous"
+constexpr int32_t kPresetTagOffset = kMapChromaticMenu - kFirstPresetMapTag;
+
+// "Restart after", "Divide between" and "Spread over", ten octave counts each.
+void addOctaveSpreadMenus(COptionMenu* menu, CControlListener* listener, int32_t baseTag)
+{
+    const char* titles[] = {"Restart after", "Divide between", "Spread over"};
+    for (int k = 0; k < 3; ++k) {
+        auto* octaves = new COptionMenu(CRect(), listener, baseTag + 1 + k);
+        for (int i = 1; i <= 10; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%i Octave%s", i, i > 1 ? "s" : "");
+            octaves->addEntry(text);
+        }
+        menu->addEntry(octaves, titles[k]);
+        octaves->forget();
+    }
+}
+
+// Turns a creator-built scale's automatic mapping off before a manual one.
+void addAutoMappingOff(EDLGroupEntry& group, Scale& scale, int row)
+{
+    if (!scale.scaleCache || scale.autoMappingTag == kNoAutoMapping) return;
+    auto off = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, row);
+    off->presetTag = uint64_t(-1);
+    group.children.push_back(std::move(off));
+}
+
+std::string& kbmFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void ScaleList::buildMappingModeMenu()
+{
+    const std::pair<int32_t, const char*> groups[] = {
+        {kMapChromaticMenu, "Map chromatically"}, {kMapWhiteMenu, "Map to white keys"}, {kMapBlackMenu, "Map to black keys"}};
+    for (const auto& [tag, title] : groups) {
+        auto* group = new COptionMenu(CRect(), this, tag);
+        if (tag == kMapChromaticMenu) group->addEntry("Continuous");
+        addOctaveSpreadMenus(group, this, tag);
+        mappingModeMenu->addEntry(group, title);
+        group->forget();
+    }
+}
+
+COptionMenu* ScaleList::buildApplyMappingMenu()
+{
+    const std::string folder = mappingsFolder ? folderWithSlash(mappingsFolder()) : std::string();
+    auto* menu = new CPresetSubMenu(CRect(), this, kApplyMappingMenu, folder);
+    menu->addEntry(mappingModeMenu, "Mapping preset");
+    menu->addEntry("Import kbm...");
+    menu->addSeparator();
+    if (!folder.empty()) fillMenuFromFolder(menu, this, folder, kMappingPresetFolders, {"kbm"});
+    if (menu->getNbEntries() == 3) menu->removeEntry(2);
+    return menu;
+}
+
+void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
+{
+    const COptionMenu::Entry* entry = menu->getEntry(index);
+    if (!entry || entry->subMenu) return;
+    if (menuTag == kApplyMappingMenu || menuTag == kMappingPresetFolders) {
+        auto* presets = dynamic_cast<CPresetSubMenu*>(menu);
+        if (menuTag == kApplyMappingMenu && index == 1) {
+            std::string& start = kbmFolder();
+            if (start.empty() && presets) start = presets->getFolder();
+            char chosen[PATH_MAX] = {};
+            if (!openFileDialog(frame, "Select file to import", start.c_str(), chosen, sizeof chosen, "kbm")) return;
+            const std::string path = chosen;
+            const size_t dot = path.rfind('.');
+            if (dot == std::string::npos || strcasecmp(path.c_str() + dot + 1, "kbm") != 0) return;
+            start = directoryOfPath(path);
+            loadKbmForSelection(path);
+        } else if (presets && index >= 2) {
+            loadKbmForSelection(presets->getFolder() + entry->title + ".kbm");
+        }
+        return;
+    }
+    if (menuTag == kMapChromaticMenu) {
+        if (index == 0) applyPresetMapping(kFirstPresetMapTag, -1);
+        return;
+    }
+    applyPresetMapping(menuTag - kPresetTagOffset, index + 1);
+}
+
+void ScaleList::loadKbmForSelection(const std::string& path)
+{
+    auto group = std::make_unique<EDLGroupEntry>();
+    for (int32_t row : selectedRows()) {
+        if (row >= plug.scaleCount()) continue;
+        ScaleHandle& scale = plug.scaleAt(row);
+        std::lock_guard<Scale> lock(*scale);
+        auto map = std::make_unique<KbmMapping>();
+        if (!pathWithinLimits(path) || !readKbmFile(path, *map, scale->definition.octsize)) {
+            Alerts::post("Orvix Rareri", "Error reading kbm file.");
+            return;
+        }
+        addAutoMappingOff(*group, *scale, row);
+        auto apply = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, row);
+        apply->presetTag = uint64_t(-1);
+        apply->octaves = -1;
+        apply->kbmMapping = std::move(map);
+        group->children.push_back(std::move(apply));
+    }
+    if (!group->children.empty()) plug.postEntry(std::move(group));
+}
+
+void ScaleList::applyPresetMapping(int presetTag, int octaves)
+{
+    auto group = std::make_unique<EDLGroupEntry>();
+    for (int32_t row : selectedRows()) {
+        if (row >= plug.scaleCount()) continue;
+        ScaleHandle& scale = plug.scaleAt(row);
+        std::lock_guard<Scale> lock(*scale);
+        addAutoMappingOff(*group, *scale, row);
+        auto apply = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kPresetMap, row);
+        apply->presetTag = uint64_t(presetTag);
+        apply->mapStart = scale->definition.tonickey;
+        apply->refKey = scale->definition.refkey;
+        apply->mapSize = presetTag == kFirstPresetMapTag ? scale->definition.octsize : -1;
+        apply->octaves = octaves;
+        group->children.push_back(std::move(apply));
+    }
+    if (!group->children.empty()) plug.postEntry(std::move(group));
+}
+
+}  // namespace rareri

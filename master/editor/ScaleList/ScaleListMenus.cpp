@@ -1,0 +1,314 @@
+// The scale list's menus: the row menu, the insert menus with their preset
+// lists, the file menu, and what each choice does.
+#include "master/editor/ScaleList/ScaleList.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/Folders.h"
+#include "master/editor/MasterFiles.h"
+#include "master/editor/ScaleList/ScaleExport.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <climits>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr const char* kAlertTitle = "Orvix Rareri";
+const std::vector<std::string> kPresetExtensions = {"VaveviDudir", "scl", "tun"};
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// "name (scl)" and "name (tun)" stand for those files, a plain name for our
+// own scale file.
+std::string presetPath(const std::string& folder, const std::string& title)
+{
+    for (const char* extension : {"scl", "tun"}) {
+        const std::string suffix = std::string(" (") + extension + ")";
+        if (title.size() > suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return folder + title.substr(0, title.size() - suffix.size()) + "." + extension;
+    }
+    return folder + title + ".VaveviDudir";
+}
+
+}  // namespace
+
+std::string& ScaleList::importFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+COptionMenu* ScaleList::getInsertAtEndMenu() const { return endMenu; }
+
+void ScaleList::fillCreatorMenu(COptionMenu* menu)
+{
+    menu->addEntry("Free");
+    menu->addSeparator();
+    ScaleCreators& creators = plug.scaleCreators();
+    for (int c = 0; c < creators.creatorCount(); ++c) menu->addEntry(creators.creatorName(c).c_str());
+}
+
+void ScaleList::creatorAction(int item)
+{
+    if (menuRow < 0 || menuRow >= plug.scaleCount() || item == 1) return;
+    bool creatorMode = false;
+    int creator = -1;
+    {
+        ScaleHandle& scale = plug.scaleAt(menuRow);
+        std::lock_guard<Scale> lock(*scale);
+        creatorMode = scale->scaleCache != nullptr;
+        creator = scale->creatorIndex;
+    }
+    if (item == 0) {
+        if (!creatorMode) return;
+        auto leave = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kExitScaleCreatorOk, menuRow, -1);
+        leave->update = true;
+        plug.postEntry(std::move(leave));
+        return;
+    }
+    const int chosen = item - 2;
+    if (creatorMode && creator == chosen) return;
+    auto group = std::make_unique<EDLGroupEntry>();
+    if (!creatorMode) {
+        plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+        auto enter = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, menuRow, -1);
+        enter->update = true;
+        group->children.push_back(std::move(enter));
+    }
+    auto select = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, menuRow, chosen);
+    select->update = true;
+    group->children.push_back(std::move(select));
+    plug.postEntry(std::move(group));
+}
+
+void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t newTag, int32_t copyTag)
+{
+    menu->removeAllEntry();
+    auto* fresh = new COptionMenu(CRect(), this, newTag);
+    fillCreatorMenu(fresh);
+    menu->addEntry(fresh, "New");
+    fresh->forget();
+    menu->addEntry("Load files...");
+    auto* copies = new COptionMenu(CRect(), this, copyTag);
+    for (int i = 0; i < plug.scaleCount(); ++i) {
+        ScaleHandle& scale = plug.scaleAt(i);
+        std::lock_guard<Scale> lock(*scale);
+        copies->addEntry((std::to_string(i + 1) + " : " + scale->definition.name).c_str());
+    }
+    menu->addEntry(copies, "Copy of");
+    copies->forget();
+    menu->addSeparator();
+    const std::string folder = presetsFolder ? folderWithSlash(presetsFolder()) : std::string();
+    if (auto* presets = dynamic_cast<CPresetSubMenu*>(menu)) presets->setFolder(folder);
+    const int before = menu->getNbEntries();
+    if (!folder.empty()) fillMenuFromFolder(menu, this, folder, presetTag, kPresetExtensions, true);
+    if (menu->getNbEntries() == before) menu->removeEntry(3);
+}
+
+void ScaleList::prepareAddRowMenu()
+{
+    menuRow = rowCount;
+    buildInsertMenu(endMenu, kInsertAtEndPresets, kNewAtEndMenu, kCopyAtEndMenu);
+}
+
+void ScaleList::prepareRowMenu()
+{
+    menuRow = contextRow;
+    rowMenuView->removeAllEntry();
+    const int n = countSelectedRows();
+    if (n == 0) return;
+    if (n == 1) {
+        auto* insert = new COptionMenu(CRect(), this, kInsertHolderMenu);
+        auto* above = new CPresetSubMenu(CRect(), this, kInsertAboveMenu);
+        auto* below = new CPresetSubMenu(CRect(), this, kInsertBelowMenu);
+        buildInsertMenu(above, kInsertAbovePresets, kNewAboveMenu, kCopyAboveMenu);
+        buildInsertMenu(below, kInsertBelowPresets, kNewBelowMenu, kCopyBelowMenu);
+        insert->addEntry(above, "Above");
+        insert->addEntry(below, "Below");
+        above->forget();
+        below->forget();
+        rowMenuView->addEntry(insert, "Insert");
+        insert->forget();
+    }
+    if (rowCount >= 2) rowMenuView->addEntry("Delete");
+    if (n == 1) {
+        rowMenuView->addEntry("Load file...");
+        rowMenuView->addEntry("Save file...");
+    } else {
+        rowMenuView->addEntry("Save files...");
+    }
+    auto* exports = new COptionMenu(CRect(), this, n == 1 ? kExportOneMenu : kExportSeveralMenu);
+    for (const char* item : {"Tun...", "Scl...", "Scl+Kbm..."}) exports->addEntry(item);
+    rowMenuView->addEntry(exports, "Export");
+    exports->forget();
+    rowMenuView->addEntry("Bulk export");
+    COptionMenu* mapping = buildApplyMappingMenu();
+    rowMenuView->addEntry(mapping, "Apply mapping");
+    mapping->forget();
+    if (n == 1) rowMenuView->addEntry("Rename...");
+}
+
+int ScaleList::targetOf(int32_t menuTag) const
+{
+    switch (menuTag) {
+        case kInsertBelowMenu:
+        case kInsertBelowPresets:
+        case kNewBelowMenu:
+        case kCopyBelowMenu: return menuRow + 1;
+        default: return menuRow;
+    }
+}
+
+void ScaleList::valueChanged(CControl* control)
+{
+    nTable::valueChanged(control);
+    auto* top = dynamic_cast<COptionMenu*>(control);
+    if (!top) return;
+    // A refresh is running: the choice is dropped.
+    if (!tryLock()) return;
+    unlock();
+    int index = -1;
+    COptionMenu* menu = top->getLastItemMenu(index);
+    if (!menu || index < 0) return;
+    const int32_t menuTag = menu->getTag();
+    const COptionMenu::Entry* item = menu->getEntry(index);
+    const std::string title = item ? item->title : std::string();
+    switch (menuTag) {
+        case kRowMenu: rowMenuAction(title); break;
+        case kExportOneMenu: exportAction(false, index); break;
+        case kExportSeveralMenu: exportAction(true, index); break;
+        case kCreatorMenu: creatorAction(index); break;
+        case kApplyMappingMenu:
+        case kMappingPresetFolders: mappingAction(menuTag, menu, index); break;
+        case kScaleListFileMenu:
+        case kScaleListMenuExport: send(menuTag, float(index)); break;
+        default:
+            if (menuTag >= kMapChromaticMenu && menuTag <= kLastMappingModeTag)
+                mappingAction(menuTag, menu, index);
+            else
+                insertAction(menuTag, menu, index);
+            break;
+    }
+}
+
+void ScaleList::insertAction(int32_t menuTag, COptionMenu* menu, int index)
+{
+    const int target = targetOf(menuTag);
+    switch (menuTag) {
+        case kInsertAtEndMenu:
+        case kInsertAboveMenu:
+        case kInsertBelowMenu:
+            if (index == 1) loadFilesAt(target);
+            else if (index >= 3) insertPreset(folderWithSlash(presetsFolder ? presetsFolder() : ""), menu->getEntry(index)->title, target);
+            return;
+        case kInsertAtEndPresets:
+        case kInsertAbovePresets:
+        case kInsertBelowPresets:
+            if (auto* presets = dynamic_cast<CPresetSubMenu*>(menu))
+                insertPreset(presets->getFolder(), menu->getEntry(index)->title, target);
+            return;
+        case kNewAtEndMenu:
+        case kNewAboveMenu:
+        case kNewBelowMenu: {
+            if (index == 1) return;
+            auto fresh = std::make_unique<ScaleListEDLEntry>(index == 0 ? ScaleListEDLEntry::kInsertDefault
+                                                                        : ScaleListEDLEntry::kInsertDefaultCreator);
+            fresh->scale = target;
+            fresh->a = index == 0 ? -1 : index - 2;
+            sendEntry(std::move(fresh));
+            return;
+        }
+        case kCopyAtEndMenu:
+        case kCopyAboveMenu:
+        case kCopyBelowMenu: sendEntry(makeCopiesRecord(plug, {index}, target)); return;
+        default: return;
+    }
+}
+
+void ScaleList::insertPreset(const std::string& folder, const std::string& title, int target)
+{
+    if (title.empty() || folder.empty()) return;
+    sendEntry(makeInsertFilesRecord(plug, {presetPath(folder, title)}, target));
+}
+
+void ScaleList::loadFilesAt(int target)
+{
+    std::string& start = importFolder();
+    if (start.empty() && presetsFolder) start = folderWithSlash(presetsFolder());
+    std::vector<std::string> paths;
+    if (!openFilesDialog(frame, "Select files to import", start.c_str(), paths) || paths.empty()) return;
+    for (const std::string& path : paths)
+        if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
+            Alerts::post(kAlertTitle, "Load error: one or more file types not recognised.");
+            return;
+        }
+    start = directoryOfPath(paths.front());
+    sendEntry(makeInsertFilesRecord(plug, paths, target));
+}
+
+void ScaleList::rowMenuAction(const std::string& title)
+{
+    const std::vector<int32_t> selected = selectedRows();
+    const bool several = selected.size() >= 2;
+    if (startsWith(title, "Delete")) {
+        std::vector<int32_t> rows = several ? selected : std::vector<int32_t>{menuRow};
+        if (several && int(rows.size()) == plug.scaleCount()) rows.erase(rows.begin());
+        auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+        remove->indices = std::move(rows);
+        sendEntry(std::move(remove));
+    } else if (startsWith(title, "Load")) {
+        send(kScaleListMenuImport, float(menuRow));
+    } else if (startsWith(title, "Rename")) {
+        if (auto* row = dynamic_cast<ScaleListRow*>(viewOfRow(menuRow))) row->beginRename();
+    } else if (startsWith(title, "Save files")) {
+        send(kSaveSelectedScales, 0);
+    } else if (startsWith(title, "Save file")) {
+        send(kSaveScale, float(menuRow));
+    } else if (startsWith(title, "Bulk")) {
+        if (auto locations = rareriPreferences().findValue("ExportLocations"))
+            bulkExport(locations.get(), scalesOfRows(several ? selected : std::vector<int32_t>{menuRow}));
+    }
+}
+
+void ScaleList::exportAction(bool several, int item)
+{
+    if (!frame || item < 0 || item > 2) return;
+    const ExportFormat format = ExportFormat(item);
+    const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
+    if (several) {
+        std::vector<std::string> folders;
+        if (!selectFoldersDialog(frame, "Choose destination", (documentsFolder() + "/").c_str(), folders) ||
+            folders.empty())
+            return;
+        writeExport(planExport(folders.front(), scalesOfRows(selectedRows()), format));
+        return;
+    }
+    if (menuRow < 0 || menuRow >= plug.scaleCount()) return;
+    Scale* scale = plug.scaleAt(menuRow).get();
+    const char* extension = item == 0 ? "tun" : "scl";
+    const std::string start = rememberedFolder(remembered) + scaleFileName(*scale) + "." + extension;
+    char chosen[PATH_MAX] = {};
+    if (!saveFileDialog(frame, "Choose destination filename", start.c_str(), chosen, sizeof chosen, extension)) return;
+    ExportPlan plan;
+    const std::string path = chosen;
+    if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
+    if (format == ExportFormat::sclKbm) {
+        const std::string map = withExtension(path, "kbm");
+        if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
+        plan.files.push_back({map, format, true, scale});
+    }
+    plan.files.push_back({path, format, false, scale});
+    writeExport(plan);
+    rememberFolder(remembered, directoryOfPath(path));
+}
+
+}  // namespace rareri

@@ -1,0 +1,46 @@
+#pragma once
+// The records of the scale-list commands, made from the engine's list as it
+// stands and posted by the caller. Nothing here changes the engine.
+//
+// Threads: UI thread; scales and macro lists are locked while read.
+
+#include "master/engine/MasterEDLEntries.h"
+
+#include <string>
+#include <vector>
+
+namespace rareri {
+
+class Plug;
+
+// The macro settings that name scales (morph targets, drift scales) as they
+// must read once the given scales are removed: each index follows its scale
+// down the list exactly as the engine moves its own active and morph
+// indexes; an index whose scale goes falls to the scale before it. With no
+// scale left the morph target is cleared (fixed-scale switch and index 0)
+// and the drift scale becomes "none" (-3). Empty when nothing changes.
+EDLEntryList macroIndexFollowUps(Plug& plug, const std::vector<int32_t>& removed);
+
+// Removing scales: the macro follow-ups and the remove record, as one group.
+EDLEntryPtr makeRemoveRecord(Plug& plug, std::vector<int32_t> removed, bool allowRemoveAll);
+
+// "Load folder...": the folder's scale files (not its sub-folders, no names
+// beginning with '.'), sorted by bytes, at most 128. Empty when it has none.
+std::vector<std::string> scaleFilesOfFolder(const std::string& folder);
+// The whole list replaced by the files as one undo step.
+EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& files);
+
+// New scales from files inserted from row target on; only as many as the
+// list has room for. Null when none is left.
+std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& plug, const std::vector<std::string>& files,
+                                                         int target);
+
+// Copies of the scales (saved as they stand, " (copy)" after the name)
+// inserted from row target on, as far as the list has room. Null when none.
+std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vector<int32_t>& sources, int target);
+
+// The new order of count scales when the rows sources go before row
+// destination: position k takes the scale that was at order[k].
+std::vector<int32_t> movedOrder(int count, const std::vector<int32_t>& sources, int destination);
+
+}  // namespace rareri

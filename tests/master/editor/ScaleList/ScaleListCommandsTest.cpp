@@ -1,0 +1,306 @@
+// The scale-list commands on a headless engine: the records they post, what
+// the engine makes of them, and the files they write in a temporary folder.
+#include "master/editor/ScaleList/ScaleExport.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "Platform/os/Alerts.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempFolder {
+    TempFolder() : path(fs::temp_directory_path() / ("orvix-scalelist-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+    {
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    std::set<std::string> names() const
+    {
+        std::set<std::string> found;
+        for (const auto& e : fs::directory_iterator(path)) found.insert(e.path().filename().string());
+        return found;
+    }
+    fs::path path;
+    static inline int counter = 0;
+};
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string scl(const std::string& name, int steps)
+{
+    std::string text = "! " + name + ".scl\n" + name + "\n" + std::to_string(steps) + "\n!\n";
+    for (int i = 1; i < steps; ++i) text += std::to_string(1200.0 * i / steps) + "\n";
+    return text + "2/1\n";
+}
+
+struct ScaleListCommands : ::testing::Test {
+    ScaleListCommands() { Alerts::getInstance().takeAll(); }
+    ~ScaleListCommands() override { Alerts::getInstance().takeAll(); }
+
+    // Appends scales of those names and step counts (imported from .scl files).
+    void addScales(const std::vector<std::pair<std::string, int>>& scales)
+    {
+        std::vector<std::string> files;
+        for (size_t i = 0; i < scales.size(); ++i) {
+            files.push_back(sources / ("file" + std::to_string(i) + ".scl"));
+            writeText(files.back(), scl("x", scales[i].second));
+        }
+        const int first = plug->scaleCount();
+        auto insert = makeInsertFilesRecord(*plug, files, first);
+        ASSERT_TRUE(insert);
+        post(*plug, std::move(insert));
+        ASSERT_EQ(plug->scaleCount(), first + int(scales.size()));
+        for (size_t i = 0; i < scales.size(); ++i) rename(first + int(i), scales[i].first);
+    }
+    void rename(int scale, const std::string& name)
+    {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        handle->definition.name = name;
+    }
+    std::vector<Scale*> scales()
+    {
+        std::vector<Scale*> all;
+        for (int i = 0; i < plug->scaleCount(); ++i) all.push_back(plug->scaleAt(i).get());
+        return all;
+    }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> all;
+        for (int i = 0; i < plug->scaleCount(); ++i) all.push_back(scaleName(*plug, i));
+        return all;
+    }
+    void undo() { post(*plug, makePlainEntry(kEDLUndo)); }
+
+    TempFolder sources, out;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
+};
+
+TEST_F(ScaleListCommands, ExportsWriteEveryFormatUnderUniqueFileSafeNames)
+{
+    addScales({{"Just", 7}, {"Just", 5}, {"A/B", 12}});
+    struct Case {
+        ExportFormat format;
+        std::set<std::string> files;
+    };
+    const std::string first = scaleName(*plug, 0);
+    const Case cases[] = {
+        {ExportFormat::tun, {first + ".tun", "Just.tun", "Just (2).tun", "A_B.tun"}},
+        {ExportFormat::scl, {first + ".scl", "Just.scl", "Just (2).scl", "A_B.scl"}},
+        {ExportFormat::sclKbm,
+         {first + ".scl", first + ".kbm", "Just.scl", "Just.kbm", "Just (2).scl", "Just (2).kbm", "A_B.scl", "A_B.kbm"}},
+        {ExportFormat::scale, {first + ".VaveviDudir", "Just.VaveviDudir", "Just (2).VaveviDudir", "A_B.VaveviDudir"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        EXPECT_TRUE(writeExport(planExport(folder.path.string(), scales(), c.format)));
+        EXPECT_EQ(folder.names(), c.files);
+        EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    }
+}
+
+TEST_F(ScaleListCommands, ExportedFilesLoadBackIdentical)
+{
+    addScales({{"Seven", 7}, {"Nineteen", 19}});
+    for (ExportFormat format : {ExportFormat::tun, ExportFormat::scl, ExportFormat::scale}) {
+        TempFolder folder;
+        ASSERT_TRUE(writeExport(planExport(folder.path.string(), {plug->scaleAt(1).get(), plug->scaleAt(2).get()}, format)));
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(folder.path)) files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        auto again = std::make_unique<Plug>(nullptr);
+        post(*again, makeLoadFolderRecord(*again, files));
+        ASSERT_EQ(again->scaleCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            // Imported tuning files take their file's name: match by size.
+            const int original = stepCount(*again, i) == stepCount(*plug, 1) ? 1 : 2;
+            EXPECT_EQ(stepCount(*again, i), stepCount(*plug, original));
+            ScaleHandle& a = plug->scaleAt(original);
+            ScaleHandle& b = again->scaleAt(i);
+            for (int s = 0; s < stepCount(*plug, original); ++s)
+                // The files keep cents to a few millionths.
+                EXPECT_NEAR(a->definition.stepValue(s), b->definition.stepValue(s), 1e-7) << "step " << s;
+        }
+    }
+}
+
+TEST_F(ScaleListCommands, ScaleFileEndsWithAZeroByte)
+{
+    TempFolder folder;
+    ASSERT_TRUE(writeExport(planExport(folder.path.string(), {plug->scaleAt(0).get()}, ExportFormat::scale)));
+    std::ifstream in(folder / (scaleName(*plug, 0) + ".VaveviDudir"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\0');
+    EXPECT_EQ(bytes.front(), '{');
+}
+
+TEST_F(ScaleListCommands, OverlongNamesWriteNothingAndAlertOnce)
+{
+    addScales({{"Short", 5}});
+    rename(0, std::string(300, 'x'));
+    TempFolder folder;
+    EXPECT_FALSE(writeExport(planExport(folder.path.string(), scales(), ExportFormat::sclKbm)));
+    EXPECT_TRUE(folder.names().empty());
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+}
+
+TEST_F(ScaleListCommands, EachFailingFileOrLocationAlertsOnce)
+{
+    addScales({{"Good", 5}, {"Blocked", 7}});
+    TempFolder folder;
+    // A folder where one file should go: that file fails, the others are written.
+    fs::create_directories(folder.path / "Blocked.tun");
+    cJSON* locations = cJSON_Parse(("[{\"path\":\"" + folder.path.string() +
+                                    "\",\"format\":0},{\"path\":\"/nonexistent/orvix\",\"format\":1},"
+                                    "{\"path\":\"" + folder.path.string() + "\"},{\"path\":7,\"format\":0}]")
+                                       .c_str());
+    EXPECT_FALSE(bulkExport(locations, scales()));
+    cJSON_Delete(locations);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[0].message.find("Blocked.tun"), std::string::npos);
+    EXPECT_NE(alerts[1].message.find("/nonexistent/orvix"), std::string::npos);
+    EXPECT_TRUE(folder.names().count("Good.tun"));
+}
+
+TEST_F(ScaleListCommands, BulkExportWithoutLocationsWritesNothing)
+{
+    cJSON* none = cJSON_CreateArray();
+    EXPECT_TRUE(bulkExport(none, scales()));
+    cJSON_Delete(none);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
+TEST_F(ScaleListCommands, LoadFolderReplacesTheWholeListInOneUndoStep)
+{
+    addScales({{"Old", 5}});
+    const std::vector<std::string> before = names();
+    TempFolder folder;
+    for (int i = 0; i < 200; ++i) writeText(folder / ("s" + std::to_string(1000 + i) + ".scl"), scl("S" + std::to_string(i), 5));
+    writeText(folder / ".hidden.scl", scl("Hidden", 5));
+    writeText(folder / "notes.txt", "no scale");
+    fs::create_directories(folder.path / "sub.scl");
+    const std::vector<std::string> files = scaleFilesOfFolder(folder.path.string());
+    ASSERT_EQ(files.size(), 128u);
+    EXPECT_EQ(files.front(), folder / "s1000.scl");
+    EXPECT_EQ(files.back(), folder / "s1127.scl");
+
+    post(*plug, makeLoadFolderRecord(*plug, files));
+    ASSERT_EQ(plug->scaleCount(), 128);
+    EXPECT_EQ(scaleName(*plug, 0), "s1000.scl");
+    EXPECT_EQ(scaleName(*plug, 127), "s1127.scl");
+    undo();
+    EXPECT_EQ(names(), before);
+}
+
+TEST_F(ScaleListCommands, RemovalMovesMacroScaleIndexesAsTheEngineMovesItsOwn)
+{
+    addScales({{"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}});  // five scales
+    struct Case {
+        std::vector<int32_t> removed;
+        int32_t morphBefore, driftBefore;
+        int32_t morphAfter, driftAfter;
+    };
+    const Case cases[] = {
+        {{3, 4}, 4, 3, 2, 2},  // the last two: both to the new last
+        {{1}, 3, 0, 2, 0},     // a middle one: later indexes move down
+        {{2}, 2, 2, 1, 1},     // a removed target falls to the scale before
+        {{0}, 0, 0, 0, 0},     // the first stays first
+    };
+    for (const Case& c : cases) {
+        Macro& macro = *plug->macros.macros.emplace_back(std::make_unique<Macro>(*plug->macros.macroAt(0)));
+        macro.scaleIndex = c.morphBefore;
+        macro.driftScale = c.driftBefore;
+        const int32_t m = int32_t(plug->macros.macros.size() - 1);
+        EDLEntryList followUps = macroIndexFollowUps(*plug, c.removed);
+        int32_t morph = c.morphBefore, drift = c.driftBefore;
+        for (const EDLEntryPtr& e : followUps) {
+            const auto& param = static_cast<const MacroParamEDLEntry&>(*e);
+            if (param.macro != m || param.scale != -1) continue;
+            if (param.tag == kMacroScaleMorphScale) morph = int32_t(param.paramValue);
+            if (param.tag == kMacroTransposeDriftScale) drift = int32_t(param.paramValue);
+        }
+        EXPECT_EQ(morph, c.morphAfter);
+        EXPECT_EQ(drift, c.driftAfter);
+        plug->macros.macros.pop_back();
+    }
+}
+
+TEST_F(ScaleListCommands, RemovingEveryScaleClearsMorphTargetsAndDriftScales)
+{
+    addScales({{"B", 5}});
+    Macro& macro = *plug->macros.macros.emplace_back(std::make_unique<Macro>(*plug->macros.macroAt(0)));
+    macro.fixedScale = true;
+    macro.scaleIndex = 1;
+    macro.driftScale = 1;
+    const EDLEntryList followUps = macroIndexFollowUps(*plug, {0, 1});
+    ASSERT_EQ(followUps.size(), 2u);
+    const auto& clear = static_cast<const EDLGroupEntry&>(*followUps[0]);
+    ASSERT_EQ(clear.children.size(), 2u);
+    EXPECT_EQ(static_cast<const MacroParamEDLEntry&>(*clear.children[0]).tag, uint64_t(kMacroScaleMorphFixedScale));
+    EXPECT_EQ(static_cast<const MacroParamEDLEntry&>(*clear.children[1]).tag, uint64_t(kMacroScaleMorphScale));
+    const auto& drift = static_cast<const MacroParamEDLEntry&>(*followUps[1]);
+    EXPECT_EQ(drift.paramValue, -3.0);
+    EXPECT_FALSE(drift.newEdit);
+    plug->macros.macros.pop_back();
+}
+
+TEST_F(ScaleListCommands, MovedOrderPutsTheDraggedRowsBeforeTheDestination)
+{
+    struct Case {
+        std::vector<int32_t> sources;
+        int destination;
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        {{2, 5}, 0, {2, 5, 0, 1, 3, 4, 6, 7}},
+        {{2, 5}, 8, {0, 1, 3, 4, 6, 7, 2, 5}},
+        {{5, 2, 5, 99, -1}, 4, {0, 1, 3, 2, 5, 4, 6, 7}},  // repeats and strays dropped
+    };
+    for (const Case& c : cases) EXPECT_EQ(movedOrder(8, c.sources, c.destination), c.order);
+}
+
+TEST_F(ScaleListCommands, InsertsAndCopiesStopAtTheListLimit)
+{
+    std::vector<std::string> files(130, sources / "x.scl");
+    writeText(files[0], scl("X", 5));
+    auto insert = makeInsertFilesRecord(*plug, files, 0);
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->files.size(), size_t(128 - plug->scaleCount()));
+
+    auto copies = makeCopiesRecord(*plug, {0, 0, 7}, 1);
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->scales.size(), 2u);
+    EXPECT_EQ((*copies->scales[0])->definition.name, scaleName(*plug, 0) + " (copy)");
+    EXPECT_EQ(copies->indices, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(ScaleListCommands, DamagedOrOversizedScaleFilesAreRefusedByNameAndChangeNothing)
+{
+    const std::string damaged = sources / "damaged.VaveviDudir";
+    writeText(damaged, "{\"scaleDef\": [1, 2");
+    const std::string huge = sources / "huge.VaveviDudir";
+    {
+        std::ofstream big(huge, std::ios::binary);
+        big << "{\"pad\":\"" << std::string(17u << 20, ' ') << "\"}";
+    }
+    for (const std::string& path : {damaged, huge}) {
+        const std::vector<std::string> before = names();
+        post(*plug, makeInsertFilesRecord(*plug, {path}, 0));
+        EXPECT_EQ(names(), before);
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].message.find(path), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// The scale list in the master's editor, headless: drops from this list,
+// from another instance, of files and of damaged data, and the insert menu
+// built from a preset folder tree with a link loop.
+#include "master/editor/ScaleList/ScaleList.h"
+
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Platform/kit/CDragContainer.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/FileDialogs.h"
+#include "Platform/os/IdleRunLoop.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/engine/RareriPreferences.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Items of a drop: (kind, bytes).
+class ListedDrag : public CDragContainer {
+public:
+    void add(int32_t kind, std::string bytes) { items.push_back({kind, std::move(bytes)}); }
+    void* first(int32_t& size, int32_t& kind) override
+    {
+        at = 0;
+        return next(size, kind);
+    }
+    void* next(int32_t& size, int32_t& kind) override
+    {
+        if (at >= items.size()) {
+            size = 0;
+            kind = kError;
+            return nullptr;
+        }
+        auto& item = items[at++];
+        size = int32_t(item.second.size());
+        kind = item.first;
+        return item.second.data();
+    }
+    int32_t getType(int32_t index) const override
+    {
+        return size_t(index) < items.size() ? items[size_t(index)].first : kError;
+    }
+    int32_t getCount() const override { return int32_t(items.size()); }
+
+private:
+    std::vector<std::pair<int32_t, std::string>> items;
+    size_t at = 0;
+};
+
+ScaleList* findList(CViewContainer* container)
+{
+    for (CView* view : container->getChildren()) {
+        if (auto* list = dynamic_cast<ScaleList*>(view)) return list;
+        if (auto* inner = dynamic_cast<CViewContainer*>(view))
+            if (ScaleList* list = findList(inner)) return list;
+    }
+    return nullptr;
+}
+
+struct ScaleListView : ::testing::Test {
+    ScaleListView()
+    {
+        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+        IdleRunLoop::offerHostTimer(&timer);
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        for (int i = 0; i < 4; ++i) {
+            auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+            insert->scale = plug->scaleCount();
+            post(*plug, std::move(insert));
+        }
+        for (int i = 0; i < plug->scaleCount(); ++i) {
+            ScaleHandle& scale = plug->scaleAt(i);
+            std::lock_guard<Scale> lock(*scale);
+            scale->definition.name = std::string(1, char('A' + i));
+        }
+        editor().open(&window);
+        editor().idle();
+        list = findList(editor().getFrame());
+    }
+    ~ScaleListView() override
+    {
+        plug.reset();
+        IdleRunLoop::withdrawHostTimer(&timer);
+        setBundleContentsFolder({});
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    std::string names()
+    {
+        std::string all;
+        for (int i = 0; i < plug->scaleCount(); ++i) all += scaleName(*plug, i);
+        return all;
+    }
+    // A point in the upper (or lower) half of a row, in the list's parent's coordinates.
+    CPoint onRow(int row, bool upper)
+    {
+        editor().idle();
+        list->rebuild(false, true);
+        const CRect& r = list->getRowViews().at(size_t(row))->getViewSize();
+        const CRect& box = list->getViewSize();
+        return {box.left + r.left + 20, box.top + r.top - list->getScrollY() + (upper ? 3 : r.height() - 3)};
+    }
+    int32_t drop(ListedDrag& drag, const CPoint& where)
+    {
+        const int32_t entered = list->onDragEnter(&drag, where);
+        list->onDragMove(&drag, where);
+        list->onDrop(&drag, where);
+        plug->waitUntilIdle();
+        editor().idle();
+        return entered;
+    }
+
+    ManualTimerSource timer;
+    std::unique_ptr<Plug> plug;
+    int window = 0;
+    ScaleList* list = nullptr;
+};
+
+TEST_F(ScaleListView, ShowsEveryScaleOfTheEngine)
+{
+    ASSERT_NE(list, nullptr);
+    editor().idle();
+    EXPECT_EQ(list->getRowCount(), plug->scaleCount());
+    list->rebuild(false, true);
+    ASSERT_EQ(list->getColumns().size(), 5u);
+    const nTableRow* row = list->getRowViews().at(1);
+    auto* steps = dynamic_cast<VaneTextLabel*>(row->getCell(3));
+    ASSERT_NE(steps, nullptr);
+    CRecordingContext context;
+    steps->draw(&context);  // a label takes its new text as it draws
+    EXPECT_EQ(steps->getText(), std::to_string(stepCount(*plug, 1)));
+}
+
+TEST_F(ScaleListView, OwnRowsMoveWhereTheyAreDropped)
+{
+    ASSERT_NE(list, nullptr);
+    ListedDrag drag;
+    drag.add(CDragContainer::kPrivate, list->getDragData().write({2, 3}));
+    EXPECT_EQ(drop(drag, onRow(0, true)), kDropMove);
+    EXPECT_EQ(names(), "CDABE");
+}
+
+TEST_F(ScaleListView, ForeignOrDamagedDragDataIsRefused)
+{
+    ASSERT_NE(list, nullptr);
+    Plug other(nullptr);
+    ScaleListDragData foreign(other);
+    ScaleListDragData sameInstanceOtherList(*plug);
+    const std::string own = list->getDragData().write({1});
+    const std::string cases[] = {
+        foreign.write({1}),
+        sameInstanceOtherList.write({1}),
+        own.substr(0, own.size() / 2),
+        "{\"scalelist\": [1]}",
+        std::string(ScaleListDragData::kMaxLength + 1, ' '),
+    };
+    for (const std::string& data : cases) {
+        ListedDrag drag;
+        drag.add(CDragContainer::kPrivate, data);
+        drag.add(CDragContainer::kFile, "/tmp/song.mid");
+        EXPECT_EQ(drop(drag, onRow(0, true)), kDropRefused);
+        EXPECT_EQ(names(), "ABCDE");
+    }
+}
+
+TEST_F(ScaleListView, OwnDataKeepsOnlyRowsInRangeOnce)
+{
+    const auto rows = list->getDragData().read(R"({"plug":"x","scalelist":[1]})", 28, 4);
+    EXPECT_FALSE(rows);
+    std::string data = list->getDragData().write({3, 1, 3, 9, -2});
+    const auto kept = list->getDragData().read(data.data(), data.size(), 4);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (std::vector<int32_t>{1, 3}));
+}
+
+TEST_F(ScaleListView, DroppedScaleFilesAreInsertedAtTheMarker)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvix-scalelist-drop-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "Five.SCL") << "! Five.SCL\nFive\n5\n!\n240.\n480.\n720.\n960.\n2/1\n";
+    ListedDrag drag;
+    drag.add(CDragContainer::kFile, (folder / "Five.SCL").string());
+    drag.add(CDragContainer::kFile, (folder / "notes.txt").string());
+    EXPECT_EQ(drop(drag, onRow(1, false)), kDropCopy);
+    ASSERT_EQ(plug->scaleCount(), 6);
+    EXPECT_EQ(scaleName(*plug, 2), "Five.SCL");
+    EXPECT_EQ(stepCount(*plug, 2), 5);
+    fs::remove_all(folder);
+}
+
+TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
+{
+    const fs::path presets = fs::temp_directory_path() / ("orvix-scalelist-presets-" + std::to_string(::getpid()));
+    const fs::path scales = presets / "Scales";
+    fs::create_directories(scales / "sub");
+    for (const char* name : {"10 Bright.scl", "2 Dark.tun", "Alpha.VaveviDudir", "x.SCL", "sub/Inner.scl"})
+        std::ofstream(scales / name) << "x";
+    fs::create_directory_symlink(scales, scales / "sub" / "loop");
+    fs::path deep = scales / "deep";
+    for (int level = 0; level < 20; ++level) deep /= "d";
+    fs::create_directories(deep);
+    rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
+
+    list->prepareAddRowMenu();
+    COptionMenu* menu = list->getInsertAtEndMenu();
+    std::vector<std::string> titles;
+    for (int i = 0; i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha", "2 Dark (tun)",
+                                                "10 Bright (scl)", "deep", "sub"}));
+    COptionMenu* sub = menu->getSubMenu(8);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->getNbEntries(), 1);  // the link is not followed
+    EXPECT_EQ(sub->getEntry(0)->title, "Inner (scl)");
+    int levels = 0;
+    for (COptionMenu* d = menu->getSubMenu(7); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
+    EXPECT_EQ(levels, kPresetMenuDepth - 1);
+
+    rareriPreferences().setPreferenceString("PresetFolder", "");
+    fs::remove_all(presets);
+}
+
+TEST_F(ScaleListView, EmptyPresetFolderLeavesNoSeparator)
+{
+    rareriPreferences().setPreferenceString("PresetFolder", "/nonexistent/orvix");
+    list->prepareAddRowMenu();
+    COptionMenu* menu = list->getInsertAtEndMenu();
+    EXPECT_EQ(menu->getNbEntries(), 3);
+    rareriPreferences().setPreferenceString("PresetFolder", "");
+}
+
+TEST_F(ScaleListView, FileMenuLoadsAFolderAndExportsWhatItLoaded)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvix-scalelist-menu-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "out");
+    std::ofstream(folder / "Five.scl") << "! Five.scl\nFive\n5\n!\n240.\n480.\n720.\n960.\n2/1\n";
+    std::ofstream(folder / "Seven.scl") << "! Seven.scl\nSeven\n7\n!\n171.4\n342.9\n514.3\n685.7\n857.1\n1028.6\n2/1\n";
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    COptionMenu* menu = list->getFileMenu();
+    dialogs.answer = {folder.string()};
+    EXPECT_TRUE(menu->choose(0));  // "Load folder..."
+    plug->waitUntilIdle();
+    EXPECT_EQ(names(), "Five.sclSeven.scl");
+    dialogs.answer = {(folder / "out").string()};
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(2), 1));  // "Export all", "Scl..."
+    EXPECT_TRUE(fs::exists(folder / "out" / "Five.scl.scl"));
+    EXPECT_TRUE(fs::exists(folder / "out" / "Seven.scl.scl"));
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].title, "Select folder to import");
+    setFileDialogs(nullptr);
+    fs::remove_all(folder);
+}
+
+TEST_F(ScaleListView, ClickingARowMakesItsScaleActive)
+{
+    CPoint where = onRow(3, true);
+    list->onMouseDown(where, kLButton);
+    list->onMouseUp(where, kLButton);
+    plug->waitUntilIdle();
+    EXPECT_EQ(plug->activeIndex.load(), 3);
+    editor().idle();
+    EXPECT_EQ(list->getCurrentRow(), 3);
+}
+
+TEST_F(ScaleListView, ViewStateKeepsTheScrollAndIgnoresAnotherObject)
+{
+    cJSON* state = cJSON_CreateObject();
+    cJSON* stored = cJSON_AddObjectToObject(state, "ScaleList");
+    cJSON_AddNumberToObject(stored, "scroll", 0.5);
+    editor().readSettings(state);
+    cJSON* written = cJSON_CreateObject();
+    editor().writeSettings(written);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(written, "ScaleList"), "scroll")->valuedouble, 0.5);
+    cJSON* other = cJSON_CreateObject();
+    editor().readSettings(other);
+    cJSON* again = cJSON_CreateObject();
+    editor().writeSettings(again);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(again, "ScaleList"), "scroll")->valuedouble, 0.5);
+    for (cJSON* object : {state, written, other, again}) cJSON_Delete(object);
+}
+
+TEST_F(ScaleListView, CreatorMenuPutsAScaleIntoAndOutOfCreatorMode)
+{
+    auto creatorMode = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->scaleCache ? handle->creatorIndex : -1;
+    };
+    CPoint onType = onRow(2, true);
+    onType.x = list->getViewSize().left + list->getRowViews().at(2)->getViewSize().left + 60;  // in TYPE
+    list->onMouseDown(onType, kLButton);
+    COptionMenu* menu = list->getCreatorMenu();
+    EXPECT_TRUE(menu->choose(3));  // the second creator
+    plug->waitUntilIdle();
+    EXPECT_EQ(creatorMode(2), 1);
+    EXPECT_TRUE(menu->choose(3));  // the same creator again: nothing
+    EXPECT_TRUE(menu->choose(0));  // "Free"
+    plug->waitUntilIdle();
+    EXPECT_EQ(creatorMode(2), -1);
+    EXPECT_EQ(creatorMode(1), -1);
+}
+
+TEST_F(ScaleListView, ArrowKeysMakeTheNextScaleActive)
+{
+    editor().idle();
+    list->rebuild(false, true);
+    ASSERT_EQ(list->getCurrentRow(), plug->activeIndex.load());
+    const int start = plug->activeIndex.load();
+    VstKeyCode up{0, VKEY_UP, 0};
+    EXPECT_EQ(list->onKeyDown(up), 1);
+    plug->waitUntilIdle();
+    EXPECT_EQ(plug->activeIndex.load(), start - 1);
+}
+
+TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvix-scalelist-kbm-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "five.kbm") << "! five.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n";
+    std::ofstream(folder / "broken.kbm") << "! broken.kbm\n5\n0\n";
+    auto mapSize = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->definition.mapsize;
+    };
+    list->rebuild(false, true);
+    list->selectOnly(1);
+    list->setRowSelected(3, true);
+    list->loadKbmForSelection((folder / "broken.kbm").string());
+    plug->waitUntilIdle();
+    EXPECT_EQ(mapSize(1), 12);
+    ASSERT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    list->loadKbmForSelection((folder / "five.kbm").string());
+    plug->waitUntilIdle();
+    EXPECT_EQ(mapSize(1), 5);
+    EXPECT_EQ(mapSize(2), 12);
+    EXPECT_EQ(mapSize(3), 5);
+    fs::remove_all(folder);
+}
+
+TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
+{
+    editor().idle();
+    EXPECT_EQ(list->getColumns().at(4).width, 0);
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeScaleMorph;
+    post(*plug, std::move(insert));
+    editor().idle();
+    ASSERT_EQ(list->getColumns().at(4).width, 72);
+    list->rebuild(false, true);
+    const nTableRow* row = list->getRowViews().at(2);
+    const CRect& cell = row->getCell(4)->getViewSize();
+    CPoint where(list->getViewSize().left + row->getViewSize().left + (cell.left + cell.right) / 2,
+                 list->getViewSize().top + row->getViewSize().top + 6);
+    list->onMouseDown(where, kLButton);
+    plug->waitUntilIdle();
+    EXPECT_EQ(plug->morphIndex.load(), 2);
+}
+
+}  // namespace
