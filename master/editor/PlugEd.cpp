@@ -11,6 +11,7 @@
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/MasterFiles.h"
+#include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PianoKeys.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TagTextFormat.h"
@@ -31,6 +32,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
+    addArea<MidiFilesArea>();
     setResourcesUpdating(true);
 }
 
