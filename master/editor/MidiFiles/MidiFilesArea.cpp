@@ -206,6 +206,10 @@ void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::ve
     insert->indices = {active + 1};
     insert->scales.push_back(std::move(handle));
     effect.postEntry(std::move(insert));
+    // The parameter alone would be clamped to the list as it is before the
+    // insertion is applied: the selection is a record after it, and the
+    // parameter follows so that the host and undo see the new index.
+    effect.postEntry(std::make_unique<ScaleEDLEntry>(active + 1, 0, false));
     effect.setPlainValue(kParamScale, float(active + 1), false);
     effect.endEditGroup();
     exportFiles(files);
