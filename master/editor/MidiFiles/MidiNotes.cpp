@@ -33,6 +33,28 @@ void forEachNoteOn(std::vector<MidiFile>& files, Fn fn)
         }
 }
 
+// The longest delta time a file can hold (four 7-bit bytes).
+constexpr uint32_t kLongestDelta = 0x0FFFFFFF;
+
+// Removes the events whose bytes were emptied. Where a removal would leave
+// a gap longer than any delta time, the event stays as an empty text event,
+// so that the file can still be written.
+void removeEmptiedEvents(MidiFileTrack& track)
+{
+    std::vector<MidiFileEvent> kept;
+    uint32_t last = 0;
+    for (size_t i = 0; i < track.events.size(); ++i) {
+        MidiFileEvent& event = track.events[i];
+        if (event.bytes.empty()) {
+            if (i + 1 == track.events.size() || track.events[i + 1].tick - last <= kLongestDelta) continue;
+            event.bytes = {0xFF, 0x01};
+        }
+        last = event.tick;
+        kept.push_back(std::move(event));
+    }
+    track.events = std::move(kept);
+}
+
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 }  // namespace
@@ -143,8 +165,7 @@ std::optional<SubsetSteps> subsetNotes(std::vector<MidiFile>& files, const Scale
     // The removed notes go last, once no index refers to them any more.
     for (auto& [track, i] : removed) track->events[i].bytes.clear();
     for (MidiFile& file : edited)
-        for (MidiFileTrack& track : file.tracks)
-            std::erase_if(track.events, [](const MidiFileEvent& event) { return event.bytes.empty(); });
+        for (MidiFileTrack& track : file.tracks) removeEmptiedEvents(track);
     files = std::move(edited);
     return subset;
 }

@@ -102,6 +102,25 @@ TEST(MidiNotes, NotesOnUnmappedKeysGoWithTheirNoteOffs)
     EXPECT_EQ(files[0].tracks[0].events.size(), 8u);
 }
 
+TEST(MidiNotes, ARemovedNoteThatBridgesAGapNoDeltaTimeHoldsStaysAsEmptyText)
+{
+    ScaleDefinition twelve = equalTemperament(12);
+    twelve.mapping[1] = -1;
+    const uint32_t longest = 0x0FFFFFFF;
+    MidiFile file;
+    file.tracks.resize(1);
+    file.tracks[0].events = {{longest, {0x90, 61, 90}}, {2 * longest, {0x80, 61, 0}}, {3 * longest, {0x90, 60, 90}},
+                             {3 * longest, {0x80, 60, 0}}, {3 * longest, {0xFF, 0x2F}}};
+    std::vector<MidiFile> files{file};
+    ASSERT_TRUE(subsetNotes(files, twelve));
+    const std::vector<uint8_t> bytes = writeMidiFile(files[0]);
+    MidiFile again;
+    std::string error;
+    ASSERT_TRUE(readMidiFile(bytes.data(), bytes.size(), again, error)) << error;
+    EXPECT_EQ(noteOnKeys(again), std::vector<int>{60});
+    EXPECT_EQ(again.tracks[0].events.back().tick, 3 * longest);
+}
+
 TEST(MidiNotes, NoMappedNoteLeavesTheFilesAsTheyWere)
 {
     ScaleDefinition twelve = equalTemperament(12);
