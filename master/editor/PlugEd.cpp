@@ -10,6 +10,7 @@
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/Creators/CreatorsArea.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PianoKeys.h"
@@ -32,6 +33,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     activeScaleAccessor = [this]() -> ScaleHandle& { return master->activeScale(); };
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
+    addArea<CreatorsArea>();
     addArea<MidiFilesArea>();
     setResourcesUpdating(true);
 }
