@@ -14,6 +14,7 @@
 #include "master/editor/MasterFiles.h"
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PianoKeys.h"
+#include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
@@ -35,6 +36,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     fillMasterFileTypes();
     addArea<CreatorsArea>();
     addArea<MidiFilesArea>();
+    addArea<PrimeTablesArea>();
     setResourcesUpdating(true);
 }
 
