@@ -11,6 +11,7 @@
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/Creators/CreatorsArea.h"
+#include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PianoKeys.h"
@@ -37,6 +38,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     addArea<CreatorsArea>();
     addArea<MidiFilesArea>();
     addArea<PrimeTablesArea>();
+    addArea<ExportLocationsArea>();
     setResourcesUpdating(true);
 }
 
