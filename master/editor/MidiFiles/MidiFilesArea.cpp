@@ -1,8 +1,10 @@
 // The MIDI files' controls: conversion, subset scale and export.
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 
+#include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Platform/os/Alerts.h"
+#include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 #include "master/editor/MidiFiles/MidiNotes.h"
 #include "master/editor/MidiFiles/SubsetScale.h"
 #include "master/editor/PlugEd.h"
@@ -19,6 +21,7 @@ namespace rareri {
 namespace {
 
 constexpr const char* kAlertTitle = "Orvix Rareri";
+constexpr int kMaxScales = 128;
 
 std::string folderOf(const std::string& path)
 {
@@ -56,9 +59,29 @@ std::unique_ptr<Scale> MidiFilesArea::copyOfScale(int n)
     return std::make_unique<Scale>(*handle);
 }
 
+void MidiFilesArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add(
+        "MiddleBoxDragFrame",
+        [this](const LayoutElement& e) -> CView* {
+            MiddleBoxDragFrame::Questions questions;
+            questions.scaleListFull = [this] { return plug().scaleCount() >= kMaxScales; };
+            questions.exportFolder = [this] { return exported.path(); };
+            return new MiddleBoxDragFrame(e.rect, e.frame, e.tag, e.kitColour("stroke"), e.kitColour("fill"),
+                                          e.integer("flags"), e.integer("radius"), e.listener, std::move(questions));
+        },
+        {"stroke", "fill", "flags", "radius"});
+}
+
 bool MidiFilesArea::controlChanged(int tag, float value)
 {
     const int v = int(std::lround(value));
+    // A drop on one of the editor's drop frames, whatever its tag.
+    if (value == float(kGUIMidiDrop) && MiddleBoxDragFrame::dropping()) {
+        MiddleBoxDragFrame::dropping()->collectMidiFiles(droppedMidiFiles);
+        if (!droppedMidiFiles.empty()) relayout();
+        return true;
+    }
     switch (tag) {
         case kConvertMidiFromMenu:
         case kConvertMidiToMenu:

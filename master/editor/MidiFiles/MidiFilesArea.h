@@ -41,6 +41,7 @@ class MidiFilesArea : public EditorArea {
 public:
     explicit MidiFilesArea(PlugEd& editor);
 
+    void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
 
     // The files of a drop, waiting for a conversion or a subset.
