@@ -37,6 +37,11 @@ namespace rareri {
     X(kHideTooltips, 767)                                                                                              \
     X(kGUIMIDILearn, 768)                                                                                              \
     X(kCancelMIDILearn, 769)                                                                                           \
+    X(kGUICreateSubsetFromMidi, 794)                                                                                   \
+    X(kGUIConvertMidiFromScale, 795)                                                                                   \
+    X(kGUIConvertMidiToScale, 796)                                                                                     \
+    X(kGUICloseProcessMIDI, 798)                                                                                       \
+    X(kGUIExportMidi, 799)                                                                                             \
     X(kGUIFrame, 802)                                                                                                  \
     X(kGUIUndoRedoBox, 803)                                                                                            \
     X(kGUIScaleListBox, 804)                                                                                           \
