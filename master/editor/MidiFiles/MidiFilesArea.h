@@ -7,6 +7,7 @@
 
 #include "master/editor/EditorArea.h"
 #include "master/editor/MidiFiles/MidiExportFolder.h"
+#include "master/engine/RareriEditorTags.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,8 @@ namespace rareri {
 class Plug;
 class Scale;
 
-// The control tags of the MIDI files.
+// The control tags of the MIDI files; the layout's buttons are named in
+// RareriEditorTags.h.
 enum MidiFileTag {
     kConvertMidiFromMenu = 786,
     kConvertMidiToMenu = 787,
@@ -27,12 +29,7 @@ enum MidiFileTag {
     kGUIBuildConvertMidiSrcScaleSelectMenu = 791,
     kConvertMidiSrcScaleMenuText = 792,
     kConvertMidiSrcScaleSelectMenu = 793,
-    kGUICreateSubsetFromMidi = 794,
-    kGUIConvertMidiFromScale = 795,
-    kGUIConvertMidiToScale = 796,
     kGUIMidiDrop = 797,
-    kGUICloseProcessMIDI = 798,
-    kGUIExportMidi = 799
 };
 
 inline constexpr const char* kNoMappedNotesAlert = "No mapped notes found in the MIDI files.";

@@ -34,6 +34,7 @@ TEST(ExportLocations, AddedTwiceRemovedByRowAndEmptiedToAnArray)
     {
         Plug plug(nullptr, &makeMasterEditor);
         ExportLocationsArea area(static_cast<PlugEd&>(*plug.getEditor()));
+        const JsonPtr saved = rareriPreferences().findValue("ExportLocations");
         rareriPreferences().setJSON("ExportLocations", cJSON_CreateArray());
         FakeFileDialogs dialogs;
         setFileDialogs(&dialogs);
@@ -61,6 +62,7 @@ TEST(ExportLocations, AddedTwiceRemovedByRowAndEmptiedToAnArray)
         area.controlChanged(kExportTableRemove, 0.0f);
         EXPECT_TRUE(locations().empty());
         setFileDialogs(nullptr);
+        if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
     }
     setBundleContentsFolder({});
 }

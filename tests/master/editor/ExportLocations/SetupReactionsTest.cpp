@@ -36,11 +36,31 @@ double ratioPart(const char* key)
     return cJSON_GetNumberValue(cJSON_GetObjectItem(value.get(), key));
 }
 
+// The process-wide preferences the test changes, put back afterwards.
+class SavedPreferences {
+public:
+    explicit SavedPreferences(std::vector<const char*> names) : names(std::move(names))
+    {
+        for (const char* name : this->names) values.push_back(rareriPreferences().findValue(name));
+    }
+    ~SavedPreferences()
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (values[i]) rareriPreferences().setJSON(names[i], cJSON_Duplicate(values[i].get(), true));
+    }
+
+private:
+    std::vector<const char*> names;
+    std::vector<JsonPtr> values;
+};
+
 TEST(SetupReactions, EachPreferenceHasItsEffect)
 {
     setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
     {
         Plug plug(nullptr, &makeMasterEditor);
+        const SavedPreferences saved({"Snap Max Error", "Snap Prime Limit", "Grid Controller Model",
+                                      "Grid Controller In", "Grid Controller MIDI Out"});
         Recorded seen;
         std::optional<std::string> inPort = "IAC Bus 1";
         SetupContext context;

@@ -192,3 +192,20 @@ TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
 }
 
 }  // namespace
+
+namespace {
+
+// The MIDI box of the layout holds the buttons of the MIDI files.
+TEST_F(MidiFilesFixture, TheLayoutHasTheMidiFileButtons)
+{
+    PlugEd& ed = static_cast<PlugEd&>(*plug->getEditor());
+    int window = 0;
+    ASSERT_TRUE(ed.open(&window));
+    EXPECT_EQ(ed.layoutReports, std::vector<std::string>{});
+    for (int tag : {kGUICreateSubsetFromMidi, kGUIConvertMidiFromScale, kGUIConvertMidiToScale, kGUIExportMidi,
+                    kGUICloseProcessMIDI})
+        EXPECT_GE(ed.findNextIndexWithTag(tag, -1), 0) << tag;
+    ed.close();
+}
+
+}  // namespace
