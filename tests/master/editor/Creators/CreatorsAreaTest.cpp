@@ -4,11 +4,10 @@
 #include "master/editor/Creators/CreatorsArea.h"
 
 #include "Libraries/PlugBase/ValueCurves.h"
-#include "Platform/os/BundleResources.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/PlugEd.h"
-#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/master/editor/Creators/AreaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +17,7 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct CreatorsFixture : ::testing::Test {
-    CreatorsFixture()
-    {
-        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
-        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        area = std::make_unique<CreatorsArea>(editor());
-    }
-    ~CreatorsFixture() override
-    {
-        area.reset();
-        plug.reset();
-        setBundleContentsFolder({});
-    }
-    PlugEd& editor() { return static_cast<PlugEd&>(*plug->getEditor()); }
+struct CreatorsFixture : AreaFixture<CreatorsArea> {
     void useCreator(int c)
     {
         post(*plug, std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, c));
@@ -56,9 +42,6 @@ struct CreatorsFixture : ::testing::Test {
             default: return {0.52f, CreatorValue::fromRatio(std::pow(2.0, (2.0 * 0.52f - 1.0) * 20.0), 1.0)};
         }
     }
-
-    std::unique_ptr<Plug> plug;
-    std::unique_ptr<CreatorsArea> area;
 };
 
 TEST_F(CreatorsFixture, EachParameterChangeGivesTheScaleTheCreatorGivesDirectly)

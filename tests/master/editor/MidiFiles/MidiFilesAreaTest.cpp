@@ -3,11 +3,10 @@
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 
 #include "Platform/os/Alerts.h"
-#include "Platform/os/BundleResources.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 #include "tests/master/editor/MidiFiles/MidiFixtures.h"
-#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/master/editor/Creators/AreaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +21,14 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct MidiFilesFixture : ::testing::Test {
+struct MidiFilesFixture : AreaFixture<MidiFilesArea> {
     MidiFilesFixture()
     {
-        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
-        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        area = std::make_unique<MidiFilesArea>(static_cast<PlugEd&>(*plug->getEditor()));
         char pattern[] = "/tmp/orvix-midi-area-test-XXXXXX";
         folder = ::mkdtemp(pattern);
         Alerts::getInstance().takeAll();
     }
-    ~MidiFilesFixture() override
-    {
-        area.reset();
-        plug.reset();
-        setBundleContentsFolder({});
-        fs::remove_all(folder);
-    }
+    ~MidiFilesFixture() override { fs::remove_all(folder); }
     std::string save(const std::string& name, const MidiFile& file)
     {
         fs::create_directories((folder / name).parent_path());
@@ -61,8 +51,6 @@ struct MidiFilesFixture : ::testing::Test {
         for (int p : positions) active->setMappingEntry(p, -1, true);
     }
 
-    std::unique_ptr<Plug> plug;
-    std::unique_ptr<MidiFilesArea> area;
     fs::path folder;
 };
 
@@ -142,7 +130,7 @@ TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnder
     ASSERT_EQ(plug->scaleCount(), 2);
 
     area->controlChanged(kConvertMidiDestScaleSelectMenu, 1.0f);
-    EXPECT_EQ(static_cast<PlugEd&>(*plug->getEditor()).midiConvertDestScale, 1);
+    EXPECT_EQ(editor().midiConvertDestScale, 1);
     const MidiFile first = notesFile({60, 61, 66}), second = notesFile({72, 59});
     area->droppedMidiFiles = {save("a/tune.mid", first), save("b/tune.mid", second)};
     area->controlChanged(kGUIConvertMidiToScale, 1.0f);
@@ -164,7 +152,7 @@ TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnder
 
 TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
 {
-    PlugEd& ed = static_cast<PlugEd&>(*plug->getEditor());
+    PlugEd& ed = editor();
     area->controlChanged(kConvertMidiSrcScaleSelectMenu, 0.0f);
     EXPECT_EQ(ed.midiConvertSrcScale, -1);
     area->droppedMidiFiles = {save("x.mid", notesFile({60}))};
@@ -198,7 +186,7 @@ namespace {
 // The MIDI box of the layout holds the buttons of the MIDI files.
 TEST_F(MidiFilesFixture, TheLayoutHasTheMidiFileButtons)
 {
-    PlugEd& ed = static_cast<PlugEd&>(*plug->getEditor());
+    PlugEd& ed = editor();
     int window = 0;
     ASSERT_TRUE(ed.open(&window));
     EXPECT_EQ(ed.layoutReports, std::vector<std::string>{});

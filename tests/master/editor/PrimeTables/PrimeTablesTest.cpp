@@ -2,9 +2,8 @@
 // effect: every edit is a record the engine applies.
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
-#include "Platform/os/BundleResources.h"
 #include "master/editor/PlugEd.h"
-#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/master/editor/Creators/AreaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,27 +48,12 @@ TEST(PrimeCellEdits, ExponentCellsSpanMinus2048To2048)
     for (int e : {-2048, -3, 0, 1, 2048}) EXPECT_EQ(exponentOfCellValue(exponentCellValue(e)), e);
 }
 
-struct PrimeTablesFixture : ::testing::Test {
-    PrimeTablesFixture()
-    {
-        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
-        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        area = std::make_unique<PrimeTablesArea>(editor());
-    }
-    ~PrimeTablesFixture() override
-    {
-        area.reset();
-        plug.reset();
-        setBundleContentsFolder({});
-    }
-    PlugEd& editor() { return static_cast<PlugEd&>(*plug->getEditor()); }
+struct PrimeTablesFixture : AreaFixture<PrimeTablesArea> {
     PrimeSetting setupRow(int r)
     {
         waitForWorker(*plug);
         return plug->primeSettings[size_t(r)];
     }
-    std::unique_ptr<Plug> plug;
-    std::unique_ptr<PrimeTablesArea> area;
 };
 
 TEST_F(PrimeTablesFixture, SetupCellsAndResetReachTheEngine)
