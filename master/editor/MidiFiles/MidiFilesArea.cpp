@@ -6,6 +6,8 @@
 #include "Platform/os/Alerts.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 #include "master/editor/MidiFiles/MidiNotes.h"
+#include "master/editor/MidiFiles/MidiScaleMenus.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/editor/MidiFiles/SubsetScale.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -86,6 +88,18 @@ bool MidiFilesArea::controlChanged(int tag, float value)
         case kConvertMidiFromMenu:
         case kConvertMidiToMenu:
             if (v >= 0 && v < plug().scaleCount()) convertChosenFiles(tag == kConvertMidiToMenu, v);
+            return true;
+        case kGUIBuildConvertMidiDestScaleSelectMenu:
+        case kGUIBuildConvertMidiSrcScaleSelectMenu:
+            popUpMenu(tag == kGUIBuildConvertMidiDestScaleSelectMenu ? kConvertMidiDestScaleSelectMenu
+                                                                     : kConvertMidiSrcScaleSelectMenu,
+                      [this](COptionMenu& menu) { fillScaleChooser(menu, scaleNames(), activeIndex()); });
+            return true;
+        case kGUIScaleParamsMenu:
+            if (value != 0.0f)
+                popUpMenu(tag, [this](COptionMenu& menu) {
+                    fillScaleParamsMenu(menu, scaleNames(), activeIndex(), kMaxScales);
+                });
             return true;
         case kConvertMidiDestScaleSelectMenu:
             selectConvertScale(true, steppedPick(editor.midiConvertDestScale, v));
@@ -242,6 +256,27 @@ void MidiFilesArea::exportFiles(std::vector<MidiExportFile>& files)
 {
     exported.write(files);
     editor.setParameter(kGUIExportMidi, 0.0f);
+}
+
+std::vector<std::string> MidiFilesArea::scaleNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < plug().scaleCount(); ++i) {
+        ScaleHandle& handle = plug().scaleAt(i);
+        std::lock_guard<Scale> lock(*handle);
+        names.push_back(handle->definition.name);
+    }
+    return names;
+}
+
+template <class Fill>
+void MidiFilesArea::popUpMenu(int tag, Fill fill)
+{
+    const int index = editor.findNextIndexWithTag(tag, -1);
+    auto* menu = index >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(index)) : nullptr;
+    if (!menu) return;
+    fill(*menu);
+    menu->popup();
 }
 
 void MidiFilesArea::markExportTaken() { exported.taken = true; }

@@ -30,6 +30,7 @@ enum MidiFileTag {
     kConvertMidiSrcScaleMenuText = 792,
     kConvertMidiSrcScaleSelectMenu = 793,
     kGUIMidiDrop = 797,
+    kGUIScaleParamsMenu = 800,
 };
 
 inline constexpr const char* kNoMappedNotesAlert = "No mapped notes found in the MIDI files.";
@@ -66,6 +67,10 @@ private:
     void convertChosenFiles(bool toScale, int other);
     void exportFiles(std::vector<MidiExportFile>& files);
     void markExportTaken();
+    std::vector<std::string> scaleNames();
+    // Fills the menu control of a tag by fill and pops it up, if it exists.
+    template <class Fill>
+    void popUpMenu(int tag, Fill fill);
     void relayout();
 
     MidiExportFolder exported;
