@@ -32,4 +32,30 @@ bool removeExportLocation(VaneGlobalPreferences& preferences, int row)
     return true;
 }
 
+bool setExportLocationFormat(VaneGlobalPreferences& preferences, int row, int format)
+{
+    JsonPtr stored = preferences.findValue(kExportLocations);
+    if (!stored || !cJSON_IsArray(stored.get()) || row < 0 || row >= cJSON_GetArraySize(stored.get()) || format < 0 ||
+        format > 2)
+        return false;
+    cJSON* list = cJSON_Duplicate(stored.get(), true);
+    cJSON* location = cJSON_GetArrayItem(list, row);
+    if (!cJSON_IsObject(location)) {
+        cJSON_Delete(list);
+        return false;
+    }
+    cJSON_DeleteItemFromObjectCaseSensitive(location, "format");
+    cJSON_AddNumberToObject(location, "format", format);
+    preferences.setJSON(kExportLocations, list);
+    return true;
+}
+
+std::string exportLocationPath(VaneGlobalPreferences& preferences, int row)
+{
+    JsonPtr stored = preferences.findValue(kExportLocations);
+    const cJSON* location = stored && cJSON_IsArray(stored.get()) ? cJSON_GetArrayItem(stored.get(), row) : nullptr;
+    const char* path = cJSON_GetStringValue(cJSON_GetObjectItem(location, "path"));
+    return path ? path : "";
+}
+
 }  // namespace rareri

@@ -14,5 +14,10 @@ namespace rareri {
 void addExportLocation(VaneGlobalPreferences& preferences, const std::string& folder);
 // Removes element row; false (nothing changed) when there is none.
 bool removeExportLocation(VaneGlobalPreferences& preferences, int row);
+// Sets the format (0..2) of element row; false (nothing changed) when there
+// is no such element or the format is out of range.
+bool setExportLocationFormat(VaneGlobalPreferences& preferences, int row, int format);
+// The path of element row; empty when there is none.
+std::string exportLocationPath(VaneGlobalPreferences& preferences, int row);
 
 }  // namespace rareri

@@ -28,7 +28,11 @@ bool ExportLocationsArea::controlChanged(int tag, float value)
         case kExportTableRemove:
             if (removeExportLocation(rareriPreferences(), int(std::lround(value)))) markDirty();
             return true;
-        default: return false;
+        default:
+            if (tag < kExportTableFormat || tag >= kExportTableFormat + kMaxExportLocations) return false;
+            if (setExportLocationFormat(rareriPreferences(), tag - kExportTableFormat, int(std::lround(value))))
+                markDirty();
+            return true;
     }
 }
 

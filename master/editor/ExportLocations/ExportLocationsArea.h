@@ -10,6 +10,10 @@
 namespace rareri {
 
 enum ExportLocationTag { kAddExportLocation = 774, kExportTableRemove = 775 };
+// Row r's cells: its location and its format menu.
+inline constexpr int kExportTableLocation = 80000;
+inline constexpr int kExportTableFormat = 80100;
+inline constexpr int kMaxExportLocations = 100;
 
 class ExportLocationsArea : public EditorArea {
 public:

@@ -54,8 +54,15 @@ TEST(ExportLocations, AddedTwiceRemovedByRowAndEmptiedToAnArray)
         EXPECT_EQ(locations().size(), 3u);
         EXPECT_EQ(area.exportLocationsDirty.load(), 0);
 
+        EXPECT_TRUE(area.controlChanged(kExportTableFormat + 2, 2.0f));
+        area.controlChanged(kExportTableFormat + 3, 1.0f);  // no such row
+        area.controlChanged(kExportTableFormat + 0, 7.0f);  // no such format
+        EXPECT_EQ(locations(), (std::vector<std::string>{"/music/a:0", "/music/a:0", "/music/b:2"}));
+        EXPECT_EQ(exportLocationPath(rareriPreferences(), 2), "/music/b");
+        EXPECT_EQ(exportLocationPath(rareriPreferences(), 3), "");
+
         area.controlChanged(kExportTableRemove, 1.0f);
-        EXPECT_EQ(locations(), (std::vector<std::string>{"/music/a:0", "/music/b:0"}));
+        EXPECT_EQ(locations(), (std::vector<std::string>{"/music/a:0", "/music/b:2"}));
         area.controlChanged(kExportTableRemove, 5.0f);
         EXPECT_EQ(locations().size(), 2u);
         area.controlChanged(kExportTableRemove, 0.0f);
