@@ -23,6 +23,12 @@
 #include "master/engine/OrvixLink.h"
 #include "master/editor/ScaleInfo/ScaleInfoArea.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/Creators/CreatorsArea.h"
+#include "master/editor/ExportLocations/ExportLocationsArea.h"
+#include "master/editor/MasterFiles.h"
+#include "master/editor/MidiFiles/MidiFilesArea.h"
+#include "master/editor/PianoKeys.h"
+#include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/CFrame.h"
@@ -54,6 +60,10 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     addArea<TuningTableArea>();
     fillMasterFileTypes();
     addArea<ScaleInfoArea>();
+    addArea<CreatorsArea>();
+    addArea<MidiFilesArea>();
+    addArea<PrimeTablesArea>();
+    addArea<ExportLocationsArea>();
     setResourcesUpdating(true);
     addArea<MacroArea>();
     addArea<ScaleListArea>();

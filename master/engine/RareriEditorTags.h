@@ -124,6 +124,11 @@ namespace rareri {
     X(kGUIDisplayMenu, 776)                                                                                            \
     X(kUIMode, 779)                                                                                                    \
     X(kCustomCommaRatio, 785)                                                                                          \
+    X(kGUICreateSubsetFromMidi, 794)                                                                                   \
+    X(kGUIConvertMidiFromScale, 795)                                                                                   \
+    X(kGUIConvertMidiToScale, 796)                                                                                     \
+    X(kGUICloseProcessMIDI, 798)                                                                                       \
+    X(kGUIExportMidi, 799)                                                                                             \
     X(kGUIFrame, 802)                                                                                                  \
     X(kGUIUndoRedoBox, 803)                                                                                            \
     X(kGUIScaleListBox, 804)                                                                                           \

@@ -1,0 +1,23 @@
+#pragma once
+// The bulk export's list of locations, kept in the preference
+// "ExportLocations" as an array of {"path": folder, "format": 0 TUN, 1 SCL,
+// 2 SCL+KBM}: adding and removing entries.
+
+#include <string>
+
+class VaneGlobalPreferences;
+
+namespace rareri {
+
+// Appends {"path": folder, "format": 0}; a missing or damaged preference
+// starts a new array.
+void addExportLocation(VaneGlobalPreferences& preferences, const std::string& folder);
+// Removes element row; false (nothing changed) when there is none.
+bool removeExportLocation(VaneGlobalPreferences& preferences, int row);
+// Sets the format (0..2) of element row; false (nothing changed) when there
+// is no such element or the format is out of range.
+bool setExportLocationFormat(VaneGlobalPreferences& preferences, int row, int format);
+// The path of element row; empty when there is none.
+std::string exportLocationPath(VaneGlobalPreferences& preferences, int row);
+
+}  // namespace rareri

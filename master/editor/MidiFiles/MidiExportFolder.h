@@ -1,0 +1,65 @@
+#pragma once
+// The folder of retuned MIDI files that the user drags out of the editor or
+// copies elsewhere: one folder at a time, made fresh in the temporary folder
+// for each conversion. The folder removes what it wrote, and only that (no
+// link is followed, a file someone else put there stays), when the next
+// export replaces it and when it goes.
+
+#include "Platform/midifile/MidiFile.h"
+
+#include <string>
+#include <vector>
+
+namespace rareri {
+
+// A file to export: the path it was read from (its base name names the
+// output) and its contents.
+struct MidiExportFile {
+    std::string sourcePath;
+    MidiFile contents;
+};
+
+class MidiExportFolder {
+public:
+    // The system's temporary folder ("TMPDIR", else "/tmp/"), with a trailing '/'.
+    static std::string systemTemporaryFolder();
+
+    explicit MidiExportFolder(std::string temporaryFolder = systemTemporaryFolder());
+    ~MidiExportFolder();
+    MidiExportFolder(const MidiExportFolder&) = delete;
+    MidiExportFolder& operator=(const MidiExportFolder&) = delete;
+
+    // Replaces the export by a new folder with the files, named by the base
+    // names of their sources (a repeated name gets " 2", " 3", ... before its
+    // extension). A file that cannot be written leaves no partial file and
+    // posts an alert. False when no file was written (the export is then
+    // empty).
+    bool write(const std::vector<MidiExportFile>& files);
+    // Removes the files this folder wrote and then the folder.
+    void remove();
+
+    // The folder's path with a trailing '/'; empty when there is none.
+    const std::string& path() const { return folder; }
+    // Every file below the folder (names starting with '.' and links left
+    // out), for dragging out and copying.
+    std::vector<std::string> listFiles() const;
+    // Copies every file into the destination folder under its own name. A
+    // file that cannot be read or written is skipped with an alert, and a
+    // write that fails part-way removes what it wrote. True when every file
+    // was copied.
+    bool copyTo(std::string destination) const;
+
+    // Whether the newest export has been dragged out or copied.
+    bool taken = false;
+
+private:
+    std::string temporaryFolder;
+    std::string folder;
+    std::vector<std::string> written;  // names inside folder
+};
+
+// Appends the files below folder (ending in '/') to list: entries whose name
+// starts with '.' are left out, folders are walked (not through links).
+void listFilesRecursively(std::vector<std::string>& list, const std::string& folder);
+
+}  // namespace rareri

@@ -1,0 +1,286 @@
+// The MIDI files' controls: conversion, subset scale and export.
+#include "master/editor/MidiFiles/MidiFilesArea.h"
+
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Platform/os/Alerts.h"
+#include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
+#include "master/editor/MidiFiles/MidiNotes.h"
+#include "master/editor/MidiFiles/MidiScaleMenus.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/editor/MidiFiles/SubsetScale.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "master/model/Macros.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr const char* kAlertTitle = "Orvix Rareri";
+constexpr int kMaxScales = 128;
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths)
+{
+    std::vector<MidiExportFile> files;
+    for (const std::string& path : paths) {
+        MidiExportFile file{path, {}};
+        std::string error;
+        if (readMidiFile(path, file.contents, error))
+            files.push_back(std::move(file));
+        else
+            Alerts::post(kAlertTitle, (path + " : " + error).c_str());
+    }
+    return files;
+}
+
+MidiFilesArea::MidiFilesArea(PlugEd& editor) : EditorArea(editor) {}
+
+Plug& MidiFilesArea::plug() { return *static_cast<Plug*>(editor.getEffect()); }
+
+int MidiFilesArea::activeIndex() { return plug().activeIndex.load(); }
+
+std::unique_ptr<Scale> MidiFilesArea::copyOfScale(int n)
+{
+    if (n < 0 || n >= plug().scaleCount()) return nullptr;
+    ScaleHandle& handle = plug().scaleAt(n);
+    std::lock_guard<Scale> lock(*handle);
+    return std::make_unique<Scale>(*handle);
+}
+
+void MidiFilesArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add(
+        "MiddleBoxDragFrame",
+        [this](const LayoutElement& e) -> CView* {
+            MiddleBoxDragFrame::Questions questions;
+            questions.scaleListFull = [this] { return plug().scaleCount() >= kMaxScales; };
+            questions.exportFolder = [this] { return exported.path(); };
+            return new MiddleBoxDragFrame(e.rect, e.frame, e.tag, e.kitColour("stroke"), e.kitColour("fill"),
+                                          e.integer("flags"), e.integer("radius"), e.listener, std::move(questions));
+        },
+        {"stroke", "fill", "flags", "radius"});
+}
+
+bool MidiFilesArea::controlChanged(int tag, float value)
+{
+    const int v = int(std::lround(value));
+    // A drop on one of the editor's drop frames, whatever its tag.
+    if (value == float(kGUIMidiDrop) && MiddleBoxDragFrame::dropping()) {
+        MiddleBoxDragFrame::dropping()->collectMidiFiles(droppedMidiFiles);
+        if (!droppedMidiFiles.empty()) relayout();
+        return true;
+    }
+    switch (tag) {
+        case kConvertMidiFromMenu:
+        case kConvertMidiToMenu:
+            if (v >= 0 && v < plug().scaleCount()) convertChosenFiles(tag == kConvertMidiToMenu, v);
+            return true;
+        case kGUIBuildConvertMidiDestScaleSelectMenu:
+        case kGUIBuildConvertMidiSrcScaleSelectMenu:
+            popUpMenu(tag == kGUIBuildConvertMidiDestScaleSelectMenu ? kConvertMidiDestScaleSelectMenu
+                                                                     : kConvertMidiSrcScaleSelectMenu,
+                      [this](COptionMenu& menu) { fillScaleChooser(menu, scaleNames(), activeIndex()); });
+            return true;
+        case kGUIScaleParamsMenu:
+            if (value != 0.0f)
+                popUpMenu(tag, [this](COptionMenu& menu) {
+                    fillScaleParamsMenu(menu, scaleNames(), activeIndex(), kMaxScales);
+                });
+            return true;
+        case kConvertMidiDestScaleSelectMenu:
+            selectConvertScale(true, steppedPick(editor.midiConvertDestScale, v));
+            return true;
+        case kConvertMidiSrcScaleSelectMenu:
+            selectConvertScale(false, steppedPick(editor.midiConvertSrcScale, v));
+            return true;
+        case kGUICreateSubsetFromMidi: {
+            const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
+            if (!droppedMidiFiles.empty()) createSubsetScaleFromMidi(source.get(), droppedMidiFiles);
+            droppedMidiFiles.clear();
+            relayout();
+            return true;
+        }
+        case kGUIConvertMidiFromScale:
+        case kGUIConvertMidiToScale: {
+            const bool toScale = tag == kGUIConvertMidiToScale;
+            const int other = toScale ? editor.midiConvertDestScale : editor.midiConvertSrcScale;
+            if (other < 0 || other >= plug().scaleCount()) return true;
+            const std::unique_ptr<Scale> active = copyOfScale(activeIndex());
+            const std::unique_ptr<Scale> picked = copyOfScale(other);
+            if (!droppedMidiFiles.empty()) {
+                if (toScale) {
+                    plug().setPlainValue(kParamScale, float(other), false);
+                    convertMidiFiles(picked.get(), active.get(), droppedMidiFiles);
+                } else {
+                    convertMidiFiles(active.get(), picked.get(), droppedMidiFiles);
+                }
+            }
+            droppedMidiFiles.clear();
+            relayout();
+            return true;
+        }
+        case kGUICloseProcessMIDI:
+            droppedMidiFiles.clear();
+            relayout();
+            return true;
+        case kGUIExportMidi:
+            if (v == -1) markExportTaken();
+            if (v != 0) return true;
+            {
+                if (exported.listFiles().empty()) return true;
+                char chosen[2048] = {};
+                if (selectFolderDialog(editor.getFrame(), "Choose MIDI export destination", midiExportFolder.c_str(),
+                                       chosen, sizeof chosen)) {
+                    std::string folder = chosen;
+                    if (folder.back() != '/') folder += '/';
+                    midiExportFolder = folder;
+                    // A copy that failed leaves the export to be taken again.
+                    if (!exported.copyTo(folder)) return true;
+                }
+                markExportTaken();
+            }
+            return true;
+        default: return false;
+    }
+}
+
+int MidiFilesArea::steppedPick(int current, int value)
+{
+    const int active = activeIndex();
+    if (value == -1) return current - 1 == active ? current - 2 : current - 1;
+    if (value == -2) return current + 1 == active ? current + 2 : current + 1;
+    return value;
+}
+
+void MidiFilesArea::selectConvertScale(bool destination, int pick)
+{
+    const int count = plug().scaleCount();
+    const int active = activeIndex();
+    if (count < 2) {
+        pick = -1;
+    } else {
+        pick = std::clamp(pick, 0, count - 1);
+        if (pick == active) pick = pick + 1 < count ? pick + 1 : pick - 1;
+    }
+    (destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale) = pick;
+    (destination ? editor.convertMidiDestScale : editor.convertMidiSrcScale).store(pick);
+    editor.setParameter(destination ? kConvertMidiDestScaleMenuText : kConvertMidiSrcScaleMenuText, float(pick));
+}
+
+void MidiFilesArea::convertChosenFiles(bool toScale, int other)
+{
+    std::vector<std::string> paths;
+    if (!openFilesDialog(editor.getFrame(), "Select files to convert", midiImportFolder.c_str(), paths)) return;
+    midiImportFolder = folderOf(paths.front());
+    std::unique_ptr<Scale> active = copyOfScale(activeIndex());
+    std::unique_ptr<Scale> picked = copyOfScale(other);
+    if (toScale) {
+        plug().setPlainValue(kParamScale, float(other), false);
+        convertMidiFiles(picked.get(), active.get(), paths);
+    } else {
+        convertMidiFiles(active.get(), picked.get(), paths);
+    }
+}
+
+void MidiFilesArea::convertMidiFiles(const Scale* destination, const Scale* source,
+                                     const std::vector<std::string>& paths)
+{
+    if (!destination || !source) return;
+    std::vector<MidiExportFile> files = readMidiFiles(paths);
+    if (files.empty()) return;
+    ScaleDefinition from = source->definition;
+    ScaleDefinition to = destination->definition;
+    from.computeFrequencies();
+    to.computeFrequencies();
+    std::vector<MidiFile> contents;
+    for (MidiExportFile& file : files) contents.push_back(std::move(file.contents));
+    convertNotes(contents, conversionKeyMap(from.freqs, to.freqs));
+    for (size_t i = 0; i < files.size(); ++i) files[i].contents = std::move(contents[i]);
+    exportFiles(files);
+}
+
+void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::vector<std::string>& paths)
+{
+    if (!source) return;
+    std::vector<MidiExportFile> files = readMidiFiles(paths);
+    if (files.empty()) return;
+    Plug& effect = plug();
+    ScaleDefinition from = source->definition;
+    from.computeFrequencies();
+    std::vector<MidiFile> contents;
+    for (MidiExportFile& file : files) contents.push_back(std::move(file.contents));
+    const std::optional<SubsetSteps> subset = subsetNotes(contents, from);
+    if (!subset) {
+        Alerts::post(kAlertTitle, kNoMappedNotesAlert);
+        return;
+    }
+    for (size_t i = 0; i < files.size(); ++i) files[i].contents = std::move(contents[i]);
+
+    auto handle = std::make_unique<ScaleHandle>(new Scale([&effect] { return effect.getLIMConvert(); }, &effect,
+                                                          kScaleMacroParamOffset, &effect.scaleCreators()));
+    buildSubsetScale(**handle, from, *subset);
+
+    // One undo step inserts the scale after the active one and selects it.
+    const int active = activeIndex();
+    effect.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+    effect.beginEditGroup();
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+    insert->scale = active;
+    insert->indices = {active + 1};
+    insert->scales.push_back(std::move(handle));
+    effect.postEntry(std::move(insert));
+    // The parameter alone would be clamped to the list as it is before the
+    // insertion is applied: the selection is a record after it, and the
+    // parameter follows so that the host and undo see the new index.
+    effect.postEntry(std::make_unique<ScaleEDLEntry>(active + 1, 0, false));
+    effect.setPlainValue(kParamScale, float(active + 1), false);
+    effect.endEditGroup();
+    exportFiles(files);
+}
+
+void MidiFilesArea::exportFiles(std::vector<MidiExportFile>& files)
+{
+    exported.write(files);
+    editor.setParameter(kGUIExportMidi, 0.0f);
+}
+
+std::vector<std::string> MidiFilesArea::scaleNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < plug().scaleCount(); ++i) {
+        ScaleHandle& handle = plug().scaleAt(i);
+        std::lock_guard<Scale> lock(*handle);
+        names.push_back(handle->definition.name);
+    }
+    return names;
+}
+
+template <class Fill>
+void MidiFilesArea::popUpMenu(int tag, Fill fill)
+{
+    const int index = editor.findNextIndexWithTag(tag, -1);
+    auto* menu = index >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(index)) : nullptr;
+    if (!menu) return;
+    fill(*menu);
+    menu->popup();
+}
+
+void MidiFilesArea::markExportTaken() { exported.taken = true; }
+
+void MidiFilesArea::relayout() { editor.relayout(); }
+
+}  // namespace rareri

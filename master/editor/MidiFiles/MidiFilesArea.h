@@ -1,0 +1,84 @@
+#pragma once
+// The editor's MIDI files: files dropped on the drop frame or chosen in a
+// dialog are converted from one scale of the list to another, or give a new
+// "subset" scale of the steps they play; the rewritten files go to an export
+// folder from which the user drags or copies them. Scales are read through
+// private copies; the new scale reaches the engine as records.
+
+#include "master/editor/EditorArea.h"
+#include "master/editor/MidiFiles/MidiExportFolder.h"
+#include "master/engine/RareriEditorTags.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rareri {
+
+class Plug;
+class Scale;
+
+// The control tags of the MIDI files; the layout's buttons are named in
+// RareriEditorTags.h.
+enum MidiFileTag {
+    kConvertMidiFromMenu = 786,
+    kConvertMidiToMenu = 787,
+    kGUIBuildConvertMidiDestScaleSelectMenu = 788,
+    kConvertMidiDestScaleMenuText = 789,
+    kConvertMidiDestScaleSelectMenu = 790,
+    kGUIBuildConvertMidiSrcScaleSelectMenu = 791,
+    kConvertMidiSrcScaleMenuText = 792,
+    kConvertMidiSrcScaleSelectMenu = 793,
+    kGUIMidiDrop = 797,
+    kGUIScaleParamsMenu = 800,
+};
+
+inline constexpr const char* kNoMappedNotesAlert = "No mapped notes found in the MIDI files.";
+
+class MidiFilesArea : public EditorArea {
+public:
+    explicit MidiFilesArea(PlugEd& editor);
+
+    void registerWidgets(WidgetRegistry& registry) override;
+    bool controlChanged(int tag, float value) override;
+
+    // The files of a drop, waiting for a conversion or a subset.
+    std::vector<std::string> droppedMidiFiles;
+    const MidiExportFolder& exportFolder() const { return exported; }
+
+    // Rewrites the notes of the files written for source so that they play
+    // the same pitches in destination, and exports them.
+    void convertMidiFiles(const Scale* destination, const Scale* source, const std::vector<std::string>& paths);
+    // Builds the scale of the steps the files play in source, posts it as a
+    // new scale after the active one and selects it, and exports the files
+    // with their notes on the new scale's keys.
+    void createSubsetScaleFromMidi(const Scale* source, const std::vector<std::string>& paths);
+
+private:
+    Plug& plug();
+    // A private copy of scale n (null out of range).
+    std::unique_ptr<Scale> copyOfScale(int n);
+    int activeIndex();
+    // Clamps the pick to the list and off the active scale (-1 with one scale).
+    void selectConvertScale(bool destination, int pick);
+    // The stepping of the pick menus: -1 previous, -2 next, else the index.
+    int steppedPick(int current, int value);
+    // Opens the file dialog and converts to (true) or from the active scale.
+    void convertChosenFiles(bool toScale, int other);
+    void exportFiles(std::vector<MidiExportFile>& files);
+    void markExportTaken();
+    std::vector<std::string> scaleNames();
+    // Fills the menu control of a tag by fill and pops it up, if it exists.
+    template <class Fill>
+    void popUpMenu(int tag, Fill fill);
+    void relayout();
+
+    MidiExportFolder exported;
+    std::string midiImportFolder = "~/Documents/";
+    std::string midiExportFolder = "~/Documents/";
+};
+
+// Reads each file; one that cannot be read is left out with an alert.
+std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths);
+
+}  // namespace rareri

@@ -1,0 +1,156 @@
+// The prime tables' controls.
+#include "master/editor/PrimeTables/PrimeTablesArea.h"
+
+#include "master/editor/PlugEd.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "master/model/Macro.h"
+#include "master/model/Macros.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kCopyFromSetup = 1;
+
+PrimeColumn columnOf(int tag)
+{
+    switch (tag) {
+        case kMacroSnapPrimeTableEnable:
+        case kSetupPrimeTableEnable: return PrimeColumn::enable;
+        case kMacroSnapPrimeTableMinExp:
+        case kSetupPrimeTableMinExp: return PrimeColumn::minExponent;
+        default: return PrimeColumn::maxExponent;
+    }
+}
+
+}  // namespace
+
+float exponentCellValue(int exponent) { return float(exponent + 2048) / 4096.0f; }
+int exponentOfCellValue(float value) { return int(std::lround(double(value) * 4096.0 - 2048.0)); }
+
+PrimeTablesArea::PrimeTablesArea(PlugEd& editor) : EditorArea(editor) {}
+
+Plug& PrimeTablesArea::plug() { return *static_cast<Plug*>(editor.getEffect()); }
+
+int PrimeTablesArea::selectedMacroScale() { return editor.selectedMacroScale(); }
+
+int PrimeTablesArea::selectedMacroInList() { return editor.selectedMacro < 0 ? -1 : editor.selectedMacro % kNumMacros; }
+
+PrimeTablesArea::SnapSettings PrimeTablesArea::readSnapSettings(bool setup)
+{
+    // Records this editor posted before come first (a bounded wait: a busy
+    // engine leaves the read to the state it has).
+    Plug& effect = plug();
+    effect.waitForIdle(std::chrono::milliseconds(100));
+    std::condition_variable waiter;
+    effect.setHold(true, &waiter);
+    effect.waitWhileApplying();
+    SnapSettings read;
+    if (setup) {
+        read = {effect.primeLimit, effect.maxError, effect.maxTenneyHeight, effect.compoundLimit, effect.primeSettings,
+                true};
+    } else if (const int macro = selectedMacroInList(); macro >= 0) {
+        const int scale = selectedMacroScale();
+        Macros* list = &effect.macros;
+        if (scale >= 0 && scale < effect.scaleCount()) list = &effect.scaleAt(scale)->macros;
+        // macroAt takes the list's mutex; the hold keeps the macro unchanged.
+        if (const Macro* found = macro < list->count() ? list->macroAt(macro) : nullptr) {
+            const Macro& m = *found;
+            read = {m.primeLimit, m.convertError, m.tenneyHeight, m.compoundLimit, m.primeSettings, true};
+        }
+    }
+    effect.setHold(false, nullptr);
+    return read;
+}
+
+bool PrimeTablesArea::controlChanged(int tag, float value)
+{
+    switch (tag) {
+        case kMacroSnapPrimeTableEnable:
+        case kMacroSnapPrimeTableMinExp:
+        case kMacroSnapPrimeTableMaxExp:
+            editCell(tag, kGUIMacroPrimeTable, columnOf(tag), value);
+            return true;
+        case kSetupPrimeTableEnable:
+        case kSetupPrimeTableMinExp:
+        case kSetupPrimeTableMaxExp:
+            editCell(tag, kGUISetupPrimeTable, columnOf(tag), value);
+            return true;
+        case kResetMacroPrimeTable:
+            if (value != 0.0f && selectedMacroInList() >= 0)
+                plug().postEntry(std::make_unique<ResetPrimeTableEDLEntry>(kGUIMacroPrimeTable, selectedMacroScale(),
+                                                                           selectedMacroInList()));
+            return true;
+        case kResetSetupPrimeTable:
+            if (value != 0.0f)
+                plug().postEntry(std::make_unique<ResetPrimeTableEDLEntry>(kGUISetupPrimeTable, -1, -1, false));
+            return true;
+        case kMacroSnapMenu:
+            if (int(std::lround(value)) == kCopyFromSetup && selectedMacroInList() >= 0) copySetupIntoMacro();
+            return true;
+        default: return false;
+    }
+}
+
+void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, float value)
+{
+    const bool setup = tableTag == kGUISetupPrimeTable;
+    TableEdit& edit = setup ? setupTable : macroTable;
+    const int macro = setup ? -1 : editor.selectedMacro;
+    if (!setup && macro < 0) return;
+    const PrimeSettings table = readSnapSettings(setup).table;
+    const int plain = column == PrimeColumn::enable ? (value != 0.0f ? 1 : 0) : exponentOfCellValue(value);
+    const auto edits = primeCellEdits(table, column, edit.currentRow, plain, edit.rows);
+    if (edits.empty()) {
+        plug().setParameterAutomated(tag, value);
+        return;
+    }
+    auto entry = std::make_unique<PrimeTableParamEDLEntry>(tableTag, uint64_t(tag), setup ? -1 : selectedMacroScale(),
+                                                           setup ? -1 : selectedMacroInList());
+    for (const auto& [row, stored] : edits) entry->paramChanges.push_back({row, double(stored)});
+    const int stored = edits.front().second;
+    plug().postEntry(std::move(entry));
+    plug().setParameterAutomated(tag, column == PrimeColumn::enable ? float(stored) : exponentCellValue(stored));
+}
+
+void PrimeTablesArea::copySetupIntoMacro()
+{
+    const int scale = selectedMacroScale();
+    const int macro = selectedMacroInList();
+    const SnapSettings setup = readSnapSettings(true);
+    const SnapSettings own = readSnapSettings(false);
+    if (!own.found) return;
+    auto group = std::make_unique<EDLGroupEntry>();
+    auto param = [&](int tag, double now, double wanted) {
+        if (now != wanted) group->children.push_back(std::make_unique<MacroParamEDLEntry>(scale, macro, tag, wanted));
+    };
+    param(kMacroSnapPrimeLimit, own.primeLimit, setup.primeLimit);
+    if ((setup.maxError.num != own.maxError.num || setup.maxError.den != own.maxError.den) &&
+        std::fabs(setup.maxError.value() - own.maxError.value()) >= 1e-6)
+        group->children.push_back(std::make_unique<MacroIntervalParamEDLEntry>(scale, macro, kMacroSnapError,
+                                                                               setup.maxError.num, setup.maxError.den));
+    param(kMacroSnapTenneyHeight, own.tenneyHeight, setup.tenneyHeight);
+    param(kMacroSnapCompoundLimit, own.compoundLimit, setup.compoundLimit);
+    const struct {
+        int tag;
+        PrimeColumn column;
+    } columns[] = {{kMacroSnapPrimeTableEnable, PrimeColumn::enable},
+                   {kMacroSnapPrimeTableMinExp, PrimeColumn::minExponent},
+                   {kMacroSnapPrimeTableMaxExp, PrimeColumn::maxExponent}};
+    for (const auto& [tag, column] : columns) {
+        auto entry = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, uint64_t(tag), scale, macro);
+        for (size_t r = 0; r < setup.table.size() && r < own.table.size(); ++r) {
+            const int from = primeCellValue(setup.table[r], column), to = primeCellValue(own.table[r], column);
+            if (from != to) entry->paramChanges.push_back({int(r), double(from)});
+        }
+        if (!entry->paramChanges.empty()) group->children.push_back(std::move(entry));
+    }
+    if (!group->children.empty()) plug().postEntry(std::move(group));
+}
+
+}  // namespace rareri

@@ -1,0 +1,145 @@
+// The export folder: unique names, removal of only what it wrote, and
+// writes and copies that fail leave no partial file and say so.
+#include "master/editor/MidiFiles/MidiExportFolder.h"
+
+#include "Platform/os/Alerts.h"
+#include "tests/master/editor/MidiFiles/MidiFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace rareri;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ExportFolderFixture : ::testing::Test {
+    ExportFolderFixture()
+    {
+        char pattern[] = "/tmp/orvix-midi-export-test-XXXXXX";
+        base = ::mkdtemp(pattern);
+        Alerts::getInstance().takeAll();
+    }
+    ~ExportFolderFixture() override { fs::remove_all(base); }
+    fs::path base;
+};
+
+// Files larger than the limit fail part-way through their write.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
+{
+    MidiExportFolder folder(base.string());
+    const MidiFile a = notesFile({60, 62}), b = notesFile({64}), c = notesFile({67});
+    ASSERT_TRUE(folder.write({{"/one/song.mid", a}, {"/two/song.mid", b}, {"song.mid", c}, {"/x/other", a}}));
+    const fs::path made = folder.path();
+    EXPECT_EQ(made.parent_path().parent_path(), base);
+    EXPECT_EQ(made.parent_path().filename().string().rfind("com.Halvane.OrvixMasterMIDIExport.", 0), 0u);
+    EXPECT_EQ(bytesOf(made / "song.mid"), writeMidiFile(a));
+    EXPECT_EQ(bytesOf(made / "song 2.mid"), writeMidiFile(b));
+    EXPECT_EQ(bytesOf(made / "song 3.mid"), writeMidiFile(c));
+    EXPECT_EQ(bytesOf(made / "other"), writeMidiFile(a));
+    EXPECT_EQ(folder.listFiles().size(), 4u);
+    EXPECT_FALSE(folder.taken);
+
+    // The next export replaces this one.
+    ASSERT_TRUE(folder.write({{"/one/next.mid", a}}));
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_NE(fs::path(folder.path()), made);
+}
+
+TEST_F(ExportFolderFixture, RemovesOnlyWhatItWroteAndFollowsNoLink)
+{
+    const fs::path outside = base / "outside.mid";
+    std::ofstream(outside) << "keep";
+    std::string made;
+    {
+        MidiExportFolder folder(base.string());
+        ASSERT_TRUE(folder.write({{"a.mid", notesFile({60})}, {"b.mid", notesFile({62})}}));
+        made = folder.path();
+        // b.mid replaced by a link to a file outside, and a file of someone else.
+        fs::remove(fs::path(made) / "b.mid");
+        fs::create_symlink(outside, fs::path(made) / "b.mid");
+        std::ofstream(fs::path(made) / "foreign.txt") << "theirs";
+        EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{made + "a.mid", made + "foreign.txt"}));
+    }
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(bytesOf(outside).size(), 4u);
+    EXPECT_FALSE(fs::exists(fs::path(made) / "a.mid"));
+    EXPECT_FALSE(fs::is_symlink(fs::path(made) / "b.mid"));
+    EXPECT_TRUE(fs::exists(fs::path(made) / "foreign.txt"));
+
+    // With nothing of anyone else in it, the folder itself goes too.
+    {
+        MidiExportFolder folder(base.string());
+        ASSERT_TRUE(folder.write({{"a.mid", notesFile({60})}}));
+        made = folder.path();
+    }
+    EXPECT_FALSE(fs::exists(made));
+}
+
+TEST_F(ExportFolderFixture, AWriteThatFailsLeavesNoPartialFileAndAlerts)
+{
+    const MidiFile small = notesFile({60});
+    std::vector<int> many(400, 62);
+    const MidiFile large = notesFile(many);
+    ASSERT_GT(writeMidiFile(large).size(), 2048u);
+    MidiExportFolder folder(base.string());
+    {
+        FileSizeLimit limit(2048);
+        ASSERT_TRUE(folder.write({{"small.mid", small}, {"large.mid", large}}));
+    }
+    EXPECT_EQ(folder.listFiles(), std::vector<std::string>{folder.path() + "small.mid"});
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("large.mid"), std::string::npos);
+}
+
+TEST_F(ExportFolderFixture, ACopyThatFailsRemovesThePartialFileAndAlerts)
+{
+    std::vector<int> many(400, 62);
+    MidiExportFolder folder(base.string());
+    ASSERT_TRUE(folder.write({{"small.mid", notesFile({60})}, {"large.mid", notesFile(many)}}));
+    const fs::path target = base / "chosen";
+    fs::create_directory(target);
+    {
+        FileSizeLimit limit(2048);
+        EXPECT_FALSE(folder.copyTo(target.string()));
+    }
+    EXPECT_TRUE(fs::exists(target / "small.mid"));
+    EXPECT_FALSE(fs::exists(target / "large.mid"));
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+
+    EXPECT_TRUE(folder.copyTo(target.string()));
+    EXPECT_EQ(bytesOf(target / "large.mid"), bytesOf(fs::path(folder.path()) / "large.mid"));
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The MIDI files of the master's editor on the master effect: subset scales
+// and conversions of small files, with what they post and what they write.
+#include "master/editor/MidiFiles/MidiFilesArea.h"
+
+#include "Platform/os/Alerts.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "tests/master/editor/MidiFiles/MidiFixtures.h"
+#include "tests/master/editor/Creators/AreaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace rareri;
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct MidiFilesFixture : AreaFixture<MidiFilesArea> {
+    MidiFilesFixture()
+    {
+        char pattern[] = "/tmp/orvix-midi-area-test-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        Alerts::getInstance().takeAll();
+    }
+    ~MidiFilesFixture() override { fs::remove_all(folder); }
+    std::string save(const std::string& name, const MidiFile& file)
+    {
+        fs::create_directories((folder / name).parent_path());
+        std::string error;
+        EXPECT_TRUE(writeMidiFile((folder / name).string(), file, error));
+        return (folder / name).string();
+    }
+    MidiFile exportedFile(const std::string& name)
+    {
+        MidiFile file;
+        std::string error;
+        EXPECT_TRUE(readMidiFile(area->exportFolder().path() + name, file, error)) << name;
+        return file;
+    }
+    // Makes the keys of the active scale's map positions unmapped.
+    void unmap(std::initializer_list<int> positions)
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        for (int p : positions) active->setMappingEntry(p, -1, true);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(MidiFilesFixture, SubsetOfDroppedFilesInsertsAndSelectsTheScaleAndExportsItsNotes)
+{
+    const std::array<double, kNumKeys> before = publishedTable(*plug);
+    const std::string name = scaleName(*plug, 0);
+    const MidiFile piece = notesFile({60, 64, 67, 72, 55});
+    area->droppedMidiFiles = {save("piece.mid", piece)};
+    EXPECT_TRUE(area->controlChanged(kGUICreateSubsetFromMidi, 1.0f));
+    waitForWorker(*plug);
+
+    EXPECT_TRUE(area->droppedMidiFiles.empty());
+    ASSERT_EQ(plug->scaleCount(), 2);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(scaleName(*plug, 1), name + " (subset)");
+    EXPECT_EQ(stepCount(*plug, 1), 3);
+
+    const MidiFile written = exportedFile("piece.mid");
+    EXPECT_EQ(noteOnKeys(written), (std::vector<int>{60, 61, 62, 63, 59}));
+    EXPECT_EQ(withoutKeys(written), withoutKeys(piece));
+    // Each note sounds as it did.
+    const std::array<double, kNumKeys> after = publishedTable(*plug);
+    const std::vector<int> oldKeys = noteOnKeys(piece), newKeys = noteOnKeys(written);
+    for (size_t i = 0; i < oldKeys.size(); ++i)
+        EXPECT_NEAR(after[size_t(newKeys[i])], before[size_t(oldKeys[i])], 1e-6) << oldKeys[i];
+
+    // One undo step takes the scale and its selection back.
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(plug->scaleCount(), 1);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
+TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
+{
+    unmap({1, 3});
+    std::ofstream(folder / "damaged.mid") << "MThd\x00\x00\x00\x06 not a file";
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        const char* alert;
+    } cases[] = {
+        {"unmapped notes only", {save("unmapped.mid", notesFile({61, 63, 73, 49}))}, kNoMappedNotesAlert},
+        {"no notes at all", {save("empty.mid", notesFile({}))}, kNoMappedNotesAlert},
+        {"a damaged file", {(folder / "damaged.mid").string()}, "damaged.mid"},
+    };
+    ASSERT_FALSE(plug->canUndo());
+    for (const auto& c : cases) {
+        area->droppedMidiFiles = c.files;
+        area->controlChanged(kGUICreateSubsetFromMidi, 1.0f);
+        waitForWorker(*plug);
+        EXPECT_EQ(plug->scaleCount(), 1) << c.name;
+        EXPECT_FALSE(plug->canUndo()) << c.name;
+        EXPECT_TRUE(area->exportFolder().path().empty()) << c.name;
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u) << c.name;
+        EXPECT_NE(alerts[0].message.find(c.alert), std::string::npos) << c.name << ": " << alerts[0].message;
+    }
+}
+
+TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnderItsOwnName)
+{
+    // A second scale: 24 equal steps.
+    auto finer = std::make_unique<ScaleHandle>(new Scale(*plug->activeScale()));
+    {
+        Scale& s = **finer;
+        std::lock_guard<Scale> lock(s);
+        s.setNumSteps(24);
+        for (int i = 0; i < 23; ++i) s.setStepRatio(i, 1, std::pow(2.0, (i + 1) / 24.0), 1.0);
+        s.setMapSize(24);
+        s.autoMap(601, true);
+    }
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+    insert->indices = {1};
+    insert->scales.push_back(std::move(finer));
+    post(*plug, std::move(insert));
+    ASSERT_EQ(plug->scaleCount(), 2);
+
+    area->controlChanged(kConvertMidiDestScaleSelectMenu, 1.0f);
+    EXPECT_EQ(editor().midiConvertDestScale, 1);
+    const MidiFile first = notesFile({60, 61, 66}), second = notesFile({72, 59});
+    area->droppedMidiFiles = {save("a/tune.mid", first), save("b/tune.mid", second)};
+    area->controlChanged(kGUIConvertMidiToScale, 1.0f);
+    waitForWorker(*plug);
+
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(noteOnKeys(exportedFile("tune.mid")), (std::vector<int>{60, 62, 72}));
+    EXPECT_EQ(noteOnKeys(exportedFile("tune 2.mid")), (std::vector<int>{84, 58}));
+    EXPECT_EQ(withoutKeys(exportedFile("tune 2.mid")), withoutKeys(second));
+    EXPECT_FALSE(area->exportFolder().taken);
+
+    // The drag out marks the export taken; the folder goes with the editor.
+    area->controlChanged(kGUIExportMidi, -1.0f);
+    EXPECT_TRUE(area->exportFolder().taken);
+    const std::string made = area->exportFolder().path();
+    area.reset();
+    EXPECT_FALSE(fs::exists(made));
+}
+
+TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
+{
+    PlugEd& ed = editor();
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, 0.0f);
+    EXPECT_EQ(ed.midiConvertSrcScale, -1);
+    area->droppedMidiFiles = {save("x.mid", notesFile({60}))};
+    area->controlChanged(kGUIConvertMidiFromScale, 1.0f);
+    EXPECT_TRUE(area->exportFolder().path().empty());
+    EXPECT_EQ(area->droppedMidiFiles.size(), 1u);
+
+    for (int i = 0; i < 3; ++i) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = plug->scaleCount();
+        post(*plug, std::move(insert));
+    }
+    ASSERT_EQ(plug->scaleCount(), 4);
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, 0.0f);
+    EXPECT_EQ(ed.midiConvertSrcScale, 0);
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, -2.0f);  // next skips the active scale
+    EXPECT_EQ(ed.midiConvertSrcScale, 2);
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, -1.0f);  // and so does previous
+    EXPECT_EQ(ed.midiConvertSrcScale, 0);
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, 1.0f);  // the active scale itself is moved off
+    EXPECT_EQ(ed.midiConvertSrcScale, 2);
+    EXPECT_EQ(ed.convertMidiSrcScale.load(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The MIDI box of the layout holds the buttons of the MIDI files.
+TEST_F(MidiFilesFixture, TheLayoutHasTheMidiFileButtons)
+{
+    PlugEd& ed = editor();
+    int window = 0;
+    ASSERT_TRUE(ed.open(&window));
+    EXPECT_EQ(ed.layoutReports, std::vector<std::string>{});
+    for (int tag : {kGUICreateSubsetFromMidi, kGUIConvertMidiFromScale, kGUIConvertMidiToScale, kGUIExportMidi,
+                    kGUICloseProcessMIDI})
+        EXPECT_GE(ed.findNextIndexWithTag(tag, -1), 0) << tag;
+    ed.close();
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Prime-table cell edits and the prime tables' controls on the master
+// effect: every edit is a record the engine applies.
+#include "master/editor/PrimeTables/PrimeTablesArea.h"
+
+#include "master/editor/PlugEd.h"
+#include "tests/master/editor/Creators/AreaFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+using Edits = std::vector<std::pair<int, int>>;
+
+TEST(PrimeCellEdits, BoundsStayInOrderAndSelectedRowsMoveTogether)
+{
+    PrimeSettings table(6);
+    table[1] = {0, 4, true};
+    table[2] = {-2, 0, false};
+    table[3] = {1, 3, true};
+    const struct {
+        const char* name;
+        PrimeColumn column;
+        int current, value;
+        std::vector<PrimeRowStart> rows;
+        Edits edits;
+    } cases[] = {
+        {"minimum above the maximum", PrimeColumn::minExponent, 1, 6, {}, {{1, 4}}},
+        {"minimum of 0", PrimeColumn::minExponent, 1, 0, {}, {{1, 0}}},
+        {"maximum below the minimum", PrimeColumn::maxExponent, 2, -5, {}, {{2, -2}}},
+        {"maximum without a minimum", PrimeColumn::maxExponent, 1, -5, {}, {{1, -5}}},
+        {"one selected row", PrimeColumn::minExponent, 0, 2, {{0, 0}}, {{0, 2}}},
+        {"rows move by the same step", PrimeColumn::minExponent, 0, 2, {{0, 0}, {2, -2}, {3, 1}, {9, 0}},
+         {{0, 2}, {2, 0}, {3, 3}}},
+        {"current row not in the set", PrimeColumn::minExponent, 4, 2, {{0, 0}, {2, -2}}, {{4, 2}}},
+        {"enable toggles each row", PrimeColumn::enable, 1, 0, {{1, 1}, {2, 0}, {3, 1}}, {{1, 0}, {2, 1}, {3, 0}}},
+        {"no current row", PrimeColumn::enable, -1, 0, {}, {}},
+        {"row past the table", PrimeColumn::enable, 6, 0, {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(primeCellEdits(table, c.column, c.current, c.value, c.rows), c.edits) << c.name;
+}
+
+TEST(PrimeCellEdits, ExponentCellsSpanMinus2048To2048)
+{
+    EXPECT_FLOAT_EQ(exponentCellValue(0), 0.5f);
+    EXPECT_FLOAT_EQ(exponentCellValue(-3), (2048.0f - 3.0f) / 4096.0f);
+    for (int e : {-2048, -3, 0, 1, 2048}) EXPECT_EQ(exponentOfCellValue(exponentCellValue(e)), e);
+}
+
+struct PrimeTablesFixture : AreaFixture<PrimeTablesArea> {
+    PrimeSetting setupRow(int r)
+    {
+        waitForWorker(*plug);
+        return plug->primeSettings[size_t(r)];
+    }
+};
+
+TEST_F(PrimeTablesFixture, SetupCellsAndResetReachTheEngine)
+{
+    area->setupTable.currentRow = 1;
+    area->setupTable.rows = {{1, 0}, {3, 0}};
+    EXPECT_TRUE(area->controlChanged(kSetupPrimeTableMinExp, exponentCellValue(-3)));
+    EXPECT_EQ(setupRow(1).minExponent, -3);
+    EXPECT_EQ(setupRow(3).minExponent, -3);
+    area->setupTable.rows.clear();
+    area->controlChanged(kSetupPrimeTableMaxExp, exponentCellValue(-7));
+    EXPECT_EQ(setupRow(1).maxExponent, -3);
+    area->controlChanged(kSetupPrimeTableEnable, 0.0f);
+    EXPECT_FALSE(setupRow(1).enabled);
+
+    area->controlChanged(kResetSetupPrimeTable, 1.0f);
+    EXPECT_TRUE(setupRow(1).isDefault());
+    EXPECT_TRUE(setupRow(3).isDefault());
+}
+
+TEST_F(PrimeTablesFixture, CopyFromSetupGivesTheMacroTheSetupSnapSettingsInOneUndoStep)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeSnapToRatio;
+    post(*plug, std::move(insert));
+    editor().selectedMacro = 0;
+
+    // Equal settings: nothing to post.
+    area->setupTable.currentRow = -1;
+    area->controlChanged(kMacroSnapMenu, 1.0f);
+    waitForWorker(*plug);
+    const PrimeSettings before = *plug->primeTable(kGUIMacroPrimeTable, 0);
+
+    area->setupTable.currentRow = 2;
+    area->controlChanged(kSetupPrimeTableMaxExp, exponentCellValue(5));
+    area->controlChanged(kMacroSnapMenu, 1.0f);
+    waitForWorker(*plug);
+    EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[2].maxExponent, 5);
+
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[2].maxExponent, before[2].maxExponent);
+}
+
+}  // namespace
