@@ -10,6 +10,8 @@
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/Graphs/GraphsArea.h"
+#include "master/editor/Keyboard/KeyboardArea.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
 #include "master/engine/Plug.h"
@@ -32,6 +34,8 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
+    addArea<KeyboardArea>();
+    addArea<GraphsArea>();
 }
 
 PlugEd::~PlugEd()

@@ -1,0 +1,39 @@
+#pragma once
+// A text button that opens a menu built when it is pressed: the menu joins
+// the button's container at the pointer for as long as it is open, so the
+// frame's menu presenter shows it. The menu's choice goes to the menu's own
+// listener.
+
+#include "Libraries/TrueType/StbTrueType.h"
+#include "Platform/kit/CControl.h"
+
+#include <functional>
+#include <string>
+
+class COptionMenu;
+
+namespace rareri {
+
+class MenuButton : public CControl {
+public:
+    // build: fills (and checks) the menu before each opening.
+    MenuButton(const CRect& rect, const stbtt_fontinfo* font, std::string title, COptionMenu* menu,
+               std::function<void(COptionMenu&)> build);
+    ~MenuButton() override;
+
+    void setTitle(std::string text);
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    bool isTypeOf(std::string_view name) const override { return name == "MenuButton" || CControl::isTypeOf(name); }
+
+private:
+    void dropMenu();
+
+    const stbtt_fontinfo* font;
+    std::string title;
+    COptionMenu* menu;
+    std::function<void(COptionMenu&)> build;
+    bool menuAdded = false;
+};
+
+}  // namespace rareri
