@@ -103,7 +103,7 @@ void Keyboard::setViewSize(const CRect& rect, bool invalidate)
 
 void Keyboard::relayout()
 {
-    const float fraction = scrollX;
+    const float fraction = scrollXChanged.isSet() ? requestedX.load() : scrollX;
     keyWidthsNow = keyWidths(metrics, zoom);
     updateContentWidth();
     setScrollX(fraction);
@@ -140,8 +140,10 @@ void Keyboard::drawKey(CDrawContext* context, int note, float offset)
     const KeySpan span = keySpan(note, keyWidthsNow);
     const bool black = isBlackKey(note);
     const KeyState& k = states[size_t(note)];
-    const float left = span.left - offset + 1, right = span.right - offset - 1;
-    if (right < 0 || left > float(getWidth()) || right <= left) return;
+    // Keys cut by the view's edges are drawn only as far as the view goes.
+    const float left = std::max(0.0f, span.left - offset + 1);
+    const float right = std::min(float(getWidth()), span.right - offset - 1);
+    if (right <= left) return;
     CRect body(left, kKeyTop, right, kKeyTop + span.bottom);
     if (black) {
         paintRect(context, body, kBlackKeyShadow);
@@ -157,7 +159,8 @@ void Keyboard::drawKey(CDrawContext* context, int note, float offset)
     }
     if (k.reference) {
         const float inset = black ? 3 : 1;
-        paintRect(context, CRect(span.left - offset + inset, kKeyTop - 3, span.right - offset - inset, kKeyTop),
+        paintRect(context, CRect(std::max(0.0f, span.left - offset + inset), kKeyTop - 3,
+                                 std::min(float(getWidth()), span.right - offset - inset), kKeyTop),
                   kReferenceBar);
     }
 }
