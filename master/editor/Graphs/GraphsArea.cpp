@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <strings.h>
 
@@ -281,7 +282,8 @@ void GraphsArea::buildGraphMenu(COptionMenu& menu)
 void GraphsArea::openManual()
 {
     const std::string path = bundleResourcePath("manual", "pdf");
-    if (path.empty()) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
         Alerts::post("Orvix Rareri", "The manual is not part of this installation.");
         return;
     }
