@@ -27,8 +27,9 @@ std::string edo2047()
     return text;
 }
 
+// drawing: the whole frame; else only the re-reading and rebuilding.
 template <class View>
-void redraw(benchmark::State& state, int width, int height)
+void redraw(benchmark::State& state, int width, int height, bool drawing = true)
 {
     Plug plug(nullptr);
     {
@@ -58,6 +59,10 @@ void redraw(benchmark::State& state, int width, int height)
     state.counters["harmonics"] = double(view->harmonicMarkerList().size());
     for (auto _ : state) {
         view->invalidate(true);
+        if (!drawing) {
+            view->rebuildNow();
+            continue;
+        }
         frame->invalid();
         clock.fire();
     }
@@ -77,3 +82,28 @@ static void BM_CircleGraphRedraw2047StepsWith99Harmonics(benchmark::State& state
     redraw<CircleGraph>(state, 456, 398);
 }
 BENCHMARK(BM_CircleGraphRedraw2047StepsWith99Harmonics)->Unit(benchmark::kMillisecond);
+
+static void BM_LineGraphRebuildOnly2047StepsWith99Harmonics(benchmark::State& state)
+{
+    redraw<LineGraph>(state, 944, 135, false);
+}
+BENCHMARK(BM_LineGraphRebuildOnly2047StepsWith99Harmonics)->Unit(benchmark::kMillisecond);
+
+// What a frame of the line graph's size costs with nothing in it.
+static void BM_EmptyFrame944x135(benchmark::State& state)
+{
+    ManualFrameClock clock;
+    auto* frame = new OGLFrame(CRect(0, 0, 944, 135), nullptr, nullptr, nullptr, testFont());
+    if (!frame->getRender()) {
+        state.SkipWithError("no OpenGL surface");
+        frame->forget();
+        return;
+    }
+    clock.fire();
+    for (auto _ : state) {
+        frame->invalid();
+        clock.fire();
+    }
+    frame->forget();
+}
+BENCHMARK(BM_EmptyFrame944x135)->Unit(benchmark::kMillisecond);

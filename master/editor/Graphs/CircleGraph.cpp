@@ -94,39 +94,47 @@ void CircleGraph::rebuild()
     for (double value : harmonicValues) harmonicArc.push_back(arcOf(value));
 }
 
-void CircleGraph::spoke(CDrawContext* context, double arc, float inner, float outer, uint32_t colour, float opacity)
+void CircleGraph::spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity)
 {
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
     double x1, y1, x2, y2;
     ringPoint(cx, cy, inner, arc, x1, y1);
     ringPoint(cx, cy, outer, arc, x2, y2);
-    paintLine(context, float(x1), float(y1), float(x2), float(y2), colour, 1.0f, opacity);
+    shapes.line(float(x1), float(y1), float(x2), float(y2), colour, 1.0f, opacity);
 }
 
 void CircleGraph::drawContent(CDrawContext* context)
 {
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    // Shapes go into one batch, drawn before the texts over them.
+    ShapeBatch shapes;
+    struct Text {
+        std::string text;
+        CRect box;
+        uint32_t colour;
+    };
+    std::vector<Text> texts;
     // The ring, as short chords.
     constexpr int kSegments = 180;
     for (int i = 0; i < kSegments; ++i) {
         double x1, y1, x2, y2;
         ringPoint(cx, cy, kRingRadius, kCircumference * i / kSegments, x1, y1);
         ringPoint(cx, cy, kRingRadius, kCircumference * (i + 1) / kSegments, x2, y2);
-        paintLine(context, float(x1), float(y1), float(x2), float(y2), kDarkBlueGrey, 1.5f);
+        shapes.line(float(x1), float(y1), float(x2), float(y2), kDarkBlueGrey, 1.5f);
     }
     const float small = float(smallFontSize);
     if (innerMode == 0) {
         for (size_t i = 0; i < harmonicArc.size(); ++i) {
             const uint32_t colour = harmonicList[i].sub ? kSubHarmonicRed : kHarmonicBlue;
             const float opacity = i < harmonics.size() ? float(harmonics[i].brightness) : 1.0f;
-            spoke(context, harmonicArc[i], 50, kDiscEdge, colour, opacity);
-            spoke(context, harmonicArc[i], 160, float(kRingRadius), colour, opacity);
+            spoke(shapes, harmonicArc[i], 50, kDiscEdge, colour, opacity);
+            spoke(shapes, harmonicArc[i], 160, float(kRingRadius), colour, opacity);
             const int number = harmonicList[i].index + 1;
             if (number <= 8) {
                 double x, y;
                 ringPoint(cx, cy, 90, harmonicArc[i], x, y);
                 const std::string text = (harmonicList[i].sub ? "-" : "") + std::to_string(number);
-                paintText(context, font, text.c_str(), CRect(x - 10, y - 7, x + 10, y + 7), kGrey, small);
+                texts.push_back({text, CRect(x - 10, y - 7, x + 10, y + 7), kGrey});
             }
         }
     } else if (innerMode == 1) {
@@ -138,26 +146,26 @@ void CircleGraph::drawContent(CDrawContext* context)
             for (double v = std::ceil(start / step) * step; v < start + span; v += step) {
                 const double arc = arcOf(v);
                 if (std::llround(v / step) % 10 != 0) {
-                    spoke(context, arc, 50, 125, kGrey, 0.3f);
-                    spoke(context, arc, float(kRingRadius), 155, kGrey, 0.3f);
+                    spoke(shapes, arc, 50, 125, kGrey, 0.3f);
+                    spoke(shapes, arc, float(kRingRadius), 155, kGrey, 0.3f);
                     continue;
                 }
-                spoke(context, arc, 50, 125, kDarkBlueGrey);
-                spoke(context, arc, float(kRingRadius), 160, kDarkBlueGrey);
+                spoke(shapes, arc, 50, 125, kDarkBlueGrey);
+                spoke(shapes, arc, float(kRingRadius), 160, kDarkBlueGrey);
                 double x, y;
                 ringPoint(cx, cy, 90, arc, x, y);
                 char text[32];
                 std::snprintf(text, sizeof text, "%.0f", v);
-                paintText(context, font, text, CRect(x - 20, y - 7, x + 20, y + 7), kGrey, small);
+                texts.push_back({text, CRect(x - 20, y - 7, x + 20, y + 7), kGrey});
             }
         }
     } else if (data.reference) {
         for (const RingMarker& m : referenceRing) {
-            spoke(context, m.arc, 50, kDiscEdge, kDarkBlueGrey);
-            spoke(context, m.arc, 160, float(kRingRadius), kDarkBlueGrey);
+            spoke(shapes, m.arc, 50, kDiscEdge, kDarkBlueGrey);
+            spoke(shapes, m.arc, 160, float(kRingRadius), kDarkBlueGrey);
             double x, y;
             ringPoint(cx, cy, 90, m.arc, x, y);
-            paintText(context, font, m.label.c_str(), CRect(x - 12, y - 7, x + 12, y + 7), kGrey, small);
+            texts.push_back({m.label, CRect(x - 12, y - 7, x + 12, y + 7), kGrey});
         }
     }
     // Steps: a tick for the sounding ones, the dot on the ring, the label outside.
@@ -165,19 +173,21 @@ void CircleGraph::drawContent(CDrawContext* context)
         if (m.step == data.own.count() && periodCircle) continue;  // shares 12 o'clock with the tonic
         const bool selected = isSelected(m.step);
         const bool sounding = m.step < data.own.count() && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
-        if (sounding) spoke(context, m.arc, 160, float(kRingRadius), kLightBlue);
+        if (sounding) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
         double x, y;
         ringPoint(cx, cy, kRingRadius, m.arc, x, y);
         const uint32_t dot = selected ? kLightGrey : m.step == 0 ? kGrey : data.creatorMode ? kGrey : kLightBlue;
-        paintRect(context, CRect(x - kMarkerSize / 2, y - kMarkerSize / 2, x + kMarkerSize / 2, y + kMarkerSize / 2), dot);
+        shapes.rect(CRect(x - kMarkerSize / 2, y - kMarkerSize / 2, x + kMarkerSize / 2, y + kMarkerSize / 2), dot);
+        // Crowded rings label only the step pointed at or dragged.
+        const bool crowded = ring.size() > 48 && m.step != hoveredStep && m.step != dragStep;
+        if (crowded) continue;
         const float width = textWidth(font, m.label.c_str(), small);
         const double radius = 167 + std::fabs(std::sin(m.arc / kRingRadius)) * width / 2;
         ringPoint(cx, cy, radius, m.arc, x, y);
-        const bool crowded = ring.size() > 48 && m.step != hoveredStep && m.step != dragStep;
-        if (!crowded)
-            paintText(context, font, m.label.c_str(), CRect(x - width / 2 - 2, y - 7, x + width / 2 + 2, y + 7),
-                      selected ? kLightGrey : kGrey, small);
+        texts.push_back({m.label, CRect(x - width / 2 - 2, y - 7, x + width / 2 + 2, y + 7), selected ? kLightGrey : kGrey});
     }
+    shapes.flush(context);
+    for (const Text& t : texts) paintText(context, font, t.text.c_str(), t.box, t.colour, small);
     drawChooser(context);
 }
 

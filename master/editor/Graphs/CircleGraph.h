@@ -5,6 +5,7 @@
 // around the ring; the chooser line along the bottom picks the comparison.
 
 #include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/Paint.h"
 
 #include <array>
 
@@ -57,7 +58,7 @@ private:
     double angleAt(float x, float y) const;
     std::string stepLabel(int step) const;
     void drawChooser(CDrawContext* context);
-    void spoke(CDrawContext* context, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
+    void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
 
     int innerMode = 0;
     bool periodCircle = true;

@@ -173,21 +173,25 @@ void LineGraph::drawScrollBar(CDrawContext* context)
 void LineGraph::drawBands(CDrawContext* context)
 {
     const float w = float(getWidth());
-    for (float y : {kBandB, kBandC, kBandD, kBandDBottom}) paintLine(context, 0, y, w, y, kDarkBlueGrey);
+    ShapeBatch shapes;
+    for (float y : {kBandB, kBandC, kBandD, kBandDBottom}) shapes.line(0, y, w, y, kDarkBlueGrey);
     for (float x : {0.5f, w - 0.5f}) {
-        paintLine(context, x, kBandB, x, kBandC, kDarkBlueGrey);
-        paintLine(context, x, kBandD, x, kBandDBottom, kDarkBlueGrey);
+        shapes.line(x, kBandB, x, kBandC, kDarkBlueGrey);
+        shapes.line(x, kBandD, x, kBandDBottom, kDarkBlueGrey);
     }
+    shapes.flush(context);
 }
 
 void LineGraph::drawHarmonics(CDrawContext* context)
 {
     const float w = float(getWidth());
+    ShapeBatch shapes;
     for (const HarmonicMarker& m : harmonics) {
         if (m.x < 0 || m.x > w) continue;
         const uint32_t colour = harmonicList[size_t(m.entry)].sub ? kSubHarmonicRed : kHarmonicBlue;
-        paintLine(context, m.x, kBandC, m.x, kBandD, colour, 1.0f, float(m.brightness));
+        shapes.line(m.x, kBandC, m.x, kBandD, colour, 1.0f, float(m.brightness));
     }
+    shapes.flush(context);
     // Triangles at the steps whose harmonics are shown (and, while pointing
     // at the band, at the others).
     for (const StepMarker& m : markers) {
@@ -207,12 +211,13 @@ void LineGraph::drawMeasureScale(CDrawContext* context)
     const double step = tickMarks.step;
     double value = std::ceil(view.windowLeft() / step) * step;
     const float w = float(getWidth());
+    ShapeBatch minor;
     for (int guard = 0; guard < 10000; ++guard, value += step) {
         const float x = float(view.x(value));
         if (x >= w) break;
         const long long n = std::llround(value / step);
         if (n % 10 != 0) {
-            paintLine(context, x, kBandC, x, kBandD, kGrey, 1.0f, 0.3f);
+            minor.line(x, kBandC, x, kBandD, kGrey, 1.0f, 0.3f);
             continue;
         }
         char text[32];
@@ -224,6 +229,7 @@ void LineGraph::drawMeasureScale(CDrawContext* context)
         paintLine(context, x, kBandC, x, middle - labelHeight / 2 - 1, kLightGrey);
         paintLine(context, x, middle + labelHeight / 2 + 1, x, kBandD, kLightGrey);
     }
+    minor.flush(context);
 }
 
 double LineGraph::dragUnits(const CPoint& from, const CPoint& to) const

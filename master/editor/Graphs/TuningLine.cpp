@@ -95,16 +95,17 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
     const float middle = (top + bottom) / 2;
     const int count = reference && data.reference ? data.reference->count() : data.own.count();
     const bool grey = reference || data.creatorMode;
-    // Lines first, then the adjustment dots, then labels over them.
+    // Every line and dot goes into one batch; the labels follow over them.
+    ShapeBatch shapes;
     for (const StepMarker& m : list) {
         if (m.x < 0 || m.x > width) continue;
         const bool sounding = !reference && m.step < count && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
         const uint32_t colour = sounding ? kLightBlue : kDarkBlueGrey;
         if (m.label) {
-            paintLine(context, m.x, top, m.x, middle - labelHeight / 2 - 1, colour);
-            paintLine(context, m.x, middle + labelHeight / 2 + 1, m.x, bottom, colour);
+            shapes.line(m.x, top, m.x, middle - labelHeight / 2 - 1, colour);
+            shapes.line(m.x, middle + labelHeight / 2 + 1, m.x, bottom, colour);
         } else {
-            paintLine(context, m.x, top, m.x, bottom, colour);
+            shapes.line(m.x, top, m.x, bottom, colour);
         }
     }
     if (!reference && showAdjustments)
@@ -112,9 +113,15 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
             if (m.step == 0 || m.adjustedX == m.x) continue;
             const float y = top + (bottom - top) * 0.25f;
             const uint32_t colour = isSelected(m.step) ? kMidGrey : kDarkGrey;
-            paintLine(context, m.x, y, m.adjustedX, y, colour);
-            paintRect(context, CRect(m.adjustedX - 2.5f, y - 2.5f, m.adjustedX + 2.5f, y + 2.5f), colour);
+            shapes.line(m.x, y, m.adjustedX, y, colour);
+            shapes.rect(CRect(m.adjustedX - 2.5f, y - 2.5f, m.adjustedX + 2.5f, y + 2.5f), colour);
         }
+    struct Label {
+        std::string text;
+        CRect box;
+        uint32_t colour;
+    };
+    std::vector<Label> labels;
     for (int pass = 0; pass < 2; ++pass)
         for (const StepMarker& m : list) {
             const bool selected = !reference && isSelected(m.step);
@@ -127,16 +134,18 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
             const float w = labelWidth(m.step, count);
             if (m.x < -w || m.x > width + w) continue;
             if (m.label) {
-                const std::string text = tonic ? "T" : period ? "P" : std::to_string(m.step);
                 const float left = std::clamp(m.x - w / 2, 1.0f, std::max(1.0f, width - 1 - w));
-                paintText(context, font, text.c_str(), CRect(left - 2, middle - labelHeight / 2, left + w + 2, middle + labelHeight / 2),
-                          colour, float(smallFontSize));
+                labels.push_back({tonic ? "T" : period ? "P" : std::to_string(m.step),
+                                  CRect(left - 2, middle - labelHeight / 2, left + w + 2, middle + labelHeight / 2),
+                                  colour});
             } else {
                 const float left = std::clamp(m.x - kMarkerSize / 2, 0.0f, std::max(0.0f, width - kMarkerSize));
-                paintRect(context, CRect(left, middle - kMarkerSize / 2, left + kMarkerSize, middle + kMarkerSize / 2),
-                          colour);
+                shapes.rect(CRect(left, middle - kMarkerSize / 2, left + kMarkerSize, middle + kMarkerSize / 2), colour);
             }
         }
+    shapes.flush(context);
+    for (const Label& label : labels)
+        paintText(context, font, label.text.c_str(), label.box, label.colour, float(smallFontSize));
 }
 
 int TuningLine::markerAt(float x, float /*y*/) const
