@@ -54,6 +54,12 @@ GraphsArea::~GraphsArea() { cJSON_Delete(savedState); }
 template <class View>
 View* GraphsArea::keep(View* view)
 {
+    // The steps the tuning table has selected are the ones the lines show
+    // selected and remove on a right click.
+    view->setSelection([this] {
+        const int step = editor.tuningTableSelectedStep.load();
+        return step >= 0 ? std::vector<int>{step} : std::vector<int>{};
+    });
     lines.push_back(view);
     return view;
 }

@@ -8,6 +8,7 @@
 #include "master/editor/PlugEd.h"
 #include "master/engine/RareriPreferences.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -126,4 +127,24 @@ TEST_F(KeyboardFixture, SavedZoomAndScrollAreReadThroughBounds)
     keyboard->applyScrollX();
     EXPECT_GT(keyboard->getScrollX(), 0.0f);
     EXPECT_EQ(keyboard->noteUnder(CPoint(keyboard->getViewSize().left + 2, keyboard->getViewSize().top + 70)), 48);
+}
+
+TEST_F(KeyboardFixture, TheContextMenuMakesAKeyTheReferenceNote)
+{
+    ASSERT_NE(keyboard, nullptr);
+    const CPoint e4 = pointOn(64, 40);
+    keyboard->openContextMenu(64, e4);
+    COptionMenu* menu = keyboard->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(keyboard->contextKey(), 64);
+    std::vector<std::string> titles;
+    for (int i = 0; i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Map To Step...", "Remove mapping", "Set map start",
+                                                "Set reference note"}));
+    ASSERT_TRUE(menu->choose(3));
+    settle();
+    EXPECT_EQ(keyboard->contextKey(), -1);
+    ScaleHandle& active = plug->activeScale();
+    std::lock_guard<Scale> lock(*active);
+    EXPECT_EQ(active->definition.refkey, 64);
 }
