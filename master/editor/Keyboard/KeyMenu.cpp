@@ -28,8 +28,8 @@ int mapEntry(const KeyboardScale& s, int key)
 
 bool holdsAutoMapping(const KeyMenuScale& s) { return s.creatorBuilt && s.autoMappingTag != -1; }
 
-// Clears the stored automatic mapping so that a later automatic re-mapping
-// does not overwrite a manual edit.
+}  // namespace
+
 EDLEntryPtr clearAutoMapping(const KeyMenuScale& s)
 {
     auto clear = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, s.scaleIndex);
@@ -42,14 +42,27 @@ EDLEntryPtr clearAutoMapping(const KeyMenuScale& s)
     return clear;
 }
 
-EDLEntryList withNotice(const KeyMenuScale& s, std::unique_ptr<EDLGroupEntry> group, EDLEntryPtr edit)
+namespace {
+
+// The kind-36 notice, then the group of the edit (after the clearing of a
+// stored automatic mapping when clearAuto).
+EDLEntryList withNotice(const KeyMenuScale& s, EDLEntryPtr edit, bool clearAuto)
 {
-    if (s.autoMappingTag != -1) group->children.push_back(clearAutoMapping(s));
+    auto group = std::make_unique<EDLGroupEntry>(true);
+    if (clearAuto && s.autoMappingTag != -1) group->children.push_back(clearAutoMapping(s));
     group->children.push_back(std::move(edit));
     EDLEntryList records;
     records.push_back(std::make_unique<EDLEntry>(kEDLAdjusterUpdateRequest, false));
     records.push_back(std::move(group));
     return records;
+}
+
+EDLEntryPtr mapRecord(const KeyMenuScale& s, int32_t action, int position, int step)
+{
+    auto map = std::make_unique<KeyboardEDLEntry>(action, s.scaleIndex, position, step, true);
+    map->index = -1;
+    map->refKey = s.keys.refKey;
+    return map;
 }
 
 }  // namespace
@@ -84,27 +97,16 @@ std::vector<std::string> mapToStepTitles(int steps)
 EDLEntryList keyMenuRecords(const KeyMenuScale& s, int key, KeyMenuChoice choice, int shownStep)
 {
     const int position = mapPosition(s.keys, key);
-    auto group = std::make_unique<EDLGroupEntry>(true);
     EDLEntryPtr edit;
     switch (choice) {
-        case KeyMenuChoice::mapToStep: {
+        case KeyMenuChoice::mapToStep:
             if (position < 0 || shownStep < 0 || shownStep >= s.keys.steps) return {};
-            auto map = std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMap, s.scaleIndex, position,
-                                                          storedStep(s.keys, shownStep), true);
-            map->index = -1;
-            map->refKey = s.keys.refKey;
-            edit = std::move(map);
+            edit = mapRecord(s, KeyboardEDLEntry::kMap, position, storedStep(s.keys, shownStep));
             break;
-        }
-        case KeyMenuChoice::removeMapping: {
+        case KeyMenuChoice::removeMapping:
             if (position < 0 || mapEntry(s.keys, key) < 0) return {};
-            auto remove = std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kRemoveMap, s.scaleIndex, position,
-                                                             mapEntry(s.keys, key), true);
-            remove->index = -1;
-            remove->refKey = s.keys.refKey;
-            edit = std::move(remove);
+            edit = mapRecord(s, KeyboardEDLEntry::kRemoveMap, position, mapEntry(s.keys, key));
             break;
-        }
         case KeyMenuChoice::setReference: {
             if (key < 0 || key > 127) return {};
             auto ref = std::make_unique<RefKeyEDLEntry>(s.scaleIndex, key, true, true);
@@ -113,7 +115,7 @@ EDLEntryList keyMenuRecords(const KeyMenuScale& s, int key, KeyMenuChoice choice
             break;
         }
     }
-    return withNotice(s, std::move(group), std::move(edit));
+    return withNotice(s, std::move(edit), true);
 }
 
 std::vector<int> acceptedDragSteps(const std::vector<int>& rows, const KeyMenuScale& s)
@@ -132,12 +134,7 @@ EDLEntryList keyboardDropRecords(const KeyMenuScale& s, int dropKey, bool altern
     drop->index = -1;
     for (int& step : steps) step = storedStep(s.keys, step);
     drop->dragSteps = std::move(steps);
-    auto group = std::make_unique<EDLGroupEntry>(true);
-    group->children.push_back(std::move(drop));
-    EDLEntryList records;
-    records.push_back(std::make_unique<EDLEntry>(kEDLAdjusterUpdateRequest, false));
-    records.push_back(std::move(group));
-    return records;
+    return withNotice(s, std::move(drop), false);
 }
 
 }  // namespace rareri

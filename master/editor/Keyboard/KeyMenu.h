@@ -36,6 +36,10 @@ enum class KeyMenuChoice { mapToStep, removeMapping, setReference };
 // when the choice makes no edit. shownStep: the "Map To Step..." index.
 EDLEntryList keyMenuRecords(const KeyMenuScale& scale, int key, KeyMenuChoice choice, int shownStep = 0);
 
+// Clears a scale's stored automatic mapping, so that a later automatic
+// re-mapping does not overwrite a manual edit.
+EDLEntryPtr clearAutoMapping(const KeyMenuScale& scale);
+
 // The steps of dragged tuning-table rows the keyboard takes: the elements
 // below S; empty when the drag is refused (more than 128 rows, none kept, or
 // an automatic mapping that a manual edit must not fight).

@@ -78,13 +78,7 @@ EDLEntryList kbmFileRecords(const std::string& path, const KeyMenuScale& scale)
         return {};
     }
     auto group = std::make_unique<EDLGroupEntry>(true);
-    if (scale.autoMappingTag != -1) {
-        auto clear = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, scale.scaleIndex);
-        clear->mapStart = scale.keys.mapStart;
-        clear->mapSize = scale.keys.mapSize;
-        clear->refKey = -1;
-        group->children.push_back(std::move(clear));
-    }
+    if (scale.autoMappingTag != -1) group->children.push_back(clearAutoMapping(scale));
     auto apply = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, scale.scaleIndex);
     // The engine takes the map's fields from the attached map.
     apply->mapStart = -1;
