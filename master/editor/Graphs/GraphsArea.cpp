@@ -64,7 +64,7 @@ View* GraphsArea::keep(View* view)
     return view;
 }
 
-COptionMenu* GraphsArea::newMenu(int tag) { return new COptionMenu(CRect(), &editor, tag); }
+COptionMenu* GraphsArea::newMenu(int tag) { return new COptionMenu(CRect(), nullptr, tag); }
 
 void GraphsArea::registerWidgets(WidgetRegistry& registry)
 {
@@ -108,15 +108,15 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
             const char* title = e.text("text") ? e.text("text") : "";
             if (which == "display")
                 return new MenuButton(e.rect, font(), title, newMenu(kDisplayMenuTag),
-                                      [this](COptionMenu& m) { buildDisplayMenu(m); });
+                                      [this](COptionMenu& m) { buildDisplayMenu(m); }, &editor);
             if (which == "type")
                 return new MenuButton(e.rect, font(), title, newMenu(kGraphTypeTag),
-                                      [this](COptionMenu& m) { buildTypeMenu(m); });
+                                      [this](COptionMenu& m) { buildTypeMenu(m); }, &editor);
             if (which == "inner")
                 return new MenuButton(e.rect, font(), title, newMenu(kCircleGraphInnerTag),
-                                      [this](COptionMenu& m) { buildInnerMenu(m); });
+                                      [this](COptionMenu& m) { buildInnerMenu(m); }, &editor);
             return new MenuButton(e.rect, font(), title, newMenu(kGraphMenuTag),
-                                  [this](COptionMenu& m) { buildGraphMenu(m); });
+                                  [this](COptionMenu& m) { buildGraphMenu(m); }, &editor);
         },
         {"menu", "text"});
 }
@@ -367,6 +367,7 @@ bool GraphsArea::controlChanged(int tag, float value)
                 openManual();
             }
             return true;
+        case kCreatorValueDisplayButtonTag:
         case kValueDisplayButtonTag:
             if (v != 0) return controlChanged(kValueDisplayTag, editor.valueDisplay == 1 ? 0.0f : 1.0f);
             return true;

@@ -3,6 +3,7 @@
 #include "master/editor/Graphs/GraphColours.h"
 #include "master/editor/Graphs/Paint.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CViewContainer.h"
@@ -12,10 +13,22 @@
 namespace rareri {
 
 MenuButton::MenuButton(const CRect& rect, const stbtt_fontinfo* font, std::string title, COptionMenu* menu,
-                       std::function<void(COptionMenu&)> build)
-    : CControl(rect, nullptr, -1), font(font), title(std::move(title)), menu(menu), build(std::move(build))
+                       std::function<void(COptionMenu&)> build, CControlListener* target)
+    : CControl(rect, nullptr, -1), font(font), title(std::move(title)), menu(menu), build(std::move(build)),
+      target(target)
 {
     setTransparency(true);
+    menu->setListener(this);
+}
+
+void MenuButton::valueChanged(CControl* /*control*/)
+{
+    int32_t index = -1;
+    const COptionMenu* chosen = menu->getLastItemMenu(index);
+    if (!chosen || index < 0 || !target) return;
+    CTagUpdate update(CRect(), target, chosen->getTag());
+    update.setValue(float(index));
+    target->valueChanged(&update);
 }
 
 MenuButton::~MenuButton()

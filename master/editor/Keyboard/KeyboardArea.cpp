@@ -22,8 +22,6 @@ void KeyboardArea::registerWidgets(WidgetRegistry& registry)
     });
 }
 
-bool KeyboardArea::controlChanged(int /*tag*/, float /*value*/) { return false; }
-
 void KeyboardArea::recordApplied(const EDLEntry& entry)
 {
     if (!keyboard) return;

@@ -16,7 +16,6 @@ public:
     ~KeyboardArea() override;
 
     void registerWidgets(WidgetRegistry& registry) override;
-    bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
     void viewsOpened() override;
     void viewsClosing() override;
