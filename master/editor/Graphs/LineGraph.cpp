@@ -238,6 +238,18 @@ double LineGraph::dragUnits(const CPoint& from, const CPoint& to) const
     return width <= 0 ? 0 : double(to.x - from.x) * dragRange / width;
 }
 
+void LineGraph::drawAdjustment(ShapeBatch& shapes, const StepMarker& m, uint32_t colour)
+{
+    const float w = float(getWidth());
+    if ((m.x < 0 && m.adjustedX < 0) || (m.x > w && m.adjustedX > w)) return;
+    const float y = (kBandA + kBandB) / 2;
+    const float from = zoomNow == 1 ? std::clamp(m.x, 0.0f, w) : m.x;
+    const float to = zoomNow == 1 ? std::clamp(m.adjustedX, 0.0f, w) : m.adjustedX;
+    shapes.line(from, y, to, y, colour);
+    shapes.line(to, y, to, kBandB, colour);
+    shapes.rect(CRect(to - 2.5f, y - 2.5f, to + 2.5f, y + 2.5f), colour);
+}
+
 int LineGraph::harmonicAt(float x) const
 {
     int best = -1;

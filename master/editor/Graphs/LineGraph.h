@@ -66,6 +66,8 @@ protected:
     float markerTop() const override { return kBandB; }
     float markerBottom() const override { return kBandC; }
     double dragUnits(const CPoint& from, const CPoint& to) const override;
+    // In band A: across from the step to its adjusted place, down to band B.
+    void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour) override;
     void rebuildHarmonics();
     void keepDraggedStepVisible();
     void drawBands(CDrawContext* context);

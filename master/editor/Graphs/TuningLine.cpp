@@ -109,13 +109,8 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
         }
     }
     if (!reference && showAdjustments)
-        for (const StepMarker& m : list) {
-            if (m.step == 0 || m.adjustedX == m.x) continue;
-            const float y = top + (bottom - top) * 0.25f;
-            const uint32_t colour = isSelected(m.step) ? kMidGrey : kDarkGrey;
-            shapes.line(m.x, y, m.adjustedX, y, colour);
-            shapes.rect(CRect(m.adjustedX - 2.5f, y - 2.5f, m.adjustedX + 2.5f, y + 2.5f), colour);
-        }
+        for (const StepMarker& m : list)
+            if (m.step != 0 && m.adjustedX != m.x) drawAdjustment(shapes, m, isSelected(m.step) ? kMidGrey : kDarkGrey);
     struct Label {
         std::string text;
         CRect box;
@@ -146,6 +141,13 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
     shapes.flush(context);
     for (const Label& label : labels)
         paintText(context, font, label.text.c_str(), label.box, label.colour, float(smallFontSize));
+}
+
+void TuningLine::drawAdjustment(ShapeBatch& shapes, const StepMarker& m, uint32_t colour)
+{
+    const float y = markerTop() + (markerBottom() - markerTop()) * 0.25f;
+    shapes.line(m.x, y, m.adjustedX, y, colour);
+    shapes.rect(CRect(m.adjustedX - 2.5f, y - 2.5f, m.adjustedX + 2.5f, y + 2.5f), colour);
 }
 
 int TuningLine::markerAt(float x, float /*y*/) const

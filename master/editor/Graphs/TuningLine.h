@@ -9,6 +9,7 @@
 
 #include "master/editor/Graphs/GraphData.h"
 #include "master/editor/Graphs/GraphGeometry.h"
+#include "master/editor/Graphs/Paint.h"
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/kit/CControl.h"
 
@@ -59,6 +60,9 @@ protected:
     // Units a pointer movement of dx points (and dy) is worth.
     virtual double dragUnits(const CPoint& from, const CPoint& to) const;
     void drawStepMarkers(CDrawContext* context, const std::vector<StepMarker>& list, bool reference);
+    // A step's macro adjustment: a line from the step to its adjusted place
+    // and a dot there.
+    virtual void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour);
     float labelWidth(int step, int count) const;
     bool isSelected(int step) const;
     // Press on the markers: selection, insert, remove, drag start.
