@@ -15,6 +15,8 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "master/model/Scale.h"
 #include "master/editor/EditorSettings.h"
+#include "master/editor/Graphs/GraphsArea.h"
+#include "master/editor/Keyboard/KeyboardArea.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/Macros/MacroArea.h"
 #include "master/editor/PianoKeys.h"
@@ -67,6 +69,8 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     setResourcesUpdating(true);
     addArea<MacroArea>();
     addArea<ScaleListArea>();
+    addArea<KeyboardArea>();
+    addArea<GraphsArea>();
 }
 
 PlugEd::~PlugEd()

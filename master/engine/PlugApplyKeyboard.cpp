@@ -108,7 +108,19 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
         case K::kUndoMap:
         case K::kRedoMap:
         case K::kRemoveMap: break;
-        default: return;  // mouse notes travel through the note ring of the audio path
+        case K::kMouseNoteOn:
+        case K::kMouseNoteOff: {
+            // The editor's keyboard: to the preview synth and the held-key
+            // display, as the grid controller's notes go.
+            if (e.noteNum < 0 || e.noteNum >= kNumKeys) return;
+            const bool on = e.action == K::kMouseNoteOn;
+            const auto velocity = static_cast<uint8_t>(std::clamp(e.velocity, 1, 127));
+            keyboardNoteRing.push({on ? uint8_t{0x90} : uint8_t{0x80}, static_cast<uint8_t>(e.noteNum),
+                                   on ? velocity : uint8_t{0}});
+            drainNoteRing(keyboardNoteRing);
+            return;
+        }
+        default: return;
     }
     if (!validScale(e.scale)) return;
     if (!e.update) {

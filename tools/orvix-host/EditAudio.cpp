@@ -42,6 +42,8 @@ void EditAudio::run()
     std::vector<float*> ins, outs;
     for (auto& c : inBuf) ins.push_back(c.data());
     for (auto& c : outBuf) outs.push_back(c.data());
+    kept.sampleRate = config.sampleRate;
+    kept.channels.assign(keeping ? outBuf.size() : 0, {});
     EventList inEvents, outEvents;
     ParameterChanges changes;
     std::vector<std::pair<ParamID, ParamValue>> taken;
@@ -71,6 +73,8 @@ void EditAudio::run()
         ctx.tempo = 120;
         ctx.timeSigNumerator = ctx.timeSigDenominator = 4;
         plugin.process(block, ins.data(), outs.data(), &inEvents, &outEvents, &changes, &ctx);
+        for (size_t c = 0; c < kept.channels.size(); ++c)
+            kept.channels[c].insert(kept.channels[c].end(), outBuf[c].begin(), outBuf[c].end());
         blocks.fetch_add(1);
         // Real time: the next block is due when this one would have played.
         std::this_thread::sleep_until(begin + std::chrono::duration<double>(double(start + block) / config.sampleRate));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/orvix-host/Chain.h"
+#include "tools/orvix-host/Wav.h"
 
 namespace host {
 
@@ -27,6 +28,10 @@ public:
     // Any thread: an edit reaches the processor with the next block.
     void queueEdit(ParamID id, ParamValue value);
     int64 blocksProcessed() const { return blocks.load(); }
+    // Before start: keep every block the plug-in puts out.
+    void keepOutput() { keeping = true; }
+    // After stop: the kept output, one channel per output channel.
+    const Audio& keptOutput() const { return kept; }
 
 private:
     void run();
@@ -39,6 +44,8 @@ private:
     std::atomic<int64> blocks{0};
     std::mutex editsMutex;
     std::vector<std::pair<ParamID, ParamValue>> edits;
+    bool keeping = false;
+    Audio kept;  // written by the audio thread only while it runs
 };
 
 }  // namespace host

@@ -197,6 +197,7 @@ int editPlugin(const EditOptions& o)
         ComponentHandler& handler;
         ~Unhook() { handler.onPerformEdit = nullptr; }
     } unhook{plugin->handler};
+    if (!o.wavOut.empty()) audio.keepOutput();
     if (!audio.start(error)) return fail(o.bundle + ": " + error);
 
     EditorSession editor(*plugin->controller, loop, *window, o.contentScale);
@@ -266,6 +267,7 @@ int editPlugin(const EditOptions& o)
     }
     audio.stop();
 
+    if (!o.wavOut.empty() && !writeWav(o.wavOut, audio.keptOutput(), error)) return fail(error);
     if (!o.editsOut.empty()) {
         std::string text;
         for (const std::string& line : plugin->handler.log) text += line + "\n";

@@ -70,6 +70,7 @@ const char* usage =
     "  --state-in F     load this state before the editor opens\n"
     "  --state-out F    save the state after the editor closed\n"
     "  --edits-out F    the edits the editor reported to the host\n"
+    "  --wav-out F.wav  the plug-in's audio output of the whole session (32-bit float)\n"
     "  --screenshot F.png  the window as a PNG image, taken as the editor closes\n"
     "  --screenshot-after S  take it after S seconds instead\n"
     "  --rate HZ, --block N  sample rate and block size (default 48000, 256)\n"
@@ -261,6 +262,8 @@ int editCommand(int argc, char** argv)
             o.editsOut = v;
         } else if (a == "--screenshot") {
             o.screenshot = v;
+        } else if (a == "--wav-out") {
+            o.wavOut = v;
         } else if (a == "--beside") {
             o.beside.push_back(v);
         } else if (a == "--seconds" || a == "--screenshot-after") {

@@ -1,0 +1,337 @@
+#include "master/editor/Graphs/CircleGraph.h"
+
+#include "master/editor/Graphs/GraphColours.h"
+#include "master/editor/Graphs/Paint.h"
+#include "master/editor/Graphs/ViewState.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDrawContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace rareri {
+
+using namespace graph;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kCircumference = 2 * kPi * kRingRadius;
+constexpr float kDiscEdge = 125 - kMarkerSize / 2;
+
+}  // namespace
+
+CircleGraph::CircleGraph(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
+                         Plug& plug, const float* labelWidths, float labelHeight)
+    : LineGraph(rect, listener, tag, font, plug, labelWidths, labelHeight)
+{}
+
+void CircleGraph::setInnerCircleMode(int mode)
+{
+    innerMode = std::clamp(mode, 0, 2);
+    if (innerMode < 2) showMeasureScale = innerMode == 1;
+    invalidate(true);
+}
+
+void CircleGraph::setCircumferenceIsPeriod(bool on)
+{
+    periodCircle = on;
+    invalidate(false);
+}
+
+void CircleGraph::setLabelModes(int labels, int referenceLabels, bool values)
+{
+    labelMode = labels;
+    referenceLabelMode = referenceLabels;
+    valueLabels = values;
+    invalidate(false);
+}
+
+double CircleGraph::arcOf(double value) const
+{
+    const Axis used = innerMode == 2 ? axis : ownAxis;
+    return circleArc(value, data.own.period, periodCircle, used);
+}
+
+std::string CircleGraph::stepLabel(int step) const
+{
+    const int count = data.own.count();
+    if (labelMode == 0 || step == 0 || step == count) return step == 0 ? "T" : step == count ? "P" : std::to_string(step);
+    const double value = data.own.steps[size_t(step - 1)];
+    char text[32];
+    if (valueLabels) {
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
+    }
+    const double ratio = data.stepRatios[size_t(step)];
+    return ratioLabel(ratio, 1.0, false, 1000, "%.3f");
+}
+
+void CircleGraph::rebuild()
+{
+    if (!dirty) return;
+    LineGraph::rebuild();
+    ring.clear();
+    ring.push_back({0, 0, stepLabel(0)});
+    for (size_t i = 0; i < data.own.steps.size(); ++i)
+        ring.push_back({arcOf(data.own.steps[i]), int(i) + 1, stepLabel(int(i) + 1)});
+    ring.push_back({periodCircle ? kCircumference : arcOf(data.own.period), data.own.count(), "P"});
+    std::stable_sort(ring.begin(), ring.end(), [](const RingMarker& a, const RingMarker& b) { return a.arc < b.arc; });
+    referenceRing.clear();
+    if (data.reference) {
+        referenceRing.push_back({arcOf(0), 0, "T"});
+        for (size_t i = 0; i < data.reference->steps.size(); ++i)
+            referenceRing.push_back({arcOf(data.reference->steps[i]), int(i) + 1, std::to_string(i + 1)});
+    }
+    harmonicArc.clear();
+    for (double value : harmonicValues) harmonicArc.push_back(arcOf(value));
+}
+
+void CircleGraph::spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity)
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    double x1, y1, x2, y2;
+    ringPoint(cx, cy, inner, arc, x1, y1);
+    ringPoint(cx, cy, outer, arc, x2, y2);
+    shapes.line(float(x1), float(y1), float(x2), float(y2), colour, 1.0f, opacity);
+}
+
+void CircleGraph::drawContent(CDrawContext* context)
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    // Shapes go into one batch, drawn before the texts over them.
+    ShapeBatch shapes;
+    struct Text {
+        std::string text;
+        CRect box;
+        uint32_t colour;
+    };
+    std::vector<Text> texts;
+    // The ring, as short chords.
+    constexpr int kSegments = 180;
+    for (int i = 0; i < kSegments; ++i) {
+        double x1, y1, x2, y2;
+        ringPoint(cx, cy, kRingRadius, kCircumference * i / kSegments, x1, y1);
+        ringPoint(cx, cy, kRingRadius, kCircumference * (i + 1) / kSegments, x2, y2);
+        shapes.line(float(x1), float(y1), float(x2), float(y2), kDarkBlueGrey, 1.5f);
+    }
+    const float small = float(smallFontSize);
+    if (innerMode == 0) {
+        for (size_t i = 0; i < harmonicArc.size(); ++i) {
+            const uint32_t colour = harmonicList[i].sub ? kSubHarmonicRed : kHarmonicBlue;
+            const float opacity = i < harmonics.size() ? float(harmonics[i].brightness) : 1.0f;
+            spoke(shapes, harmonicArc[i], 50, kDiscEdge, colour, opacity);
+            spoke(shapes, harmonicArc[i], 160, float(kRingRadius), colour, opacity);
+            const int number = harmonicList[i].index + 1;
+            if (number <= 8) {
+                double x, y;
+                ringPoint(cx, cy, 90, harmonicArc[i], x, y);
+                const std::string text = (harmonicList[i].sub ? "-" : "") + std::to_string(number);
+                texts.push_back({text, CRect(x - 10, y - 7, x + 10, y + 7), kGrey});
+            }
+        }
+    } else if (innerMode == 1) {
+        const double span = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
+        if (span > 0) {
+            double step = 1;
+            while (782.0 / span * step < 5 && step < 1e9) step *= 10;
+            const double start = periodCircle ? 0 : ownAxis.min;
+            for (double v = std::ceil(start / step) * step; v < start + span; v += step) {
+                const double arc = arcOf(v);
+                if (std::llround(v / step) % 10 != 0) {
+                    spoke(shapes, arc, 50, 125, kGrey, 0.3f);
+                    spoke(shapes, arc, float(kRingRadius), 155, kGrey, 0.3f);
+                    continue;
+                }
+                spoke(shapes, arc, 50, 125, kDarkBlueGrey);
+                spoke(shapes, arc, float(kRingRadius), 160, kDarkBlueGrey);
+                double x, y;
+                ringPoint(cx, cy, 90, arc, x, y);
+                char text[32];
+                std::snprintf(text, sizeof text, "%.0f", v);
+                texts.push_back({text, CRect(x - 20, y - 7, x + 20, y + 7), kGrey});
+            }
+        }
+    } else if (data.reference) {
+        for (const RingMarker& m : referenceRing) {
+            spoke(shapes, m.arc, 50, kDiscEdge, kDarkBlueGrey);
+            spoke(shapes, m.arc, 160, float(kRingRadius), kDarkBlueGrey);
+            double x, y;
+            ringPoint(cx, cy, 90, m.arc, x, y);
+            texts.push_back({m.label, CRect(x - 12, y - 7, x + 12, y + 7), kGrey});
+        }
+    }
+    // Steps: a tick for the sounding ones, the dot on the ring, the label outside.
+    for (const RingMarker& m : ring) {
+        if (m.step == data.own.count() && periodCircle) continue;  // shares 12 o'clock with the tonic
+        const bool selected = isSelected(m.step);
+        const bool sounding = m.step < data.own.count() && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
+        if (sounding) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
+        double x, y;
+        ringPoint(cx, cy, kRingRadius, m.arc, x, y);
+        const uint32_t dot = selected ? kLightGrey : m.step == 0 ? kGrey : data.creatorMode ? kGrey : kLightBlue;
+        shapes.rect(CRect(x - kMarkerSize / 2, y - kMarkerSize / 2, x + kMarkerSize / 2, y + kMarkerSize / 2), dot);
+        // Crowded rings label only the step pointed at or dragged.
+        const bool crowded = ring.size() > 48 && m.step != hoveredStep && m.step != dragStep;
+        if (crowded) continue;
+        const float width = textWidth(font, m.label.c_str(), small);
+        const double radius = 167 + std::fabs(std::sin(m.arc / kRingRadius)) * width / 2;
+        ringPoint(cx, cy, radius, m.arc, x, y);
+        texts.push_back({m.label, CRect(x - width / 2 - 2, y - 7, x + width / 2 + 2, y + 7), selected ? kLightGrey : kGrey});
+    }
+    shapes.flush(context);
+    for (const Text& t : texts) paintText(context, font, t.text.c_str(), t.box, t.colour, small);
+    drawChooser(context);
+}
+
+void CircleGraph::drawChooser(CDrawContext* context)
+{
+    const float small = float(smallFontSize);
+    const float top = float(getHeight()) - kChooserHeight;
+    float x = 88;
+    const auto put = [&](const std::string& text, uint32_t colour) {
+        const float w = textWidth(font, text.c_str(), small);
+        const CRect box(x, top, x + w, top + kChooserHeight);
+        paintText(context, font, text.c_str(), box, colour, small);
+        x += w;
+        return box;
+    };
+    put("INNER CIRCLE: ", kGrey);
+    chooser[0] = put("HARMONICS", innerMode == 0 ? kLightBlue : kGrey);
+    put(" : ", kGrey);
+    std::string unit = data.unitName;
+    for (char& c : unit) c = char(std::toupper(static_cast<unsigned char>(c)));
+    chooser[1] = put(unit, innerMode == 1 ? kLightBlue : kGrey);
+    put(" : ", kGrey);
+    std::string name = data.reference ? data.referenceName : "NONE";
+    while (name.size() > 1 && x + textWidth(font, name.c_str(), small) > float(getWidth())) name.pop_back();
+    chooser[2] = put(name, innerMode == 2 ? kLightBlue : kGrey);
+}
+
+double CircleGraph::angleAt(float x, float y) const
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    return std::atan2(double(x) - cx, cy - double(y));
+}
+
+int CircleGraph::markerAt(float x, float y) const
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    int best = -1;
+    double bestDistance = kMarkerSize / 2 + 2;
+    for (const RingMarker& m : ring) {
+        double px, py;
+        ringPoint(cx, cy, kRingRadius, m.arc, px, py);
+        const double d = std::max(std::fabs(px - x), std::fabs(py - y));
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = m.step == data.own.count() && periodCircle ? 0 : m.step;
+        }
+    }
+    return best;
+}
+
+double CircleGraph::valueAtX(float x, float y) const
+{
+    double arc = angleAt(x, y) * kRingRadius;
+    if (arc < 0) arc += kCircumference;
+    if (periodCircle) {
+        const double p = data.own.period;
+        return p < 0 ? (arc / kCircumference - 1) * p : arc * p / kCircumference;
+    }
+    return arc * ownAxis.range() / kCircumference + ownAxis.min;
+}
+
+double CircleGraph::dragUnits(const CPoint& /*from*/, const CPoint& to) const
+{
+    double theta = angleAt(float(to.x), float(to.y));
+    double anchorA = anchorAngle;
+    if (theta < 0) theta += 2 * kPi;
+    if (anchorA < 0) anchorA += 2 * kPi;
+    const double range = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
+    return (turns * kCircumference + (theta - anchorA) * kRingRadius) * range / kCircumference;
+}
+
+CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
+{
+    CPoint local(where.x - size.left, where.y - size.top);
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    if (!contextClick && listener)
+        for (int i = 0; i < 3; ++i)
+            if (chooser[size_t(i)].pointInside(local)) {
+                CTagUpdate update(CRect(), listener, (buttons & kDoubleClick) && i == 2 ? kCircleGraphInnerMenuTag
+                                                                                        : kCircleGraphInnerTag);
+                update.setValue((buttons & kDoubleClick) && i == 2 ? 1.0f : float(i));
+                listener->valueChanged(&update);
+                return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+            }
+    const int hit = markerAt(float(local.x), float(local.y));
+    if ((contextClick || local.y > getHeight() - kChooserHeight) && hit < 0) {
+        if (listener) {
+            CTagUpdate update(CRect(), listener, kCircleGraphInnerMenuTag);
+            update.setValue(1.0f);
+            listener->valueChanged(&update);
+        }
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if ((buttons & kDoubleClick) && !data.creatorMode) {
+        const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+        const double distance = std::hypot(local.x - cx, local.y - cy);
+        if (std::fabs(distance - kRingRadius) <= kMarkerSize / 2) postInsert(valueAtX(float(local.x), float(local.y)));
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (data.creatorMode) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    anchorAngle = dragAngle = angleAt(float(local.x), float(local.y));
+    turns = 0;
+    const CMouseEventResult result = pressMarkers(local, buttons & ~kDoubleClick);
+    if (dragStep > 0) dragRange = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
+    return result;
+}
+
+CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    const CPoint local(where.x - size.left, where.y - size.top);
+    if (dragStep > 0 && (buttons & kLButton)) {
+        const double theta = angleAt(float(local.x), float(local.y));
+        if (theta == dragAngle) return kMouseEventHandled;
+        // Passing 12 o'clock counts a turn (the sign flips near zero, not near pi).
+        if ((theta < 0) != (dragAngle < 0) && std::fabs(theta - dragAngle) < kPi) {
+            if (theta >= 0) ++turns;
+            else --turns;
+        }
+        dragAngle = theta;
+        return TuningLine::onMouseMoved(where, buttons);
+    }
+    pointerOver(local);
+    return kMouseEventHandled;
+}
+
+void CircleGraph::pointerOver(const CPoint& local)
+{
+    const int step = markerAt(float(local.x), float(local.y));
+    if (step != hoveredStep) {
+        hoveredStep = step;
+        setDirty(true);
+    }
+}
+
+void CircleGraph::writeViewState(cJSON* state) const
+{
+    setBool(viewStateObject(state, "CircleGraph", true), "circumferenceIsPeriod", periodCircle);
+}
+
+void CircleGraph::readViewState(const cJSON* state)
+{
+    const cJSON* object = viewStateObject(state, "CircleGraph");
+    const cJSON* flag = object ? cJSON_GetObjectItemCaseSensitive(object, "circumferenceIsPeriod") : nullptr;
+    setCircumferenceIsPeriod(cJSON_IsBool(flag) ? cJSON_IsTrue(flag) : true);
+}
+
+}  // namespace rareri

@@ -1,0 +1,77 @@
+#pragma once
+// One period of the active scale as a ring: the tonic at 12 o'clock and the
+// steps clockwise by their size, compared inside the ring with the shown
+// harmonics, a measure scale or the reference scale. Steps are dragged
+// around the ring; the chooser line along the bottom picks the comparison.
+
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/Paint.h"
+
+#include <array>
+
+namespace rareri {
+
+class CircleGraph : public LineGraph {
+public:
+    static constexpr float kChooserHeight = 15;
+
+    CircleGraph(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font, Plug& plug,
+                const float* labelWidths, float labelHeight);
+
+    // 0 harmonics, 1 measure scale, 2 reference scale.
+    void setInnerCircleMode(int mode);
+    int innerCircleMode() const { return innerMode; }
+    void setCircumferenceIsPeriod(bool on);
+    bool circumferenceIsPeriod() const { return periodCircle; }
+    // 0 step numbers, 1 values (or ratios with valueDisplay 0).
+    void setLabelModes(int labels, int referenceLabels, bool values);
+
+    // "CircleGraph": {"circumferenceIsPeriod"}.
+    void writeViewState(cJSON* state) const override;
+    void readViewState(const cJSON* state) override;
+
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    bool onWheel(const CPoint&, CMouseWheelAxis, float, int32_t) override { return false; }
+    bool onWheel(const CPoint&, float, int32_t) override { return false; }
+    bool isTypeOf(std::string_view name) const override { return name == "CircleGraph" || LineGraph::isTypeOf(name); }
+
+    // Arc lengths of the markers (0 .. 2 pi R), for tests.
+    struct RingMarker {
+        double arc = 0;
+        int step = 0;
+        std::string label;
+    };
+    const std::vector<RingMarker>& ringMarkers() const { return ring; }
+    const std::vector<double>& harmonicArcs() const { return harmonicArc; }
+
+protected:
+    void rebuild() override;
+    void drawContent(CDrawContext* context) override;
+    void pointerOver(const CPoint& local) override;
+    double dragUnits(const CPoint& from, const CPoint& to) const override;
+    int markerAt(float x, float y) const override;
+    double valueAtX(float x, float y) const override;
+
+private:
+    double arcOf(double value) const;
+    double angleAt(float x, float y) const;
+    std::string stepLabel(int step) const;
+    void drawChooser(CDrawContext* context);
+    void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
+
+    int innerMode = 0;
+    bool periodCircle = true;
+    int labelMode = 0, referenceLabelMode = 0;
+    bool valueLabels = true;
+    std::vector<RingMarker> ring;
+    std::vector<RingMarker> referenceRing;
+    std::vector<double> harmonicArc;
+    std::array<CRect, 3> chooser{};
+    int hoveredStep = -1;
+    // Angular drag: the angle the drag is at and the turns past 12 o'clock.
+    double dragAngle = 0, anchorAngle = 0;
+    int turns = 0;
+};
+
+}  // namespace rareri

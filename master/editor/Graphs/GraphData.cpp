@@ -1,0 +1,45 @@
+#include "master/editor/Graphs/GraphData.h"
+
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace rareri {
+
+GraphData readGraphData(Plug& plug, bool withAdjustments)
+{
+    GraphData data;
+    const LIMConvert measure = plug.getLIMConvert();
+    data.unitName = measure.unitName;
+    data.unitsPerRatioLog = measure.logPeriod == 0 ? 0 : measure.unitsPerPeriod / measure.logPeriod;
+    std::function<double(int)> adjustment;
+    if (withAdjustments) adjustment = [&plug](int n) { return plug.stepMacroAdjustment(n); };
+    {
+        ScaleHandle& active = plug.activeScale();
+        std::lock_guard<Scale> lock(*active);
+        const ScaleDefinition& d = active->definition;
+        data.own = scaleValues(d, measure, adjustment);
+        data.creatorMode = active->scaleCache != nullptr;
+        data.macrosExist = active->macros.count() > 0;
+        for (int s = 0; s < std::max(1, d.octsize); ++s) {
+            data.stepRatios.push_back(d.stepValue(s));
+            data.harmonicSteps.push_back(s < int(active->displayHarmonics.size()) && active->displayHarmonics[size_t(s)]);
+        }
+    }
+    data.macrosExist = data.macrosExist || plug.macros.count() > 0;
+    if (plug.referenceIndex.load() >= 0 || plug.referenceIndex.load() == -2) {
+        ScaleHandle& reference = plug.referenceScale();
+        std::lock_guard<Scale> lock(*reference);
+        data.reference = scaleValues(reference->definition, measure);
+        data.referenceName = reference->definition.name;
+    }
+    return data;
+}
+
+double normalisedRatio(double ratio) { return (std::log2(ratio) / 20 + 1) / 2; }
+
+double ratioOfNormalised(double value) { return std::exp2((2 * value - 1) * 20); }
+
+}  // namespace rareri

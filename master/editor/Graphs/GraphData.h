@@ -1,0 +1,32 @@
+#pragma once
+// What the graphs read from the effect, copied under each scale's lock so
+// that drawing and hit tests work on a still picture of the scales.
+
+#include "master/editor/Graphs/GraphGeometry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rareri {
+
+class Plug;
+
+struct GraphData {
+    ScaleValues own;
+    std::optional<ScaleValues> reference;  // while the effect names one
+    std::vector<double> stepRatios;        // steps 0..N-1 (the tonic 1)
+    std::vector<bool> harmonicSteps;       // steps whose harmonics are shown
+    bool creatorMode = false;
+    bool macrosExist = false;
+    std::string unitName;
+    std::string referenceName;
+    double unitsPerRatioLog = 0;  // U / ln P
+};
+
+GraphData readGraphData(Plug& plug, bool withAdjustments);
+// The normalised ratio of a control: (log2 r / 20 + 1) / 2.
+double normalisedRatio(double ratio);
+double ratioOfNormalised(double value);
+
+}  // namespace rareri

@@ -1,0 +1,288 @@
+#include "master/editor/Graphs/TuningLine.h"
+
+#include "master/editor/Graphs/GraphColours.h"
+#include "master/editor/Graphs/Paint.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDrawContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace rareri {
+
+using namespace graph;
+
+TuningLine::TuningLine(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
+                       Plug& plug, const float* labelWidths, float labelHeight)
+    : CControl(rect, listener, tag), plug(plug), font(font), labelWidths(labelWidths), labelHeight(labelHeight)
+{
+    setTransparency(true);
+}
+
+void TuningLine::invalidate(bool rescanScale)
+{
+    rescan = rescan || rescanScale;
+    dirty = true;
+    setDirty(true);
+}
+
+void TuningLine::setShowMacroAdjustments(bool on)
+{
+    showAdjustments = on;
+    invalidate(true);
+}
+
+LineView TuningLine::lineView() const { return {axis.min, axis.range(), double(getWidth()), 1, 0}; }
+
+void TuningLine::rebuildNow()
+{
+    dirty = true;
+    rebuild();
+}
+
+void TuningLine::rebuild()
+{
+    if (!dirty) return;
+    dirty = false;
+    if (rescan) {
+        rescan = false;
+        data = readGraphData(plug, showAdjustments);
+        axis = scaleAxis(data.own);
+    }
+    const LineView view = lineView();
+    markers = stepMarkers(data.own, view, true);
+    const int count = data.own.count();
+    layoutLabels(markers, [this, count](int step) { return labelWidth(step, count); }, float(getWidth()), 0,
+                 kMarkerSize);
+}
+
+float TuningLine::labelWidth(int step, int count) const
+{
+    if (!labelWidths) return 0;
+    if (step == count) return labelWidths[2048];
+    return labelWidths[std::clamp(step, 0, 2047)];
+}
+
+bool TuningLine::isSelected(int step) const
+{
+    if (!selection) return false;
+    const std::vector<int> steps = selection();
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+}
+
+void TuningLine::draw(CDrawContext* context)
+{
+    if (!context || getWidth() <= 0 || getHeight() <= 0) return;
+    rebuild();
+    const CPoint saved = context->offset;
+    context->offset.offset(size.left, size.top);
+    drawContent(context);
+    context->offset = saved;
+    setDirty(false);
+}
+
+void TuningLine::drawContent(CDrawContext* context) { drawStepMarkers(context, markers, false); }
+
+void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMarker>& list, bool reference)
+{
+    const float top = markerTop(), bottom = markerBottom(), width = float(getWidth());
+    const float middle = (top + bottom) / 2;
+    const int count = reference && data.reference ? data.reference->count() : data.own.count();
+    const bool grey = reference || data.creatorMode;
+    // Every line and dot goes into one batch; the labels follow over them.
+    ShapeBatch shapes;
+    for (const StepMarker& m : list) {
+        if (m.x < 0 || m.x > width) continue;
+        const bool sounding = !reference && m.step < count && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
+        const uint32_t colour = sounding ? kLightBlue : kDarkBlueGrey;
+        if (m.label) {
+            shapes.line(m.x, top, m.x, middle - labelHeight / 2 - 1, colour);
+            shapes.line(m.x, middle + labelHeight / 2 + 1, m.x, bottom, colour);
+        } else {
+            shapes.line(m.x, top, m.x, bottom, colour);
+        }
+    }
+    if (!reference && showAdjustments)
+        for (const StepMarker& m : list)
+            if (m.step != 0 && m.adjustedX != m.x) drawAdjustment(shapes, m, isSelected(m.step) ? kMidGrey : kDarkGrey);
+    struct Label {
+        std::string text;
+        CRect box;
+        uint32_t colour;
+    };
+    std::vector<Label> labels;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const StepMarker& m : list) {
+            const bool selected = !reference && isSelected(m.step);
+            if (selected != (pass == 1)) continue;
+            const bool tonic = m.step == 0, period = m.step == count;
+            uint32_t colour = grey ? kGrey : kLightBlue;
+            if (tonic) colour = kGrey;
+            if (period && !grey) colour = kOrange;
+            if (selected) colour = kLightGrey;
+            const float w = labelWidth(m.step, count);
+            if (m.x < -w || m.x > width + w) continue;
+            if (m.label) {
+                const float left = std::clamp(m.x - w / 2, 1.0f, std::max(1.0f, width - 1 - w));
+                labels.push_back({tonic ? "T" : period ? "P" : std::to_string(m.step),
+                                  CRect(left - 2, middle - labelHeight / 2, left + w + 2, middle + labelHeight / 2),
+                                  colour});
+            } else {
+                const float left = std::clamp(m.x - kMarkerSize / 2, 0.0f, std::max(0.0f, width - kMarkerSize));
+                shapes.rect(CRect(left, middle - kMarkerSize / 2, left + kMarkerSize, middle + kMarkerSize / 2), colour);
+            }
+        }
+    shapes.flush(context);
+    for (const Label& label : labels)
+        paintText(context, font, label.text.c_str(), label.box, label.colour, float(smallFontSize));
+}
+
+void TuningLine::drawAdjustment(ShapeBatch& shapes, const StepMarker& m, uint32_t colour)
+{
+    const float y = markerTop() + (markerBottom() - markerTop()) * 0.25f;
+    shapes.line(m.x, y, m.adjustedX, y, colour);
+    shapes.rect(CRect(m.adjustedX - 2.5f, y - 2.5f, m.adjustedX + 2.5f, y + 2.5f), colour);
+}
+
+int TuningLine::markerAt(float x, float /*y*/) const
+{
+    int best = -1;
+    float bestDistance = 1e30f;
+    const int count = data.own.count();
+    for (const StepMarker& m : markers) {
+        const float half = std::floor((m.label ? labelWidth(m.step, count) : kMarkerSize) / 2);
+        const float distance = std::fabs(m.x - x);
+        if (distance <= std::max(half, 3.0f) && distance < bestDistance) {
+            bestDistance = distance;
+            best = m.step;
+        }
+    }
+    return best;
+}
+
+double TuningLine::valueAtX(float x, float /*y*/) const { return lineView().valueAt(x); }
+
+double TuningLine::dragUnits(const CPoint& from, const CPoint& to) const
+{
+    const double width = double(getWidth());
+    return width <= 0 ? 0 : double(to.x - from.x) * dragRange / width;
+}
+
+void TuningLine::postInsert(double value)
+{
+    const int count = data.own.count();
+    // The insertion point: the first marker at or beyond the value.
+    int position = count;
+    for (int s = 1; s < count; ++s)
+        if (data.own.steps[size_t(s - 1)] >= value) {
+            position = s;
+            break;
+        }
+    position = std::clamp(position - 1, 0, count);
+    const double ratio = data.unitsPerRatioLog == 0 ? 1.0 : std::exp(value / data.unitsPerRatioLog);
+    const int scale = plug.activeIndex.load();
+    plug.postEntry(std::make_unique<EDLEntry>(kEDLAdjusterUpdateRequest, false));
+    auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleLine, scale, true);
+    insert->ratios.push_back({position, ratio, 1.0});
+    insert->selection.push_back(position + 1);
+    insert->refKey = -1;
+    plug.postEntry(std::move(insert));
+}
+
+void TuningLine::postRemoveSelected()
+{
+    const int count = data.own.count();
+    auto remove = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kRemove, plug.activeIndex.load(), true);
+    for (const StepMarker& m : markers)
+        if (m.step > 0 && m.step < count && isSelected(m.step)) remove->ratios.push_back({m.step - 1, 1.0, 1.0});
+    // Nothing to remove makes no record (and no empty undo step).
+    if (remove->ratios.empty()) return;
+    plug.postEntry(std::make_unique<EDLEntry>(kEDLAdjusterUpdateRequest, false));
+    plug.postEntry(std::move(remove));
+}
+
+CMouseEventResult TuningLine::pressMarkers(CPoint& local, int32_t buttons)
+{
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    if (data.creatorMode) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;  // read-only
+    if ((buttons & kDoubleClick) && (buttons & kLButton)) {
+        postInsert(valueAtX(float(local.x), float(local.y)));
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    const int step = markerAt(float(local.x), float(local.y));
+    if (contextClick) {
+        if (step >= 0) postRemoveSelected();
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (step < 0) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if (step == 0) return kMouseEventHandled;  // the tonic stays where it is
+    double stepValue = 0.5;
+    {
+        ScaleHandle& active = plug.activeScale();
+        std::lock_guard<Scale> lock(*active);
+        if (step < active->definition.octsize) stepValue = active->stepSliderValue(step - 1);
+    }
+    if (step >= data.own.count()) return kMouseEventHandled;  // the period is edited in the scale box
+    dragStep = step;
+    anchor = local;
+    anchorValue = stepValue;
+    dragModifiers = buttons & fineModifier;
+    dragRange = axis.range();
+    savedTag = getTag();
+    setTag(kTonicRatioTag + step);
+    setValue(float(stepValue));
+    gestureBegun = false;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult TuningLine::onMouseDown(CPoint& where, int32_t buttons)
+{
+    CPoint local(where.x - size.left, where.y - size.top);
+    return pressMarkers(local, buttons);
+}
+
+CMouseEventResult TuningLine::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    if (dragStep <= 0 || !(buttons & kLButton)) return kMouseEventHandled;
+    const CPoint local(where.x - size.left, where.y - size.top);
+    if ((buttons & fineModifier) != dragModifiers) {
+        // The fine modifier changed: start again from here so the marker does not jump.
+        anchor = local;
+        anchorValue = getValue();
+        dragModifiers = buttons & fineModifier;
+    }
+    double units = dragUnits(anchor, local);
+    if (units == 0) return kMouseEventHandled;
+    if (!gestureBegun) {
+        beginEdit();
+        gestureBegun = true;
+    }
+    const bool fine = (buttons & fineModifier) != 0;
+    if (fine != fineByDefault) units *= 0.1;
+    const double factor = data.unitsPerRatioLog == 0 ? 1.0 : std::exp(units / data.unitsPerRatioLog);
+    const double value = normalisedRatio(ratioOfNormalised(anchorValue) * factor);
+    setValue(float(std::clamp(value, 0.0, 1.0)));
+    if (listener) listener->valueChanged(this);
+    invalidate(true);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult TuningLine::onMouseUp(CPoint& /*where*/, int32_t /*buttons*/)
+{
+    if (dragStep > 0) {
+        if (gestureBegun) endEdit();
+        setTag(savedTag);
+        setDirty(true);
+    }
+    dragStep = -1;
+    gestureBegun = false;
+    return kMouseEventHandled;
+}
+
+}  // namespace rareri

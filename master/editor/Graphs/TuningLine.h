@@ -1,0 +1,96 @@
+#pragma once
+// The steps of one period of the active scale as markers on an axis in the
+// editor's interval unit. A click selects a step, dragging a marker retunes
+// it (reported as the tuning table's ratio row 2000 + step, so the editor's
+// value handling makes the edit), a double click inserts a step there and a
+// right click removes the selected steps, both as records for the engine.
+// The line graph and the circle graph derive from it and replace its
+// geometry. UI thread only: events and drawing share it.
+
+#include "master/editor/Graphs/GraphData.h"
+#include "master/editor/Graphs/GraphGeometry.h"
+#include "master/editor/Graphs/Paint.h"
+#include "Libraries/TrueType/StbTrueType.h"
+#include "Platform/kit/CControl.h"
+
+#include <functional>
+#include <vector>
+
+namespace rareri {
+
+class Plug;
+
+class TuningLine : public CControl {
+public:
+    // labelWidths: the widths of "T", "1".."2047" and "P" at the small size.
+    TuningLine(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font, Plug& plug,
+               const float* labelWidths, float labelHeight);
+
+    // The scale, the measure or the geometry changed; rescan: read the scale again.
+    void invalidate(bool rescanScale);
+    void setShowMacroAdjustments(bool on);
+    void setFineByDefault(bool on) { fineByDefault = on; }
+    // The tuning table's selected steps (table steps: 0 tonic .. N period).
+    void setSelection(std::function<std::vector<int>()> source) { selection = std::move(source); }
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    bool isTypeOf(std::string_view name) const override { return name == "TuningLine" || CControl::isTypeOf(name); }
+
+    // For tests and the benchmark.
+    void rebuildNow();
+    const std::vector<StepMarker>& stepMarkerList() const { return markers; }
+    const GraphData& graphData() const { return data; }
+    const Axis& axisUsed() const { return axis; }
+    int draggedStep() const { return dragStep; }
+
+protected:
+    virtual LineView lineView() const;
+    virtual void rebuild();
+    virtual void drawContent(CDrawContext* context);
+    // The band the step markers and labels use (view coordinates).
+    virtual float markerTop() const { return 1; }
+    virtual float markerBottom() const { return float(getHeight()) - 1; }
+    // The step under a point (view-local coordinates), -1 for none.
+    virtual int markerAt(float x, float y) const;
+    // The axis value at a local x, for inserting steps.
+    virtual double valueAtX(float x, float y) const;
+    // Units a pointer movement of dx points (and dy) is worth.
+    virtual double dragUnits(const CPoint& from, const CPoint& to) const;
+    void drawStepMarkers(CDrawContext* context, const std::vector<StepMarker>& list, bool reference);
+    // A step's macro adjustment: a line from the step to its adjusted place
+    // and a dot there.
+    virtual void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour);
+    float labelWidth(int step, int count) const;
+    bool isSelected(int step) const;
+    // Press on the markers: selection, insert, remove, drag start.
+    CMouseEventResult pressMarkers(CPoint& local, int32_t buttons);
+    void postInsert(double value);
+    void postRemoveSelected();
+
+    Plug& plug;
+    const stbtt_fontinfo* font;
+    const float* labelWidths;
+    float labelHeight;
+    GraphData data;
+    Axis axis;
+    std::vector<StepMarker> markers;
+    bool dirty = true;
+    bool rescan = true;
+    bool showAdjustments = true;
+    bool fineByDefault = false;
+    std::function<std::vector<int>()> selection;
+
+    // Drag of a step marker.
+    int dragStep = -1;
+    CPoint anchor;
+    double anchorValue = 0.5;
+    double dragRange = 0;
+    int32_t dragModifiers = 0;
+    int32_t savedTag = 0;
+    bool gestureBegun = false;
+};
+
+}  // namespace rareri

@@ -1,0 +1,117 @@
+#pragma once
+// The on-screen keyboard: all 128 MIDI keys, horizontally scrolled and
+// zoomed, each showing the step it plays in the active scale, the mapped
+// range, the tonic positions, the reference key and the sounding notes.
+// Pressing and dragging plays notes through the engine; the context menu,
+// dragged tuning-table rows and .kbm files edit the mapping with records.
+// Everything here runs on the editor's UI thread (events, idle and drawing).
+
+#include "master/editor/Keyboard/KeyGeometry.h"
+#include "master/editor/Keyboard/KeyMenu.h"
+#include "master/editor/Keyboard/KeyStates.h"
+#include "master/editor/Keyboard/KeyboardPlayer.h"
+#include "Libraries/TrueType/StbTrueType.h"
+#include "Libraries/UI/Widgets/Tables/nScrollBox.h"
+#include "Platform/kit/CControlListener.h"
+
+#include <cJSON.h>
+
+#include <array>
+#include <functional>
+#include <set>
+#include <vector>
+
+class COptionMenu;
+
+namespace rareri {
+
+class Plug;
+
+class Keyboard : public nScrollBox, public CControlListener {
+public:
+    static constexpr float kKeyTop = 4;
+    static constexpr float kLabelRow = 15;
+    static constexpr int kMenuTag = 94000;
+    static constexpr int kMapToStepTag = 94001;
+
+    Keyboard(const CRect& rect, CFrame* frame, CControlListener* listener, const stbtt_fontinfo* font, Plug& plug);
+    ~Keyboard() override;
+
+    void setZoom(float zoom);
+    float getZoom() const { return zoom; }
+    // The scale's mapping, tonic, size or reference changed.
+    void refresh() { refreshNeeded = true; setDirty(true); }
+    // The engine says a key sounds or stopped.
+    void setKeyLit(int note, bool lit);
+    bool isKeyLit(int note) const { return lit.count(note) != 0; }
+    void scrollToKey(int note);
+    void scrollToDefault() { scrollToKey(48); }
+    // Stops every note this keyboard started (the views are closing).
+    void releaseNotes() { player.releaseAll(); }
+
+    // View state "Keyboard": {"scroll", "zoom"}.
+    void writeViewState(cJSON* uiState) const;
+    void readViewState(const cJSON* uiState);
+
+    const std::array<KeyState, 128>& keyStates() const { return states; }
+    const KeyboardPlayer& notes() const { return player; }
+    KeyWidths widths() const { return keyWidthsNow; }
+    // The content x of the view's left edge.
+    float contentOffset() const;
+    // The note under a point of the parent's coordinates, -1 for none.
+    int noteUnder(const CPoint& where) const;
+    COptionMenu* contextMenu() const { return menu; }
+    int contextKey() const { return menuKey; }
+    // Opens the context menu of a key (as a context click does).
+    void openContextMenu(int note, const CPoint& where);
+
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    void applyScrollX() override;
+    float updateContentWidth() override;
+    void setViewSize(const CRect& rect, bool invalidate = true) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    bool isTypeOf(std::string_view name) const override { return name == "Keyboard" || nScrollBox::isTypeOf(name); }
+
+    // The menus' choices.
+    void valueChanged(CControl* control) override;
+
+private:
+    void relayout();
+    void refreshStates();
+    KeyMenuScale menuScale();
+    void postRecords(EDLEntryList records);
+    void drawKey(CDrawContext* context, int note, float offset);
+    // Tells the editor to light the keyboard box's frame (a .kbm file is over it).
+    void highlightBox(float value);
+
+    Plug& plug;
+    const stbtt_fontinfo* font;
+    KeyMetrics metrics;
+    KeyWidths keyWidthsNow;
+    float zoom = 0.25f;
+    bool relayoutNeeded = true;
+    bool refreshNeeded = true;
+    std::array<KeyState, 128> states{};
+    std::set<int> lit;
+    KeyboardPlayer player;
+    bool pressed = false;
+    bool zoomDrag = false;
+    float pressY = 0;
+    COptionMenu* menu = nullptr;
+    COptionMenu* stepMenu = nullptr;
+    int menuKey = -1;
+    std::vector<int> dragSteps;
+    int dropKey = -1;
+    bool dropAlternate = false;
+    bool dragIsKbm = false;
+    std::set<int> dropHighlight;
+};
+
+}  // namespace rareri

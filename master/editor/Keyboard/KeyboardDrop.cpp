@@ -1,0 +1,106 @@
+#include "master/editor/Keyboard/KeyboardDrop.h"
+
+#include "libTun/KbmMapping.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "Platform/kit/CDragContainer.h"
+#include "Platform/os/Alerts.h"
+
+#include <cJSON.h>
+#include <strings.h>
+
+#include <memory>
+
+namespace rareri {
+
+namespace {
+
+bool isKbmPath(const char* data, int32_t size)
+{
+    if (!data || size < 4) return false;
+    const std::string path(data, size_t(size));
+    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".kbm") == 0;
+}
+
+template <class Visit>
+void eachItem(CDragContainer* drag, Visit visit)
+{
+    if (!drag) return;
+    int32_t size = 0, kind = 0;
+    for (void* data = drag->first(size, kind); kind != CDragContainer::kError; data = drag->next(size, kind))
+        visit(static_cast<const char*>(data), size, kind);
+}
+
+}  // namespace
+
+DragKind keyboardDragKind(CDragContainer* drag, Plug& plug)
+{
+    int kbmFiles = 0;
+    bool rows = false;
+    eachItem(drag, [&](const char* data, int32_t size, int32_t kind) {
+        if (kind == CDragContainer::kFile && isKbmPath(data, size)) ++kbmFiles;
+        if (kind == CDragContainer::kPrivate && kbmFiles == 0 && data)
+            rows = rows || !tuningTableRows(std::string(data, size_t(size)), plug).empty();
+    });
+    if (rows) return DragKind::tuningRows;
+    return kbmFiles == 1 ? DragKind::kbmFile : DragKind::none;
+}
+
+std::vector<int> tuningTableRows(const std::string& json, Plug& plug)
+{
+    std::vector<int> rows;
+    cJSON* tree = cJSON_Parse(json.c_str());
+    if (!tree) return rows;
+    const cJSON* table = cJSON_GetObjectItemCaseSensitive(tree, "tuningtable");
+    if (plug.checkHeaderJSON(tree) && cJSON_IsArray(table)) {
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, table) rows.push_back(cJSON_IsNumber(item) ? item->valueint : -1);
+    }
+    cJSON_Delete(tree);
+    return rows;
+}
+
+std::vector<int> tuningTableRows(CDragContainer* drag, Plug& plug)
+{
+    std::vector<int> rows;
+    eachItem(drag, [&](const char* data, int32_t size, int32_t kind) {
+        if (kind == CDragContainer::kPrivate && data && rows.empty())
+            rows = tuningTableRows(std::string(data, size_t(size)), plug);
+    });
+    return rows;
+}
+
+EDLEntryList kbmFileRecords(const std::string& path, const KeyMenuScale& scale)
+{
+    auto map = std::make_unique<KbmMapping>();
+    if (!readKbmFile(path, *map, scale.keys.steps)) {
+        Alerts::post("Orvix Rareri", "Error reading kbm file.");
+        return {};
+    }
+    auto group = std::make_unique<EDLGroupEntry>(true);
+    if (scale.autoMappingTag != -1) group->children.push_back(clearAutoMapping(scale));
+    auto apply = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, scale.scaleIndex);
+    // The engine takes the map's fields from the attached map.
+    apply->mapStart = -1;
+    apply->mapSize = -1;
+    apply->refKey = -1;
+    apply->octaves = -1;
+    apply->refFreq = -1.0;
+    apply->kbmMapping = std::move(map);
+    group->children.push_back(std::move(apply));
+    EDLEntryList records;
+    records.push_back(std::move(group));
+    return records;
+}
+
+EDLEntryList kbmDropRecords(CDragContainer* drag, const KeyMenuScale& scale)
+{
+    EDLEntryList records;
+    eachItem(drag, [&](const char* data, int32_t size, int32_t kind) {
+        if (kind != CDragContainer::kFile || !isKbmPath(data, size)) return;
+        for (EDLEntryPtr& r : kbmFileRecords(std::string(data, size_t(size)), scale)) records.push_back(std::move(r));
+    });
+    return records;
+}
+
+}  // namespace rareri

@@ -1,0 +1,104 @@
+// The graphs' menus and display controls on the master's editor: a choice in
+// a sub-menu arrives with that sub-menu's tag, and the graph type, harmonics
+// and display menu items change the editor's settings.
+#include "master/editor/Graphs/GraphsArea.h"
+#include "master/editor/Graphs/MenuButton.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/PlugEd.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/BundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct Recorder : CControlListener {
+    std::vector<std::pair<int, float>> heard;
+    void valueChanged(CControl* control) override { heard.emplace_back(control->getTag(), control->getValue()); }
+};
+
+struct ControlsFixture : ::testing::Test {
+    ControlsFixture() { setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents"); }
+    ~ControlsFixture() override
+    {
+        plug.reset();
+        setBundleContentsFolder({});
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    void send(int tag, float value)
+    {
+        CTagUpdate update(CRect(), &editor(), tag);
+        update.setValue(value);
+        editor().valueChanged(&update);
+    }
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &rareri::makeMasterEditor);
+};
+
+}  // namespace
+
+TEST(MenuButton, AChoiceInASubMenuArrivesWithTheSubMenusTag)
+{
+    Recorder target;
+    auto* menu = new COptionMenu(CRect(), nullptr, 724);
+    MenuButton button(CRect(0, 0, 40, 20), nullptr, "GRAPH", menu, [](COptionMenu& m) {
+        m.removeAllEntry();
+        auto* sub = new COptionMenu(CRect(), nullptr, 730);
+        sub->addEntry("2");
+        sub->addEntry("3");
+        m.addEntry(sub, "All from 1 to");
+        sub->forget();
+    }, &target);
+    // Built as the press builds it, then a choice in the sub-menu.
+    CPoint where(1, 1);
+    button.onMouseDown(where, kLButton);  // no container: nothing opens
+    EXPECT_TRUE(target.heard.empty());
+    menu->removeAllEntry();
+    auto* sub = new COptionMenu(CRect(), nullptr, 730);
+    sub->addEntry("2");
+    sub->addEntry("3");
+    menu->addEntry(sub, "All from 1 to");
+    ASSERT_TRUE(menu->choose(sub, 1));
+    sub->forget();
+    ASSERT_EQ(target.heard.size(), 1u);
+    EXPECT_EQ(target.heard[0].first, 730);
+    EXPECT_EQ(target.heard[0].second, 1.0f);
+}
+
+TEST_F(ControlsFixture, GraphTypeHarmonicsAndDisplayItemsChangeTheSettings)
+{
+    send(kGraphTypeTag, 1);
+    EXPECT_EQ(editor().uiGraphDisplay, 1);
+    EXPECT_EQ(editor().graphType.load(), 1);
+    send(730, 6);  // "All from 1 to" 8
+    EXPECT_EQ(displayHarmonicsText(editor().displayHarmonics), std::string(8, '1') + std::string(91, '0'));
+    send(729, 1);  // "All"
+    EXPECT_EQ(editor().displayHarmonics.count(), 99u);
+    send(729, 3);  // not a choice this menu acts on
+    EXPECT_EQ(editor().displayHarmonics.count(), 99u);
+    send(729, 0);  // "None"
+    EXPECT_EQ(editor().displayHarmonics.count(), 0u);
+    send(727, 2);
+    EXPECT_EQ(editor().harmonicType, 2);
+    send(kCircleGraphInnerTag, 1);
+    EXPECT_EQ(editor().circleGraphInner, 1);
+    EXPECT_TRUE(editor().showCentsScale);
+    EXPECT_EQ(editor().snapSource, 1);
+    send(kDisplayMenuTag, 1);  // "Ratio"
+    EXPECT_EQ(editor().valueDisplay, 0);
+    send(kValueDisplayButtonTag, 1);  // the toggle
+    EXPECT_EQ(editor().valueDisplay, 1);
+    send(kDisplayMenuTag, 5);  // "Keyboard only"
+    EXPECT_EQ(editor().uiLayoutMode, 1);
+    Alerts::getInstance().takeAll();
+    send(kDisplayMenuTag, 8);  // "Read manual..."
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+}

@@ -1,0 +1,113 @@
+// The tuning line and the line graph on a real effect: a right click posts a
+// removal only when a selected step qualifies, a double click inserts a
+// step, saved zoom and scroll are read through bounds, and the manual that
+// the bundle lacks is reported.
+#include "master/editor/Graphs/GraphsArea.h"
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/ViewState.h"
+#include "Platform/os/Alerts.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct GraphFixture : ::testing::Test {
+    int steps()
+    {
+        waitForWorker(*plug);
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        return active->definition.octsize;
+    }
+    float markerX(const TuningLine& line, int step)
+    {
+        for (const StepMarker& m : line.stepMarkerList())
+            if (m.step == step) return m.x;
+        return -1;
+    }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
+    std::array<float, 2049> widths = [] {
+        std::array<float, 2049> w{};
+        w.fill(8);
+        return w;
+    }();
+};
+
+}  // namespace
+
+TEST_F(GraphFixture, ARightClickRemovesOnlySelectedStepsAndNeverAnEmptyList)
+{
+    TuningLine line(CRect(0, 0, 960, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    std::vector<int> selected;
+    line.setSelection([&selected] { return selected; });
+    line.rebuildNow();
+    CPoint third(markerX(line, 3), 12);
+    line.onMouseDown(third, kRButton);
+    EXPECT_EQ(steps(), 12);
+    EXPECT_FALSE(plug->canUndo());  // no record, so no empty undo step
+
+    selected = {0, 3, 5, 12};  // the tonic and the period are never removed
+    line.onMouseDown(third, kRButton);
+    EXPECT_EQ(steps(), 10);
+    EXPECT_TRUE(plug->canUndo());
+}
+
+TEST_F(GraphFixture, ADoubleClickInsertsAStepWhereItWasClicked)
+{
+    TuningLine line(CRect(0, 0, 1200, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    line.rebuildNow();
+    CPoint between(350, 12);  // 350 cents, between steps 3 and 4
+    line.onMouseDown(between, kLButton | kDoubleClick);
+    ASSERT_EQ(steps(), 13);
+    ScaleHandle& active = plug->activeScale();
+    std::lock_guard<Scale> lock(*active);
+    EXPECT_NEAR(active->definition.stepValue(4), std::exp2(350.0 / 1200), 1e-9);
+}
+
+TEST_F(GraphFixture, SavedZoomAndScrollNeverReachTheDrawingUnbounded)
+{
+    LineGraph graph(CRect(0, 0, 944, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    struct Case {
+        double zoom, scroll;
+        double expectedZoom, expectedScroll;
+    } cases[] = {
+        {std::nan(""), std::nan(""), 1, 0},
+        {0, -2, 1, 0},
+        {-50, 0.5, 1, 0.5},
+        {1e300, 7, 120, 1},
+        {3, 0.25, 3, 0.25},
+    };
+    for (const Case& c : cases) {
+        cJSON* state = cJSON_CreateObject();
+        cJSON* saved = viewStateObject(state, "LineGraph", true);
+        cJSON_AddItemToObject(saved, "zoom", cJSON_CreateNumber(c.zoom));
+        cJSON_AddItemToObject(saved, "scroll", cJSON_CreateNumber(c.scroll));
+        graph.readViewState(state);
+        cJSON_Delete(state);
+        graph.rebuildNow();
+        EXPECT_EQ(graph.zoom(), c.expectedZoom) << c.zoom;
+        EXPECT_EQ(graph.scroll(), c.expectedScroll) << c.scroll;
+        for (const StepMarker& m : graph.stepMarkerList()) EXPECT_TRUE(std::isfinite(m.x));
+    }
+    graph.readViewState(nullptr);
+    graph.rebuildNow();
+    EXPECT_EQ(graph.zoom(), 1);
+    EXPECT_EQ(graph.scroll(), 0);
+    EXPECT_EQ(graph.maximumZoom(), 120);
+}
+
+TEST(GraphsArea, TheManualTheBundleLacksIsReportedInAnAlert)
+{
+    Alerts::getInstance().takeAll();
+    GraphsArea::openManual();
+    const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Orvix Rareri");
+    EXPECT_EQ(alerts[0].message, "The manual is not part of this installation.");
+}

@@ -1,0 +1,150 @@
+// The keyboard in the master's editor on a real effect: a press plays the
+// key through the engine, which lights it; notes latched with Alt are
+// released when the editor closes; the saved view state is read through
+// bounds.
+#include "master/editor/Keyboard/Keyboard.h"
+
+#include "master/editor/Graphs/ViewState.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/RareriPreferences.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/IdleRunLoop.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+CView* findView(CView* view, const char* type)
+{
+    if (!view) return nullptr;
+    if (view->isTypeOf(type)) return view;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (CView* found = findView(child, type)) return found;
+    return nullptr;
+}
+
+struct KeyboardFixture : ::testing::Test {
+    KeyboardFixture()
+    {
+        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+        IdleRunLoop::offerHostTimer(&timer);
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        editor().open(&window);
+        keyboard = static_cast<Keyboard*>(findView(editor().getFrame(), "Keyboard"));
+    }
+    ~KeyboardFixture() override
+    {
+        plug.reset();
+        IdleRunLoop::withdrawHostTimer(&timer);
+        setBundleContentsFolder({});
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    // A point on a key, in the keyboard's parent's coordinates, y from the
+    // key's top.
+    CPoint pointOn(int note, float y)
+    {
+        keyboard->applyScrollX();
+        const KeySpan span = keySpan(note, keyboard->widths());
+        const CRect& r = keyboard->getViewSize();
+        return CPoint(r.left + span.left - keyboard->contentOffset() + (span.right - span.left) / 2,
+                      r.top + Keyboard::kKeyTop + y);
+    }
+    void settle()
+    {
+        waitForWorker(*plug);
+        editor().idle();
+    }
+    std::vector<uint8_t> held() { return plug->heldNotes; }
+
+    ManualTimerSource timer;
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    std::unique_ptr<Plug> plug;
+    int window = 0;
+    Keyboard* keyboard = nullptr;
+};
+
+}  // namespace
+
+TEST_F(KeyboardFixture, APressPlaysTheKeyAndTheEngineLightsIt)
+{
+    ASSERT_NE(keyboard, nullptr);
+    CPoint c4 = pointOn(60, 70);
+    ASSERT_EQ(keyboard->noteUnder(c4), 60);
+    keyboard->onMouseDown(c4, kLButton);
+    settle();
+    EXPECT_EQ(held(), (std::vector<uint8_t>{60}));
+    EXPECT_TRUE(keyboard->isKeyLit(60));
+    CPoint d4 = pointOn(62, 70);
+    keyboard->onMouseMoved(d4, kLButton);
+    settle();
+    EXPECT_EQ(held(), (std::vector<uint8_t>{62}));
+    EXPECT_FALSE(keyboard->isKeyLit(60));
+    EXPECT_TRUE(keyboard->isKeyLit(62));
+    keyboard->onMouseUp(d4, 0);
+    settle();
+    EXPECT_TRUE(held().empty());
+    EXPECT_FALSE(keyboard->isKeyLit(62));
+}
+
+TEST_F(KeyboardFixture, NotesLatchedWithAltStopWhenTheEditorCloses)
+{
+    ASSERT_NE(keyboard, nullptr);
+    CPoint c4 = pointOn(60, 40), e4 = pointOn(64, 40);
+    keyboard->onMouseDown(c4, kLButton | kAlt);
+    keyboard->onMouseMoved(e4, kLButton | kAlt);
+    keyboard->onMouseUp(e4, kAlt);
+    settle();
+    EXPECT_EQ(held(), (std::vector<uint8_t>{60, 64}));
+    editor().close();
+    waitForWorker(*plug);
+    EXPECT_TRUE(held().empty());
+}
+
+TEST_F(KeyboardFixture, SavedZoomAndScrollAreReadThroughBounds)
+{
+    ASSERT_NE(keyboard, nullptr);
+    cJSON* state = cJSON_CreateObject();
+    cJSON* saved = viewStateObject(state, "Keyboard", true);
+    cJSON_AddNumberToObject(saved, "zoom", 1e300);
+    cJSON_AddItemToObject(saved, "scroll", cJSON_CreateNumber(std::nan("")));
+    keyboard->readViewState(state);
+    keyboard->applyScrollX();
+    EXPECT_EQ(keyboard->getZoom(), 1.0f);
+    EXPECT_EQ(keyboard->getScrollX(), 0.0f);
+    cJSON_Delete(state);
+    // No saved state: note 48 at zoom 0.25.
+    keyboard->setZoom(0.25f);
+    keyboard->readViewState(nullptr);
+    keyboard->applyScrollX();
+    EXPECT_GT(keyboard->getScrollX(), 0.0f);
+    EXPECT_EQ(keyboard->noteUnder(CPoint(keyboard->getViewSize().left + 2, keyboard->getViewSize().top + 70)), 48);
+}
+
+TEST_F(KeyboardFixture, TheContextMenuMakesAKeyTheReferenceNote)
+{
+    ASSERT_NE(keyboard, nullptr);
+    const CPoint e4 = pointOn(64, 40);
+    keyboard->openContextMenu(64, e4);
+    COptionMenu* menu = keyboard->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(keyboard->contextKey(), 64);
+    std::vector<std::string> titles;
+    for (int i = 0; i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Map To Step...", "Remove mapping", "Set map start",
+                                                "Set reference note"}));
+    ASSERT_TRUE(menu->choose(3));
+    settle();
+    EXPECT_EQ(keyboard->contextKey(), -1);
+    ScaleHandle& active = plug->activeScale();
+    std::lock_guard<Scale> lock(*active);
+    EXPECT_EQ(active->definition.refkey, 64);
+}
