@@ -5,40 +5,38 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CControl.h"
-#include "Libraries/UI/Editor/UiSettingsResource.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/midiport/MidiPort.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/Creators/CreatorsArea.h"
 #include "master/editor/DisplayTexts.h"
-#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
-#include "master/model/Scale.h"
 #include "master/editor/EditorSettings.h"
+#include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Keyboard/KeyboardArea.h"
-#include "master/editor/MasterFiles.h"
 #include "master/editor/Macros/MacroArea.h"
-#include "master/editor/PianoKeys.h"
-#include "master/editor/TuningTable/TuningTableArea.h"
-#include "master/editor/PopupMenus.h"
-#include "master/engine/OrvixLink.h"
-#include "master/editor/ScaleInfo/ScaleInfoArea.h"
-#include "master/editor/ScaleList/ScaleListArea.h"
-#include "master/editor/Creators/CreatorsArea.h"
-#include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PianoKeys.h"
+#include "master/editor/PopupMenus.h"
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
+#include "master/editor/ScaleInfo/ScaleInfoArea.h"
+#include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/TuningTable/TuningTableArea.h"
+#include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
-#include "Platform/kit/CFrame.h"
-#include "Platform/midiport/MidiPort.h"
-#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
-#include "Platform/kit/COptionMenu.h"
-#include "master/engine/TagTextFormat.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/engine/TagTextFormat.h"
+#include "master/model/Scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,16 +57,16 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     midiInLister = ports(MidiPort::Direction::input, "RtMidi Input Client");
     midiOutLister = ports(MidiPort::Direction::output, "RtMidi Output Client");
     measureStepLabels(getTTFont("Montserrat-Bold"));
-    addArea<TuningTableArea>();
     fillMasterFileTypes();
+    setResourcesUpdating(true);
+    addArea<TuningTableArea>();
     addArea<ScaleInfoArea>();
+    addArea<ScaleListArea>();
+    addArea<MacroArea>();
     addArea<CreatorsArea>();
-    addArea<MidiFilesArea>();
     addArea<PrimeTablesArea>();
     addArea<ExportLocationsArea>();
-    setResourcesUpdating(true);
-    addArea<MacroArea>();
-    addArea<ScaleListArea>();
+    addArea<MidiFilesArea>();
     addArea<KeyboardArea>();
     addArea<GraphsArea>();
 }
