@@ -10,6 +10,7 @@
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PianoKeys.h"
 #include "master/engine/Plug.h"
@@ -32,6 +33,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
+    addArea<ControlArea>();
 }
 
 PlugEd::~PlugEd()

@@ -1,0 +1,530 @@
+#include "master/editor/Control/ControlArea.h"
+
+#include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/PlugBase/ValueCurves.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/RecordReflection.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/Control/TuningCellEntry.h"
+#include "master/editor/Control/TypedRatio.h"
+#include "master/editor/Control/ViewSettings.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <strings.h>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kSetupTag = 501;
+constexpr int kUndoTag = 506;
+constexpr int kRedoTag = 507;
+constexpr int kPresetMenuTag = 516;
+constexpr int kStatisticsTags[] = {716, 717, 718, 719};
+constexpr int kCalculatingStatsTag = 721;
+constexpr int64_t kStatisticsIndicatorDelay = 251;  // ms: a short calculation never shows it
+constexpr int kKeyboardOnlyLayout = 1;
+constexpr int kSynthVolumeTag = 6;
+constexpr int kMacroParamFirst = 8;
+constexpr int kMacroParamLast = 299;
+constexpr int kMacrosPerList = 146;
+constexpr int kTransposeMacro = 7;
+constexpr int kReferenceStepMacro = 9;
+constexpr int kPlainOffsetOfSignedMacros = 64;
+constexpr double kMinFrequency = 0.001;
+constexpr double kFrequencySpan = 21999.999;
+
+std::mutex registryMutex;
+std::map<const PlugEd*, ControlArea*>& registry()
+{
+    static std::map<const PlugEd*, ControlArea*> areas;
+    return areas;
+}
+
+// Parameter p's spec of creator c (the caller checked that it exists).
+const CreatorParamSpec& specOf(const ScaleCreators& creators, const CreatorParameter& cp)
+{
+    return *creators.spec(creators.parameterGroupRow(cp.creator, cp.parameter),
+                          creators.parameterGroupIndex(cp.creator, cp.parameter));
+}
+
+CreatorValue& cellOf(Scale& scale, const ScaleCreators& creators, const CreatorParameter& cp)
+{
+    return scale.creatorParameterCell(creators.parameterGroupRow(cp.creator, cp.parameter),
+                                      creators.parameterGroupIndex(cp.creator, cp.parameter));
+}
+
+}  // namespace
+
+int64_t editorMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ControlArea* controlAreaOf(const PlugEd& editor)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto found = registry().find(&editor);
+    return found == registry().end() ? nullptr : found->second;
+}
+
+ControlArea::ControlArea(PlugEd& owner)
+    : EditorArea(owner), plug(*static_cast<Plug*>(owner.getEffect())), editGestures(plug, owner.templates)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry()[&owner] = this;
+}
+
+ControlArea::~ControlArea()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().erase(&editor);
+}
+
+void ControlArea::showTag(int tag, float value) { plug.setParameterAutomated(tag, value); }
+
+bool ControlArea::controlChanged(int tag, float value)
+{
+    EngineHold hold = editGestures.hold();
+    editGestures.followActiveScale();
+    switch (controlRoute(tag)) {
+        case ControlRoute::exportFormat:
+            writeExportFormat(tag - kExportTableFormat, value);
+            return false;  // the framework shows the value
+        case ControlRoute::creatorStep:
+            stepCreatorOption(tag, value, hold);
+            return false;
+        case ControlRoute::creatorMenu:
+            // The creators' area builds the menu of a parameter that exists;
+            // any other tag of the family names nothing and ends here.
+            return !creatorParameterOf(tag, plug.scaleCreators());
+        case ControlRoute::creatorValue: setCreatorValue(tag, value, hold); return true;
+        case ControlRoute::scaleSelector: selectScale(tag, value); return true;
+        case ControlRoute::editorTag: return editorTagChanged(tag, value);
+        default: return false;
+    }
+}
+
+bool ControlArea::editorTagChanged(int tag, float value)
+{
+    switch (tag) {
+        case kSetupTag: toggleSetupPage(value != 0.0f); return true;
+        case kUndoTag:
+        case kRedoTag:
+            if (value == 0.0f) return true;  // the button's release
+            plug.postEntry(makePlainEntry(tag == kUndoTag ? kEDLAdjusterUpdateRequest : kEDLAdjusterRefreshRequest));
+            plug.postEntry(std::make_unique<EDLEntry>(tag == kUndoTag ? kEDLUndo : kEDLRedo, false));
+            return true;
+        case kPresetMenuTag:
+            // Pending adjuster ratios become part of the state first; the
+            // framework then loads or saves with the worker released.
+            plug.updateAdjusterRatios(true, nullptr, false);
+            return false;
+        default: return false;
+    }
+}
+
+void ControlArea::toggleSetupPage(bool show)
+{
+    if (show == setupShown) return;
+    bool relayout = false;
+    if (show && editor.uiLayoutMode == kKeyboardOnlyLayout) {
+        // The keyboard-only layout cannot show the setup page.
+        editor.uiLayoutMode = editor.lastUILayoutMode;
+        editor.lastUILayoutMode = kKeyboardOnlyLayout;
+        relayout = true;
+    } else if (!show && editor.lastUILayoutMode == kKeyboardOnlyLayout) {
+        editor.lastUILayoutMode = editor.uiLayoutMode;
+        editor.uiLayoutMode = kKeyboardOnlyLayout;
+        relayout = true;
+    } else {
+        editor.lastUILayoutMode = editor.uiLayoutMode;
+    }
+    setupShown = show;
+    editor.setParameter(kSetupTag, show ? 1.0f : 0.0f);
+    if (relayout && !editor.isClosed()) editor.relayout();
+}
+
+void ControlArea::selectScale(int tag, float value)
+{
+    const float last = plug.toNormalised(tag, static_cast<float>(std::max(0, plug.scaleCount() - 1)));
+    plug.setParameterAutomated(tag, std::isnan(value) ? last : std::min(value, last));
+}
+
+void ControlArea::setCreatorValue(int tag, float value, const EngineHold& hold)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp) return;
+    const CreatorParamSpec& spec = specOf(creators, *cp);
+    double first = 0.0, second = 0.0;
+    switch (spec.valueType) {
+        case kCreatorValueRatio:
+            first = sliderValueToRatio(value);
+            second = 1.0;
+            break;
+        case kCreatorValueFloat:
+            first = normalisedToPlain(spec.curve, value, spec.minimum.floatValue, spec.maximum.floatValue);
+            break;
+        case kCreatorValueInt: first = value; break;
+        default: break;
+    }
+    auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
+                                                        tag);
+    entry->paramVal1 = first;
+    entry->paramVal2 = second;
+    applyNowOrPost(plug, hold, std::move(entry));
+}
+
+void ControlArea::stepCreatorOption(int tag, float value, const EngineHold& hold)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp || (value != -1.0f && value != -2.0f)) return;
+    struct Options : ParameterMenu {
+        void removeAllEntries() override { items.clear(); }
+        void addEntry(const std::string& title) override { items.push_back(std::atoi(title.c_str())); }
+        std::vector<int> items;
+    } options;
+    creators.fillParameterMenu(cp->creator, cp->parameter, &options);
+    int current = 0;
+    {
+        ScaleHandle& scale = plug.scaleAt(editGestures.gestureScale());
+        std::lock_guard<Scale> lock(*scale);
+        current = cellOf(*scale, creators, *cp).intValue;
+    }
+    const auto at = std::find(options.items.begin(), options.items.end(), current);
+    if (at == options.items.end()) return;
+    const auto k = at - options.items.begin();
+    const auto next = value == -1.0f ? k + 1 : k - 1;
+    if (next < 0 || next >= static_cast<long>(options.items.size())) return;
+    auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
+                                                        kCreatorParamBase + (tag - kCreatorStepBase));
+    entry->paramVal1 = options.items[static_cast<size_t>(next)];
+    applyNowOrPost(plug, hold, std::move(entry));
+}
+
+void ControlArea::writeExportFormat(int row, float value)
+{
+    VaneGlobalPreferences* preferences = &rareriPreferences();
+    JsonPtr locations = preferences->findValue("ExportLocations");
+    cJSON* item = cJSON_GetArrayItem(locations.get(), row);
+    cJSON* format = cJSON_GetObjectItem(item, "format");
+    if (!cJSON_IsNumber(format) || !std::isfinite(value)) return;
+    cJSON_SetNumberValue(format, std::trunc(value));
+    preferences->setJSON("ExportLocations", locations.release());
+}
+
+void ControlArea::enterExportLocation(int row, const char* text)
+{
+    VaneGlobalPreferences* preferences = &rareriPreferences();
+    JsonPtr locations = preferences->findValue("ExportLocations");
+    cJSON* item = cJSON_GetArrayItem(locations.get(), row);
+    if (!cJSON_IsString(cJSON_GetObjectItem(item, "path"))) return;
+    cJSON_ReplaceItemInObject(item, "path", cJSON_CreateString(text));
+    preferences->setJSON("ExportLocations", locations.release());
+}
+
+bool ControlArea::enterText(int tag, const char* text)
+{
+    if (!text) return false;
+    EngineHold hold = editGestures.hold();
+    editGestures.followActiveScale();
+    if (isTuningCellTag(tag)) {
+        enterCellText(tag, text, hold);
+        return true;
+    }
+    if (tag >= kCreatorParamBase && tag < kCreatorMenuBase) return enterCreatorValue(tag, text, hold);
+    if (tag >= kExportTableLocation && tag < kExportTableLocation + kExportTableRows) {
+        enterExportLocation(tag - kExportTableLocation, text);
+        return true;
+    }
+    return enterScaleSetting(tag, text, hold);
+}
+
+void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hold)
+{
+    ScaleHandle& scale = plug.activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    auto selected = [this](int i) { return editGestures.isStepSelected && editGestures.isStepSelected(i); };
+    if (hold.obtained()) {
+        CellEntryContext context{*scale,
+                                 plug.getLIMConvert(),
+                                 editor.valueDisplay,
+                                 selected,
+                                 [this](int t, double v) { showTag(t, static_cast<float>(v)); },
+                                 [] {},
+                                 editGestures.gestureStartUnits()};
+        enterTuningCellText(tag, text, context);
+        return;
+    }
+    // A drain still runs: the edit is worked out on a copy and posted as
+    // records, so the model is only written by the worker.
+    Scale copy(*scale);
+    CellEntryContext context{copy,           plug.getLIMConvert(), editor.valueDisplay, selected, [](int, double) {},
+                             [] {},          editGestures.gestureStartUnits()};
+    if (!enterTuningCellText(tag, text, context)) return;
+    const int target = editGestures.gestureScale();
+    auto group = std::make_unique<EDLGroupEntry>(true);
+    const ScaleDefinition& before = scale->definition;
+    const ScaleDefinition& after = copy.definition;
+    for (int i = 0; i < before.octsize - 1; ++i) {
+        const Ratio a = scale->stepIndexRatio(i), b = copy.stepIndexRatio(i);
+        if (a.num != b.num || a.den != b.den)
+            group->children.push_back(std::make_unique<RatioEDLEntry>(target, b.num, b.den, true, i));
+    }
+    if (after.period.num != before.period.num || after.period.den != before.period.den)
+        group->children.push_back(std::make_unique<PeriodEDLEntry>(target, after.period.num, after.period.den, true));
+    if (after.reffreq != before.reffreq)
+        group->children.push_back(std::make_unique<RefFreqEDLEntry>(target, after.reffreq, true));
+    if (!group->children.empty()) plug.postEntry(std::move(group));
+}
+
+bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold& hold)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp) return true;  // no such parameter: nothing changes
+    const CreatorParamSpec& spec = specOf(creators, *cp);
+    double first = 0.0, second = 0.0;
+    switch (spec.valueType) {
+        case kCreatorValueRatio: {
+            ScaleHandle& scale = plug.activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            const bool units = spec.displayKind == 2 || (spec.displayKind == 1 && editor.valueDisplay == 1 &&
+                                                         !std::strpbrk(text, "/:"));
+            const Ratio r = units ? ratioPower(plug.getLIMConvert(), parseNumber(text)) : parseRatioOrUnison(text, *scale);
+            first = r.num;
+            second = r.den;
+            break;
+        }
+        case kCreatorValueFloat: first = creators.parseParameterText(cp->creator, cp->parameter, text); break;
+        case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
+        default: break;
+    }
+    auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
+                                                        tag);
+    entry->paramVal1 = first;
+    entry->paramVal2 = second;
+    applyNowOrPost(plug, hold, std::move(entry));
+    return true;
+}
+
+bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold& hold)
+{
+    const int scaleIndex = editGestures.gestureScale();
+    if (tag == kScaleName || tag == kScaleInfo || (tag >= kScale0Name && tag < kScale0Name + 128)) {
+        const int target = tag >= kScale0Name ? tag - kScale0Name : scaleIndex;
+        if (tag == kScaleInfo)
+            plug.postEntry(std::make_unique<ScaleDescriptionEDLEntry>(target, text));
+        else
+            plug.postEntry(std::make_unique<ScaleNameEDLEntry>(target, text));
+        return true;
+    }
+    ScaleHandle& scale = plug.activeScale();
+    switch (tag) {
+        case kSteps:
+        case kMapSize: {
+            const int n = std::clamp(std::atoi(text), 1, tag == kSteps ? kMaxTableSteps : 128);
+            EDLEntryPtr change;
+            if (tag == kSteps)
+                change = std::make_unique<StepsEDLEntry>(scaleIndex, n, true, false);
+            else {
+                std::lock_guard<Scale> lock(*scale);
+                change = std::make_unique<MapEDLEntry>(scaleIndex, n, scale->definition.tonickey, true, false);
+            }
+            int refKeyBefore = 0;
+            std::unique_ptr<KeyboardMenuEDLEntry> mappingUndo;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                const ScaleDefinition& d = scale->definition;
+                refKeyBefore = d.refkey;
+                const auto first = d.mapping.begin();
+                const auto last = first + std::clamp(d.mapsize, 0, static_cast<int>(d.mapping.size()));
+                const bool loses = tag == kSteps ? std::any_of(first, last, [n](int step) { return step >= n; })
+                                                 : n < d.mapsize;
+                if (loses) {
+                    // Keeps the mapping the new count changes undoable.
+                    mappingUndo = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kUndoMap, scaleIndex);
+                    mappingUndo->mapStart = d.tonickey;
+                    mappingUndo->mapSize = d.mapsize;
+                    mappingUndo->refKey = d.refkey;
+                    mappingUndo->octaves = -1;
+                    mappingUndo->refFreq = d.reffreq;
+                    mappingUndo->mapping.assign(d.mapping.begin(), d.mapping.end());
+                    mappingUndo->update = false;
+                }
+            }
+            applyNowOrPost(plug, hold, std::move(change));
+            int refKeyNow = 0;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                refKeyNow = scale->definition.refkey;
+            }
+            if (mappingUndo)
+                plug.postEntry(std::move(mappingUndo));
+            else if (refKeyNow != refKeyBefore)
+                plug.postEntry(std::make_unique<RefKeyEDLEntry>(scaleIndex, refKeyBefore, false));
+            return true;
+        }
+        case kMapStartKey:
+        case kRefKey: {
+            const auto hex = rareriPreferences().getString("MIDI Note Format");
+            const bool hexNumbers = hex && strcasecmp(hex->c_str(), "Hex") == 0;
+            const int key = parseNoteText(text, editor.octaveLabellingStart, hexNumbers);
+            bool known = key >= 0;
+            int mapSize = 0;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                mapSize = scale->definition.mapsize;
+                if (tag == kRefKey && known)
+                    known = std::find(scale->mappedKeys.begin(), scale->mappedKeys.end(), key) != scale->mappedKeys.end();
+            }
+            if (!known) {
+                // Refused: the field shows the unchanged value again.
+                showTag(tag, 0.0f);
+                return true;
+            }
+            if (tag == kRefKey)
+                applyNowOrPost(plug, hold, std::make_unique<RefKeyEDLEntry>(scaleIndex, key, true));
+            bool linked = true;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                linked = scale->tonicLinked;
+            }
+            if (tag == kMapStartKey || linked)
+                applyNowOrPost(plug, hold, std::make_unique<MapEDLEntry>(scaleIndex, mapSize, key, true, false));
+            return true;
+        }
+        case kRefFreq: {
+            double v = parseNumber(text);
+            if (!std::isfinite(v)) v = kMinFrequency;
+            v = std::clamp(v, kMinFrequency, kMinFrequency + kFrequencySpan);
+            if (hold.obtained()) {
+                std::lock_guard<Scale> lock(*scale);
+                scale->setRefFreq(true, v);
+            } else {
+                plug.postEntry(std::make_unique<RefFreqEDLEntry>(scaleIndex, v, true));
+            }
+            showTag(kRefFreq, static_cast<float>((v - kMinFrequency) / kFrequencySpan));
+            return true;
+        }
+        case kSynthVolumeTag: {
+            const double db = std::min(parseNumber(text), 0.0);
+            const float gain = db >= -200.0 ? std::pow(10.0f, static_cast<float>(db) / 20.0f) : 0.0f;
+            showTag(kSynthVolumeTag, db >= -200.0 ? plug.toNormalised(kSynthVolumeTag, gain) : 0.0f);
+            return true;
+        }
+        default: break;
+    }
+    if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
+        const int n = (tag - kMacroParamFirst) % kMacrosPerList;
+        int type = -1;
+        {
+            Macros& list = editor.selectedMacro >= kMacrosPerList ? scale->macros : plug.macros;
+            std::lock_guard<std::mutex> lock(list.mutex);
+            if (n < list.count()) type = list.macros[static_cast<size_t>(n)]->type;
+        }
+        const bool signedMacro = type == kTransposeMacro || type == kReferenceStepMacro;
+        const float plain = static_cast<float>(std::atoi(text) + (signedMacro ? kPlainOffsetOfSignedMacros : 0));
+        showTag(tag, plug.toNormalised(tag, plain));
+        return true;
+    }
+    return false;
+}
+
+void ControlArea::recordApplied(const EDLEntry& entry)
+{
+    ReflectionContext context;
+    context.page = editor.uiPage;
+    context.activeScale = plug.activeIndex.load();
+    context.scaleCount = plug.scaleCount();
+    context.referenceIsMorph = plug.referenceIndex.load() == -2;
+    const Reflection reflection = reflectRecord(entry, context);
+    for (const UpdateHarmonicsRequest& r : reflection.harmonics) harmonicsRequests.request(r.a, r.b, r.kind);
+    for (const auto& [tag, value] : reflection.values) editor.setParameter(tag, value);
+    if (reflection.statisticsBusyChanged) {
+        statisticsBusySince = plug.statsBusy.load() ? editorMilliseconds() : 0;
+        for (int tag : kStatisticsTags) editor.setParameter(tag, 0.0f);
+    }
+}
+
+void ControlArea::idle()
+{
+    updateStatisticsIndicator();
+    processHarmonics();
+}
+
+void ControlArea::updateStatisticsIndicator()
+{
+    const bool shown = statisticsBusySince != 0 && editorMilliseconds() - statisticsBusySince >= kStatisticsIndicatorDelay;
+    const float value = shown ? 1.0f : 0.0f;
+    if (value == statisticsIndicator) return;
+    statisticsIndicator = value;
+    editor.setParameter(kCalculatingStatsTag, value);
+}
+
+bool ControlArea::processHarmonics()
+{
+    ScaleHandle& scale = plug.activeScale();
+    HarmonicsSource source;
+    {
+        std::lock_guard<Scale> lock(*scale);
+        source.stepCount = scale->definition.octsize;
+    }
+    source.hasTuningTable = static_cast<bool>(editGestures.isStepSelected);
+    source.pinned = [&scale](int s) {
+        std::lock_guard<Scale> lock(*scale);
+        return scale->displayHarmonics.test(static_cast<size_t>(s));
+    };
+    source.sounding = [this](int s) { return s >= 0 && s < static_cast<int>(plug.heldStepCounts.size()) &&
+                                             plug.heldStepCounts[static_cast<size_t>(s)] > 0; };
+    source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s); };
+    const bool reduced = editor.showHarmonicsOctaveReduced;
+    source.ratio = [&scale, reduced](int s, int n, bool sub) {
+        std::lock_guard<Scale> lock(*scale);
+        if (sub) return reduced ? scale->subharmonicInPeriod(s, n) : scale->subharmonic(s, n);
+        return reduced ? scale->harmonicInPeriod(s, n) : scale->harmonic(s, n);
+    };
+    HarmonicsOptions options;
+    options.shown = editor.displayHarmonics;
+    options.harmonicType = editor.harmonicType;
+    options.showPlayed = editor.showPlayedHarmonics;
+    options.showSelected = editor.showSelectedHarmonics;
+    return harmonicsRequests.process(source, options);
+}
+
+void ControlArea::readSettings(const cJSON* state)
+{
+    const cJSON* settings = cJSON_GetObjectItem(state, "settings");
+    if (!cJSON_IsObject(settings)) return;
+    ViewSettings s;
+    copyViewSettings(editor, s);
+    readViewSettings(settings, s, plug.scaleCount());
+    copyViewSettings(s, editor);
+    // The views refresh what depends on the settings on the next idle.
+    plug.editorQueue.enqueue(makePlainEntry(kEDLEditorStateNotice));
+}
+
+void ControlArea::writeSettings(cJSON* state)
+{
+    cJSON* settings = cJSON_GetObjectItem(state, "settings");
+    if (!settings) settings = cJSON_AddObjectToObject(state, "settings");
+    ViewSettings s;
+    copyViewSettings(editor, s);
+    writeViewSettings(s, settings);
+}
+
+}  // namespace rareri
