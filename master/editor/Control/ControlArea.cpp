@@ -104,6 +104,9 @@ bool ControlArea::controlChanged(int tag, float value)
             writeExportFormat(tag - kExportTableFormat, value);
             return false;  // the framework shows the value
         case ControlRoute::creatorStep:
+            // A step of a parameter that exists then reaches the framework;
+            // any other tag of the family names nothing and ends here.
+            if (!creatorParameterOf(tag, plug.scaleCreators())) return true;
             stepCreatorOption(tag, value, hold);
             return false;
         case ControlRoute::creatorMenu:

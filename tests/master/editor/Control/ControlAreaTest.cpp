@@ -1,0 +1,127 @@
+// The control layer on the master effect and its editor, headless: frame
+// tags, the scale selectors, creator tags, typed scale settings and the
+// settings in the saved state. (The binary's private home is set up by the
+// editor's own tests.)
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "Platform/os/BundleResources.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+using namespace rareri;
+
+namespace {
+
+using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+struct ControlAreaTest : ::testing::Test {
+    ControlAreaTest()
+    {
+        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        removeIdleInstance(plug.get());
+        plug->waitUntilIdle();
+        plug->clearHistories();
+    }
+    ~ControlAreaTest() override
+    {
+        plug.reset();
+        setBundleContentsFolder({});
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    ControlArea& area() { return *controlAreaOf(editor()); }
+    ScaleDefinition active()
+    {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return s->definition;
+    }
+
+    std::unique_ptr<Plug> plug;
+};
+
+}  // namespace
+
+TEST_F(ControlAreaTest, UndoAndRedoButtonsPostRequestsOnPressOnly)
+{
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 3, 2, true, 6));
+    ASSERT_EQ(active().steps[6].ratio.value(), 1.5);
+    EXPECT_TRUE(area().controlChanged(506, 0.0f));
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5) << "a release posts nothing";
+    EXPECT_TRUE(area().controlChanged(506, 1.0f));
+    EXPECT_NE(active().steps[6].ratio.value(), 1.5);
+    EXPECT_TRUE(area().controlChanged(507, 1.0f));
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5);
+}
+
+TEST_F(ControlAreaTest, ScaleSelectorNeverGoesPastTheList)
+{
+    ASSERT_EQ(plug->scaleCount(), 1);
+    EXPECT_TRUE(area().controlChanged(2, 1.0f));
+    EXPECT_EQ(plug->getParameter(2), plug->toNormalised(2, 0.0f));
+}
+
+TEST_F(ControlAreaTest, CreatorTagsOutsideTheCollectionChangeNothing)
+{
+    for (int tag : {1000000 + 1000 * 900, 2000000 + 1000 * 147483, 100000 + 1000 * 77})
+        EXPECT_TRUE(area().controlChanged(tag, -1.0f)) << "consumed: " << tag;
+    EXPECT_TRUE(area().enterText(100000 + 1000 * 77, "5"));
+    plug->waitUntilIdle();
+    EXPECT_FALSE(plug->hasUndoStep());
+}
+
+TEST_F(ControlAreaTest, TypedNotesBeyondTheKeyboardAreRefused)
+{
+    const int start = active().tonickey;
+    struct Case {
+        const char* text;
+        int mapStart;
+    } cases[] = {
+        {"B8", start}, {"G#8", start}, {"xyz", start}, {"D3", 62}, {"C3", 60}, {"200", 127},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(area().enterText(kMapStartKey, c.text)) << c.text;
+        EXPECT_EQ(active().tonickey, c.mapStart) << c.text;
+    }
+}
+
+TEST_F(ControlAreaTest, TypedRatioReachesTheActiveScale)
+{
+    area().gestures().beginEdit(kStep1Ratio + 6);
+    EXPECT_TRUE(area().enterText(kStep1Ratio + 6, "3/2"));
+    area().gestures().endEdit(kStep1Ratio + 6);
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5);
+    plug->waitUntilIdle();
+    EXPECT_TRUE(plug->hasUndoStep());
+    EXPECT_FALSE(area().enterText(300, "1")) << "the framework's tags";
+}
+
+TEST_F(ControlAreaTest, SettingsRoundTripThroughTheState)
+{
+    PlugEd& ed = editor();
+    ed.uiPage = 2;
+    ed.labelDisplay = 1;
+    ed.showScaleMacros = true;
+    Json state(cJSON_CreateObject(), &cJSON_Delete);
+    ed.writeSettings(state.get());
+    ed.uiPage = 0;
+    ed.labelDisplay = 0;
+    ed.showScaleMacros = false;
+    cJSON* settings = cJSON_GetObjectItem(state.get(), "settings");
+    ASSERT_TRUE(settings);
+    cJSON_ReplaceItemInObject(settings, "circleGraphInner", cJSON_CreateNumber(12));
+    ed.readSettings(state.get());
+    EXPECT_EQ(ed.uiPage, 2);
+    EXPECT_EQ(ed.labelDisplay, 1);
+    EXPECT_TRUE(ed.showScaleMacros);
+    EXPECT_EQ(ed.circleGraphInner, 0);
+}
