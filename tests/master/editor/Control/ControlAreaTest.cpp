@@ -116,12 +116,24 @@ TEST_F(ControlAreaTest, SettingsRoundTripThroughTheState)
     ed.uiPage = 0;
     ed.labelDisplay = 0;
     ed.showScaleMacros = false;
-    cJSON* settings = cJSON_GetObjectItem(state.get(), "settings");
+    // The state's tree holds the editor's own objects by reference: a saved
+    // and reloaded state holds copies.
+    char* text = cJSON_PrintUnformatted(state.get());
+    Json loaded(cJSON_Parse(text), &cJSON_Delete);
+    cJSON_free(text);
+    cJSON* settings = cJSON_GetObjectItem(loaded.get(), "settings");
     ASSERT_TRUE(settings);
     cJSON_ReplaceItemInObject(settings, "circleGraphInner", cJSON_CreateNumber(12));
-    ed.readSettings(state.get());
+    ASSERT_TRUE(cJSON_GetObjectItem(settings, "uiprefs"));
+    cJSON_AddObjectToObject(cJSON_GetObjectItem(settings, "uiprefs"), "NoSuchGroup");
+    cJSON_AddNumberToObject(cJSON_AddObjectToObject(settings, "uiState"), "Keyboard", 3);
+    ed.readSettings(loaded.get());
     EXPECT_EQ(ed.uiPage, 2);
     EXPECT_EQ(ed.labelDisplay, 1);
     EXPECT_TRUE(ed.showScaleMacros);
     EXPECT_EQ(ed.circleGraphInner, 0);
+    ASSERT_TRUE(ed.uiState);
+    EXPECT_TRUE(cJSON_GetObjectItem(ed.uiState, "Keyboard"));
+    ASSERT_TRUE(ed.uiPrefs);
+    EXPECT_FALSE(cJSON_GetObjectItem(ed.uiPrefs, "NoSuchGroup")) << "nothing is added";
 }
