@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,8 +100,11 @@ TEST_F(ControlAreaTest, TypedRatioReachesTheActiveScale)
     area().gestures().beginEdit(kStep1Ratio + 6);
     EXPECT_TRUE(area().enterText(kStep1Ratio + 6, "3/2"));
     area().gestures().endEdit(kStep1Ratio + 6);
-    EXPECT_EQ(active().steps[6].ratio.value(), 1.5);
-    plug->waitUntilIdle();
+    const ScaleDefinition d = active();
+    EXPECT_EQ(d.steps[6].ratio.value(), 1.5);
+    std::array<double, 128> published{};
+    plug->copyPublishedTuning(published.data());
+    EXPECT_NEAR(published[static_cast<size_t>(d.tonickey + 7)], d.tonicFreq * 1.5, 1e-9) << "the worker published it";
     EXPECT_TRUE(plug->hasUndoStep());
     EXPECT_FALSE(area().enterText(300, "1")) << "the framework's tags";
 }
