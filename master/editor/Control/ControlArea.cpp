@@ -12,6 +12,7 @@
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/model/Primes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,11 @@ constexpr int kMacrosPerList = 146;
 constexpr int kTransposeMacro = 7;
 constexpr int kReferenceStepMacro = 9;
 constexpr int kPlainOffsetOfSignedMacros = 64;
+constexpr int kSnapPrimeLimitTag = 686;
+constexpr int kSnapErrorTag = 687;
+constexpr int kSnapTenneyHeightTag = 688;
+constexpr int kSnapCompoundLimitTag = 689;
+constexpr double kSmallestSnapError = 1.000005776243187;  // 0.01 cent
 constexpr double kMinFrequency = 0.001;
 constexpr double kFrequencySpan = 21999.999;
 
@@ -432,6 +438,9 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         }
         default: break;
     }
+    if (isMacroRatioParam(tag, true) || tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag ||
+        tag == kSnapCompoundLimitTag)
+        return enterMacroSetting(tag, text, hold);
     if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
         const int n = (tag - kMacroParamFirst) % kMacrosPerList;
         int type = -1;
@@ -446,6 +455,62 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         return true;
     }
     return false;
+}
+
+bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold& hold)
+{
+    const int selected = editor.selectedMacro;
+    if (selected < 0) return true;
+    const int scaleIndex = selected >= kMacrosPerList ? editGestures.gestureScale() : -1;
+    const int macro = selected % kMacrosPerList;
+    if (tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag || tag == kSnapCompoundLimitTag) {
+        const double v = parseNumber(text);
+        double value = 0.0;
+        if (tag == kSnapPrimeLimitTag) {
+            // The index of the nearest prime (the table starts 0, 1, 2, 3, 5, ...).
+            const int wanted = std::clamp(std::isfinite(v) ? static_cast<int>(v) : 2, 2, primeTable.back());
+            const auto at = std::lower_bound(primeTable.begin(), primeTable.end(), wanted);
+            auto index = at - primeTable.begin();
+            if (*at != wanted && wanted - *(at - 1) <= *at - wanted) --index;
+            value = static_cast<double>(index);
+        } else {
+            const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
+            value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
+        }
+        applyNowOrPost(plug, hold, std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+        showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
+        return true;
+    }
+    Ratio current;
+    {
+        Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
+        std::lock_guard<std::mutex> lock(list.mutex);
+        const Ratio* r = plug.macroRatioParam(selected, tag, scaleIndex);
+        if (!r) return true;  // the selected macro has no such setting
+        current = *r;
+    }
+    const bool asRatio = editor.valueDisplay == 0 || std::strpbrk(text, "/:");
+    Ratio typed;
+    if (asRatio) {
+        ScaleHandle& scale = plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        typed = parseRatioOrUnison(text, *scale);
+    } else {
+        double units = parseNumber(text);
+        if (tag == kSnapErrorTag) units = std::isfinite(units) ? std::clamp(units, 0.01, 1200.0) : 0.01;
+        typed = ratioPower(plug.getLIMConvert(), units);
+    }
+    if (tag == kSnapErrorTag) {
+        // At least 0.01 cent, at most an octave.
+        if (typed.value() < kSmallestSnapError) typed = {kSmallestSnapError, 1.0};
+        if (typed.value() > 2.0) typed = {2.0, 1.0};
+    }
+    typed = makeClampedRatio(typed.num, typed.den);
+    if (typed.num == current.num && typed.den == current.den) return true;
+    applyNowOrPost(plug, hold,
+                   std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, tag, typed.num, typed.den));
+    showTag(tag, static_cast<float>(ratioToSliderValue(typed)));
+    return true;
 }
 
 void ControlArea::recordApplied(const EDLEntry& entry)

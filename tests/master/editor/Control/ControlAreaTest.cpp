@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -140,4 +141,34 @@ TEST_F(ControlAreaTest, SettingsRoundTripThroughTheState)
     EXPECT_TRUE(cJSON_GetObjectItem(ed.uiState, "Keyboard"));
     ASSERT_TRUE(ed.uiPrefs);
     EXPECT_FALSE(cJSON_GetObjectItem(ed.uiPrefs, "NoSuchGroup")) << "nothing is added";
+}
+
+TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeBend;
+    plug->postEntry(std::move(insert));
+    plug->waitUntilIdle();
+    editor().selectedMacro = 0;
+    editor().valueDisplay = 1;
+    struct Case {
+        int tag;
+        const char* text;
+        std::function<double(const Macro&)> read;
+        double expected;
+    } cases[] = {
+        {688, "150", [](const Macro& m) { return m.tenneyHeight; }, 100.0},
+        {689, "3.7", [](const Macro& m) { return double(m.compoundLimit); }, 3.0},
+        {655, "3/2", [](const Macro& m) { return m.refFreqRange.value(); }, 1.5},
+        {655, "2:3", [](const Macro& m) { return m.refFreqRange.value(); }, 1.5},
+        {655, "1200", [](const Macro& m) { return m.refFreqRange.value(); }, 2.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(area().enterText(c.tag, c.text)) << c.text;
+        plug->waitUntilIdle();
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        EXPECT_NEAR(c.read(*plug->macros.macros[0]), c.expected, 1e-9) << c.tag << " " << c.text;
+    }
+    editor().selectedMacro = 5;  // no such macro
+    EXPECT_TRUE(area().enterText(655, "5/4"));
 }
