@@ -19,8 +19,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <strings.h>
 
@@ -37,6 +39,7 @@ constexpr int kCalculatingStatsTag = 721;
 constexpr int64_t kStatisticsIndicatorDelay = 251;  // ms: a short calculation never shows it
 constexpr int kKeyboardOnlyLayout = 1;
 constexpr int kSynthVolumeTag = 6;
+constexpr int kScaleCreatorModeTag = 758;
 constexpr int kMacroParamFirst = 8;
 constexpr int kMacroParamLast = 299;
 constexpr int kMacrosPerList = 146;
@@ -428,6 +431,21 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                 plug.postEntry(std::make_unique<RefFreqEDLEntry>(scaleIndex, v, true));
             }
             showTag(kRefFreq, static_cast<float>((v - kMinFrequency) / kFrequencySpan));
+            return true;
+        }
+        case kScaleCreatorModeTag: {
+            // Whole numbers up to the first text that is none; below 1 skipped.
+            auto mode = std::make_unique<CreatorModeEDLEntry>(scaleIndex);
+            std::istringstream numbers(text);
+            for (long n = 0; numbers >> n;)
+                if (n >= 1 && n <= std::numeric_limits<int32_t>::max()) mode->creatorMode.push_back(static_cast<int32_t>(n));
+            auto group = std::make_unique<EDLGroupEntry>(true);
+            {
+                std::lock_guard<Scale> lock(*scale);
+                group->children.push_back(std::make_unique<RefKeyEDLEntry>(scaleIndex, scale->definition.refkey, false));
+            }
+            group->children.push_back(std::move(mode));
+            plug.postEntry(std::move(group));
             return true;
         }
         case kSynthVolumeTag: {

@@ -172,3 +172,12 @@ TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
     editor().selectedMacro = 5;  // no such macro
     EXPECT_TRUE(area().enterText(655, "5/4"));
 }
+
+TEST_F(ControlAreaTest, TypedCreatorModeReadsWholeNumbersUpToTheFirstOther)
+{
+    EXPECT_TRUE(area().enterText(758, "2 0 3 -1 2 x 4"));
+    plug->waitUntilIdle();
+    ScaleHandle& s = plug->activeScale();
+    std::lock_guard<Scale> lock(*s);
+    EXPECT_EQ(s->creatorMode, (std::vector<int>{2, 3, 2}));
+}
