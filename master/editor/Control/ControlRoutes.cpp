@@ -62,4 +62,10 @@ std::optional<CreatorParameter> creatorParameterOf(int tag, const ScaleCreators&
     return CreatorParameter{c, p};
 }
 
+const CreatorParamSpec& creatorSpec(const ScaleCreators& creators, const CreatorParameter& parameter)
+{
+    return *creators.spec(creators.parameterGroupRow(parameter.creator, parameter.parameter),
+                          creators.parameterGroupIndex(parameter.creator, parameter.parameter));
+}
+
 }  // namespace rareri

@@ -37,4 +37,7 @@ struct CreatorParameter {
 // a tag of no family or naming neither gives nothing.
 std::optional<CreatorParameter> creatorParameterOf(int tag, const ScaleCreators& creators);
 
+// The spec of a parameter creatorParameterOf found.
+const CreatorParamSpec& creatorSpec(const ScaleCreators& creators, const CreatorParameter& parameter);
+
 }  // namespace rareri
