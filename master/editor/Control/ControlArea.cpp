@@ -163,6 +163,11 @@ void ControlArea::setCreatorValue(int tag, float value, const EngineHold& hold)
         case kCreatorValueInt: first = value; break;
         default: break;
     }
+    changeCreatorParameter(tag, first, second, hold);
+}
+
+void ControlArea::changeCreatorParameter(int tag, double first, double second, const EngineHold& hold)
+{
     auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
                                                         tag);
     entry->paramVal1 = first;
@@ -192,10 +197,8 @@ void ControlArea::stepCreatorOption(int tag, float value, const EngineHold& hold
     const auto k = at - options.items.begin();
     const auto next = value == -1.0f ? k + 1 : k - 1;
     if (next < 0 || next >= static_cast<long>(options.items.size())) return;
-    auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
-                                                        kCreatorParamBase + (tag - kCreatorStepBase));
-    entry->paramVal1 = options.items[static_cast<size_t>(next)];
-    applyNowOrPost(plug, hold, std::move(entry));
+    changeCreatorParameter(kCreatorParamBase + (tag - kCreatorStepBase), options.items[static_cast<size_t>(next)], 0.0,
+                           hold);
 }
 
 void ControlArea::writeExportFormat(int row, float value)

@@ -46,6 +46,8 @@ private:
     void toggleSetupPage(bool show);
     void selectScale(int tag, float value);
     void setCreatorValue(int tag, float value, const EngineHold& hold);
+    // Creator parameter tag takes (first, second): at once under the hold, else posted.
+    void changeCreatorParameter(int tag, double first, double second, const EngineHold& hold);
     void stepCreatorOption(int tag, float value, const EngineHold& hold);
     void writeExportFormat(int row, float value);
     void enterCellText(int tag, const char* text, const EngineHold& hold);

@@ -132,11 +132,7 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
         case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
         default: break;
     }
-    auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
-                                                        tag);
-    entry->paramVal1 = first;
-    entry->paramVal2 = second;
-    applyNowOrPost(plug, hold, std::move(entry));
+    changeCreatorParameter(tag, first, second, hold);
     return true;
 }
 
