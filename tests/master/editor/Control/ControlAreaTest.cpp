@@ -5,6 +5,7 @@
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
@@ -180,4 +181,24 @@ TEST_F(ControlAreaTest, TypedCreatorModeReadsWholeNumbersUpToTheFirstOther)
     ScaleHandle& s = plug->activeScale();
     std::lock_guard<Scale> lock(*s);
     EXPECT_EQ(s->creatorMode, (std::vector<int>{2, 3, 2}));
+}
+
+TEST_F(ControlAreaTest, ACreatorParameterThatExistsTakesTheControlValue)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    int parameter = -1;
+    for (int p = 0; p < creators.parameterCount(0) && parameter < 0; ++p) {
+        const CreatorParamSpec& spec = creatorSpec(creators, {0, p});
+        if (spec.valueType == kCreatorValueInt && spec.maximum.intValue > spec.minimum.intValue) parameter = p;
+    }
+    ASSERT_GE(parameter, 0);
+    const CreatorParamSpec& spec = creatorSpec(creators, {0, parameter});
+    const int wanted = spec.minimum.intValue + 1;
+    EXPECT_TRUE(area().controlChanged(100000 + parameter, static_cast<float>(wanted)));
+    plug->waitUntilIdle();
+    ScaleHandle& s = plug->activeScale();
+    std::lock_guard<Scale> lock(*s);
+    EXPECT_EQ(s->creatorParameterCell(creators.parameterGroupRow(0, parameter), creators.parameterGroupIndex(0, parameter))
+                  .intValue,
+              wanted);
 }
