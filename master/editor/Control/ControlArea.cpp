@@ -246,6 +246,7 @@ void ControlArea::updateStatisticsIndicator()
 
 bool ControlArea::processHarmonics()
 {
+    if (harmonicsRequests.quiet()) return false;
     ScaleHandle& scale = plug.activeScale();
     HarmonicsSource source;
     {

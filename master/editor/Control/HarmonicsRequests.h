@@ -68,6 +68,9 @@ public:
     // must re-read them.
     bool process(const HarmonicsSource& source, const HarmonicsOptions& options);
 
+    // Nothing queued and no step shown: a drain would do nothing.
+    bool quiet() const { return steps.empty() && queue.size_approx() == 0; }
+
     const std::vector<int>& shownSteps() const { return steps; }
     const std::vector<HarmonicRecord>& records() const { return harmonicRecords; }
 
