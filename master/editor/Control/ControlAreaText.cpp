@@ -35,6 +35,9 @@ constexpr int kMacrosPerList = 146;
 constexpr int kTransposeMacro = 7;
 constexpr int kReferenceStepMacro = 9;
 constexpr int kPlainOffsetOfSignedMacros = 64;
+constexpr int kRangeTag = 655;
+constexpr int kRangeHzUpTag = 656;
+constexpr int kRangeHzDownTag = 657;
 constexpr int kSnapPrimeLimitTag = 686;
 constexpr int kSnapErrorTag = 687;
 constexpr int kSnapTenneyHeightTag = 688;
@@ -259,7 +262,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         default: break;
     }
     if (isMacroRatioParam(tag, true) || tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag ||
-        tag == kSnapCompoundLimitTag)
+        tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
         return enterMacroSetting(tag, text, hold);
     if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
         const int n = (tag - kMacroParamFirst) % kMacrosPerList;
@@ -301,17 +304,28 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
         showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
         return true;
     }
+    // The range in Hz above or below the reference frequency sets the
+    // reference-frequency range ratio.
+    const bool inHertz = tag == kRangeHzUpTag || tag == kRangeHzDownTag;
+    const int ratioTag = inHertz ? kRangeTag : tag;
     Ratio current;
     {
         Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
         std::lock_guard<std::mutex> lock(list.mutex);
-        const Ratio* r = plug.macroRatioParam(selected, tag, scaleIndex);
+        const Ratio* r = plug.macroRatioParam(selected, ratioTag, scaleIndex);
         if (!r) return true;  // the selected macro has no such setting
         current = *r;
     }
     const bool asRatio = editor.valueDisplay == 0 || std::strpbrk(text, "/:");
     Ratio typed;
-    if (asRatio) {
+    if (inHertz) {
+        ScaleHandle& scale = plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const double f = scale->definition.reffreq;
+        const double q = (parseNumber(text) + f) / f;
+        typed = {tag == kRangeHzUpTag ? q : 1.0 / q, 1.0};
+        if (!std::isfinite(typed.num) || typed.num <= 0.0) typed = {kMinRatio, 1.0};
+    } else if (asRatio) {
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
         typed = parseRatioOrUnison(text, *scale);
@@ -328,10 +342,9 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
     typed = makeClampedRatio(typed.num, typed.den);
     if (typed.num == current.num && typed.den == current.den) return true;
     applyNowOrPost(plug, hold,
-                   std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, tag, typed.num, typed.den));
-    showTag(tag, static_cast<float>(ratioToSliderValue(typed)));
+                   std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, ratioTag, typed.num, typed.den));
+    showTag(ratioTag, static_cast<float>(ratioToSliderValue(typed)));
     return true;
 }
-
 
 }  // namespace rareri

@@ -152,6 +152,7 @@ TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
     plug->waitUntilIdle();
     editor().selectedMacro = 0;
     editor().valueDisplay = 1;
+    const double f = active().reffreq;  // the range in Hz counts from it
     struct Case {
         int tag;
         const char* text;
@@ -163,6 +164,8 @@ TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
         {655, "3/2", [](const Macro& m) { return m.refFreqRange.value(); }, 1.5},
         {655, "2:3", [](const Macro& m) { return m.refFreqRange.value(); }, 1.5},
         {655, "1200", [](const Macro& m) { return m.refFreqRange.value(); }, 2.0},
+        {656, "220", [](const Macro& m) { return m.refFreqRange.value(); }, (220 + f) / f},
+        {657, "100", [](const Macro& m) { return m.refFreqRange.value(); }, f / (100 + f)},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(area().enterText(c.tag, c.text)) << c.text;
