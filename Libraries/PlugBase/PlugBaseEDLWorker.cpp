@@ -65,11 +65,12 @@ void EDLWorker::endEditGroup()
     postEntry(std::make_unique<EDLEntry>(kEDLGroupEnd, false));
 }
 
-void EDLWorker::setHold(bool hold, std::condition_variable* waiter)
+void EDLWorker::setHold(bool hold, std::condition_variable* waiter, std::mutex* waiterLock)
 {
     {
         std::lock_guard<std::mutex> lock(waiterMutex);
         waiterSignal = waiter;
+        waiterSignalLock = waiter ? waiterLock : nullptr;
     }
     held.store(hold);
     wakeWorker();
@@ -214,7 +215,12 @@ void EDLWorker::finishDrain()
     applying.store(false);
     {
         std::lock_guard<std::mutex> lock(waiterMutex);
-        if (waiterSignal) waiterSignal->notify_all();
+        if (waiterSignal && waiterSignalLock) {
+            std::lock_guard<std::mutex> holder(*waiterSignalLock);
+            waiterSignal->notify_all();
+        } else if (waiterSignal) {
+            waiterSignal->notify_all();
+        }
     }
     std::lock_guard<std::mutex> lock(idleMutex);
     idleSignal.notify_all();

@@ -52,7 +52,10 @@ public:
     // next record and notifies it), acts, and calls setHold(false, nullptr).
     // The waiter is stored, cleared and notified under one mutex, so once
     // setHold has replaced it the old condition variable is never touched again.
-    virtual void setHold(bool hold, std::condition_variable* waiter);
+    // With waiterLock the worker also notifies under that mutex: a holder that
+    // tests isApplying and waits under it cannot miss the end of a drain. The
+    // holder must not hold waiterLock while it calls setHold.
+    virtual void setHold(bool hold, std::condition_variable* waiter, std::mutex* waiterLock = nullptr);
     bool isHeld() const { return held.load(); }
     bool isApplying() const { return applying.load(); }
     // Clear once stopWorker began; applyEntry overrides test it first.
@@ -150,6 +153,7 @@ private:
 
     std::mutex waiterMutex;
     std::condition_variable* waiterSignal = nullptr;
+    std::mutex* waiterSignalLock = nullptr;
 
     // Drain ends, for waitWhileApplying and waitForIdle.
     std::mutex idleMutex;

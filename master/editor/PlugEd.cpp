@@ -16,6 +16,7 @@
 #include "Platform/midiport/MidiPort.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/BoxLayout.h"
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/Creators/CreatorsArea.h"
 #include "master/editor/DisplayTexts.h"
 #include "master/editor/EditorSettings.h"
@@ -59,6 +60,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     measureStepLabels(getTTFont("Montserrat-Bold"));
     fillMasterFileTypes();
     setResourcesUpdating(true);
+    addArea<ControlArea>();
     addArea<TuningTableArea>();
     addArea<ScaleInfoArea>();
     addArea<ScaleListArea>();

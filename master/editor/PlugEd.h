@@ -115,8 +115,6 @@ public:
     std::string mappingsFolderName();
     std::string macroPresetsFolderName();
 
-    Plug& effect() { return *master; }
-
     // The active scale, for every part of the editor.
     std::function<ScaleHandle&()> activeScaleAccessor;
     // The engine the areas read and post their records to.

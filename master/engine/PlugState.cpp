@@ -157,6 +157,9 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
         ok = false;
     } else if (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0) {
         writeDebugLog("State refused: it holds no scales");
+        // A master always has at least one scale: the user keeps the current
+        // list and state, and is told why the load did nothing.
+        Alerts::post(kStateAlertTitle, "The state holds no scales: it was not loaded, and the current scales are kept.");
         ok = false;
     }
     if (ok) {

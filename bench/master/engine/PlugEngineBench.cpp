@@ -5,6 +5,7 @@
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
+#include "bench/master/engine/StepsAndMacros.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,20 +56,7 @@ void waitIdle(Plug& plug) { plug.waitForIdle(std::chrono::seconds(60)); }
 std::unique_ptr<Plug> makeMacroPlug(int steps, int macroCount)
 {
     auto plug = makeBenchPlug();
-    waitIdle(*plug);
-    plug->postEntry(std::make_unique<StepsEDLEntry>(0, steps, true));
-    for (int m = 0; m < macroCount; ++m) {
-        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, m);
-        insert->type = kMacroTypeBend;
-        plug->postEntry(std::move(insert));
-    }
-    waitIdle(*plug);
-    for (int m = 0; m < plug->macros.count(); ++m) {
-        plug->macros.macros[static_cast<size_t>(m)]->stepMods = {StepMod{Ratio{81.0, 80.0}, {m % steps}}};
-        plug->setParameter(kGlobalMacroParamOffset + m, 0.5f);
-    }
-    waitIdle(*plug);
-    plug->clearHistories();
+    addStepsAndBendMacros(*plug, steps, macroCount);
     return plug;
 }
 

@@ -469,3 +469,22 @@ TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
 }
 
 }  // namespace
+
+// An empty scale list would leave the master without a scale: the state is
+// refused, the current scales stay, and the user is told why.
+TEST_F(PlugState, AnEmptyScaleListKeepsTheScalesAndSaysSo)
+{
+    auto source = makePlugWithScales({"A"});
+    const std::string text = spoiltState(stateText(*source), [](cJSON* t) {
+        cJSON_ReplaceItemInObject(t, "scaleList", cJSON_CreateArray());
+    });
+    Alerts::getInstance().takeAll();
+    auto target = makePlugWithScales({"X", "Y"});
+    EXPECT_FALSE(load(*target, text));
+    waitForWorker(*target);
+    ASSERT_EQ(target->scaleCount(), 2);
+    EXPECT_EQ(scaleName(*target, 0), "X");
+    const std::vector<Alert> shown = Alerts::getInstance().takeAll();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].message.find("holds no scales"), std::string::npos) << shown[0].message;
+}

@@ -1,0 +1,279 @@
+// The control layer's frame: the hold and gesture restart around every control
+// change, the tag ranges in their order, the editor's own frame tags, the
+// creator tags, record reflection, the statistics indicator and the harmonics.
+#include "master/editor/Control/ControlArea.h"
+
+#include "Libraries/PlugBase/ValueCurves.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/RecordReflection.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kSetupTag = 501;
+constexpr int kUndoTag = 506;
+constexpr int kRedoTag = 507;
+constexpr int kPresetMenuTag = 516;
+constexpr int kStatisticsTags[] = {716, 717, 718, 719};
+constexpr int kCalculatingStatsTag = 721;
+constexpr int64_t kStatisticsIndicatorDelay = 251;  // ms: a short calculation never shows it
+constexpr int kKeyboardOnlyLayout = 1;
+
+std::mutex registryMutex;
+std::map<const PlugEd*, ControlArea*>& registry()
+{
+    static std::map<const PlugEd*, ControlArea*> areas;
+    return areas;
+}
+
+CreatorValue& cellOf(Scale& scale, const ScaleCreators& creators, const CreatorParameter& cp)
+{
+    return scale.creatorParameterCell(creators.parameterGroupRow(cp.creator, cp.parameter),
+                                      creators.parameterGroupIndex(cp.creator, cp.parameter));
+}
+
+}  // namespace
+
+int64_t editorMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ControlArea* controlAreaOf(const PlugEd& editor)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto found = registry().find(&editor);
+    return found == registry().end() ? nullptr : found->second;
+}
+
+ControlArea::ControlArea(PlugEd& owner)
+    : EditorArea(owner), plug(*static_cast<Plug*>(owner.getEffect())), editGestures(plug, owner.templates)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry()[&owner] = this;
+}
+
+ControlArea::~ControlArea()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().erase(&editor);
+}
+
+void ControlArea::showTag(int tag, float value) { plug.setParameterAutomated(tag, value); }
+
+bool ControlArea::controlChanged(int tag, float value)
+{
+    EngineHold hold = editGestures.hold();
+    editGestures.followActiveScale();
+    switch (controlRoute(tag)) {
+        case ControlRoute::exportFormat:
+            writeExportFormat(tag - kExportTableFormat, value);
+            return false;  // the framework shows the value
+        case ControlRoute::creatorStep:
+            // A step of a parameter that exists then reaches the framework;
+            // any other tag of the family names nothing and ends here.
+            if (!creatorParameterOf(tag, plug.scaleCreators())) return true;
+            stepCreatorOption(tag, value, hold);
+            return false;
+        case ControlRoute::creatorMenu:
+            // The creators' area builds the menu of a parameter that exists;
+            // any other tag of the family names nothing and ends here.
+            return !creatorParameterOf(tag, plug.scaleCreators());
+        case ControlRoute::creatorValue: setCreatorValue(tag, value, hold); return true;
+        case ControlRoute::scaleSelector: selectScale(tag, value); return true;
+        case ControlRoute::editorTag: return editorTagChanged(tag, value);
+        default: return false;
+    }
+}
+
+bool ControlArea::editorTagChanged(int tag, float value)
+{
+    switch (tag) {
+        case kSetupTag: toggleSetupPage(value != 0.0f); return true;
+        case kUndoTag:
+        case kRedoTag:
+            if (value == 0.0f) return true;  // the button's release
+            plug.postEntry(makePlainEntry(tag == kUndoTag ? kEDLAdjusterUpdateRequest : kEDLAdjusterRefreshRequest));
+            plug.postEntry(std::make_unique<EDLEntry>(tag == kUndoTag ? kEDLUndo : kEDLRedo, false));
+            return true;
+        case kPresetMenuTag:
+            // Pending adjuster ratios become part of the state first; the
+            // framework then loads or saves with the worker released.
+            plug.updateAdjusterRatios(true, nullptr, false);
+            return false;
+        default: return false;
+    }
+}
+
+void ControlArea::toggleSetupPage(bool show)
+{
+    if (show == setupShown) return;
+    bool relayout = false;
+    if (show && editor.uiLayoutMode == kKeyboardOnlyLayout) {
+        // The keyboard-only layout cannot show the setup page.
+        editor.uiLayoutMode = editor.lastUILayoutMode;
+        editor.lastUILayoutMode = kKeyboardOnlyLayout;
+        relayout = true;
+    } else if (!show && editor.lastUILayoutMode == kKeyboardOnlyLayout) {
+        editor.lastUILayoutMode = editor.uiLayoutMode;
+        editor.uiLayoutMode = kKeyboardOnlyLayout;
+        relayout = true;
+    } else {
+        editor.lastUILayoutMode = editor.uiLayoutMode;
+    }
+    setupShown = show;
+    editor.setParameter(kSetupTag, show ? 1.0f : 0.0f);
+    if (relayout && !editor.isClosed()) editor.relayout();
+}
+
+void ControlArea::selectScale(int tag, float value)
+{
+    const float last = plug.toNormalised(tag, static_cast<float>(std::max(0, plug.scaleCount() - 1)));
+    plug.setParameterAutomated(tag, std::isnan(value) ? last : std::min(value, last));
+}
+
+void ControlArea::setCreatorValue(int tag, float value, const EngineHold& hold)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp) return;
+    const CreatorParamSpec& spec = creatorSpec(creators, *cp);
+    double first = 0.0, second = 0.0;
+    switch (spec.valueType) {
+        case kCreatorValueRatio:
+            first = sliderValueToRatio(value);
+            second = 1.0;
+            break;
+        case kCreatorValueFloat:
+            first = normalisedToPlain(spec.curve, value, spec.minimum.floatValue, spec.maximum.floatValue);
+            break;
+        case kCreatorValueInt: first = value; break;
+        default: break;
+    }
+    changeCreatorParameter(tag, first, second, hold);
+}
+
+void ControlArea::changeCreatorParameter(int tag, double first, double second, const EngineHold& hold)
+{
+    auto entry = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, editGestures.gestureScale(),
+                                                        tag);
+    entry->paramVal1 = first;
+    entry->paramVal2 = second;
+    applyNowOrPost(plug, hold, std::move(entry));
+}
+
+void ControlArea::stepCreatorOption(int tag, float value, const EngineHold& hold)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp || (value != -1.0f && value != -2.0f)) return;
+    struct Options : ParameterMenu {
+        void removeAllEntries() override { items.clear(); }
+        void addEntry(const std::string& title) override { items.push_back(std::atoi(title.c_str())); }
+        std::vector<int> items;
+    } options;
+    creators.fillParameterMenu(cp->creator, cp->parameter, &options);
+    int current = 0;
+    {
+        ScaleHandle& scale = plug.scaleAt(editGestures.gestureScale());
+        std::lock_guard<Scale> lock(*scale);
+        current = cellOf(*scale, creators, *cp).intValue;
+    }
+    const auto at = std::find(options.items.begin(), options.items.end(), current);
+    if (at == options.items.end()) return;
+    const auto k = at - options.items.begin();
+    const auto next = value == -1.0f ? k + 1 : k - 1;
+    if (next < 0 || next >= static_cast<long>(options.items.size())) return;
+    changeCreatorParameter(kCreatorParamBase + (tag - kCreatorStepBase), options.items[static_cast<size_t>(next)], 0.0,
+                           hold);
+}
+
+void ControlArea::writeExportFormat(int row, float value)
+{
+    VaneGlobalPreferences* preferences = &rareriPreferences();
+    JsonPtr locations = preferences->findValue("ExportLocations");
+    cJSON* item = cJSON_GetArrayItem(locations.get(), row);
+    cJSON* format = cJSON_GetObjectItem(item, "format");
+    if (!cJSON_IsNumber(format) || !std::isfinite(value)) return;
+    cJSON_SetNumberValue(format, std::trunc(value));
+    preferences->setJSON("ExportLocations", locations.release());
+}
+
+
+void ControlArea::recordApplied(const EDLEntry& entry)
+{
+    ReflectionContext context;
+    context.page = editor.uiPage;
+    context.activeScale = plug.activeIndex.load();
+    context.scaleCount = plug.scaleCount();
+    context.referenceIsMorph = plug.referenceIndex.load() == -2;
+    const Reflection reflection = reflectRecord(entry, context);
+    for (const UpdateHarmonicsRequest& r : reflection.harmonics) harmonicsRequests.request(r.a, r.b, r.kind);
+    for (const auto& [tag, value] : reflection.values) editor.setParameter(tag, value);
+    if (reflection.statisticsBusyChanged) {
+        statisticsBusySince = plug.statsBusy.load() ? editorMilliseconds() : 0;
+        for (int tag : kStatisticsTags) editor.setParameter(tag, 0.0f);
+    }
+}
+
+void ControlArea::idle()
+{
+    updateStatisticsIndicator();
+    processHarmonics();
+}
+
+void ControlArea::updateStatisticsIndicator()
+{
+    const bool shown = statisticsBusySince != 0 && editorMilliseconds() - statisticsBusySince >= kStatisticsIndicatorDelay;
+    const float value = shown ? 1.0f : 0.0f;
+    if (value == statisticsIndicator) return;
+    statisticsIndicator = value;
+    editor.setParameter(kCalculatingStatsTag, value);
+}
+
+bool ControlArea::processHarmonics()
+{
+    if (harmonicsRequests.quiet()) return false;
+    ScaleHandle& scale = plug.activeScale();
+    HarmonicsSource source;
+    {
+        std::lock_guard<Scale> lock(*scale);
+        source.stepCount = scale->definition.octsize;
+    }
+    source.hasTuningTable = static_cast<bool>(editGestures.isStepSelected);
+    source.pinned = [&scale](int s) {
+        std::lock_guard<Scale> lock(*scale);
+        return scale->displayHarmonics.test(static_cast<size_t>(s));
+    };
+    source.sounding = [this](int s) { return s >= 0 && s < static_cast<int>(plug.heldStepCounts.size()) &&
+                                             plug.heldStepCounts[static_cast<size_t>(s)] > 0; };
+    source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s); };
+    const bool reduced = editor.showHarmonicsOctaveReduced;
+    source.ratio = [&scale, reduced](int s, int n, bool sub) {
+        std::lock_guard<Scale> lock(*scale);
+        if (sub) return reduced ? scale->subharmonicInPeriod(s, n) : scale->subharmonic(s, n);
+        return reduced ? scale->harmonicInPeriod(s, n) : scale->harmonic(s, n);
+    };
+    HarmonicsOptions options;
+    options.shown = editor.displayHarmonics;
+    options.harmonicType = editor.harmonicType;
+    options.showPlayed = editor.showPlayedHarmonics;
+    options.showSelected = editor.showSelectedHarmonics;
+    return harmonicsRequests.process(source, options);
+}
+
+
+}  // namespace rareri

@@ -1,0 +1,77 @@
+#pragma once
+// The editor's control layer, which the other areas build on: the frame
+// every control change goes through (engine hold, gesture restart, the tag
+// ranges in their order), the editor's own frame tags (setup page, undo and
+// redo, the scale selectors), the scale creators' parameter tags, typed entry
+// of the scale settings and tuning-table cells, the edit gestures, the
+// harmonics display requests, the statistics indicator, and the editor's
+// display settings in the saved state.
+//
+// Other areas reach it through controlAreaOf(editor): they take the hold for
+// their own operations, begin and end gestures, and queue harmonics requests.
+
+#include "master/editor/Control/EditGestures.h"
+#include "master/editor/Control/HarmonicsRequests.h"
+#include "master/editor/EditorArea.h"
+
+#include <cstdint>
+
+namespace rareri {
+
+class Plug;
+
+class ControlArea : public EditorArea {
+public:
+    explicit ControlArea(PlugEd& editor);
+    ~ControlArea() override;
+
+    bool controlChanged(int tag, float value) override;
+    void recordApplied(const EDLEntry& entry) override;
+    void idle() override;
+    void readSettings(const cJSON* state) override;
+    void writeSettings(cJSON* state) override;
+
+    // Typed text for a tag: true when it was this layer's to take (applied or
+    // refused), false for the framework's handling.
+    bool enterText(int tag, const char* text);
+
+    EditGestures& gestures() { return editGestures; }
+    HarmonicsRequests& harmonics() { return harmonicsRequests; }
+    // Recomputes the harmonics the graphs mark from the queued requests; true
+    // when the graphs must re-read them.
+    bool processHarmonics();
+
+private:
+    bool editorTagChanged(int tag, float value);
+    void toggleSetupPage(bool show);
+    void selectScale(int tag, float value);
+    void setCreatorValue(int tag, float value, const EngineHold& hold);
+    // Creator parameter tag takes (first, second): at once under the hold, else posted.
+    void changeCreatorParameter(int tag, double first, double second, const EngineHold& hold);
+    void stepCreatorOption(int tag, float value, const EngineHold& hold);
+    void writeExportFormat(int row, float value);
+    void enterCellText(int tag, const char* text, const EngineHold& hold);
+    bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
+    bool enterMacroSetting(int tag, const char* text, const EngineHold& hold);
+    bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
+    void enterExportLocation(int row, const char* text);
+    void mergeUiPreferences(const cJSON* stored);
+    void showTag(int tag, float value);
+    void updateStatisticsIndicator();
+
+    Plug& plug;
+    EditGestures editGestures;
+    HarmonicsRequests harmonicsRequests;
+    bool setupShown = false;
+    int64_t statisticsBusySince = 0;  // ms of the editor clock, 0 when not busy
+    float statisticsIndicator = -1.0f;
+};
+
+// The control layer of an editor (null before it is built or after it went).
+ControlArea* controlAreaOf(const PlugEd& editor);
+
+// The editor's millisecond clock: monotonic and 64 bits wide, so it never
+// wraps in the life of a session.
+int64_t editorMilliseconds();
+
+}  // namespace rareri

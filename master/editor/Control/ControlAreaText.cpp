@@ -1,0 +1,350 @@
+// Typed entry of the control layer: tuning-table cells, scale settings,
+// settings of the selected macro, creator parameters and export locations.
+#include "master/editor/Control/ControlArea.h"
+
+#include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/Control/TuningCellEntry.h"
+#include "master/editor/Control/TypedRatio.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
+#include "master/model/Primes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <strings.h>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kSynthVolumeTag = 6;
+constexpr int kScaleCreatorModeTag = 758;
+constexpr int kMacroParamFirst = 8;
+constexpr int kMacroParamLast = 299;
+constexpr int kMacrosPerList = 146;
+constexpr int kTransposeMacro = 7;
+constexpr int kReferenceStepMacro = 9;
+constexpr int kPlainOffsetOfSignedMacros = 64;
+constexpr int kRangeTag = 655;
+constexpr int kRangeHzUpTag = 656;
+constexpr int kRangeHzDownTag = 657;
+constexpr int kSnapPrimeLimitTag = 686;
+constexpr int kSnapErrorTag = 687;
+constexpr int kSnapTenneyHeightTag = 688;
+constexpr int kSnapCompoundLimitTag = 689;
+constexpr double kSmallestSnapError = 1.000005776243187;  // 0.01 cent
+constexpr double kMinFrequency = 0.001;
+constexpr double kFrequencySpan = 21999.999;
+
+}  // namespace
+
+void ControlArea::enterExportLocation(int row, const char* text)
+{
+    VaneGlobalPreferences* preferences = &rareriPreferences();
+    JsonPtr locations = preferences->findValue("ExportLocations");
+    cJSON* item = cJSON_GetArrayItem(locations.get(), row);
+    if (!cJSON_IsString(cJSON_GetObjectItem(item, "path"))) return;
+    cJSON_ReplaceItemInObject(item, "path", cJSON_CreateString(text));
+    preferences->setJSON("ExportLocations", locations.release());
+}
+
+bool ControlArea::enterText(int tag, const char* text)
+{
+    if (!text) return false;
+    EngineHold hold = editGestures.hold();
+    editGestures.followActiveScale();
+    if (isTuningCellTag(tag)) {
+        enterCellText(tag, text, hold);
+        return true;
+    }
+    if (tag >= kCreatorParamBase && tag < kCreatorMenuBase) return enterCreatorValue(tag, text, hold);
+    if (tag >= kExportTableLocation && tag < kExportTableLocation + kExportTableRows) {
+        enterExportLocation(tag - kExportTableLocation, text);
+        return true;
+    }
+    return enterScaleSetting(tag, text, hold);
+}
+
+void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hold)
+{
+    ScaleHandle& scale = plug.activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    auto selected = [this](int i) { return editGestures.isStepSelected && editGestures.isStepSelected(i); };
+    if (hold.obtained()) {
+        CellEntryContext context{*scale,
+                                 plug.getLIMConvert(),
+                                 editor.valueDisplay,
+                                 selected,
+                                 [this](int t, double v) { showTag(t, static_cast<float>(v)); },
+                                 [] {},
+                                 editGestures.gestureStartUnits()};
+        enterTuningCellText(tag, text, context);
+        return;
+    }
+    // A drain still runs: the edit is worked out on a copy and posted as
+    // records, so the model is only written by the worker.
+    Scale copy(*scale);
+    CellEntryContext context{copy,           plug.getLIMConvert(), editor.valueDisplay, selected, [](int, double) {},
+                             [] {},          editGestures.gestureStartUnits()};
+    if (!enterTuningCellText(tag, text, context)) return;
+    const int target = editGestures.gestureScale();
+    auto group = std::make_unique<EDLGroupEntry>(true);
+    const ScaleDefinition& before = scale->definition;
+    const ScaleDefinition& after = copy.definition;
+    for (int i = 0; i < before.octsize - 1; ++i) {
+        const Ratio a = scale->stepIndexRatio(i), b = copy.stepIndexRatio(i);
+        if (a.num != b.num || a.den != b.den)
+            group->children.push_back(std::make_unique<RatioEDLEntry>(target, b.num, b.den, true, i));
+    }
+    if (after.period.num != before.period.num || after.period.den != before.period.den)
+        group->children.push_back(std::make_unique<PeriodEDLEntry>(target, after.period.num, after.period.den, true));
+    if (after.reffreq != before.reffreq)
+        group->children.push_back(std::make_unique<RefFreqEDLEntry>(target, after.reffreq, true));
+    if (!group->children.empty()) plug.postEntry(std::move(group));
+}
+
+bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold& hold)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp) return true;  // no such parameter: nothing changes
+    const CreatorParamSpec& spec = creatorSpec(creators, *cp);
+    double first = 0.0, second = 0.0;
+    switch (spec.valueType) {
+        case kCreatorValueRatio: {
+            ScaleHandle& scale = plug.activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            const bool units = spec.displayKind == 2 || (spec.displayKind == 1 && editor.valueDisplay == 1 &&
+                                                         !std::strpbrk(text, "/:"));
+            const Ratio r = units ? ratioPower(plug.getLIMConvert(), parseNumber(text)) : parseRatioOrUnison(text, *scale);
+            first = r.num;
+            second = r.den;
+            break;
+        }
+        case kCreatorValueFloat: first = creators.parseParameterText(cp->creator, cp->parameter, text); break;
+        case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
+        default: break;
+    }
+    changeCreatorParameter(tag, first, second, hold);
+    return true;
+}
+
+bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold& hold)
+{
+    const int scaleIndex = editGestures.gestureScale();
+    if (tag == kScaleName || tag == kScaleInfo || (tag >= kScale0Name && tag < kScale0Name + 128)) {
+        const int target = tag >= kScale0Name ? tag - kScale0Name : scaleIndex;
+        if (tag == kScaleInfo)
+            plug.postEntry(std::make_unique<ScaleDescriptionEDLEntry>(target, text));
+        else
+            plug.postEntry(std::make_unique<ScaleNameEDLEntry>(target, text));
+        return true;
+    }
+    ScaleHandle& scale = plug.activeScale();
+    switch (tag) {
+        case kSteps:
+        case kMapSize: {
+            const int n = std::clamp(std::atoi(text), 1, tag == kSteps ? kMaxTableSteps : 128);
+            EDLEntryPtr change;
+            if (tag == kSteps)
+                change = std::make_unique<StepsEDLEntry>(scaleIndex, n, true, false);
+            else {
+                std::lock_guard<Scale> lock(*scale);
+                change = std::make_unique<MapEDLEntry>(scaleIndex, n, scale->definition.tonickey, true, false);
+            }
+            int refKeyBefore = 0;
+            std::unique_ptr<KeyboardMenuEDLEntry> mappingUndo;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                const ScaleDefinition& d = scale->definition;
+                refKeyBefore = d.refkey;
+                const auto first = d.mapping.begin();
+                const auto last = first + std::clamp(d.mapsize, 0, static_cast<int>(d.mapping.size()));
+                const bool loses = tag == kSteps ? std::any_of(first, last, [n](int step) { return step >= n; })
+                                                 : n < d.mapsize;
+                if (loses) {
+                    // Keeps the mapping the new count changes undoable.
+                    mappingUndo = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kUndoMap, scaleIndex);
+                    mappingUndo->mapStart = d.tonickey;
+                    mappingUndo->mapSize = d.mapsize;
+                    mappingUndo->refKey = d.refkey;
+                    mappingUndo->octaves = -1;
+                    mappingUndo->refFreq = d.reffreq;
+                    mappingUndo->mapping.assign(d.mapping.begin(), d.mapping.end());
+                    mappingUndo->update = false;
+                }
+            }
+            applyNowOrPost(plug, hold, std::move(change));
+            int refKeyNow = 0;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                refKeyNow = scale->definition.refkey;
+            }
+            if (mappingUndo)
+                plug.postEntry(std::move(mappingUndo));
+            else if (refKeyNow != refKeyBefore)
+                plug.postEntry(std::make_unique<RefKeyEDLEntry>(scaleIndex, refKeyBefore, false));
+            return true;
+        }
+        case kMapStartKey:
+        case kRefKey: {
+            const auto hex = rareriPreferences().getString("MIDI Note Format");
+            const bool hexNumbers = hex && strcasecmp(hex->c_str(), "Hex") == 0;
+            const int key = parseNoteText(text, editor.octaveLabellingStart, hexNumbers);
+            bool known = key >= 0;
+            int mapSize = 0;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                mapSize = scale->definition.mapsize;
+                if (tag == kRefKey && known)
+                    known = std::find(scale->mappedKeys.begin(), scale->mappedKeys.end(), key) != scale->mappedKeys.end();
+            }
+            if (!known) {
+                // Refused: the field shows the unchanged value again.
+                showTag(tag, 0.0f);
+                return true;
+            }
+            if (tag == kRefKey)
+                applyNowOrPost(plug, hold, std::make_unique<RefKeyEDLEntry>(scaleIndex, key, true));
+            bool linked = true;
+            {
+                std::lock_guard<Scale> lock(*scale);
+                linked = scale->tonicLinked;
+            }
+            if (tag == kMapStartKey || linked)
+                applyNowOrPost(plug, hold, std::make_unique<MapEDLEntry>(scaleIndex, mapSize, key, true, false));
+            return true;
+        }
+        case kRefFreq: {
+            double v = parseNumber(text);
+            if (!std::isfinite(v)) v = kMinFrequency;
+            v = std::clamp(v, kMinFrequency, kMinFrequency + kFrequencySpan);
+            if (hold.obtained()) {
+                std::lock_guard<Scale> lock(*scale);
+                scale->setRefFreq(true, v);
+            } else {
+                plug.postEntry(std::make_unique<RefFreqEDLEntry>(scaleIndex, v, true));
+            }
+            showTag(kRefFreq, static_cast<float>((v - kMinFrequency) / kFrequencySpan));
+            return true;
+        }
+        case kScaleCreatorModeTag: {
+            // Whole numbers up to the first text that is none; below 1 skipped.
+            auto mode = std::make_unique<CreatorModeEDLEntry>(scaleIndex);
+            std::istringstream numbers(text);
+            for (long n = 0; numbers >> n;)
+                if (n >= 1 && n <= std::numeric_limits<int32_t>::max()) mode->creatorMode.push_back(static_cast<int32_t>(n));
+            auto group = std::make_unique<EDLGroupEntry>(true);
+            {
+                std::lock_guard<Scale> lock(*scale);
+                group->children.push_back(std::make_unique<RefKeyEDLEntry>(scaleIndex, scale->definition.refkey, false));
+            }
+            group->children.push_back(std::move(mode));
+            plug.postEntry(std::move(group));
+            return true;
+        }
+        case kSynthVolumeTag: {
+            const double db = std::min(parseNumber(text), 0.0);
+            const float gain = db >= -200.0 ? std::pow(10.0f, static_cast<float>(db) / 20.0f) : 0.0f;
+            showTag(kSynthVolumeTag, db >= -200.0 ? plug.toNormalised(kSynthVolumeTag, gain) : 0.0f);
+            return true;
+        }
+        default: break;
+    }
+    if (isMacroRatioParam(tag, true) || tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag ||
+        tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
+        return enterMacroSetting(tag, text, hold);
+    if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
+        const int n = (tag - kMacroParamFirst) % kMacrosPerList;
+        int type = -1;
+        {
+            Macros& list = editor.selectedMacro >= kMacrosPerList ? scale->macros : plug.macros;
+            std::lock_guard<std::mutex> lock(list.mutex);
+            if (n < list.count()) type = list.macros[static_cast<size_t>(n)]->type;
+        }
+        const bool signedMacro = type == kTransposeMacro || type == kReferenceStepMacro;
+        const float plain = static_cast<float>(std::atoi(text) + (signedMacro ? kPlainOffsetOfSignedMacros : 0));
+        showTag(tag, plug.toNormalised(tag, plain));
+        return true;
+    }
+    return false;
+}
+
+bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold& hold)
+{
+    const int selected = editor.selectedMacro;
+    if (selected < 0) return true;
+    const int scaleIndex = selected >= kMacrosPerList ? editGestures.gestureScale() : -1;
+    const int macro = selected % kMacrosPerList;
+    if (tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag || tag == kSnapCompoundLimitTag) {
+        const double v = parseNumber(text);
+        double value = 0.0;
+        if (tag == kSnapPrimeLimitTag) {
+            // The index of the nearest prime (the table starts 0, 1, 2, 3, 5, ...).
+            const int wanted = std::clamp(std::isfinite(v) ? static_cast<int>(v) : 2, 2, primeTable.back());
+            const auto at = std::lower_bound(primeTable.begin(), primeTable.end(), wanted);
+            auto index = at - primeTable.begin();
+            if (*at != wanted && wanted - *(at - 1) <= *at - wanted) --index;
+            value = static_cast<double>(index);
+        } else {
+            const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
+            value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
+        }
+        applyNowOrPost(plug, hold, std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+        showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
+        return true;
+    }
+    // The range in Hz above or below the reference frequency sets the
+    // reference-frequency range ratio.
+    const bool inHertz = tag == kRangeHzUpTag || tag == kRangeHzDownTag;
+    const int ratioTag = inHertz ? kRangeTag : tag;
+    Ratio current;
+    {
+        Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
+        std::lock_guard<std::mutex> lock(list.mutex);
+        const Ratio* r = plug.macroRatioParam(selected, ratioTag, scaleIndex);
+        if (!r) return true;  // the selected macro has no such setting
+        current = *r;
+    }
+    const bool asRatio = editor.valueDisplay == 0 || std::strpbrk(text, "/:");
+    Ratio typed;
+    if (inHertz) {
+        ScaleHandle& scale = plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const double f = scale->definition.reffreq;
+        const double q = (parseNumber(text) + f) / f;
+        typed = {tag == kRangeHzUpTag ? q : 1.0 / q, 1.0};
+        if (!std::isfinite(typed.num) || typed.num <= 0.0) typed = {kMinRatio, 1.0};
+    } else if (asRatio) {
+        ScaleHandle& scale = plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        typed = parseRatioOrUnison(text, *scale);
+    } else {
+        double units = parseNumber(text);
+        if (tag == kSnapErrorTag) units = std::isfinite(units) ? std::clamp(units, 0.01, 1200.0) : 0.01;
+        typed = ratioPower(plug.getLIMConvert(), units);
+    }
+    if (tag == kSnapErrorTag) {
+        // At least 0.01 cent, at most an octave.
+        if (typed.value() < kSmallestSnapError) typed = {kSmallestSnapError, 1.0};
+        if (typed.value() > 2.0) typed = {2.0, 1.0};
+    }
+    typed = makeClampedRatio(typed.num, typed.den);
+    if (typed.num == current.num && typed.den == current.den) return true;
+    applyNowOrPost(plug, hold,
+                   std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, ratioTag, typed.num, typed.den));
+    showTag(ratioTag, static_cast<float>(ratioToSliderValue(typed)));
+    return true;
+}
+
+}  // namespace rareri

@@ -1,0 +1,53 @@
+#include "master/editor/Control/EngineHold.h"
+
+namespace rareri {
+
+EngineHold::EngineHold(EDLWorker& target, HoldSignal& signal, std::chrono::nanoseconds drainWait) : worker(target)
+{
+    if (worker.isHeld()) {
+        // The outer holder's wait decided; a drain it let run may still be
+        // going.
+        exclusive = !worker.isApplying();
+        return;
+    }
+    took = true;
+    // Registered before the mutex is taken: the worker takes its own lock and
+    // then this mutex to notify, so the holder never takes them the other way.
+    worker.setHold(true, &signal.drainEnded, &signal.mutex);
+    {
+        std::unique_lock<std::mutex> lock(signal.mutex);
+        const auto deadline = std::chrono::steady_clock::now() + drainWait;
+        while (worker.isApplying())
+            if (signal.drainEnded.wait_until(lock, deadline) == std::cv_status::timeout) break;
+        // Raised hold first, then a drain seen ended: none starts until release.
+        exclusive = !worker.isApplying();
+    }
+    worker.setHold(true, nullptr);
+}
+
+EngineHold::~EngineHold() { release(); }
+
+void EngineHold::release()
+{
+    if (!took) return;
+    took = false;
+    exclusive = false;
+    worker.setHold(false, nullptr);
+}
+
+}  // namespace rareri
+
+namespace rareri {
+
+void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry)
+{
+    if (!hold.obtained()) {
+        worker.postEntry(std::move(entry));
+        return;
+    }
+    // The inverse records go nowhere: a direct change leaves no undo step.
+    EDLEntryList scratch;
+    worker.applyEntry(entry, scratch);
+}
+
+}  // namespace rareri

@@ -1,0 +1,54 @@
+#pragma once
+// The text forms of typed intervals and notes: harmonics ("H5", "S3"),
+// fractions ("5/4", "4:5"), powers ("3/2^4"), decimals, the step prefixes of
+// the tuning-table cells ("3*3/2", "p*2", "3+10", "p-50") and note names
+// ("C3", "A#3", "7F" in hex). Pure functions; a scale passed in is only read,
+// and the caller holds its lock.
+
+#include "master/model/LIMConvert.h"
+#include "master/model/Ratio.h"
+
+#include <optional>
+
+namespace rareri {
+
+class Scale;
+
+enum class DecimalRule {
+    clamp,   // a decimal outside [2^-20, 2^20] is clamped (macro and creator values)
+    refuse,  // ... refuses the entry, and "^p" raises it (tuning-table cells, the period)
+};
+
+struct TypedRatio {
+    Ratio ratio;
+    bool harmonic = false;  // "H.."/"S..": already relative to the base step
+};
+
+// Ratio text with base step number base (0 the tonic, the step count the
+// period). Nothing when the text yields no ratio: a harmonic number of 0 or
+// beyond 2^20, or (DecimalRule::refuse) a decimal out of range. units, when
+// given, reads a plain decimal as a value in that interval measure.
+std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,
+                                          const LIMConvert* units = nullptr);
+
+// The ratio text of macro and creator values: (1, 1) when the text yields
+// nothing.
+Ratio parseRatioOrUnison(const char* text, const Scale& scale);
+
+// A step prefix "N*" or "p*" (sign '*'), or "N+"/"N-"/"p+"/"p-" (signs '+' and
+// '-'). Absent: the whole text is the value. step is the step number named
+// ("p": pStep), rest the text after the sign.
+struct StepPrefix {
+    int step = 0;
+    char sign = 0;
+    const char* rest = nullptr;
+};
+std::optional<StepPrefix> findStepPrefix(const char* text, bool multiplicative, int pStep);
+
+// A typed note: a MIDI key 0..127, or -1 for no note. Names are "C3", "A#3",
+// "Bb4" with octaveStart the octave of key 0; numbers are decimal, or hex with
+// hexNumbers. A name that lands outside 0..127 ("B8" with octave start -2) is
+// no note.
+int parseNoteText(const char* text, int octaveStart, bool hexNumbers);
+
+}  // namespace rareri

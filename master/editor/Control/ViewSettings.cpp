@@ -1,0 +1,121 @@
+#include "master/editor/Control/ViewSettings.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kLastMacro = 291;
+constexpr int kLastPage = 2;
+
+// One stored key: an integer with its range, or a flag.
+struct Key {
+    const char* name;
+    int ViewSettings::*number;
+    bool ViewSettings::*flag;
+    int lowest;
+    int highest;
+};
+
+constexpr Key integer(const char* name, int ViewSettings::*member, int lowest, int highest)
+{
+    return {name, member, nullptr, lowest, highest};
+}
+constexpr Key flag(const char* name, bool ViewSettings::*member) { return {name, nullptr, member, 0, 0}; }
+
+// In the stored order; the MIDI-conversion scales and the harmonics follow.
+const Key kKeys[] = {
+    integer("selectedMacro", &ViewSettings::selectedMacro, -1, kLastMacro),
+    integer("valueDisplay", &ViewSettings::valueDisplay, 0, 1),
+    integer("intervalDisplay", &ViewSettings::intervalDisplay, 0, 2),
+    integer("intervalMeasure", &ViewSettings::intervalMeasure, 0, 1),
+    flag("macroAdjustmentDisplayDifference", &ViewSettings::macroAdjustmentDisplayDifference),
+    flag("showScaleMacros", &ViewSettings::showScaleMacros),
+    flag("showMacroAdjustmentsInTuningLine", &ViewSettings::showMacroAdjustmentsInTuningLine),
+    flag("showPrimeGenerators", &ViewSettings::showPrimeGenerators),
+    flag("showSmallTuningLine", &ViewSettings::showSmallTuningLine),
+    integer("uiLayoutMode", &ViewSettings::uiLayoutMode, 0, 1),
+    integer("lastUILayoutMode", &ViewSettings::lastUILayoutMode, 0, 1),
+    integer("tableMode", &ViewSettings::tableMode, 0, 1),
+    integer("uiPage", &ViewSettings::uiPage, 0, kLastPage),
+    integer("uiGraphDisplay", &ViewSettings::uiGraphDisplay, 0, 1),
+    integer("uiCreatorDisplay", &ViewSettings::uiCreatorDisplay, 0, 1),
+    integer("labelDisplay", &ViewSettings::labelDisplay, 0, 2),
+    integer("refLabelDisplay", &ViewSettings::refLabelDisplay, 0, 1),
+    integer("snapSource", &ViewSettings::snapSource, 0, 2),
+    flag("showPlayedHarmonics", &ViewSettings::showPlayedHarmonics),
+    flag("showSelectedHarmonics", &ViewSettings::showSelectedHarmonics),
+    flag("showHarmonicsOctaveReduced", &ViewSettings::showHarmonicsOctaveReduced),
+    flag("harmonicsFollowMacroAdjustments", &ViewSettings::harmonicsFollowMacroAdjustments),
+    integer("harmonicType", &ViewSettings::harmonicType, 0, 2),
+    flag("showCentsScale", &ViewSettings::showCentsScale),
+    integer("circleGraphInner", &ViewSettings::circleGraphInner, 0, 2),
+    flag("alwaysSnap", &ViewSettings::alwaysSnap),
+};
+
+// A whole number in [lowest, highest], else the current value.
+void readInt(const cJSON* settings, const char* name, int lowest, int highest, int& value)
+{
+    const cJSON* item = cJSON_GetObjectItem(settings, name);
+    if (!cJSON_IsNumber(item)) return;
+    const double v = item->valuedouble;
+    if (std::isfinite(v) && v == std::floor(v) && v >= lowest && v <= highest) value = static_cast<int>(v);
+}
+
+}  // namespace
+
+void readViewSettings(const cJSON* settings, ViewSettings& into, int scaleCount)
+{
+    if (!cJSON_IsObject(settings)) return;
+    for (const Key& key : kKeys) {
+        if (key.number) {
+            readInt(settings, key.name, key.lowest, key.highest, into.*key.number);
+        } else if (const cJSON* item = cJSON_GetObjectItem(settings, key.name)) {
+            // Only JSON false reads as false.
+            into.*key.flag = !cJSON_IsFalse(item);
+        }
+    }
+    const int lastScale = scaleCount - 1;
+    readInt(settings, "midiConvertSrcScale", -1, lastScale, into.midiConvertSrcScale);
+    readInt(settings, "midiConvertDestScale", -1, lastScale, into.midiConvertDestScale);
+    if (const cJSON* item = cJSON_GetObjectItem(settings, "displayHarmonics"); cJSON_IsString(item))
+        readStoredDisplayHarmonics(item->valuestring, into.displayHarmonics);
+}
+
+void writeViewSettings(const ViewSettings& from, cJSON* settings)
+{
+    if (!settings) return;
+    for (const Key& key : kKeys) {
+        if (key.number)
+            cJSON_AddNumberToObject(settings, key.name, from.*key.number);
+        else
+            cJSON_AddBoolToObject(settings, key.name, from.*key.flag);
+    }
+    cJSON_AddNumberToObject(settings, "midiConvertSrcScale", from.midiConvertSrcScale);
+    cJSON_AddNumberToObject(settings, "midiConvertDestScale", from.midiConvertDestScale);
+    cJSON_AddStringToObject(settings, "displayHarmonics", storedDisplayHarmonics(from.displayHarmonics).c_str());
+}
+
+std::string storedDisplayHarmonics(const DisplayHarmonics& harmonics)
+{
+    const size_t n = harmonics.size();
+    std::string text(n, '0');
+    for (size_t bit = 0; bit < n; ++bit)
+        if (harmonics.test(bit)) text[n - 1 - bit] = '1';
+    return text;
+}
+
+bool readStoredDisplayHarmonics(const char* text, DisplayHarmonics& into)
+{
+    if (!text) return false;
+    const size_t length = std::strlen(text);
+    if (length > into.size() || std::strspn(text, "01") != length) return false;
+    DisplayHarmonics read;
+    for (size_t i = 0; i < length; ++i) read.set(length - 1 - i, text[i] == '1');
+    into = read;
+    return true;
+}
+
+}  // namespace rareri

@@ -1,0 +1,207 @@
+// The control layer on the master effect and its editor, headless: frame
+// tags, the scale selectors, creator tags, typed scale settings and the
+// settings in the saved state. (The binary's private home is set up by the
+// editor's own tests.)
+#include "Libraries/PlugBase/IdleTimer.h"
+#include "Platform/os/BundleResources.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+using namespace rareri;
+
+namespace {
+
+using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+struct ControlAreaTest : ::testing::Test {
+    ControlAreaTest()
+    {
+        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        removeIdleInstance(plug.get());
+        plug->waitUntilIdle();
+        plug->clearHistories();
+    }
+    ~ControlAreaTest() override
+    {
+        plug.reset();
+        setBundleContentsFolder({});
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    ControlArea& area() { return *controlAreaOf(editor()); }
+    ScaleDefinition active()
+    {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return s->definition;
+    }
+
+    std::unique_ptr<Plug> plug;
+};
+
+}  // namespace
+
+TEST_F(ControlAreaTest, UndoAndRedoButtonsPostRequestsOnPressOnly)
+{
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 3, 2, true, 6));
+    ASSERT_EQ(active().steps[6].ratio.value(), 1.5);
+    EXPECT_TRUE(area().controlChanged(506, 0.0f));
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5) << "a release posts nothing";
+    EXPECT_TRUE(area().controlChanged(506, 1.0f));
+    EXPECT_NE(active().steps[6].ratio.value(), 1.5);
+    EXPECT_TRUE(area().controlChanged(507, 1.0f));
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5);
+}
+
+TEST_F(ControlAreaTest, ScaleSelectorNeverGoesPastTheList)
+{
+    ASSERT_EQ(plug->scaleCount(), 1);
+    EXPECT_TRUE(area().controlChanged(2, 1.0f));
+    EXPECT_EQ(plug->getParameter(2), plug->toNormalised(2, 0.0f));
+}
+
+TEST_F(ControlAreaTest, CreatorTagsOutsideTheCollectionChangeNothing)
+{
+    for (int tag : {1000000 + 1000 * 900, 2000000 + 1000 * 147483, 100000 + 1000 * 77})
+        EXPECT_TRUE(area().controlChanged(tag, -1.0f)) << "consumed: " << tag;
+    EXPECT_TRUE(area().enterText(100000 + 1000 * 77, "5"));
+    plug->waitUntilIdle();
+    EXPECT_FALSE(plug->hasUndoStep());
+}
+
+TEST_F(ControlAreaTest, TypedNotesBeyondTheKeyboardAreRefused)
+{
+    const int start = active().tonickey;
+    struct Case {
+        const char* text;
+        int mapStart;
+    } cases[] = {
+        {"B8", start}, {"G#8", start}, {"xyz", start}, {"D3", 62}, {"C3", 60}, {"200", 127},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(area().enterText(kMapStartKey, c.text)) << c.text;
+        EXPECT_EQ(active().tonickey, c.mapStart) << c.text;
+    }
+}
+
+TEST_F(ControlAreaTest, TypedRatioReachesTheActiveScale)
+{
+    area().gestures().beginEdit(kStep1Ratio + 6);
+    EXPECT_TRUE(area().enterText(kStep1Ratio + 6, "3/2"));
+    area().gestures().endEdit(kStep1Ratio + 6);
+    const ScaleDefinition d = active();
+    EXPECT_EQ(d.steps[6].ratio.value(), 1.5);
+    std::array<double, 128> published{};
+    plug->copyPublishedTuning(published.data());
+    EXPECT_NEAR(published[static_cast<size_t>(d.tonickey + 7)], d.tonicFreq * 1.5, 1e-9) << "the worker published it";
+    EXPECT_TRUE(plug->hasUndoStep());
+    EXPECT_FALSE(area().enterText(300, "1")) << "the framework's tags";
+}
+
+TEST_F(ControlAreaTest, SettingsRoundTripThroughTheState)
+{
+    PlugEd& ed = editor();
+    ed.uiPage = 2;
+    ed.labelDisplay = 1;
+    ed.showScaleMacros = true;
+    Json state(cJSON_CreateObject(), &cJSON_Delete);
+    ed.writeSettings(state.get());
+    ed.uiPage = 0;
+    ed.labelDisplay = 0;
+    ed.showScaleMacros = false;
+    // The state's tree holds the editor's own objects by reference: a saved
+    // and reloaded state holds copies.
+    char* text = cJSON_PrintUnformatted(state.get());
+    Json loaded(cJSON_Parse(text), &cJSON_Delete);
+    cJSON_free(text);
+    cJSON* settings = cJSON_GetObjectItem(loaded.get(), "settings");
+    ASSERT_TRUE(settings);
+    cJSON_ReplaceItemInObject(settings, "circleGraphInner", cJSON_CreateNumber(12));
+    ASSERT_TRUE(cJSON_GetObjectItem(settings, "uiprefs"));
+    cJSON_AddObjectToObject(cJSON_GetObjectItem(settings, "uiprefs"), "NoSuchGroup");
+    cJSON_AddNumberToObject(cJSON_AddObjectToObject(settings, "uiState"), "Keyboard", 3);
+    ed.readSettings(loaded.get());
+    EXPECT_EQ(ed.uiPage, 2);
+    EXPECT_EQ(ed.labelDisplay, 1);
+    EXPECT_TRUE(ed.showScaleMacros);
+    EXPECT_EQ(ed.circleGraphInner, 0);
+    ASSERT_TRUE(ed.uiState);
+    EXPECT_TRUE(cJSON_GetObjectItem(ed.uiState, "Keyboard"));
+    ASSERT_TRUE(ed.uiPrefs);
+    EXPECT_FALSE(cJSON_GetObjectItem(ed.uiPrefs, "NoSuchGroup")) << "nothing is added";
+}
+
+TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeBend;
+    plug->postEntry(std::move(insert));
+    plug->waitUntilIdle();
+    editor().selectedMacro = 0;
+    editor().valueDisplay = 1;
+    const double f = active().reffreq;  // the range in Hz counts from it
+    struct Case {
+        int tag;
+        const char* text;
+        std::function<double(const Macro&)> read;
+        double expected;
+    } cases[] = {
+        {688, "150", [](const Macro& m) { return m.tenneyHeight; }, 100.0},
+        {689, "3.7", [](const Macro& m) { return double(m.compoundLimit); }, 3.0},
+        {655, "3/2", [](const Macro& m) { return m.refFreqRange.value(); }, 1.5},
+        {655, "2:3", [](const Macro& m) { return m.refFreqRange.value(); }, 1.5},
+        {655, "1200", [](const Macro& m) { return m.refFreqRange.value(); }, 2.0},
+        {656, "220", [](const Macro& m) { return m.refFreqRange.value(); }, (220 + f) / f},
+        {657, "100", [](const Macro& m) { return m.refFreqRange.value(); }, f / (100 + f)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(area().enterText(c.tag, c.text)) << c.text;
+        plug->waitUntilIdle();
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        EXPECT_NEAR(c.read(*plug->macros.macros[0]), c.expected, 1e-9) << c.tag << " " << c.text;
+    }
+    editor().selectedMacro = 5;  // no such macro
+    EXPECT_TRUE(area().enterText(655, "5/4"));
+}
+
+TEST_F(ControlAreaTest, TypedCreatorModeReadsWholeNumbersUpToTheFirstOther)
+{
+    EXPECT_TRUE(area().enterText(758, "2 0 3 -1 2 x 4"));
+    plug->waitUntilIdle();
+    ScaleHandle& s = plug->activeScale();
+    std::lock_guard<Scale> lock(*s);
+    EXPECT_EQ(s->creatorMode, (std::vector<int>{2, 3, 2}));
+}
+
+TEST_F(ControlAreaTest, ACreatorParameterThatExistsTakesTheControlValue)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    int parameter = -1;
+    for (int p = 0; p < creators.parameterCount(0) && parameter < 0; ++p) {
+        const CreatorParamSpec& spec = creatorSpec(creators, {0, p});
+        if (spec.valueType == kCreatorValueInt && spec.maximum.intValue > spec.minimum.intValue) parameter = p;
+    }
+    ASSERT_GE(parameter, 0);
+    const CreatorParamSpec& spec = creatorSpec(creators, {0, parameter});
+    const int wanted = spec.minimum.intValue + 1;
+    EXPECT_TRUE(area().controlChanged(100000 + parameter, static_cast<float>(wanted)));
+    plug->waitUntilIdle();
+    ScaleHandle& s = plug->activeScale();
+    std::lock_guard<Scale> lock(*s);
+    EXPECT_EQ(s->creatorParameterCell(creators.parameterGroupRow(0, parameter), creators.parameterGroupIndex(0, parameter))
+                  .intValue,
+              wanted);
+}
