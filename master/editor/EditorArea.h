@@ -39,4 +39,9 @@ protected:
     PlugEd& editor;
 };
 
+// An area's own object inside the state's "uiState": read (null when
+// missing), and made afresh for writing (replacing the old one).
+const cJSON* savedViewState(const cJSON* state, const char* name);
+cJSON* freshViewState(cJSON* state, const char* name);
+
 }  // namespace rareri

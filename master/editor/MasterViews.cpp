@@ -39,12 +39,10 @@ struct ContainerName {
     TableBox table;
 };
 
+// The scale list's and the macro lists' containers are made by their own
+// areas, with the tables inside.
 constexpr ContainerName kContainerNames[] = {
     {"TuningTableContainer", TableBox::tuningTable},
-    {"ScaleListContainer", TableBox::scaleList},
-    {"MacroListContainer", TableBox::macroList},
-    {"MacroStepListContainer", TableBox::macroStepList},
-    {"MacroDiscreteListContainer", TableBox::macroDiscreteList},
     {"GeneratorListContainer", TableBox::generatorList},
     {"PrimeTableContainer", TableBox::macroPrimeTable},
 };

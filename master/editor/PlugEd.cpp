@@ -19,7 +19,6 @@
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Creators/CreatorsArea.h"
 #include "master/editor/DisplayTexts.h"
-#include "master/editor/EditorSettings.h"
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Keyboard/KeyboardArea.h"
@@ -164,16 +163,15 @@ void PlugEd::readSettings(cJSON* state)
     const cJSON* settings = state ? cJSON_GetObjectItemCaseSensitive(state, "settings") : nullptr;
     if (!cJSON_IsObject(settings)) return;
     VaneEd::readSettings(state);
-    readEditorSettings(*this, settings);
-    displayModesChanged();
+    // The editor's own keys are read by its control area, first of the areas.
     for (auto& area : areas) area->readSettings(state);
+    displayModesChanged();
     relayoutPending = true;
 }
 
 void PlugEd::writeSettings(cJSON* state)
 {
     VaneEd::writeSettings(state);
-    writeEditorSettings(*this, cJSON_GetObjectItemCaseSensitive(state, "settings"));
     for (auto& area : areas) area->writeSettings(state);
 }
 

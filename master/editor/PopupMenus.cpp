@@ -38,28 +38,6 @@ COptionMenu& addSubMenu(COptionMenu& parent, CControlListener* listener, const c
 
 void addTitle(COptionMenu& menu, const char* title) { menu.addEntry(title, -1, COptionMenu::kMenuTitle); }
 
-COptionMenu* keyboardMenu(CControlListener* l)
-{
-    COptionMenu* menu = makeMenu(l, kKeyboardMenu, kCheckStyle);
-    COptionMenu& chromatic = addSubMenu(*menu, l, "Map chromatically", 601, 0, {"Continuous"});
-    addOctaveSpreadMenus(chromatic, l, 601);
-    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to white keys", 605, 0), l, 605);
-    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to black keys", 609, 0), l, 609);
-    menu->addEntry("Remove all mappings");
-    return menu;
-}
-
-COptionMenu* autoMapMenu(CControlListener* l)
-{
-    COptionMenu* menu = makeMenu(l, kAutoMapMenu, kCheckStyle);
-    menu->addEntry("Off");
-    COptionMenu& chromatic = addSubMenu(*menu, l, "Map chromatically", 614, kCheckStyle, {"Continuous"});
-    addOctaveSpreadMenus(chromatic, l, 614);
-    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to white keys", 618, kCheckStyle), l, 618);
-    addOctaveSpreadMenus(addSubMenu(*menu, l, "Map to black keys", 622, kCheckStyle), l, 622);
-    return menu;
-}
-
 COptionMenu* macroMenu(CControlListener* l)
 {
     COptionMenu* menu = makeMenu(l, kMacroMenu, 0);
@@ -137,22 +115,9 @@ COptionMenu* withEntries(CControlListener* l, int tag, int style, std::initializ
 
 }  // namespace
 
-void addOctaveSpreadMenus(COptionMenu& menu, CControlListener* listener, int base)
-{
-    const int style = base >= 614 && base <= 625 ? kCheckStyle : 0;
-    const char* titles[] = {"Restart after", "Divide between", "Spread over"};
-    for (int k = 0; k < 3; ++k) {
-        COptionMenu& sub = addSubMenu(menu, listener, titles[k], base + 1 + k, style);
-        for (int n = 1; n <= 10; ++n) sub.addEntry((std::to_string(n) + " Octave" + (n > 1 ? "s" : "")).c_str());
-    }
-}
-
 std::vector<COptionMenu*> buildFixedMenus(CControlListener* l, const std::string& unit)
 {
     return {
-        keyboardMenu(l),
-        makeMenu(l, kKeyboardFileMenu, 0),
-        autoMapMenu(l),
         macroMenu(l),
         makeMenu(l, kMacroFileMenu, 0),
         withEntries(l, kGUISnapMenu, 0, {"Snap to ratio"}),

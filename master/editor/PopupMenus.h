@@ -6,6 +6,8 @@
 //
 // Threads: UI thread only.
 
+#include "master/editor/Macros/MacroTags.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/model/Macro.h"
 
 #include <string>
@@ -16,47 +18,29 @@ class CControlListener;
 
 namespace rareri {
 
-// The tags of the fixed menus (with kMacroTransposeDriftScale and
-// kMacroPAdjPickup of the macro model).
+// The tags of the fixed menus that the editor's tag list does not name (the
+// rest are there, and kMacroTransposeDriftScale and kMacroPAdjPickup are the
+// macro model's).
 enum PopupMenuTag : int {
-    kKeyboardMenu = 600,
-    kKeyboardFileMenu = 597,
-    kAutoMapMenu = 613,
-    kMacroMenu = 637,
-    kMacroFileMenu = 645,
     kGUISnapMenu = 525,
-    kScaleListFileMenu = 533,
     kScaleListMenu = 537,
     kScaleMenu = 575,
     kRefScale = 736,
-    kMacroRandomStepsMenu = 675,
-    kMacroRandomRegenTriggerMenu = 672,
-    kMacroSnapMenu = 710,
-    kMacroTransposeResetDriftTrigMenu = 695,
     kTableMenu = 589,
     kScaleParamsMenu = 801,
     kGraphTypeMenu = 771,
     kGraphMenu = 724,
-    kCreatorDisplayMenu = 762,
-    kScaleCreatorParamMenu = 759,
     kCircleGraphInner = 747,
     kDisplayMenu = 777,
     kCommaRatioMenu = 784,
-    kConvertMidiSrcScaleSelectMenu = 793,
-    kConvertMidiDestScaleSelectMenu = 790,
 };
-inline constexpr int kPopupMenuCount = 27;
+inline constexpr int kPopupMenuCount = 24;
 // The style of a menu whose entries show a check mark.
 inline constexpr int kCheckStyle = 1025;
 
 // The fixed menus, in order; the caller owns them.
 // capitalisedUnit is the interval measure's unit name ("Cents").
 std::vector<COptionMenu*> buildFixedMenus(CControlListener* listener, const std::string& capitalisedUnit);
-
-// "Restart after" (base + 1), "Divide between" (base + 2) and "Spread over"
-// (base + 3), each "1 Octave" .. "10 Octaves"; marking menus for the
-// auto-map bases 614..625.
-void addOctaveSpreadMenus(COptionMenu& menu, CControlListener* listener, int base);
 
 // A scale chooser: the fixed entries asked for, a separator after any of
 // them, then "n : name" for every scale; the entry at mark (when not

@@ -32,6 +32,11 @@ namespace rareri {
     X(kGUIPresetName, 519)                                                                                             \
     X(kGUISave, 520)                                                                                                   \
     X(kGUILoad, 521)                                                                                                   \
+    X(kMacroSnapMenu, 710)                                                                                             \
+    X(kScaleCreatorParamMenu, 759)                                                                                     \
+    X(kCreatorDisplayMenu, 762)                                                                                        \
+    X(kConvertMidiDestScaleSelectMenu, 790)                                                                            \
+    X(kConvertMidiSrcScaleSelectMenu, 793)                                                                             \
     X(kResetSetupPrimeTable, 715)                                                                                      \
     X(kGUICreatorDisplayMenu, 761)                                                                                     \
     X(kGUIShowCreatorDisplayMenu, 763)                                                                                 \

@@ -3,6 +3,7 @@
 // steps become creator records of the active scale; the creator display
 // menu switches the panel between the parameters and the tuning table.
 
+#include "master/engine/RareriEditorTags.h"
 #include "master/editor/EditorArea.h"
 
 #include <string>
@@ -14,9 +15,6 @@ class Plug;
 class ScaleCreators;
 
 enum CreatorPanelTag {
-    kScaleCreatorParamMenu = 759,
-    kGUICreatorDisplayMenu = 761,
-    kCreatorDisplayMenu = 762,
 };
 
 class CreatorsArea : public EditorArea {

@@ -570,8 +570,7 @@ void MacroArea::viewsClosing()
 
 void MacroArea::readSettings(const cJSON* state)
 {
-    const cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
-    const cJSON* saved = cJSON_GetObjectItemCaseSensitive(uiState, "MacroList");
+    const cJSON* saved = savedViewState(state, "MacroList");
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(saved, "scroll");
     if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
         listScroll = float(std::clamp(scroll->valuedouble, 0.0, 1.0));
@@ -580,16 +579,8 @@ void MacroArea::readSettings(const cJSON* state)
 
 void MacroArea::writeSettings(cJSON* state)
 {
-    if (!state) return;
     if (list) listScroll = list->getScrollY();
-    cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
-    if (!cJSON_IsObject(uiState)) {
-        cJSON_DeleteItemFromObjectCaseSensitive(state, "uiState");
-        uiState = cJSON_AddObjectToObject(state, "uiState");
-    }
-    cJSON_DeleteItemFromObjectCaseSensitive(uiState, "MacroList");
-    cJSON* saved = cJSON_AddObjectToObject(uiState, "MacroList");
-    cJSON_AddNumberToObject(saved, "scroll", listScroll);
+    if (cJSON* saved = freshViewState(state, "MacroList")) cJSON_AddNumberToObject(saved, "scroll", listScroll);
 }
 
 }  // namespace rareri

@@ -25,10 +25,8 @@ enum MidiFileTag {
     kConvertMidiToMenu = 787,
     kGUIBuildConvertMidiDestScaleSelectMenu = 788,
     kConvertMidiDestScaleMenuText = 789,
-    kConvertMidiDestScaleSelectMenu = 790,
     kGUIBuildConvertMidiSrcScaleSelectMenu = 791,
     kConvertMidiSrcScaleMenuText = 792,
-    kConvertMidiSrcScaleSelectMenu = 793,
     kGUIMidiDrop = 797,
     kGUIScaleParamsMenu = 800,
 };

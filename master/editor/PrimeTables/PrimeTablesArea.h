@@ -3,6 +3,7 @@
 // Setup's "SNAP PRIMES"): their cell edits, resets and the macro's snap
 // menu, all as records the engine applies.
 
+#include "master/engine/RareriEditorTags.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/PrimeTables/PrimeCellEdits.h"
 #include "master/model/Macro.h"
@@ -19,9 +20,7 @@ class Plug;
 enum PrimeTableTag {
     kMacroSnapPrimeTableEnable = 704,
     kResetMacroPrimeTable = 708,
-    kMacroSnapMenu = 710,
     kSetupPrimeTableEnable = 711,
-    kResetSetupPrimeTable = 715,
 };
 
 // Exponent cells hold their bound linearly over -2048 .. 2048.

@@ -83,8 +83,7 @@ void ScaleListArea::viewsClosing()
 
 void ScaleListArea::readSettings(const cJSON* state)
 {
-    const cJSON* view = cJSON_GetObjectItem(state, "ScaleList");
-    const cJSON* fraction = cJSON_GetObjectItem(view, "scroll");
+    const cJSON* fraction = cJSON_GetObjectItemCaseSensitive(savedViewState(state, "ScaleList"), "scroll");
     if (!cJSON_IsNumber(fraction)) return;
     scroll = std::clamp(float(fraction->valuedouble), 0.0f, 1.0f);
     scrollRead = true;
@@ -94,9 +93,7 @@ void ScaleListArea::writeSettings(cJSON* state)
 {
     // A scroll read but not drawn yet is still the one to keep.
     if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
-    cJSON_DeleteItemFromObject(state, "ScaleList");
-    cJSON* view = cJSON_AddObjectToObject(state, "ScaleList");
-    cJSON_AddNumberToObject(view, "scroll", scroll);
+    if (cJSON* view = freshViewState(state, "ScaleList")) cJSON_AddNumberToObject(view, "scroll", scroll);
 }
 
 void ScaleListArea::recordApplied(const EDLEntry& entry)

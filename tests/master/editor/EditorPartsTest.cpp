@@ -113,7 +113,7 @@ TEST(PopupMenus, TheFixedMenusHoldTheirEntries)
 {
     const OwnedMenus menus(buildFixedMenus(nullptr, "Cents"));
     ASSERT_EQ(menus.menus.size(), size_t(kPopupMenuCount));
-    EXPECT_EQ(menus.menus.front()->getTag(), kKeyboardMenu);
+    EXPECT_EQ(menus.menus.front()->getTag(), kMacroMenu);
     EXPECT_EQ(menus.menus.back()->getTag(), kConvertMidiDestScaleSelectMenu);
 
     EXPECT_EQ(
@@ -137,16 +137,6 @@ TEST(PopupMenus, TheFixedMenusHoldTheirEntries)
     EXPECT_EQ(primes.back(), "97");
     EXPECT_EQ(subMenu(*select, 2)->getNbEntries(), 98);  // "2" .. "99"
     EXPECT_EQ(subMenu(*select, 4)->getNbEntries(), 99);  // "1" .. "99"
-
-    // Keyboard menu: the octave spreads of "Map chromatically" are 602..604.
-    const COptionMenu* chromatic = subMenu(menus.byTag(kKeyboardMenu), 0);
-    EXPECT_EQ(titles(*chromatic),
-              (std::vector<std::string>{"Continuous", "Restart after", "Divide between", "Spread over"}));
-    EXPECT_EQ(subMenu(*chromatic, 3)->getTag(), 604);
-    const std::vector<std::string> octaves = titles(*subMenu(*chromatic, 1));
-    EXPECT_EQ(octaves.front(), "1 Octave");
-    EXPECT_EQ(octaves.back(), "10 Octaves");
-    EXPECT_EQ(subMenu(*subMenu(menus.byTag(kAutoMapMenu), 1), 1)->getTag(), 615);
     EXPECT_EQ(titles(menus.byTag(kMacroTransposeDriftScale)), std::vector<std::string>{});
 }
 

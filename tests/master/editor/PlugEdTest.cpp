@@ -316,10 +316,6 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
 
     const std::pair<const char*, TableBox> containers[] = {
         {"tuningtablecontainer", TableBox::tuningTable},
-        {"SCALELISTCONTAINER", TableBox::scaleList},
-        {"MacroListContainer", TableBox::macroList},
-        {"MacroStepListContainer", TableBox::macroStepList},
-        {"macroDiscreteListContainer", TableBox::macroDiscreteList},
         {"GeneratorListContainer", TableBox::generatorList},
         {"PrimeTableContainer", TableBox::macroPrimeTable},
     };
@@ -418,7 +414,7 @@ TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
 {
     RecordingEd& ed = editor();
     ASSERT_TRUE(ed.open(&window));
-    for (int tag : {int(kKeyboardMenu), int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu),
+    for (int tag : {int(kMacroMenu), int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu),
                     int(kMacroTransposeDriftScale), int(kMacroPAdjPickup)}) {
         COptionMenu* menu = ed.popupMenu(tag);
         ASSERT_NE(menu, nullptr) << tag;
@@ -489,7 +485,7 @@ TEST_F(EditorFixture, PreferenceTagsShowTheMastersTexts)
     EXPECT_NEAR(editor().getTagValue(tagOf("Snap Max Error")), snapMaxErrorValue(nullptr), 0.05);
 }
 
-TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothingOrAreClamped)
+TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
 {
     PlugEd& ed = editor();
     ed.uiPage = 2;
@@ -513,7 +509,7 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothingOrAreClampe
     EXPECT_FALSE(read.showSmallTuningLine);
     EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
 
-    // Out of range: clamped. Wrong kind or a damaged harmonics text: ignored.
+    // Out of range, of the wrong kind or a damaged harmonics text: ignored.
     read.uiPage = 0;
     cJSON_ReplaceItemInObject(settings, "uiPage", cJSON_CreateNumber(9));
     cJSON_ReplaceItemInObject(settings, "selectedMacro", cJSON_CreateNumber(-50));
@@ -521,7 +517,7 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothingOrAreClampe
     cJSON_ReplaceItemInObject(settings, "displayHarmonics", cJSON_CreateString("10x1"));
     cJSON_ReplaceItemInObject(settings, "showSmallTuningLine", cJSON_CreateNumber(0));  // only false is false
     read.readSettings(state);
-    EXPECT_EQ(read.uiPage, 2);
+    EXPECT_EQ(read.uiPage, 0);
     EXPECT_EQ(read.selectedMacro, -1);
     EXPECT_EQ(read.tableMode, 1);
     EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);

@@ -132,6 +132,7 @@ TEST_F(ControlAreaTest, SettingsRoundTripThroughTheState)
     cJSON_ReplaceItemInObject(settings, "circleGraphInner", cJSON_CreateNumber(12));
     ASSERT_TRUE(cJSON_GetObjectItem(settings, "uiprefs"));
     cJSON_AddObjectToObject(cJSON_GetObjectItem(settings, "uiprefs"), "NoSuchGroup");
+    cJSON_DeleteItemFromObjectCaseSensitive(settings, "uiState");
     cJSON_AddNumberToObject(cJSON_AddObjectToObject(settings, "uiState"), "Keyboard", 3);
     ed.readSettings(loaded.get());
     EXPECT_EQ(ed.uiPage, 2);

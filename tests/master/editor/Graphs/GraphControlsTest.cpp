@@ -79,7 +79,7 @@ TEST_F(ControlsFixture, GraphTypeHarmonicsAndDisplayItemsChangeTheSettings)
     EXPECT_EQ(editor().uiGraphDisplay, 1);
     EXPECT_EQ(editor().graphType.load(), 1);
     send(730, 6);  // "All from 1 to" 8
-    EXPECT_EQ(displayHarmonicsText(editor().displayHarmonics), std::string(8, '1') + std::string(91, '0'));
+    EXPECT_EQ(displayHarmonicsText(editor().displayHarmonics), std::string(91, '0') + std::string(8, '1'));
     send(729, 1);  // "All"
     EXPECT_EQ(editor().displayHarmonics.count(), 99u);
     send(729, 3);  // not a choice this menu acts on

@@ -276,18 +276,24 @@ TEST_F(ScaleListView, ClickingARowMakesItsScaleActive)
 
 TEST_F(ScaleListView, ViewStateKeepsTheScrollAndIgnoresAnotherObject)
 {
+    // The list's view state sits in the state's "uiState", apart from the
+    // engine's "scaleList".
     cJSON* state = cJSON_CreateObject();
-    cJSON* stored = cJSON_AddObjectToObject(state, "ScaleList");
-    cJSON_AddNumberToObject(stored, "scroll", 0.5);
+    cJSON_AddObjectToObject(state, "settings");
+    cJSON_AddNumberToObject(freshViewState(state, "ScaleList"), "scroll", 0.5);
     editor().readSettings(state);
+    auto writtenScroll = [&](cJSON* written) {
+        editor().writeSettings(written);
+        const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(savedViewState(written, "ScaleList"), "scroll");
+        return cJSON_IsNumber(scroll) ? scroll->valuedouble : -1.0;
+    };
     cJSON* written = cJSON_CreateObject();
-    editor().writeSettings(written);
-    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(written, "ScaleList"), "scroll")->valuedouble, 0.5);
+    EXPECT_EQ(writtenScroll(written), 0.5);
     cJSON* other = cJSON_CreateObject();
+    cJSON_AddObjectToObject(other, "settings");
     editor().readSettings(other);
     cJSON* again = cJSON_CreateObject();
-    editor().writeSettings(again);
-    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(again, "ScaleList"), "scroll")->valuedouble, 0.5);
+    EXPECT_EQ(writtenScroll(again), 0.5);
     for (cJSON* object : {state, written, other, again}) cJSON_Delete(object);
 }
 
