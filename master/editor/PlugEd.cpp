@@ -30,6 +30,7 @@
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/editor/ScaleInfo/ScaleInfoArea.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/Tooltips/MasterTooltips.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
@@ -296,6 +297,20 @@ float PlugEd::getTagValue(int tag)
     if (name && strcasecmp(name->c_str(), "Snap Max Error") == 0)
         return snapMaxErrorValue(prefs()->findValue(name->c_str()).get());
     return VaneEd::getTagValue(tag);
+}
+
+void PlugEd::showMouseoverHelp(int tag, int /*baseTag*/)
+{
+    auto* line = dynamic_cast<nToolTips*>(toolTipsView);
+    if (closed || !line) return;
+    const std::string text = masterTooltipText(*this, tag);
+    if (text != line->getText()) line->setText(text.c_str());
+}
+
+std::string PlugEd::helpText() const
+{
+    const auto* line = dynamic_cast<const nToolTips*>(toolTipsView);
+    return line ? line->getText() : "";
 }
 
 void PlugEd::measureStepLabels(const stbtt_fontinfo* font)

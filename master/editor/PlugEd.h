@@ -94,6 +94,10 @@ public:
     // other tag shows the framework's text and value.
     void getDisplayText(int tag, char* text, int flag, int precision) override;
     float getTagValue(int tag) override;
+    // The help line shows what the control under the pointer does.
+    void showMouseoverHelp(int tag, int baseTag) override;
+    // What the help line shows (empty without one).
+    std::string helpText() const;
 
     std::string presetExtension() override { return "DivodiViridi"; }
     const char* presetFolderName() override { return "Presets"; }

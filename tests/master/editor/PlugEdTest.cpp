@@ -7,6 +7,8 @@
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Platform/kit/CControl.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/MasterFiles.h"
@@ -464,6 +466,20 @@ TEST_F(RecordingFixture, TheCustomCommaShowsOnlyWhileItIsTyped)
     ed.customCommaActive = true;
     ed.getDisplayText(kCustomCommaRatio, text, 0, -1);
     EXPECT_STREQ(text, "81/80");
+    ed.close();
+}
+
+TEST_F(EditorFixture, TheHelpLineSaysWhatTheControlUnderThePointerDoes)
+{
+    PlugEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    const int index = ed.findNextIndexWithTag(kGUISetup, -1);
+    ASSERT_GE(index, 0);
+    const CRect area = ed.getControl(index)->getViewSize();
+    auto* backend = static_cast<HeadlessFrameBackend*>(ed.getFrame()->getBackend());
+    backend->pointer = CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    ed.doIdleStuff();
+    EXPECT_EQ(ed.helpText(), "Click to show/hide the setup options page.");
     ed.close();
 }
 
