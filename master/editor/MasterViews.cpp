@@ -13,6 +13,7 @@
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/TuningControlText.h"
 #include "master/engine/Plug.h"
 
 namespace rareri {
@@ -62,6 +63,7 @@ void putTableInto(MasterViews& views, TableBox box, nTable* table)
 
 void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
 {
+    registerTuningControlTexts(registry);
     for (const ContainerName& c : kContainerNames) {
         const TableBox table = c.table;
         registry.add(c.name, [&editor, table](const LayoutElement& e) -> CView* {

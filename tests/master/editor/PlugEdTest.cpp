@@ -5,6 +5,9 @@
 #include "tests/support/ManualIdleTimer.h"
 
 #include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Values/nDualCTTText.h"
+#include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
@@ -328,7 +331,8 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
     }
     CView* list = make("generatorlist");
     EXPECT_EQ(static_cast<CView*>(ed.views.table(TableBox::generatorList)), list);
-    for (const char* name : {"nTTLabelledKickButton2", "connectioninfotext", "MacroInfoText", "TEXTDISPLAY"}) {
+    for (const char* name : {"nTTLabelledKickButton2", "connectioninfotext", "MacroInfoText", "TEXTDISPLAY",
+                             "TuningControlText", "dualtuningcontroltext"}) {
         made.push_back(make(name));
         EXPECT_NE(made.back(), nullptr) << name;
     }
@@ -338,6 +342,28 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
     for (CView* view : made) view->forget();
     ed.close();
     EXPECT_EQ(ed.views.macroInfoText, nullptr);
+}
+
+TEST_F(RecordingFixture, TuningRowsHoldTuningCells)
+{
+    RecordingEd& ed = editor();
+    auto make = [&](const char* name) {
+        return ed.createView(name, CRect(0, 0, 300, 20), &ed, 100000, nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
+    };
+    CView* single = make("TuningControlText");
+    CView* dual = make("DualTuningControlText");
+    ASSERT_TRUE(single && dual);
+    const CView* cell = static_cast<nVaneControlText*>(single)->getValueControl();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isTypeOf("CTuningTTText"));
+    auto* pair = dynamic_cast<nDualCTTText*>(static_cast<nVaneControlText*>(dual)->getValueControl());
+    ASSERT_TRUE(pair);
+    EXPECT_TRUE(pair->isTypeOf("nDualCTuningTTText"));
+    EXPECT_TRUE(pair->getFirst()->isTypeOf("CTuningTTText"));
+    EXPECT_TRUE(pair->getSecond()->isTypeOf("CTuningTTText"));
+    EXPECT_EQ(pair->getFirst()->getTag(), 100000);
+    single->forget();
+    dual->forget();
 }
 
 TEST_F(RecordingFixture, ARelayoutGivesTablesTheirColumnsOnce)
