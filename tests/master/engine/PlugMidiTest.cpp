@@ -135,10 +135,11 @@ TEST_F(PlugMidi, HostEventsReachTheMacroRecordAndTheSynth)
 
 TEST_F(PlugMidi, ControlNotesAreKeptFromTheSynth)
 {
-    plug->filterControlNotes.store(true);
-    plug->controlNoteBits[4 * 2 + 1].store(1u << (40 % 32));  // key 40 on channel 2
+    // Set under the hold: a record the worker applies first may recompute them.
     EDLHold hold(*plug);
     hold.waitForExclusive();
+    plug->filterControlNotes.store(true);
+    plug->controlNoteBits[4 * 2 + 1].store(1u << (40 % 32));  // key 40 on channel 2
     hostBlock({midi(0x92, 40, 100), midi(0x82, 40, 0), midi(0x93, 40, 100)});
     EXPECT_EQ(synthReceived(), (std::vector<Bytes>{{0x93, 40, 100}}));
     EXPECT_EQ(postedMidi(), (std::vector<Bytes>{{0x92, 40, 100, 0x82, 40, 0, 0x93, 40, 100}}));
