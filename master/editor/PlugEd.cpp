@@ -95,12 +95,14 @@ bool PlugEd::open(void* window)
     setResourcesUpdating(false);
     if (opened)
         for (auto& area : areas) area->viewsOpened();
+    viewsAreOpen.store(opened);
     return opened;
 }
 
 void PlugEd::close()
 {
     if (closed) return;
+    viewsAreOpen.store(false);
     for (auto& area : areas) area->viewsClosing();
     views.containers = {};
     views.connectionInfoText = views.macroInfoText = nullptr;

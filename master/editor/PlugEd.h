@@ -103,7 +103,8 @@ public:
     const char* presetFolderName() override { return "Presets"; }
 
     // EditorLink.
-    bool viewsOpen() override { return !closed; }
+    // Any thread (the engine's worker asks).
+    bool viewsOpen() override { return viewsAreOpen.load(); }
     void showTagValue(int tag, float value) override { setParameter(tag, value); }
     void engineRecordTaken(const EDLEntry& entry) override;
     void writeEditorState(cJSON* tree) override { writeSettings(tree); }
@@ -260,6 +261,7 @@ private:
     std::atomic<bool> gridPortsRequested{false};
     std::atomic<bool> gridPortsFromPreferences{false};
 
+    std::atomic<bool> viewsAreOpen{false};
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;
     std::string presetSubFolder(const char* name);
