@@ -320,7 +320,6 @@ void Plug::idle()
 {
     PlugBaseEDL::idle();
     runPendingParameterWork();
-    followSelectedScales();
     if (pendingRefresh.take()) parametersChanged(false);
     // A learn completed on the audio thread is stored here, off it.
     MidiMap::instance().storeIfChanged();

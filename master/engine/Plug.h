@@ -278,11 +278,6 @@ public:
     // scale selection, the dump trigger. One run at a time; a call during a
     // run leaves a pending run for the idle call.
     void parametersChanged(bool full) override;
-    // A selection record chose scale index: the Scale or Morph Scale
-    // parameter shows it at once (edit worker); the host learns it from
-    // followSelectedScales (main thread, no undo step).
-    void selectedScaleToParameter(int32_t parameter, int index, std::atomic<int>& last);
-    void followSelectedScales();
     void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
     // The value text of an editor tag into a buffer of kTagTextSize; a tag
     // without a text of its own leaves the buffer as it is.
@@ -399,9 +394,6 @@ public:
     std::atomic<bool> stateChangeBusy{false};
     std::atomic<int> lastScaleParameter{0};
     std::atomic<int> lastMorphParameter{0};
-    // Raised when a selection record changed the Scale or Morph Scale
-    // parameter, until the host has been told.
-    AtomicFlag selectionFollowPending;
     float lastDumpParameter = 0.0f;
     // Queued changes the next publication consumes (any thread produces).
     moodycamel::ConcurrentQueue<SnapRatioRequest> tuningRequests{192};

@@ -139,7 +139,6 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
             if (e.scale < 0) return;
             if (e.scale != morphIndex.load() || e.force) {
                 morphIndex.store(e.scale);
-                selectedScaleToParameter(kParamMorphScale, e.scale, lastMorphParameter);
                 ScaleHandle& morph = scaleAt(e.scale);
                 {
                     std::lock_guard<Scale> lock(*morph);
@@ -153,7 +152,6 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
             if (e.scale != activeIndex.load() || e.force) {
                 if (e.updateAdjusters && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
                 activeIndex.store(e.scale);
-                selectedScaleToParameter(kParamScale, e.scale, lastScaleParameter);
                 ScaleHandle& active = scaleAt(e.scale);
                 {
                     std::lock_guard<Scale> lock(*active);

@@ -165,26 +165,6 @@ void Plug::parametersChanged(bool /*full*/)
     stateChangeBusy.store(false);
 }
 
-void Plug::selectedScaleToParameter(int32_t parameter, int index, std::atomic<int>& last)
-{
-    // Counted as selected through the parameter first, so the parameter pass
-    // the new value starts finds nothing to select.
-    last.store(index);
-    // A parameter that already names the scale (the selection came from it,
-    // or its value lies past the list) keeps its value.
-    const int named = std::clamp(nearest(getPlain(parameter)), 0, std::max(0, scaleCount() - 1));
-    if (named == index) return;
-    PlugBaseEDL::setParameter(parameter, toNormalised(parameter, static_cast<float>(index)));
-    selectionFollowPending.set();
-}
-
-void Plug::followSelectedScales()
-{
-    if (!selectionFollowPending.take()) return;
-    for (int32_t parameter : {kParamScale, kParamMorphScale})
-        setValueWithGesture(parameter, true, getParameter(parameter));
-}
-
 float Plug::getDefaultNormalised(int32_t tag)
 {
     if (tag < kCreatorTagBase)

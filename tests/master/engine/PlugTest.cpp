@@ -1,6 +1,5 @@
 // The master effect: a new instance, registration with the tuning library,
 // the apply frame, already-applied records, scale and list operations.
-#include "Libraries/PlugBase/IdleTimer.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <cmath>
@@ -759,25 +758,3 @@ TEST_F(PlugTest, ScaleSelectControllerThatCollidesWithItsStepWordIsKept)
 }
 
 }  // namespace
-
-// A scale chosen by a selection record (the scale list, MIDI) becomes the
-// Scale parameter's value, so a later parameter pass keeps it; the host is
-// told on the main thread's idle.
-TEST_F(PlugTest, ASelectionRecordMovesTheScaleParameter)
-{
-    auto plug = makePlug();
-    removeIdleInstance(plug.get());
-    makeThreeScales(*plug);
-    post(*plug, std::make_unique<ScaleEDLEntry>(0, 0));
-    post(*plug, std::make_unique<ScaleEDLEntry>(2, 0));
-    post(*plug, std::make_unique<ScaleEDLEntry>(1, 1));
-    EXPECT_EQ(plug->getParameter(kParamScale), plug->toNormalised(kParamScale, 2.0f));
-    EXPECT_EQ(plug->getParameter(kParamMorphScale), plug->toNormalised(kParamMorphScale, 1.0f));
-    plug->idle();
-
-    // Another parameter's change runs the parameter pass: it selects nothing.
-    plug->setParameter(kParamSynthLevel, 0.5f);
-    waitForWorker(*plug);
-    EXPECT_EQ(plug->activeIndex.load(), 2);
-    EXPECT_EQ(plug->morphIndex.load(), 1);
-}
