@@ -33,14 +33,6 @@ COptionMenu* octaveMenu(CControlListener* listener, int tag)
     return menu;
 }
 
-// "Restart after", "Divide between" and "Spread over" with tags first..first + 2.
-void addOctaveSpreadMenus(COptionMenu* menu, CControlListener* listener, int first)
-{
-    addSubMenu(menu, octaveMenu(listener, first), "Restart after");
-    addSubMenu(menu, octaveMenu(listener, first + 1), "Divide between");
-    addSubMenu(menu, octaveMenu(listener, first + 2), "Spread over");
-}
-
 // The three pattern sub-menus of a keyboard or automatic menu whose
 // chromatic sub-menu has tag chromatic.
 void addPatternMenus(COptionMenu* menu, CControlListener* listener, int chromatic)
@@ -67,6 +59,13 @@ void clearChecks(COptionMenu* menu)
 }
 
 }  // namespace
+
+void addOctaveSpreadMenus(COptionMenu* menu, CControlListener* listener, int first)
+{
+    addSubMenu(menu, octaveMenu(listener, first), "Restart after");
+    addSubMenu(menu, octaveMenu(listener, first + 1), "Divide between");
+    addSubMenu(menu, octaveMenu(listener, first + 2), "Spread over");
+}
 
 std::string octaveItemText(int octaves) { return std::to_string(octaves) + (octaves == 1 ? " Octave" : " Octaves"); }
 

@@ -15,6 +15,10 @@ namespace rareri {
 
 class Plug;
 
+// "Restart after", "Divide between" and "Spread over", each a menu of "1
+// Octave" .. "10 Octaves", with tags first..first + 2.
+void addOctaveSpreadMenus(COptionMenu* menu, CControlListener* listener, int first);
+
 class MappingMenus {
 public:
     explicit MappingMenus(Plug& plug) : plug(plug) {}

@@ -7,6 +7,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "libTun/KbmMapping.h"
+#include "master/editor/ScaleInfo/MappingMenus.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/engine/Plug.h"
 
@@ -21,22 +22,6 @@ namespace {
 
 constexpr int32_t kFirstPresetMapTag = 601;  // the keyboard menu's "Continuous"
 constexpr int32_t kPresetTagOffset = kMapChromaticMenu - kFirstPresetMapTag;
-
-// "Restart after", "Divide between" and "Spread over", ten octave counts each.
-void addOctaveSpreadMenus(COptionMenu* menu, CControlListener* listener, int32_t baseTag)
-{
-    const char* titles[] = {"Restart after", "Divide between", "Spread over"};
-    for (int k = 0; k < 3; ++k) {
-        auto* octaves = new COptionMenu(CRect(), listener, baseTag + 1 + k);
-        for (int i = 1; i <= 10; ++i) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%i Octave%s", i, i > 1 ? "s" : "");
-            octaves->addEntry(text);
-        }
-        menu->addEntry(octaves, titles[k]);
-        octaves->forget();
-    }
-}
 
 // Turns a creator-built scale's automatic mapping off before a manual one.
 void addAutoMappingOff(EDLGroupEntry& group, Scale& scale, int row)
@@ -62,7 +47,7 @@ void ScaleList::buildMappingModeMenu()
     for (const auto& [tag, title] : groups) {
         auto* group = new COptionMenu(CRect(), this, tag);
         if (tag == kMapChromaticMenu) group->addEntry("Continuous");
-        addOctaveSpreadMenus(group, this, tag);
+        addOctaveSpreadMenus(group, this, tag + 1);
         mappingModeMenu->addEntry(group, title);
         group->forget();
     }
