@@ -6,10 +6,11 @@
 // reads it. A real client can be run against the same tuning too.
 //
 // A test program using it is registered with orvix_master_window_test
-// (tests/master/editor/CMakeLists.txt): it links the library, the X server
-// and this header's source, and gets the host, the bundles and a home of
-// its own. Include after gtest:
-// Xlib's macros would break it.
+// (tests/master/editor/CMakeLists.txt), which links the library, the X
+// server and this header's source, and gives it the host, the bundles and a
+// home of its own; name its file *Window.cpp, since every *Test.cpp there
+// joins the headless editor tests. Include after gtest: Xlib's macros would
+// break it.
 
 #include "Platform/midifile/MidiFile.h"
 #include "Platform/x11/XvfbServer.h"
