@@ -91,12 +91,28 @@ bool PlugEd::open(void* window)
     const float frameState = master->masterRegistered.load() ? 0.0f : callHasIPC() ? 2.0f : 1.0f;
     setParameter(kGUIFrame, frameState);
     const bool opened = VaneEd::open(window);
-    if (opened) postToEngine(makePlainEntry(kEDLStatsRequest));
+    if (opened) {
+        acceptFileDrops();
+        postToEngine(makePlainEntry(kEDLStatsRequest));
+    }
     setResourcesUpdating(false);
     if (opened)
         for (auto& area : areas) area->viewsOpened();
     viewsAreOpen.store(opened);
     return opened;
+}
+
+void PlugEd::acceptFileDrops()
+{
+    if (!frame) return;
+    // Scales, TUN and Scala files, keyboard maps and MIDI files (not SysEx).
+    frame->setDropActive(true);
+    const std::vector<std::string>& accepted = frame->getDropFileExtensions();
+    for (size_t type = 0; type + 1 < kMasterFileTypeCount; ++type) {
+        const std::string& extension = masterFileTypes()[type].dosType;
+        if (std::find(accepted.begin(), accepted.end(), extension) == accepted.end())
+            frame->addDropFileExtension(extension);
+    }
 }
 
 void PlugEd::close()

@@ -9,7 +9,7 @@
 
 #include "Libraries/PlugBase/AtomicFlag.h"
 #include "Libraries/UI/Editor/VaneEd.h"
-#include "master/editor/DisplayHarmonics.h"
+#include "master/editor/Control/ViewSettings.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/MasterViews.h"
 #include "master/editor/PreferenceTexts.h"
@@ -38,7 +38,7 @@ namespace rareri {
 class Plug;
 class Scale;
 
-class PlugEd : public VaneEd, public EditorLink {
+class PlugEd : public VaneEd, public EditorLink, public ViewSettings {
 public:
     static constexpr int kWidth = 992;
     static constexpr int kHeight = 702;
@@ -131,37 +131,11 @@ public:
     cJSON* uiPrefs = nullptr;  // the state's "uiprefs"; null without the resource
     cJSON* uiState = nullptr;  // the state's "uiState"
 
-    // Settings kept in the state under the same names.
-    int selectedMacro = -1;
-    bool macroAdjustmentDisplayDifference = false;
-    bool showScaleMacros = false;
-    bool showMacroAdjustmentsInTuningLine = true;
-    bool showPrimeGenerators = true;
-    bool showSmallTuningLine = true;
+    // The settings the state keeps under the same names are this editor's
+    // ViewSettings members (selectedMacro, uiPage, tableMode, ...). The
+    // engine's copy of the selected macro is EditorLink's.
+    using ViewSettings::selectedMacro;
     bool fineAdjust = false;
-    int valueDisplay = 1;
-    int intervalMeasure = 0;  // 0 cents, 1 commas
-    int intervalDisplay = 2;
-    int uiLayoutMode = 0;
-    int lastUILayoutMode = 0;
-    int tableMode = 0;
-    int uiPage = 0;
-    int uiGraphDisplay = 0;
-    int uiCreatorDisplay = 0;
-    int labelDisplay = 0;
-    int refLabelDisplay = 0;
-    int snapSource = 2;
-    bool alwaysSnap = false;
-    bool showCentsScale = false;
-    bool showPlayedHarmonics = false;
-    bool showSelectedHarmonics = false;
-    bool showHarmonicsOctaveReduced = true;
-    bool harmonicsFollowMacroAdjustments = true;
-    int harmonicType = 0;
-    DisplayHarmonics displayHarmonics = defaultDisplayHarmonics();
-    int circleGraphInner = 0;
-    int midiConvertSrcScale = -1;
-    int midiConvertDestScale = -1;
     // The octave number of MIDI note 0 in note names.
     int octaveLabellingStart = -2;
 
@@ -229,6 +203,8 @@ private:
         areas.push_back(std::make_unique<Area>(*this));
         areas.back()->registerWidgets(widgets);
     }
+    // The frame takes dropped files of the master's file types.
+    void acceptFileDrops();
     void placeBoxViews();
     // Each table in a container gets its starting columns the first time;
     // later passes only retitle the columns named by the interval measure.

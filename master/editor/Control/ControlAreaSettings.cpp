@@ -13,10 +13,7 @@ void ControlArea::readSettings(const cJSON* state)
     const cJSON* settings = cJSON_GetObjectItem(state, "settings");
     if (!cJSON_IsObject(settings)) return;
     mergeUiPreferences(cJSON_GetObjectItem(settings, "uiprefs"));
-    ViewSettings s;
-    copyViewSettings(editor, s);
-    readViewSettings(settings, s, plug.scaleCount());
-    copyViewSettings(s, editor);
+    readViewSettings(settings, editor, plug.scaleCount());
     if (const cJSON* views = cJSON_GetObjectItem(settings, "uiState"); cJSON_IsObject(views)) {
         // The views read their parts from the kept copy when they are built.
         cJSON_Delete(editor.uiState);
@@ -49,10 +46,10 @@ void ControlArea::writeSettings(cJSON* state)
     cJSON* settings = cJSON_GetObjectItem(state, "settings");
     if (!settings) settings = cJSON_AddObjectToObject(state, "settings");
     if (editor.uiPrefs) cJSON_AddItemReferenceToObject(settings, "uiprefs", editor.uiPrefs);
-    ViewSettings s;
-    copyViewSettings(editor, s);
-    writeViewSettings(s, settings);
-    if (editor.uiState) cJSON_AddItemReferenceToObject(settings, "uiState", editor.uiState);
+    writeViewSettings(editor, settings);
+    // A copy: the views' areas replace their parts of the written object,
+    // which must not reach into the editor's own.
+    if (editor.uiState) cJSON_AddItemToObject(settings, "uiState", cJSON_Duplicate(editor.uiState, true));
 }
 
 

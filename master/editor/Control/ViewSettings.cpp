@@ -1,7 +1,6 @@
 #include "master/editor/Control/ViewSettings.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace rareri {
 
@@ -81,7 +80,7 @@ void readViewSettings(const cJSON* settings, ViewSettings& into, int scaleCount)
     readInt(settings, "midiConvertSrcScale", -1, lastScale, into.midiConvertSrcScale);
     readInt(settings, "midiConvertDestScale", -1, lastScale, into.midiConvertDestScale);
     if (const cJSON* item = cJSON_GetObjectItem(settings, "displayHarmonics"); cJSON_IsString(item))
-        readStoredDisplayHarmonics(item->valuestring, into.displayHarmonics);
+        if (auto read = displayHarmonicsFromText(item->valuestring)) into.displayHarmonics = *read;
 }
 
 void writeViewSettings(const ViewSettings& from, cJSON* settings)
@@ -95,27 +94,7 @@ void writeViewSettings(const ViewSettings& from, cJSON* settings)
     }
     cJSON_AddNumberToObject(settings, "midiConvertSrcScale", from.midiConvertSrcScale);
     cJSON_AddNumberToObject(settings, "midiConvertDestScale", from.midiConvertDestScale);
-    cJSON_AddStringToObject(settings, "displayHarmonics", storedDisplayHarmonics(from.displayHarmonics).c_str());
-}
-
-std::string storedDisplayHarmonics(const DisplayHarmonics& harmonics)
-{
-    const size_t n = harmonics.size();
-    std::string text(n, '0');
-    for (size_t bit = 0; bit < n; ++bit)
-        if (harmonics.test(bit)) text[n - 1 - bit] = '1';
-    return text;
-}
-
-bool readStoredDisplayHarmonics(const char* text, DisplayHarmonics& into)
-{
-    if (!text) return false;
-    const size_t length = std::strlen(text);
-    if (length > into.size() || std::strspn(text, "01") != length) return false;
-    DisplayHarmonics read;
-    for (size_t i = 0; i < length; ++i) read.set(length - 1 - i, text[i] == '1');
-    into = read;
-    return true;
+    cJSON_AddStringToObject(settings, "displayHarmonics", displayHarmonicsText(from.displayHarmonics).c_str());
 }
 
 }  // namespace rareri

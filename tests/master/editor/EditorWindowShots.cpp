@@ -1,9 +1,10 @@
 // The master's editor in orvix-host edit under a private X server: pages 0,
-// 1 and 2 and keyboard-only mode (each opened from a state whose editor
-// settings choose it) and the setup page (opened by a click on SETUP). The
-// pictures stay in the test's build folder as rareri-page0.png,
-// rareri-page1.png, rareri-page2.png, rareri-keyboard-only.png and
-// rareri-setup.png.
+// 1 and 2, keyboard-only mode and the scale creator's display (each opened
+// from a state that chooses it), page 0 at a host's content scale of 2, and
+// the setup page (opened by a click on SETUP). The pictures stay in the
+// test's build folder as rareri-page0.png, rareri-page1.png,
+// rareri-page2.png, rareri-keyboard-only.png, rareri-creator.png,
+// rareri-zoom2-page0.png and rareri-setup.png.
 #include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Platform/x11/XvfbServer.h"
 
@@ -64,13 +65,21 @@ int differing(const Image& a, const Image& b, int left, int top, int right, int 
     return count;
 }
 
-// The effect's saved state with some of its editor settings replaced.
-std::string stateWith(const std::string& base, const std::vector<std::pair<const char*, int>>& settings)
+// The effect's saved state with some of its editor settings replaced; with
+// creator, the active (first) scale is made by its scale creator.
+std::string stateWith(const std::string& base, const std::vector<std::pair<const char*, int>>& settings,
+                      bool creator)
 {
     cJSON* tree = cJSON_Parse(base.c_str());
     if (!tree) return {};
     cJSON* editor = cJSON_GetObjectItemCaseSensitive(tree, "settings");
     for (const auto& [key, value] : settings) cJSON_ReplaceItemInObject(editor, key, cJSON_CreateNumber(value));
+    cJSON* active = cJSON_GetArrayItem(cJSON_GetObjectItemCaseSensitive(tree, "scaleList"), 0);
+    if (creator && active) {
+        const int everyStep[] = {1};
+        cJSON_DeleteItemFromObjectCaseSensitive(active, "scaleCreatorMode");
+        cJSON_AddItemToObject(active, "scaleCreatorMode", cJSON_CreateIntArray(everyStep, 1));
+    }
     char* printed = cJSON_Print(tree);
     std::string text = printed ? printed : "";
     cJSON_free(printed);
@@ -95,7 +104,8 @@ int setupFill(const Picture& p)
 
 TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
 {
-    XvfbServer server("1280x1024x24");
+    // Room for the editor at twice its size.
+    XvfbServer server("2400x1800x24");
     if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     // Mesa keeps a few bytes for each display connection: leaks are the
     // in-process tests' to find.
@@ -115,32 +125,39 @@ TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
     struct Shot {
         const char* name;
         std::vector<std::pair<const char*, int>> settings;
-        int height;
+        int width, height;
+        bool creator = false;
+        const char* contentScale = nullptr;
     };
     const Shot shots[] = {
-        {"rareri-page0.png", {{"uiPage", 0}}, 750},
-        {"rareri-page1.png", {{"uiPage", 1}}, 750},
-        {"rareri-page2.png", {{"uiPage", 2}}, 750},
-        {"rareri-keyboard-only.png", {{"uiLayoutMode", 1}}, 256},
+        {"rareri-page0.png", {{"uiPage", 0}}, 992, 750},
+        {"rareri-page1.png", {{"uiPage", 1}}, 992, 750},
+        {"rareri-page2.png", {{"uiPage", 2}}, 992, 750},
+        {"rareri-keyboard-only.png", {{"uiLayoutMode", 1}}, 992, 256},
+        {"rareri-creator.png", {{"uiPage", 0}, {"uiCreatorDisplay", 0}}, 992, 750, true},
+        {"rareri-zoom2-page0.png", {{"uiPage", 0}}, 1984, 1500, false, "2"},
     };
     std::vector<Image> images;
     for (const Shot& shot : shots) {
         const auto state = folder / (std::string(shot.name) + ".state");
-        std::ofstream(state, std::ios::binary) << stateWith(base, shot.settings);
+        std::ofstream(state, std::ios::binary) << stateWith(base, shot.settings, shot.creator);
         const auto picture = kKept / shot.name;
         std::filesystem::remove(picture);
-        ASSERT_EQ(run({kHost, "edit", "--state-in", state.string(), "--screenshot", picture.string(),
-                       "--screenshot-after", "1", "--seconds", "2", kMaster}),
-                  0)
-            << shot.name;
+        std::vector<std::string> command{kHost, "edit", "--state-in", state.string(), "--screenshot", picture.string(),
+                                         "--screenshot-after", "1", "--seconds", "2"};
+        if (shot.contentScale) command.insert(command.end(), {"--content-scale", shot.contentScale});
+        command.push_back(kMaster);
+        ASSERT_EQ(run(command), 0) << shot.name;
         images.push_back(load(picture));
-        EXPECT_EQ(images.back().width, 992) << shot.name;
+        EXPECT_EQ(images.back().width, shot.width) << shot.name;
         EXPECT_EQ(images.back().height, shot.height) << shot.name;
     }
     // Each page shows boxes of its own in the upper half.
     EXPECT_GT(differing(images[0], images[1], 16, 49, 976, 479), 500);
     EXPECT_GT(differing(images[1], images[2], 16, 49, 976, 479), 500);
     EXPECT_GT(differing(images[0], images[2], 16, 49, 976, 479), 500);
+    // The creator's display takes the tuning table's place below.
+    EXPECT_GT(differing(images[0], images[4], 16, 272, 976, 479), 500);
 
     // The setup page opens on a click on SETUP.
     FILE* out = nullptr;

@@ -573,3 +573,44 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
     cJSON_Delete(empty);
     cJSON_Delete(state);
 }
+
+TEST_F(EditorFixture, ViewStatesSurviveSavesAndLoadsOfTheSettings)
+{
+    // Saved, loaded and saved again (as a host does between sessions): every
+    // view's saved state stays whole, and the editor's own copy too.
+    PlugEd& ed = editor();
+    cJSON* state = cJSON_Parse(R"({"settings": {"uiState": {"LineGraph": {"zoom": 2, "scroll": 0.5},
+                                   "CircleGraph": {"zoom": 1.5}}}})");
+    ed.readSettings(state);
+    for (int save = 0; save < 3; ++save) {
+        cJSON* written = cJSON_CreateObject();
+        ed.writeSettings(written);
+        const cJSON* views =
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(written, "settings"), "uiState");
+        EXPECT_NE(cJSON_GetObjectItemCaseSensitive(views, "LineGraph"), nullptr) << save;
+        EXPECT_NE(cJSON_GetObjectItemCaseSensitive(views, "CircleGraph"), nullptr) << save;
+        ed.readSettings(written);
+        cJSON_Delete(written);
+    }
+    cJSON_Delete(state);
+}
+
+TEST_F(EditorFixture, TheOpenEditorTakesDroppedFilesOfTheMastersTypes)
+{
+    PlugEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    CFrame* frame = ed.getFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isDropActive());
+    const std::vector<std::string>& accepted = frame->getDropFileExtensions();
+    for (const char* extension : {"VaveviDudir", "tun", "scl", "kbm", "mid"})
+        EXPECT_EQ(std::count(accepted.begin(), accepted.end(), extension), 1) << extension;
+    EXPECT_EQ(std::count(accepted.begin(), accepted.end(), "syx"), 0);
+    ed.close();
+    // Opened again, no extension is listed twice.
+    ASSERT_TRUE(ed.open(&window));
+    EXPECT_EQ(std::count(ed.getFrame()->getDropFileExtensions().begin(), ed.getFrame()->getDropFileExtensions().end(),
+                         std::string("scl")),
+              1);
+    ed.close();
+}

@@ -5,6 +5,9 @@
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
+#include <algorithm>
+#include <cmath>
+
 nSelector::nSelector(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor, int stateCount,
                      const stbtt_fontinfo* font, int fontSize, int alignment, uint32_t colour)
     : CControl(rect, listener, tag), stateCount(stateCount), font(font), editor(editor), fontSize(fontSize),
@@ -95,22 +98,31 @@ void nBypassButton::draw(CDrawContext* context)
     CControl::draw(context);
 }
 
-namespace {
-// The link glyph (U+0103) in UTF-8.
-constexpr const char* kLinkGlyph = "\xc4\x83";
-}  // namespace
-
 nLinkIconButton::nLinkIconButton(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
                                  uint32_t onColour, uint32_t offColour)
-    : CTextValueButton(rect, listener, tag, kLinkGlyph, nullptr, font, false, 0, 1, onColour, true, false,
+    : CTextValueButton(rect, listener, tag, "", nullptr, font, false, 0, 1, onColour, true, false,
                        textColour(74, 74, 74)),
       iconOffColour(offColour)
 {}
 
 void nLinkIconButton::draw(CDrawContext* context)
 {
-    const bool on = value != 0;
-    drawTTString(context, size, font, offText.c_str(), alignment, true, 16, 0, on ? onColour : iconOffColour,
-                 stateBitmaps[on ? 1 : 0].get(), 0, kNoOutline);
+    // Two chain rings, drawn: the editors' font has no link glyph. They lie
+    // along the button's longer side, at most 16 long, each ring 2 thick.
+    const uint32_t word = value != 0 ? onColour : iconOffColour;
+    context->setFrameColor(CColor{uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word), 255});
+    const bool across = size.width() >= size.height();
+    const CCoord length = std::min<CCoord>(across ? size.width() : size.height(), 16);
+    const CCoord ringLength = std::round(length * 0.62), ringWidth = std::round(length * 0.4);
+    const CCoord middleX = std::round((size.left + size.right) / 2), middleY = std::round((size.top + size.bottom) / 2);
+    for (const CCoord shift : {-(length - ringLength) / 2, (length - ringLength) / 2}) {
+        const CCoord along = std::round(shift);
+        CRect ring = across ? CRect(middleX + along - ringLength / 2, middleY - ringWidth / 2,
+                                    middleX + along + ringLength / 2, middleY + ringWidth / 2)
+                            : CRect(middleX - ringWidth / 2, middleY + along - ringLength / 2, middleX + ringWidth / 2,
+                                    middleY + along + ringLength / 2);
+        context->drawEllipse(ring);
+        context->drawEllipse(ring.inset(1, 1));
+    }
     CControl::draw(context);
 }

@@ -26,15 +26,6 @@ bool inRange(const ViewSettings& s, int scales)
            within(s.midiConvertSrcScale, -1, scales - 1) && within(s.midiConvertDestScale, -1, scales - 1);
 }
 
-bool same(const ViewSettings& a, const ViewSettings& b)
-{
-    bool equal = true;
-#define RARERI_SAME_SETTING(name) equal = equal && a.name == b.name;
-    RARERI_VIEW_SETTINGS(RARERI_SAME_SETTING)
-#undef RARERI_SAME_SETTING
-    return equal;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ViewSettings again;
     again.displayHarmonics.set(7);  // every key is written, so nothing of this survives
     readViewSettings(written.get(), again, scales);
-    if (!same(read, again)) std::abort();
+    if (!(read == again)) std::abort();
     return 0;
 }

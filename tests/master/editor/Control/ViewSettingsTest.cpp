@@ -26,6 +26,7 @@ TEST(ViewSettingsTest, RoundTrip)
     written.showScaleMacros = true;
     written.showSmallTuningLine = false;
     written.midiConvertDestScale = 3;
+    written.displayHarmonics.reset();
     written.displayHarmonics.set(0);
     written.displayHarmonics.set(98);
     Json state(cJSON_CreateObject(), &cJSON_Delete);
