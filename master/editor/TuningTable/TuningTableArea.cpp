@@ -7,7 +7,7 @@
 #include "Platform/os/Alerts.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningTable.h"
-#include "master/editor/TuningTable/TypedStepText.h"
+#include "master/editor/TuningTable/TypedCellRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
@@ -258,47 +258,26 @@ bool TuningTableArea::approximationChosen(int index)
 
 bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
 {
-    const StepSnapshot steps = gestureSteps ? *gestureSteps : currentSteps();
-    const std::vector<int> selected = selectedSteps();
-    if (tag == kFreqTagBase) {
-        const std::optional<Ratio> f = typedRatio(text);
-        if (f)
-            post(std::make_unique<RefFreqEDLEntry>(
-                activeScaleIndex(), std::clamp(f->value(), kLowestFrequency, kFrequencyRange + kLowestFrequency),
-                true));
-        return true;
+    TypedCellSettings settings;
+    settings.scaleIndex = activeScaleIndex();
+    settings.measure = measure();
+    settings.valueDisplay = editor.valueDisplay;
+    settings.isSelected = [this](int stepIndex) { return table && table->isStepSelected(stepIndex + 1); };
+    if (gestureSteps) settings.gestureStart = &*gestureSteps;
+    TypedCellOutcome outcome;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        outcome = typedCellRecords(*scale, tag, text, settings);
     }
-    if (inRange(tag, kRatioTagBase)) {
-        if (const std::optional<Ratio> r = typedRatio(text))
-            postChanges(ratioStepEdit(steps, tag - kRatioTagBase - 1, *r, selected));
-        return true;
+    if (outcome.records) {
+        post(adjusterNotice());
+        post(std::move(outcome.records));
+    } else if (table) {
+        // Refused or unchanged: the cell shows the scale's value again.
+        table->refreshValues();
     }
-    if (inRange(tag, kFreqTagBase)) {
-        double tonic = 0;
-        {
-            ScaleHandle& scale = activeScale();
-            std::lock_guard<Scale> lock(*scale);
-            tonic = scale->definition.tonicFreq;
-        }
-        if (const std::optional<Ratio> f = typedRatio(text); f && tonic > 0)
-            postChanges(ratioStepEdit(steps, tag - kFreqTagBase - 1, {f->value() / tonic, 1.0}, selected));
-        return true;
-    }
-    if (inRange(tag, kMeasureTagBase)) {
-        const LIMConvert m = measure();
-        if (const std::optional<double> units = typedNumber(text)) {
-            const double v = ratioToSliderValue({m.unitsToValue(*units), 1.0});
-            postChanges(measureCellEdit(steps, m, tag - kMeasureTagBase - 1, v, selected));
-        }
-        return true;
-    }
-    if (inRange(tag, kIntervalTagBase)) {
-        const int s = tag - kIntervalTagBase - 1;
-        if (const std::optional<Ratio> q = typedRatio(text))
-            postChanges(intervalStepEdit(steps, s, steps.at(s - 1).value() * q->value(), selected));
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void TuningTableArea::cellGesture(bool begin)

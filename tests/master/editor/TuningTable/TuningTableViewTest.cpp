@@ -198,7 +198,7 @@ TEST_F(TableFixture, ValueCellEditsMoveEverySelectedRowAsOneUndoStep)
          2,
          kRatioTagBase,
          {2, 4},
-         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "3/0"); },
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "abc"); },
          s2,
          s4},
     };
