@@ -64,13 +64,15 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
     const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
     const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
                          kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
+    const int sorts[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1, -1, -1};
     for (int c = 0; c < 7; ++c) {
         const float w = width * shares[c];
+        const bool sortable = sorts[c] >= 0;
         if (c == 0)
-            container->addTextColumn(titles[c], c, false, -1, kLabelColour, 0, "", false, x, w - 4);
+            container->addTextColumn(titles[c], c, sortable, sorts[c], kLabelColour, 0, "", false, x, w - 4);
         else
-            container->addTextValueColumn(titles[c], c, bases[c], false, false, -1, kValueColour, kUnitColour, x, w - 4,
-                                          0, true);
+            container->addTextValueColumn(titles[c], c, bases[c], false, sortable, sorts[c], kValueColour, kUnitColour,
+                                          x, w - 4, 0, true);
         x += w;
     }
     made->rebuild(false, false);

@@ -40,6 +40,12 @@ enum TuningColumnTag : int {
     kKeyTagBase = 14000,
     kMacroAdjustmentTag = 582,
 };
+// The column headings that sort the rows: by step, by keyboard order, by pitch.
+enum TuningSortTag : int {
+    kSortStepTag = 583,
+    kSortKeyTag = 584,
+    kSortPitchTag = 585,
+};
 // The row menu and its submenus.
 enum TuningMenuTag : int {
     kRowMenuTag = 90000,

@@ -58,7 +58,9 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 
 void TuningTableArea::viewsOpened()
 {
-    if (table) table->rebuild(true, false);
+    if (!table) return;
+    table->rebuild(true, false);
+    showSortOrder();
 }
 
 void TuningTableArea::viewsClosing()
@@ -96,6 +98,7 @@ void TuningTableArea::writeSettings(cJSON* state)
 void TuningTableArea::recordApplied(const EDLEntry& entry)
 {
     if (!table || !changesTable(entry.kind)) return;
+    showSortOrder();
     const auto* tableEntry = entry.kind == kEDLTuningTable ? static_cast<const TuningTableEDLEntry*>(&entry) : nullptr;
     if (tableEntry && tableEntry->action == TuningTableEDLEntry::kInsertSingleTable && !tableEntry->selection.empty())
         table->revealStep(tableEntry->selection.front());
@@ -159,6 +162,11 @@ bool TuningTableArea::controlChanged(int tag, float value)
         return true;
     }
     switch (tag) {
+        case kSortStepTag:
+        case kSortKeyTag:
+        case kSortPitchTag:
+            if (value != 0) sortPressed(tag);
+            return true;
         case kResetTable: return value != 0 && resetPressed(ResetEDLEntry::kTable);
         case kResetMapping: return value != 0 && resetPressed(ResetEDLEntry::kMapping);
         case kResetScale: return value != 0 && resetPressed(ResetEDLEntry::kAll);
@@ -173,6 +181,51 @@ bool TuningTableArea::controlChanged(int tag, float value)
         return true;
     }
     return false;
+}
+
+void TuningTableArea::sortPressed(int headingTag)
+{
+    // While the worker is busy the latest press waits; an earlier one that
+    // could not be done yet is dropped.
+    pendingSort = headingTag;
+    sortNow();
+}
+
+bool TuningTableArea::sortNow()
+{
+    if (pendingSort < 0) return true;
+    {
+        // The order lives in the scale and the worker rewrites it when it
+        // applies a step change, so it changes only while the worker is held.
+        EngineHold hold(plug, holdSignal);
+        if (!hold.obtained()) return false;
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const int mode = pendingSort - kSortStepTag + 1;
+        // A first press sorts upwards; each further press on it turns it round.
+        scale->setSort(mode, scale->sort == mode ? !scale->sortUp : false);
+    }
+    pendingSort = -1;
+    if (table) table->rebuild(true, false);
+    showSortOrder();
+    return true;
+}
+
+void TuningTableArea::idle() { sortNow(); }
+
+void TuningTableArea::showSortOrder()
+{
+    if (!container) return;
+    int mode = 1;
+    bool up = false;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        mode = scale->sort;
+        up = scale->sortUp;
+    }
+    const int column = mode == 1 ? 0 : mode == 2 ? 1 : mode == 3 ? 2 : -1;
+    container->setSortColumn(column, up);
 }
 
 bool TuningTableArea::resetPressed(int action)

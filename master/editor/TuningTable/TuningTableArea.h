@@ -8,6 +8,7 @@
 // the engine's group markers, each computed against the steps as they stood
 // when the gesture began.
 
+#include "master/editor/Control/EngineHold.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/TuningTable/StepValueEdits.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
@@ -30,6 +31,7 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;
@@ -66,6 +68,11 @@ private:
     bool resetPressed(int action);
     bool tableMenuChosen(int tag, int index);
     bool approximationChosen(int index);
+    // A sort heading pressed: the order changes under the engine hold, at
+    // once or, while the worker is busy, at a later idle step.
+    void sortPressed(int headingTag);
+    bool sortNow();
+    void showSortOrder();
     // The title of entry index of the option menu with tag; empty without one.
     std::string menuEntryTitle(int tag, int index);
     StepSnapshot currentSteps();
@@ -77,6 +84,8 @@ private:
     int gestureDepth = 0;
     std::optional<StepSnapshot> gestureSteps;
     cJSON* savedViewState = nullptr;
+    HoldSignal holdSignal;
+    int pendingSort = -1;  // the heading tag whose sort waits for the hold
 };
 
 }  // namespace rareri

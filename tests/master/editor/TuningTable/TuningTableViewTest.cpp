@@ -5,6 +5,7 @@
 // a saved selection that the table cannot have is passed over.
 #include "master/editor/TuningTable/TuningTable.h"
 
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/COptionMenu.h"
@@ -23,6 +24,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <numeric>
+#include <thread>
 
 using namespace rareri;
 
@@ -379,4 +382,56 @@ TEST_F(TableFixture, ResetButtonsPostOnlyWhileThereIsSomethingToReset)
     EXPECT_EQ(static_cast<const ResetEDLEntry*>(group.front().get())->action, ResetEDLEntry::kTable);
     // A table-menu choice without a menu is not the table's to take.
     EXPECT_FALSE(area->controlChanged(589, 0));
+}
+
+TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
+{
+    // Step 2 at 7/4 sits between steps 9 and 10 by pitch.
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 7, 4, true, 1));
+    settle();
+    auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
+    ASSERT_TRUE(container);
+    auto press = [&](int tag) {
+        nTableHeading* heading = container->findHeading(tag);
+        ASSERT_TRUE(heading) << tag;
+        heading->setValue(1);
+        editor().valueChanged(heading);
+        table->rebuild(true, true);
+    };
+    auto order = [&] {
+        std::vector<int> steps;
+        for (int r = 0; r < table->getRowCount(); ++r) steps.push_back(table->stepOfRow(r));
+        return steps;
+    };
+    const std::vector<int> byPitch{0, 1, 3, 4, 5, 6, 7, 8, 9, 2, 10, 11, 12};
+    press(kSortPitchTag);
+    EXPECT_EQ(order(), byPitch);
+    EXPECT_TRUE(container->getHeadings()[2]->isSortIndicatorShown());
+    EXPECT_FALSE(container->getHeadings()[2]->isSortDescending());
+    press(kSortPitchTag);
+    EXPECT_EQ(order(), std::vector<int>(byPitch.rbegin(), byPitch.rend()));
+    EXPECT_TRUE(container->getHeadings()[2]->isSortDescending());
+    press(kSortKeyTag);
+    EXPECT_TRUE(container->getHeadings()[1]->isSortIndicatorShown());
+    EXPECT_EQ(order().front(), 0);
+
+    // While the worker applies a record the order waits for the next idle
+    // step: it is the worker's to change then.
+    press(kSortPitchTag);
+    EXPECT_EQ(order(), byPitch);
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        plug->postEntry(std::make_unique<RatioEDLEntry>(0, 7, 4, true, 1));
+        while (!plug->isApplying()) std::this_thread::yield();
+        press(kSortStepTag);
+        EXPECT_EQ(order(), byPitch);
+    }
+    plug->waitUntilWorkApplied();
+    editor().idle();
+    table->rebuild(true, true);
+    std::vector<int> bySteps(13);
+    std::iota(bySteps.begin(), bySteps.end(), 0);
+    EXPECT_EQ(order(), bySteps);
+    EXPECT_TRUE(container->getHeadings()[0]->isSortIndicatorShown());
 }
