@@ -22,9 +22,8 @@ namespace {
 constexpr uint32_t kSelectedTextColour = 0xffcccccc;
 constexpr uint32_t kSelectionColour = 0xff164813;
 constexpr uint32_t kSeparatorColour = 0xff101c26;
-constexpr float kSideMargin = 18, kEndMargin = 2;
+constexpr float kSideMargin = 18;
 constexpr int kMultiSelect = 3;
-constexpr float kHeaderHeight = 22;
 constexpr uint32_t kLabelColour = 0xff6c889e;
 constexpr uint32_t kValueColour = 0xff8bafc6;
 constexpr uint32_t kUnitColour = 0xff2e6288;

@@ -68,6 +68,9 @@ class TuningTable : public nLazyTable, public TuningCellOwner {
 public:
     static constexpr int kMaxRows = 2049;
     static constexpr float kRowHeight = 24;
+    // The heading band above the rows and the space above and below them.
+    static constexpr float kHeaderHeight = 22;
+    static constexpr float kEndMargin = 2;
 
     TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener, VGEditor* editor,
                 TuningTableHost& host, const stbtt_fontinfo* font);

@@ -26,6 +26,8 @@ constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr int kMacroAdjustmentDisplay = 591;
 constexpr int kResetTable = 586, kResetMapping = 626, kResetScale = 820;
 constexpr int kTableMenu = 589, kScaleParamsMenu = 801, kApproximateMenu = 592;
+// The small tuning line's strip at the bottom of the table's frame.
+constexpr CCoord kTuningLineHeight = 25;
 
 bool inRange(int tag, int base) { return tag > base && tag <= base + kMaxStepsPerPeriod; }
 
@@ -59,6 +61,7 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 void TuningTableArea::viewsOpened()
 {
     if (!table) return;
+    fitToFrame();
     table->rebuild(true, false);
     showSortOrder();
 }
@@ -72,6 +75,7 @@ void TuningTableArea::viewsClosing()
     }
     table = nullptr;
     container = nullptr;
+    fittedFrameHeight = -1;
 }
 
 void TuningTableArea::readSettings(const cJSON* state)
@@ -211,7 +215,35 @@ bool TuningTableArea::sortNow()
     return true;
 }
 
-void TuningTableArea::idle() { sortNow(); }
+void TuningTableArea::idle()
+{
+    sortNow();
+    fitToFrame();
+}
+
+void TuningTableArea::fitToFrame()
+{
+    const CView* frameView = container ? container->getParentView() : nullptr;
+    if (!frameView || !table) return;
+    // Only when the frame's height changed (the page layout's tall table).
+    const CCoord frameHeight = frameView->getViewSize().height();
+    if (frameHeight == fittedFrameHeight) return;
+    fittedFrameHeight = frameHeight;
+    CRect outer = container->getViewSize();
+    const CCoord room = frameHeight - kTuningLineHeight - outer.top;
+    const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
+    const int rows = std::max(1, int((room - chrome) / TuningTable::kRowHeight));
+    const CCoord height = chrome + rows * TuningTable::kRowHeight;
+    if (outer.height() == height) return;
+    outer.bottom = outer.top + height;
+    container->setViewSize(outer);
+    container->setMouseableArea(outer);
+    CRect inner = table->getViewSize();
+    inner.bottom = inner.top + height - TuningTable::kHeaderHeight;
+    table->setViewSize(inner);
+    table->setMouseableArea(inner);
+    table->rebuild(true, false);
+}
 
 void TuningTableArea::showSortOrder()
 {

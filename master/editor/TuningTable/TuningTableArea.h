@@ -8,6 +8,7 @@
 // the engine's group markers, each computed against the steps as they stood
 // when the gesture began.
 
+#include "Platform/kit/KitTypes.h"
 #include "master/editor/Control/EngineHold.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/TuningTable/StepValueEdits.h"
@@ -73,6 +74,9 @@ private:
     void sortPressed(int headingTag);
     bool sortNow();
     void showSortOrder();
+    // The table as tall as its frame allows above the small tuning line,
+    // showing whole rows only.
+    void fitToFrame();
     // The title of entry index of the option menu with tag; empty without one.
     std::string menuEntryTitle(int tag, int index);
     StepSnapshot currentSteps();
@@ -86,6 +90,7 @@ private:
     cJSON* savedViewState = nullptr;
     HoldSignal holdSignal;
     int pendingSort = -1;  // the heading tag whose sort waits for the hold
+    CCoord fittedFrameHeight = -1;
 };
 
 }  // namespace rareri

@@ -435,3 +435,25 @@ TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
     EXPECT_EQ(order(), bySteps);
     EXPECT_TRUE(container->getHeadings()[0]->isSortIndicatorShown());
 }
+
+TEST_F(TableFixture, TheTableShowsWholeRowsAboveTheTuningLineInEitherHeight)
+{
+    auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
+    ASSERT_TRUE(container);
+    CView* frameView = container->getParentView();
+    ASSERT_TRUE(frameView);
+    const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
+    for (const CCoord taller : {176.0, 0.0}) {
+        CRect box = frameView->getViewSize();
+        box.bottom = box.top + 178 + taller;
+        frameView->setViewSize(box);
+        editor().idle();
+        const CRect outer = container->getViewSize();
+        const double rows = (outer.height() - chrome) / TuningTable::kRowHeight;
+        EXPECT_EQ(rows, std::floor(rows)) << taller;
+        // The small tuning line takes the frame's last 25 pixels.
+        EXPECT_LE(outer.bottom, box.height() - 25) << taller;
+        EXPECT_GT(outer.bottom + TuningTable::kRowHeight, box.height() - 25) << taller;
+        EXPECT_EQ(table->getViewSize().height(), outer.height() - TuningTable::kHeaderHeight) << taller;
+    }
+}
