@@ -28,6 +28,11 @@ constexpr uint32_t kLabelColour = 0xff6c889e;
 constexpr uint32_t kValueColour = 0xff8bafc6;
 constexpr uint32_t kUnitColour = 0xff2e6288;
 constexpr uint32_t kHeaderFill = 0xff16120f;
+// The value columns in Tab order.
+constexpr int kTabColumns[] = {kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase};
+
+// Whether a cell tag belongs to the column whose tonic cell has tag base.
+bool inColumn(int tag, int base) { return tag >= base && tag < base + TuningTable::kMaxRows; }
 
 }  // namespace
 
@@ -225,6 +230,65 @@ bool TuningTable::cellTextTyped(CTuningTTText& cell, const std::string& text)
 }
 
 void TuningTable::cellGesture(bool begin) { host.cellGesture(begin); }
+
+void TuningTable::cellTabbed(CTuningTTText& cell, bool backwards) { advanceNextFocusView(&cell, backwards); }
+
+std::optional<std::pair<int, int>> TuningTable::tabTarget(int column, int row, bool reverse) const
+{
+    const int columns = int(std::size(kTabColumns));
+    const int by = reverse ? -1 : 1;
+    for (int c = column, r = row + by; c >= 0 && c < columns; c += by, r = reverse ? rowCount - 1 : 0)
+        for (; r >= 0 && r < rowCount; r += by)
+            // The tonic's ratio, measure and interval are fixed at 1/1.
+            if (rowToStep[size_t(r)] != 0 || kTabColumns[c] == kFreqTagBase) return std::make_pair(c, r);
+    return std::nullopt;
+}
+
+bool TuningTable::openCellOfRow(int row, int tag, bool onlyWhenVisible)
+{
+    CTuningTTText* cell = nullptr;
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        nTableRow* view = viewOfRow(row);
+        if (!view) return false;
+        const CRect& place = view->getViewSize();
+        if (onlyWhenVisible && (place.top < 0 || place.bottom > getHeight())) return false;
+        for (size_t c = 0; c < view->getCellCount() && !cell; ++c)
+            if (auto* field = dynamic_cast<CTuningTTText*>(view->getCell(c)); field && field->getTag() == tag)
+                cell = field;
+    }
+    // Opened outside the table mutex: the entry's gesture reads the scale.
+    return cell && !cell->isDisabled() && cell->openTextEntry();
+}
+
+bool TuningTable::advanceNextFocusView(CView* focusView, bool reverse)
+{
+    auto* cell = dynamic_cast<CTuningTTText*>(focusView);
+    auto* row = cell ? dynamic_cast<nTableRow*>(cell->getParentView()) : nullptr;
+    if (!row || row->getParentView() != this || isDisabled()) return false;
+    int column = -1;
+    for (int c = 0; c < int(std::size(kTabColumns)); ++c)
+        if (inColumn(int(cell->getTag()), kTabColumns[c])) column = c;
+    if (column < 0) return false;
+    const std::optional<std::pair<int, int>> target = tabTarget(column, row->getRowNumber(), reverse);
+    if (!target) return true;  // the first or last cell of the order: the focus stays where it was
+    const int next = target->second;
+    const int tag = kTabColumns[target->first] + rowToStep[size_t(next)];
+    focusView->looseFocus();
+    selectOnly(next);
+    host.selectionChanged();
+    if (openCellOfRow(next, tag, true)) return true;
+    makeRowVisible(next);
+    if (onDrawingThread()) {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        applyScrollY();
+    } else if (!waitForScrollApplied(scrollRequests.load())) {
+        // No drawing pass came in time (the window may be hidden): the row is
+        // selected, the move stops there.
+        return false;
+    }
+    return openCellOfRow(next, tag, false);
+}
 
 void TuningTable::writeViewState(cJSON* uiState) const
 {

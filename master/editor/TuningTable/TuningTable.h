@@ -21,6 +21,7 @@
 #include <cJSON.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CDropSource;
@@ -114,13 +115,24 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     int32_t onKeyDown(VstKeyCode& key) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    // From a value cell to the same column's next row; after the last row on
+    // to the next column's first row (ratio, measure, frequency, interval),
+    // passing over the tonic's fixed cells. The new row is selected alone and
+    // its cell opened for typing; a row out of view is scrolled in first.
+    bool advanceNextFocusView(CView* focusView, bool reverse) override;
     bool isTypeOf(std::string_view name) const override { return name == "TuningTable" || nLazyTable::isTypeOf(name); }
 
     // TuningCellOwner.
     bool cellTextTyped(CTuningTTText& cell, const std::string& text) override;
     void cellGesture(bool begin) override;
+    void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
+    // The (column, row) after the given one in the Tab order; none at an end.
+    std::optional<std::pair<int, int>> tabTarget(int column, int row, bool reverse) const;
+    // Opens the cell with tag in the pool row showing row; false when the
+    // row has no view (or, with onlyWhenVisible, is not wholly in view).
+    bool openCellOfRow(int row, int tag, bool onlyWhenVisible);
     // Row menu choices (TuningTableMenu.cpp).
     void rowMenuChosen(const std::string& title);
     void insertChosen(int tag, int index);

@@ -8,6 +8,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CDropSource.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CViewContainer.h"
 #include "Platform/os/BundleResources.h"
@@ -456,4 +457,71 @@ TEST_F(TableFixture, TheTableShowsWholeRowsAboveTheTuningLineInEitherHeight)
         EXPECT_GT(outer.bottom + TuningTable::kRowHeight, box.height() - 25) << taller;
         EXPECT_EQ(table->getViewSize().height(), outer.height() - TuningTable::kHeaderHeight) << taller;
     }
+}
+
+TEST_F(TableFixture, TabMovesDownAColumnThenOnToTheNextColumn)
+{
+    struct Case {
+        int step, tagBase;
+        bool backwards;
+        int wantStep, wantTagBase;  // wantStep -1: the order ends, nothing opens
+    };
+    const Case cases[] = {
+        {3, kRatioTagBase, false, 4, kRatioTagBase},
+        {12, kRatioTagBase, false, 1, kMeasureTagBase},  // the tonic's measure is fixed
+        {12, kMeasureTagBase, false, 0, kFreqTagBase},
+        {12, kFreqTagBase, false, 1, kIntervalTagBase},
+        {12, kIntervalTagBase, false, -1, 0},
+        {1, kRatioTagBase, true, -1, 0},
+        {1, kMeasureTagBase, true, 12, kRatioTagBase},
+        {0, kFreqTagBase, true, 12, kMeasureTagBase},
+    };
+    for (const Case& c : cases) {
+        CTuningTTText* cell = cellOf(c.step, c.tagBase);
+        ASSERT_TRUE(cell && cell->openTextEntry()) << c.step << "/" << c.tagBase;
+        VstKeyCode tab{};
+        tab.virt = VKEY_TAB;
+        tab.modifier = c.backwards ? MODIFIER_SHIFT : 0;
+        EXPECT_EQ(cell->onKeyDown(tab), 1);
+        EXPECT_FALSE(cell->isTextEntryOpen());
+        if (c.wantStep < 0) continue;
+        CTuningTTText* next = cellOf(c.wantStep, c.wantTagBase);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->isTextEntryOpen()) << c.step << "/" << c.tagBase;
+        EXPECT_EQ(table->selectedSteps(), std::vector<int>{c.wantStep});
+        VstKeyCode escape{};
+        escape.virt = VKEY_ESCAPE;
+        next->onKeyDown(escape);
+    }
+    settle();
+}
+
+TEST_F(TableFixture, TabIntoARowOutOfViewScrollsItInFirst)
+{
+    CRect small = table->getViewSize();
+    small.bottom = small.top + 4 * TuningTable::kRowHeight + 4;
+    table->setViewSize(small);
+    table->setMouseableArea(small);
+    table->rebuild(false, true);
+    // A drawing pass shows the scroll bar the move scrolls with.
+    CRecordingContext context;
+    table->drawRect(&context, table->getViewSize());
+    CTuningTTText* cell = cellOf(3, kRatioTagBase);
+    ASSERT_TRUE(cell && cell->openTextEntry());
+    auto inView = [&](int step) {
+        TuningTableRow* row = rowOf(step);
+        return row && row->getViewSize().top >= 0 && row->getViewSize().bottom <= small.height();
+    };
+    EXPECT_FALSE(inView(4));
+    VstKeyCode tab{};
+    tab.virt = VKEY_TAB;
+    cell->onKeyDown(tab);
+    EXPECT_TRUE(inView(4));
+    CTuningTTText* next = cellOf(4, kRatioTagBase);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->isTextEntryOpen());
+    VstKeyCode escape{};
+    escape.virt = VKEY_ESCAPE;
+    next->onKeyDown(escape);
+    settle();
 }
