@@ -205,21 +205,32 @@ int32_t TuningTable::onKeyDown(VstKeyCode& key)
     return handled;
 }
 
+std::vector<int> TuningTable::draggedSteps(int& stepCount)
+{
+    std::vector<int> steps;
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        stepCount = scale->definition.octsize;
+    }
+    for (int s : selectedSteps())
+        if (s >= 0 && s <= stepCount) steps.push_back(s);
+    return steps;
+}
+
+std::string TuningTable::dragPictureText()
+{
+    int stepCount = 0;
+    std::vector<int> steps = draggedSteps(stepCount);
+    return tuningDragPictureText(std::move(steps), stepCount);
+}
+
 bool TuningTable::writeDragData(CDropSource& source)
 {
     if (!frame) return false;
-    std::vector<int> steps;
-    {
-        std::lock_guard<PlugBaseMutex> guard(*this);
-        int stepCount = 0;
-        {
-            ScaleHandle& scale = host.activeScale();
-            std::lock_guard<Scale> lock(*scale);
-            stepCount = scale->definition.octsize;
-        }
-        for (int s : selectedSteps())
-            if (s >= 0 && s <= stepCount) steps.push_back(s);
-    }
+    int stepCount = 0;
+    const std::vector<int> steps = draggedSteps(stepCount);
     const std::optional<std::string> text = writeTuningTableDragText(host.json(), steps);
     return text && source.add(text->data(), int32_t(text->size()), CDropSource::kPrivate);
 }

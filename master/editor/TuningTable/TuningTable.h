@@ -103,6 +103,8 @@ public:
     COptionMenu* getRowMenu() const { return rowMenu; }
     // The drag data of the selected rows into source; false with none.
     bool writeDragData(CDropSource& source);
+    // The words of the dragged rows' picture; empty with none.
+    std::string dragPictureText();
 
     void writeViewState(cJSON* uiState) const;
     void readViewState(const cJSON* uiState);
@@ -128,6 +130,8 @@ public:
     void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
+    // The table steps of the selected rows, in row order, within 0..stepCount.
+    std::vector<int> draggedSteps(int& stepCount);
     // The (column, row) after the given one in the Tab order; none at an end.
     std::optional<std::pair<int, int>> tabTarget(int column, int row, bool reverse) const;
     // Opens the cell with tag in the pool row showing row; false when the

@@ -7,6 +7,7 @@
 
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
@@ -315,6 +316,11 @@ TEST_F(TableFixture, DraggedRowsCarryTheirSteps)
     EXPECT_EQ(entry.kind, uint32_t(CDropSource::kPrivate));
     EXPECT_EQ(readTuningTableDragData(*plug, entry.data.data(), entry.length), (std::vector<int>{0, 3, 12}));
     source->forget();
+    // The picture under the pointer names them.
+    EXPECT_EQ(table->dragPictureText(), "Steps Tonic, 3, Period");
+    std::unique_ptr<CBitmap> picture(rowOf(3)->getDragBitmap());
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->getWidth(), picture->getHeight());
 
     selectSteps({});
     auto* empty = new CDropSource;
