@@ -2,7 +2,10 @@
 // frame, its texts made by the engine: one wheel step's scroll and redraw
 // through EGL on Mesa's software renderer; the same step drawn into a
 // recording context (the table's own work without the renderer); and the
-// refresh of every shown row after an edit came back from the engine.
+// refresh of every shown row after an edit came back from the engine; and a
+// typed ratio from the text to the redrawn frame (read by the cell grammar,
+// applied by the engine, the rows refreshed and drawn), with its slowest
+// frame. Every drawn case reports the slowest iteration as maxMs.
 #include <benchmark/benchmark.h>
 
 #include "Libraries/GLDraw/OpenGLFrame.h"
@@ -11,10 +14,13 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
+#include "master/editor/TuningTable/TypedCellRecords.h"
 #include "master/engine/EditorLink.h"
 #include "master/engine/Plug.h"
 #include "tests/Platform/gl/GLTestSupport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 using namespace rareri;
@@ -95,6 +101,22 @@ void wheelStep(TuningTable& table, float& step)
     if (table.getScrollY() >= 0.95f || table.getScrollY() <= 0.05f) step = -step;
 }
 
+// The slowest of the timed iterations, in milliseconds.
+class SlowestFrame {
+public:
+    void start() { begun = std::chrono::steady_clock::now(); }
+    void stop()
+    {
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begun;
+        slowest = std::max(slowest, took.count());
+    }
+    double milliseconds() const { return slowest; }
+
+private:
+    std::chrono::steady_clock::time_point begun;
+    double slowest = 0;
+};
+
 }  // namespace
 
 static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
@@ -111,10 +133,14 @@ static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
     clock.fire();
     clock.fire();
     float step = -1.0f;
+    SlowestFrame slowest;
     for (auto _ : state) {
+        slowest.start();
         wheelStep(*table, step);
         clock.fire();
+        slowest.stop();
     }
+    state.counters["maxMs"] = slowest.milliseconds();
     state.counters["rows"] = double(table->getRowCount());
     state.counters["rowViews"] = double(table->getRowViews().size());
     frame->forget();
@@ -143,3 +169,41 @@ static void BM_TuningTable2047RefreshAfterEdit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TuningTable2047RefreshAfterEdit)->Unit(benchmark::kMillisecond);
+
+static void BM_TuningTable2047TypedRatioToFrame(benchmark::State& state)
+{
+    ManualFrameClock clock;
+    Bench bench;
+    auto* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
+    if (!frame->getRender()) {
+        state.SkipWithError("no OpenGL surface");
+        frame->forget();
+        return;
+    }
+    TuningTable* table = bench.place(frame);
+    table->makeRowVisible(1500);
+    clock.fire();
+    clock.fire();
+    TypedCellSettings settings;
+    settings.measure = bench.plug.getLIMConvert();
+    const char* texts[] = {"3/2", "1501*9/8"};
+    SlowestFrame slowest;
+    int n = 0;
+    for (auto _ : state) {
+        slowest.start();
+        TypedCellOutcome outcome;
+        {
+            ScaleHandle& scale = bench.plug.activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            outcome = typedCellRecords(*scale, 2000 + 1502, texts[n++ % 2], settings);
+        }
+        if (outcome.records) bench.plug.postEntry(std::move(outcome.records));
+        bench.plug.waitUntilWorkApplied();
+        table->refreshValues();
+        clock.fire();
+        slowest.stop();
+    }
+    state.counters["maxMs"] = slowest.milliseconds();
+    frame->forget();
+}
+BENCHMARK(BM_TuningTable2047TypedRatioToFrame)->Unit(benchmark::kMillisecond);
