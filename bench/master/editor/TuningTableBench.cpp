@@ -126,14 +126,22 @@ private:
     std::vector<double> frames;
 };
 
-// The table in an OpenGL frame drawn by a frame clock the benchmark fires;
-// no table without an OpenGL surface.
+// The table in an OpenGL frame drawn by a frame clock the benchmark fires,
+// drawn twice to begin with; no table without an OpenGL surface.
 struct Drawn {
     Drawn()
     {
-        if (frame->getRender()) table = bench.place(frame);
+        if (!frame->getRender()) return;
+        table = bench.place(frame);
+        clock.fire();
+        clock.fire();
     }
     ~Drawn() { frame->forget(); }
+    bool skipped(benchmark::State& state)
+    {
+        if (!table) state.SkipWithError("no OpenGL surface");
+        return !table;
+    }
     ManualFrameClock clock;
     Bench bench;
     OGLFrame* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
@@ -145,14 +153,9 @@ struct Drawn {
 static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
 {
     Drawn drawn;
-    if (!drawn.table) {
-        state.SkipWithError("no OpenGL surface");
-        return;
-    }
+    if (drawn.skipped(state)) return;
     ManualFrameClock& clock = drawn.clock;
     TuningTable* table = drawn.table;
-    clock.fire();
-    clock.fire();
     float step = -1.0f;
     SlowestFrame slowest;
     for (auto _ : state) {
@@ -193,14 +196,10 @@ BENCHMARK(BM_TuningTable2047RefreshAfterEdit)->Unit(benchmark::kMillisecond);
 static void BM_TuningTable2047TypedRatioToFrame(benchmark::State& state)
 {
     Drawn drawn;
-    if (!drawn.table) {
-        state.SkipWithError("no OpenGL surface");
-        return;
-    }
+    if (drawn.skipped(state)) return;
     ManualFrameClock& clock = drawn.clock;
     TuningTable* table = drawn.table;
     table->makeRowVisible(1500);
-    clock.fire();
     clock.fire();
     TypedCellSettings settings;
     Plug& plug = drawn.bench.plug;

@@ -3,6 +3,8 @@
 // the layout, turns the value cells' changes (drags, wheel steps, typed
 // values) into ratio records for the engine, refreshes the rows when the
 // engine hands back what it applied, and keeps the table's view state.
+// The sort headings are the one change it makes itself: the row order is
+// view state kept in the scale, set while the engine's worker is held.
 //
 // A drag or a text entry is one undo step: its records are posted between
 // the engine's group markers, each computed against the steps as they stood
