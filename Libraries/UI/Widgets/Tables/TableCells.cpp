@@ -1,9 +1,12 @@
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
+
+#include <cmath>
 
 nSelector::nSelector(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor, int stateCount,
                      const stbtt_fontinfo* font, int fontSize, int alignment, uint32_t colour)
@@ -96,21 +99,27 @@ void nBypassButton::draw(CDrawContext* context)
 }
 
 namespace {
-// The link glyph (U+0103) in UTF-8.
-constexpr const char* kLinkGlyph = "\xc4\x83";
+// Two links of a chain, drawn (the bundled font has no link glyph): each
+// 10 x 6 at zoom 1, overlapping by 4, centred in r.
+void drawChainLinks(CDrawContext* context, const CRect& r, uint32_t colour)
+{
+    const CCoord x = std::round((r.left + r.right) / 2), y = std::round((r.top + r.bottom) / 2);
+    context->setFrameColor(colorFromWord(kitWordFromRgb(colour & 0xffffff)));
+    context->setLineWidth(1.5);
+    context->drawEllipse(CRect(x - 8, y - 3, x + 2, y + 3));
+    context->drawEllipse(CRect(x - 2, y - 3, x + 8, y + 3));
+}
 }  // namespace
 
 nLinkIconButton::nLinkIconButton(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,
                                  uint32_t onColour, uint32_t offColour)
-    : CTextValueButton(rect, listener, tag, kLinkGlyph, nullptr, font, false, 0, 1, onColour, true, false,
+    : CTextValueButton(rect, listener, tag, "", nullptr, font, false, 0, 1, onColour, true, false,
                        textColour(74, 74, 74)),
       iconOffColour(offColour)
 {}
 
 void nLinkIconButton::draw(CDrawContext* context)
 {
-    const bool on = value != 0;
-    drawTTString(context, size, font, offText.c_str(), alignment, true, 16, 0, on ? onColour : iconOffColour,
-                 stateBitmaps[on ? 1 : 0].get(), 0, kNoOutline);
+    drawChainLinks(context, size, value != 0 ? onColour : iconOffColour);
     CControl::draw(context);
 }

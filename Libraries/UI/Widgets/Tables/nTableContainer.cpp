@@ -1,6 +1,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 
 #include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Platform/kit/CDrawContext.h"
@@ -15,11 +16,10 @@ constexpr int kIndicatorRows = 4;  // the triangle is 2 x 4 - 1 wide
 
 // The sort indicator: a small triangle drawn row by row (the fonts have no
 // arrow glyphs), point up when ascending.
+// colour is a text colour, 0xffRRGGBB.
 void drawSortTriangle(CDrawContext* context, CCoord left, CCoord top, bool descending, uint32_t colour)
 {
-    // colour is a text colour (0xAARRGGBB); the kit word has red in the low byte.
-    const uint32_t word = (colour & 0xff00ff00) | ((colour & 0xff) << 16) | ((colour >> 16) & 0xff);
-    context->setFillColor(colorFromWord(word));
+    context->setFillColor(colorFromWord(kitWordFromRgb(colour & 0xffffff)));
     for (int r = 0; r < kIndicatorRows; ++r) {
         const int half = descending ? kIndicatorRows - 1 - r : r;
         context->fillRect(
