@@ -1,8 +1,12 @@
 // The tuning table of a 2,047-step scale (2,048 rows) in a 992 x 702 editor
 // frame, its texts made by the engine: one wheel step's scroll and redraw
 // through EGL on Mesa's software renderer; the same step drawn into a
-// recording context (the table's own work without the renderer); and the
-// refresh of every shown row after an edit came back from the engine.
+// recording context (the table's own work without the renderer); the
+// refresh of every shown row after an edit came back from the engine; and a
+// typed ratio from the text to the redrawn frame (read by the cell grammar
+// and posted in one frame, the rows refreshed and drawn in the next once the
+// engine applied it). The drawn cases report their slowest frame and their
+// 99th percentile.
 #include <benchmark/benchmark.h>
 
 #include "Libraries/GLDraw/OpenGLFrame.h"
@@ -11,11 +15,15 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
+#include "master/editor/TuningTable/TypedCellRecords.h"
 #include "master/engine/EditorLink.h"
 #include "master/engine/Plug.h"
 #include "tests/Platform/gl/GLTestSupport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <vector>
 
 using namespace rareri;
 
@@ -95,29 +103,70 @@ void wheelStep(TuningTable& table, float& step)
     if (table.getScrollY() >= 0.95f || table.getScrollY() <= 0.05f) step = -step;
 }
 
+// The frames' times: the slowest and the 99th percentile, in milliseconds
+// (on a shared machine the slowest is often the scheduler's).
+class SlowestFrame {
+public:
+    void start() { begun = std::chrono::steady_clock::now(); }
+    void stop()
+    {
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begun;
+        frames.push_back(took.count());
+    }
+    void report(benchmark::State& state)
+    {
+        if (frames.empty()) return;
+        std::sort(frames.begin(), frames.end());
+        state.counters["maxMs"] = frames.back();
+        state.counters["p99Ms"] = frames[frames.size() * 99 / 100];
+    }
+
+private:
+    std::chrono::steady_clock::time_point begun;
+    std::vector<double> frames;
+};
+
+// The table in an OpenGL frame drawn by a frame clock the benchmark fires,
+// drawn twice to begin with; no table without an OpenGL surface.
+struct Drawn {
+    Drawn()
+    {
+        if (!frame->getRender()) return;
+        table = bench.place(frame);
+        clock.fire();
+        clock.fire();
+    }
+    ~Drawn() { frame->forget(); }
+    bool skipped(benchmark::State& state)
+    {
+        if (!table) state.SkipWithError("no OpenGL surface");
+        return !table;
+    }
+    ManualFrameClock clock;
+    Bench bench;
+    OGLFrame* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
+    TuningTable* table = nullptr;
+};
+
 }  // namespace
 
 static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
 {
-    ManualFrameClock clock;
-    Bench bench;
-    auto* frame = new OGLFrame(CRect(0, 0, 992, 702), nullptr, nullptr, nullptr, testFont());
-    if (!frame->getRender()) {
-        state.SkipWithError("no OpenGL surface");
-        frame->forget();
-        return;
-    }
-    TuningTable* table = bench.place(frame);
-    clock.fire();
-    clock.fire();
+    Drawn drawn;
+    if (drawn.skipped(state)) return;
+    ManualFrameClock& clock = drawn.clock;
+    TuningTable* table = drawn.table;
     float step = -1.0f;
+    SlowestFrame slowest;
     for (auto _ : state) {
+        slowest.start();
         wheelStep(*table, step);
         clock.fire();
+        slowest.stop();
     }
+    slowest.report(state);
     state.counters["rows"] = double(table->getRowCount());
     state.counters["rowViews"] = double(table->getRowViews().size());
-    frame->forget();
 }
 BENCHMARK(BM_TuningTable2047WheelStepRedraw)->Unit(benchmark::kMillisecond);
 
@@ -143,3 +192,43 @@ static void BM_TuningTable2047RefreshAfterEdit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TuningTable2047RefreshAfterEdit)->Unit(benchmark::kMillisecond);
+
+static void BM_TuningTable2047TypedRatioToFrame(benchmark::State& state)
+{
+    Drawn drawn;
+    if (drawn.skipped(state)) return;
+    ManualFrameClock& clock = drawn.clock;
+    TuningTable* table = drawn.table;
+    table->makeRowVisible(1500);
+    clock.fire();
+    TypedCellSettings settings;
+    Plug& plug = drawn.bench.plug;
+    settings.measure = plug.getLIMConvert();
+    const char* texts[] = {"3/2", "1501*9/8"};
+    SlowestFrame slowest;
+    int n = 0;
+    // The editor's two frames: the one that reads the text and posts the
+    // records, and the one that shows what the engine applied. The engine's
+    // work between them runs on its own thread and is not timed.
+    for (auto _ : state) {
+        slowest.start();
+        TypedCellOutcome outcome;
+        {
+            ScaleHandle& scale = plug.activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            outcome = typedCellRecords(*scale, 2000 + 1502, texts[n++ % 2], settings);
+        }
+        if (outcome.records) plug.postEntry(std::move(outcome.records));
+        clock.fire();
+        slowest.stop();
+        state.PauseTiming();
+        plug.waitUntilWorkApplied();
+        state.ResumeTiming();
+        slowest.start();
+        table->refreshValues();
+        clock.fire();
+        slowest.stop();
+    }
+    slowest.report(state);
+}
+BENCHMARK(BM_TuningTable2047TypedRatioToFrame)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,8 @@ public:
     virtual bool cellTextTyped(CTuningTTText& cell, const std::string& text) = 0;
     // A drag, wheel step, reset or text entry of a cell starts or ends.
     virtual void cellGesture(bool begin) = 0;
+    // Tab (Shift+Tab: backwards) ended the cell's text entry.
+    virtual void cellTabbed(CTuningTTText& cell, bool backwards) = 0;
 };
 
 // The digits and ',', '-', '.', '/': a ratio is one number, a '+' is not.
@@ -45,6 +47,8 @@ public:
     void setValue(float value) override;
     void beginEdit() override;
     void endEdit() override;
+    // Tab in an open entry applies it and moves on to the next cell.
+    int32_t onKeyDown(VstKeyCode& key) override;
     bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
 
     void setTruncate(bool on) { truncate = on; }

@@ -1,5 +1,7 @@
 #include "master/editor/TuningTable/TuningDragData.h"
 
+#include <algorithm>
+
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 
 #include <cJSON.h>
@@ -58,6 +60,32 @@ std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, cons
         steps.push_back(int(v));
     }
     return steps;
+}
+
+std::string tuningDragPictureText(std::vector<int> steps, int stepCount)
+{
+    steps.erase(std::remove_if(steps.begin(), steps.end(), [&](int s) { return s < 0 || s > stepCount; }),
+                steps.end());
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    if (steps.empty()) return {};
+    auto name = [stepCount](int s) {
+        return s == 0 ? std::string("Tonic") : s == stepCount ? std::string("Period") : std::to_string(s);
+    };
+    std::string text = steps.size() == 1 ? "Step " : "Steps ";
+    for (size_t i = 0; i < steps.size();) {
+        size_t end = i;
+        while (end + 1 < steps.size() && steps[end + 1] == steps[end] + 1) ++end;
+        if (i > 0) text += ", ";
+        if (end - i >= 2) {
+            text += name(steps[i]) + "-" + name(steps[end]);
+            i = end + 1;
+        } else {
+            text += name(steps[i]);
+            ++i;
+        }
+    }
+    return text;
 }
 
 }  // namespace rareri

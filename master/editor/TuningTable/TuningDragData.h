@@ -18,6 +18,11 @@ inline constexpr int kLargestTableStep = 2048;
 
 // The formatted JSON text; none when no step is given.
 std::optional<std::string> writeTuningTableDragText(PlugBaseJSON& plug, const std::vector<int>& steps);
+// The words of the drag picture: "Step " or "Steps ", then the table steps in
+// ascending order, each once, joined by ", ", a run of three or more written
+// "a-b"; 0 is "Tonic" and stepCount "Period". Steps outside 0..stepCount are
+// left out; empty when none is left.
+std::string tuningDragPictureText(std::vector<int> steps, int stepCount);
 // The steps of a drag item; none for anything that is not such data from
 // this product.
 std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, const void* bytes, int size);

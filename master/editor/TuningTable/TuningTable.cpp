@@ -22,13 +22,17 @@ namespace {
 constexpr uint32_t kSelectedTextColour = 0xffcccccc;
 constexpr uint32_t kSelectionColour = 0xff164813;
 constexpr uint32_t kSeparatorColour = 0xff101c26;
-constexpr float kSideMargin = 18, kEndMargin = 2;
+constexpr float kSideMargin = 18;
 constexpr int kMultiSelect = 3;
-constexpr float kHeaderHeight = 22;
 constexpr uint32_t kLabelColour = 0xff6c889e;
 constexpr uint32_t kValueColour = 0xff8bafc6;
 constexpr uint32_t kUnitColour = 0xff2e6288;
 constexpr uint32_t kHeaderFill = 0xff16120f;
+// The value columns in Tab order.
+constexpr int kTabColumns[] = {kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase};
+
+// Whether a cell tag belongs to the column whose tonic cell has tag base.
+bool inColumn(int tag, int base) { return tag >= base && tag < base + TuningTable::kMaxRows; }
 
 }  // namespace
 
@@ -64,13 +68,15 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
     const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
     const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
                          kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
+    const int sorts[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1, -1, -1};
     for (int c = 0; c < 7; ++c) {
         const float w = width * shares[c];
+        const bool sortable = sorts[c] >= 0;
         if (c == 0)
-            container->addTextColumn(titles[c], c, false, -1, kLabelColour, 0, "", false, x, w - 4);
+            container->addTextColumn(titles[c], c, sortable, sorts[c], kLabelColour, 0, "", false, x, w - 4);
         else
-            container->addTextValueColumn(titles[c], c, bases[c], false, false, -1, kValueColour, kUnitColour, x, w - 4,
-                                          0, true);
+            container->addTextValueColumn(titles[c], c, bases[c], false, sortable, sorts[c], kValueColour, kUnitColour,
+                                          x, w - 4, 0, true);
         x += w;
     }
     made->rebuild(false, false);
@@ -199,21 +205,32 @@ int32_t TuningTable::onKeyDown(VstKeyCode& key)
     return handled;
 }
 
+std::vector<int> TuningTable::draggedSteps(int& stepCount)
+{
+    std::vector<int> steps;
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        stepCount = scale->definition.octsize;
+    }
+    for (int s : selectedSteps())
+        if (s >= 0 && s <= stepCount) steps.push_back(s);
+    return steps;
+}
+
+std::string TuningTable::dragPictureText()
+{
+    int stepCount = 0;
+    std::vector<int> steps = draggedSteps(stepCount);
+    return tuningDragPictureText(std::move(steps), stepCount);
+}
+
 bool TuningTable::writeDragData(CDropSource& source)
 {
     if (!frame) return false;
-    std::vector<int> steps;
-    {
-        std::lock_guard<PlugBaseMutex> guard(*this);
-        int stepCount = 0;
-        {
-            ScaleHandle& scale = host.activeScale();
-            std::lock_guard<Scale> lock(*scale);
-            stepCount = scale->definition.octsize;
-        }
-        for (int s : selectedSteps())
-            if (s >= 0 && s <= stepCount) steps.push_back(s);
-    }
+    int stepCount = 0;
+    const std::vector<int> steps = draggedSteps(stepCount);
     const std::optional<std::string> text = writeTuningTableDragText(host.json(), steps);
     return text && source.add(text->data(), int32_t(text->size()), CDropSource::kPrivate);
 }
@@ -224,6 +241,65 @@ bool TuningTable::cellTextTyped(CTuningTTText& cell, const std::string& text)
 }
 
 void TuningTable::cellGesture(bool begin) { host.cellGesture(begin); }
+
+void TuningTable::cellTabbed(CTuningTTText& cell, bool backwards) { advanceNextFocusView(&cell, backwards); }
+
+std::optional<std::pair<int, int>> TuningTable::tabTarget(int column, int row, bool reverse) const
+{
+    const int columns = int(std::size(kTabColumns));
+    const int by = reverse ? -1 : 1;
+    for (int c = column, r = row + by; c >= 0 && c < columns; c += by, r = reverse ? rowCount - 1 : 0)
+        for (; r >= 0 && r < rowCount; r += by)
+            // The tonic's ratio, measure and interval are fixed at 1/1.
+            if (rowToStep[size_t(r)] != 0 || kTabColumns[c] == kFreqTagBase) return std::make_pair(c, r);
+    return std::nullopt;
+}
+
+bool TuningTable::openCellOfRow(int row, int tag, bool onlyWhenVisible)
+{
+    CTuningTTText* cell = nullptr;
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        nTableRow* view = viewOfRow(row);
+        if (!view) return false;
+        const CRect& place = view->getViewSize();
+        if (onlyWhenVisible && (place.top < 0 || place.bottom > getHeight())) return false;
+        for (size_t c = 0; c < view->getCellCount() && !cell; ++c)
+            if (auto* field = dynamic_cast<CTuningTTText*>(view->getCell(c)); field && field->getTag() == tag)
+                cell = field;
+    }
+    // Opened outside the table mutex: the entry's gesture reads the scale.
+    return cell && !cell->isDisabled() && cell->openTextEntry();
+}
+
+bool TuningTable::advanceNextFocusView(CView* focusView, bool reverse)
+{
+    auto* cell = dynamic_cast<CTuningTTText*>(focusView);
+    auto* row = cell ? dynamic_cast<nTableRow*>(cell->getParentView()) : nullptr;
+    if (!row || row->getParentView() != this || isDisabled()) return false;
+    int column = -1;
+    for (int c = 0; c < int(std::size(kTabColumns)); ++c)
+        if (inColumn(int(cell->getTag()), kTabColumns[c])) column = c;
+    if (column < 0) return false;
+    const std::optional<std::pair<int, int>> target = tabTarget(column, row->getRowNumber(), reverse);
+    if (!target) return true;  // the first or last cell of the order: the focus stays where it was
+    const int next = target->second;
+    const int tag = kTabColumns[target->first] + rowToStep[size_t(next)];
+    focusView->looseFocus();
+    selectOnly(next);
+    host.selectionChanged();
+    if (openCellOfRow(next, tag, true)) return true;
+    makeRowVisible(next);
+    if (onDrawingThread()) {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        applyScrollY();
+    } else if (!waitForScrollApplied(scrollRequests.load())) {
+        // No drawing pass came in time (the window may be hidden): the row is
+        // selected, the move stops there.
+        return false;
+    }
+    return openCellOfRow(next, tag, false);
+}
 
 void TuningTable::writeViewState(cJSON* uiState) const
 {

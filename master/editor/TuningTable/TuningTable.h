@@ -21,6 +21,7 @@
 #include <cJSON.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CDropSource;
@@ -39,6 +40,12 @@ enum TuningColumnTag : int {
     kIntervalTagBase = 11000,
     kKeyTagBase = 14000,
     kMacroAdjustmentTag = 582,
+};
+// The column headings that sort the rows: by step, by keyboard order, by pitch.
+enum TuningSortTag : int {
+    kSortStepTag = 583,
+    kSortKeyTag = 584,
+    kSortPitchTag = 585,
 };
 // The row menu and its submenus.
 enum TuningMenuTag : int {
@@ -62,6 +69,9 @@ class TuningTable : public nLazyTable, public TuningCellOwner {
 public:
     static constexpr int kMaxRows = 2049;
     static constexpr float kRowHeight = 24;
+    // The heading band above the rows and the space above and below them.
+    static constexpr float kHeaderHeight = 22;
+    static constexpr float kEndMargin = 2;
 
     TuningTable(const CRect& rect, CFrame* frame, long tag, CControlListener* cellListener, VGEditor* editor,
                 TuningTableHost& host, const stbtt_fontinfo* font);
@@ -93,6 +103,8 @@ public:
     COptionMenu* getRowMenu() const { return rowMenu; }
     // The drag data of the selected rows into source; false with none.
     bool writeDragData(CDropSource& source);
+    // The words of the dragged rows' picture; empty with none.
+    std::string dragPictureText();
 
     void writeViewState(cJSON* uiState) const;
     void readViewState(const cJSON* uiState);
@@ -105,13 +117,26 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     int32_t onKeyDown(VstKeyCode& key) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    // From a value cell to the same column's next row; after the last row on
+    // to the next column's first row (ratio, measure, frequency, interval),
+    // passing over the tonic's fixed cells. The new row is selected alone and
+    // its cell opened for typing; a row out of view is scrolled in first.
+    bool advanceNextFocusView(CView* focusView, bool reverse) override;
     bool isTypeOf(std::string_view name) const override { return name == "TuningTable" || nLazyTable::isTypeOf(name); }
 
     // TuningCellOwner.
     bool cellTextTyped(CTuningTTText& cell, const std::string& text) override;
     void cellGesture(bool begin) override;
+    void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
+    // The table steps of the selected rows, in row order, within 0..stepCount.
+    std::vector<int> draggedSteps(int& stepCount);
+    // The (column, row) after the given one in the Tab order; none at an end.
+    std::optional<std::pair<int, int>> tabTarget(int column, int row, bool reverse) const;
+    // Opens the cell with tag in the pool row showing row; false when the
+    // row has no view (or, with onlyWhenVisible, is not wholly in view).
+    bool openCellOfRow(int row, int tag, bool onlyWhenVisible);
     // Row menu choices (TuningTableMenu.cpp).
     void rowMenuChosen(const std::string& title);
     void insertChosen(int tag, int index);

@@ -7,7 +7,7 @@
 #include "Platform/os/Alerts.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningTable.h"
-#include "master/editor/TuningTable/TypedStepText.h"
+#include "master/editor/TuningTable/TypedCellRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
@@ -26,6 +26,8 @@ constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr int kMacroAdjustmentDisplay = 591;
 constexpr int kResetTable = 586, kResetMapping = 626, kResetScale = 820;
 constexpr int kTableMenu = 589, kScaleParamsMenu = 801, kApproximateMenu = 592;
+// The small tuning line's strip at the bottom of the table's frame.
+constexpr CCoord kTuningLineHeight = 25;
 
 bool inRange(int tag, int base) { return tag > base && tag <= base + kMaxStepsPerPeriod; }
 
@@ -58,7 +60,10 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 
 void TuningTableArea::viewsOpened()
 {
-    if (table) table->rebuild(true, false);
+    if (!table) return;
+    fitToFrame();
+    table->rebuild(true, false);
+    showSortOrder();
 }
 
 void TuningTableArea::viewsClosing()
@@ -70,6 +75,7 @@ void TuningTableArea::viewsClosing()
     }
     table = nullptr;
     container = nullptr;
+    fittedFrameHeight = -1;
 }
 
 void TuningTableArea::readSettings(const cJSON* state)
@@ -96,6 +102,7 @@ void TuningTableArea::writeSettings(cJSON* state)
 void TuningTableArea::recordApplied(const EDLEntry& entry)
 {
     if (!table || !changesTable(entry.kind)) return;
+    showSortOrder();
     const auto* tableEntry = entry.kind == kEDLTuningTable ? static_cast<const TuningTableEDLEntry*>(&entry) : nullptr;
     if (tableEntry && tableEntry->action == TuningTableEDLEntry::kInsertSingleTable && !tableEntry->selection.empty())
         table->revealStep(tableEntry->selection.front());
@@ -159,6 +166,11 @@ bool TuningTableArea::controlChanged(int tag, float value)
         return true;
     }
     switch (tag) {
+        case kSortStepTag:
+        case kSortKeyTag:
+        case kSortPitchTag:
+            if (value != 0) sortPressed(tag);
+            return true;
         case kResetTable: return value != 0 && resetPressed(ResetEDLEntry::kTable);
         case kResetMapping: return value != 0 && resetPressed(ResetEDLEntry::kMapping);
         case kResetScale: return value != 0 && resetPressed(ResetEDLEntry::kAll);
@@ -173,6 +185,79 @@ bool TuningTableArea::controlChanged(int tag, float value)
         return true;
     }
     return false;
+}
+
+void TuningTableArea::sortPressed(int headingTag)
+{
+    // While the worker is busy the latest press waits; an earlier one that
+    // could not be done yet is dropped.
+    pendingSort = headingTag;
+    sortNow();
+}
+
+bool TuningTableArea::sortNow()
+{
+    if (pendingSort < 0) return true;
+    {
+        // The order lives in the scale and the worker rewrites it when it
+        // applies a step change, so it changes only while the worker is held.
+        EngineHold hold(plug, holdSignal);
+        if (!hold.obtained()) return false;
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const int mode = pendingSort - kSortStepTag + 1;
+        // A first press sorts upwards; each further press on it turns it round.
+        scale->setSort(mode, scale->sort == mode ? !scale->sortUp : false);
+    }
+    pendingSort = -1;
+    if (table) table->rebuild(true, false);
+    showSortOrder();
+    return true;
+}
+
+void TuningTableArea::idle()
+{
+    sortNow();
+    fitToFrame();
+}
+
+void TuningTableArea::fitToFrame()
+{
+    const CView* frameView = container ? container->getParentView() : nullptr;
+    if (!frameView || !table) return;
+    // Only when the frame's height changed (the page layout's tall table).
+    const CCoord frameHeight = frameView->getViewSize().height();
+    if (frameHeight == fittedFrameHeight) return;
+    fittedFrameHeight = frameHeight;
+    CRect outer = container->getViewSize();
+    const CCoord room = frameHeight - kTuningLineHeight - outer.top;
+    const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
+    const int rows = std::max(1, int((room - chrome) / TuningTable::kRowHeight));
+    const CCoord height = chrome + rows * TuningTable::kRowHeight;
+    if (outer.height() == height) return;
+    outer.bottom = outer.top + height;
+    container->setViewSize(outer);
+    container->setMouseableArea(outer);
+    CRect inner = table->getViewSize();
+    inner.bottom = inner.top + height - TuningTable::kHeaderHeight;
+    table->setViewSize(inner);
+    table->setMouseableArea(inner);
+    table->rebuild(true, false);
+}
+
+void TuningTableArea::showSortOrder()
+{
+    if (!container) return;
+    int mode = 1;
+    bool up = false;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        mode = scale->sort;
+        up = scale->sortUp;
+    }
+    const int column = mode == 1 ? 0 : mode == 2 ? 1 : mode == 3 ? 2 : -1;
+    container->setSortColumn(column, up);
 }
 
 bool TuningTableArea::resetPressed(int action)
@@ -258,47 +343,26 @@ bool TuningTableArea::approximationChosen(int index)
 
 bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
 {
-    const StepSnapshot steps = gestureSteps ? *gestureSteps : currentSteps();
-    const std::vector<int> selected = selectedSteps();
-    if (tag == kFreqTagBase) {
-        const std::optional<Ratio> f = typedRatio(text);
-        if (f)
-            post(std::make_unique<RefFreqEDLEntry>(
-                activeScaleIndex(), std::clamp(f->value(), kLowestFrequency, kFrequencyRange + kLowestFrequency),
-                true));
-        return true;
+    TypedCellSettings settings;
+    settings.scaleIndex = activeScaleIndex();
+    settings.measure = measure();
+    settings.valueDisplay = editor.valueDisplay;
+    settings.isSelected = [this](int stepIndex) { return table && table->isStepSelected(stepIndex + 1); };
+    if (gestureSteps) settings.gestureStart = &*gestureSteps;
+    TypedCellOutcome outcome;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        outcome = typedCellRecords(*scale, tag, text, settings);
     }
-    if (inRange(tag, kRatioTagBase)) {
-        if (const std::optional<Ratio> r = typedRatio(text))
-            postChanges(ratioStepEdit(steps, tag - kRatioTagBase - 1, *r, selected));
-        return true;
+    if (outcome.records) {
+        post(adjusterNotice());
+        post(std::move(outcome.records));
+    } else if (table) {
+        // Refused or unchanged: the cell shows the scale's value again.
+        table->refreshValues();
     }
-    if (inRange(tag, kFreqTagBase)) {
-        double tonic = 0;
-        {
-            ScaleHandle& scale = activeScale();
-            std::lock_guard<Scale> lock(*scale);
-            tonic = scale->definition.tonicFreq;
-        }
-        if (const std::optional<Ratio> f = typedRatio(text); f && tonic > 0)
-            postChanges(ratioStepEdit(steps, tag - kFreqTagBase - 1, {f->value() / tonic, 1.0}, selected));
-        return true;
-    }
-    if (inRange(tag, kMeasureTagBase)) {
-        const LIMConvert m = measure();
-        if (const std::optional<double> units = typedNumber(text)) {
-            const double v = ratioToSliderValue({m.unitsToValue(*units), 1.0});
-            postChanges(measureCellEdit(steps, m, tag - kMeasureTagBase - 1, v, selected));
-        }
-        return true;
-    }
-    if (inRange(tag, kIntervalTagBase)) {
-        const int s = tag - kIntervalTagBase - 1;
-        if (const std::optional<Ratio> q = typedRatio(text))
-            postChanges(intervalStepEdit(steps, s, steps.at(s - 1).value() * q->value(), selected));
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void TuningTableArea::cellGesture(bool begin)

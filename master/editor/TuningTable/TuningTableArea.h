@@ -3,11 +3,15 @@
 // the layout, turns the value cells' changes (drags, wheel steps, typed
 // values) into ratio records for the engine, refreshes the rows when the
 // engine hands back what it applied, and keeps the table's view state.
+// The sort headings are the one change it makes itself: the row order is
+// view state kept in the scale, set while the engine's worker is held.
 //
 // A drag or a text entry is one undo step: its records are posted between
 // the engine's group markers, each computed against the steps as they stood
 // when the gesture began.
 
+#include "Platform/kit/KitTypes.h"
+#include "master/editor/Control/EngineHold.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/TuningTable/StepValueEdits.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
@@ -30,6 +34,7 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;
@@ -66,6 +71,14 @@ private:
     bool resetPressed(int action);
     bool tableMenuChosen(int tag, int index);
     bool approximationChosen(int index);
+    // A sort heading pressed: the order changes under the engine hold, at
+    // once or, while the worker is busy, at a later idle step.
+    void sortPressed(int headingTag);
+    bool sortNow();
+    void showSortOrder();
+    // The table as tall as its frame allows above the small tuning line,
+    // showing whole rows only.
+    void fitToFrame();
     // The title of entry index of the option menu with tag; empty without one.
     std::string menuEntryTitle(int tag, int index);
     StepSnapshot currentSteps();
@@ -77,6 +90,9 @@ private:
     int gestureDepth = 0;
     std::optional<StepSnapshot> gestureSteps;
     cJSON* savedViewState = nullptr;
+    HoldSignal holdSignal;
+    int pendingSort = -1;  // the heading tag whose sort waits for the hold
+    CCoord fittedFrameHeight = -1;
 };
 
 }  // namespace rareri

@@ -1,13 +1,19 @@
 #include "master/editor/TuningTable/TuningTableRow.h"
 
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Bitmaps/TextBitmaps.h"
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Platform/kit/CBitmap.h"
+#include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CDropSource.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
 #include "master/model/Scale.h"
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -19,6 +25,7 @@ constexpr uint32_t kDisplayOnlyColour = 0xff808080;
 constexpr double kCoarseStep = 0.05, kFineStep = 0.0005;
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr CCoord kDragDistance = 3;
+constexpr uint32_t kDragTextColour = 0x8bafc6;
 
 enum Column : size_t { kLabel, kKey, kRatio, kMeasure, kFreq, kInterval, kMacroAdjustment, kColumnCount };
 
@@ -228,9 +235,30 @@ CMouseEventResult TuningTableRow::onMouseMoved(CPoint& where, int32_t buttons)
     rowPressed = false;
     tuning->clearPendingClick();
     auto* source = new CDropSource;
-    if (tuning->writeDragData(*source)) doDrag(source);
+    if (tuning->writeDragData(*source)) {
+        // The picture hangs just above the pointer.
+        std::unique_ptr<CBitmap> picture(getDragBitmap());
+        const CPoint position = localToFrame(CPoint(size.left, size.top));
+        CPoint offset(-position.x, -position.y);
+        if (picture) offset.y -= picture->getHeight();
+        doDrag(source, offset, picture.get());
+    }
     source->forget();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void TuningTableRow::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    backingScale = context->getBackingScale();
+    nTableRow::drawRect(context, updateRect);
+}
+
+CBitmap* TuningTableRow::getDragBitmap()
+{
+    const std::string text = tuning->dragPictureText();
+    if (text.empty()) return nullptr;
+    return renderTextToBitmap(font, text.c_str(), kDragTextColour, 0, kNoOutline, float(mediumFontSize) * backingScale,
+                              0, 0);
 }
 
 CMouseEventResult TuningTableRow::onMouseUp(CPoint& where, int32_t buttons)

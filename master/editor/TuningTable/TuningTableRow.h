@@ -28,6 +28,9 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    // The dragged rows' steps as words (a new bitmap; null with none).
+    CBitmap* getDragBitmap() override;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "TuningTableRow" || nTableRow::isTypeOf(name);
@@ -53,6 +56,7 @@ private:
     TuningTable* tuning;
     CPoint pressPoint;
     bool rowPressed = false;
+    float backingScale = 1;  // of the last drawing
 };
 
 }  // namespace rareri

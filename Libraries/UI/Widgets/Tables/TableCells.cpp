@@ -1,5 +1,6 @@
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControlListener.h"

@@ -6,7 +6,7 @@
 //   the editor's display text of its tag.
 // - nBypassButton: an on/off text button with optional state fills; linked,
 //   it shows a dark olive fill.
-// - nLinkIconButton: a link toggle drawn as one glyph, in its on colour or
+// - nLinkIconButton: a link toggle drawn as two chain links, in its on colour or
 //   its own off colour.
 // - nTableInsert: the "+" label below a table's last row; its class tells
 //   the scroll box not to move it sideways and the table to open its

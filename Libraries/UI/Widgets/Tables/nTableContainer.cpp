@@ -1,18 +1,31 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 
 #include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Platform/kit/CDrawContext.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The indicator glyphs: U+010B descending, U+010A ascending (UTF-8).
-constexpr const char* kDescendingGlyph = "\xc4\x8b";
-constexpr const char* kAscendingGlyph = "\xc4\x8a";
 constexpr uint32_t kGrey128 = 0xff808080;
+constexpr int kIndicatorRows = 4;  // the triangle is 2 x 4 - 1 wide
+
+// The sort indicator: a small triangle drawn row by row (the fonts have no
+// arrow glyphs), point up when ascending.
+// colour is a text colour, 0xffRRGGBB.
+void drawSortTriangle(CDrawContext* context, CCoord left, CCoord top, bool descending, uint32_t colour)
+{
+    context->setFillColor(colorFromWord(kitWordFromRgb(colour & 0xffffff)));
+    for (int r = 0; r < kIndicatorRows; ++r) {
+        const int half = descending ? kIndicatorRows - 1 - r : r;
+        context->fillRect(
+            CRect(left + kIndicatorRows - 1 - half, top + r, left + kIndicatorRows + half, top + r + 1));
+    }
+}
 
 }  // namespace
 
@@ -54,15 +67,14 @@ void nTableHeading::draw(CDrawContext* context)
     const uint32_t colour = midiLearn ? midiLearnColour : pressedLook ? onColour : offColour;
     drawTTString(context, r, font, text.c_str(), alignment, true, fontSize, 0, colour, textCache.get(), 0, kNoOutline);
     if (!sortIndicatorShown) return;
-    float textWidth = 0, glyphWidth = 0;
-    int glyphHeight = 0;
-    measureTTString(font, text.c_str(), &textWidth, nullptr, float(mediumFontSize));
-    measureTTString(font, kAscendingGlyph, &glyphWidth, &glyphHeight, float(mediumFontSize));
+    float textWidth = 0;
+    int textHeight = 0;
+    measureTTString(font, text.c_str(), &textWidth, &textHeight, float(mediumFontSize));
     float x = float(size.left) + textWidth + 5;
     if (alignment != 0) x += (float(getWidth()) - textWidth) * 0.5f;
-    const CRect at(x, indicatorTop, x + glyphWidth, indicatorTop + float(glyphHeight));
-    drawTTString(context, at, font, sortDescending ? kDescendingGlyph : kAscendingGlyph, 0, false,
-                 float(mediumFontSize), 0, kIndicatorColour, indicatorCache.get(), 0, kNoOutline);
+    // Level with the middle of the heading's capitals.
+    const CCoord top = std::round(indicatorTop + (float(textHeight) - kIndicatorRows) * 0.5f);
+    drawSortTriangle(context, std::round(x), top, sortDescending, kIndicatorColour);
 }
 
 nTableContainer::nTableContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,

@@ -46,7 +46,6 @@ public:
 private:
     bool sortIndicatorShown = false, sortDescending = false, locked = false, pressedLook = false;
     float indicatorTop;
-    TextLabelSlot indicatorCache;
     std::atomic<std::string*> pendingText{nullptr};
 };
 

@@ -80,3 +80,23 @@ TEST(TuningDragData, ForeignOrMalformedDataIsRefused)
     const std::string whole = *writeTuningTableDragText(plug, {1, 2});
     EXPECT_FALSE(readTuningTableDragData(plug, whole.data(), int(whole.size()) - 2));
 }
+
+TEST(TuningDragPicture, NamesTheDraggedStepsWithRunsShortened)
+{
+    const struct {
+        std::vector<int> steps;
+        int stepCount;
+        const char* text;
+    } cases[] = {
+        {{0}, 12, "Step Tonic"},
+        {{12}, 12, "Step Period"},
+        {{5, 3}, 12, "Steps 3, 5"},
+        {{4, 3}, 12, "Steps 3, 4"},
+        {{3, 4, 5, 7}, 12, "Steps 3-5, 7"},
+        {{12, 11, 10, 0, 1, 2, 2}, 12, "Steps Tonic-2, 10-Period"},
+        {{3, 2, 1, 0}, 3, "Steps Tonic-Period"},
+        {{-1, 13}, 12, ""},
+        {{}, 12, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tuningDragPictureText(c.steps, c.stepCount), c.text);
+}

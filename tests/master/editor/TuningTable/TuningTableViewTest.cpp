@@ -5,8 +5,11 @@
 // a saved selection that the table cannot have is passed over.
 #include "master/editor/TuningTable/TuningTable.h"
 
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDropSource.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CViewContainer.h"
 #include "Platform/os/BundleResources.h"
@@ -23,6 +26,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <numeric>
+#include <thread>
 
 using namespace rareri;
 
@@ -198,7 +203,7 @@ TEST_F(TableFixture, ValueCellEditsMoveEverySelectedRowAsOneUndoStep)
          2,
          kRatioTagBase,
          {2, 4},
-         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "3/0"); },
+         [&](CTuningTTText& cell) { table->cellTextTyped(cell, "abc"); },
          s2,
          s4},
     };
@@ -311,6 +316,11 @@ TEST_F(TableFixture, DraggedRowsCarryTheirSteps)
     EXPECT_EQ(entry.kind, uint32_t(CDropSource::kPrivate));
     EXPECT_EQ(readTuningTableDragData(*plug, entry.data.data(), entry.length), (std::vector<int>{0, 3, 12}));
     source->forget();
+    // The picture under the pointer names them.
+    EXPECT_EQ(table->dragPictureText(), "Steps Tonic, 3, Period");
+    std::unique_ptr<CBitmap> picture(rowOf(3)->getDragBitmap());
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->getWidth(), picture->getHeight());
 
     selectSteps({});
     auto* empty = new CDropSource;
@@ -379,4 +389,145 @@ TEST_F(TableFixture, ResetButtonsPostOnlyWhileThereIsSomethingToReset)
     EXPECT_EQ(static_cast<const ResetEDLEntry*>(group.front().get())->action, ResetEDLEntry::kTable);
     // A table-menu choice without a menu is not the table's to take.
     EXPECT_FALSE(area->controlChanged(589, 0));
+}
+
+TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
+{
+    // Step 2 at 7/4 sits between steps 9 and 10 by pitch.
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 7, 4, true, 1));
+    settle();
+    auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
+    ASSERT_TRUE(container);
+    auto press = [&](int tag) {
+        nTableHeading* heading = container->findHeading(tag);
+        ASSERT_TRUE(heading) << tag;
+        heading->setValue(1);
+        editor().valueChanged(heading);
+        table->rebuild(true, true);
+    };
+    auto order = [&] {
+        std::vector<int> steps;
+        for (int r = 0; r < table->getRowCount(); ++r) steps.push_back(table->stepOfRow(r));
+        return steps;
+    };
+    const std::vector<int> byPitch{0, 1, 3, 4, 5, 6, 7, 8, 9, 2, 10, 11, 12};
+    press(kSortPitchTag);
+    EXPECT_EQ(order(), byPitch);
+    EXPECT_TRUE(container->getHeadings()[2]->isSortIndicatorShown());
+    EXPECT_FALSE(container->getHeadings()[2]->isSortDescending());
+    press(kSortPitchTag);
+    EXPECT_EQ(order(), std::vector<int>(byPitch.rbegin(), byPitch.rend()));
+    EXPECT_TRUE(container->getHeadings()[2]->isSortDescending());
+    press(kSortKeyTag);
+    EXPECT_TRUE(container->getHeadings()[1]->isSortIndicatorShown());
+    EXPECT_EQ(order().front(), 0);
+
+    // While the worker applies a record the order waits for the next idle
+    // step: it is the worker's to change then.
+    press(kSortPitchTag);
+    EXPECT_EQ(order(), byPitch);
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        plug->postEntry(std::make_unique<RatioEDLEntry>(0, 7, 4, true, 1));
+        while (!plug->isApplying()) std::this_thread::yield();
+        press(kSortStepTag);
+        EXPECT_EQ(order(), byPitch);
+    }
+    plug->waitUntilWorkApplied();
+    editor().idle();
+    table->rebuild(true, true);
+    std::vector<int> bySteps(13);
+    std::iota(bySteps.begin(), bySteps.end(), 0);
+    EXPECT_EQ(order(), bySteps);
+    EXPECT_TRUE(container->getHeadings()[0]->isSortIndicatorShown());
+}
+
+TEST_F(TableFixture, TheTableShowsWholeRowsAboveTheTuningLineInEitherHeight)
+{
+    auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
+    ASSERT_TRUE(container);
+    CView* frameView = container->getParentView();
+    ASSERT_TRUE(frameView);
+    const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
+    for (const CCoord taller : {176.0, 0.0}) {
+        CRect box = frameView->getViewSize();
+        box.bottom = box.top + 178 + taller;
+        frameView->setViewSize(box);
+        editor().idle();
+        const CRect outer = container->getViewSize();
+        const double rows = (outer.height() - chrome) / TuningTable::kRowHeight;
+        EXPECT_EQ(rows, std::floor(rows)) << taller;
+        // The small tuning line takes the frame's last 25 pixels.
+        EXPECT_LE(outer.bottom, box.height() - 25) << taller;
+        EXPECT_GT(outer.bottom + TuningTable::kRowHeight, box.height() - 25) << taller;
+        EXPECT_EQ(table->getViewSize().height(), outer.height() - TuningTable::kHeaderHeight) << taller;
+    }
+}
+
+TEST_F(TableFixture, TabMovesDownAColumnThenOnToTheNextColumn)
+{
+    struct Case {
+        int step, tagBase;
+        bool backwards;
+        int wantStep, wantTagBase;  // wantStep -1: the order ends, nothing opens
+    };
+    const Case cases[] = {
+        {3, kRatioTagBase, false, 4, kRatioTagBase},
+        {12, kRatioTagBase, false, 1, kMeasureTagBase},  // the tonic's measure is fixed
+        {12, kMeasureTagBase, false, 0, kFreqTagBase},
+        {12, kFreqTagBase, false, 1, kIntervalTagBase},
+        {12, kIntervalTagBase, false, -1, 0},
+        {1, kRatioTagBase, true, -1, 0},
+        {1, kMeasureTagBase, true, 12, kRatioTagBase},
+        {0, kFreqTagBase, true, 12, kMeasureTagBase},
+    };
+    for (const Case& c : cases) {
+        CTuningTTText* cell = cellOf(c.step, c.tagBase);
+        ASSERT_TRUE(cell && cell->openTextEntry()) << c.step << "/" << c.tagBase;
+        VstKeyCode tab{};
+        tab.virt = VKEY_TAB;
+        tab.modifier = c.backwards ? MODIFIER_SHIFT : 0;
+        EXPECT_EQ(cell->onKeyDown(tab), 1);
+        EXPECT_FALSE(cell->isTextEntryOpen());
+        if (c.wantStep < 0) continue;
+        CTuningTTText* next = cellOf(c.wantStep, c.wantTagBase);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->isTextEntryOpen()) << c.step << "/" << c.tagBase;
+        EXPECT_EQ(table->selectedSteps(), std::vector<int>{c.wantStep});
+        VstKeyCode escape{};
+        escape.virt = VKEY_ESCAPE;
+        next->onKeyDown(escape);
+    }
+    settle();
+}
+
+TEST_F(TableFixture, TabIntoARowOutOfViewScrollsItInFirst)
+{
+    CRect small = table->getViewSize();
+    small.bottom = small.top + 4 * TuningTable::kRowHeight + 4;
+    table->setViewSize(small);
+    table->setMouseableArea(small);
+    table->rebuild(false, true);
+    // A drawing pass shows the scroll bar the move scrolls with.
+    CRecordingContext context;
+    table->drawRect(&context, table->getViewSize());
+    CTuningTTText* cell = cellOf(3, kRatioTagBase);
+    ASSERT_TRUE(cell && cell->openTextEntry());
+    auto inView = [&](int step) {
+        TuningTableRow* row = rowOf(step);
+        return row && row->getViewSize().top >= 0 && row->getViewSize().bottom <= small.height();
+    };
+    EXPECT_FALSE(inView(4));
+    VstKeyCode tab{};
+    tab.virt = VKEY_TAB;
+    cell->onKeyDown(tab);
+    EXPECT_TRUE(inView(4));
+    CTuningTTText* next = cellOf(4, kRatioTagBase);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->isTextEntryOpen());
+    VstKeyCode escape{};
+    escape.virt = VKEY_ESCAPE;
+    next->onKeyDown(escape);
+    settle();
 }

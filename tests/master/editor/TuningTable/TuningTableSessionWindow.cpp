@@ -1,0 +1,135 @@
+// A 12-step scale edited in the master's editor as a musician does it, in
+// orvix-host edit under a private X server: a ratio typed into the tuning
+// table, a drag of another ratio, a row-menu action, a map size typed into
+// the scale information, and the keyboard map exported and imported again
+// through a stand-in file dialog. After each change the tuning the master
+// publishes, read as a client in another process reads it, follows; a real
+// client then plays the edited tuning.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
+
+namespace {
+
+// Window pixels at zoom 1: the tuning table's rows and columns, the scale
+// information's map-size field and its keyboard-file menu button.
+constexpr int kFirstRowMiddle = 332, kRowHeight = 24, kLabelX = 50, kRatioX = 222;
+constexpr int kMapSizeX = 142, kMapSizeY = 171;
+constexpr int kFileMenuX = 356, kButtonY = 239;
+
+int rowMiddle(int step) { return kFirstRowMiddle + step * kRowHeight; }
+
+// The pixels of the map-size field's value.
+std::vector<uint8_t> mapSizeShown(const windowdriving::Picture& p)
+{
+    std::vector<uint8_t> band;
+    for (int y = kMapSizeY - 8; y < kMapSizeY + 8 && y < p.height; ++y)
+        for (int x = kMapSizeX - 12; x < kMapSizeX + 30 && x < p.width; ++x)
+            for (int c = 0; c < 4; ++c) band.push_back(p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4 + c]);
+    return band;
+}
+
+// A pop-up menu opens at the pointer, its entries 18 pixels apart.
+void chooseEntry(MasterEditorSession& session, int x, int y, int entry)
+{
+    EXPECT_EQ(session.click(x + 60, y + 9 + 18 * entry), 0);
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-6 * b; }
+
+// The key whose published frequency is the tonic's (261.63 Hz, C3).
+int tonicKey()
+{
+    for (int k = 0; k < 128; ++k)
+        if (std::fabs(MasterEditorSession::frequency(k) - 261.6255653) < 0.01) return k;
+    return -1;
+}
+
+// The first line of a keyboard map that is no comment: its size.
+std::string mapSizeLine(const fs::path& kbm)
+{
+    std::ifstream in(kbm);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '!') return line;
+    return {};
+}
+
+}  // namespace
+
+TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
+{
+    MasterEditorSession session("tuning-table");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open(), "");
+    const int tonic = tonicKey();
+    ASSERT_GE(tonic, 0);
+    ASSERT_LE(tonic + 12, 127);
+    const double f0 = MasterEditorSession::frequency(tonic);
+    auto published = [&](int step) { return MasterEditorSession::frequency(tonic + step); };
+    ASSERT_TRUE(near(published(2), f0 * std::pow(2.0, 2 / 12.0)));
+
+    // A ratio typed into step 2's ratio cell.
+    ASSERT_EQ(session.doubleClick(kRatioX, rowMiddle(2)), 0) << "is xdotool installed?";
+    ASSERT_EQ(session.type("9/8"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitUntil([&] { return near(published(2), f0 * 9 / 8); });
+
+    // Step 3's ratio dragged upwards.
+    const double step3 = published(3);
+    ASSERT_EQ(session.drag(kRatioX, rowMiddle(3), kRatioX, rowMiddle(3) - 120), 0);
+    session.waitUntil([&] { return published(3) > step3 * 1.001; });
+    EXPECT_TRUE(near(published(2), f0 * 9 / 8)) << "the drag moved only its own row";
+
+    // The row menu of step 2: "Invert ratio" (its fourth entry) makes 9/8
+    // into 16/9, the period over it.
+    ASSERT_EQ(session.click(kLabelX, rowMiddle(2), 3), 0);
+    chooseEntry(session, kLabelX, rowMiddle(2), 3);
+    session.waitUntil([&] { return near(published(2), f0 * 16 / 9); });
+
+    // A map of 7 keys: the eighth key plays the period above the tonic.
+    ASSERT_EQ(session.doubleClick(kMapSizeX, kMapSizeY), 0);
+    ASSERT_EQ(session.type("7"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitUntil([&] { return near(published(7), f0 * 2); });
+    session.waitUntil([&] { return !session.picture().empty(); });
+    const std::vector<uint8_t> sevenShown = mapSizeShown(session.picture());
+
+    // The map exported through the dialog, then put back to 12 keys...
+    const fs::path kbm = session.folder() / "seven.kbm";
+    session.answerDialogWith(kbm);
+    const size_t asked = session.dialogsAsked();
+    ASSERT_EQ(session.click(kFileMenuX, kButtonY), 0);
+    chooseEntry(session, kFileMenuX, kButtonY, 1);
+    session.waitUntil([&] { return session.dialogsAsked() > asked && !mapSizeLine(kbm).empty(); });
+    EXPECT_EQ(mapSizeLine(kbm), "7");
+    ASSERT_EQ(session.doubleClick(kMapSizeX, kMapSizeY), 0);
+    ASSERT_EQ(session.type("12"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitUntil([&] { return near(published(7), f0 * std::pow(2.0, 7 / 12.0)); });
+    session.waitUntil([&] { return mapSizeShown(session.picture()) != sevenShown; });
+    // ... and imported again: the 7-key map is back, in the tuning and in
+    // the scale information.
+    ASSERT_EQ(session.click(kFileMenuX, kButtonY), 0);
+    chooseEntry(session, kFileMenuX, kButtonY, 0);
+    session.waitUntil([&] { return near(published(7), f0 * 2); });
+    session.waitUntil([&] { return mapSizeShown(session.picture()) == sevenShown; });
+    EXPECT_TRUE(near(published(2), f0 * 16 / 9));
+    EXPECT_FALSE(session.keepPicture("tuning-table-session").empty());
+
+    // A client in its own process plays the edited tuning.
+    const fs::path examples = ORVIX_EXAMPLES;
+    const fs::path played = session.folder() / "played.mid";
+    ASSERT_EQ(MasterEditorSession::runClient(examples / "just-major.mid", played), 0);
+    EXPECT_FALSE(bendsOf(played).empty());
+    EXPECT_EQ(session.close().exitCode, 0);
+}
