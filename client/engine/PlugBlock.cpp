@@ -64,7 +64,7 @@ void Plug::applyBlockSettings(int32_t frames)
         readCurrentTuning();
         masterMirror = present;
     }
-    if (dumps.owns_lock() && receivedTuningPending.take() && !present) readCurrentTuning();
+    if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
     if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
 }
 
