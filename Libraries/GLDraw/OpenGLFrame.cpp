@@ -209,6 +209,8 @@ void OGLRender::render()
     // a part of one; a viewport moved down by a hidden part draws whole.
     const bool inPlace = surface->canPresentAreas();
     const bool partial = inPlace && hiddenHeight == 0 && shownWidth == deviceWidth && shownHeight == deviceHeight;
+    // A driver may learn a window's new size only from a buffer swap.
+    const bool resized = shownWidth != 0 && !(shownWidth == deviceWidth && shownHeight == deviceHeight);
     const std::vector<CRect> areas = partial ? deviceAreas(pendingAreas) : std::vector<CRect>{};
     glViewport(0, int(-hiddenHeight * backingScale), int(width * backingScale), int(height * backingScale));
     // One unit per point of the zoomed view, y growing downwards.
@@ -248,7 +250,10 @@ void OGLRender::render()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     oglFrame->renderFrame(context.get(), whole);
     context->flushQueuedQuads();
-    if (!inPlace) {
+    if (!inPlace || resized) {
+        // After a resize this frame may be cut to the old size: the next is
+        // drawn whole at the new one.
+        if (resized) renderWanted.store(true);
         shownWidth = shownHeight = 0;
         flushGL();
         return;
