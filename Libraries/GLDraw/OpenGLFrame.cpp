@@ -158,7 +158,7 @@ void OGLRender::tick()
     std::vector<CRect> areas = oglFrame->takeRepaintAreas();
     // Nothing to draw: no OpenGL call at all.
     if (!whole && areas.empty() && !oglFrame->isDirty()) return;
-    if (!whole) pendingAreas = std::move(areas);
+    if (!whole && !oglFrame->editingText()) pendingAreas = std::move(areas);
     tickThread.store(std::this_thread::get_id());
     if (surface->makeCurrent()) render();
     pendingAreas.clear();

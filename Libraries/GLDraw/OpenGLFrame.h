@@ -142,6 +142,9 @@ public:
     virtual void idleStep();
 
     bool drawsWithOpenGL() const override { return renderView != nullptr; }
+    // A text field is being typed into: its overlay may reach past the
+    // field, so frames are drawn whole meanwhile.
+    bool editingText() const { return caretSecond >= 0; }
     void setZoom(float zoom) override;
     float getZoom() const { return lastZoom; }
     OGLRender* getRender() const { return renderView; }

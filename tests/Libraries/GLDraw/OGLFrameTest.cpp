@@ -7,6 +7,7 @@
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Platform/gl/GL.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Platform/kit/CTextEdit.h"
 
 namespace {
 
@@ -185,6 +186,28 @@ TEST_F(FrameFixture, OnlyChangedAreasAreDrawnAgain)
     EXPECT_EQ(right->draws, 3);
     EXPECT_EQ(frame->getRender()->partialRenderCount(), 2u);
     EXPECT_EQ(pixelAt(pixels(), width(), 10, 10), kRed);
+}
+
+// While a field is typed into, its overlay may reach past the field: frames
+// are drawn whole until the typing ends.
+TEST_F(FrameFixture, FramesAreDrawnWholeWhileAFieldIsTypedInto)
+{
+    auto* fill = new CountingFill(CRect(40, 4, 56, 20), CColor{0, 0, 255, 255});
+    auto* field = new CTextEdit(CRect(4, 4, 30, 20), nullptr, 1, "440");
+    frame->addView(fill);
+    frame->addView(field);
+    ASSERT_TRUE(clock.fire());
+    frame->setFocusView(field);
+    ASSERT_TRUE(clock.fire());
+    fill->invalid();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 0u);
+
+    frame->setFocusView(nullptr);  // confirms the text
+    ASSERT_TRUE(clock.fire());
+    fill->invalid();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 1u);
 }
 
 // Refused pixel formats leave no OpenGL frame: the factory hands back a
