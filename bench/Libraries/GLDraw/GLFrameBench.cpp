@@ -37,21 +37,31 @@ Uploads uploadsSoFar(OGLFrame* frame)
     return {context ? context->textures().counts().uploads : 0, context ? context->bakedFontCount() : 0};
 }
 
+// A 1,000 x 700 frame of 100 labels in a grid; null without a surface.
+OGLFrame* labelFrame(benchmark::State& state, std::vector<Label*>& labels)
+{
+    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, nullptr, testFont());
+    if (!frame->getRender()) {
+        state.SkipWithError("no OpenGL surface");
+        frame->forget();
+        return nullptr;
+    }
+    for (int i = 0; i < 100; ++i) {
+        const double x = (i % 10) * 100.0, y = (i / 10) * 70.0;
+        labels.push_back(new Label(CRect(x + 2, y + 2, x + 98, y + 30), "Label " + std::to_string(i) + ": 440.0 Hz"));
+        frame->addView(labels.back());
+    }
+    return frame;
+}
+
 }  // namespace
 
 static void BM_FullRedraw1000x700With100Labels(benchmark::State& state)
 {
     ManualFrameClock clock;
-    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, nullptr, testFont());
-    if (!frame->getRender()) {
-        state.SkipWithError("no OpenGL surface");
-        frame->forget();
-        return;
-    }
-    for (int i = 0; i < 100; ++i) {
-        const double x = (i % 10) * 100.0, y = (i / 10) * 70.0;
-        frame->addView(new Label(CRect(x + 2, y + 2, x + 98, y + 30), "Label " + std::to_string(i) + ": 440.0 Hz"));
-    }
+    std::vector<Label*> labels;
+    OGLFrame* frame = labelFrame(state, labels);
+    if (!frame) return;
     clock.fire();  // the first frame bakes the atlas
     const Uploads before = uploadsSoFar(frame);
     frame->invalid();
@@ -70,18 +80,9 @@ BENCHMARK(BM_FullRedraw1000x700With100Labels)->Unit(benchmark::kMillisecond);
 static void BM_OneLabelChanged1000x700With100Labels(benchmark::State& state)
 {
     ManualFrameClock clock;
-    auto* frame = new OGLFrame(CRect(0, 0, 1000, 700), nullptr, nullptr, nullptr, testFont());
-    if (!frame->getRender()) {
-        state.SkipWithError("no OpenGL surface");
-        frame->forget();
-        return;
-    }
     std::vector<Label*> labels;
-    for (int i = 0; i < 100; ++i) {
-        const double x = (i % 10) * 100.0, y = (i / 10) * 70.0;
-        labels.push_back(new Label(CRect(x + 2, y + 2, x + 98, y + 30), "Label " + std::to_string(i) + ": 440.0 Hz"));
-        frame->addView(labels.back());
-    }
+    OGLFrame* frame = labelFrame(state, labels);
+    if (!frame) return;
     clock.fire();
     int value = 0;
     for (auto _ : state) {
