@@ -4,6 +4,7 @@
 #include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include "Libraries/GLDraw/CGLContext.h"
@@ -153,18 +154,65 @@ void OGLRender::tick()
     std::lock_guard<GLSurface> guard(*surface);
     if (stopped.load()) return;
     oglFrame->idleStep();
+    const bool whole = renderWanted.exchange(false);
+    std::vector<CRect> areas = oglFrame->takeRepaintAreas();
     // Nothing to draw: no OpenGL call at all.
-    if (!renderWanted.exchange(false) && !oglFrame->isDirty()) return;
+    if (!whole && areas.empty() && !oglFrame->isDirty()) return;
+    if (!whole && !oglFrame->editingText()) pendingAreas = std::move(areas);
     tickThread.store(std::this_thread::get_id());
     if (surface->makeCurrent()) render();
+    pendingAreas.clear();
+}
+
+// Each area grows by a point (lines and text may reach past a view's edge by
+// a fraction) and then to whole device pixels, so that what is cleared is
+// exactly what the views in it draw again.
+std::vector<CRect> OGLRender::deviceAreas(const std::vector<CRect>& areas) const
+{
+    const double scale = double(oglFrame->getFrameScale()) * zoom * backingScale;
+    const double deviceWidth = std::floor(getWidth() * backingScale);
+    const double deviceHeight = std::floor(getHeight() * backingScale);
+    std::vector<CRect> device;
+    for (const CRect& area : areas) {
+        CRect d(std::floor((area.left - 1) * scale), std::floor((area.top - 1) * scale),
+                std::ceil((area.right + 1) * scale), std::ceil((area.bottom + 1) * scale));
+        d.bound(CRect(0, 0, deviceWidth, deviceHeight));
+        if (!d.isEmpty()) device.push_back(d);
+    }
+    return device;
+}
+
+std::vector<GLSurface::PixelArea> OGLRender::drawAreas(const std::vector<CRect>& device)
+{
+    const double scale = double(oglFrame->getFrameScale()) * zoom * backingScale;
+    std::vector<GLSurface::PixelArea> shown;
+    glEnable(GL_SCISSOR_TEST);
+    for (const CRect& d : device) {
+        const GLSurface::PixelArea area{int(d.left), shownHeight - int(d.bottom), int(d.width()), int(d.height())};
+        glScissor(area.x, area.y, area.width, area.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+        oglFrame->renderFrame(context.get(), CRect(d.left / scale, d.top / scale, d.right / scale, d.bottom / scale));
+        // The quads wait for a flush: they go while this scissor stands.
+        context->flushQueuedQuads();
+        shown.push_back(area);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return shown;
 }
 
 void OGLRender::render()
 {
     const float width = float(getWidth()), height = float(getHeight());
+    const int deviceWidth = int(std::floor(width * backingScale)),
+              deviceHeight = int(std::floor(height * backingScale));
+    // Only a surface that still holds the last frame, at this size, can take
+    // a part of one; a viewport moved down by a hidden part draws whole.
+    const bool inPlace = surface->canPresentAreas();
+    const bool partial = inPlace && hiddenHeight == 0 && shownWidth == deviceWidth && shownHeight == deviceHeight;
+    // A driver may learn a window's new size only from a buffer swap.
+    const bool resized = shownWidth != 0 && !(shownWidth == deviceWidth && shownHeight == deviceHeight);
+    const std::vector<CRect> areas = partial ? deviceAreas(pendingAreas) : std::vector<CRect>{};
     glViewport(0, int(-hiddenHeight * backingScale), int(width * backingScale), int(height * backingScale));
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // One unit per point of the zoomed view, y growing downwards.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -176,12 +224,14 @@ void OGLRender::render()
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glClearColor(0, 0, 0, 1);
 
     if (!context) context = std::make_unique<CGLContext>(oglFrame, font);
     if (resetTextures.exchange(false)) context->deleteAllTextures();
     context->textures().collectRetired();
     context->forgetBoundTexture();
-    context->setClipRect(CRect(0, 0, oglFrame->getWidth(), oglFrame->getHeight()));
+    const CRect whole(0, 0, oglFrame->getWidth(), oglFrame->getHeight());
+    context->setClipRect(whole);
     context->offset = CPoint{};
     context->setBackingScale(backingScale);
     context->setScale(oglFrame->getFrameScale() * zoom);
@@ -190,13 +240,35 @@ void OGLRender::render()
     // A viewport moved down by a hidden part leaves a strip of the surface
     // outside it.
     context->setSurfaceSize(hiddenHeight == 0 ? width : 0, height);
-    oglFrame->renderFrame(context.get());
-    context->flushQueuedQuads();
     ++renders;
-    flushGL();
+    if (!areas.empty()) {
+        ++partialRenders;
+        surface->presentAreas(drawAreas(areas));
+        releaseContext();
+        return;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    oglFrame->renderFrame(context.get(), whole);
+    context->flushQueuedQuads();
+    if (!inPlace || resized) {
+        // After a resize this frame may be cut to the old size: the next is
+        // drawn whole at the new one.
+        if (resized) renderWanted.store(true);
+        shownWidth = shownHeight = 0;
+        flushGL();
+        return;
+    }
+    shownWidth = deviceWidth;
+    shownHeight = deviceHeight;
+    surface->presentAreas({{0, 0, deviceWidth, deviceHeight}});
+    releaseContext();
 }
 
-void OGLRender::teardownGL() { context.reset(); }
+void OGLRender::teardownGL()
+{
+    context.reset();
+    shownWidth = shownHeight = 0;
+}
 
 void OGLRender::requestTextureReset()
 {
@@ -281,7 +353,7 @@ void OGLFrame::invalid()
     CGFrame::invalid();
 }
 
-void OGLFrame::renderFrame(CGLContext* context)
+void OGLFrame::renderFrame(CGLContext* context, const CRect& area)
 {
     if (renderView && (renderView->zoom != lastZoom || renderView->baseScale != lastBaseScale)) {
         lastZoom = renderView->zoom;
@@ -292,7 +364,7 @@ void OGLFrame::renderFrame(CGLContext* context)
         // it sizes its window to match.
         if (auto* owner = dynamic_cast<VGEditor*>(getEditor())) owner->frameZoomChanged(lastZoom / lastBaseScale);
     }
-    drawRect(context, CRect(0, 0, getWidth(), getHeight()));
+    drawRect(context, area);
     if (auto* field = dynamic_cast<CTextEdit*>(getFocusView()))
         drawTextEditOverlay(context, *field, font, wholeSeconds());
 }

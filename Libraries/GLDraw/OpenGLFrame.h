@@ -2,8 +2,11 @@
 // An editor frame drawn with OpenGL. The frame's one drawing child, an
 // OGLRender, owns a GL surface over its rectangle and a display link; on each
 // tick, holding the surface's context lock, it lets the frame run its idle
-// step and, when something needs drawing, redraws the whole frame into one
-// CGLContext. With nothing dirty a tick makes no OpenGL call. The main thread
+// step and, when something needs drawing, redraws into one CGLContext: the
+// whole frame after an exposure, a map, a resize or a zoom, else, where the
+// surface keeps what it showed (GLSurface::canPresentAreas), only the areas
+// invalidated since the last frame, and shows only those. With nothing dirty
+// a tick makes no OpenGL call. The main thread
 // takes the same lock whenever it creates, resizes or destroys GL objects, so
 // drawing and view changes never overlap.
 //
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/gl/DisplayLink.h"
@@ -100,16 +104,26 @@ public:
     // Asks for a whole redraw at the next tick.
     void requestRender() { renderWanted.store(true); }
     CGLContext* getContext() const { return context.get(); }
-    // Frames drawn so far.
+    // Frames drawn so far, and of those, the ones drawn in part.
     uint64_t renderCount() const { return renders; }
+    uint64_t partialRenderCount() const { return partialRenders; }
 
 private:
+    // The frame areas of this tick in whole device pixels (rows from the top).
+    std::vector<CRect> deviceAreas(const std::vector<CRect>& areas) const;
+    // Draws those areas alone, each under its scissor; answers what to show.
+    std::vector<GLSurface::PixelArea> drawAreas(const std::vector<CRect>& device);
+
     OGLFrame* oglFrame;
     const stbtt_fontinfo* font;
     std::unique_ptr<CGLContext> context;
     std::atomic<bool> resetTextures{false};
     std::atomic<bool> renderWanted{true};
-    uint64_t renders = 0;
+    // Set by a tick for its render: the frame areas it may draw alone.
+    std::vector<CRect> pendingAreas;
+    // The device size of the frame the surface holds (0: none).
+    int shownWidth = 0, shownHeight = 0;
+    uint64_t renders = 0, partialRenders = 0;
 };
 
 class OGLFrame : public CGFrame {
@@ -120,13 +134,17 @@ public:
              const stbtt_fontinfo* font, int samples = 0);
     ~OGLFrame() override;
 
-    // Draws every view, then the text field being typed into over them.
-    virtual void renderFrame(CGLContext* context);
+    // Draws the views in an area of the frame, then the text field being
+    // typed into over them.
+    virtual void renderFrame(CGLContext* context, const CRect& area);
     // The step a tick runs before drawing: the editor's tick, then the
     // frame's own idle.
     virtual void idleStep();
 
     bool drawsWithOpenGL() const override { return renderView != nullptr; }
+    // A text field is being typed into: its overlay may reach past the
+    // field, so frames are drawn whole meanwhile.
+    bool editingText() const { return caretSecond >= 0; }
     void setZoom(float zoom) override;
     float getZoom() const { return lastZoom; }
     OGLRender* getRender() const { return renderView; }

@@ -17,6 +17,8 @@ public:
     bool makeCurrent() override;
     void doneCurrent() override;
     void present() override;
+    // The framebuffer is ours and never swapped: it keeps what was drawn.
+    bool canPresentAreas() const override { return true; }
     bool setGeometry(int x, int y, int widthPx, int heightPx) override;
     int pixelWidth() const override { return width; }
     int pixelHeight() const override { return height; }

@@ -23,7 +23,17 @@ public:
     // Unbinds it from the calling thread.
     virtual void doneCurrent() = 0;
     // Shows the frame just drawn: a buffer swap on a window, a finish offscreen.
+    // The buffer drawn into holds nothing reliable afterwards.
     virtual void present() = 0;
+    // A rectangle of device pixels, rows counted from the bottom as in GL.
+    struct PixelArea {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Where true, presentAreas shows just some areas of the buffer drawn
+    // into and leaves that buffer as it is, so a frame can draw only what
+    // changed since the last.
+    virtual bool canPresentAreas() const { return false; }
+    virtual void presentAreas(const std::vector<PixelArea>&) { present(); }
     // Moves and sizes the drawing target, in device pixels within the parent.
     virtual bool setGeometry(int x, int y, int widthPx, int heightPx) = 0;
     virtual int pixelWidth() const = 0;

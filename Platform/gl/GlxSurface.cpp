@@ -171,6 +171,9 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
     if (!surface->x->context) return nullptr;
     if (!surface->makeCurrent()) return nullptr;
     setSwapInterval(display, screen, surface->childWindow, request.swapInterval);
+    if (hasExtension(display, screen, "GLX_MESA_copy_sub_buffer"))
+        surface->copySubBuffer =
+            reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
     surface->doneCurrent();
     return surface;
 }
@@ -210,6 +213,15 @@ void GlxSurface::doneCurrent()
 void GlxSurface::present()
 {
     if (!X11Connection::isLost(x->display)) glXSwapBuffers(x->display, childWindow);
+}
+
+void GlxSurface::presentAreas(const std::vector<PixelArea>& areas)
+{
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    if (X11Connection::isLost(x->display)) return;
+    for (const PixelArea& area : areas)
+        reinterpret_cast<CopySubBuffer>(copySubBuffer)(x->display, childWindow, area.x, area.y, area.width,
+                                                       area.height);
 }
 
 bool GlxSurface::setGeometry(int left, int top, int widthPx, int heightPx)

@@ -18,6 +18,12 @@ public:
     bool makeCurrent() override;
     void doneCurrent() override;
     void present() override;
+    // With GLX_MESA_copy_sub_buffer (Mesa's drivers) the areas are copied
+    // from the back buffer to the window, and the back buffer keeps the
+    // frame. On a software renderer this saves copying the whole window for
+    // each frame.
+    bool canPresentAreas() const override { return copySubBuffer != nullptr && samples == 0; }
+    void presentAreas(const std::vector<PixelArea>& areas) override;
     bool setGeometry(int x, int y, int widthPx, int heightPx) override;
     int pixelWidth() const override { return width; }
     int pixelHeight() const override { return height; }
@@ -32,4 +38,5 @@ private:
     unsigned long childWindow = 0;
     unsigned long colourmap = 0;
     int width = 0, height = 0, samples = 0;
+    void* copySubBuffer = nullptr;  // glXCopySubBufferMESA
 };

@@ -4,6 +4,8 @@
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CDropSource.h"
 
+#include <cstddef>
+
 CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
     : CViewContainer(size), editor(editor), systemWindow(systemWindow)
 {
@@ -54,7 +56,31 @@ void CFrame::invalidRect(const CRect& rect)
 {
     CRect r = rect;
     r.bound(size);
-    if (!r.isEmpty()) backend->invalidRect(r);
+    if (r.isEmpty()) return;
+    backend->invalidRect(r);
+    // Overlapping areas join, until the new one overlaps none.
+    for (size_t i = 0; i < repaintAreas.size();) {
+        if (repaintAreas[i].rectOverlap(r)) {
+            r.unite(repaintAreas[i]);
+            repaintAreas.erase(repaintAreas.begin() + std::ptrdiff_t(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (repaintAreas.size() < kMostRepaintAreas) {
+        repaintAreas.push_back(r);
+        return;
+    }
+    for (const CRect& area : repaintAreas) r.unite(area);
+    repaintAreas.assign(1, r);
+}
+
+std::vector<CRect> CFrame::takeRepaintAreas()
+{
+    std::vector<CRect> areas;
+    areas.swap(repaintAreas);
+    return areas;
 }
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, int32_t buttons)

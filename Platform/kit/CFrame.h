@@ -37,6 +37,11 @@ public:
     virtual void idle();
     void invalidRect(const CRect& rect);
     void invalid() override { invalidRect(size); }
+    // What was invalidated since the last call, in frame coordinates: a few
+    // rectangles that do not overlap (past kMostRepaintAreas, their union).
+    // A frame that draws by itself redraws only these.
+    std::vector<CRect> takeRepaintAreas();
+    static constexpr size_t kMostRepaintAreas = 8;
 
     // Events from the window (frame coordinates).
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
@@ -108,6 +113,7 @@ protected:
     CDropSource* currentDragSource = nullptr;
     CView* draggingView = nullptr;
     std::vector<std::string> dropFileExtensions;
+    std::vector<CRect> repaintAreas;
     int32_t dragResult = 0;
     bool dropActive = true;
 };

@@ -39,6 +39,9 @@ bool CViewContainer::removeAll(bool withForget)
 {
     mouseDownView = nullptr;
     dragView = nullptr;
+    // What the children covered is drawn again (a frame that draws by itself
+    // redraws only invalidated areas).
+    if (!children.empty() && isAttached()) invalid();
     while (!children.empty()) {
         CView* last = children.back();
         children.pop_back();

@@ -53,7 +53,9 @@ void PlugEd::openManual() { Alerts::post("Orvix MIDI Client", "The manual is not
 void PlugEd::exportSysex()
 {
     if (!client) return;
-    const std::string proposed = exportFolder + exportFileName(clientScaleName(client->getTuningClient()));
+    std::string scale;
+    client->readTuningClient([&scale](TuningClient* tuning) { scale = clientScaleName(tuning); });
+    const std::string proposed = exportFolder + exportFileName(scale.c_str());
     char path[4096] = {};
     if (!fileSelector(frame, false, "Choose destination filename", proposed.c_str(), path, sizeof path, "syx")) return;
     exportFolder = directoryOfPath(path);

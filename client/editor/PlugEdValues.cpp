@@ -88,8 +88,10 @@ void PlugEd::snapBendRange(int snapTag)
 {
     if (!client) return;
     const int tag = snapTag == kPBUpRangeSnap ? kPBUpRange : kPBDownRange;
-    const std::optional<double> snapped =
-        snapToIntervals(scaleIntervals(scaleMappingOf(client->getTuningClient())), client->getPlain(tag));
+    std::vector<double> intervals;
+    client->readTuningClient(
+        [&intervals](TuningClient* tuning) { intervals = scaleIntervals(scaleMappingOf(tuning)); });
+    const std::optional<double> snapped = snapToIntervals(intervals, client->getPlain(tag));
     if (!snapped) return;
     if (const int partner = linkedPartner(tag); partner >= 0) setPlain(partner, *snapped);
     setPlain(tag, *snapped);

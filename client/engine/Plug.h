@@ -118,7 +118,11 @@ public:
     static constexpr int kTimedCapacity = 1024;
 
     // ---- Engine -------------------------------------------------------------------
+    // The master's presence is the library's to answer on any thread; the
+    // client's own table and scale name change under the dump lock, so the
+    // UI thread reads them through readTuningClient.
     TuningClient* getTuningClient() { return tuningClient; }
+    void readTuningClient(const std::function<void(TuningClient*)>& read);
     void resetLatency();
     // Pitch bend retuning: MIDI PB, or MTS Sysex with Use MIDI PB on and
     // Auto-send not On (from the parameters, or from the mirrors).
@@ -183,6 +187,13 @@ private:
     struct QueuedMidi {
         unsigned char bytes[3];
     };
+    // One received system-exclusive message. The longest tuning message (a
+    // single-note change of 127 keys with its bank) has 517 bytes.
+    struct ReceivedSysex {
+        static constexpr int kCapacity = 640;
+        int length = 0;
+        unsigned char bytes[kCapacity];
+    };
 
     bool param(int index) { return getPlain(index) >= 0.5f; }
     int paramInt(int index) { return static_cast<int>(getPlain(index) + 0.5f); }
@@ -197,9 +208,15 @@ private:
     // A MIDI event of the host (type 1, or 7 while timed output runs) as a
     // VstMidiEvent; false for other events.
     bool takeMidi(const VstEvent& event, VstMidiEvent& midi) const;
-    // A system-exclusive event (type 6 or 8) for the tuning library; true
-    // when it held a tuning message.
-    bool parseTuningMessage(const VstEvent& event);
+    // The audio thread: keeps each system-exclusive message of an event
+    // (type 6 or 8) for the tuning library, which the dump lock guards. A
+    // message longer than a slot holds no tuning; a full ring drops it.
+    void keepReceivedSysex(const VstEvent& event);
+    // Under the dump lock: the kept messages go to the tuning library; true
+    // when one was a tuning message and no master supplies the tuning (the
+    // current tuning is then read again by its owner: the block, or the
+    // timed step while timed output runs).
+    bool parseReceivedSysex();
     // knownTime: the event's time in seconds, NaN to take it from the host.
     void handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime);
     void flushPendingMpe(VstEventList& out, const VstMidiEvent* before);
@@ -325,8 +342,10 @@ private:
     std::atomic<bool> continuousMirror{true};
     AtomicFlag tuningChanged;
     AtomicFlag dumpRequested;
-    // A received tuning message changed the table while the dump lock was busy.
-    AtomicFlag receivedTuningPending;
+    // Received system-exclusive messages: the audio thread keeps them, the
+    // holder of the dump lock parses them (the audio thread itself when it
+    // gets the lock).
+    SpscRing<ReceivedSysex> receivedSysex{32};
     std::atomic<int> panicRequest{-1};
     std::atomic<int> lastRetuningKey{0};
     std::atomic<int> lastDumpKey{0};
@@ -352,7 +371,7 @@ private:
     std::atomic<bool> timedOutput{false};
     std::atomic<bool> timedActive{false};
     std::atomic<bool> timedFlush{false};
-    std::atomic<bool> rereadTuning{false};
+    std::atomic<bool> rereadTuning{false};  // a received tuning message, for the timed step
     std::atomic<int> timedSources{0};
     std::atomic<std::int64_t> stopPosition{-1};
     std::atomic<std::int64_t> hostPosition{0};

@@ -61,7 +61,7 @@ void Plug::applyBlockSettings(int32_t frames)
     // The current tuning changes under the dump lock only: the editor's
     // export reads it under that lock from the UI thread.
     followMasterPresence(dumps);
-    if (dumps.owns_lock() && receivedTuningPending.take() && !masterMirror) readCurrentTuning();
+    if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
     if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
 }
 

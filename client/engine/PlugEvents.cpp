@@ -250,14 +250,12 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         if (takeMidi(*event, midi)) {
             handleMidi(out, midi, std::numeric_limits<double>::quiet_NaN());
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
-            if (live && parseTuningMessage(*event) && !clientHasMaster(tuningClient)) {
-                // The current tuning changes under the dump lock only; while
-                // it is busy, the next block reads it again.
+            if (live) {
+                // The tuning library changes under the dump lock only; while
+                // it is busy, the next block parses the message.
+                keepReceivedSysex(*event);
                 std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-                if (dumps.owns_lock())
-                    readCurrentTuning();
-                else
-                    receivedTuningPending.set();
+                if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
             }
             out.add(event);
         } else if (!live) {
@@ -284,15 +282,47 @@ bool Plug::takeMidi(const VstEvent& event, VstMidiEvent& midi) const
     return true;
 }
 
-bool Plug::parseTuningMessage(const VstEvent& event)
+void Plug::keepReceivedSysex(const VstEvent& event)
 {
+    const unsigned char* bytes = nullptr;
+    int length = 0;
     if (event.type == kVstSysExType) {
         const auto& sysex = reinterpret_cast<const VstMidiSysexEvent&>(event);
-        return clientParseMidiData(tuningClient, reinterpret_cast<const unsigned char*>(sysex.sysexDump),
-                                   sysex.dumpBytes);
+        bytes = reinterpret_cast<const unsigned char*>(sysex.sysexDump);
+        length = sysex.dumpBytes;
+    } else {
+        const auto& data = reinterpret_cast<const VstTimedDataEvent&>(event);
+        bytes = reinterpret_cast<const unsigned char*>(data.data);
+        length = data.dataBytes;
     }
-    const auto& data = reinterpret_cast<const VstTimedDataEvent&>(event);
-    return clientParseMidiData(tuningClient, reinterpret_cast<const unsigned char*>(data.data), data.dataBytes);
+    if (!bytes) return;
+    // One slot per message: each starts at a start byte and runs to the next.
+    for (int start = 0; start < length;) {
+        int end = start + 1;
+        while (end < length && bytes[end] != midi::kSysexStart) ++end;
+        if (bytes[start] == midi::kSysexStart && end - start <= ReceivedSysex::kCapacity) {
+            ReceivedSysex kept;
+            kept.length = end - start;
+            std::memcpy(kept.bytes, bytes + start, static_cast<std::size_t>(kept.length));
+            receivedSysex.push(kept);
+        }
+        start = end;
+    }
+}
+
+bool Plug::parseReceivedSysex()
+{
+    bool tuningMessage = false;
+    ReceivedSysex kept;
+    while (receivedSysex.pop(kept))
+        tuningMessage = clientParseMidiData(tuningClient, kept.bytes, kept.length) || tuningMessage;
+    return tuningMessage && !clientHasMaster(tuningClient);
+}
+
+void Plug::readTuningClient(const std::function<void(TuningClient*)>& read)
+{
+    std::lock_guard<std::recursive_mutex> lock(dumpMutex);
+    read(tuningClient);
 }
 
 void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime)

@@ -105,8 +105,11 @@ void Plug::receiveTimed(VstEvents* events)
             timedInbox.push(timed);  // a full inbox drops the event
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
             // The current frequencies belong to the timed step: it reads them again.
-            if (!param(kBypass) && parseTuningMessage(*event) && !clientHasMaster(tuningClient))
-                rereadTuning.store(true);
+            if (!param(kBypass)) {
+                keepReceivedSysex(*event);
+                std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
+                if (dumps.owns_lock() && parseReceivedSysex()) rereadTuning.store(true);
+            }
             const bool sysex = event->type == kVstSysExType;
             const auto* bytes = reinterpret_cast<const unsigned char*>(
                 sysex ? reinterpret_cast<const VstMidiSysexEvent*>(event)->sysexDump
@@ -239,9 +242,9 @@ void Plug::prepareTimedStep(std::int64_t from, const Timeline& timeline)
     flushTimedEvents(from, timeline);
     takeTimedInbox(from, timeline);
     std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-    if (rereadTuning.load() && dumps.owns_lock()) {
-        rereadTuning.store(false);
-        readCurrentTuning();
+    if (dumps.owns_lock()) {
+        const bool received = parseReceivedSysex();
+        if (rereadTuning.exchange(false) || received) readCurrentTuning();
     }
     // A new channel mask, which processEvents takes over outside this path.
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();

@@ -280,7 +280,7 @@ void VaneEd::layout()
 void VaneEd::relayout()
 {
     layout();
-    if (frame && !openGLFrame) frame->invalid();
+    if (frame) frame->invalid();
 }
 
 void VaneEd::applyPreferences()

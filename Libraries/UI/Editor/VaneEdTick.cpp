@@ -56,7 +56,7 @@ void VaneEd::doIdleStuff()
     if (uiMode != requestedUiMode && !relayoutPending) relayout();
     if (relayoutPending) {
         layout();
-        if (!openGLFrame) frame->invalid();
+        frame->invalid();
     }
     if (presetMenuDirty) {
         presetMenuDirty = false;

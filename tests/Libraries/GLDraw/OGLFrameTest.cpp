@@ -7,6 +7,7 @@
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Platform/gl/GL.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Platform/kit/CTextEdit.h"
 
 namespace {
 
@@ -118,15 +119,95 @@ TEST_F(FrameFixture, UnchangedFrameDrawsNothing)
     ASSERT_TRUE(clock.fire());
     EXPECT_TRUE(glRecorder().calls.empty());
 
-    // A view that changes draws the whole frame again, without uploads.
+    // A view that changes draws its own area again, without uploads: one
+    // clear of that area, no clear of the whole surface.
     frame->getChildren().back()->invalid();
     glRecorder().clear();
     ASSERT_TRUE(clock.fire());
-    // The frame's opaque background is a clear of its own.
-    EXPECT_EQ(glRecorder().count("glClear"), 2);
+    EXPECT_EQ(glRecorder().count("glClear"), 1);
     EXPECT_EQ(glRecorder().count("glTexImage2D"), 0);
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 1u);
     frame->removeAll(true);
     delete bitmap;
+}
+
+namespace {
+
+// A fill that counts its drawing.
+class CountingFill : public FillView {
+public:
+    using FillView::FillView;
+    void draw(CDrawContext* context) override
+    {
+        ++draws;
+        FillView::draw(context);
+    }
+    int draws = 0;
+};
+
+}  // namespace
+
+// A tick redraws only what changed; the pixels elsewhere stay as drawn, an
+// area a view leaves shows what is under it, and an exposure draws all.
+TEST_F(FrameFixture, OnlyChangedAreasAreDrawnAgain)
+{
+    auto* left = new CountingFill(CRect(4, 4, 20, 20), CColor{255, 0, 0, 255});
+    auto* right = new CountingFill(CRect(40, 4, 56, 20), CColor{0, 0, 255, 255});
+    auto* below = new CountingFill(CRect(4, 30, 20, 44), CColor{0, 255, 0, 255});
+    frame->addView(left);
+    frame->addView(right);
+    frame->addView(below);
+    ASSERT_TRUE(clock.fire());
+    ASSERT_EQ(left->draws, 1);
+
+    right->colour = CColor{255, 255, 255, 255};
+    right->invalid();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(right->draws, 2);
+    EXPECT_EQ(left->draws, 1);
+    EXPECT_EQ(below->draws, 1);
+    auto p = pixels();
+    EXPECT_EQ(pixelAt(p, width(), 10, 10), kRed);
+    EXPECT_EQ(pixelAt(p, width(), 48, 10), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(p, width(), 10, 36), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(p, width(), 30, 10), kBlack);
+
+    below->remember();
+    frame->removeView(below, true);
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(left->draws, 1);
+    EXPECT_EQ(pixelAt(pixels(), width(), 10, 36), kBlack);
+    below->forget();
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 2u);
+
+    frame->invalid();  // what an exposure or a map does
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(left->draws, 2);
+    EXPECT_EQ(right->draws, 3);
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 2u);
+    EXPECT_EQ(pixelAt(pixels(), width(), 10, 10), kRed);
+}
+
+// While a field is typed into, its overlay may reach past the field: frames
+// are drawn whole until the typing ends.
+TEST_F(FrameFixture, FramesAreDrawnWholeWhileAFieldIsTypedInto)
+{
+    auto* fill = new CountingFill(CRect(40, 4, 56, 20), CColor{0, 0, 255, 255});
+    auto* field = new CTextEdit(CRect(4, 4, 30, 20), nullptr, 1, "440");
+    frame->addView(fill);
+    frame->addView(field);
+    ASSERT_TRUE(clock.fire());
+    frame->setFocusView(field);
+    ASSERT_TRUE(clock.fire());
+    fill->invalid();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 0u);
+
+    frame->setFocusView(nullptr);  // confirms the text
+    ASSERT_TRUE(clock.fire());
+    fill->invalid();
+    ASSERT_TRUE(clock.fire());
+    EXPECT_EQ(frame->getRender()->partialRenderCount(), 1u);
 }
 
 // Refused pixel formats leave no OpenGL frame: the factory hands back a

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -281,4 +282,34 @@ TEST_F(TimedOutput, TheWorkerFollowsTheMastersTransportAndThenTheHostsPosition)
     seconds.store(seconds.load() + 0.02);
     out = placed(takeWhen([](const SentEvent& e) { return (e.status() & 0xF0) == 0x90; }));
     expectNoteOn(out, 62, 96960, bendValue(0.0, 2, 2));
+}
+
+// Without a master, tuning messages received while the worker runs the
+// timed step retune the client's own table. The library's table changes
+// only under the dump lock, under which the timed step reads it
+// (ThreadSanitizer checks the hand-over while the worker runs).
+TEST(TimedTuningMessages, TheTimedStepReadsWhatTheAudioThreadReceived)
+{
+    ClientFixture host;
+    Plug& plug = host.plug;
+    plug.setThreadRunning(true);
+    ClientHost::time.sampleRate = kRate;
+    plug.renderOffline(0, kBlock - 1, true);  // real time: the path is active
+    plug.startThread();
+
+    // Single-note changes of key 60 to semitones 61 to 80, over and over.
+    auto receive = [&host](int semitone) {
+        std::vector<char> bytes{char(0xF0), 0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01, 60, char(semitone), 0, 0, char(0xF7)};
+        VstMidiSysexEvent event{};
+        event.type = kVstSysExType;
+        event.byteSize = sizeof event;
+        event.dumpBytes = static_cast<int32_t>(bytes.size());
+        event.sysexDump = bytes.data();
+        host.processOne(&event);
+    };
+    for (int i = 0; i < 2000; ++i) receive(61 + i % 20);
+    plug.stop();
+    receive(72);
+    plug.run();  // the timed step the worker would run next
+    EXPECT_DOUBLE_EQ(plug.tunings().current[60], 440.0 * std::pow(2.0, (72 - 69) / 12.0));
 }
