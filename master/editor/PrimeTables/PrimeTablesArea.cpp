@@ -1,12 +1,16 @@
 // The prime tables' controls.
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PrimeTables/PrimeTable.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/model/Macro.h"
 #include "master/model/Macros.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -34,6 +38,78 @@ float exponentCellValue(int exponent) { return float(exponent + 2048) / 4096.0f;
 int exponentOfCellValue(float value) { return int(std::lround(double(value) * 4096.0 - 2048.0)); }
 
 PrimeTablesArea::PrimeTablesArea(PlugEd& editor) : EditorArea(editor) {}
+
+void PrimeTablesArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add("PrimeTable", [this](const LayoutElement& e) -> CView* {
+        const bool setup = e.tag == kGUISetupPrimeTable;
+        auto* table = new PrimeTable(e.rect, e.frame, setup ? kGUISetupPrimeTable : kGUIMacroPrimeTable, e.listener,
+                                     &editor, setup ? 22.0f : 24.0f, getTTFont("Montserrat-Bold"), editor,
+                                     [this, setup](int row, const std::vector<int>& selected) {
+                                         rowReached(setup, row, selected);
+                                     });
+        (setup ? setupPrimeTable : macroPrimeTable) = table;
+        putTableInto(editor.views, setup ? TableBox::setupPrimeTable : TableBox::macroPrimeTable, table);
+        settingsDirty = true;
+        return table;
+    });
+}
+
+void PrimeTablesArea::recordApplied(const EDLEntry& entry)
+{
+    // Prime edits, resets, copies (groups), undo and redo, and whole states
+    // can all change the settings shown.
+    switch (entry.kind) {
+        case kEDLPrimeTableParam:
+        case kEDLResetPrimeTable:
+        case kEDLGroup:
+        case kEDLGroupUndo:
+        case kEDLUndo:
+        case kEDLRedo: settingsDirty = true; break;
+        default: break;
+    }
+}
+
+void PrimeTablesArea::viewsOpened() { settingsDirty = true; }
+
+void PrimeTablesArea::viewsClosing() { macroPrimeTable = setupPrimeTable = nullptr; }
+
+void PrimeTablesArea::idle()
+{
+    if (!macroPrimeTable && !setupPrimeTable) return;
+    if (editor.selectedMacro != shownMacro) settingsDirty = true;
+    if (!settingsDirty) return;
+    settingsDirty = false;
+    shownMacro = editor.selectedMacro;
+    refreshTables();
+}
+
+void PrimeTablesArea::refreshTables()
+{
+    const struct {
+        PrimeTable* table;
+        bool setup;
+    } tables[] = {{setupPrimeTable, true}, {macroPrimeTable, false}};
+    for (const auto& [table, setup] : tables) {
+        if (!table) continue;
+        const SnapSettings read = readSnapSettings(setup);
+        const int rows = read.found ? std::clamp(read.primeLimit - 1, 0, int(read.table.size())) : 0;
+        if (rows != table->getRowCount()) {
+            table->setRowCount(rows);
+            table->rebuild(true, false);
+        }
+        table->showSettings(read.table);
+    }
+}
+
+void PrimeTablesArea::rowReached(bool setup, int row, const std::vector<int>& selected)
+{
+    TableEdit& edit = setup ? setupTable : macroTable;
+    const PrimeTable* table = setup ? setupPrimeTable : macroPrimeTable;
+    edit.currentRow = row;
+    edit.pressedRows = selected;
+    edit.atPress = table ? table->shownSettings() : PrimeSettings();
+}
 
 Plug& PrimeTablesArea::plug() { return *static_cast<Plug*>(editor.getEffect()); }
 
@@ -105,6 +181,14 @@ void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, f
     if (!setup && macro < 0) return;
     const PrimeSettings table = readSnapSettings(setup).table;
     const int plain = column == PrimeColumn::enable ? (value != 0.0f ? 1 : 0) : exponentOfCellValue(value);
+    if (!edit.pressedRows.empty()) {
+        // The edited column's values at the press: a drag moves every row
+        // from where it started.
+        edit.rows.clear();
+        for (int r : edit.pressedRows)
+            if (r >= 0 && size_t(r) < edit.atPress.size())
+                edit.rows.push_back({r, primeCellValue(edit.atPress[size_t(r)], column)});
+    }
     const auto edits = primeCellEdits(table, column, edit.currentRow, plain, edit.rows);
     if (edits.empty()) {
         plug().setParameterAutomated(tag, value);
