@@ -10,6 +10,8 @@
 namespace rareri {
 
 class ScaleCreators;
+struct CreatorParamSpec;
+struct CreatorValue;
 
 // Tag forms of creator c's parameter p.
 inline constexpr int kCreatorValueTags = 100000;    // the value cell
@@ -32,6 +34,11 @@ struct CreatorRecordValues {
     double second = 0.0;
 };
 std::optional<CreatorRecordValues> creatorRecordValues(const ScaleCreators& creators, int tag, float value);
+
+// The control value that shows a stored cell: the inverse of the record
+// values above (a ratio as its slider value, a number on its curve, an
+// integer as it stands).
+float creatorControlValue(const CreatorParamSpec& spec, const CreatorValue& cell);
 
 // The option a step of the option list moves to from the current value:
 // value -1 the next, -2 the previous option; none at either end, for other
