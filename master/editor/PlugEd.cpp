@@ -224,6 +224,9 @@ void PlugEd::placeBoxViews()
     settings.smallTuningLine = showSmallTuningLine;
     settings.creatorMode = activeScaleInCreatorMode();
     settings.width = kWidth;
+    // Dropped MIDI files wait in their box until converted or closed.
+    for (auto& area : areas)
+        if (auto* midi = dynamic_cast<MidiFilesArea*>(area.get())) settings.midiFilesWaiting = !midi->droppedMidiFiles.empty();
     setParameter(kGUIShowCreatorDisplayMenu, settings.creatorMode ? 1.0f : 0.0f);
     for (const BoxPlacement& box : placeBoxes(settings)) {
         const int index = findNextIndexWithTag(box.tag, -1);
