@@ -245,7 +245,9 @@ bool PlugEd::activeScaleInCreatorMode()
 {
     ScaleHandle& active = activeScaleAccessor();
     std::lock_guard<Scale> lock(*active);
-    return !active->creatorMode.empty();
+    // A scale is in creator mode while a creator built it (it keeps the
+    // creator's cache); its mode pattern may be empty.
+    return active->scaleCache != nullptr;
 }
 
 void PlugEd::giveTablesTheirColumns()

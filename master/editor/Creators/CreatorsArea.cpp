@@ -50,6 +50,7 @@ void CreatorsArea::viewsOpened()
         for (auto& [tag, list] : creatorControlsIn(page)) controls[tag] = list;
     shownCreator = shownScale = -1;
     shownFineAdjust = editor.fineAdjust;
+    shownCreatorMode = false;
     idle();
 }
 
@@ -67,10 +68,12 @@ void CreatorsArea::idle()
     const int scale = plug().activeIndex.load();
     std::vector<std::pair<int, float>> changed;
     int creator = 0;
+    bool creatorMode = false;
     {
         ScaleHandle& active = plug().activeScale();
         std::lock_guard<Scale> lock(*active);
         creator = active->creatorIndex;
+        creatorMode = active->scaleCache != nullptr;
         const bool everything = creator != shownCreator || scale != shownScale;
         for (int p = 0; p < all.parameterCount(creator); ++p) {
             const int row = all.parameterGroupRow(creator, p), column = all.parameterGroupIndex(creator, p);
@@ -82,6 +85,13 @@ void CreatorsArea::idle()
     }
     if (creator != shownCreator)
         for (nPage* page : editor.views.creatorPages) page->setValue(float(creator));
+    // Entering or leaving creator mode shows the creator's box, or the
+    // tuning table again, with the scale parameters in front.
+    if (creatorMode != shownCreatorMode) {
+        shownCreatorMode = creatorMode;
+        setCreatorDisplay(0);
+        editor.relayout();
+    }
     shownCreator = creator;
     shownScale = scale;
     for (const auto& [tag, value] : changed) showValue(tag, value);

@@ -56,6 +56,7 @@ private:
     std::map<int, std::vector<CControl*>> controls;
     int shownScale = -1;
     bool shownFineAdjust = false;
+    bool shownCreatorMode = false;
 };
 
 }  // namespace rareri

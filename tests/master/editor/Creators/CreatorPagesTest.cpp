@@ -3,6 +3,8 @@
 // controls reaching the active scale, and the pages following the active
 // scale's creator and values.
 #include "Libraries/PlugBase/ValueCurves.h"
+#include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CControl.h"
@@ -11,6 +13,7 @@
 #include "master/editor/Creators/CreatorPage.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/model/Scale.h"
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -33,6 +36,13 @@ struct OpenedEditor : ::testing::Test {
         post(*plug, std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, c));
         if (!plug->activeScale()->scaleCache)
             post(*plug, std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    }
+    bool boxShown(int tag)
+    {
+        const int i = editor().findNextIndexWithTag(tag, -1);
+        auto* wrapper = i >= 0 ? dynamic_cast<iControlWrapper*>(editor().getControl(i)) : nullptr;
+        auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr;
+        return box && !box->isHidden();
     }
     // The grid's cells of a page, by tag.
     static std::map<int, CControl*> gridCells(nPage& page)
@@ -98,6 +108,8 @@ TEST_F(OpenedEditor, TheShownPageAndItsValuesFollowTheActiveScale)
         change->paramVal2 = spec->valueType == kCreatorValueRatio ? 4.0 : 0.0;
         post(*plug, std::move(change));
         ed.idle();
+        EXPECT_TRUE(boxShown(kGUIScaleCreatorBox)) << creators.creatorName(c);
+        EXPECT_FALSE(boxShown(kGUITuningTableBox)) << creators.creatorName(c);
         for (size_t k = 0; k < ed.views.creatorPages.size(); ++k)
             EXPECT_EQ(ed.views.creatorPages[k]->isHidden(), int(k) != c) << creators.creatorName(c);
         float expected = 0;
