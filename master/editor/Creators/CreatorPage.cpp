@@ -26,18 +26,12 @@ constexpr uint32_t kGreyText = textColour(128, 128, 128);
 // The heading band of the grid's container (red 22, green 46, blue 64).
 constexpr uint32_t kHeadingBand = 0xff402e16;
 
-float ratioSliderValue(const Ratio& r)
-{
-    const double v = r.num / r.den;
-    return v > 0.0 && std::isfinite(v) ? float((std::log2(v) / 20.0 + 1.0) / 2.0) : 0.5f;
-}
-
 void setupTuningField(CTTText* field, const CreatorParamSpec& spec, bool alternate, bool fineAdjust)
 {
     if (!field) return;
     const auto [coarse, fine] = creatorRatioSteps(fineAdjust);
     field->setDragSteps(coarse, fine);
-    const float v = ratioSliderValue(spec.defaultValue.ratio);
+    const float v = creatorRatioSliderValue(spec.defaultValue.ratio);
     field->setDefaultValue(v);
     field->setValue(v);
     field->setAlternateDisplay(alternate);

@@ -1,5 +1,6 @@
 // The scale creators' parameter grids.
 #include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/Creators/CreatorControlValues.h"
 
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
@@ -22,12 +23,6 @@ constexpr uint32_t kSelection = 0xff20170b;
 constexpr uint32_t kSeparator = 0xff261c10;
 constexpr uint32_t kGreyText = 0xff808080;
 constexpr int kMaxRows = 64;
-
-float ratioSliderValue(const Ratio& r)
-{
-    const double v = r.num / r.den;
-    return v > 0.0 && std::isfinite(v) ? float((std::log2(v) / 20.0 + 1.0) / 2.0) : 0.5f;
-}
 
 }  // namespace
 
@@ -135,7 +130,7 @@ CView* ScaleCreatorTableRow::parameterCell(const CRect& rect, int32_t tag, const
                                            smallFontSize, column.colour, column.colour2, nullptr);
             cell->setAutoSize(false);
             cell->setTruncate(true);
-            const float v = ratioSliderValue(spec->defaultValue.ratio);
+            const float v = creatorRatioSliderValue(spec->defaultValue.ratio);
             cell->setDefaultValue(v);
             cell->setValue(v);
             const auto& entry = creators.creator(owner->creator)->parameterEntry(p);
