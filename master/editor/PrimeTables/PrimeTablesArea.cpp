@@ -3,6 +3,8 @@
 
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PrimeTables/PrimeTable.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -19,7 +21,7 @@ namespace rareri {
 
 namespace {
 
-constexpr int kCopyFromSetup = 1;
+constexpr int kCopyToSetup = 0, kCopyFromSetup = 1;
 
 PrimeColumn columnOf(int tag)
 {
@@ -166,8 +168,16 @@ bool PrimeTablesArea::controlChanged(int tag, float value)
             if (value != 0.0f)
                 plug().postEntry(std::make_unique<ResetPrimeTableEDLEntry>(kGUISetupPrimeTable, -1, -1, false));
             return true;
+        case kGUIMacroSnapMenu:
+            if (value != 0.0f)
+                if (COptionMenu* menu = editor.popupMenu(kMacroSnapMenu)) menu->popup();
+            return true;
         case kMacroSnapMenu:
-            if (int(std::lround(value)) == kCopyFromSetup && selectedMacroInList() >= 0) copySetupIntoMacro();
+            if (selectedMacroInList() < 0) return true;
+            if (int(std::lround(value)) == kCopyFromSetup)
+                copySetupIntoMacro();
+            else if (int(std::lround(value)) == kCopyToSetup)
+                copyMacroIntoSetup();
             return true;
         default: return false;
     }
@@ -235,6 +245,36 @@ void PrimeTablesArea::copySetupIntoMacro()
         if (!entry->paramChanges.empty()) group->children.push_back(std::move(entry));
     }
     if (!group->children.empty()) plug().postEntry(std::move(group));
+}
+
+void PrimeTablesArea::copyMacroIntoSetup()
+{
+    const SnapSettings setup = readSnapSettings(true);
+    const SnapSettings own = readSnapSettings(false);
+    if (!own.found) return;
+    // Through the Setup's own controls: the preferences store and show them.
+    auto set = [this](int tag, float value) {
+        if (tag < 0) return;
+        CTagUpdate control(CRect(), &editor, tag);
+        control.setValue(value);
+        editor.preferenceControlChanged(&control);
+    };
+    const auto& tags = editor.snapPreferenceTags;
+    if (own.primeLimit != setup.primeLimit) set(tags[0], float(own.primeLimit));
+    if ((own.maxError.num != setup.maxError.num || own.maxError.den != setup.maxError.den) &&
+        std::fabs(own.maxError.value() - setup.maxError.value()) >= 1e-6)
+        set(tags[1], float((1200.0 * std::log2(own.maxError.value()) - 0.01) / 1199.99));
+    if (own.tenneyHeight != setup.tenneyHeight) set(tags[2], float(own.tenneyHeight));
+    if (own.compoundLimit != setup.compoundLimit) set(tags[3], float(own.compoundLimit));
+    Plug& effect = plug();
+    effect.waitForIdle(std::chrono::milliseconds(100));
+    std::condition_variable waiter;
+    effect.setHold(true, &waiter);
+    effect.waitWhileApplying();
+    effect.copyMacroPrimesToSetup(selectedMacroInList(), selectedMacroScale());
+    effect.applyGlobalPreferences();
+    effect.setHold(false, nullptr);
+    settingsDirty = true;
 }
 
 }  // namespace rareri

@@ -21,6 +21,7 @@ class PrimeTable;
 enum PrimeTableTag {
     kMacroSnapPrimeTableEnable = 704,
     kResetMacroPrimeTable = 708,
+    kGUIMacroSnapMenu = 709,
     kSetupPrimeTableEnable = 711,
 };
 
@@ -74,6 +75,9 @@ private:
     SnapSettings readSnapSettings(bool setup);
     void editCell(int tag, uint64_t tableTag, PrimeColumn column, float value);
     void copySetupIntoMacro();
+    // The macro's snap values go to the Setup's preference controls, its
+    // prime table into the Setup's (a preference change, not an edit).
+    void copyMacroIntoSetup();
     // A press or focus move reached row with the rows selected: the edit
     // set of the table, each row with its current value of every column.
     void rowReached(bool setup, int row, const std::vector<int>& selected);
