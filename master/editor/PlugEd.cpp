@@ -240,6 +240,9 @@ void PlugEd::placeBoxViews()
     settings.smallTuningLine = showSmallTuningLine;
     settings.creatorMode = activeScaleInCreatorMode();
     settings.width = kWidth;
+    // Dropped MIDI files wait in their box until converted or closed.
+    for (auto& area : areas)
+        if (auto* midi = dynamic_cast<MidiFilesArea*>(area.get())) settings.midiFilesWaiting = !midi->droppedMidiFiles.empty();
     setParameter(kGUIShowCreatorDisplayMenu, settings.creatorMode ? 1.0f : 0.0f);
     for (const BoxPlacement& box : placeBoxes(settings)) {
         const int index = findNextIndexWithTag(box.tag, -1);
@@ -258,7 +261,9 @@ bool PlugEd::activeScaleInCreatorMode()
 {
     ScaleHandle& active = activeScaleAccessor();
     std::lock_guard<Scale> lock(*active);
-    return !active->creatorMode.empty();
+    // A scale is in creator mode while a creator built it (it keeps the
+    // creator's cache); its mode pattern may be empty.
+    return active->scaleCache != nullptr;
 }
 
 void PlugEd::giveTablesTheirColumns()

@@ -17,6 +17,7 @@
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/midiport/MidiPort.h"
+#include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
@@ -125,7 +126,15 @@ std::pair<int, float> PlugEd::preferencesPageSize(int page)
 void PlugEd::preferenceControlChanged(CControl* control)
 {
     const int entry = preferenceEntryOf(control->getTag());
-    if (entry < 0 || !named(prefs()->getItemName(entry), "Snap Max Error")) {
+    const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
+    if (name && !named(name, "Snap Max Error") && !std::isnan(control->getValue()))
+        for (auto& area : areas)
+            if (auto* setup = dynamic_cast<ExportLocationsArea*>(area.get()))
+                if (const auto record = setup->preferenceChanged(entry, *name, control->getValue())) {
+                    if (*record) queuePreferenceValue(entry, control->getValue());
+                    return;
+                }
+    if (!named(name, "Snap Max Error")) {
         VaneEd::preferenceControlChanged(control);
         return;
     }

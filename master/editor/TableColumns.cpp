@@ -62,7 +62,7 @@ std::vector<ColumnSpec> exportLocationColumns()
         column("FORMAT", 8, 80100, 232, 64, false, 1, kA),
         column("REMOVE", 2, -1, 296, 64, true, 1, kA),
     };
-    columns[1].text = "TUN\nSCL\nSCL+KBM";
+    columns[1].text = "TUN\\nSCL\\nSCL+KBM";
     columns[2].text = "X";
     return columns;
 }

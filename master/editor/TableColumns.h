@@ -41,7 +41,7 @@ struct ColumnSpec {
     int32_t headingTag = -1;
     bool headingActive = false;
     bool tagPlusRow = true;  // the cell of row r has tag + r
-    // Fixed text (type 2) or menu items, one per line (type 8): a literal,
+    // Fixed text (type 2) or menu items separated by the two characters "\\n" (type 8): a literal,
     // since the table keeps the pointer.
     const char* text = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "master/creators/ScaleCreators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,6 +33,24 @@ std::optional<CreatorRecordValues> creatorRecordValues(const ScaleCreators& crea
         case kCreatorValueInt: return CreatorRecordValues{std::round(value), 0.0};
         default: return std::nullopt;
     }
+}
+
+float creatorControlValue(const CreatorParamSpec& spec, const CreatorValue& cell)
+{
+    switch (spec.valueType) {
+        case kCreatorValueRatio: return creatorRatioSliderValue(cell.ratio);
+        case kCreatorValueFloat:
+            return plainToNormalised(spec.curve, cell.floatValue, spec.minimum.floatValue, spec.maximum.floatValue);
+        case kCreatorValueInt: return float(cell.intValue);
+        default: return 0.0f;
+    }
+}
+
+float creatorRatioSliderValue(const Ratio& ratio)
+{
+    const double r = ratio.num / ratio.den;
+    if (!(r > 0.0) || !std::isfinite(r)) return 0.5f;
+    return float(std::clamp((std::log2(r) / 20.0 + 1.0) / 2.0, 0.0, 1.0));
 }
 
 std::optional<int> steppedCreatorOption(const std::vector<std::string>& options, int current, int value)

@@ -10,6 +10,9 @@
 namespace rareri {
 
 class ScaleCreators;
+struct CreatorParamSpec;
+struct CreatorValue;
+struct Ratio;
 
 // Tag forms of creator c's parameter p.
 inline constexpr int kCreatorValueTags = 100000;    // the value cell
@@ -32,6 +35,14 @@ struct CreatorRecordValues {
     double second = 0.0;
 };
 std::optional<CreatorRecordValues> creatorRecordValues(const ScaleCreators& creators, int tag, float value);
+
+// The control value that shows a stored cell: the inverse of the record
+// values above (a ratio as its slider value, a number on its curve, an
+// integer as it stands).
+float creatorControlValue(const CreatorParamSpec& spec, const CreatorValue& cell);
+// A ratio as a slider value: 1/1 at 0.5, 2^20 at 1; 0.5 for a ratio that is
+// not positive and finite.
+float creatorRatioSliderValue(const Ratio& ratio);
 
 // The option a step of the option list moves to from the current value:
 // value -1 the next, -2 the previous option; none at either end, for other

@@ -3,10 +3,14 @@
 
 #include "Platform/kit/COptionMenu.h"
 #include "master/creators/ScaleCreators.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "master/editor/Creators/CreatorControlValues.h"
+#include "master/editor/Creators/CreatorPage.h"
+#include "master/editor/Creators/ScaleCreatorTable.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
+#include "master/model/Scale.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +31,92 @@ public:
 }  // namespace
 
 CreatorsArea::CreatorsArea(PlugEd& editor) : EditorArea(editor) {}
+
+void CreatorsArea::registerWidgets(WidgetRegistry&)
+{
+    // The section itself is the editor's layout name; its pages are filled here.
+    editor.views.fillCreatorPage = [this](nPage& page, int c) {
+        const CreatorPageContext context{creators(), editor.getFrame(), &editor, &editor,
+                                         [this] { return editor.fineAdjust; }};
+        if (grids.size() <= size_t(c)) grids.resize(size_t(c) + 1, nullptr);
+        grids[size_t(c)] = fillCreatorPage(page, c, context);
+    };
+}
+
+void CreatorsArea::viewsOpened()
+{
+    controls.clear();
+    for (nPage* page : editor.views.creatorPages)
+        for (auto& [tag, list] : creatorControlsIn(page)) controls[tag] = list;
+    shownCreator = shownScale = -1;
+    shownFineAdjust = editor.fineAdjust;
+    shownCreatorMode = false;
+    idle();
+}
+
+void CreatorsArea::viewsClosing()
+{
+    controls.clear();
+    grids.clear();
+    shownCreator = shownScale = -1;
+}
+
+void CreatorsArea::idle()
+{
+    if (editor.views.creatorPages.empty()) return;
+    ScaleCreators& all = creators();
+    const int scale = plug().activeIndex.load();
+    std::vector<std::pair<int, float>> changed;
+    int creator = 0;
+    bool creatorMode = false;
+    {
+        ScaleHandle& active = plug().activeScale();
+        std::lock_guard<Scale> lock(*active);
+        creator = active->creatorIndex;
+        creatorMode = active->scaleCache != nullptr;
+        const bool everything = creator != shownCreator || scale != shownScale;
+        for (int p = 0; p < all.parameterCount(creator); ++p) {
+            const int row = all.parameterGroupRow(creator, p), column = all.parameterGroupIndex(creator, p);
+            const CreatorParamSpec* spec = all.spec(row, column);
+            if (!all.takeParameterChanged(creator, p) && !everything) continue;
+            if (spec) changed.push_back({kCreatorValueTags + 1000 * creator + p,
+                                         creatorControlValue(*spec, active->creatorParameterCell(row, column))});
+        }
+    }
+    if (creator != shownCreator)
+        for (nPage* page : editor.views.creatorPages) page->setValue(float(creator));
+    // Entering or leaving creator mode shows the creator's box, or the
+    // tuning table again, with the scale parameters in front.
+    if (creatorMode != shownCreatorMode) {
+        shownCreatorMode = creatorMode;
+        setCreatorDisplay(0);
+        editor.relayout();
+    }
+    shownCreator = creator;
+    shownScale = scale;
+    for (const auto& [tag, value] : changed) showValue(tag, value);
+    if (shownFineAdjust != editor.fineAdjust) {
+        shownFineAdjust = editor.fineAdjust;
+        const auto [coarse, fine] = creatorRatioSteps(shownFineAdjust);
+        for (ScaleCreatorTable* grid : grids)
+            if (grid) grid->setAdjustSteps(coarse, fine);
+    }
+}
+
+void CreatorsArea::showValue(int tag, float value)
+{
+    if (const auto found = controls.find(tag); found != controls.end())
+        for (CControl* control : found->second) {
+            control->setValue(value);
+            control->invalid();
+        }
+    const int c = (tag - kCreatorValueTags) / 1000;
+    ScaleCreatorTable* grid = c >= 0 && size_t(c) < grids.size() ? grids[size_t(c)] : nullptr;
+    if (!grid) return;
+    // The cell of row r carries its column's tag + r: every row is asked.
+    for (int r = 0; r < grid->getRowCount(); ++r) grid->setCellValue(r, tag, value);
+    grid->invalid();
+}
 
 Plug& CreatorsArea::plug() { return *static_cast<Plug*>(editor.getEffect()); }
 

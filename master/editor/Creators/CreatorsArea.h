@@ -1,32 +1,46 @@
 #pragma once
-// The scale creators' controls: parameter cells, option menus and option
-// steps become creator records of the active scale; the creator display
-// menu switches the panel between the parameters and the tuning table.
+// The scale creators' controls: each creator's page of parameter controls
+// and grid, showing the active scale's creator and following its values;
+// parameter cells, option menus and option steps become creator records of
+// the active scale; the creator display menu switches the panel between the
+// parameters and the tuning table.
 
 #include "master/engine/RareriEditorTags.h"
 #include "master/editor/EditorArea.h"
 
+#include <map>
 #include <string>
 #include <vector>
+
+class CControl;
 
 namespace rareri {
 
 class Plug;
 class ScaleCreators;
-
-enum CreatorPanelTag {
-};
+class ScaleCreatorTable;
 
 class CreatorsArea : public EditorArea {
 public:
     explicit CreatorsArea(PlugEd& editor);
 
+    void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
+    void viewsOpened() override;
+    void viewsClosing() override;
+    // Shows the active scale's creator page and moves every control whose
+    // parameter changed (all of them after a change of scale or creator).
+    void idle() override;
 
     // The 100000-form tag whose option menu was built last (-1 none) and the
     // options it offered.
     int creatorMenuTag = -1;
     std::vector<std::string> creatorMenuOptions;
+
+    // The grid of each creator page made (null for a creator without one).
+    std::vector<ScaleCreatorTable*> grids;
+    // The creator whose page shows (-1 before the first idle step).
+    int shownCreator = -1;
 
 private:
     Plug& plug();
@@ -37,6 +51,12 @@ private:
     void pickOption(int item);
     void showDisplayMenu();
     void setCreatorDisplay(int display);
+    void showValue(int tag, float value);
+
+    std::map<int, std::vector<CControl*>> controls;
+    int shownScale = -1;
+    bool shownFineAdjust = false;
+    bool shownCreatorMode = false;
 };
 
 }  // namespace rareri

@@ -10,6 +10,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/MidiFiles/SubsetScale.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/model/Macros.h"
@@ -97,9 +98,14 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             return true;
         case kGUIScaleParamsMenu:
             if (value != 0.0f)
-                popUpMenu(tag, [this](COptionMenu& menu) {
+                popUpMenu(kScaleParamsMenu, [this](COptionMenu& menu) {
                     fillScaleParamsMenu(menu, scaleNames(), activeIndex(), kMaxScales);
                 });
+            return true;
+        case kScaleParamsMenu:
+            // The tuning table's own actions of this menu went before.
+            if (menuEntryTitle(kScaleParamsMenu, v).rfind("Create subset", 0) != 0) return false;
+            createSubsetFromChosenFiles();
             return true;
         case kConvertMidiDestScaleSelectMenu:
             selectConvertScale(true, steppedPick(editor.midiConvertDestScale, v));
@@ -269,11 +275,34 @@ std::vector<std::string> MidiFilesArea::scaleNames()
     return names;
 }
 
+COptionMenu* MidiFilesArea::menuOf(int tag)
+{
+    if (COptionMenu* kept = editor.popupMenu(tag)) return kept;
+    const int index = editor.findNextIndexWithTag(tag, -1);
+    return index >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(index)) : nullptr;
+}
+
+std::string MidiFilesArea::menuEntryTitle(int tag, int index)
+{
+    const COptionMenu* menu = menuOf(tag);
+    const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
+    return entry ? entry->title : std::string();
+}
+
+void MidiFilesArea::createSubsetFromChosenFiles()
+{
+    if (plug().scaleCount() >= kMaxScales) return;
+    std::vector<std::string> paths;
+    if (!openFilesDialog(editor.getFrame(), "Select files to import", midiImportFolder.c_str(), paths)) return;
+    midiImportFolder = folderOf(paths.front());
+    const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
+    createSubsetScaleFromMidi(source.get(), paths);
+}
+
 template <class Fill>
 void MidiFilesArea::popUpMenu(int tag, Fill fill)
 {
-    const int index = editor.findNextIndexWithTag(tag, -1);
-    auto* menu = index >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(index)) : nullptr;
+    COptionMenu* menu = menuOf(tag);
     if (!menu) return;
     fill(*menu);
     menu->popup();

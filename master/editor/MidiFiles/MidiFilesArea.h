@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class COptionMenu;
+
 namespace rareri {
 
 class Plug;
@@ -63,6 +65,11 @@ private:
     int steppedPick(int current, int value);
     // Opens the file dialog and converts to (true) or from the active scale.
     void convertChosenFiles(bool toScale, int other);
+    // Asks for files ("Select files to import") and makes their subset scale.
+    void createSubsetFromChosenFiles();
+    // The kept pop-up menu of a tag, else the layout's menu control.
+    COptionMenu* menuOf(int tag);
+    std::string menuEntryTitle(int tag, int index);
     void exportFiles(std::vector<MidiExportFile>& files);
     void markExportTaken();
     std::vector<std::string> scaleNames();

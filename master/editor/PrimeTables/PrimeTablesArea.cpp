@@ -1,12 +1,18 @@
 // The prime tables' controls.
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PrimeTables/PrimeTable.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/model/Macro.h"
 #include "master/model/Macros.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -15,7 +21,7 @@ namespace rareri {
 
 namespace {
 
-constexpr int kCopyFromSetup = 1;
+constexpr int kCopyToSetup = 0, kCopyFromSetup = 1;
 
 PrimeColumn columnOf(int tag)
 {
@@ -34,6 +40,78 @@ float exponentCellValue(int exponent) { return float(exponent + 2048) / 4096.0f;
 int exponentOfCellValue(float value) { return int(std::lround(double(value) * 4096.0 - 2048.0)); }
 
 PrimeTablesArea::PrimeTablesArea(PlugEd& editor) : EditorArea(editor) {}
+
+void PrimeTablesArea::registerWidgets(WidgetRegistry& registry)
+{
+    registry.add("PrimeTable", [this](const LayoutElement& e) -> CView* {
+        const bool setup = e.tag == kGUISetupPrimeTable;
+        auto* table = new PrimeTable(e.rect, e.frame, setup ? kGUISetupPrimeTable : kGUIMacroPrimeTable, e.listener,
+                                     &editor, setup ? 22.0f : 24.0f, getTTFont("Montserrat-Bold"), editor,
+                                     [this, setup](int row, const std::vector<int>& selected) {
+                                         rowReached(setup, row, selected);
+                                     });
+        (setup ? setupPrimeTable : macroPrimeTable) = table;
+        putTableInto(editor.views, setup ? TableBox::setupPrimeTable : TableBox::macroPrimeTable, table);
+        settingsDirty = true;
+        return table;
+    });
+}
+
+void PrimeTablesArea::recordApplied(const EDLEntry& entry)
+{
+    // Prime edits, resets, copies (groups), undo and redo, and whole states
+    // can all change the settings shown.
+    switch (entry.kind) {
+        case kEDLPrimeTableParam:
+        case kEDLResetPrimeTable:
+        case kEDLGroup:
+        case kEDLGroupUndo:
+        case kEDLUndo:
+        case kEDLRedo: settingsDirty = true; break;
+        default: break;
+    }
+}
+
+void PrimeTablesArea::viewsOpened() { settingsDirty = true; }
+
+void PrimeTablesArea::viewsClosing() { macroPrimeTable = setupPrimeTable = nullptr; }
+
+void PrimeTablesArea::idle()
+{
+    if (!macroPrimeTable && !setupPrimeTable) return;
+    if (editor.selectedMacro != shownMacro) settingsDirty = true;
+    if (!settingsDirty) return;
+    settingsDirty = false;
+    shownMacro = editor.selectedMacro;
+    refreshTables();
+}
+
+void PrimeTablesArea::refreshTables()
+{
+    const struct {
+        PrimeTable* table;
+        bool setup;
+    } tables[] = {{setupPrimeTable, true}, {macroPrimeTable, false}};
+    for (const auto& [table, setup] : tables) {
+        if (!table) continue;
+        const SnapSettings read = readSnapSettings(setup);
+        const int rows = read.found ? std::clamp(read.primeLimit - 1, 0, int(read.table.size())) : 0;
+        if (rows != table->getRowCount()) {
+            table->setRowCount(rows);
+            table->rebuild(true, false);
+        }
+        table->showSettings(read.table);
+    }
+}
+
+void PrimeTablesArea::rowReached(bool setup, int row, const std::vector<int>& selected)
+{
+    TableEdit& edit = setup ? setupTable : macroTable;
+    const PrimeTable* table = setup ? setupPrimeTable : macroPrimeTable;
+    edit.currentRow = row;
+    edit.pressedRows = selected;
+    edit.atPress = table ? table->shownSettings() : PrimeSettings();
+}
 
 Plug& PrimeTablesArea::plug() { return *static_cast<Plug*>(editor.getEffect()); }
 
@@ -90,8 +168,16 @@ bool PrimeTablesArea::controlChanged(int tag, float value)
             if (value != 0.0f)
                 plug().postEntry(std::make_unique<ResetPrimeTableEDLEntry>(kGUISetupPrimeTable, -1, -1, false));
             return true;
+        case kGUIMacroSnapMenu:
+            if (value != 0.0f)
+                if (COptionMenu* menu = editor.popupMenu(kMacroSnapMenu)) menu->popup();
+            return true;
         case kMacroSnapMenu:
-            if (int(std::lround(value)) == kCopyFromSetup && selectedMacroInList() >= 0) copySetupIntoMacro();
+            if (selectedMacroInList() < 0) return true;
+            if (int(std::lround(value)) == kCopyFromSetup)
+                copySetupIntoMacro();
+            else if (int(std::lround(value)) == kCopyToSetup)
+                copyMacroIntoSetup();
             return true;
         default: return false;
     }
@@ -105,6 +191,14 @@ void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, f
     if (!setup && macro < 0) return;
     const PrimeSettings table = readSnapSettings(setup).table;
     const int plain = column == PrimeColumn::enable ? (value != 0.0f ? 1 : 0) : exponentOfCellValue(value);
+    if (!edit.pressedRows.empty()) {
+        // The edited column's values at the press: a drag moves every row
+        // from where it started.
+        edit.rows.clear();
+        for (int r : edit.pressedRows)
+            if (r >= 0 && size_t(r) < edit.atPress.size())
+                edit.rows.push_back({r, primeCellValue(edit.atPress[size_t(r)], column)});
+    }
     const auto edits = primeCellEdits(table, column, edit.currentRow, plain, edit.rows);
     if (edits.empty()) {
         plug().setParameterAutomated(tag, value);
@@ -151,6 +245,36 @@ void PrimeTablesArea::copySetupIntoMacro()
         if (!entry->paramChanges.empty()) group->children.push_back(std::move(entry));
     }
     if (!group->children.empty()) plug().postEntry(std::move(group));
+}
+
+void PrimeTablesArea::copyMacroIntoSetup()
+{
+    const SnapSettings setup = readSnapSettings(true);
+    const SnapSettings own = readSnapSettings(false);
+    if (!own.found) return;
+    // Through the Setup's own controls: the preferences store and show them.
+    auto set = [this](int tag, float value) {
+        if (tag < 0) return;
+        CTagUpdate control(CRect(), &editor, tag);
+        control.setValue(value);
+        editor.preferenceControlChanged(&control);
+    };
+    const auto& tags = editor.snapPreferenceTags;
+    if (own.primeLimit != setup.primeLimit) set(tags[0], float(own.primeLimit));
+    if ((own.maxError.num != setup.maxError.num || own.maxError.den != setup.maxError.den) &&
+        std::fabs(own.maxError.value() - setup.maxError.value()) >= 1e-6)
+        set(tags[1], float((1200.0 * std::log2(own.maxError.value()) - 0.01) / 1199.99));
+    if (own.tenneyHeight != setup.tenneyHeight) set(tags[2], float(own.tenneyHeight));
+    if (own.compoundLimit != setup.compoundLimit) set(tags[3], float(own.compoundLimit));
+    Plug& effect = plug();
+    effect.waitForIdle(std::chrono::milliseconds(100));
+    std::condition_variable waiter;
+    effect.setHold(true, &waiter);
+    effect.waitWhileApplying();
+    effect.copyMacroPrimesToSetup(selectedMacroInList(), selectedMacroScale());
+    effect.applyGlobalPreferences();
+    effect.setHold(false, nullptr);
+    settingsDirty = true;
 }
 
 }  // namespace rareri

@@ -15,11 +15,13 @@
 namespace rareri {
 
 class Plug;
+class PrimeTable;
 
 // The exponent columns' tags are the model's parameter ids (Macro.h).
 enum PrimeTableTag {
     kMacroSnapPrimeTableEnable = 704,
     kResetMacroPrimeTable = 708,
+    kGUIMacroSnapMenu = 709,
     kSetupPrimeTableEnable = 711,
 };
 
@@ -31,16 +33,30 @@ class PrimeTablesArea : public EditorArea {
 public:
     explicit PrimeTablesArea(PlugEd& editor);
 
+    void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
+    void recordApplied(const EDLEntry& entry) override;
+    void viewsOpened() override;
+    void viewsClosing() override;
+    // Shows the current settings in the tables after a change.
+    void idle() override;
 
     // Per table (0 the macro's, 1 the Setup's): the row last pressed (-1
     // none) and the rows of a multi-row edit with their values at its start.
     struct TableEdit {
         int currentRow = -1;
         std::vector<PrimeRowStart> rows;
+        // Set by a press in the table: its selected rows and the settings
+        // then, from which rows takes the edited column's start values.
+        std::vector<int> pressedRows;
+        PrimeSettings atPress;
     };
     TableEdit macroTable;
     TableEdit setupTable;
+
+    // The two tables while the views are open (null otherwise).
+    PrimeTable* macroPrimeTable = nullptr;
+    PrimeTable* setupPrimeTable = nullptr;
 
 private:
     Plug& plug();
@@ -59,6 +75,16 @@ private:
     SnapSettings readSnapSettings(bool setup);
     void editCell(int tag, uint64_t tableTag, PrimeColumn column, float value);
     void copySetupIntoMacro();
+    // The macro's snap values go to the Setup's preference controls, its
+    // prime table into the Setup's (a preference change, not an edit).
+    void copyMacroIntoSetup();
+    // A press or focus move reached row with the rows selected: the edit
+    // set of the table, each row with its current value of every column.
+    void rowReached(bool setup, int row, const std::vector<int>& selected);
+    void refreshTables();
+
+    bool settingsDirty = true;
+    int shownMacro = -2;
 };
 
 }  // namespace rareri

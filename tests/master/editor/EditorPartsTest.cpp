@@ -105,7 +105,7 @@ TEST(TableColumns, EachTableStartsWithItsColumns)
     for (size_t i = 0; i < tuning.size(); ++i) EXPECT_EQ(tuning[i].headingActive, i < 5) << i;
     EXPECT_EQ(tuning[5].headingTag, 782);
     EXPECT_FALSE(columnsOf(TableBox::scaleList)[0].headingActive);
-    EXPECT_STREQ(columnsOf(TableBox::exportLocations)[1].text, "TUN\nSCL\nSCL+KBM");
+    EXPECT_STREQ(columnsOf(TableBox::exportLocations)[1].text, "TUN\\nSCL\\nSCL+KBM");
     EXPECT_STREQ(columnsOf(TableBox::exportLocations)[2].text, "X");
 }
 

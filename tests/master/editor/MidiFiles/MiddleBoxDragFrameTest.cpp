@@ -1,6 +1,7 @@
 // The MIDI file drop frame: which drags it takes, what it tells its
 // listener, and the paths it hands over during the drop.
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
+#include "tests/master/editor/MidiFiles/MidiFixtures.h"
 
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"
@@ -11,31 +12,6 @@
 using namespace rareri;
 
 namespace {
-
-class FileDrag : public CDragContainer {
-public:
-    explicit FileDrag(std::vector<std::string> paths) : paths(std::move(paths)) {}
-    void* first(int32_t& size, int32_t& kind) override
-    {
-        at = 0;
-        return next(size, kind);
-    }
-    void* next(int32_t& size, int32_t& kind) override
-    {
-        if (at >= paths.size()) {
-            kind = kError;
-            size = 0;
-            return nullptr;
-        }
-        kind = kFile;
-        size = int32_t(paths[at].size());
-        return paths[at++].data();
-    }
-    int32_t getType(int32_t index) const override { return index < getCount() ? kFile : kError; }
-    int32_t getCount() const override { return int32_t(paths.size()); }
-    std::vector<std::string> paths;
-    size_t at = 0;
-};
 
 // Records the values it is told and, on a drop, the frame's paths.
 struct Listener : CControlListener {

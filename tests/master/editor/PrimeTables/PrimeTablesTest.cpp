@@ -97,4 +97,26 @@ TEST_F(PrimeTablesFixture, CopyFromSetupGivesTheMacroTheSetupSnapSettingsInOneUn
     EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[2].maxExponent, before[2].maxExponent);
 }
 
+TEST_F(PrimeTablesFixture, CopyToSetupGivesTheSetupTheMacrosPrimesAndKeepsNoUndoStep)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeSnapToRatio;
+    post(*plug, std::move(insert));
+    editor().selectedMacro = 0;
+    area->controlChanged(kResetSetupPrimeTable, 1.0f);
+    waitForWorker(*plug);
+    auto edit = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, kMacroSnapPrimeTableMaxExp, -1, 0);
+    edit->paramChanges.push_back({1, 4.0});
+    post(*plug, std::move(edit));
+    const bool undoBefore = plug->canUndo();
+
+    EXPECT_TRUE(area->controlChanged(kMacroSnapMenu, 0.0f));
+    waitForWorker(*plug);
+    EXPECT_EQ(setupRow(1).maxExponent, 4);
+    EXPECT_EQ(plug->canUndo(), undoBefore);
+    area->controlChanged(kResetSetupPrimeTable, 1.0f);
+    waitForWorker(*plug);
+    EXPECT_TRUE(setupRow(1).isDefault());
+}
+
 }  // namespace

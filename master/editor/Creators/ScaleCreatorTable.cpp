@@ -1,0 +1,172 @@
+// The scale creators' parameter grids.
+#include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/Creators/CreatorControlValues.h"
+
+#include "Libraries/PlugBase/ValueCurves.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "master/creators/ScaleCreators.h"
+#include "master/editor/TuningTable/TuningCells.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+// Kit words of the generator list's colours: selected text (204, 204, 204),
+// selection (11, 23, 32), separators (16, 28, 38).
+constexpr uint32_t kSelectedText = 0xffcccccc;
+constexpr uint32_t kSelection = 0xff20170b;
+constexpr uint32_t kSeparator = 0xff261c10;
+constexpr uint32_t kGreyText = 0xff808080;
+constexpr int kMaxRows = 64;
+
+}  // namespace
+
+std::pair<double, double> creatorRatioSteps(bool fineAdjust)
+{
+    return fineAdjust ? std::pair{0.0005, 0.05} : std::pair{0.05, 0.0005};
+}
+
+ScaleCreatorTable::ScaleCreatorTable(const CRect& rect, CFrame* frame, CControlListener* listener, VGEditor* editor,
+                                     const stbtt_fontinfo* font, ScaleCreators& creators, int creator,
+                                     std::function<bool()> fineAdjust)
+    : nTable(rect, frame, -1, listener, editor, kRowHeight, 2, font, kMaxRows, false, 0, kSelectedText, kSelection,
+             kSeparator),
+      creators(creators), creator(creator), fineAdjust(std::move(fineAdjust))
+{
+    setHorizontalScrolling(false);
+    setMargins(18, 2, 18, 2);
+}
+
+void ScaleCreatorTable::applyLayout(nTableContainer& container, const CreatorTableLayout& layout)
+{
+    const int64_t base = kCreatorTagBase + 1000 * int64_t(creator);
+    int index = 0;
+    for (size_t k = 0; k < layout.columns.size(); ++k) {
+        const CreatorTableColumn& c = layout.columns[k];
+        const char* heading = k < layout.headerLabels.size() ? layout.headerLabels[k].c_str() : "";
+        const int32_t headingTag = k < layout.headerTags.size() ? layout.headerTags[k] : -1;
+        const int64_t tag = c.parameterBase < 0 ? -1 : base + c.parameterBase;
+        switch (c.type) {
+            case kRowNumberPlusOneCell:
+                container.addRowNumberColumn(heading, index, false, headingTag, c.colour1, 1, 0, c.x, c.width);
+                break;
+            case kValueCell:
+                container.addTextValueColumn(heading, index, tag, false, false, headingTag, c.colour1, c.colour2, c.x,
+                                             c.width, 1, true);
+                break;
+            case kOnOffCell:
+                container.addOnOffColumn(heading, index, tag, false, false, headingTag, c.colour1, 1, c.x, c.width,
+                                         true);
+                break;
+            case kLinkCell: container.addLinkColumn(heading, index, tag, false, c.colour1, 1, c.colour2, c.x, c.width); break;
+            default: continue;  // kinds a grid does not use
+        }
+        ++index;
+    }
+    setRowCount(int(layout.rowCount));
+    rebuild(false, true);
+}
+
+nTableRow* ScaleCreatorTable::createRow(const CRect& rect, long tag, int row)
+{
+    return new ScaleCreatorTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, this, font, row);
+}
+
+void ScaleCreatorTable::setAdjustSteps(double coarse, double fine)
+{
+    std::lock_guard<PlugBaseMutex> lock(*this);
+    for (nTableRow* row : rowViews)
+        if (auto* own = dynamic_cast<ScaleCreatorTableRow*>(row)) own->setAdjustSteps(coarse, fine);
+}
+
+ScaleCreatorTableRow::ScaleCreatorTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
+                                           VGEditor* editor, float rowHeight, float cellInset, ScaleCreatorTable* table,
+                                           const stbtt_fontinfo* font, int rowNumber)
+    : nTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, table, font, rowNumber), owner(table)
+{
+    // The base's constructor built its own cells; these replace them.
+    buildCells(tag);
+}
+
+void ScaleCreatorTableRow::buildCells(long newTag)
+{
+    nTableRow::buildCells(newTag);
+    if (!owner) return;  // the base's constructor: the row is not complete yet
+    const auto& columns = owner->getColumns();
+    owner->setBuildingRow(getRowNumber());
+    for (size_t i = 0; i < cells.size() && i < columns.size(); ++i) {
+        const TableColumn& column = columns[i];
+        auto* generic = dynamic_cast<CTTText*>(cells[i]);
+        if (!generic || column.type != kValueCell) continue;
+        CView* made = parameterCell(generic->getViewSize(), generic->getTag(), column);
+        removeView(generic, true);
+        cells[i] = made;
+        if (made) {
+            addView(made);
+            made->setDirty(true);
+        }
+    }
+    owner->setBuildingRow(-1);
+}
+
+CView* ScaleCreatorTableRow::parameterCell(const CRect& rect, int32_t tag, const TableColumn& column)
+{
+    ScaleCreators& creators = owner->creators;
+    const int count = creators.parameterCount(owner->creator);
+    if (tag < kCreatorTagBase || count <= 0) return nullptr;
+    const int p = ((tag - kCreatorTagBase) % 1000) % count;
+    const CreatorParamSpec* spec = creators.spec(creators.parameterGroupRow(owner->creator, p),
+                                                 creators.parameterGroupIndex(owner->creator, p));
+    if (!spec) return nullptr;
+    switch (spec->valueType) {
+        case kCreatorValueRatio: {
+            const auto [coarse, fine] = creatorRatioSteps(owner->fineAdjust && owner->fineAdjust());
+            auto* cell = new CTuningTTText(rect, listener, tag, editor, font, coarse, fine, column.alignment,
+                                           smallFontSize, column.colour, column.colour2, nullptr);
+            cell->setAutoSize(false);
+            cell->setTruncate(true);
+            const float v = creatorRatioSliderValue(spec->defaultValue.ratio);
+            cell->setDefaultValue(v);
+            cell->setValue(v);
+            const auto& entry = creators.creator(owner->creator)->parameterEntry(p);
+            cell->setAlternateDisplay(entry.ratioDisplay == kCreatorRatioSizeDisplay);
+            cell->setDisabledColour(kGreyText);
+            return cell;
+        }
+        case kCreatorValueFloat: {
+            auto* cell = new CTTText(rect, listener, tag, editor, font, spec->coarseStep, spec->fineStep, 0,
+                                     column.alignment, smallFontSize, column.colour, false, column.colour2, 0, true);
+            const float v = plainToNormalised(spec->curve, spec->defaultValue.floatValue, spec->minimum.floatValue,
+                                              spec->maximum.floatValue);
+            cell->setDefaultValue(v);
+            cell->setValue(v);
+            cell->setDisabledColour(kGreyText);
+            return cell;
+        }
+        case kCreatorValueInt: {
+            auto* cell = new CTTText(rect, listener, tag, editor, font, spec->coarseStep, spec->fineStep, 0,
+                                     column.alignment, smallFontSize, column.colour, false, column.colour2, 0, true);
+            cell->setMin(float(spec->minimum.intValue));
+            cell->setMax(float(spec->maximum.intValue));
+            cell->setDefaultValue(float(spec->defaultValue.intValue));
+            cell->setValue(float(spec->defaultValue.intValue));
+            cell->setSnap(1, spec->maximum.intValue - spec->minimum.intValue + 1, float(spec->dragFactor));
+            cell->setDisabledColour(kGreyText);
+            return cell;
+        }
+        default: return nullptr;
+    }
+}
+
+void ScaleCreatorTableRow::setAdjustSteps(double coarse, double fine)
+{
+    for (CView* cell : cells)
+        if (auto* ratio = dynamic_cast<CTuningTTText*>(cell)) ratio->setDragSteps(coarse, fine);
+}
+
+}  // namespace rareri

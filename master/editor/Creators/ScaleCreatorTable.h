@@ -1,0 +1,64 @@
+#pragma once
+// A scale creator's grid of parameters (one row per generator, a column per
+// parameter kind) as a table: the cell of row r in a column with parameter
+// offset o edits parameter o + r of its creator through the creator tag
+// 100000 + 1000 c + o + r. Parameter cells take their kind, range, default
+// and drag steps from the parameter's description.
+
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+
+#include <functional>
+#include <utility>
+
+class nTableContainer;
+
+namespace rareri {
+
+class ScaleCreators;
+struct CreatorTableLayout;
+
+// The coarse and fine drag steps of ratio cells: "Fine" tuning adjustment
+// swaps them.
+std::pair<double, double> creatorRatioSteps(bool fineAdjust);
+
+class ScaleCreatorTable : public nTable {
+public:
+    static constexpr float kRowHeight = 24;
+
+    // fineAdjust answers the current "Default Tuning Adjust" choice.
+    ScaleCreatorTable(const CRect& rect, CFrame* frame, CControlListener* listener, VGEditor* editor,
+                      const stbtt_fontinfo* font, ScaleCreators& creators, int creator,
+                      std::function<bool()> fineAdjust);
+
+    // Rows and columns (with their headings in the table's container) from
+    // the creator's grid description.
+    void applyLayout(nTableContainer& container, const CreatorTableLayout& layout);
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
+    // Gives every ratio cell the drag steps (under the table mutex).
+    void setAdjustSteps(double coarse, double fine);
+    bool isTypeOf(std::string_view name) const override
+    {
+        return name == "ScaleCreatorTable" || nTable::isTypeOf(name);
+    }
+
+    ScaleCreators& creators;
+    const int creator;
+    const std::function<bool()> fineAdjust;
+};
+
+class ScaleCreatorTableRow : public nTableRow {
+public:
+    ScaleCreatorTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                         float rowHeight, float cellInset, ScaleCreatorTable* table, const stbtt_fontinfo* font,
+                         int rowNumber);
+    // The table's cells, with each parameter cell made for its value type.
+    void buildCells(long tag) override;
+    void setAdjustSteps(double coarse, double fine);
+
+private:
+    CView* parameterCell(const CRect& rect, int32_t tag, const TableColumn& column);
+    ScaleCreatorTable* owner;
+};
+
+}  // namespace rareri

@@ -1,0 +1,127 @@
+// The prime tables.
+#include "master/editor/PrimeTables/PrimeTable.h"
+
+#include "Platform/kit/CControl.h"
+#include "Platform/kit/CFrame.h"
+#include "master/editor/PrimeTables/PrimeTablesArea.h"
+#include "master/engine/EditorLink.h"
+#include "master/engine/Plug.h"
+
+#include <algorithm>
+
+namespace rareri {
+
+namespace {
+// Kit words: selected text (204, 204, 204), selection (19, 72, 22),
+// separators (16, 28, 38).
+constexpr uint32_t kSelectedText = 0xffcccccc;
+constexpr uint32_t kSelection = 0xff134816;
+constexpr uint32_t kSeparator = 0xff261c10;
+constexpr int kMaxPrimeRows = kPrimeSettingCount;
+}  // namespace
+
+PrimeTable::PrimeTable(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                       float rowHeight, const stbtt_fontinfo* font, EditorLink& link, RowReached reached)
+    : nLazyTable(rect, frame, tag, listener, editor, rowHeight, 2, font, kMaxPrimeRows, false, 3, kSelectedText,
+                 kSelection, kSeparator),
+      link(link), reached(std::move(reached))
+{
+    setHorizontalScrolling(false);
+}
+
+void PrimeTable::showSettings(const PrimeSettings& shown)
+{
+    settings = shown;
+    updateRows();
+    invalid();
+}
+
+void PrimeTable::setBuildingRow(int row)
+{
+    nLazyTable::setBuildingRow(row);
+    link.setContextRow(uint64_t(getTag()) == kGUISetupPrimeTable ? EditorLink::ContextTable::setupPrimeTable
+                                                       : EditorLink::ContextTable::macroPrimeTable,
+                       row);
+}
+
+nTableRow* PrimeTable::createRow(const CRect& rect, long tag, int row)
+{
+    return new PrimeTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, this, font, row);
+}
+
+std::vector<int> PrimeTable::selectedRows() const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < rowCount; ++r)
+        if (isRowSelected(r)) rows.push_back(r);
+    return rows;
+}
+
+CMouseEventResult PrimeTable::onMouseDown(CPoint& where, int32_t buttons)
+{
+    if (barAt(where) == Bar::none) {
+        const nTableRow* row = rowAt(toChild(where));
+        clickedRow = row ? row->getRowNumber() : -1;
+    }
+    const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
+    selectionSnapshot = selectedRows();
+    if (reached) reached(clickedRow, selectionSnapshot);
+    return result;
+}
+
+bool PrimeTable::advanceNextFocusView(CView* focusView, bool reverse)
+{
+    int from = -1;
+    for (nTableRow* row : rowViews)
+        if (row && row->hasCell(focusView)) from = row->getRowNumber();
+    const int target = from + (reverse ? -1 : 1);
+    // At either end the focus stays where it is.
+    if (from < 0 || target < 0 || target >= rowCount) return true;
+    // The lazy table scrolls the row in and waits, bounded, for its view.
+    if (!nLazyTable::advanceNextFocusView(focusView, reverse)) return false;
+    selectOnly(target);
+    clickedRow = target;
+    selectionSnapshot = {target};
+    if (reached) reached(clickedRow, selectionSnapshot);
+    return true;
+}
+
+PrimeTableRow::PrimeTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                             float rowHeight, float cellInset, PrimeTable* table, const stbtt_fontinfo* font,
+                             int rowNumber)
+    : nTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, table, font, rowNumber), owner(table)
+{
+    showValues();
+}
+
+void PrimeTableRow::buildCells(long newTag)
+{
+    nTableRow::buildCells(newTag);
+    if (owner) showValues();  // the base's constructor builds before owner is known
+}
+
+void PrimeTableRow::updateCells(long newTag)
+{
+    nTableRow::updateCells(newTag);
+    showValues();
+}
+
+void PrimeTableRow::showValues()
+{
+    const int r = getRowNumber();
+    const PrimeSettings& settings = owner->shownSettings();
+    if (r < 0 || size_t(r) >= settings.size()) return;
+    const PrimeSetting& s = settings[size_t(r)];
+    const float values[] = {s.enabled ? 1.0f : 0.0f, float(r + 2), exponentCellValue(s.minExponent),
+                            exponentCellValue(s.maxExponent)};
+    owner->setBuildingRow(r);
+    for (size_t k = 0; k < cells.size() && k < std::size(values); ++k)
+        if (auto* control = dynamic_cast<CControl*>(cells[k])) {
+            if (k >= 2) control->setDefaultValue(0.5f);
+            control->setValue(values[k]);
+            control->setDirty(true);
+        }
+    owner->setBuildingRow(-1);
+}
+
+}  // namespace rareri

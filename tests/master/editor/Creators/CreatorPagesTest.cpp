@@ -1,0 +1,160 @@
+// The scale creators' pages of the opened master editor: a control for every
+// parameter (on the page or in the creator's grid), edits through those
+// controls reaching the active scale, and the pages following the active
+// scale's creator and values.
+#include "Libraries/PlugBase/ValueCurves.h"
+#include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CControl.h"
+#include "master/creators/ScaleCreators.h"
+#include "master/editor/Creators/CreatorControlValues.h"
+#include "master/editor/Creators/CreatorPage.h"
+#include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/model/Scale.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct OpenedEditor : ::testing::Test {
+    OpenedEditor() { EXPECT_TRUE(editor().open(&window)); }
+    ~OpenedEditor() override { editor().close(); }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    void useCreator(int c)
+    {
+        post(*plug, std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, c));
+        if (!plug->activeScale()->scaleCache)
+            post(*plug, std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    }
+    bool boxShown(int tag)
+    {
+        const int i = editor().findNextIndexWithTag(tag, -1);
+        auto* wrapper = i >= 0 ? dynamic_cast<iControlWrapper*>(editor().getControl(i)) : nullptr;
+        auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr;
+        return box && !box->isHidden();
+    }
+    // The grid's cells of a page, by tag.
+    static std::map<int, CControl*> gridCells(nPage& page)
+    {
+        std::map<int, CControl*> cells;
+        std::vector<CView*> open{&page};
+        while (!open.empty()) {
+            CView* view = open.back();
+            open.pop_back();
+            if (auto* table = dynamic_cast<ScaleCreatorTable*>(view)) {
+                for (nTableRow* row : table->getRowViews())
+                    for (size_t k = 0; row && k < row->getCellCount(); ++k)
+                        if (auto* cell = dynamic_cast<CControl*>(row->getCell(k)); cell && cell->getTag() >= 0)
+                            cells[cell->getTag()] = cell;
+            } else if (auto* container = dynamic_cast<CViewContainer*>(view)) {
+                for (CView* child : container->getChildren()) open.push_back(child);
+            }
+        }
+        return cells;
+    }
+
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+TEST_F(OpenedEditor, EveryParameterOfEveryCreatorHasItsControl)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    ASSERT_EQ(ed.views.creatorPages.size(), size_t(creators.creatorCount()));
+    for (int c = 0; c < creators.creatorCount(); ++c) {
+        nPage& page = *ed.views.creatorPages[size_t(c)];
+        const auto rows = creatorControlsIn(&page);
+        const auto cells = gridCells(page);
+        EXPECT_EQ(cells.empty(), creators.creator(c)->tableLayout() == nullptr) << creators.creatorName(c);
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const int tag = kCreatorValueTags + 1000 * c + p;
+            const bool inGrid = creators.creator(c)->parameterEntry(p).layoutKind == kCreatorLayoutTableCell;
+            EXPECT_EQ(inGrid ? cells.count(tag) : rows.count(tag), 1u)
+                << creators.creatorName(c) << " parameter " << p << (inGrid ? " (grid)" : "");
+        }
+    }
+}
+
+TEST_F(OpenedEditor, TheShownPageAndItsValuesFollowTheActiveScale)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    for (int c = 0; c < creators.creatorCount(); ++c) {
+        useCreator(c);
+        // The first parameter with a value type the creator keeps, set by a record.
+        const int p = 0;
+        const int tag = kCreatorValueTags + 1000 * c + p;
+        const CreatorParamSpec* spec =
+            creators.spec(creators.parameterGroupRow(c, p), creators.parameterGroupIndex(c, p));
+        ASSERT_NE(spec, nullptr);
+        auto change = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, tag);
+        change->paramVal1 = spec->valueType == kCreatorValueRatio ? 5.0 : spec->valueType == kCreatorValueInt
+                                                                              ? spec->defaultValue.intValue + 1
+                                                                              : spec->defaultValue.floatValue;
+        change->paramVal2 = spec->valueType == kCreatorValueRatio ? 4.0 : 0.0;
+        post(*plug, std::move(change));
+        ed.idle();
+        EXPECT_TRUE(boxShown(kGUIScaleCreatorBox)) << creators.creatorName(c);
+        EXPECT_FALSE(boxShown(kGUITuningTableBox)) << creators.creatorName(c);
+        for (size_t k = 0; k < ed.views.creatorPages.size(); ++k)
+            EXPECT_EQ(ed.views.creatorPages[k]->isHidden(), int(k) != c) << creators.creatorName(c);
+        float expected = 0;
+        {
+            std::lock_guard<Scale> lock(*plug->activeScale());
+            expected = creatorControlValue(*spec, plug->activeScale()->creatorParameterCell(
+                                                      creators.parameterGroupRow(c, p),
+                                                      creators.parameterGroupIndex(c, p)));
+        }
+        nPage& page = *ed.views.creatorPages[size_t(c)];
+        auto rows = creatorControlsIn(&page);
+        const auto cells = gridCells(page);
+        std::vector<CControl*> shown = rows[tag];
+        if (cells.count(tag)) shown.push_back(cells.at(tag));
+        ASSERT_FALSE(shown.empty()) << creators.creatorName(c);
+        for (CControl* control : shown) EXPECT_FLOAT_EQ(control->getValue(), expected) << creators.creatorName(c);
+    }
+}
+
+TEST_F(OpenedEditor, AnEditOnAPageControlChangesTheActiveScalesParameter)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    const int rank1 = 0;
+    useCreator(rank1);
+    ed.idle();
+    const int tag = kCreatorValueTags + 1000 * rank1;
+    auto rows = creatorControlsIn(ed.views.creatorPages[rank1]);
+    ASSERT_EQ(rows[tag].size(), 1u);
+    CControl* divisions = rows[tag].front();
+    divisions->setValue(19);
+    ed.valueChanged(divisions);
+    waitForWorker(*plug);
+    std::lock_guard<Scale> lock(*plug->activeScale());
+    EXPECT_EQ(plug->activeScale()->creatorParameterCell(creators.parameterGroupRow(rank1, 0),
+                                                       creators.parameterGroupIndex(rank1, 0))
+                  .intValue,
+              19);
+    EXPECT_EQ(plug->activeScale()->definition.octsize, 19);
+}
+
+TEST(CreatorRatioSteps, FineAdjustmentSwapsTheSteps)
+{
+    EXPECT_EQ(creatorRatioSteps(false), (std::pair{0.05, 0.0005}));
+    EXPECT_EQ(creatorRatioSteps(true), (std::pair{0.0005, 0.05}));
+}
+
+}  // namespace

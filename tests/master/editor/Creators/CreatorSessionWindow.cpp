@@ -1,0 +1,89 @@
+// Each scale creator in the master's editor as a musician meets it: the
+// editor opens on a scale the creator built, a wheel step on one of the
+// creator's controls rebuilds the scale, and the tuning a client reads from
+// another process follows.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include <cJSON.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
+
+namespace {
+
+// The example state with its scale put under creator c (the creator's cache
+// holds the scale as it was).
+fs::path creatorState(const fs::path& folder, int c)
+{
+    std::ifstream in(std::string(ORVIX_EXAMPLES) + "/just-major-state.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    cJSON* state = cJSON_Parse(text.str().c_str());
+    cJSON* scale = cJSON_GetArrayItem(cJSON_GetObjectItem(state, "scales"), 0);
+    cJSON_AddItemToObject(scale, "scaleCache", cJSON_Duplicate(cJSON_GetObjectItem(scale, "scaleDef"), true));
+    cJSON_AddNumberToObject(scale, "scaleCreator", c);
+    char* written = cJSON_Print(state);
+    const fs::path path = folder / ("creator-" + std::to_string(c) + ".json");
+    std::ofstream(path) << written;
+    cJSON_free(written);
+    cJSON_Delete(state);
+    return path;
+}
+
+std::array<double, 128> published()
+{
+    std::array<double, 128> table{};
+    for (int k = 0; k < 128; ++k) table[size_t(k)] = MasterEditorSession::frequency(k);
+    return table;
+}
+
+// The creator box's section starts at (16, 300) of the editor; a point on
+// one control of each creator's page (a labelled row, or a grid
+// cell below the grid's heading).
+// A row takes a wheel step; a grid cell (the table keeps the wheel for
+// scrolling) an upward drag.
+struct CreatorEdit {
+    const char* creator;
+    int x, y;
+    bool drag;
+};
+constexpr CreatorEdit kEdits[] = {
+    {"Rank 1 ET: DIVISIONS", 16 + 148, 300 + 21, false},  {"Rank 2: UP", 16 + 148, 300 + 43, false},
+    {"Rank 2 MOS: UP", 16 + 148, 300 + 65, false},        {"Rank 3: UP 1 (grid)", 16 + 348, 300 + 39, true},
+    {"Rank 3 PB: POSITION 1 (grid)", 16 + 348, 300 + 39, true}, {"Harmonic series: UPPER", 16 + 148, 300 + 21, false},
+};
+
+}  // namespace
+
+TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows)
+{
+    for (int c = 0; c < int(std::size(kEdits)); ++c) {
+        const CreatorEdit& edit = kEdits[c];
+        MasterEditorSession session("creator-" + std::to_string(c));
+        if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+        const fs::path state = creatorState(session.folder(), c);
+        ASSERT_EQ(session.open({"--state-in", state.string()}), "") << edit.creator;
+        session.keepPicture("creator-" + std::to_string(c) + "-before");
+        const std::array<double, 128> before = published();
+        const int notice = Orvix_GetNotifyKeyForRetuning();
+        if (edit.drag)
+            ASSERT_EQ(session.drag(edit.x, edit.y, edit.x, edit.y - 40), 0);
+        else
+            ASSERT_EQ(session.click(edit.x, edit.y, 4), 0);  // a wheel step up
+        session.waitForRetuning(notice);
+        // The table a client reads comes to differ (the test's time limit
+        // ends a wait that never ends).
+        session.waitUntil([&] { return published() != before; });
+        session.waitForChange();
+        EXPECT_FALSE(session.keepPicture("creator-" + std::to_string(c)).empty());
+        EXPECT_EQ(session.close().exitCode, 0) << edit.creator;
+    }
+}

@@ -1,0 +1,166 @@
+// The setup page of the opened master editor: the export-location table
+// with its add, format and remove controls, and the preference reactions
+// reached through the editor's preference path.
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/FileDialogs.h"
+#include "master/editor/ExportLocations/ExportLocationTable.h"
+#include "master/editor/ExportLocations/ExportLocationsArea.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/RareriPreferences.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+cJSON* locationList(std::initializer_list<std::pair<const char*, int>> entries)
+{
+    cJSON* list = cJSON_CreateArray();
+    for (const auto& [path, format] : entries) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddStringToObject(item, "path", path);
+        cJSON_AddNumberToObject(item, "format", format);
+        cJSON_AddItemToArray(list, item);
+    }
+    return list;
+}
+
+int preferenceTag(const char* name)
+{
+    for (int i = 0; i < rareriPreferences().getNumItems(); ++i)
+        if (auto item = rareriPreferences().getItemName(i); item && strcasecmp(item->c_str(), name) == 0)
+            return VaneEd::kFirstPreferenceTag + i;
+    return -1;
+}
+
+struct SetupPage : ::testing::Test {
+    SetupPage()
+    {
+        saved = rareriPreferences().findValue("ExportLocations");
+        savedLimit = rareriPreferences().findValue("Snap Prime Limit");
+        setFileDialogs(&dialogs);
+        EXPECT_TRUE(editor().open(&window));
+    }
+    ~SetupPage() override
+    {
+        editor().close();
+        setFileDialogs(nullptr);
+        if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
+        if (savedLimit) rareriPreferences().setJSON("Snap Prime Limit", cJSON_Duplicate(savedLimit.get(), true));
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    ExportLocationTable* table()
+    {
+        return dynamic_cast<ExportLocationTable*>(editor().views.table(TableBox::exportLocations));
+    }
+    // Brings the table up to date as the next drawing pass would.
+    void refresh()
+    {
+        editor().idle();
+        table()->rebuild(true, true);
+    }
+    // A press in column x (row coordinates) of row r.
+    void press(int r, CCoord x)
+    {
+        nTableRow* row = table()->getRowViews().at(size_t(r));
+        CPoint where(table()->getViewSize().left + row->getViewSize().left + x,
+                     table()->getViewSize().top + row->getViewSize().top + 5);
+        table()->onMouseDown(where, kLButton);
+    }
+    std::vector<std::string> paths()
+    {
+        std::vector<std::string> out;
+        JsonPtr list = rareriPreferences().findValue("ExportLocations");
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, list.get()) out.push_back(cJSON_GetStringValue(cJSON_GetObjectItem(item, "path")));
+        return out;
+    }
+    float formatShown(int r)
+    {
+        nTableRow* row = table()->getRowViews().at(size_t(r));
+        return static_cast<CControl*>(row->getCell(1))->getValue();
+    }
+
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    FakeFileDialogs dialogs;
+    JsonPtr saved, savedLimit;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+TEST_F(SetupPage, TheTableShowsTheStoredLocationsAndTheirFormats)
+{
+    ASSERT_NE(table(), nullptr);
+    rareriPreferences().setJSON("ExportLocations", locationList({{"/music/a", 2}, {"/music/b", 1}}));
+    editor().applyPreferences();
+    refresh();
+    ASSERT_EQ(table()->getRowCount(), 2);
+    EXPECT_EQ(formatShown(0), 2.0f);
+    EXPECT_EQ(formatShown(1), 1.0f);
+    auto* menu = dynamic_cast<COptionMenu*>(table()->getRowViews().at(0)->getCell(1));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getNbEntries(), 3);
+    EXPECT_STREQ(menu->getCurrentText(), "SCL+KBM");
+    // A row count below the stored entries sets only the rows it has.
+    table()->setRowCount(1);
+    table()->rebuild(false, true);
+    EXPECT_EQ(formatShown(0), 2.0f);
+}
+
+TEST_F(SetupPage, LocationsAreAddedRemovedAndReformattedFromTheTable)
+{
+    rareriPreferences().setJSON("ExportLocations", locationList({{"/music/a", 0}, {"/music/b", 1}, {"/music/c", 0}}));
+    editor().applyPreferences();
+    refresh();
+    ASSERT_EQ(table()->getRowCount(), 3);
+
+    press(1, 296 + 20);  // the "X" of row 1
+    refresh();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/music/a", "/music/c"}));
+    EXPECT_EQ(table()->getRowCount(), 2);
+
+    press(0, 100);  // the location text removes nothing
+    EXPECT_EQ(paths().size(), 2u);
+
+    dialogs.answer = {"/music/d"};
+    table()->onInsertMarkerClicked(CPoint());
+    refresh();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "Select folder to add");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/music/a", "/music/c", "/music/d"}));
+    EXPECT_EQ(table()->getRowCount(), 3);
+    EXPECT_EQ(formatShown(2), 0.0f);  // a new location starts as TUN
+
+    CTagUpdate format(CRect(), &editor(), kExportTableFormat + 2);
+    format.setValue(2);
+    editor().valueChanged(&format);
+    refresh();
+    EXPECT_EQ(formatShown(2), 2.0f);
+}
+
+TEST_F(SetupPage, PreferenceReactionsRunThroughTheEditor)
+{
+    const int limitTag = preferenceTag("Snap Prime Limit");
+    ASSERT_GE(limitTag, 0);
+    CTagUpdate limit(CRect(), &editor(), limitTag);
+    limit.setValue(8);
+    editor().preferenceControlChanged(&limit);
+    int32_t stored = 0;
+    EXPECT_TRUE(rareriPreferences().getInt("Snap Prime Limit", stored));
+    EXPECT_EQ(stored, 8);
+    nTable* primes = editor().views.table(TableBox::setupPrimeTable);
+    ASSERT_NE(primes, nullptr);
+    EXPECT_EQ(primes->getRowCount(), 7);
+}
+
+}  // namespace

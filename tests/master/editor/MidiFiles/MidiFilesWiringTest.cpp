@@ -1,0 +1,123 @@
+// The MIDI files in the opened master editor: a drop shows the MIDI box until
+// its files are used or closed, and the scale-parameters menu's subset item
+// asks for files and makes their subset scale.
+#include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/FileDialogs.h"
+#include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
+#include "master/editor/MidiFiles/MidiFilesArea.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
+#include "tests/master/editor/MidiFiles/MidiFixtures.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace rareri;
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct MidiInEditor : ::testing::Test {
+    MidiInEditor()
+    {
+        char pattern[] = "/tmp/orvix-midi-wiring-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        setFileDialogs(&dialogs);
+        EXPECT_TRUE(editor().open(&window));
+    }
+    ~MidiInEditor() override
+    {
+        editor().close();
+        setFileDialogs(nullptr);
+        fs::remove_all(folder);
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    std::string save(const std::string& name, const MidiFile& file)
+    {
+        std::string error;
+        EXPECT_TRUE(writeMidiFile((folder / name).string(), file, error));
+        return (folder / name).string();
+    }
+    bool midiBoxShown()
+    {
+        const int i = editor().findNextIndexWithTag(kGUIProcessMIDIBox, -1);
+        auto* wrapper = i >= 0 ? dynamic_cast<iControlWrapper*>(editor().getControl(i)) : nullptr;
+        auto* box = wrapper ? dynamic_cast<CGViewContainer*>(wrapper->getWrapped()) : nullptr;
+        return box && !box->isHidden();
+    }
+    void tell(int tag, float value)
+    {
+        CTagUpdate update(CRect(), &editor(), tag);
+        update.setValue(value);
+        editor().valueChanged(&update);
+    }
+
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    FakeFileDialogs dialogs;
+    fs::path folder;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+TEST_F(MidiInEditor, ADropShowsTheMidiBoxUntilItsFilesAreUsedOrClosed)
+{
+    EXPECT_FALSE(midiBoxShown());
+    MiddleBoxDragFrame::Questions questions;
+    questions.scaleListFull = [] { return false; };
+    questions.exportFolder = [] { return std::string(); };
+    auto* frame = new MiddleBoxDragFrame(CRect(0, 0, 100, 50), nullptr, kGUIScaleInfoHighlight, 0, 0, 0, 4, &editor(),
+                                         questions);
+    FileDrag drag({save("piece.mid", notesFile({60, 64, 67}))});
+    ASSERT_EQ(frame->onDragEnter(&drag, CPoint()), 2);
+    frame->onDrop(&drag, CPoint());
+    EXPECT_TRUE(midiBoxShown());
+
+    tell(kGUICloseProcessMIDI, 1.0f);
+    EXPECT_FALSE(midiBoxShown());
+
+    ASSERT_EQ(frame->onDragEnter(&drag, CPoint()), 2);
+    frame->onDrop(&drag, CPoint());
+    EXPECT_TRUE(midiBoxShown());
+    tell(kGUICreateSubsetFromMidi, 1.0f);
+    waitForWorker(*plug);
+    EXPECT_FALSE(midiBoxShown());
+    EXPECT_EQ(plug->scaleCount(), 2);
+    frame->forget();
+}
+
+TEST_F(MidiInEditor, TheSubsetItemOfTheScaleParametersMenuAsksForFilesAndMakesTheirScale)
+{
+    tell(kGUIScaleParamsMenu, 1.0f);
+    COptionMenu* menu = editor().popupMenu(kScaleParamsMenu);
+    ASSERT_NE(menu, nullptr);
+    int subset = -1;
+    for (int i = 0; i < menu->getNbEntries(); ++i)
+        if (std::string(menu->getEntry(i)->title).rfind("Create subset", 0) == 0) subset = i;
+    ASSERT_GE(subset, 0);
+
+    dialogs.answer.clear();  // cancelled: nothing
+    EXPECT_TRUE(menu->choose(subset));
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->scaleCount(), 1);
+
+    dialogs.answer = {save("tune.mid", notesFile({60, 62, 64, 65, 67}))};
+    tell(kGUIScaleParamsMenu, 1.0f);
+    EXPECT_TRUE(menu->choose(subset));
+    waitForWorker(*plug);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].title, "Select files to import");
+    EXPECT_EQ(plug->scaleCount(), 2);
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+}
+
+}  // namespace

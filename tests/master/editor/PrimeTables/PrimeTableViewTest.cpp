@@ -1,0 +1,105 @@
+// The Setup's prime table in the opened master editor: its rows show the
+// engine's snap settings, and an exponent typed on one row of a selection
+// moves every selected row by the same step.
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/CControl.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/PrimeTables/PrimeTable.h"
+#include "master/editor/PrimeTables/PrimeTablesArea.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/Plug.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct SetupPrimes : ::testing::Test {
+    // The Setup's settings are kept in the preferences: each test starts
+    // from, and leaves, the defaults.
+    SetupPrimes()
+    {
+        reset();
+        EXPECT_TRUE(editor().open(&window));
+    }
+    ~SetupPrimes() override
+    {
+        editor().close();
+        reset();
+    }
+    void reset() { post(*plug, std::make_unique<ResetPrimeTableEDLEntry>(kGUISetupPrimeTable, -1, -1, false)); }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    PrimeTable* table() { return dynamic_cast<PrimeTable*>(editor().views.table(TableBox::setupPrimeTable)); }
+    void setMinimums(std::initializer_list<std::pair<int, int>> rows)
+    {
+        auto entry = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, kSetupPrimeTableMinExp, -1, -1);
+        for (const auto& [row, value] : rows) entry->paramChanges.push_back({row, double(value)});
+        post(*plug, std::move(entry));
+    }
+    float cellValue(int row, size_t column)
+    {
+        for (nTableRow* view : table()->getRowViews())
+            if (view && view->getRowNumber() == row) return static_cast<CControl*>(view->getCell(column))->getValue();
+        ADD_FAILURE() << "no view of row " << row;
+        return -1;
+    }
+    void pressRow(int row, int32_t buttons)
+    {
+        for (nTableRow* view : table()->getRowViews())
+            if (view && view->getRowNumber() == row) {
+                // On the PRIME column, which takes no input.
+                CPoint where(table()->getViewSize().left + view->getViewSize().left + 100,
+                             table()->getViewSize().top + view->getViewSize().top + 5);
+                table()->onMouseDown(where, buttons);
+                table()->onMouseUp(where, buttons);
+            }
+    }
+
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+TEST_F(SetupPrimes, RowsShowTheSettingsAndFollowTheirRecords)
+{
+    ASSERT_NE(table(), nullptr);
+    editor().idle();
+    table()->rebuild(true, true);
+    EXPECT_EQ(table()->getRowCount(), plug->primeLimit - 1);
+    ASSERT_GE(table()->getRowCount(), 3);
+    setMinimums({{1, -3}});
+    editor().idle();
+    EXPECT_EQ(table()->shownSettings()[1].minExponent, -3);
+    EXPECT_FLOAT_EQ(cellValue(1, 2), exponentCellValue(-3));
+    EXPECT_FLOAT_EQ(cellValue(1, 1), 3.0f);  // the prime of row 1
+    EXPECT_FLOAT_EQ(cellValue(0, 2), 0.5f);  // no bound
+}
+
+TEST_F(SetupPrimes, AnEditOnOneSelectedRowMovesAllSelectedRows)
+{
+    ASSERT_NE(table(), nullptr);
+    setMinimums({{0, 1}, {2, -2}});
+    editor().idle();
+    table()->rebuild(true, true);
+    pressRow(2, kLButton);
+    pressRow(0, kLButton | resetModifier);  // adds row 0, the row edited next
+    ASSERT_TRUE(table()->isRowSelected(0));
+    ASSERT_TRUE(table()->isRowSelected(2));
+    ASSERT_EQ(table()->clickedRow, 0);
+
+    CTagUpdate minimum(CRect(), &editor(), kSetupPrimeTableMinExp);
+    minimum.setValue(exponentCellValue(4));
+    editor().valueChanged(&minimum);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->primeSettings[0].minExponent, 4);
+    EXPECT_EQ(plug->primeSettings[2].minExponent, 1);  // -2 moved by the same 3
+    EXPECT_EQ(plug->primeSettings[1].minExponent, 0);
+}
+
+}  // namespace
