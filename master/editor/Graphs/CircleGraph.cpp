@@ -249,6 +249,13 @@ double CircleGraph::valueAtX(float x, float y) const
     return arc * ownAxis.range() / kCircumference + ownAxis.min;
 }
 
+std::vector<int> CircleGraph::markerOrder() const
+{
+    std::vector<int> steps;
+    for (const RingMarker& m : ring) steps.push_back(m.step);
+    return steps;
+}
+
 double CircleGraph::dragUnits(const CPoint& /*from*/, const CPoint& to) const
 {
     double theta = angleAt(float(to.x), float(to.y));

@@ -52,6 +52,7 @@ protected:
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     int markerAt(float x, float y) const override;
     double valueAtX(float x, float y) const override;
+    std::vector<int> markerOrder() const override;
 
 private:
     double arcOf(double value) const;

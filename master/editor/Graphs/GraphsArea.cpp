@@ -49,17 +49,20 @@ void setHarmonicRange(DisplayHarmonics& bits, int count)
 
 }  // namespace
 
+GraphsArea::GraphsArea(PlugEd& editor)
+    : EditorArea(editor), selection(editor, [this] {
+          for (TuningLine* view : lines) view->setDirty(true);
+      })
+{}
+
 GraphsArea::~GraphsArea() { cJSON_Delete(savedState); }
 
 template <class View>
 View* GraphsArea::keep(View* view)
 {
     // The steps the tuning table has selected are the ones the lines show
-    // selected and remove on a right click.
-    view->setSelection([this] {
-        const int step = editor.tuningTableSelectedStep.load();
-        return step >= 0 ? std::vector<int>{step} : std::vector<int>{};
-    });
+    // selected, change by clicks and remove on a right click.
+    view->setSelection(&selection);
     lines.push_back(view);
     return view;
 }
@@ -195,8 +198,9 @@ void GraphsArea::writeSettings(cJSON* state)
 
 void GraphsArea::recordApplied(const EDLEntry& entry)
 {
-    // Sounding keys only light steps; everything else may have moved them.
-    if (entry.kind == kEDLKeyboard) {
+    // Sounding keys and the table's selection only light steps; everything
+    // else may have moved them.
+    if (entry.kind == kEDLKeyboard || entry.kind == kEDLTableSelectionNotice) {
         for (TuningLine* view : lines) view->setDirty(true);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/TableStepSelection.h"
 
 #include <vector>
 
@@ -19,7 +20,7 @@ class TuningLine;
 
 class GraphsArea : public EditorArea {
 public:
-    using EditorArea::EditorArea;
+    explicit GraphsArea(PlugEd& editor);
     ~GraphsArea() override;
 
     void registerWidgets(WidgetRegistry& registry) override;
@@ -54,6 +55,7 @@ private:
     CircleGraph* circle = nullptr;
     GraphTooltip* tooltip = nullptr;
     std::vector<TuningLine*> lines;
+    TableStepSelection selection;
     cJSON* savedState = nullptr;
     int lastRequestedStep = -2;
     std::string lastTuningAdjust;
