@@ -7,10 +7,12 @@
 #include "master/editor/Graphs/ViewState.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/model/Scale.h"
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
@@ -50,9 +52,11 @@ void setHarmonicRange(DisplayHarmonics& bits, int count)
 }  // namespace
 
 GraphsArea::GraphsArea(PlugEd& editor)
-    : EditorArea(editor), selection(editor, [this] {
-          for (TuningLine* view : lines) view->setDirty(true);
-      })
+    : EditorArea(editor), selection([this] { return table; },
+                                    [this] {
+                                        for (TuningLine* view : lines) view->setDirty(true);
+                                    }),
+      cellOwner([this] { return table; })
 {}
 
 GraphsArea::~GraphsArea() { cJSON_Delete(savedState); }
@@ -96,11 +100,31 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         return circle;
     });
     registry.add("GraphTooltip", [this, font](const LayoutElement& e) -> CView* {
-        tooltip = new GraphTooltip(e.rect, font(), [this](int tag) {
+        GraphTooltip::Links links;
+        links.text = [this](int tag) {
             char text[256] = {};
             editor.getDisplayText(tag, text, 0, -1);
             return std::string(text);
-        });
+        };
+        links.stepValue = [this](int step) {
+            ScaleHandle& scale = editorPlug(editor).activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            if (step < 1 || step >= scale->definition.octsize) return std::pair<double, double>{0.5, 0.5};
+            return std::pair<double, double>{scale->stepSliderValue(step - 1), scale->stepRatioNormalised(step - 1)};
+        };
+        // The tooltip's own texts (step, harmonic) are the engine's texts of
+        // what it shows.
+        links.shown = [this](int step, const Harmonic* h) {
+            editor.graphTooltipIndex.store(step);
+            EditorLink::GraphHarmonic shown;
+            if (h) shown = {h->index, h->step, h->num, h->den, h->sub};
+            editor.setGraphTooltipHarmonic(shown);
+        };
+        links.listener = e.listener;
+        links.editor = &e.editor;
+        links.owner = &cellOwner;
+        tooltip = new GraphTooltip(e.rect, e.frame, font(), std::move(links));
+        tooltip->setDragSteps(tooltipDragSteps(lastTuningAdjust));
         if (line) line->setTooltip(tooltip);
         return tooltip;
     });
@@ -141,6 +165,7 @@ void GraphsArea::applySettings()
     const bool fine = strcasecmp(adjust.c_str(), "Fine") == 0;
     lastTuningAdjust = adjust;
     for (TuningLine* view : lines) view->setFineByDefault(fine);
+    if (tooltip) tooltip->setDragSteps(tooltipDragSteps(adjust));
     const HarmonicSettings harmonics = harmonicSettings();
     if (line) {
         line->setHarmonics(harmonics);
@@ -159,7 +184,11 @@ void GraphsArea::invalidateAll(bool rescan)
     for (TuningLine* view : lines) view->invalidate(rescan);
 }
 
-void GraphsArea::viewsOpened() { applySettings(); }
+void GraphsArea::viewsOpened()
+{
+    table = findTuningTable(editor.getFrame());
+    applySettings();
+}
 
 void GraphsArea::viewsClosing()
 {
@@ -170,6 +199,7 @@ void GraphsArea::viewsClosing()
     line = nullptr;
     circle = nullptr;
     tooltip = nullptr;
+    table = nullptr;
     lines.clear();
     lastRequestedStep = -2;
 }
@@ -205,6 +235,7 @@ void GraphsArea::recordApplied(const EDLEntry& entry)
         return;
     }
     invalidateAll(true);
+    if (tooltip) tooltip->refreshValues();
 }
 
 void GraphsArea::idle()

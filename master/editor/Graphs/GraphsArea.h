@@ -55,7 +55,10 @@ private:
     CircleGraph* circle = nullptr;
     GraphTooltip* tooltip = nullptr;
     std::vector<TuningLine*> lines;
+    // The tuning table, found when the views open.
+    TuningTable* table = nullptr;
     TableStepSelection selection;
+    TableCellOwner cellOwner;
     cJSON* savedState = nullptr;
     int lastRequestedStep = -2;
     std::string lastTuningAdjust;

@@ -1,6 +1,6 @@
 #include "master/editor/Graphs/TableStepSelection.h"
 
-#include "master/editor/PlugEd.h"
+#include "Platform/kit/CViewContainer.h"
 #include "master/editor/TuningTable/TuningTable.h"
 
 #include <algorithm>
@@ -8,18 +8,22 @@
 
 namespace rareri {
 
-TableStepSelection::TableStepSelection(PlugEd& editor, std::function<void()> changed)
-    : editor(editor), changed(std::move(changed))
-{}
-
-TuningTable* TableStepSelection::table() const
+TuningTable* findTuningTable(CView* root)
 {
-    return dynamic_cast<TuningTable*>(editor.views.table(TableBox::tuningTable));
+    if (auto* table = dynamic_cast<TuningTable*>(root)) return table;
+    if (auto* container = dynamic_cast<CViewContainer*>(root))
+        for (CView* child : container->getChildren())
+            if (TuningTable* table = findTuningTable(child)) return table;
+    return nullptr;
 }
+
+TableStepSelection::TableStepSelection(TableSource table, std::function<void()> changed)
+    : table(std::move(table)), changed(std::move(changed))
+{}
 
 std::vector<int> TableStepSelection::selectedSteps() const
 {
-    TuningTable* t = table();
+    TuningTable* t = table ? table() : nullptr;
     if (!t) return {};
     std::vector<int> steps = t->selectedSteps();
     // A step shown in several rows counts once.
@@ -30,22 +34,33 @@ std::vector<int> TableStepSelection::selectedSteps() const
 
 void TableStepSelection::selectOnly(int step)
 {
-    if (TuningTable* t = table()) t->selectOnlyStep(step);
+    if (TuningTable* t = table ? table() : nullptr) t->selectOnlyStep(step);
     if (changed) changed();
 }
 
 void TableStepSelection::setSelected(int step, bool selected)
 {
-    if (TuningTable* t = table()) t->selectStepRows(step, selected);
+    if (TuningTable* t = table ? table() : nullptr) t->selectStepRows(step, selected);
     if (changed) changed();
 }
 
 void TableStepSelection::reveal(int step)
 {
-    TuningTable* t = table();
+    TuningTable* t = table ? table() : nullptr;
     if (!t) return;
     const std::vector<int> rows = t->rowsOfStep(step);
     if (!rows.empty()) t->makeRowVisible(rows.front());
+}
+
+bool TableCellOwner::cellTextTyped(CTuningTTText& cell, const std::string& text)
+{
+    TuningTable* t = table ? table() : nullptr;
+    return !t || t->cellTextTyped(cell, text);
+}
+
+void TableCellOwner::cellGesture(bool begin)
+{
+    if (TuningTable* t = table ? table() : nullptr) t->cellGesture(begin);
 }
 
 }  // namespace rareri

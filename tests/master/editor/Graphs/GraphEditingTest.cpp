@@ -1,0 +1,145 @@
+// The graphs in the master's editor on the real engine, headless: a click on
+// a step of the line graph selects it in the tuning table, the graph
+// tooltip then shows that step with editable value cells (the table's own
+// tags), and a ratio typed there retunes the step; the tonic's cells stay
+// read-only, and the tooltip's step text names what it shows.
+#include "master/editor/Graphs/GraphTooltip.h"
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/TuningTable/TuningCells.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/IdleRunLoop.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+template <typename View>
+View* findView(CView* view)
+{
+    if (auto* found = dynamic_cast<View*>(view)) return found;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (View* found = findView<View>(child)) return found;
+    return nullptr;
+}
+
+struct GraphEditorFixture : ::testing::Test {
+    void SetUp() override
+    {
+        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+        IdleRunLoop::offerHostTimer(&timer);
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        ASSERT_TRUE(editor().open(&window));
+        graph = findView<LineGraph>(editor().getFrame());
+        table = findView<TuningTable>(editor().getFrame());
+        tooltip = findView<GraphTooltip>(editor().getFrame());
+        ASSERT_TRUE(graph && table && tooltip);
+        graph->rebuildNow();
+        table->rebuild(false, true);
+    }
+    void TearDown() override
+    {
+        plug.reset();
+        IdleRunLoop::withdrawHostTimer(&timer);
+        setBundleContentsFolder({});
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    void settle()
+    {
+        plug->waitUntilWorkApplied();
+        editor().idle();
+        table->rebuild(true, true);
+    }
+    // Clicks the step's marker in the line graph's step band.
+    void clickStep(int step, int32_t modifiers = 0)
+    {
+        for (const StepMarker& m : graph->stepMarkerList())
+            if (m.step == step) {
+                const CRect at = graph->getViewSize();
+                CPoint where(at.left + m.x, at.top + (LineGraph::kBandB + LineGraph::kBandC) / 2);
+                graph->onMouseDown(where, kLButton | modifiers);
+                graph->onMouseUp(where, kLButton | modifiers);
+                return;
+            }
+        FAIL() << "no marker for step " << step;
+    }
+    void type(CTuningTTText& cell, const std::string& text)
+    {
+        ASSERT_TRUE(cell.openTextEntry());
+        for (char c : text) {
+            VstKeyCode key{};
+            key.character = c;
+            cell.onKeyDown(key);
+        }
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        cell.onKeyDown(confirm);
+        settle();
+    }
+    double ratioOf(int step)
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return scale->definition.stepValue(step);
+    }
+    std::string displayText(int tag)
+    {
+        char text[256] = {};
+        editor().getDisplayText(tag, text, 0, -1);
+        return text;
+    }
+
+    ManualTimerSource timer;
+    std::unique_ptr<Plug> plug;
+    int window = 0;
+    LineGraph* graph = nullptr;
+    TuningTable* table = nullptr;
+    GraphTooltip* tooltip = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GraphEditorFixture, AClickedStepIsSelectedAndRetunedThroughTheTooltip)
+{
+    clickStep(3);
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{3});
+    settle();
+    const std::vector<TooltipField>& fields = tooltip->fields();
+    ASSERT_GE(fields.size(), 4u);
+    EXPECT_EQ(fields[1].tag, 2003);
+    EXPECT_EQ(fields[2].tag, 5003);
+    EXPECT_EQ(fields[3].tag, 11003);
+    EXPECT_EQ(displayText(739), "3");
+    CTuningTTText* ratio = tooltip->valueCell(1);
+    ASSERT_TRUE(ratio);
+    EXPECT_FALSE(ratio->isDisabled());
+    EXPECT_EQ(ratio->getTag(), 2003);
+
+    type(*ratio, "6/5");
+    EXPECT_DOUBLE_EQ(ratioOf(3), 1.2);
+    EXPECT_TRUE(plug->canUndo());
+
+    clickStep(6, fineModifier);  // extends the selection to 6
+    EXPECT_EQ(table->selectedSteps(), (std::vector<int>{3, 4, 5, 6}));
+}
+
+TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)
+{
+    clickStep(0);
+    settle();
+    EXPECT_EQ(displayText(739), "TONIC");
+    CTuningTTText* ratio = tooltip->valueCell(1);
+    ASSERT_TRUE(ratio);
+    EXPECT_TRUE(ratio->isDisabled());
+    EXPECT_EQ(ratio->getTag(), 2000);
+}
