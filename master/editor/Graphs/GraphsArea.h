@@ -8,6 +8,9 @@
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/TableStepSelection.h"
 
+#include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 class COptionMenu;
@@ -15,6 +18,7 @@ class COptionMenu;
 namespace rareri {
 
 class CircleGraph;
+class MenuButton;
 class GraphTooltip;
 class TuningLine;
 
@@ -42,12 +46,26 @@ public:
 
 private:
     void applySettings();
+    // Takes the editor's harmonic list when it changed.
+    void followHarmonics();
     void invalidateAll(bool rescan);
     void buildDisplayMenu(COptionMenu& menu);
     void buildGraphMenu(COptionMenu& menu);
     void buildTypeMenu(COptionMenu& menu);
     void buildInnerMenu(COptionMenu& menu);
+    // The reference-scale chooser: "NONE", "Morph scale" while a Scale
+    // morph macro is active, then the scales; the reference checked.
+    void buildReferenceMenu(COptionMenu& menu);
+    // A chooser item to a reference index: -1 none, -2 the morph scale.
+    int referenceOfItem(int item) const;
+    std::vector<std::string> scaleNames() const;
     COptionMenu* newMenu(int tag);
+    COptionMenu* addSubMenu(COptionMenu& parent, const char* title, int tag, std::initializer_list<const char*> items,
+                            int checked);
+    bool graphMenuChosen(int item);
+    // Queues a harmonics update while the graphs' page shows.
+    void requestHarmonics(int a, int b, int kind);
+    void openMenuOf(int buttonTag);
     template <class View>
     View* keep(View* view);
 
@@ -61,6 +79,13 @@ private:
     TableCellOwner cellOwner;
     cJSON* savedState = nullptr;
     int lastRequestedStep = -2;
+    std::vector<std::string> graphMenuItems;
+    bool referenceMenuHasMorph = false;
+    // The editor's harmonic list as the graphs last took it.
+    std::vector<Harmonic> editorHarmonics;
+    bool harmonicsPage = false;
+    // The menu buttons by the tag of the menu each opens.
+    std::map<int, MenuButton*> menuButtons;
     std::string lastTuningAdjust;
 };
 

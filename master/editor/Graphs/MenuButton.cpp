@@ -61,6 +61,12 @@ void MenuButton::draw(CDrawContext* context)
     setDirty(false);
 }
 
+void MenuButton::open()
+{
+    CPoint where((size.left + size.right) / 2, size.bottom);
+    onMouseDown(where, kLButton);
+}
+
 CMouseEventResult MenuButton::onMouseDown(CPoint& where, int32_t /*buttons*/)
 {
     dropMenu();

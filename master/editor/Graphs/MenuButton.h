@@ -29,6 +29,8 @@ public:
     // The menu's choice.
     void valueChanged(CControl* control) override;
     COptionMenu* getMenu() const { return menu; }
+    // Opens the menu as a press on the button does.
+    void open();
 
 private:
     void dropMenu();

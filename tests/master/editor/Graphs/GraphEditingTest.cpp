@@ -2,9 +2,14 @@
 // a step of the line graph selects it in the tuning table, the graph
 // tooltip then shows that step with editable value cells (the table's own
 // tags), and a ratio typed there retunes the step; the tonic's cells stay
-// read-only, and the tooltip's step text names what it shows.
+// read-only, and the tooltip's step text names what it shows. The graph
+// menu's snap, reference-scale and harmonics choices.
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/MenuButton.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
@@ -142,4 +147,88 @@ TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)
     ASSERT_TRUE(ratio);
     EXPECT_TRUE(ratio->isDisabled());
     EXPECT_EQ(ratio->getTag(), 2000);
+}
+
+namespace {
+
+MenuButton* menuButton(CView* view, int menuTag)
+{
+    if (auto* button = dynamic_cast<MenuButton*>(view); button && button->getMenu()->getTag() == menuTag) return button;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (MenuButton* found = menuButton(child, menuTag)) return found;
+    return nullptr;
+}
+
+int entryIndex(COptionMenu& menu, const std::string& title)
+{
+    for (int i = 0; i < menu.getNbEntries(); ++i)
+        if (menu.getEntry(i)->title == title) return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
+{
+    MenuButton* button = menuButton(editor().getFrame(), kGraphMenuTag);
+    ASSERT_TRUE(button);
+    COptionMenu& menu = *button->getMenu();
+    button->open();
+    const int entries = menu.getNbEntries();
+    button->open();
+    EXPECT_EQ(menu.getNbEntries(), entries);  // opened twice, each item once
+    const int snap = entryIndex(menu, "Enable snap");
+    ASSERT_GE(snap, 0);
+    const bool before = editor().alwaysSnap;
+    ASSERT_TRUE(menu.choose(&menu, snap));
+    EXPECT_NE(editor().alwaysSnap, before);
+
+    // The reference chooser: "NONE", a separator, then the scales.
+    const int reference = entryIndex(menu, "Reference scale");
+    ASSERT_GE(reference, 0);
+    COptionMenu* chooser = menu.getEntry(reference)->subMenu;
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(menu.choose(chooser, 2));  // "1 : ..."
+    settle();
+    EXPECT_EQ(plug->referenceIndex.load(), 0);
+    button->open();
+    ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference scale"))->subMenu, 0));  // "NONE"
+    settle();
+    EXPECT_EQ(plug->referenceIndex.load(), -1);
+}
+
+TEST_F(GraphEditorFixture, HarmonicChoicesSetTheShownNumbers)
+{
+    const auto send = [&](int tag, float value) {
+        CTagUpdate update(CRect(), &editor(), tag);
+        update.setValue(value);
+        editor().valueChanged(&update);
+    };
+    const auto shown = [&] {
+        std::vector<int> numbers;
+        for (size_t n = 0; n < editor().displayHarmonics.size(); ++n)
+            if (editor().displayHarmonics[n]) numbers.push_back(int(n) + 1);
+        return numbers;
+    };
+    struct Case {
+        int item;
+        std::vector<int> numbers;
+    } primes[] = {{0, {1, 2}}, {1, {1, 2, 3}}, {2, {1, 2, 3, 5}}};
+    for (const Case& c : primes) {
+        send(kHarmonicsPrimeRangeTag, float(c.item));
+        EXPECT_EQ(shown(), c.numbers) << c.item;
+    }
+    send(kHarmonicsPrimeRangeTag, 24);  // 97
+    EXPECT_EQ(shown().size(), 26u);     // 1 and the 25 primes below 100
+    send(kHarmonicsSelectTag, 3);       // toggles the 4th
+    EXPECT_EQ(shown()[3], 4);
+    send(kHarmonicsShowStepsTag, 1);
+    EXPECT_TRUE(editor().showSelectedHarmonics);
+    send(kHarmonicsShowStepsTag, 0);
+    EXPECT_TRUE(editor().showPlayedHarmonics);
+    send(kGraphMenuSnapSourceTag, 1);
+    EXPECT_EQ(editor().snapSource, 1);
+    send(kGraphMenuSnapSourceTag, 7);  // no such source
+    EXPECT_EQ(editor().snapSource, 1);
 }
