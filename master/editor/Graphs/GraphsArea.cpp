@@ -55,7 +55,7 @@ GraphsArea::GraphsArea(PlugEd& editor)
                                     [this] {
                                         for (TuningLine* view : lines) view->setDirty(true);
                                     }),
-      cellOwner([this] { return table; })
+      cellOwner([this] { return table; }), menuRelay(&editor)
 {}
 
 GraphsArea::~GraphsArea() { cJSON_Delete(savedState); }
@@ -144,9 +144,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                 tag = kCircleGraphInnerTag;
                 build = [this](COptionMenu& m) { buildInnerMenu(m); };
             }
-            auto* button = new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), &editor);
-            menuButtons[tag] = button;
-            return button;
+            return new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), &editor);
         },
         {"menu", "text"});
 }
@@ -206,7 +204,6 @@ void GraphsArea::viewsClosing()
     line = nullptr;
     circle = nullptr;
     tooltip = nullptr;
-    menuButtons.clear();
     if (ControlArea* control = controlAreaOf(editor)) control->gestures().isStepSelected = nullptr;
     table = nullptr;
     lines.clear();
@@ -319,10 +316,14 @@ int GraphsArea::referenceOfItem(int item) const
     return item - (referenceMenuHasMorph ? 3 : 2);
 }
 
-void GraphsArea::openMenuOf(int menuTag)
+void GraphsArea::popUp(int menuTag, void (GraphsArea::*build)(COptionMenu&))
 {
-    const auto button = menuButtons.find(menuTag);
-    if (button != menuButtons.end()) button->second->open();
+    COptionMenu* menu = editor.popupMenu(menuTag);
+    if (!menu) return;
+    (this->*build)(*menu);
+    // Choices in sub-menus arrive with their own tags.
+    menu->setListener(&menuRelay);
+    editor.popUpMenuAtPointer(menu);
 }
 
 bool GraphsArea::graphMenuChosen(int item)
@@ -341,14 +342,19 @@ bool GraphsArea::controlChanged(int tag, float value)
 {
     const int v = int(value);
     switch (tag) {
+        // The buttons open on their press, not on their release.
         case kGraphMenuButtonTag:
-            if (value != 0) openMenuOf(kGraphMenuTag);
+            if (value != 0) popUp(kGraphMenuTag, &GraphsArea::buildGraphMenu);
             return true;
-        case kGraphTypeButtonTag: openMenuOf(kGraphTypeTag); return true;
+        case kGraphTypeButtonTag:
+            if (value != 0) popUp(kGraphTypeTag, &GraphsArea::buildTypeMenu);
+            return true;
         case kDisplayMenuButtonTag:
-            if (value != 0) openMenuOf(kDisplayMenuTag);
+            if (value != 0) popUp(kDisplayMenuTag, &GraphsArea::buildDisplayMenu);
             return true;
-        case kCircleGraphInnerMenuTag: openMenuOf(kCircleGraphInnerTag); return true;
+        case kCircleGraphInnerMenuTag:
+            if (value != 0) popUp(kCircleGraphInnerTag, &GraphsArea::buildInnerMenu);
+            return true;
         case kBuildRefScaleMenuTag:
             if (COptionMenu* menu = editor.popupMenu(kRefScale)) {
                 buildReferenceMenu(*menu);

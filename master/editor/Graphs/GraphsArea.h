@@ -6,10 +6,10 @@
 
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/Graphs/TableStepSelection.h"
 
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,6 @@ class COptionMenu;
 namespace rareri {
 
 class CircleGraph;
-class MenuButton;
 class GraphTooltip;
 class TuningLine;
 
@@ -65,7 +64,8 @@ private:
     bool graphMenuChosen(int item);
     // Queues a harmonics update while the graphs' page shows.
     void requestHarmonics(int a, int b, int kind);
-    void openMenuOf(int buttonTag);
+    // Fills one of the editor's kept menus and pops it up at the pointer.
+    void popUp(int menuTag, void (GraphsArea::*build)(COptionMenu&));
     template <class View>
     View* keep(View* view);
 
@@ -84,8 +84,7 @@ private:
     // The editor's harmonic list as the graphs last took it.
     std::vector<Harmonic> editorHarmonics;
     bool harmonicsPage = false;
-    // The menu buttons by the tag of the menu each opens.
-    std::map<int, MenuButton*> menuButtons;
+    MenuChoiceRelay menuRelay;
     std::string lastTuningAdjust;
 };
 

@@ -6,7 +6,6 @@
 // menu's snap, reference-scale and harmonics choices.
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/LineGraph.h"
-#include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
@@ -151,15 +150,6 @@ TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)
 
 namespace {
 
-MenuButton* menuButton(CView* view, int menuTag)
-{
-    if (auto* button = dynamic_cast<MenuButton*>(view); button && button->getMenu()->getTag() == menuTag) return button;
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren())
-            if (MenuButton* found = menuButton(child, menuTag)) return found;
-    return nullptr;
-}
-
 int entryIndex(COptionMenu& menu, const std::string& title)
 {
     for (int i = 0; i < menu.getNbEntries(); ++i)
@@ -171,12 +161,17 @@ int entryIndex(COptionMenu& menu, const std::string& title)
 
 TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
 {
-    MenuButton* button = menuButton(editor().getFrame(), kGraphMenuTag);
-    ASSERT_TRUE(button);
-    COptionMenu& menu = *button->getMenu();
-    button->open();
+    // The header's GRAPH button fills the editor's kept graph menu and pops it up.
+    const auto open = [&] {
+        CTagUpdate press(CRect(), &editor(), kGraphMenuButtonTag);
+        press.setValue(1);
+        editor().valueChanged(&press);
+    };
+    ASSERT_TRUE(editor().popupMenu(kGraphMenuTag));
+    COptionMenu& menu = *editor().popupMenu(kGraphMenuTag);
+    open();
     const int entries = menu.getNbEntries();
-    button->open();
+    open();
     EXPECT_EQ(menu.getNbEntries(), entries);  // opened twice, each item once
     const int snap = entryIndex(menu, "Enable snap");
     ASSERT_GE(snap, 0);
@@ -192,7 +187,7 @@ TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
     ASSERT_TRUE(menu.choose(chooser, 2));  // "1 : ..."
     settle();
     EXPECT_EQ(plug->referenceIndex.load(), 0);
-    button->open();
+    open();
     ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference scale"))->subMenu, 0));  // "NONE"
     settle();
     EXPECT_EQ(plug->referenceIndex.load(), -1);
