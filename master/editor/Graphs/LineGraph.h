@@ -69,6 +69,8 @@ protected:
     void drawContent(CDrawContext* context) override;
     float markerTop() const override { return kBandB; }
     float markerBottom() const override { return kBandC; }
+    float referenceTop() const override { return kBandD; }
+    float referenceBottom() const override { return kBandDBottom; }
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     // In band A: across from the step to its adjusted place, down to band B.
     void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour) override;

@@ -106,7 +106,8 @@ void TuningLine::drawContent(CDrawContext* context) { drawStepMarkers(context, m
 
 void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMarker>& list, bool reference)
 {
-    const float top = markerTop(), bottom = markerBottom(), width = float(getWidth());
+    const float top = reference ? referenceTop() : markerTop();
+    const float bottom = reference ? referenceBottom() : markerBottom(), width = float(getWidth());
     const float middle = (top + bottom) / 2;
     const int count = reference && data.reference ? data.reference->count() : data.own.count();
     const bool grey = reference || data.creatorMode;

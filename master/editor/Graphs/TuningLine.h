@@ -56,6 +56,9 @@ protected:
     // The band the step markers and labels use (view coordinates).
     virtual float markerTop() const { return 1; }
     virtual float markerBottom() const { return float(getHeight()) - 1; }
+    // The band of the reference scale's markers.
+    virtual float referenceTop() const { return markerTop(); }
+    virtual float referenceBottom() const { return markerBottom(); }
     // The step under a point (view-local coordinates), -1 for none.
     virtual int markerAt(float x, float y) const;
     // The axis value at a local x, for inserting steps.

@@ -227,3 +227,19 @@ TEST_F(GraphEditorFixture, HarmonicChoicesSetTheShownNumbers)
     send(kGraphMenuSnapSourceTag, 7);  // no such source
     EXPECT_EQ(editor().snapSource, 1);
 }
+
+TEST_F(GraphEditorFixture, AClickOverTheHarmonicsBandPinsAStepsHarmonics)
+{
+    editor().uiPage = 2;
+    settle();
+    graph->rebuildNow();
+    EXPECT_TRUE(graph->harmonicEntries().empty());
+    const CRect at = graph->getViewSize();
+    CPoint tonic(at.left + 1, at.top + LineGraph::kBandC + 2);
+    graph->onMouseDown(tonic, kLButton);
+    settle();
+    settle();
+    graph->rebuildNow();
+    ASSERT_FALSE(graph->harmonicEntries().empty());
+    EXPECT_EQ(graph->harmonicEntries().front().step, 0);
+}
