@@ -23,7 +23,8 @@ public:
     int innerCircleMode() const { return innerMode; }
     void setCircumferenceIsPeriod(bool on);
     bool circumferenceIsPeriod() const { return periodCircle; }
-    // 0 step numbers, 1 values (or ratios with valueDisplay 0).
+    // 0 step numbers, 1 values (or ratios with valueDisplay 0), 2 the
+    // difference from the nearest item of the inner circle.
     void setLabelModes(int labels, int referenceLabels, bool values);
 
     // "CircleGraph": {"circumferenceIsPeriod"}.
@@ -58,6 +59,11 @@ private:
     double arcOf(double value) const;
     double angleAt(float x, float y) const;
     std::string stepLabel(int step) const;
+    std::string referenceLabel(int step) const;
+    // The measure scale's tick step in units (ticks at least 5 points apart).
+    double measureStep() const;
+    // The scale has a step at the value (equal ratios within a millionth).
+    bool scaleHasValue(double value) const;
     void drawChooser(CDrawContext* context);
     void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
 

@@ -2,6 +2,7 @@
 // removal only when a selected step qualifies, a double click inserts a
 // step, saved zoom and scroll are read through bounds, and the manual that
 // the bundle lacks is reported.
+#include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewState.h"
@@ -173,4 +174,21 @@ TEST(GraphsArea, TheManualTheBundleLacksIsReportedInAnAlert)
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Orvix Rareri");
     EXPECT_EQ(alerts[0].message, "The manual is not part of this installation.");
+}
+
+TEST_F(GraphFixture, CircleLabelsCompareStepsWithTheReferenceScale)
+{
+    plug->referenceIndex.store(0);  // the scale against itself
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.setInnerCircleMode(2);
+    circle.setLabelModes(2, 1, false);
+    circle.rebuildNow();
+    ASSERT_FALSE(circle.ringMarkers().empty());
+    for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.label, "1/1") << m.step;
+    circle.setLabelModes(2, 1, true);
+    circle.rebuildNow();
+    for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.label, "0.00") << m.step;
+    circle.setLabelModes(1, 1, true);
+    circle.rebuildNow();
+    EXPECT_EQ(circle.ringMarkers()[1].label, "100.00");  // step 1 of 12-EDO
 }
