@@ -15,6 +15,8 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "tests/master/editor/FindView.h"
+#include "tests/master/editor/OpenMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +29,10 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-template <typename View>
-View* findView(CView* view)
-{
-    if (auto* found = dynamic_cast<View*>(view)) return found;
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren())
-            if (View* found = findView<View>(child)) return found;
-    return nullptr;
-}
-
-struct GraphEditorFixture : ::testing::Test {
+struct GraphEditorFixture : ::testing::Test, OpenMasterEditor {
     void SetUp() override
     {
-        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
-        IdleRunLoop::offerHostTimer(&timer);
-        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        ASSERT_TRUE(editor().open(&window));
+        ASSERT_TRUE(openEditor());
         graph = findView<LineGraph>(editor().getFrame());
         table = findView<TuningTable>(editor().getFrame());
         tooltip = findView<GraphTooltip>(editor().getFrame());
@@ -51,13 +40,7 @@ struct GraphEditorFixture : ::testing::Test {
         graph->rebuildNow();
         table->rebuild(false, true);
     }
-    void TearDown() override
-    {
-        plug.reset();
-        IdleRunLoop::withdrawHostTimer(&timer);
-        setBundleContentsFolder({});
-    }
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    void TearDown() override { closeEditor(); }
     void settle()
     {
         plug->waitUntilWorkApplied();
@@ -103,9 +86,6 @@ struct GraphEditorFixture : ::testing::Test {
         return text;
     }
 
-    ManualTimerSource timer;
-    std::unique_ptr<Plug> plug;
-    int window = 0;
     LineGraph* graph = nullptr;
     TuningTable* table = nullptr;
     GraphTooltip* tooltip = nullptr;
