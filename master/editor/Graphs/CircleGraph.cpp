@@ -309,6 +309,28 @@ double CircleGraph::valueAtX(float x, float y) const
     return arc * ownAxis.range() / kCircumference + ownAxis.min;
 }
 
+bool CircleGraph::pressInnerDisc(const CPoint& local, int32_t buttons)
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double distance = std::hypot(local.x - cx, local.y - cy);
+    if (distance >= kDiscEdge) return false;
+    const int scale = plug.activeIndex.load();
+    if ((buttons & kLButton) && (buttons & resetModifier)) {
+        // Every step's harmonics hidden.
+        plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, -1, false));
+    } else if (distance >= kDiscEdge - 6) {
+        // At the disc's edge: the step on the ring in that direction toggles its harmonics.
+        double x, y;
+        ringPoint(cx, cy, kRingRadius, angleAt(float(local.x), float(local.y)) * kRingRadius, x, y);
+        const int step = markerAt(float(x), float(y));
+        if (step >= 0 && step < data.own.count()) {
+            const bool shown = size_t(step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(step)];
+            plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, step, !shown));
+        }
+    }
+    return true;
+}
+
 std::vector<int> CircleGraph::markerOrder() const
 {
     std::vector<int> steps;
@@ -354,6 +376,7 @@ CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
         if (std::fabs(distance - kRingRadius) <= kMarkerSize / 2) postInsert(valueAtX(float(local.x), float(local.y)));
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+    if (innerMode == 0 && pressInnerDisc(local, buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (data.creatorMode) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     anchorAngle = dragAngle = angleAt(float(local.x), float(local.y));
     turns = 0;

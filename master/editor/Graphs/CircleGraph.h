@@ -65,6 +65,10 @@ private:
     // The scale has a step at the value (equal ratios within a millionth).
     bool scaleHasValue(double value) const;
     void drawChooser(CDrawContext* context);
+    // A press inside the inner disc in harmonics mode: the reset modifier
+    // hides every step's harmonics, a press at the disc's edge toggles the
+    // harmonics of the step on the ring beyond it. True when it was inside.
+    bool pressInnerDisc(const CPoint& local, int32_t buttons);
     void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
 
     int innerMode = 0;

@@ -192,3 +192,23 @@ TEST_F(GraphFixture, CircleLabelsCompareStepsWithTheReferenceScale)
     circle.rebuildNow();
     EXPECT_EQ(circle.ringMarkers()[1].label, "100.00");  // step 1 of 12-EDO
 }
+
+TEST_F(GraphFixture, ClicksAtTheInnerDiscsEdgeToggleAStepsHarmonics)
+{
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.rebuildNow();
+    const auto pinned = [&](int step) {
+        waitForWorker(*plug);
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        return bool(active->displayHarmonics[size_t(step)]);
+    };
+    // Step 3 of 12 lies at three o'clock; the disc's edge is 122 points out.
+    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    CPoint edge(cx + 119, cy);
+    circle.onMouseDown(edge, kLButton);
+    EXPECT_TRUE(pinned(3));
+    CPoint inside(cx + 40, cy);
+    circle.onMouseDown(inside, kLButton | resetModifier);
+    EXPECT_FALSE(pinned(3));
+}
