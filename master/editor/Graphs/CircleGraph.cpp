@@ -247,6 +247,7 @@ void CircleGraph::drawContent(CDrawContext* context)
         texts.push_back({m.label, CRect(x - width / 2 - 2, y - 7, x + width / 2 + 2, y + 7), selected ? kLightGrey : kGrey});
     }
     shapes.flush(context);
+    if (innerMode == 0) drawHarmonicStepMarks(context);
     for (const Text& t : texts) paintText(context, font, t.text.c_str(), t.box, t.colour, small);
     drawChooser(context);
 }
@@ -307,6 +308,25 @@ double CircleGraph::valueAtX(float x, float y) const
         return p < 0 ? (arc / kCircumference - 1) * p : arc * p / kCircumference;
     }
     return arc * ownAxis.range() / kCircumference + ownAxis.min;
+}
+
+void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
+{
+    // Triangles on the disc's edge pointing to the centre: the steps whose
+    // harmonics show, and while the pointer is over the disc the others too.
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    for (const RingMarker& m : ring) {
+        if (m.step >= data.own.count()) continue;
+        const bool shown = size_t(m.step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(m.step)];
+        if (!shown && !overInnerDisc) continue;
+        const double theta = m.arc / kRingRadius;
+        const double ux = std::sin(theta), uy = -std::cos(theta);
+        const double half = 2.5 * std::sqrt(3.0);
+        const CPoint base(cx + kDiscEdge * ux, cy + kDiscEdge * uy);
+        const CPoint apex(cx + (kDiscEdge - 7.5) * ux, cy + (kDiscEdge - 7.5) * uy);
+        paintTriangle(context, CPoint(base.x - half * uy, base.y + half * ux), CPoint(base.x + half * uy, base.y - half * ux),
+                      apex, shown ? kLightBlue : kDarkBlueGrey);
+    }
 }
 
 bool CircleGraph::pressInnerDisc(const CPoint& local, int32_t buttons)
@@ -405,6 +425,12 @@ CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
 
 void CircleGraph::pointerOver(const CPoint& local)
 {
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const bool overDisc = std::hypot(local.x - cx, local.y - cy) < kDiscEdge;
+    if (overDisc != overInnerDisc) {
+        overInnerDisc = overDisc;
+        setDirty(true);
+    }
     const int step = markerAt(float(local.x), float(local.y));
     if (step != hoveredStep) {
         hoveredStep = step;

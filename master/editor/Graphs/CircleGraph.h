@@ -69,6 +69,7 @@ private:
     // hides every step's harmonics, a press at the disc's edge toggles the
     // harmonics of the step on the ring beyond it. True when it was inside.
     bool pressInnerDisc(const CPoint& local, int32_t buttons);
+    void drawHarmonicStepMarks(CDrawContext* context);
     void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
 
     int innerMode = 0;
@@ -80,6 +81,7 @@ private:
     std::vector<double> harmonicArc;
     std::array<CRect, 3> chooser{};
     int hoveredStep = -1;
+    bool overInnerDisc = false;
     // Angular drag: the angle the drag is at and the turns past 12 o'clock.
     double dragAngle = 0, anchorAngle = 0;
     int turns = 0;
