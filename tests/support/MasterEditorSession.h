@@ -129,6 +129,13 @@ public:
         return windowdriving::xdotool(
             {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "--repeat", "2", "1"});
     }
+    // A press held at (x, y) until release(): a key played for as long as it sounds.
+    int press(int x, int y, int button = 1)
+    {
+        return windowdriving::xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y),
+                                       "mousedown", std::to_string(button)});
+    }
+    int release(int button = 1) { return windowdriving::xdotool({"mouseup", std::to_string(button)}); }
     // A press at (x0, y0), moves in `steps` to (x1, y1), a release.
     int drag(int x0, int y0, int x1, int y1, int steps = 8)
     {

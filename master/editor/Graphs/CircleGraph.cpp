@@ -1,5 +1,6 @@
 #include "master/editor/Graphs/CircleGraph.h"
 
+#include "master/editor/Graphs/CircleLabels.h"
 #include "master/editor/Graphs/GraphColours.h"
 #include "master/editor/Graphs/Paint.h"
 #include "master/editor/Graphs/ViewState.h"
@@ -60,18 +61,74 @@ double CircleGraph::arcOf(double value) const
     return circleArc(value, data.own.period, periodCircle, used);
 }
 
+double CircleGraph::measureStep() const
+{
+    const double span = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
+    double step = 1;
+    while (span > 0 && 782.0 / span * step < 5 && step < 1e9) step *= 10;
+    return step;
+}
+
 std::string CircleGraph::stepLabel(int step) const
 {
     const int count = data.own.count();
-    if (labelMode == 0 || step == 0 || step == count) return step == 0 ? "T" : step == count ? "P" : std::to_string(step);
-    const double value = data.own.steps[size_t(step - 1)];
+    const bool tonic = step == 0, period = step == count;
+    if (labelMode == 0) return tonic ? "T" : period ? "P" : std::to_string(step);
+    const double value = tonic ? 0 : period ? data.own.period : data.own.steps[size_t(step - 1)];
+    const Ratio fraction = size_t(step) < data.ownFractions.size() ? data.ownFractions[size_t(step)] : Ratio{};
     char text[32];
-    if (valueLabels) {
+    if (labelMode == 1) {
+        if (!valueLabels) return fractionLabel(fraction, 1000, "%.3f");
         std::snprintf(text, sizeof text, "%.2f", value);
         return text;
     }
-    const double ratio = data.stepRatios[size_t(step)];
-    return ratioLabel(ratio, 1.0, false, 1000, "%.3f");
+    // The difference from the nearest item of the inner circle.
+    if (innerMode == 1) {
+        const double numbered = 10 * measureStep();
+        std::snprintf(text, sizeof text, "%.2f", value - std::round(value / numbered) * numbered);
+        return text;
+    }
+    if (innerMode == 0) {
+        const int h = nearestValue(harmonicValues, value);
+        if (h < 0) return "";
+        const Harmonic& harmonic = harmonicList[size_t(h)];
+        return differenceLabel(value, fraction, harmonicValues[size_t(h)], {harmonic.num, harmonic.den}, valueLabels);
+    }
+    if (!data.reference) return "";
+    if (tonic) return valueLabels ? "0.00" : "1/1";
+    std::vector<double> reference{0};
+    reference.insert(reference.end(), data.reference->steps.begin(), data.reference->steps.end());
+    reference.push_back(data.reference->period);
+    const int r = nearestValue(reference, value);
+    const Ratio other = size_t(r) < data.referenceFractions.size() ? data.referenceFractions[size_t(r)] : Ratio{};
+    return differenceLabel(value, fraction, reference[size_t(r)], other, valueLabels);
+}
+
+std::string CircleGraph::referenceLabel(int step) const
+{
+    const int count = data.reference ? data.reference->count() : 0;
+    if (referenceLabelMode == 0) return step == 0 ? "T" : step == count ? "P" : std::to_string(step);
+    if (!valueLabels)
+        return fractionLabel(size_t(step) < data.referenceFractions.size() ? data.referenceFractions[size_t(step)]
+                                                                           : Ratio{},
+                             100, "%.2f");
+    const double value = step == 0 ? 0 : step == count ? data.reference->period : data.reference->steps[size_t(step - 1)];
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+bool CircleGraph::scaleHasValue(double value) const
+{
+    // Equal ratios within a millionth.
+    const double tolerance = data.unitsPerRatioLog * 1e-6;
+    const double period = std::fabs(data.own.period);
+    for (double v : data.own.steps) {
+        double d = std::fabs(v - value);
+        if (periodCircle && period > 0) d = std::min(d, std::fabs(std::fmod(v, period) - value));
+        if (d <= tolerance) return true;
+    }
+    return std::fabs(value) <= tolerance || std::fabs(value - data.own.period) <= tolerance;
 }
 
 void CircleGraph::rebuild()
@@ -82,13 +139,14 @@ void CircleGraph::rebuild()
     ring.push_back({0, 0, stepLabel(0)});
     for (size_t i = 0; i < data.own.steps.size(); ++i)
         ring.push_back({arcOf(data.own.steps[i]), int(i) + 1, stepLabel(int(i) + 1)});
-    ring.push_back({periodCircle ? kCircumference : arcOf(data.own.period), data.own.count(), "P"});
+    ring.push_back({periodCircle ? kCircumference : arcOf(data.own.period), data.own.count(),
+                    labelMode == 0 ? "P" : stepLabel(data.own.count())});
     std::stable_sort(ring.begin(), ring.end(), [](const RingMarker& a, const RingMarker& b) { return a.arc < b.arc; });
     referenceRing.clear();
     if (data.reference) {
-        referenceRing.push_back({arcOf(0), 0, "T"});
+        referenceRing.push_back({arcOf(0), 0, referenceLabel(0)});
         for (size_t i = 0; i < data.reference->steps.size(); ++i)
-            referenceRing.push_back({arcOf(data.reference->steps[i]), int(i) + 1, std::to_string(i + 1)});
+            referenceRing.push_back({arcOf(data.reference->steps[i]), int(i) + 1, referenceLabel(int(i) + 1)});
     }
     harmonicArc.clear();
     for (double value : harmonicValues) harmonicArc.push_back(arcOf(value));
@@ -140,8 +198,7 @@ void CircleGraph::drawContent(CDrawContext* context)
     } else if (innerMode == 1) {
         const double span = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
         if (span > 0) {
-            double step = 1;
-            while (782.0 / span * step < 5 && step < 1e9) step *= 10;
+            const double step = measureStep();
             const double start = periodCircle ? 0 : ownAxis.min;
             for (double v = std::ceil(start / step) * step; v < start + span; v += step) {
                 const double arc = arcOf(v);
@@ -150,8 +207,9 @@ void CircleGraph::drawContent(CDrawContext* context)
                     spoke(shapes, arc, float(kRingRadius), 155, kGrey, 0.3f);
                     continue;
                 }
-                spoke(shapes, arc, 50, 125, kDarkBlueGrey);
-                spoke(shapes, arc, float(kRingRadius), 160, kDarkBlueGrey);
+                const uint32_t colour = scaleHasValue(v) ? kHarmonicBlue : kDarkBlueGrey;
+                spoke(shapes, arc, 50, 125, colour);
+                spoke(shapes, arc, float(kRingRadius), 160, colour);
                 double x, y;
                 ringPoint(cx, cy, 90, arc, x, y);
                 char text[32];
@@ -161,8 +219,10 @@ void CircleGraph::drawContent(CDrawContext* context)
         }
     } else if (data.reference) {
         for (const RingMarker& m : referenceRing) {
-            spoke(shapes, m.arc, 50, kDiscEdge, kDarkBlueGrey);
-            spoke(shapes, m.arc, 160, float(kRingRadius), kDarkBlueGrey);
+            const double value = m.step == 0 ? 0 : data.reference->steps[size_t(m.step - 1)];
+            const uint32_t colour = scaleHasValue(value) ? kHarmonicBlue : kDarkBlueGrey;
+            spoke(shapes, m.arc, 50, kDiscEdge, colour);
+            spoke(shapes, m.arc, 160, float(kRingRadius), colour);
             double x, y;
             ringPoint(cx, cy, 90, m.arc, x, y);
             texts.push_back({m.label, CRect(x - 12, y - 7, x + 12, y + 7), kGrey});
@@ -187,6 +247,7 @@ void CircleGraph::drawContent(CDrawContext* context)
         texts.push_back({m.label, CRect(x - width / 2 - 2, y - 7, x + width / 2 + 2, y + 7), selected ? kLightGrey : kGrey});
     }
     shapes.flush(context);
+    if (innerMode == 0) drawHarmonicStepMarks(context);
     for (const Text& t : texts) paintText(context, font, t.text.c_str(), t.box, t.colour, small);
     drawChooser(context);
 }
@@ -249,6 +310,54 @@ double CircleGraph::valueAtX(float x, float y) const
     return arc * ownAxis.range() / kCircumference + ownAxis.min;
 }
 
+void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
+{
+    // Triangles on the disc's edge pointing to the centre: the steps whose
+    // harmonics show, and while the pointer is over the disc the others too.
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    for (const RingMarker& m : ring) {
+        if (m.step >= data.own.count()) continue;
+        const bool shown = size_t(m.step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(m.step)];
+        if (!shown && !overInnerDisc) continue;
+        const double theta = m.arc / kRingRadius;
+        const double ux = std::sin(theta), uy = -std::cos(theta);
+        const double half = 2.5 * std::sqrt(3.0);
+        const CPoint base(cx + kDiscEdge * ux, cy + kDiscEdge * uy);
+        const CPoint apex(cx + (kDiscEdge - 7.5) * ux, cy + (kDiscEdge - 7.5) * uy);
+        paintTriangle(context, CPoint(base.x - half * uy, base.y + half * ux), CPoint(base.x + half * uy, base.y - half * ux),
+                      apex, shown ? kLightBlue : kDarkBlueGrey);
+    }
+}
+
+bool CircleGraph::pressInnerDisc(const CPoint& local, int32_t buttons)
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double distance = std::hypot(local.x - cx, local.y - cy);
+    if (distance >= kDiscEdge) return false;
+    const int scale = plug.activeIndex.load();
+    if ((buttons & kLButton) && (buttons & resetModifier)) {
+        // Every step's harmonics hidden.
+        plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, -1, false));
+    } else if (distance >= kDiscEdge - 6) {
+        // At the disc's edge: the step on the ring in that direction toggles its harmonics.
+        double x, y;
+        ringPoint(cx, cy, kRingRadius, angleAt(float(local.x), float(local.y)) * kRingRadius, x, y);
+        const int step = markerAt(float(x), float(y));
+        if (step >= 0 && step < data.own.count()) {
+            const bool shown = size_t(step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(step)];
+            plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, step, !shown));
+        }
+    }
+    return true;
+}
+
+std::vector<int> CircleGraph::markerOrder() const
+{
+    std::vector<int> steps;
+    for (const RingMarker& m : ring) steps.push_back(m.step);
+    return steps;
+}
+
 double CircleGraph::dragUnits(const CPoint& /*from*/, const CPoint& to) const
 {
     double theta = angleAt(float(to.x), float(to.y));
@@ -287,6 +396,7 @@ CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
         if (std::fabs(distance - kRingRadius) <= kMarkerSize / 2) postInsert(valueAtX(float(local.x), float(local.y)));
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+    if (innerMode == 0 && pressInnerDisc(local, buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (data.creatorMode) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     anchorAngle = dragAngle = angleAt(float(local.x), float(local.y));
     turns = 0;
@@ -315,6 +425,12 @@ CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
 
 void CircleGraph::pointerOver(const CPoint& local)
 {
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const bool overDisc = std::hypot(local.x - cx, local.y - cy) < kDiscEdge;
+    if (overDisc != overInnerDisc) {
+        overInnerDisc = overDisc;
+        setDirty(true);
+    }
     const int step = markerAt(float(local.x), float(local.y));
     if (step != hoveredStep) {
         hoveredStep = step;

@@ -23,7 +23,8 @@ public:
     int innerCircleMode() const { return innerMode; }
     void setCircumferenceIsPeriod(bool on);
     bool circumferenceIsPeriod() const { return periodCircle; }
-    // 0 step numbers, 1 values (or ratios with valueDisplay 0).
+    // 0 step numbers, 1 values (or ratios with valueDisplay 0), 2 the
+    // difference from the nearest item of the inner circle.
     void setLabelModes(int labels, int referenceLabels, bool values);
 
     // "CircleGraph": {"circumferenceIsPeriod"}.
@@ -52,12 +53,23 @@ protected:
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     int markerAt(float x, float y) const override;
     double valueAtX(float x, float y) const override;
+    std::vector<int> markerOrder() const override;
 
 private:
     double arcOf(double value) const;
     double angleAt(float x, float y) const;
     std::string stepLabel(int step) const;
+    std::string referenceLabel(int step) const;
+    // The measure scale's tick step in units (ticks at least 5 points apart).
+    double measureStep() const;
+    // The scale has a step at the value (equal ratios within a millionth).
+    bool scaleHasValue(double value) const;
     void drawChooser(CDrawContext* context);
+    // A press inside the inner disc in harmonics mode: the reset modifier
+    // hides every step's harmonics, a press at the disc's edge toggles the
+    // harmonics of the step on the ring beyond it. True when it was inside.
+    bool pressInnerDisc(const CPoint& local, int32_t buttons);
+    void drawHarmonicStepMarks(CDrawContext* context);
     void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
 
     int innerMode = 0;
@@ -69,6 +81,7 @@ private:
     std::vector<double> harmonicArc;
     std::array<CRect, 3> chooser{};
     int hoveredStep = -1;
+    bool overInnerDisc = false;
     // Angular drag: the angle the drag is at and the turns past 12 o'clock.
     double dragAngle = 0, anchorAngle = 0;
     int turns = 0;

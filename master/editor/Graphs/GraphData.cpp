@@ -23,6 +23,8 @@ GraphData readGraphData(Plug& plug, bool withAdjustments)
         data.own = scaleValues(d, measure, adjustment);
         data.creatorMode = active->scaleCache != nullptr;
         data.macrosExist = active->macros.count() > 0;
+        data.ownFractions.push_back({1.0, 1.0});
+        for (int i = 0; i < d.octsize; ++i) data.ownFractions.push_back(active->stepIndexRatio(i));
         for (int s = 0; s < std::max(1, d.octsize); ++s) {
             data.stepRatios.push_back(d.stepValue(s));
             data.harmonicSteps.push_back(s < int(active->displayHarmonics.size()) && active->displayHarmonics[size_t(s)]);
@@ -33,6 +35,9 @@ GraphData readGraphData(Plug& plug, bool withAdjustments)
         ScaleHandle& reference = plug.referenceScale();
         std::lock_guard<Scale> lock(*reference);
         data.reference = scaleValues(reference->definition, measure);
+        data.referenceFractions.push_back({1.0, 1.0});
+        for (int i = 0; i < reference->definition.octsize; ++i)
+            data.referenceFractions.push_back(reference->stepIndexRatio(i));
         data.referenceName = reference->definition.name;
     }
     return data;

@@ -3,6 +3,7 @@
 // that drawing and hit tests work on a still picture of the scales.
 
 #include "master/editor/Graphs/GraphGeometry.h"
+#include "master/model/Ratio.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ struct GraphData {
     ScaleValues own;
     std::optional<ScaleValues> reference;  // while the effect names one
     std::vector<double> stepRatios;        // steps 0..N-1 (the tonic 1)
+    // Steps 0..N as fractions, for the labels (the tonic 1/1).
+    std::vector<Ratio> ownFractions;
+    std::vector<Ratio> referenceFractions;
     std::vector<bool> harmonicSteps;       // steps whose harmonics are shown
     bool creatorMode = false;
     bool macrosExist = false;

@@ -2,22 +2,45 @@
 // The read-out under the graphs: the step the pointer is on (else the step
 // the tuning table has selected), a step of the reference scale, or a
 // harmonic, as labelled fields whose texts are the editor's display texts of
-// the fields' tags.
+// the fields' tags. The ratio, unit and interval fields of a step are the
+// tuning table's own value cells (same tags): dragging or typing in them
+// retunes the step through the editor's value handling.
 
 #include "master/editor/Graphs/GraphGeometry.h"
 #include "master/editor/Graphs/GraphTooltipFields.h"
 #include "Libraries/TrueType/StbTrueType.h"
-#include "Platform/kit/CControl.h"
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
+
+class CControlListener;
+class VGEditor;
 
 namespace rareri {
 
-class GraphTooltip : public CControl {
+class CTuningTTText;
+class TuningCellOwner;
+
+class GraphTooltip : public CGViewContainer {
 public:
-    // text(tag): the editor's display text of a tag.
-    GraphTooltip(const CRect& rect, const stbtt_fontinfo* font, std::function<std::string(int)> text);
+    struct Links {
+        // The editor's display text of a tag.
+        std::function<std::string(int tag)> text;
+        // A step's normalised ratio and its saved one (steps 1..N-1).
+        std::function<std::pair<double, double>(int step)> stepValue;
+        // What is shown now: a step (-1 none) and the harmonic (null none),
+        // for the texts of the tooltip's own tags.
+        std::function<void(int step, const Harmonic* harmonic)> shown;
+        // The value cells' listener, editor and owner (typed texts, gestures).
+        CControlListener* listener = nullptr;
+        VGEditor* editor = nullptr;
+        TuningCellOwner* owner = nullptr;
+    };
+
+    GraphTooltip(const CRect& rect, CFrame* frame, const stbtt_fontinfo* font, Links links);
 
     void setUnitLabel(const std::string& unitName);
     // The step the table has selected (-1: none), shown while the pointer is elsewhere.
@@ -26,23 +49,37 @@ public:
     void showStep(int step, int stepCount, bool macrosExist, bool creatorMode);
     void showReferenceStep(int step, int referenceCount);
     void showHarmonic(const Harmonic& harmonic, int entry, int entryCount);
+    // The shown step's values changed (a record came back).
+    void refreshValues();
+    // "Default Tuning Adjust": {coarse, fine} of the value cells' drags.
+    void setDragSteps(const DragSteps& steps);
 
     const std::vector<TooltipField>& fields() const { return shown; }
-    // The harmonic and step shown (for the harmonic fields' texts).
+    // The value cell standing in field i (1..3), null when that field is only text.
+    CTuningTTText* valueCell(size_t field) const;
     int shownHarmonicEntry() const { return harmonicEntry; }
     int shownStep() const { return step; }
 
-    void draw(CDrawContext* context) override;
-    bool isTypeOf(std::string_view name) const override { return name == "GraphTooltip" || CControl::isTypeOf(name); }
+    void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;
+    bool isTypeOf(std::string_view name) const override
+    {
+        return name == "GraphTooltip" || CGViewContainer::isTypeOf(name);
+    }
 
 private:
-    void show(std::vector<TooltipField> fields);
+    void show(std::vector<TooltipField> fields, int shownStep, const Harmonic* harmonic);
+    void placeCells();
+    // Field i's column.
+    CRect column(size_t i) const;
+    float labelWidth(size_t i) const;
 
     const stbtt_fontinfo* font;
-    std::function<std::string(int)> text;
+    Links links;
+    std::array<CTuningTTText*, 3> cells{};
     std::string unitLabel = "CENTS";
     std::vector<TooltipField> shown;
     std::vector<TooltipField> requested;
+    int requestedStep = -1;
     int step = -1;
     int harmonicEntry = -1;
 };

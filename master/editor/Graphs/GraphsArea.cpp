@@ -1,16 +1,22 @@
 #include "master/editor/Graphs/GraphsArea.h"
 
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/EditorPlug.h"
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/Graphs/ViewState.h"
 #include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/PopupMenus.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/model/Primes.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/model/Scale.h"
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
@@ -29,17 +35,12 @@ namespace rareri {
 
 namespace {
 
-constexpr int kGraphMenuTag = 724;
-constexpr int kHarmonicsMenuTag = 726;
-constexpr int kHarmonicTypeTag = 727;
-constexpr int kHarmonicsShowTag = 729;
-constexpr int kHarmonicsRangeTag = 730;
-constexpr int kIntervalMeasureTag = 778;
-
-std::string capitalised(std::string text)
+bool isPrimeNumber(int n)
 {
-    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    return text;
+    if (n < 2) return false;
+    for (int d = 2; d * d <= n; ++d)
+        if (n % d == 0) return false;
+    return true;
 }
 
 void setHarmonicRange(DisplayHarmonics& bits, int count)
@@ -49,22 +50,25 @@ void setHarmonicRange(DisplayHarmonics& bits, int count)
 
 }  // namespace
 
+GraphsArea::GraphsArea(PlugEd& editor)
+    : EditorArea(editor), selection([this] { return table; },
+                                    [this] {
+                                        for (TuningLine* view : lines) view->setDirty(true);
+                                    }),
+      cellOwner([this] { return table; }), menuRelay(&editor)
+{}
+
 GraphsArea::~GraphsArea() { cJSON_Delete(savedState); }
 
 template <class View>
 View* GraphsArea::keep(View* view)
 {
     // The steps the tuning table has selected are the ones the lines show
-    // selected and remove on a right click.
-    view->setSelection([this] {
-        const int step = editor.tuningTableSelectedStep.load();
-        return step >= 0 ? std::vector<int>{step} : std::vector<int>{};
-    });
+    // selected, change by clicks and remove on a right click.
+    view->setSelection(&selection);
     lines.push_back(view);
     return view;
 }
-
-COptionMenu* GraphsArea::newMenu(int tag) { return new COptionMenu(CRect(), nullptr, tag); }
 
 void GraphsArea::registerWidgets(WidgetRegistry& registry)
 {
@@ -83,6 +87,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         line = keep(new LineGraph(e.rect, e.listener, e.tag, font(), editorPlug(editor), editor.labelWidths.data(),
                                   editor.labelHeight));
         line->readViewState(savedState);
+        if (controlAreaOf(editor)) line->setHarmonicSource([this] { return editorHarmonics; });
         if (tooltip) line->setTooltip(tooltip);
         return line;
     });
@@ -90,14 +95,35 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         circle = keep(new CircleGraph(e.rect, e.listener, e.tag, font(), editorPlug(editor), editor.labelWidths.data(),
                                       editor.labelHeight));
         circle->readViewState(savedState);
+        if (controlAreaOf(editor)) circle->setHarmonicSource([this] { return editorHarmonics; });
         return circle;
     });
     registry.add("GraphTooltip", [this, font](const LayoutElement& e) -> CView* {
-        tooltip = new GraphTooltip(e.rect, font(), [this](int tag) {
+        GraphTooltip::Links links;
+        links.text = [this](int tag) {
             char text[256] = {};
             editor.getDisplayText(tag, text, 0, -1);
             return std::string(text);
-        });
+        };
+        links.stepValue = [this](int step) {
+            ScaleHandle& scale = editorPlug(editor).activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            if (step < 1 || step >= scale->definition.octsize) return std::pair<double, double>{0.5, 0.5};
+            return std::pair<double, double>{scale->stepSliderValue(step - 1), scale->stepRatioNormalised(step - 1)};
+        };
+        // The tooltip's own texts (step, harmonic) are the engine's texts of
+        // what it shows.
+        links.shown = [this](int step, const Harmonic* h) {
+            editor.graphTooltipIndex.store(step);
+            EditorLink::GraphHarmonic shown;
+            if (h) shown = {h->index, h->step, h->num, h->den, h->sub};
+            editor.setGraphTooltipHarmonic(shown);
+        };
+        links.listener = e.listener;
+        links.editor = &e.editor;
+        links.owner = &cellOwner;
+        tooltip = new GraphTooltip(e.rect, e.frame, font(), std::move(links));
+        tooltip->setDragSteps(tooltipDragSteps(lastTuningAdjust));
         if (line) line->setTooltip(tooltip);
         return tooltip;
     });
@@ -106,17 +132,19 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         [this, font](const LayoutElement& e) -> CView* {
             const std::string which = e.text("menu") ? e.text("menu") : "";
             const char* title = e.text("text") ? e.text("text") : "";
-            if (which == "display")
-                return new MenuButton(e.rect, font(), title, newMenu(kDisplayMenuTag),
-                                      [this](COptionMenu& m) { buildDisplayMenu(m); }, &editor);
-            if (which == "type")
-                return new MenuButton(e.rect, font(), title, newMenu(kGraphTypeTag),
-                                      [this](COptionMenu& m) { buildTypeMenu(m); }, &editor);
-            if (which == "inner")
-                return new MenuButton(e.rect, font(), title, newMenu(kCircleGraphInnerTag),
-                                      [this](COptionMenu& m) { buildInnerMenu(m); }, &editor);
-            return new MenuButton(e.rect, font(), title, newMenu(kGraphMenuTag),
-                                  [this](COptionMenu& m) { buildGraphMenu(m); }, &editor);
+            int tag = kGraphMenuTag;
+            std::function<void(COptionMenu&)> build = [this](COptionMenu& m) { buildGraphMenu(m); };
+            if (which == "display") {
+                tag = kDisplayMenuTag;
+                build = [this](COptionMenu& m) { buildDisplayMenu(m); };
+            } else if (which == "type") {
+                tag = kGraphTypeTag;
+                build = [this](COptionMenu& m) { buildTypeMenu(m); };
+            } else if (which == "inner") {
+                tag = kCircleGraphInnerTag;
+                build = [this](COptionMenu& m) { buildInnerMenu(m); };
+            }
+            return new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), &editor);
         },
         {"menu", "text"});
 }
@@ -138,6 +166,7 @@ void GraphsArea::applySettings()
     const bool fine = strcasecmp(adjust.c_str(), "Fine") == 0;
     lastTuningAdjust = adjust;
     for (TuningLine* view : lines) view->setFineByDefault(fine);
+    if (tooltip) tooltip->setDragSteps(tooltipDragSteps(adjust));
     const HarmonicSettings harmonics = harmonicSettings();
     if (line) {
         line->setHarmonics(harmonics);
@@ -156,7 +185,15 @@ void GraphsArea::invalidateAll(bool rescan)
     for (TuningLine* view : lines) view->invalidate(rescan);
 }
 
-void GraphsArea::viewsOpened() { applySettings(); }
+void GraphsArea::viewsOpened()
+{
+    table = findTuningTable(editor.getFrame());
+    // The harmonics of selected steps follow the table's selection.
+    if (ControlArea* control = controlAreaOf(editor))
+        control->gestures().isStepSelected = [this](int step) { return table && table->isStepSelected(step); };
+    harmonicsPage = false;
+    applySettings();
+}
 
 void GraphsArea::viewsClosing()
 {
@@ -167,6 +204,8 @@ void GraphsArea::viewsClosing()
     line = nullptr;
     circle = nullptr;
     tooltip = nullptr;
+    if (ControlArea* control = controlAreaOf(editor)) control->gestures().isStepSelected = nullptr;
+    table = nullptr;
     lines.clear();
     lastRequestedStep = -2;
 }
@@ -195,16 +234,47 @@ void GraphsArea::writeSettings(cJSON* state)
 
 void GraphsArea::recordApplied(const EDLEntry& entry)
 {
-    // Sounding keys only light steps; everything else may have moved them.
-    if (entry.kind == kEDLKeyboard) {
+    // Sounding keys and the table's selection only light steps; everything
+    // else may have moved them.
+    if ((entry.kind == kEDLKeyboard && editor.showPlayedHarmonics) ||
+        (entry.kind == kEDLTableSelectionNotice && editor.showSelectedHarmonics))
+        requestHarmonics(-1, -1, kReevaluateSteps);
+    if (entry.kind == kEDLKeyboard || entry.kind == kEDLTableSelectionNotice) {
         for (TuningLine* view : lines) view->setDirty(true);
         return;
     }
     invalidateAll(true);
+    if (tooltip) tooltip->refreshValues();
+}
+
+void GraphsArea::requestHarmonics(int a, int b, int kind)
+{
+    ControlArea* control = controlAreaOf(editor);
+    if (control && editor.uiPage == 2) control->harmonics().request(a, b, kind);
+}
+
+void GraphsArea::followHarmonics()
+{
+    ControlArea* control = controlAreaOf(editor);
+    if (!control) return;
+    // Coming to the graphs' page: the list is made afresh from the scale.
+    const bool page = editor.uiPage == 2;
+    if (page && !harmonicsPage) requestHarmonics(kAllHarmonicNumbers, -1, kRebuild);
+    harmonicsPage = page;
+    std::vector<Harmonic> now;
+    for (const HarmonicRecord& h : control->harmonics().records()) now.push_back({h.n, h.step, h.num, h.den, h.subharmonic});
+    const auto same = [](const Harmonic& a, const Harmonic& b) {
+        return a.index == b.index && a.step == b.step && a.num == b.num && a.den == b.den && a.sub == b.sub;
+    };
+    if (std::equal(now.begin(), now.end(), editorHarmonics.begin(), editorHarmonics.end(), same)) return;
+    editorHarmonics = std::move(now);
+    if (line) line->invalidate(false);
+    if (circle) circle->invalidate(false);
 }
 
 void GraphsArea::idle()
 {
+    followHarmonics();
     if (!tooltip || !line) return;
     const int step = editor.tuningTableSelectedStep.load();
     if (step != lastRequestedStep) {
@@ -215,74 +285,6 @@ void GraphsArea::idle()
     }
     const std::string adjust = rareriPreferences().getString("Default Tuning Adjust").value_or("");
     if (adjust != lastTuningAdjust) applySettings();
-}
-
-void GraphsArea::buildTypeMenu(COptionMenu& menu)
-{
-    menu.removeAllEntry();
-    menu.addEntry("Line graph");
-    menu.addEntry("Circle graph");
-    menu.checkEntry(editor.uiGraphDisplay, true);
-}
-
-void GraphsArea::buildInnerMenu(COptionMenu& menu)
-{
-    menu.removeAllEntry();
-    menu.addEntry("Harmonics");
-    menu.addEntry(capitalised(editorPlug(editor).getLIMConvert().unitName).c_str());
-    menu.addEntry("Reference Scale");
-    menu.checkEntry(editor.circleGraphInner, true);
-}
-
-void GraphsArea::buildDisplayMenu(COptionMenu& menu)
-{
-    menu.removeAllEntry();
-    menu.addEntry("---VALUES---", -1, COptionMenu::kMenuTitle);
-    menu.addEntry("Ratio");
-    menu.addEntry(capitalised(editorPlug(editor).getLIMConvert().unitName).c_str());
-    auto* measure = newMenu(kIntervalMeasureTag);
-    measure->addEntry("Cents");
-    measure->addEntry("Commas");
-    measure->checkEntry(editor.intervalMeasure, true);
-    menu.addEntry(measure, "Interval Measure");
-    measure->forget();
-    menu.addEntry("---GUI---", -1, COptionMenu::kMenuTitle);
-    menu.addEntry("Keyboard only");
-    menu.checkEntry(editor.valueDisplay + 1, true);
-    menu.checkEntry(5, editor.uiLayoutMode == 1);
-    if (editor.uiLayoutMode != 1) {
-        menu.addEntry("Expand table");
-        menu.checkEntry(6, editor.tableMode == 1);
-    }
-    menu.addEntry("---HELP---", -1, COptionMenu::kMenuTitle);
-    menu.addEntry("Read manual...");
-}
-
-void GraphsArea::buildGraphMenu(COptionMenu& menu)
-{
-    menu.removeAllEntry();
-    menu.addEntry("---DISPLAY---", -1, COptionMenu::kMenuTitle);
-    auto* harmonics = newMenu(kHarmonicsMenuTag);
-    harmonics->addEntry("Show harmonics period reduced");
-    harmonics->addEntry("Harmonics follow macro adjustments");
-    harmonics->checkEntry(0, editor.showHarmonicsOctaveReduced);
-    harmonics->checkEntry(1, editor.harmonicsFollowMacroAdjustments);
-    auto* type = newMenu(kHarmonicTypeTag);
-    for (const char* t : {"Harmonics (blue)", "Sub-harmonics (red)", "Both"}) type->addEntry(t);
-    type->checkEntry(editor.harmonicType, true);
-    harmonics->addEntry(type, "Show harmonic type");
-    type->forget();
-    auto* show = newMenu(kHarmonicsShowTag);
-    show->addEntry("None");
-    show->addEntry("All");
-    auto* range = newMenu(kHarmonicsRangeTag);
-    for (int n = 2; n <= 99; ++n) range->addEntry(std::to_string(n).c_str());
-    show->addEntry(range, "All from 1 to");
-    range->forget();
-    harmonics->addEntry(show, "Select harmonics to show");
-    show->forget();
-    menu.addEntry(harmonics, "Harmonics");
-    harmonics->forget();
 }
 
 void GraphsArea::openManual()
@@ -307,10 +309,99 @@ void GraphsArea::openManual()
     waitpid(pid, &status, 0);
 }
 
+int GraphsArea::referenceOfItem(int item) const
+{
+    if (item <= 0) return -1;
+    if (referenceMenuHasMorph && item == 1) return -2;
+    return item - (referenceMenuHasMorph ? 3 : 2);
+}
+
+void GraphsArea::popUp(int menuTag, void (GraphsArea::*build)(COptionMenu&))
+{
+    COptionMenu* menu = editor.popupMenu(menuTag);
+    if (!menu) return;
+    (this->*build)(*menu);
+    // Choices in sub-menus arrive with their own tags.
+    menu->setListener(&menuRelay);
+    editor.popUpMenuAtPointer(menu);
+}
+
+bool GraphsArea::graphMenuChosen(int item)
+{
+    if (item < 0 || item >= int(graphMenuItems.size())) return true;
+    const std::string& title = graphMenuItems[size_t(item)];
+    if (title == "Enable snap") {
+        editor.alwaysSnap = !editor.alwaysSnap;
+    } else if (title == "Circumference is period" && editor.uiGraphDisplay == 1 && circle) {
+        circle->setCircumferenceIsPeriod(!circle->circumferenceIsPeriod());
+    }
+    return true;
+}
+
 bool GraphsArea::controlChanged(int tag, float value)
 {
     const int v = int(value);
     switch (tag) {
+        // The buttons open on their press, not on their release.
+        case kGraphMenuButtonTag:
+            if (value != 0) popUp(kGraphMenuTag, &GraphsArea::buildGraphMenu);
+            return true;
+        case kGraphTypeButtonTag:
+            if (value != 0) popUp(kGraphTypeTag, &GraphsArea::buildTypeMenu);
+            return true;
+        case kDisplayMenuButtonTag:
+            if (value != 0) popUp(kDisplayMenuTag, &GraphsArea::buildDisplayMenu);
+            return true;
+        case kCircleGraphInnerMenuTag:
+            if (value != 0) popUp(kCircleGraphInnerTag, &GraphsArea::buildInnerMenu);
+            return true;
+        case kBuildRefScaleMenuTag:
+            if (COptionMenu* menu = editor.popupMenu(kRefScale)) {
+                buildReferenceMenu(*menu);
+                editor.popUpMenuAtPointer(menu);
+            }
+            return true;
+        case kGraphMenuTag: return graphMenuChosen(v);
+        case kGraphMenuSnapSourceTag:
+            if (v >= 0 && v <= 2) editor.snapSource = v;
+            return true;
+        case kRefScale: {
+            // Only the graph's reference changes: no undo step of its own.
+            const int reference = referenceOfItem(v);
+            if (reference >= editorPlug(editor).scaleCount()) return true;
+            editorPlug(editor).postEntry(std::make_unique<ScaleEDLEntry>(reference, 2, false));
+            return true;
+        }
+        case kHarmonicsShowStepsTag:
+            if (v != 0)
+                editor.showSelectedHarmonics = !editor.showSelectedHarmonics;
+            else
+                editor.showPlayedHarmonics = !editor.showPlayedHarmonics;
+            requestHarmonics(-1, -1, kReevaluateSteps);
+            return true;
+        case kHarmonicsPrimeRangeTag: {
+            if (v < 0 || size_t(v) + 2 >= primeTable.size()) return true;
+            const int prime = primeTable[size_t(v) + 2];
+            for (int n = 0; n < int(editor.displayHarmonics.size()); ++n) {
+                const int h = n + 1;
+                editor.displayHarmonics[size_t(n)] = n < prime && (h <= 3 || isPrimeNumber(h));
+            }
+            applySettings();
+            requestHarmonics(kAllHarmonicNumbers, -1, kStepRatioChanged);
+            return true;
+        }
+        case kHarmonicsSelectTag:
+            if (v < 0 || v >= int(editor.displayHarmonics.size())) return true;
+            editor.displayHarmonics[size_t(v)] = !editor.displayHarmonics[size_t(v)];
+            applySettings();
+            requestHarmonics(v, -1, kStepRatioChanged);
+            return true;
+        case kReinitialiseTag:
+            // The button's release only.
+            if (value != 0) return true;
+            editor.setParameter(kGUIFrame, 0.0f);
+            editorPlug(editor).postEntry(std::make_unique<EDLEntry>(kEDLReinitialiseRequest, false));
+            return true;
         case kGraphTypeTag:
             if (v != editor.uiGraphDisplay && v >= 0 && v <= 1) {
                 editor.uiGraphDisplay = v;
@@ -341,19 +432,23 @@ bool GraphsArea::controlChanged(int tag, float value)
             if (v == 0) editor.showHarmonicsOctaveReduced = !editor.showHarmonicsOctaveReduced;
             if (v == 1) editor.harmonicsFollowMacroAdjustments = !editor.harmonicsFollowMacroAdjustments;
             applySettings();
+            requestHarmonics(kAllHarmonicNumbers, -1, kStepRatioChanged);
             return true;
         case kHarmonicTypeTag:
             editor.harmonicType = std::clamp(v, 0, 2);
             applySettings();
+            requestHarmonics(kAllHarmonicNumbers, -1, kStepRatioChanged);
             return true;
         case kHarmonicsShowTag:
             if (v != 0 && v != 1) return true;
             setHarmonicRange(editor.displayHarmonics, v == 1 ? 99 : 0);
             applySettings();
+            requestHarmonics(kAllHarmonicNumbers, -1, kStepRatioChanged);
             return true;
         case kHarmonicsRangeTag:
             setHarmonicRange(editor.displayHarmonics, std::clamp(v + 2, 0, 99));
             applySettings();
+            requestHarmonics(kAllHarmonicNumbers, -1, kStepRatioChanged);
             return true;
         case kDisplayMenuTag:
             if (v == 1 || v == 2) return controlChanged(kValueDisplayTag, float(v - 1));

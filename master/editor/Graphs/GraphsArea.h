@@ -6,7 +6,11 @@
 
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/MenuButton.h"
+#include "master/editor/Graphs/TableStepSelection.h"
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 class COptionMenu;
@@ -19,7 +23,7 @@ class TuningLine;
 
 class GraphsArea : public EditorArea {
 public:
-    using EditorArea::EditorArea;
+    explicit GraphsArea(PlugEd& editor);
     ~GraphsArea() override;
 
     void registerWidgets(WidgetRegistry& registry) override;
@@ -41,12 +45,27 @@ public:
 
 private:
     void applySettings();
+    // Takes the editor's harmonic list when it changed.
+    void followHarmonics();
     void invalidateAll(bool rescan);
     void buildDisplayMenu(COptionMenu& menu);
     void buildGraphMenu(COptionMenu& menu);
     void buildTypeMenu(COptionMenu& menu);
     void buildInnerMenu(COptionMenu& menu);
+    // The reference-scale chooser: "NONE", "Morph scale" while a Scale
+    // morph macro is active, then the scales; the reference checked.
+    void buildReferenceMenu(COptionMenu& menu);
+    // A chooser item to a reference index: -1 none, -2 the morph scale.
+    int referenceOfItem(int item) const;
+    std::vector<std::string> scaleNames() const;
     COptionMenu* newMenu(int tag);
+    COptionMenu* addSubMenu(COptionMenu& parent, const char* title, int tag, std::initializer_list<const char*> items,
+                            int checked);
+    bool graphMenuChosen(int item);
+    // Queues a harmonics update while the graphs' page shows.
+    void requestHarmonics(int a, int b, int kind);
+    // Fills one of the editor's kept menus and pops it up at the pointer.
+    void popUp(int menuTag, void (GraphsArea::*build)(COptionMenu&));
     template <class View>
     View* keep(View* view);
 
@@ -54,8 +73,18 @@ private:
     CircleGraph* circle = nullptr;
     GraphTooltip* tooltip = nullptr;
     std::vector<TuningLine*> lines;
+    // The tuning table, found when the views open.
+    TuningTable* table = nullptr;
+    TableStepSelection selection;
+    TableCellOwner cellOwner;
     cJSON* savedState = nullptr;
     int lastRequestedStep = -2;
+    std::vector<std::string> graphMenuItems;
+    bool referenceMenuHasMorph = false;
+    // The editor's harmonic list as the graphs last took it.
+    std::vector<Harmonic> editorHarmonics;
+    bool harmonicsPage = false;
+    MenuChoiceRelay menuRelay;
     std::string lastTuningAdjust;
 };
 

@@ -131,14 +131,10 @@ void LineGraph::keepDraggedStepVisible()
 
 void LineGraph::rebuildHarmonics()
 {
-    std::vector<int> steps{0};
-    for (size_t s = 1; s < data.harmonicSteps.size(); ++s)
-        if (data.harmonicSteps[s]) steps.push_back(int(s));
-    std::vector<double> ratios;
-    for (int s : steps) ratios.push_back(data.stepRatios[size_t(s)]);
-    const double period = data.unitsPerRatioLog == 0 ? 2.0 : std::exp(data.own.period / data.unitsPerRatioLog);
-    harmonicList = rareri::harmonicList(steps, ratios, harmonicSettings.numbers, harmonicSettings.type,
-                                        harmonicSettings.periodReduced, period);
+    if (harmonicSource)
+        harmonicList = harmonicSource();
+    else
+        listHarmonics();
     harmonicValues.clear();
     for (const Harmonic& h : harmonicList) {
         double value = data.unitsPerRatioLog * std::log(h.num / h.den);
@@ -147,6 +143,18 @@ void LineGraph::rebuildHarmonics()
         harmonicValues.push_back(value);
     }
     harmonics = harmonicMarkers(harmonicList, harmonicValues, lineView());
+}
+
+void LineGraph::listHarmonics()
+{
+    std::vector<int> steps{0};
+    for (size_t s = 1; s < data.harmonicSteps.size(); ++s)
+        if (data.harmonicSteps[s]) steps.push_back(int(s));
+    std::vector<double> ratios;
+    for (int s : steps) ratios.push_back(data.stepRatios[size_t(s)]);
+    const double period = data.unitsPerRatioLog == 0 ? 2.0 : std::exp(data.own.period / data.unitsPerRatioLog);
+    harmonicList = rareri::harmonicList(steps, ratios, harmonicSettings.numbers, harmonicSettings.type,
+                                        harmonicSettings.periodReduced, period);
 }
 
 void LineGraph::drawContent(CDrawContext* context)

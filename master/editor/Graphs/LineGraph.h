@@ -31,6 +31,10 @@ public:
               const float* labelWidths, float labelHeight);
 
     void setHarmonics(const HarmonicSettings& settings);
+    // The editor's harmonic list (the steps it shows harmonics for, pinned,
+    // played or selected); without one the graph lists the harmonics of the
+    // tonic and the pinned steps itself.
+    void setHarmonicSource(std::function<std::vector<Harmonic>()> source) { harmonicSource = std::move(source); }
     void setShowMeasureScale(bool on);
     void setTooltip(GraphTooltip* tip) { tooltip = tip; }
     // Zoom 1, scroll 0.
@@ -65,10 +69,14 @@ protected:
     void drawContent(CDrawContext* context) override;
     float markerTop() const override { return kBandB; }
     float markerBottom() const override { return kBandC; }
+    float referenceTop() const override { return kBandD; }
+    float referenceBottom() const override { return kBandDBottom; }
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     // In band A: across from the step to its adjusted place, down to band B.
     void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour) override;
     void rebuildHarmonics();
+    // The harmonics of the tonic and the pinned steps, by the settings.
+    void listHarmonics();
     void keepDraggedStepVisible();
     void drawBands(CDrawContext* context);
     void drawHarmonics(CDrawContext* context);
@@ -79,6 +87,7 @@ protected:
     virtual void pointerOver(const CPoint& local);
 
     HarmonicSettings harmonicSettings;
+    std::function<std::vector<Harmonic>()> harmonicSource;
     std::vector<Harmonic> harmonicList;
     std::vector<double> harmonicValues;
     std::vector<HarmonicMarker> harmonics;

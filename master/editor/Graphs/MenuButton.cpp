@@ -21,15 +21,22 @@ MenuButton::MenuButton(const CRect& rect, const stbtt_fontinfo* font, std::strin
     menu->setListener(this);
 }
 
-void MenuButton::valueChanged(CControl* /*control*/)
+void relayMenuChoice(const COptionMenu& menu, CControlListener* target)
 {
     int32_t index = -1;
-    const COptionMenu* chosen = menu->getLastItemMenu(index);
+    const COptionMenu* chosen = menu.getLastItemMenu(index);
     if (!chosen || index < 0 || !target) return;
     CTagUpdate update(CRect(), target, chosen->getTag());
     update.setValue(float(index));
     target->valueChanged(&update);
 }
+
+void MenuChoiceRelay::valueChanged(CControl* control)
+{
+    if (const auto* menu = dynamic_cast<const COptionMenu*>(control)) relayMenuChoice(*menu, target);
+}
+
+void MenuButton::valueChanged(CControl* /*control*/) { relayMenuChoice(*menu, target); }
 
 MenuButton::~MenuButton()
 {

@@ -15,6 +15,21 @@ class COptionMenu;
 
 namespace rareri {
 
+// Hands a menu's last choice to the target as a control with the tag of the
+// (sub-)menu it was made in and the item's index.
+void relayMenuChoice(const COptionMenu& menu, CControlListener* target);
+
+// A menu that pops up elsewhere (the editor's kept menus) relays its
+// choices so: its listener.
+class MenuChoiceRelay : public CControlListener {
+public:
+    explicit MenuChoiceRelay(CControlListener* target) : target(target) {}
+    void valueChanged(CControl* control) override;
+
+private:
+    CControlListener* target;
+};
+
 class MenuButton : public CControl, public CControlListener {
 public:
     // build: fills (and checks) the menu before each opening.

@@ -71,15 +71,30 @@ float TuningLine::labelWidth(int step, int count) const
 
 bool TuningLine::isSelected(int step) const
 {
-    if (!selection) return false;
-    const std::vector<int> steps = selection();
-    return std::find(steps.begin(), steps.end(), step) != steps.end();
+    return step >= 0 && size_t(step) < selectedSteps.size() && selectedSteps[size_t(step)];
+}
+
+void TuningLine::readSelection()
+{
+    selectedSteps.assign(size_t(std::max(0, data.own.count()) + 1), false);
+    if (!selection) return;
+    for (int step : selection->selectedSteps())
+        if (step >= 0 && size_t(step) < selectedSteps.size()) selectedSteps[size_t(step)] = true;
+}
+
+std::vector<int> TuningLine::markerOrder() const
+{
+    std::vector<int> steps;
+    steps.reserve(markers.size());
+    for (const StepMarker& m : markers) steps.push_back(m.step);
+    return steps;
 }
 
 void TuningLine::draw(CDrawContext* context)
 {
     if (!context || getWidth() <= 0 || getHeight() <= 0) return;
     rebuild();
+    readSelection();
     const CPoint saved = context->offset;
     context->offset.offset(size.left, size.top);
     drawContent(context);
@@ -91,7 +106,8 @@ void TuningLine::drawContent(CDrawContext* context) { drawStepMarkers(context, m
 
 void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMarker>& list, bool reference)
 {
-    const float top = markerTop(), bottom = markerBottom(), width = float(getWidth());
+    const float top = reference ? referenceTop() : markerTop();
+    const float bottom = reference ? referenceBottom() : markerBottom(), width = float(getWidth());
     const float middle = (top + bottom) / 2;
     const int count = reference && data.reference ? data.reference->count() : data.own.count();
     const bool grey = reference || data.creatorMode;
@@ -210,16 +226,30 @@ void TuningLine::postRemoveSelected()
 CMouseEventResult TuningLine::pressMarkers(CPoint& local, int32_t buttons)
 {
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
-    if (data.creatorMode) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;  // read-only
-    if ((buttons & kDoubleClick) && (buttons & kLButton)) {
+    const bool doubleClick = (buttons & kDoubleClick) && (buttons & kLButton);
+    dragStep = -1;
+    if (data.creatorMode) {
+        // Read-only: a click only selects.
+        if (!contextClick && !doubleClick && selection)
+            clicks.pressReadOnly(*selection, markerAt(float(local.x), float(local.y)));
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    if (doubleClick) {
         postInsert(valueAtX(float(local.x), float(local.y)));
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     const int step = markerAt(float(local.x), float(local.y));
+    const bool alt = (buttons & kAlt) != 0;
+    if (selection)
+        clicks.press(*selection, markerOrder(),
+                     {step, (buttons & fineModifier) != 0, (buttons & resetModifier) != 0, alt});
+    readSelection();
     if (contextClick) {
         if (step >= 0) postRemoveSelected();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+    if (step >= 0 && alt && (buttons & resetModifier) && openValueEntry(step))
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (step < 0) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (step == 0) return kMouseEventHandled;  // the tonic stays where it is
     double stepValue = 0.5;
@@ -262,6 +292,7 @@ CMouseEventResult TuningLine::onMouseMoved(CPoint& where, int32_t buttons)
     if (!gestureBegun) {
         beginEdit();
         gestureBegun = true;
+        clicks.moved();  // a drag keeps the selection as it is
     }
     const bool fine = (buttons & fineModifier) != 0;
     if (fine != fineByDefault) units *= 0.1;
@@ -282,6 +313,7 @@ CMouseEventResult TuningLine::onMouseUp(CPoint& /*where*/, int32_t /*buttons*/)
     }
     dragStep = -1;
     gestureBegun = false;
+    if (selection) clicks.release(*selection);
     return kMouseEventHandled;
 }
 

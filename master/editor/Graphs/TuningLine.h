@@ -10,6 +10,7 @@
 #include "master/editor/Graphs/GraphData.h"
 #include "master/editor/Graphs/GraphGeometry.h"
 #include "master/editor/Graphs/Paint.h"
+#include "master/editor/Graphs/StepSelection.h"
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/kit/CControl.h"
 
@@ -30,8 +31,10 @@ public:
     void invalidate(bool rescanScale);
     void setShowMacroAdjustments(bool on);
     void setFineByDefault(bool on) { fineByDefault = on; }
-    // The tuning table's selected steps (table steps: 0 tonic .. N period).
-    void setSelection(std::function<std::vector<int>()> source) { selection = std::move(source); }
+    // The tuning table's selection (table steps: 0 tonic .. N period); null:
+    // there is no table, and clicks select nothing.
+    void setSelection(StepSelection* table) { selection = table; }
+    const SelectionClicks& selectionClicks() const { return clicks; }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
@@ -53,6 +56,9 @@ protected:
     // The band the step markers and labels use (view coordinates).
     virtual float markerTop() const { return 1; }
     virtual float markerBottom() const { return float(getHeight()) - 1; }
+    // The band of the reference scale's markers.
+    virtual float referenceTop() const { return markerTop(); }
+    virtual float referenceBottom() const { return markerBottom(); }
     // The step under a point (view-local coordinates), -1 for none.
     virtual int markerAt(float x, float y) const;
     // The axis value at a local x, for inserting steps.
@@ -65,6 +71,12 @@ protected:
     virtual void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour);
     float labelWidth(int step, int count) const;
     bool isSelected(int step) const;
+    // Reads the table's selection once for a drawing or a press.
+    void readSelection();
+    // The steps of the markers in their order along the view.
+    virtual std::vector<int> markerOrder() const;
+    // Alt with the reset modifier on a marker: a typed value (the circle graph's).
+    virtual bool openValueEntry(int /*step*/) { return false; }
     // Press on the markers: selection, insert, remove, drag start.
     CMouseEventResult pressMarkers(CPoint& local, int32_t buttons);
     void postInsert(double value);
@@ -81,7 +93,9 @@ protected:
     bool rescan = true;
     bool showAdjustments = true;
     bool fineByDefault = false;
-    std::function<std::vector<int>()> selection;
+    StepSelection* selection = nullptr;
+    std::vector<bool> selectedSteps;
+    SelectionClicks clicks;
 
     // Drag of a step marker.
     int dragStep = -1;

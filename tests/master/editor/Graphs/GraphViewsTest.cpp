@@ -2,18 +2,36 @@
 // removal only when a selected step qualifies, a double click inserts a
 // step, saved zoom and scroll are read through bounds, and the manual that
 // the bundle lacks is reported.
+#include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewState.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/os/Alerts.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
+
+// The tuning table's selection, without a table.
+struct FakeSelection : StepSelection {
+    std::vector<int> steps;
+    std::vector<int> revealed;
+    bool available() const override { return true; }
+    std::vector<int> selectedSteps() const override { return steps; }
+    void selectOnly(int step) override { steps = step < 0 ? std::vector<int>{} : std::vector<int>{step}; }
+    void setSelected(int step, bool on) override
+    {
+        std::erase(steps, step);
+        if (on) steps.push_back(step);
+    }
+    void reveal(int step) override { revealed.push_back(step); }
+};
 
 struct GraphFixture : ::testing::Test {
     int steps()
@@ -44,18 +62,64 @@ struct GraphFixture : ::testing::Test {
 TEST_F(GraphFixture, ARightClickRemovesOnlySelectedStepsAndNeverAnEmptyList)
 {
     TuningLine line(CRect(0, 0, 960, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
-    std::vector<int> selected;
-    line.setSelection([&selected] { return selected; });
+    FakeSelection selected;
     line.rebuildNow();
     CPoint third(markerX(line, 3), 12);
-    line.onMouseDown(third, kRButton);
+    line.onMouseDown(third, kRButton);  // without a table nothing is selected
     EXPECT_EQ(steps(), 12);
     EXPECT_FALSE(plug->canUndo());  // no record, so no empty undo step
 
-    selected = {0, 3, 5, 12};  // the tonic and the period are never removed
+    line.setSelection(&selected);
+    selected.steps = {0, 3, 5, 12};  // the tonic and the period are never removed
     line.onMouseDown(third, kRButton);
     EXPECT_EQ(steps(), 10);
     EXPECT_TRUE(plug->canUndo());
+}
+
+TEST_F(GraphFixture, ClicksSelectExtendAndToggleStepsInTheTable)
+{
+    TuningLine line(CRect(0, 0, 1200, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    FakeSelection table;
+    line.setSelection(&table);
+    line.rebuildNow();
+    const auto click = [&](int step, int32_t modifiers) {
+        CPoint at(markerX(line, step), 12);
+        line.onMouseDown(at, kLButton | modifiers);
+        line.onMouseUp(at, kLButton | modifiers);
+        std::vector<int> s = table.steps;
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    EXPECT_EQ(click(3, 0), (std::vector<int>{3}));
+    EXPECT_EQ(table.revealed, (std::vector<int>{3}));  // the table scrolls to it
+    EXPECT_EQ(click(6, fineModifier), (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_EQ(click(5, resetModifier), (std::vector<int>{3, 4, 6}));
+    EXPECT_EQ(click(9, resetModifier), (std::vector<int>{3, 4, 6, 9}));
+    // A plain click on one of several selected steps keeps them while it
+    // might drag, and selects it alone on a release without moving.
+    CPoint four(markerX(line, 4), 12);
+    line.onMouseDown(four, kLButton);
+    EXPECT_EQ(table.steps.size(), 4u);
+    line.onMouseUp(four, kLButton);
+    EXPECT_EQ(table.steps, (std::vector<int>{4}));
+    CPoint empty(markerX(line, 4) + 50, 12);
+    line.onMouseDown(empty, kLButton);
+    EXPECT_TRUE(table.steps.empty());
+}
+
+TEST_F(GraphFixture, DraggingOneOfSeveralSelectedStepsKeepsTheSelection)
+{
+    TuningLine line(CRect(0, 0, 1200, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    FakeSelection table;
+    table.steps = {2, 4};
+    line.setSelection(&table);
+    line.rebuildNow();
+    CPoint from(markerX(line, 4), 12), to(markerX(line, 4) + 10, 12);
+    line.onMouseDown(from, kLButton);
+    line.onMouseMoved(to, kLButton);
+    line.onMouseUp(to, kLButton);
+    std::sort(table.steps.begin(), table.steps.end());
+    EXPECT_EQ(table.steps, (std::vector<int>{2, 4}));
 }
 
 TEST_F(GraphFixture, ADoubleClickInsertsAStepWhereItWasClicked)
@@ -110,4 +174,41 @@ TEST(GraphsArea, TheManualTheBundleLacksIsReportedInAnAlert)
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Orvix Rareri");
     EXPECT_EQ(alerts[0].message, "The manual is not part of this installation.");
+}
+
+TEST_F(GraphFixture, CircleLabelsCompareStepsWithTheReferenceScale)
+{
+    plug->referenceIndex.store(0);  // the scale against itself
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.setInnerCircleMode(2);
+    circle.setLabelModes(2, 1, false);
+    circle.rebuildNow();
+    ASSERT_FALSE(circle.ringMarkers().empty());
+    for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.label, "1/1") << m.step;
+    circle.setLabelModes(2, 1, true);
+    circle.rebuildNow();
+    for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.label, "0.00") << m.step;
+    circle.setLabelModes(1, 1, true);
+    circle.rebuildNow();
+    EXPECT_EQ(circle.ringMarkers()[1].label, "100.00");  // step 1 of 12-EDO
+}
+
+TEST_F(GraphFixture, ClicksAtTheInnerDiscsEdgeToggleAStepsHarmonics)
+{
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.rebuildNow();
+    const auto pinned = [&](int step) {
+        waitForWorker(*plug);
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        return bool(active->displayHarmonics[size_t(step)]);
+    };
+    // Step 3 of 12 lies at three o'clock; the disc's edge is 122 points out.
+    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    CPoint edge(cx + 119, cy);
+    circle.onMouseDown(edge, kLButton);
+    EXPECT_TRUE(pinned(3));
+    CPoint inside(cx + 40, cy);
+    circle.onMouseDown(inside, kLButton | resetModifier);
+    EXPECT_FALSE(pinned(3));
 }

@@ -20,6 +20,8 @@
 #include "master/editor/TuningTable/TuningTableRow.h"
 #include "Platform/kit/CFrame.h"
 #include "master/engine/RareriPreferences.h"
+#include "tests/master/editor/FindView.h"
+#include "tests/master/editor/OpenMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,23 +37,10 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-template <typename View>
-View* findView(CView* view)
-{
-    if (auto* found = dynamic_cast<View*>(view)) return found;
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren())
-            if (View* found = findView<View>(child)) return found;
-    return nullptr;
-}
-
-struct TableFixture : ::testing::Test {
+struct TableFixture : ::testing::Test, OpenMasterEditor {
     void SetUp() override
     {
-        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
-        IdleRunLoop::offerHostTimer(&timer);
-        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        ASSERT_TRUE(editor().open(&window));
+        ASSERT_TRUE(openEditor());
         table = findView<TuningTable>(editor().getFrame());
         ASSERT_TRUE(table);
         area = dynamic_cast<TuningTableArea*>(&table->getHost());
@@ -63,14 +52,8 @@ struct TableFixture : ::testing::Test {
         table->setMouseableArea(tall);
         table->rebuild(false, true);
     }
-    void TearDown() override
-    {
-        plug.reset();
-        IdleRunLoop::withdrawHostTimer(&timer);
-        setBundleContentsFolder({});
-    }
+    void TearDown() override { closeEditor(); }
 
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     // Waits for the engine, then lets the editor take what it applied.
     void settle()
     {
@@ -128,9 +111,6 @@ struct TableFixture : ::testing::Test {
         area->poster = [this](EDLEntryPtr entry) { posted.push_back(std::move(entry)); };
     }
 
-    ManualTimerSource timer;
-    std::unique_ptr<Plug> plug;
-    int window = 0;
     TuningTable* table = nullptr;
     TuningTableArea* area = nullptr;
     std::vector<EDLEntryPtr> posted;

@@ -1,0 +1,225 @@
+// The graphs in the master's editor on the real engine, headless: a click on
+// a step of the line graph selects it in the tuning table, the graph
+// tooltip then shows that step with editable value cells (the table's own
+// tags), and a ratio typed there retunes the step; the tonic's cells stay
+// read-only, and the tooltip's step text names what it shows. The graph
+// menu's snap, reference-scale and harmonics choices.
+#include "master/editor/Graphs/GraphTooltip.h"
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Platform/kit/COptionMenu.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/TuningTable/TuningCells.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/IdleRunLoop.h"
+#include "tests/master/editor/FindView.h"
+#include "tests/master/editor/OpenMasterEditor.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct GraphEditorFixture : ::testing::Test, OpenMasterEditor {
+    void SetUp() override
+    {
+        ASSERT_TRUE(openEditor());
+        graph = findView<LineGraph>(editor().getFrame());
+        table = findView<TuningTable>(editor().getFrame());
+        tooltip = findView<GraphTooltip>(editor().getFrame());
+        ASSERT_TRUE(graph && table && tooltip);
+        graph->rebuildNow();
+        table->rebuild(false, true);
+    }
+    void TearDown() override { closeEditor(); }
+    void settle()
+    {
+        plug->waitUntilWorkApplied();
+        editor().idle();
+        table->rebuild(true, true);
+    }
+    // Clicks the step's marker in the line graph's step band.
+    void clickStep(int step, int32_t modifiers = 0)
+    {
+        for (const StepMarker& m : graph->stepMarkerList())
+            if (m.step == step) {
+                const CRect at = graph->getViewSize();
+                CPoint where(at.left + m.x, at.top + (LineGraph::kBandB + LineGraph::kBandC) / 2);
+                graph->onMouseDown(where, kLButton | modifiers);
+                graph->onMouseUp(where, kLButton | modifiers);
+                return;
+            }
+        FAIL() << "no marker for step " << step;
+    }
+    void type(CTuningTTText& cell, const std::string& text)
+    {
+        ASSERT_TRUE(cell.openTextEntry());
+        for (char c : text) {
+            VstKeyCode key{};
+            key.character = c;
+            cell.onKeyDown(key);
+        }
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        cell.onKeyDown(confirm);
+        settle();
+    }
+    double ratioOf(int step)
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return scale->definition.stepValue(step);
+    }
+    std::string displayText(int tag)
+    {
+        char text[256] = {};
+        editor().getDisplayText(tag, text, 0, -1);
+        return text;
+    }
+
+    LineGraph* graph = nullptr;
+    TuningTable* table = nullptr;
+    GraphTooltip* tooltip = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GraphEditorFixture, AClickedStepIsSelectedAndRetunedThroughTheTooltip)
+{
+    clickStep(3);
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{3});
+    settle();
+    const std::vector<TooltipField>& fields = tooltip->fields();
+    ASSERT_GE(fields.size(), 4u);
+    EXPECT_EQ(fields[1].tag, 2003);
+    EXPECT_EQ(fields[2].tag, 5003);
+    EXPECT_EQ(fields[3].tag, 11003);
+    EXPECT_EQ(displayText(739), "3");
+    CTuningTTText* ratio = tooltip->valueCell(1);
+    ASSERT_TRUE(ratio);
+    EXPECT_FALSE(ratio->isDisabled());
+    EXPECT_EQ(ratio->getTag(), 2003);
+
+    type(*ratio, "6/5");
+    EXPECT_DOUBLE_EQ(ratioOf(3), 1.2);
+    EXPECT_TRUE(plug->canUndo());
+
+    clickStep(6, fineModifier);  // extends the selection to 6
+    EXPECT_EQ(table->selectedSteps(), (std::vector<int>{3, 4, 5, 6}));
+}
+
+TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)
+{
+    clickStep(0);
+    settle();
+    EXPECT_EQ(displayText(739), "TONIC");
+    CTuningTTText* ratio = tooltip->valueCell(1);
+    ASSERT_TRUE(ratio);
+    EXPECT_TRUE(ratio->isDisabled());
+    EXPECT_EQ(ratio->getTag(), 2000);
+}
+
+namespace {
+
+int entryIndex(COptionMenu& menu, const std::string& title)
+{
+    for (int i = 0; i < menu.getNbEntries(); ++i)
+        if (menu.getEntry(i)->title == title) return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
+{
+    // The header's GRAPH button fills the editor's kept graph menu and pops it up.
+    const auto open = [&] {
+        CTagUpdate press(CRect(), &editor(), kGraphMenuButtonTag);
+        press.setValue(1);
+        editor().valueChanged(&press);
+    };
+    ASSERT_TRUE(editor().popupMenu(kGraphMenuTag));
+    COptionMenu& menu = *editor().popupMenu(kGraphMenuTag);
+    open();
+    const int entries = menu.getNbEntries();
+    open();
+    EXPECT_EQ(menu.getNbEntries(), entries);  // opened twice, each item once
+    const int snap = entryIndex(menu, "Enable snap");
+    ASSERT_GE(snap, 0);
+    const bool before = editor().alwaysSnap;
+    ASSERT_TRUE(menu.choose(&menu, snap));
+    EXPECT_NE(editor().alwaysSnap, before);
+
+    // The reference chooser: "NONE", a separator, then the scales.
+    const int reference = entryIndex(menu, "Reference scale");
+    ASSERT_GE(reference, 0);
+    COptionMenu* chooser = menu.getEntry(reference)->subMenu;
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(menu.choose(chooser, 2));  // "1 : ..."
+    settle();
+    EXPECT_EQ(plug->referenceIndex.load(), 0);
+    open();
+    ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference scale"))->subMenu, 0));  // "NONE"
+    settle();
+    EXPECT_EQ(plug->referenceIndex.load(), -1);
+}
+
+TEST_F(GraphEditorFixture, HarmonicChoicesSetTheShownNumbers)
+{
+    const auto send = [&](int tag, float value) {
+        CTagUpdate update(CRect(), &editor(), tag);
+        update.setValue(value);
+        editor().valueChanged(&update);
+    };
+    const auto shown = [&] {
+        std::vector<int> numbers;
+        for (size_t n = 0; n < editor().displayHarmonics.size(); ++n)
+            if (editor().displayHarmonics[n]) numbers.push_back(int(n) + 1);
+        return numbers;
+    };
+    struct Case {
+        int item;
+        std::vector<int> numbers;
+    } primes[] = {{0, {1, 2}}, {1, {1, 2, 3}}, {2, {1, 2, 3, 5}}};
+    for (const Case& c : primes) {
+        send(kHarmonicsPrimeRangeTag, float(c.item));
+        EXPECT_EQ(shown(), c.numbers) << c.item;
+    }
+    send(kHarmonicsPrimeRangeTag, 24);  // 97
+    EXPECT_EQ(shown().size(), 26u);     // 1 and the 25 primes below 100
+    send(kHarmonicsSelectTag, 3);       // toggles the 4th
+    EXPECT_EQ(shown()[3], 4);
+    send(kHarmonicsShowStepsTag, 1);
+    EXPECT_TRUE(editor().showSelectedHarmonics);
+    send(kHarmonicsShowStepsTag, 0);
+    EXPECT_TRUE(editor().showPlayedHarmonics);
+    send(kGraphMenuSnapSourceTag, 1);
+    EXPECT_EQ(editor().snapSource, 1);
+    send(kGraphMenuSnapSourceTag, 7);  // no such source
+    EXPECT_EQ(editor().snapSource, 1);
+}
+
+TEST_F(GraphEditorFixture, AClickOverTheHarmonicsBandPinsAStepsHarmonics)
+{
+    editor().uiPage = 2;
+    settle();
+    graph->rebuildNow();
+    EXPECT_TRUE(graph->harmonicEntries().empty());
+    const CRect at = graph->getViewSize();
+    CPoint tonic(at.left + 1, at.top + LineGraph::kBandC + 2);
+    graph->onMouseDown(tonic, kLButton);
+    settle();
+    settle();
+    graph->rebuildNow();
+    ASSERT_FALSE(graph->harmonicEntries().empty());
+    EXPECT_EQ(graph->harmonicEntries().front().step, 0);
+}
