@@ -11,11 +11,11 @@
 #include "master/editor/MasterFiles.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 
-#include <climits>
 #include <mutex>
 
 namespace rareri {
@@ -282,33 +282,15 @@ void ScaleList::rowMenuAction(const std::string& title)
 void ScaleList::exportAction(bool several, int item)
 {
     if (!frame || item < 0 || item > 2) return;
-    const ExportFormat format = ExportFormat(item);
-    const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     if (several) {
         std::vector<std::string> folders;
         if (!selectFoldersDialog(frame, "Choose destination", (documentsFolder() + "/").c_str(), folders) ||
             folders.empty())
             return;
-        writeExport(planExport(folders.front(), scalesOfRows(selectedRows()), format));
+        writeExport(planExport(folders.front(), scalesOfRows(selectedRows()), ExportFormat(item)));
         return;
     }
-    if (menuRow < 0 || menuRow >= plug.scaleCount()) return;
-    Scale* scale = plug.scaleAt(menuRow).get();
-    const char* extension = item == 0 ? "tun" : "scl";
-    const std::string start = rememberedFolder(remembered) + scaleFileName(*scale) + "." + extension;
-    char chosen[PATH_MAX] = {};
-    if (!saveFileDialog(frame, "Choose destination filename", start.c_str(), chosen, sizeof chosen, extension)) return;
-    ExportPlan plan;
-    const std::string path = chosen;
-    if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
-    if (format == ExportFormat::sclKbm) {
-        const std::string map = withExtension(path, "kbm");
-        if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
-        plan.files.push_back({map, format, true, scale});
-    }
-    plan.files.push_back({path, format, false, scale});
-    writeExport(plan);
-    rememberFolder(remembered, directoryOfPath(path));
+    if (menuRow >= 0 && menuRow < plug.scaleCount()) exportScaleWithDialog(frame, *plug.scaleAt(menuRow), item);
 }
 
 }  // namespace rareri
