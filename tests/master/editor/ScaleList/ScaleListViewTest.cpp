@@ -81,10 +81,41 @@ TEST_F(ScaleListView, DroppedScaleFilesAreInsertedAtTheMarker)
     fs::remove_all(folder);
 }
 
+// The machine's and the user's preset folders in a temporary folder.
+struct PresetPlaces {
+    PresetPlaces()
+    {
+        for (const char* variable : {"XDG_DATA_DIRS", "XDG_DATA_HOME"})
+            saved.emplace_back(variable, std::getenv(variable) ? std::getenv(variable) : "");
+        setenv("XDG_DATA_DIRS", (root / "machine").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+        fs::create_directories(machine);
+        fs::create_directories(user);
+    }
+    ~PresetPlaces()
+    {
+        for (const auto& [variable, value] : saved)
+            value.empty() ? unsetenv(variable.c_str()) : setenv(variable.c_str(), value.c_str(), 1);
+        rareriPreferences().setPreferenceString("PresetFolder", "");
+        fs::remove_all(root);
+    }
+    const fs::path root = fs::temp_directory_path() / ("orvix-scalelist-presets-" + std::to_string(::getpid()));
+    const fs::path machine = root / "machine/Orvix/Presets/Orvix Rareri/Scales";
+    const fs::path user = root / "user/Orvix/Presets/Orvix Rareri/Scales";
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+std::vector<std::string> titlesOf(const COptionMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; menu && i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
+    return titles;
+}
+
 TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
 {
-    const fs::path presets = fs::temp_directory_path() / ("orvix-scalelist-presets-" + std::to_string(::getpid()));
-    const fs::path scales = presets / "Scales";
+    PresetPlaces places;
+    const fs::path& scales = places.machine;
     fs::create_directories(scales / "sub");
     for (const char* name : {"10 Bright.scl", "2 Dark.tun", "Alpha.VaveviDudir", "x.SCL", "sub/Inner.scl"})
         std::ofstream(scales / name) << "x";
@@ -92,14 +123,11 @@ TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
     fs::path deep = scales / "deep";
     for (int level = 0; level < 20; ++level) deep /= "d";
     fs::create_directories(deep);
-    rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
 
     list->prepareAddRowMenu();
     COptionMenu* menu = list->getInsertAtEndMenu();
-    std::vector<std::string> titles;
-    for (int i = 0; i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha", "2 Dark (tun)",
-                                                "10 Bright (scl)", "deep", "sub"}));
+    EXPECT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha",
+                                                        "2 Dark (tun)", "10 Bright (scl)", "deep", "sub"}));
     COptionMenu* sub = menu->getSubMenu(8);
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->getNbEntries(), 1);  // the link is not followed
@@ -107,18 +135,42 @@ TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
     int levels = 0;
     for (COptionMenu* d = menu->getSubMenu(7); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
     EXPECT_EQ(levels, kPresetMenuDepth - 1);
+}
 
-    rareriPreferences().setPreferenceString("PresetFolder", "");
-    fs::remove_all(presets);
+TEST_F(ScaleListView, InsertMenuOffersTheOtherPresetFolderAndLoadsFromIt)
+{
+    PresetPlaces places;
+    std::ofstream(places.machine / "Alpha.scl") << "! Alpha.scl\nAlpha\n5\n!\n240.\n480.\n720.\n960.\n2/1\n";
+    std::ofstream(places.user / "Mine.scl") << "! Mine.scl\nMine\n7\n!\n171.4\n342.9\n514.3\n685.7\n857.1\n1028.6\n2/1\n";
+    const int count = plug->scaleCount();
+    list->prepareAddRowMenu();
+    COptionMenu* menu = list->getInsertAtEndMenu();
+    ASSERT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha (scl)", "-",
+                                                        "User"}));
+    EXPECT_EQ(titlesOf(menu->getSubMenu(6)), (std::vector<std::string>{"Mine (scl)"}));
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(6), 0));
+    plug->waitUntilIdle();
+    ASSERT_EQ(plug->scaleCount(), count + 1);
+    EXPECT_EQ(stepCount(*plug, count), 7);
+
+    // With the user's folder chosen as the preset folder it comes first and
+    // the machine's is offered as "Local".
+    rareriPreferences().setPreferenceString("PresetFolder",
+                                            (places.root / "user/Orvix/Presets/Orvix Rareri/").c_str());
+    list->prepareAddRowMenu();
+    EXPECT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Mine (scl)", "-",
+                                                        "Local"}));
+    EXPECT_TRUE(menu->choose(4));
+    plug->waitUntilIdle();
+    ASSERT_EQ(plug->scaleCount(), count + 2);
+    EXPECT_EQ(stepCount(*plug, count + 1), 7);
 }
 
 TEST_F(ScaleListView, EmptyPresetFolderLeavesNoSeparator)
 {
-    rareriPreferences().setPreferenceString("PresetFolder", "/nonexistent/orvix");
+    PresetPlaces places;
     list->prepareAddRowMenu();
-    COptionMenu* menu = list->getInsertAtEndMenu();
-    EXPECT_EQ(menu->getNbEntries(), 3);
-    rareriPreferences().setPreferenceString("PresetFolder", "");
+    EXPECT_EQ(titlesOf(list->getInsertAtEndMenu()), (std::vector<std::string>{"New", "Load files...", "Copy of"}));
 }
 
 TEST_F(ScaleListView, FileMenuLoadsAFolderAndExportsWhatItLoaded)
