@@ -72,8 +72,12 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
 
 void ScaleListArea::viewsOpened()
 {
-    // The list takes scale files of any case; it checks each itself.
-    if (CFrame* frame = editor.getFrame(); frame && !hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
+    // The list takes scale files of any case; it checks each itself. The
+    // framework opens a frame with drops off.
+    if (CFrame* frame = editor.getFrame()) {
+        frame->setDropActive(true);
+        if (!hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
+    }
     if (editor.getFrame()) {
         scaleMenu = addMenu(kScaleMenu);
         listMenu = addMenu(kScaleListMenu);
