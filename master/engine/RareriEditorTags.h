@@ -41,6 +41,10 @@ namespace rareri {
     X(kGUICreatorDisplayMenu, 761)                                                                                     \
     X(kGUIShowCreatorDisplayMenu, 763)                                                                                 \
     X(kScaleListMenuMidi, 538)                                                                                         \
+    X(kGUIScaleListMenu, 536)                                                                                          \
+    X(kGUIScaleMenu, 574)                                                                                              \
+    X(kScaleMenuSave, 576)                                                                                             \
+    X(kScaleMenuExport, 577)                                                                                           \
     X(kScaleListMenuMidiScale, 539)                                                                                    \
     X(kScaleListMenuMidiScaleNote, 540)                                                                                \
     X(kScaleListMenuMidiScaleNoteChannel, 541)                                                                         \

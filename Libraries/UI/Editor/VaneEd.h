@@ -143,8 +143,13 @@ public:
     // A sub-folder of the preset folders for this editor's presets (none).
     virtual const char* presetFolderName() { return nullptr; }
     virtual void buildPresetMenu(COptionMenu* menu);
+    // The presets of the listed folder (the machine's, or the user's when it
+    // is the chosen preset folder) and the other folder's under "User" or
+    // "Local". Choices go to listener (this editor when null); decorate as
+    // for fillMenuFromFolder.
     virtual void fillPresetMenu(COptionMenu* menu, int tag, const std::vector<std::string>& extensions,
-                                const char* subFolderName);
+                                const char* subFolderName, CControlListener* listener = nullptr,
+                                bool decorate = false);
     virtual void loadSelectedPreset();
     virtual void loadPresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);
     virtual void savePresetWithDialog(const std::string& extension, const std::string& typeName, bool isPreset);

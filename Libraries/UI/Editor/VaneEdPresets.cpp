@@ -83,8 +83,9 @@ std::string VaneEd::presetExtension()
 std::string VaneEd::presetFileTypeName() { return productName() + " preset"; }
 
 void VaneEd::fillPresetMenu(COptionMenu* menu, int tag, const std::vector<std::string>& extensions,
-                            const char* subFolderName)
+                            const char* subFolderName, CControlListener* listener, bool decorate)
 {
+    if (!listener) listener = this;
     const std::string user = userPresetFolder();
     const std::string machine = machinePresetFolder();
     std::string listed = machine;
@@ -99,10 +100,10 @@ void VaneEd::fillPresetMenu(COptionMenu* menu, int tag, const std::vector<std::s
     const std::string sub = subFolderName ? std::string(subFolderName) + "/" : std::string();
     listed += sub;
     if (auto* presets = dynamic_cast<CPresetSubMenu*>(menu)) presets->setFolder(listed);
-    fillMenuFromFolder(menu, this, listed, tag, extensions);
+    fillMenuFromFolder(menu, listener, listed, tag, extensions, decorate);
     if (!secondTitle) return;
-    auto* other = new CPresetSubMenu(CRect(), this, tag, second + sub);
-    fillMenuFromFolder(other, this, other->getFolder(), tag, extensions);
+    auto* other = new CPresetSubMenu(CRect(), listener, tag, second + sub);
+    fillMenuFromFolder(other, listener, other->getFolder(), tag, extensions, decorate);
     if (other->getNbEntries() > 0) {
         menu->addSeparator();
         menu->addEntry(other, secondTitle);

@@ -126,7 +126,8 @@ public:
     // The creator menu of a row's TYPE cell, as a press on the cell opens it.
     void openCreatorMenu(int row, const CPoint& where);
     // The folders of the scale and keyboard-map presets (no '/' at their
-    // end), asked at each use.
+    // end), asked at each use. The insert menus list the scale presets of
+    // the machine's and the user's preset folders.
     std::function<std::string()> presetsFolder;
     std::function<std::string()> mappingsFolder;
     // A keyboard map for every selected scale, as one undo step; a map that
@@ -156,7 +157,7 @@ private:
     COptionMenu* buildApplyMappingMenu();
     void mappingAction(int32_t menuTag, COptionMenu* menu, int index);
     void loadFilesAt(int target);
-    void insertPreset(const std::string& folder, const std::string& title, int target);
+    void insertPreset(COptionMenu* menu, int index, int target);
     int targetOf(int32_t menuTag) const;
     void markDrop(const CPoint& where, int result);
     int dropDestination() const;

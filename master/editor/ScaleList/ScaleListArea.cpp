@@ -11,6 +11,7 @@
 #include "Platform/os/Alerts.h"
 #include "master/editor/MasterFiles.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
@@ -38,7 +39,9 @@ bool hasDropExtension(CFrame* frame, const char* extension)
 
 }  // namespace
 
-ScaleListArea::ScaleListArea(PlugEd& editor) : EditorArea(editor) {}
+ScaleListArea::ScaleListArea(PlugEd& editor)
+    : EditorArea(editor), select(*static_cast<Plug*>(editor.getEffect()), editor)
+{}
 
 Plug& ScaleListArea::plug() const { return *static_cast<Plug*>(editor.getEffect()); }
 
@@ -69,14 +72,23 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
 
 void ScaleListArea::viewsOpened()
 {
-    // The list takes scale files of any case; it checks each itself.
-    if (CFrame* frame = editor.getFrame(); frame && !hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
+    // The list takes scale files of any case; it checks each itself. The
+    // framework opens a frame with drops off.
+    if (CFrame* frame = editor.getFrame()) {
+        frame->setDropActive(true);
+        if (!hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
+    }
+    if (editor.getFrame()) {
+        scaleMenu = addMenu(kScaleMenu);
+        listMenu = addMenu(kScaleListMenu);
+    }
     dirty = true;
 }
 
 void ScaleListArea::viewsClosing()
 {
     container = nullptr;
+    scaleMenu = listMenu = nullptr;
     if (list && !scrollRead && !scrollHanded) scroll = list->getScrollY();
     list = nullptr;
 }
@@ -160,6 +172,12 @@ bool ScaleListArea::controlChanged(int tag, float value)
         case kScaleListMenuExport: exportAll(int(value)); return true;
         case kSaveScale: saveScaleAs(int(value)); return true;
         case kSaveSelectedScales: saveSelected(); return true;
+        case kGUIScaleMenu:
+            if (value != 0) openScaleMenu();
+            return true;
+        case kGUIScaleListMenu:
+            if (value != 0) openListMenu();
+            return true;
         default: return false;
     }
 }

@@ -2,13 +2,18 @@
 // The scale list's part of the master's editor: the list view and its
 // heading (layout name "ScaleListContainer"), the commands of the list and
 // of its file menu (load a folder, save all, export all, bulk export, load
-// one file into a scale, save scales), and the list following the engine's
-// scales. Every change goes to the engine as records.
+// one file into a scale, save scales), the active scale's own menu (load,
+// save, export), the list's MIDI menu (how incoming MIDI selects the active
+// and the morph scale), and the list following the engine's scales. Every
+// change goes to the engine as records.
 //
 // Threads: UI thread.
 
+#include "Platform/kit/CControlListener.h"
 #include "master/editor/EditorArea.h"
+#include "master/editor/ScaleInfo/ScaleSelectMenus.h"
 
+class COptionMenu;
 class nTableContainer;
 
 #include <string>
@@ -20,7 +25,7 @@ class Plug;
 class Scale;
 class ScaleList;
 
-class ScaleListArea : public EditorArea {
+class ScaleListArea : public EditorArea, public CControlListener {
 public:
     explicit ScaleListArea(PlugEd& editor);
 
@@ -33,6 +38,8 @@ public:
     // "ScaleList": {"scroll": the vertical scroll fraction}.
     void readSettings(const cJSON* state) override;
     void writeSettings(cJSON* state) override;
+    // Choices of the active scale's menu and of the MIDI menu.
+    void valueChanged(CControl* control) override;
 
     ScaleList* view() const { return list; }
 
@@ -47,8 +54,17 @@ private:
     void saveScaleAs(int scale);
     void saveSelected();
     std::vector<Scale*> allScales() const;
+    COptionMenu* addMenu(int tag);
+    void openScaleMenu();
+    void openListMenu();
+    void scaleMenuChoice(int item);
+    void saveMenuChoice(int item);
+    void saveOverActive();
 
+    ScaleSelectMenus select;
     ScaleList* list = nullptr;
+    COptionMenu* scaleMenu = nullptr;  // the frame owns both menus
+    COptionMenu* listMenu = nullptr;
     nTableContainer* container = nullptr;
     bool morphShown = false;
     int shownMorph = -1;

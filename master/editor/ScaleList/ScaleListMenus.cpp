@@ -3,6 +3,7 @@
 #include "master/editor/ScaleList/ScaleList.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/COptionMenu.h"
@@ -11,11 +12,11 @@
 #include "master/editor/MasterFiles.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 
-#include <climits>
 #include <mutex>
 
 namespace rareri {
@@ -107,10 +108,9 @@ void ScaleList::buildInsertMenu(COptionMenu* menu, int32_t presetTag, int32_t ne
     menu->addEntry(copies, "Copy of");
     copies->forget();
     menu->addSeparator();
-    const std::string folder = presetsFolder ? folderWithSlash(presetsFolder()) : std::string();
-    if (auto* presets = dynamic_cast<CPresetSubMenu*>(menu)) presets->setFolder(folder);
     const int before = menu->getNbEntries();
-    if (!folder.empty()) fillMenuFromFolder(menu, this, folder, presetTag, kPresetExtensions, true);
+    if (auto* owner = dynamic_cast<VaneEd*>(editor))
+        owner->fillPresetMenu(menu, presetTag, kPresetExtensions, "Scales", this, true);
     if (menu->getNbEntries() == before) menu->removeEntry(3);
 }
 
@@ -208,14 +208,11 @@ void ScaleList::insertAction(int32_t menuTag, COptionMenu* menu, int index)
         case kInsertAboveMenu:
         case kInsertBelowMenu:
             if (index == 1) loadFilesAt(target);
-            else if (index >= 3) insertPreset(folderWithSlash(presetsFolder ? presetsFolder() : ""), menu->getEntry(index)->title, target);
+            if (index >= 3) insertPreset(menu, index, target);
             return;
         case kInsertAtEndPresets:
         case kInsertAbovePresets:
-        case kInsertBelowPresets:
-            if (auto* presets = dynamic_cast<CPresetSubMenu*>(menu))
-                insertPreset(presets->getFolder(), menu->getEntry(index)->title, target);
-            return;
+        case kInsertBelowPresets: insertPreset(menu, index, target); return;
         case kNewAtEndMenu:
         case kNewAboveMenu:
         case kNewBelowMenu: {
@@ -234,10 +231,13 @@ void ScaleList::insertAction(int32_t menuTag, COptionMenu* menu, int index)
     }
 }
 
-void ScaleList::insertPreset(const std::string& folder, const std::string& title, int target)
+void ScaleList::insertPreset(COptionMenu* menu, int index, int target)
 {
-    if (title.empty() || folder.empty()) return;
-    sendEntry(makeInsertFilesRecord(plug, {presetPath(folder, title)}, target));
+    // A preset is read from the folder its menu lists.
+    auto* presets = dynamic_cast<CPresetSubMenu*>(menu);
+    const COptionMenu::Entry* item = menu->getEntry(index);
+    if (!presets || presets->getFolder().empty() || !item || item->title.empty()) return;
+    sendEntry(makeInsertFilesRecord(plug, {presetPath(presets->getFolder(), item->title)}, target));
 }
 
 void ScaleList::loadFilesAt(int target)
@@ -282,33 +282,15 @@ void ScaleList::rowMenuAction(const std::string& title)
 void ScaleList::exportAction(bool several, int item)
 {
     if (!frame || item < 0 || item > 2) return;
-    const ExportFormat format = ExportFormat(item);
-    const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     if (several) {
         std::vector<std::string> folders;
         if (!selectFoldersDialog(frame, "Choose destination", (documentsFolder() + "/").c_str(), folders) ||
             folders.empty())
             return;
-        writeExport(planExport(folders.front(), scalesOfRows(selectedRows()), format));
+        writeExport(planExport(folders.front(), scalesOfRows(selectedRows()), ExportFormat(item)));
         return;
     }
-    if (menuRow < 0 || menuRow >= plug.scaleCount()) return;
-    Scale* scale = plug.scaleAt(menuRow).get();
-    const char* extension = item == 0 ? "tun" : "scl";
-    const std::string start = rememberedFolder(remembered) + scaleFileName(*scale) + "." + extension;
-    char chosen[PATH_MAX] = {};
-    if (!saveFileDialog(frame, "Choose destination filename", start.c_str(), chosen, sizeof chosen, extension)) return;
-    ExportPlan plan;
-    const std::string path = chosen;
-    if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
-    if (format == ExportFormat::sclKbm) {
-        const std::string map = withExtension(path, "kbm");
-        if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
-        plan.files.push_back({map, format, true, scale});
-    }
-    plan.files.push_back({path, format, false, scale});
-    writeExport(plan);
-    rememberFolder(remembered, directoryOfPath(path));
+    if (menuRow >= 0 && menuRow < plug.scaleCount()) exportScaleWithDialog(frame, *plug.scaleAt(menuRow), item);
 }
 
 }  // namespace rareri

@@ -173,6 +173,20 @@ std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vecto
     return insert;
 }
 
+EDLEntryPtr makeSaveToNewScaleRecord(Plug& plug, int scale, int item)
+{
+    static constexpr int32_t kResets[] = {ResetEDLEntry::kNone, ResetEDLEntry::kNone, ResetEDLEntry::kTable,
+                                          ResetEDLEntry::kMapping, ResetEDLEntry::kAll};
+    if (item < 1 || item > 4) return nullptr;
+    std::unique_ptr<ScaleListEDLEntry> copy = makeCopiesRecord(plug, {scale}, scale + 1);
+    if (!copy) return nullptr;
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(std::move(copy));
+    if (kResets[item] != ResetEDLEntry::kNone)
+        group->children.push_back(std::make_unique<ResetEDLEntry>(kResets[item], scale, nullptr));
+    return group;
+}
+
 std::vector<int32_t> movedOrder(int count, const std::vector<int32_t>& sources, int destination)
 {
     std::vector<int32_t> moving;

@@ -39,6 +39,13 @@ std::unique_ptr<ScaleListEDLEntry> makeInsertFilesRecord(Plug& plug, const std::
 // inserted from row target on, as far as the list has room. Null when none.
 std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vector<int32_t>& sources, int target);
 
+// "Save to new scale" of the active scale's menu (items 1-4 of its "Save"
+// submenu): a saved copy of scale inserted right after it, and for items
+// 2-4 the scale itself returned to its saved intervals (2), mapping (3) or
+// both (4), as one undo step. Null when the list is full or the item is not
+// one of them.
+EDLEntryPtr makeSaveToNewScaleRecord(Plug& plug, int scale, int item);
+
 // The new order of count scales when the rows sources go before row
 // destination: position k takes the scale that was at order[k].
 std::vector<int32_t> movedOrder(int count, const std::vector<int32_t>& sources, int destination);

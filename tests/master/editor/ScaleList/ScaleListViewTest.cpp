@@ -1,132 +1,13 @@
 // The scale list in the master's editor, headless: drops from this list,
 // from another instance, of files and of damaged data, and the insert menu
 // built from a preset folder tree with a link loop.
-#include "master/editor/ScaleList/ScaleList.h"
-
-#include "Libraries/UI/Statics/PresetFolders.h"
-#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
-#include "Platform/kit/CDragContainer.h"
-#include "Platform/kit/CFrame.h"
-#include "Platform/kit/CRecordingContext.h"
-#include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
-#include "Platform/os/BundleResources.h"
-#include "Platform/os/FileDialogs.h"
-#include "Platform/os/IdleRunLoop.h"
-#include "master/editor/PlugEd.h"
-#include "master/editor/ScaleList/ScaleListRecords.h"
-#include "master/engine/RareriPreferences.h"
-#include "Libraries/PlugBase/VaneGlobalPreferences.h"
-#include "tests/master/engine/PlugTestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+#include "tests/master/editor/ScaleList/ScaleListFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Items of a drop: (kind, bytes).
-class ListedDrag : public CDragContainer {
-public:
-    void add(int32_t kind, std::string bytes) { items.push_back({kind, std::move(bytes)}); }
-    void* first(int32_t& size, int32_t& kind) override
-    {
-        at = 0;
-        return next(size, kind);
-    }
-    void* next(int32_t& size, int32_t& kind) override
-    {
-        if (at >= items.size()) {
-            size = 0;
-            kind = kError;
-            return nullptr;
-        }
-        auto& item = items[at++];
-        size = int32_t(item.second.size());
-        kind = item.first;
-        return item.second.data();
-    }
-    int32_t getType(int32_t index) const override
-    {
-        return size_t(index) < items.size() ? items[size_t(index)].first : kError;
-    }
-    int32_t getCount() const override { return int32_t(items.size()); }
-
-private:
-    std::vector<std::pair<int32_t, std::string>> items;
-    size_t at = 0;
-};
-
-ScaleList* findList(CViewContainer* container)
-{
-    for (CView* view : container->getChildren()) {
-        if (auto* list = dynamic_cast<ScaleList*>(view)) return list;
-        if (auto* inner = dynamic_cast<CViewContainer*>(view))
-            if (ScaleList* list = findList(inner)) return list;
-    }
-    return nullptr;
-}
-
-struct ScaleListView : ::testing::Test {
-    ScaleListView()
-    {
-        setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
-        IdleRunLoop::offerHostTimer(&timer);
-        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        for (int i = 0; i < 4; ++i) {
-            auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
-            insert->scale = plug->scaleCount();
-            post(*plug, std::move(insert));
-        }
-        for (int i = 0; i < plug->scaleCount(); ++i) {
-            ScaleHandle& scale = plug->scaleAt(i);
-            std::lock_guard<Scale> lock(*scale);
-            scale->definition.name = std::string(1, char('A' + i));
-        }
-        editor().open(&window);
-        editor().idle();
-        list = findList(editor().getFrame());
-    }
-    ~ScaleListView() override
-    {
-        plug.reset();
-        IdleRunLoop::withdrawHostTimer(&timer);
-        setBundleContentsFolder({});
-    }
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
-    std::string names()
-    {
-        std::string all;
-        for (int i = 0; i < plug->scaleCount(); ++i) all += scaleName(*plug, i);
-        return all;
-    }
-    // A point in the upper (or lower) half of a row, in the list's parent's coordinates.
-    CPoint onRow(int row, bool upper)
-    {
-        editor().idle();
-        list->rebuild(false, true);
-        const CRect& r = list->getRowViews().at(size_t(row))->getViewSize();
-        const CRect& box = list->getViewSize();
-        return {box.left + r.left + 20, box.top + r.top - list->getScrollY() + (upper ? 3 : r.height() - 3)};
-    }
-    int32_t drop(ListedDrag& drag, const CPoint& where)
-    {
-        const int32_t entered = list->onDragEnter(&drag, where);
-        list->onDragMove(&drag, where);
-        list->onDrop(&drag, where);
-        plug->waitUntilIdle();
-        editor().idle();
-        return entered;
-    }
-
-    ManualTimerSource timer;
-    std::unique_ptr<Plug> plug;
-    int window = 0;
-    ScaleList* list = nullptr;
-};
+using namespace scalelisttest;
 
 TEST_F(ScaleListView, ShowsEveryScaleOfTheEngine)
 {
@@ -200,10 +81,41 @@ TEST_F(ScaleListView, DroppedScaleFilesAreInsertedAtTheMarker)
     fs::remove_all(folder);
 }
 
+// The machine's and the user's preset folders in a temporary folder.
+struct PresetPlaces {
+    PresetPlaces()
+    {
+        for (const char* variable : {"XDG_DATA_DIRS", "XDG_DATA_HOME"})
+            saved.emplace_back(variable, std::getenv(variable) ? std::getenv(variable) : "");
+        setenv("XDG_DATA_DIRS", (root / "machine").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+        fs::create_directories(machine);
+        fs::create_directories(user);
+    }
+    ~PresetPlaces()
+    {
+        for (const auto& [variable, value] : saved)
+            value.empty() ? unsetenv(variable.c_str()) : setenv(variable.c_str(), value.c_str(), 1);
+        rareriPreferences().setPreferenceString("PresetFolder", "");
+        fs::remove_all(root);
+    }
+    const fs::path root = fs::temp_directory_path() / ("orvix-scalelist-presets-" + std::to_string(::getpid()));
+    const fs::path machine = root / "machine/Orvix/Presets/Orvix Rareri/Scales";
+    const fs::path user = root / "user/Orvix/Presets/Orvix Rareri/Scales";
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+std::vector<std::string> titlesOf(const COptionMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; menu && i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
+    return titles;
+}
+
 TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
 {
-    const fs::path presets = fs::temp_directory_path() / ("orvix-scalelist-presets-" + std::to_string(::getpid()));
-    const fs::path scales = presets / "Scales";
+    PresetPlaces places;
+    const fs::path& scales = places.machine;
     fs::create_directories(scales / "sub");
     for (const char* name : {"10 Bright.scl", "2 Dark.tun", "Alpha.VaveviDudir", "x.SCL", "sub/Inner.scl"})
         std::ofstream(scales / name) << "x";
@@ -211,14 +123,11 @@ TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
     fs::path deep = scales / "deep";
     for (int level = 0; level < 20; ++level) deep /= "d";
     fs::create_directories(deep);
-    rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
 
     list->prepareAddRowMenu();
     COptionMenu* menu = list->getInsertAtEndMenu();
-    std::vector<std::string> titles;
-    for (int i = 0; i < menu->getNbEntries(); ++i) titles.push_back(menu->getEntry(i)->title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha", "2 Dark (tun)",
-                                                "10 Bright (scl)", "deep", "sub"}));
+    EXPECT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha",
+                                                        "2 Dark (tun)", "10 Bright (scl)", "deep", "sub"}));
     COptionMenu* sub = menu->getSubMenu(8);
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->getNbEntries(), 1);  // the link is not followed
@@ -226,18 +135,42 @@ TEST_F(ScaleListView, InsertMenuListsPresetsOfAFolderTreeWithALinkLoop)
     int levels = 0;
     for (COptionMenu* d = menu->getSubMenu(7); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
     EXPECT_EQ(levels, kPresetMenuDepth - 1);
+}
 
-    rareriPreferences().setPreferenceString("PresetFolder", "");
-    fs::remove_all(presets);
+TEST_F(ScaleListView, InsertMenuOffersTheOtherPresetFolderAndLoadsFromIt)
+{
+    PresetPlaces places;
+    std::ofstream(places.machine / "Alpha.scl") << "! Alpha.scl\nAlpha\n5\n!\n240.\n480.\n720.\n960.\n2/1\n";
+    std::ofstream(places.user / "Mine.scl") << "! Mine.scl\nMine\n7\n!\n171.4\n342.9\n514.3\n685.7\n857.1\n1028.6\n2/1\n";
+    const int count = plug->scaleCount();
+    list->prepareAddRowMenu();
+    COptionMenu* menu = list->getInsertAtEndMenu();
+    ASSERT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Alpha (scl)", "-",
+                                                        "User"}));
+    EXPECT_EQ(titlesOf(menu->getSubMenu(6)), (std::vector<std::string>{"Mine (scl)"}));
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(6), 0));
+    plug->waitUntilIdle();
+    ASSERT_EQ(plug->scaleCount(), count + 1);
+    EXPECT_EQ(stepCount(*plug, count), 7);
+
+    // With the user's folder chosen as the preset folder it comes first and
+    // the machine's is offered as "Local".
+    rareriPreferences().setPreferenceString("PresetFolder",
+                                            (places.root / "user/Orvix/Presets/Orvix Rareri/").c_str());
+    list->prepareAddRowMenu();
+    EXPECT_EQ(titlesOf(menu), (std::vector<std::string>{"New", "Load files...", "Copy of", "-", "Mine (scl)", "-",
+                                                        "Local"}));
+    EXPECT_TRUE(menu->choose(4));
+    plug->waitUntilIdle();
+    ASSERT_EQ(plug->scaleCount(), count + 2);
+    EXPECT_EQ(stepCount(*plug, count + 1), 7);
 }
 
 TEST_F(ScaleListView, EmptyPresetFolderLeavesNoSeparator)
 {
-    rareriPreferences().setPreferenceString("PresetFolder", "/nonexistent/orvix");
+    PresetPlaces places;
     list->prepareAddRowMenu();
-    COptionMenu* menu = list->getInsertAtEndMenu();
-    EXPECT_EQ(menu->getNbEntries(), 3);
-    rareriPreferences().setPreferenceString("PresetFolder", "");
+    EXPECT_EQ(titlesOf(list->getInsertAtEndMenu()), (std::vector<std::string>{"New", "Load files...", "Copy of"}));
 }
 
 TEST_F(ScaleListView, FileMenuLoadsAFolderAndExportsWhatItLoaded)

@@ -1,0 +1,118 @@
+// The scale-list area's header menus: the active scale's own menu and the
+// list's MIDI menu, refilled before each opening, and their choices.
+#include "master/editor/ScaleList/ScaleListArea.h"
+
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
+#include "master/editor/ScaleList/ScaleExport.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/editor/ScaleList/ScaleMenus.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+// Items of the active scale's menu.
+constexpr int kLoadItem = 0;
+constexpr int kSaveFileItem = 1;
+constexpr int kBulkExportItem = 3;
+
+}  // namespace
+
+COptionMenu* ScaleListArea::addMenu(int tag)
+{
+    // The frame shows a menu only when it holds it; it stays out of sight
+    // until popped up.
+    auto* menu = new COptionMenu(CRect(), this, tag);
+    menu->setVisible(false);
+    editor.getFrame()->addView(menu);
+    return menu;
+}
+
+void ScaleListArea::openScaleMenu()
+{
+    if (!scaleMenu) return;
+    fillScaleMenu(scaleMenu, this, *plug().activeScale());
+    editor.popUpMenuAtPointer(scaleMenu);
+}
+
+void ScaleListArea::openListMenu()
+{
+    if (!listMenu) return;
+    fillScaleListMenu(listMenu, this, select, plug().hasActiveType4Macro(), editor.octaveLabellingStart);
+    editor.popUpMenuAtPointer(listMenu);
+}
+
+void ScaleListArea::valueChanged(CControl* control)
+{
+    auto* menu = dynamic_cast<COptionMenu*>(control);
+    if (!menu) return;
+    int index = -1;
+    COptionMenu* chosen = menu->getLastItemMenu(index);
+    if (!chosen || index < 0) return;
+    switch (const int tag = chosen->getTag()) {
+        case kScaleMenu: scaleMenuChoice(index); break;
+        case kScaleMenuSave: saveMenuChoice(index); break;
+        case kScaleMenuExport: exportScaleWithDialog(editor.getFrame(), *plug().activeScale(), index); break;
+        default: select.choose(tag, chosen, index); break;
+    }
+}
+
+void ScaleListArea::scaleMenuChoice(int item)
+{
+    const int active = plug().activeIndex.load();
+    switch (item) {
+        case kLoadItem: importInto(active); break;
+        case kSaveFileItem: saveScaleAs(active); break;  // a plain item only for a creator's scale
+        case kBulkExportItem:
+            if (auto locations = rareriPreferences().findValue("ExportLocations"))
+                bulkExport(locations.get(), {plug().activeScale().get()});
+            break;
+        default: break;
+    }
+}
+
+void ScaleListArea::saveMenuChoice(int item)
+{
+    const int active = plug().activeIndex.load();
+    switch (item) {
+        case kSaveToActive: saveOverActive(); break;
+        case kSaveFile: saveScaleAs(active); break;
+        default:
+            if (EDLEntryPtr group = makeSaveToNewScaleRecord(plug(), active, item)) {
+                if (item != kSaveToNew) plug().postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+                plug().postEntry(std::move(group));
+            }
+            break;
+    }
+}
+
+void ScaleListArea::saveOverActive()
+{
+    // The scale's saved state is the model's: written only while the edit
+    // worker is held.
+    ControlArea* control = controlAreaOf(editor);
+    if (!control) return;
+    EngineHold hold = control->gestures().hold();
+    if (!hold.obtained()) {
+        Alerts::post("Orvix Rareri", "The scale was not saved: the engine was busy. Please try again.");
+        return;
+    }
+    Scale& scale = *plug().activeScale();
+    std::lock_guard<Scale> lock(scale);
+    scale.savedDefinition = scale.definition;
+    scale.stepsModified = scale.mappingModified = false;
+    dirty = true;
+}
+
+}  // namespace rareri

@@ -1,0 +1,280 @@
+// Building a scale list as a musician does, in orvix-host edit of the
+// master under a private X server: scales load from .scl files by the FILE
+// menu (pointer clicks, a stand-in file dialog), export as .tun and as our
+// own files, come back by a drop from another program (which also tries
+// MIDI files and another instance's list data, both refused), move and copy
+// by dragging rows, leave as files by a drag onto another program, and a
+// folder exported, loaded and exported again is byte for byte the same.
+// The tuning a client reads follows the scale chosen by a click.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <sstream>
+
+#include "Platform/kit/Pasteboard.h"
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+#include "support/XdndPeer.h"
+
+using namespace mastersession;
+
+namespace {
+
+// The list's rows in the editor's pixels: the FILE button,
+// and a row's STEPS cell (a label: presses there never start a rename).
+constexpr int kFileButtonX = 940, kButtonY = 63;
+constexpr int kRowX = 905, kFirstRowY = 116, kRowHeight = 24;
+int rowY(int row) { return kFirstRowY + kRowHeight * row; }
+// The FILE menu opens at the list's corner: its entries' middles.
+constexpr int kFileMenuX = 560, kFileMenuFirstY = 122, kEntryHeight = 18, kSubMenuX = 700;
+// The left edges of the FILE menu's panel and of its submenu's.
+constexpr int kMenuLeft = 512, kSubMenuLeft = 661;
+
+// The pixels of a row's STEPS cell, which shows the scale's step count.
+std::vector<uint8_t> stepsCell(const windowdriving::Picture& p, int row)
+{
+    std::vector<uint8_t> cell;
+    for (int y = rowY(row) - 7; y <= rowY(row) + 7; ++y)
+        for (int x = 880; x < 950; ++x)
+            if (x < p.width && y < p.height)
+                for (int c = 0; c < 3; ++c) cell.push_back(p.rgba[size_t((y * p.width + x) * 4 + c)]);
+    return cell;
+}
+// Whether the row is shown: its step count is written in its STEPS cell.
+bool rowShown(const windowdriving::Picture& p, int row)
+{
+    const std::vector<uint8_t> cell = stepsCell(p, row);
+    return std::any_of(cell.begin(), cell.end(), [](uint8_t v) { return v > 0x60; });
+}
+
+// Whether an open menu's light panel covers the point (not on a highlighted entry).
+bool menuAt(const windowdriving::Picture& p, int x, int y)
+{
+    if (x >= p.width || y >= p.height) return false;
+    const uint8_t* pixel = &p.rgba[size_t((y * p.width + x) * 4)];
+    return pixel[0] > 0xC0 && pixel[1] > 0xC0 && pixel[2] > 0xC0;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first window below `from` that takes XDND drops, other than `except`.
+Window dropTargetBelow(Display* display, Window from, Window except)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, from, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (children[i] == except) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, children[i], XInternAtom(display, "XdndAware", False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data);
+        if (data) XFree(data);
+        found = items > 0 ? children[i] : dropTargetBelow(display, children[i], except);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The published step above the tonic (key 60) as a ratio: what tells the
+// scales apart here.
+double firstStep() { return MasterEditorSession::frequency(61) / MasterEditorSession::frequency(60); }
+const double kFiveStep = std::pow(2.0, 240.0 / 1200), kSevenStep = std::pow(2.0, 1200.0 / 7 / 1200);
+bool near(double a, double b) { return std::abs(a - b) < 1e-6; }
+
+// One little-endian length and its bytes: the private drag data's records.
+std::string privateRecord(const std::string& bytes)
+{
+    std::string record(4, '\0');
+    for (int i = 0; i < 4; ++i) record[size_t(i)] = char((bytes.size() >> (8 * i)) & 0xff);
+    return record + bytes;
+}
+
+std::string fileUri(const fs::path& path)
+{
+    std::string uri = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += char(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "\r\n";
+}
+
+}  // namespace
+
+TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollowsIt)
+{
+    MasterEditorSession session("scale-list");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path& folder = session.folder();
+    for (const char* sub : {"src", "out", "own", "again", "again2", "dragged"}) fs::create_directories(folder / sub);
+    std::ofstream(folder / "src" / "Five.scl") << "! Five.scl\nFive\n5\n!\n240.0\n480.0\n720.0\n960.0\n2/1\n";
+    std::ofstream(folder / "src" / "Seven.scl")
+        << "! Seven.scl\nSeven\n7\n!\n171.42857\n342.85714\n514.28571\n685.71429\n857.14286\n1028.57143\n2/1\n";
+    std::ofstream(folder / "notes.mid") << "MThd";
+    ASSERT_EQ(session.open(), "");
+
+    // The FILE menu by pointer: an entry, or an entry of its "Export all" submenu.
+    auto fileMenu = [&](int entry, int subEntry, const fs::path& answer, const char* what) {
+        std::fprintf(stderr, "FILE menu: %s\n", what);
+        session.answerDialogWith(answer);
+        const size_t asked = session.dialogsAsked();
+        EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
+        // Its last entry is never the highlighted one.
+        session.waitUntil([&] { return menuAt(session.picture(), kMenuLeft + 4, kFileMenuFirstY + 3 * kEntryHeight); });
+        const int y = kFileMenuFirstY + kEntryHeight * entry;
+        if (subEntry >= 0) {
+            session.click(kFileMenuX, y);  // opens the submenu
+            session.waitUntil([&] { return menuAt(session.picture(), kSubMenuLeft + 4, y + 2 * kEntryHeight); });
+            session.click(kSubMenuX, y + kEntryHeight * subEntry);
+        } else {
+            session.click(kFileMenuX, y);
+        }
+        session.waitUntil([&] { return session.dialogsAsked() > asked; });
+    };
+    auto waitForFile = [&](const fs::path& file) {
+        session.waitUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; });
+    };
+    auto waitForRow = [&](int row) {
+        std::fprintf(stderr, "waiting for row %d\n", row);
+        session.waitUntil([&] { return rowShown(session.picture(), row); });
+    };
+    // Clicks a row and waits until the client reads that scale's tuning.
+    auto chooseRow = [&](int row, double step) {
+        std::fprintf(stderr, "choosing row %d\n", row);
+        session.click(kRowX, rowY(row));
+        session.waitUntil([&] { return near(firstStep(), step); });
+    };
+
+    // .scl files by the menu; the client follows a click on each.
+    fileMenu(0, -1, folder / "src", "Load folder...");
+    waitForRow(1);
+    chooseRow(1, kSevenStep);
+    chooseRow(0, kFiveStep);
+    fileMenu(2, 0, folder / "out", "Export all, Tun...");
+    waitForFile(folder / "out" / "Seven.scl.tun");
+    fileMenu(1, -1, folder / "own", "Save all...");
+    waitForFile(folder / "own" / "Seven.scl.VaveviDudir");
+
+    // Another program drops files below row 1: a .tun, our own file and a
+    // MIDI file (left out). MIDI files alone, and another instance's list
+    // data, are refused.
+    XdndPeer peer(1050, 50);
+    Display* display = peer.display;
+    const Window editor = dropTargetBelow(display, DefaultRootWindow(display), peer.window);
+    ASSERT_NE(editor, Window(0));
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, editor, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    auto statuses = [&] { return std::count(peer.log.begin(), peer.log.end(), "XdndStatus"); };
+    auto offerAt = [&](const std::map<std::string, std::string>& offer, int row, int below) {
+        peer.offer(offer);
+        const auto before = statuses();
+        peer.enter(editor);
+        peer.position(editor, rootX + kRowX, rootY + rowY(row) + below);
+        session.waitUntil([&] {
+            peer.process();
+            return statuses() > before;
+        });
+        return (peer.last["XdndStatus"].data.l[1] & 1) != 0;
+    };
+    std::fprintf(stderr, "refused drops\n");
+    EXPECT_FALSE(offerAt({{"text/uri-list", fileUri(folder / "notes.mid")}}, 1, 8));
+    peer.sendTo(editor, "XdndLeave", 0, 0, 0, 0);
+    const std::string foreign = "{\"plug\":\"another\",\"brandname\":\"Orvix\",\"plugname\":\"Orvix Rareri\","
+                                "\"progname\":\"\",\"token\":\"1-2\",\"scalelist\":[0]}";
+    EXPECT_FALSE(offerAt({{kPrivatePasteboardType, privateRecord(foreign)}}, 1, 8));
+    peer.sendTo(editor, "XdndLeave", 0, 0, 0, 0);
+    std::fprintf(stderr, "a drop of scale files\n");
+    ASSERT_TRUE(offerAt({{"text/uri-list", fileUri(folder / "out" / "Seven.scl.tun") +
+                                               fileUri(folder / "own" / "Five.scl.VaveviDudir") +
+                                               fileUri(folder / "notes.mid")}},
+                        1, 8));
+    peer.sendTo(editor, "XdndDrop", 0, CurrentTime, 0, 0);
+    session.waitUntil([&] {
+        peer.process();
+        return peer.last.count("XdndFinished") > 0;
+    });
+    waitForRow(3);
+    chooseRow(2, kSevenStep);  // [Five, Seven, Seven (tun), Five (own)]
+    chooseRow(3, kFiveStep);
+
+    // Rows move by a drag (row 0 below the last), and copy with Alt held.
+    std::fprintf(stderr, "dragging rows\n");
+    chooseRow(0, kFiveStep);
+    const std::vector<uint8_t> firstBefore = stepsCell(session.picture(), 0);
+    session.drag(kRowX, rowY(0), kRowX, rowY(3) + 8);
+    session.waitUntil([&] { return stepsCell(session.picture(), 0) != firstBefore; });
+    chooseRow(0, kSevenStep);  // [Seven, Seven, Five, Five]
+    chooseRow(3, kFiveStep);
+    windowdriving::xdotool({"keydown", "alt"});
+    session.drag(kRowX, rowY(3), kRowX, rowY(0) - 8);
+    windowdriving::xdotool({"keyup", "alt"});
+    waitForRow(4);
+    chooseRow(0, kFiveStep);  // [Five (copy), Seven, Seven, Five, Five]
+    chooseRow(4, kFiveStep);
+    chooseRow(1, kSevenStep);
+
+    // A row dragged onto another program leaves as a .tun file.
+    std::fprintf(stderr, "dragging a row out\n");
+    peer.fetch = "text/uri-list";
+    const std::string atX = std::to_string(rootX + kRowX), atY = std::to_string(rootY + rowY(1));
+    windowdriving::xdotool({"mousemove", atX, atY, "mousedown", "1", "mousemove", std::to_string(rootX + kRowX + 20),
+                            std::to_string(rootY + rowY(1) + 5), "mousemove", "1100", "120", "mousemove", "1110",
+                            "130"});
+    session.waitUntil([&] {
+        peer.process();
+        return peer.fetched.count("text/uri-list") > 0;
+    });
+    const std::string uris = peer.fetched["text/uri-list"];
+    ASSERT_EQ(uris.rfind("file://", 0), 0u) << uris;
+    const fs::path carried = uris.substr(7, uris.find_first_of("\r\n") - 7);
+    EXPECT_EQ(carried.filename(), "Seven.scl.tun");
+    fs::copy_file(carried, folder / "dragged" / carried.filename());
+    windowdriving::xdotool({"mouseup", "1"});
+    session.waitUntil([&] {
+        peer.process();
+        return peer.last.count("XdndDrop") > 0;
+    });
+    EXPECT_EQ(readAll(folder / "dragged" / "Seven.scl.tun"), readAll(folder / "out" / "Seven.scl.tun"));
+
+    // Exported, loaded back by the menu and exported again: the same files.
+    fileMenu(2, 0, folder / "again", "Export all, Tun... (the built list)");
+    waitForFile(folder / "again" / "Seven.scl.tun");
+    chooseRow(1, kSevenStep);
+    fileMenu(0, -1, folder / "again", "Load folder... (the exported .tun files)");
+    session.waitUntil([&] { return near(firstStep(), kFiveStep); });  // the first file is active
+    fileMenu(2, 0, folder / "again2", "Export all, Tun... (the reloaded list)");
+    // A scale read from a file is named after the file, extension and all.
+    waitForFile(folder / "again2" / "Seven.scl.tun.tun");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(folder / "again")) {
+        ++files;
+        const fs::path second = folder / "again2" / (e.path().filename().string() + ".tun");
+        EXPECT_FALSE(readAll(e.path()).empty()) << e.path();
+        EXPECT_EQ(readAll(e.path()), readAll(second)) << e.path();
+    }
+    EXPECT_EQ(files, 5u);
+
+    EXPECT_FALSE(session.keepPicture("scale-list-session").empty());
+    EXPECT_EQ(session.close().exitCode, 0);
+}

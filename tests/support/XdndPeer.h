@@ -1,0 +1,160 @@
+#pragma once
+// A peer program for drag-and-drop tests over XDND. Include after gtest:
+// Xlib's macros (Bool, None) would break it.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Another program on the same server: a top-level window that speaks XDND
+// as a target (it answers positions with a fixed status, fetches one type
+// when a drag enters and logs every message) and as a source (it offers
+// fixed data per type and sends what the test tells it to).
+class XdndPeer {
+public:
+    XdndPeer(int x, int y)
+    {
+        display = XOpenDisplay(nullptr);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 200, 200, 0, 0, 0);
+        long version = 5;
+        XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~XdndPeer() { XCloseDisplay(display); }
+
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+    std::string name(Atom a)
+    {
+        char* text = XGetAtomName(display, a);
+        std::string copy = text ? text : "";
+        if (text) XFree(text);
+        return copy;
+    }
+
+    void process()
+    {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage)
+                message(event.xclient);
+            else if (event.type == SelectionNotify)
+                selectionArrived(event.xselection);
+            else if (event.type == SelectionRequest)
+                answer(event.xselectionrequest);
+        }
+    }
+
+    // As a source.
+    void offer(const std::map<std::string, std::string>& data)
+    {
+        offers = data;
+        XSetSelectionOwner(display, atom("XdndSelection"), window, CurrentTime);
+    }
+    void sendTo(Window to, const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = to;
+        event.xclient.message_type = atom(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(window);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(display, to, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+    void enter(Window to)
+    {
+        std::vector<long> types;
+        for (auto& [type, data] : offers) types.push_back(long(atom(type.c_str())));
+        types.resize(3, 0);
+        sendTo(to, "XdndEnter", 5L << 24, types[0], types[1], types[2]);
+    }
+    void position(Window to, int x, int y) { sendTo(to, "XdndPosition", 0, (x << 16) | y, CurrentTime, 0); }
+
+    Display* display;
+    Window window;
+    // Message names in arrival order, and the last of each.
+    std::vector<std::string> log;
+    std::map<std::string, XClientMessageEvent> last;
+    std::vector<std::string> enteredTypes;
+    // As a target: the status it answers and the type it fetches on enter.
+    bool accepts = true;
+    std::string fetch;
+    std::map<std::string, std::string> fetched;
+    std::map<std::string, std::string> offers;
+
+private:
+    void message(const XClientMessageEvent& m)
+    {
+        std::string type = name(m.message_type);
+        log.push_back(type);
+        last[type] = m;
+        auto from = Window(m.data.l[0]);
+        if (type == "XdndEnter") {
+            enteredTypes.clear();
+            if (m.data.l[1] & 1) {
+                Atom actual;
+                int format;
+                unsigned long count, after;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(display, from, atom("XdndTypeList"), 0, 64, False, XA_ATOM, &actual, &format, &count,
+                                   &after, &data);
+                for (unsigned long i = 0; i < count; ++i)
+                    enteredTypes.push_back(name(reinterpret_cast<Atom*>(data)[i]));
+                if (data) XFree(data);
+            } else {
+                for (int i = 2; i <= 4; ++i)
+                    if (m.data.l[i]) enteredTypes.push_back(name(Atom(m.data.l[i])));
+            }
+            if (!fetch.empty())
+                XConvertSelection(display, atom("XdndSelection"), atom(fetch.c_str()), atom("PEER_DATA"), window,
+                                  CurrentTime);
+        } else if (type == "XdndPosition") {
+            sendTo(from, "XdndStatus", accepts ? 1 : 0, 0, 0, long(accepts ? atom("XdndActionCopy") : 0));
+        } else if (type == "XdndDrop") {
+            sendTo(from, "XdndFinished", accepts ? 1 : 0, long(accepts ? atom("XdndActionCopy") : 0), 0, 0);
+        }
+        XFlush(display);
+    }
+    void selectionArrived(const XSelectionEvent& e)
+    {
+        std::string value = "<refused>";
+        if (e.property != 0) {
+            Atom actual;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display, window, e.property, 0, 1 << 20, True, AnyPropertyType, &actual, &format, &count,
+                               &after, &data);
+            value.assign(reinterpret_cast<char*>(data), count);
+            if (data) XFree(data);
+        }
+        fetched[name(e.target)] = value;
+    }
+    void answer(const XSelectionRequestEvent& r)
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.time = r.time;
+        auto found = offers.find(name(r.target));
+        if (found != offers.end()) {
+            XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(found->second.data()), int(found->second.size()));
+            reply.xselection.property = r.property;
+        }
+        XSendEvent(display, r.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+    }
+};
