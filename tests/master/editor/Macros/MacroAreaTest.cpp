@@ -64,6 +64,21 @@ struct OpenEditor : MacroFixture {
     }
     // Lets the editor take the records the engine handed back.
     void idle() { editor().idle(); }
+    // One message on the host's MIDI input, applied.
+    void hostMessage(uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof e;
+        e.midiData[0] = char(status);
+        e.midiData[1] = char(d1);
+        e.midiData[2] = char(d2);
+        VstEvents block{};
+        block.numEvents = 1;
+        block.events[0] = reinterpret_cast<VstEvent*>(&e);
+        plug->processEvents(&block);
+        waitForWorker(*plug);
+    }
     std::string tableDrag(const std::vector<int>& rows)
     {
         cJSON* tree = plug->createHeaderJSON();
@@ -352,17 +367,7 @@ TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
     EXPECT_EQ(plug->macroLearn(), 1);
 
     // The modulation wheel (CC1) on the host's MIDI input.
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof e;
-    e.midiData[0] = char(0xB0);
-    e.midiData[1] = 1;
-    e.midiData[2] = 100;
-    VstEvents block{};
-    block.numEvents = 1;
-    block.events[0] = reinterpret_cast<VstEvent*>(&e);
-    plug->processEvents(&block);
-    waitForWorker(*plug);
+    hostMessage(0xB0, 1, 100);
     EXPECT_EQ(globalMacro(1).midiControl, 3);
     EXPECT_EQ(globalMacro(1).midiCC, 1);
     EXPECT_EQ(plug->macroLearn(), -1);
@@ -671,17 +676,7 @@ TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
     ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroTransposeResetDriftTrigMenu).root(),
                                {"MIDI", "Learn..."}));
     EXPECT_EQ(map.learningParameter(), kMacroTransposeResetDriftTrig);
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof e;
-    e.midiData[0] = char(0x90);
-    e.midiData[1] = 61;
-    e.midiData[2] = 100;
-    VstEvents block{};
-    block.numEvents = 1;
-    block.events[0] = reinterpret_cast<VstEvent*>(&e);
-    plug->processEvents(&block);
-    waitForWorker(*plug);
+    hostMessage(0x90, 61, 100);
     EXPECT_FALSE(map.isLearning());
     EXPECT_EQ(globalMacro(1).resetDriftTrigger, 2);
     EXPECT_EQ(globalMacro(1).resetDriftMidi, 61);
