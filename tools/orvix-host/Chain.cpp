@@ -21,22 +21,6 @@ void controllerChange(PluginInstance& p, int16 channel, int16 number, double val
     if (IParamValueQueue* q = changes.addParameterData(id, index)) q->addPoint(offset, value, index);
 }
 
-void messageChange(PluginInstance& p, const std::vector<uint8_t>& m, int32 offset, ParameterChanges& changes)
-{
-    if (m.size() < 2) return;
-    int16 ch = m[0] & 0x0F;
-    switch (m[0] & 0xF0) {
-        case 0xB0:
-            if (m.size() >= 3) controllerChange(p, ch, m[1], m[2] / 127.0, offset, changes);
-            break;
-        case 0xD0: controllerChange(p, ch, kAfterTouch, m[1] / 127.0, offset, changes); break;
-        case 0xE0:
-            if (m.size() >= 3) controllerChange(p, ch, kPitchBend, (m[1] | (m[2] << 7)) / 16383.0, offset, changes);
-            break;
-        default: break;
-    }
-}
-
 // Gives an event from the previous plug-in to the next: notes and sysex as
 // events, legacy controller events as mapped parameter changes.
 void forward(PluginInstance& next, const Event& e, EventList& events, ParameterChanges& changes)
@@ -55,6 +39,22 @@ void forward(PluginInstance& next, const Event& e, EventList& events, ParameterC
 }
 
 }  // namespace
+
+void messageChange(PluginInstance& p, const std::vector<uint8_t>& m, int32 offset, ParameterChanges& changes)
+{
+    if (m.size() < 2) return;
+    int16 ch = m[0] & 0x0F;
+    switch (m[0] & 0xF0) {
+        case 0xB0:
+            if (m.size() >= 3) controllerChange(p, ch, m[1], m[2] / 127.0, offset, changes);
+            break;
+        case 0xD0: controllerChange(p, ch, kAfterTouch, m[1] / 127.0, offset, changes); break;
+        case 0xE0:
+            if (m.size() >= 3) controllerChange(p, ch, kPitchBend, (m[1] | (m[2] << 7)) / 16383.0, offset, changes);
+            break;
+        default: break;
+    }
+}
 
 std::vector<TimedMessage> messagesOf(const MidiFile& file, double sampleRate)
 {

@@ -29,6 +29,10 @@ struct TimedMessage {
     std::vector<uint8_t> bytes;
 };
 
+// A controller, channel pressure or pitch bend message as the parameter
+// change the plug-in's MIDI mapping assigns it (nothing when it maps none).
+void messageChange(PluginInstance& p, const std::vector<uint8_t>& m, int32 offset, ParameterChanges& changes);
+
 // Receives the run's output block by block; a false answer stops the run.
 class ChainSink {
 public:

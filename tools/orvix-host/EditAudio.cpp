@@ -64,7 +64,10 @@ void EditAudio::run()
         for (; nextMessage < midi.size() && midi[nextMessage].sample < start + block; ++nextMessage) {
             Event e;
             int32 offset = int32(std::max<int64>(0, midi[nextMessage].sample - start));
-            if (midiToEvent(midi[nextMessage].bytes, offset, e)) inEvents.addEvent(e);
+            if (midiToEvent(midi[nextMessage].bytes, offset, e))
+                inEvents.addEvent(e);
+            else
+                messageChange(plugin, midi[nextMessage].bytes, offset, changes);
         }
         ProcessContext ctx{};
         ctx.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;

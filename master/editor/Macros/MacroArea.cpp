@@ -8,6 +8,8 @@
 #include "master/editor/Macros/MacroPresetFiles.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
+#include "master/editor/Macros/MacroTriggerMenu.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
@@ -36,6 +38,7 @@ MacroArea::MacroArea(PlugEd& editor)
     : EditorArea(editor), plug(plugOf(editor)), globalEdits(MacroPageAccess(plug, false), *this),
       scaleEdits(MacroPageAccess(plug, true), *this), globalContext{globalEdits, plug.noteNaming(), -2},
       scaleContext{scaleEdits, plug.noteNaming(), -2}, macroMenu(this, kMacroMenu), fileMenu(this, kMacroFileMenu), settingsMenu(this, kMacroRandomStepsMenu),
+      triggerMenu(this, kMacroRandomRegenTriggerMenu),
       applier(plug, *this,
               [this](int parameter, bool scaleList, int macro) {
                   const auto f = (scaleList ? scaleEdits : globalEdits).page.facts(macro);
@@ -136,6 +139,9 @@ void MacroArea::refreshSettings()
     // The trigger menus offer off and at zero; a MIDI trigger shows neither.
     show(kMacroRandomRegenTriggerMenu, macro->regenTrigger <= 1 ? float(macro->regenTrigger) : -1.0f);
     show(kMacroTransposeResetDriftTrigMenu, macro->resetDriftTrigger <= 1 ? float(macro->resetDriftTrigger) : -1.0f);
+    // The trigger read-outs take their texts afresh.
+    show(kMacroRandomRegenTrigger, float(macro->regenTrigger));
+    show(kMacroTransposeResetDriftTrig, float(macro->resetDriftTrigger));
     show(kMacroRefFreqRangeHzUp, float(ratioToSliderValue(macro->refFreqRange)));
     show(kMacroRefFreqRangeHzDn, float(ratioToSliderValue(macro->refFreqRange)));
 }
@@ -213,6 +219,15 @@ bool MacroArea::settingChanged(int tag, float value)
         case kGUIBuildMacroTransposeDriftScaleMenu:
             if (facts && value != 0.0f) editor.popUpMenuAtPointer(buildSettingsMenu(tag).root());
             return true;
+        case kGUIBuildMacroRandomRegenTrigMenu:
+        case kGUIBuildMacroTransposeResetDriftTrigMenu:
+            if (facts && value != 0.0f) editor.popUpMenuAtPointer(buildTriggerMenu(tag).root());
+            return true;
+        case kMacroRandomRegenMidiMenu:
+        case kMacroTransposeResetDriftMidiMenu:
+            if (facts) toggleTriggerLearn(tag == kMacroRandomRegenMidiMenu ? kMacroRandomRegenTrigger
+                                                                          : kMacroTransposeResetDriftTrig);
+            return true;
         default:
             if (facts && triggerChanged(tag, int(value), m)) return true;
             break;
@@ -262,6 +277,10 @@ bool MacroArea::triggerChanged(int tag, int item, int m)
     const int trigger = regen ? macro->regenTrigger : macro->resetDriftTrigger;
     const auto word = static_cast<uint32_t>(regen ? macro->regenMidi : macro->resetDriftMidi);
     const auto number = static_cast<uint32_t>(std::clamp(item, 0, 0xFFFF));
+    // A choice of the trigger ends its learn; a channel keeps it running.
+    const int learnTag = regen ? kMacroRandomRegenTrigger : kMacroTransposeResetDriftTrig;
+    const bool channel = tag == kMacroRandomRegenMidiMenuChannel || tag == kMacroTransposeResetDriftMenuChannel;
+    if (!channel && MidiMap::instance().learningParameter() == learnTag) MidiMap::instance().armLearn(-1);
     switch (tag) {
         case kMacroRandomRegenTriggerMenu:
         case kMacroTransposeResetDriftTrigMenu: edits().macroAction(m, action, item, word); return true;
@@ -279,6 +298,38 @@ bool MacroArea::triggerChanged(int tag, int item, int m)
             return true;
         default: return false;
     }
+}
+
+void MacroArea::toggleTriggerLearn(int learnTag)
+{
+    MidiMap& map = MidiMap::instance();
+    if (map.learningParameter() == learnTag) {
+        map.armLearn(-1);
+        return;
+    }
+    // One learn at a time: a macro's own learn ends first.
+    plug.setMacroLearnTarget(-1);
+    map.armLearn(learnTag);
+}
+
+MenuActions& MacroArea::buildTriggerMenu(int tag)
+{
+    const bool regen = tag == kGUIBuildMacroRandomRegenTrigMenu;
+    const int m = macroOfRow(selectedRow());
+    std::unique_ptr<Macro> macro = selectedRow() >= 0 ? edits().page.copyOf(m) : nullptr;
+    if (!macro) {
+        triggerMenu.clear();
+        return triggerMenu;
+    }
+    const int learnTag = regen ? kMacroRandomRegenTrigger : kMacroTransposeResetDriftTrig;
+    const TriggerMenuState state{regen ? macro->regenTrigger : macro->resetDriftTrigger,
+                                 regen ? macro->regenMidi : macro->resetDriftMidi,
+                                 MidiMap::instance().learningParameter() == learnTag};
+    fillTriggerMenu(triggerMenu, regen ? regenerationTriggerTags() : driftResetTriggerTags(), state,
+                     plug.noteNaming(), editor.octaveLabellingStart,
+                     [this, m](int choice, int item) { triggerChanged(choice, item, m); },
+                     [this, learnTag] { toggleTriggerLearn(learnTag); });
+    return triggerMenu;
 }
 
 MenuActions& MacroArea::buildSettingsMenu(int tag)
@@ -331,7 +382,7 @@ MenuActions& MacroArea::buildSettingsMenu(int tag)
 
 void MacroArea::valueChanged(CControl* control)
 {
-    for (MenuActions* menu : {&macroMenu, &fileMenu, &settingsMenu})
+    for (MenuActions* menu : {&macroMenu, &fileMenu, &settingsMenu, &triggerMenu})
         if (control == menu->root()) menu->runChoice();
 }
 
@@ -532,6 +583,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
                      [this, isDiscrete](const LayoutElement& e) -> CView* {
                          return makeMacroStepListContainer(e.rect, e.frame, e.tag, e.listener, &e.editor, editor,
                                                            isDiscrete, [this]() -> MacroEdits& { return edits(); },
+                                                           [this] { return editor.valueDisplay == 0; },
                                                            isDiscrete ? discrete : steps);
                      });
     }
@@ -555,6 +607,11 @@ void MacroArea::viewsOpened()
              index = editor.findNextIndexWithTag(tag, index))
             if (auto* text = dynamic_cast<CTTText*>(editor.getControl(index))) text->setDragSteps(s.coarse(), s.fine());
     }
+    // The trigger read-outs only show; their menus change them.
+    for (int tag : {int(kMacroRandomRegenTrigger), int(kMacroTransposeResetDriftTrig)})
+        for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
+             index = editor.findNextIndexWithTag(tag, index))
+            editor.getControl(index)->setMouseEnabled(false);
     static_cast<EditorLink&>(editor).showsScaleMacros.store(scalePage());
     refreshViews();
     if (list) list->setScrollY(listScroll);

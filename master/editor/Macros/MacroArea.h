@@ -44,6 +44,8 @@ public:
     MenuActions& buildFileMenu();
     // The random steps (676), pickup (662) and drift scale (702) menus.
     MenuActions& buildSettingsMenu(int tag);
+    // The regeneration (677) or drift-reset (694) trigger menu.
+    MenuActions& buildTriggerMenu(int tag);
     // The dialogs' paths of the file menu.
     void loadPresetFromDialog();
     void savePresetFromDialog();
@@ -67,6 +69,9 @@ private:
     bool settingChanged(int tag, float value);
     // The trigger choices of Randomise and Transpose macros (item: the menu index).
     bool triggerChanged(int tag, int item, int macro);
+    // The trigger menus' learn item: arms a learn of the trigger's next
+    // note or controller for the selected macro, or cancels it.
+    void toggleTriggerLearn(int learnTag);
     float defaultValue(int parameter, const MacroFacts& facts);
     void resetValues(int which);
     void setBypass(int which, bool bypass);
@@ -75,7 +80,7 @@ private:
     Plug& plug;
     MacroEdits globalEdits, scaleEdits;
     MacroListMenuContext globalContext, scaleContext;
-    MenuActions macroMenu, fileMenu, settingsMenu;
+    MenuActions macroMenu, fileMenu, settingsMenu, triggerMenu;
     MacroApplier applier;
     MacroList* list = nullptr;
     MacroStepList* steps = nullptr;

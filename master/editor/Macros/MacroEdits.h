@@ -78,6 +78,10 @@ public:
     void macroAction(int macro, int action, double value, double value2, bool newEdit = true);
     void setParallel(bool on);
 
+    // Records posted between these undo as one step (a value cell's drag).
+    void beginGesture() { poster.beginGroup(); }
+    void endGesture() { poster.endGroup(); }
+
     const MacroPageAccess page;
 
 private:

@@ -5,7 +5,9 @@
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/engine/EditorLink.h"
+#include "master/editor/Macros/MacroSnap.h"
 #include "master/editor/Macros/MacroTags.h"
+#include "Platform/os/Alerts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,9 +32,10 @@ std::string stepTitle(int k, int stepCount)
 
 MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                              VGEditor* editor, const stbtt_fontinfo* font, EditorLink& link, bool discrete,
-                             std::function<MacroEdits&()> edits)
+                             std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown)
     : nTable(rect, frame, tag, listener, editor, 24, 2, font, 1 << 20, true, 0, 0xffcccccc, 0xff20170b, 0xff261c10),
-      link(link), discrete(discrete), edits(std::move(edits)), stepsActions(this, kStepStepsMenu),
+      link(link), discrete(discrete), edits(std::move(edits)), ratiosShown(std::move(ratiosShown)),
+      stepsActions(this, kStepStepsMenu),
       rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu)
 {
     rowActions.root()->remember();
@@ -41,8 +44,12 @@ MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CContro
     setAddRowMenu(insertActions.root());
 }
 
+MacroStepList::~MacroStepList() { endValueDrag(); }
+
 void MacroStepList::showMacro(int row)
 {
+    const int rowBefore = macroRowShown;
+    const std::vector<int> entriesBefore = std::move(entryOfRow);
     macroRowShown = row;
     entryOfRow.clear();
     MacroEdits& e = edits();
@@ -62,7 +69,9 @@ void MacroStepList::showMacro(int row)
         }
     }
     setRowCount(int(entryOfRow.size()));
-    rebuild(true, true);
+    // The same rows take their new values in place: a rebuild would end the
+    // press of a value cell being dragged. New rows wait for its release.
+    if (row != rowBefore || entryOfRow != entriesBefore) rebuild(true, !valueDrag);
     // The value cells: the amount, or the value at the switch position
     // (an unset one shows the step's own ratio, the cell's default).
     const int valueTag = discrete ? kMacroDiscreteListVal : kMacroStepListAmt;
@@ -77,6 +86,7 @@ void MacroStepList::showMacro(int row)
         }
         setCellValue(int(r), valueTag, float(ratioToSliderValue(value)));
     }
+    updateRows();
 }
 
 void MacroStepList::setBuildingRow(int row)
@@ -132,6 +142,7 @@ void MacroStepList::buildRowMenu(int entry)
     const int macro = facts->index;
     COptionMenu* root = rowActions.root();
     rowActions.add(root, "Delete", [&e, macro, entry] { e.removeEntry(macro, entry); });
+    if (ratiosShown()) addSnapItems(macro, entry, *facts);
     if (!discrete || size_t(entry) >= facts->discreteStepMods.size()) return;
     const auto values = facts->discreteStepMods[size_t(entry)].values;
     rowActions.add(root, "Copy all values", [this, values] { copiedValues = values; });
@@ -143,6 +154,45 @@ void MacroStepList::buildRowMenu(int entry)
         unset.fill(Ratio{-1.0, 1.0});
         e.setAllDiscreteValues(macro, entry, unset);
     });
+}
+
+void MacroStepList::addSnapItems(int macro, int entry, const MacroFacts& facts)
+{
+    MacroEdits& e = edits();
+    const auto from = entryValue(e.page, facts, entry, discrete);
+    if (!from) return;
+    const MacroSnapLimits limits = setupSnapLimits(e.page.plug);
+    const bool isDiscrete = discrete;
+    const auto change = [&e, macro, entry, isDiscrete](const Ratio& r) {
+        if (isDiscrete)
+            e.setDiscreteValue(macro, entry, r);
+        else
+            e.setAmount(macro, entry, r);
+    };
+    COptionMenu* root = rowActions.root();
+    rowActions.add(root, "Snap to ratio", [from = *from, limits, change, isDiscrete] {
+        std::string failure;
+        if (const auto snapped = snappedEntryValue(from, isDiscrete, limits, &failure))
+            change(*snapped);
+        else if (!failure.empty())
+            Alerts::post("Orvix Rareri", failure.c_str());
+    });
+    const std::vector<RatioApproximation> found = entryApproximations(*from, limits);
+    if (found.empty()) return;
+    COptionMenu* best = rowActions.subMenu(root, "Best approximations", kStepApproximationsMenu);
+    for (const RatioApproximation& a : found) {
+        std::string label = formatApproximation(a);
+        while (!label.empty() && label.back() == '\n') label.pop_back();
+        rowActions.add(best, label.c_str(), [from = *from, a, change] {
+            if (const auto r = approximationChange(from, a)) change(*r);
+        });
+    }
+}
+
+MenuActions& MacroStepList::entryMenu(int entry)
+{
+    buildRowMenu(entry);
+    return rowActions;
 }
 
 void MacroStepList::openEntryMenu(int entry, const CPoint& where)
@@ -205,17 +255,40 @@ CMouseEventResult MacroStepList::onMouseDown(CPoint& where, int32_t buttons)
         clearValue(entry);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    return nTable::onMouseDown(where, buttons);
+    const CMouseEventResult result = nTable::onMouseDown(where, buttons);
+    // A left press a value cell keeps is a drag: its records are one undo step.
+    endValueDrag();
+    if (onCell && column == 1 && (buttons & kLButton) && result == kMouseEventHandled) {
+        edits().beginGesture();
+        valueDrag = true;
+    }
+    return result;
+}
+
+CMouseEventResult MacroStepList::onMouseUp(CPoint& where, int32_t buttons)
+{
+    const CMouseEventResult result = nTable::onMouseUp(where, buttons);
+    endValueDrag();
+    return result;
+}
+
+void MacroStepList::endValueDrag()
+{
+    if (!valueDrag) return;
+    valueDrag = false;
+    edits().endGesture();
 }
 
 CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                                   VGEditor* editor, EditorLink& link, bool discrete,
-                                  std::function<MacroEdits&()> edits, MacroStepList*& made)
+                                  std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown,
+                                  MacroStepList*& made)
 {
     const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
     auto* box = new nTableContainer(rect, frame, -1, listener, font, 25, 4, 0xff402e16);
     const CRect inner(0, 25, rect.width(), rect.height());
-    auto* list = new MacroStepList(inner, frame, tag, listener, editor, font, link, discrete, std::move(edits));
+    auto* list = new MacroStepList(inner, frame, tag, listener, editor, font, link, discrete, std::move(edits),
+                                   std::move(ratiosShown));
     box->setTable(list);
     box->addView(list);
     const float valueX = rect.width() * 0.6f, valueWidth = rect.width() - valueX - 16;

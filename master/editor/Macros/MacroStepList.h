@@ -4,8 +4,11 @@
 // its value at the macro's current switch position, VALUE). Rows show the
 // entries whose steps lie within the active scale; each row keeps its
 // entry's index. The steps cell opens the steps menu, the marker the insert
-// menu, a context click the row menu; a reset-modifier click on a VALUE
-// cell unsets that position's value (posted, so undoable). UI thread only.
+// menu, a context click the row menu (delete; snapping and best
+// approximations while values show as ratios; the Switch values' copy,
+// paste and reset); a reset-modifier click on a VALUE cell unsets that
+// position's value (posted, so undoable). A drag of a value cell posts a
+// record per move, all of them one undo step. UI thread only.
 
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "master/editor/Macros/MacroEdits.h"
@@ -19,13 +22,20 @@ namespace rareri {
 
 class EditorLink;
 
-enum MacroStepListMenuTag { kStepRowMenu = 93000, kStepInsertMenu = 93001, kStepStepsMenu = 93002 };
+enum MacroStepListMenuTag {
+    kStepRowMenu = 93000,
+    kStepInsertMenu = 93001,
+    kStepStepsMenu = 93002,
+    kStepApproximationsMenu = 93003
+};
 
 class MacroStepList : public nTable {
 public:
-    // discrete: the Switch macro's list; edits: of the page shown.
+    // discrete: the Switch macro's list; edits: of the page shown;
+    // ratiosShown: whether values show as ratios (the snapping items).
     MacroStepList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
-                  const stbtt_fontinfo* font, EditorLink& link, bool discrete, std::function<MacroEdits&()> edits);
+                  const stbtt_fontinfo* font, EditorLink& link, bool discrete, std::function<MacroEdits&()> edits,
+                  std::function<bool()> ratiosShown);
 
     // Shows the entries of macro row r (n or n + 146).
     void showMacro(int row);
@@ -40,6 +50,8 @@ public:
     void openEntryMenu(int entry, const CPoint& where);
     MenuActions& stepsMenu() { return stepsActions; }
     MenuActions& insertMenu() { return insertActions; }
+    // The row menu of an entry as a context click builds it.
+    MenuActions& entryMenu(int entry);
     // Unsets the discrete value of entry at the current switch position.
     void clearValue(int entry);
 
@@ -48,25 +60,33 @@ public:
     void valueChanged(CControl* control) override;
     void setBuildingRow(int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    ~MacroStepList() override;
     bool isTypeOf(std::string_view name) const override { return name == "MacroStepList" || nTable::isTypeOf(name); }
 
     EditorLink& link;
 
 private:
     void buildRowMenu(int entry);
+    void addSnapItems(int macro, int entry, const MacroFacts& facts);
+    // The undo group of a value cell's drag.
+    void endValueDrag();
     bool cellAt(const CPoint& where, int& row, int& column) const;
 
     const bool discrete;
     std::function<MacroEdits&()> edits;
+    std::function<bool()> ratiosShown;
     MenuActions stepsActions, rowActions, insertActions;
     std::vector<int> entryOfRow;
     std::optional<std::array<Ratio, kSwitchValueCount>> copiedValues;
     int macroRowShown = -1;
     int editRow = -1;
+    bool valueDrag = false;
 };
 
 CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                                   VGEditor* editor, EditorLink& link, bool discrete,
-                                  std::function<MacroEdits&()> edits, MacroStepList*& made);
+                                  std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown,
+                                  MacroStepList*& made);
 
 }  // namespace rareri

@@ -4,6 +4,7 @@
 #include "tests/master/editor/Macros/MacroTestSupport.h"
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/COptionMenu.h"
@@ -63,6 +64,21 @@ struct OpenEditor : MacroFixture {
     }
     // Lets the editor take the records the engine handed back.
     void idle() { editor().idle(); }
+    // One message on the host's MIDI input, applied.
+    void hostMessage(uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof e;
+        e.midiData[0] = char(status);
+        e.midiData[1] = char(d1);
+        e.midiData[2] = char(d2);
+        VstEvents block{};
+        block.numEvents = 1;
+        block.events[0] = reinterpret_cast<VstEvent*>(&e);
+        plug->processEvents(&block);
+        waitForWorker(*plug);
+    }
     std::string tableDrag(const std::vector<int>& rows)
     {
         cJSON* tree = plug->createHeaderJSON();
@@ -351,17 +367,7 @@ TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
     EXPECT_EQ(plug->macroLearn(), 1);
 
     // The modulation wheel (CC1) on the host's MIDI input.
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof e;
-    e.midiData[0] = char(0xB0);
-    e.midiData[1] = 1;
-    e.midiData[2] = 100;
-    VstEvents block{};
-    block.numEvents = 1;
-    block.events[0] = reinterpret_cast<VstEvent*>(&e);
-    plug->processEvents(&block);
-    waitForWorker(*plug);
+    hostMessage(0xB0, 1, 100);
     EXPECT_EQ(globalMacro(1).midiControl, 3);
     EXPECT_EQ(globalMacro(1).midiCC, 1);
     EXPECT_EQ(plug->macroLearn(), -1);
@@ -490,4 +496,192 @@ TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro
     // The macro itself is the tuning table's to make; nothing else changed.
     waitForWorker(*plug);
     EXPECT_EQ(plug->macros.count(), 0);
+}
+
+namespace {
+
+// The step list (or the discrete list) of the open editor.
+MacroStepList* stepList(CFrame* frame, bool discrete)
+{
+    MacroStepList* found = nullptr;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* l = dynamic_cast<MacroStepList*>(view); l && l->isDiscrete() == discrete) found = l;
+        if (auto* c = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : c->getChildren()) walk(child);
+    };
+    walk(frame);
+    return found;
+}
+
+// The first text cell of the tag inside view.
+CTTText* cellOf(CView* view, int tag)
+{
+    if (auto* text = dynamic_cast<CTTText*>(view); text && text->getTag() == tag) return text;
+    if (auto* c = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : c->getChildren())
+            if (CTTText* found = cellOf(child, tag)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(OpenEditor, RowMenusSnapAndApproximateAmountsAndValuesWhileRatiosShow)
+{
+    addMacro(kMacroTypeBend);
+    addMacro(kMacroTypeSwitch);
+    // Group 0 holds a decimal amount near 5/4, group 1 a whole-number one.
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    apply(bendGroupRecord(-1, 0, 5, 1));
+    auto amount = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRatioModAmt, -1, 0);
+    amount->value = 1.2502;
+    amount->value2 = 1;
+    amount->stepModIndex = 0;
+    apply(std::move(amount));
+    // The Switch step 4 (12-tone: 2^(4/12)) is unset at every position.
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 1);
+    auto discreteStep = std::make_unique<DiscreteStepMod>();
+    discreteStep->step = 3;
+    insert->discreteRatioMods.push_back(std::move(discreteStep));
+    apply(std::move(insert));
+    idle();
+
+    struct Case {
+        int macro;
+        bool discrete;
+        int entry;
+        bool snaps;  // "Snap to ratio" changes the entry
+    };
+    for (const Case& c : {Case{0, false, 0, true}, Case{0, false, 1, false}, Case{1, true, 0, true}}) {
+        SCOPED_TRACE(::testing::Message() << "macro " << c.macro << " entry " << c.entry);
+        control(kGUIMacroList, float(c.macro));
+        MacroStepList* list = stepList(editor().getFrame(), c.discrete);
+        ASSERT_NE(list, nullptr);
+        // Values in the interval measure: no snapping items.
+        editor().valueDisplay = 1;
+        COptionMenu* menu = list->entryMenu(c.entry).root();
+        for (int i = 0; i < menu->getNbEntries(); ++i) EXPECT_NE(menu->getEntry(i)->title, "Snap to ratio");
+
+        editor().valueDisplay = 0;
+        const size_t undoSteps = plug->undoHistory.size();
+        ASSERT_TRUE(chooseByTitles(list->entryMenu(c.entry).root(), {"Snap to ratio"}));
+        waitForWorker(*plug);
+        const Ratio now = c.discrete ? globalMacro(1).discreteStepMods[0].values[0] : globalMacro(0).stepMods[size_t(c.entry)].amount;
+        if (c.snaps) {
+            EXPECT_EQ(now.num, 5.0);
+            EXPECT_EQ(now.den, 4.0);
+            EXPECT_EQ(plug->undoHistory.size(), undoSteps + 1);
+            // Only the current switch position takes the value.
+            if (c.discrete) {
+                EXPECT_EQ(globalMacro(1).discreteStepMods[0].values[1].num, -1.0);
+            }
+        } else {
+            EXPECT_EQ(now.num, 81.0);
+            EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+        }
+    }
+
+    // A best approximation replaces the amount with its ratio.
+    control(kGUIMacroList, 0);
+    MacroStepList* list = stepList(editor().getFrame(), false);
+    ASSERT_NE(list, nullptr);
+    COptionMenu* best = nullptr;
+    COptionMenu* menu = list->entryMenu(1).root();
+    for (int i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i)->title == "Best approximations") best = menu->getSubMenu(i);
+    ASSERT_NE(best, nullptr);
+    ASSERT_GT(best->getNbEntries(), 0);
+    const std::string first = best->getEntry(0)->title;
+    const Ratio expected = parseRatioText(first.c_str());
+    ASSERT_TRUE(chooseByTitles(menu, {"Best approximations", first.c_str()}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).stepMods[1].amount.num, expected.num);
+    EXPECT_EQ(globalMacro(0).stepMods[1].amount.den, expected.den);
+}
+
+TEST_F(OpenEditor, ADragOfAnAmountIsOneUndoStep)
+{
+    addMacro(kMacroTypeBend);
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    idle();
+    // The macro page shows the lists.
+    editor().uiPage = 1;
+    editor().layout();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = stepList(editor().getFrame(), false);
+    ASSERT_NE(list, nullptr);
+    CTTText* cell = cellOf(list, kMacroStepListAmt);
+    ASSERT_NE(cell, nullptr);
+    CFrame* frame = editor().getFrame();
+    const CRect box = cell->getViewSize();  // in its row's coordinates
+    CPoint at = cell->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+    const size_t undoSteps = plug->undoHistory.size();
+    ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+    // Three moves, each applied and handed back to the views before the
+    // next; every one moves the amount on.
+    double amount = globalMacro(0).stepMods[0].amount.value();
+    for (int move = 1; move <= 3; ++move) {
+        CPoint to = at;
+        to.y -= 10 * move;
+        frame->onMouseMoved(to, kLButton);
+        waitForWorker(*plug);
+        idle();
+        EXPECT_GT(globalMacro(0).stepMods[0].amount.value(), amount) << move;
+        amount = globalMacro(0).stepMods[0].amount.value();
+    }
+    CPoint end = at;
+    end.y -= 30;
+    frame->onMouseUp(end, kLButton);
+    waitForWorker(*plug);
+    EXPECT_GT(globalMacro(0).stepMods[0].amount.value(), 81.0 / 80.0);
+
+    undo();
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.num, 81.0);
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.den, 80.0);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+}
+
+TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
+{
+    addMacro(kMacroTypeRandomise);
+    addMacro(kMacroTypeTranspose);
+    idle();
+    MacroArea area(editor());
+    control(kGUIMacroList, 0);
+    COptionMenu* menu = area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root();
+    ASSERT_EQ(menu->getNbEntries(), 3);
+    EXPECT_EQ(menu->getEntry(0)->title, "OFF");
+    EXPECT_TRUE(menu->getEntry(0)->flags & COptionMenu::kMenuChecked);
+    ASSERT_TRUE(chooseByTitles(menu, {"MIDI", "CC", "CC64"}));
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).regenTrigger, 3);
+    EXPECT_EQ(globalMacro(0).regenMidi, 64);
+
+    // The learn item arms the map for the trigger; a second choice cancels.
+    MidiMap& map = MidiMap::instance();
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Relearn..."}));
+    EXPECT_EQ(map.learningParameter(), kMacroRandomRegenTrigger);
+    ASSERT_TRUE(
+        chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Cancel learn"}));
+    EXPECT_FALSE(map.isLearning());
+
+    // Armed again, a choice of the trigger ends the learn.
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Relearn..."}));
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"AT ZERO"}));
+    waitForWorker(*plug);
+    EXPECT_FALSE(map.isLearning());
+    EXPECT_EQ(globalMacro(0).regenTrigger, 1);
+
+    // The Transpose macro's drift reset learns the next note through the engine.
+    control(kGUIMacroList, 1);
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroTransposeResetDriftTrigMenu).root(),
+                               {"MIDI", "Learn..."}));
+    EXPECT_EQ(map.learningParameter(), kMacroTransposeResetDriftTrig);
+    hostMessage(0x90, 61, 100);
+    EXPECT_FALSE(map.isLearning());
+    EXPECT_EQ(globalMacro(1).resetDriftTrigger, 2);
+    EXPECT_EQ(globalMacro(1).resetDriftMidi, 61);
+    COptionMenu* drift = area.buildTriggerMenu(kGUIBuildMacroTransposeResetDriftTrigMenu).root();
+    COptionMenu* notes = drift->getSubMenu(2)->getSubMenu(0);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->getEntry(61)->flags & COptionMenu::kMenuChecked);
 }

@@ -1,0 +1,124 @@
+// Macros as a musician makes them, in the master's editor open in its own
+// process: a reference-frequency bend and a scale morph added from the macro
+// list, both bound to the modulation wheel by the list's learn menu while a
+// MIDI file moves the wheel; the published tuning and a client's bends in
+// another process follow the two macros.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include <cmath>
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
+
+namespace {
+
+// Two scales on the white keys from middle C with A at 440 Hz: just major
+// (active) and Pythagorean major (the morph scale). D differs between them
+// (9/8 over a 5/3 or a 27/16 A), A does not move. The editor opens on its
+// MACROS page.
+std::string twoScaleState()
+{
+    const auto scale = [](const char* name, const char* steps) {
+        return std::string(R"({"scaleDef": {"name": ")") + name +
+               R"(", "tonickey": 60, "refkey": 69, "reffreq": 440, "octsize": 7, "octscale": 2,
+                "octscalediv": 1, "mapsize": 12, "mapping": [0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6],
+                "steps": [)" + steps + "]}}";
+    };
+    return R"({"presets": [{"name": "Morph", "parameters": {"kSynthMode": 0.25, "kSynthRelease": 0.1}}],
+        "ab": [], "activeScale": 0, "morphScale": 1, "refScaleIndex": -1, "settings": {"uiPage": 1}, "scales": [)" +
+           scale("Just major", R"({"num": 9, "den": 8}, {"num": 5, "den": 4}, {"num": 4, "den": 3},
+                 {"num": 3, "den": 2}, {"num": 5, "den": 3}, {"num": 15, "den": 8}, {"num": 2, "den": 1})") +
+           ", " +
+           scale("Pythagorean major", R"({"num": 9, "den": 8}, {"num": 81, "den": 64}, {"num": 4, "den": 3},
+                 {"num": 3, "den": 2}, {"num": 27, "den": 16}, {"num": 243, "den": 128}, {"num": 2, "den": 1})") +
+           "]}";
+}
+
+// The modulation wheel rocking between 126 and 127 four times a second for
+// ten minutes (the editor plays it in real time from its opening on; a host
+// passes a controller on only when it changes), so that a learn armed at
+// any moment meets the wheel within a quarter second.
+MidiFile rockingWheel()
+{
+    MidiFile file;
+    file.division = 480;  // 960 ticks a second at the default tempo
+    file.tracks.emplace_back();
+    uint8_t value = 127;
+    for (uint32_t tick = 480; tick < 960u * 600u; tick += 240, value ^= 1)
+        file.tracks[0].events.push_back({tick, {0xB0, 1, value}});
+    return file;
+}
+
+// Editor pixels of the macro views (the MACROS page).
+constexpr int kListRowY = 112, kRowHeight = 24;
+constexpr int kInsertX = 251, kNumberX = 35, kMidiX = 350;
+constexpr int kRangeX = 730, kRangeY = 88;  // a Reference frequency bend's RANGE
+
+}  // namespace
+
+TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
+{
+    MasterEditorSession session("macros");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path state = session.folder() / "two-scales.json", wheel = session.folder() / "wheel.mid";
+    std::ofstream(state) << twoScaleState();
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(wheel.string(), rockingWheel(), error)) << error;
+    const fs::path notes = fs::path(ORVIX_EXAMPLES) / "just-major.mid";
+    const auto ratioDA = [] { return MasterEditorSession::frequency(62) / MasterEditorSession::frequency(69); };
+
+    ASSERT_EQ(session.open({"--state-in", state.string(), "--midi", wheel.string()}),
+              "");
+    const double a0 = MasterEditorSession::frequency(69);
+    ASSERT_NEAR(a0, 440.0, 1e-9);
+    ASSERT_NEAR(ratioDA(), 27.0 / 40.0, 1e-9);  // 9/8 over 5/3
+    const fs::path before = session.folder() / "before.mid";
+    ASSERT_EQ(MasterEditorSession::runClient(notes, before), 0);
+
+    // A Reference frequency bend (the add menu's fourth type), selected,
+    // its RANGE dragged up.
+    session.click(kInsertX, kListRowY);
+    session.waitForChange();
+    session.keys({"Down", "Down", "Down", "Down", "Return"});
+    session.waitForChange();
+    session.click(kNumberX, kListRowY);
+    session.waitForChange();
+    session.drag(kRangeX, kRangeY, kRangeX, kRangeY - 40);
+    session.waitForChange();
+    EXPECT_NEAR(MasterEditorSession::frequency(69), a0, 1e-9);  // the macro is still at 0
+
+    // Its MIDI menu's last item, "Learn...": the wheel binds it and moves
+    // it up, and the whole tuning with it.
+    session.click(kMidiX, kListRowY);
+    session.waitForChange();
+    session.keys({"Up", "Return"});
+    std::fprintf(stderr, "waiting for the wheel to move the reference frequency\n");
+    session.waitUntil([&] { return MasterEditorSession::frequency(69) > a0 * 1.001; });
+    EXPECT_NEAR(ratioDA(), 27.0 / 40.0, 1e-9);
+
+    // A Scale morph (the add menu's sixth type) learned the same way: at
+    // the top the wheel turns the just scale into the Pythagorean one.
+    session.click(kInsertX, kListRowY + kRowHeight);
+    session.waitForChange();
+    session.keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    session.waitForChange();
+    session.click(kMidiX, kListRowY + kRowHeight);
+    session.waitForChange();
+    session.keys({"Up", "Return"});
+    std::fprintf(stderr, "waiting for the wheel to morph the scale\n");
+    session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+
+    // A client in its own process plays the moved tuning (the wheel rocks
+    // between two values that both differ from the start).
+    const fs::path after = session.folder() / "after.mid";
+    ASSERT_EQ(MasterEditorSession::runClient(notes, after), 0);
+    EXPECT_FALSE(bendsOf(after).empty());
+    EXPECT_NE(bendsOf(after), bendsOf(before));
+
+    EXPECT_FALSE(session.keepPicture("macro-session").empty());
+    EXPECT_EQ(session.close().exitCode, 0);
+}
