@@ -231,6 +231,9 @@ private:
     void applyBlockSettings(int32_t frames);
     // Notify keys and, after a tuning change, the dump decision (its answer).
     bool takeTuningChange();
+    // The master's arrival or departure read into the current tuning (under
+    // the dump lock, when it is free).
+    void followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps);
     // Continuous-retune and glide bends, at most once per throttle slot.
     void stepBends(bool dumped, std::int64_t slot, double seconds, int delta);
     void resetOnModeChange(VstEventList& out, bool force);
@@ -309,6 +312,7 @@ private:
     int loadedVersionNumber = kClientVersion;
     float lastSendDump = 0.0f;
     int32_t blockFrames = 0;
+    bool eventsDumped = false;  // a tuning change taken before this block's events sent a dump
     bool applierRunning = false;
     bool changedMark = false;  // voice settings changed since the last reset
     bool mpeReconfigure = false;

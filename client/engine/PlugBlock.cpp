@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace midiclient {
 
@@ -35,7 +36,7 @@ void Plug::blockStep(int32_t frames)
     // The timed path does this work on its own timeline.
     if (timedActive.load()) return;
     applyBlockSettings(frames);
-    const bool dumped = takeTuningChange();
+    const bool dumped = takeTuningChange() || std::exchange(eventsDumped, false);
 
     if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror) return;
     const VstTimeInfo* info = getTimeInfo(0);
@@ -59,13 +60,18 @@ void Plug::applyBlockSettings(int32_t frames)
 
     // The current tuning changes under the dump lock only: the editor's
     // export reads it under that lock from the UI thread.
+    followMasterPresence(dumps);
+    if (dumps.owns_lock() && receivedTuningPending.take() && !masterMirror) readCurrentTuning();
+    if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
+}
+
+void Plug::followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps)
+{
     const bool present = clientHasMaster(tuningClient);
     if (present != masterMirror && dumps.owns_lock()) {
         readCurrentTuning();
         masterMirror = present;
     }
-    if (dumps.owns_lock() && receivedTuningPending.take() && !present) readCurrentTuning();
-    if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
 }
 
 bool Plug::takeTuningChange()

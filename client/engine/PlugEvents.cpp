@@ -206,11 +206,15 @@ int32_t Plug::processEvents(VstEvents* events)
 
     VstEventList& out = outputList;
     if (!applierRunning) out.clear();
-    const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
     // The applier may send dumps: with the dump lock busy (see blockStep) the
     // new channels wait for a later call.
-    std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::defer_lock);
-    if (retuning && dumps.try_lock() && voices.applyPendingMask()) {
+    std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
+    // A master that arrived or retuned since the last block is heard on this
+    // block's notes (a scale chosen on the beat of a chord), not a block late.
+    followMasterPresence(dumps);
+    if (takeTuningChange()) eventsDumped = true;
+    const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
+    if (retuning && dumps.owns_lock() && voices.applyPendingMask()) {
         resetOnModeChange(out, true);
         out.clear();
     }

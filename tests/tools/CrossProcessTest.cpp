@@ -25,10 +25,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,12 +142,16 @@ std::vector<std::string> servingMaster()
     return {"run", "--until-stopped", "--plugin", ORVIX_MASTER_BUNDLE, "--state-in", masterState};
 }
 
-// The README example's client: MIDI retuned by pitch bend in Poly mode.
-std::vector<std::string> client(const Scratch& s, const std::string& out, bool withMasterBeside = false)
+// The README example's client: MIDI retuned by pitch bend in Poly mode,
+// with no master in its process, or with one given before or after it.
+enum class Master { kNone, kBefore, kAfter };
+std::vector<std::string> client(const Scratch& s, const std::string& out, Master master = Master::kNone)
 {
+    const std::vector<std::string> beside = {"--beside", ORVIX_MASTER_BUNDLE, "--state-in", masterState};
     std::vector<std::string> args = {"run", "--midi", s.path("in.mid"), "--midi-out", s.path(out)};
-    if (withMasterBeside) args.insert(args.end(), {"--beside", ORVIX_MASTER_BUNDLE, "--state-in", masterState});
+    if (master == Master::kBefore) args.insert(args.end(), beside.begin(), beside.end());
     args.insert(args.end(), {"--plugin", ORVIX_CLIENT_BUNDLE, "--set", "1=MIDI PB", "--set", "2=Poly"});
+    if (master == Master::kAfter) args.insert(args.end(), beside.begin(), beside.end());
     return args;
 }
 
@@ -173,6 +179,14 @@ std::vector<std::pair<int, int>> bendsOf(const std::string& path)
     return bends;
 }
 
+// Each channel's bend after a list of bends.
+std::map<int, int> bendPerChannel(const std::vector<std::pair<int, int>>& bends)
+{
+    std::map<int, int> last;
+    for (auto [channel, value] : bends) last[channel] = value;
+    return last;
+}
+
 }  // namespace
 
 TEST(CrossProcess, TheClientInAnotherProcessPlaysTheMastersTuning)
@@ -180,11 +194,21 @@ TEST(CrossProcess, TheClientInAnotherProcessPlaysTheMastersTuning)
     Scratch s;
     writeChord(s);
     // References within one process: with the master beside the client, and with no master.
-    Host together(s, "together", client(s, "together.mid", true), "");
+    Host together(s, "together", client(s, "together.mid", Master::kBefore), "");
     Host alone(s, "alone", client(s, "alone.mid"), "");
     ASSERT_EQ(together.finish(), 0) << together.output();
     ASSERT_EQ(alone.finish(), 0) << alone.output();
     ASSERT_NE(bendsOf(s.path("together.mid")), bendsOf(s.path("alone.mid")));
+    // A master given after the client, which then starts without one, is
+    // heard from the first note on.
+    // (Noticing the master's arrival at the end of that block, it sends the
+    // same bends again, which changes no pitch.)
+    Host after(s, "after", client(s, "after.mid", Master::kAfter), "");
+    ASSERT_EQ(after.finish(), 0) << after.output();
+    const auto reference = bendsOf(s.path("together.mid")), late = bendsOf(s.path("after.mid"));
+    ASSERT_GE(late.size(), reference.size());
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), late.begin()));
+    EXPECT_EQ(bendPerChannel(late), bendPerChannel(reference));
 
     Host master(s, "master", servingMaster());
     ASSERT_TRUE(master.waitFor(justScaleServed)) << master.output();
@@ -286,8 +310,8 @@ TEST(CrossProcess, ASegmentOthersCanWriteLeavesSharingWithinTheProcess)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(fchmod(fd, 0666), 0);
     close(fd);
-    Host together(s, "together", client(s, "together.mid", true), "");
-    Host refused(s, "refused", client(s, "refused.mid", true), foreign.name);
+    Host together(s, "together", client(s, "together.mid", Master::kBefore), "");
+    Host refused(s, "refused", client(s, "refused.mid", Master::kBefore), foreign.name);
     ASSERT_EQ(together.finish(), 0) << together.output();
     ASSERT_EQ(refused.finish(), 0) << refused.output();
     EXPECT_EQ(bendsOf(s.path("refused.mid")), bendsOf(s.path("together.mid")));

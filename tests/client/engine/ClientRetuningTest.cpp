@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -66,6 +67,25 @@ TEST_F(Retuning, PolyBendComesBeforeTheNoteAtTheSameTime)
     EXPECT_EQ(out[1].bytes[1], 60);
     EXPECT_EQ(out[0].delta, 5);
     EXPECT_EQ(out[1].delta, 5);
+}
+
+// A master that retunes in the block of a note (a scale chosen on the beat
+// of a chord) is heard on that note, whichever of the block's calls comes
+// first.
+TEST_F(Retuning, ANoteInTheBlockOfARetunePlaysTheNewTuning)
+{
+    polyBend();
+    master.detune(60, 14.0);
+    master.publish();
+    midi(0x90, 60, 100, 5);
+    block();
+    const auto out = take();
+    const auto note = std::find_if(out.begin(), out.end(), noteOn);
+    ASSERT_NE(note, out.end());
+    const int channel = note->status() & 0x0F;
+    const auto bend = std::find_if(out.begin(), note, [&](const SentEvent& e) { return bendOn(e, channel); });
+    ASSERT_NE(bend, note) << "no bend before the note";
+    EXPECT_EQ(bend->bend(), 8765);
 }
 
 TEST_F(Retuning, NotePlusBendMovesToTheNearestKey)
