@@ -70,7 +70,7 @@ private:
     void mergeUiPreferences(const cJSON* stored);
     void showTag(int tag, float value);
     void updateStatisticsIndicator();
-    SnapSettings snapSettings();
+    SnapLimits snapSettings();
     // The ratio the snap menu of a tag works on, read under the hold; none
     // for other tags (consumed: the click still ends here).
     std::optional<SnapTarget> snapTarget(int tag, bool& consumed);

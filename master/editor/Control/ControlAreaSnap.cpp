@@ -24,9 +24,9 @@ constexpr int kValuesAsRatios = 0;
 
 }  // namespace
 
-SnapSettings ControlArea::snapSettings()
+SnapLimits ControlArea::snapSettings()
 {
-    SnapSettings settings;
+    SnapLimits settings;
     settings.primeLimit = plug.primeLimit;
     settings.compoundLimit = plug.compoundLimit;
     settings.maxTenneyHeight = plug.maxTenneyHeight;

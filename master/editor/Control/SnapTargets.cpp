@@ -9,7 +9,7 @@ namespace rareri {
 
 bool isWholeRatio(const Ratio& r) { return std::floor(r.num) == r.num && std::floor(r.den) == r.den; }
 
-std::optional<Ratio> snappedRatio(const SnapTarget& target, const SnapSettings& settings, std::string* failure)
+std::optional<Ratio> snappedRatio(const SnapTarget& target, const SnapLimits& settings, std::string* failure)
 {
     if (isWholeRatio(target.ratio)) return std::nullopt;
     double num = 1.0, den = 1.0;
@@ -21,7 +21,7 @@ std::optional<Ratio> snappedRatio(const SnapTarget& target, const SnapSettings& 
     return makeClampedRatio(num, den);
 }
 
-std::vector<std::string> approximationTitles(const SnapTarget& target, const SnapSettings& settings)
+std::vector<std::string> approximationTitles(const SnapTarget& target, const SnapLimits& settings)
 {
     std::vector<std::string> titles;
     for (const RatioApproximation& a :

@@ -3,11 +3,11 @@
 // scale, a ratio setting of the selected macro, or a ratio parameter of a
 // scale creator. "Snap to ratio" turns it into the first small whole-number
 // ratio the snap settings allow; "Best approximations" lists the candidates;
-// either choice becomes the record that sets the target.
+// either choice becomes the record that sets the target. The snap limits
+// are the tuning table's (SnapLimits).
 
 #include "Libraries/PlugBase/EDLEntry.h"
-#include "master/model/LIMConvert.h"
-#include "master/model/Primes.h"
+#include "master/editor/TuningTable/StepRecords.h"
 #include "master/model/Ratio.h"
 
 #include <optional>
@@ -29,25 +29,15 @@ struct SnapTarget {
     int macro = -1;
 };
 
-struct SnapSettings {
-    int primeLimit = 5;
-    int compoundLimit = 0;
-    double maxTenneyHeight = 0.0;
-    double maxErrorUnits = 50.0;
-    const PrimeSettings* primes = nullptr;  // null: the defaults
-    LIMConvert measure;
-    int timeLimitMs = 5000;
-};
-
 // Both parts whole numbers.
 bool isWholeRatio(const Ratio& r);
 
 // "Snap to ratio": none when the target already is a whole-number ratio or
 // the snap fails (the failure's text then in *failure).
-std::optional<Ratio> snappedRatio(const SnapTarget& target, const SnapSettings& settings, std::string* failure);
+std::optional<Ratio> snappedRatio(const SnapTarget& target, const SnapLimits& settings, std::string* failure);
 
 // The "Best approximations" entries: "3/2 (Prime limit=3, Error=...)".
-std::vector<std::string> approximationTitles(const SnapTarget& target, const SnapSettings& settings);
+std::vector<std::string> approximationTitles(const SnapTarget& target, const SnapLimits& settings);
 
 // The records that make the target r, in posting order; none when r is the
 // ratio the target holds.

@@ -44,7 +44,7 @@ TEST(SnapTargets, ChoosingTheRatioATargetHoldsPostsNothing)
 
 TEST(SnapTargets, SnapToRatioLeavesWholeRatiosAlone)
 {
-    SnapSettings settings;
+    SnapLimits settings;
     EXPECT_FALSE(snappedRatio(targetOf(SnapTarget::Kind::period, {2, 1}), settings, nullptr));
     const std::optional<Ratio> snapped = snappedRatio(targetOf(SnapTarget::Kind::period, {1.2501, 1}), settings, nullptr);
     ASSERT_TRUE(snapped);
