@@ -172,6 +172,44 @@ void PlugEd::valueChanged(CControl* control)
     VaneEd::valueChanged(control);
 }
 
+void PlugEd::beginEdit(int32_t index)
+{
+    ControlArea* control = controlAreaOf(*this);
+    if (!control) return VaneEd::beginEdit(index);
+    gestureActive = true;
+    control->gestures().beginEdit(index);
+}
+
+void PlugEd::endEdit(int32_t index)
+{
+    ControlArea* control = controlAreaOf(*this);
+    if (!control) return VaneEd::endEdit(index);
+    control->gestures().endEdit(index);
+    updateUndoRedoButtons();
+    gestureActive = false;
+    tooltipSince = 0;
+}
+
+void PlugEd::setParameterFromText(int tag, const char* text, bool alternate)
+{
+    ControlArea* control = controlAreaOf(*this);
+    if (control && control->enterText(tag, text)) return;
+    VaneEd::setParameterFromText(tag, text, alternate);
+}
+
+bool PlugEd::controlModifierClicked(CControl* control, int32_t buttons)
+{
+    ControlArea* area = controlAreaOf(*this);
+    if (control && area && area->contextClicked(int(control->getTag()), buttons)) return true;
+    return VaneEd::controlModifierClicked(control, buttons);
+}
+
+void PlugEd::parameterChanged(int index, float value)
+{
+    if (ControlArea* area = controlAreaOf(*this)) value = area->parameterChanged(index, value);
+    VaneEd::parameterChanged(index, value);
+}
+
 void PlugEd::engineRecordTaken(const EDLEntry& entry)
 {
     for (auto& area : areas) area->recordApplied(entry);

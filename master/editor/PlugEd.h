@@ -56,6 +56,17 @@ public:
     // A control of one of the areas goes to that area; every other to the
     // framework.
     void valueChanged(CControl* control) override;
+    // Gestures and typed text go through the control layer: each gesture is
+    // one undo step, and typed values read in the editor's grammar.
+    void beginEdit(int32_t index) override;
+    void endEdit(int32_t index) override;
+    void setParameterFromText(int tag, const char* text, bool alternate) override;
+    // A context click on a ratio offers the snap menu, on others the
+    // framework's MIDI-learn menu.
+    bool controlModifierClicked(CControl* control, int32_t buttons) override;
+    // The control layer shows a changed value on the other tags that carry
+    // it before the framework shows it on the tag's own controls.
+    void parameterChanged(int index, float value) override;
     void readSettings(cJSON* state) override;
     void writeSettings(cJSON* state) override;
     // Takes the engine's records whether the views are open or not.

@@ -126,6 +126,9 @@ public:
     bool update = false;
     bool updateAdjusters = false;
     bool force = false;
+    // Made by the parameter pass from the Scale or Morph Scale parameter,
+    // which therefore already names the scale.
+    bool fromParameter = false;
 };
 
 class ScaleNameEDLEntry : public EDLEntry {

@@ -320,6 +320,7 @@ void Plug::idle()
 {
     PlugBaseEDL::idle();
     runPendingParameterWork();
+    followSelections();
     if (pendingRefresh.take()) parametersChanged(false);
     // A learn completed on the audio thread is stored here, off it.
     MidiMap::instance().storeIfChanged();

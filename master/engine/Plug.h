@@ -278,6 +278,16 @@ public:
     // scale selection, the dump trigger. One run at a time; a call during a
     // run leaves a pending run for the idle call.
     void parametersChanged(bool full) override;
+    // Main thread: a scale chosen by a selection record (the scale list,
+    // MIDI) becomes the Scale or Morph Scale parameter's value, and the host
+    // is told in a gesture of its own (no undo step: the selection is the
+    // edit). The edit worker never writes the parameter itself.
+    void followSelections();
+    // Edit worker: the selection of scale index through parameter (Scale or
+    // Morph Scale) waits for the main thread unless the parameter names it.
+    void noteSelectionToFollow(int32_t parameter, int index);
+    // The scale index the parameter's value names, within the list.
+    int namedScale(int32_t parameter);
     void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
     // The value text of an editor tag into a buffer of kTagTextSize; a tag
     // without a text of its own leaves the buffer as it is.
@@ -394,6 +404,11 @@ public:
     std::atomic<bool> stateChangeBusy{false};
     std::atomic<int> lastScaleParameter{0};
     std::atomic<int> lastMorphParameter{0};
+    // The scale a selection record chose that the Scale (0) or Morph Scale
+    // (1) parameter does not name yet, -1 none: the edit worker leaves it,
+    // the main thread's idle moves the parameter, and until then a parameter
+    // pass does not select the parameter's old scale again.
+    std::array<std::atomic<int>, 2> selectionToFollow{-1, -1};
     float lastDumpParameter = 0.0f;
     // Queued changes the next publication consumes (any thread produces).
     moodycamel::ConcurrentQueue<SnapRatioRequest> tuningRequests{192};
@@ -613,6 +628,9 @@ private:
     void selectScaleByController(int controller, int value);
     void fireTriggers(int number, int channel, int trigger, bool& matched);
     void stepParameter(int parameter, int stepWord, int d1, int d2);
+    // Selects scale index (clamped to the list) as the active (0) or morph
+    // (1) scale at once; the parameter follows on the main thread.
+    void selectFromMidi(int which, int index);
     void playKey(const uint8_t* m, int channel, EDLEntryList& inverse);
     Macro* macroOf(int macro);
     // Reads the state's scales (at most 128) and checks its global macros and

@@ -138,6 +138,9 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
         case 1:
             if (e.scale < 0) return;
             if (e.scale != morphIndex.load() || e.force) {
+                // Noted before the index moves, so no parameter pass sees the
+                // new index without it.
+                if (!e.fromParameter) noteSelectionToFollow(kParamMorphScale, e.scale);
                 morphIndex.store(e.scale);
                 ScaleHandle& morph = scaleAt(e.scale);
                 {
@@ -151,6 +154,7 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
             if (e.scale < 0) return;
             if (e.scale != activeIndex.load() || e.force) {
                 if (e.updateAdjusters && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
+                if (!e.fromParameter) noteSelectionToFollow(kParamScale, e.scale);
                 activeIndex.store(e.scale);
                 ScaleHandle& active = scaleAt(e.scale);
                 {

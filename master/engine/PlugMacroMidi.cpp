@@ -18,6 +18,13 @@ namespace rareri {
 
 namespace {
 
+// The scale index a MIDI data byte selects as the active (0) or morph (1)
+// scale: the index its Scale or Morph Scale parameter value would name.
+int scaleIndexOfData(Plug& plug, int which, int data)
+{
+    return static_cast<int>(std::lround(plug.toPlain(which == 0 ? kParamScale : kParamMorphScale, data / 127.0f)));
+}
+
 // Pitch bend (and a 14-bit controller pair) 0..16383 to 0..1, 8192 at 0.5.
 float bendValue(int b) { return b <= 8192 ? b / 16384.0f : 0.5f + (b - 8192) * 0.5f / 8191.0f; }
 
@@ -130,7 +137,7 @@ void Plug::selectScaleByNote(int key, int channel, bool& matched)
         const MidiControl range = unpackMidiControl(select.word);
         if (!range.matches(key, channel)) continue;
         const int v = range.startAtZero ? std::max(0, key - range.start) : key;
-        setParameterAutomated(s == 0 ? kParamScale : kParamMorphScale, v / 127.0f);
+        selectFromMidi(s, scaleIndexOfData(*this, s, v));
         matched = true;
     }
 }
@@ -142,9 +149,22 @@ void Plug::stepParameter(int parameter, int stepWord, int d1, int d2)
     if (stepUpAssigned(stepWord) && stepUpPair(stepWord) == pair) step = 1;
     if (stepDownAssigned(stepWord) && stepDownPair(stepWord) == pair) step = -1;
     if (step == 0) return;
-    const int index = static_cast<int>(std::lround(getPlain(parameter))) + step;
+    // From the scale selected now: the parameter may not have followed the
+    // last step yet.
+    const int index = (parameter == kParamScale ? activeIndex.load() : morphIndex.load()) + step;
     if (index < 0 || index >= scaleCount()) return;
-    setParameterAutomated(parameter, toNormalised(parameter, static_cast<float>(index)));
+    selectFromMidi(parameter == kParamScale ? 0 : 1, index);
+}
+
+void Plug::selectFromMidi(int which, int index)
+{
+    if (scaleCount() == 0) return;
+    auto select = std::make_unique<ScaleEDLEntry>(std::clamp(index, 0, scaleCount() - 1), which, false);
+    select->updateAdjusters = true;
+    EDLEntryPtr record = std::move(select);
+    // A selection leaves no undo step.
+    EDLEntryList none;
+    applyEntry(record, none);
 }
 
 void Plug::selectScaleByController(int controller, int value)
@@ -153,7 +173,7 @@ void Plug::selectScaleByController(int controller, int value)
         const ScaleSelectWords select = scaleSelectMidi[static_cast<size_t>(s)].load();
         const int parameter = s == 0 ? kParamScale : kParamMorphScale;
         if (select.control == 3 && controller == (select.word & 0x7F))
-            setParameterAutomated(parameter, value / 127.0f);
+            selectFromMidi(s, scaleIndexOfData(*this, s, value));
         else
             stepParameter(parameter, select.stepWord, controller, value);
     }
@@ -343,7 +363,7 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
         if (status == 0xC0)
             for (int s = 0; s < 2; ++s)
                 if (scaleSelectMidi[static_cast<size_t>(s)].load().control == 6)
-                    setParameterAutomated(s == 0 ? kParamScale : kParamMorphScale, d1 / 127.0f);
+                    selectFromMidi(s, scaleIndexOfData(*this, s, d1));
         if (status == 0xD0 || status == 0xE0) {
             const int control = status == 0xE0 ? 1 : 2;
             eachMacro([&](int number, const Macro& macro) {

@@ -150,11 +150,25 @@ void Plug::parametersChanged(bool /*full*/)
         // An index past the list selects the last scale, and counts as
         // selected once it is: a clamped value must not post again each time.
         const int b = std::max(0, std::min(nearest(getPlain(parameter)), count - 1));
+        std::atomic<int>& following = selectionToFollow[static_cast<size_t>(whichScale)];
+        if (int waiting = following.load(); waiting >= 0) {
+            if (b == waiting) {
+                // The parameter has taken the selection.
+                following.compare_exchange_strong(waiting, -1);
+                last.store(b);
+                return;
+            }
+            // Still the value from before the selection: it follows it soon.
+            if (b == last.load()) return;
+            // The host moved the parameter since: its value wins.
+            following.compare_exchange_strong(waiting, -1);
+        }
         if (b == current && current == last.load()) return;
         last.store(b);
         auto entry = std::make_unique<ScaleEDLEntry>(b, whichScale, false);
         entry->update = false;
         entry->updateAdjusters = true;
+        entry->fromParameter = true;
         postEntry(std::move(entry));
     };
     select(kParamScale, activeIndex.load(), lastScaleParameter, 0);
@@ -163,6 +177,36 @@ void Plug::parametersChanged(bool /*full*/)
     if (dump == 1.0f && lastDumpParameter != 1.0f) postEntry(makePlainEntry(kEDLDumpRequest));
     lastDumpParameter = dump;
     stateChangeBusy.store(false);
+}
+
+int Plug::namedScale(int32_t parameter)
+{
+    return std::max(0, std::min(nearest(getPlain(parameter)), scaleCount() - 1));
+}
+
+void Plug::noteSelectionToFollow(int32_t parameter, int index)
+{
+    const size_t which = parameter == kParamScale ? 0 : 1;
+    selectionToFollow[which].store(namedScale(parameter) == index ? -1 : index);
+}
+
+void Plug::followSelections()
+{
+    for (int32_t parameter : {kParamScale, kParamMorphScale}) {
+        std::atomic<int>& following = selectionToFollow[parameter == kParamScale ? 0u : 1u];
+        int index = following.load();
+        if (index < 0) continue;
+        if (index >= scaleCount() || namedScale(parameter) == index) {
+            following.compare_exchange_strong(index, -1);
+            continue;
+        }
+        // The host moved the parameter after the selection: the parameter
+        // pass gives the host's value precedence and drops the selection.
+        const std::atomic<int>& last = parameter == kParamScale ? lastScaleParameter : lastMorphParameter;
+        if (namedScale(parameter) != last.load()) continue;
+        // The parameter pass this starts finds the selection taken.
+        setValueWithGesture(parameter, true, toNormalised(parameter, static_cast<float>(index)));
+    }
 }
 
 float Plug::getDefaultNormalised(int32_t tag)

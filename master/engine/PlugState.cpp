@@ -234,6 +234,8 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
         seen.store(chosen);
         if (stored >= 0) PlugBaseEDL::setParameter(parameter, toNormalised(parameter, static_cast<float>(chosen)));
     };
+    // A selection waiting for its parameter belongs to the replaced state.
+    for (std::atomic<int>& following : selectionToFollow) following.store(-1);
     selection("activeScale", kParamScale, activeIndex, lastScaleParameter);
     selection("morphScale", kParamMorphScale, morphIndex, lastMorphParameter);
     const int reference = intItem(tree, "refScaleIndex", -1);

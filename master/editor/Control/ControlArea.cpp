@@ -6,6 +6,7 @@
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/ParameterReflection.h"
 #include "master/editor/Control/RecordReflection.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/PlugEd.h"
@@ -26,6 +27,7 @@ constexpr int kSetupTag = 501;
 constexpr int kUndoTag = 506;
 constexpr int kRedoTag = 507;
 constexpr int kPresetMenuTag = 516;
+constexpr int kSnapMenuTag = 525;
 constexpr int kStatisticsTags[] = {716, 717, 718, 719};
 constexpr int kCalculatingStatsTag = 721;
 constexpr int64_t kStatisticsIndicatorDelay = 251;  // ms: a short calculation never shows it
@@ -109,6 +111,7 @@ bool ControlArea::editorTagChanged(int tag, float value)
             plug.postEntry(makePlainEntry(tag == kUndoTag ? kEDLAdjusterUpdateRequest : kEDLAdjusterRefreshRequest));
             plug.postEntry(std::make_unique<EDLEntry>(tag == kUndoTag ? kEDLUndo : kEDLRedo, false));
             return true;
+        case kSnapMenuTag: snapMenuChosen(); return true;
         case kPresetMenuTag:
             // Pending adjuster ratios become part of the state first; the
             // framework then loads or saves with the worker released.
@@ -172,7 +175,12 @@ void ControlArea::changeCreatorParameter(int tag, double first, double second, c
                                                         tag);
     entry->paramVal1 = first;
     entry->paramVal2 = second;
-    applyNowOrPost(plug, hold, std::move(entry));
+    // Within a gesture the change is heard at once and the gesture's end
+    // makes the undo step; a single change (a menu, a step) is its own.
+    if (editGestures.editing())
+        applyNowOrPost(plug, hold, std::move(entry));
+    else
+        plug.postEntry(std::move(entry));
 }
 
 void ControlArea::stepCreatorOption(int tag, float value, const EngineHold& hold)
@@ -227,6 +235,22 @@ void ControlArea::recordApplied(const EDLEntry& entry)
         statisticsBusySince = plug.statsBusy.load() ? editorMilliseconds() : 0;
         for (int tag : kStatisticsTags) editor.setParameter(tag, 0.0f);
     }
+}
+
+float ControlArea::parameterChanged(int tag, float value)
+{
+    ParameterContext context;
+    context.page = editor.uiPage;
+    if (stepIndexOfCell(tag, kTonicRatio) >= 0) {
+        ScaleHandle& scale = plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        context.stepCount = scale->definition.octsize;
+        context.creatorBuilt = scale->scaleCache != nullptr;
+    }
+    const ParameterReflection reflection = reflectParameter(tag, value, context);
+    for (const UpdateHarmonicsRequest& r : reflection.harmonics) harmonicsRequests.request(r.a, r.b, r.kind);
+    for (const auto& [shown, v] : reflection.alsoShown) editor.setParameter(shown, v);
+    return reflection.value;
 }
 
 void ControlArea::idle()

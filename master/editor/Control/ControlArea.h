@@ -12,9 +12,11 @@
 
 #include "master/editor/Control/EditGestures.h"
 #include "master/editor/Control/HarmonicsRequests.h"
+#include "master/editor/Control/SnapTargets.h"
 #include "master/editor/EditorArea.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace rareri {
 
@@ -34,6 +36,16 @@ public:
     // Typed text for a tag: true when it was this layer's to take (applied or
     // refused), false for the framework's handling.
     bool enterText(int tag, const char* text);
+
+    // A context click on a control that holds a ratio offers the snap menu;
+    // true when the click was this layer's (a menu, or a creator parameter
+    // that offers nothing), false for the framework's MIDI-learn menu.
+    bool contextClicked(int tag, int32_t buttons);
+
+    // A parameter or editor value changed: shows it on the other tags that
+    // carry it and queues the harmonics it moves; answers the value the
+    // tag's own controls show.
+    float parameterChanged(int tag, float value);
 
     EditGestures& gestures() { return editGestures; }
     HarmonicsRequests& harmonics() { return harmonicsRequests; }
@@ -58,6 +70,11 @@ private:
     void mergeUiPreferences(const cJSON* stored);
     void showTag(int tag, float value);
     void updateStatisticsIndicator();
+    SnapLimits snapSettings();
+    // The ratio the snap menu of a tag works on, read under the hold; none
+    // for other tags (consumed: the click still ends here).
+    std::optional<SnapTarget> snapTarget(int tag, bool& consumed);
+    void snapMenuChosen();
 
     Plug& plug;
     EditGestures editGestures;
@@ -65,6 +82,7 @@ private:
     bool setupShown = false;
     int64_t statisticsBusySince = 0;  // ms of the editor clock, 0 when not busy
     float statisticsIndicator = -1.0f;
+    int contextTag = -1;  // the control whose snap menu was opened last
 };
 
 // The control layer of an editor (null before it is built or after it went).

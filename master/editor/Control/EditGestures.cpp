@@ -1,5 +1,6 @@
 #include "master/editor/Control/EditGestures.h"
 
+#include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -75,20 +76,14 @@ void EditGestures::beginEdit(int tag)
     {
         std::lock_guard<Scale> lock(*handle);
         const ScaleDefinition& d = handle->definition;
+        if (groupsRecords(tag) && groupedGestures++ == 0) plug.beginEditGroup();
         switch (tag) {
             case kRefFreq:
             case kTonicFreq: templates.refFreq = RefFreqEDLEntry(scale, d.reffreq, false); break;
-            case kSteps:
-                templates.steps = StepsEDLEntry(scale, d.octsize, false);
-                plug.beginEditGroup();
-                break;
-            case kMapSize:
-                templates.map = MapEDLEntry(scale, d.mapsize, d.tonickey, false);
-                plug.beginEditGroup();
-                break;
+            case kSteps: templates.steps = StepsEDLEntry(scale, d.octsize, false); break;
+            case kMapSize: templates.map = MapEDLEntry(scale, d.mapsize, d.tonickey, false); break;
             case kMapStartKey:
             case kRefKey:
-                plug.beginEditGroup();
                 templates.refKey = RefKeyEDLEntry(scale, d.refkey, false);
                 if (tag == kMapStartKey || handle->tonicLinked)
                     templates.map = MapEDLEntry(scale, d.mapsize, d.tonickey, false);
@@ -99,12 +94,74 @@ void EditGestures::beginEdit(int tag)
         const int row = rowOfTag(tag);
         if (row >= 0 || periodMovesSteps(tag, *handle)) snapshotRows(tag, row, isPeriodTag(tag));
         if (row >= 0) hostTag = kStep1Ratio + row;
+        snapshotCreatorValue(tag, *handle);
     }
     if (tag == kParamScale || tag == kParamMorphScale) {
         plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         plug.beginUndoGroup();
     }
     plug.beginEdit(hostTag);
+}
+
+bool EditGestures::groupsRecords(int tag)
+{
+    switch (tag) {
+        case kSteps:
+        case kMapSize:
+        case kMapStartKey:
+        case kRefKey:
+        case kRefFreq:
+        case kScaleInfoPeriod:
+        case kScaleInfoPeriodLog: return true;
+        default: return controlRoute(tag) == ControlRoute::creatorValue;
+    }
+}
+
+void EditGestures::snapshotCreatorValue(int tag, Scale& s)
+{
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = controlRoute(tag) == ControlRoute::creatorValue ? creatorParameterOf(tag, creators) : std::nullopt;
+    if (!cp) return;
+    creatorStarts[tag] = {scale, s.creatorParameterCell(creators.parameterGroupRow(cp->creator, cp->parameter),
+                                                       creators.parameterGroupIndex(cp->creator, cp->parameter))};
+}
+
+void EditGestures::postCreatorUndo(int tag, int scaleIndex)
+{
+    auto found = creatorStarts.find(tag);
+    if (found == creatorStarts.end()) return;
+    const CreatorStart start = found->second;
+    creatorStarts.erase(found);
+    ScaleCreators& creators = plug.scaleCreators();
+    const auto cp = creatorParameterOf(tag, creators);
+    if (!cp || start.scale != scaleIndex) return;
+    CreatorValue now;
+    {
+        ScaleHandle& handle = plug.scaleAt(scaleIndex);
+        std::lock_guard<Scale> lock(*handle);
+        now = handle->creatorParameterCell(creators.parameterGroupRow(cp->creator, cp->parameter),
+                                           creators.parameterGroupIndex(cp->creator, cp->parameter));
+    }
+    const CreatorValue& was = start.value;
+    auto record = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChangeUndoRedo, scaleIndex, tag);
+    switch (creatorSpec(creators, *cp).valueType) {
+        case kCreatorValueInt:
+            if (now.intValue == was.intValue) return;
+            record->paramVal1 = was.intValue;
+            break;
+        case kCreatorValueFloat:
+            if (now.floatValue == was.floatValue) return;
+            record->paramVal1 = was.floatValue;
+            break;
+        default:
+            if (now.ratio.num == was.ratio.num && now.ratio.den == was.ratio.den) return;
+            record->paramVal1 = was.ratio.num;
+            record->paramVal2 = was.ratio.den;
+            break;
+    }
+    // Already in effect: the engine files it as the gesture's undo step.
+    record->update = false;
+    plug.postEntry(std::move(record));
 }
 
 void EditGestures::snapshotRows(int tag, int row, bool period)
@@ -166,7 +223,6 @@ void EditGestures::endEdit(int tag)
     switch (tag) {
         case kSteps:
             if (matches(templates.steps.scale) && templates.steps.numSteps != now.steps) postCopy(plug, templates.steps);
-            plug.endEditGroup();
             break;
         case kRefFreq:
         case kTonicFreq:
@@ -183,6 +239,7 @@ void EditGestures::endEdit(int tag)
     }
     addRowRecords(tag, target, *group);
     if (!group->children.empty()) plug.postEntry(std::move(group));
+    postCreatorUndo(tag, target);
 
     plug.endEdit(row >= 0 ? kStep1Ratio + row : tag);
     const bool mapChanged = matches(templates.map.scale) && templates.map.start != now.mapStart;
@@ -194,14 +251,13 @@ void EditGestures::endEdit(int tag)
         case kMapStartKey:
             if (mapChanged && (tag == kMapStartKey || now.tonicLinked)) postCopy(plug, templates.map);
             if (refKeyChanged) postCopy(plug, templates.refKey);
-            plug.endEditGroup();
             break;
         case kMapSize:
             if (matches(templates.map.scale) && templates.map.size != now.mapSize) postCopy(plug, templates.map);
-            plug.endEditGroup();
             break;
         default: break;
     }
+    if (groupsRecords(tag) && groupedGestures > 0 && --groupedGestures == 0) plug.endEditGroup();
     if (tracking) open.erase(std::remove(open.begin(), open.end(), tag), open.end());
 }
 

@@ -14,6 +14,7 @@
 
 #include "master/editor/Control/EngineHold.h"
 #include "master/editor/RecordTemplates.h"
+#include "master/model/CreatorValue.h"
 
 #include <array>
 #include <functional>
@@ -23,6 +24,7 @@
 namespace rareri {
 
 class Plug;
+class Scale;
 
 class EditGestures {
 public:
@@ -53,6 +55,15 @@ public:
 private:
     void snapshotRows(int tag, int row, bool period);
     void addRowRecords(int tag, int scaleIndex, EDLGroupEntry& group);
+    // A creator parameter's value at its gesture's start; at the end a
+    // changed value becomes the undo record of the whole gesture.
+    void snapshotCreatorValue(int tag, Scale& s);
+    void postCreatorUndo(int tag, int scaleIndex);
+    // The records a drag of a scale setting or a creator parameter posts
+    // form one undo step: one engine edit group while any such gesture is
+    // open. (The tuning table's cells group their gestures themselves, host
+    // parameters have theirs, and a button's click is no drag.)
+    static bool groupsRecords(int tag);
 
     Plug& plug;
     RecordTemplates& templates;
@@ -63,6 +74,12 @@ private:
     std::array<float, kSteps> startUnits{};
     // The rows each open gesture recorded at its start.
     std::map<int, std::vector<int>> gestureRows;
+    struct CreatorStart {
+        int scale;
+        CreatorValue value;
+    };
+    std::map<int, CreatorStart> creatorStarts;
+    int groupedGestures = 0;
 };
 
 }  // namespace rareri

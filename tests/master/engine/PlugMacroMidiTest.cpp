@@ -1,9 +1,11 @@
 // MIDI control of macros on the edit worker: value maps, learns, scale
 // selection, note ranges, triggers and the controller pickup.
+#include "Libraries/PlugBase/IdleTimer.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace rareri;
@@ -128,19 +130,24 @@ TEST_F(PlugMacroMidi, ArmingAMacroLearnCancelsTheParameterLearn)
     EXPECT_EQ(plug->macroLearn(), -1);
 }
 
+// The key selects a scale at once (a key past the list the last one); the
+// Scale parameter follows on the main thread's idle.
 TEST_F(PlugMacroMidi, NoteRangeScaleSelection)
 {
+    removeIdleInstance(plug.get());
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(plug->insertNewScale(1));
     struct Case {
         bool startAtZero;
         int key;
         int expected;
     };
-    for (const Case c : {Case{true, 48, 0}, Case{true, 59, 11}, Case{false, 48, 48}, Case{false, 59, 59}}) {
+    for (const Case c : {Case{true, 48, 0}, Case{true, 59, 11}, Case{false, 48, 20}, Case{false, 59, 20}}) {
         const int32_t word = 48 | 59 << 8 | (c.startAtZero ? static_cast<int32_t>(0x80000000u) : 0);
         post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 5, word, -1));
         host(0x90, static_cast<uint8_t>(c.key), 100);
-        EXPECT_NEAR(parameter(kParamScale), c.expected / 127.0f, 1e-6) << c.startAtZero << " " << c.key;
+        EXPECT_EQ(plug->activeIndex.load(), c.expected) << c.startAtZero << " " << c.key;
+        plug->idle();
+        EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), c.expected) << c.startAtZero << " " << c.key;
         host(0x80, static_cast<uint8_t>(c.key), 0);
     }
 }

@@ -122,16 +122,17 @@ TEST_F(EditGestureThreads, ActiveScaleChangeRestartsEachGestureWithItsOwnTag)
     gestures.followActiveScale();
     EXPECT_EQ(gestures.gestureScale(), 1);
     EXPECT_EQ(gestures.openGestures(), (std::vector<int>{kStep1Ratio + 2, kRefFreq}));
-    // Scale 0's ratio and reference frequency each became an undo step.
-    EXPECT_EQ(undoSteps(), 2u);
+    // Scale 0's ratio and reference frequency became one undo step: the
+    // reference drag's group (start, two records, end) holds both; the
+    // restarted reference drag has opened its next group.
+    EXPECT_EQ(undoSteps(), 5u);
 
     drag(2, 7, 4);
     gestures.endEdit(kRefFreq);
     gestures.endEdit(kStep1Ratio + 2);
-    EXPECT_EQ(undoSteps(), 3u) << "scale 1's drag, and no reference change it did not have";
+    EXPECT_EQ(undoSteps(), 5u) << "scale 1's drag, and no reference change it did not have";
     EXPECT_EQ(ratio(1, 2).value(), 7.0 / 4.0);
 
-    undo();
     undo();
     undo();
     EXPECT_EQ(ratio(1, 2).value(), otherBefore.value());

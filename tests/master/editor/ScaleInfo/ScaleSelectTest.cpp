@@ -138,7 +138,7 @@ TEST_F(SelectFixture, NotesInTheRangeSelectTheMorphScale)
     select(1, {"Note on", "Key range end"}, "", 47);
     select(1, {"Note on"}, "Map range start to scale 1");  // key 36 stands for scale 1
     host(0x90, 37, 100);
-    EXPECT_NEAR(plug->getParameter(kParamMorphScale), 1.0f / 127.0f, 1e-6);
+    EXPECT_EQ(plug->morphIndex.load(), 1);
 }
 
 TEST_F(SelectFixture, CancellingALearnDisarmsIt)

@@ -1,0 +1,132 @@
+// Context clicks on the controls that hold a ratio: the snap menu ("Snap to
+// ratio" and "Best approximations") for the period, the selected macro's
+// ratio settings and the scale creators' ratio parameters, and its choices.
+#include "master/editor/Control/ControlArea.h"
+
+#include "Platform/kit/COptionMenu.h"
+#include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/model/Macro.h"
+#include "master/model/Scale.h"
+
+#include <mutex>
+
+namespace rareri {
+
+namespace {
+
+constexpr int kSnapMenuTag = 525;
+constexpr int kApproximationsTag = 526;
+constexpr int kMacrosPerList = 146;
+constexpr int kValuesAsRatios = 0;
+
+}  // namespace
+
+SnapLimits ControlArea::snapSettings()
+{
+    SnapLimits settings;
+    settings.primeLimit = plug.primeLimit;
+    settings.compoundLimit = plug.compoundLimit;
+    settings.maxTenneyHeight = plug.maxTenneyHeight;
+    settings.measure = plug.getLIMConvert();
+    settings.maxErrorUnits = settings.measure.ratioToUnits(plug.maxError.value());
+    settings.primes = plug.primeSettingsAreDefault() ? nullptr : &plug.primeSettings;
+    return settings;
+}
+
+std::optional<SnapTarget> ControlArea::snapTarget(int tag, bool& consumed)
+{
+    consumed = false;
+    const int scaleIndex = editGestures.gestureScale();
+    ScaleHandle& scale = plug.scaleAt(scaleIndex);
+    SnapTarget target;
+    target.tag = tag;
+    target.scale = scaleIndex;
+    std::lock_guard<Scale> lock(*scale);
+    const Ratio period = scale->definition.period;
+    if (isWholeRatio(period)) target.period = makeClampedRatio(period.num, period.den);
+    if (tag == kScaleInfoPeriod) {
+        target.kind = SnapTarget::Kind::period;
+        target.ratio = makeClampedRatio(period.num, period.den);
+        target.period = {-1.0, 1.0};
+        return target;
+    }
+    if (controlRoute(tag) == ControlRoute::creatorValue) {
+        // A creator parameter offers nothing else: the click ends here.
+        consumed = true;
+        ScaleCreators& creators = plug.scaleCreators();
+        const auto cp = creatorParameterOf(tag, creators);
+        if (!cp) return std::nullopt;
+        const CreatorParamSpec& spec = creatorSpec(creators, *cp);
+        if (spec.valueType != kCreatorValueRatio || spec.displayKind != kCreatorDisplayPlain) return std::nullopt;
+        target.kind = SnapTarget::Kind::creatorParameter;
+        target.ratio = scale->creatorParameterCell(creators.parameterGroupRow(cp->creator, cp->parameter),
+                                                   creators.parameterGroupIndex(cp->creator, cp->parameter))
+                           .ratio;
+        return target;
+    }
+    const int macro = editor.selectedMacro;
+    if (isMacroRatioParam(tag, true) && editor.valueDisplay == kValuesAsRatios && macro >= 0) {
+        const Ratio* ratio = plug.macroRatioParam(macro, static_cast<uint64_t>(tag), scaleIndex);
+        if (!ratio) return std::nullopt;
+        target.kind = SnapTarget::Kind::macroSetting;
+        target.ratio = *ratio;
+        target.scale = macro < kMacrosPerList ? -1 : scaleIndex;
+        target.macro = macro % kMacrosPerList;
+        return target;
+    }
+    return std::nullopt;
+}
+
+bool ControlArea::contextClicked(int tag, int32_t buttons)
+{
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    COptionMenu* menu = editor.popupMenu(kSnapMenuTag);
+    if (!contextClick || !menu) return false;
+    EngineHold hold = editGestures.hold();
+    bool consumed = false;
+    const std::optional<SnapTarget> target = snapTarget(tag, consumed);
+    if (!target) return consumed;
+    contextTag = tag;
+    while (menu->getNbEntries() > 1) menu->removeEntry(menu->getNbEntries() - 1);
+    const std::vector<std::string> titles = approximationTitles(*target, snapSettings());
+    if (!titles.empty()) {
+        auto* best = new COptionMenu(CRect(0, 0, 0, 0), nullptr, kApproximationsTag);
+        for (const std::string& title : titles) best->addEntry(title.c_str());
+        menu->addEntry(best, "Best approximations");
+        best->forget();
+    }
+    hold.release();
+    editor.popUpMenuAtPointer(menu);
+    return true;
+}
+
+void ControlArea::snapMenuChosen()
+{
+    COptionMenu* menu = editor.popupMenu(kSnapMenuTag);
+    int index = -1;
+    COptionMenu* chosen = menu ? menu->getLastItemMenu(index) : nullptr;
+    if (!chosen || contextTag < 0) return;
+    bool consumed = false;
+    std::optional<SnapTarget> target;
+    {
+        EngineHold hold = editGestures.hold();
+        target = snapTarget(contextTag, consumed);
+    }
+    if (!target) return;
+    std::optional<Ratio> ratio;
+    if (chosen->getTag() == kApproximationsTag) {
+        const COptionMenu::Entry* entry = chosen->getEntry(index);
+        if (!entry || entry->title.empty()) return;
+        const Ratio typed = parseRatioText(entry->title.c_str());
+        ratio = makeClampedRatio(typed.num, typed.den);
+    } else {
+        ratio = snappedRatio(*target, snapSettings(), nullptr);
+    }
+    if (!ratio) return;
+    for (EDLEntryPtr& record : snapRecords(*target, *ratio)) plug.postEntry(std::move(record));
+}
+
+}  // namespace rareri

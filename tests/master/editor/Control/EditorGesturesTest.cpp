@@ -1,0 +1,236 @@
+// The master editor's gestures, typed text and context clicks through its
+// control layer, on the effect with an open (headless) editor: one undo step
+// per gesture, the snap menu of the controls that hold a ratio, and the
+// alert of a state that holds no scales.
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CControl.h"
+#include "Platform/os/Alerts.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/TagRanges.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/support/ManualIdleTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+using namespace rareri;
+
+namespace {
+
+constexpr int kSnapMenu = 525;
+
+struct EditorGestures : ::testing::Test {
+    EditorGestures()
+    {
+        plug->waitUntilIdle();
+        plug->clearHistories();
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    ScaleDefinition active()
+    {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return s->definition;
+    }
+    void post(EDLEntryPtr entry)
+    {
+        plug->postEntry(std::move(entry));
+        plug->waitUntilIdle();
+    }
+    void undo() { post(std::make_unique<EDLEntry>(kEDLUndo, false)); }
+    void redo() { post(std::make_unique<EDLEntry>(kEDLRedo, false)); }
+    CControl* control(int tag)
+    {
+        const int index = editor().findNextIndexWithTag(tag, -1);
+        return index >= 0 ? editor().getControl(index) : nullptr;
+    }
+    // A right click on the control of the tag; true when the editor took it.
+    bool rightClick(int tag)
+    {
+        CControl* c = control(tag);
+        return c && editor().controlModifierClicked(c, kRButton);
+    }
+    // The entry of the menu whose title starts with the text, -1 none.
+    static int entryStartingWith(const COptionMenu* menu, const std::string& start)
+    {
+        for (int i = 0; menu && i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title.rfind(start, 0) == 0) return i;
+        return -1;
+    }
+    void setPeriod(double num, double den) { post(std::make_unique<PeriodEDLEntry>(0, num, den, true)); }
+
+    RareriBundleResources bundle;  // before the effect, which builds its editor
+    ManualIdleTimer idleTimer;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+}  // namespace
+
+// A drag of the reference frequency posts a record per move; the gesture
+// around it makes them one undo step.
+TEST_F(EditorGestures, ADragOfAScaleSettingIsOneUndoStep)
+{
+    const double before = active().reffreq;
+    editor().beginEdit(kRefFreq);
+    for (double f : {300.0, 310.0, 320.0}) post(std::make_unique<RefFreqEDLEntry>(0, f, true));
+    editor().endEdit(kRefFreq);
+    plug->waitUntilIdle();
+    EXPECT_EQ(active().reffreq, 320.0);
+    undo();
+    EXPECT_EQ(active().reffreq, before);
+    EXPECT_FALSE(plug->hasUndoStep()) << "the whole drag was one step";
+    redo();
+    EXPECT_EQ(active().reffreq, 320.0);
+}
+
+// Typed text reaches the control layer's grammar through the framework's
+// text path; the text entry's gesture makes it one undo step.
+TEST_F(EditorGestures, TypedTextIsOneUndoStep)
+{
+    const double before = active().steps[6].ratio.value();
+    editor().beginEdit(kStep1Ratio + 6);
+    editor().setParameterFromText(kStep1Ratio + 6, "3/2", false);
+    editor().endEdit(kStep1Ratio + 6);
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5);
+    EXPECT_FALSE(editor().isGestureActive());
+    undo();
+    EXPECT_EQ(active().steps[6].ratio.value(), before);
+    EXPECT_FALSE(plug->hasUndoStep());
+    redo();
+    EXPECT_EQ(active().steps[6].ratio.value(), 1.5);
+}
+
+TEST_F(EditorGestures, ACreatorParameterDragIsOneUndoStepAndASingleChangeIsOne)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    int parameter = -1;
+    for (int p = 0; p < creators.parameterCount(0) && parameter < 0; ++p) {
+        const CreatorParamSpec& spec = creatorSpec(creators, {0, p});
+        if (spec.valueType == kCreatorValueInt && spec.maximum.intValue >= spec.minimum.intValue + 2) parameter = p;
+    }
+    ASSERT_GE(parameter, 0);
+    const int tag = kCreatorParamBase + parameter;
+    const int low = creatorSpec(creators, {0, parameter}).minimum.intValue;
+    auto value = [&] {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return s->creatorParameterCell(creators.parameterGroupRow(0, parameter), creators.parameterGroupIndex(0, parameter))
+            .intValue;
+    };
+    const int before = value();
+    editor().beginEdit(tag);
+    for (int v : {low + 1, low + 2}) controlAreaOf(editor())->controlChanged(tag, float(v));
+    editor().endEdit(tag);
+    EXPECT_EQ(value(), low + 2);
+    undo();
+    EXPECT_EQ(value(), before);
+    EXPECT_FALSE(plug->hasUndoStep());
+
+    // Outside a gesture (a menu, a step) the change is its own step.
+    controlAreaOf(editor())->controlChanged(tag, float(low + 1));
+    EXPECT_EQ(value(), low + 1);
+    undo();
+    EXPECT_EQ(value(), before);
+}
+
+TEST_F(EditorGestures, SnapToRatioOnThePeriod)
+{
+    ASSERT_TRUE(editor().open(&window));
+    setPeriod(1.4983, 1.0);
+    ASSERT_TRUE(rightClick(kScaleInfoPeriod));
+    COptionMenu* menu = editor().popupMenu(kSnapMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNbEntries(), 2);
+    EXPECT_EQ(menu->getEntry(0)->title, "Snap to ratio");
+    EXPECT_EQ(menu->getEntry(1)->title, "Best approximations");
+    plug->clearHistories();
+    ASSERT_TRUE(menu->choose(menu, 0));
+    const Ratio snapped = active().period;
+    EXPECT_EQ(snapped.value(), 1.5) << snapped.num << "/" << snapped.den;
+    undo();
+    EXPECT_EQ(active().period.value(), 1.4983);
+
+    // A period that already is a whole-number ratio stays, with no step.
+    setPeriod(2.0, 1.0);
+    plug->clearHistories();
+    ASSERT_TRUE(rightClick(kScaleInfoPeriod));
+    ASSERT_TRUE(menu->choose(menu, 0));
+    plug->waitUntilIdle();
+    EXPECT_FALSE(plug->hasUndoStep());
+    editor().close();
+}
+
+TEST_F(EditorGestures, ABestApproximationSetsThePeriod)
+{
+    ASSERT_TRUE(editor().open(&window));
+    setPeriod(1.4983, 1.0);
+    ASSERT_TRUE(rightClick(kScaleInfoPeriod));
+    COptionMenu* menu = editor().popupMenu(kSnapMenu);
+    COptionMenu* best = menu->getSubMenu(1);
+    const int threeHalves = entryStartingWith(best, "3/2 (Prime limit=3, Error=");
+    ASSERT_GE(threeHalves, 0);
+    ASSERT_TRUE(menu->choose(best, threeHalves));
+    EXPECT_EQ(active().period.value(), 1.5);
+    undo();
+    EXPECT_EQ(active().period.value(), 1.4983) << "one undo step";
+
+    editor().close();
+}
+
+// A macro's ratio setting offers the snap menu only while values show as
+// ratios; other controls keep the framework's MIDI-learn menu.
+TEST_F(EditorGestures, ContextClicksOfferTheSnapMenuOnlyForRatios)
+{
+    ASSERT_TRUE(editor().open(&window));
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeBend;
+    post(std::move(insert));
+    editor().selectedMacro = 0;
+    ControlArea& area = *controlAreaOf(editor());
+    editor().valueDisplay = 1;
+    EXPECT_FALSE(area.contextClicked(655, kRButton));
+    editor().valueDisplay = 0;
+    EXPECT_TRUE(area.contextClicked(655, kRButton));
+    EXPECT_FALSE(area.contextClicked(655, kLButton)) << "a plain click";
+    EXPECT_FALSE(area.contextClicked(kSteps, kRButton));
+    editor().close();
+}
+
+// A state without scales leaves the scales as they are, and the open editor
+// tells the user why nothing was loaded.
+TEST_F(EditorGestures, AStateWithoutScalesShowsItsAlert)
+{
+    ASSERT_TRUE(editor().open(&window));
+    RecordingAlertPresenter presenter;
+    editor().setAlertPresenter(&presenter);
+    Alerts::getInstance().takeAll();
+    cJSON* tree = plug->createStateJSON(false);
+    ASSERT_TRUE(cJSON_GetObjectItem(tree, "scaleList"));
+    cJSON_ReplaceItemInObject(tree, "scaleList", cJSON_CreateArray());
+    char* printed = cJSON_PrintUnformatted(tree);
+    std::string text(printed);
+    cJSON_free(printed);
+    cJSON_Delete(tree);
+    const std::string name = active().name;
+    plug->setChunk(text.data(), static_cast<int32_t>(text.size()), false);
+    plug->waitUntilIdle();
+    editor().idle();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].message,
+              "The state holds no scales: it was not loaded, and the current scales are kept.");
+    EXPECT_EQ(active().name, name);
+    EXPECT_EQ(plug->scaleCount(), 1);
+    editor().setAlertPresenter(nullptr);
+    editor().alertDismissed();
+    editor().close();
+}

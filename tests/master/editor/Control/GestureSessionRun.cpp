@@ -1,0 +1,77 @@
+// The master's editor in its own process, driven as a musician drives it: a
+// ratio typed into a tuning-table cell, a drag of a cell and an entry of a
+// row's menu each move the tuning a client in another process reads, and one
+// press of UNDO takes each back.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include <cmath>
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
+
+namespace {
+
+// The just major scale of the examples: C at 264 Hz, D 9/8 above it in the
+// tuning table's second row.
+constexpr int kD = 62;
+constexpr double kTonic = 264.0, kDBefore = 297.0;
+constexpr int kRowD = 356, kStepX = 40, kRatioX = 215;
+constexpr int kUndoX = 18, kUndoY = 17;
+// The row menu opens at the pointer: its "Invert ratio" entry.
+constexpr int kMenuX = 92, kInvertY = 420;
+
+double d() { return MasterEditorSession::frequency(kD); }
+
+}  // namespace
+
+TEST(GestureSession, TypedDraggedAndMenuEditsAreOneUndoStepEach)
+{
+    MasterEditorSession session("gestures");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const std::string examples = ORVIX_EXAMPLES;
+    ASSERT_EQ(session.open({"--state-in", examples + "/just-major-state.json"}), "");
+    ASSERT_NEAR(d(), kDBefore, 1e-6);
+    // What a client in another process plays of the example's melody.
+    const std::string melody = examples + "/just-major.mid";
+    auto clientBends = [&](const char* name) {
+        const fs::path out = session.folder() / name;
+        EXPECT_EQ(MasterEditorSession::runClient(melody, out), 0);
+        return bendsOf(out);
+    };
+    const auto bendsBefore = clientBends("before.mid");
+    ASSERT_FALSE(bendsBefore.empty());
+    // One press of UNDO brings D back exactly (a second press would be
+    // needed for an edit of two steps: the wait would never end).
+    auto undoOnce = [&] {
+        ASSERT_EQ(session.click(kUndoX, kUndoY), 0);
+        session.waitUntil([] { return d() == kDBefore; });
+    };
+
+    // A ratio typed into D's ratio cell.
+    ASSERT_EQ(session.doubleClick(kRatioX, kRowD), 0) << "is xdotool installed?";
+    ASSERT_EQ(session.type("8/7"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitUntil([] { return std::fabs(d() - kTonic * 8 / 7) < 1e-6; });
+    EXPECT_NE(clientBends("typed.mid"), bendsBefore) << "the client plays the typed ratio";
+    undoOnce();
+
+    // A drag upwards on D's ratio.
+    ASSERT_EQ(session.drag(kRatioX, kRowD, kRatioX, kRowD - 100, 5), 0);
+    session.waitUntil([] { return d() > kDBefore + 1.0; });
+    undoOnce();
+
+    // "Invert ratio" from D's row menu: 9/8 becomes 16/9.
+    ASSERT_EQ(session.click(kStepX, kRowD, 3), 0);
+    session.waitForChange();
+    ASSERT_EQ(session.click(kMenuX, kInvertY), 0);
+    session.waitUntil([] { return std::fabs(d() - kTonic * 16 / 9) < 1e-6; });
+    undoOnce();
+
+    EXPECT_EQ(clientBends("undone.mid"), bendsBefore) << "the client plays the scale as it was";
+    EXPECT_FALSE(session.keepPicture("gesture-session").empty());
+    EXPECT_EQ(session.close().exitCode, 0);
+}
