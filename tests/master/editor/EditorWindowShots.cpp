@@ -76,9 +76,13 @@ std::string stateWith(const std::string& base, const std::vector<std::pair<const
     for (const auto& [key, value] : settings) cJSON_ReplaceItemInObject(editor, key, cJSON_CreateNumber(value));
     cJSON* active = cJSON_GetArrayItem(cJSON_GetObjectItemCaseSensitive(tree, "scaleList"), 0);
     if (creator && active) {
+        // A scale a creator built keeps the creator's cache of what it was before.
         const int everyStep[] = {1};
         cJSON_DeleteItemFromObjectCaseSensitive(active, "scaleCreatorMode");
         cJSON_AddItemToObject(active, "scaleCreatorMode", cJSON_CreateIntArray(everyStep, 1));
+        cJSON_DeleteItemFromObjectCaseSensitive(active, "scaleCache");
+        cJSON_AddItemToObject(active, "scaleCache",
+                              cJSON_Duplicate(cJSON_GetObjectItemCaseSensitive(active, "scaleDef"), true));
     }
     char* printed = cJSON_Print(tree);
     std::string text = printed ? printed : "";

@@ -94,9 +94,31 @@ void nBypassButton::draw(CDrawContext* context)
         context->fillRect(size);
     }
     const uint32_t colour = midiLearn ? midiLearnColour : on ? onColour : offColour;
-    drawTTString(context, r, font, currentText().c_str(), alignment, true, float(fontSize), 0, colour,
-                 stateBitmaps[on ? 1 : 0].get(), 0, kNoOutline);
+    if (currentText() == kBypassGlyph)
+        drawPowerSymbol(context, r, colour, float(fontSize));
+    else
+        drawTTString(context, r, font, currentText().c_str(), alignment, true, float(fontSize), 0, colour,
+                     stateBitmaps[on ? 1 : 0].get(), 0, kNoOutline);
     CControl::draw(context);
+}
+
+// A power symbol as tall as the text would be: a ring open at the top and a
+// stroke through the opening, in line segments (the context draws no arcs).
+void nBypassButton::drawPowerSymbol(CDrawContext* context, const CRect& r, uint32_t colour, float height)
+{
+    const double radius = std::max(2.0, std::round(height * 0.35));
+    const double x = std::round((r.left + r.right) / 2), y = std::round((r.top + r.bottom) / 2) + 1;
+    context->setFrameColor(CColor{uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 255});
+    context->setLineWidth(std::max(1.5, radius / 3));
+    constexpr double kPi = 3.14159265358979323846, kGap = kPi / 4;  // opening half-width, from straight up
+    constexpr int kSegments = 20;
+    auto at = [&](double angle) { return CPoint(x + radius * std::sin(angle), y - radius * std::cos(angle)); };
+    for (int i = 0; i < kSegments; ++i) {
+        const double a0 = kGap + (2 * kPi - 2 * kGap) * i / kSegments;
+        const double a1 = kGap + (2 * kPi - 2 * kGap) * (i + 1) / kSegments;
+        context->drawLine(at(a0), at(a1));
+    }
+    context->drawLine(CPoint(x, y - radius - 1), CPoint(x, y - radius * 0.2));
 }
 
 nLinkIconButton::nLinkIconButton(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,

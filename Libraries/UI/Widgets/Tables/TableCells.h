@@ -46,6 +46,10 @@ private:
 
 class nBypassButton : public CTextValueButton {
 public:
+    // The text that stands for the bypass icon (U+0104); the bundled font has
+    // no such glyph, so the button draws the icon itself.
+    static constexpr const char* kBypassGlyph = "\xc4\x84";
+
     // Fill colours whose alpha byte is 0 are not drawn.
     nBypassButton(const CRect& rect, CControlListener* listener, int32_t tag, const char* offText, const char* onText,
                   const stbtt_fontinfo* font, int alignment, uint32_t onColour, uint32_t offColour,
@@ -61,6 +65,8 @@ public:
     static constexpr uint32_t kLinkedFill = 0xff1d4a4c;
 
 private:
+    static void drawPowerSymbol(CDrawContext* context, const CRect& r, uint32_t colour, float height);
+
     uint32_t offFillColour, onFillColour;
     int fontSize;
 };

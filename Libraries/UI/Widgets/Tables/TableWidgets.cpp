@@ -8,8 +8,6 @@
 
 namespace {
 
-// The glyph of the bypass button (U+0104).
-constexpr const char* kBypassGlyph = "\xc4\x84";
 constexpr uint32_t kValueColour = textColour(139, 175, 198);
 constexpr uint32_t kGrey = textColour(128, 128, 128);
 constexpr uint32_t kBypassTextColour = textColour(199, 199, 199);
@@ -28,8 +26,8 @@ void registerTableWidgets(WidgetRegistry& registry)
     // The glyph shows only while on; off and on fill in dark green and dark
     // blue; 18-point text.
     registry.add("nBypassButton", [](const LayoutElement& e) -> CView* {
-        return new nBypassButton(e.rect, e.listener, e.tag, nullptr, kBypassGlyph, layoutFont(), 1, kBypassTextColour,
-                                 kBypassTextColour, 0xff134816, 0xff131348, 18);
+        return new nBypassButton(e.rect, e.listener, e.tag, nullptr, nBypassButton::kBypassGlyph, layoutFont(), 1,
+                                 kBypassTextColour, kBypassTextColour, 0xff134816, 0xff131348, 18);
     });
     registry.add("nLinkButton", [](const LayoutElement& e) -> CView* {
         return new nLinkIconButton(e.rect, e.listener, e.tag, layoutFont(), kValueColour, kGrey);

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr uint32_t kGrey128 = 0xff808080;
-// The bypass glyph (U+0104) in UTF-8.
-constexpr const char* kBypassGlyph = "\xc4\x84";
 
 // A menu cell whose text colour follows the row's selection.
 class nCellMenu : public nOptionMenu {
@@ -99,8 +97,8 @@ void nTableRow::buildCells(long newTag)
                 cell = new nSelector(r, listener, t, editor, 2, font, smallFontSize, column.alignment, column.colour);
                 break;
             case kOnOffCell:
-                cell = new nBypassButton(inner, listener, t, kBypassGlyph, nullptr, font, 1, column.colour,
-                                         column.colour2, 0, 0, mediumFontSize);
+                cell = new nBypassButton(inner, listener, t, nBypassButton::kBypassGlyph, nullptr, font, 1,
+                                         column.colour, column.colour2, 0, 0, mediumFontSize);
                 break;
             case kLinkCell: cell = new nLinkIconButton(inner, listener, t, font, column.colour, column.colour2); break;
             case kMenuCell: {
