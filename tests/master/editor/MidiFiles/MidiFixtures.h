@@ -2,7 +2,7 @@
 // Small MIDI files for the conversion tests: notes with their note-offs and
 // a few events that must come through unchanged.
 
-#include "Platform/kit/CDragContainer.h"
+#include "tests/master/editor/FileDrag.h"
 #include "Platform/midifile/MidiFile.h"
 
 #include <cstdint>
@@ -72,30 +72,7 @@ inline std::vector<MidiFileEvent> withoutKeys(const MidiFile& file)
     return events;
 }
 
-inline bool operator==(const MidiFileEvent& a, const MidiFileEvent& b) { return a.tick == b.tick && a.bytes == b.bytes; }
-
-// A drag of file paths, as the window system hands one over.
-class FileDrag : public CDragContainer {
-public:
-    explicit FileDrag(std::vector<std::string> paths) : paths(std::move(paths)) {}
-    void* first(int32_t& size, int32_t& kind) override
-    {
-        at = 0;
-        return next(size, kind);
-    }
-    void* next(int32_t& size, int32_t& kind) override
-    {
-        if (at >= paths.size()) {
-            kind = kError;
-            size = 0;
-            return nullptr;
-        }
-        kind = kFile;
-        size = int32_t(paths[at].size());
-        return paths[at++].data();
-    }
-    int32_t getType(int32_t index) const override { return index < getCount() ? kFile : kError; }
-    int32_t getCount() const override { return int32_t(paths.size()); }
-    std::vector<std::string> paths;
-    size_t at = 0;
-};
+inline bool operator==(const MidiFileEvent& a, const MidiFileEvent& b)
+{
+    return a.tick == b.tick && a.bytes == b.bytes;
+}

@@ -2,40 +2,12 @@
 // is taken and loaded into the active scale as one undo step.
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
 
-#include "Platform/kit/CDragContainer.h"
+#include "tests/master/editor/FileDrag.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
 
 using namespace rareri;
 
 namespace {
-
-// A drag of file paths.
-class FileDrag : public CDragContainer {
-public:
-    explicit FileDrag(std::vector<std::string> paths) : paths(std::move(paths)) {}
-    void* first(int32_t& size, int32_t& kind) override
-    {
-        at = 0;
-        return next(size, kind);
-    }
-    void* next(int32_t& size, int32_t& kind) override
-    {
-        if (at >= paths.size()) {
-            kind = kError;
-            size = 0;
-            return nullptr;
-        }
-        kind = kFile;
-        size = int32_t(paths[at].size());
-        return paths[at++].data();
-    }
-    int32_t getType(int32_t index) const override { return index < getCount() ? kFile : kError; }
-    int32_t getCount() const override { return int32_t(paths.size()); }
-
-private:
-    std::vector<std::string> paths;
-    size_t at = 0;
-};
 
 const char* const kPentatonic = "! five.scl\nJust pentatonic\n5\n9/8\n5/4\n3/2\n5/3\n2/1\n";
 
