@@ -177,6 +177,18 @@ TEST_F(TableTest, SelectionModesByMouse)
     }
 }
 
+// A row a click selected is drawn once and is clean again: a row that stayed
+// dirty would keep the editor redrawing for as long as it is open.
+TEST_F(TableTest, ARowIsCleanAfterItIsDrawn)
+{
+    nTable* t = makeTable(6, 1);
+    click(t, 2);
+    ASSERT_TRUE(t->isDirty());
+    draw();
+    for (nTableRow* row : t->getRowViews()) EXPECT_FALSE(row->isDirty()) << row->getRowNumber();
+    EXPECT_FALSE(t->isDirty());
+}
+
 TEST_F(TableTest, APlainClickOnASelectedRowDecidesAtTheRelease)
 {
     nTable* t = makeTable(6, 3);

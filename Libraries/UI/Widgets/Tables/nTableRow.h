@@ -59,7 +59,13 @@ public:
 
     float getValue() override { return value; }
     void setValue(float v) override { setRowValue(v); }
-    void setDirty(bool) override {}
+    // Marks through the control interface leave the row alone (its cells
+    // redraw themselves), but the drawing pass's clean must land: a row left
+    // dirty would have the frame redrawn for as long as it shows.
+    void setDirty(bool state) override
+    {
+        if (!state) CGViewContainer::setDirty(false);
+    }
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     void setMouseableArea(const CRect& rect) override;
     void setBackground(CBitmap*) override {}
