@@ -44,7 +44,8 @@ void CFrame::idle()
 void CFrame::invalidateDirtyViews(CViewContainer* container)
 {
     for (CView* child : container->getChildren()) {
-        if (!child->isVisible()) continue;
+        // What cannot be drawn is never cleaned: it would be asked for again every tick.
+        if (!child->isVisible() || !container->canShow(child)) continue;
         if (child->isContainer() && !child->CView::isDirty())
             invalidateDirtyViews(static_cast<CViewContainer*>(child));
         else if (child->isDirty())

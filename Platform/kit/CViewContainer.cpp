@@ -132,14 +132,18 @@ void CViewContainer::drawChildren(CDrawContext* context, const CRect& localUpdat
     context->setClipRect(containerClip);
 }
 
+bool CViewContainer::canShow(const CView* child) const
+{
+    return child->getViewSize().rectOverlap(CRect(0, 0, size.right - size.left, size.bottom - size.top));
+}
+
 bool CViewContainer::isDirty() const
 {
     if (dirty) return true;
     // A child wholly outside this container cannot be drawn, so it would
     // never be cleaned and would ask for a redraw every frame.
-    const CRect area(0, 0, size.right - size.left, size.bottom - size.top);
     for (CView* child : children)
-        if (child->isVisible() && child->getViewSize().rectOverlap(area) && child->isDirty()) return true;
+        if (child->isVisible() && canShow(child) && child->isDirty()) return true;
     return false;
 }
 

@@ -216,6 +216,24 @@ TEST_F(FrameFixture, AViewOutsideTheFrameAsksForNoRedrawUntilTheFrameReachesIt)
     EXPECT_TRUE(frame->isDirty());
 }
 
+TEST_F(FrameFixture, AViewOutsideItsContainerAsksForNoRedraw)
+{
+    // A child placed beyond its container's edge can never be drawn, so its
+    // mark would never be cleaned.
+    auto* box = new CViewContainer({0, 0, 100, 100}, frame);
+    frame->addView(box);
+    auto* outside = new ProbeView({150, 150, 160, 160}, log, "outside");
+    box->addView(outside);
+    CRecordingContext context;
+    backend()->paint(&context, true);
+    frame->takeRepaintAreas();
+    backend()->invalid = {};
+    outside->setDirty(true);
+    frame->idle();
+    EXPECT_TRUE(backend()->invalid.isEmpty());
+    EXPECT_TRUE(frame->takeRepaintAreas().empty());
+}
+
 TEST_F(FrameFixture, ModalViewTakesEveryEventUntilRemoved)
 {
     auto* modal = new ProbeView({0, 0, 10, 10}, log, "modal");
