@@ -80,6 +80,8 @@ namespace rareri {
     X(kScaleInfoPeriod, 571)                                                                                           \
     X(kScaleInfoPeriodLog, 572)                                                                                        \
     X(kLinkTonicKey, 573)                                                                                              \
+    X(kResetTable, 586)                                                                                                \
+    X(kGUITableMenu, 588)                                                                                              \
     X(kGUIKeyboardFileMenu, 596)                                                                                       \
     X(kKeyboardFileMenu, 597)                                                                                          \
     X(kKeyboardFileMenuSub, 598)                                                                                       \
@@ -110,6 +112,7 @@ namespace rareri {
     X(kAutoMapMenuBlackRestart, 623)                                                                                   \
     X(kAutoMapMenuBlackDivide, 624)                                                                                    \
     X(kAutoMapMenuBlackSpread, 625)                                                                                    \
+    X(kResetMapping, 626)                                                                                              \
     X(kGUIAutoMapMenu, 627)                                                                                            \
     X(kGUIScaleInfoHighlight, 748)                                                                                     \
     X(kGUIScaleList, 527)                                                                                              \
@@ -153,7 +156,8 @@ namespace rareri {
     X(kGUIScaleCreatorBox, 814)                                                                                        \
     X(kGUISmallTuningLineBox, 815)                                                                                     \
     X(kGUIKeyboardBox, 816)                                                                                            \
-    X(kGUIProcessMIDIBox, 817)
+    X(kGUIProcessMIDIBox, 817)                                                                                         \
+    X(kResetScale, 820)
 
 // The macro views' tags. X(name, number): names only the editor uses;
 // M(name, number): settings the macro model already names (MacroParamId in

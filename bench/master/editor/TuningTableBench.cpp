@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -103,27 +104,47 @@ void wheelStep(TuningTable& table, float& step)
     if (table.getScrollY() >= 0.95f || table.getScrollY() <= 0.05f) step = -step;
 }
 
-// The frames' times: the slowest and the 99th percentile, in milliseconds
-// (on a shared machine the slowest is often the scheduler's).
+// The frames' times: the slowest and the 99th percentile, in milliseconds,
+// and the processor time the whole process spent on the slowest frame (all
+// threads, the software renderer's included). On a shared machine a slow
+// frame whose processor time is small waited for the scheduler.
 class SlowestFrame {
 public:
-    void start() { begun = std::chrono::steady_clock::now(); }
+    void start()
+    {
+        begun = std::chrono::steady_clock::now();
+        cpuBegun = processCpuMs();
+    }
     void stop()
     {
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begun;
-        frames.push_back(took.count());
+        frames.push_back({took.count(), processCpuMs() - cpuBegun});
     }
     void report(benchmark::State& state)
     {
         if (frames.empty()) return;
-        std::sort(frames.begin(), frames.end());
-        state.counters["maxMs"] = frames.back();
-        state.counters["p99Ms"] = frames[frames.size() * 99 / 100];
+        std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.wall < b.wall; });
+        state.counters["maxMs"] = frames.back().wall;
+        state.counters["p99Ms"] = frames[frames.size() * 99 / 100].wall;
+        state.counters["cpuOfMaxMs"] = frames.back().cpu;
+        double maxCpu = 0;
+        for (const Frame& f : frames) maxCpu = std::max(maxCpu, f.cpu);
+        state.counters["maxCpuMs"] = maxCpu;
     }
 
 private:
+    struct Frame {
+        double wall, cpu;
+    };
+    static double processCpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    }
     std::chrono::steady_clock::time_point begun;
-    std::vector<double> frames;
+    double cpuBegun = 0;
+    std::vector<Frame> frames;
 };
 
 // The table in an OpenGL frame drawn by a frame clock the benchmark fires,

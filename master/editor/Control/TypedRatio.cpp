@@ -73,8 +73,9 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
     if (separator) {
         double a = numberOf(text, separator);
         double b = parseNumber(separator + 1);
-        if (b == 0.0) b = 1.0;
         if (*separator == ':') std::swap(a, b);
+        // "3/0" and "0:3" name no ratio: refused, not read as 3/1.
+        if (b == 0.0) return std::nullopt;
         Ratio r{a, b};
         const double v = a / b;
         if (!(v >= kMinRatio)) r = {kMinRatio, 1.0};
@@ -101,6 +102,18 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
         r = {r.value(), 1.0};
     }
     return TypedRatio{r, false};
+}
+
+std::string refusedTextMessage(const std::string& text)
+{
+    const size_t slash = text.find('/'), colon = text.find(':');
+    bool zeroDenominator = false;
+    if (slash != std::string::npos)
+        zeroDenominator = parseNumber(text.c_str() + slash + 1) == 0.0;
+    else if (colon != std::string::npos)
+        zeroDenominator = numberOf(text.c_str(), text.c_str() + colon) == 0.0;
+    if (zeroDenominator) return "\"" + text + "\" is no ratio: its denominator is zero. Nothing was changed.";
+    return "\"" + text + "\" is not a value this field takes. Nothing was changed.";
 }
 
 Ratio parseRatioOrUnison(const char* text, const Scale& scale)

@@ -9,6 +9,7 @@
 #include "master/model/Ratio.h"
 
 #include <optional>
+#include <string>
 
 namespace rareri {
 
@@ -26,10 +27,15 @@ struct TypedRatio {
 
 // Ratio text with base step number base (0 the tonic, the step count the
 // period). Nothing when the text yields no ratio: a harmonic number of 0 or
-// beyond 2^20, or (DecimalRule::refuse) a decimal out of range. units, when
-// given, reads a plain decimal as a value in that interval measure.
+// beyond 2^20, a zero denominator ("3/0", "0:3"), or (DecimalRule::refuse) a
+// decimal out of range. units, when given, reads a plain decimal as a value
+// in that interval measure.
 std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,
                                           const LIMConvert* units = nullptr);
+
+// What the editor tells the musician when a typed text was refused (and
+// nothing changed); a zero denominator is named as such.
+std::string refusedTextMessage(const std::string& text);
 
 // The ratio text of macro and creator values: (1, 1) when the text yields
 // nothing.

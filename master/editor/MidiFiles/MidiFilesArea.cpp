@@ -103,8 +103,9 @@ bool MidiFilesArea::controlChanged(int tag, float value)
                 });
             return true;
         case kScaleParamsMenu:
-            // The tuning table's own actions of this menu went before.
-            if (menuEntryTitle(kScaleParamsMenu, v).rfind("Create subset", 0) != 0) return false;
+        case kTableMenu:
+            // The tuning table's own actions of these menus went before.
+            if (menuEntryTitle(tag, v).rfind("Create subset", 0) != 0) return false;
             createSubsetFromChosenFiles();
             return true;
         case kConvertMidiDestScaleSelectMenu:

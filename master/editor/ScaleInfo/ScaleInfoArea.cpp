@@ -5,6 +5,8 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
 #include "master/editor/ScaleInfo/TypedInfo.h"
@@ -203,8 +205,11 @@ bool ScaleInfoArea::typed(int tag, const std::string& text)
     }
     const std::optional<float> value =
         typedInfoValue(tag, text, plug.getLIMConvert(), edits.referenceKeyChoices(), editor.octaveLabellingStart);
-    // A text that reads as no value changes nothing.
-    if (value) edits.change(tag, *value, false);
+    // A text that reads as no value changes nothing, and says so.
+    if (value)
+        edits.change(tag, *value, false);
+    else if (!text.empty())
+        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
     return true;
 }
 

@@ -2,10 +2,15 @@
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
+#include "master/editor/Control/TypedRatio.h"
+#include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
+#include "master/editor/TuningTable/TableMenu.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/TuningTable/TypedCellRecords.h"
 #include "master/engine/Plug.h"
@@ -23,9 +28,9 @@ namespace rareri {
 namespace {
 
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
-constexpr int kMacroAdjustmentDisplay = 591;
-constexpr int kResetTable = 586, kResetMapping = 626, kResetScale = 820;
-constexpr int kTableMenu = 589, kScaleParamsMenu = 801, kApproximateMenu = 592;
+constexpr int kMaxScales = 128;
+// Reset buttons: lit while there is something to reset.
+constexpr uint32_t kResetLit = 0xff8bafc6, kResetUnlit = 0xff3a3f46;
 // The small tuning line's strip at the bottom of the table's frame.
 constexpr CCoord kTuningLineHeight = 25;
 
@@ -42,7 +47,8 @@ bool changesTable(int32_t kind)
 
 }  // namespace
 
-TuningTableArea::TuningTableArea(PlugEd& editor) : EditorArea(editor), plug(editor.effect())
+TuningTableArea::TuningTableArea(PlugEd& editor)
+    : EditorArea(editor), plug(editor.effect()), menuRelay(std::make_unique<MenuChoiceRelay>(&editor))
 {
     poster = [this](EDLEntryPtr entry) { plug.postEntry(std::move(entry)); };
 }
@@ -64,10 +70,17 @@ void TuningTableArea::viewsOpened()
     fitToFrame();
     table->rebuild(true, false);
     showSortOrder();
+    resetButtons = {};
+    for (int tag : {kResetTable, kResetMapping, kResetScale})
+        for (int i = editor.findNextIndexWithTag(tag, -1); i >= 0; i = editor.findNextIndexWithTag(tag, i))
+            if (auto* button = dynamic_cast<nTTKickButton*>(editor.getControl(i))) resetButtons.push_back(button);
+    litResets = -1;
+    lightResetButtons();
 }
 
 void TuningTableArea::viewsClosing()
 {
+    resetButtons.clear();
     if (table) {
         cJSON_Delete(savedViewState);
         savedViewState = cJSON_CreateObject();
@@ -171,15 +184,18 @@ bool TuningTableArea::controlChanged(int tag, float value)
         case kSortPitchTag:
             if (value != 0) sortPressed(tag);
             return true;
-        case kResetTable: return value != 0 && resetPressed(ResetEDLEntry::kTable);
-        case kResetMapping: return value != 0 && resetPressed(ResetEDLEntry::kMapping);
-        case kResetScale: return value != 0 && resetPressed(ResetEDLEntry::kAll);
+        case kResetTable: return value == 0 || resetPressed(tag, ResetEDLEntry::kTable);
+        case kResetMapping: return value == 0 || resetPressed(tag, ResetEDLEntry::kMapping);
+        case kResetScale: return value == 0 || resetPressed(tag, ResetEDLEntry::kAll);
+        case kGUITableMenu:
+            if (value != 0) openTableMenu();
+            return true;
         case kTableMenu:
         case kScaleParamsMenu: return tableMenuChosen(tag, int(value));
-        case kApproximateMenu: return approximationChosen(int(value));
+        case kApproximateMenuTag: return approximationChosen(int(value));
         default: break;
     }
-    if (tag == kMacroAdjustmentDisplay) {
+    if (tag == kMacroDisplayMenuTag) {
         editor.macroAdjustmentDisplayDifference = int(value) != 0;
         if (table) table->refreshValues();
         return true;
@@ -219,6 +235,73 @@ void TuningTableArea::idle()
 {
     sortNow();
     fitToFrame();
+    lightResetButtons();
+}
+
+int TuningTableArea::resetsWanted()
+{
+    ScaleHandle& scale = activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    // A creator-built scale offers no reset.
+    if (scale->scaleCache) return 0;
+    return (scale->stepsModified ? 1 : 0) | (scale->mappingModified ? 2 : 0);
+}
+
+bool TuningTableArea::resetLit(int tag, int wanted)
+{
+    return tag == kResetTable ? (wanted & 1) != 0 : tag == kResetMapping ? (wanted & 2) != 0 : wanted != 0;
+}
+
+void TuningTableArea::lightResetButtons()
+{
+    if (resetButtons.empty()) return;
+    const int wanted = resetsWanted();
+    if (wanted == litResets) return;
+    litResets = wanted;
+    for (nTTKickButton* button : resetButtons) {
+        const bool lit = resetLit(button->getTag(), wanted);
+        button->setActive(lit);
+        button->setOffColour(lit ? kResetLit : kResetUnlit);
+        button->invalid();
+    }
+}
+
+void TuningTableArea::openTableMenu()
+{
+    COptionMenu* menu = editor.popupMenu(kTableMenu);
+    if (!menu) return;
+    fillTableMenu(*menu, tableMenuFacts(), menuRelay.get());
+    // Choices in the sub-menus come back under their own tags.
+    menu->setListener(menuRelay.get());
+    editor.popUpMenuAtPointer(menu);
+}
+
+TableMenuFacts TuningTableArea::tableMenuFacts()
+{
+    TableMenuFacts facts;
+    facts.active = activeScaleIndex();
+    facts.maxScales = kMaxScales;
+    facts.differenceDisplay = editor.macroAdjustmentDisplayDifference;
+    for (int i = 0; i < plug.scaleCount(); ++i) {
+        ScaleHandle& scale = plug.scaleAt(i);
+        std::lock_guard<Scale> lock(*scale);
+        facts.scaleNames.push_back(scale->definition.name);
+        facts.stepsPerScale.push_back(scale->definition.octsize);
+    }
+    const bool globalMacros = plug.macros.count() > 0;
+    ScaleHandle& scale = activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    facts.creator = scale->scaleCache != nullptr;
+    facts.macrosExist = globalMacros || scale->macros.count() > 0;
+    const int n = scale->definition.octsize;
+    for (int k = 0; k < n && !facts.outOfOrder; ++k) {
+        const double v = scale->stepIndexRatio(k).value();
+        facts.outOfOrder = v < 1.0 || (k > 0 && k + 1 < n && v < scale->stepIndexRatio(k - 1).value());
+    }
+    // Enabled exactly when the action would remove something.
+    facts.someUnmapped = deleteUnmappedRecord(*scale, facts.active) != nullptr;
+    facts.duplicates = deleteDuplicatesRecord(*scale, facts.active) != nullptr;
+    return facts;
 }
 
 void TuningTableArea::fitToFrame()
@@ -260,20 +343,10 @@ void TuningTableArea::showSortOrder()
     container->setSortColumn(column, up);
 }
 
-bool TuningTableArea::resetPressed(int action)
+bool TuningTableArea::resetPressed(int tag, int action)
 {
-    bool lit = false;
-    {
-        ScaleHandle& scale = activeScale();
-        std::lock_guard<Scale> lock(*scale);
-        // A creator-built scale offers no reset; otherwise the button is lit
-        // while its part differs from the saved scale.
-        const bool steps = scale->stepsModified, mapping = scale->mappingModified;
-        lit = !scale->scaleCache && (action == ResetEDLEntry::kTable     ? steps
-                                     : action == ResetEDLEntry::kMapping ? mapping
-                                                                         : steps || mapping);
-    }
-    if (!lit) return true;
+    // A button that is not lit resets nothing.
+    if (!resetLit(tag, resetsWanted())) return true;
     auto group = std::make_unique<EDLGroupEntry>();
     group->children.push_back(std::make_unique<ResetEDLEntry>(action, activeScaleIndex(), nullptr));
     post(adjusterNotice());
@@ -283,8 +356,11 @@ bool TuningTableArea::resetPressed(int action)
 
 std::string TuningTableArea::menuEntryTitle(int tag, int index)
 {
-    const int found = editor.findNextIndexWithTag(tag, -1);
-    auto* menu = found >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(found)) : nullptr;
+    COptionMenu* menu = editor.popupMenu(tag);
+    if (!menu) {
+        const int found = editor.findNextIndexWithTag(tag, -1);
+        menu = found >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(found)) : nullptr;
+    }
     const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
     return entry ? entry->title : std::string();
 }
@@ -318,7 +394,7 @@ bool TuningTableArea::tableMenuChosen(int tag, int index)
 
 bool TuningTableArea::approximationChosen(int index)
 {
-    const int k = std::atoi(menuEntryTitle(kApproximateMenu, index).c_str());
+    const int k = std::atoi(menuEntryTitle(kApproximateMenuTag, index).c_str());
     if (k < 1 || k > plug.scaleCount()) return true;
     const LIMConvert m = measure();
     std::vector<double> target, active;
@@ -355,6 +431,7 @@ bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
         std::lock_guard<Scale> lock(*scale);
         outcome = typedCellRecords(*scale, tag, text, settings);
     }
+    if (outcome.refused && !text.empty()) alert(refusedTextMessage(text));
     if (outcome.records) {
         post(adjusterNotice());
         post(std::move(outcome.records));

@@ -17,14 +17,19 @@
 #include "master/editor/TuningTable/TuningTableHost.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class nTableContainer;
+class nTTKickButton;
 
 namespace rareri {
 
+class MenuChoiceRelay;
 class Plug;
 class TuningTable;
+struct TableMenuFacts;
 
 class TuningTableArea : public EditorArea, public TuningTableHost {
 public:
@@ -68,7 +73,15 @@ private:
     void postChanges(const std::vector<StepChange>& changes);
     // The table actions of the reset buttons and the table menus; false for
     // a choice that is not the table's.
-    bool resetPressed(int action);
+    bool resetPressed(int tag, int action);
+    // Bit 1: the steps differ from the saved scale, bit 2: the mapping does
+    // (neither for a creator-built scale); whether a reset button is lit by them.
+    int resetsWanted();
+    static bool resetLit(int tag, int wanted);
+    void lightResetButtons();
+    // The table menu built afresh and popped up at the pointer.
+    void openTableMenu();
+    TableMenuFacts tableMenuFacts();
     bool tableMenuChosen(int tag, int index);
     bool approximationChosen(int index);
     // A sort heading pressed: the order changes under the engine hold, at
@@ -93,6 +106,9 @@ private:
     HoldSignal holdSignal;
     int pendingSort = -1;  // the heading tag whose sort waits for the hold
     CCoord fittedFrameHeight = -1;
+    std::unique_ptr<MenuChoiceRelay> menuRelay;
+    std::vector<nTTKickButton*> resetButtons;  // the layout's, while open
+    int litResets = -1;                         // what they show (resetsWanted)
 };
 
 }  // namespace rareri

@@ -2,9 +2,10 @@
 // orvix-host edit under a private X server: a ratio typed into the tuning
 // table, a drag of another ratio, a row-menu action, a map size typed into
 // the scale information, and the keyboard map exported and imported again
-// through a stand-in file dialog. After each change the tuning the master
-// publishes, read as a client in another process reads it, follows; a real
-// client then plays the edited tuning.
+// through a stand-in file dialog; then the mapping's reset button, the table
+// menu's "Invert scale" and the scale's reset button. After each change the
+// tuning the master publishes, read as a client in another process reads it,
+// follows; a real client then plays the tuning.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr int kFirstRowMiddle = 332, kRowHeight = 24, kLabelX = 50, kRatioX = 222;
 constexpr int kMapSizeX = 142, kMapSizeY = 171;
 constexpr int kFileMenuX = 356, kButtonY = 239;
+// The reset buttons of the scale information and the tuning table's menu
+// button, at the right edges of their boxes.
+constexpr int kResetX = 436, kResetScaleY = 137, kResetMapY = 181;
+constexpr int kTableMenuX = 932, kTableMenuY = 285;
 
 int rowMiddle(int step) { return kFirstRowMiddle + step * kRowHeight; }
 
@@ -125,6 +130,25 @@ TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
     session.waitUntil([&] { return mapSizeShown(session.picture()) == sevenShown; });
     EXPECT_TRUE(near(published(2), f0 * 16 / 9));
     EXPECT_FALSE(session.keepPicture("tuning-table-session").empty());
+
+    // The mapping's reset button puts the saved 12-key map back; the steps
+    // stay as edited.
+    ASSERT_EQ(session.click(kResetX, kResetMapY), 0);
+    session.waitUntil([&] { return near(published(7), f0 * std::pow(2.0, 7 / 12.0)); });
+    EXPECT_TRUE(near(published(2), f0 * 16 / 9));
+
+    // The table menu's "Invert scale" (its seventh entry; the menu opens to
+    // the left of the pointer at the window's right edge): step 2's 16/9
+    // becomes step 10's 9/8.
+    ASSERT_EQ(session.click(kTableMenuX, kTableMenuY), 0);
+    EXPECT_EQ(session.click(kTableMenuX - 60, kTableMenuY + 10 + 18 * 6), 0);
+    session.waitUntil([&] { return near(published(10), f0 * 9 / 8); });
+
+    // The scale's reset button puts every step back.
+    ASSERT_EQ(session.click(kResetX, kResetScaleY), 0);
+    session.waitUntil([&] { return near(published(2), f0 * std::pow(2.0, 2 / 12.0)); });
+    EXPECT_TRUE(near(published(10), f0 * std::pow(2.0, 10 / 12.0)));
+    EXPECT_FALSE(session.keepPicture("tuning-table-reset").empty());
 
     // A client in its own process plays the edited tuning.
     const fs::path examples = ORVIX_EXAMPLES;

@@ -5,6 +5,7 @@
 // a saved selection that the table cannot have is passed over.
 #include "master/editor/TuningTable/TuningTable.h"
 
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CBitmap.h"
@@ -12,9 +13,11 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CViewContainer.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/editor/TuningTable/TuningTableRow.h"
@@ -352,23 +355,118 @@ TEST_F(TableFixture, FineDefaultAdjustSwapsTheDragSteps)
     EXPECT_NEAR(ratioOf(2), before * std::pow(2.0, 0.01), 1e-6);
 }
 
-TEST_F(TableFixture, ResetButtonsPostOnlyWhileThereIsSomethingToReset)
+TEST_F(TableFixture, ResetButtonsLightAndPostOnlyWhileThereIsSomethingToReset)
 {
     capture();
-    EXPECT_TRUE(area->controlChanged(586, 1));
-    EXPECT_TRUE(posted.empty());
+    auto button = [&](int tag) {
+        const int index = editor().findNextIndexWithTag(tag, -1);
+        return index >= 0 ? dynamic_cast<nTTKickButton*>(editor().getControl(index)) : nullptr;
+    };
+    auto press = [](nTTKickButton& b) {
+        CPoint p((b.getViewSize().left + b.getViewSize().right) / 2, (b.getViewSize().top + b.getViewSize().bottom) / 2);
+        b.onMouseDown(p, kLButton);
+        b.onMouseUp(p, kLButton);
+    };
+    for (int tag : {kResetTable, kResetMapping, kResetScale}) {
+        ASSERT_TRUE(button(tag)) << tag << " is in the layout";
+        EXPECT_FALSE(button(tag)->isActive()) << tag;
+        press(*button(tag));
+    }
+    EXPECT_TRUE(posted.empty()) << "nothing to reset";
 
     plug->postEntry(std::make_unique<RatioEDLEntry>(0, 9, 8, true, 1));
     settle();
-    EXPECT_TRUE(area->controlChanged(586, 1));
-    EXPECT_TRUE(area->controlChanged(626, 1));  // the mapping is as saved
+    const struct {
+        int tag;
+        bool lit;
+        int action;
+    } cases[] = {{kResetTable, true, ResetEDLEntry::kTable},
+                 {kResetMapping, false, 0},  // the mapping is as saved
+                 {kResetScale, true, ResetEDLEntry::kAll}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(button(c.tag)->isActive(), c.lit) << c.tag;
+        posted.clear();
+        press(*button(c.tag));
+        if (!c.lit) {
+            EXPECT_TRUE(posted.empty()) << c.tag;
+            continue;
+        }
+        ASSERT_EQ(posted.size(), 2u) << c.tag;
+        EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+        const auto& group = static_cast<EDLGroupEntry*>(posted[1].get())->children;
+        ASSERT_EQ(group.size(), 1u);
+        EXPECT_EQ(static_cast<const ResetEDLEntry*>(group.front().get())->action, c.action) << c.tag;
+    }
+}
+
+TEST_F(TableFixture, ARefusedTypedRatioSaysWhyAndChangesNothing)
+{
+    capture();
+    Alerts::getInstance().takeAll();
+    const struct {
+        const char* text;
+        const char* said;  // null: taken, nothing said
+    } cases[] = {{"3/0", "denominator is zero"},
+                 {"0:3", "denominator is zero"},
+                 {"2*5/0", "denominator is zero"},
+                 {"abc", "not a value"},
+                 {"9/8", nullptr}};
+    for (const auto& c : cases) {
+        posted.clear();
+        EXPECT_TRUE(area->cellTextTyped(kRatioTagBase + 2, c.text));
+        const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+        if (!c.said) {
+            EXPECT_TRUE(alerts.empty()) << c.text;
+            EXPECT_FALSE(posted.empty()) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(posted.empty()) << c.text;
+        ASSERT_EQ(alerts.size(), 1u) << c.text;
+        EXPECT_NE(alerts.front().message.find(c.said), std::string::npos) << alerts.front().message;
+    }
+}
+
+TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
+{
+    // Steps 1 and 2 both 9/8: a duplicate.
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 9, 8, true, 0));
+    plug->postEntry(std::make_unique<RatioEDLEntry>(0, 9, 8, true, 1));
+    settle();
+    capture();
+    EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
+    COptionMenu* menu = editor().popupMenu(kTableMenu);
+    ASSERT_TRUE(menu);
+    auto indexOf = [&](const char* title) {
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == title) return i;
+        return -1;
+    };
+    const struct {
+        const char* title;
+        bool enabled;
+    } entries[] = {{"Rearrange scale in increasing pitch order", false},
+                   {"Delete unmapped steps", false},
+                   {"Delete duplicate steps", true},
+                   {"Invert scale", true},
+                   {"Approximate scale", false},  // no smaller scale in the list
+                   {"Create subset from MIDI files...", true}};
+    for (const auto& e : entries) {
+        const int32_t i = indexOf(e.title);
+        ASSERT_GE(i, 0) << e.title;
+        EXPECT_EQ((menu->getEntry(i)->flags & COptionMenu::kMenuDisabled) == 0, e.enabled) << e.title;
+    }
+    ASSERT_TRUE(menu->choose(menu, indexOf("Delete duplicate steps")));
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
-    const auto& group = static_cast<EDLGroupEntry*>(posted[1].get())->children;
-    ASSERT_EQ(group.size(), 1u);
-    EXPECT_EQ(static_cast<const ResetEDLEntry*>(group.front().get())->action, ResetEDLEntry::kTable);
-    // A table-menu choice without a menu is not the table's to take.
-    EXPECT_FALSE(area->controlChanged(589, 0));
+    ASSERT_EQ(posted[1]->kind, kEDLTuningTable);
+    const auto* removal = static_cast<const TuningTableEDLEntry*>(posted[1].get());
+    ASSERT_EQ(removal->ratios.size(), 1u);
+    EXPECT_EQ(removal->ratios.front().index, 1) << "the later copy goes";
+
+    // Without macros there are no adjustments to show either way.
+    EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
+    COptionMenu* display = menu->getSubMenu(indexOf("Display macro adjustments as"));
+    ASSERT_TRUE(display);
+    EXPECT_FALSE(menu->choose(display, 1));
 }
 
 TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
