@@ -101,6 +101,11 @@ public:
     // The row menu for contextRow, rebuilt (public for tests).
     void buildRowMenu();
     COptionMenu* getRowMenu() const { return rowMenu; }
+    // The table menu's macro section: a "Macro" entry whose sub-menus make
+    // or extend a macro from every edited step (disabled when none is);
+    // its choices come back through tableMacroChosen.
+    void addEditedStepsMacroMenu(COptionMenu& target);
+    void tableMacroChosen(int tag, int index);
     // The drag data of the selected rows into source; false with none.
     bool writeDragData(CDropSource& source);
     // The words of the dragged rows' picture; empty with none.
@@ -141,7 +146,8 @@ private:
     void rowMenuChosen(const std::string& title);
     void insertChosen(int tag, int index);
     void approximationChosen(const std::string& title);
-    void macroChosen(int tag, int index);
+    // The macro made from the selected rows' steps, or every edited step.
+    void macroChosen(int tag, int index, bool allEdited = false);
     void addMacroMenu(COptionMenu& target, bool plain, int scope);
     void postWithNotice(EDLEntryPtr entry);
 

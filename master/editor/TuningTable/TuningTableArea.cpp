@@ -195,6 +195,11 @@ bool TuningTableArea::controlChanged(int tag, float value)
         case kApproximateMenuTag: return approximationChosen(int(value));
         default: break;
     }
+    // The table menu's macro items act on every edited step.
+    if (tag >= kCreateBendTag && tag <= kScaleSwitchTag) {
+        if (table) table->tableMacroChosen(tag, int(value));
+        return true;
+    }
     if (tag == kMacroDisplayMenuTag) {
         editor.macroAdjustmentDisplayDifference = int(value) != 0;
         if (table) table->refreshValues();
@@ -270,7 +275,12 @@ void TuningTableArea::openTableMenu()
 {
     COptionMenu* menu = editor.popupMenu(kTableMenu);
     if (!menu) return;
-    fillTableMenu(*menu, tableMenuFacts(), menuRelay.get());
+    const TableMenuFacts facts = tableMenuFacts();
+    fillTableMenu(*menu, facts, menuRelay.get());
+    if (table && !facts.creator) {
+        menu->addEntry("---MACRO---", -1, COptionMenu::kMenuTitle);
+        table->addEditedStepsMacroMenu(*menu);
+    }
     // Choices in the sub-menus come back under their own tags.
     menu->setListener(menuRelay.get());
     editor.popUpMenuAtPointer(menu);

@@ -87,6 +87,21 @@ void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope)
     }
 }
 
+void TuningTable::addEditedStepsMacroMenu(COptionMenu& target)
+{
+    bool anyEdited = false;
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        for (int i = 0; i < scale->definition.octsize && !anyEdited; ++i) anyEdited = !scale->isStepAtReference(i);
+    }
+    const int32_t at = target.getNbEntries();
+    addMacroMenu(target, !anyEdited, 2);
+    if (!anyEdited) target.setEntryDisabled(at, true);
+}
+
+void TuningTable::tableMacroChosen(int tag, int index) { macroChosen(tag, index, true); }
+
 void TuningTable::buildRowMenu()
 {
     rowMenu->removeAllEntry();
@@ -245,7 +260,7 @@ void TuningTable::approximationChosen(const std::string& title)
     postWithNotice(std::make_unique<RatioEDLEntry>(host.activeScaleIndex(), r.num, r.den, true, n - 1));
 }
 
-void TuningTable::macroChosen(int tag, int index)
+void TuningTable::macroChosen(int tag, int index, bool allEdited)
 {
     if (!isAttached()) return;
     MacroTarget target;
@@ -261,7 +276,14 @@ void TuningTable::macroChosen(int tag, int index)
     std::vector<const Macro*> list;
     {
         std::lock_guard<Scale> lock(*scale);
-        steps = macroSteps(*scale, selectedSteps());
+        std::vector<int> chosen;
+        if (allEdited) {
+            for (int i = 0; i < scale->definition.octsize; ++i)
+                if (!scale->isStepAtReference(i)) chosen.push_back(i + 1);
+        } else {
+            chosen = selectedSteps();
+        }
+        steps = macroSteps(*scale, chosen);
         if (!global) list = macroList(scale->macros);
     }
     if (global) list = macroList(host.globalMacros());

@@ -462,6 +462,21 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     ASSERT_EQ(removal->ratios.size(), 1u);
     EXPECT_EQ(removal->ratios.front().index, 1) << "the later copy goes";
 
+    // The macro section makes a macro of every edited step, selected or not.
+    posted.clear();
+    table->selectOnly(-1);
+    EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
+    const int32_t macro = indexOf("Macro");
+    ASSERT_GE(macro, 0);
+    EXPECT_EQ(menu->getEntry(macro - 1)->title, "---MACRO---");
+    COptionMenu* create = menu->getSubMenu(macro) ? menu->getSubMenu(macro)->getSubMenu(0) : nullptr;
+    ASSERT_TRUE(create);
+    EXPECT_EQ(menu->getSubMenu(macro)->getEntry(0)->title, "Create new bend macro for all edited steps and reset");
+    ASSERT_TRUE(menu->choose(create, 0));
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted[0]->kind, kEDLGroup);
+    EXPECT_FALSE(static_cast<const EDLGroupEntry*>(posted[0].get())->children.empty());
+
     // Without macros there are no adjustments to show either way.
     EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
     COptionMenu* display = menu->getSubMenu(indexOf("Display macro adjustments as"));
