@@ -104,21 +104,25 @@ void wheelStep(TuningTable& table, float& step)
     if (table.getScrollY() >= 0.95f || table.getScrollY() <= 0.05f) step = -step;
 }
 
-// The frames' times: the slowest and the 99th percentile, in milliseconds,
-// and the processor time the whole process spent on the slowest frame (all
-// threads, the software renderer's included). On a shared machine a slow
-// frame whose processor time is small waited for the scheduler.
+// The frames' times: the slowest and the 99th percentile, in milliseconds;
+// the processor time the whole process spent on the slowest frame (all
+// threads, the software renderer's included) and the most any frame took;
+// and the most processor time the editor's own thread took in a frame. On a
+// shared machine a slow frame whose processor time is small waited for the
+// scheduler.
 class SlowestFrame {
 public:
     void start()
     {
         begun = std::chrono::steady_clock::now();
-        cpuBegun = processCpuMs();
+        cpuBegun = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        threadBegun = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     }
     void stop()
     {
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begun;
-        frames.push_back({took.count(), processCpuMs() - cpuBegun});
+        frames.push_back(
+            {took.count(), cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBegun, cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadBegun});
     }
     void report(benchmark::State& state)
     {
@@ -127,23 +131,35 @@ public:
         state.counters["maxMs"] = frames.back().wall;
         state.counters["p99Ms"] = frames[frames.size() * 99 / 100].wall;
         state.counters["cpuOfMaxMs"] = frames.back().cpu;
-        double maxCpu = 0;
-        for (const Frame& f : frames) maxCpu = std::max(maxCpu, f.cpu);
+        double maxCpu = 0, maxThread = 0;
+        for (const Frame& f : frames) {
+            maxCpu = std::max(maxCpu, f.cpu);
+            maxThread = std::max(maxThread, f.thread);
+        }
         state.counters["maxCpuMs"] = maxCpu;
+        state.counters["maxEditorCpuMs"] = maxThread;
+
+    }
+
+    void reportFirst(benchmark::State& state)
+    {
+        if (frames.empty()) return;
+        state.counters["firstMs"] = frames.front().wall;
+        state.counters["firstEditorCpuMs"] = frames.front().thread;
     }
 
 private:
     struct Frame {
-        double wall, cpu;
+        double wall, cpu, thread;
     };
-    static double processCpuMs()
+    static double cpuMs(clockid_t clock)
     {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
     }
     std::chrono::steady_clock::time_point begun;
-    double cpuBegun = 0;
+    double cpuBegun = 0, threadBegun = 0;
     std::vector<Frame> frames;
 };
 
@@ -179,6 +195,14 @@ static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
     TuningTable* table = drawn.table;
     float step = -1.0f;
     SlowestFrame slowest;
+    // The first scrolled frame after opening is a frame of its own: the
+    // renderer prepares its scrolling path once (the same step drawn
+    // headless costs what every other step does).
+    SlowestFrame first;
+    first.start();
+    wheelStep(*table, step);
+    clock.fire();
+    first.stop();
     for (auto _ : state) {
         slowest.start();
         wheelStep(*table, step);
@@ -186,6 +210,7 @@ static void BM_TuningTable2047WheelStepRedraw(benchmark::State& state)
         slowest.stop();
     }
     slowest.report(state);
+    first.reportFirst(state);
     state.counters["rows"] = double(table->getRowCount());
     state.counters["rowViews"] = double(table->getRowViews().size());
 }
