@@ -106,6 +106,10 @@ public:
     // its choices come back through tableMacroChosen.
     void addEditedStepsMacroMenu(COptionMenu& target);
     void tableMacroChosen(int tag, int index);
+    // A macro command from another view: made of the selected rows' steps.
+    void selectionMacroChosen(int tag, int index) { macroChosen(tag, index); }
+    // The selected table steps other than the tonic.
+    std::vector<int> selectedStepsBeyondTonic() const;
     // The drag data of the selected rows into source; false with none.
     bool writeDragData(CDropSource& source);
     // The words of the dragged rows' picture; empty with none.

@@ -47,8 +47,28 @@ bool changesTable(int32_t kind)
 
 }  // namespace
 
+// The table menu's choices: its macro items make a macro of every edited
+// step; the others go to the editor like any control's change.
+class TuningTableArea::TableMenuChoices : public CControlListener {
+public:
+    explicit TableMenuChoices(TuningTableArea& area) : area(area) {}
+    void valueChanged(CControl* control) override
+    {
+        const int tag = control->getTag();
+        if (tag >= kCreateBendTag && tag <= kScaleSwitchTag) {
+            if (area.table) area.table->tableMacroChosen(tag, int(control->getValue()));
+            return;
+        }
+        area.editor.valueChanged(control);
+    }
+
+private:
+    TuningTableArea& area;
+};
+
 TuningTableArea::TuningTableArea(PlugEd& editor)
-    : EditorArea(editor), plug(editor.effect()), menuRelay(std::make_unique<MenuChoiceRelay>(&editor))
+    : EditorArea(editor), plug(editor.effect()), menuChoices(std::make_unique<TableMenuChoices>(*this)),
+      menuRelay(std::make_unique<MenuChoiceRelay>(menuChoices.get()))
 {
     poster = [this](EDLEntryPtr entry) { plug.postEntry(std::move(entry)); };
 }
@@ -195,9 +215,10 @@ bool TuningTableArea::controlChanged(int tag, float value)
         case kApproximateMenuTag: return approximationChosen(int(value));
         default: break;
     }
-    // The table menu's macro items act on every edited step.
+    // Another view's macro command (the macro list takes dropped rows so):
+    // a macro of the table's selected steps, when it holds any.
     if (tag >= kCreateBendTag && tag <= kScaleSwitchTag) {
-        if (table) table->tableMacroChosen(tag, int(value));
+        if (table && !table->selectedStepsBeyondTonic().empty()) table->selectionMacroChosen(tag, int(value));
         return true;
     }
     if (tag == kMacroDisplayMenuTag) {

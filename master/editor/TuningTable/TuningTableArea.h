@@ -106,6 +106,8 @@ private:
     HoldSignal holdSignal;
     int pendingSort = -1;  // the heading tag whose sort waits for the hold
     CCoord fittedFrameHeight = -1;
+    class TableMenuChoices;
+    std::unique_ptr<TableMenuChoices> menuChoices;
     std::unique_ptr<MenuChoiceRelay> menuRelay;
     std::vector<nTTKickButton*> resetButtons;  // the layout's, while open
     int litResets = -1;                         // what they show (resetsWanted)

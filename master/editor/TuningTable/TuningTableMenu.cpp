@@ -102,6 +102,13 @@ void TuningTable::addEditedStepsMacroMenu(COptionMenu& target)
 
 void TuningTable::tableMacroChosen(int tag, int index) { macroChosen(tag, index, true); }
 
+std::vector<int> TuningTable::selectedStepsBeyondTonic() const
+{
+    std::vector<int> steps = selectedSteps();
+    std::erase(steps, 0);
+    return steps;
+}
+
 void TuningTable::buildRowMenu()
 {
     rowMenu->removeAllEntry();

@@ -477,6 +477,15 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     ASSERT_EQ(posted[0]->kind, kEDLGroup);
     EXPECT_FALSE(static_cast<const EDLGroupEntry*>(posted[0].get())->children.empty());
 
+    // Another view's command (dropped rows) makes a macro of the selected
+    // steps only, and of nothing without a selection.
+    posted.clear();
+    EXPECT_TRUE(area->controlChanged(kCreateBendTag, 0));
+    EXPECT_TRUE(posted.empty());
+    selectSteps({3});
+    EXPECT_TRUE(area->controlChanged(kCreateBendTag, 0));
+    EXPECT_EQ(posted.size(), 1u);
+
     // Without macros there are no adjustments to show either way.
     EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
     COptionMenu* display = menu->getSubMenu(indexOf("Display macro adjustments as"));
