@@ -388,6 +388,10 @@ bool TuningTableArea::resetPressed(int tag, int action)
 std::string TuningTableArea::menuEntryTitle(int tag, int index)
 {
     COptionMenu* menu = editor.popupMenu(tag);
+    // The table menu's sub-menus are made with it.
+    if (COptionMenu* tableMenu = menu ? nullptr : editor.popupMenu(kTableMenu))
+        for (int32_t i = 0; i < tableMenu->getNbEntries() && !menu; ++i)
+            if (COptionMenu* sub = tableMenu->getSubMenu(i); sub && sub->getTag() == tag) menu = sub;
     if (!menu) {
         const int found = editor.findNextIndexWithTag(tag, -1);
         menu = found >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(found)) : nullptr;

@@ -493,6 +493,35 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     EXPECT_FALSE(menu->choose(display, 1));
 }
 
+TEST_F(TableFixture, TheTableMenuApproximatesTheScaleByASmallerOne)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    plug->postEntry(std::make_unique<StepsEDLEntry>(1, 7));
+    plug->postEntry(std::make_unique<ScaleEDLEntry>(0, 0));
+    settle();
+    ASSERT_EQ(plug->scaleCount(), 2);
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    capture();
+    EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
+    COptionMenu* menu = editor().popupMenu(kTableMenu);
+    ASSERT_TRUE(menu);
+    COptionMenu* approximate = nullptr;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i)->title == "Approximate scale") approximate = menu->getSubMenu(i);
+    ASSERT_TRUE(approximate);
+    ASSERT_EQ(approximate->getNbEntries(), 1);
+    EXPECT_EQ(approximate->getEntry(0)->title.rfind("2 : ", 0), 0u) << approximate->getEntry(0)->title;
+    ASSERT_TRUE(menu->choose(approximate, 0));
+    ASSERT_EQ(posted.size(), 2u);
+    ASSERT_EQ(posted[1]->kind, kEDLTuningTable);
+    const auto& removed = static_cast<const TuningTableEDLEntry*>(posted[1].get())->ratios;
+    // Twelve steps kept by six target positions: five go, never the period.
+    EXPECT_EQ(removed.size(), 5u);
+    for (const IndexedRatio& r : removed) EXPECT_LT(r.index, 11);
+}
+
 TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
 {
     // Step 2 at 7/4 sits between steps 9 and 10 by pitch.
