@@ -95,29 +95,36 @@ TEST_F(MidiInEditor, ADropShowsTheMidiBoxUntilItsFilesAreUsedOrClosed)
     frame->forget();
 }
 
-TEST_F(MidiInEditor, TheSubsetItemOfTheScaleParametersMenuAsksForFilesAndMakesTheirScale)
+TEST_F(MidiInEditor, TheSubsetItemOfTheScaleParametersAndTableMenusAsksForFilesAndMakesTheirScale)
 {
-    tell(kGUIScaleParamsMenu, 1.0f);
-    COptionMenu* menu = editor().popupMenu(kScaleParamsMenu);
-    ASSERT_NE(menu, nullptr);
-    int subset = -1;
-    for (int i = 0; i < menu->getNbEntries(); ++i)
-        if (std::string(menu->getEntry(i)->title).rfind("Create subset", 0) == 0) subset = i;
-    ASSERT_GE(subset, 0);
+    const struct {
+        int button, menu;
+    } menus[] = {{kGUIScaleParamsMenu, kScaleParamsMenu}, {kGUITableMenu, kTableMenu}};
+    int scales = 1;
+    for (const auto& m : menus) {
+        tell(m.button, 1.0f);
+        COptionMenu* menu = editor().popupMenu(m.menu);
+        ASSERT_NE(menu, nullptr);
+        int subset = -1;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (std::string(menu->getEntry(i)->title).rfind("Create subset", 0) == 0) subset = i;
+        ASSERT_GE(subset, 0) << m.menu;
 
-    dialogs.answer.clear();  // cancelled: nothing
-    EXPECT_TRUE(menu->choose(subset));
-    waitForWorker(*plug);
-    EXPECT_EQ(plug->scaleCount(), 1);
+        dialogs.requests.clear();
+        dialogs.answer.clear();  // cancelled: nothing
+        EXPECT_TRUE(menu->choose(subset));
+        waitForWorker(*plug);
+        EXPECT_EQ(plug->scaleCount(), scales) << m.menu;
 
-    dialogs.answer = {save("tune.mid", notesFile({60, 62, 64, 65, 67}))};
-    tell(kGUIScaleParamsMenu, 1.0f);
-    EXPECT_TRUE(menu->choose(subset));
-    waitForWorker(*plug);
-    ASSERT_EQ(dialogs.requests.size(), 2u);
-    EXPECT_EQ(dialogs.requests[1].title, "Select files to import");
-    EXPECT_EQ(plug->scaleCount(), 2);
-    EXPECT_EQ(plug->activeIndex.load(), 1);
+        dialogs.answer = {save("tune.mid", notesFile({60, 62, 64, 65, 67}))};
+        tell(m.button, 1.0f);
+        EXPECT_TRUE(menu->choose(subset));
+        waitForWorker(*plug);
+        ASSERT_EQ(dialogs.requests.size(), 2u) << m.menu;
+        EXPECT_EQ(dialogs.requests[1].title, "Select files to import");
+        EXPECT_EQ(plug->scaleCount(), ++scales) << m.menu;
+        EXPECT_EQ(plug->activeIndex.load(), scales - 1) << m.menu;
+    }
 }
 
 }  // namespace
