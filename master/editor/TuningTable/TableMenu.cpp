@@ -31,8 +31,8 @@ void fillTableMenu(COptionMenu& menu, const TableMenuFacts& facts, CControlListe
 {
     menu.removeAllEntry();
     menu.addEntry("---DISPLAY---", -1, COptionMenu::kMenuTitle);
-    COptionMenu* display = addSubMenu(menu, "Display macro adjustments as", kMacroDisplayMenuTag, listener,
-                                      kCheckStyle, true);
+    COptionMenu* display =
+        addSubMenu(menu, "Display macro adjustments as", kMacroDisplayMenuTag, listener, kCheckStyle, true);
     addItem(*display, "Absolute", facts.macrosExist);
     addItem(*display, "Difference", facts.macrosExist);
     display->checkEntry(facts.differenceDisplay ? 1 : 0, true);

@@ -18,12 +18,12 @@ inline constexpr int kApproximateMenuTag = 592;
 
 // What the menu shows about the active scale and the list.
 struct TableMenuFacts {
-    bool creator = false;           // the scale is made by a scale creator
-    bool macrosExist = false;       // global macros or the scale's own
-    bool differenceDisplay = false; // macro adjustments shown as differences
-    bool outOfOrder = false;        // a step below 1/1 or its predecessor
-    bool someUnmapped = false;      // a step no key plays
-    bool duplicates = false;        // a step equal to another, to 1/1 or the period
+    bool creator = false;            // the scale is made by a scale creator
+    bool macrosExist = false;        // global macros or the scale's own
+    bool differenceDisplay = false;  // macro adjustments shown as differences
+    bool outOfOrder = false;         // a step below 1/1 or its predecessor
+    bool someUnmapped = false;       // a step no key plays
+    bool duplicates = false;         // a step equal to another, to 1/1 or the period
     std::vector<std::string> scaleNames;
     std::vector<int> stepsPerScale;  // one per scale of the list
     int active = 0;
