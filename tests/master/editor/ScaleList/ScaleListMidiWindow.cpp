@@ -1,9 +1,10 @@
 // Choosing scales by MIDI as a musician sets it up, in orvix-host edit of
 // the master under a private X server: the list's MIDI menu makes notes
-// select the active scale (a key range) and the morph scale (a key range
-// of its own); a MIDI file playing those keys moves the list's selection
-// and its morph mark, retunes the published tuning, and a client in another
-// process plays the new scale.
+// select the active scale (a key range at the far end of the key menus,
+// which are taller than the window and scrolled by the wheel) and the morph
+// scale (a key range of its own); a MIDI file playing those keys moves the
+// list's selection and its morph mark, retunes the published tuning, and a
+// client in another process plays the new scale.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
@@ -43,8 +44,9 @@ std::string fourScaleState()
            scales + "]}";
 }
 
-// Key 2 (which the active scale's key range 0..2 turns into scale 2), then
-// key 3 (the morph scale's range 3..3, scale 3), each struck four times a
+// Key 127 (which the active scale's key range 125..127, mapped from its
+// start, turns into scale 2), then key 3 (the morph scale's range 3..3,
+// scale 3), each struck four times a
 // second for ten minutes: the file plays in real time from the editor's
 // opening, so a selection set up at any moment meets its key soon.
 MidiFile selectingKeys()
@@ -53,15 +55,20 @@ MidiFile selectingKeys()
     file.division = 480;  // 960 ticks a second at the default tempo
     file.tracks.emplace_back();
     for (uint32_t tick = 480; tick < 960u * 600u; tick += 240)
-        for (uint8_t key : {2, 3}) {
+        for (uint8_t key : {127, 3}) {
             file.tracks[0].events.push_back({tick, {0x90, key, 100}});
             file.tracks[0].events.push_back({tick + 60, {0x80, key, 0}});
         }
     return file;
 }
 
-// The list's MIDI button; a row's left edge (green when selected) and its
-// MORPH cell (a light dot on the morph scale's row).
+// The key-name menus (128 entries) are taller than the window: they fill
+// its 750 pixels, entries between two arrow strips (18 pixels each, inside
+// a border of 1), so 39 entries of 18 pixels are in sight; scrolled to the
+// end the last of them is the last key.
+constexpr int kKeyMenuX = 865, kKeyEntryHeight = 18;
+constexpr int kLastKeyY = 1 + 18 + 38 * kKeyEntryHeight + kKeyEntryHeight / 2;
+// The list's MIDI button.
 constexpr int kMidiButtonX = 812, kButtonY = 63;
 constexpr int kRowY = 116, kRowHeight = 24, kRowEdgeX = 516, kMorphX = 915;
 
@@ -104,24 +111,46 @@ TEST(ScaleListMidi, NotesSelectTheActiveAndMorphScalesAndTheClientFollows)
     const fs::path played0 = session.folder() / "before.mid";
     ASSERT_EQ(MasterEditorSession::runClient(notes, played0), 0);
 
-    // MIDI > Active scale select > Note on > Key range end > "2 : D-1": the
-    // range 0..2 selects scales by key number.
-    session.click(kMidiButtonX, kButtonY);
-    session.waitForChange();
-    session.keys({"Down", "Right", "Down", "Right", "Down", "Right", "Down", "Down", "Down", "Right", "Down", "Down",
-                  "Down", "Return"});
-    std::fprintf(stderr, "waiting for key 2 to select the third scale\n");
-    session.waitUntil([&] { return near(firstStep(), firstStepOf(2)); });
-
-    // MIDI > Morph scale select > Note on > Key range start, then end > "3 : D#-1".
-    for (const char* field : {"start", "end"}) {
-        std::fprintf(stderr, "morph key range %s\n", field);
+    // MIDI > Active (or Morph) scale select > Note on > its field (0 channel,
+    // 1 key range start, 2 end, 3 map range start to scale 1), highlighted.
+    auto noteOnField = [&](bool morph, int field) {
         session.click(kMidiButtonX, kButtonY);
         session.waitForChange();
-        std::vector<std::string> path{"Down", "Right", "Down", "Down", "Right", "Down", "Right", "Down", "Down"};
-        if (std::string(field) == "end") path.push_back("Down");
-        for (const char* k : {"Right", "Down", "Down", "Down", "Down", "Return"}) path.push_back(k);
+        std::vector<std::string> path{"Down", "Right", "Down"};
+        if (morph) path.push_back("Down");
+        for (const char* k : {"Right", "Down", "Right"}) path.push_back(k);
+        path.insert(path.end(), size_t(field + 1), "Down");
         session.keys(path);
+    };
+    // The pointer picks a key from the end of a key-name menu, scrolled
+    // there by the wheel.
+    auto pickKeyFromTheEnd = [&](int fromEnd) {
+        session.keys({"Right"});
+        // 32 turns down of 3 entries each pass the end (89 entries out of sight).
+        session.click(kKeyMenuX, kLastKeyY / 2, 5);
+        windowdriving::xdotool({"click", "--repeat", "31", "--delay", "5", "5"});
+        session.waitForChange();
+        session.keepPicture("scale-list-long-menu");
+        session.click(kKeyMenuX, kLastKeyY - kKeyEntryHeight * fromEnd);
+        session.waitForChange();
+    };
+
+    // The active scale follows keys 125..127, from the range's start.
+    std::fprintf(stderr, "active key range by pointer\n");
+    noteOnField(false, 1);
+    pickKeyFromTheEnd(2);
+    noteOnField(false, 2);
+    pickKeyFromTheEnd(0);
+    noteOnField(false, 3);
+    session.keys({"Return"});
+    std::fprintf(stderr, "waiting for key 127 to select the third scale\n");
+    session.waitUntil([&] { return near(firstStep(), firstStepOf(2)); });
+
+    // The morph scale follows key 3 ("3 : D#-2", by keys).
+    for (int field : {1, 2}) {
+        std::fprintf(stderr, "morph key range field %d\n", field);
+        noteOnField(true, field);
+        session.keys({"Right", "Down", "Down", "Down", "Down", "Return"});
         session.waitForChange();
     }
     // The list shows both: the third row selected, the morph mark on the fourth.
