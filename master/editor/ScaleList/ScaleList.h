@@ -123,13 +123,15 @@ public:
     COptionMenu* getInsertAtEndMenu() const;
     COptionMenu* getFileMenu() const { return fileMenu; }
     COptionMenu* getCreatorMenu() const { return creatorMenu; }
+    // The row menu, as prepareRowMenu() fills it.
+    COptionMenu* getRowMenu() const { return rowMenuView; }
     // The creator menu of a row's TYPE cell, as a press on the cell opens it.
     void openCreatorMenu(int row, const CPoint& where);
-    // The folders of the scale and keyboard-map presets (no '/' at their
-    // end), asked at each use. The insert menus list the scale presets of
-    // the machine's and the user's preset folders.
+    // The folder of the scale presets (no '/' at its end), asked at each
+    // use: where "Load files..." starts. The insert menus list the scale
+    // presets, and "Apply mapping" the keyboard maps, of the machine's and
+    // the user's preset folders.
     std::function<std::string()> presetsFolder;
-    std::function<std::string()> mappingsFolder;
     // A keyboard map for every selected scale, as one undo step; a map that
     // cannot be read for one of them gives an alert and changes nothing.
     void loadKbmForSelection(const std::string& path);
