@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CDIB;
 class CPresetSubMenu;
 
 namespace rareri {
@@ -58,6 +59,10 @@ enum ScaleListMenuTag : int32_t {
 
 class ScaleList;
 
+// What a drag of rows shows: the scale's name, and for several rows
+// "name ... + 2 more".
+std::string dragLabel(const std::string& name, int selected);
+
 class ScaleListRow : public nTableRow {
 public:
     ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
@@ -70,6 +75,9 @@ public:
     // The row, and a dot in the MORPH cell of the morph scale's row.
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void beginRename();
+    // The drag's picture (null when the text renders to nothing): the
+    // row's label for a drag of `selected` rows, light blue on dark grey.
+    CDIB* dragBitmap(int selected) const;
 
 private:
     void showScale();

@@ -3,6 +3,8 @@
 // built from a preset folder tree with a link loop.
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 
+#include "Libraries/UI/Bitmaps/CDIB.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -325,6 +327,28 @@ TEST_F(ScaleListView, ApplyMappingListsTheKeyboardMapsOfBothPresetFoldersAndThei
     plug->waitUntilIdle();
     EXPECT_EQ(mapSize(1), 5);
     EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
+TEST_F(ScaleListView, ADragShowsTheRowsNameAndHowManyMoreRowsGoWithIt)
+{
+    for (const auto& [selected, label] : std::vector<std::pair<int, std::string>>{
+             {1, "Just"}, {2, "Just ... + 1 more"}, {3, "Just ... + 2 more"}})
+        EXPECT_EQ(dragLabel("Just", selected), label) << selected;
+
+    list->rebuild(false, true);
+    auto* row = dynamic_cast<ScaleListRow*>(list->getRowViews().at(1));
+    ASSERT_NE(row, nullptr);
+    CDIB* one = row->dragBitmap(1);
+    CDIB* three = row->dragBitmap(3);
+    ASSERT_TRUE(one && three);
+    EXPECT_GT(one->width, 0);
+    EXPECT_GT(three->width, one->width);
+    // Text pixels on the dark grey: some brighter than the background.
+    int lit = 0;
+    for (int64_t i = 0; i < one->rowBytes * one->height; ++i) lit += one->pixels[i] > 0x40;
+    EXPECT_GT(lit, 0);
+    one->forget();
+    three->forget();
 }
 
 TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
