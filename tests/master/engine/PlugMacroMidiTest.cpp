@@ -152,9 +152,10 @@ TEST_F(PlugMacroMidi, NoteRangeScaleSelection)
     }
 }
 
-// A note range on one channel and step controllers, for the active and
-// for the morph scale: each message in turn and the index it leaves.
-TEST_F(PlugMacroMidi, ScaleSelectionFollowsItsChannelAndStepControllers)
+// A note range on one channel, program changes and step controllers, for
+// the active and for the morph scale: each message in turn and the index it
+// leaves.
+TEST_F(PlugMacroMidi, ScaleSelectionFollowsItsChannelProgramChangesAndStepControllers)
 {
     removeIdleInstance(plug.get());
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(plug->insertNewScale(1));
@@ -178,6 +179,13 @@ TEST_F(PlugMacroMidi, ScaleSelectionFollowsItsChannelAndStepControllers)
             if ((s.status & 0xF0) == 0x90) host(static_cast<uint8_t>(s.status - 0x10), s.data1, 0);
             EXPECT_EQ(morph ? plug->morphIndex.load() : plug->activeIndex.load(), s.expected)
                 << morph << " " << int(s.status) << " " << int(s.data1) << " " << int(s.data2);
+        }
+        // Program changes select by number, and the step controllers stay.
+        post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(morph, 6, 0, steps));
+        for (const Step& s : {Step{0xC0, 3, 0, 3}, Step{0xC5, 1, 0, 1}, Step{0xB0, 20, 127, 2}}) {
+            host(s.status, s.data1, s.data2);
+            EXPECT_EQ(morph ? plug->morphIndex.load() : plug->activeIndex.load(), s.expected)
+                << morph << " " << int(s.status) << " " << int(s.data1);
         }
         post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(morph, 0, 0, -1));
     }
