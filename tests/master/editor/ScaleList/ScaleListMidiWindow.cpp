@@ -1,10 +1,10 @@
 // Choosing scales by MIDI as a musician sets it up, in orvix-host edit of
 // the master under a private X server: the list's MIDI menu makes notes
 // select the active scale (a key range at the far end of the key menus,
-// which are taller than the window and scrolled by the wheel) and the morph
-// scale (a key range of its own); a MIDI file playing those keys moves the
-// list's selection and its morph mark, retunes the published tuning, and a
-// client in another process plays the new scale.
+// which are taller than the window and scrolled by the wheel) and program
+// changes select the morph scale; a MIDI file playing those keys and
+// programs moves the list's selection and its morph mark, retunes the
+// published tuning, and a client in another process plays the new scale.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
@@ -45,20 +45,22 @@ std::string fourScaleState()
 }
 
 // Key 127 (which the active scale's key range 125..127, mapped from its
-// start, turns into scale 2), then key 3 (the morph scale's range 3..3,
-// scale 3), each struck four times a
-// second for ten minutes: the file plays in real time from the editor's
-// opening, so a selection set up at any moment meets its key soon.
+// start, turns into scale 2) struck four times a second for ten minutes,
+// and programs 126 and 127 in turn (both past the list's end: the last
+// scale; a program repeated alone would not be passed on again): the file
+// plays in real time from the editor's opening, so a selection set up at
+// any moment meets its message soon.
 MidiFile selectingKeys()
 {
     MidiFile file;
     file.division = 480;  // 960 ticks a second at the default tempo
     file.tracks.emplace_back();
-    for (uint32_t tick = 480; tick < 960u * 600u; tick += 240)
-        for (uint8_t key : {127, 3}) {
-            file.tracks[0].events.push_back({tick, {0x90, key, 100}});
-            file.tracks[0].events.push_back({tick + 60, {0x80, key, 0}});
-        }
+    uint8_t program = 126;
+    for (uint32_t tick = 480; tick < 960u * 600u; tick += 240, program ^= 1) {
+        file.tracks[0].events.push_back({tick, {0x90, 127, 100}});
+        file.tracks[0].events.push_back({tick + 60, {0x80, 127, 0}});
+        file.tracks[0].events.push_back({tick + 120, {0xC0, program}});
+    }
     return file;
 }
 
@@ -92,7 +94,7 @@ bool near(double a, double b) { return std::abs(a - b) < 1e-5; }
 
 }  // namespace
 
-TEST(ScaleListMidi, NotesSelectTheActiveAndMorphScalesAndTheClientFollows)
+TEST(ScaleListMidi, NotesAndProgramChangesSelectTheActiveAndMorphScalesAndTheClientFollows)
 {
     MasterEditorSession session("scale-list-midi");
     if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
@@ -146,13 +148,11 @@ TEST(ScaleListMidi, NotesSelectTheActiveAndMorphScalesAndTheClientFollows)
     std::fprintf(stderr, "waiting for key 127 to select the third scale\n");
     session.waitUntil([&] { return near(firstStep(), firstStepOf(2)); });
 
-    // The morph scale follows key 3 ("3 : D#-2", by keys).
-    for (int field : {1, 2}) {
-        std::fprintf(stderr, "morph key range field %d\n", field);
-        noteOnField(true, field);
-        session.keys({"Right", "Down", "Down", "Down", "Down", "Return"});
-        session.waitForChange();
-    }
+    // MIDI > Morph scale select > Program change.
+    std::fprintf(stderr, "morph scale by program change\n");
+    session.click(kMidiButtonX, kButtonY);
+    session.waitForChange();
+    session.keys({"Down", "Right", "Down", "Down", "Right", "Down", "Down", "Down", "Return"});
     // The list shows both: the third row selected, the morph mark on the fourth.
     std::fprintf(stderr, "waiting for the list to show the selections\n");
     session.waitUntil([&] {
