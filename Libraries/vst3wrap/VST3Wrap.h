@@ -42,6 +42,7 @@ public:
     static constexpr ParamID kPitchBendId = 0x70697463;   // 'pitc' + channel
     static constexpr ParamID kAftertouchId = 0x61667474;  // 'aftt' + channel
     static constexpr ParamID kControllerId = 0x6374726C;  // 'ctrl' + channel * 128 + controller
+    static constexpr ParamID kProgramChangeId = 0x70726763;  // 'prgc' + channel
 
     VST3Wrap();
     ~VST3Wrap() override;
@@ -145,16 +146,17 @@ private:
         char* large;               // a heap copy of a longer message, else null
         char bytes[kInlineSysex];
     };
-    enum class PseudoKind { None, PitchBend, Aftertouch, Controller };
+    enum class PseudoKind { None, PitchBend, Aftertouch, Controller, ProgramChange };
     struct Pseudo {
         PseudoKind kind;
-        int32 index;  // channel (pitch bend, aftertouch) or channel * 128 + controller
+        int32 index;  // channel (pitch bend, aftertouch, program change) or channel * 128 + controller
     };
 
     Pseudo pseudoOf(ParamID id) const;
     int32 pitchBendCount() const;
     int32 aftertouchCount() const;
     int32 controllerCount() const;
+    int32 programChangeCount() const;
     int32 effectUnitCount() const;
     bool hasMidiUnit() const;
     void queueEvents(VstEvents* events);
@@ -184,7 +186,7 @@ private:
     int32 wantsPitchBend = 0, wantsAftertouch = 0, wantsControllers = 0, multiChannelNotes = 0,
           multiChannelControllers = 0;
     std::unique_ptr<std::atomic<double>[]> parameterCache;
-    std::unique_ptr<std::atomic<double>[]> lastPitchBend, lastAftertouch, lastController;
+    std::unique_ptr<std::atomic<double>[]> lastPitchBend, lastAftertouch, lastController, lastProgramChange;
 
     // Sysex bytes handed to the host in the last process call, valid until
     // the start of the next one (the host reads them after process returns):

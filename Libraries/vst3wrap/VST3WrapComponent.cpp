@@ -43,9 +43,11 @@ VST3Wrap::VST3Wrap()
     lastPitchBend = std::make_unique<std::atomic<double>[]>(channels);
     lastAftertouch = std::make_unique<std::atomic<double>[]>(channels);
     lastController = std::make_unique<std::atomic<double>[]>(channels * 128);
+    lastProgramChange = std::make_unique<std::atomic<double>[]>(channels);
     for (size_t c = 0; c < channels; ++c) {
         lastPitchBend[c].store(-1.0);
         lastAftertouch[c].store(-1.0);
+        lastProgramChange[c].store(-1.0);
     }
     for (size_t k = 0; k < channels * 128; ++k) lastController[k].store(-1.0);
     sentBytes.assign(size_t(kSysexSlots) * kInlineSysex, 0);  // as many as the sysex ring holds

@@ -38,6 +38,8 @@ VST3Wrap::Pseudo VST3Wrap::pseudoOf(ParamID id) const
     if (id >= kControllerId && id < kControllerId + 2048) return {PseudoKind::Controller, int32(id - kControllerId)};
     if (id >= kPitchBendId && id < kPitchBendId + 16) return {PseudoKind::PitchBend, int32(id - kPitchBendId)};
     if (id >= kAftertouchId && id < kAftertouchId + 16) return {PseudoKind::Aftertouch, int32(id - kAftertouchId)};
+    if (id >= kProgramChangeId && id < kProgramChangeId + 16)
+        return {PseudoKind::ProgramChange, int32(id - kProgramChangeId)};
     return {PseudoKind::None, 0};
 }
 
@@ -53,12 +55,17 @@ int32 VST3Wrap::controllerCount() const
 {
     return receivesMidi && wantsControllers ? (multiChannelControllers ? 2048 : 128) : 0;
 }
+// Program changes travel with the controllers (a host maps them the same way).
+int32 VST3Wrap::programChangeCount() const
+{
+    return receivesMidi && wantsControllers ? (multiChannelControllers ? 16 : 1) : 0;
+}
 int32 VST3Wrap::effectUnitCount() const { return effect->getNumUnits(); }
 bool VST3Wrap::hasMidiUnit() const { return wantsPitchBend || wantsAftertouch || wantsControllers; }
 
 int32 VST3Wrap::getParameterCount()
 {
-    return int32(numParams) + 1 + pitchBendCount() + aftertouchCount() + controllerCount();
+    return int32(numParams) + 1 + pitchBendCount() + aftertouchCount() + controllerCount() + programChangeCount();
 }
 
 tresult VST3Wrap::getParameterInfo(int32 index, ParameterInfo& info)
@@ -90,6 +97,11 @@ tresult VST3Wrap::getParameterInfo(int32 index, ParameterInfo& info)
             return fill(kAftertouchId + ParamID(k), multi ? title : "Aftertouch", 0, 0, midiUnit, 0);
         }
         k -= aftertouchCount();
+        if (k >= controllerCount()) {
+            k -= controllerCount();
+            if (multi) std::snprintf(title, sizeof title, "Program Change Chan %d", k + 1);
+            return fill(kProgramChangeId + ParamID(k), multi ? title : "Program Change", 0, 0, midiUnit, 0);
+        }
         if (multi)
             std::snprintf(title, sizeof title, "CC%d Chan %d", k % 128, k / 128 + 1);
         else
@@ -119,7 +131,8 @@ ParamValue VST3Wrap::normalizedParamToPlain(ParamID id, ParamValue v)
     switch (pseudoOf(id).kind) {
         case PseudoKind::PitchBend: return pitchBendToPlain(v);
         case PseudoKind::Aftertouch:
-        case PseudoKind::Controller: return sevenBitToPlain(v);
+        case PseudoKind::Controller:
+        case PseudoKind::ProgramChange: return sevenBitToPlain(v);
         case PseudoKind::None: break;
     }
     // k / count, as hosts send program k, can land just below k when
@@ -133,7 +146,8 @@ ParamValue VST3Wrap::plainParamToNormalized(ParamID id, ParamValue p)
     switch (pseudoOf(id).kind) {
         case PseudoKind::PitchBend: return pitchBendToNormalised(p);
         case PseudoKind::Aftertouch:
-        case PseudoKind::Controller: return sevenBitToNormalised(p);
+        case PseudoKind::Controller:
+        case PseudoKind::ProgramChange: return sevenBitToNormalised(p);
         case PseudoKind::None: break;
     }
     if (id == kProgramId) return numPrograms > 0 ? p / double(numPrograms) : 0;
@@ -187,6 +201,9 @@ ParamValue VST3Wrap::getParamNormalized(ParamID id)
             return last < 0 ? 0 : last;
         case PseudoKind::Controller:
             last = lastController[multi ? p.index : p.index % 128].load(std::memory_order_relaxed);
+            return last < 0 ? 0 : last;
+        case PseudoKind::ProgramChange:
+            last = lastProgramChange[multi ? p.index : 0].load(std::memory_order_relaxed);
             return last < 0 ? 0 : last;
         case PseudoKind::None: break;
     }
@@ -245,6 +262,13 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
             message[2] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
             last = &lastController[size_t(multi ? p.index : p.index % 128)];
             break;
+        case PseudoKind::ProgramChange: {
+            int channel = multi ? p.index : 0;
+            message[0] = (unsigned char)(midi::kProgramChange | channel);
+            message[1] = (unsigned char)clampToInt(normalizedParamToPlain(id, v), 127);
+            last = &lastProgramChange[size_t(channel)];
+            break;
+        }
         case PseudoKind::None: return;
     }
     if (last->exchange(v, std::memory_order_relaxed) == v) return;  // unchanged: nothing to send
@@ -281,6 +305,10 @@ tresult VST3Wrap::getMidiControllerAssignment(int32, int16 channel, CtrlNumber n
     }
     if (number == kAfterTouch && wantsAftertouch) {
         id = kAftertouchId + (multi ? ch : 0);
+        return kResultOk;
+    }
+    if (number == kCtrlProgramChange && wantsControllers) {
+        id = kProgramChangeId + (multi ? ch : 0);
         return kResultOk;
     }
     if (number >= 0 && number < 128 && wantsControllers) {

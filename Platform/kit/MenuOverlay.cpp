@@ -4,6 +4,7 @@
 #include "Platform/kit/CFrame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +23,23 @@ bool selectable(const COptionMenu::Entry& e)
     return !(e.flags & (COptionMenu::kMenuDisabled | COptionMenu::kMenuTitle | COptionMenu::kMenuSeparator));
 }
 
+CCoord entriesHeight(COptionMenu* menu, int32_t from = 0)
+{
+    CCoord height = 0;
+    for (int32_t i = from; i < menu->getNbEntries(); ++i) height += entryHeight(*menu->getEntry(i));
+    return height;
+}
+
+// Scrolling strips: an arrow pointing up or down, dim at that end.
+void drawArrow(CDrawContext* context, const CRect& strip, bool up, bool live)
+{
+    const CCoord x = (strip.left + strip.right) / 2, y = (strip.top + strip.bottom) / 2;
+    const CCoord tip = up ? y - 3 : y + 3, base = up ? y + 3 : y - 3;
+    context->setFrameColor(live ? ModalOverlay::kTextColour : kDimTextColour);
+    context->drawLine({x - 5, base}, {x, tip});
+    context->drawLine({x, tip}, {x + 5, base});
+}
+
 }  // namespace
 
 MenuOverlay::MenuOverlay(COptionMenu* m, const CRect& frameSize, MenuOverlayPresenter* p)
@@ -35,6 +53,7 @@ MenuOverlay::MenuOverlay(COptionMenu* m, const CRect& frameSize, MenuOverlayPres
         panel = panelRect(menu, control.right - width, control.bottom, control.right - width);
     }
     panels.push_back({menu, panel, menu->getCurrent()});
+    keepInSight(0, menu->getCurrent());
 }
 
 MenuOverlay::~MenuOverlay()
@@ -61,15 +80,69 @@ CRect MenuOverlay::panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord
     if (r.left < size.left) r.offset(size.left - r.left, 0);
     if (r.bottom > size.bottom) r.offset(0, size.bottom - r.bottom);
     if (r.top < size.top) r.offset(0, size.top - r.top);
+    // Taller than the frame: as tall as the frame, and scrolled.
+    if (r.bottom > size.bottom) r.bottom = size.bottom;
     return r;
+}
+
+bool MenuOverlay::scrolls(size_t panel) const
+{
+    return entriesHeight(panels[panel].menu) + 2 > panels[panel].rect.height();
+}
+
+CRect MenuOverlay::entryArea(size_t panel) const
+{
+    CRect area = panels[panel].rect;
+    area.inset(1, 1);
+    if (scrolls(panel)) {
+        area.top += kItemHeight;
+        area.bottom -= kItemHeight;
+    }
+    return area;
 }
 
 CRect MenuOverlay::entryRect(size_t panel, int32_t index) const
 {
     const Panel& p = panels[panel];
-    CCoord top = p.rect.top + 1;
-    for (int32_t i = 0; i < index; ++i) top += entryHeight(*p.menu->getEntry(i));
+    CCoord top = entryArea(panel).top;
+    for (int32_t i = p.first; i < index; ++i) top += entryHeight(*p.menu->getEntry(i));
+    for (int32_t i = index; i < p.first; ++i) top -= entryHeight(*p.menu->getEntry(i));
     return CRect(p.rect.left + 1, top, p.rect.right - 1, top + entryHeight(*p.menu->getEntry(index)));
+}
+
+int32_t MenuOverlay::entriesInSight(size_t panel) const
+{
+    const Panel& p = panels[panel];
+    const CRect area = entryArea(panel);
+    int32_t count = 0;
+    for (CCoord top = area.top; p.first + count < p.menu->getNbEntries(); ++count) {
+        top += entryHeight(*p.menu->getEntry(p.first + count));
+        if (top > area.bottom) break;
+    }
+    return count;
+}
+
+void MenuOverlay::scrollBy(size_t panel, int32_t entries)
+{
+    Panel& p = panels[panel];
+    // The last first entry that still fills the area to the menu's end.
+    const CCoord room = entryArea(panel).height();
+    int32_t last = p.menu->getNbEntries();
+    while (last > 0 && entriesHeight(p.menu, last - 1) <= room) --last;
+    const int32_t first = std::clamp(p.first + entries, 0, last);
+    if (first == p.first) return;
+    p.first = first;
+    closePanelsAfter(panel);
+    invalid();
+}
+
+void MenuOverlay::keepInSight(size_t panel, int32_t index)
+{
+    Panel& p = panels[panel];
+    if (index < 0 || index >= p.menu->getNbEntries()) return;
+    if (index < p.first) p.first = index;
+    const CCoord bottom = entryArea(panel).bottom;
+    while (p.first < index && entryRect(panel, index).bottom > bottom) ++p.first;
 }
 
 bool MenuOverlay::entryAt(const CPoint& where, size_t& panel, int32_t& index) const
@@ -77,14 +150,16 @@ bool MenuOverlay::entryAt(const CPoint& where, size_t& panel, int32_t& index) co
     // Later panels lie over earlier ones.
     for (size_t k = panels.size(); k-- > 0;) {
         if (!panels[k].rect.pointInside(where)) continue;
-        for (int32_t i = 0; i < panels[k].menu->getNbEntries(); ++i)
-            if (entryRect(k, i).pointInside(where)) {
-                panel = k;
-                index = i;
-                return true;
-            }
         panel = k;
         index = -1;
+        const CRect area = entryArea(k);
+        if (where.y < area.top || where.y >= area.bottom) {
+            if (scrolls(k)) index = where.y < area.top ? kScrollUp : kScrollDown;
+            return true;
+        }
+        const int32_t end = panels[k].first + entriesInSight(k);
+        for (int32_t i = panels[k].first; i < end; ++i)
+            if (entryRect(k, i).pointInside(where)) index = i;
         return true;
     }
     return false;
@@ -127,8 +202,23 @@ CMouseEventResult MenuOverlay::onMouseDown(CPoint& where, int32_t)
         keepAliveWhile([this] { menu->dismiss(); });
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+    if (index == kScrollUp || index == kScrollDown) {
+        const int32_t page = std::max(1, entriesInSight(panel) - 1);
+        scrollBy(panel, index == kScrollUp ? -page : page);
+    }
     if (index >= 0) activate(panel, index);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+bool MenuOverlay::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t)
+{
+    size_t panel = 0;
+    int32_t index = -1;
+    if (axis != kMouseWheelAxisY || distance == 0 || !entryAt(where, panel, index) || !scrolls(panel)) return true;
+    // A turn up (a positive distance) shows the entries above.
+    const auto entries = int32_t(std::lround(distance * 3));
+    scrollBy(panel, entries != 0 ? -entries : (distance > 0 ? -1 : 1));
+    return true;
 }
 
 CMouseEventResult MenuOverlay::onMouseMoved(CPoint& where, int32_t)
@@ -159,6 +249,7 @@ void MenuOverlay::moveHighlight(int direction)
         i = i < 0 ? (direction > 0 ? 0 : count - 1) : (i + direction + count) % count;
         if (selectable(*p.menu->getEntry(i))) {
             p.highlighted = i;
+            keepInSight(panels.size() - 1, i);
             break;
         }
     }
@@ -199,7 +290,14 @@ void MenuOverlay::draw(CDrawContext* context)
         context->setFrameColor(kBorderColour);
         context->setLineWidth(1);
         context->drawRect(p.rect);
-        for (int32_t i = 0; i < p.menu->getNbEntries(); ++i) {
+        if (scrolls(k)) {
+            const CRect area = entryArea(k);
+            drawArrow(context, CRect(area.left, area.top - kItemHeight, area.right, area.top), true, p.first > 0);
+            drawArrow(context, CRect(area.left, area.bottom, area.right, area.bottom + kItemHeight), false,
+                      p.first + entriesInSight(k) < p.menu->getNbEntries());
+        }
+        const int32_t end = p.first + entriesInSight(k);
+        for (int32_t i = p.first; i < end; ++i) {
             const COptionMenu::Entry& e = *p.menu->getEntry(i);
             const CRect r = entryRect(k, i);
             if (e.flags & COptionMenu::kMenuSeparator) {

@@ -8,7 +8,10 @@
 // opens it; a press on a selectable entry chooses it (the menu tells its
 // listener); a press outside every panel or Escape closes the menu without a
 // choice. Up, Down, Left, Right and Return work the open panels from the
-// keyboard. Nothing waits in a loop of its own: the choice arrives through
+// keyboard. A panel taller than the frame shows as much as the frame holds,
+// between two arrow strips: a press on a strip scrolls by a page, the wheel
+// over the panel by three entries, and the keys keep the highlighted entry in
+// sight. Nothing waits in a loop of its own: the choice arrives through
 // the menu's listener after the event that made it.
 
 #include "Platform/kit/COptionMenu.h"
@@ -37,15 +40,26 @@ public:
         COptionMenu* menu;
         CRect rect;
         int32_t highlighted = -1;
+        int32_t first = 0;  // the first entry in sight
     };
     const std::vector<Panel>& getPanels() const { return panels; }
-    // The rectangle of entry index in panel (frame coordinates).
+    // The rectangle of entry index in panel (frame coordinates); an entry
+    // scrolled out of sight lies outside entryArea(panel).
     CRect entryRect(size_t panel, int32_t index) const;
+    // Where a panel shows its entries: all of it but the border, and the
+    // arrow strips at its top and bottom when it scrolls.
+    CRect entryArea(size_t panel) const;
+    bool scrolls(size_t panel) const;
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     int32_t onKeyDown(VstKeyCode& key) override;
+    bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
+    using ModalOverlay::onWheel;
+
+    // entryAt's index for a press on a scrolling panel's arrow strips.
+    static constexpr int32_t kScrollUp = -2, kScrollDown = -3;
 
 private:
     // Which panel and entry lie under where; false outside every panel.
@@ -56,6 +70,12 @@ private:
     // cannot be chosen.
     bool activate(size_t panel, int32_t index);
     void moveHighlight(int direction);
+    // Scrolls panel by entries (down when positive) within its ends; the
+    // panels opened from it close, their entries having moved.
+    void scrollBy(size_t panel, int32_t entries);
+    void keepInSight(size_t panel, int32_t index);
+    // The entries that fit in panel's entry area from its first in sight.
+    int32_t entriesInSight(size_t panel) const;
     CRect panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord avoidLeft) const;
 
     COptionMenu* menu;

@@ -118,6 +118,11 @@ public:
 ORVIX_VST3_IID(IMidiMapping, 0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 
 // MIDI controller numbers beyond the 7-bit range that hosts map.
-enum ControllerNumbers : int16 { kAfterTouch = 128, kPitchBend = 129, kCountCtrlNumber = 130 };
+enum ControllerNumbers : int16 {
+    kAfterTouch = 128,
+    kPitchBend = 129,
+    kCountCtrlNumber = 130,
+    kCtrlProgramChange = 130,
+};
 
 }  // namespace vst3

@@ -51,6 +51,14 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name a scale read from a tuning file takes: the file's name without
+// its extension.
+std::string importedName(const std::string& path)
+{
+    const std::string name = fileNameOf(path);
+    return name.substr(0, name.rfind('.'));
+}
+
 // Scala texts hold one value per line: a line break inside a name or a
 // description would shift every line after it.
 std::string singleLine(std::string text)
@@ -486,7 +494,7 @@ bool importAnaMarkInto(ScaleDefinition& def, const std::string& path, TUN::CStri
 {
     // Built aside and assigned only when the whole file was usable.
     ScaleDefinition imported;
-    imported.name = fileNameOf(path).substr(0, 127);
+    imported.name = importedName(path).substr(0, 127);
     for (int i = 0; i <= 10; ++i) imported.steps[static_cast<size_t>(i)] = ScaleStep{};
     std::string error;
     if (!importAnaMark(imported, text, error)) {
@@ -514,7 +522,7 @@ bool importScalaInto(ScaleDefinition& def, const std::string& path, TUN::CString
 {
     std::string error;
     bool mapFailed = false;
-    if (importScala(def, fileNameOf(path), sclText, kbmText, error, mapFailed)) return true;
+    if (importScala(def, importedName(path), sclText, kbmText, error, mapFailed)) return true;
     reportImportError(report, mapFailed ? kbmPath : path, error);
     return false;
 }

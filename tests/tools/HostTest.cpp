@@ -116,7 +116,7 @@ TEST_F(HostTest, ListsClassParametersUnitsProgramsAndMapping)
              "class 0 cid=565345485A56744F7276697820546573 category=\"Audio Module Class\" name=\"Orvix Test\"",
              "sdk=\"VST 3.6.9\"",
              "bus event in 0 \"MIDI In\" channels=16 type=main flags=0",
-             "parameters 136",
+             "parameters 137",
              "param 0 id=0x00000000 title=\"Bypass\" short=\"Bypass\" units=\"\" steps=1 default=0.000000 unit=0 "
              "flags=0x10001 value=0.000000 texts=\"Off\",\"On\"",
              "param 2 id=0x00000002 title=\"Key\" short=\"Key\" units=\"\" steps=127",
@@ -133,7 +133,7 @@ TEST_F(HostTest, ListsClassParametersUnitsProgramsAndMapping)
              "midimap ch=0 num=129 id=0x70697463",
          })
         EXPECT_TRUE(contains(out, line)) << line;
-    EXPECT_FALSE(contains(out, "num=130"));
+    EXPECT_TRUE(contains(out, "midimap ch=0 num=130 id=0x70726763"));  // program changes
 }
 
 TEST_F(HostTest, EventsBothWaysAudioAndEdits)
@@ -331,7 +331,7 @@ TEST_F(HostTest, ListCountsTheMidiControllerStandInsUnlessAskedForAll)
 {
     std::string out, all;
     ASSERT_EQ(host("list " + q(bundle), &out), 0);
-    EXPECT_TRUE(contains(out, "midi-controller parameters 130 ")) << out;
+    EXPECT_TRUE(contains(out, "midi-controller parameters 131 ")) << out;
     EXPECT_FALSE(contains(out, "title=\"CC7\""));
     EXPECT_TRUE(contains(out, "title=\"Gain\""));
     ASSERT_EQ(host("list --all " + q(bundle), &all), 0);

@@ -45,7 +45,7 @@ TEST(ProductBundles, MasterParametersUnitsAndMapping)
              "bus audio in 0 \"Stereo In\" channels=2",
              "bus event in 0 \"MIDI In\" channels=16 type=main flags=0",
              "bus event out 0 \"MIDI Out\"",
-             "parameters 431",
+             "parameters 432",
              "param 300 id=0x70726F67 title=\"Program\" short=\"Program\" units=\"\" steps=1 default=0.000000 unit=0 "
              "flags=0x8001",
              "param 301 id=0x70697463 title=\"Pitch Bend\" short=\"Pitch Bend\" units=\"\" steps=0 default=0.500000",
@@ -70,16 +70,16 @@ TEST(ProductBundles, ClientHasPerChannelControllers)
     std::string out = list(ORVIX_CLIENT_BUNDLE);
     for (const char* line : {
              "class 0 cid=565345485A56634F72766978204D4944 category=\"Audio Module Class\" name=\"Orvix MIDI Client\"",
-             "parameters 2119",
+             "parameters 2135",
              "param 38 id=0x70726F67 title=\"Program\"",
              "param 39 id=0x70697463 title=\"Pitch Bend Chan 1\"",
              "param 2118 id=0x63747A6B title=\"CC127 Chan 16\"",
              "midimap ch=3 num=7 id=0x637473F3",
          })
         EXPECT_TRUE(contains(out, line)) << line;
-    // By default the 2,080 stand-ins take one line.
+    // By default the 2,096 stand-ins take one line.
     std::string brief = list(ORVIX_CLIENT_BUNDLE, "");
-    EXPECT_TRUE(contains(brief, "midi-controller parameters 2080 ")) << brief;
+    EXPECT_TRUE(contains(brief, "midi-controller parameters 2096 ")) << brief;
     EXPECT_LT(std::count(brief.begin(), brief.end(), '\n'), 100);
 #endif
 }

@@ -48,6 +48,7 @@ void messageChange(PluginInstance& p, const std::vector<uint8_t>& m, int32 offse
         case 0xB0:
             if (m.size() >= 3) controllerChange(p, ch, m[1], m[2] / 127.0, offset, changes);
             break;
+        case 0xC0: controllerChange(p, ch, kCtrlProgramChange, m[1] / 127.0, offset, changes); break;
         case 0xD0: controllerChange(p, ch, kAfterTouch, m[1] / 127.0, offset, changes); break;
         case 0xE0:
             if (m.size() >= 3) controllerChange(p, ch, kPitchBend, (m[1] | (m[2] << 7)) / 16383.0, offset, changes);

@@ -87,7 +87,7 @@ void listParameters(PluginInstance& p, bool all, FILE* out)
         std::fputc('\n', out);
     }
     if (hidden)
-        std::fprintf(out, "midi-controller parameters %d (pitch bend, aftertouch, CC; list --all shows them)\n",
+        std::fprintf(out, "midi-controller parameters %d (pitch bend, aftertouch, CC, program change; list --all shows them)\n",
                      hidden);
 }
 

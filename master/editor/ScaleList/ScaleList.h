@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CDIB;
 class CPresetSubMenu;
 
 namespace rareri {
@@ -58,6 +59,10 @@ enum ScaleListMenuTag : int32_t {
 
 class ScaleList;
 
+// What a drag of rows shows: the scale's name, and for several rows
+// "name ... + 2 more".
+std::string dragLabel(const std::string& name, int selected);
+
 class ScaleListRow : public nTableRow {
 public:
     ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
@@ -70,6 +75,9 @@ public:
     // The row, and a dot in the MORPH cell of the morph scale's row.
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void beginRename();
+    // The drag's picture (null when the text renders to nothing): the
+    // row's label for a drag of `selected` rows, light blue on dark grey.
+    CDIB* dragBitmap(int selected) const;
 
 private:
     void showScale();
@@ -123,13 +131,15 @@ public:
     COptionMenu* getInsertAtEndMenu() const;
     COptionMenu* getFileMenu() const { return fileMenu; }
     COptionMenu* getCreatorMenu() const { return creatorMenu; }
+    // The row menu, as prepareRowMenu() fills it.
+    COptionMenu* getRowMenu() const { return rowMenuView; }
     // The creator menu of a row's TYPE cell, as a press on the cell opens it.
     void openCreatorMenu(int row, const CPoint& where);
-    // The folders of the scale and keyboard-map presets (no '/' at their
-    // end), asked at each use. The insert menus list the scale presets of
-    // the machine's and the user's preset folders.
+    // The folder of the scale presets (no '/' at its end), asked at each
+    // use: where "Load files..." starts. The insert menus list the scale
+    // presets, and "Apply mapping" the keyboard maps, of the machine's and
+    // the user's preset folders.
     std::function<std::string()> presetsFolder;
-    std::function<std::string()> mappingsFolder;
     // A keyboard map for every selected scale, as one undo step; a map that
     // cannot be read for one of them gives an alert and changes nothing.
     void loadKbmForSelection(const std::string& path);

@@ -53,7 +53,6 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
         const CRect inside(0, 25, e.rect.width(), e.rect.height());
         auto* table = new ScaleList(inside, e.frame, e.tag, e.listener, &e.editor, font, plug());
         table->presetsFolder = [this] { return editor.scalesFolderName(); };
-        table->mappingsFolder = [this] { return editor.mappingsFolderName(); };
         box->setTable(table);
         box->addView(table);
         box->addRowNumberColumn("#", 0, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 48);

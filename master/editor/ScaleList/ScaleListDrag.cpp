@@ -4,6 +4,8 @@
 #include "master/editor/ScaleList/ScaleList.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Bitmaps/TextBitmaps.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
@@ -41,7 +43,36 @@ void addExportItems(CDropSource& source, Scale& scale, const std::string& format
     }
 }
 
+constexpr uint32_t kDragTextColour = 0xc6af8b;  // 0xRRGGBB: the list's light blue
+constexpr int kDragBackground = 0x20;            // each channel: dark grey
+constexpr float kDragTextSize = 12;
+constexpr int64_t kDragPadding = 4;
+
 }  // namespace
+
+std::string dragLabel(const std::string& name, int selected)
+{
+    return selected > 1 ? name + " ... + " + std::to_string(selected - 1) + " more" : name;
+}
+
+CDIB* ScaleListRow::dragBitmap(int selected) const
+{
+    std::string name;
+    if (getRowNumber() < list->getPlug().scaleCount()) {
+        ScaleHandle& scale = list->getPlug().scaleAt(getRowNumber());
+        std::lock_guard<Scale> lock(*scale);
+        name = scale->definition.name;
+    }
+    CDIB* text = renderTextToBitmap(font, dragLabel(name, selected).c_str(), kDragTextColour, 0, 0, kDragTextSize, 0, 0);
+    if (!text) return nullptr;
+    auto* image = new CDIB(text->width + 2 * kDragPadding, text->height + kDragPadding, false);
+    if (image->pixels) {
+        std::memset(image->pixels, kDragBackground, size_t(image->rowBytes * image->height));
+        blendBitmapTinted(text, image, kDragPadding, kDragPadding / 2, text->width, text->height, 0xffffff);
+    }
+    text->forget();
+    return image;
+}
 
 void ScaleList::startDrag(ScaleListRow* row, int32_t buttons)
 {
@@ -59,7 +90,9 @@ void ScaleList::startDrag(ScaleListRow* row, int32_t buttons)
     clearPendingClick();
     // Alt at the start of the drag makes a drop inside the list copy.
     altHeld = (buttons & kAlt) != 0;
-    row->doDrag(source);
+    CDIB* image = row->dragBitmap(int(rows.size()));
+    row->doDrag(source, {}, image);
+    if (image) image->forget();
     source->forget();
 }
 

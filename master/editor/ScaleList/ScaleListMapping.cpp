@@ -2,6 +2,7 @@
 // for the selected scales, each applied as one group of records.
 #include "master/editor/ScaleList/ScaleList.h"
 
+#include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/COptionMenu.h"
@@ -55,12 +56,14 @@ void ScaleList::buildMappingModeMenu()
 
 COptionMenu* ScaleList::buildApplyMappingMenu()
 {
-    const std::string folder = mappingsFolder ? folderWithSlash(mappingsFolder()) : std::string();
-    auto* menu = new CPresetSubMenu(CRect(), this, kApplyMappingMenu, folder);
+    // The keyboard maps of the main preset folder, then the other one's
+    // under its own entry, as the insert menus list the scale presets.
+    auto* menu = new CPresetSubMenu(CRect(), this, kApplyMappingMenu);
     menu->addEntry(mappingModeMenu, "Mapping preset");
     menu->addEntry("Import kbm...");
     menu->addSeparator();
-    if (!folder.empty()) fillMenuFromFolder(menu, this, folder, kMappingPresetFolders, {"kbm"});
+    if (auto* owner = dynamic_cast<VaneEd*>(editor))
+        owner->fillPresetMenu(menu, kMappingPresetFolders, {"kbm"}, "Mappings", this, false);
     if (menu->getNbEntries() == 3) menu->removeEntry(2);
     return menu;
 }
@@ -81,7 +84,8 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
             if (dot == std::string::npos || strcasecmp(path.c_str() + dot + 1, "kbm") != 0) return;
             start = directoryOfPath(path);
             loadKbmForSelection(path);
-        } else if (presets && index >= 2) {
+        } else if (presets && (menuTag == kMappingPresetFolders || index >= 2)) {
+            // Every entry of a sub-folder's menu is a map; the main menu's start after its separator.
             loadKbmForSelection(presets->getFolder() + entry->title + ".kbm");
         }
         return;

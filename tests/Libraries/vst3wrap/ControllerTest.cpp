@@ -6,7 +6,7 @@
 
 namespace {
 constexpr ParamID kProg = VST3Wrap::kProgramId, kPitc = VST3Wrap::kPitchBendId, kAftt = VST3Wrap::kAftertouchId,
-                  kCtrl = VST3Wrap::kControllerId;
+                  kCtrl = VST3Wrap::kControllerId, kPrgc = VST3Wrap::kProgramChangeId;
 
 std::string text(VST3Wrap* w, ParamID id, double v)
 {
@@ -18,8 +18,8 @@ std::string text(VST3Wrap* w, ParamID id, double v)
 
 TEST_F(WrapTest, ParameterListOrderIdsAndInfo)
 {
-    // 5 effect parameters, 'prog', one pitch bend, one aftertouch, 128 controllers.
-    ASSERT_EQ(wrap->getParameterCount(), 136);
+    // 5 effect parameters, 'prog', one pitch bend, one aftertouch, 128 controllers, one program change.
+    ASSERT_EQ(wrap->getParameterCount(), 137);
     ParameterInfo info{};
     ASSERT_EQ(wrap->getParameterInfo(5, info), kResultOk);
     EXPECT_EQ(info.id, kProg);
@@ -32,13 +32,14 @@ TEST_F(WrapTest, ParameterListOrderIdsAndInfo)
     EXPECT_EQ(info.flags, 0);
     ASSERT_EQ(wrap->getParameterInfo(7, info), kResultOk);
     EXPECT_EQ(info.id, kAftt);
-    for (auto [index, title, id] : {std::tuple{8, "CC0", kCtrl}, std::tuple{135, "CC127", kCtrl + 127}}) {
+    for (auto [index, title, id] : {std::tuple{8, "CC0", kCtrl}, std::tuple{135, "CC127", kCtrl + 127},
+                                    std::tuple{136, "Program Change", kPrgc}}) {
         ASSERT_EQ(wrap->getParameterInfo(index, info), kResultOk);
         EXPECT_EQ(utf8(info.title), title);
         EXPECT_EQ(info.id, id);
         EXPECT_EQ(info.unitId, 4);  // the MIDI unit: U + 1 with U = 3
     }
-    EXPECT_EQ(wrap->getParameterInfo(136, info), kResultFalse);
+    EXPECT_EQ(wrap->getParameterInfo(137, info), kResultFalse);
     EXPECT_EQ(wrap->getParameterInfo(-1, info), kResultFalse);
 
     ASSERT_EQ(wrap->getParameterInfo(0, info), kResultOk);
@@ -68,18 +69,23 @@ TEST(VST3WrapController, PerChannelControllersMakeSixteenOfEach)
     VST3Wrap* w = makeWrap(true);
     host::HostApplication app;
     w->initialize(&app);
-    EXPECT_EQ(w->getParameterCount(), 5 + 1 + 16 + 16 + 2048);
+    EXPECT_EQ(w->getParameterCount(), 5 + 1 + 16 + 16 + 2048 + 16);
     ParameterInfo info{};
     w->getParameterInfo(6 + 15, info);
     EXPECT_EQ(utf8(info.title), "Pitch Bend Chan 16");
     w->getParameterInfo(6 + 32 + 128 + 5, info);
     EXPECT_EQ(utf8(info.title), "CC5 Chan 2");
     EXPECT_EQ(info.id, kCtrl + 133);
+    w->getParameterInfo(6 + 32 + 2048 + 2, info);
+    EXPECT_EQ(utf8(info.title), "Program Change Chan 3");
+    EXPECT_EQ(info.id, kPrgc + 2);
     ParamID id = 0;
     EXPECT_EQ(w->getMidiControllerAssignment(0, 3, 7, id), kResultOk);
     EXPECT_EQ(id, kCtrl + 391);
     EXPECT_EQ(w->getMidiControllerAssignment(0, 3, kPitchBend, id), kResultOk);
     EXPECT_EQ(id, kPitc + 3);
+    EXPECT_EQ(w->getMidiControllerAssignment(0, 3, kCtrlProgramChange, id), kResultOk);
+    EXPECT_EQ(id, kPrgc + 3);
     w->terminate();
     w->release();
 }
@@ -113,7 +119,9 @@ TEST_F(WrapTest, UnitsProgramListAndMapping)
     EXPECT_EQ(id, kCtrl + 7);
     EXPECT_EQ(wrap->getMidiControllerAssignment(0, 3, kPitchBend, id), kResultOk);
     EXPECT_EQ(id, kPitc);
-    EXPECT_EQ(wrap->getMidiControllerAssignment(0, 0, kCountCtrlNumber, id), kResultFalse);
+    EXPECT_EQ(wrap->getMidiControllerAssignment(0, 3, kCtrlProgramChange, id), kResultOk);
+    EXPECT_EQ(id, kPrgc);
+    EXPECT_EQ(wrap->getMidiControllerAssignment(0, 0, 131, id), kResultFalse);
 }
 
 TEST_F(WrapTest, ValueConversionsAndTexts)
@@ -162,6 +170,10 @@ TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
     EXPECT_EQ(got[2].bytes[1], 0x7F);
     EXPECT_EQ(got[2].bytes[2], 0x5F);
     EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.75);
+    wrap->setParamNormalized(kPrgc, 5 / 127.0);  // a host's program change 5
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[3].bytes[0], 0xC0);
+    EXPECT_EQ(got[3].bytes[1], 5);
 
     // The same value from the processing call sends nothing more; a new one
     // arrives with reserved word 0.
@@ -172,10 +184,10 @@ TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
     changes.addParameterData(kAftt, index)->addPoint(0, 0.1, index);
     changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);  // only the last point counts
     run(16, nullptr, nullptr, &changes);
-    ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[3].bytes[0], 0xD0);
-    EXPECT_EQ(got[3].bytes[1], 127);
-    EXPECT_EQ(got[3].reserved, 0);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[4].bytes[0], 0xD0);
+    EXPECT_EQ(got[4].bytes[1], 127);
+    EXPECT_EQ(got[4].reserved, 0);
 }
 
 TEST_F(WrapTest, ProgramsFromTheHostAndFromTheEffect)

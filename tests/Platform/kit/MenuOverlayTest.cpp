@@ -155,6 +155,77 @@ TEST_F(MenuOverlayFixture, PanelsStayInsideTheFrame)
     EXPECT_LE(overlay()->getPanels()[1].rect.right, overlay()->getPanels()[0].rect.left);
 }
 
+// Menus of n entries in the 300 pixels high frame: one taller than the
+// frame fills it and scrolls; its ends are reached by the wheel, by presses
+// on its arrow strips and by the keys, and what is in sight is chosen.
+TEST(MenuOverlayScrolling, ATallMenuFitsTheFrameAndReachesBothEndsByPointerAndKeys)
+{
+    struct Case {
+        int32_t entries;
+        bool scrolls;
+    };
+    // 16 entries and the border fit in 300 pixels; 17 do not.
+    for (const Case c : {Case{3, false}, Case{16, false}, Case{17, true}, Case{128, true}}) {
+        SCOPED_TRACE(c.entries);
+        LoggingEditor editor;
+        LoggingListener listener;
+        setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+        auto* frame = new CFrame({0, 0, 400, 300}, nullptr, &editor);
+        auto* menu = new COptionMenu({10, 100, 110, 120}, &listener, 9);
+        frame->addView(menu);
+        for (int32_t i = 0; i < c.entries; ++i) menu->addEntry(std::to_string(i).c_str());
+        CPoint at{20, 110};
+        frame->onMouseDown(at, kLButton);
+        auto* overlay = dynamic_cast<MenuOverlay*>(frame->getModalView());
+        ASSERT_NE(overlay, nullptr);
+        const CRect panel = overlay->getPanels()[0].rect, area = overlay->entryArea(0);
+        EXPECT_GE(panel.top, 0);
+        EXPECT_LE(panel.bottom, 300);
+        EXPECT_EQ(overlay->scrolls(0), c.scrolls);
+        auto inSight = [&](int32_t i) {
+            const CRect r = overlay->entryRect(0, i);
+            return r.top >= area.top && r.bottom <= area.bottom;
+        };
+        CPoint middle{(panel.left + panel.right) / 2, (panel.top + panel.bottom) / 2};
+        auto wheel = [&](float distance, int turns) {
+            for (int t = 0; t < turns; ++t) frame->onWheel(middle, kMouseWheelAxisY, distance, 0);
+        };
+        EXPECT_TRUE(inSight(0));
+        wheel(-1, 50);  // down
+        EXPECT_TRUE(inSight(c.entries - 1));
+        EXPECT_EQ(inSight(0), !c.scrolls);
+        wheel(1, 50);
+        EXPECT_TRUE(inSight(0));
+        EXPECT_EQ(inSight(c.entries - 1), !c.scrolls);
+        if (c.scrolls) {
+            // Presses on the lower strip, page by page, to the end.
+            CPoint down{middle.x, area.bottom + MenuOverlay::kItemHeight / 2};
+            for (int32_t pages = 0; pages < 20 && !inSight(c.entries - 1); ++pages) {
+                frame->onMouseDown(down, kLButton);
+                ASSERT_NE(frame->getModalView(), nullptr);  // a strip chooses nothing
+            }
+            EXPECT_TRUE(inSight(c.entries - 1));
+            CPoint up{middle.x, area.top - MenuOverlay::kItemHeight / 2};
+            for (int32_t pages = 0; pages < 20 && !inSight(0); ++pages) frame->onMouseDown(up, kLButton);
+            EXPECT_TRUE(inSight(0));
+            // Up from nothing highlighted wraps to the last entry, in sight.
+            VstKeyCode key{0, VKEY_UP, 0};
+            frame->onKeyDown(key);
+            EXPECT_EQ(overlay->getPanels()[0].highlighted, c.entries - 1);
+            EXPECT_TRUE(inSight(c.entries - 1));
+        }
+        // A press on the last entry, in sight, chooses it.
+        const int32_t last = c.entries - 1;
+        const CRect r = overlay->entryRect(0, last);
+        CPoint on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        frame->onMouseDown(on, kLButton);
+        EXPECT_EQ(frame->getModalView(), nullptr);
+        EXPECT_EQ(menu->getCurrent(), last);
+        frame->forget();
+        setOptionMenuPresenter(nullptr);
+    }
+}
+
 TEST_F(MenuOverlayFixture, AFrameClosedWithItsMenuOpenLeavesNothingBehind)
 {
     press({20, 20});

@@ -152,6 +152,45 @@ TEST_F(PlugMacroMidi, NoteRangeScaleSelection)
     }
 }
 
+// A note range on one channel, program changes and step controllers, for
+// the active and for the morph scale: each message in turn and the index it
+// leaves.
+TEST_F(PlugMacroMidi, ScaleSelectionFollowsItsChannelProgramChangesAndStepControllers)
+{
+    removeIdleInstance(plug.get());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(plug->insertNewScale(1));
+    const int32_t range = 48 | 59 << 8 | 3 << 16 | static_cast<int32_t>(0x80000000u);  // channel 3, from scale 1
+    const int32_t steps = 20 << 24 | 127 << 16 | 21 << 8 | 127;  // up: CC20 at 127, down: CC21 at 127
+    struct Step {
+        uint8_t status, data1, data2;
+        int expected;
+    };
+    const Step sequence[] = {
+        {0x92, 50, 100, 2},  // key 50 on channel 3
+        {0x90, 55, 100, 2},  // channel 1: not this range
+        {0xB0, 20, 127, 3},  {0xB0, 20, 126, 3},  // another value is no step
+        {0xB0, 21, 127, 2},  {0x92, 48, 100, 0},  {0xB0, 21, 127, 0},  // no step below the first
+        {0x92, 52, 100, 4},  {0xB0, 20, 127, 4},  // nor past the last
+    };
+    for (const bool morph : {false, true}) {
+        post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(morph, 5, range, steps));
+        for (const Step& s : sequence) {
+            host(s.status, s.data1, s.data2);
+            if ((s.status & 0xF0) == 0x90) host(static_cast<uint8_t>(s.status - 0x10), s.data1, 0);
+            EXPECT_EQ(morph ? plug->morphIndex.load() : plug->activeIndex.load(), s.expected)
+                << morph << " " << int(s.status) << " " << int(s.data1) << " " << int(s.data2);
+        }
+        // Program changes select by number, and the step controllers stay.
+        post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(morph, 6, 0, steps));
+        for (const Step& s : {Step{0xC0, 3, 0, 3}, Step{0xC5, 1, 0, 1}, Step{0xB0, 20, 127, 2}}) {
+            host(s.status, s.data1, s.data2);
+            EXPECT_EQ(morph ? plug->morphIndex.load() : plug->activeIndex.load(), s.expected)
+                << morph << " " << int(s.status) << " " << int(s.data1);
+        }
+        post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(morph, 0, 0, -1));
+    }
+}
+
 TEST_F(PlugMacroMidi, TransposeNoteRangeCountsFromTheOffsetKey)
 {
     insertMacro(kMacroTypeTranspose);

@@ -107,7 +107,7 @@ TEST_F(ScaleFiles, SclWithLinearKbm)
     ScaleDefinition def;
     ASSERT_TRUE(import(def, scl));
     EXPECT_TRUE(alerts().empty());
-    EXPECT_EQ(def.name, "12tet.scl");
+    EXPECT_EQ(def.name, "12tet");  // the file name without its extension
     EXPECT_EQ(def.description, "12 tone equal temperament");
     EXPECT_EQ(def.octsize, 12);
     EXPECT_EQ(def.mapsize, 12);
@@ -324,7 +324,7 @@ TEST_F(ScaleFiles, ImportFromMemory)
     std::ostringstream text;
     ASSERT_TRUE(fromFile.writeTun(text));
     ASSERT_TRUE(tun.importText("mem.tun", text.str()));
-    EXPECT_EQ(tun.name, "mem.tun");
+    EXPECT_EQ(tun.name, "mem");
     for (int k = 0; k < 128; ++k)
         EXPECT_NEAR(tun.freqs[static_cast<size_t>(k)] / fromFile.freqs[static_cast<size_t>(k)], 1.0, 1e-9) << k;
 }
@@ -341,7 +341,7 @@ TEST_F(ScaleFiles, PathsThatAreNoTuningFiles)
 
     const std::string upper = write("scale.TUN", "[Tuning]\nNote 69 = 6900\n");
     EXPECT_TRUE(import(def, upper));
-    EXPECT_EQ(def.name, "scale.TUN");
+    EXPECT_EQ(def.name, "scale");
 }
 
 TEST_F(ScaleFiles, ErrorsAreReportedAndChangeNothing)

@@ -196,8 +196,8 @@ TEST_F(ScaleListCommands, LoadFolderReplacesTheWholeListInOneUndoStep)
 
     post(*plug, makeLoadFolderRecord(*plug, files));
     ASSERT_EQ(plug->scaleCount(), 128);
-    EXPECT_EQ(scaleName(*plug, 0), "s1000.scl");
-    EXPECT_EQ(scaleName(*plug, 127), "s1127.scl");
+    EXPECT_EQ(scaleName(*plug, 0), "s1000");
+    EXPECT_EQ(scaleName(*plug, 127), "s1127");
     undo();
     EXPECT_EQ(names(), before);
 }

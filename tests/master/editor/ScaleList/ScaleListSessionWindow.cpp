@@ -171,9 +171,9 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     chooseRow(1, kSevenStep);
     chooseRow(0, kFiveStep);
     fileMenu(2, 0, folder / "out", "Export all, Tun...");
-    waitForFile(folder / "out" / "Seven.scl.tun");
+    waitForFile(folder / "out" / "Seven.tun");
     fileMenu(1, -1, folder / "own", "Save all...");
-    waitForFile(folder / "own" / "Seven.scl.VaveviDudir");
+    waitForFile(folder / "own" / "Seven.VaveviDudir");
 
     // Another program drops files below row 1: a .tun, our own file and a
     // MIDI file (left out). MIDI files alone, and another instance's list
@@ -205,8 +205,8 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     EXPECT_FALSE(offerAt({{kPrivatePasteboardType, privateRecord(foreign)}}, 1, 8));
     peer.sendTo(editor, "XdndLeave", 0, 0, 0, 0);
     std::fprintf(stderr, "a drop of scale files\n");
-    ASSERT_TRUE(offerAt({{"text/uri-list", fileUri(folder / "out" / "Seven.scl.tun") +
-                                               fileUri(folder / "own" / "Five.scl.VaveviDudir") +
+    ASSERT_TRUE(offerAt({{"text/uri-list", fileUri(folder / "out" / "Seven.tun") +
+                                               fileUri(folder / "own" / "Five.VaveviDudir") +
                                                fileUri(folder / "notes.mid")}},
                         1, 8));
     peer.sendTo(editor, "XdndDrop", 0, CurrentTime, 0, 0);
@@ -248,28 +248,34 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     const std::string uris = peer.fetched["text/uri-list"];
     ASSERT_EQ(uris.rfind("file://", 0), 0u) << uris;
     const fs::path carried = uris.substr(7, uris.find_first_of("\r\n") - 7);
-    EXPECT_EQ(carried.filename(), "Seven.scl.tun");
+    EXPECT_EQ(carried.filename(), "Seven.tun");
     fs::copy_file(carried, folder / "dragged" / carried.filename());
     windowdriving::xdotool({"mouseup", "1"});
     session.waitUntil([&] {
         peer.process();
         return peer.last.count("XdndDrop") > 0;
     });
-    EXPECT_EQ(readAll(folder / "dragged" / "Seven.scl.tun"), readAll(folder / "out" / "Seven.scl.tun"));
+    EXPECT_EQ(readAll(folder / "dragged" / "Seven.tun"), readAll(folder / "out" / "Seven.tun"));
 
     // Exported, loaded back by the menu and exported again: the same files.
     fileMenu(2, 0, folder / "again", "Export all, Tun... (the built list)");
-    waitForFile(folder / "again" / "Seven.scl.tun");
+    waitForFile(folder / "again" / "Seven.tun");
     chooseRow(1, kSevenStep);
     fileMenu(0, -1, folder / "again", "Load folder... (the exported .tun files)");
     session.waitUntil([&] { return near(firstStep(), kFiveStep); });  // the first file is active
     fileMenu(2, 0, folder / "again2", "Export all, Tun... (the reloaded list)");
-    // A scale read from a file is named after the file, extension and all.
-    waitForFile(folder / "again2" / "Seven.scl.tun.tun");
+    // A scale read from a file is named after the file without its
+    // extension: the reloaded list exports under the same names.
+    const auto exported = [&](const fs::path& out) {
+        size_t written = 0;
+        for (const auto& e : fs::directory_iterator(out)) written += fs::file_size(e.path()) > 0 ? 1 : 0;
+        return written;
+    };
+    session.waitUntil([&] { return exported(folder / "again2") == 5; });
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(folder / "again")) {
         ++files;
-        const fs::path second = folder / "again2" / (e.path().filename().string() + ".tun");
+        const fs::path second = folder / "again2" / e.path().filename();
         EXPECT_FALSE(readAll(e.path()).empty()) << e.path();
         EXPECT_EQ(readAll(e.path()), readAll(second)) << e.path();
     }

@@ -3,6 +3,8 @@
 // built from a preset folder tree with a link loop.
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 
+#include "Libraries/UI/Bitmaps/CDIB.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -76,7 +78,7 @@ TEST_F(ScaleListView, DroppedScaleFilesAreInsertedAtTheMarker)
     drag.add(CDragContainer::kFile, (folder / "notes.txt").string());
     EXPECT_EQ(drop(drag, onRow(1, false)), kDropCopy);
     ASSERT_EQ(plug->scaleCount(), 6);
-    EXPECT_EQ(scaleName(*plug, 2), "Five.SCL");
+    EXPECT_EQ(scaleName(*plug, 2), "Five");  // the file name without its extension
     EXPECT_EQ(stepCount(*plug, 2), 5);
     fs::remove_all(folder);
 }
@@ -185,11 +187,11 @@ TEST_F(ScaleListView, FileMenuLoadsAFolderAndExportsWhatItLoaded)
     dialogs.answer = {folder.string()};
     EXPECT_TRUE(menu->choose(0));  // "Load folder..."
     plug->waitUntilIdle();
-    EXPECT_EQ(names(), "Five.sclSeven.scl");
+    EXPECT_EQ(names(), "FiveSeven");
     dialogs.answer = {(folder / "out").string()};
     EXPECT_TRUE(menu->choose(menu->getSubMenu(2), 1));  // "Export all", "Scl..."
-    EXPECT_TRUE(fs::exists(folder / "out" / "Five.scl.scl"));
-    EXPECT_TRUE(fs::exists(folder / "out" / "Seven.scl.scl"));
+    EXPECT_TRUE(fs::exists(folder / "out" / "Five.scl"));
+    EXPECT_TRUE(fs::exists(folder / "out" / "Seven.scl"));
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].title, "Select folder to import");
     setFileDialogs(nullptr);
@@ -287,6 +289,66 @@ TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
     EXPECT_EQ(mapSize(2), 12);
     EXPECT_EQ(mapSize(3), 5);
     fs::remove_all(folder);
+}
+
+TEST_F(ScaleListView, ApplyMappingListsTheKeyboardMapsOfBothPresetFoldersAndTheirSubFolders)
+{
+    PresetPlaces places;
+    const fs::path machine = places.machine.parent_path() / "Mappings", user = places.user.parent_path() / "Mappings";
+    fs::create_directories(machine / "sub");
+    fs::create_directories(user);
+    const char* five = "! five.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n";
+    for (const fs::path& map : {machine / "Major.kbm", machine / "sub" / "Inner.kbm", user / "Mine.kbm"})
+        std::ofstream(map) << five;
+    std::ofstream(machine / "notes.txt") << "x";
+    fs::create_directory_symlink(machine, machine / "sub" / "loop");
+
+    list->rebuild(false, true);
+    list->selectOnly(1);
+    list->prepareRowMenu();
+    COptionMenu* rows = list->getRowMenu();
+    const std::vector<std::string> titles = titlesOf(rows);
+    const auto at = std::find(titles.begin(), titles.end(), "Apply mapping");
+    ASSERT_NE(at, titles.end());
+    COptionMenu* menu = rows->getSubMenu(int32_t(at - titles.begin()));
+    EXPECT_EQ(titlesOf(menu), (std::vector<std::string>{"Mapping preset", "Import kbm...", "-", "Major", "sub", "-",
+                                                        "User"}));
+    EXPECT_EQ(titlesOf(menu->getSubMenu(4)), (std::vector<std::string>{"Inner"}));  // the link is not followed
+    EXPECT_EQ(titlesOf(menu->getSubMenu(6)), (std::vector<std::string>{"Mine"}));
+
+    // The first map of a sub-folder's menu applies too.
+    auto mapSize = [&](int scale) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return handle->definition.mapsize;
+    };
+    ASSERT_EQ(mapSize(1), 12);
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(6), 0));
+    plug->waitUntilIdle();
+    EXPECT_EQ(mapSize(1), 5);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
+TEST_F(ScaleListView, ADragShowsTheRowsNameAndHowManyMoreRowsGoWithIt)
+{
+    for (const auto& [selected, label] : std::vector<std::pair<int, std::string>>{
+             {1, "Just"}, {2, "Just ... + 1 more"}, {3, "Just ... + 2 more"}})
+        EXPECT_EQ(dragLabel("Just", selected), label) << selected;
+
+    list->rebuild(false, true);
+    auto* row = dynamic_cast<ScaleListRow*>(list->getRowViews().at(1));
+    ASSERT_NE(row, nullptr);
+    CDIB* one = row->dragBitmap(1);
+    CDIB* three = row->dragBitmap(3);
+    ASSERT_TRUE(one && three);
+    EXPECT_GT(one->width, 0);
+    EXPECT_GT(three->width, one->width);
+    // Text pixels on the dark grey: some brighter than the background.
+    int lit = 0;
+    for (int64_t i = 0; i < one->rowBytes * one->height; ++i) lit += one->pixels[i] > 0x40;
+    EXPECT_GT(lit, 0);
+    one->forget();
+    three->forget();
 }
 
 TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
