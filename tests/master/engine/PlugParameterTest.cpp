@@ -32,6 +32,9 @@ protected:
             post(*plug, std::move(insert));
             post(*plug, std::make_unique<ScaleNameEDLEntry>(i++, name));
         }
+        // The Scale parameter follows the selection on the main thread's idle.
+        plug->idle();
+        waitForWorker(*plug);
     }
     std::string text(int32_t index, float plain)
     {
