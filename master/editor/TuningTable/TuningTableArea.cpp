@@ -5,6 +5,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/TuningTable/TypedCellRecords.h"
@@ -424,10 +425,7 @@ void TuningTableArea::selectionChanged()
     if (!table) return;
     const std::vector<int> steps = table->selectedSteps();
     editor.tuningTableSelectedStep.store(steps.empty() ? -1 : steps.front());
-    // The graphs and their hover read-out follow the selection on the
-    // editor's next idle step.
-    EDLEntryPtr notice = std::make_unique<EDLEntry>(kEDLTableSelectionNotice, false);
-    plug.relayToEditor(notice);
+    if (ControlArea* control = controlAreaOf(editor)) control->postTableSelectionChanged();
 }
 
 void TuningTableArea::alert(const std::string& text) { Alerts::post("Orvix Rareri", text.c_str()); }
