@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ParameterTexts,
                                            TextCase{7, 50.0f, "50%"}, TextCase{4, 2.0f, "SAW"},
                                            TextCase{8, 17.0f, "17"}, TextCase{300, 1.0f, "untouched"}));
 
+// The host's text of a Morph Scale value names the scale that value selects,
+// not the morph scale of the moment.
+TEST_F(PlugParameters, MorphScaleTextNamesTheValuesScale)
+{
+    addScales({"Second", "Third"});
+    ASSERT_EQ(plug->morphIndex.load(), 0);
+    EXPECT_EQ(text(kParamMorphScale, 1.0f), "2 : Second");
+    EXPECT_EQ(text(kParamMorphScale, 5.0f), "6 : Third");
+}
+
 TEST_F(PlugParameters, ScaleTextAndSelectionNameTheLastScaleForAnIndexPastTheList)
 {
     addScales({"Second", "Third"});
