@@ -210,6 +210,12 @@ void PlugEd::parameterChanged(int index, float value)
     VaneEd::parameterChanged(index, value);
 }
 
+void PlugEd::updateMidiLearnMarks()
+{
+    VaneEd::updateMidiLearnMarks();
+    if (ControlArea* area = controlAreaOf(*this)) area->markScaleSelectors();
+}
+
 void PlugEd::engineRecordTaken(const EDLEntry& entry)
 {
     for (auto& area : areas) area->recordApplied(entry);

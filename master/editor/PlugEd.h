@@ -67,6 +67,9 @@ public:
     // The control layer shows a changed value on the other tags that carry
     // it before the framework shows it on the tag's own controls.
     void parameterChanged(int index, float value) override;
+    // The framework's marks of learned controls, and the scale selectors'
+    // marks while MIDI selects their scales.
+    void updateMidiLearnMarks() override;
     void readSettings(cJSON* state) override;
     void writeSettings(cJSON* state) override;
     // Takes the engine's records whether the views are open or not.

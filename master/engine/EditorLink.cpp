@@ -44,6 +44,11 @@ EditorLink::GraphHarmonic EditorLink::graphTooltipHarmonic() const
     return tooltipHarmonic;
 }
 
+int EditorLink::graphTooltipIndex(bool harmonic) const
+{
+    return harmonic ? graphTooltipHarmonic().index : graphTooltipStep.load();
+}
+
 void EditorLink::setGraphTooltipHarmonic(const GraphHarmonic& harmonic)
 {
     std::lock_guard<std::mutex> lock(harmonicMutex);

@@ -56,7 +56,7 @@ public:
     std::atomic<int> primeTableSelectedRow{-1};
     std::atomic<int> tuningTableSelectedStep{-1};
     std::atomic<int> tuningTableSelectedIndex{-1};
-    std::atomic<int> graphTooltipIndex{-1};     // the step under the graph tooltip
+    std::atomic<int> graphTooltipStep{-1};      // the step under the graph tooltip, -1 none
     std::atomic<int> noteNameOctaveOffset{-2};  // key 60 reads C3
     std::atomic<bool> showsAdjustmentsAlone{false};
     std::atomic<int> creatorDisplay{0};  // 0 scale parameters, 1 tuning table
@@ -97,6 +97,9 @@ public:
         bool subharmonic = false;
     };
     GraphHarmonic graphTooltipHarmonic() const;
+    // What the graph tooltip shows: its harmonic's index (harmonic true) or
+    // its step; -1 without a tooltip or without a harmonic.
+    int graphTooltipIndex(bool harmonic) const;
     void setGraphTooltipHarmonic(const GraphHarmonic& harmonic);
 
     // The grid controller's three port menus, which the drawn editor builds:

@@ -343,28 +343,21 @@ int32_t Plug::setChunk(void* data, int32_t byteSize, bool isPreset)
 
 // ---- Engine services ----
 
-// A recomputed scale matters when it is the active scale, the morph scale a
-// Scale morph macro follows, or the fixed target of an enabled one: the morph
-// tables are rebuilt and the next publication is forced. The editor changes
-// scales directly while it holds the worker, so a change of the active scale
-// is also republished here (a run of such requests publishes once).
+// A recomputed scale may be the active scale, the morph scale a Scale morph
+// macro follows or the fixed target of one. It is reported while its own lock
+// is held, so the morph tables, which read the active scale and the target
+// under their locks, are rebuilt at the next publication rather than here:
+// taking another scale's lock now would nest the two locks in whichever order
+// the change came in. The editor changes scales directly while it holds the
+// worker, so a change of the active scale is also republished here (a run of
+// such requests publishes once).
 void Plug::scaleChanged(Scale* scale)
 {
     if (!scale || scaleCount() == 0) return;
-    const bool active = scale == activeScale().get();
-    auto isFixedTarget = [&](Macros& list) {
-        if (list.typeCounts.size() <= kMacroTypeScaleMorph || list.typeCounts[kMacroTypeScaleMorph] == 0) return false;
-        for (const auto& macro : list.macros)
-            if (!macro->bypass && macro->type == kMacroTypeScaleMorph && macro->fixedScale &&
-                scaleAt(macro->scaleIndex).get() == scale && macro->scaleIndex >= 0)
-                return true;
-        return false;
-    };
-    const bool matters = active || (scale == morphScale().get() && hasActiveType4Macro()) || isFixedTarget(macros) ||
-                         isFixedTarget(activeScale()->macros);
-    if (!matters) return;
-    rebuildMorphMacros(-2, -1);
-    if (active) postUpdateEntry();
+    morphSourcesChanged.set();
+    if (scale != activeScale().get()) return;
+    forcedPublication.set();
+    postUpdateEntry();
 }
 
 void Plug::updateScaleStats(Scale* scale)

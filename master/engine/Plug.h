@@ -203,6 +203,7 @@ public:
     // global and then the active scale's list), macro m or all (-1); raises
     // the forced-publication flag unless a names a scale that is not active.
     void rebuildMorphMacros(int a, int m);
+    bool rebuildChangedMorphTables();
     // The macro evaluation of one publication: rewrites table in place and
     // fills the per-step pairs.
     void evaluateMacros(std::vector<std::pair<double, double>>& adjustments, double* table,
@@ -691,6 +692,9 @@ private:
     }
     std::string defaultStatePath;
     AtomicFlag forcedPublication;
+    // A scale was recomputed since the morph tables were last rebuilt: they
+    // are rebuilt at the next publication, where no scale's lock is held.
+    AtomicFlag morphSourcesChanged;
     StateLoadSignal stateLoad;
     std::vector<uint8_t> editingMarks = std::vector<uint8_t>(kRareriNumParams, 0);
     ScaleStats stats;

@@ -77,14 +77,15 @@ void Plug::fixUpSelection(const NotedSelection& noted, int newActive, int newMor
         ScaleHandle* handle = scales.at(index);
         return (handle ? handle->get() : nullptr) != was;
     };
-    // The parameter changes below belong to this edit: no parameter undo steps.
+    // The selections below belong to this edit: no parameter undo steps. The
+    // Scale and Morph Scale parameters follow them from the main thread's
+    // idle, as for any selection record; the worker never writes them.
     suppressParameterUndo.store(true);
     if (moved(activeIndex.load(), newActive, noted.active)) {
         auto select = std::make_unique<ScaleEDLEntry>(newActive, 0, false);
         select->force = force;
         EDLEntryPtr record = std::move(select);
         applyEntry(record, inverse);
-        setPlainValue(kParamScale, static_cast<float>(newActive), false);
     }
     if (moved(morphIndex.load(), newMorph, noted.morph)) {
         auto select = std::make_unique<ScaleEDLEntry>(newMorph, 1, false);
@@ -92,7 +93,6 @@ void Plug::fixUpSelection(const NotedSelection& noted, int newActive, int newMor
         select->force = force;
         EDLEntryPtr record = std::move(select);
         applyEntry(record, inverse);
-        setPlainValue(kParamMorphScale, static_cast<float>(newMorph), false);
     }
     const int r = referenceIndex.load();
     if (newReference != r || (r >= 0 && byObject && moved(r, newReference, noted.reference))) {

@@ -245,7 +245,9 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
         case kParamSendDump: PlugBaseEDL::getParameterText(index, text, flag, precision, normalised); return;
         case kParamScale:
         case kParamMorphScale: {
-            ScaleHandle& scale = index == kParamScale ? scaleAt(std::min(whole, scaleCount() - 1)) : morphScale();
+            // The scale the value selects, which is not yet the active or
+            // morph scale while the host asks for the text of another value.
+            ScaleHandle& scale = scaleAt(std::min(whole, scaleCount() - 1));
             std::lock_guard<Scale> lock(*scale);
             write("%d : %s", whole + 1, scale->definition.name.c_str());
             return;

@@ -64,9 +64,30 @@ void Plug::postUpdateEntry()
     postEntry(makePlainEntry(forced ? kEDLForcedPublishRequest : kEDLPublishRequest));
 }
 
+// The morph tables follow the scales recomputed since the last publication;
+// a rebuild forces this publication.
+bool Plug::rebuildChangedMorphTables()
+{
+    if (!morphSourcesChanged.take()) return false;
+    auto hasMorph = [](const Macros& list) {
+        return list.typeCounts.size() > kMacroTypeScaleMorph && list.typeCounts[kMacroTypeScaleMorph] > 0;
+    };
+    bool any = hasMorph(macros);
+    {
+        ScaleHandle& active = activeScale();
+        std::lock_guard<Scale> lock(*active);
+        any = any || hasMorph(active->macros);
+    }
+    if (!any) return false;
+    rebuildMorphMacros(-2, -1);
+    forcedPublication.take();
+    return true;
+}
+
 void Plug::publishTuning(bool force)
 {
     if (!isRunning()) return;
+    if (rebuildChangedMorphTables()) force = true;
     MacroChangedSteps changedSteps;
     MacroChangedMacros changedMacros[2];
     ScaleHandle& active = activeScale();

@@ -75,14 +75,14 @@ std::optional<std::string> PlugTagText::editorText(int tag)
         case kGraphTooltipRefStep:
         case kGraphTooltipHarmonicStep: {
             const int step = tag == kGraphTooltipHarmonicStep ? (harmonic.index == -1 ? -1 : harmonic.step)
-                                                              : editor->graphTooltipIndex.load();
+                                                              : editor->graphTooltipIndex(false);
             if (step < 0) return "-";
             if (step == 0) return "TONIC";
             ScaleHandle& scale = tag == kGraphTooltipRefStep ? plug.referenceScale() : plug.activeScale();
             std::lock_guard<Scale> lock(*scale);
             return step == scale->definition.octsize ? "PERIOD" : std::to_string(step);
         }
-        case kGraphTooltipMacroAdjustment: return adjustmentText(editor->graphTooltipIndex.load());
+        case kGraphTooltipMacroAdjustment: return adjustmentText(editor->graphTooltipIndex(false));
         case kGraphTooltipHarmonic:
             if (harmonic.index == -1) return "-";
             return std::to_string(harmonic.subharmonic ? -(harmonic.index + 1) : harmonic.index + 1);

@@ -5,6 +5,8 @@
 
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
+#include "Platform/kit/CControl.h"
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/ParameterReflection.h"
 #include "master/editor/Control/RecordReflection.h"
@@ -221,6 +223,11 @@ void ControlArea::writeExportFormat(int row, float value)
 }
 
 
+void ControlArea::postTableSelectionChanged()
+{
+    plug.editorQueue.enqueue(std::make_unique<EDLEntry>(kEDLTableSelectionNotice, false));
+}
+
 void ControlArea::recordApplied(const EDLEntry& entry)
 {
     ReflectionContext context;
@@ -234,6 +241,23 @@ void ControlArea::recordApplied(const EDLEntry& entry)
     if (reflection.statisticsBusyChanged) {
         statisticsBusySince = plug.statsBusy.load() ? editorMilliseconds() : 0;
         for (int tag : kStatisticsTags) editor.setParameter(tag, 0.0f);
+    }
+    if (reflection.learnMarksChanged) editor.updateMidiLearnMarks();
+}
+
+void ControlArea::markScaleSelectors()
+{
+    auto selectedByMidi = [this](bool morph) {
+        const Plug::ScaleSelectWords words = plug.scaleSelectMidi[morph ? 1 : 0].load();
+        return words.control != 0 || words.stepWord != -1;
+    };
+    const bool marked[2] = {selectedByMidi(false), selectedByMidi(true)};
+    for (int i = 0; i < editor.getControlCount(); ++i) {
+        CControl* control = editor.getControl(i);
+        const long tag = control->getTag();
+        if (tag != kParamScale && tag != kParamMorphScale) continue;
+        if (!marked[tag == kParamMorphScale ? 1 : 0]) continue;
+        if (auto* learnable = dynamic_cast<nCanMIDILearn*>(control)) learnable->setMIDILearn(true);
     }
 }
 

@@ -47,6 +47,15 @@ public:
     // tag's own controls show.
     float parameterChanged(int tag, float value);
 
+    // The tuning table's selection moved: the graphs and the graph tooltip
+    // follow it on the editor's next idle step, through the editor's own
+    // record queue.
+    void postTableSelectionChanged();
+
+    // The scale selectors (Scale and Morph Scale) also show the MIDI-learn
+    // mark while incoming MIDI selects their scale, learned or not.
+    void markScaleSelectors();
+
     EditGestures& gestures() { return editGestures; }
     HarmonicsRequests& harmonics() { return harmonicsRequests; }
     // Recomputes the harmonics the graphs mark from the queued requests; true

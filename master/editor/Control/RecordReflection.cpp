@@ -83,6 +83,8 @@ Reflection reflectRecord(const EDLEntry& entry, const ReflectionContext& c)
         case kEDLPublishRequest:
         case kEDLForcedPublishRequest: out.values.push_back({kTransposeDriftTag, 0.0f}); break;
         case kEDLStatsBusyNotice: out.statisticsBusyChanged = true; break;
+        case kEDLScaleSelectMidi:
+        case kEDLScaleSelectMidiNotice: out.learnMarksChanged = true; break;
         case kEDLHeldNotesNotice: out.values.push_back({kIntervalTag, 0.0f}); break;
         default: break;
     }

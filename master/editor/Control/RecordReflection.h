@@ -23,6 +23,9 @@ struct Reflection {
     std::vector<UpdateHarmonicsRequest> harmonics;
     std::vector<std::pair<int, float>> values;  // tag, normalised value
     bool statisticsBusyChanged = false;
+    // The MIDI that selects the active or morph scale changed: the scale
+    // selectors' learn marks follow it.
+    bool learnMarksChanged = false;
 };
 
 Reflection reflectRecord(const EDLEntry& entry, const ReflectionContext& context);

@@ -114,7 +114,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         // The tooltip's own texts (step, harmonic) are the engine's texts of
         // what it shows.
         links.shown = [this](int step, const Harmonic* h) {
-            editor.graphTooltipIndex.store(step);
+            editor.graphTooltipStep.store(step);
             EditorLink::GraphHarmonic shown;
             if (h) shown = {h->index, h->step, h->num, h->den, h->sub};
             editor.setGraphTooltipHarmonic(shown);

@@ -8,6 +8,7 @@
 #include "Platform/os/Alerts.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/Graphs/MenuButton.h"
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
 #include "master/editor/TuningTable/TableMenu.h"
@@ -536,10 +537,7 @@ void TuningTableArea::selectionChanged()
     if (!table) return;
     const std::vector<int> steps = table->selectedSteps();
     editor.tuningTableSelectedStep.store(steps.empty() ? -1 : steps.front());
-    // The graphs and their hover read-out follow the selection on the
-    // editor's next idle step.
-    EDLEntryPtr notice = std::make_unique<EDLEntry>(kEDLTableSelectionNotice, false);
-    plug.relayToEditor(notice);
+    if (ControlArea* control = controlAreaOf(editor)) control->postTableSelectionChanged();
 }
 
 void TuningTableArea::alert(const std::string& text) { Alerts::post("Orvix Rareri", text.c_str()); }

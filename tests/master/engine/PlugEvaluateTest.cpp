@@ -137,6 +137,8 @@ TEST_F(PlugEvaluate, ScaleMorphHalfwayToAScaleOfJustSteps)
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
     insert->scale = 1;
     post(*plug, std::move(insert));
+    plug->idle();  // the Scale parameter follows the inserted scale
+    waitForWorker(*plug);
     {
         EDLHold hold(*plug);
         hold.waitForExclusive();

@@ -45,6 +45,8 @@ protected:
             insert->scale = plug->scaleCount();
             post(*plug, std::move(insert));
         }
+        plug->idle();  // the Scale parameter follows the inserted scales first
+        waitForWorker(*plug);
         plug->setParameter(kParamScale, plug->toNormalised(kParamScale, 0.0f));
         waitForWorker(*plug);
         ASSERT_EQ(plug->activeIndex.load(), 0);

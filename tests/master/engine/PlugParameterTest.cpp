@@ -32,6 +32,9 @@ protected:
             post(*plug, std::move(insert));
             post(*plug, std::make_unique<ScaleNameEDLEntry>(i++, name));
         }
+        // The Scale parameter follows the selection on the main thread's idle.
+        plug->idle();
+        waitForWorker(*plug);
     }
     std::string text(int32_t index, float plain)
     {
@@ -66,6 +69,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ParameterTexts,
                                            TextCase{6, 1.0f, "0.0 dB"}, TextCase{7, 0.0f, "OFF"},
                                            TextCase{7, 50.0f, "50%"}, TextCase{4, 2.0f, "SAW"},
                                            TextCase{8, 17.0f, "17"}, TextCase{300, 1.0f, "untouched"}));
+
+// The host's text of a Morph Scale value names the scale that value selects,
+// not the morph scale of the moment.
+TEST_F(PlugParameters, MorphScaleTextNamesTheValuesScale)
+{
+    addScales({"Second", "Third"});
+    ASSERT_EQ(plug->morphIndex.load(), 0);
+    EXPECT_EQ(text(kParamMorphScale, 1.0f), "2 : Second");
+    EXPECT_EQ(text(kParamMorphScale, 5.0f), "6 : Third");
+}
 
 TEST_F(PlugParameters, ScaleTextAndSelectionNameTheLastScaleForAnIndexPastTheList)
 {

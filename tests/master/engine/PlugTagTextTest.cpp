@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 
 using namespace rareri;
 
@@ -159,8 +160,8 @@ const TagCase kTagCases[] = {
      "NOTE (ANY)"},
     {"no Tenney limit", [](Plug& p, EditorLink&) { addMacro(p, kMacroTypeSnapToRatio, 0, 0); }, 688, "OFF"},
     {"no reference", nothing, 736, "NONE"},
-    {"tooltip on the tonic", [](Plug&, EditorLink& e) { e.graphTooltipIndex = 0; }, 739, "TONIC"},
-    {"tooltip on the period", [](Plug&, EditorLink& e) { e.graphTooltipIndex = 12; }, 739, "PERIOD"},
+    {"tooltip on the tonic", [](Plug&, EditorLink& e) { e.graphTooltipStep = 0; }, 739, "TONIC"},
+    {"tooltip on the period", [](Plug&, EditorLink& e) { e.graphTooltipStep = 12; }, 739, "PERIOD"},
     {"unmapped step", [](Plug& p, EditorLink&) { editActive(p, [](ScaleDefinition& d, Scale&) { d.mapping[3] = -1; }); },
      14003, "-"},
     {"keys of a step", nothing, 14001, "C#3"},
@@ -204,6 +205,34 @@ TEST_F(TagTexts, ReadAsTheTagSays)
         c.setUp(*plug, *editor);
         EXPECT_EQ(text(c.tag), c.expected) << c.name;
     }
+}
+
+// The graph tooltip over a step, then over that step's third harmonic, then
+// gone: its step and harmonic indexes and the harmonic record follow.
+TEST_F(TagTexts, TheGraphTooltipsIndexes)
+{
+    struct Shown {
+        int step;
+        EditorLink::GraphHarmonic harmonic;
+        int stepIndex, harmonicIndex;
+    };
+    const Shown cases[] = {
+        {4, {}, 4, -1},
+        {4, {2, 4, 3, 1, false}, 4, 2},
+        {-1, {}, -1, -1},
+    };
+    for (const Shown& c : cases) {
+        editor->graphTooltipStep.store(c.step);
+        editor->setGraphTooltipHarmonic(c.harmonic);
+        EXPECT_EQ(editor->graphTooltipIndex(false), c.stepIndex);
+        EXPECT_EQ(editor->graphTooltipIndex(true), c.harmonicIndex);
+    }
+    editor->graphTooltipStep.store(4);
+    editor->setGraphTooltipHarmonic({});
+    const EditorLink::GraphHarmonic none = editor->graphTooltipHarmonic();
+    EXPECT_EQ(std::tie(none.index, none.step, none.num, none.den, none.subharmonic),
+              std::make_tuple(-1, -1, 1.0, 1.0, false))
+        << "a tooltip over a step holds no harmonic";
 }
 
 TEST_F(TagTexts, PeriodStepReadsAsThePeriod) { EXPECT_EQ(text(2000 + 12), text(571)); }

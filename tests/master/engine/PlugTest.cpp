@@ -471,6 +471,8 @@ TEST_F(PlugTest, MoveReordersAndKeepsTheActiveScale)
     EXPECT_EQ(scaleName(*plug, 1), "A");
     EXPECT_EQ(scaleName(*plug, 2), "B");
     EXPECT_EQ(plug->activeIndex.load(), 1);
+    plug->idle();  // the Scale parameter follows the moved scale
+    waitForWorker(*plug);
     EXPECT_FLOAT_EQ(plug->getPlain(kParamScale), 1.0f);
     ASSERT_EQ(plug->undoHistory.size(), 1u);
     auto* undo = dynamic_cast<ScaleListEDLEntry*>(plug->undoHistory.back().get());
@@ -587,6 +589,8 @@ TEST_F(PlugTest, TheListHoldsAtMost128Scales)
     }
     waitForWorker(*plug);
     ASSERT_EQ(plug->scaleCount(), 128);
+    plug->idle();  // the Scale parameter follows the last inserted scale
+    waitForWorker(*plug);
     EXPECT_FLOAT_EQ(plug->getPlain(kParamScale), 127.0f);
     const size_t undoSteps = plug->undoHistory.size();
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);

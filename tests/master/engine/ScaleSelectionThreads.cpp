@@ -6,6 +6,7 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace rareri;
@@ -82,6 +83,32 @@ TEST_F(ScaleSelection, TheHostsLaterValueWins)
     EXPECT_EQ(named(kParamScale), 1);
 }
 
+// A reordered list moves the active and morph scales to new positions: the
+// parameters follow from the main thread's idle, not from the worker, and a
+// pass in between keeps the moved selection.
+TEST_F(ScaleSelection, AReorderedListMovesTheParametersFromTheIdle)
+{
+    select(2, 0);
+    select(1, 1);
+    plug->idle();
+    waitForWorker(*plug);
+    ASSERT_EQ(named(kParamScale), 2);
+    auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+    move->indices = {2, 1, 0};
+    post(*plug, std::move(move));
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    EXPECT_EQ(named(kParamScale), 2) << "the worker left the parameter alone";
+    plug->parametersChanged(false);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+
+    plug->idle();
+    waitForWorker(*plug);
+    EXPECT_EQ(named(kParamScale), 0);
+    EXPECT_EQ(named(kParamMorphScale), 1);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
 // The host's passes run on its audio thread while selections arrive and the
 // main thread idles; once everything settles the last selection stands and
 // the parameters name it.
@@ -113,4 +140,47 @@ TEST_F(ScaleSelection, SelectionsAndHostPassesOnTheirOwnThreads)
     EXPECT_EQ(plug->morphIndex.load(), 2);
     EXPECT_EQ(named(kParamScale), 1);
     EXPECT_EQ(named(kParamMorphScale), 2);
+}
+
+// A scale-morph macro follows the morph scale while the active and morph
+// selections take turns: a recomputed scale never takes another scale's lock
+// while holding its own (ThreadSanitizer reports both orders), and the morph
+// tables still follow the last selections.
+TEST_F(ScaleSelection, AlternatingMorphAndActiveSelectionsFollowTheMorphScale)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeScaleMorph;
+    post(*plug, std::move(insert));
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        plug->macros.macros[0]->scaleMorphType = 0;
+        plug->macros.recountTypes();
+        std::lock_guard<Scale> lock(*plug->scaleAt(1));
+        plug->scaleAt(1)->setStepRatio(3, 0, 5.0, 4.0);
+        plug->scaleAt(1)->update();
+    }
+    plug->setParameter(static_cast<int32_t>(plug->macros.paramOffset), 1.0f);
+    waitForWorker(*plug);
+
+    for (int round = 0; round < 6; ++round) {
+        plug->postEntry(std::make_unique<ScaleEDLEntry>(round % 3, 1));
+        plug->postEntry(std::make_unique<ScaleEDLEntry>((round + 1) % 3, 0));
+    }
+    const std::array<int, 2> sameAsActive{0, 0};
+    const std::array<int, 2> majorThird{0, 1};
+    std::array<double, kNumKeys> followed[2];
+    for (size_t c = 0; c < 2; ++c) {
+        const auto& [active, morph] = c == 0 ? sameAsActive : majorThird;
+        select(active, 0);
+        select(morph, 1);
+        post(*plug, makePlainEntry(kEDLPublishRequest));
+        followed[c] = publishedTable(*plug);
+    }
+    ScaleHandle& active = plug->scaleAt(0);
+    std::lock_guard<Scale> lock(*active);
+    for (int k : {60, 61, 62, 64, 67})
+        EXPECT_DOUBLE_EQ(followed[0][static_cast<size_t>(k)], active->definition.freqs[static_cast<size_t>(k)]) << k;
+    EXPECT_NEAR(followed[1][64], followed[0][64] * 1.25 / std::pow(2.0, 4.0 / 12.0), 1e-6) << "a pure major third";
+    EXPECT_DOUBLE_EQ(followed[1][62], followed[0][62]);
 }

@@ -90,4 +90,6 @@ TEST(RecordReflectionTest, ScaleSelectShowsTheChosenScaleWithinTheList)
         EXPECT_FLOAT_EQ(r.values.front().second, k.value) << k.what;
     }
     EXPECT_TRUE(reflectRecord(*makePlainEntry(kEDLStatsBusyNotice), c).statisticsBusyChanged);
+    for (int32_t kind : {kEDLScaleSelectMidi, kEDLScaleSelectMidiNotice, kEDLStatsBusyNotice})
+        EXPECT_EQ(reflectRecord(*makePlainEntry(kind), c).learnMarksChanged, kind != kEDLStatsBusyNotice) << kind;
 }
