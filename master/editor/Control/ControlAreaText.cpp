@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -126,9 +127,11 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
             std::lock_guard<Scale> lock(*scale);
             const bool units = spec.displayKind == 2 || (spec.displayKind == 1 && editor.valueDisplay == 1 &&
                                                          !std::strpbrk(text, "/:"));
-            const Ratio r = units ? ratioPower(plug.getLIMConvert(), parseNumber(text)) : parseRatioOrUnison(text, *scale);
-            first = r.num;
-            second = r.den;
+            const std::optional<Ratio> r =
+                units ? ratioPower(plug.getLIMConvert(), parseNumber(text)) : typedRatioOrAlert(text, *scale);
+            if (!r) return true;
+            first = r->num;
+            second = r->den;
             break;
         }
         case kCreatorValueFloat: first = creators.parseParameterText(cp->creator, cp->parameter, text); break;
@@ -328,7 +331,9 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
     } else if (asRatio) {
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
-        typed = parseRatioOrUnison(text, *scale);
+        const auto ratio = typedRatioOrAlert(text, *scale);
+        if (!ratio) return true;
+        typed = *ratio;
     } else {
         double units = parseNumber(text);
         if (tag == kSnapErrorTag) units = std::isfinite(units) ? std::clamp(units, 0.01, 1200.0) : 0.01;

@@ -1,6 +1,7 @@
 #include "master/editor/Control/TypedRatio.h"
 
 #include "Libraries/PlugBase/Utilities.h"
+#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ExactRatio.h"
 #include "master/model/Scale.h"
 
@@ -116,10 +117,11 @@ std::string refusedTextMessage(const std::string& text)
     return "\"" + text + "\" is not a value this field takes. Nothing was changed.";
 }
 
-Ratio parseRatioOrUnison(const char* text, const Scale& scale)
+std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale)
 {
     if (auto typed = parseTypedRatio(text, scale, 0, DecimalRule::clamp)) return typed->ratio;
-    return {1.0, 1.0};
+    Alerts::post("Orvix Rareri", refusedTextMessage(text ? text : "").c_str());
+    return std::nullopt;
 }
 
 std::optional<StepPrefix> findStepPrefix(const char* text, bool multiplicative, int pStep)

@@ -37,9 +37,9 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
 // nothing changed); a zero denominator is named as such.
 std::string refusedTextMessage(const std::string& text);
 
-// The ratio text of macro and creator values: (1, 1) when the text yields
-// nothing.
-Ratio parseRatioOrUnison(const char* text, const Scale& scale);
+// The ratio text of macro and creator values; a text that yields no ratio is
+// refused with an alert, and the caller changes nothing.
+std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale);
 
 // A step prefix "N*" or "p*" (sign '*'), or "N+"/"N-"/"p+"/"p-" (signs '+' and
 // '-'). Absent: the whole text is the value. step is the step number named

@@ -1,5 +1,6 @@
 // Typed ratios, notes and tuning-table cells: the grammar, the checked exact
 // arithmetic and the moves of selected rows.
+#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ExactRatio.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/Control/TuningCellEntry.h"
@@ -121,7 +122,27 @@ TEST_F(TuningCellTest, RatioTextForms)
             EXPECT_TRUE(sameRatio(r, c.num, c.den)) << c.text;
         }
     }
-    EXPECT_TRUE(sameRatio(parseRatioOrUnison("H0", scale), 1, 1));
+}
+
+// Macro and creator ratio fields refuse a text that yields no ratio with one
+// alert, so the caller changes nothing.
+TEST_F(TuningCellTest, RatioFieldsRefuseTextsThatYieldNoRatio)
+{
+    const struct {
+        const char* text;
+        bool yields;
+        const char* alertHas;
+    } cases[] = {{"5/4", true, ""}, {"3/0", false, "denominator is zero"}, {"H0", false, "not a value"}};
+    Alerts::getInstance().takeAll();
+    for (const auto& c : cases) {
+        const auto ratio = typedRatioOrAlert(c.text, scale);
+        const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+        EXPECT_EQ(ratio.has_value(), c.yields) << c.text;
+        ASSERT_EQ(alerts.size(), c.yields ? 0u : 1u) << c.text;
+        if (!c.yields) {
+            EXPECT_NE(alerts[0].message.find(c.alertHas), std::string::npos) << alerts[0].message;
+        }
+    }
 }
 
 TEST(NoteTextTest, NamesAndNumbers)
