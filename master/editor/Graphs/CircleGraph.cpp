@@ -12,6 +12,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
+#include "Platform/kit/CFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -522,9 +523,17 @@ CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
 
 long CircleGraph::getMouseoverTooltipTag() { return kCircleGraphInnerMenuTag; }
 
+bool CircleGraph::wantsMouseoverTooltip()
+{
+    CPoint pointer;
+    if (!nameShortened || !getFrame() || !getFrame()->getCurrentMouseLocation(pointer)) return false;
+    const CPoint local = frameToLocal(pointer);
+    // frameToLocal gives the parent's coordinates; the chooser's are the view's own.
+    return chooser[2].pointInside(CPoint(local.x - size.left, local.y - size.top));
+}
+
 void CircleGraph::pointerOver(const CPoint& local)
 {
-    overName = chooser[2].pointInside(local);
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
     const bool overDisc = std::hypot(local.x - cx, local.y - cy) < kDiscEdge;
     if (overDisc != overInnerDisc) {

@@ -46,7 +46,7 @@ public:
 
     // The whole reference name, while the chooser line shows it shortened
     // and the pointer is over it.
-    bool wantsMouseoverTooltip() override { return nameShortened && overName; }
+    bool wantsMouseoverTooltip() override;
     long getMouseoverTooltipTag() override;
 
     // Arc lengths of the markers (0 .. 2 pi R), for tests.
@@ -106,7 +106,7 @@ private:
     std::vector<double> harmonicArc;
     std::array<CRect, 3> chooser{};
     int hoveredStep = -1, hoveredReference = -1;
-    bool nameShortened = false, overName = false;
+    bool nameShortened = false;
     bool overInnerDisc = false;
     // Angular drag: the angle the drag is at and the turns past 12 o'clock.
     double dragAngle = 0, anchorAngle = 0;
