@@ -340,8 +340,10 @@ public:
     int macroKeyOffset(bool first, bool second, Macros* list) override;
     double parameterValue(int64_t index) override;
     double parameterPlainValue(int64_t index) override;
-    LIMConvert intervalMeasure() override { return measure; }
-    LIMConvert getLIMConvert() { return measure; }
+    LIMConvert intervalMeasure() override { return measure.get(); }
+    LIMConvert getLIMConvert() { return measure.get(); }
+    // The editor's choice of unit (cents, commas); any thread may read it.
+    void setIntervalMeasure(const LIMConvert& chosen) { measure.set(chosen); }
 
     EditorLink* editorObject() const { return editorLink; }
     ScaleCreators& scaleCreators() { return creators; }
@@ -651,7 +653,7 @@ private:
 
     PlugScaleList scales;
     ScaleHandle fallbackScale;
-    LIMConvert measure{"cents", 1200.0, 2.0, 1.0};
+    SharedIntervalMeasure measure;
     PreviewSynth synth;
     VstEventList outgoing{32, 64};
     InternalMidiEvent ringScratch;  // audio thread

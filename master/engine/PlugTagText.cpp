@@ -100,7 +100,8 @@ std::optional<std::string> PlugTagText::text(int tag)
     if ((tag >= 716 && tag <= 719) || inRange(tag, 17000, 9000)) return statsText(tag);
     if (tag == 720) return heldChordText();
     if (inRange(tag, kExportTableLocation, kExportLocationCount)) return exportLocationText(tag - kExportTableLocation);
-    if ((tag >= 739 && tag <= 744) || tag == 762 || tag == 771 || tag == 789 || tag == 792) return editorText(tag);
+    if ((tag >= 739 && tag <= 744) || tag == 746 || tag == 762 || tag == 771 || tag == 789 || tag == 792)
+        return editorText(tag);
     if (inRange(tag, kTonicRatio, kTonicKey + kStepRange - kTonicRatio) ||
         inRange(tag, kRefTonicRatio, kRefTonicInterval + kStepRange - kRefTonicRatio))
         return stepRangeText(tag);

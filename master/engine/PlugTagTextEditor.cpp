@@ -26,6 +26,7 @@ constexpr int kGraphTooltipMacroAdjustment = 741;
 constexpr int kGraphTooltipHarmonicStep = 742;
 constexpr int kGraphTooltipHarmonic = 743;
 constexpr int kGraphTooltipHarmonicRatio = 744;
+constexpr int kCircleGraphInnerMenu = 746;
 constexpr int kCreatorDisplayMenu = 762;
 constexpr int kGraphTypeMenu = 771;
 constexpr int kConvertMidiDestScaleMenu = 789;
@@ -88,6 +89,14 @@ std::optional<std::string> PlugTagText::editorText(int tag)
             return std::to_string(harmonic.subharmonic ? -(harmonic.index + 1) : harmonic.index + 1);
         case kGraphTooltipHarmonicRatio:
             return harmonic.index == -1 ? "-" : ratioText(harmonic.num, harmonic.den, precision);
+        case kCircleGraphInnerMenu: {
+            // The reference scale's whole name, for the circle graph's
+            // shortened one.
+            if (plug.referenceIndex.load() == -1) return "NONE";
+            ScaleHandle& reference = plug.referenceScale();
+            std::lock_guard<Scale> lock(*reference);
+            return reference->definition.name;
+        }
         case kCreatorDisplayMenu:
         case kGraphTypeMenu: {
             const int choice = (tag == kGraphTypeMenu ? editor->graphType : editor->creatorDisplay).load();

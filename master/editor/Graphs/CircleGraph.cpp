@@ -7,14 +7,17 @@
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
+#include "master/model/Scale.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
+#include "Platform/kit/CFrame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <numbers>
 
 namespace rareri {
@@ -131,25 +134,61 @@ bool CircleGraph::scaleHasValue(double value) const
     return std::fabs(value) <= tolerance || std::fabs(value - data.own.period) <= tolerance;
 }
 
+double CircleGraph::arcPerUnit() const
+{
+    if (periodCircle) return data.own.period == 0 ? 0 : kCircumference / std::fabs(data.own.period);
+    const double range = (innerMode == 2 ? axis : ownAxis).range();
+    return range == 0 ? 0 : kCircumference / range;
+}
+
 void CircleGraph::rebuild()
 {
     if (!dirty) return;
     LineGraph::rebuild();
+    const std::vector<double>& adjustments = data.own.adjustments;
+    const auto adjustmentOf = [&](int step) {
+        return showAdjustments && step >= 1 && size_t(step) <= adjustments.size()
+                   ? adjustments[size_t(step - 1)] * arcPerUnit()
+                   : 0.0;
+    };
     ring.clear();
     ring.push_back({0, 0, stepLabel(0)});
     for (size_t i = 0; i < data.own.steps.size(); ++i)
-        ring.push_back({arcOf(data.own.steps[i]), int(i) + 1, stepLabel(int(i) + 1)});
+        ring.push_back({arcOf(data.own.steps[i]), int(i) + 1, stepLabel(int(i) + 1), adjustmentOf(int(i) + 1)});
     ring.push_back({periodCircle ? kCircumference : arcOf(data.own.period), data.own.count(),
-                    labelMode == 0 ? "P" : stepLabel(data.own.count())});
+                    labelMode == 0 ? "P" : stepLabel(data.own.count()), adjustmentOf(data.own.count())});
     std::stable_sort(ring.begin(), ring.end(), [](const RingMarker& a, const RingMarker& b) { return a.arc < b.arc; });
+    for (RingMarker& m : ring) m.labelWidth = textWidth(font, m.label.c_str(), float(smallFontSize));
     referenceRing.clear();
     if (data.reference) {
         referenceRing.push_back({arcOf(0), 0, referenceLabel(0)});
         for (size_t i = 0; i < data.reference->steps.size(); ++i)
             referenceRing.push_back({arcOf(data.reference->steps[i]), int(i) + 1, referenceLabel(int(i) + 1)});
     }
+    for (RingMarker& m : referenceRing) m.labelWidth = textWidth(font, m.label.c_str(), float(smallFontSize));
     harmonicArc.clear();
     for (double value : harmonicValues) harmonicArc.push_back(arcOf(value));
+}
+
+void CircleGraph::adjustmentArc(ShapeBatch& shapes, const RingMarker& m, uint32_t colour)
+{
+    constexpr double kRadius = kRingRadius - 25;
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double delta = std::clamp(m.adjustmentArc, -kCircumference, kCircumference);
+    // Chords of at most two degrees.
+    const int pieces = std::max(1, int(std::ceil(std::fabs(delta) / kCircumference * 180)));
+    for (int p = 0; p < pieces; ++p) {
+        double x1, y1, x2, y2;
+        ringPoint(cx, cy, kRadius, m.arc + delta * p / pieces, x1, y1);
+        ringPoint(cx, cy, kRadius, m.arc + delta * (p + 1) / pieces, x2, y2);
+        shapes.line(float(x1), float(y1), float(x2), float(y2), colour);
+    }
+    const double end = m.arc + delta;
+    spoke(shapes, end, float(kRadius), float(kRingRadius), colour);
+    double x, y;
+    ringPoint(cx, cy, kRadius, end, x, y);
+    const float half = (kMarkerSize - 1) / 2;
+    shapes.rect(CRect(x - half, y - half, x + half, y + half), colour);
 }
 
 void CircleGraph::spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity)
@@ -218,6 +257,7 @@ void CircleGraph::drawContent(CDrawContext* context)
             }
         }
     } else if (data.reference) {
+        std::vector<LabelBox> boxes;
         for (const RingMarker& m : referenceRing) {
             const double value = m.step == 0 ? 0 : data.reference->steps[size_t(m.step - 1)];
             const uint32_t colour = scaleHasValue(value) ? kHarmonicBlue : kDarkBlueGrey;
@@ -225,26 +265,59 @@ void CircleGraph::drawContent(CDrawContext* context)
             spoke(shapes, m.arc, 160, float(kRingRadius), colour);
             double x, y;
             ringPoint(cx, cy, 90, m.arc, x, y);
-            texts.push_back({m.label, CRect(x - 12, y - 7, x + 12, y + 7), kGrey});
+            const float half = m.labelWidth / 2;
+            boxes.push_back({float(x) - half, float(y) - 8, float(x) + half, float(y) + 6});
+        }
+        const std::vector<bool> shown = referenceLabelsShown(boxes);
+        for (size_t i = 0; i < referenceRing.size(); ++i) {
+            // The tonic's place is the scale's own "T".
+            if (referenceRing[i].step == 0 || (!shown[i] && referenceRing[i].step != hoveredReference)) continue;
+            const LabelBox& b = boxes[i];
+            texts.push_back({referenceRing[i].label, CRect(b.left - 2, b.top, b.right + 2, b.bottom), kGrey});
         }
     }
-    // Steps: a tick for the sounding ones, the dot on the ring, the label outside.
-    for (const RingMarker& m : ring) {
-        if (m.step == data.own.count() && periodCircle) continue;  // shares 12 o'clock with the tonic
-        const bool selected = isSelected(m.step);
-        const bool sounding = m.step < data.own.count() && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
-        if (sounding) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
-        double x, y;
-        ringPoint(cx, cy, kRingRadius, m.arc, x, y);
-        const uint32_t dot = selected ? kLightGrey : m.step == 0 ? kGrey : data.creatorMode ? kGrey : kLightBlue;
-        shapes.rect(CRect(x - kMarkerSize / 2, y - kMarkerSize / 2, x + kMarkerSize / 2, y + kMarkerSize / 2), dot);
-        // Crowded rings label only the step pointed at or dragged.
-        const bool crowded = ring.size() > 48 && m.step != hoveredStep && m.step != dragStep;
-        if (crowded) continue;
-        const float width = textWidth(font, m.label.c_str(), small);
+    // Steps: the labels' boxes outside the ring decide which labels fit.
+    const int n = int(ring.size()), count = data.own.count();
+    std::vector<LabelBox> boxes;
+    boxes.reserve(size_t(n));
+    int dragged = -1, hovered = -1;
+    for (int i = 0; i < n; ++i) {
+        const RingMarker& m = ring[size_t(i)];
+        const float width = m.labelWidth;
         const double radius = 167 + std::fabs(std::sin(m.arc / kRingRadius)) * width / 2;
+        double x, y;
         ringPoint(cx, cy, radius, m.arc, x, y);
-        texts.push_back({m.label, CRect(x - width / 2 - 2, y - 7, x + width / 2 + 2, y + 7), selected ? kLightGrey : kGrey});
+        boxes.push_back({float(x) - width / 2, float(y) - 7, float(x) + width / 2, float(y) + 7});
+        if (dragStep > 0 && m.step == dragStep) dragged = i;
+        if (m.step == hoveredStep && hovered < 0) hovered = i;
+    }
+    const std::vector<bool> shown = ringLabelsShown(boxes, dragged);
+    if (showAdjustments)
+        for (const RingMarker& m : ring)
+            if (m.adjustmentArc != 0 && m.step != 0) adjustmentArc(shapes, m, isSelected(m.step) ? kMidGrey : kDarkGrey);
+    for (int i = 0; i < n; ++i) {
+        const RingMarker& m = ring[size_t(i)];
+        const bool selected = isSelected(m.step);
+        // The period shares 12 o'clock with the tonic: one dot there.
+        if (!(m.step == count && periodCircle)) {
+            const bool sounding = m.step < count && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
+            if (sounding) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
+            double x, y;
+            ringPoint(cx, cy, kRingRadius, m.arc, x, y);
+            const uint32_t dot = selected ? kLightGrey : m.step == 0 ? kGrey : data.creatorMode ? kGrey : kLightBlue;
+            shapes.rect(CRect(x - kMarkerSize / 2, y - kMarkerSize / 2, x + kMarkerSize / 2, y + kMarkerSize / 2), dot);
+        }
+        // A hidden label still shows for the step dragged, or pointed at
+        // while nothing is dragged; the first one only while dragged.
+        bool label = shown[size_t(i)] || i == dragged || (dragged < 0 && i == hovered);
+        if (i == 0 && i != dragged) label = false;
+        if (i == n - 1 && i != dragged) {
+            const int other = dragged >= 0 ? dragged : hovered > 0 ? hovered : -1;
+            if (other >= 0 && other != i && boxes[size_t(i)].overlaps(boxes[size_t(other)])) label = false;
+        }
+        if (!label) continue;
+        const LabelBox& b = boxes[size_t(i)];
+        texts.push_back({m.label, CRect(b.left - 2, b.top, b.right + 2, b.bottom), selected ? kLightGrey : kGrey});
     }
     shapes.flush(context);
     if (innerMode == 0) drawHarmonicStepMarks(context);
@@ -272,7 +345,9 @@ void CircleGraph::drawChooser(CDrawContext* context)
     chooser[1] = put(unit, innerMode == 1 ? kLightBlue : kGrey);
     put(" : ", kGrey);
     std::string name = data.reference ? data.referenceName : "NONE";
+    const size_t whole = name.size();
     while (name.size() > 1 && x + textWidth(font, name.c_str(), small) > float(getWidth())) name.pop_back();
+    nameShortened = name.size() < whole;
     chooser[2] = put(name, innerMode == 2 ? kLightBlue : kGrey);
 }
 
@@ -368,6 +443,29 @@ double CircleGraph::dragUnits(const CPoint& /*from*/, const CPoint& to) const
     return (turns * kCircumference + (theta - anchorA) * kRingRadius) * range / kCircumference;
 }
 
+bool CircleGraph::openValueEntry(int step)
+{
+    if (labelMode != 1 || step <= 0 || step >= data.own.count() || !valueEntry) return false;
+    double value = 0.5, saved = 0.5;
+    {
+        ScaleHandle& active = plug.activeScale();
+        std::lock_guard<Scale> lock(*active);
+        if (step >= active->definition.octsize) return false;
+        value = active->stepSliderValue(step - 1);
+        saved = active->stepRatioNormalised(step - 1);
+    }
+    const auto marker = std::find_if(ring.begin(), ring.end(), [step](const RingMarker& m) { return m.step == step; });
+    if (marker == ring.end()) return false;
+    // A field the size of "8888.88" where the step's label sits.
+    const float width = textWidth(font, "8888.88", float(smallFontSize)) + 4;
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    double x, y;
+    ringPoint(cx, cy, 167 + std::fabs(std::sin(marker->arc / kRingRadius)) * width / 2, marker->arc, x, y);
+    CRect box(x - width / 2, y - 8, x + width / 2, y + 8);
+    box.offset(size.left, size.top);
+    return valueEntry(box, (valueLabels ? kTonicLogTag : kTonicRatioTag) + step, value, saved);
+}
+
 CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
 {
     CPoint local(where.x - size.left, where.y - size.top);
@@ -423,6 +521,17 @@ CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
     return kMouseEventHandled;
 }
 
+long CircleGraph::getMouseoverTooltipTag() { return kCircleGraphInnerMenuTag; }
+
+bool CircleGraph::wantsMouseoverTooltip()
+{
+    CPoint pointer;
+    if (!nameShortened || !getFrame() || !getFrame()->getCurrentMouseLocation(pointer)) return false;
+    const CPoint local = frameToLocal(pointer);
+    // frameToLocal gives the parent's coordinates; the chooser's are the view's own.
+    return chooser[2].pointInside(CPoint(local.x - size.left, local.y - size.top));
+}
+
 void CircleGraph::pointerOver(const CPoint& local)
 {
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
@@ -431,9 +540,28 @@ void CircleGraph::pointerOver(const CPoint& local)
         overInnerDisc = overDisc;
         setDirty(true);
     }
-    const int step = markerAt(float(local.x), float(local.y));
-    if (step != hoveredStep) {
+    // Between the centre's circle and the disc's edge the reference step
+    // nearest in angle is the one pointed at; elsewhere a step on the ring.
+    const double distance = std::hypot(local.x - cx, local.y - cy);
+    int reference = -1, step = -1;
+    if (innerMode == 2 && !referenceRing.empty() && distance >= 50 && distance <= kDiscEdge) {
+        double arc = angleAt(float(local.x), float(local.y)) * kRingRadius;
+        if (arc < 0) arc += kCircumference;
+        double best = kCircumference;
+        for (const RingMarker& m : referenceRing) {
+            const double d = std::fabs(m.arc - arc);
+            const double around = std::min(d, kCircumference - d);
+            if (around < best) {
+                best = around;
+                reference = m.step;
+            }
+        }
+    } else {
+        step = markerAt(float(local.x), float(local.y));
+    }
+    if (step != hoveredStep || reference != hoveredReference) {
         hoveredStep = step;
+        hoveredReference = reference;
         setDirty(true);
     }
 }

@@ -6,12 +6,14 @@
 
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/Paint.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 
 #include <array>
+#include <functional>
 
 namespace rareri {
 
-class CircleGraph : public LineGraph {
+class CircleGraph : public LineGraph, public nCanMouseoverTooltip {
 public:
     static constexpr float kChooserHeight = 15;
 
@@ -27,6 +29,11 @@ public:
     // difference from the nearest item of the inner circle.
     void setLabelModes(int labels, int referenceLabels, bool values);
 
+    // Opens a typed entry over a step's label: its box (in the parent's
+    // coordinates), the table row's tag, the step's value and its saved one.
+    using ValueEntry = std::function<bool(const CRect& box, int tag, double value, double saved)>;
+    void setValueEntry(ValueEntry entry) { valueEntry = std::move(entry); }
+
     // "CircleGraph": {"circumferenceIsPeriod"}.
     void writeViewState(cJSON* state) const override;
     void readViewState(const cJSON* state) override;
@@ -37,11 +44,20 @@ public:
     bool onWheel(const CPoint&, float, int32_t) override { return false; }
     bool isTypeOf(std::string_view name) const override { return name == "CircleGraph" || LineGraph::isTypeOf(name); }
 
+    // The whole reference name, while the chooser line shows it shortened
+    // and the pointer is over it.
+    bool wantsMouseoverTooltip() override;
+    long getMouseoverTooltipTag() override;
+
     // Arc lengths of the markers (0 .. 2 pi R), for tests.
     struct RingMarker {
         double arc = 0;
         int step = 0;
         std::string label;
+        // How far the macros move the step along the ring (0: not at all).
+        double adjustmentArc = 0;
+        // The label's text width, measured once per rebuild.
+        float labelWidth = 0;
     };
     const std::vector<RingMarker>& ringMarkers() const { return ring; }
     const std::vector<double>& harmonicArcs() const { return harmonicArc; }
@@ -54,6 +70,8 @@ protected:
     int markerAt(float x, float y) const override;
     double valueAtX(float x, float y) const override;
     std::vector<int> markerOrder() const override;
+    // Alt with the reset modifier on a step while values label the steps.
+    bool openValueEntry(int step) override;
 
 private:
     double arcOf(double value) const;
@@ -71,7 +89,14 @@ private:
     bool pressInnerDisc(const CPoint& local, int32_t buttons);
     void drawHarmonicStepMarks(CDrawContext* context);
     void spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity = 1);
+    // A step's macro adjustment: an arc inside the ring from the step to its
+    // adjusted place (the whole ring at most), a line out to the ring there
+    // and a dot.
+    void adjustmentArc(ShapeBatch& shapes, const RingMarker& marker, uint32_t colour);
+    // Arc length per unit of the ring.
+    double arcPerUnit() const;
 
+    ValueEntry valueEntry;
     int innerMode = 0;
     bool periodCircle = true;
     int labelMode = 0, referenceLabelMode = 0;
@@ -80,7 +105,8 @@ private:
     std::vector<RingMarker> referenceRing;
     std::vector<double> harmonicArc;
     std::array<CRect, 3> chooser{};
-    int hoveredStep = -1;
+    int hoveredStep = -1, hoveredReference = -1;
+    bool nameShortened = false;
     bool overInnerDisc = false;
     // Angular drag: the angle the drag is at and the turns past 12 o'clock.
     double dragAngle = 0, anchorAngle = 0;

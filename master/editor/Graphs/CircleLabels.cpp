@@ -35,4 +35,36 @@ std::string differenceLabel(double value, const Ratio& fraction, double other, c
     return fractionLabel(quotient, 1000, "%.3f");
 }
 
+std::vector<bool> ringLabelsShown(const std::vector<LabelBox>& boxes, int dragged)
+{
+    const int n = int(boxes.size());
+    std::vector<bool> shown(size_t(n), false);
+    if (n < 2) return shown;
+    const LabelBox& last = boxes[size_t(n - 1)];
+    const bool dragging = dragged >= 0 && dragged < n;
+    shown[size_t(n - 1)] = !dragging || dragged == n - 1 || !last.overlaps(boxes[size_t(dragged)]);
+    for (int i = 1; i < n - 1; ++i) {
+        const LabelBox& box = boxes[size_t(i)];
+        bool show = !box.overlaps(boxes[size_t(i - 1)]) && !box.overlaps(boxes[size_t(i + 1)]);
+        // The first marker shows no label, so its place beside the last
+        // (the tonic under the period) hides nothing.
+        if (show && !dragging) show = !box.overlaps(last) && (i == 1 || !boxes[size_t(i - 1)].overlaps(last));
+        shown[size_t(i)] = show;
+    }
+    return shown;
+}
+
+std::vector<bool> referenceLabelsShown(const std::vector<LabelBox>& boxes)
+{
+    const size_t n = boxes.size();
+    std::vector<bool> shown(n, false);
+    bool previousOverlapped = false;
+    for (size_t i = 0; i < n; ++i) {
+        const bool overlapsNext = n > 1 && boxes[i].overlaps(boxes[(i + 1) % n]);
+        shown[i] = !overlapsNext && !previousOverlapped;
+        previousOverlapped = overlapsNext;
+    }
+    return shown;
+}
+
 }  // namespace rareri

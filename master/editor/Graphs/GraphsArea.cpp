@@ -1,13 +1,16 @@
 #include "master/editor/Graphs/GraphsArea.h"
 
 #include "master/editor/Control/ControlArea.h"
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/EditorPlug.h"
+#include "master/editor/Graphs/GraphColours.h"
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/Graphs/ViewState.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PopupMenus.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/model/Primes.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -16,6 +19,7 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
@@ -96,6 +100,11 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                                       editor.labelHeight));
         circle->readViewState(savedState);
         if (controlAreaOf(editor)) circle->setHarmonicSource([this] { return editorHarmonics; });
+        CControlListener* listener = e.listener;
+        VGEditor* owner = &e.editor;
+        circle->setValueEntry([this, font, listener, owner](const CRect& box, int tag, double value, double saved) {
+            return openCircleEntry(font(), listener, owner, box, tag, value, saved);
+        });
         return circle;
     });
     registry.add("GraphTooltip", [this, font](const LayoutElement& e) -> CView* {
@@ -180,6 +189,29 @@ void GraphsArea::applySettings()
     }
 }
 
+bool GraphsArea::openCircleEntry(const stbtt_fontinfo* font, CControlListener* listener, VGEditor* owner,
+                                 const CRect& box, int tag, double value, double saved)
+{
+    auto* parent = circle ? dynamic_cast<CViewContainer*>(circle->getParentView()) : nullptr;
+    if (!parent) return false;
+    if (!circleEntry) {
+        // The table's own cell kind: its typed texts and drags edit the step
+        // as the table's row would.
+        circleEntry = new CTuningTTText(box, listener, tag, owner, font, 1, 0.1, kCenterText, smallFontSize,
+                                        graph::kLightBlue, graph::kHarmonicBlue, &cellOwner);
+        circleEntry->setDisabledColour(graph::kGrey);
+        circleEntry->setSplitUnit(false);
+        parent->addView(circleEntry);
+    }
+    circleEntry->setViewSize(box, false);
+    circleEntry->setMouseableArea(box);
+    circleEntry->setTag(tag);
+    circleEntry->setDefaultValue(float(saved));
+    circleEntry->setValue(float(value));
+    circleEntry->setVisible(true);
+    return circleEntry->openTextEntry();
+}
+
 void GraphsArea::invalidateAll(bool rescan)
 {
     for (TuningLine* view : lines) view->invalidate(rescan);
@@ -203,6 +235,7 @@ void GraphsArea::viewsClosing()
     if (circle) circle->writeViewState(savedState);
     line = nullptr;
     circle = nullptr;
+    circleEntry = nullptr;
     tooltip = nullptr;
     if (ControlArea* control = controlAreaOf(editor)) control->gestures().isStepSelected = nullptr;
     table = nullptr;
@@ -218,6 +251,8 @@ void GraphsArea::readSettings(const cJSON* state)
     putViewState(savedState, "CircleGraph", viewStateObject(state, "CircleGraph"));
     if (line) line->readViewState(state);
     if (circle) circle->readViewState(state);
+    // The restored "intervalMeasure" is the engine's unit again.
+    applyIntervalMeasure();
 }
 
 void GraphsArea::writeSettings(cJSON* state)
@@ -275,6 +310,11 @@ void GraphsArea::followHarmonics()
 void GraphsArea::idle()
 {
     followHarmonics();
+    // The circle graph's typed entry shows only while it is open.
+    if (circleEntry && circleEntry->isVisible() && !circleEntry->isTextEntryOpen()) {
+        circleEntry->setVisible(false);
+        if (circle) circle->invalidate(true);
+    }
     if (!tooltip || !line) return;
     const int step = editor.tuningTableSelectedStep.load();
     if (step != lastRequestedStep) {
@@ -334,13 +374,38 @@ bool GraphsArea::graphMenuChosen(int item)
         editor.alwaysSnap = !editor.alwaysSnap;
     } else if (title == "Circumference is period" && editor.uiGraphDisplay == 1 && circle) {
         circle->setCircumferenceIsPeriod(!circle->circumferenceIsPeriod());
+    } else if (title != "Circumference is period") {
+        forwardToTableMenu(item);
     }
     return true;
+}
+
+void GraphsArea::forwardToTableMenu(int item)
+{
+    // The table menu's handler reads the chosen item's title from its own
+    // menu: it gets the graph menu's items first.
+    COptionMenu* tableMenu = editor.popupMenu(kTableMenu);
+    if (!tableMenu || forwardingGraphMenu) return;
+    tableMenu->removeAllEntry();
+    for (const std::string& title : graphMenuItems) tableMenu->addEntry(title.c_str());
+    forwardingGraphMenu = true;
+    CTagUpdate update(CRect(), &editor, kTableMenu);
+    update.setValue(float(item));
+    editor.valueChanged(&update);
+    forwardingGraphMenu = false;
 }
 
 bool GraphsArea::controlChanged(int tag, float value)
 {
     const int v = int(value);
+    if (const int box = boxOfHighlightTag(tag); box >= 0) {
+        // A drop on the box is the MIDI files' (their value); anything else
+        // lights the box's frame or puts it out.
+        if (value == float(kGUIMidiDropValue)) return false;
+        if (BoxHighlight* highlight = editor.getFrame() ? boxHighlight(editor.getFrame(), box) : nullptr)
+            highlight->setLit(value != 0);
+        return true;
+    }
     switch (tag) {
         // The buttons open on their press, not on their release.
         case kGraphMenuButtonTag:
@@ -473,9 +538,8 @@ bool GraphsArea::controlChanged(int tag, float value)
                 applySettings();
             }
             return false;  // the tables follow the value display too
-        case kIntervalMeasureTag:
-            editor.intervalMeasure = std::clamp(v, 0, 1);
-            return false;  // the measure itself is the engine's
+        case kIntervalMeasureTag: chooseIntervalMeasure(v); return true;
+        case kCommaRatioMenu: chooseCommaRatio(v); return true;
         default: return false;
     }
 }

@@ -14,12 +14,16 @@
 #include <vector>
 
 class COptionMenu;
+class CControlListener;
+class VGEditor;
+struct stbtt_fontinfo;
 
 namespace rareri {
 
 class CircleGraph;
 class GraphTooltip;
 class TuningLine;
+class CTuningTTText;
 
 class GraphsArea : public EditorArea {
 public:
@@ -45,9 +49,22 @@ public:
 
 private:
     void applySettings();
+    // The engine's unit from the editor's "intervalMeasure".
+    void applyIntervalMeasure();
+    void chooseIntervalMeasure(int choice);
+    // The comma menu: a named comma becomes the "Comma Ratio" preference
+    // (and the unit while commas are shown); "Custom..." lets it be typed.
+    void chooseCommaRatio(int item);
+    // Everything that shows values in the unit or as ratios follows.
+    void refreshValueDisplay();
+    // A graph menu item that belongs to the tuning table's menu.
+    void forwardToTableMenu(int item);
     // Takes the editor's harmonic list when it changed.
     void followHarmonics();
     void invalidateAll(bool rescan);
+    // The circle graph's typed entry of a step: a table cell over its label.
+    bool openCircleEntry(const stbtt_fontinfo* font, CControlListener* listener, VGEditor* owner, const CRect& box,
+                         int tag, double value, double saved);
     void buildDisplayMenu(COptionMenu& menu);
     void buildGraphMenu(COptionMenu& menu);
     void buildTypeMenu(COptionMenu& menu);
@@ -72,6 +89,7 @@ private:
     LineGraph* line = nullptr;
     CircleGraph* circle = nullptr;
     GraphTooltip* tooltip = nullptr;
+    CTuningTTText* circleEntry = nullptr;
     std::vector<TuningLine*> lines;
     // The tuning table, found when the views open.
     TuningTable* table = nullptr;
@@ -84,6 +102,8 @@ private:
     // The editor's harmonic list as the graphs last took it.
     std::vector<Harmonic> editorHarmonics;
     bool harmonicsPage = false;
+    // Set while a graph menu item is handed to the table menu.
+    bool forwardingGraphMenu = false;
     MenuChoiceRelay menuRelay;
     std::string lastTuningAdjust;
 };

@@ -159,6 +159,13 @@ void GraphsArea::buildGraphMenu(COptionMenu& menu)
     sub("Snap to", kGraphMenuSnapSourceTag,
         {"Harmonics", capitalised(editorPlug(editor).getLIMConvert().unitName).c_str(), "Reference scale"},
         editor.snapSource);
+    // The tuning table's own actions on the whole scale (its menu's handler
+    // acts on them).
+    heading("---SCALE---");
+    add("Delete unmapped steps");
+    add("Delete duplicate steps");
+    add("Invert scale");
+    add("Rearrange steps by size");
     heading("---REFERENCE---");
     COptionMenu* reference = newMenu(kRefScale);
     buildReferenceMenu(*reference);

@@ -69,6 +69,14 @@ float TuningLine::labelWidth(int step, int count) const
     return labelWidths[std::clamp(step, 0, 2047)];
 }
 
+float TuningLine::labelHalfWidth(const std::string& text, float width) const
+{
+    // The text as drawn may be wider than its entry in the metrics (which
+    // are measured at another size); two points keep its glyphs off the
+    // view's edges, where they would be cut.
+    return std::max(width, textWidth(font, text.c_str(), float(smallFontSize))) / 2 + kLabelEdgeMargin;
+}
+
 bool TuningLine::isSelected(int step) const
 {
     return step >= 0 && size_t(step) < selectedSteps.size() && selectedSteps[size_t(step)];
@@ -117,11 +125,13 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
         if (m.x < 0 || m.x > width) continue;
         const bool sounding = !reference && m.step < count && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
         const uint32_t colour = sounding ? kLightBlue : kDarkBlueGrey;
+        // The tonic and the period sit on the edges: their lines stay inside.
+        const float x = std::clamp(m.x, 0.5f, std::max(0.5f, width - 0.5f));
         if (m.label) {
-            shapes.line(m.x, top, m.x, middle - labelHeight / 2 - 1, colour);
-            shapes.line(m.x, middle + labelHeight / 2 + 1, m.x, bottom, colour);
+            shapes.line(x, top, x, middle - labelHeight / 2 - 1, colour);
+            shapes.line(x, middle + labelHeight / 2 + 1, x, bottom, colour);
         } else {
-            shapes.line(m.x, top, m.x, bottom, colour);
+            shapes.line(x, top, x, bottom, colour);
         }
     }
     if (!reference && showAdjustments)
@@ -145,9 +155,11 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
             const float w = labelWidth(m.step, count);
             if (m.x < -w || m.x > width + w) continue;
             if (m.label) {
-                const float left = std::clamp(m.x - w / 2, 1.0f, std::max(1.0f, width - 1 - w));
-                labels.push_back({tonic ? "T" : period ? "P" : std::to_string(m.step),
-                                  CRect(left - 2, middle - labelHeight / 2, left + w + 2, middle + labelHeight / 2),
+                std::string text = tonic ? "T" : period ? "P" : std::to_string(m.step);
+                const float half = labelHalfWidth(text, w);
+                const float centre = std::clamp(m.x, half, std::max(half, width - half));
+                labels.push_back({std::move(text),
+                                  CRect(centre - half, middle - labelHeight / 2, centre + half, middle + labelHeight / 2),
                                   colour});
             } else {
                 const float left = std::clamp(m.x - kMarkerSize / 2, 0.0f, std::max(0.0f, width - kMarkerSize));

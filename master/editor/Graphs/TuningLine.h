@@ -15,6 +15,7 @@
 #include "Platform/kit/CControl.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace rareri {
@@ -70,6 +71,10 @@ protected:
     // and a dot there.
     virtual void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour);
     float labelWidth(int step, int count) const;
+    // Half the box a label's text is drawn in: its width or its drawn text's,
+    // whichever is wider, plus the margin that keeps it inside the view.
+    float labelHalfWidth(const std::string& text, float width) const;
+    static constexpr float kLabelEdgeMargin = 2;
     bool isSelected(int step) const;
     // Reads the table's selection once for a drawing or a press.
     void readSelection();

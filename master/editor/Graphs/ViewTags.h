@@ -37,6 +37,7 @@ enum ViewTag : int {
     kIntervalMeasureTag = 778,
     kValueDisplayButtonTag = 782,
     kValueDisplayTag = 783,
+    kGUIMidiDropValue = 797,
     kReinitialiseTag = 821,
     kTonicRatioTag = 2000,
     kTonicLogTag = 5000,

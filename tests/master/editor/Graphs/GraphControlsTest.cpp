@@ -2,9 +2,11 @@
 // a sub-menu arrives with that sub-menu's tag, and the graph type, harmonics
 // and display menu items change the editor's settings.
 #include "master/editor/Graphs/GraphsArea.h"
+#include "master/editor/Graphs/IntervalMeasureChoice.h"
 #include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/PopupMenus.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
@@ -101,4 +103,52 @@ TEST_F(ControlsFixture, GraphTypeHarmonicsAndDisplayItemsChangeTheSettings)
     Alerts::getInstance().takeAll();
     send(kDisplayMenuTag, 8);  // "Read manual..."
     EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+}
+
+TEST(IntervalMeasureChoice, CommasOnlyOfACommaAboveOneOverOne)
+{
+    struct Case {
+        const char* json;
+        double num;  // 0: no measure
+    } cases[] = {{R"({"num": 81, "den": 80})", 81}, {R"({"num": 64, "den": 63})", 64}, {R"({"num": 80, "den": 81})", 0},
+                 {R"({"num": 1, "den": 1})", 0},    {R"({"num": 81, "den": 0})", 0},   {R"({"num": 81})", 0},
+                 {R"({"num": "81", "den": 80})", 0}, {"[81, 80]", 0}};
+    for (const Case& c : cases) {
+        cJSON* json = cJSON_Parse(c.json);
+        const std::optional<LIMConvert> measure = commaMeasure(json);
+        cJSON_Delete(json);
+        ASSERT_EQ(measure.has_value(), c.num != 0) << c.json;
+        if (!measure) continue;
+        EXPECT_EQ(measure->unitName, "commas");
+        EXPECT_EQ(measure->unitsPerPeriod, 1.0);
+        EXPECT_EQ(measure->periodNum, c.num);
+    }
+    EXPECT_FALSE(commaMeasure(nullptr));
+    EXPECT_FALSE(menuComma(4));  // "Custom..."
+    EXPECT_EQ(menuComma(1)->num, 531441);
+}
+
+TEST_F(ControlsFixture, TheMeasureAndTheCommaMenuSetTheEnginesUnit)
+{
+    send(kCommaRatioMenu, 0);  // syntonic: the preference
+    send(kIntervalMeasureTag, 1);
+    EXPECT_EQ(editor().intervalMeasure, 1);
+    EXPECT_EQ(plug->getLIMConvert().unitName, "commas");
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 81);
+    EXPECT_NEAR(plug->getLIMConvert().ratioToUnits(81.0 / 80 * 81 / 80), 2.0, 1e-12);
+
+    send(kCommaRatioMenu, 2);  // septimal, while commas are shown
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 64);
+    EXPECT_EQ(plug->getLIMConvert().periodDen, 63);
+    send(kCommaRatioMenu, 4);  // "Custom...": typed on the setup page
+    EXPECT_TRUE(editor().customCommaActive);
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 64);
+
+    send(kIntervalMeasureTag, 0);
+    EXPECT_EQ(plug->getLIMConvert().unitName, "cents");
+    EXPECT_NEAR(plug->getLIMConvert().ratioToUnits(2.0), 1200.0, 1e-9);
+    send(kIntervalMeasureTag, 1);  // the preference kept the septimal comma
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 64);
+    send(kCommaRatioMenu, 0);
+    send(kIntervalMeasureTag, 0);
 }

@@ -4,12 +4,14 @@
 // tags), and a ratio typed there retunes the step; the tonic's cells stay
 // read-only, and the tooltip's step text names what it shows. The graph
 // menu's snap, reference-scale and harmonics choices.
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "Platform/kit/CFrame.h"
@@ -222,4 +224,62 @@ TEST_F(GraphEditorFixture, AClickOverTheHarmonicsBandPinsAStepsHarmonics)
     graph->rebuildNow();
     ASSERT_FALSE(graph->harmonicEntries().empty());
     EXPECT_EQ(graph->harmonicEntries().front().step, 0);
+}
+
+TEST_F(GraphEditorFixture, TheGraphMenusScaleItemsAreTheTableMenusActions)
+{
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        ASSERT_TRUE(scale->definition.importText("twice.scl", "! twice.scl\nA repeated step\n 5\n!\n 9/8\n 9/8\n 5/4\n 3/2\n 2/1\n"));
+    }
+    plug->scaleChanged(plug->activeScale().get());
+    settle();
+    CTagUpdate press(CRect(), &editor(), kGraphMenuButtonTag);
+    press.setValue(1);
+    editor().valueChanged(&press);
+    COptionMenu& menu = *editor().popupMenu(kGraphMenuTag);
+    const int item = entryIndex(menu, "Delete duplicate steps");
+    ASSERT_GE(item, 0);
+    ASSERT_TRUE(menu.choose(&menu, item));
+    settle();
+    ScaleHandle& scale = plug->activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    EXPECT_EQ(scale->definition.octsize, 4);
+}
+
+TEST_F(GraphEditorFixture, TheInnerCirclesHelpNamesTheWholeReferenceScale)
+{
+    EXPECT_EQ(displayText(kCircleGraphInnerMenuTag), "NONE");
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        scale->definition.name = "A reference scale whose name is far too long for the chooser line";
+    }
+    plug->postEntry(std::make_unique<ScaleEDLEntry>(0, 2, false));
+    settle();
+    EXPECT_EQ(displayText(kCircleGraphInnerMenuTag),
+              "A reference scale whose name is far too long for the chooser line");
+}
+
+TEST_F(GraphEditorFixture, ADragOverABoxLightsItsFrame)
+{
+    struct Case {
+        int highlight, box;
+    } cases[] = {{748, 805}, {749, 806}, {750, 807}, {751, 816}, {752, 814}, {811, 811}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(boxOfHighlightTag(c.highlight), c.box);
+        CTagUpdate update(CRect(), &editor(), c.highlight);
+        update.setValue(1);
+        editor().valueChanged(&update);
+        BoxHighlight* frame = boxHighlight(editor().getFrame(), c.box);
+        ASSERT_TRUE(frame) << c.box;
+        EXPECT_TRUE(frame->isLit()) << c.highlight;
+        EXPECT_EQ(frame->getWidth(), frame->getParentView()->getWidth());
+        update.setValue(0);
+        editor().valueChanged(&update);
+        EXPECT_FALSE(frame->isLit()) << c.highlight;
+        EXPECT_FALSE(frame->hitTest(CPoint(1, 1), kLButton));
+    }
+    EXPECT_EQ(boxOfHighlightTag(753), -1);
 }

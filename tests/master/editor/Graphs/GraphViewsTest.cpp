@@ -212,3 +212,39 @@ TEST_F(GraphFixture, ClicksAtTheInnerDiscsEdgeToggleAStepsHarmonics)
     circle.onMouseDown(inside, kLButton | resetModifier);
     EXPECT_FALSE(pinned(3));
 }
+
+TEST_F(GraphFixture, AStepsValueIsTypedOverItsLabelOnlyWhileValuesLabelTheRing)
+{
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    struct Opened {
+        CRect box;
+        int tag;
+        double value;
+    };
+    std::vector<Opened> opened;
+    circle.setValueEntry([&](const CRect& box, int tag, double value, double) {
+        opened.push_back({box, tag, value});
+        return true;
+    });
+    // Step 3 of 12 lies at three o'clock on the ring.
+    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    const auto press = [&] {
+        circle.rebuildNow();
+        CPoint at(cx + kRingRadius, cy);
+        circle.onMouseDown(at, kLButton | kAlt | resetModifier);
+        circle.onMouseUp(at, kLButton | kAlt | resetModifier);
+    };
+    press();  // step numbers: nothing to type
+    EXPECT_TRUE(opened.empty());
+    circle.setLabelModes(1, 0, false);
+    press();
+    circle.setLabelModes(1, 0, true);
+    press();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].tag, 2003);  // the ratio row
+    EXPECT_EQ(opened[1].tag, 5003);  // the measure row
+    EXPECT_NEAR(opened[0].value, (std::log2(std::pow(2.0, 0.25)) / 20 + 1) / 2, 1e-6);
+    // Over the label, outside the ring.
+    EXPECT_GT(opened[0].box.left, cx + kRingRadius);
+    EXPECT_NEAR((opened[0].box.top + opened[0].box.bottom) / 2, cy, 1);
+}

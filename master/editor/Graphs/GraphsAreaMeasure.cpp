@@ -1,0 +1,76 @@
+// The interval measure and the comma ratio menu: the engine's unit changes,
+// and the value texts, the tables' headings and the graphs follow it.
+#include "master/editor/Graphs/EditorPlug.h"
+#include "master/editor/Graphs/GraphTooltip.h"
+#include "master/editor/Graphs/GraphsArea.h"
+#include "master/editor/Graphs/IntervalMeasureChoice.h"
+#include "master/editor/PlugEd.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+
+#include <algorithm>
+
+namespace rareri {
+
+void GraphsArea::applyIntervalMeasure()
+{
+    Plug& plug = editorPlug(editor);
+    if (editor.intervalMeasure == 0) {
+        plug.setIntervalMeasure(centsMeasure());
+        return;
+    }
+    // Without a usable "Comma Ratio" the unit stays as it was.
+    const JsonPtr comma = rareriPreferences().findValue("Comma Ratio");
+    if (const std::optional<LIMConvert> commas = commaMeasure(comma.get())) plug.setIntervalMeasure(*commas);
+}
+
+void GraphsArea::chooseIntervalMeasure(int choice)
+{
+    choice = std::clamp(choice, 0, 1);
+    if (choice != editor.intervalMeasure) {
+        editor.intervalMeasure = choice;
+        applyIntervalMeasure();
+    }
+    refreshValueDisplay();
+}
+
+void GraphsArea::chooseCommaRatio(int item)
+{
+    const std::optional<Ratio> comma = menuComma(item);
+    if (!comma) {
+        // "Custom...": the preference row's own field takes the typed ratio.
+        editor.customCommaActive = true;
+        return;
+    }
+    VaneGlobalPreferences& prefs = rareriPreferences();
+    const JsonPtr stored = prefs.findValue("Comma Ratio");
+    if (cJSON_IsObject(stored.get()) && cJSON_HasObjectItem(stored.get(), "num") &&
+        cJSON_HasObjectItem(stored.get(), "den")) {
+        cJSON* ratio = cJSON_CreateObject();
+        cJSON_AddNumberToObject(ratio, "num", comma->num);
+        cJSON_AddNumberToObject(ratio, "den", comma->den);
+        prefs.setJSON("Comma Ratio", ratio);
+        prefs.save();
+    }
+    if (editor.intervalMeasure == 1) {
+        editorPlug(editor).setIntervalMeasure(LIMConvert("commas", 1.0, comma->num, comma->den));
+        refreshValueDisplay();
+    }
+    // The setup page's rows show the new comma and the snap error in it.
+    for (const int tag : {editor.snapPreferenceTags[4], editor.snapPreferenceTags[1]})
+        if (tag >= 0) editor.setParameter(tag, editor.getTagValue(tag));
+}
+
+void GraphsArea::refreshValueDisplay()
+{
+    // The held chord's text, the tables' headings (the layout writes the
+    // unit into them), the graphs' axes and the tooltip's values.
+    editor.displayModesChanged();
+    editor.relayout();
+    applySettings();
+    invalidateAll(true);
+    if (tooltip) tooltip->refreshValues();
+}
+
+}  // namespace rareri
