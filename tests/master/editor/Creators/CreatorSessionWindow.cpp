@@ -9,6 +9,7 @@
 #include <cJSON.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -86,4 +87,42 @@ TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows
         EXPECT_FALSE(session.keepPicture("creator-" + std::to_string(c)).empty());
         EXPECT_EQ(session.close().exitCode, 0) << edit.creator;
     }
+}
+
+// The white pixels inside the DIVISIONS field's box (an open field is a
+// black box: only its typed text and caret are white).
+int whiteInField(const windowdriving::Picture& p)
+{
+    int white = 0;
+    for (int y = 314; y < 330; ++y)
+        for (int x = 140; x < 296; ++x) {
+            const uint8_t* pixel = &p.rgba[size_t((y * p.width + x) * 4)];
+            white += pixel[0] > 0xC0 && pixel[1] > 0xC0 && pixel[2] > 0xC0;
+        }
+    return white;
+}
+
+// A number typed into a creator's field (a double click opens it, Return
+// commits) shows as it is typed and rebuilds the scale: 19 divisions of the
+// octave on consecutive keys.
+TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
+{
+    MasterEditorSession session("creator-typed");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
+    const int notice = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.doubleClick(kEdits[0].x, kEdits[0].y), 0);
+    session.waitForChange();
+    // The offered "12", selected, is replaced by what is typed.
+    ASSERT_EQ(session.type("19"), 0);
+    session.waitUntil([&] { return whiteInField(session.picture()) > 20; });
+    EXPECT_FALSE(session.keepPicture("creator-typed").empty());
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitForRetuning(notice);
+    const double step = std::pow(2.0, 1.0 / 19);
+    session.waitUntil([&] {
+        return std::abs(MasterEditorSession::frequency(61) / MasterEditorSession::frequency(60) - step) < 1e-9;
+    });
+    EXPECT_NEAR(MasterEditorSession::frequency(79) / MasterEditorSession::frequency(60), 2.0, 1e-9);
+    EXPECT_EQ(session.close().exitCode, 0);
 }
