@@ -39,8 +39,8 @@ Window dropTargetBelow(Display* display, Window from, Window except)
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(display, children[i], XInternAtom(display, "XdndAware", False), 0, 1, False,
-                           AnyPropertyType, &type, &format, &items, &after, &data);
+        XGetWindowProperty(display, children[i], XInternAtom(display, "XdndAware", False), 0, 1, False, AnyPropertyType,
+                           &type, &format, &items, &after, &data);
         if (data) XFree(data);
         found = items > 0 ? children[i] : dropTargetBelow(display, children[i], except);
     }
