@@ -44,6 +44,7 @@ void drawTextEditOverlay(CGLContext* context, const CTextEdit& field, const stbt
         drawGLRect(context, selection, 1, kSelectionGrey, 0);
     else if (seconds % 2 != 0)
         drawGLRect(context, CRect(selection.left, selection.top, selection.left + 1, selection.bottom), 1, kWhite, 0);
-    // White with no alpha: with premultiplied blending the glyphs add.
-    context->drawBakedString(text.c_str(), CPoint{left, top}, font, 0x00FFFFFF, 0, kTextHeight);
+    // Opaque white: the string's colour is premultiplied by its alpha, so
+    // any less would fade the typed text, and none would hide it.
+    context->drawBakedString(text.c_str(), CPoint{left, top}, font, kWhite, 0, kTextHeight);
 }

@@ -25,6 +25,9 @@ public:
     virtual void registerWidgets(WidgetRegistry& /*registry*/) {}
     // A control changed: true when the tag is this area's and was handled.
     virtual bool controlChanged(int /*tag*/, float /*value*/) { return false; }
+    // Text typed into a control: true when the tag is this area's and the
+    // text was taken.
+    virtual bool takeTypedText(int /*tag*/, const char* /*text*/) { return false; }
     // A record the engine applied, handed back to the editor.
     virtual void recordApplied(const EDLEntry& /*entry*/) {}
     virtual void idle() {}

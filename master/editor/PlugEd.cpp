@@ -194,6 +194,8 @@ void PlugEd::setParameterFromText(int tag, const char* text, bool alternate)
 {
     ControlArea* control = controlAreaOf(*this);
     if (control && control->enterText(tag, text)) return;
+    for (auto& area : areas)
+        if (area->takeTypedText(tag, text)) return;
     VaneEd::setParameterFromText(tag, text, alternate);
 }
 

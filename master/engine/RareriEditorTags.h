@@ -161,7 +161,8 @@ namespace rareri {
 
 // The macro views' tags. X(name, number): names only the editor uses;
 // M(name, number): settings the macro model already names (MacroParamId in
-// master/model/Macro.h), listed here for their layout names only.
+// master/model/Macro.h) and the macro prime table's tags (named beside the
+// engine and the prime tables), listed here for their layout names only.
 #define RARERI_MACRO_TAGS(X, M)                                                                                        \
     X(kGUIMacroList, 628)                                                                                              \
     X(kGUIMacroListInsert, 629)                                                                                        \
@@ -240,7 +241,10 @@ namespace rareri {
     X(kGUIBuildMacroTransposeDriftScaleMenu, 702)                                                                      \
     X(kResetDrift, 703)                                                                                                \
     X(kGUIMacroListHighlight, 749)                                                                                     \
-    X(kGUIMacroSettingsHighlight, 750)
+    X(kGUIMacroSettingsHighlight, 750)                                                                                 \
+    M(kResetMacroPrimeTable, 708)                                                                                      \
+    M(kGUIMacroSnapMenu, 709)                                                                                          \
+    M(kGUIMacroPrimeTable, 818)
 
 #define RARERI_EDITOR_TAG_ENUM(name, number) name = number,
 enum RareriEditorTag { RARERI_EDITOR_TAGS(RARERI_EDITOR_TAG_ENUM) };

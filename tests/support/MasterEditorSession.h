@@ -129,6 +129,11 @@ public:
         return windowdriving::xdotool(
             {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "--repeat", "2", "1"});
     }
+    // The pointer moved to (x, y) with no button: it rests there.
+    int hover(int x, int y)
+    {
+        return windowdriving::xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    }
     // A press held at (x, y) until release(): a key played for as long as it sounds.
     int press(int x, int y, int button = 1)
     {

@@ -158,3 +158,25 @@ private:
         XFlush(display);
     }
 };
+
+// The first window below `from` that takes XDND drops, other than `except`.
+inline Window dropTargetBelow(Display* display, Window from, Window except)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, from, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (children[i] == except) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, children[i], XInternAtom(display, "XdndAware", False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data);
+        if (data) XFree(data);
+        found = items > 0 ? children[i] : dropTargetBelow(display, children[i], except);
+    }
+    if (children) XFree(children);
+    return found;
+}

@@ -1,7 +1,10 @@
 // The MIDI files' controls: conversion, subset scale and export.
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 
+#include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
@@ -70,10 +73,18 @@ void MidiFilesArea::registerWidgets(WidgetRegistry& registry)
             MiddleBoxDragFrame::Questions questions;
             questions.scaleListFull = [this] { return plug().scaleCount() >= kMaxScales; };
             questions.exportFolder = [this] { return exported.path(); };
-            return new MiddleBoxDragFrame(e.rect, e.frame, e.tag, e.kitColour("stroke"), e.kitColour("fill"),
-                                          e.integer("flags"), e.integer("radius"), e.listener, std::move(questions));
+            auto* dropFrame =
+                new MiddleBoxDragFrame(e.rect, e.frame, e.tag, e.kitColour("stroke"), e.kitColour("fill"),
+                                       e.integer("flags"), e.integer("radius"), e.listener, std::move(questions));
+            // The hint takes no pointer, so a drop on it reaches the frame.
+            if (const char* hint = e.text("text"); hint && *hint)
+                dropFrame->addView(new nTextDisplay(CRect(0, 0, e.integerOr("textwidth", int(e.rect.width())),
+                                                          e.rect.height()),
+                                                    -1, hint, getTTFont("Montserrat-Bold"), 1, float(mediumFontSize),
+                                                    true, textColour(128, 128, 128)));
+            return dropFrame;
         },
-        {"stroke", "fill", "flags", "radius"});
+        {"stroke", "fill", "flags", "radius", "text", "textwidth"});
 }
 
 bool MidiFilesArea::controlChanged(int tag, float value)

@@ -62,6 +62,11 @@ CMouseEventResult PrimeTable::onMouseDown(CPoint& where, int32_t buttons)
     if (barAt(where) == Bar::none) {
         const nTableRow* row = rowAt(toChild(where));
         clickedRow = row ? row->getRowNumber() : -1;
+        // A cell may act on the press itself (ENABLE toggles at once): the
+        // edit names this row, with the selection the press will leave,
+        // before the cells see it.
+        if (reached && clickedRow >= 0)
+            reached(clickedRow, isRowSelected(clickedRow) ? selectedRows() : std::vector<int>{clickedRow});
     }
     const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
     selectionSnapshot = selectedRows();

@@ -1,6 +1,7 @@
 // The prime tables' controls.
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -181,6 +182,18 @@ bool PrimeTablesArea::controlChanged(int tag, float value)
             return true;
         default: return false;
     }
+}
+
+bool PrimeTablesArea::takeTypedText(int tag, const char* text)
+{
+    const bool setup = tag == kSetupPrimeTableMinExp || tag == kSetupPrimeTableMaxExp;
+    if (!setup && tag != kMacroSnapPrimeTableMinExp && tag != kMacroSnapPrimeTableMaxExp) return false;
+    const double typed = parseNumber(text);
+    // Text that is no number changes nothing.
+    if (!std::isfinite(typed)) return true;
+    const int exponent = int(std::clamp(typed, -2048.0, 2048.0));
+    editCell(tag, setup ? kGUISetupPrimeTable : kGUIMacroPrimeTable, columnOf(tag), exponentCellValue(exponent));
+    return true;
 }
 
 void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, float value)

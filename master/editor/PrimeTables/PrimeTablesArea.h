@@ -35,6 +35,8 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
+    // A typed exponent is the same edit as one dragged to that value.
+    bool takeTypedText(int tag, const char* text) override;
     void recordApplied(const EDLEntry& entry) override;
     void viewsOpened() override;
     void viewsClosing() override;

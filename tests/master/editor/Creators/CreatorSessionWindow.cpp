@@ -1,7 +1,7 @@
 // Each scale creator in the master's editor as a musician meets it: the
 // editor opens on a scale the creator built, a wheel step on one of the
 // creator's controls rebuilds the scale, and the tuning a client reads from
-// another process follows.
+// another process follows, as does a client playing in another process.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
@@ -9,6 +9,7 @@
 #include <cJSON.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,33 @@ fs::path creatorState(const fs::path& folder, int c)
     cJSON_free(written);
     cJSON_Delete(state);
     return path;
+}
+
+// Every key from C2 to C6 in turn, 1/48 of a beat each: what a client plays to
+// follow the whole published table.
+fs::path chromaticRun(const fs::path& folder)
+{
+    MidiFile file;
+    file.division = 480;
+    file.tracks.emplace_back();
+    for (uint8_t key = 36; key <= 84; ++key) {
+        const uint32_t tick = uint32_t(key - 36) * 10;
+        file.tracks[0].events.push_back({tick, {0x90, key, 100}});
+        file.tracks[0].events.push_back({tick + 8, {0x80, key, 0}});
+    }
+    const fs::path path = folder / "chromatic.mid";
+    std::string error;
+    writeMidiFile(path.string(), file, error);
+    return path;
+}
+
+// The bends a client in another process plays for the run under the
+// published tuning.
+std::vector<std::pair<int, int>> clientBends(const fs::path& folder, const fs::path& run, const std::string& label)
+{
+    const fs::path played = folder / (label + ".mid");
+    EXPECT_EQ(MasterEditorSession::runClient(run, played, {"--set", "1=MIDI PB", "--set", "2=Poly"}), 0);
+    return bendsOf(played);
 }
 
 std::array<double, 128> published()
@@ -73,6 +101,8 @@ TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows
         ASSERT_EQ(session.open({"--state-in", state.string()}), "") << edit.creator;
         session.keepPicture("creator-" + std::to_string(c) + "-before");
         const std::array<double, 128> before = published();
+        const fs::path run = chromaticRun(session.folder());
+        const auto bendsBefore = clientBends(session.folder(), run, "before");
         const int notice = Orvix_GetNotifyKeyForRetuning();
         if (edit.drag)
             ASSERT_EQ(session.drag(edit.x, edit.y, edit.x, edit.y - 40), 0);
@@ -83,7 +113,49 @@ TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows
         // ends a wait that never ends).
         session.waitUntil([&] { return published() != before; });
         session.waitForChange();
+        // The client follows: the run comes out with other bends.
+        const auto bendsAfter = clientBends(session.folder(), run, "after");
+        EXPECT_FALSE(bendsAfter.empty()) << edit.creator;
+        EXPECT_NE(bendsAfter, bendsBefore) << edit.creator;
         EXPECT_FALSE(session.keepPicture("creator-" + std::to_string(c)).empty());
         EXPECT_EQ(session.close().exitCode, 0) << edit.creator;
     }
+}
+
+// The white pixels inside the DIVISIONS field's box (an open field is a
+// black box: only its typed text and caret are white).
+int whiteInField(const windowdriving::Picture& p)
+{
+    int white = 0;
+    for (int y = 314; y < 330; ++y)
+        for (int x = 140; x < 296; ++x) {
+            const uint8_t* pixel = &p.rgba[size_t((y * p.width + x) * 4)];
+            white += pixel[0] > 0xC0 && pixel[1] > 0xC0 && pixel[2] > 0xC0;
+        }
+    return white;
+}
+
+// A number typed into a creator's field (a double click opens it, Return
+// commits) shows as it is typed and rebuilds the scale: 19 divisions of the
+// octave on consecutive keys.
+TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
+{
+    MasterEditorSession session("creator-typed");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
+    const int notice = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.doubleClick(kEdits[0].x, kEdits[0].y), 0);
+    session.waitForChange();
+    // The offered "12", selected, is replaced by what is typed.
+    ASSERT_EQ(session.type("19"), 0);
+    session.waitUntil([&] { return whiteInField(session.picture()) > 20; });
+    EXPECT_FALSE(session.keepPicture("creator-typed").empty());
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitForRetuning(notice);
+    const double step = std::pow(2.0, 1.0 / 19);
+    session.waitUntil([&] {
+        return std::abs(MasterEditorSession::frequency(61) / MasterEditorSession::frequency(60) - step) < 1e-9;
+    });
+    EXPECT_NEAR(MasterEditorSession::frequency(79) / MasterEditorSession::frequency(60), 2.0, 1e-9);
+    EXPECT_EQ(session.close().exitCode, 0);
 }

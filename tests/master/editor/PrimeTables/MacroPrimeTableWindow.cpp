@@ -1,0 +1,84 @@
+// The selected Snap to ratio macro's prime table on the MACROS page, edited
+// in the master's editor open in its own process: a maximum exponent typed
+// into one row and a prime switched off on another are what the saved state
+// keeps for that macro.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include "Libraries/PlugBase/PlugBaseChunk.h"
+
+#include <cJSON.h>
+
+#include <fstream>
+#include <sstream>
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
+
+namespace {
+
+// One scale and one global Snap to ratio macro up to the prime 7 (the
+// table's rows 2, 3, 5 and 7), selected; the editor opens on its MACROS page.
+constexpr const char* kState = R"({"presets": [{"name": "Snap", "parameters": {}}], "ab": [],
+    "activeScale": 0, "morphScale": 0, "refScaleIndex": -1, "settings": {"uiPage": 1, "selectedMacro": 0},
+    "scales": [{"scaleDef": {"name": "Twelve", "tonickey": 60, "refkey": 69, "reffreq": 440, "octsize": 12,
+        "octscale": 2, "octscalediv": 1, "mapsize": 12, "mapping": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11],
+        "steps": [{"num": 1.059463, "den": 1}, {"num": 1.122462, "den": 1}, {"num": 1.189207, "den": 1},
+            {"num": 1.259921, "den": 1}, {"num": 1.334840, "den": 1}, {"num": 1.414214, "den": 1},
+            {"num": 1.498307, "den": 1}, {"num": 1.587401, "den": 1}, {"num": 1.681793, "den": 1},
+            {"num": 1.781797, "den": 1}, {"num": 1.887749, "den": 1}, {"num": 2, "den": 1}]}}],
+    "globalMacros": {"macros": [{"type": 6, "primeLimit": 5}], "versionNumber": 109}})";
+
+// Editor pixels of the prime table's cells (the macro settings box).
+constexpr int kEnableX = 756, kMaxX = 920;
+int rowY(int row) { return 112 + 24 * row; }
+
+// The saved state's JSON text (the host writes the chunk as a plug-in
+// hands it over, compressed).
+std::string savedText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string chunk = bytes.str();
+    std::string text;
+    decompressChunk(chunk.data(), chunk.size(), text);
+    return text;
+}
+
+}  // namespace
+
+TEST(MacroPrimeTableSession, EditsInTheSnapMacrosPrimeTableAreKeptByTheMacro)
+{
+    MasterEditorSession session("macro-primes");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path in = session.folder() / "snap.json", out = session.folder() / "saved.json";
+    std::ofstream(in) << kState;
+    ASSERT_EQ(session.open({"--state-in", in.string(), "--state-out", out.string()}), "");
+    session.keepPicture("macro-primes-before");
+
+    // The prime 3's largest exponent: 2.
+    ASSERT_EQ(session.doubleClick(kMaxX, rowY(1)), 0);
+    session.waitForChange();
+    ASSERT_EQ(session.type("2"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitForChange();
+    // The prime 7 is switched off.
+    ASSERT_EQ(session.click(kEnableX, rowY(3)), 0);
+    session.waitForChange();
+    EXPECT_FALSE(session.keepPicture("macro-primes").empty());
+    ASSERT_EQ(session.close().exitCode, 0);
+
+    cJSON* saved = cJSON_Parse(savedText(out).c_str());
+    ASSERT_NE(saved, nullptr);
+    cJSON* macro = cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(saved, "macros"), "macros"), 0);
+    char* shown = cJSON_PrintUnformatted(cJSON_GetObjectItem(macro, "snapPrimes"));
+    char* whole = cJSON_PrintUnformatted(macro);
+    EXPECT_STREQ(shown, R"({"1":{"maxExponent":2},"3":{"enabled":false}})") << whole;
+    cJSON_free(whole);
+    cJSON_free(shown);
+    cJSON_Delete(saved);
+}
