@@ -34,6 +34,8 @@ struct Loop {
     IdleTimerSource* runningOn = nullptr;
     std::function<void()> fire;
     int pauses = 0;
+    int frameClocks = 0, restingClocks = 0;
+    int interval = IdleRunLoop::kIntervalMs;
 };
 
 Loop& loop()
@@ -50,7 +52,9 @@ IdleTimerSource* currentSource(Loop& l)
 bool startOn(Loop& l, IdleTimerSource* source)
 {
     if (l.pauses > 0) return true;  // starts when the pause ends
-    if (!source->startTimer(IdleRunLoop::kIntervalMs, l.fire)) return false;
+    l.interval = l.frameClocks > 0 && l.restingClocks == l.frameClocks ? IdleRunLoop::kRestingIntervalMs
+                                                                        : IdleRunLoop::kIntervalMs;
+    if (!source->startTimer(l.interval, l.fire)) return false;
     l.runningOn = source;
     return true;
 }
@@ -68,6 +72,19 @@ void switchSource(Loop& l)
     if (!l.runningOn || l.runningOn == currentSource(l)) return;
     stopRunning(l);
     startOn(l, currentSource(l));
+}
+
+// A running timer restarts at the interval the frame clocks now ask for.
+void countClocks(Loop& l, int clocks, int resting)
+{
+    const bool wasResting = l.frameClocks > 0 && l.restingClocks == l.frameClocks;
+    l.frameClocks = std::max(0, l.frameClocks + clocks);
+    l.restingClocks = std::clamp(l.restingClocks + resting, 0, l.frameClocks);
+    const bool restingNow = l.frameClocks > 0 && l.restingClocks == l.frameClocks;
+    if (restingNow == wasResting || !l.runningOn) return;
+    IdleTimerSource* source = l.runningOn;
+    stopRunning(l);
+    startOn(l, source);
 }
 
 }  // namespace
@@ -97,6 +114,27 @@ bool isRunning()
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
     return l.runningOn != nullptr;
+}
+
+int currentInterval()
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    return l.runningOn ? l.interval : 0;
+}
+
+void frameClockRuns(bool runs)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    countClocks(l, runs ? 1 : -1, 0);
+}
+
+void frameClockRests(bool rests)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    countClocks(l, 0, rests ? 1 : -1);
 }
 
 void offerHostTimer(IdleTimerSource* hostSource)
