@@ -1,6 +1,7 @@
 #include "Platform/os/IdleRunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -35,7 +36,9 @@ struct Loop {
     std::function<void()> fire;
     int pauses = 0;
     int frameClocks = 0, restingClocks = 0;
-    int interval = IdleRunLoop::kIntervalMs;
+    // The interval the timer runs at, and the one the frame clocks ask for.
+    std::atomic<int> interval{IdleRunLoop::kIntervalMs};
+    std::atomic<int> wantedInterval{IdleRunLoop::kIntervalMs};
 };
 
 Loop& loop()
@@ -49,12 +52,31 @@ IdleTimerSource* currentSource(Loop& l)
     return l.hostSources.empty() ? static_cast<IdleTimerSource*>(&l.ownSource) : l.hostSources.back();
 }
 
+bool startOn(Loop& l, IdleTimerSource* source);
+void stopRunning(Loop& l);
+
+// After a firing, on the timer's own thread: a timer whose interval the
+// frame clocks changed restarts at the new one. Only when the loop is free
+// at once: a thread holding it may be waiting for this firing to end.
+void adjustInterval(Loop& l)
+{
+    if (l.wantedInterval.load() == l.interval.load()) return;
+    std::unique_lock<std::recursive_mutex> guard(l.mutex, std::try_to_lock);
+    if (!guard || !l.runningOn) return;
+    IdleTimerSource* source = l.runningOn;
+    stopRunning(l);
+    startOn(l, source);
+}
+
 bool startOn(Loop& l, IdleTimerSource* source)
 {
     if (l.pauses > 0) return true;  // starts when the pause ends
-    l.interval = l.frameClocks > 0 && l.restingClocks == l.frameClocks ? IdleRunLoop::kRestingIntervalMs
-                                                                        : IdleRunLoop::kIntervalMs;
-    if (!source->startTimer(l.interval, l.fire)) return false;
+    l.interval = l.wantedInterval.load();
+    if (!source->startTimer(l.interval, [&l, fire = l.fire] {
+            fire();
+            adjustInterval(l);
+        }))
+        return false;
     l.runningOn = source;
     return true;
 }
@@ -74,17 +96,14 @@ void switchSource(Loop& l)
     startOn(l, currentSource(l));
 }
 
-// A running timer restarts at the interval the frame clocks now ask for.
+// The running timer takes the interval the frame clocks now ask for after
+// its next firing.
 void countClocks(Loop& l, int clocks, int resting)
 {
-    const bool wasResting = l.frameClocks > 0 && l.restingClocks == l.frameClocks;
     l.frameClocks = std::max(0, l.frameClocks + clocks);
     l.restingClocks = std::clamp(l.restingClocks + resting, 0, l.frameClocks);
-    const bool restingNow = l.frameClocks > 0 && l.restingClocks == l.frameClocks;
-    if (restingNow == wasResting || !l.runningOn) return;
-    IdleTimerSource* source = l.runningOn;
-    stopRunning(l);
-    startOn(l, source);
+    const bool allRest = l.frameClocks > 0 && l.restingClocks == l.frameClocks;
+    l.wantedInterval.store(allRest ? IdleRunLoop::kRestingIntervalMs : IdleRunLoop::kIntervalMs);
 }
 
 }  // namespace
@@ -120,7 +139,7 @@ int currentInterval()
 {
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
-    return l.runningOn ? l.interval : 0;
+    return l.runningOn ? l.interval.load() : 0;
 }
 
 void frameClockRuns(bool runs)

@@ -49,7 +49,8 @@ bool isRunning();
 int currentInterval();
 
 // The drawn frames' clocks report here: one starts or stops running, one
-// starts or stops resting (a resting clock still counts as running).
+// starts or stops resting (a resting clock still counts as running). The
+// timer takes the new interval after its next firing.
 void frameClockRuns(bool runs);
 void frameClockRests(bool rests);
 

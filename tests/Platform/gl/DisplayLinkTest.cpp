@@ -75,8 +75,9 @@ TEST(DisplayLink, NoTickFunctionDoesNotStart)
 }
 
 // A resting link makes no wake-ups; while every running link rests the
-// shared idle timer slows to the resting rate, and any link waking (or the
-// last resting one stopping) brings the usual rate back.
+// shared idle timer slows to the resting rate (from its next firing), and
+// any link waking (or the last resting one stopping) brings the usual rate
+// back.
 TEST(DisplayLink, RestingStopsItsTimerAndSlowsTheIdleTimerWhileAllRest)
 {
     ManualTimerSource idleHost;
@@ -101,6 +102,7 @@ TEST(DisplayLink, RestingStopsItsTimerAndSlowsTheIdleTimerWhileAllRest)
     };
     for (const Step& step : steps) {
         step.act();
+        ASSERT_TRUE(idleHost.fire()) << step.what;
         EXPECT_EQ(first->isRunning(), step.firstTicks) << step.what;
         EXPECT_EQ(idleHost.interval(), step.idleInterval) << step.what;
         EXPECT_EQ(IdleRunLoop::currentInterval(), step.idleInterval) << step.what;
