@@ -15,12 +15,13 @@
 #include "Libraries/GLDraw/BakedFont.h"
 #include "Libraries/GLDraw/GLTextureCache.h"
 #include "Libraries/UI/Bitmaps/DIBDrawingContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Platform/kit/CDrawContext.h"
 
 class CDIB;
 class CFrame;
 
-class CGLContext : public CDrawContext, public DIBDrawingContext {
+class CGLContext : public CDrawContext, public DIBDrawingContext, public DrawingHooks {
 public:
     CGLContext(CFrame* frame, const stbtt_fontinfo* font);
     // Needs the OpenGL context current: deletes every texture and atlas.
@@ -36,9 +37,9 @@ public:
     void setScale(float s);
     void setZoom(float z);
     void setBaseScale(float s) { baseScale = s; }
-    float getScale() const { return scale; }
-    float getZoom() const { return zoom; }
-    float getBaseScale() const { return baseScale; }
+    float getScale() const override { return scale; }
+    float getZoom() const override { return zoom; }
+    float getBaseScale() const override { return baseScale; }
     CFrame* getFrame() const { return frame; }
 
     // The viewport's size in OpenGL units when it is the whole surface (0 x 0
@@ -71,11 +72,15 @@ public:
     // (premultiplied here). Plain ASCII draws from a baked atlas; other text
     // goes through a bitmap made, drawn and deleted for this call.
     void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
-                         float haloWidth, float size);
+                         float haloWidth, float size) override;
+    bool bakesAsItself(const char* text) const override;
+    void drawScaledBitmap(CDIB* bitmap, const CRect& dest, const CPoint& sourceOffset, int alpha,
+                          float horizontalScale, float verticalFactor) override;
     // Text in the pixel font at (x, y), colour 0x00BBGGRR.
-    void drawPixelFontString(const char* text, int x, int y, uint32_t colour);
+    void drawPixelFontString(const char* text, int x, int y, uint32_t colour) override;
     // The strip the pixel font is made from (on first use).
-    void setPixelFontStrip(const CDIB* strip) { pixelFontStrip = strip; }
+    void setPixelFontStrip(const CDIB* strip) override { pixelFontStrip = strip; }
+    void fillFrameRect(const CRect& rect, uint32_t colour) override;
 
     // Every draw has the same shape: texturing on, and vertex, texture
     // coordinate and colour arrays. Mesa's software renderer flushes its

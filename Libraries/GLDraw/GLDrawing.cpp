@@ -125,6 +125,16 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
     }
 }
 
+bool CGLContext::bakesAsItself(const char* text) const { return ::bakesAsItself(text); }
+
+void CGLContext::drawScaledBitmap(CDIB* bitmap, const CRect& dest, const CPoint& sourceOffset, int alpha,
+                                  float horizontalScale, float verticalFactor)
+{
+    drawBitmapWithGL(this, bitmap, dest, sourceOffset, alpha, horizontalScale, verticalFactor);
+}
+
+void CGLContext::fillFrameRect(const CRect& rect, uint32_t colour) { drawGLRect(this, rect, 1, colour, 0); }
+
 void CGLContext::drawDIB(CDIB& bitmap, const CRect& dest, const CPoint& offset)
 {
     drawBitmapWithGL(this, &bitmap, dest, offset, 255, 1, 1);

@@ -63,6 +63,16 @@ void OpenGLView::startDisplayLink()
     displayLink->start([this] { tick(); });
 }
 
+void OpenGLView::restDisplayLink()
+{
+    if (displayLink) displayLink->rest();
+}
+
+void OpenGLView::wakeDisplayLink()
+{
+    if (displayLink && !stopped.load()) displayLink->wake();
+}
+
 bool OpenGLView::removed(CView* parent)
 {
     detach();
@@ -143,6 +153,33 @@ void OGLFrame::idleStep()
     }
 }
 
+// A press answers at once, without waiting for the idle to find it.
+void OGLFrame::wakeClock()
+{
+    if (renderView) renderView->wakeDisplayLink();
+}
+
+bool OGLFrame::wantsFrame()
+{
+    return (renderView && renderView->renderRequested()) || hasRepaintAreas() || isDirty();
+}
+
+void OGLFrame::idleWhileClockRests()
+{
+    idleServed = true;
+    if (!renderView || !renderView->displayLinkResting() || renderView->isStopped()) return;
+    // An event marked a view: the clock's next tick draws it.
+    if (wantsFrame()) return renderView->wakeDisplayLink();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRestingStep < std::chrono::milliseconds(33)) return;
+    lastRestingStep = now;
+    {
+        std::lock_guard<GLSurface> guard(*renderView->getSurface());
+        idleStep();
+    }
+    if (wantsFrame() || editingText()) renderView->wakeDisplayLink();
+}
+
 // ---- OGLRender ----
 
 OGLRender::OGLRender(const CRect& size, int samples, OGLFrame* frame, const stbtt_fontinfo* font)
@@ -156,8 +193,17 @@ void OGLRender::tick()
     oglFrame->idleStep();
     const bool whole = renderWanted.exchange(false);
     std::vector<CRect> areas = oglFrame->takeRepaintAreas();
-    // Nothing to draw: no OpenGL call at all.
-    if (!whole && areas.empty() && !oglFrame->isDirty()) return;
+    // Nothing to draw: no OpenGL call at all, and after a while no ticks
+    // either, until the editor's idle finds something to draw.
+    if (!whole && areas.empty() && !oglFrame->isDirty()) {
+        quietTicks = oglFrame->clockMayRest() ? quietTicks + 1 : 0;
+        if (quietTicks >= OGLFrame::kQuietTicksBeforeRest) {
+            quietTicks = 0;
+            restDisplayLink();
+        }
+        return;
+    }
+    quietTicks = 0;
     if (!whole && !oglFrame->editingText()) pendingAreas = std::move(areas);
     tickThread.store(std::this_thread::get_id());
     if (surface->makeCurrent()) render();
@@ -389,12 +435,14 @@ CPoint OGLFrame::toDragPosition(const CPoint& p) const
 
 CMouseEventResult OGLFrame::onMouseDown(CPoint& where, int32_t buttons)
 {
+    wakeClock();
     CPoint p = toFramePosition(where);
     return CGFrame::onMouseDown(p, buttons);
 }
 
 CMouseEventResult OGLFrame::onMouseUp(CPoint& where, int32_t buttons)
 {
+    wakeClock();
     CPoint p = toFramePosition(where);
     return CGFrame::onMouseUp(p, buttons);
 }
@@ -414,11 +462,13 @@ bool OGLFrame::getCurrentMouseLocation(CPoint& where)
 
 bool OGLFrame::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
+    wakeClock();
     return CGFrame::onWheel(toFramePosition(where), axis, distance, buttons);
 }
 
 bool OGLFrame::onDrop(CDragContainer* drag, const CPoint& where)
 {
+    wakeClock();
     return CGFrame::onDrop(drag, toDragPosition(where));
 }
 

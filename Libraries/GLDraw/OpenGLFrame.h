@@ -19,6 +19,7 @@
 // the zoom, and positions from the window are divided by it.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -75,6 +76,11 @@ public:
 
     // Starts the ticks once the owner is complete (a tick may come at once).
     void startDisplayLink();
+    // The clock rests (no ticks, no wake-ups) until woken; a stopped view
+    // is not woken.
+    void restDisplayLink();
+    void wakeDisplayLink();
+    bool displayLinkResting() const { return displayLink && displayLink->isResting(); }
     // Stops the display link and waits for a running tick; no tick draws
     // afterwards.
     void stopDisplayLink();
@@ -103,6 +109,7 @@ public:
     void requestTextureReset();
     // Asks for a whole redraw at the next tick.
     void requestRender() { renderWanted.store(true); }
+    bool renderRequested() const { return renderWanted.load(); }
     CGLContext* getContext() const { return context.get(); }
     // Frames drawn so far, and of those, the ones drawn in part.
     uint64_t renderCount() const { return renders; }
@@ -124,6 +131,8 @@ private:
     // The device size of the frame the surface holds (0: none).
     int shownWidth = 0, shownHeight = 0;
     uint64_t renders = 0, partialRenders = 0;
+    // Ticks in a row that found nothing to draw.
+    int quietTicks = 0;
 };
 
 class OGLFrame : public CGFrame {
@@ -140,6 +149,14 @@ public:
     // The step a tick runs before drawing: the editor's tick, then the
     // frame's own idle.
     virtual void idleStep();
+    // Once the editor's idle serves the frame (see idleWhileClockRests), the
+    // clock rests after this many ticks in a row with nothing to draw.
+    static constexpr int kQuietTicksBeforeRest = 30;
+    bool clockMayRest() const { return idleServed && !editingText(); }
+    // Something waits to be drawn: a dirty view, an area to repaint or a
+    // whole frame asked for.
+    bool wantsFrame();
+    void idleWhileClockRests() override;
 
     bool drawsWithOpenGL() const override { return renderView != nullptr; }
     // A text field is being typed into: its overlay may reach past the
@@ -181,7 +198,11 @@ protected:
 
 private:
     CPoint toDragPosition(const CPoint& windowPosition) const;
+    void wakeClock();
     int64_t caretSecond = -1;
+    bool idleServed = false;
+    // While the clock rests the tick runs at the plain frame's rate.
+    std::chrono::steady_clock::time_point lastRestingStep{};
 
     OGLRender* renderView = nullptr;
     const stbtt_fontinfo* font;

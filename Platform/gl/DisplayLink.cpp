@@ -32,18 +32,45 @@ DisplayLink::DisplayLink(std::shared_ptr<IdleTimerSource> s) : source(std::move(
 
 DisplayLink::~DisplayLink() { stop(); }
 
-bool DisplayLink::start(std::function<void()> tick)
+bool DisplayLink::start(std::function<void()> ticks)
 {
     stop();
-    running = source && tick && source->startTimer(kIntervalMs, std::move(tick));
+    tick = std::move(ticks);
+    running = source && tick && source->startTimer(kIntervalMs, tick);
+    if (running) IdleRunLoop::frameClockRuns(true);
     return running;
 }
 
 void DisplayLink::stop()
 {
     if (!running) return;
-    source->stopTimer();
+    if (resting) {
+        resting = false;
+        IdleRunLoop::frameClockRests(false);
+    } else {
+        source->stopTimer();
+    }
     running = false;
+    IdleRunLoop::frameClockRuns(false);
+}
+
+void DisplayLink::rest()
+{
+    if (!running || resting) return;
+    source->stopTimer();
+    resting = true;
+    IdleRunLoop::frameClockRests(true);
+}
+
+void DisplayLink::wake()
+{
+    if (!resting) return;
+    resting = false;
+    IdleRunLoop::frameClockRests(false);
+    if (!source->startTimer(kIntervalMs, tick)) {
+        running = false;
+        IdleRunLoop::frameClockRuns(false);
+    }
 }
 
 void DisplayLink::offerHostTimers(const void* owner, SourceMaker maker)

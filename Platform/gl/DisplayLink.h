@@ -29,6 +29,12 @@ public:
     // is finished first.
     void stop();
     bool isRunning() const { return running; }
+    // A running link may rest: its timer stops (no wake-ups) until wake(),
+    // and while every link rests the shared idle timer slows down. stop()
+    // ends a rest too. Either may be called from inside a tick.
+    void rest();
+    void wake();
+    bool isResting() const { return resting; }
 
     // A host view offers timers on its run loop while it is attached (each
     // display link takes a timer of its own); the latest offer still
@@ -38,5 +44,7 @@ public:
 
 private:
     std::shared_ptr<IdleTimerSource> source;
+    std::function<void()> tick;
     bool running = false;
+    bool resting = false;
 };

@@ -41,6 +41,7 @@ public:
     // rectangles that do not overlap (past kMostRepaintAreas, their union).
     // A frame that draws by itself redraws only these.
     std::vector<CRect> takeRepaintAreas();
+    bool hasRepaintAreas() const { return !repaintAreas.empty(); }
     static constexpr size_t kMostRepaintAreas = 8;
 
     // Events from the window (frame coordinates).

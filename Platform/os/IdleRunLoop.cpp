@@ -1,6 +1,7 @@
 #include "Platform/os/IdleRunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Loop {
     IdleTimerSource* runningOn = nullptr;
     std::function<void()> fire;
     int pauses = 0;
+    int frameClocks = 0, restingClocks = 0;
+    // The interval the timer runs at, and the one the frame clocks ask for.
+    std::atomic<int> interval{IdleRunLoop::kIntervalMs};
+    std::atomic<int> wantedInterval{IdleRunLoop::kIntervalMs};
 };
 
 Loop& loop()
@@ -47,10 +52,31 @@ IdleTimerSource* currentSource(Loop& l)
     return l.hostSources.empty() ? static_cast<IdleTimerSource*>(&l.ownSource) : l.hostSources.back();
 }
 
+bool startOn(Loop& l, IdleTimerSource* source);
+void stopRunning(Loop& l);
+
+// After a firing, on the timer's own thread: a timer whose interval the
+// frame clocks changed restarts at the new one. Only when the loop is free
+// at once: a thread holding it may be waiting for this firing to end.
+void adjustInterval(Loop& l)
+{
+    if (l.wantedInterval.load() == l.interval.load()) return;
+    std::unique_lock<std::recursive_mutex> guard(l.mutex, std::try_to_lock);
+    if (!guard || !l.runningOn) return;
+    IdleTimerSource* source = l.runningOn;
+    stopRunning(l);
+    startOn(l, source);
+}
+
 bool startOn(Loop& l, IdleTimerSource* source)
 {
     if (l.pauses > 0) return true;  // starts when the pause ends
-    if (!source->startTimer(IdleRunLoop::kIntervalMs, l.fire)) return false;
+    l.interval = l.wantedInterval.load();
+    if (!source->startTimer(l.interval, [&l, fire = l.fire] {
+            fire();
+            adjustInterval(l);
+        }))
+        return false;
     l.runningOn = source;
     return true;
 }
@@ -68,6 +94,16 @@ void switchSource(Loop& l)
     if (!l.runningOn || l.runningOn == currentSource(l)) return;
     stopRunning(l);
     startOn(l, currentSource(l));
+}
+
+// The running timer takes the interval the frame clocks now ask for after
+// its next firing.
+void countClocks(Loop& l, int clocks, int resting)
+{
+    l.frameClocks = std::max(0, l.frameClocks + clocks);
+    l.restingClocks = std::clamp(l.restingClocks + resting, 0, l.frameClocks);
+    const bool allRest = l.frameClocks > 0 && l.restingClocks == l.frameClocks;
+    l.wantedInterval.store(allRest ? IdleRunLoop::kRestingIntervalMs : IdleRunLoop::kIntervalMs);
 }
 
 }  // namespace
@@ -97,6 +133,27 @@ bool isRunning()
     Loop& l = loop();
     std::lock_guard<std::recursive_mutex> guard(l.mutex);
     return l.runningOn != nullptr;
+}
+
+int currentInterval()
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    return l.runningOn ? l.interval.load() : 0;
+}
+
+void frameClockRuns(bool runs)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    countClocks(l, runs ? 1 : -1, 0);
+}
+
+void frameClockRests(bool rests)
+{
+    Loop& l = loop();
+    std::lock_guard<std::recursive_mutex> guard(l.mutex);
+    countClocks(l, 0, rests ? 1 : -1);
 }
 
 void offerHostTimer(IdleTimerSource* hostSource)

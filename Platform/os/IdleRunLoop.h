@@ -35,6 +35,9 @@ private:
 namespace IdleRunLoop {
 
 constexpr int kIntervalMs = 10;
+// While frame clocks run and every one of them rests (an open editor with
+// nothing changing), the timer fires at the plain frame's rate instead.
+constexpr int kRestingIntervalMs = 33;
 
 // Starts the repeating timer on the current source (nothing when one runs);
 // false when the source could not make a timer.
@@ -42,6 +45,14 @@ bool start(std::function<void()> fire);
 // Stops it; nothing when none runs.
 void stop();
 bool isRunning();
+// The interval of the running timer now (kIntervalMs or kRestingIntervalMs).
+int currentInterval();
+
+// The drawn frames' clocks report here: one starts or stops running, one
+// starts or stops resting (a resting clock still counts as running). The
+// timer takes the new interval after its next firing.
+void frameClockRuns(bool runs);
+void frameClockRests(bool rests);
 
 // The host's timer takes over from our own (a running timer moves to it);
 // withdrawing it moves a running timer back to the offer made before it

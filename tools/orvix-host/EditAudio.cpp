@@ -1,5 +1,6 @@
 #include "tools/orvix-host/EditAudio.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "tools/orvix-host/EventText.h"
@@ -48,6 +49,8 @@ void EditAudio::run()
     ParameterChanges changes;
     std::vector<std::pair<ParamID, ParamValue>> taken;
     size_t nextMessage = 0;
+    // About 20 ms, and never less than a block.
+    const int64 period = std::max<int64>(block, int64(config.sampleRate / 50));
     const auto begin = std::chrono::steady_clock::now();
     for (int64 start = 0; !stopping.load(); start += block) {
         inEvents.clear();
@@ -79,8 +82,12 @@ void EditAudio::run()
         for (size_t c = 0; c < kept.channels.size(); ++c)
             kept.channels[c].insert(kept.channels[c].end(), outBuf[c].begin(), outBuf[c].end());
         blocks.fetch_add(1);
-        // Real time: the next block is due when this one would have played.
-        std::this_thread::sleep_until(begin + std::chrono::duration<double>(double(start + block) / config.sampleRate));
+        // Real time, by device periods as a sound card wakes its host: the
+        // blocks of a period run back to back, then the thread sleeps until
+        // the next period is due. Small blocks then cost no extra wake-ups.
+        const int64 next = start + block;
+        if (next % period < block)
+            std::this_thread::sleep_until(begin + std::chrono::duration<double>(double(next) / config.sampleRate));
     }
 }
 

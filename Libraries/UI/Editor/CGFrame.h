@@ -29,6 +29,11 @@ public:
     // Window pixels per layout pixel (the editor's zoom); the kit's frame
     // draws at 1.
     virtual void setZoom(float) {}
+    // Called by the editor's idle on the UI thread: a frame whose clock
+    // rests while nothing changes runs its tick here instead, and wakes the
+    // clock when something is to be drawn. A frame without a clock does
+    // nothing.
+    virtual void idleWhileClockRests() {}
 
 protected:
     iVSTFrameCallbackInterface* frameCallback() const { return callback; }

@@ -2,6 +2,7 @@
 // tooltips, the MIDI-learn blink and queued alerts. All on the UI thread.
 
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/UI/Editor/CGFrame.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
@@ -42,7 +43,10 @@ void VaneEd::idle()
         resizePending = false;
         resizeFrameToRect();
     }
-    if (!openGLFrame) doIdleStuff();
+    if (!openGLFrame)
+        doIdleStuff();
+    else if (auto* drawn = dynamic_cast<CGFrame*>(frame))
+        drawn->idleWhileClockRests();
 }
 
 void VaneEd::doIdleStuff()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GLCallRecorder.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
@@ -245,4 +247,40 @@ TEST(OGLFrameClock, EveryTickRunsTheEditorsTickFirst)
     ASSERT_TRUE(clock.fire());  // nothing changed: nothing drawn
     EXPECT_EQ(editor.ticks, 2);
     frame->forget();
+}
+
+// Once the editor's idle serves the frame, its clock rests after a run of
+// ticks with nothing to draw; a change or a press wakes it, and the change
+// is drawn by the next tick.
+TEST_F(FrameFixture, TheClockRestsWhileNothingChangesUntilAChangeOrAPress)
+{
+    auto* view = new FillView(CRect(10, 10, 20, 20), CColor{255, 0, 0, 255});
+    frame->addView(view);
+    struct Waker {
+        const char* what;
+        std::function<void()> act;
+        bool atOnce;  // without waiting for the editor's idle
+    };
+    const Waker wakers[] = {
+        {"a view changes", [&] { view->invalid(); }, false},
+        {"a press", [&] {
+             CPoint where{1, 1};
+             frame->onMouseDown(where, kLButton);
+             view->invalid();
+         }, true},
+    };
+    for (int i = 0; i <= OGLFrame::kQuietTicksBeforeRest; ++i) ASSERT_TRUE(clock.fire());
+    EXPECT_FALSE(frame->getRender()->displayLinkResting()) << "no idle serves the frame yet";
+    frame->idleWhileClockRests();
+    for (const auto& [what, wake, atOnce] : wakers) {
+        for (int i = 0; i < OGLFrame::kQuietTicksBeforeRest; ++i) ASSERT_TRUE(clock.fire()) << what;
+        EXPECT_TRUE(frame->getRender()->displayLinkResting()) << what;
+        EXPECT_FALSE(clock.fire()) << what;
+        wake();
+        EXPECT_EQ(frame->getRender()->displayLinkResting(), !atOnce) << what;
+        frame->idleWhileClockRests();
+        const uint64_t drawn = frame->getRender()->renderCount();
+        ASSERT_TRUE(clock.fire()) << what;
+        EXPECT_EQ(frame->getRender()->renderCount(), drawn + 1) << what;
+    }
 }

@@ -2,7 +2,7 @@
 
 #include "GLCallRecorder.h"
 #include "Libraries/GLDraw/CGLContext.h"
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Platform/gl/EglSurface.h"
 #include "Platform/gl/GLTestSupport.h"

@@ -5,7 +5,7 @@
 
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Platform/gl/GLTestSupport.h"
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Platform/gl/DisplayLink.h"
 
 TEST(DisplayLink, ManualSourceTicksOnlyWhileRunning)
@@ -70,4 +72,43 @@ TEST(DisplayLink, NoTickFunctionDoesNotStart)
     DisplayLink link(std::make_shared<ManualTimerSource>());
     EXPECT_FALSE(link.start(nullptr));
     EXPECT_FALSE(link.isRunning());
+}
+
+// A resting link makes no wake-ups; while every running link rests the
+// shared idle timer slows to the resting rate (from its next firing), and
+// any link waking (or the last resting one stopping) brings the usual rate
+// back.
+TEST(DisplayLink, RestingStopsItsTimerAndSlowsTheIdleTimerWhileAllRest)
+{
+    ManualTimerSource idleHost;
+    IdleRunLoop::offerHostTimer(&idleHost);
+    ASSERT_TRUE(IdleRunLoop::start([] {}));
+    auto first = std::make_shared<ManualTimerSource>(), second = std::make_shared<ManualTimerSource>();
+    DisplayLink a(first), b(second);
+    int ticks = 0;
+    ASSERT_TRUE(a.start([&] { ++ticks; }));
+    ASSERT_TRUE(b.start([&] { ++ticks; }));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool firstTicks;
+        int idleInterval;
+    } steps[] = {
+        {"one rests", [&] { a.rest(); }, false, IdleRunLoop::kIntervalMs},
+        {"both rest", [&] { b.rest(); }, false, IdleRunLoop::kRestingIntervalMs},
+        {"one wakes", [&] { a.wake(); }, true, IdleRunLoop::kIntervalMs},
+        {"the awake one stops", [&] { a.stop(); }, false, IdleRunLoop::kRestingIntervalMs},
+        {"the last one stops", [&] { b.stop(); }, false, IdleRunLoop::kIntervalMs},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_TRUE(idleHost.fire()) << step.what;
+        EXPECT_EQ(first->isRunning(), step.firstTicks) << step.what;
+        EXPECT_EQ(idleHost.interval(), step.idleInterval) << step.what;
+        EXPECT_EQ(IdleRunLoop::currentInterval(), step.idleInterval) << step.what;
+    }
+    EXPECT_FALSE(second->isRunning());
+    EXPECT_EQ(first->interval(), DisplayLink::kIntervalMs);
+    IdleRunLoop::stop();
+    IdleRunLoop::withdrawHostTimer(&idleHost);
 }

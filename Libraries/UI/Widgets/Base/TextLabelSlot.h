@@ -3,7 +3,7 @@
 // the bitmap back to the shared cache when the widget goes. A copied widget
 // starts with an empty slot of its own.
 
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 
 class TextLabelSlot {
 public:

@@ -7,7 +7,7 @@
 #include "Libraries/UI/Bitmaps/RoundedRectBitmaps.h"
 #include "Libraries/UI/Bitmaps/TextBitmaps.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
@@ -185,7 +185,7 @@ CBitmap* nDragButton::getDragBitmap()
 
 void nDragButton::draw(CDrawContext* context)
 {
-    auto* gl = dynamic_cast<CGLContext*>(context);
+    auto* gl = dynamic_cast<DrawingHooks*>(context);
     displayScale = gl ? gl->getZoom() : 1.0f;
     nStrokedTTKickButton::draw(context);
 }

@@ -6,7 +6,7 @@
 #include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Bitmaps/RoundedRectBitmaps.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Platform/kit/CControlListener.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr uint32_t kGrey132 = textColour(132, 132, 132);
 // A two-pixel bar across the top or the bottom of rect (OpenGL only).
 void drawMarkerBar(CDrawContext* context, const CRect& rect, bool atTop)
 {
-    auto* gl = dynamic_cast<CGLContext*>(context);
+    auto* gl = dynamic_cast<DrawingHooks*>(context);
     if (!gl) return;
     CRect bar = rect;
     if (atTop)
@@ -25,7 +25,7 @@ void drawMarkerBar(CDrawContext* context, const CRect& rect, bool atTop)
     else
         bar.top = bar.bottom - 2;
     bar.offset(context->offset.x, context->offset.y);
-    drawGLRect(gl, bar, 1, kMarkerBarColour, 0);
+    gl->fillFrameRect(bar, kMarkerBarColour);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "Libraries/UI/Widgets/Colour/nColourPicker.h"
 
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Libraries/UI/Bitmaps/BitmapHelpers.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Bitmaps/ColourConversions.h"

@@ -1,6 +1,6 @@
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 
@@ -246,9 +246,9 @@ void SLineFader::draw(CDrawContext* context)
     if (size.width() <= 0 || size.height() <= 0) return;
     const uint32_t colour = stripeColour();
     float zoom = 1, backing = 1;
-    if (auto* gl = dynamic_cast<CGLContext*>(context)) {
+    if (auto* gl = dynamic_cast<DrawingHooks*>(context)) {
         zoom = gl->getZoom();
-        backing = gl->getBackingScale();
+        backing = context->getBackingScale();
     }
     const float scale = std::max(zoom * backing, 0.01f);
     const int width = int(std::ceil(size.width() * scale)), height = int(std::ceil(size.height() * scale));

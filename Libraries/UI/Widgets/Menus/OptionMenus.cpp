@@ -5,7 +5,7 @@
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
 #include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDrawContext.h"
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 
 CPresetNameMenu::CPresetNameMenu(const CRect& rect, CControlListener* listener, int32_t tag, CTTText* nameText)
     : CPresetSubMenu(rect, listener, tag), nameText(nameText)

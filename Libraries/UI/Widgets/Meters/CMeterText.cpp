@@ -1,6 +1,6 @@
 #include "Libraries/UI/Widgets/Meters/CMeterText.h"
 
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 
 CMeterText::CMeterText(const CRect& rect, int32_t tag, CDIB* strip) : CControl(rect, nullptr, tag), fontStrip(strip)
@@ -24,7 +24,7 @@ CPoint CMeterText::textOrigin() const
 
 void CMeterText::draw(CDrawContext* context)
 {
-    if (auto* gl = dynamic_cast<CGLContext*>(context); gl && !text.empty()) {
+    if (auto* gl = dynamic_cast<DrawingHooks*>(context); gl && !text.empty()) {
         if (fontStrip && fontStrip->pixels) gl->setPixelFontStrip(fontStrip.get());
         const CPoint at = textOrigin();
         gl->drawPixelFontString(text.c_str(), int(at.x), int(at.y), 0xffffff);

@@ -1,6 +1,6 @@
 #include "Libraries/UI/Widgets/Meters/CTTVU.h"
 
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Platform/kit/CDrawContext.h"
 
@@ -157,7 +157,7 @@ void CTTVU::draw(CDrawContext* context)
     unlitScale->draw(context, size);
     const float backing = context->getBackingScale();
     float zoom = 1, scale = 1, base = 1;
-    if (auto* gl = dynamic_cast<CGLContext*>(context)) {
+    if (auto* gl = dynamic_cast<DrawingHooks*>(context)) {
         zoom = gl->getZoom();
         scale = gl->getScale();
         base = gl->getBaseScale();

@@ -1,6 +1,6 @@
 #include "Libraries/UI/Widgets/Meters/GainReductionMeters.h"
 
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Platform/kit/CDrawContext.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Libraries/UI/Widgets/Tiles/TileFace.h"
 
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 
@@ -82,13 +82,13 @@ float nTiledButton::labelSize(const char* text) { return text && (text[0] & 0x80
 void nTiledButton::drawTiles(CDrawContext* context, const CRect& rect, CDIB* tile)
 {
     if (!tile || !tile->pixels) return;
-    auto* gl = dynamic_cast<CGLContext*>(context);
+    auto* gl = dynamic_cast<DrawingHooks*>(context);
     const float zoom = gl ? gl->getZoom() : 1;
     const auto pieces = tilePieces(float(rect.width()), int(tile->width), gl ? kGLCapPixels : kSoftwareCapPixels, zoom);
     for (const TilePiece& piece : pieces) {
         const CRect dest(rect.left + piece.destX, rect.top, rect.left + piece.destX + piece.width, rect.bottom);
         if (gl)
-            drawBitmapWithGL(gl, tile, dest, CPoint{piece.sourceX, 0}, 255, 1.0f, 1 / zoom);
+            gl->drawScaledBitmap(tile, dest, CPoint{piece.sourceX, 0}, 255, 1.0f, 1 / zoom);
         else
             tile->draw(context, dest, CPoint{piece.sourceX, 0});
     }

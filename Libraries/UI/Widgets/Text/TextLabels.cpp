@@ -1,10 +1,11 @@
-#include "Libraries/GLDraw/TextLabels.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 
 #include <cmath>
 
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
-#include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
+#include "Platform/kit/CDrawContext.h"
 
 StaticTextLabelCache& StaticTextLabelCache::getInstance()
 {
@@ -54,18 +55,19 @@ float horizontalOffset(int hAlign, float rectWidth, float textWidth)
 // would have been drawn: the same width (the pen's end rounded up), the
 // same vertical centring, the quad's left edge on a whole unit and the
 // glyphs one pixel below its top, as the text renderer places them.
-float drawWhereItsBitmapWouldBe(CGLContext* gl, const CRect& rect, const stbtt_fontinfo* font, const char* text,
-                                int hAlign, bool vCentre, float size, uint32_t colour)
+float drawWhereItsBitmapWouldBe(CDrawContext* context, DrawingHooks* gl, const CRect& rect,
+                                const stbtt_fontinfo* font, const char* text, int hAlign, bool vCentre, float size, uint32_t colour)
 {
-    const float b = gl->getBackingScale(), k = gl->getScale(), pixels = size * k * b;
+    const float b = context->getBackingScale(), k = gl->getScale(), pixels = size * k * b;
     float pen = 0;
     measureTTString(font, text, &pen, nullptr, pixels);
     const float drawnWidth = std::ceil(pen) / b / k;
     float top = 0;
     if (vCentre) top = (float(rect.height()) - (fontAscent(font, pixels) / (k * b) + 1)) * 0.5f;
     const float left = float(rect.left) + horizontalOffset(hAlign, float(rect.width()), drawnWidth);
-    const float x = std::floor((left + float(gl->offset.x)) * k) / k - float(gl->offset.x);
-    const float y = (std::floor((float(rect.top) + top + float(gl->offset.y)) * k) + 1 / b) / k - float(gl->offset.y);
+    const CPoint offset = context->offset;
+    const float x = std::floor((left + float(offset.x)) * k) / k - float(offset.x);
+    const float y = (std::floor((float(rect.top) + top + float(offset.y)) * k) + 1 / b) / k - float(offset.y);
     // Alpha 0 counts as opaque, as on the bitmap path.
     const uint32_t ink = colour > 0xFFFFFF ? colour : colour | 0xFF000000u;
     gl->drawBakedString(text, CPoint{x, y}, font, ink, 0, size);
@@ -85,8 +87,8 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
                    uint32_t haloColour)
 {
     if (!context || !font || !text || !*text) return 0;
-    auto* gl = dynamic_cast<CGLContext*>(context);
-    const float b = gl ? gl->getBackingScale() : 1.0f, k = gl ? gl->getScale() : 1.0f;
+    auto* gl = dynamic_cast<DrawingHooks*>(context);
+    const float b = gl ? context->getBackingScale() : 1.0f, k = gl ? gl->getScale() : 1.0f;
     const float rectWidth = float(rect.width()), rectHeight = float(rect.height());
 
     if (gl && !bitmapSlot) {
@@ -106,9 +108,9 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
     // Mesa's software renderer flushes its tiles at each change of texture,
     // which a texture per widget text made happen hundreds of times a frame.
     // Outlines, letter spacing and other characters keep their bitmaps.
-    if (gl && haloWidth == 0 && letterSpacing == 0 && bakesAsItself(text)) {
+    if (gl && haloWidth == 0 && letterSpacing == 0 && gl->bakesAsItself(text)) {
         releaseStaticTextLabel(bitmapSlot);
-        return drawWhereItsBitmapWouldBe(gl, rect, font, text, hAlign, vCentre, size, colour);
+        return drawWhereItsBitmapWouldBe(context, gl, rect, font, text, hAlign, vCentre, size, colour);
     }
 
     const TextLabelKey key{font, text, size * k * b, int32_t(colour), int32_t(haloWidth * b)};
@@ -161,7 +163,7 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
     const CPoint sourceOffset{dest.left - whole.left, dest.top - whole.top};
     if (gl) {
         const int alpha = colour > 0xFFFFFF ? int(colour >> 24) : 255;
-        drawBitmapWithGL(gl, bitmap, dest, sourceOffset, alpha, b, 1.0f);
+        gl->drawScaledBitmap(bitmap, dest, sourceOffset, alpha, b, 1.0f);
     } else if (!dest.isEmpty()) {
         context->drawBitmap(bitmap, dest, sourceOffset);
     }
