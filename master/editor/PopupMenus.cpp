@@ -52,24 +52,6 @@ COptionMenu* macroMenu(CControlListener* l)
     return menu;
 }
 
-COptionMenu* fileMenu(CControlListener* l, int tag, int exportTag, const char* load, const char* save,
-                      const char* exportTitle, const char* bulk)
-{
-    COptionMenu* menu = makeMenu(l, tag, 0);
-    addEntries(*menu, {load, save});
-    addSubMenu(*menu, l, exportTitle, exportTag, 0, {"Tun...", "Scl...", "Scl+Kbm..."});
-    menu->addEntry(bulk);
-    return menu;
-}
-
-COptionMenu* scaleListMenu(CControlListener* l)
-{
-    COptionMenu* menu = makeMenu(l, kScaleListMenu, 0);
-    COptionMenu& midi = addSubMenu(*menu, l, "MIDI", 538, 0);
-    addSubMenu(midi, l, "Active scale select", 539, kCheckStyle);
-    return menu;
-}
-
 COptionMenu* numberedMenu(CControlListener* l, int tag, int style, int from, int to)
 {
     COptionMenu* menu = makeMenu(l, tag, style);
@@ -121,9 +103,6 @@ std::vector<COptionMenu*> buildFixedMenus(CControlListener* l, const std::string
         macroMenu(l),
         makeMenu(l, kMacroFileMenu, 0),
         withEntries(l, kGUISnapMenu, 0, {"Snap to ratio"}),
-        fileMenu(l, kScaleListFileMenu, 535, "Load folder...", "Save all...", "Export all", "Bulk export all"),
-        scaleListMenu(l),
-        fileMenu(l, kScaleMenu, 577, "Load file...", "Save file...", "Export", "Bulk export"),
         makeMenu(l, kRefScale, kCheckStyle),
         makeMenu(l, kMacroRandomStepsMenu, kCheckStyle),
         makeMenu(l, kMacroRandomRegenTriggerMenu, kCheckStyle),

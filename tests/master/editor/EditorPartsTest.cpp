@@ -115,6 +115,12 @@ TEST(PopupMenus, TheFixedMenusHoldTheirEntries)
     ASSERT_EQ(menus.menus.size(), size_t(kPopupMenuCount));
     EXPECT_EQ(menus.menus.front()->getTag(), kMacroMenu);
     EXPECT_EQ(menus.menus.back()->getTag(), kConvertMidiDestScaleSelectMenu);
+    // The scale list's menus are the list's own.
+    for (const COptionMenu* menu : menus.menus) {
+        EXPECT_NE(menu->getTag(), kScaleMenu);
+        EXPECT_NE(menu->getTag(), kScaleListMenu);
+        EXPECT_NE(menu->getTag(), kScaleListFileMenu);
+    }
 
     EXPECT_EQ(
         titles(menus.byTag(kDisplayMenu)),

@@ -1,0 +1,72 @@
+// The GRAPH page's statistics and generator list as a musician meets them, in
+// orvix-host edit under a private X server: a just major scale opened on the
+// graphs' page shows its prime limit, varieties and propriety and lists its
+// generators, once the analyser has run.
+#include <gtest/gtest.h>
+
+#include "support/SkipOutsideCI.h"
+
+#include <cJSON.h>
+
+#include <fstream>
+#include <sstream>
+
+// After gtest: Xlib's macros would break gtest.
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
+
+namespace {
+
+fs::path graphsPageState(const fs::path& folder)
+{
+    std::ifstream in(std::string(ORVIX_EXAMPLES) + "/just-major-state.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    cJSON* state = cJSON_Parse(text.str().c_str());
+    cJSON_AddNumberToObject(cJSON_AddObjectToObject(state, "settings"), "uiPage", 2);
+    char* written = cJSON_Print(state);
+    const fs::path path = folder / "graphs-page.json";
+    std::ofstream(path) << written;
+    cJSON_free(written);
+    cJSON_Delete(state);
+    return path;
+}
+
+// Pixels of grey text (the statistics' display-only colour, antialiased)
+// in a rectangle of the window.
+int greyTextPixels(const windowdriving::Picture& p, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom && y < p.height; ++y)
+        for (int x = left; x < right && x < p.width; ++x) {
+            const uint8_t* c = p.rgba.data() + (size_t(y) * size_t(p.width) + size_t(x)) * 4;
+            if (c[0] > 70 && std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12) ++count;
+        }
+    return count;
+}
+
+// The statistics box sits at (16, 272), its values from x 166; the generator
+// list box at (504, 272), its rows from y 28 + 25 + 2 and x 8.
+constexpr int kProprietyField[] = {182, 384, 382, 401};
+constexpr int kPrimeLimitField[] = {182, 312, 302, 329};
+constexpr int kGeneratorRows[] = {520, 327, 960, 479};
+
+int textIn(const windowdriving::Picture& p, const int (&r)[4]) { return greyTextPixels(p, r[0], r[1], r[2], r[3]); }
+
+}  // namespace
+
+TEST(StatisticsWindow, TheGraphsPageShowsTheScalesStatisticsAndGenerators)
+{
+    MasterEditorSession session("statistics");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open({"--state-in", graphsPageState(session.folder()).string()}), "");
+    // A dash is a few pixels; a name ("Proper"), a number and a generator's
+    // row many more.
+    session.waitUntil([&] {
+        const windowdriving::Picture p = session.picture();
+        return textIn(p, kProprietyField) > 60 && textIn(p, kPrimeLimitField) > 10 && textIn(p, kGeneratorRows) > 60;
+    });
+    EXPECT_FALSE(session.keepPicture("rareri-statistics").empty());
+    EXPECT_EQ(session.close().exitCode, 0);
+}
