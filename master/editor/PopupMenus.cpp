@@ -140,25 +140,4 @@ void buildScaleChooserMenu(COptionMenu* menu, const ChooserEntries& fixed, const
     if (mark >= 0) menu->checkEntry(mark, true);
 }
 
-void buildMacroStepsMenu(COptionMenu* menu, int stepCount, const std::vector<int>& macroSteps)
-{
-    if (!menu) return;
-    menu->removeAllEntry();
-    for (int step = 1; step < stepCount; ++step) menu->addEntry(("Step " + std::to_string(step)).c_str());
-    menu->addEntry("Period");
-    for (int step : macroSteps)
-        if (step >= 0 && step < menu->getNbEntries()) menu->checkEntry(step, true);
-}
-
-void buildMappingPresetMenu(COptionMenu* menu, bool exportItems, const std::vector<std::string>& files)
-{
-    if (!menu) return;
-    menu->removeAllEntry();
-    menu->addEntry("Import kbm...");
-    if (exportItems) addEntries(*menu, {"Export kbm...", "Export linear kbm..."});
-    if (files.empty()) return;
-    menu->addSeparator();
-    for (const std::string& file : files) menu->addEntry(file.c_str());
-}
-
 }  // namespace rareri

@@ -55,13 +55,4 @@ struct ChooserEntries {
 void buildScaleChooserMenu(COptionMenu* menu, const ChooserEntries& fixed, const std::vector<std::string>& names,
                            int mark);
 
-// "Step 1" .. "Step n-1" and "Period" for a scale of n steps, the macro's
-// steps checked (those outside the menu are ignored).
-void buildMacroStepsMenu(COptionMenu* menu, int stepCount, const std::vector<int>& macroSteps);
-
-// "Import kbm..." (and with exportItems "Export kbm...", "Export linear
-// kbm..."), then the preset files after a separator that only stands when
-// there is at least one file.
-void buildMappingPresetMenu(COptionMenu* menu, bool exportItems, const std::vector<std::string>& files);
-
 }  // namespace rareri
