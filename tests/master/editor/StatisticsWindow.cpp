@@ -6,10 +6,9 @@
 
 #include "support/SkipOutsideCI.h"
 
-#include <cJSON.h>
+#include "tests/master/editor/GraphsPageState.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 
 // After gtest: Xlib's macros would break gtest.
 #include "support/MasterEditorSession.h"
@@ -17,21 +16,6 @@
 using namespace mastersession;
 
 namespace {
-
-fs::path graphsPageState(const fs::path& folder)
-{
-    std::ifstream in(std::string(ORVIX_EXAMPLES) + "/just-major-state.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    cJSON* state = cJSON_Parse(text.str().c_str());
-    cJSON_AddNumberToObject(cJSON_AddObjectToObject(state, "settings"), "uiPage", 2);
-    char* written = cJSON_Print(state);
-    const fs::path path = folder / "graphs-page.json";
-    std::ofstream(path) << written;
-    cJSON_free(written);
-    cJSON_Delete(state);
-    return path;
-}
 
 // Pixels of grey text (the statistics' display-only colour, antialiased)
 // in a rectangle of the window.
