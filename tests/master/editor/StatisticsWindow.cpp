@@ -1,13 +1,15 @@
 // The GRAPH page's statistics and generator list as a musician meets them, in
 // orvix-host edit under a private X server: a just major scale opened on the
 // graphs' page shows its prime limit, varieties and propriety and lists its
-// generators, once the analyser has run.
+// generators, once the analyser has run, and follows the scale when one of its
+// steps is dragged.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
 
 #include "tests/master/editor/GraphsPageState.h"
 
+#include <cmath>
 #include <cstdlib>
 
 // After gtest: Xlib's macros would break gtest.
@@ -52,5 +54,15 @@ TEST(StatisticsWindow, TheGraphsPageShowsTheScalesStatisticsAndGenerators)
         return textIn(p, kProprietyField) > 60 && textIn(p, kPrimeLimitField) > 10 && textIn(p, kGeneratorRows) > 60;
     });
     EXPECT_FALSE(session.keepPicture("rareri-statistics").empty());
+
+    // The fourth dragged 40 points right on the line graph (its box at
+    // (16, 49), the graph 8 and 28 points into it, 944 wide) is no longer a
+    // ratio of whole numbers: the prime limit turns to a dash.
+    const int fourthX = 24 + int(std::lround(1200 * std::log2(4.0 / 3) * 944 / 1200)), bandB = 77 + 53;
+    const int before = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.drag(fourthX, bandB, fourthX + 40, bandB), 0);
+    session.waitForRetuning(before);
+    session.waitUntil([&] { return textIn(session.picture(), kPrimeLimitField) < 8; });
+    EXPECT_FALSE(session.keepPicture("rareri-statistics-changed").empty());
     EXPECT_EQ(session.close().exitCode, 0);
 }
