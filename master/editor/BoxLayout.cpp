@@ -28,6 +28,7 @@ void placeKeyboardOnly(const BoxSettings& s, std::vector<BoxPlacement>& out)
                     kGUIScaleCreatorBox})
         out.push_back({tag, false, std::nullopt});
     out.push_back({kGUISmallTuningLineBox, s.smallTuningLine, std::nullopt});
+    out.push_back({kGUIShowCreatorDisplayMenu, false, std::nullopt});
 }
 
 void placeFullEditor(const BoxSettings& s, std::vector<BoxPlacement>& out)
@@ -67,6 +68,10 @@ void placeFullEditor(const BoxSettings& s, std::vector<BoxPlacement>& out)
     out.push_back({kGUILineGraphBox, graphs && s.graphDisplay == 0, std::nullopt});
     out.push_back({kGUICircleGraphBox, graphs && s.graphDisplay == 1, std::nullopt});
     out.push_back({kGUISmallTuningLineBox, s.smallTuningLine, CRect(0, 153 + tall, s.width - 32, 178 + tall)});
+    // The switch between a creator's parameters and the tuning table sits at
+    // the right of the heading of whichever of the two shows.
+    out.push_back({kGUIShowCreatorDisplayMenu, lowerFree && s.creatorMode,
+                   CRect(s.width - 188, kTableBoxTop + 4, s.width - 24, kTableBoxTop + 21)});
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // layout mode, page and display settings. Boxes are layout controls whose
 // value shows (1) or hides (0) them; a box without a rectangle here keeps the
 // one of the layout resource. The tuning-table frame and the small tuning
-// line sit inside the tuning-table box, in its coordinates.
+// line sit inside the tuning-table box, in its coordinates. The creator
+// display switch is placed and shown with the boxes.
 
 #include "Platform/kit/KitTypes.h"
 

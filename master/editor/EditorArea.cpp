@@ -2,23 +2,47 @@
 
 namespace rareri {
 
+namespace {
+
+// parent's object member key; made (replacing a member of another kind) when
+// create is set, else null when missing.
+cJSON* objectMember(cJSON* parent, const char* key, bool create)
+{
+    if (!parent) return nullptr;
+    cJSON* item = cJSON_GetObjectItemCaseSensitive(parent, key);
+    if (cJSON_IsObject(item) || !create) return cJSON_IsObject(item) ? item : nullptr;
+    cJSON_DeleteItemFromObjectCaseSensitive(parent, key);
+    return cJSON_AddObjectToObject(parent, key);
+}
+
+}  // namespace
+
 // Keys are matched in their exact case: the state's engine keys differ from
 // some view names only in case ("scaleList").
+const cJSON* savedViewStates(const cJSON* state)
+{
+    auto* root = const_cast<cJSON*>(state);
+    if (const cJSON* views = objectMember(objectMember(root, "settings", false), "uiState", false)) return views;
+    // Older states kept the views' states beside the settings.
+    return objectMember(root, "uiState", false);
+}
+
 const cJSON* savedViewState(const cJSON* state, const char* name)
 {
-    return cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(state, "uiState"), name);
+    return cJSON_GetObjectItemCaseSensitive(savedViewStates(state), name);
+}
+
+cJSON* viewStatesForWriting(cJSON* state)
+{
+    return objectMember(objectMember(state, "settings", true), "uiState", true);
 }
 
 cJSON* freshViewState(cJSON* state, const char* name)
 {
-    if (!state) return nullptr;
-    cJSON* uiState = cJSON_GetObjectItemCaseSensitive(state, "uiState");
-    if (!cJSON_IsObject(uiState)) {
-        cJSON_DeleteItemFromObjectCaseSensitive(state, "uiState");
-        uiState = cJSON_AddObjectToObject(state, "uiState");
-    }
-    cJSON_DeleteItemFromObjectCaseSensitive(uiState, name);
-    return cJSON_AddObjectToObject(uiState, name);
+    cJSON* views = viewStatesForWriting(state);
+    if (!views) return nullptr;
+    cJSON_DeleteItemFromObjectCaseSensitive(views, name);
+    return cJSON_AddObjectToObject(views, name);
 }
 
 }  // namespace rareri

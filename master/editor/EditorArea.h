@@ -34,7 +34,8 @@ public:
     // After the views were built, and before they go.
     virtual void viewsOpened() {}
     virtual void viewsClosing() {}
-    // The area's part of the saved view state ("uiState").
+    // The area's settings and its part of the saved view state (its own
+    // object in "uiState" under "settings").
     virtual void readSettings(const cJSON* /*state*/) {}
     virtual void writeSettings(cJSON* /*state*/) {}
 
@@ -42,9 +43,14 @@ protected:
     PlugEd& editor;
 };
 
-// An area's own object inside the state's "uiState": read (null when
-// missing), and made afresh for writing (replacing the old one).
+// The views' states of a saved state: "uiState" under "settings", or, in
+// older states, beside it. Null when there is none.
+const cJSON* savedViewStates(const cJSON* state);
+// An area's own object inside them: read (null when missing), and made
+// afresh for writing (replacing the old one) under "settings".
 const cJSON* savedViewState(const cJSON* state, const char* name);
 cJSON* freshViewState(cJSON* state, const char* name);
+// The "uiState" object under "settings", made when missing.
+cJSON* viewStatesForWriting(cJSON* state);
 
 }  // namespace rareri

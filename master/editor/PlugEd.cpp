@@ -30,6 +30,7 @@
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/editor/ScaleInfo/ScaleInfoArea.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/StatisticsArea.h"
 #include "master/editor/Tooltips/MasterTooltips.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/engine/OrvixLink.h"
@@ -71,6 +72,7 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     addArea<MidiFilesArea>();
     addArea<KeyboardArea>();
     addArea<GraphsArea>();
+    addArea<StatisticsArea>();
 }
 
 PlugEd::~PlugEd()
@@ -91,14 +93,15 @@ bool PlugEd::open(void* window)
     const float frameState = master->masterRegistered.load() ? 0.0f : callHasIPC() ? 2.0f : 1.0f;
     setParameter(kGUIFrame, frameState);
     const bool opened = VaneEd::open(window);
-    if (opened) {
-        acceptFileDrops();
-        postToEngine(makePlainEntry(kEDLStatsRequest));
-    }
+    if (opened) acceptFileDrops();
     setResourcesUpdating(false);
     if (opened)
         for (auto& area : areas) area->viewsOpened();
     viewsAreOpen.store(opened);
+    // The engine analyses the scale only for open views: asked before they
+    // count as open, it could drop the request and leave the statistics
+    // empty.
+    if (opened) postToEngine(makePlainEntry(kEDLStatsRequest));
     return opened;
 }
 
@@ -237,7 +240,20 @@ void PlugEd::readSettings(cJSON* state)
 void PlugEd::writeSettings(cJSON* state)
 {
     VaneEd::writeSettings(state);
+    // The control area writes the kept view states first; the others then
+    // replace their own parts, and the result is kept again.
     for (auto& area : areas) area->writeSettings(state);
+    if (const cJSON* written = savedViewStates(state); written && written != uiState) {
+        cJSON_Delete(uiState);
+        uiState = cJSON_Duplicate(written, true);
+    }
+}
+
+void PlugEd::storeViewState()
+{
+    cJSON* scratch = cJSON_CreateObject();
+    writeSettings(scratch);
+    cJSON_Delete(scratch);
 }
 
 void PlugEd::idle()
@@ -289,7 +305,6 @@ void PlugEd::placeBoxViews()
     // Dropped MIDI files wait in their box until converted or closed.
     for (auto& area : areas)
         if (auto* midi = dynamic_cast<MidiFilesArea*>(area.get())) settings.midiFilesWaiting = !midi->droppedMidiFiles.empty();
-    setParameter(kGUIShowCreatorDisplayMenu, settings.creatorMode ? 1.0f : 0.0f);
     for (const BoxPlacement& box : placeBoxes(settings)) {
         const int index = findNextIndexWithTag(box.tag, -1);
         if (index < 0) continue;

@@ -72,6 +72,9 @@ public:
     void updateMidiLearnMarks() override;
     void readSettings(cJSON* state) override;
     void writeSettings(cJSON* state) override;
+    // Renews the kept view states (uiState) from the areas, each writing its
+    // own part; the views that are not there keep theirs.
+    void storeViewState();
     // Takes the engine's records whether the views are open or not.
     void idle() override;
     // The framework's layout at the height of the layout mode, then the
@@ -143,7 +146,7 @@ public:
     const std::vector<int> blackKeys;
     RecordTemplates templates;
     cJSON* uiPrefs = nullptr;  // the state's "uiprefs"; null without the resource
-    cJSON* uiState = nullptr;  // the state's "uiState"
+    cJSON* uiState = nullptr;  // the views' states last read or written ("settings"/"uiState")
 
     // The settings the state keeps under the same names are this editor's
     // ViewSettings members (selectedMacro, uiPage, tableMode, ...). The

@@ -52,24 +52,6 @@ COptionMenu* macroMenu(CControlListener* l)
     return menu;
 }
 
-COptionMenu* fileMenu(CControlListener* l, int tag, int exportTag, const char* load, const char* save,
-                      const char* exportTitle, const char* bulk)
-{
-    COptionMenu* menu = makeMenu(l, tag, 0);
-    addEntries(*menu, {load, save});
-    addSubMenu(*menu, l, exportTitle, exportTag, 0, {"Tun...", "Scl...", "Scl+Kbm..."});
-    menu->addEntry(bulk);
-    return menu;
-}
-
-COptionMenu* scaleListMenu(CControlListener* l)
-{
-    COptionMenu* menu = makeMenu(l, kScaleListMenu, 0);
-    COptionMenu& midi = addSubMenu(*menu, l, "MIDI", 538, 0);
-    addSubMenu(midi, l, "Active scale select", 539, kCheckStyle);
-    return menu;
-}
-
 COptionMenu* numberedMenu(CControlListener* l, int tag, int style, int from, int to)
 {
     COptionMenu* menu = makeMenu(l, tag, style);
@@ -121,9 +103,6 @@ std::vector<COptionMenu*> buildFixedMenus(CControlListener* l, const std::string
         macroMenu(l),
         makeMenu(l, kMacroFileMenu, 0),
         withEntries(l, kGUISnapMenu, 0, {"Snap to ratio"}),
-        fileMenu(l, kScaleListFileMenu, 535, "Load folder...", "Save all...", "Export all", "Bulk export all"),
-        scaleListMenu(l),
-        fileMenu(l, kScaleMenu, 577, "Load file...", "Save file...", "Export", "Bulk export"),
         makeMenu(l, kRefScale, kCheckStyle),
         makeMenu(l, kMacroRandomStepsMenu, kCheckStyle),
         makeMenu(l, kMacroRandomRegenTriggerMenu, kCheckStyle),
@@ -159,27 +138,6 @@ void buildScaleChooserMenu(COptionMenu* menu, const ChooserEntries& fixed, const
     if (menu->getNbEntries() > 0) menu->addSeparator();
     for (size_t i = 0; i < names.size(); ++i) menu->addEntry((std::to_string(i + 1) + " : " + names[i]).c_str());
     if (mark >= 0) menu->checkEntry(mark, true);
-}
-
-void buildMacroStepsMenu(COptionMenu* menu, int stepCount, const std::vector<int>& macroSteps)
-{
-    if (!menu) return;
-    menu->removeAllEntry();
-    for (int step = 1; step < stepCount; ++step) menu->addEntry(("Step " + std::to_string(step)).c_str());
-    menu->addEntry("Period");
-    for (int step : macroSteps)
-        if (step >= 0 && step < menu->getNbEntries()) menu->checkEntry(step, true);
-}
-
-void buildMappingPresetMenu(COptionMenu* menu, bool exportItems, const std::vector<std::string>& files)
-{
-    if (!menu) return;
-    menu->removeAllEntry();
-    menu->addEntry("Import kbm...");
-    if (exportItems) addEntries(*menu, {"Export kbm...", "Export linear kbm..."});
-    if (files.empty()) return;
-    menu->addSeparator();
-    for (const std::string& file : files) menu->addEntry(file.c_str());
 }
 
 }  // namespace rareri

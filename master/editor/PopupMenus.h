@@ -20,7 +20,8 @@ namespace rareri {
 
 // The tags of the fixed menus that the editor's tag list does not name (the
 // rest are there, and kMacroTransposeDriftScale and kMacroPAdjPickup are the
-// macro model's).
+// macro model's), and of the scale list's menus, which that list makes and
+// fills itself (its FILE menu once, the other two each time one opens).
 enum PopupMenuTag : int {
     kGUISnapMenu = 525,
     kScaleListMenu = 537,
@@ -34,7 +35,7 @@ enum PopupMenuTag : int {
     kDisplayMenu = 777,
     kCommaRatioMenu = 784,
 };
-inline constexpr int kPopupMenuCount = 24;
+inline constexpr int kPopupMenuCount = 21;
 // The style of a menu whose entries show a check mark.
 inline constexpr int kCheckStyle = 1025;
 
@@ -53,14 +54,5 @@ struct ChooserEntries {
 };
 void buildScaleChooserMenu(COptionMenu* menu, const ChooserEntries& fixed, const std::vector<std::string>& names,
                            int mark);
-
-// "Step 1" .. "Step n-1" and "Period" for a scale of n steps, the macro's
-// steps checked (those outside the menu are ignored).
-void buildMacroStepsMenu(COptionMenu* menu, int stepCount, const std::vector<int>& macroSteps);
-
-// "Import kbm..." (and with exportItems "Export kbm...", "Export linear
-// kbm..."), then the preset files after a separator that only stands when
-// there is at least one file.
-void buildMappingPresetMenu(COptionMenu* menu, bool exportItems, const std::vector<std::string>& files);
 
 }  // namespace rareri

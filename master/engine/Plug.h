@@ -357,6 +357,9 @@ public:
     std::atomic<bool> masterRegistered{false};
     std::atomic<bool> statsBusy{false};
     std::atomic<bool> statsOff{false};
+    // How many generators the last analysis found; 0 while the analyser
+    // holds its results (never waits for it).
+    int statsGeneratorCount() { return stats.generatorCount(); }
     // Snap settings: the prime limit (an index into the prime table), the
     // compound limit, the largest Tenney height (0: none) and error.
     int primeLimit = 5;

@@ -8,7 +8,8 @@
 namespace rareri {
 
 // X(name, number): the framework's shared tags, the page selector and the
-// help strip's tags, the frame and the boxes the page layout shows and hides.
+// help strip's tags, the frame and the boxes the page layout shows and hides,
+// the statistics' display fields.
 #define RARERI_EDITOR_TAGS(X)                                                                                          \
     X(kGUIMode, 500)                                                                                                   \
     X(kGUISetup, 501)                                                                                                  \
@@ -157,7 +158,13 @@ namespace rareri {
     X(kGUISmallTuningLineBox, 815)                                                                                     \
     X(kGUIKeyboardBox, 816)                                                                                            \
     X(kGUIProcessMIDIBox, 817)                                                                                         \
-    X(kResetScale, 820)
+    X(kResetScale, 820)                                                                                                \
+    X(kPrimeLimit, 716)                                                                                                \
+    X(kMaxVariety, 717)                                                                                                \
+    X(kMeanVariety, 718)                                                                                               \
+    X(kPropriety, 719)                                                                                                 \
+    X(kInterval, 720)                                                                                                  \
+    X(kCalculatingStats, 721)
 
 // The macro views' tags. X(name, number): names only the editor uses;
 // M(name, number): settings the macro model already names (MacroParamId in

@@ -126,6 +126,8 @@ bool ControlArea::editorTagChanged(int tag, float value)
 void ControlArea::toggleSetupPage(bool show)
 {
     if (show == setupShown) return;
+    // The views' state survives the page change.
+    if (show) editor.storeViewState();
     bool relayout = false;
     if (show && editor.uiLayoutMode == kKeyboardOnlyLayout) {
         // The keyboard-only layout cannot show the setup page.

@@ -14,7 +14,7 @@ void ControlArea::readSettings(const cJSON* state)
     if (!cJSON_IsObject(settings)) return;
     mergeUiPreferences(cJSON_GetObjectItem(settings, "uiprefs"));
     readViewSettings(settings, editor, plug.scaleCount());
-    if (const cJSON* views = cJSON_GetObjectItem(settings, "uiState"); cJSON_IsObject(views)) {
+    if (const cJSON* views = savedViewStates(state)) {
         // The views read their parts from the kept copy when they are built.
         cJSON_Delete(editor.uiState);
         editor.uiState = cJSON_Duplicate(views, true);

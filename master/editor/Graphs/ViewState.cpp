@@ -1,5 +1,7 @@
 #include "master/editor/Graphs/ViewState.h"
 
+#include "master/editor/EditorArea.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,10 +26,7 @@ cJSON* viewStateObject(cJSON* state, const char* view, bool create)
     return child(child(child(state, "settings", create), "uiState", create), view, create);
 }
 
-const cJSON* viewStateObject(const cJSON* state, const char* view)
-{
-    return viewStateObject(const_cast<cJSON*>(state), view, false);
-}
+const cJSON* viewStateObject(const cJSON* state, const char* view) { return savedViewState(state, view); }
 
 void putViewState(cJSON* state, const char* view, const cJSON* object)
 {

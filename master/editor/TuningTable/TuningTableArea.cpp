@@ -114,8 +114,8 @@ void TuningTableArea::viewsClosing()
 
 void TuningTableArea::readSettings(const cJSON* state)
 {
-    const cJSON* ui = state ? cJSON_GetObjectItemCaseSensitive(state, "uiState") : nullptr;
-    if (!cJSON_IsObject(ui) || !cJSON_GetObjectItemCaseSensitive(ui, "TuningTable")) return;
+    const cJSON* ui = savedViewStates(state);
+    if (!cJSON_GetObjectItemCaseSensitive(ui, "TuningTable")) return;
     cJSON_Delete(savedViewState);
     savedViewState = cJSON_Duplicate(ui, true);
     if (table) table->readViewState(savedViewState);
@@ -123,9 +123,8 @@ void TuningTableArea::readSettings(const cJSON* state)
 
 void TuningTableArea::writeSettings(cJSON* state)
 {
-    if (!state) return;
-    cJSON* ui = cJSON_GetObjectItemCaseSensitive(state, "uiState");
-    if (!ui) ui = cJSON_AddObjectToObject(state, "uiState");
+    cJSON* ui = viewStatesForWriting(state);
+    if (!ui) return;
     if (table)
         table->writeViewState(ui);
     else if (const cJSON* kept =

@@ -51,6 +51,10 @@ TEST(BoxLayout, EachSettingShowsItsBoxes)
     BoxSettings creatorTable = creator;
     creatorTable.creatorDisplay = 1;
     creatorTable.tableMode = 1;
+    BoxSettings creatorGraphs = creator;
+    creatorGraphs.page = 2;
+    BoxSettings creatorKeyboardOnly = keyboardOnly;
+    creatorKeyboardOnly.creatorMode = true;
     BoxSettings tallTable;
     tallTable.tableMode = 1;
     BoxSettings midi;
@@ -72,9 +76,14 @@ TEST(BoxLayout, EachSettingShowsItsBoxes)
          with({kGUIScaleStatsBox, kGUIGeneratorListBox, kGUICircleGraphBox, kGUIKeyboardBox, kGUISmallTuningLineBox})},
         {"keyboard only", keyboardOnly, {kGUIUndoRedoBox, kGUIKeyboardBox}},
         {"creator", creator,
-         with({kGUIScaleInfoBox, kGUIScaleListBox, kGUIScaleCreatorBox, kGUIKeyboardBox, kGUISmallTuningLineBox})},
+         with({kGUIScaleInfoBox, kGUIScaleListBox, kGUIScaleCreatorBox, kGUIKeyboardBox, kGUISmallTuningLineBox,
+               kGUIShowCreatorDisplayMenu})},
         {"creator as table, tall", creatorTable,
-         with({kGUIScaleInfoBox, kGUIScaleListBox, kGUITuningTableBox, kGUISmallTuningLineBox})},
+         with({kGUIScaleInfoBox, kGUIScaleListBox, kGUITuningTableBox, kGUISmallTuningLineBox,
+               kGUIShowCreatorDisplayMenu})},
+        {"creator, graphs", creatorGraphs,
+         with({kGUIScaleStatsBox, kGUIGeneratorListBox, kGUILineGraphBox, kGUIKeyboardBox, kGUISmallTuningLineBox})},
+        {"creator, keyboard only", creatorKeyboardOnly, {kGUIUndoRedoBox, kGUIKeyboardBox}},
         {"tall table", tallTable,
          with({kGUIScaleInfoBox, kGUIScaleListBox, kGUITuningTableBox, kGUISmallTuningLineBox})},
         {"MIDI files waiting", midi,
@@ -82,8 +91,9 @@ TEST(BoxLayout, EachSettingShowsItsBoxes)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shownTags(c.settings), c.shown) << c.name;
-        // Every box from 803 to 817 except the frame's own is decided.
-        EXPECT_EQ(byTag(c.settings).size(), c.settings.layoutMode == 1 ? 14u : 15u) << c.name;
+        // Every box from 803 to 817 except the frame's own is decided, and
+        // the creator display switch.
+        EXPECT_EQ(byTag(c.settings).size(), c.settings.layoutMode == 1 ? 15u : 16u) << c.name;
     }
 }
 
@@ -119,6 +129,8 @@ TEST(BoxLayout, BoxesGoToTheirRectangles)
         {"tall table frame", tall, kGUITuningTableFrame, CRect(0, 0, 960, 354)},
         {"small tuning line", BoxSettings{}, kGUISmallTuningLineBox, CRect(0, 153, 960, 178)},
         {"small tuning line, tall", tall, kGUISmallTuningLineBox, CRect(0, 329, 960, 354)},
+        {"creator display switch in the lower box's heading", BoxSettings{}, kGUIShowCreatorDisplayMenu,
+         CRect(804, 276, 968, 293)},
     };
     for (const Case& c : cases) {
         const auto boxes = byTag(c.settings);

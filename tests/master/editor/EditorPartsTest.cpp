@@ -115,6 +115,12 @@ TEST(PopupMenus, TheFixedMenusHoldTheirEntries)
     ASSERT_EQ(menus.menus.size(), size_t(kPopupMenuCount));
     EXPECT_EQ(menus.menus.front()->getTag(), kMacroMenu);
     EXPECT_EQ(menus.menus.back()->getTag(), kConvertMidiDestScaleSelectMenu);
+    // The scale list's menus are the list's own.
+    for (const COptionMenu* menu : menus.menus) {
+        EXPECT_NE(menu->getTag(), kScaleMenu);
+        EXPECT_NE(menu->getTag(), kScaleListMenu);
+        EXPECT_NE(menu->getTag(), kScaleListFileMenu);
+    }
 
     EXPECT_EQ(
         titles(menus.byTag(kDisplayMenu)),
@@ -144,14 +150,6 @@ TEST(PopupMenus, BuildersRefillTheirMenu)
 {
     auto menu = std::unique_ptr<COptionMenu, void (*)(COptionMenu*)>(new COptionMenu(CRect(), nullptr, 1),
                                                                      [](COptionMenu* m) { m->forget(); });
-    buildMacroStepsMenu(menu.get(), 1, {0, 5});
-    EXPECT_EQ(titles(*menu), std::vector<std::string>{"Period"});
-    EXPECT_TRUE(menu->isCheckEntry(0));
-    buildMacroStepsMenu(menu.get(), 4, {1, 9, -1});
-    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Step 1", "Step 2", "Step 3", "Period"}));
-    EXPECT_TRUE(menu->isCheckEntry(1));
-    EXPECT_FALSE(menu->isCheckEntry(0));
-
     ChooserEntries fixed;
     fixed.none = fixed.morphScale = true;
     buildScaleChooserMenu(menu.get(), fixed, {"Just", "Meantone"}, 4);
@@ -159,14 +157,7 @@ TEST(PopupMenus, BuildersRefillTheirMenu)
     EXPECT_TRUE(menu->isCheckEntry(4));
     buildScaleChooserMenu(menu.get(), ChooserEntries{}, {"Just"}, -1);
     EXPECT_EQ(titles(*menu), std::vector<std::string>{"1 : Just"});
-
-    buildMappingPresetMenu(menu.get(), true, {});
-    EXPECT_EQ(titles(*menu).back(), "Export linear kbm...");
-    buildMappingPresetMenu(menu.get(), false, {});
-    EXPECT_EQ(titles(*menu), std::vector<std::string>{"Import kbm..."});
-    buildMappingPresetMenu(menu.get(), false, {"whites"});
-    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Import kbm...", "-", "whites"}));
-    buildMacroStepsMenu(nullptr, 3, {});  // no menu: nothing
+    buildScaleChooserMenu(nullptr, fixed, {"Just"}, 0);  // no menu: nothing
 }
 
 TEST(DisplayTexts, TextsAndChoices)

@@ -280,21 +280,37 @@ TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
                         kGUICreatorDisplayMenu,
                         kGUIShowCreatorDisplayMenu,
                         kUIMode,
-                        kGUIResize};
+                        kGUIResize,
+                        kPrimeLimit,
+                        kMaxVariety,
+                        kMeanVariety,
+                        kPropriety,
+                        kInterval,
+                        kCalculatingStats};
     for (int tag : once) EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
     // The setup switch, its page and the page's darkening.
     EXPECT_EQ(tagCount[kGUISetup], 3);
-    for (const char* type : {"ToolTips", "nResizeBox", "Preferences", "nDarken", "ConnectionInfoText", "TextDisplay"})
+    for (const char* type : {"ToolTips", "nResizeBox", "Preferences", "nDarken", "ConnectionInfoText", "TextDisplay",
+                             "GeneratorListContainer", "GeneratorList"})
         EXPECT_EQ(typeCount[type], 1) << type;
     EXPECT_NE(ed.views.connectionInfoText, nullptr);
 
     // Opening asks the engine for statistics.
     EXPECT_EQ(ed.postedOf(kEDLStatsRequest), 1);
+    // The statistics are shown, never typed; the generator list sits in its
+    // container with its columns.
+    for (int tag : {kPrimeLimit, kMaxVariety, kMeanVariety, kPropriety, kInterval}) {
+        auto* field = dynamic_cast<CTTText*>(ed.getControl(ed.findNextIndexWithTag(tag, -1)));
+        ASSERT_NE(field, nullptr) << tag;
+        EXPECT_TRUE(field->isDisabled()) << tag;
+    }
+    ASSERT_NE(ed.views.table(TableBox::generatorList), nullptr);
 
     // The first tick lays the page out: the page-0 boxes show, the others'
     // stay hidden.
     ed.doIdleStuff();
+    EXPECT_EQ(ed.views.container(TableBox::generatorList)->getColumnCount(), 4);
     EXPECT_TRUE(shown(kGUIScaleInfoBox));
     EXPECT_TRUE(shown(kGUITuningTableBox));
     EXPECT_TRUE(shown(kGUIKeyboardBox));
@@ -313,7 +329,9 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
     auto make = [&](const char* name) {
         return ed.createView(name, CRect(0, 0, 200, 100), &ed, -1, nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
     };
-    // A table made before its container is still a view, kept nowhere.
+    // A table made before its container is still a view, kept nowhere (the
+    // layout's own container is forgotten first).
+    ed.views.container(TableBox::generatorList) = nullptr;
     CView* early = make("GeneratorList");
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(ed.views.table(TableBox::generatorList), nullptr);
@@ -577,22 +595,34 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
 TEST_F(EditorFixture, ViewStatesSurviveSavesAndLoadsOfTheSettings)
 {
     // Saved, loaded and saved again (as a host does between sessions): every
-    // view's saved state stays whole, and the editor's own copy too.
-    PlugEd& ed = editor();
-    cJSON* state = cJSON_Parse(R"({"settings": {"uiState": {"LineGraph": {"zoom": 2, "scroll": 0.5},
-                                   "CircleGraph": {"zoom": 1.5}}}})");
-    ed.readSettings(state);
-    for (int save = 0; save < 3; ++save) {
-        cJSON* written = cJSON_CreateObject();
-        ed.writeSettings(written);
-        const cJSON* views =
-            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(written, "settings"), "uiState");
-        EXPECT_NE(cJSON_GetObjectItemCaseSensitive(views, "LineGraph"), nullptr) << save;
-        EXPECT_NE(cJSON_GetObjectItemCaseSensitive(views, "CircleGraph"), nullptr) << save;
-        ed.readSettings(written);
-        cJSON_Delete(written);
+    // view's saved state stays whole under "settings", whichever place the
+    // first state kept them in, and the editor's own copy follows.
+    const char* views = R"({"LineGraph": {"zoom": 2, "scroll": 0.5}, "CircleGraph": {"zoom": 1.5},
+                           "ScaleList": {"scroll": 0.25}, "MacroList": {"scroll": 0.75},
+                           "TuningTable": {"selection": [], "scroll": 0}})";
+    const std::string forms[] = {std::string(R"({"settings": {"uiState": )") + views + "}}",
+                                 std::string(R"({"settings": {}, "uiState": )") + views + "}"};
+    for (const std::string& form : forms) {
+        PlugEd& ed = editor();
+        cJSON* state = cJSON_Parse(form.c_str());
+        ed.readSettings(state);
+        for (int save = 0; save < 3; ++save) {
+            cJSON* written = cJSON_CreateObject();
+            ed.writeSettings(written);
+            EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(written, "uiState"), nullptr) << form;
+            const cJSON* kept =
+                cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(written, "settings"), "uiState");
+            for (const char* view : {"LineGraph", "CircleGraph", "ScaleList", "MacroList", "TuningTable"}) {
+                EXPECT_NE(cJSON_GetObjectItemCaseSensitive(kept, view), nullptr) << form << " " << view << " " << save;
+                EXPECT_NE(cJSON_GetObjectItemCaseSensitive(ed.uiState, view), nullptr) << form << " " << view;
+            }
+            const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(kept, "ScaleList"), "scroll");
+            EXPECT_TRUE(cJSON_IsNumber(scroll) && scroll->valuedouble == 0.25) << form;
+            ed.readSettings(written);
+            cJSON_Delete(written);
+        }
+        cJSON_Delete(state);
     }
-    cJSON_Delete(state);
 }
 
 TEST_F(EditorFixture, TheOpenEditorTakesDroppedFilesOfTheMastersTypes)

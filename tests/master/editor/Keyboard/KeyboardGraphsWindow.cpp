@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "master/editor/Keyboard/KeyGeometry.h"
+#include "tests/master/editor/GraphsPageState.h"
 #include "support/PitchMeasure.h"
 #include "support/SkipOutsideCI.h"
 #include "tools/orvix-host/Wav.h"
@@ -41,25 +42,6 @@ Point whiteKey(int whiteKeysAboveC3)
 // 28 points into it, 944 wide; bands from its top.
 constexpr int kGraphLeft = 24, kGraphTop = 77, kGraphWidth = 944;
 int graphX(double cents) { return kGraphLeft + int(std::lround(cents * kGraphWidth / 1200)); }
-
-// The example's just major scale with itself as the reference scale, opened
-// on the graphs' page.
-fs::path graphsPageState(const fs::path& folder)
-{
-    std::ifstream in(std::string(ORVIX_EXAMPLES) + "/just-major-state.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    cJSON* state = cJSON_Parse(text.str().c_str());
-    cJSON_ReplaceItemInObject(state, "refScaleIndex", cJSON_CreateNumber(0));
-    cJSON* settings = cJSON_AddObjectToObject(state, "settings");
-    cJSON_AddNumberToObject(settings, "uiPage", 2);
-    char* written = cJSON_Print(state);
-    const fs::path path = folder / "graphs-page.json";
-    std::ofstream(path) << written;
-    cJSON_free(written);
-    cJSON_Delete(state);
-    return path;
-}
 
 // Pixels of one colour in a rectangle of the picture.
 int countColour(const windowdriving::Picture& p, int left, int top, int right, int bottom, uint8_t r, uint8_t g,
