@@ -118,6 +118,14 @@ TEST_F(OpenEditor, TheListShowsThePageAndAPressSelectsTheMacro)
     EXPECT_EQ(shown(kGUIMacroType), float(kMacroTypeSwitch));
     control(kMacroListPage, 0);
     EXPECT_EQ(editor().selectedMacro, 1);
+
+    // The page selector shows the macro boxes in place of the scale boxes.
+    EXPECT_EQ(shown(kGUIMacroListBox), 0.0f);
+    control(kGUIPage, 1);
+    EXPECT_EQ(editor().uiPage, 1);
+    EXPECT_EQ(shown(kGUIMacroListBox), 1.0f);
+    EXPECT_EQ(shown(kGUIMacroSettingsBox), 1.0f);
+    EXPECT_EQ(shown(kGUIScaleListBox), 0.0f);
 }
 
 TEST_F(OpenEditor, TypeMenuOfTheListChangesTheTypeAsOneUndoStep)
@@ -293,6 +301,41 @@ TEST_F(OpenEditor, SettingsControlsPostRecordsAndEchoTheStoredValue)
     control(kGUIMacroList, 2);
     control(kMacroSnapCompoundLimit, 0.5f);
     EXPECT_EQ(globalMacro(2).compoundLimit, 5);
+}
+
+TEST_F(OpenEditor, ADragOfARangeSliderIsOneUndoStep)
+{
+    addMacro(kMacroTypeRefFreqBend);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
+    const int index = editor().findNextIndexWithTag(kMacroRefFreqRange, -1);
+    ASSERT_GE(index, 0);
+    CControl* slider = editor().getControl(index);
+    ASSERT_TRUE(slider->isVisible());
+    const CRect box = slider->getViewSize();
+    CPoint at = slider->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+    CFrame* frame = editor().getFrame();
+    const double start = globalMacro(0).refFreqRange.value();
+    const size_t undoSteps = plug->undoHistory.size();
+    ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+    for (int move = 1; move <= 3; ++move) {
+        CPoint to = at;
+        to.y -= 10 * move;
+        frame->onMouseMoved(to, kLButton);
+        waitForWorker(*plug);
+        idle();
+    }
+    CPoint end = at;
+    end.y -= 30;
+    frame->onMouseUp(end, kLButton);
+    waitForWorker(*plug);
+    EXPECT_GT(globalMacro(0).refFreqRange.value(), start);
+
+    // One undo takes the whole drag back.
+    undo();
+    EXPECT_EQ(globalMacro(0).refFreqRange.value(), start);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
 }
 
 TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)

@@ -19,7 +19,7 @@ namespace {
 // Two scales on the white keys from middle C with A at 440 Hz: just major
 // (active) and Pythagorean major (the morph scale). D differs between them
 // (9/8 over a 5/3 or a 27/16 A), A does not move. The editor opens on its
-// MACROS page.
+// SCALES page.
 std::string twoScaleState()
 {
     const auto scale = [](const char* name, const char* steps) {
@@ -29,7 +29,7 @@ std::string twoScaleState()
                 "steps": [)" + steps + "]}}";
     };
     return R"({"presets": [{"name": "Morph", "parameters": {"kSynthMode": 0.25, "kSynthRelease": 0.1}}],
-        "ab": [], "activeScale": 0, "morphScale": 1, "refScaleIndex": -1, "settings": {"uiPage": 1}, "scales": [)" +
+        "ab": [], "activeScale": 0, "morphScale": 1, "refScaleIndex": -1, "scales": [)" +
            scale("Just major", R"({"num": 9, "den": 8}, {"num": 5, "den": 4}, {"num": 4, "den": 3},
                  {"num": 3, "den": 2}, {"num": 5, "den": 3}, {"num": 15, "den": 8}, {"num": 2, "den": 1})") +
            ", " +
@@ -53,7 +53,8 @@ MidiFile rockingWheel()
     return file;
 }
 
-// Editor pixels of the macro views (the MACROS page).
+// Editor pixels of the page selector and of the macro views (the MACROS page).
+constexpr int kPageSelectorX = 676, kPageSelectorY = 16;
 constexpr int kListRowY = 112, kRowHeight = 24;
 constexpr int kInsertX = 251, kNumberX = 35, kMidiX = 350;
 constexpr int kRangeX = 730, kRangeY = 88;  // a Reference frequency bend's RANGE
@@ -78,6 +79,13 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     ASSERT_NEAR(ratioDA(), 27.0 / 40.0, 1e-9);  // 9/8 over 5/3
     const fs::path before = session.folder() / "before.mid";
     ASSERT_EQ(MasterEditorSession::runClient(notes, before), 0);
+
+    // The page selector opens on its page (SCALES); the next is MACROS.
+    session.click(kPageSelectorX, kPageSelectorY);
+    session.waitForChange();
+    session.keys({"Down", "Return"});
+    session.waitForChange();
+    EXPECT_FALSE(session.keepPicture("macro-page-chosen").empty());
 
     // A Reference frequency bend (the add menu's fourth type), selected,
     // its RANGE dragged up.
