@@ -557,6 +557,7 @@ void MacroArea::idle()
     // can still be reading them.
     plug.macros.drainParkedMacros();
     if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
+    if (list) list->followValues([this](int parameter) { return plug.getParameter(parameter); });
 }
 
 void MacroArea::registerWidgets(WidgetRegistry& registry)

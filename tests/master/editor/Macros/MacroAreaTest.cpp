@@ -103,6 +103,20 @@ TEST_F(OpenEditor, TheListShowsThePageAndAPressSelectsTheMacro)
     ASSERT_EQ(list->getColumns().size(), 5u);
     EXPECT_EQ(list->getColumns()[kValueColumn].tag, 8);
 
+    // A macro moved by the host (or a learned controller) moves its value cell.
+    plug->setParameterAutomated(9, 0.75f);
+    waitForWorker(*plug);
+    idle();
+    const auto valueCell = [&](int row) {
+        for (nTableRow* view : list->getRowViews())
+            if (view && view->getRowNumber() == row) return dynamic_cast<CControl*>(view->getCell(kValueColumn));
+        return static_cast<CControl*>(nullptr);
+    };
+    ASSERT_NE(valueCell(1), nullptr);
+    EXPECT_EQ(valueCell(1)->getTag(), 9);
+    EXPECT_EQ(valueCell(1)->getValue(), plug->getParameter(9));
+    EXPECT_NE(valueCell(1)->getValue(), 0.0f);
+
     control(kGUIMacroList, 1);
     EXPECT_EQ(editor().selectedMacro, 1);
     EXPECT_EQ(static_cast<EditorLink&>(editor()).selectedMacro.load(), 1);
@@ -239,7 +253,8 @@ TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
         {kMacroRefFreqStep, 1.0 / 1048576.0, 1048576.0, 0.05},   // Reference frequency step
         {kMacroRandomRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Randomise
         {kMacroRandomMode, 0, 3, 1.0 / 3},
-        {kMacroScaleMorphType, 0, 2, 0.5},                       // Scale morph
+        {kMacroScaleMorphType, 0, 1, 1.0},                       // Scale morph
+        {kMacroScaleMorphMode, 0, 1, 1.0},
         {kMacroScaleMorphScale, 0, 127, 1.0 / 127},
         {kMacroExpandRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Expand/contract
         {kMacroSnapPrimeLimit, 2, 1230, 1.0 / 1228},             // Snap to ratio
