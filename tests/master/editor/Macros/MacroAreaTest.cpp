@@ -8,6 +8,7 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/Macros/MacroSettings.h"
@@ -435,6 +436,29 @@ TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
     ASSERT_TRUE(chooseByTitles(list->midiMenu().root(), {"Unlearn"}));
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(1).midiControl, 0);
+}
+
+TEST_F(OpenEditor, TheMenuButtonsOpenTheirMenusOverTheFrame)
+{
+    addMacro(kMacroTypeRandomise);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
+    CFrame* frame = editor().getFrame();
+    // The overlay a window shows its menus in.
+    setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    for (int tag : {int(kGUIMacroMenu), int(kGUIMacroFileMenu), int(kGUIBuildMacroRandomStepMenu),
+                    int(kGUIBuildMacroRandomRegenTrigMenu)}) {
+        control(tag, 1.0f);
+        CView* overlay = frame->getModalView();
+        ASSERT_NE(overlay, nullptr) << tag;
+        VstKeyCode escape{};
+        escape.virt = VKEY_ESCAPE;
+        frame->onKeyDown(escape);
+        EXPECT_EQ(frame->getModalView(), nullptr) << tag;
+        control(tag, 0.0f);
+    }
+    setOptionMenuPresenter(nullptr);
 }
 
 TEST_F(OpenEditor, MacroMenuResetsAndBypassesByPage)

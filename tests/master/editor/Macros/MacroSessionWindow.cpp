@@ -8,6 +8,8 @@
 #include "support/SkipOutsideCI.h"
 
 #include <cmath>
+#include <regex>
+#include <sstream>
 
 // After gtest: Xlib's macros would break gtest.
 #include "support/MasterEditorSession.h"
@@ -58,6 +60,21 @@ constexpr int kPageSelectorX = 676, kPageSelectorY = 16;
 constexpr int kListRowY = 112, kRowHeight = 24;
 constexpr int kInsertX = 251, kNumberX = 35, kMidiX = 350;
 constexpr int kRangeX = 730, kRangeY = 88;  // a Reference frequency bend's RANGE
+constexpr int kFileMenuX = 442, kFileMenuY = 62;
+
+// A macro preset's macros: the file without the values the macros stood at
+// (the wheel keeps moving them); empty until the file is whole (its text
+// and the NUL byte that ends it).
+std::string presetMacros(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string whole = text.str();
+    if (whole.empty() || whole.back() != '\0') return {};
+    whole.pop_back();
+    return std::regex_replace(whole, std::regex(R"("macroVals"\s*:\s*\[[^\]]*\])"), "");
+}
 
 }  // namespace
 
@@ -119,6 +136,35 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     session.keys({"Up", "Return"});
     std::fprintf(stderr, "waiting for the wheel to morph the scale\n");
     session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+
+    // The FILE menu's "Save macros..." writes both macros to a preset; the
+    // morph deleted by its row menu lets go of the scale; "Load macros..."
+    // of the preset brings it back, still on the wheel, and saved again it
+    // is the same preset.
+    const fs::path saved = session.folder() / "two.DorireZariri", again = session.folder() / "again.DorireZariri";
+    session.answerDialogWith(saved);
+    session.click(kFileMenuX, kFileMenuY);
+    session.waitForChange();
+    session.keys({"Down", "Down", "Return"});
+    session.waitUntil([&] { return !presetMacros(saved).empty(); });
+    session.click(kNumberX, kListRowY + kRowHeight, 3);
+    session.waitForChange();
+    session.keys({"Down", "Return"});
+    std::fprintf(stderr, "waiting for the deleted morph to let go\n");
+    session.waitUntil([&] { return std::fabs(ratioDA() - 27.0 / 40.0) < 1e-9; });
+    session.answerDialogWith(saved);
+    session.click(kFileMenuX, kFileMenuY);
+    session.waitForChange();
+    session.keys({"Down", "Return"});
+    std::fprintf(stderr, "waiting for the loaded morph to follow the wheel\n");
+    session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+    session.answerDialogWith(again);
+    session.click(kFileMenuX, kFileMenuY);
+    session.waitForChange();
+    session.keys({"Down", "Down", "Return"});
+    session.waitUntil([&] { return !presetMacros(again).empty(); });
+    EXPECT_EQ(presetMacros(again), presetMacros(saved));
+    EXPECT_EQ(session.dialogsAsked(), 3u);
 
     // A client in its own process plays the moved tuning (the wheel rocks
     // between two values that both differ from the start).
