@@ -65,6 +65,27 @@ struct OpenEditor : MacroFixture {
     }
     // Lets the editor take the records the engine handed back.
     void idle() { editor().idle(); }
+    // A press in the middle of the control, three moves up of 10 pixels
+    // (each applied and handed back to the views, then checked by
+    // afterMove(move)) and the release.
+    void dragUp(CView* control, const std::function<void(int move)>& afterMove)
+    {
+        CFrame* frame = editor().getFrame();
+        const CRect box = control->getViewSize();  // in its container's coordinates
+        CPoint at = control->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+        ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+        for (int move = 1; move <= 3; ++move) {
+            CPoint to = at;
+            to.y -= 10 * move;
+            frame->onMouseMoved(to, kLButton);
+            waitForWorker(*plug);
+            idle();
+            afterMove(move);
+        }
+        at.y -= 30;
+        frame->onMouseUp(at, kLButton);
+        waitForWorker(*plug);
+    }
     // One message on the host's MIDI input, applied.
     void hostMessage(uint8_t status, uint8_t d1, uint8_t d2)
     {
@@ -329,23 +350,9 @@ TEST_F(OpenEditor, ADragOfARangeSliderIsOneUndoStep)
     ASSERT_GE(index, 0);
     CControl* slider = editor().getControl(index);
     ASSERT_TRUE(slider->isVisible());
-    const CRect box = slider->getViewSize();
-    CPoint at = slider->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
-    CFrame* frame = editor().getFrame();
     const double start = globalMacro(0).refFreqRange.value();
     const size_t undoSteps = plug->undoHistory.size();
-    ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
-    for (int move = 1; move <= 3; ++move) {
-        CPoint to = at;
-        to.y -= 10 * move;
-        frame->onMouseMoved(to, kLButton);
-        waitForWorker(*plug);
-        idle();
-    }
-    CPoint end = at;
-    end.y -= 30;
-    frame->onMouseUp(end, kLButton);
-    waitForWorker(*plug);
+    dragUp(slider, [](int) {});
     EXPECT_GT(globalMacro(0).refFreqRange.value(), start);
 
     // One undo takes the whole drag back.
@@ -693,27 +700,13 @@ TEST_F(OpenEditor, ADragOfAnAmountIsOneUndoStep)
     ASSERT_NE(list, nullptr);
     CTTText* cell = cellOf(list, kMacroStepListAmt);
     ASSERT_NE(cell, nullptr);
-    CFrame* frame = editor().getFrame();
-    const CRect box = cell->getViewSize();  // in its row's coordinates
-    CPoint at = cell->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
     const size_t undoSteps = plug->undoHistory.size();
-    ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
-    // Three moves, each applied and handed back to the views before the
-    // next; every one moves the amount on.
+    // Every move moves the amount on.
     double amount = globalMacro(0).stepMods[0].amount.value();
-    for (int move = 1; move <= 3; ++move) {
-        CPoint to = at;
-        to.y -= 10 * move;
-        frame->onMouseMoved(to, kLButton);
-        waitForWorker(*plug);
-        idle();
+    dragUp(cell, [&](int move) {
         EXPECT_GT(globalMacro(0).stepMods[0].amount.value(), amount) << move;
         amount = globalMacro(0).stepMods[0].amount.value();
-    }
-    CPoint end = at;
-    end.y -= 30;
-    frame->onMouseUp(end, kLButton);
-    waitForWorker(*plug);
+    });
     EXPECT_GT(globalMacro(0).stepMods[0].amount.value(), 81.0 / 80.0);
 
     undo();

@@ -142,26 +142,24 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     // of the preset brings it back, still on the wheel, and saved again it
     // is the same preset.
     const fs::path saved = session.folder() / "two.DorireZariri", again = session.folder() / "again.DorireZariri";
-    session.answerDialogWith(saved);
-    session.click(kFileMenuX, kFileMenuY);
-    session.waitForChange();
-    session.keys({"Down", "Down", "Return"});
+    // An item of the FILE menu by the keys, its dialog answered with path.
+    const auto fileMenu = [&](std::vector<std::string> keys, const fs::path& path) {
+        session.answerDialogWith(path);
+        session.click(kFileMenuX, kFileMenuY);
+        session.waitForChange();
+        session.keys(std::move(keys));
+    };
+    fileMenu({"Down", "Down", "Return"}, saved);
     session.waitUntil([&] { return !presetMacros(saved).empty(); });
     session.click(kNumberX, kListRowY + kRowHeight, 3);
     session.waitForChange();
     session.keys({"Down", "Return"});
     std::fprintf(stderr, "waiting for the deleted morph to let go\n");
     session.waitUntil([&] { return std::fabs(ratioDA() - 27.0 / 40.0) < 1e-9; });
-    session.answerDialogWith(saved);
-    session.click(kFileMenuX, kFileMenuY);
-    session.waitForChange();
-    session.keys({"Down", "Return"});
+    fileMenu({"Down", "Return"}, saved);
     std::fprintf(stderr, "waiting for the loaded morph to follow the wheel\n");
     session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
-    session.answerDialogWith(again);
-    session.click(kFileMenuX, kFileMenuY);
-    session.waitForChange();
-    session.keys({"Down", "Down", "Return"});
+    fileMenu({"Down", "Down", "Return"}, again);
     session.waitUntil([&] { return !presetMacros(again).empty(); });
     EXPECT_EQ(presetMacros(again), presetMacros(saved));
     EXPECT_EQ(session.dialogsAsked(), 3u);
