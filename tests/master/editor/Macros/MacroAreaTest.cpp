@@ -503,6 +503,16 @@ TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).randomModSteps, std::vector<int32_t>{2});
 
+    // The MODE field names the steps the macro moves.
+    const char* const modes[] = {"ALL BUT PERIOD", "ALL STEPS", "CHOSEN STEPS", "NONE"};
+    for (int mode = 3; mode >= 0; --mode) {
+        control(kMacroRandomMode, float(mode) / 3.0f);
+        EXPECT_EQ(globalMacro(0).randomMode, mode);
+        char text[256] = {};
+        plug->getDisplayText(kMacroRandomMode, text, false, 6);
+        EXPECT_STREQ(text, modes[mode]);
+    }
+
     struct Trigger {
         int tag;
         float item;
