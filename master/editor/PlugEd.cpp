@@ -170,9 +170,22 @@ void PlugEd::valueChanged(CControl* control)
 {
     const int tag = control->getTag();
     const float value = control->getValue();
+    if (tag == kGUIPage) return pageChosen(value);
     for (auto& area : areas)
         if (area->controlChanged(tag, value)) return;
     VaneEd::valueChanged(control);
+}
+
+void PlugEd::pageChosen(float value)
+{
+    const int page = int(value);
+    // SCALES, MACROS, GRAPHS.
+    if (page < 0 || page > 2 || (page == uiPage && !setupShown)) return;
+    uiPage = page;
+    if (setupShown)
+        for (auto& area : areas)
+            if (area->controlChanged(kGUISetup, 0.0f)) break;
+    relayout();
 }
 
 void PlugEd::beginEdit(int32_t index)

@@ -222,6 +222,9 @@ private:
     }
     // The frame takes dropped files of the master's file types.
     void acceptFileDrops();
+    // The page selector: another page (or any page over the setup page)
+    // becomes the page shown, closing the setup page.
+    void pageChosen(float value);
     void placeBoxViews();
     // Each table in a container gets its starting columns the first time;
     // later passes only retitle the columns named by the interval measure.

@@ -36,6 +36,8 @@ constexpr int kSetupPrimeTablePrime = 712;
 
 const char* const kOperatorNames[] = {"+", "-", "+/-"};
 const char* const kPickupNames[] = {"AT ZERO", "MOVED", "OFF"};
+// The steps a Randomise or Snap to ratio macro moves, by its mode.
+const char* const kRandomModeNames[] = {"ALL BUT PERIOD", "ALL STEPS", "CHOSEN STEPS", "NONE"};
 
 std::string formatted(const char* pattern, int a, const char* b = "")
 {
@@ -165,6 +167,7 @@ std::optional<std::string> PlugTagText::macroSettingText(int tag, Macro& macro, 
             return hertzText(tag == kMacroRefFreqRangeHzUp ? f * (r - 1.0) : -f * (1.0 - 1.0 / r), precision);
         }
         case kMacroPAdjPickup: return kPickupNames[((macro.pickup % 3) + 3) % 3];
+        case kMacroRandomMode: return kRandomModeNames[std::clamp(macro.randomMode, 0, 3)];
         case kMacroRandomRegenTrigger:
             return triggerText(macro.regenTrigger, macro.regenMidi, plug.noteNaming(), octaveOffset);
         case kMacroTransposeResetDriftTrig:

@@ -3,6 +3,7 @@
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/engine/Plug.h"
+#include "master/model/Macro.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -112,7 +113,23 @@ bool EditGestures::groupsRecords(int tag)
         case kRefKey:
         case kRefFreq:
         case kScaleInfoPeriod:
-        case kScaleInfoPeriodLog: return true;
+        case kScaleInfoPeriodLog:
+        // A macro's dragged settings: its ranges, priorities and snap limits.
+        case kMacroRefFreqRange:
+        case kMacroRefFreqRange + 1:  // in hertz up
+        case kMacroRefFreqRange + 2:  // in hertz down
+        case kMacroRefFreqStep:
+        case kMacroPAdjPriority:
+        case kMacroPAdjPriorityNum:
+        case kMacroPAdjRange:
+        case kMacroScaleMorphShift:
+        case kMacroRandomRange:
+        case kMacroExpandRange:
+        case kMacroCollapseRange:
+        case kMacroSnapPrimeLimit:
+        case kMacroSnapError:
+        case kMacroSnapTenneyHeight:
+        case kMacroSnapCompoundLimit: return true;
         default: return controlRoute(tag) == ControlRoute::creatorValue;
     }
 }

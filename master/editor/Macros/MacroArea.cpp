@@ -4,6 +4,7 @@
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Macros/MacroPresetFiles.h"
 #include "master/editor/Macros/MacroSettings.h"
@@ -557,6 +558,7 @@ void MacroArea::idle()
     // can still be reading them.
     plug.macros.drainParkedMacros();
     if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
+    if (list) list->followValues([this](int parameter) { return plug.getParameter(parameter); });
 }
 
 void MacroArea::registerWidgets(WidgetRegistry& registry)
@@ -612,6 +614,13 @@ void MacroArea::viewsOpened()
         for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
              index = editor.findNextIndexWithTag(tag, index))
             editor.getControl(index)->setMouseEnabled(false);
+    // The menus the area pops up open over the frame they belong to: hidden
+    // in it, with a reference of the frame's own (it forgets its views).
+    if (CFrame* frame = editor.getFrame())
+        for (MenuActions* menu : {&macroMenu, &fileMenu, &settingsMenu, &triggerMenu}) {
+            menu->root()->setVisible(false);
+            if (frame->addView(menu->root())) menu->root()->remember();
+        }
     static_cast<EditorLink&>(editor).showsScaleMacros.store(scalePage());
     refreshViews();
     if (list) list->setScrollY(listScroll);

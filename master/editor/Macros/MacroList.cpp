@@ -77,6 +77,20 @@ std::vector<int> MacroList::selectedMacros() const
     return rows;
 }
 
+void MacroList::followValues(const std::function<float(int parameter)>& valueOf)
+{
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (nTableRow* row : rowViews) {
+        const int n = row ? row->getRowNumber() : -1;
+        auto* cell = n >= 0 && n < rowCount ? dynamic_cast<CControl*>(row->getCell(kValueColumn)) : nullptr;
+        if (!cell) continue;
+        const float value = valueOf(int(cell->getTag()));
+        if (value == cell->getValue()) continue;
+        row->setCellValue(cell->getTag(), value);
+        cell->invalid();
+    }
+}
+
 void MacroList::setBuildingRow(int row)
 {
     // The engine's texts of the cells being made or set name this macro.

@@ -45,6 +45,10 @@ public:
     int operatorMacro() const { return clickedMacro; }
     // The macros of the selected rows, in row order.
     std::vector<int> selectedMacros() const;
+    // The value cells take their parameters' values (normalised) where they
+    // differ: host automation, a learned controller or the engine moves a
+    // macro without the list knowing.
+    void followValues(const std::function<float(int parameter)>& valueOf);
 
     MenuActions& typeMenu() { return typeActions; }
     MenuActions& midiMenu() { return midiActions; }

@@ -15,8 +15,9 @@ const MacroSetting kSettings[] = {
     {kMacroRefFreqRange, K::ratio},      {kMacroRefFreqStep, K::ratio},
     {kMacroPAdjPriority, K::integer, 0, 4}, {kMacroPAdjPriorityNum, K::integer, 0, 127},
     {kMacroPAdjRange, K::ratio},         {kMacroPAdjPickup, K::integer, 0, 2},
-    {kMacroPAdjMode, K::onOff},          {kMacroScaleMorphType, K::integer, 0, 2},
-    {kMacroScaleMorphMode, K::integer, 0, 2}, {kMacroScaleMorphShift, K::ratio},
+    // A morph is per step or per note, to the same step or the nearest.
+    {kMacroPAdjMode, K::onOff},          {kMacroScaleMorphType, K::onOff},
+    {kMacroScaleMorphMode, K::onOff},    {kMacroScaleMorphShift, K::ratio},
     {kMacroScaleMorphFixedScale, K::onOff}, {kMacroScaleMorphScale, K::integer, 0, 127},
     {kMacroRandomRange, K::ratio},       {kMacroRandomMode, K::integer, 0, 3},
     {kMacroExpandRange, K::ratio},       {kMacroCollapseRange, K::ratio},

@@ -8,6 +8,7 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/Macros/MacroSettings.h"
@@ -64,6 +65,27 @@ struct OpenEditor : MacroFixture {
     }
     // Lets the editor take the records the engine handed back.
     void idle() { editor().idle(); }
+    // A press in the middle of the control, three moves up of 10 pixels
+    // (each applied and handed back to the views, then checked by
+    // afterMove(move)) and the release.
+    void dragUp(CView* control, const std::function<void(int move)>& afterMove)
+    {
+        CFrame* frame = editor().getFrame();
+        const CRect box = control->getViewSize();  // in its container's coordinates
+        CPoint at = control->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+        ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
+        for (int move = 1; move <= 3; ++move) {
+            CPoint to = at;
+            to.y -= 10 * move;
+            frame->onMouseMoved(to, kLButton);
+            waitForWorker(*plug);
+            idle();
+            afterMove(move);
+        }
+        at.y -= 30;
+        frame->onMouseUp(at, kLButton);
+        waitForWorker(*plug);
+    }
     // One message on the host's MIDI input, applied.
     void hostMessage(uint8_t status, uint8_t d1, uint8_t d2)
     {
@@ -103,6 +125,20 @@ TEST_F(OpenEditor, TheListShowsThePageAndAPressSelectsTheMacro)
     ASSERT_EQ(list->getColumns().size(), 5u);
     EXPECT_EQ(list->getColumns()[kValueColumn].tag, 8);
 
+    // A macro moved by the host (or a learned controller) moves its value cell.
+    plug->setParameterAutomated(9, 0.75f);
+    waitForWorker(*plug);
+    idle();
+    const auto valueCell = [&](int row) {
+        for (nTableRow* view : list->getRowViews())
+            if (view && view->getRowNumber() == row) return dynamic_cast<CControl*>(view->getCell(kValueColumn));
+        return static_cast<CControl*>(nullptr);
+    };
+    ASSERT_NE(valueCell(1), nullptr);
+    EXPECT_EQ(valueCell(1)->getTag(), 9);
+    EXPECT_EQ(valueCell(1)->getValue(), plug->getParameter(9));
+    EXPECT_NE(valueCell(1)->getValue(), 0.0f);
+
     control(kGUIMacroList, 1);
     EXPECT_EQ(editor().selectedMacro, 1);
     EXPECT_EQ(static_cast<EditorLink&>(editor()).selectedMacro.load(), 1);
@@ -118,6 +154,14 @@ TEST_F(OpenEditor, TheListShowsThePageAndAPressSelectsTheMacro)
     EXPECT_EQ(shown(kGUIMacroType), float(kMacroTypeSwitch));
     control(kMacroListPage, 0);
     EXPECT_EQ(editor().selectedMacro, 1);
+
+    // The page selector shows the macro boxes in place of the scale boxes.
+    EXPECT_EQ(shown(kGUIMacroListBox), 0.0f);
+    control(kGUIPage, 1);
+    EXPECT_EQ(editor().uiPage, 1);
+    EXPECT_EQ(shown(kGUIMacroListBox), 1.0f);
+    EXPECT_EQ(shown(kGUIMacroSettingsBox), 1.0f);
+    EXPECT_EQ(shown(kGUIScaleListBox), 0.0f);
 }
 
 TEST_F(OpenEditor, TypeMenuOfTheListChangesTheTypeAsOneUndoStep)
@@ -231,7 +275,8 @@ TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
         {kMacroRefFreqStep, 1.0 / 1048576.0, 1048576.0, 0.05},   // Reference frequency step
         {kMacroRandomRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Randomise
         {kMacroRandomMode, 0, 3, 1.0 / 3},
-        {kMacroScaleMorphType, 0, 2, 0.5},                       // Scale morph
+        {kMacroScaleMorphType, 0, 1, 1.0},                       // Scale morph
+        {kMacroScaleMorphMode, 0, 1, 1.0},
         {kMacroScaleMorphScale, 0, 127, 1.0 / 127},
         {kMacroExpandRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Expand/contract
         {kMacroSnapPrimeLimit, 2, 1230, 1.0 / 1228},             // Snap to ratio
@@ -293,6 +338,27 @@ TEST_F(OpenEditor, SettingsControlsPostRecordsAndEchoTheStoredValue)
     control(kGUIMacroList, 2);
     control(kMacroSnapCompoundLimit, 0.5f);
     EXPECT_EQ(globalMacro(2).compoundLimit, 5);
+}
+
+TEST_F(OpenEditor, ADragOfARangeSliderIsOneUndoStep)
+{
+    addMacro(kMacroTypeRefFreqBend);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
+    const int index = editor().findNextIndexWithTag(kMacroRefFreqRange, -1);
+    ASSERT_GE(index, 0);
+    CControl* slider = editor().getControl(index);
+    ASSERT_TRUE(slider->isVisible());
+    const double start = globalMacro(0).refFreqRange.value();
+    const size_t undoSteps = plug->undoHistory.size();
+    dragUp(slider, [](int) {});
+    EXPECT_GT(globalMacro(0).refFreqRange.value(), start);
+
+    // One undo takes the whole drag back.
+    undo();
+    EXPECT_EQ(globalMacro(0).refFreqRange.value(), start);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
 }
 
 TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
@@ -379,6 +445,29 @@ TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
     EXPECT_EQ(globalMacro(1).midiControl, 0);
 }
 
+TEST_F(OpenEditor, TheMenuButtonsOpenTheirMenusOverTheFrame)
+{
+    addMacro(kMacroTypeRandomise);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
+    CFrame* frame = editor().getFrame();
+    // The overlay a window shows its menus in.
+    setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    for (int tag : {int(kGUIMacroMenu), int(kGUIMacroFileMenu), int(kGUIBuildMacroRandomStepMenu),
+                    int(kGUIBuildMacroRandomRegenTrigMenu)}) {
+        control(tag, 1.0f);
+        CView* overlay = frame->getModalView();
+        ASSERT_NE(overlay, nullptr) << tag;
+        VstKeyCode escape{};
+        escape.virt = VKEY_ESCAPE;
+        frame->onKeyDown(escape);
+        EXPECT_EQ(frame->getModalView(), nullptr) << tag;
+        control(tag, 0.0f);
+    }
+    setOptionMenuPresenter(nullptr);
+}
+
 TEST_F(OpenEditor, MacroMenuResetsAndBypassesByPage)
 {
     addMacro(kMacroTypeBend);
@@ -413,6 +502,16 @@ TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros
     ASSERT_TRUE(chooseByTitles(steps, {"Step 3"}));
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).randomModSteps, std::vector<int32_t>{2});
+
+    // The MODE field names the steps the macro moves.
+    const char* const modes[] = {"ALL BUT PERIOD", "ALL STEPS", "CHOSEN STEPS", "NONE"};
+    for (int mode = 3; mode >= 0; --mode) {
+        control(kMacroRandomMode, float(mode) / 3.0f);
+        EXPECT_EQ(globalMacro(0).randomMode, mode);
+        char text[256] = {};
+        plug->getDisplayText(kMacroRandomMode, text, false, 6);
+        EXPECT_STREQ(text, modes[mode]);
+    }
 
     struct Trigger {
         int tag;
@@ -611,27 +710,13 @@ TEST_F(OpenEditor, ADragOfAnAmountIsOneUndoStep)
     ASSERT_NE(list, nullptr);
     CTTText* cell = cellOf(list, kMacroStepListAmt);
     ASSERT_NE(cell, nullptr);
-    CFrame* frame = editor().getFrame();
-    const CRect box = cell->getViewSize();  // in its row's coordinates
-    CPoint at = cell->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
     const size_t undoSteps = plug->undoHistory.size();
-    ASSERT_EQ(frame->onMouseDown(at, kLButton), kMouseEventHandled);
-    // Three moves, each applied and handed back to the views before the
-    // next; every one moves the amount on.
+    // Every move moves the amount on.
     double amount = globalMacro(0).stepMods[0].amount.value();
-    for (int move = 1; move <= 3; ++move) {
-        CPoint to = at;
-        to.y -= 10 * move;
-        frame->onMouseMoved(to, kLButton);
-        waitForWorker(*plug);
-        idle();
+    dragUp(cell, [&](int move) {
         EXPECT_GT(globalMacro(0).stepMods[0].amount.value(), amount) << move;
         amount = globalMacro(0).stepMods[0].amount.value();
-    }
-    CPoint end = at;
-    end.y -= 30;
-    frame->onMouseUp(end, kLButton);
-    waitForWorker(*plug);
+    });
     EXPECT_GT(globalMacro(0).stepMods[0].amount.value(), 81.0 / 80.0);
 
     undo();

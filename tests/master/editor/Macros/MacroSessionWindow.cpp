@@ -8,6 +8,8 @@
 #include "support/SkipOutsideCI.h"
 
 #include <cmath>
+#include <regex>
+#include <sstream>
 
 // After gtest: Xlib's macros would break gtest.
 #include "support/MasterEditorSession.h"
@@ -19,7 +21,7 @@ namespace {
 // Two scales on the white keys from middle C with A at 440 Hz: just major
 // (active) and Pythagorean major (the morph scale). D differs between them
 // (9/8 over a 5/3 or a 27/16 A), A does not move. The editor opens on its
-// MACROS page.
+// SCALES page.
 std::string twoScaleState()
 {
     const auto scale = [](const char* name, const char* steps) {
@@ -29,7 +31,7 @@ std::string twoScaleState()
                 "steps": [)" + steps + "]}}";
     };
     return R"({"presets": [{"name": "Morph", "parameters": {"kSynthMode": 0.25, "kSynthRelease": 0.1}}],
-        "ab": [], "activeScale": 0, "morphScale": 1, "refScaleIndex": -1, "settings": {"uiPage": 1}, "scales": [)" +
+        "ab": [], "activeScale": 0, "morphScale": 1, "refScaleIndex": -1, "scales": [)" +
            scale("Just major", R"({"num": 9, "den": 8}, {"num": 5, "den": 4}, {"num": 4, "den": 3},
                  {"num": 3, "den": 2}, {"num": 5, "den": 3}, {"num": 15, "den": 8}, {"num": 2, "den": 1})") +
            ", " +
@@ -53,10 +55,26 @@ MidiFile rockingWheel()
     return file;
 }
 
-// Editor pixels of the macro views (the MACROS page).
+// Editor pixels of the page selector and of the macro views (the MACROS page).
+constexpr int kPageSelectorX = 676, kPageSelectorY = 16;
 constexpr int kListRowY = 112, kRowHeight = 24;
 constexpr int kInsertX = 251, kNumberX = 35, kMidiX = 350;
 constexpr int kRangeX = 730, kRangeY = 88;  // a Reference frequency bend's RANGE
+constexpr int kFileMenuX = 442, kFileMenuY = 62;
+
+// A macro preset's macros: the file without the values the macros stood at
+// (the wheel keeps moving them); empty until the file is whole (its text
+// and the NUL byte that ends it).
+std::string presetMacros(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string whole = text.str();
+    if (whole.empty() || whole.back() != '\0') return {};
+    whole.pop_back();
+    return std::regex_replace(whole, std::regex(R"("macroVals"\s*:\s*\[[^\]]*\])"), "");
+}
 
 }  // namespace
 
@@ -78,6 +96,13 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     ASSERT_NEAR(ratioDA(), 27.0 / 40.0, 1e-9);  // 9/8 over 5/3
     const fs::path before = session.folder() / "before.mid";
     ASSERT_EQ(MasterEditorSession::runClient(notes, before), 0);
+
+    // The page selector opens on its page (SCALES); the next is MACROS.
+    session.click(kPageSelectorX, kPageSelectorY);
+    session.waitForChange();
+    session.keys({"Down", "Return"});
+    session.waitForChange();
+    EXPECT_FALSE(session.keepPicture("macro-page-chosen").empty());
 
     // A Reference frequency bend (the add menu's fourth type), selected,
     // its RANGE dragged up.
@@ -111,6 +136,33 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     session.keys({"Up", "Return"});
     std::fprintf(stderr, "waiting for the wheel to morph the scale\n");
     session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+
+    // The FILE menu's "Save macros..." writes both macros to a preset; the
+    // morph deleted by its row menu lets go of the scale; "Load macros..."
+    // of the preset brings it back, still on the wheel, and saved again it
+    // is the same preset.
+    const fs::path saved = session.folder() / "two.DorireZariri", again = session.folder() / "again.DorireZariri";
+    // An item of the FILE menu by the keys, its dialog answered with path.
+    const auto fileMenu = [&](std::vector<std::string> keys, const fs::path& path) {
+        session.answerDialogWith(path);
+        session.click(kFileMenuX, kFileMenuY);
+        session.waitForChange();
+        session.keys(std::move(keys));
+    };
+    fileMenu({"Down", "Down", "Return"}, saved);
+    session.waitUntil([&] { return !presetMacros(saved).empty(); });
+    session.click(kNumberX, kListRowY + kRowHeight, 3);
+    session.waitForChange();
+    session.keys({"Down", "Return"});
+    std::fprintf(stderr, "waiting for the deleted morph to let go\n");
+    session.waitUntil([&] { return std::fabs(ratioDA() - 27.0 / 40.0) < 1e-9; });
+    fileMenu({"Down", "Return"}, saved);
+    std::fprintf(stderr, "waiting for the loaded morph to follow the wheel\n");
+    session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+    fileMenu({"Down", "Down", "Return"}, again);
+    session.waitUntil([&] { return !presetMacros(again).empty(); });
+    EXPECT_EQ(presetMacros(again), presetMacros(saved));
+    EXPECT_EQ(session.dialogsAsked(), 3u);
 
     // A client in its own process plays the moved tuning (the wheel rocks
     // between two values that both differ from the start).
