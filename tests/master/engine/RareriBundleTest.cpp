@@ -68,7 +68,7 @@ TEST_F(RareriBundle, ListsTheMasterClass)
     ASSERT_EQ(host("list " + q(bundle), &out), 0) << read(path("stderr.txt"));
     EXPECT_NE(out.find("name=\"Orvix Rareri\""), std::string::npos) << out;
     EXPECT_NE(out.find("factory vendor=\"Halvane\""), std::string::npos);
-    EXPECT_NE(out.find("parameters 431"), std::string::npos);
+    EXPECT_NE(out.find("parameters 432"), std::string::npos);
     EXPECT_NE(out.find("title=\"Morph Scale\""), std::string::npos);
 }
 
