@@ -31,14 +31,14 @@ void PlugEd::buildPresetMenu(COptionMenu* menu)
         ++clientMenuEntries;
     }
     // The framework counts its actions from the end of the menu.
-    presetMenuExtras += clientMenuEntries;
+    presets.menuExtras += clientMenuEntries;
 }
 
 void PlugEd::handlePresetMenuExtras(CControl* control)
 {
     auto* menu = dynamic_cast<COptionMenu*>(control);
     const int index = int(control->getValue());
-    const COptionMenu::Entry* entry = menu && menu == presetMenu ? menu->getEntry(index) : nullptr;
+    const COptionMenu::Entry* entry = menu && menu == presets.menu ? menu->getEntry(index) : nullptr;
     const bool ours = entry && index >= menu->getNbEntries() - clientMenuEntries;
     if (!ours) {
         VaneEd::valueChanged(control);

@@ -57,7 +57,7 @@ void PlugEd::valueChanged(CControl* control)
                 setPlain(kRetuningMethod, method);
                 // The next click on the preset menu already finds "Export
                 // SysEx..." (or no longer does).
-                if (presetMenu) buildPresetMenu(presetMenu);
+                if (presets.menu) buildPresetMenu(presets.menu);
             }
             return;
         case kPBInLink: pnInLink = value != 0.0f; return;
@@ -184,7 +184,7 @@ void PlugEd::parameterChanged(int index, float value)
         case kRetuningMethod:
             showRetuningMethod();
             placePortMenu();
-            presetMenuDirty = true;  // "Export SysEx..." is there for MTS Sysex only
+            presets.menuDirty = true;  // "Export SysEx..." is there for MTS Sysex only
             break;
         case kSysexMode:
             // The bank reads "0" or "OFF" by the mode.

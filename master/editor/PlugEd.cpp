@@ -203,7 +203,7 @@ void PlugEd::endEdit(int32_t index)
     control->gestures().endEdit(index);
     updateUndoRedoButtons();
     gestureActive = false;
-    tooltipSince = 0;
+    tooltips.restartDelay();
 }
 
 void PlugEd::setParameterFromText(int tag, const char* text, bool alternate)

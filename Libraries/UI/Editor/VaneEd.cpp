@@ -45,8 +45,8 @@ void VaneEd::keepServiceView(ServiceView which, CView* view)
 {
     switch (which) {
         case ServiceView::toolTips: toolTipsView = view; break;
-        case ServiceView::mouseoverTooltip: mouseoverTooltip = dynamic_cast<CControl*>(view); break;
-        case ServiceView::sliderTooltip: sliderTooltip = dynamic_cast<CControl*>(view); break;
+        case ServiceView::mouseoverTooltip: tooltips.mouseoverTooltip = dynamic_cast<CControl*>(view); break;
+        case ServiceView::sliderTooltip: tooltips.sliderTooltip = dynamic_cast<CControl*>(view); break;
     }
 }
 
@@ -76,7 +76,7 @@ bool VaneEd::open(void* window)
     openWithLayout(window, "ui");
     openGLFrame = frame && frameIsOpenGL();
     loadingState = false;
-    relayoutPending = presetMenuDirty = wheelSensitivityChanged = hidePointerChanged = true;
+    relayoutPending = presets.menuDirty = wheelSensitivityChanged = hidePointerChanged = true;
     closed = false;
     return true;
 }
@@ -84,17 +84,12 @@ bool VaneEd::open(void* window)
 void VaneEd::close()
 {
     closed = true;
-    learnMenu = nullptr;
-    presetMenu = selectedPresetMenu = nullptr;
+    presets.forget();
     toolTipsView = nullptr;
-    mouseoverTooltip = sliderTooltip = nullptr;
     undoButton = redoButton = nullptr;
     undoRedoButtonsLooked = false;
-    tooltipSource = nullptr;
-    tooltipFader = nullptr;
-    learnControls.clear();
-    learningTag = -1;
-    midiMap->armLearn(-1);
+    tooltips.forget();
+    midiLearn.forget();
     VGEditor::close();
 }
 
@@ -104,8 +99,7 @@ void VaneEd::setParameter(int32_t index, float value)
         if (std::this_thread::get_id() == uiThread) {
             undoPresetLoad(index == -1002, value != 0.0f);
         } else {
-            std::lock_guard<std::mutex> guard(pendingUndoMutex);
-            pendingUndo.emplace_back(index == -1002, value != 0.0f);
+            presets.queueUndo(index == -1002, value != 0.0f);
         }
         return;
     }
@@ -123,7 +117,7 @@ void VaneEd::endEdit(int32_t index)
     if (isHostParameter(index)) AEffGUIEditor::endEdit(index);
     updateUndoRedoButtons();
     gestureActive = false;
-    tooltipSince = 0;
+    tooltips.restartDelay();
 }
 
 void VaneEd::automate(int tag, float normalised)
@@ -259,9 +253,9 @@ void VaneEd::layout()
     }
 
     const int menuIndex = findNextIndexWithTag(guiTags.presetMenu, -1);
-    presetMenu = menuIndex >= 0 ? dynamic_cast<COptionMenu*>(getControl(menuIndex)) : nullptr;
-    if (presetMenu && !presetMenu->isTypeOf("CPresetSubMenu")) presetMenu = nullptr;
-    if (presetMenu) presetMenu->setTransparency(true);
+    presets.menu = menuIndex >= 0 ? dynamic_cast<COptionMenu*>(getControl(menuIndex)) : nullptr;
+    if (presets.menu && !presets.menu->isTypeOf("CPresetSubMenu")) presets.menu = nullptr;
+    if (presets.menu) presets.menu->setTransparency(true);
     presetLoaded();
 
     if (plug)

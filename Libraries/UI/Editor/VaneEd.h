@@ -2,15 +2,20 @@
 // The base of both products' editors, on the layout-built VGEditor: widgets
 // made from layout type names, the editor tags every product shares (layout
 // mode, setup page, undo and redo, resizing, presets, help, MIDI learn), the
-// preset menu and preset files, the global-preference page, MIDI learn on
-// controls, zoom, and a rate-limited tick that carries the values the effect
-// reports (from any thread) to the views.
+// global-preference page, and a rate-limited tick that carries the values the
+// effect reports (from any thread) to the views. Its parts do the rest: the
+// preset menu and preset files (EditorPresets), MIDI learn on controls
+// (EditorMidiLearn), tooltips (EditorTooltips) and zoom (EditorZoom); the
+// editor's overridable methods stay their entry points.
 //
 // Threads: everything runs on the host's UI thread (events, idle, tick and
 // drawing), except setParameter, which any thread may call: it only records
 // the value in atomic words that the tick drains.
 
+#include "Libraries/UI/Editor/EditorMidiLearn.h"
+#include "Libraries/UI/Editor/EditorPresets.h"
 #include "Libraries/UI/Editor/EditorTags.h"
+#include "Libraries/UI/Editor/EditorTooltips.h"
 #include "Libraries/UI/Editor/EditorZoom.h"
 #include "Libraries/UI/Editor/PendingValues.h"
 #include "Libraries/UI/Editor/VGEditor.h"
@@ -31,18 +36,12 @@ class MidiMap;
 class PlugBaseJSON;
 class VaneGlobalPreferences;
 class nCanMIDILearn;
-class LineFader;
-class nCanMouseoverTooltip;
-
-// The effect's state before a preset load, for undo and redo.
-struct PresetUndoRecord {
-    std::vector<char> chunk;
-    int menuIndex = -1;
-    bool isPreset = false;
-    std::string folder;
-};
 
 class VaneEd : public VGEditor {
+    // The parts work on the editor's frame, effect, tags and MIDI map.
+    friend class EditorMidiLearn;
+    friend class EditorPresets;
+
 public:
     // The first tag of the global-preference controls (entry j has 50000 + j).
     static constexpr int kFirstPreferenceTag = 50000;
@@ -201,18 +200,15 @@ protected:
 
     // A preference text equals expected, in any letter case.
     static bool textIs(const std::optional<std::string>& text, const char* expected);
-    void handleMidiLearnChoice(int index);
+    void handleMidiLearnChoice(int index) { midiLearn.handleChoice(index); }
     // Stops an armed learn and its blink.
-    void cancelMidiLearn();
+    void cancelMidiLearn() { midiLearn.cancel(); }
     // "PresetFolder" becomes the user presets folder (user, when there is
     // one) or the machine's; the menu is rebuilt on the next tick.
-    void choosePresetFolder(bool user);
-    void handlePresetMenuChoice(CControl* control);
+    void choosePresetFolder(bool user) { presets.chooseFolder(user); }
+    void handlePresetMenuChoice(CControl* control) { presets.handleMenuChoice(control); }
     void resizeByPointer();
     void tickPointerHelp(int64_t now);
-    // The value read-out above a horizontal line fader dragged with the
-    // left button.
-    void tickSliderReadout();
     void applyWheelAndPointerSettings();
     bool isHostParameter(int tag) const { return tag >= 0 && tag < parameterCount; }
     bool helpStripShown() const;
@@ -225,15 +221,7 @@ protected:
     virtual std::string userPresetFolder();
     // The "PresetFolder" preference: the folder the menu lists first.
     std::string presetFolderPreference();
-    void setPresetFolderPreference(const std::string& folder);
-    void saveDefaultState();
-    void resetToDefaultState();
-    // Replaces the effect's state by a file's bytes, with an undo record; a
-    // non-empty programName becomes the program name. A file that cannot be
-    // read, or is not a state, changes nothing (alertOnFailure: and says so).
-    bool applyPresetFile(const std::string& path, const std::string& programName, bool isPreset, bool alertOnFailure);
-    std::vector<char> currentChunk(bool isPreset);
-    void clearRedoRecords() { presetRedo.clear(); }
+    std::vector<char> currentChunk(bool isPreset) { return presets.currentChunk(isPreset); }
     VaneGlobalPreferences* prefs() const { return preferences; }
 
     PlugBaseJSON* plug;
@@ -243,15 +231,7 @@ protected:
     VaneEdTags guiTags;
     int parameterCount;
 
-    int learnMenuMode = 0;
-    int learningTag = -1;
-    int learnMenuTag = -1;
-    COptionMenu* learnMenu = nullptr;
-    std::vector<nCanMIDILearn*> learnControls;
     PendingValues pendingValues;
-    // Preset-load markers from other threads, in order: (isPreset, fromRedo).
-    std::mutex pendingUndoMutex;
-    std::vector<std::pair<bool, bool>> pendingUndo;
     std::thread::id uiThread = std::this_thread::get_id();
     // A state's editor keys received on another thread (owned; null: none).
     std::mutex pendingSettingsMutex;
@@ -268,18 +248,11 @@ protected:
     int64_t requestedUiMode = 0;
     int zoomState = 0;
     int freeHeight;
-    COptionMenu* presetMenu = nullptr;
-    COptionMenu* selectedPresetMenu = nullptr;
     CView* toolTipsView = nullptr;
-    CControl* mouseoverTooltip = nullptr;
-    CControl* sliderTooltip = nullptr;
     bool closed = true;
-    bool presetMenuDirty = false;
     bool wheelSensitivityChanged = false;
     bool hidePointerChanged = false;
     bool sliderTooltips = false;
-    int selectedPresetIndex = 0;
-    std::string currentPresetFolder;
     bool openGLFrame = false;
     float baseWidth;
     float baseHeight;
@@ -288,25 +261,10 @@ protected:
     CControl* undoButton = nullptr;
     CControl* redoButton = nullptr;
     bool undoRedoButtonsLooked = false;
-    std::vector<PresetUndoRecord> presetUndo;
-    std::vector<PresetUndoRecord> presetRedo;
     bool gestureActive = false;
-    nCanMouseoverTooltip* tooltipSource = nullptr;
-    LineFader* tooltipFader = nullptr;
-    int64_t tooltipSince = 0;
     float helpHeight;
-    int presetMenuExtras = 4;
-};
-
-// Sets a flag for its lifetime: a load marks the effect's state as being
-// loaded, and every way out clears it again.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
-    ~FlagGuard() { flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag;
+    // The editor's parts.
+    EditorPresets presets{*this};
+    EditorMidiLearn midiLearn{*this};
+    EditorTooltips tooltips;
 };

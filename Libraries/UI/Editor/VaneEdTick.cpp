@@ -1,18 +1,14 @@
-// VaneEd: the idle step and the rate-limited editor tick, with mouse-over
-// tooltips, the MIDI-learn blink and queued alerts. All on the UI thread.
+// VaneEd: the idle step and the rate-limited editor tick, which moves the
+// mouse-over help and tooltips and the MIDI-learn blink, and queued alerts.
+// All on the UI thread.
 
-#include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/UI/Editor/CGFrame.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
-#include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CSlider.h"
-#include "Libraries/UI/Widgets/Faders/LineFader.h"
-#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
-#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/vst2/AudioEffectX.h"
 
@@ -62,31 +58,16 @@ void VaneEd::doIdleStuff()
         layout();
         frame->invalid();
     }
-    if (presetMenuDirty) {
-        presetMenuDirty = false;
-        if (presetMenu) buildPresetMenu(presetMenu);
+    if (presets.menuDirty) {
+        presets.menuDirty = false;
+        if (presets.menu) buildPresetMenu(presets.menu);
     }
     tickPointerHelp(now);
-    if (sliderTooltips) tickSliderReadout();
-
-    if (learningTag != -1) {
-        if (!midiMap->isLearning()) {
-            setLearnBlink(false);
-            learningTag = -1;
-            learnControls.clear();
-            updateMidiLearnMarks();
-        } else {
-            setLearnBlink((int64_t(std::floor(double(now) * 0.002)) & 1) != 0);
-        }
-    }
+    if (sliderTooltips) tooltips.tickSliderReadout(*frame, effect);
+    midiLearn.tick(now);
     if (wheelSensitivityChanged || hidePointerChanged) applyWheelAndPointerSettings();
     idleHook();
-    std::vector<std::pair<bool, bool>> undoMarks;
-    {
-        std::lock_guard<std::mutex> guard(pendingUndoMutex);
-        undoMarks.swap(pendingUndo);
-    }
-    for (const auto& [isPreset, fromRedo] : undoMarks) undoPresetLoad(isPreset, fromRedo);
+    for (const auto& [isPreset, fromRedo] : presets.takeQueuedUndo()) undoPresetLoad(isPreset, fromRedo);
     pendingValues.drain([this](int index, float value) { parameterChanged(index, value); });
     pendingPreferenceValues.drain(
         [this](int entry, float value) { VGEditor::setParameter(kFirstPreferenceTag + entry, value); });
@@ -97,56 +78,14 @@ void VaneEd::tickPointerHelp(int64_t now)
 {
     CPoint where;
     if (!frame->getCurrentMouseLocation(where)) return;
-    auto hideTooltip = [this] {
-        tooltipSource = nullptr;
-        if (mouseoverTooltip && mouseoverTooltip->isVisible()) {
-            mouseoverTooltip->setVisible(false);
-            mouseoverTooltip->setTag(-1);
-        }
-    };
-    if (gestureActive) {
-        hideTooltip();
-        return;
-    }
-    if (mouseoverHelp) {
+    if (mouseoverHelp && !gestureActive) {
         int tag = -1;
         int baseTag = -1;
         getTagAt(int(where.x), int(where.y), tag);
         VGEditor::getTagAt(int(where.x), int(where.y), baseTag);
         showMouseoverHelp(tag, baseTag);
     }
-    if (!mouseoverTooltip) return;
-    // A table answers for itself; the help looks at the cell under the
-    // pointer inside it.
-    CView* under = frame->getViewAt(where, true);
-    if (auto* table = dynamic_cast<nTable*>(under)) under = table->getCellViewAt(table->frameToLocal(where));
-    auto* candidate = dynamic_cast<nCanMouseoverTooltip*>(under);
-    if (!candidate) {
-        hideTooltip();
-        return;
-    }
-    const bool wants = candidate->wantsMouseoverTooltip();
-    if (candidate != tooltipSource && wants) {
-        tooltipSource = candidate;
-        tooltipSince = now;
-    } else if (wants && !mouseoverTooltip->isVisible() && tooltipSince != 0 && now - tooltipSince > 1000) {
-        CRect area = frame->getViewSize();
-        area.bottom = where.y;
-        const auto tag = int32_t(candidate->getMouseoverTooltipTag());
-        mouseoverTooltip->setTag(tag);
-        mouseoverTooltip->setViewSize(area);
-        mouseoverTooltip->setMouseableArea(area);
-        mouseoverTooltip->setVisible(true);
-        const float value = effect ? effect->getParameter(tag) : 0.0f;
-        auto* row = under ? dynamic_cast<nTableRow*>(under->getParentView()) : nullptr;
-        if (row)
-            row->setControlValueForTag(mouseoverTooltip, tag, value);
-        else
-            mouseoverTooltip->setValue(value);
-        mouseoverTooltip->invalid();
-    } else if (!wants && mouseoverTooltip->isVisible()) {
-        hideTooltip();
-    }
+    tooltips.tickMouseover(*frame, where, now, gestureActive, effect);
 }
 
 void VaneEd::applyWheelAndPointerSettings()
@@ -164,41 +103,4 @@ void VaneEd::applyWheelAndPointerSettings()
             if (pointer) table->setPointerHiding(hidePointer);
         }
     }
-}
-
-void VaneEd::tickSliderReadout()
-{
-    if (!sliderTooltip) return;
-    CPoint where;
-    if (!frame->getCurrentMouseLocation(where)) return;
-    CView* under = frame->getViewAt(where, true);
-    if (under && under->isTypeOf("nTable")) {
-        auto* table = static_cast<CViewContainer*>(under);
-        under = table->getViewAt(where, true);
-    }
-    auto* fader = dynamic_cast<LineFader*>(under);
-    const auto leftDrag = [](const LineFader* f) {
-        return f && (f->getDragMode() & nFader::kDragBit) && !(f->getDragMode() & nFader::kRightBit);
-    };
-    if (fader && !fader->isVertical() && leftDrag(fader) && !tooltipFader) {
-        tooltipFader = fader;
-        const CRect f = fader->frameRect();
-        const CCoord bottom = f.top - 5;
-        const CCoord top = bottom - mediumFontSize - 2 * SliderTooltip::kMargin;
-        const CRect area(f.left, top, f.right, bottom);
-        sliderTooltip->setTag(fader->getTag());
-        sliderTooltip->setViewSize(area);
-        sliderTooltip->setMouseableArea(area);
-        sliderTooltip->setVisible(true);
-        sliderTooltip->setValue(effect ? effect->getParameter(fader->getTag()) : 0.0f);
-        sliderTooltip->invalid();
-    }
-    if (!tooltipFader || leftDrag(tooltipFader)) {
-        if (sliderTooltip->isVisible() && effect) sliderTooltip->setValue(effect->getParameter(sliderTooltip->getTag()));
-        return;
-    }
-    tooltipFader = nullptr;
-    sliderTooltip->setVisible(false);
-    sliderTooltip->setTag(-1);
-    sliderTooltip->invalid();
 }

@@ -109,7 +109,7 @@ TEST_F(ButtonViewsTest, TheEditorKeepsItsTooltips)
     CView* view = build("<MouseoverTooltip x=0 y=600 width=992 height=40/>");
     auto* tooltip = dynamic_cast<MouseoverTooltip*>(view);
     ASSERT_NE(tooltip, nullptr);
-    EXPECT_EQ(editor->mouseoverTooltip, tooltip);
+    EXPECT_EQ(editor->tooltips.mouseoverTooltip, tooltip);
     EXPECT_EQ(tooltip->getTag(), -1);
     EXPECT_FALSE(tooltip->isVisible());
     EXPECT_NE(dynamic_cast<nToolTips*>(build("<ToolTips x=0 y=0 width=400 height=30/>")), nullptr);

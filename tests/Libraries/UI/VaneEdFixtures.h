@@ -86,9 +86,9 @@ public:
         widgets.add("TooltipControl",
                     [](const LayoutElement& e) -> CView* { return new TooltipControl(e.rect, e.listener, e.tag); });
         widgets.add("TestTooltip", [this](const LayoutElement& e) -> CView* {
-            mouseoverTooltip = new CControl(e.rect, e.listener, -1);
-            mouseoverTooltip->setVisible(false);
-            return mouseoverTooltip;
+            tooltips.mouseoverTooltip = new CControl(e.rect, e.listener, -1);
+            tooltips.mouseoverTooltip->setVisible(false);
+            return tooltips.mouseoverTooltip;
         });
     }
 
@@ -122,27 +122,17 @@ public:
     using VaneEd::freeHeight;
     using VaneEd::handlePresetMenuChoice;
     using VaneEd::helpHeight;
-    using VaneEd::learnControls;
-    using VaneEd::learningTag;
-    using VaneEd::learnMenu;
-    using VaneEd::learnMenuMode;
     using VaneEd::loadingState;
+    using VaneEd::midiLearn;
     using VaneEd::mouseoverHelp;
-    using VaneEd::mouseoverTooltip;
-    using VaneEd::sliderTooltip;
     using VaneEd::sliderTooltips;
+    using VaneEd::tooltips;
     using VaneEd::presetFolderPreference;
-    using VaneEd::presetMenu;
-    using VaneEd::presetMenuDirty;
-    using VaneEd::presetMenuExtras;
-    using VaneEd::presetRedo;
-    using VaneEd::presetUndo;
+    using VaneEd::presets;
     using VaneEd::rect;
     using VaneEd::relayoutPending;
     using VaneEd::requestedUiMode;
     using VaneEd::resizePending;
-    using VaneEd::selectedPresetIndex;
-    using VaneEd::selectedPresetMenu;
     using VaneEd::setupShown;
     using VaneEd::wheelSensitivity;
     using VaneEd::zoomPart;

@@ -57,10 +57,10 @@ struct PresetsTest : VaneEdFixture {
     }
     int indexOf(const std::string& title)
     {
-        const auto all = titles(editor->presetMenu);
+        const auto all = titles(editor->presets.menu);
         return int(std::find(all.begin(), all.end(), title) - all.begin());
     }
-    void choose(const std::string& title) { editor->presetMenu->choose(indexOf(title)); }
+    void choose(const std::string& title) { editor->presets.menu->choose(indexOf(title)); }
 
     FakeFileDialogs dialogs;
     std::filesystem::path machine;
@@ -74,15 +74,15 @@ TEST_F(PresetsTest, FolderListsFilesByNumberThenFolders)
     write(machine / "y.orvixrarerIPreset", "x");
     write(machine / (".hidden." + kExtension), "x");
     openAndTick();
-    ASSERT_NE(editor->presetMenu, nullptr);
-    EXPECT_EQ(titles(editor->presetMenu),
+    ASSERT_NE(editor->presets.menu, nullptr);
+    EXPECT_EQ(titles(editor->presets.menu),
               (std::vector<std::string>{"A", "2 A", "10 B", "Sub", "-", "Load Preset...", "Save Preset...",
                                         "Save as Default", "Reset to Default"}));
-    EXPECT_EQ(editor->presetMenuExtras, 4);
-    auto* sub = dynamic_cast<CPresetSubMenu*>(editor->presetMenu->getSubMenu(3));
+    EXPECT_EQ(editor->presets.menuExtras, 4);
+    auto* sub = dynamic_cast<CPresetSubMenu*>(editor->presets.menu->getSubMenu(3));
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(titles(sub), std::vector<std::string>{"Inner"});
-    EXPECT_EQ(findPresetSubMenu(editor->presetMenu, sub->getFolder()), sub);
+    EXPECT_EQ(findPresetSubMenu(editor->presets.menu, sub->getFolder()), sub);
 }
 
 TEST_F(PresetsTest, LoadUndoRedo)
@@ -105,10 +105,10 @@ TEST_F(PresetsTest, LoadUndoRedo)
     effect.redo();
     EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.8f);
     effect.undo();
-    ASSERT_FALSE(editor->presetRedo.empty());
+    ASSERT_FALSE(editor->presets.redo.empty());
     choose("B");
     EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.1f);
-    EXPECT_TRUE(editor->presetRedo.empty());
+    EXPECT_TRUE(editor->presets.redo.empty());
 }
 
 TEST_F(PresetsTest, AnUndoFromAnotherThreadRestoresThePresetOnTheNextTick)
@@ -129,13 +129,13 @@ TEST_F(PresetsTest, SeparatorAndActionEntries)
     writePreset(machine / ("A." + kExtension), 0.8f);
     effect.setParameter(kLevel, 0.2f);
     openAndTick();
-    editor->selectedPresetMenu = editor->presetMenu;
-    editor->selectedPresetIndex = indexOf("-");
+    editor->presets.selectedMenu = editor->presets.menu;
+    editor->presets.selectedIndex = indexOf("-");
     editor->loadSelectedPreset();
-    editor->selectedPresetIndex = 99;
+    editor->presets.selectedIndex = 99;
     editor->loadSelectedPreset();
     EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
-    EXPECT_TRUE(editor->presetUndo.empty());
+    EXPECT_TRUE(editor->presets.undo.empty());
 
     choose("Load Preset...");
     ASSERT_EQ(dialogs.requests.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(PresetsTest, SavingWithTheDialogWritesTheStateAndRebuildsTheMenu)
     dialogs.answer = {target};
     choose("Save Preset...");
     ASSERT_TRUE(std::filesystem::exists(target));
-    EXPECT_TRUE(editor->presetMenuDirty);
+    EXPECT_TRUE(editor->presets.menuDirty);
     char name[64] = {};
     effect.getProgramName(name);
     EXPECT_STREQ(name, "Mine");
@@ -179,7 +179,7 @@ TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
     choose("Junk");
     EXPECT_FALSE(editor->loadingState);
     EXPECT_EQ(chunk(), before);
-    EXPECT_TRUE(editor->presetUndo.empty());
+    EXPECT_TRUE(editor->presets.undo.empty());
     EXPECT_EQ(Alerts::getInstance().takeAll().size(), 2u);
 
     // A later state still brings its editor size.
@@ -197,15 +197,15 @@ TEST_F(PresetsTest, DefaultFolderChoice)
     preferences->setPreferenceString("PresetFolder", "/somewhere/else/");
     openAndTick();
     EXPECT_EQ(editor->presetFolderPreference(), editor->machineFolder);
-    EXPECT_EQ(editor->presetMenuExtras, 5);
-    COptionMenu* folders = editor->presetMenu->getSubMenu(editor->presetMenu->getNbEntries() - 1);
+    EXPECT_EQ(editor->presets.menuExtras, 5);
+    COptionMenu* folders = editor->presets.menu->getSubMenu(editor->presets.menu->getNbEntries() - 1);
     ASSERT_NE(folders, nullptr);
     EXPECT_TRUE(folders->isCheckEntry(0));
     EXPECT_FALSE(folders->isCheckEntry(1));
     // The user's presets are offered as a second source.
     EXPECT_EQ(indexOf("User"), 1);
 
-    editor->presetMenu->choose(folders, 1);
+    editor->presets.menu->choose(folders, 1);
     EXPECT_EQ(editor->presetFolderPreference(), user);
     editor->tickAt(2000);
     EXPECT_EQ(indexOf("U"), 0);
@@ -213,9 +213,9 @@ TEST_F(PresetsTest, DefaultFolderChoice)
     // Without a user folder the preference is left alone.
     editor->userFolder.clear();
     preferences->setPreferenceString("PresetFolder", "/somewhere/else/");
-    editor->buildPresetMenu(editor->presetMenu);
+    editor->buildPresetMenu(editor->presets.menu);
     EXPECT_EQ(editor->presetFolderPreference(), "/somewhere/else/");
-    EXPECT_EQ(editor->presetMenuExtras, 4);
+    EXPECT_EQ(editor->presets.menuExtras, 4);
 }
 
 }  // namespace

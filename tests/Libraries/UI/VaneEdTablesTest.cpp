@@ -68,7 +68,7 @@ public:
         if (std::string(name) == "RowProbe") {
             probe = new RowProbe(rect, table);
             probe->setVisible(false);
-            mouseoverTooltip = probe;
+            tooltips.mouseoverTooltip = probe;
             return probe;
         }
         return TestVaneEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);

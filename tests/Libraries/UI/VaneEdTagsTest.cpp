@@ -31,8 +31,8 @@ struct TagsTest : VaneEdFixture {
     std::vector<std::string> learnMenuTitles()
     {
         std::vector<std::string> titles;
-        for (int i = 0; i < editor->learnMenu->getNbEntries(); ++i)
-            titles.push_back(editor->learnMenu->getEntry(i)->title);
+        for (int i = 0; i < editor->midiLearn.menu()->getNbEntries(); ++i)
+            titles.push_back(editor->midiLearn.menu()->getEntry(i)->title);
         return titles;
     }
     bool rightClick(int tag) { return editor->controlModifierClicked(firstLearnable(tag), kRButton); }
@@ -117,27 +117,27 @@ TEST_F(TagsTest, LearnMenuFollowsTheMapAndTheLearnState)
 {
     ASSERT_TRUE(rightClick(kLevel));
     EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
-    EXPECT_TRUE(editor->learnMenu->isOpen());
+    EXPECT_TRUE(editor->midiLearn.menu()->isOpen());
 
     map.assign(kLevel, 7);
     ASSERT_TRUE(rightClick(kLevel));
     EXPECT_EQ(learnMenuTitles(),
               (std::vector<std::string>{"Mapped to MIDI CC#7", "-", "Relearn MIDI CC...", "Unlearn MIDI CC"}));
 
-    editor->learnMenu->choose(2);  // relearn
+    editor->midiLearn.menu()->choose(2);  // relearn
     EXPECT_EQ(map.learningParameter(), kLevel);
-    EXPECT_EQ(editor->learningTag, kLevel);
+    EXPECT_EQ(editor->midiLearn.learningTag(), kLevel);
     ASSERT_TRUE(rightClick(kLevel));
     EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Cancel MIDI Learn"});
     // Another control offers learning, which moves the armed learn there.
     ASSERT_TRUE(rightClick(kSix));
     EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
-    editor->learnMenu->choose(0);
+    editor->midiLearn.menu()->choose(0);
     EXPECT_EQ(map.learningParameter(), kSix);
     ASSERT_TRUE(rightClick(kSix));
-    editor->learnMenu->choose(0);  // cancel
+    editor->midiLearn.menu()->choose(0);  // cancel
     EXPECT_EQ(map.learningParameter(), -1);
-    EXPECT_EQ(editor->learningTag, -1);
+    EXPECT_EQ(editor->midiLearn.learningTag(), -1);
 }
 
 TEST_F(TagsTest, MenuChoicesOfAMappedControl)
@@ -146,11 +146,11 @@ TEST_F(TagsTest, MenuChoicesOfAMappedControl)
     editor->updateMidiLearnMarks();
     EXPECT_TRUE(marked(kLevel));
     ASSERT_TRUE(rightClick(kLevel));
-    editor->learnMenu->choose(0);  // the "Mapped to" line does nothing
+    editor->midiLearn.menu()->choose(0);  // the "Mapped to" line does nothing
     EXPECT_EQ(map.learningParameter(), -1);
     EXPECT_EQ(map.controllerOf(kLevel), 7);
     ASSERT_TRUE(rightClick(kLevel));
-    editor->learnMenu->choose(3);  // unlearn
+    editor->midiLearn.menu()->choose(3);  // unlearn
     EXPECT_EQ(map.controllerOf(kLevel), -1);
     EXPECT_FALSE(marked(kLevel));
 }
@@ -158,7 +158,7 @@ TEST_F(TagsTest, MenuChoicesOfAMappedControl)
 TEST_F(TagsTest, LearningControlsBlinkUntilTheEngineBinds)
 {
     ASSERT_TRUE(rightClick(kSix));
-    editor->learnMenu->choose(0);
+    editor->midiLearn.menu()->choose(0);
     editor->tickAt(2000);  // floor(4.0) even: off
     EXPECT_FALSE(marked(kSix));
     editor->tickAt(2500);  // floor(5.0) odd: on
@@ -170,18 +170,18 @@ TEST_F(TagsTest, LearningControlsBlinkUntilTheEngineBinds)
     map.armLearn(-1);
     editor->tickAt(3000);
     EXPECT_TRUE(marked(kSix));
-    EXPECT_EQ(editor->learningTag, -1);
-    EXPECT_TRUE(editor->learnControls.empty());
+    EXPECT_EQ(editor->midiLearn.learningTag(), -1);
+    EXPECT_TRUE(editor->midiLearn.learningControls().empty());
     EXPECT_FALSE(marked(kLevel));
 }
 
 TEST_F(TagsTest, CancelTagStopsAnArmedLearn)
 {
     ASSERT_TRUE(rightClick(kSix));
-    editor->learnMenu->choose(0);
+    editor->midiLearn.menu()->choose(0);
     send(769, 1.0f);
     EXPECT_EQ(map.learningParameter(), -1);
-    EXPECT_EQ(editor->learningTag, -1);
+    EXPECT_EQ(editor->midiLearn.learningTag(), -1);
 }
 
 TEST_F(TagsTest, OnlyLearnableHostParametersOpenTheMenu)
@@ -196,14 +196,14 @@ TEST_F(TagsTest, ARightClickThroughTheFrameOpensTheLearnMenu)
 {
     CPoint where{20, 75};
     EXPECT_EQ(editor->getFrame()->onMouseDown(where, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
-    EXPECT_TRUE(editor->learnMenu->isOpen());
+    EXPECT_TRUE(editor->midiLearn.menu()->isOpen());
     EXPECT_EQ(learnMenuTitles(), std::vector<std::string>{"Learn MIDI CC..."});
 }
 
 TEST_F(TagsTest, ClosingCancelsAnArmedLearn)
 {
     ASSERT_TRUE(rightClick(kSix));
-    editor->learnMenu->choose(0);
+    editor->midiLearn.menu()->choose(0);
     editor->close();
     EXPECT_EQ(map.learningParameter(), -1);
 }

@@ -41,8 +41,8 @@ TEST_F(EditorTest, OpeningBuildsTheLayoutAndTheFirstTickShowsEveryParameter)
     ASSERT_NE(firstWithTag(kLevel), nullptr);
     EXPECT_FALSE(editor->isClosed());
     EXPECT_FLOAT_EQ(shownValue(kLevel), 0.25f);
-    EXPECT_NE(editor->learnMenu, nullptr);
-    EXPECT_NE(editor->presetMenu, nullptr);
+    EXPECT_NE(editor->midiLearn.menu(), nullptr);
+    EXPECT_NE(editor->presets.menu, nullptr);
     EXPECT_EQ(editor->rect.right, 992);
     EXPECT_EQ(editor->rect.bottom, 702);
 }
@@ -115,19 +115,19 @@ TEST_F(EditorTest, TooltipShowsAfterTheRestAndHidesOnAGesture)
     ed.backend()->pointer = CPoint{310, 310};
     ed.tickAt(2000);  // starts timing
     ed.tickAt(3000);  // exactly 1000 ms: not yet
-    EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
+    EXPECT_FALSE(ed.tooltips.mouseoverTooltip->isVisible());
     ed.backend()->pointer = CPoint{410, 310};  // another view restarts the wait
     ed.tickAt(3034);
     ed.tickAt(4034);
-    EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
+    EXPECT_FALSE(ed.tooltips.mouseoverTooltip->isVisible());
     ed.tickAt(4068);
-    ASSERT_TRUE(ed.mouseoverTooltip->isVisible());
-    EXPECT_EQ(ed.mouseoverTooltip->getTag(), kSix);
-    EXPECT_EQ(ed.mouseoverTooltip->getViewSize().bottom, 310);
+    ASSERT_TRUE(ed.tooltips.mouseoverTooltip->isVisible());
+    EXPECT_EQ(ed.tooltips.mouseoverTooltip->getTag(), kSix);
+    EXPECT_EQ(ed.tooltips.mouseoverTooltip->getViewSize().bottom, 310);
     ed.beginEdit(kSix);
     ed.tickAt(4102);
-    EXPECT_FALSE(ed.mouseoverTooltip->isVisible());
-    EXPECT_EQ(ed.mouseoverTooltip->getTag(), -1);
+    EXPECT_FALSE(ed.tooltips.mouseoverTooltip->isVisible());
+    EXPECT_EQ(ed.tooltips.mouseoverTooltip->getTag(), -1);
     ed.endEdit(kSix);
 }
 
@@ -135,7 +135,7 @@ TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftBut
 {
     open("<root><SliderTooltip x=0 y=0 width=10 height=10/></root>");
     TestVaneEd& ed = *editor;
-    ASSERT_NE(ed.sliderTooltip, nullptr);
+    ASSERT_NE(ed.tooltips.sliderTooltip, nullptr);
     int64_t now = 100000;
     ed.tickAt(now);  // the first tick lays the editor out and reads the preferences
     ed.sliderTooltips = true;
@@ -155,15 +155,15 @@ TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftBut
         ed.backend()->pointer = c.at;
         c.fader->onMouseDown(c.at, c.buttons);
         ed.tickAt(now += 40);
-        EXPECT_EQ(ed.sliderTooltip->isVisible(), c.shown) << c.at.x << " " << c.buttons;
+        EXPECT_EQ(ed.tooltips.sliderTooltip->isVisible(), c.shown) << c.at.x << " " << c.buttons;
         if (c.shown) {
-            EXPECT_EQ(ed.sliderTooltip->getTag(), kLevel);
-            EXPECT_EQ(ed.sliderTooltip->getViewSize().bottom, 195);
-            EXPECT_EQ(ed.sliderTooltip->getViewSize().left, 100);
+            EXPECT_EQ(ed.tooltips.sliderTooltip->getTag(), kLevel);
+            EXPECT_EQ(ed.tooltips.sliderTooltip->getViewSize().bottom, 195);
+            EXPECT_EQ(ed.tooltips.sliderTooltip->getViewSize().left, 100);
         }
         c.fader->onMouseUp(c.at, 0);
         ed.tickAt(now += 40);
-        EXPECT_FALSE(ed.sliderTooltip->isVisible());
+        EXPECT_FALSE(ed.tooltips.sliderTooltip->isVisible());
     }
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+// MIDI learn on an editor's controls. A right click (or Control-click) on a
+// learnable host-parameter control opens a small menu to learn, relearn,
+// forget or cancel; an armed learn makes that parameter's controls blink
+// until the engine binds the next controller it sees, and controls of mapped
+// parameters carry a mark. UI thread only.
+//
+// The editor's overridable steps (filling the menu, collecting, blinking,
+// marking) stay the editor's entry points; this part keeps the learn's state
+// and does the work they forward to it.
+
+#include <cstdint>
+#include <vector>
+
+class CControl;
+class COptionMenu;
+class VaneEd;
+class nCanMIDILearn;
+
+class EditorMidiLearn {
+public:
+    explicit EditorMidiLearn(VaneEd& editor) : editor(editor) {}
+
+    // Makes the menu once the layout is built: invisible by itself, opened at
+    // the pointer, its choices come back to the editor's valueChanged.
+    void buildMenu();
+    // true when the click opened the menu.
+    bool controlModifierClicked(CControl* control, int32_t buttons);
+    void fillMenu(COptionMenu* menu, nCanMIDILearn* learnable, int tag);
+    void handleChoice(int index);
+    // Stops an armed learn and its blink.
+    void cancel();
+    void collectControls(int tag);
+    void setBlink(bool on);
+    void markMappedControls();
+    // The blink of an armed learn (now in milliseconds), and its end once the
+    // engine has bound a controller.
+    void tick(int64_t now);
+    // The views went with the layout; an armed learn is cancelled.
+    void forget();
+
+    COptionMenu* menu() const { return learnMenu; }
+    // The parameter being learned; -1 when none.
+    int learningTag() const { return learning; }
+    const std::vector<nCanMIDILearn*>& learningControls() const { return controls; }
+
+private:
+    VaneEd& editor;
+    // What the menu offers: 0 learn, 1 cancel, 2 relearn or forget.
+    int menuMode = 0;
+    int learning = -1;
+    int menuTag = -1;
+    COptionMenu* learnMenu = nullptr;
+    std::vector<nCanMIDILearn*> controls;
+};

@@ -1,0 +1,338 @@
+#include "Libraries/UI/Editor/EditorPresets.h"
+
+#include "Libraries/PlugBase/PlugBaseJSON.h"
+#include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Editor/VaneEd.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Platform/os/Alerts.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The folder of a menu; empty for a menu that is not a preset menu.
+std::string folderOf(COptionMenu* menu)
+{
+    auto* sub = dynamic_cast<CPresetSubMenu*>(menu);
+    return sub ? sub->getFolder() : std::string();
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool readWholeFile(FILE* file, std::vector<char>& bytes)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    bytes.resize(size_t(size));
+    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// Sets a flag for its lifetime: a load marks the effect's state as being
+// loaded, and every way out clears it again.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
+    ~FlagGuard() { flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag;
+};
+
+// The process-wide preset folder text (see EditorPresets::folder).
+std::string& presetFolderText()
+{
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+std::string EditorPresets::folderPreference()
+{
+    std::string text;
+    if (editor.preferences && editor.preferences->getPreferenceString("PresetFolder", text)) return text;
+    return {};
+}
+
+void EditorPresets::setFolderPreference(const std::string& folder)
+{
+    if (editor.preferences) editor.preferences->setPreferenceString("PresetFolder", folder.c_str());
+}
+
+std::string EditorPresets::folder()
+{
+    std::string& text = presetFolderText();
+    if (text.empty()) {
+        text = folderPreference();
+        if (text.empty()) text = editor.machinePresetFolder();
+        if (const char* sub = editor.presetFolderName()) text += std::string(sub) + "/";
+    }
+    return text;
+}
+
+void EditorPresets::fillMenu(COptionMenu* target, int tag, const std::vector<std::string>& extensions,
+                             const char* subFolderName, CControlListener* listener, bool decorate)
+{
+    if (!listener) listener = &editor;
+    const std::string user = editor.userPresetFolder();
+    const std::string machine = editor.machinePresetFolder();
+    std::string listed = machine;
+    std::string second;
+    const char* secondTitle = nullptr;
+    if (!user.empty()) {
+        const bool userFirst = folderPreference() == user;
+        listed = userFirst ? user : machine;
+        second = userFirst ? machine : user;
+        secondTitle = userFirst ? "Local" : "User";
+    }
+    const std::string sub = subFolderName ? std::string(subFolderName) + "/" : std::string();
+    listed += sub;
+    if (auto* presets = dynamic_cast<CPresetSubMenu*>(target)) presets->setFolder(listed);
+    fillMenuFromFolder(target, listener, listed, tag, extensions, decorate);
+    if (!secondTitle) return;
+    auto* other = new CPresetSubMenu(CRect(), listener, tag, second + sub);
+    fillMenuFromFolder(other, listener, other->getFolder(), tag, extensions, decorate);
+    if (other->getNbEntries() > 0) {
+        target->addSeparator();
+        target->addEntry(other, secondTitle);
+    }
+    other->forget();
+}
+
+void EditorPresets::buildMenu(COptionMenu* target)
+{
+    selectedMenu = target;
+    target->removeAllEntry();
+    editor.fillPresetMenu(target, editor.guiTags.presetMenu, {editor.presetExtension()}, editor.presetFolderName());
+    if (!currentFolder.empty()) selectedMenu = findPresetSubMenu(target, currentFolder);
+    target->setValue(-1.0f);
+    target->addSeparator();
+    target->addEntry("Load Preset...");
+    target->addEntry("Save Preset...");
+    target->addEntry("Save as Default");
+    target->addEntry("Reset to Default");
+    const std::string user = editor.userPresetFolder();
+    if (!user.empty()) {
+        const std::string machine = editor.machinePresetFolder();
+        auto* folders = new COptionMenu(CRect(), &editor, editor.guiTags.defaultPresetFolderMenu, nullptr, nullptr, 1025);
+        folders->addEntry("Local");
+        folders->addEntry("User");
+        const std::string chosen = folderPreference();
+        if (chosen == user) {
+            folders->checkEntry(1, true);
+        } else {
+            if (chosen != machine) setFolderPreference(machine);
+            folders->checkEntry(0, true);
+        }
+        target->addEntry(folders, "Default Preset Folder");
+        folders->forget();
+        menuExtras = 5;
+    } else {
+        menuExtras = 4;
+    }
+    editor.presetLoaded();
+}
+
+void EditorPresets::chooseFolder(bool user)
+{
+    const std::string userFolder = editor.userPresetFolder();
+    setFolderPreference(user && !userFolder.empty() ? userFolder : editor.machinePresetFolder());
+    menuDirty = true;
+}
+
+void EditorPresets::handleMenuChoice(CControl* control)
+{
+    auto* chosenFrom = dynamic_cast<COptionMenu*>(control);
+    if (!chosenFrom) return;
+    int32_t index = int32_t(control->getValue());
+    COptionMenu* chosen = chosenFrom->getLastItemMenu(index);
+    if (!chosen) {
+        chosen = chosenFrom;
+        index = int32_t(control->getValue());
+    }
+    if (chosen->getTag() == editor.guiTags.defaultPresetFolderMenu) {
+        chooseFolder(index != 0);
+        return;
+    }
+    if (chosen == menu && index >= chosen->getNbEntries() - menuExtras) {
+        CControl press(CRect(), nullptr, 0);
+        press.setValue(1.0f);
+        switch (index - (chosen->getNbEntries() - menuExtras)) {
+            case 0:
+                press.setTag(editor.guiTags.load);
+                editor.valueChanged(&press);
+                break;
+            case 1:
+                press.setTag(editor.guiTags.save);
+                editor.valueChanged(&press);
+                break;
+            case 2: saveDefaultState(); break;
+            case 3: resetToDefaultState(); break;
+            default: break;
+        }
+        return;
+    }
+    selectedMenu = chosen;
+    selectedIndex = index;
+    editor.loadSelectedPreset();
+}
+
+void EditorPresets::loadSelected()
+{
+    if (!selectedMenu) {
+        selectedMenu = menu;
+        selectedIndex = 0;
+        if (!menu) return;
+    }
+    if (selectedIndex < 0) {
+        selectedIndex = 0;
+        return;
+    }
+    const int count = selectedMenu->getNbEntries();
+    if (selectedMenu == menu && selectedIndex >= count - menuExtras - 1) {
+        selectedIndex = count - menuExtras - 1;
+        return;
+    }
+    if (selectedIndex >= count) {
+        selectedIndex = count - 1;
+        return;
+    }
+    const COptionMenu::Entry* entry = selectedMenu->getEntry(selectedIndex);
+    if (!entry || entry->subMenu || (entry->flags & COptionMenu::kMenuSeparator)) return;
+    const std::string path = folderOf(selectedMenu) + entry->title + "." + editor.presetExtension();
+    applyFile(path, entry->title, false, true);
+}
+
+void EditorPresets::loadWithDialog(const std::string& extension, bool isPreset)
+{
+    char path[4096] = {};
+    const std::string initial = editor.presetFolder();
+    if (!fileSelectorWithExtension(editor.frame, 0, "Select preset file", initial.c_str(), path, sizeof path,
+                                   extension.c_str(), 0))
+        return;
+    presetFolderText() = directoryOfPath(path);
+    if (applyFile(path, {}, isPreset, true)) setProgramNameFromPath(editor.effect, path, extension);
+}
+
+void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
+{
+    char name[256] = {};
+    if (editor.effect) editor.effect->getProgramName(name);
+    const std::string proposed = (editor.presetFolder() + name + "." + extension).substr(0, 4096);
+    char path[4096] = {};
+    if (!fileSelectorWithExtension(editor.frame, 1, "Choose destination filename", proposed.c_str(), path, sizeof path,
+                                   extension.c_str(), 0))
+        return;
+    presetFolderText() = directoryOfPath(path);
+    currentFolder = folderOf(selectedMenu);
+    setProgramNameFromPath(editor.effect, path, extension);
+    const std::vector<char> chunk = currentChunk(isPreset);
+    if (FilePtr file{fopenWithAlert(path, "wb", true)}) std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+    menuDirty = true;
+}
+
+void EditorPresets::saveDefaultState()
+{
+    const char* path = editor.plug ? editor.plug->getDefaultStatePath() : nullptr;
+    if (!path || !*path) return;
+    const std::vector<char> chunk = currentChunk(false);
+    if (FilePtr file{std::fopen(path, "wb")}) std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+}
+
+void EditorPresets::resetToDefaultState()
+{
+    const char* path = editor.plug ? editor.plug->getDefaultStatePath() : nullptr;
+    if (path && *path) applyFile(path, "Default", false, false);
+}
+
+std::vector<char> EditorPresets::currentChunk(bool isPreset)
+{
+    void* data = nullptr;
+    const int32_t size = editor.plug ? editor.plug->getChunk(&data, isPreset) : 0;
+    if (size <= 0 || !data) return {};
+    const char* bytes = static_cast<const char*>(data);
+    return std::vector<char>(bytes, bytes + size);
+}
+
+bool EditorPresets::applyFile(const std::string& path, const std::string& programName, bool isPreset,
+                              bool alertOnFailure)
+{
+    PlugBaseJSON* plug = editor.plug;
+    if (!plug) return false;
+    // Every way out of a load clears the flag, so that later settings are
+    // read with their sizes again.
+    FlagGuard loading(editor.loadingState);
+    FilePtr file{alertOnFailure ? fopenWithAlert(path.c_str(), "rb", true) : std::fopen(path.c_str(), "rb")};
+    if (!file) return false;
+    std::vector<char> bytes;
+    if (!readWholeFile(file.get(), bytes)) {
+        if (alertOnFailure) Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false).c_str());
+        return false;
+    }
+    PresetUndoRecord record;
+    record.chunk = currentChunk(false);
+    if (bytes.empty() || plug->setChunk(bytes.data(), int32_t(bytes.size()), false) == 0) {
+        // A file that is not a state of this product changes nothing.
+        Alerts::post(kFileAccessErrorTitle, ("\"" + path + "\" is not a preset of " + editor.productName()).c_str());
+        return false;
+    }
+    record.isPreset = isPreset;
+    undo.push_back(std::move(record));
+    if (!programName.empty()) {
+        std::string name = programName.substr(0, 63);
+        plug->setProgramName(name.data());
+    }
+    editor.presetLoaded();
+    plug->beginEdit(-1003);
+    plug->endEdit(-1003);
+    redo.clear();
+    return true;
+}
+
+void EditorPresets::undoLoad(bool isPreset, bool fromRedo)
+{
+    std::vector<PresetUndoRecord>& source = fromRedo ? redo : undo;
+    std::vector<PresetUndoRecord>& target = fromRedo ? undo : redo;
+    PlugBaseJSON* plug = editor.plug;
+    if (source.empty() || !plug) return;
+    PresetUndoRecord present;
+    present.chunk = currentChunk(isPreset);
+    present.menuIndex = selectedIndex;
+    present.folder = folderOf(selectedMenu);
+    present.isPreset = isPreset;
+    target.push_back(std::move(present));
+
+    PresetUndoRecord top = std::move(source.back());
+    source.pop_back();
+    FlagGuard loading(editor.loadingState);
+    plug->setChunk(top.chunk.data(), int32_t(top.chunk.size()), top.isPreset);
+    if (menu && !top.folder.empty() && top.menuIndex >= 0) {
+        selectedMenu = findPresetSubMenu(menu, top.folder);
+        selectedIndex = top.menuIndex;
+        currentFolder = folderOf(selectedMenu);
+        editor.presetLoaded();
+    }
+}
+
+void EditorPresets::queueUndo(bool isPreset, bool fromRedo)
+{
+    std::lock_guard<std::mutex> guard(pendingUndoMutex);
+    pendingUndo.emplace_back(isPreset, fromRedo);
+}
+
+std::vector<std::pair<bool, bool>> EditorPresets::takeQueuedUndo()
+{
+    std::vector<std::pair<bool, bool>> marks;
+    std::lock_guard<std::mutex> guard(pendingUndoMutex);
+    marks.swap(pendingUndo);
+    return marks;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// An editor's presets: the preset menu (the listed folder's presets, the
+// other folder's under "User" or "Local", then Load, Save, Save as Default,
+// Reset to Default and the default-folder choice), preset files and the
+// default state, and undo of preset loads through the effect's undo history.
+// UI thread only, except queueUndo.
+//
+// The editor's overridable steps (folders, extension, menu filling, loads,
+// undo) stay the editor's entry points; this part keeps the menu's state and
+// the undo records and does the work they forward to it.
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CControl;
+class CControlListener;
+class COptionMenu;
+class VaneEd;
+
+// The effect's state before a preset load, for undo and redo.
+struct PresetUndoRecord {
+    std::vector<char> chunk;
+    int menuIndex = -1;
+    bool isPreset = false;
+    std::string folder;
+};
+
+class EditorPresets {
+public:
+    explicit EditorPresets(VaneEd& editor) : editor(editor) {}
+
+    // The "PresetFolder" preference: the folder the menu lists first.
+    std::string folderPreference();
+    void setFolderPreference(const std::string& folder);
+    // The folder file dialogs open in: the last one used, else the
+    // preference's, else the machine's (process-wide).
+    std::string folder();
+    void fillMenu(COptionMenu* target, int tag, const std::vector<std::string>& extensions,
+                  const char* subFolderName, CControlListener* listener, bool decorate);
+    void buildMenu(COptionMenu* target);
+    // "PresetFolder" becomes the user presets folder (user, when there is
+    // one) or the machine's; the menu is rebuilt on the next tick.
+    void chooseFolder(bool user);
+    void handleMenuChoice(CControl* control);
+    void loadSelected();
+    void loadWithDialog(const std::string& extension, bool isPreset);
+    void saveWithDialog(const std::string& extension, bool isPreset);
+    void saveDefaultState();
+    void resetToDefaultState();
+    std::vector<char> currentChunk(bool isPreset);
+    // Replaces the effect's state by a file's bytes, with an undo record; a
+    // non-empty programName becomes the program name. A file that cannot be
+    // read, or is not a state, changes nothing (alertOnFailure: and says so).
+    bool applyFile(const std::string& path, const std::string& programName, bool isPreset, bool alertOnFailure);
+    void undoLoad(bool isPreset, bool fromRedo);
+    // Any thread: a preset-load marker for the UI thread.
+    void queueUndo(bool isPreset, bool fromRedo);
+    // UI thread: the markers queued since, in order: (isPreset, fromRedo).
+    std::vector<std::pair<bool, bool>> takeQueuedUndo();
+    // The menu went with the layout.
+    void forget() { menu = selectedMenu = nullptr; }
+
+    // The layout's preset menu (not owned; null: none).
+    COptionMenu* menu = nullptr;
+    // The (sub)menu and index of the preset chosen last.
+    COptionMenu* selectedMenu = nullptr;
+    int selectedIndex = 0;
+    std::string currentFolder;
+    // The menu is rebuilt on the next tick.
+    bool menuDirty = false;
+    // The entries at the menu's end that are actions, not presets.
+    int menuExtras = 4;
+    std::vector<PresetUndoRecord> undo;
+    std::vector<PresetUndoRecord> redo;
+
+private:
+    VaneEd& editor;
+    std::mutex pendingUndoMutex;
+    std::vector<std::pair<bool, bool>> pendingUndo;
+};
