@@ -15,6 +15,7 @@
 #include "Libraries/UI/Editor/PendingValues.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
+#include "Platform/kit/OGLFullScreenHandler.h"
 
 #include <cJSON.h>
 
@@ -42,7 +43,7 @@ struct PresetUndoRecord {
     std::string folder;
 };
 
-class VaneEd : public VGEditor {
+class VaneEd : public VGEditor, public OGLFullScreenHandler {
 public:
     // The first tag of the global-preference controls (entry j has 50000 + j).
     static constexpr int kFirstPreferenceTag = 50000;
@@ -68,6 +69,14 @@ public:
     // the UI thread, else at the next tick (they rebuild menus and replace
     // the effect's state; never from the audio thread).
     void setParameter(int32_t index, float value) override;
+    // Full screen in a window of its own on monitor screenIndex (-1: the one
+    // under the pointer); false where the window system offers none. Escape
+    // there, or leaveFullScreen, brings the editor back.
+    bool enterFullScreen(int screenIndex = -1);
+    bool leaveFullScreen();
+    // Leaving full screen is never refused and needs nothing afterwards.
+    bool refuseLeave() override { return false; }
+    void didLeave() override {}
     // The editor tick (rate-limited).
     virtual void doIdleStuff();
     // Gestures reach the host only for the effect's parameters; the editor's
