@@ -11,6 +11,7 @@
 class CBitmap;
 class CDropSource;
 class CFrame;
+class OGLFullScreenHandler;
 
 class CFrameBackend {
 public:
@@ -38,6 +39,21 @@ public:
     // The frame's idle step: a back end without another event source polls
     // its window here.
     virtual void idle() {}
+    // Shows the frame's window in a full-screen window of its own on monitor
+    // screenIndex (-1: the one under the pointer), writing back the index
+    // used; answers the full-screen size, empty when it cannot. Keys typed
+    // there reach the frame; Escape leaves when the handler (may be null)
+    // does not refuse, and the frame's window goes back to its place.
+    virtual CRect openFullScreen(OGLFullScreenHandler* handler, int& screenIndex)
+    {
+        (void)handler;
+        (void)screenIndex;
+        return {};
+    }
+    // Leaves full screen as Escape does; false when none is open or the
+    // handler refused.
+    virtual bool closeFullScreen() { return false; }
+    virtual bool isFullScreen() const { return false; }
 };
 
 using CFrameBackendFactory = std::unique_ptr<CFrameBackend> (*)(CFrame* frame, void* systemWindow);

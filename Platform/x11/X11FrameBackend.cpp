@@ -2,6 +2,7 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/x11/FullScreenWindow.h"
 #include "Platform/x11/X11Screen.h"
 #include "Platform/x11/Xdnd.h"
 #include "Platform/x11/X11Connection.h"
@@ -146,6 +147,7 @@ X11FrameBackend::~X11FrameBackend()
 {
     if (!display) return;
     xdnd.reset();
+    fullScreen.reset();
     if (X11Connection::isLost(display)) {
         X11Connection::close(display);  // nothing can reach the server now
         return;
@@ -171,6 +173,23 @@ void X11FrameBackend::watchSurface(void* surfaceWindow)
     XFlush(display);
     surfaces.insert(surface);
 }
+
+CRect X11FrameBackend::openFullScreen(OGLFullScreenHandler* handler, int& screenIndex)
+{
+    if (!window || !connectionAlive() || fullScreen) return {};
+    CRect content;
+    fullScreen = FullScreenWindow::open(display, window, handler, content, screenIndex);
+    return fullScreen ? content : CRect();
+}
+
+bool X11FrameBackend::closeFullScreen()
+{
+    if (!fullScreen || !fullScreen->close()) return false;
+    fullScreen.reset();
+    return true;
+}
+
+unsigned long X11FrameBackend::fullScreenWindowId() const { return fullScreen ? fullScreen->windowId() : 0; }
 
 bool X11FrameBackend::setSize(CCoord width, CCoord height)
 {
@@ -298,6 +317,10 @@ int32_t X11FrameBackend::clickButtons(unsigned button, unsigned long time, int x
 
 void X11FrameBackend::handle(XEvent& event)
 {
+    if (fullScreen && fullScreen->handle(event)) {
+        if (!fullScreen->isOpen()) fullScreen.reset();
+        return;
+    }
     if (xdnd && xdnd->handle(event)) return;
     switch (event.type) {
         case Expose: {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+class FullScreenWindow;
 class Xdnd;
 
 class X11FrameBackend : public CFrameBackend {
@@ -40,6 +41,11 @@ public:
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void watchSurface(void* surfaceWindow) override;
+    CRect openFullScreen(OGLFullScreenHandler* handler, int& screenIndex) override;
+    bool closeFullScreen() override;
+    bool isFullScreen() const override { return fullScreen != nullptr; }
+    // The full-screen window's id while one shows, else 0.
+    unsigned long fullScreenWindowId() const;
     // Polls the window unless the host's run loop watches the connection;
     // even then it handles the events a round trip (drawing, a pointer
     // query) already read into Xlib's queue, which the descriptor no longer
@@ -91,6 +97,7 @@ private:
     CRect pendingRepaint;
     std::set<unsigned long> surfaces;
     std::unique_ptr<Xdnd> xdnd;
+    std::unique_ptr<FullScreenWindow> fullScreen;
     bool watchedByRunLoop = false;
     // The last press, for double clicks.
     unsigned lastButton = 0;

@@ -20,6 +20,7 @@
 #include "Libraries/UI/Editor/PendingValues.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
+#include "Platform/kit/OGLFullScreenHandler.h"
 
 #include <cJSON.h>
 
@@ -37,7 +38,7 @@ class PlugBaseJSON;
 class VaneGlobalPreferences;
 class nCanMIDILearn;
 
-class VaneEd : public VGEditor {
+class VaneEd : public VGEditor, public OGLFullScreenHandler {
     // The parts work on the editor's frame, effect, tags and MIDI map.
     friend class EditorMidiLearn;
     friend class EditorPresets;
@@ -67,6 +68,14 @@ public:
     // the UI thread, else at the next tick (they rebuild menus and replace
     // the effect's state; never from the audio thread).
     void setParameter(int32_t index, float value) override;
+    // Full screen in a window of its own on monitor screenIndex (-1: the one
+    // under the pointer); false where the window system offers none. Escape
+    // there, or leaveFullScreen, brings the editor back.
+    bool enterFullScreen(int screenIndex = -1);
+    bool leaveFullScreen();
+    // Leaving full screen is never refused and needs nothing afterwards.
+    bool refuseLeave() override { return false; }
+    void didLeave() override {}
     // The editor tick (rate-limited).
     virtual void doIdleStuff();
     // Gestures reach the host only for the effect's parameters; the editor's
