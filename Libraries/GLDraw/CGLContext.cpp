@@ -206,7 +206,27 @@ void CGLContext::rect(const CRect& r, CDrawStyle style)
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    drawBox(*this, corners, style, fill, getFrameColor(), backingScale);
+    if (box == r || style == kDrawFilled) return drawBox(*this, corners, style, fill, getFrameColor(), backingScale);
+    // A clipped frame keeps to the rectangle's own edges: the clip's edges
+    // get no line (an area redrawn alone would show one across a panel).
+    if (style == kDrawFilledAndStroked) drawBox(*this, corners, kDrawFilled, fill, fill, backingScale);
+    strokeSides(r);
+}
+
+void CGLContext::strokeSides(const CRect& r)
+{
+    const float l = float(r.left), t = float(r.top), rt = float(r.right), b = float(r.bottom);
+    const float loop[10] = {l, t, rt, t, rt, b, l, b, l, t};
+    std::vector<float> xy;
+    for (int side = 0; side < 4; ++side) {
+        float x0 = loop[side * 2], y0 = loop[side * 2 + 1], x1 = loop[side * 2 + 2], y1 = loop[side * 2 + 3];
+        if (!clipSegment(x0, y0, x1, y1, getClipRect())) continue;
+        xy.insert(xy.end(), {x0 * scale, y0 * scale, x1 * scale, y1 * scale});
+    }
+    if (xy.empty()) return;
+    glLineWidth(backingScale);
+    setPremultiplied(*this, getFrameColor());
+    drawPlain(GL_LINES, xy.data(), int(xy.size() / 2));
 }
 
 void CGLContext::ellipse(const CRect& r, CDrawStyle style)

@@ -119,6 +119,8 @@ protected:
     void bitmap(CBitmap* bitmap, const CRect& dest, const CPoint& bitmapOffset) override;
 
 private:
+    // The sides of a rectangle, each cut to the clip.
+    void strokeSides(const CRect& r);
     CFrame* frame;
     const stbtt_fontinfo* font;
     float scale = 1, backingScale = 1, zoom = 1, baseScale = 1;

@@ -7,6 +7,7 @@
 #include "Platform/kit/KitTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDrawContext;
 
@@ -22,6 +23,10 @@ public:
     // Draws the part of the bitmap that starts at offset (bitmap pixels) into
     // dest (context coordinates).
     virtual void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = {});
+    // The pixels as 0xAARRGGBB words (colour premultiplied), row after row,
+    // for a window that shows the picture outside any drawing context (a
+    // drag's picture); false for a bitmap without pixels of its own.
+    virtual bool copyPixels(std::vector<uint32_t>&) const { return false; }
 
     // Never shared with another bitmap of the process, so a cache keyed by it
     // cannot mistake a new bitmap for a freed one at the same address.

@@ -3,6 +3,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/x11/FullScreenWindow.h"
+#include "Platform/x11/X11DragPicture.h"
 #include "Platform/x11/X11Screen.h"
 #include "Platform/x11/Xdnd.h"
 #include "Platform/x11/X11Connection.h"
@@ -149,12 +150,14 @@ X11FrameBackend::~X11FrameBackend()
     xdnd.reset();
     fullScreen.reset();
     if (X11Connection::isLost(display)) {
+        if (dragPicture) dragPicture->abandon();
         X11Connection::close(display);  // nothing can reach the server now
         return;
     }
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
     if (blankCursor) XFreeCursor(display, blankCursor);
+    dragPicture.reset();
     if (window) XDestroyWindow(display, window);
     X11Connection::close(display);
 }
@@ -283,12 +286,29 @@ void X11FrameBackend::processEvents()
     // The server went away: the window went with it.
     if (!connectionAlive()) window = 0;
     if (xdnd && connectionAlive()) xdnd->checkTimeout();
+    if (connectionAlive()) followDrag();
 }
 
-bool X11FrameBackend::startDrag(CDropSource* source, const CPoint&, CBitmap*)
+bool X11FrameBackend::startDrag(CDropSource* source, const CPoint&, CBitmap* dragBitmap)
 {
-    return window && connectionAlive() && xdnd->startDrag(source);
+    if (!window || !connectionAlive() || !xdnd->startDrag(source)) return false;
+    const CPoint where = xdnd->dragPointer();
+    if (dragBitmap) dragPicture = std::make_unique<X11DragPicture>(display, dragBitmap, int(where.x), int(where.y));
+    return true;
 }
+
+void X11FrameBackend::followDrag()
+{
+    if (!dragPicture) return;
+    if (!xdnd || !xdnd->dragging()) {
+        dragPicture.reset();
+        return;
+    }
+    const CPoint where = xdnd->dragPointer();
+    dragPicture->follow(int(where.x), int(where.y));
+}
+
+unsigned long X11FrameBackend::dragPictureWindow() const { return dragPicture ? dragPicture->windowId() : 0; }
 
 // Clicks take the keyboard, as an embedded window must ask for it. Focus on
 // a window that is not viewable is an X error, so that is checked first.

@@ -17,6 +17,7 @@
 
 class FullScreenWindow;
 class Xdnd;
+class X11DragPicture;
 
 class X11FrameBackend : public CFrameBackend {
 public:
@@ -37,7 +38,9 @@ public:
     CPoint getPointerPosition() override;
     // The monitor under the window's centre.
     CRect getScreenSize() override;
-    // Drags go to other programs over XDND; X11 shows no drag image.
+    // Drags go to other programs over XDND; the drag's bitmap follows the
+    // pointer in a window of its own (the offset is not used: the picture
+    // keeps beside the pointer, see X11DragPicture).
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void watchSurface(void* surfaceWindow) override;
@@ -71,6 +74,8 @@ public:
     CRect takeRepaint();
     // Drag and drop with other programs.
     Xdnd& dragAndDrop() { return *xdnd; }
+    // The window showing our drag's picture; 0 when none is shown.
+    unsigned long dragPictureWindow() const;
 
 private:
     X11FrameBackend() = default;
@@ -98,6 +103,9 @@ private:
     std::set<unsigned long> surfaces;
     std::unique_ptr<Xdnd> xdnd;
     std::unique_ptr<FullScreenWindow> fullScreen;
+    std::unique_ptr<X11DragPicture> dragPicture;
+    // Moves the drag's picture to the pointer, or drops it once the drag ended.
+    void followDrag();
     bool watchedByRunLoop = false;
     // The last press, for double clicks.
     unsigned lastButton = 0;

@@ -39,6 +39,8 @@ public:
     // Ends our drag as failed when the target never answered its drop.
     void checkTimeout();
     bool dragging() const { return drag.active; }
+    // Where the pointer of our drag is, on the root window.
+    CPoint dragPointer() const { return CPoint(drag.rootX, drag.rootY); }
     // What our drag offers now.
     const Pasteboard& dragPasteboard() const { return drag.pasteboard; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Libraries/UI/Bitmaps/StbImage.h"
 #include "Platform/os/BundleResources.h"
@@ -73,4 +74,16 @@ void CDIB::allocPixels(int64_t kind, uint32_t alphaKind)
         pixels = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(rowBytes * height), 1));
     }
     if (!pixels && (!sized || rowBytes * height > 0)) std::fprintf(stderr, "Memory not allocated!\n");
+}
+
+// Memory order blue, green, red, alpha is a little-endian 0xAARRGGBB word.
+bool CDIB::copyPixels(std::vector<uint32_t>& argb) const
+{
+    if (!pixels || width <= 0 || height <= 0) return false;
+    argb.resize(size_t(width * height));
+    for (int64_t y = 0; y < height; ++y)
+        std::memcpy(argb.data() + y * width, pixels + y * rowBytes, size_t(width) * 4);
+    if (opaque)
+        for (uint32_t& word : argb) word |= 0xff000000u;
+    return true;
 }

@@ -26,6 +26,7 @@ public:
     CCoord getHeight() const override { return CCoord(height); }
     // Offered to the OpenGL layer's bitmap hook first while OpenGL is on.
     void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = {}) override;
+    bool copyPixels(std::vector<uint32_t>& argb) const override;
     CDIB(const CDIB&) = delete;
     CDIB& operator=(const CDIB&) = delete;
 

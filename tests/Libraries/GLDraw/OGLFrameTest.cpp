@@ -190,6 +190,46 @@ TEST_F(FrameFixture, OnlyChangedAreasAreDrawnAgain)
     EXPECT_EQ(pixelAt(pixels(), width(), 10, 10), kRed);
 }
 
+namespace {
+
+// A framed panel over the views under it, as an open menu draws: a fill and
+// a one-point border (filled and stroked in one call, then stroked alone).
+class PanelView : public CView {
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(CColor{40, 40, 60, 255});
+        context->setFrameColor(CColor{200, 200, 200, 255});
+        context->drawRect(CRect(size).inset(2, 2), kDrawFilledAndStroked);
+        context->drawRect(CRect(size).inset(6, 6));
+        setDirty(false);
+    }
+};
+
+}  // namespace
+
+// An area redrawn alone under a panel shows what a whole redraw shows: the
+// panel's border stays on the panel's edge, not on the area's.
+TEST_F(FrameFixture, PartialRedrawUnderAPanelMatchesAWholeRedraw)
+{
+    auto* under = new FillView(CRect(20, 16, 36, 28), CColor{255, 0, 0, 255});
+    frame->addView(under);
+    frame->addView(new PanelView(CRect(8, 4, 56, 44)));
+    ASSERT_TRUE(clock.fire());
+    under->invalid();
+    ASSERT_TRUE(clock.fire());
+    ASSERT_EQ(frame->getRender()->partialRenderCount(), 1u);
+    const auto partial = pixels();
+    frame->invalid();
+    ASSERT_TRUE(clock.fire());
+    const auto whole = pixels();
+    ASSERT_EQ(partial.size(), whole.size());
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < width(); ++x)
+            ASSERT_EQ(pixelAt(partial, width(), x, y), pixelAt(whole, width(), x, y)) << "at " << x << "," << y;
+}
+
 // While a field is typed into, its overlay may reach past the field: frames
 // are drawn whole until the typing ends.
 TEST_F(FrameFixture, FramesAreDrawnWholeWhileAFieldIsTypedInto)

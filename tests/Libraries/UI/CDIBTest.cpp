@@ -1,6 +1,7 @@
 // Pixel buffers and their software drawing: the coloured mask, the smooth
 // point, the smooth vertical bar, and the changed mark every one sets.
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -40,6 +41,23 @@ TEST(CDIB, SizedBitmapsStartTransparentAndChanged)
     EXPECT_EQ(withAlpha.bufferKind, 1);
     EXPECT_EQ(withAlpha.drawScale, 1.0f);
     EXPECT_EQ(at(withAlpha, 3, 2), (Pixel{0, 0, 0, 0}));
+}
+
+// Pixels leave as 0xAARRGGBB words; an opaque bitmap's alpha bytes count
+// as full.
+TEST(CDIB, PixelsCopyOutAsWords)
+{
+    CDIB withAlpha(2, 1, true), opaque(2, 1, false), none(int64_t{1} << 40, 1, true);
+    for (CDIB* d : {&withAlpha, &opaque}) {
+        const unsigned char bgra[8] = {0x30, 0x20, 0x10, 0x80, 1, 2, 3, 0};
+        std::copy(bgra, bgra + 8, d->pixels);
+    }
+    std::vector<uint32_t> words;
+    ASSERT_TRUE(withAlpha.copyPixels(words));
+    EXPECT_EQ(words, (std::vector<uint32_t>{0x80102030u, 0x00030201u}));
+    ASSERT_TRUE(opaque.copyPixels(words));
+    EXPECT_EQ(words, (std::vector<uint32_t>{0xff102030u, 0xff030201u}));
+    EXPECT_FALSE(none.copyPixels(words));
 }
 
 TEST(CDIB, ImpossibleSizesLeaveNoPixelsAndDrawingDoesNothing)

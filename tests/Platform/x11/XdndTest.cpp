@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "Platform/x11/Xdnd.h"
+#include "Platform/kit/CBitmap.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/DragSession.h"
 #include "Platform/kit/PasteboardDragContainer.h"
+#include "Platform/x11/X11DragPicture.h"
 #include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/XdndPayload.h"
 #include "Platform/x11/XvfbTest.h"
@@ -13,6 +15,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <cstdlib>
@@ -110,12 +113,25 @@ protected:
         XSendEvent(display, backend->windowId(), False, mask, &e);
         XSync(display, False);
     }
-    // Starts a drag of source from a press at (50, 50).
-    void startDrag(CDropSource* source)
+    // Starts a drag of source, with its picture, from a press at (50, 50).
+    void startDrag(CDropSource* source, CBitmap* picture = nullptr)
     {
         pointer(ButtonPress, 50, 50);
         waitUntil([&] { return view->presses == 1; });
-        ASSERT_EQ(frame->doDrag(source, {}, nullptr), -1);
+        ASSERT_EQ(frame->doDrag(source, {}, picture), -1);
+    }
+    // Where the window is on the root and how large; empty when it is not
+    // mapped.
+    CRect shownAt(Window w)
+    {
+        XSync(display, False);
+        auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window gone
+        XWindowAttributes a{};
+        const bool known = XGetWindowAttributes(display, w, &a);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (!known || a.map_state != IsViewable) return {};
+        return CRect(a.x, a.y, a.x + a.width, a.y + a.height);
     }
     // A drag of one text from the frame onto the peer, which has seen where.
     void dragTextOntoThePeer()
@@ -274,6 +290,47 @@ TEST_F(XdndTest, ADragDroppedInsideTheEditorNeverReachesTheServer)
     EXPECT_EQ(frame->getDragResult(), 2);
     EXPECT_EQ(view->dropped, (std::vector<std::string>{"3:\x05"}));
     EXPECT_TRUE(peer->log.empty());
+}
+
+// A bitmap of one colour with pixels of its own.
+class PlainPicture : public CBitmap {
+public:
+    PlainPicture(int w, int h, uint32_t argb) : CBitmap(w, h), argb(argb) {}
+    bool copyPixels(std::vector<uint32_t>& out) const override
+    {
+        out.assign(size_t(getWidth() * getHeight()), argb);
+        return true;
+    }
+    uint32_t argb;
+};
+
+// The drag's picture follows the pointer beside it, leaves the target under
+// the pointer found, and goes when the drag ends.
+TEST_F(XdndTest, TheDragsPictureFollowsThePointerUntilTheDragEnds)
+{
+    auto* source = new CDropSource;
+    source->add("hello", 5, CDropSource::kText);
+    PlainPicture picture(40, 10, 0xff20c040);
+    startDrag(source, &picture);
+    source->forget();
+    const Window shown = backend->dragPictureWindow();
+    ASSERT_NE(shown, 0u);
+    constexpr int gap = X11DragPicture::kGap;
+    EXPECT_EQ(shownAt(shown), CRect(50 + gap, 50 + gap, 90 + gap, 60 + gap));
+
+    pointer(MotionNotify, 450, 50);
+    waitUntil([&] { return count("XdndPosition") == 1; });
+    EXPECT_EQ(shownAt(shown), CRect(450 + gap, 50 + gap, 490 + gap, 60 + gap));
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 455 + gap, 55 + gap, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xffffff, 0x20c040u);
+    XDestroyImage(image);
+
+    pointer(MotionNotify, 70, 40);
+    pointer(ButtonRelease, 70, 40);
+    waitUntil([&] { return frame->getDragResult() != -1; });
+    EXPECT_EQ(backend->dragPictureWindow(), 0u);
+    EXPECT_EQ(shownAt(shown), CRect());
 }
 
 }  // namespace
