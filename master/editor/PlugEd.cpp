@@ -400,6 +400,7 @@ void PlugEd::showMouseoverHelp(int tag, int /*baseTag*/)
 {
     auto* line = dynamic_cast<nToolTips*>(toolTipsView);
     if (closed || !line) return;
+    if (CPoint where; frame && frame->getCurrentMouseLocation(where)) tag = helpTagAt(frame, where, tag);
     const std::string text = masterTooltipText(*this, tag);
     if (text != line->getText()) line->setText(text.c_str());
 }

@@ -224,9 +224,12 @@ void ControlArea::writeExportFormat(int row, float value)
     preferences->setJSON("ExportLocations", locations.release());
 }
 
-
 void ControlArea::postTableSelectionChanged()
 {
+    if (tableReadingDepth > 0) {
+        editor.engineRecordTaken(EDLEntry(kEDLTableSelectionNotice, false));
+        return;
+    }
     plug.editorQueue.enqueue(std::make_unique<EDLEntry>(kEDLTableSelectionNotice, false));
 }
 

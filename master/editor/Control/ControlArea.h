@@ -49,8 +49,28 @@ public:
 
     // The tuning table's selection moved: the graphs and the graph tooltip
     // follow it on the editor's next idle step, through the editor's own
-    // record queue.
+    // record queue; at once while the table reads its selection.
     void postTableSelectionChanged();
+
+    // Raised while code, not the user, sets the tuning table's selection
+    // (its saved view state being read): the views follow that selection
+    // before the read returns, not a frame later.
+    class TableReading {
+    public:
+        explicit TableReading(ControlArea* area) : area(area)
+        {
+            if (area) ++area->tableReadingDepth;
+        }
+        ~TableReading()
+        {
+            if (area) --area->tableReadingDepth;
+        }
+        TableReading(const TableReading&) = delete;
+        TableReading& operator=(const TableReading&) = delete;
+
+    private:
+        ControlArea* area;
+    };
 
     // The scale selectors (Scale and Morph Scale) also show the MIDI-learn
     // mark while incoming MIDI selects their scale, learned or not.
@@ -92,6 +112,7 @@ private:
     int64_t statisticsBusySince = 0;  // ms of the editor clock, 0 when not busy
     float statisticsIndicator = -1.0f;
     int contextTag = -1;  // the control whose snap menu was opened last
+    int tableReadingDepth = 0;
 };
 
 // The control layer of an editor (null before it is built or after it went).

@@ -5,6 +5,7 @@
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
@@ -19,6 +20,7 @@ namespace rareri {
 namespace {
 
 constexpr int kTypeColumn = 1;
+constexpr int kNameColumn = 2;
 constexpr int kStepsColumn = 3;
 constexpr int kMorphColumn = 4;
 constexpr uint32_t kMorphMarkerColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
@@ -31,6 +33,7 @@ ScaleListRow::ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlL
 {
     // The base constructor built the cells without this class's part.
     showScale();
+    updateChangedMark();
 }
 
 void ScaleListRow::showScale()
@@ -45,16 +48,35 @@ void ScaleListRow::showScale()
     steps->setText(std::to_string(scale->definition.octsize).c_str());
 }
 
+void ScaleListRow::updateChangedMark()
+{
+    auto* name = dynamic_cast<CNameTTText*>(getCell(kNameColumn));
+    const int row = getRowNumber();
+    Plug& plug = list->getPlug();
+    if (!name || row >= plug.scaleCount()) return;
+    bool changed;
+    {
+        ScaleHandle& scale = plug.scaleAt(row);
+        std::lock_guard<Scale> lock(*scale);
+        changed = !scale->scaleCache && (scale->stepsModified || scale->mappingModified);
+    }
+    if (name->showModifiedMark == changed) return;
+    name->showModifiedMark = changed;
+    name->invalid();
+}
+
 void ScaleListRow::buildCells(long newTag)
 {
     nTableRow::buildCells(newTag);
     showScale();
+    updateChangedMark();
 }
 
 void ScaleListRow::updateCells(long newTag)
 {
     nTableRow::updateCells(newTag);
     showScale();
+    updateChangedMark();
 }
 
 CMouseEventResult ScaleListRow::onMouseDown(CPoint& where, int32_t buttons)
@@ -182,6 +204,14 @@ void ScaleList::refreshRows(bool rebuildCells)
 nTableRow* ScaleList::createRow(const CRect& rect, long tag, int row)
 {
     return new ScaleListRow(rect, frame, tag, this, editor, rowHeight, cellInset, this, font, row);
+}
+
+void ScaleList::updateChangedMarks()
+{
+    if (!tryLock()) return;
+    for (nTableRow* row : rowViews)
+        if (auto* scaleRow = dynamic_cast<ScaleListRow*>(row)) scaleRow->updateChangedMark();
+    unlock();
 }
 
 std::vector<int32_t> ScaleList::selectedRows() const

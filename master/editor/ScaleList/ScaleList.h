@@ -75,6 +75,9 @@ public:
     // The row, and a dot in the MORPH cell of the morph scale's row.
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void beginRename();
+    // The "*" after the name while the scale's steps or mapping differ from
+    // what was last loaded or saved; never for a scale the creator builds.
+    void updateChangedMark();
     // The drag's picture (null when the text renders to nothing): the
     // row's label for a drag of `selected` rows, light blue on dark grey.
     CDIB* dragBitmap(int selected) const;
@@ -101,6 +104,9 @@ public:
     // The prepared record, handed out once.
     std::unique_ptr<ScaleListEDLEntry> takeEntry();
     std::vector<int32_t> selectedRows() const;
+    // Every row's changed mark, under the row mutex; nothing while the mutex
+    // is busy (the next idle pass tries again).
+    void updateChangedMarks();
 
     // The file menu of the whole list (tag 533), opened at the list's corner.
     void openFileMenu();

@@ -140,6 +140,7 @@ void ScaleListArea::idle()
         container->setColumnPosition(4, morph ? 368 : 440, morph ? 72 : 0);
         dirty = true;
     }
+    list->updateChangedMarks();
     const int count = plug().scaleCount();
     const int active = plug().activeIndex.load();
     const int morphScale = plug().morphIndex.load();

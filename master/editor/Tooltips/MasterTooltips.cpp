@@ -2,7 +2,9 @@
 #include "master/editor/Tooltips/MasterTooltips.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/kit/CFrame.h"
 #include "master/creators/ScaleCreators.h"
+#include "master/editor/Keyboard/Keyboard.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/Tooltips/TooltipTexts.h"
 #include "master/engine/Plug.h"
@@ -32,6 +34,38 @@ std::string masterTooltipText(PlugEd& editor, int tag)
         return rareriPreferences().getItemTooltip(entry).value_or(std::string());
     };
     return tooltipText(tag, sources);
+}
+
+namespace {
+
+constexpr int kKeyboardHelp = 594;
+constexpr int kKeyHelp = 595;
+
+// The keyboard under a frame point, if any. The kit's deep lookup gives no
+// view over a container without a child there, so the walk goes down one
+// level at a time.
+Keyboard* keyboardAt(CFrame* frame, CPoint where)
+{
+    const CViewContainer* container = frame;
+    while (container) {
+        CView* child = container->getViewAt(where, false);
+        if (auto* keyboard = dynamic_cast<Keyboard*>(child)) return keyboard;
+        if (!child || !child->isContainer()) return nullptr;
+        const CRect& box = container->getViewSize();
+        where = CPoint(where.x - box.left, where.y - box.top);
+        container = static_cast<const CViewContainer*>(child);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int helpTagAt(CFrame* frame, const CPoint& where, int controlTag)
+{
+    if (controlTag != -1 || !frame) return controlTag;
+    Keyboard* keyboard = keyboardAt(frame, where);
+    if (!keyboard) return -1;
+    return keyboard->noteUnder(keyboard->frameToLocal(where)) >= 0 ? kKeyHelp : kKeyboardHelp;
 }
 
 }  // namespace rareri

@@ -33,6 +33,7 @@ constexpr TooltipEntry kTexts[] = {
     {506, "Undo last action."},
     {507, "Redo last undone action."},
     {508, "Click and drag to resize the UI."},
+    {516, "Click to open the preset menu."},
     {528, "Display of number of steps in scale."},
     {529, "Click to set the current morph scale."},
     {530, "Click to add/import a scale to end of list."},

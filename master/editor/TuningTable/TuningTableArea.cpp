@@ -80,6 +80,7 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 {
     registry.add("TuningTable", [this](const LayoutElement& e) -> CView* {
         container = TuningTable::makeWithHeadings(e.rect, e.frame, e.listener, &e.editor, *this, table);
+        ControlArea::TableReading reading(controlAreaOf(editor));
         if (savedViewState) table->readViewState(savedViewState);
         return container;
     });
@@ -118,6 +119,7 @@ void TuningTableArea::readSettings(const cJSON* state)
     if (!cJSON_GetObjectItemCaseSensitive(ui, "TuningTable")) return;
     cJSON_Delete(savedViewState);
     savedViewState = cJSON_Duplicate(ui, true);
+    ControlArea::TableReading reading(controlAreaOf(editor));
     if (table) table->readViewState(savedViewState);
 }
 

@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace rareri;
 
@@ -205,4 +207,33 @@ TEST_F(ControlAreaTest, ACreatorParameterThatExistsTakesTheControlValue)
     EXPECT_EQ(s->creatorParameterCell(creators.parameterGroupRow(0, parameter), creators.parameterGroupIndex(0, parameter))
                   .intValue,
               wanted);
+}
+
+// The table's selection notice waits in the editor's queue for the idle step,
+// except while code sets the selection (a view state read): then the views
+// follow at once (here: the graphs page asks for the selected steps' harmonics).
+TEST_F(ControlAreaTest, TableSelectionNoticeIsAppliedAtOnceOnlyWhileTheTableReads)
+{
+    editor().uiPage = 2;
+    editor().showSelectedHarmonics = true;
+    const struct {
+        bool reading;
+        std::vector<int32_t> queued;
+        bool appliedNow;
+    } cases[] = {{false, {kEDLTableSelectionNotice}, false}, {true, {}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reading ? "reading" : "user");
+        EDLEntryPtr drained;
+        while (plug->editorQueue.try_dequeue(drained)) {}
+        ASSERT_TRUE(area().harmonics().quiet());
+        {
+            std::optional<ControlArea::TableReading> reading;
+            if (c.reading) reading.emplace(&area());
+            area().postTableSelectionChanged();
+        }
+        std::vector<int32_t> queued;
+        while (plug->editorQueue.try_dequeue(drained)) queued.push_back(drained->kind);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(!area().harmonics().quiet(), c.appliedNow);
+    }
 }

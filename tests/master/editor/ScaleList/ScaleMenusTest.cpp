@@ -1,9 +1,11 @@
 // The scale list's header menus in the master's editor, headless: the active
 // scale's menu (its "Save" items by what changed, saving to a new scale, to
-// the active scale, exporting) and the MIDI menu of the scale selection.
+// the active scale, exporting), the MIDI menu of the scale selection, and the
+// changed mark that saving clears.
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/editor/PopupMenus.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
@@ -169,5 +171,71 @@ TEST_F(ScaleMenus, MidiMenuOffersTheMorphScaleOnlyWithAMorphMacro)
     EXPECT_EQ(plug->scaleSelectMidi[1].load().control, 6);
     EXPECT_EQ(plug->scaleSelectMidi[0].load().control, 0);
 }
+
+
+// The "*" after a name follows the scale's difference from what was loaded
+// or saved: an edited step or mapping shows it; undo, saving over the scale
+// or the creator taking the scale over clear it.
+enum class Action { editStep, editMap, undo, save, enterCreator };
+
+struct MarkCase {
+    const char* name;
+    std::vector<Action> actions;
+    bool marked;
+    friend void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.name; }
+};
+
+struct ChangedMark : ScaleMenus, ::testing::WithParamInterface<MarkCase> {
+    void act(Action action)
+    {
+        switch (action) {
+            case Action::editStep: changeRatio(active()); break;
+            case Action::editMap: post(*plug, std::make_unique<MapEDLEntry>(active(), 7, -1)); break;
+            case Action::undo: post(*plug, makePlainEntry(kEDLUndo)); break;
+            case Action::save: {
+                COptionMenu* menu = scaleMenu();
+                ASSERT_NE(menu, nullptr);
+                EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveToActive));
+                break;
+            }
+            case Action::enterCreator: {
+                auto enter = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, active(), -1);
+                enter->update = true;
+                post(*plug, std::move(enter));
+                break;
+            }
+        }
+        plug->waitUntilIdle();
+        editor().idle();
+    }
+    std::vector<bool> marks() const
+    {
+        std::vector<bool> shown;
+        for (nTableRow* row : list->getRowViews())
+            if (auto* name = dynamic_cast<CNameTTText*>(row->getCell(2))) shown.push_back(name->showModifiedMark);
+        return shown;
+    }
+};
+
+TEST_P(ChangedMark, ShowsOnTheEditedScaleOnly)
+{
+    // The rows exist before the edits: the idle step refreshes their marks.
+    list->rebuild(false, true);
+    for (Action action : GetParam().actions) act(action);
+    editor().idle();
+    const std::vector<bool> shown = marks();
+    ASSERT_EQ(shown.size(), size_t(plug->scaleCount()));
+    for (size_t r = 0; r < shown.size(); ++r) EXPECT_EQ(shown[r], GetParam().marked && int(r) == active()) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ChangedMark,
+    ::testing::Values(MarkCase{"nothing", {}, false}, MarkCase{"step", {Action::editStep}, true},
+                      MarkCase{"mapping", {Action::editMap}, true},
+                      MarkCase{"stepUndone", {Action::editStep, Action::undo}, false},
+                      MarkCase{"stepSaved", {Action::editStep, Action::save}, false},
+                      MarkCase{"mappingSaved", {Action::editMap, Action::save}, false},
+                      MarkCase{"stepThenCreator", {Action::editStep, Action::enterCreator}, false}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(TooltipTexts, TheTableIsAscendingAndSpelledRight)
 {
     int count = 0;
     const TooltipEntry* table = tooltipTable(count);
-    ASSERT_EQ(count, 100);
+    ASSERT_EQ(count, 101);
     for (int i = 0; i < count; ++i) {
         const std::string text = table[i].text;
         EXPECT_FALSE(text.empty()) << table[i].tag;

@@ -1,6 +1,7 @@
 // The help line of the master's editor open in its own process: the pointer
-// resting on controls of every box of the SCALES page, the header and the
-// MIDI drop strip shows each one's own text there.
+// resting on controls of every box of the SCALES page, the header (the
+// preset menu among them), a key of the keyboard and the MIDI drop strip
+// shows each one's own text there.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
@@ -41,6 +42,8 @@ constexpr Rest kRests[] = {
     {"the scale list's MIDI menu", 812, 64},
     {"the keyboard map PATTERN", 186, 240},
     {"EXPORT MIDI FILES", 868, 678},
+    {"a key of the keyboard", 496, 600},
+    {"the preset menu", 500, 16},
 };
 
 }  // namespace
