@@ -43,14 +43,16 @@ constexpr int kKeyHelp = 595;
 
 // The keyboard under a frame point, if any. The kit's deep lookup gives no
 // view over a container without a child there, so the walk goes down one
-// level at a time.
+// level at a time. A container may answer itself (a scroll box over its
+// bars), which ends the walk; the depth is capped as well.
 Keyboard* keyboardAt(CFrame* frame, CPoint where)
 {
+    constexpr int kMaxDepth = 32;
     const CViewContainer* container = frame;
-    while (container) {
+    for (int depth = 0; container && depth < kMaxDepth; ++depth) {
         CView* child = container->getViewAt(where, false);
         if (auto* keyboard = dynamic_cast<Keyboard*>(child)) return keyboard;
-        if (!child || !child->isContainer()) return nullptr;
+        if (!child || child == container || !child->isContainer()) return nullptr;
         const CRect& box = container->getViewSize();
         where = CPoint(where.x - box.left, where.y - box.top);
         container = static_cast<const CViewContainer*>(child);

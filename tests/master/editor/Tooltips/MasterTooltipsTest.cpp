@@ -78,6 +78,14 @@ TEST(MasterTooltips, TheKeyboardAnswersForItsKeysAndTheRestOfIt)
         };
         for (const auto& c : cases) EXPECT_EQ(helpTagAt(frame, c.point, c.controlTag), c.help) << c.where;
         EXPECT_EQ(masterTooltipText(editor, 516), "Click to open the preset menu.");
+        // Every point of the window gets an answer: over a scroll box's bars
+        // the box answers itself, which once kept the walk going for ever.
+        const CRect& whole = frame->getViewSize();
+        int keyboardPoints = 0;
+        for (CCoord y = whole.top; y < whole.bottom; y += 3)
+            for (CCoord x = whole.left; x < whole.right; x += 3)
+                keyboardPoints += helpTagAt(frame, CPoint(x, y), -1) != -1;
+        EXPECT_GT(keyboardPoints, 0);
         editor.close();
     }
     IdleRunLoop::withdrawHostTimer(&timer);
