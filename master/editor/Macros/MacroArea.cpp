@@ -73,6 +73,13 @@ void MacroArea::setLearnTarget(int target)
 // On the UI thread the controls of the area's tags take a value at once.
 void MacroArea::show(int tag, float value) { editor.VGEditor::setParameter(tag, value); }
 
+void MacroArea::tellEditor(int tag, float value)
+{
+    CTagUpdate update(CRect(), nullptr, tag);
+    update.setValue(value);
+    editor.valueChanged(&update);
+}
+
 // ---- Pages and selection ----
 
 bool MacroArea::scalePage() const { return editor.showScaleMacros; }
@@ -573,12 +580,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
                 return c;
             },
             [this](int row) { selectMacro(row); },
-            [this](int tag, float value) {
-                CTagUpdate update(CRect(), nullptr, tag);
-                update.setValue(value);
-                editor.valueChanged(&update);
-            },
-            list);
+            [this](int tag, float value) { tellEditor(tag, value); }, list);
     });
     for (const bool isDiscrete : {false, true}) {
         registry.add(isDiscrete ? "MacroDiscreteListContainer" : "MacroStepListContainer",
@@ -595,7 +597,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
             return new MacroStepDragPage(
                 e.rect, e.frame, e.tag, e.integer("pagenumber"), e.has("fill") ? e.kitColour("fill") : 0, plug,
                 [this]() -> MacroEdits& { return edits(); }, [this] { return selectedRow(); },
-                [this](bool on) { show(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
+                [this](bool on) { tellEditor(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
         },
         {"fill", "pagenumber"});
 }

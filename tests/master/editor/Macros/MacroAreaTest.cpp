@@ -11,6 +11,7 @@
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 
@@ -242,20 +243,28 @@ TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)
     EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[64].num, 6.0);
 }
 
-TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStep)
+TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStepAndLightTheSettingsBoxWhileOver)
 {
     addMacro(kMacroTypeRandomise);
     idle();
     control(kGUIMacroList, 0);
     auto* page = find<MacroStepDragPage>();
     ASSERT_NE(page, nullptr);
+    BoxHighlight* settingsBox = boxHighlight(editor().getFrame(), boxOfHighlightTag(kGUIMacroSettingsHighlight));
+    ASSERT_NE(settingsBox, nullptr);
 
     PrivateDrag tonicOnly(tableDrag({0}));
     EXPECT_EQ(page->onDragEnter(&tonicOnly, CPoint()), kDropRefused);
+    EXPECT_FALSE(settingsBox->isLit());
 
     PrivateDrag rows(tableDrag({0, 3, 5, 40}));
     EXPECT_NE(page->onDragEnter(&rows, CPoint()), kDropRefused);
+    EXPECT_TRUE(settingsBox->isLit());
+    page->onDragLeave(&rows, CPoint());
+    EXPECT_FALSE(settingsBox->isLit());
+    EXPECT_NE(page->onDragEnter(&rows, CPoint()), kDropRefused);
     EXPECT_TRUE(page->onDrop(&rows, CPoint()));
+    EXPECT_FALSE(settingsBox->isLit());
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).randomModSteps, (std::vector<int32_t>{2, 4}));
     EXPECT_EQ(globalMacro(0).randomMode, 2);
