@@ -498,7 +498,8 @@ void MacroArea::addPresetItems(COptionMenu* into, const std::string& folder, int
     std::sort(found.begin(), found.end());
     for (const auto& item : found) {
         const std::string name = item.path().stem().string();
-        if (item.is_directory(error) && depth < 4) {
+        // Links are not followed into folders: one to a parent never ends.
+        if (item.is_directory(error) && !item.is_symlink(error) && depth < 4) {
             addPresetItems(fileMenu.subMenu(into, name.c_str(), kMacroFileMenuSub), item.path().string(), depth + 1);
         } else if (item.path().extension() == std::string(".") + kPresetExtension) {
             const std::string path = item.path().string();

@@ -430,6 +430,31 @@ TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
+{
+    namespace fs = std::filesystem;
+    MacroArea area(editor());
+    const fs::path presets = editor().macroPresetsFolderName();
+    fs::create_directories(presets / "sub");
+    for (const char* name : {"A.DorireZariri", "sub/Inner.DorireZariri", "sub/note.txt"}) std::ofstream(presets / name) << "x";
+    fs::create_directory_symlink(presets, presets / "sub" / "loop");
+    fs::path deep = presets / "deep";
+    for (int level = 0; level < 10; ++level) deep /= "d";
+    fs::create_directories(deep);
+
+    COptionMenu* root = area.buildFileMenu().root();
+    ASSERT_EQ(root->getNbEntries(), 6);  // load, save, separator, A, deep, sub
+    EXPECT_EQ(root->getEntry(3)->title, "A");
+    COptionMenu* sub = root->getSubMenu(5);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->getNbEntries(), 1);  // the link is not followed
+    EXPECT_EQ(sub->getEntry(0)->title, "Inner");
+    int levels = 0;
+    for (COptionMenu* d = root->getSubMenu(4); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
+    EXPECT_EQ(levels, 4);
+    fs::remove_all(presets);
+}
+
 TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
 {
     addMacro(kMacroTypeBend);
