@@ -3,6 +3,7 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 #include "master/engine/EditorLink.h"
 #include "master/engine/Plug.h"
@@ -96,6 +97,11 @@ void MacroList::setBuildingRow(int row)
     // The engine's texts of the cells being made or set name this macro.
     nTable::setBuildingRow(row);
     link.setContextRow(EditorLink::ContextTable::macroList, row);
+}
+
+nTableRow* MacroList::createRow(const CRect& rect, long tag, int row)
+{
+    return new MacroListRow(rect, frame, tag, listener, editor, rowHeight, cellInset, *this, font, row);
 }
 
 void MacroList::prepareRowMenu()

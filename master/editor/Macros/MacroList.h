@@ -55,11 +55,14 @@ public:
     // Opens the type (column 1) or MIDI (column 3) menu of a macro, as a
     // press on its cell does (the menus stay open headless until chosen).
     void openCellMenu(int macro, int column, const CPoint& where);
+    // What the rows show of a macro of the page shown.
+    std::optional<MacroFacts> factsOf(int macro) { return context().edits.page.facts(macro); }
 
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;
     void valueChanged(CControl* control) override;
     void setBuildingRow(int row) override;
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     // Tuning-table rows dragged in (not the tonic alone).

@@ -11,7 +11,9 @@
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "master/editor/Graphs/BoxHighlight.h"
+#include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 
@@ -604,14 +606,50 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
         EXPECT_EQ(midiCell->getText(), type == 0 ? "CC7" : "-") << type;
         EXPECT_EQ(value->getTag(), 8 + type) << type;
         EXPECT_EQ(op->isDisabled(), !macroTypeHasOperator(type)) << type;
+        // Stepped types show a number, continuous ones a fader.
+        const bool stepped = type == kMacroTypeSwitch || type == kMacroTypeTranspose || type == kMacroTypeRefFreqStep;
+        auto* fader = dynamic_cast<SLineFader*>(value);
+        EXPECT_EQ(fader == nullptr, stepped) << type;
+        if (fader) {
+            EXPECT_FALSE(fader->isBipolar()) << type;
+        }
+        auto* macroRow = dynamic_cast<MacroListRow*>(row);
+        ASSERT_NE(macroRow, nullptr);
+        EXPECT_FALSE(macroRow->isVeiled()) << type;
     }
-    // The operator steps on for a type that has one, and not otherwise.
+    const auto rowOf = [list](int macro) {
+        for (nTableRow* row : list->getRowViews())
+            if (row->getRowNumber() == macro) return dynamic_cast<MacroListRow*>(row);
+        return static_cast<MacroListRow*>(nullptr);
+    };
+    // The operator steps on for a type that has one, and not otherwise;
+    // "+/-" draws the fader from its neutral middle.
     control(kGUIMacroList, 0);
     control(kMacroListOperator, 1);
     EXPECT_EQ(globalMacro(0).macroOperator, 1);
+    control(kMacroListOperator, 1);
+    EXPECT_EQ(globalMacro(0).macroOperator, 2);
+    idle();
+    auto* bend = dynamic_cast<SLineFader*>(rowOf(0)->getCell(kValueColumn));
+    ASSERT_NE(bend, nullptr);
+    EXPECT_TRUE(bend->isBipolar());
+    EXPECT_EQ(bend->getDefaultValue(), 0.5f);
     control(kGUIMacroList, 1);
     control(kMacroListOperator, 1);
     EXPECT_EQ(globalMacro(1).macroOperator, 0);
+
+    // A bypassed macro lies under the veil; a Bend made Transpose shows a number.
+    list->openCellMenu(2, kTypeColumn, CPoint());
+    ASSERT_TRUE(chooseByTitles(list->typeMenu().root(), {"Bypassed"}));
+    list->openCellMenu(0, kTypeColumn, CPoint());
+    ASSERT_TRUE(chooseByTitles(list->typeMenu().root(), {"Transpose"}));
+    waitForWorker(*plug);
+    idle();
+    EXPECT_TRUE(rowOf(2)->isVeiled());
+    EXPECT_EQ(dynamic_cast<CTTText*>(rowOf(2)->getCell(kTypeColumn))->getText(), "-");
+    EXPECT_FALSE(rowOf(0)->isVeiled());
+    EXPECT_EQ(dynamic_cast<SLineFader*>(rowOf(0)->getCell(kValueColumn)), nullptr);
+    EXPECT_NE(dynamic_cast<CTTText*>(rowOf(0)->getCell(kValueColumn)), nullptr);
 }
 
 TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro)
