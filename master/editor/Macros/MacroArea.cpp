@@ -566,7 +566,10 @@ void MacroArea::idle()
     // can still be reading them.
     plug.macros.drainParkedMacros();
     if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
-    if (list) list->followValues([this](int parameter) { return plug.getParameter(parameter); });
+    if (list) {
+        list->followValues([this](int parameter) { return plug.getParameter(parameter); });
+        list->markLearnRow(macroLearnBlinkRow(plug.macroLearn(), editor.clockMilliseconds()));
+    }
 }
 
 void MacroArea::registerWidgets(WidgetRegistry& registry)

@@ -92,6 +92,30 @@ void MacroList::followValues(const std::function<float(int parameter)>& valueOf)
     }
 }
 
+int macroLearnBlinkRow(int learnTarget, int64_t now)
+{
+    if (learnTarget < 0 || (now / 500) % 2 == 0) return -1;
+    return learnTarget % kMacroLearnKindStride;
+}
+
+void MacroList::markLearnRow(int rowIndex)
+{
+    // Rows built since the last mark take it too; only changed rows redraw.
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (nTableRow* row : rowViews) {
+        if (!row) continue;
+        const bool on = rowIndex >= 0 && macroRow(row->getRowNumber(), scalePage) == rowIndex;
+        bool changed = false;
+        for (size_t c = 0; c < row->getCellCount(); ++c)
+            if (auto* learnable = dynamic_cast<nCanMIDILearn*>(row->getCell(c));
+                learnable && learnable->isMIDILearn() != on) {
+                learnable->setMIDILearn(on);
+                changed = true;
+            }
+        if (changed) row->invalid();
+    }
+}
+
 void MacroList::setBuildingRow(int row)
 {
     // The engine's texts of the cells being made or set name this macro.

@@ -24,6 +24,11 @@ enum MacroListColumn { kNumberColumn, kTypeColumn, kValueColumn, kMidiColumn, kO
 // The types whose operator (+, -, +/-) means something.
 bool macroTypeHasOperator(int type);
 
+// The row (n or n + 146) that shows the MIDI-learn look at the time now
+// (milliseconds) while a macro learn (kind x 292 + row) is armed: the
+// learning row in every other half second, so that it blinks; -1 otherwise.
+int macroLearnBlinkRow(int learnTarget, int64_t now);
+
 class MacroList : public nTable {
 public:
     // context: the edits of the page shown (the list asks for it each time,
@@ -49,6 +54,9 @@ public:
     // differ: host automation, a learned controller or the engine moves a
     // macro without the list knowing.
     void followValues(const std::function<float(int parameter)>& valueOf);
+    // The cells of the row with the index (n or n + 146) take the MIDI-learn
+    // look, every other row the normal one; -1: none.
+    void markLearnRow(int rowIndex);
 
     MenuActions& typeMenu() { return typeActions; }
     MenuActions& midiMenu() { return midiActions; }

@@ -468,6 +468,26 @@ TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
     ASSERT_TRUE(chooseByTitles(list->midiMenu().root(), {"Learn..."}));
     EXPECT_EQ(plug->macroLearn(), 1);
 
+    // The learning row blinks: the learn look every other half second.
+    struct Blink {
+        int target;
+        int64_t now;
+        int row;
+    } blinks[] = {{-1, 600, -1}, {1, 499, -1}, {1, 500, 1}, {1, 1000, -1}, {2 * 292 + 147, 1700, 147}};
+    for (const Blink& b : blinks) EXPECT_EQ(macroLearnBlinkRow(b.target, b.now), b.row) << b.target << " " << b.now;
+    const auto learnLook = [list](int macro) {
+        nTableRow* row = list->getRowViews()[size_t(macro)];
+        auto* type = dynamic_cast<CTTText*>(row->getCell(kTypeColumn));
+        auto* value = dynamic_cast<nCanMIDILearn*>(row->getCell(kValueColumn));
+        EXPECT_EQ(type->isMIDILearn(), value->isMIDILearn()) << macro;
+        return type->isMIDILearn();
+    };
+    list->markLearnRow(macroLearnBlinkRow(plug->macroLearn(), 500));
+    EXPECT_TRUE(learnLook(1));
+    EXPECT_FALSE(learnLook(0));
+    list->markLearnRow(macroLearnBlinkRow(plug->macroLearn(), 1000));
+    EXPECT_FALSE(learnLook(1));
+
     // The modulation wheel (CC1) on the host's MIDI input.
     hostMessage(0xB0, 1, 100);
     EXPECT_EQ(globalMacro(1).midiControl, 3);
