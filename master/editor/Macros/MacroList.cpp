@@ -128,6 +128,11 @@ nTableRow* MacroList::createRow(const CRect& rect, long tag, int row)
     return new MacroListRow(rect, frame, tag, listener, editor, rowHeight, cellInset, *this, font, row);
 }
 
+float MacroList::normalisedOf(int parameter, float plain)
+{
+    return context().edits.page.plug.toNormalised(parameter, plain);
+}
+
 void MacroList::prepareRowMenu()
 {
     buildMacroRowMenu(rowActions, context(), contextRow, selectedMacros(), copiedMacro);

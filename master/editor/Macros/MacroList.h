@@ -65,6 +65,8 @@ public:
     void openCellMenu(int macro, int column, const CPoint& where);
     // What the rows show of a macro of the page shown.
     std::optional<MacroFacts> factsOf(int macro) { return context().edits.page.facts(macro); }
+    // A plain value of a host parameter as the parameter's normalised value.
+    float normalisedOf(int parameter, float plain);
 
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;

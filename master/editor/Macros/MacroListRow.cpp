@@ -69,7 +69,14 @@ void MacroListRow::fitToMacro()
         addView(fader);
         fader->setDirty(true);
     }
-    if (fader) fader->setNeutral(facts->op == 2 && macroTypeHasOperator(facts->type));
+    if (fader) {
+        fader->setNeutral(facts->op == 2 && macroTypeHasOperator(facts->type));
+        return;
+    }
+    // Transpose and reference steps rest at the middle step 64.
+    auto* text = static_cast<CControl*>(cell);
+    const bool centred = facts->type == kMacroTypeTranspose || facts->type == kMacroTypeRefFreqStep;
+    text->setDefaultValue(centred ? list.normalisedOf(text->getTag(), 64.0f) : 0.0f);
 }
 
 void MacroListRow::drawRect(CDrawContext* context, const CRect& updateRect)

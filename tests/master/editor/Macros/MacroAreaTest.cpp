@@ -669,7 +669,10 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
     EXPECT_EQ(dynamic_cast<CTTText*>(rowOf(2)->getCell(kTypeColumn))->getText(), "-");
     EXPECT_FALSE(rowOf(0)->isVeiled());
     EXPECT_EQ(dynamic_cast<SLineFader*>(rowOf(0)->getCell(kValueColumn)), nullptr);
-    EXPECT_NE(dynamic_cast<CTTText*>(rowOf(0)->getCell(kValueColumn)), nullptr);
+    auto* transpose = dynamic_cast<CTTText*>(rowOf(0)->getCell(kValueColumn));
+    ASSERT_NE(transpose, nullptr);
+    EXPECT_EQ(transpose->getDefaultValue(), plug->toNormalised(8, 64.0f));
+    EXPECT_EQ(dynamic_cast<CControl*>(rowOf(1)->getCell(kValueColumn))->getDefaultValue(), 0.0f);  // Switch
 }
 
 TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro)
