@@ -2,6 +2,7 @@
 
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Platform/kit/CDrawContext.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "master/editor/Macros/MacroList.h"
 
 namespace rareri {
@@ -86,7 +87,9 @@ void MacroListRow::drawRect(CDrawContext* context, const CRect& updateRect)
     const CPoint saved = context->offset;
     context->offset.offset(size.left, size.top);
     context->setFillColor(colorFromWord(kVeilColour));
-    context->fillRect(CRect(0, 0, getWidth(), rowHeight));
+    // The veil leaves the table's scroll bar alone.
+    const CCoord bar = table && table->isVerticalBarShown() ? CCoord(table->getScrollBarWidth()) : 0;
+    context->fillRect(CRect(0, 0, getWidth() - bar, rowHeight));
     context->offset = saved;
 }
 
