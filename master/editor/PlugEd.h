@@ -53,6 +53,8 @@ public:
 
     bool open(void* window) override;
     void close() override;
+    // The kit's clock the editor's tick runs by (blinks follow it).
+    int64_t clockMilliseconds() { return milliseconds(); }
     // A control of one of the areas goes to that area; every other to the
     // framework.
     void valueChanged(CControl* control) override;

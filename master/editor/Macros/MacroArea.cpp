@@ -73,6 +73,13 @@ void MacroArea::setLearnTarget(int target)
 // On the UI thread the controls of the area's tags take a value at once.
 void MacroArea::show(int tag, float value) { editor.VGEditor::setParameter(tag, value); }
 
+void MacroArea::tellEditor(int tag, float value)
+{
+    CTagUpdate update(CRect(), nullptr, tag);
+    update.setValue(value);
+    editor.valueChanged(&update);
+}
+
 // ---- Pages and selection ----
 
 bool MacroArea::scalePage() const { return editor.showScaleMacros; }
@@ -491,7 +498,8 @@ void MacroArea::addPresetItems(COptionMenu* into, const std::string& folder, int
     std::sort(found.begin(), found.end());
     for (const auto& item : found) {
         const std::string name = item.path().stem().string();
-        if (item.is_directory(error) && depth < 4) {
+        // Links are not followed into folders: one to a parent never ends.
+        if (item.is_directory(error) && !item.is_symlink(error) && depth < 4) {
             addPresetItems(fileMenu.subMenu(into, name.c_str(), kMacroFileMenuSub), item.path().string(), depth + 1);
         } else if (item.path().extension() == std::string(".") + kPresetExtension) {
             const std::string path = item.path().string();
@@ -558,7 +566,10 @@ void MacroArea::idle()
     // can still be reading them.
     plug.macros.drainParkedMacros();
     if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
-    if (list) list->followValues([this](int parameter) { return plug.getParameter(parameter); });
+    if (list) {
+        list->followValues([this](int parameter) { return plug.getParameter(parameter); });
+        list->markLearnRow(macroLearnBlinkRow(plug.macroLearn(), editor.clockMilliseconds()));
+    }
 }
 
 void MacroArea::registerWidgets(WidgetRegistry& registry)
@@ -573,12 +584,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
                 return c;
             },
             [this](int row) { selectMacro(row); },
-            [this](int tag, float value) {
-                CTagUpdate update(CRect(), nullptr, tag);
-                update.setValue(value);
-                editor.valueChanged(&update);
-            },
-            list);
+            [this](int tag, float value) { tellEditor(tag, value); }, list);
     });
     for (const bool isDiscrete : {false, true}) {
         registry.add(isDiscrete ? "MacroDiscreteListContainer" : "MacroStepListContainer",
@@ -595,7 +601,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
             return new MacroStepDragPage(
                 e.rect, e.frame, e.tag, e.integer("pagenumber"), e.has("fill") ? e.kitColour("fill") : 0, plug,
                 [this]() -> MacroEdits& { return edits(); }, [this] { return selectedRow(); },
-                [this](bool on) { show(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
+                [this](bool on) { tellEditor(kGUIMacroSettingsHighlight, on ? 1.0f : 0.0f); });
         },
         {"fill", "pagenumber"});
 }

@@ -61,6 +61,9 @@ private:
     int learnTarget() override;
 
     void show(int tag, float value);
+    // A value the editor itself reacts to (the box highlights), as a
+    // control of the tag would send it.
+    void tellEditor(int tag, float value);
     bool scalePage() const;
     int selectedRow() const;
     // The views and controls follow the selected macro.

@@ -3,6 +3,7 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 #include "master/engine/EditorLink.h"
 #include "master/engine/Plug.h"
@@ -91,11 +92,45 @@ void MacroList::followValues(const std::function<float(int parameter)>& valueOf)
     }
 }
 
+int macroLearnBlinkRow(int learnTarget, int64_t now)
+{
+    if (learnTarget < 0 || (now / 500) % 2 == 0) return -1;
+    return learnTarget % kMacroLearnKindStride;
+}
+
+void MacroList::markLearnRow(int rowIndex)
+{
+    // Rows built since the last mark take it too; only changed rows redraw.
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (nTableRow* row : rowViews) {
+        if (!row) continue;
+        const bool on = rowIndex >= 0 && macroRow(row->getRowNumber(), scalePage) == rowIndex;
+        bool changed = false;
+        for (size_t c = 0; c < row->getCellCount(); ++c)
+            if (auto* learnable = dynamic_cast<nCanMIDILearn*>(row->getCell(c));
+                learnable && learnable->isMIDILearn() != on) {
+                learnable->setMIDILearn(on);
+                changed = true;
+            }
+        if (changed) row->invalid();
+    }
+}
+
 void MacroList::setBuildingRow(int row)
 {
     // The engine's texts of the cells being made or set name this macro.
     nTable::setBuildingRow(row);
     link.setContextRow(EditorLink::ContextTable::macroList, row);
+}
+
+nTableRow* MacroList::createRow(const CRect& rect, long tag, int row)
+{
+    return new MacroListRow(rect, frame, tag, listener, editor, rowHeight, cellInset, *this, font, row);
+}
+
+float MacroList::normalisedOf(int parameter, float plain)
+{
+    return context().edits.page.plug.toNormalised(parameter, plain);
 }
 
 void MacroList::prepareRowMenu()

@@ -24,6 +24,11 @@ enum MacroListColumn { kNumberColumn, kTypeColumn, kValueColumn, kMidiColumn, kO
 // The types whose operator (+, -, +/-) means something.
 bool macroTypeHasOperator(int type);
 
+// The row (n or n + 146) that shows the MIDI-learn look at the time now
+// (milliseconds) while a macro learn (kind x 292 + row) is armed: the
+// learning row in every other half second, so that it blinks; -1 otherwise.
+int macroLearnBlinkRow(int learnTarget, int64_t now);
+
 class MacroList : public nTable {
 public:
     // context: the edits of the page shown (the list asks for it each time,
@@ -49,17 +54,25 @@ public:
     // differ: host automation, a learned controller or the engine moves a
     // macro without the list knowing.
     void followValues(const std::function<float(int parameter)>& valueOf);
+    // The cells of the row with the index (n or n + 146) take the MIDI-learn
+    // look, every other row the normal one; -1: none.
+    void markLearnRow(int rowIndex);
 
     MenuActions& typeMenu() { return typeActions; }
     MenuActions& midiMenu() { return midiActions; }
     // Opens the type (column 1) or MIDI (column 3) menu of a macro, as a
     // press on its cell does (the menus stay open headless until chosen).
     void openCellMenu(int macro, int column, const CPoint& where);
+    // What the rows show of a macro of the page shown.
+    std::optional<MacroFacts> factsOf(int macro) { return context().edits.page.facts(macro); }
+    // A plain value of a host parameter as the parameter's normalised value.
+    float normalisedOf(int parameter, float plain);
 
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;
     void valueChanged(CControl* control) override;
     void setBuildingRow(int row) override;
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     // Tuning-table rows dragged in (not the tonic alone).

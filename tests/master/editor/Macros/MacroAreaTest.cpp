@@ -11,6 +11,9 @@
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "master/editor/Graphs/BoxHighlight.h"
+#include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 
@@ -242,20 +245,28 @@ TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)
     EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[64].num, 6.0);
 }
 
-TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStep)
+TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStepAndLightTheSettingsBoxWhileOver)
 {
     addMacro(kMacroTypeRandomise);
     idle();
     control(kGUIMacroList, 0);
     auto* page = find<MacroStepDragPage>();
     ASSERT_NE(page, nullptr);
+    BoxHighlight* settingsBox = boxHighlight(editor().getFrame(), boxOfHighlightTag(kGUIMacroSettingsHighlight));
+    ASSERT_NE(settingsBox, nullptr);
 
     PrivateDrag tonicOnly(tableDrag({0}));
     EXPECT_EQ(page->onDragEnter(&tonicOnly, CPoint()), kDropRefused);
+    EXPECT_FALSE(settingsBox->isLit());
 
     PrivateDrag rows(tableDrag({0, 3, 5, 40}));
     EXPECT_NE(page->onDragEnter(&rows, CPoint()), kDropRefused);
+    EXPECT_TRUE(settingsBox->isLit());
+    page->onDragLeave(&rows, CPoint());
+    EXPECT_FALSE(settingsBox->isLit());
+    EXPECT_NE(page->onDragEnter(&rows, CPoint()), kDropRefused);
     EXPECT_TRUE(page->onDrop(&rows, CPoint()));
+    EXPECT_FALSE(settingsBox->isLit());
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).randomModSteps, (std::vector<int32_t>{2, 4}));
     EXPECT_EQ(globalMacro(0).randomMode, 2);
@@ -421,6 +432,31 @@ TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
+{
+    namespace fs = std::filesystem;
+    MacroArea area(editor());
+    const fs::path presets = editor().macroPresetsFolderName();
+    fs::create_directories(presets / "sub");
+    for (const char* name : {"A.DorireZariri", "sub/Inner.DorireZariri", "sub/note.txt"}) std::ofstream(presets / name) << "x";
+    fs::create_directory_symlink(presets, presets / "sub" / "loop");
+    fs::path deep = presets / "deep";
+    for (int level = 0; level < 10; ++level) deep /= "d";
+    fs::create_directories(deep);
+
+    COptionMenu* root = area.buildFileMenu().root();
+    ASSERT_EQ(root->getNbEntries(), 6);  // load, save, separator, A, deep, sub
+    EXPECT_EQ(root->getEntry(3)->title, "A");
+    COptionMenu* sub = root->getSubMenu(5);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->getNbEntries(), 1);  // the link is not followed
+    EXPECT_EQ(sub->getEntry(0)->title, "Inner");
+    int levels = 0;
+    for (COptionMenu* d = root->getSubMenu(4); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
+    EXPECT_EQ(levels, 4);
+    fs::remove_all(presets);
+}
+
 TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
 {
     addMacro(kMacroTypeBend);
@@ -431,6 +467,26 @@ TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)
     list->openCellMenu(1, kMidiColumn, CPoint(0, 0));
     ASSERT_TRUE(chooseByTitles(list->midiMenu().root(), {"Learn..."}));
     EXPECT_EQ(plug->macroLearn(), 1);
+
+    // The learning row blinks: the learn look every other half second.
+    struct Blink {
+        int target;
+        int64_t now;
+        int row;
+    } blinks[] = {{-1, 600, -1}, {1, 499, -1}, {1, 500, 1}, {1, 1000, -1}, {2 * 292 + 147, 1700, 147}};
+    for (const Blink& b : blinks) EXPECT_EQ(macroLearnBlinkRow(b.target, b.now), b.row) << b.target << " " << b.now;
+    const auto learnLook = [list](int macro) {
+        nTableRow* row = list->getRowViews()[size_t(macro)];
+        auto* type = dynamic_cast<CTTText*>(row->getCell(kTypeColumn));
+        auto* value = dynamic_cast<nCanMIDILearn*>(row->getCell(kValueColumn));
+        EXPECT_EQ(type->isMIDILearn(), value->isMIDILearn()) << macro;
+        return type->isMIDILearn();
+    };
+    list->markLearnRow(macroLearnBlinkRow(plug->macroLearn(), 500));
+    EXPECT_TRUE(learnLook(1));
+    EXPECT_FALSE(learnLook(0));
+    list->markLearnRow(macroLearnBlinkRow(plug->macroLearn(), 1000));
+    EXPECT_FALSE(learnLook(1));
 
     // The modulation wheel (CC1) on the host's MIDI input.
     hostMessage(0xB0, 1, 100);
@@ -570,14 +626,53 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
         EXPECT_EQ(midiCell->getText(), type == 0 ? "CC7" : "-") << type;
         EXPECT_EQ(value->getTag(), 8 + type) << type;
         EXPECT_EQ(op->isDisabled(), !macroTypeHasOperator(type)) << type;
+        // Stepped types show a number, continuous ones a fader.
+        const bool stepped = type == kMacroTypeSwitch || type == kMacroTypeTranspose || type == kMacroTypeRefFreqStep;
+        auto* fader = dynamic_cast<SLineFader*>(value);
+        EXPECT_EQ(fader == nullptr, stepped) << type;
+        if (fader) {
+            EXPECT_FALSE(fader->isBipolar()) << type;
+        }
+        auto* macroRow = dynamic_cast<MacroListRow*>(row);
+        ASSERT_NE(macroRow, nullptr);
+        EXPECT_FALSE(macroRow->isVeiled()) << type;
     }
-    // The operator steps on for a type that has one, and not otherwise.
+    const auto rowOf = [list](int macro) {
+        for (nTableRow* row : list->getRowViews())
+            if (row->getRowNumber() == macro) return dynamic_cast<MacroListRow*>(row);
+        return static_cast<MacroListRow*>(nullptr);
+    };
+    // The operator steps on for a type that has one, and not otherwise;
+    // "+/-" draws the fader from its neutral middle.
     control(kGUIMacroList, 0);
     control(kMacroListOperator, 1);
     EXPECT_EQ(globalMacro(0).macroOperator, 1);
+    control(kMacroListOperator, 1);
+    EXPECT_EQ(globalMacro(0).macroOperator, 2);
+    idle();
+    auto* bend = dynamic_cast<SLineFader*>(rowOf(0)->getCell(kValueColumn));
+    ASSERT_NE(bend, nullptr);
+    EXPECT_TRUE(bend->isBipolar());
+    EXPECT_EQ(bend->getDefaultValue(), 0.5f);
     control(kGUIMacroList, 1);
     control(kMacroListOperator, 1);
     EXPECT_EQ(globalMacro(1).macroOperator, 0);
+
+    // A bypassed macro lies under the veil; a Bend made Transpose shows a number.
+    list->openCellMenu(2, kTypeColumn, CPoint());
+    ASSERT_TRUE(chooseByTitles(list->typeMenu().root(), {"Bypassed"}));
+    list->openCellMenu(0, kTypeColumn, CPoint());
+    ASSERT_TRUE(chooseByTitles(list->typeMenu().root(), {"Transpose"}));
+    waitForWorker(*plug);
+    idle();
+    EXPECT_TRUE(rowOf(2)->isVeiled());
+    EXPECT_EQ(dynamic_cast<CTTText*>(rowOf(2)->getCell(kTypeColumn))->getText(), "-");
+    EXPECT_FALSE(rowOf(0)->isVeiled());
+    EXPECT_EQ(dynamic_cast<SLineFader*>(rowOf(0)->getCell(kValueColumn)), nullptr);
+    auto* transpose = dynamic_cast<CTTText*>(rowOf(0)->getCell(kValueColumn));
+    ASSERT_NE(transpose, nullptr);
+    EXPECT_EQ(transpose->getDefaultValue(), plug->toNormalised(8, 64.0f));
+    EXPECT_EQ(dynamic_cast<CControl*>(rowOf(1)->getCell(kValueColumn))->getDefaultValue(), 0.0f);  // Switch
 }
 
 TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro)

@@ -1,8 +1,8 @@
 // The macro page of the master's editor drawn through EGL on Mesa's software
-// renderer, with a macro of every type, a Bend macro and then a Snap to ratio
-// macro selected. The pictures are kept as macro-page.png and
-// macro-page-snap.png in the test's build folder; the check is
-// loose: the two boxes, the list's rows and the step list draw inside their
+// renderer, with a macro of every type (Randomise bypassed, Reference bend
+// at "+/-"), a Bend macro and then a Snap to ratio macro selected. The
+// pictures are kept as macro-page.png and macro-page-snap.png in the test's
+// build folder; the check is loose: the two boxes, the list's rows and the step list draw inside their
 // rectangles.
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/gl/GLTestSupport.h"
@@ -54,7 +54,16 @@ TEST(MacroPageScreenshot, TheMacroBoxesShowTheListAndTheSelectedMacrosSteps)
     midi->value = 1;
     midi->value2 = -1;
     post(plug, std::move(midi));
+    // Randomise bypassed (under the veil); Reference bend at "+/-" with its
+    // fader drawn from the middle.
+    auto bypass = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kType, -1, kMacroTypeRandomise);
+    bypass->value = -1;
+    post(plug, std::move(bypass));
+    auto plusMinus = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kOp, -1, kMacroTypeRefFreqBend);
+    plusMinus->value = 2;
+    post(plug, std::move(plusMinus));
     plug.setParameterAutomated(8, 0.3f);
+    plug.setParameterAutomated(8 + kMacroTypeRefFreqBend, 0.7f);
     waitForWorker(plug);
 
     auto* editor = static_cast<PlugEd*>(plug.getEditor());

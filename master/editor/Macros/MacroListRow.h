@@ -1,0 +1,43 @@
+#pragma once
+// A row of the macro list. Its VALUE cell follows the macro's type: a
+// number for the stepped types (Switch, Transpose, Reference frequency
+// step), a line fader for the continuous ones, drawn from a neutral middle
+// while the operator is "+/-". A bypassed macro, or one with no type, lies
+// under a grey veil.
+
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+
+namespace rareri {
+
+class MacroList;
+
+// Whether a macro of the type shows its value as a fader.
+bool macroTypeShowsFader(int type);
+
+class MacroListRow : public nTableRow {
+public:
+    static constexpr uint32_t kVeilColour = 0x8c505050;
+
+    MacroListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
+                 float rowHeight, float cellInset, MacroList& list, const stbtt_fontinfo* font, int row);
+
+    void buildCells(long tag) override;
+    void updateCells(long tag) override;
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    bool isTypeOf(std::string_view name) const override
+    {
+        return name == "MacroListRow" || nTableRow::isTypeOf(name);
+    }
+    bool isVeiled() const { return veiled; }
+
+private:
+    // Makes the VALUE cell a fader when the type wants one (after the
+    // table's cells are built) and sets its neutral middle and the veil.
+    void fitToMacro();
+    bool valueCellMatchesType() const;
+
+    MacroList& list;
+    bool veiled = false;
+};
+
+}  // namespace rareri
