@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -247,4 +248,34 @@ TEST_F(GraphFixture, AStepsValueIsTypedOverItsLabelOnlyWhileValuesLabelTheRing)
     // Over the label, outside the ring.
     EXPECT_GT(opened[0].box.left, cx + kRingRadius);
     EXPECT_NEAR((opened[0].box.top + opened[0].box.bottom) / 2, cy, 1);
+}
+
+TEST_F(GraphFixture, TheRingShowsAMacrosAdjustmentOnlyOnTheStepItMoves)
+{
+    // A global Bend at full value raises step 1 by a fifth.
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeBend;
+    post(*plug, std::move(insert));
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        plug->macros.macros[0]->stepMods = {StepMod{Ratio{3.0, 2.0}, {0}}};
+        plug->macros.recountTypes();
+    }
+    plug->setParameter(static_cast<int32_t>(plug->macros.paramOffset), 1.0f);
+    waitForWorker(*plug);
+    plug->requestTuningUpdate(false, -2, -1, -1, false);
+    post(*plug, makePlainEntry(kEDLForcedPublishRequest));
+
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.rebuildNow();
+    // The ring is one octave around: a fifth is log2(1.5) of it.
+    const double fifth = std::log2(1.5) * 2 * std::numbers::pi * kRingRadius;
+    ASSERT_EQ(circle.ringMarkers().size(), 13u);
+    for (const CircleGraph::RingMarker& m : circle.ringMarkers())
+        EXPECT_NEAR(m.adjustmentArc, m.step == 1 ? fifth : 0.0, 1e-6) << m.step;
+
+    circle.setShowMacroAdjustments(false);
+    circle.rebuildNow();
+    for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.adjustmentArc, 0.0) << m.step;
 }
