@@ -30,7 +30,7 @@ VaneEd::VaneEd(AudioEffect* effect, int width, int height, int trackedTagCount, 
     mediumFontSize = 14;
     smallFontSize = 13;
     meterBackgroundByte = 3;
-    if (preferences) pendingPreferenceValues.resize(preferences->getNumItems());
+    preferenceRows.sizeQueue();
     registerFrameworkWidgets(widgets);
 }
 
@@ -279,7 +279,7 @@ void VaneEd::relayout()
 
 void VaneEd::applyPreferences()
 {
-    if (preferences && pendingPreferenceValues.empty()) pendingPreferenceValues.resize(preferences->getNumItems());
+    preferenceRows.sizeQueue();
     auto text = [this](const char* name) {
         return preferences ? preferences->getString(name) : std::optional<std::string>();
     };

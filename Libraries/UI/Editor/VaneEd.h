@@ -5,14 +5,16 @@
 // global-preference page, and a rate-limited tick that carries the values the
 // effect reports (from any thread) to the views. Its parts do the rest: the
 // preset menu and preset files (EditorPresets), MIDI learn on controls
-// (EditorMidiLearn), tooltips (EditorTooltips) and zoom (EditorZoom); the
-// editor's overridable methods stay their entry points.
+// (EditorMidiLearn), the preference page's rows (EditorPreferenceRows),
+// tooltips (EditorTooltips) and zoom (EditorZoom); the editor's overridable
+// methods stay their entry points.
 //
 // Threads: everything runs on the host's UI thread (events, idle, tick and
 // drawing), except setParameter, which any thread may call: it only records
 // the value in atomic words that the tick drains.
 
 #include "Libraries/UI/Editor/EditorMidiLearn.h"
+#include "Libraries/UI/Editor/EditorPreferenceRows.h"
 #include "Libraries/UI/Editor/EditorPresets.h"
 #include "Libraries/UI/Editor/EditorTags.h"
 #include "Libraries/UI/Editor/EditorTooltips.h"
@@ -39,8 +41,10 @@ class VaneGlobalPreferences;
 class nCanMIDILearn;
 
 class VaneEd : public VGEditor, public OGLFullScreenHandler {
-    // The parts work on the editor's frame, effect, tags and MIDI map.
+    // The parts work on the editor's frame, effect, tags, MIDI map and
+    // preferences.
     friend class EditorMidiLearn;
+    friend class EditorPreferenceRows;
     friend class EditorPresets;
 
 public:
@@ -245,7 +249,6 @@ protected:
     // A state's editor keys received on another thread (owned; null: none).
     std::mutex pendingSettingsMutex;
     cJSON* pendingSettings = nullptr;
-    PendingValues pendingPreferenceValues;
     int64_t lastTick = -1;
     float wheelSensitivity = 1.0f;
     bool setupShown = false;
@@ -275,5 +278,6 @@ protected:
     // The editor's parts.
     EditorPresets presets{*this};
     EditorMidiLearn midiLearn{*this};
+    EditorPreferenceRows preferenceRows{*this};
     EditorTooltips tooltips;
 };

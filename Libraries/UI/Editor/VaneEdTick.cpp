@@ -69,7 +69,7 @@ void VaneEd::doIdleStuff()
     idleHook();
     for (const auto& [isPreset, fromRedo] : presets.takeQueuedUndo()) undoPresetLoad(isPreset, fromRedo);
     pendingValues.drain([this](int index, float value) { parameterChanged(index, value); });
-    pendingPreferenceValues.drain(
+    preferenceRows.drainQueue(
         [this](int entry, float value) { VGEditor::setParameter(kFirstPreferenceTag + entry, value); });
     VGEditor::idle();
 }
