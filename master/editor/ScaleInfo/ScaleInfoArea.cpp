@@ -166,9 +166,22 @@ void ScaleInfoArea::recordApplied(const EDLEntry& entry)
 
 void ScaleInfoArea::idle()
 {
-    if (!refreshWanted || !box) return;
+    if (!box) return;
+    showChangedMark();
+    if (!refreshWanted) return;
     refreshWanted = false;
     box->update(readValues());
+}
+
+void ScaleInfoArea::showChangedMark()
+{
+    bool changed;
+    {
+        ScaleHandle& handle = plug.activeScale();
+        std::lock_guard<Scale> lock(*handle);
+        changed = !handle->scaleCache && (handle->stepsModified || handle->mappingModified);
+    }
+    box->showChangedMark(changed);
 }
 
 InfoValues ScaleInfoArea::readValues()

@@ -175,6 +175,19 @@ void show(CTTText* field, float value, float saved)
 
 }  // namespace
 
+void ScaleInfoBox::showChangedMark(bool changed)
+{
+    auto* name = static_cast<CNameTTText*>(fields[kScaleName]);
+    if (name->showModifiedMark == changed) return;
+    name->showModifiedMark = changed;
+    name->invalid();
+}
+
+bool ScaleInfoBox::showsChangedMark() const
+{
+    return static_cast<const CNameTTText*>(fields.at(kScaleName))->showModifiedMark;
+}
+
 void ScaleInfoBox::update(const InfoValues& v)
 {
     // Texts are fetched again by setting each value.

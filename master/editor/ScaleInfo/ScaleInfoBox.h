@@ -57,6 +57,9 @@ public:
 
     // Shows the values; the period and reference rows fit their texts.
     void update(const InfoValues& values);
+    // The name's changed mark "*".
+    void showChangedMark(bool changed);
+    bool showsChangedMark() const;
     // The buttons and modifiers of the field's last press or drag; for a
     // control that is no field, those of the last press on the box.
     int32_t lastButtons(int tag) const;

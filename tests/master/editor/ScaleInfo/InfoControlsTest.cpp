@@ -152,8 +152,10 @@ TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
+    EXPECT_FALSE(box->showsChangedMark());
     change(kSteps, 19);
     change(kMapSize, 19);
+    EXPECT_TRUE(box->showsChangedMark()) << "the name marks a scale changed since it was loaded";
     EXPECT_EQ(box->field(kSteps)->getValue(), 19.0f);
     EXPECT_EQ(box->field(kMapSize)->getValue(), 19.0f);
     EXPECT_EQ(box->field(kSteps)->getText(), "19");
