@@ -19,4 +19,11 @@ public:
     virtual int32_t getType(int32_t index) const = 0;
     // Number of items a view may take.
     virtual int32_t getCount() const = 0;
+
+    // The modifier keys (kShift, kControl, kAlt) held when the drop was made.
+    int32_t getModifiers() const { return modifiers; }
+    void setModifiers(int32_t held) { modifiers = held; }
+
+private:
+    int32_t modifiers = 0;
 };

@@ -163,9 +163,10 @@ void dragExited(CFrame* frame, Pasteboard& pasteboard, const CPoint& where)
     insideEditor = false;
 }
 
-bool performDrop(CFrame* frame, Pasteboard&, const CPoint& where)
+bool performDrop(CFrame* frame, Pasteboard&, const CPoint& where, int32_t modifiers)
 {
     if (!dropContainer) return false;
+    dropContainer->setModifiers(modifiers);
     bool taken = frame->onDrop(dropContainer.get(), where);
     frame->setCursor(kCursorDefault);
     dropContainer.reset();

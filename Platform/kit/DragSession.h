@@ -44,7 +44,7 @@ void dragEnded(CFrame* frame, int32_t operation);
 int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 int32_t dragUpdated(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 void dragExited(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
-bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers = 0);
 // The window under the drag closes: the drop ends without telling its views,
 // which may be gone already.
 void dropTargetClosed();

@@ -4,6 +4,7 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/x11/FullScreenWindow.h"
 #include "Platform/x11/X11DragPicture.h"
+#include "Platform/x11/X11Modifiers.h"
 #include "Platform/x11/X11Screen.h"
 #include "Platform/x11/Xdnd.h"
 #include "Platform/x11/X11Connection.h"
@@ -29,16 +30,6 @@ int trapError(Display*, XErrorEvent*)
 {
     ++trappedErrors;
     return 0;
-}
-
-int32_t modifierButtons(unsigned state)
-{
-    int32_t buttons = 0;
-    if (state & ShiftMask) buttons |= kShift;
-    if (state & ControlMask) buttons |= kControl;
-    if (state & Mod1Mask) buttons |= kAlt;
-    if (state & Mod4Mask) buttons |= kApple;
-    return buttons;
 }
 
 int32_t heldButtons(unsigned state)

@@ -3,6 +3,7 @@
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/DragSession.h"
+#include "Platform/x11/X11Modifiers.h"
 #include "Platform/x11/XdndPayload.h"
 
 #include <X11/Xatom.h>
@@ -396,7 +397,13 @@ void Xdnd::finishDrop()
 {
     bool taken = false;
     if (incoming.entered && incoming.operation != kDragOperationNone) {
-        taken = DragSession::performDrop(frame, incoming.pasteboard, framePoint(incoming.rootX, incoming.rootY));
+        // The drop message carries no keys: the pointer's state has them.
+        Window root = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned state = 0;
+        XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
+        taken = DragSession::performDrop(frame, incoming.pasteboard, framePoint(incoming.rootX, incoming.rootY),
+                                         modifierButtons(state));
     } else if (incoming.entered) {
         DragSession::dragExited(frame, incoming.pasteboard, framePoint(incoming.rootX, incoming.rootY));
     }

@@ -40,7 +40,7 @@ public:
     void checkTimeout();
     bool dragging() const { return drag.active; }
     // Where the pointer of our drag is, on the root window.
-    CPoint dragPointer() const { return CPoint(drag.rootX, drag.rootY); }
+    CPoint dragPointer() const { return CPoint{CCoord(drag.rootX), CCoord(drag.rootY)}; }
     // What our drag offers now.
     const Pasteboard& dragPasteboard() const { return drag.pasteboard; }
 

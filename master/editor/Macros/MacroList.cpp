@@ -2,6 +2,7 @@
 
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
@@ -18,8 +19,10 @@ namespace {
 constexpr uint32_t kNumberColour = 0xff808080;
 constexpr uint32_t kTextColour = 0xff8bafc6;
 constexpr uint32_t kValueColour = 0xff4ca0df;
-// The tuning table's "Create new bend macro for %s" command.
+// The tuning table's "Create new bend macro for %s" and "Create new switch
+// macro for %s" commands.
 constexpr int kCreateBendMacroCommand = 90005;
+constexpr int kCreateSwitchMacroCommand = 90006;
 
 }  // namespace
 
@@ -228,8 +231,10 @@ bool MacroList::onDrop(CDragContainer* drag, const CPoint&)
     tellEditor(kGUIMacroListHighlight, 0.0f);
     const auto rows = draggedTableRows(drag, context().edits.page.plug);
     if (!rows || rows->empty()) return false;
-    // The tuning table makes the macro from its own selected rows.
-    tellEditor(kCreateBendMacroCommand, scalePage ? 1.0f : 0.0f);
+    // The tuning table makes the macro from its own selected rows; with Alt
+    // held the macro switches between the steps instead of bending them.
+    const bool asSwitch = drag->getModifiers() & kAlt;
+    tellEditor(asSwitch ? kCreateSwitchMacroCommand : kCreateBendMacroCommand, scalePage ? 1.0f : 0.0f);
     return true;
 }
 

@@ -35,7 +35,8 @@ public:
     // since the page changes); rowPressed: the editor hears the row index
     // (n or n + 146) of a press, as tag 628 does; tellEditor: a tag and
     // value for the editor (the drop highlight 749, and dropped tuning-table
-    // rows as the tuning table's "Create new bend macro" command 90005 with
+    // rows as the tuning table's "Create new bend macro" command 90005, or
+    // with Alt held its "Create new switch macro" command 90006, with
     // the page, 1 for the scale page).
     MacroList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
               const stbtt_fontinfo* font, EditorLink& link, std::function<MacroListMenuContext&()> context,

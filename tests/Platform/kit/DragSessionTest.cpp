@@ -88,10 +88,12 @@ public:
         int32_t size = 0, kind = 0;
         void* data = drag->first(size, kind);
         dropped = data ? std::string(static_cast<char*>(data), size_t(size)) : "";
+        droppedWith = drag->getModifiers();
         return true;
     }
     int32_t answer;
     std::string dropped;
+    int32_t droppedWith = -1;
 };
 
 // path is name in a new folder <temp>/com.KyrrAudio.filedrop.XXXXXX of
@@ -170,8 +172,9 @@ TEST_F(SessionFixture, CursorAndOperationFollowTheViewsAnswer)
     EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {250, 50}), kDragOperationGeneric);  // -1: generic
     EXPECT_EQ(cursor(), kCursorDefault);
     EXPECT_EQ(DragSession::dragUpdated(frame, pasteboard, {50, 50}), kDragOperationCopy);
-    EXPECT_TRUE(DragSession::performDrop(frame, pasteboard, {50, 50}));
+    EXPECT_TRUE(DragSession::performDrop(frame, pasteboard, {50, 50}, kAlt | kShift));
     EXPECT_EQ(copy->dropped, "x");
+    EXPECT_EQ(copy->droppedWith, kAlt | kShift) << "the keys held at the drop reach the view";
     EXPECT_EQ(cursor(), kCursorDefault);
     EXPECT_EQ(DragSession::currentDropContainer(), nullptr);
 }

@@ -16,11 +16,13 @@
 #include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
+#include "master/editor/TuningTable/TuningTable.h"
 
 #include <cJSON.h>
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 using namespace rareri;
@@ -675,7 +677,7 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
     EXPECT_EQ(dynamic_cast<CControl*>(rowOf(1)->getCell(kValueColumn))->getDefaultValue(), 0.0f);  // Switch
 }
 
-TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro)
+TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListMakeABendMacroOrWithAltASwitchMacro)
 {
     idle();
     MacroList* list = find<MacroList>();
@@ -687,9 +689,27 @@ TEST_F(OpenEditor, TuningTableRowsDroppedOnTheListAskTheTuningTableForABendMacro
     EXPECT_NE(list->onDragEnter(&rows, CPoint()), kDropRefused);
     EXPECT_NE(list->onDragMove(&rows, CPoint()), kDropRefused);
     EXPECT_TRUE(list->onDrop(&rows, CPoint()));
-    // The macro itself is the tuning table's to make; nothing else changed.
+    // The macro itself is the tuning table's to make, from its selection
+    // (none here): nothing else changed.
     waitForWorker(*plug);
     EXPECT_EQ(plug->macros.count(), 0);
+
+    // With a step selected the table makes a bend macro, or with Alt held at
+    // the drop a switch macro.
+    TuningTable* table = find<TuningTable>();
+    ASSERT_NE(table, nullptr);
+    table->rebuild(false, true);
+    table->selectOnlyStep(3);
+    ASSERT_EQ(table->selectedStepsBeyondTonic(), std::vector<int>{3});
+    for (const int32_t held : {0, int32_t(kAlt)}) {
+        rows.setModifiers(held);
+        EXPECT_NE(list->onDragEnter(&rows, CPoint()), kDropRefused);
+        EXPECT_TRUE(list->onDrop(&rows, CPoint()));
+    }
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->macros.count(), 2);
+    std::multiset<int32_t> types{plug->macros.macroAt(0)->type, plug->macros.macroAt(1)->type};
+    EXPECT_EQ(types, (std::multiset<int32_t>{kMacroTypeBend, kMacroTypeSwitch}));
 }
 
 namespace {
