@@ -1,9 +1,12 @@
 #include "master/editor/Macros/MacroListRow.h"
 
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "master/editor/Macros/MacroList.h"
+
+#include <cmath>
 
 namespace rareri {
 
@@ -78,6 +81,10 @@ void MacroListRow::fitToMacro()
     auto* text = static_cast<CControl*>(cell);
     const bool centred = facts->type == kMacroTypeTranspose || facts->type == kMacroTypeRefFreqStep;
     text->setDefaultValue(centred ? list.normalisedOf(text->getTag(), 64.0f) : 0.0f);
+    // A drag moves by whole plain steps.
+    const float unit = list.normalisedOf(text->getTag(), 1.0f) - list.normalisedOf(text->getTag(), 0.0f);
+    if (auto* field = dynamic_cast<CTTText*>(text); field && unit > 0.0f && unit <= 1.0f)
+        field->setSnap(unit, int(std::lround(1.0f / unit)), 1.0f);
 }
 
 void MacroListRow::drawRect(CDrawContext* context, const CRect& updateRect)

@@ -206,12 +206,12 @@ TEST(IdleRunLoop, ARunningTimerMovesBetweenSources)
     IdleRunLoop::offerHostTimer(&second);
     IdleRunLoop::withdrawHostTimer(&first);  // not the one in charge: no change
     EXPECT_TRUE(second.isRunning());
+    EXPECT_EQ(fired, 2);  // each host fire ran the idle once
     IdleRunLoop::withdrawHostTimer(&second);
     EXPECT_FALSE(second.isRunning());
-    EXPECT_TRUE(IdleRunLoop::isRunning());  // on our own timer now
+    EXPECT_TRUE(IdleRunLoop::isRunning());  // on our own timer now, which may fire before the stop
     IdleRunLoop::stop();
     EXPECT_FALSE(IdleRunLoop::isRunning());
-    EXPECT_EQ(fired, 2);
 }
 
 // An instance and then its view offer the host's timer: when the view goes,

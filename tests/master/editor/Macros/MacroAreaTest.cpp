@@ -674,6 +674,19 @@ TEST_F(OpenEditor, ListRowsOverTheTenTypesShowTypeMidiAndOperator)
     auto* transpose = dynamic_cast<CTTText*>(rowOf(0)->getCell(kValueColumn));
     ASSERT_NE(transpose, nullptr);
     EXPECT_EQ(transpose->getDefaultValue(), plug->toNormalised(8, 64.0f));
+    // A drag moves it by whole transposition steps.
+    const float unit = plug->toNormalised(8, 1.0f) - plug->toNormalised(8, 0.0f);
+    transpose->setValue(transpose->getDefaultValue());
+    CPoint at{transpose->getViewSize().left + 4, transpose->getViewSize().top + 4};
+    transpose->onMouseDown(at, kLButton);
+    for (int i = 0; i < 7; ++i) {
+        at.y -= 3;
+        transpose->onMouseMoved(at, kLButton);
+    }
+    transpose->onMouseUp(at, kLButton);
+    const float moved = (transpose->getValue() - transpose->getDefaultValue()) / unit;
+    EXPECT_GE(moved, 1.0f);
+    EXPECT_NEAR(moved, std::round(moved), 1e-3) << "whole steps only";
     EXPECT_EQ(dynamic_cast<CControl*>(rowOf(1)->getCell(kValueColumn))->getDefaultValue(), 0.0f);  // Switch
 }
 
