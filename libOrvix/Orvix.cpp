@@ -53,8 +53,9 @@ ORVIX_EXPORT void Orvix_SupplyTimeInfo(const struct VstTimeInfo* info, int size)
 // the segment could not be used and plug-ins share it within this process.
 ORVIX_EXPORT bool Orvix_HasIPC(void) { return shared().sharesBetweenProcesses(); }
 
-// No plug-in registers as an Orvix (non-MIDI) client with this library.
-ORVIX_EXPORT int Orvix_GetNumOrvixClients(void) { return 0; }
+ORVIX_EXPORT int Orvix_GetMasterProcessId(void) { return shared().masterProcessId(); }
+
+ORVIX_EXPORT int Orvix_GetNumOrvixClients(void) { return shared().orvixClientCount(); }
 
 ORVIX_EXPORT int Orvix_GetNumMidiClients(void) { return shared().midiClientCount(); }
 
@@ -63,6 +64,10 @@ ORVIX_EXPORT int Orvix_GetNumMidiClients(void) { return shared().midiClientCount
 ORVIX_EXPORT void Orvix_RegisterMidiClient(void* client) { shared().registerMidiClient(client); }
 
 ORVIX_EXPORT void Orvix_DeregisterMidiClient(void* client) { shared().deregisterMidiClient(client); }
+
+ORVIX_EXPORT void Orvix_RegisterOrvixClient(void* client) { shared().registerOrvixClient(client); }
+
+ORVIX_EXPORT void Orvix_DeregisterOrvixClient(void* client) { shared().deregisterOrvixClient(client); }
 
 ORVIX_EXPORT bool Orvix_ShouldFilterNote(int key, int channel) { return shared().filterBit(key, channel); }
 

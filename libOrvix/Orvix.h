@@ -8,8 +8,10 @@
  *
  * The first call of a process, which the plug-ins make as they are built,
  * opens the segment. Tables returned by the getters stay at the same address
- * for the life of the process and are updated in place. Getters never lock,
- * block or make system calls after that; no call calls back into a plug-in. */
+ * for the life of the process and are updated in place. The client side's
+ * getters never lock, block or make system calls after that; no call calls
+ * back into a plug-in. When a master deregisters or its process ends, every
+ * reader gets 12-TET back. */
 
 #include <stdbool.h>
 #include <stdint.h>
@@ -36,12 +38,21 @@ void Orvix_SendDump(void);
 void Orvix_Reinitialize(void);
 void Orvix_SupplyTimeInfo(const struct VstTimeInfo* info, int size);
 bool Orvix_HasIPC(void);
+/* The process id of the registered master, 0 when there is none. */
+int Orvix_GetMasterProcessId(void);
+/* Clients registered in every process of the user that still runs; these
+ * read /proc, so call them from an editor, not an audio thread. */
 int Orvix_GetNumOrvixClients(void);
 int Orvix_GetNumMidiClients(void);
 
-/* Client side */
+/* Client side. A MIDI client retunes MIDI for instruments; an Orvix client
+ * reads the tuning table itself. Each registers under an identity of its own
+ * (never dereferenced) and deregisters when it goes; a client whose process
+ * ends stops counting. */
 void Orvix_RegisterMidiClient(void* client);
 void Orvix_DeregisterMidiClient(void* client);
+void Orvix_RegisterOrvixClient(void* client);
+void Orvix_DeregisterOrvixClient(void* client);
 bool Orvix_ShouldFilterNote(int key, int channel);
 bool Orvix_ShouldFilterNoteMultiChannel(int key, int channel);
 const double* Orvix_GetTuningTable(void);

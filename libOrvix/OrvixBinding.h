@@ -22,6 +22,7 @@
     X(Reinitialize, reinitialize)                                   \
     X(SupplyTimeInfo, supplyTimeInfo)                               \
     X(HasIPC, hasIPC)                                               \
+    X(GetMasterProcessId, getMasterProcessId)                       \
     X(GetNumOrvixClients, getNumOrvixClients)                       \
     X(GetNumMidiClients, getNumMidiClients)                         \
     X(RegisterMidiClient, registerMidiClient)                       \

@@ -76,12 +76,31 @@ bool SharedTuning::hasMaster()
     return segment.masterToken.load(std::memory_order_acquire) != 0;
 }
 
+int SharedTuning::masterProcessId() const
+{
+    return processIdOf(segment.masterToken.load(std::memory_order_acquire));
+}
+
 void SharedTuning::registerMaster() { segment.masterToken.store(token, std::memory_order_release); }
 
+// 12-TET for every reader while the registration still keeps other masters
+// out, so that a master registering next never has its tuning overwritten.
 void SharedTuning::deregisterMaster()
 {
+    if (segment.masterToken.load(std::memory_order_acquire) != token) return;
+    writeTwelveTetForReaders();
     ProcessToken mine = token;
     segment.masterToken.compare_exchange_strong(mine, 0, std::memory_order_acq_rel);
+}
+
+void SharedTuning::writeTwelveTetForReaders()
+{
+    {
+        std::scoped_lock lock(tableWriter, nameWriter);
+        writeTwelveTetState(segment);
+    }
+    refreshTable();
+    bumpRetuningKey();
 }
 
 void SharedTuning::setTable(const double* frequencies)
@@ -177,25 +196,43 @@ bool SharedTuning::clearMasterIfEnded()
 
 void SharedTuning::clearEndedMaster(ProcessToken ended)
 {
-    if (ended != token && segment.masterToken.compare_exchange_strong(ended, 0, std::memory_order_acq_rel))
-        bumpRetuningKey();
+    // The registration passes to this process while the ended master's
+    // tuning is put back, so that no new master registers in between and
+    // only one of the processes that saw the end writes.
+    if (ended == token || !segment.masterToken.compare_exchange_strong(ended, token, std::memory_order_acq_rel))
+        return;
+    writeTwelveTetForReaders();
+    ProcessToken mine = token;
+    segment.masterToken.compare_exchange_strong(mine, 0, std::memory_order_acq_rel);
 }
 
-// ---- MIDI client counts ---------------------------------------------------------
+// ---- Client counts ---------------------------------------------------------------
 
 void SharedTuning::registerMidiClient(const void* client)
 {
     std::lock_guard<std::mutex> lock(clientsMutex);
-    if (client && midiClients.insert(client).second) publishClientCount(static_cast<int>(midiClients.size()));
+    if (client && midiClients.insert(client).second) publishClientCounts();
 }
 
 void SharedTuning::deregisterMidiClient(const void* client)
 {
     std::lock_guard<std::mutex> lock(clientsMutex);
-    if (midiClients.erase(client)) publishClientCount(static_cast<int>(midiClients.size()));
+    if (midiClients.erase(client)) publishClientCounts();
 }
 
-void SharedTuning::publishClientCount(int count)
+void SharedTuning::registerOrvixClient(const void* client)
+{
+    std::lock_guard<std::mutex> lock(clientsMutex);
+    if (client && orvixClients.insert(client).second) publishClientCounts();
+}
+
+void SharedTuning::deregisterOrvixClient(const void* client)
+{
+    std::lock_guard<std::mutex> lock(clientsMutex);
+    if (orvixClients.erase(client)) publishClientCounts();
+}
+
+void SharedTuning::publishClientCounts()
 {
     for (int attempt = 0; slot < 0 && attempt < 2; ++attempt) {
         if (attempt > 0) releaseSlotsOfEndedProcesses();
@@ -205,16 +242,23 @@ void SharedTuning::publishClientCount(int count)
         }
     }
     // With every slot taken this process's clients go uncounted.
-    if (slot >= 0) segment.processes[slot].midiClients.store(count);
+    if (slot < 0) return;
+    segment.processes[slot].midiClients.store(static_cast<std::int32_t>(midiClients.size()));
+    segment.processes[slot].orvixClients.store(static_cast<std::int32_t>(orvixClients.size()));
 }
 
-int SharedTuning::midiClientCount() const
+int SharedTuning::midiClientCount() { return countOfRunningProcesses(&TuningSegment::ProcessSlot::midiClients); }
+
+int SharedTuning::orvixClientCount() { return countOfRunningProcesses(&TuningSegment::ProcessSlot::orvixClients); }
+
+int SharedTuning::countOfRunningProcesses(std::atomic<std::int32_t> TuningSegment::ProcessSlot::*count)
 {
+    releaseSlotsOfEndedProcesses();
     int total = 0;
     for (const auto& process : segment.processes) {
         if (process.token.load() == 0) continue;
-        const std::int32_t count = process.midiClients.load();
-        if (count > 0) total += count < kMostClientsPerProcess ? count : kMostClientsPerProcess;
+        const std::int32_t clients = (process.*count).load();
+        if (clients > 0) total += clients < kMostClientsPerProcess ? clients : kMostClientsPerProcess;
     }
     return total;
 }
@@ -227,6 +271,7 @@ void SharedTuning::releaseSlotsOfEndedProcesses()
         // The count goes first: a process taking the slot afterwards writes
         // its own.
         process.midiClients.store(0);
+        process.orvixClients.store(0);
         process.token.compare_exchange_strong(owner, 0);
     }
 }

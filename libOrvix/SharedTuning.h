@@ -33,7 +33,10 @@ public:
     // Master side. Publications are dropped while a master in another
     // process holds the registration.
     bool hasMaster();
+    // The registered master's process id, 0 when none is registered.
+    int masterProcessId() const;
     void registerMaster();
+    // Puts 12-TET back for every reader before giving the registration up.
     void deregisterMaster();
     void setTable(const double* frequencies);
     void setName(const char* name);
@@ -51,14 +54,22 @@ public:
 
     // Registration of a master whose process ended: `clearMasterIfEnded`
     // checks the process (not for audio threads); `clearEndedMaster` is told
-    // by someone who saw it end. Either frees the registration only while it
-    // still names that process, and tells clients to retune.
+    // by someone who saw it end. Either acts only while the registration
+    // still names that process: it puts 12-TET back, frees the registration
+    // and tells clients to retune.
     bool clearMasterIfEnded();
     void clearEndedMaster(ProcessToken ended);
 
+    // Clients counted over every process of the segment: MIDI clients, and
+    // Orvix clients (plug-ins that read the tuning table themselves). The
+    // counts leave out processes that ended, as the master's registration
+    // does; they read /proc, so they are for editors, not audio threads.
     void registerMidiClient(const void* client);
     void deregisterMidiClient(const void* client);
-    int midiClientCount() const;
+    void registerOrvixClient(const void* client);
+    void deregisterOrvixClient(const void* client);
+    int midiClientCount();
+    int orvixClientCount();
     // Frees the client-count slots of processes that ended (reads /proc).
     void releaseSlotsOfEndedProcesses();
 
@@ -78,8 +89,10 @@ public:
 private:
     bool mayPublish() const;
     void bumpRetuningKey();
+    void writeTwelveTetForReaders();
     void refreshTable();
-    void publishClientCount(int count);
+    void publishClientCounts();
+    int countOfRunningProcesses(std::atomic<std::int32_t> TuningSegment::ProcessSlot::*count);
 
     TuningSegment& segment;
     const bool shared;
@@ -97,6 +110,7 @@ private:
     std::atomic_flag timeInfoWriter = ATOMIC_FLAG_INIT;
 
     mutable std::mutex clientsMutex;
-    std::set<const void*> midiClients;  // identities only, never dereferenced
-    int slot = -1;                      // this process's client-count slot
+    std::set<const void*> midiClients;   // identities only, never dereferenced
+    std::set<const void*> orvixClients;  // the same
+    int slot = -1;                       // this process's client-count slot
 };

@@ -20,7 +20,7 @@ struct TuningSegment {
     static constexpr int kFilterWords = 64;    // 16 channels x 4 words of 32 keys
     static constexpr int kNameBytes = 256;     // 255 characters and the terminator
     static constexpr int kTimeInfoBytes = 88;  // sizeof(VstTimeInfo)
-    static constexpr int kProcessSlots = 64;   // processes counting MIDI clients at once
+    static constexpr int kProcessSlots = 64;   // processes counting clients at once
 
     // Header: written once by the creator, the magic last.
     std::atomic<std::uint32_t> magic;
@@ -42,15 +42,19 @@ struct TuningSegment {
     std::atomic<std::int32_t> retuningKey;
     std::atomic<std::int32_t> dumpKey;
 
-    // One slot per process with registered MIDI clients: its token and count.
+    // One slot per process with registered clients: its token and counts.
+    // The Orvix count sits where the first layout had padding, so records of
+    // either layout have the same size and version.
     struct ProcessSlot {
         std::atomic<std::uint64_t> token;
         std::atomic<std::int32_t> midiClients;
+        std::atomic<std::int32_t> orvixClients;
     };
     ProcessSlot processes[kProcessSlots];
 };
 
 static_assert(std::is_standard_layout_v<TuningSegment>);
+static_assert(sizeof(TuningSegment::ProcessSlot) == 16, "the slot layout is shared with older libraries");
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free &&
                   std::atomic<std::uint8_t>::is_always_lock_free,
               "the record is shared between processes: its atomics must not hide locks");

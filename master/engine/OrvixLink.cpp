@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
 namespace rareri {
 
 namespace {
@@ -112,6 +114,20 @@ bool callHasIPC()
 {
     auto f = orvixFunctions().hasIPC;
     return f ? f() : false;
+}
+
+int callGetMasterProcessId()
+{
+    auto f = orvixFunctions().getMasterProcessId;
+    return f ? f() : 0;
+}
+
+void sayAnotherMasterHoldsTheTuning()
+{
+    if (const int process = callGetMasterProcessId())
+        std::fprintf(stderr, "another master, process %d, holds the tuning: this one publishes nothing\n", process);
+    else
+        std::fputs("another master holds the tuning: this one publishes nothing\n", stderr);
 }
 
 int callGetNumOrvixClients()

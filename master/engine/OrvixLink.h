@@ -33,6 +33,12 @@ void callSendDump();
 void callReinitialize();
 void callSupplyTimeInfo(const VstTimeInfo* info, int size);
 bool callHasIPC();
+// The registered master's process id; 0 for none, or when the library
+// cannot say.
+int callGetMasterProcessId();
+// One line on standard error for a master that found another registered:
+// it publishes nothing, and whoever started it should know.
+void sayAnotherMasterHoldsTheTuning();
 int callGetNumOrvixClients();
 int callGetNumMidiClients();
 

@@ -115,6 +115,8 @@ Plug::Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor)
     if (!callHasMaster(nullptr)) {
         callRegisterMaster(nullptr);
         masterRegistered.store(true);
+    } else {
+        sayAnotherMasterHoldsTheTuning();
     }
     rebuildControlNoteFilter();
     publishNoteFilter();

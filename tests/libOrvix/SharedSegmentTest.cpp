@@ -1,7 +1,8 @@
 // The tuning record in a shared-memory segment: what one process publishes
 // another reads, segments the library must not use are refused, values
-// another process wrote are read as usable ones, and a master whose process
-// ended gives up its registration. Each view attaches its own mapping, as a
+// another process wrote are read as usable ones, a master whose process
+// ended gives up its registration and leaves 12-TET, and clients are counted
+// over the processes that run. Each view attaches its own mapping, as a
 // process of its own would.
 
 #include "libOrvix/SegmentFile.h"
@@ -14,14 +15,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -111,12 +118,6 @@ TEST(SharedSegment, WhatOneProcessPublishesAnotherReads)
     EXPECT_EQ(client.view->table()[100], just[100]);
     client.view->readName(name);
     EXPECT_STREQ(name, "Just");
-
-    // MIDI clients are counted over every process.
-    int a = 0, b = 0;
-    master.view->registerMidiClient(&a);
-    client.view->registerMidiClient(&b);
-    EXPECT_EQ(master.view->midiClientCount(), 2);
 
     master.view->deregisterMaster();
     EXPECT_FALSE(client.view->hasMaster());
@@ -282,4 +283,126 @@ TEST(SharedSegment, RandomBytesNeverBreakAReader)
     // A segment of random bytes is not taken for the library's.
     Attached again(scratch.name, currentProcessToken());
     EXPECT_FALSE(again.view) << "random header accepted";
+}
+
+namespace {
+
+// The library in a process of its own (SegmentPeer.cpp) on a segment,
+// talking through its standard input and output.
+struct Peer {
+    Peer(const std::string& segment, std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {SEGMENT_PEER, ORVIX_LIBRARY_FILE});
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string variable = "ORVIX_SEGMENT=" + segment;
+        std::vector<char*> environment = {variable.data()};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ORVIX_SEGMENT=", 14) != 0) environment.push_back(*e);
+        environment.push_back(nullptr);
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        output = fdopen(out[0], "r");
+    }
+    ~Peer()
+    {
+        closeInput();
+        if (pid > 0) waitFor();
+        if (output) std::fclose(output);
+    }
+    // The next line it writes (waits for it); empty at its end.
+    std::string line()
+    {
+        char text[512] = {};
+        if (!output || !std::fgets(text, sizeof text, output)) return {};
+        return text;
+    }
+    void closeInput()
+    {
+        if (input >= 0) close(input);
+        input = -1;
+    }
+    // Waits until it has ended and been reaped; answers its wait status.
+    int waitFor()
+    {
+        int status = -1;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        pid = -1;
+        return status;
+    }
+    pid_t pid = -1;
+    int input = -1;
+    FILE* output = nullptr;
+};
+
+}  // namespace
+
+// A master in one process publishes 19-EDO and ends, by leaving or by being
+// killed; a client that was reading all along and a process that starts
+// afterwards both read 12-TET, with the retuning key moved on.
+TEST(SharedSegment, AMasterThatEndedLeavesTwelveTetInTheSegment)
+{
+    for (const bool leaves : {true, false}) {
+        SCOPED_TRACE(leaves ? "deregistered" : "killed");
+        ScratchSegment scratch;
+        Attached reader(scratch.name, currentProcessToken());
+        ASSERT_TRUE(reader.view);
+        const int retuning = reader.view->retuningKey();
+        {
+            Peer master(scratch.name, {"publish", leaves ? "leave" : "die"});
+            ASSERT_GT(master.pid, 0);
+            const int status = master.waitFor();
+            EXPECT_EQ(leaves ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : WIFSIGNALED(status), true);
+        }
+        Peer next(scratch.name, {"read"});
+        EXPECT_EQ(next.line(), "0 466.163762 12-TET 2 12 60 69\n");
+
+        EXPECT_FALSE(reader.view->hasMaster());
+        EXPECT_DOUBLE_EQ(reader.view->table()[70], twelveTetFrequency(70));
+        char name[TuningSegment::kNameBytes] = {};
+        reader.view->readName(name);
+        EXPECT_STREQ(name, "12-TET");
+        EXPECT_EQ(reader.view->periodRatio(), 2.0);
+        EXPECT_EQ(reader.view->mapSize(), 12);
+        EXPECT_EQ(reader.view->mapStartKey(), 60);
+        EXPECT_EQ(reader.view->refKey(), 69);
+        // Published, then put back: clients retuned to 19-EDO and back again.
+        EXPECT_GE(reader.view->retuningKey(), retuning + 2);
+    }
+}
+
+// Clients of another process are counted while it runs, and no longer once
+// it has ended, whether it ended by itself or was killed.
+TEST(SharedSegment, ClientsOfAnotherProcessCountWhileItRuns)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        ScratchSegment scratch;
+        Attached master(scratch.name, currentProcessToken());
+        ASSERT_TRUE(master.view);
+        int own = 0;
+        master.view->registerMidiClient(&own);
+        Peer clients(scratch.name, {"clients"});
+        ASSERT_EQ(clients.line(), "ready\n");
+        EXPECT_EQ(master.view->midiClientCount(), 2);
+        EXPECT_EQ(master.view->orvixClientCount(), 1);
+
+        if (killed) kill(clients.pid, SIGKILL);
+        clients.closeInput();
+        EXPECT_EQ(clients.line(), "");  // its output ended with it
+        const int status = clients.waitFor();
+        EXPECT_EQ(killed ? WIFSIGNALED(status) : WIFEXITED(status), true);
+        EXPECT_EQ(master.view->midiClientCount(), 1);
+        EXPECT_EQ(master.view->orvixClientCount(), 0);
+    }
 }
