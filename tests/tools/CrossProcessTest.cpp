@@ -228,10 +228,13 @@ TEST(CrossProcess, AKilledMasterLeavesClientsOn12TetAndTheNextOneRegisters)
     Host first(s, "first", servingMaster());
     ASSERT_TRUE(first.waitFor(justScaleServed)) << first.output();
 
-    // While it serves, another master process does not take the registration.
+    // While it serves, another master process does not take the registration,
+    // and says so.
     Host second(s, "second", {"run", "--seconds", "0.1", "--plugin", ORVIX_MASTER_BUNDLE});
     ASSERT_EQ(second.finish(), 0) << second.output();
     EXPECT_TRUE(justScaleServed());
+    EXPECT_EQ(second.output(), "another master, process " + std::to_string(first.pid) +
+                                   ", holds the tuning: this one publishes nothing\n");
 
     const int retuning = Orvix_GetNotifyKeyForRetuning();
     kill(first.pid, SIGKILL);
@@ -239,6 +242,10 @@ TEST(CrossProcess, AKilledMasterLeavesClientsOn12TetAndTheNextOneRegisters)
     // The library's watch in this process sees the end: no master, and
     // clients are told to retune (to 12-TET, the tuning with no master).
     while (Orvix_HasMaster(nullptr) || Orvix_GetNotifyKeyForRetuning() == retuning) sched_yield();
+    // A client that reads the table itself reads 12-TET too, not the dead master's scale.
+    while (std::string(Orvix_GetScaleName()) != "12-TET") sched_yield();
+    EXPECT_NEAR(Orvix_GetTuningTable()[64], 440.0 * std::pow(2.0, -5.0 / 12.0), 1e-9);
+    EXPECT_EQ(Orvix_GetMapSize(), 12);
 
     Host next(s, "next", servingMaster());
     ASSERT_TRUE(next.waitFor(justScaleServed)) << next.output();
