@@ -54,6 +54,11 @@ TEST(ProductBundles, MasterParametersUnitsAndMapping)
              "unit 4 id=4 parent=0 name=\"MIDI\"",
              "programlist 0 id=0 name=\"Presets\" count=1",
              "midimap ch=3 num=7 id=0x63747273",
+             // Whole-step parameters declare their steps, so hosts automate them in steps.
+             "param 2 id=0x00000002 title=\"Scale\" short=\"Scale\" units=\"\" steps=127 ",
+             "param 3 id=0x00000003 title=\"Morph Scale\" short=\"Morph Scale\" units=\"\" steps=127 ",
+             "param 4 id=0x00000004 title=\"Synth Mode\" short=\"Synth Mode\" units=\"\" steps=4 ",
+             "param 1 id=0x00000001 title=\"Update MIDI Clients\" short=\"Update MIDI Clients\" units=\"\" steps=1 ",
          })
         EXPECT_TRUE(contains(out, line)) << line;
     EXPECT_FALSE(contains(out, "Sidechain"));
@@ -75,6 +80,9 @@ TEST(ProductBundles, ClientHasPerChannelControllers)
              "param 39 id=0x70697463 title=\"Pitch Bend Chan 1\"",
              "param 2118 id=0x63747A6B title=\"CC127 Chan 16\"",
              "midimap ch=3 num=7 id=0x637473F3",
+             "param 1 id=0x00000001 title=\"Retuning Method\" short=\"Retuning Method\" units=\"\" steps=4 ",
+             "param 2 id=0x00000002 title=\"Voice Mode\" short=\"Voice Mode\" units=\"\" steps=2 ",
+             "param 30 id=0x0000001E title=\"Auto-send Sysex\" short=\"Auto-send Sysex\" units=\"\" steps=2 ",
          })
         EXPECT_TRUE(contains(out, line)) << line;
     // By default the 2,096 stand-ins take one line.
