@@ -6,9 +6,13 @@
 
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Bitmaps/TextBitmaps.h"
 #include "Platform/gl/GL.h"
 
 namespace {
+
+// The halo around text drawn through a bitmap (red in the low byte).
+constexpr uint32_t kHaloColour = 0x202020;
 
 // A colour with red, green and blue scaled by its alpha (truncated).
 void setPremultiplied(CGLContext& context, const CColor& c)
@@ -259,14 +263,20 @@ void CGLContext::text(const std::string& s, const CRect& r, CHoriTxtAlign align)
     const int size = int(getFontSize());
     const CColor c = getFontColor();
     const uint32_t colour = 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
-    float width = 0;
-    int height = 0;
-    if (font && align != kLeftText) measureTTString(font, s.c_str(), &width, &height, float(size));
+    const float width = align != kLeftText ? getStringWidth(s.c_str()) : 0;
     CCoord x = r.left;
     if (align == kCenterText) x += std::floor((r.width() - width) / 2);
     if (align == kRightText) x += r.width() - width;
     const CPoint point{x - offset.x, r.top + std::floor((r.height() - size) / 2) - offset.y};
     drawBakedString(s.c_str(), point, font, colour, 0, float(size));
+}
+
+float CGLContext::getStringWidth(const char* s) const
+{
+    float width = 0;
+    int height = 0;
+    if (font && s) measureTTString(font, s, &width, &height, float(int(getFontSize())));
+    return width;
 }
 
 void CGLContext::bitmap(CBitmap*, const CRect&, const CPoint&)
@@ -324,20 +334,20 @@ void CGLContext::drawPolygon(const CPoint* points, int count, CDrawStyle style)
 }
 
 void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt_fontinfo* textFont, uint32_t colour,
-                                 float, float size)
+                                 float haloWidth, float size)
 {
     if (!s || !*s) return;
     const CRect clip = getClipRect();
     const float x = float(point.x + offset.x), y = float(point.y + offset.y);
     if (!plainAscii(s)) {
         flushQueuedQuads();
-        // One bitmap for this call: made, drawn and deleted again.
-        int w = 0, h = 0;
-        unsigned char* mask =
-            textFont ? renderTTString(textFont, s, &w, &h, size * scale * backingScale, 0, 0, 0) : nullptr;
-        if (!mask) return;
-        CDIB* bitmap = CDIB::fromAlphaMask(mask, w, h, colour & 0xFFFFFF);
-        std::free(mask);
+        // One bitmap for this call, with its halo: made, drawn and deleted
+        // again.
+        CDIB* bitmap = textFont ? renderTextToBitmap(textFont, s, colour & 0xFFFFFF, int(haloWidth * backingScale),
+                                                     kHaloColour, size * scale * backingScale, 0, 0)
+                                : nullptr;
+        if (!bitmap) return;
+        const int w = int(bitmap->width), h = int(bitmap->height);
         const float wp = float(int(float(w) / backingScale)), hp = float(int(float(h) / backingScale));
         const float l = std::max(x, float(clip.left)), t = std::max(y, float(clip.top));
         const float r = std::min(x + wp, float(clip.right)), b = std::min(y + hp, float(clip.bottom));

@@ -68,9 +68,12 @@ public:
     void drawLines(const CPoint* points, int count);
     // A closed polygon; nothing at all when a vertex lies outside the clip.
     void drawPolygon(const CPoint* points, int count, CDrawStyle style);
+    // The width of a text in the context's font at its font size.
+    float getStringWidth(const char* text) const;
     // Text whose top-left is point (view coordinates), colour 0xAARRGGBB
     // (premultiplied here). Plain ASCII draws from a baked atlas; other text
-    // goes through a bitmap made, drawn and deleted for this call.
+    // goes through a bitmap made, drawn and deleted for this call, which
+    // carries the halo (colour 0x202020) when haloWidth is above 0.
     void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
                          float haloWidth, float size) override;
     bool bakesAsItself(const char* text) const override;

@@ -6,14 +6,16 @@
 
 namespace {
 
+// The frame's own text (text entry, the kit's plain strings) is Open Sans.
+
 CFrame* makeOpenGLFrame(VGEditor* editor, const CRect& rect, void* window)
 {
-    return createOpenGLFrame(editor, editor, rect, window, getTTFont("Montserrat-Bold"));
+    return createOpenGLFrame(editor, editor, rect, window, getTTFont("OpenSans-Regular"));
 }
 
 CFrame* makeMultisampleOpenGLFrame(VGEditor* editor, const CRect& rect, void* window)
 {
-    return createOpenGLFrame(editor, editor, rect, window, getTTFont("Montserrat-Bold"), 4);
+    return createOpenGLFrame(editor, editor, rect, window, getTTFont("OpenSans-Regular"), 4);
 }
 
 }  // namespace

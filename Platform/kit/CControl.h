@@ -44,7 +44,8 @@ public:
     virtual bool checkDefaultValue(int32_t buttons);
 
     virtual void setTag(int32_t t) { tag = t; }
-    int32_t getTag() const { return tag; }
+    // Views that only show another control's tag answer -1.
+    virtual int32_t getTag() const { return tag; }
     virtual void setListener(CControlListener* l) { listener = l; }
     // Text fields keep their listener apart from the kit's and answer it here.
     virtual CControlListener* getListener() const { return listener; }

@@ -5,6 +5,7 @@
 #include "Libraries/GLDraw/EditorDrawing.h"
 #include "Platform/midiport/MidiPort.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Preferences/MergeJSONValues.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
@@ -20,7 +21,6 @@
 #include "client/editor/ConnectionStatus.h"
 #include "client/editor/EffectPortLister.h"
 #include "client/editor/Tooltips.h"
-#include "client/editor/UiPreferences.h"
 #include "client/engine/Plug.h"
 
 #include <cstdlib>
@@ -247,7 +247,7 @@ void PlugEd::readSettings(cJSON* tree)
         if (cJSON_IsString(port) && port->valuestring[0]) portName = port->valuestring;
     }
     VaneEd::readSettings(tree);
-    if (uiPrefs && tree) mergeUiPreferences(uiPrefs, cJSON_GetObjectItemCaseSensitive(tree, "uiprefs"));
+    if (tree) mergeJSONValues(cJSON_GetObjectItemCaseSensitive(tree, "uiprefs"), uiPrefs);
     if (portName != portBefore) client->offerPortName(portName);
 }
 

@@ -2,6 +2,7 @@
 #include "master/editor/PlugEd.h"
 
 #include "Libraries/GLDraw/EditorDrawing.h"
+#include "Libraries/GLDraw/GLTextureCache.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
@@ -426,10 +427,11 @@ void PlugEd::measureStepLabels(const stbtt_fontinfo* font)
 
 std::string PlugEd::presetSubFolder(const char* name)
 {
-    std::string folder = presetFolderPreference();
-    if (folder.empty()) folder = machinePresetFolder();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + name;
+    // Without the final '/': the callers add it where they need it.
+    std::string folder;
+    presets.presetFolderPath(folder, name);
+    folder.pop_back();
+    return folder;
 }
 
 std::string PlugEd::scalesFolderName() { return presetSubFolder("Scales"); }
@@ -441,6 +443,8 @@ EditorLink* makeMasterEditor(Plug& plug)
     auto* editor = new PlugEd(&plug, &rareriPreferences());
     // The editor's widgets exist only as OpenGL drawing.
     setOpenGLFrameFactory(*editor, true);
+    // Bitmaps drawn at another size than their own are smoothed.
+    setBitmapTextureFilter(true);
     plug.setEditor(editor);
     return editor;
 }

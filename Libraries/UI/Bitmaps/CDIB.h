@@ -49,6 +49,12 @@ public:
     // opacity, fully covered pixels the colour itself; alpha becomes 255.
     void drawSmoothHorizontalLine(int red, int green, int blue, float x0, float x1, float y, float thickness,
                                   float opacity);
+    // An anti-aliased straight line of any direction, lineWidth wide: the
+    // two bars above for upright and level lines, else each pixel takes the
+    // fraction of it that the line's rectangle covers, times opacity, as the
+    // horizontal bar blends; cut to the bitmap.
+    void drawSmoothSegment(int red, int green, int blue, float x0, float y0, float x1, float y1, float lineWidth,
+                           float opacity);
 
     void markChanged() { changed = 1; }
 

@@ -1,4 +1,5 @@
-// Software drawing on CDIB: the anti-aliased point and vertical bar.
+// Software drawing on CDIB: the anti-aliased point, vertical and horizontal
+// bars, and straight lines of any direction.
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,47 @@ float overlap(float a0, float a1, float b0, float b1) { return std::max(0.0f, st
 unsigned char blendTowards(unsigned char old, int colour, int k)
 {
     return static_cast<unsigned char>(old + ((k * (colour - old)) >> 16));
+}
+
+struct Point2 {
+    double x, y;
+};
+
+// A convex polygon (at most 8 corners here) cut to the half-plane where
+// side(p) >= 0; one pass over its corners.
+template <typename Side>
+int clipPolygon(const Point2* in, int count, Point2* out, Side side)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const Point2& a = in[i];
+        const Point2& b = in[(i + 1) % count];
+        const double sa = side(a), sb = side(b);
+        if (sa >= 0) out[n++] = a;
+        if ((sa >= 0) != (sb >= 0)) {
+            const double t = sa / (sa - sb);
+            out[n++] = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        }
+    }
+    return n;
+}
+
+// The polygon cut to the box [x0, x1] x [y0, y1]: four passes.
+int clipToBox(const Point2* polygon, int count, double x0, double y0, double x1, double y1, Point2* out)
+{
+    Point2 a[12], b[12];
+    int n = clipPolygon(polygon, count, a, [&](const Point2& p) { return p.x - x0; });
+    n = clipPolygon(a, n, b, [&](const Point2& p) { return x1 - p.x; });
+    n = clipPolygon(b, n, a, [&](const Point2& p) { return p.y - y0; });
+    n = clipPolygon(a, n, out, [&](const Point2& p) { return y1 - p.y; });
+    return n;
+}
+
+double polygonArea(const Point2* p, int n)
+{
+    double twice = 0;
+    for (int i = 0; i < n; ++i) twice += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    return std::fabs(twice) / 2;
 }
 
 }  // namespace
@@ -128,6 +170,52 @@ void CDIB::drawSmoothHorizontalLine(int red, int green, int blue, float x0, floa
         for (int64_t column = firstColumn; column <= lastColumn; column++) {
             const float area = rowCover * overlap(float(column), float(column + 1), left, right);
             const int k = static_cast<int>(area * opacity * 65536.0f);
+            unsigned char* px = p + column * 4;
+            for (int c = 0; c < 3; c++)
+                px[c] = k >= 65536 ? static_cast<unsigned char>(colours[c]) : blendTowards(px[c], colours[c], k);
+            px[3] = 255;
+        }
+    }
+    markChanged();
+}
+
+void CDIB::drawSmoothSegment(int red, int green, int blue, float x0, float y0, float x1, float y1, float lineWidth,
+                             float opacity)
+{
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+        !std::isfinite(lineWidth) || !std::isfinite(opacity))
+        return;
+    if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
+    if (x0 == x1) return drawSmoothLine(red, green, blue, x0, y0, y1, lineWidth, opacity);
+    if (y0 == y1) return drawSmoothHorizontalLine(red, green, blue, x0, x1, y0, lineWidth, opacity);
+    x0 = clampCoordinate(x0), y0 = clampCoordinate(y0), x1 = clampCoordinate(x1), y1 = clampCoordinate(y1);
+    lineWidth = std::clamp(lineWidth, 0.0f, kCoordinateLimit);
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    // The rectangle of the line's width around the segment.
+    const double dx = double(x1) - x0, dy = double(y1) - y0, length = std::hypot(dx, dy);
+    const double nx = -dy / length * lineWidth / 2, ny = dx / length * lineWidth / 2;
+    const Point2 band[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+    double top = band[0].y, bottom = band[0].y;
+    for (const Point2& p : band) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    const int64_t firstRow = std::max<int64_t>(0, int64_t(std::floor(top)));
+    const int64_t lastRow = std::min<int64_t>(height - 1, int64_t(std::ceil(bottom)) - 1);
+    const int colours[3] = {blue, green, red};
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        // The part of the band inside this row gives the columns to visit.
+        Point2 strip[12];
+        const int n = clipToBox(band, 4, -kCoordinateLimit, double(row), kCoordinateLimit, double(row + 1), strip);
+        if (n < 3) continue;
+        double left = strip[0].x, right = strip[0].x;
+        for (int i = 1; i < n; ++i) left = std::min(left, strip[i].x), right = std::max(right, strip[i].x);
+        const int64_t firstColumn = std::max<int64_t>(0, int64_t(std::floor(left)));
+        const int64_t lastColumn = std::min<int64_t>(width - 1, int64_t(std::ceil(right)) - 1);
+        unsigned char* p = pixels + row * rowBytes;
+        for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+            Point2 cell[12];
+            const int m = clipToBox(strip, n, double(column), double(row), double(column + 1), double(row + 1), cell);
+            if (m < 3) continue;
+            const int k = static_cast<int>(std::min(1.0, polygonArea(cell, m)) * opacity * 65536.0);
             unsigned char* px = p + column * 4;
             for (int c = 0; c < 3; c++)
                 px[c] = k >= 65536 ? static_cast<unsigned char>(colours[c]) : blendTowards(px[c], colours[c], k);

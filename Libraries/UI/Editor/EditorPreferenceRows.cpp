@@ -88,7 +88,7 @@ std::optional<PreferenceRowSpec> EditorPreferenceRows::describe(int entry) const
             found = true;
         }
     }
-    spec.kind = menu ? 512 * 65536 + 3 : 12;
+    spec.kind = menu ? 512 << 8 | 3 : 12;
     spec.steps = count;
     return spec;
 }

@@ -71,12 +71,18 @@ void EditorPresets::setFolderPreference(const std::string& folder)
 std::string EditorPresets::folder()
 {
     std::string& text = presetFolderText();
-    if (text.empty()) {
-        text = folderPreference();
-        if (text.empty()) text = editor.machinePresetFolder();
-        if (const char* sub = editor.presetFolderName()) text += std::string(sub) + "/";
-    }
+    presetFolderPath(text, editor.presetFolderName());
     return text;
+}
+
+void EditorPresets::presetFolderPath(std::string& text, const char* subFolderName)
+{
+    if (!text.empty()) return;
+    text = folderPreference();
+    if (text.empty()) text = editor.machinePresetFolder();
+    if (!subFolderName) return;
+    appendSlash(text);
+    text += std::string(subFolderName) + "/";
 }
 
 void EditorPresets::fillMenu(COptionMenu* target, int tag, const std::vector<std::string>& extensions,

@@ -37,6 +37,9 @@ public:
     // The folder file dialogs open in: the last one used, else the
     // preference's, else the machine's (process-wide).
     std::string folder();
+    // Fills an empty text as folder() does, with a sub-folder of one's own
+    // (none: the preference's folder itself); a text already set stays.
+    void presetFolderPath(std::string& text, const char* subFolderName);
     void fillMenu(COptionMenu* target, int tag, const std::vector<std::string>& extensions,
                   const char* subFolderName, CControlListener* listener, bool decorate);
     void buildMenu(COptionMenu* target);

@@ -9,6 +9,15 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/vst2/AudioEffectX.h"
 
+CView* EditorTooltips::viewUnderPointer(CFrame& frame, const CPoint& where)
+{
+    // A table answers for itself; look at the cell under the pointer inside
+    // it, in the table's own (scrolled) coordinates.
+    CView* under = frame.getViewAt(where, true);
+    if (auto* table = dynamic_cast<nTable*>(under)) return table->getCellViewAt(table->frameToLocal(where));
+    return under;
+}
+
 void EditorTooltips::forget()
 {
     mouseoverTooltip = sliderTooltip = nullptr;
@@ -33,10 +42,7 @@ void EditorTooltips::tickMouseover(CFrame& frame, const CPoint& where, int64_t n
         return;
     }
     if (!mouseoverTooltip) return;
-    // A table answers for itself; the help looks at the cell under the
-    // pointer inside it.
-    CView* under = frame.getViewAt(where, true);
-    if (auto* table = dynamic_cast<nTable*>(under)) under = table->getCellViewAt(table->frameToLocal(where));
+    CView* under = viewUnderPointer(frame, where);
     auto* candidate = dynamic_cast<nCanMouseoverTooltip*>(under);
     if (!candidate) {
         hideMouseover();
@@ -71,12 +77,7 @@ void EditorTooltips::tickSliderReadout(CFrame& frame, AudioEffect* effect)
     if (!sliderTooltip) return;
     CPoint where;
     if (!frame.getCurrentMouseLocation(where)) return;
-    CView* under = frame.getViewAt(where, true);
-    if (under && under->isTypeOf("nTable")) {
-        auto* table = static_cast<CViewContainer*>(under);
-        under = table->getViewAt(where, true);
-    }
-    auto* dragged = dynamic_cast<LineFader*>(under);
+    auto* dragged = dynamic_cast<LineFader*>(viewUnderPointer(frame, where));
     const auto leftDrag = [](const LineFader* f) {
         return f && (f->getDragMode() & nFader::kDragBit) && !(f->getDragMode() & nFader::kRightBit);
     };

@@ -11,6 +11,7 @@
 class AudioEffect;
 class CControl;
 class CFrame;
+class CView;
 class LineFader;
 class nCanMouseoverTooltip;
 
@@ -32,6 +33,8 @@ public:
     CControl* sliderTooltip = nullptr;
 
 private:
+    // The view under the pointer, a table's cell rather than the table.
+    static CView* viewUnderPointer(CFrame& frame, const CPoint& where);
     void hideMouseover();
 
     nCanMouseoverTooltip* source = nullptr;

@@ -129,6 +129,26 @@ void VaneEd::automate(int tag, float normalised)
     if (ownGesture) AEffGUIEditor::endEdit(tag);
 }
 
+void VaneEd::setPlainValue(int32_t index, float plain)
+{
+    if (plug) plug->setPlainValue(index, plain, false);
+}
+
+void VaneEd::setPlainValueGrouped(int32_t index, float plain)
+{
+    if (plug) plug->setPlainValueGrouped(index, plain, false);
+}
+
+void VaneEd::setValueWithGesture(int32_t index, float normalised)
+{
+    if (plug) plug->setValueWithGesture(index, false, normalised);
+}
+
+void VaneEd::setValueWithGestureGrouped(int32_t index, float normalised)
+{
+    if (plug) plug->setValueWithGestureGrouped(index, false, normalised);
+}
+
 void VaneEd::getTagAt(int x, int y, int& tag)
 {
     tag = -1;

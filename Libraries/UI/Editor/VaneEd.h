@@ -90,6 +90,13 @@ public:
     // outside an open gesture (a menu choice, a click, typed text) is one
     // balanced gesture of its own.
     void automate(int tag, float normalised);
+    // The effect's setters of the same names, each change an undo step: a
+    // plain value goes through the parameter's curve; the grouped forms make
+    // one undo group of it.
+    void setPlainValue(int32_t index, float plain);
+    void setPlainValueGrouped(int32_t index, float plain);
+    void setValueWithGesture(int32_t index, float normalised);
+    void setValueWithGestureGrouped(int32_t index, float normalised);
 
     void valueChanged(CControl* control) override;
     // The tag of the control at the point, -1 when none.
@@ -101,6 +108,8 @@ public:
     int stepsOfTag(int tag) override;
     float plainValueOfTag(int tag, float normalised) override;
     const VaneEdTags& editorTags() const override { return guiTags; }
+    // The product's global preferences (may be null).
+    VaneGlobalPreferences* prefs() const { return preferences; }
     void keepServiceView(ServiceView which, CView* view) override;
     // Makes the MIDI-learn menu once the layout is built.
     void buildProductUI() override;
@@ -235,7 +244,6 @@ protected:
     // The "PresetFolder" preference: the folder the menu lists first.
     std::string presetFolderPreference();
     std::vector<char> currentChunk(bool isPreset) { return presets.currentChunk(isPreset); }
-    VaneGlobalPreferences* prefs() const { return preferences; }
 
     PlugBaseJSON* plug;
     VaneGlobalPreferences* preferences;

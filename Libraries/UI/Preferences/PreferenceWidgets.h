@@ -1,5 +1,7 @@
 #pragma once
-// The global-preference page by layout type name ("Preferences").
+// The preference pages and panels by layout type name: "Preferences" (the
+// global-preference page), "PreferencesPanel", "UIPreferences" and
+// "UIGraphPreferences".
 
 class WidgetRegistry;
 

@@ -20,7 +20,7 @@ class VaneEd;
 struct PreferenceRowSpec {
     std::string label;
     // The row's kind: 0 value text, 1 value text with unit, 2 on/off
-    // button, 12 selector, 512 * 65536 + 3 option menu.
+    // button, 12 selector, 512 << 8 | 3 option menu (style 512).
     int kind = 0;
     // Choices joined by the two characters backslash and n.
     std::string text;

@@ -96,7 +96,6 @@ private:
     bool enterMacroSetting(int tag, const char* text, const EngineHold& hold);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
     void enterExportLocation(int row, const char* text);
-    void mergeUiPreferences(const cJSON* stored);
     void showTag(int tag, float value);
     void updateStatisticsIndicator();
     SnapLimits snapSettings();

@@ -18,12 +18,12 @@
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
-#include "Platform/os/BundleResources.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -329,7 +329,7 @@ void GraphsArea::idle()
 
 void GraphsArea::openManual()
 {
-    const std::string path = bundleResourcePath("manual", "pdf");
+    const std::string path = manualPath("Orvix Rareri");
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
         Alerts::post("Orvix Rareri", "The manual is not part of this installation.");

@@ -55,7 +55,7 @@ void MacroArea::beginGroup() { plug.beginEditGroup(); }
 void MacroArea::endGroup() { plug.endEditGroup(); }
 void MacroArea::setParameterGesture(int parameter, float normalised)
 {
-    plug.setValueWithGesture(parameter, false, normalised);
+    editor.setValueWithGesture(parameter, normalised);
 }
 float MacroArea::normalisedOf(int parameter, float plain) { return plug.toNormalised(parameter, plain); }
 int MacroArea::learnTarget() { return plug.macroLearn(); }

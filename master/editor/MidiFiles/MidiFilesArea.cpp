@@ -141,7 +141,7 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             const std::unique_ptr<Scale> picked = copyOfScale(other);
             if (!droppedMidiFiles.empty()) {
                 if (toScale) {
-                    plug().setPlainValue(kParamScale, float(other), false);
+                    editor.setPlainValue(kParamScale, float(other));
                     convertMidiFiles(picked.get(), active.get(), droppedMidiFiles);
                 } else {
                     convertMidiFiles(active.get(), picked.get(), droppedMidiFiles);
@@ -207,7 +207,7 @@ void MidiFilesArea::convertChosenFiles(bool toScale, int other)
     std::unique_ptr<Scale> active = copyOfScale(activeIndex());
     std::unique_ptr<Scale> picked = copyOfScale(other);
     if (toScale) {
-        plug().setPlainValue(kParamScale, float(other), false);
+        editor.setPlainValue(kParamScale, float(other));
         convertMidiFiles(picked.get(), active.get(), paths);
     } else {
         convertMidiFiles(active.get(), picked.get(), paths);
@@ -265,7 +265,7 @@ void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::ve
     // insertion is applied: the selection is a record after it, and the
     // parameter follows so that the host and undo see the new index.
     effect.postEntry(std::make_unique<ScaleEDLEntry>(active + 1, 0, false));
-    effect.setPlainValue(kParamScale, float(active + 1), false);
+    editor.setPlainValue(kParamScale, float(active + 1));
     effect.endEditGroup();
     exportFiles(files);
 }

@@ -1,6 +1,7 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 
 #include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
 
 #include <cJSON.h>
@@ -59,7 +60,7 @@ std::string scaleFileName(Scale& scale)
 
 std::string folderWithSlash(std::string folder)
 {
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    appendSlash(folder);
     return folder;
 }
 

@@ -2,6 +2,7 @@
 // ScaleListMenus.cpp, drag and drop in ScaleListDrag.cpp.
 #include "master/editor/ScaleList/ScaleList.h"
 
+#include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -244,7 +245,8 @@ CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
         if (CView* morph = row->getCell(kMorphColumn); morph && morph->getViewSize().pointInside(inRow)) {
-            plug.setPlainValueGrouped(kParamMorphScale, float(row->getRowNumber()), false);
+            if (auto* vane = dynamic_cast<VaneEd*>(getEditor()))
+                vane->setPlainValueGrouped(kParamMorphScale, float(row->getRowNumber()));
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
     }

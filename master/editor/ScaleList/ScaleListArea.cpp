@@ -162,7 +162,7 @@ std::vector<Scale*> ScaleListArea::allScales() const
 bool ScaleListArea::controlChanged(int tag, float value)
 {
     switch (tag) {
-        case kGUIScaleList: plug().setPlainValueGrouped(kParamScale, value, false); return true;
+        case kGUIScaleList: editor.setPlainValueGrouped(kParamScale, value); return true;
         case kGUIScaleListEDL: postListEntry(); return true;
         case kGUIScaleListFileMenu:
             if (value != 0 && list) list->openFileMenu();

@@ -5,6 +5,7 @@
 #include "Platform/gl/GLTestSupport.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/TrueType/TrueTypeText.h"
 #include "Platform/gl/EglSurface.h"
 #include "Platform/gl/GL.h"
 
@@ -190,6 +191,37 @@ TEST_F(ContextFixture, ZoomChangeRebakesTextAndUtf8LeavesNoTexture)
     context->drawBakedString("Caf\xC3\xA9", CPoint{2, 2}, testFont(), 0xFFFFFFFF, 0, 12);
     EXPECT_EQ(glRecorder().generated, 1);
     EXPECT_EQ(glRecorder().deleted, glRecorder().generated);
+}
+
+// Text that is not plain ASCII goes through a bitmap that keeps the halo:
+// the quad grows by the halo on every side.
+TEST_F(ContextFixture, NonAsciiTextKeepsItsHalo)
+{
+    ASSERT_TRUE(testFont());
+    auto quadWidth = [&](float halo) {
+        glRecorder().clear();
+        context->drawBakedString("Caf\xC3\xA9", CPoint{10, 10}, testFont(), 0xFFFFFFFF, halo, 12);
+        EXPECT_EQ(draws().size(), 1u);
+        if (draws().empty()) return 0.0f;
+        const std::vector<float>& v = draws()[0].vertices;
+        return v[2] - v[0];
+    };
+    const float plain = quadWidth(0);
+    EXPECT_GT(plain, 10);
+    EXPECT_FLOAT_EQ(quadWidth(2), plain + 4);
+}
+
+// The width of a text in the context's own font and size.
+TEST_F(ContextFixture, StringWidthIsTheMeasuredWidthAtTheFontSize)
+{
+    ASSERT_TRUE(testFont());
+    context->setFontSize(12.7);
+    float width = 0;
+    int height = 0;
+    measureTTString(testFont(), "Abc", &width, &height, 12);
+    EXPECT_GT(width, 0);
+    EXPECT_FLOAT_EQ(context->getStringWidth("Abc"), width);
+    EXPECT_FLOAT_EQ(context->getStringWidth(""), 0);
 }
 
 // Kit text (labels, parameter displays) lands inside its rectangle: the line

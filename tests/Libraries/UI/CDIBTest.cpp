@@ -1,5 +1,6 @@
 // Pixel buffers and their software drawing: the coloured mask, the smooth
-// point, the smooth vertical bar, and the changed mark every one sets.
+// point, the smooth vertical bar, lines of any direction, and the changed
+// mark every one sets.
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,70 @@ TEST(CDIB, BarsWithUnusableNumbersAreRefusedAndHugeOnesCut)
     EXPECT_EQ(d.changed, 1);
     EXPECT_EQ(at(d, 0, 0).r, 255);
     EXPECT_EQ(at(d, 5, 5).r, 255);
+}
+
+// The coverage a line left in a bitmap that started black: the sum over
+// every pixel of its red share.
+double coveredArea(const CDIB& d)
+{
+    double sum = 0;
+    for (int y = 0; y < d.height; y++)
+        for (int x = 0; x < d.width; x++) sum += at(d, x, y).r / 255.0;
+    return sum;
+}
+
+TEST(CDIB, SlantedSegmentCoversItsRectangleByArea)
+{
+    struct Case {
+        float x0, y0, x1, y1, width;
+    } cases[] = {{2, 2, 12, 8, 2}, {15, 1.5f, 3.25f, 10.5f, 1}, {4, 10, 6, 1, 3}, {1.3f, 5.7f, 18.9f, 6.2f, 0.5f}};
+    for (const Case& c : cases) {
+        CDIB d(20, 12, true);
+        d.drawSmoothSegment(255, 0, 0, c.x0, c.y0, c.x1, c.y1, c.width, 1);
+        const double area = std::hypot(c.x1 - c.x0, c.y1 - c.y0) * c.width;
+        EXPECT_NEAR(coveredArea(d), area, 0.5) << c.x0 << "," << c.y0;
+        EXPECT_EQ(d.changed, 1);
+        // The order of the end points does not matter.
+        CDIB reversed(20, 12, true);
+        reversed.drawSmoothSegment(255, 0, 0, c.x1, c.y1, c.x0, c.y0, c.width, 1);
+        EXPECT_TRUE(std::equal(d.pixels, d.pixels + d.rowBytes * d.height, reversed.pixels)) << c.x0;
+    }
+    // The middle of a wide line is covered whole: the colour itself.
+    CDIB d(20, 12, true);
+    d.drawSmoothSegment(10, 20, 30, 2, 2, 16, 9, 4, 1);
+    EXPECT_EQ(at(d, 9, 5), (Pixel{30, 20, 10, 255}));
+    EXPECT_EQ(at(d, 19, 0), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(CDIB, UprightAndLevelSegmentsAreTheBars)
+{
+    CDIB segment(12, 14, true), bar(12, 14, true);
+    segment.drawSmoothSegment(255, 255, 255, 5, 10.5f, 5, 0.5f, 3, 1);
+    bar.drawSmoothLine(255, 255, 255, 5, 0.5f, 10.5f, 3, 1);
+    EXPECT_TRUE(std::equal(segment.pixels, segment.pixels + segment.rowBytes * segment.height, bar.pixels));
+    CDIB level(12, 14, true), band(12, 14, true);
+    level.drawSmoothSegment(255, 0, 0, 9.5f, 4, 1.5f, 4, 2, 0.5f);
+    band.drawSmoothHorizontalLine(255, 0, 0, 1.5f, 9.5f, 4, 2, 0.5f);
+    EXPECT_TRUE(std::equal(level.pixels, level.pixels + level.rowBytes * level.height, band.pixels));
+}
+
+TEST(CDIB, SegmentsFarOutsideOrUnusableStayInTheBitmap)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CDIB d(8, 8, true);
+    d.changed = 0;
+    d.drawSmoothSegment(255, 0, 0, nan, 0, 3, 2, 1, 1);
+    EXPECT_EQ(d.changed, 0);
+    // Random lines, most of them crossing the bitmap's edges or far away:
+    // each returns, and the sanitizers see every write inside the pixels.
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) % 4000) / 100.0f - 16;
+    };
+    for (int i = 0; i < 2000; i++) d.drawSmoothSegment(255, 0, 0, next(), next(), next(), next(), next() / 8 + 2, 1);
+    d.drawSmoothSegment(255, 0, 0, -1e30f, -1e30f, 1e30f, 1e29f, 3, 1);
+    EXPECT_EQ(d.changed, 1);
 }
 
 }  // namespace

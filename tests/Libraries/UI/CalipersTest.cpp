@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -72,6 +73,37 @@ TEST_F(CaliperTest, DragsFromEitherEndAndTheMiddle)
         EXPECT_NEAR(slider->getValue(), c.expected, 1e-4) << c.start << " " << c.up;
         slider->onMouseUp(to, 0);
     }
+}
+
+TEST_F(CaliperTest, OverlappingSlidersMoveTogether)
+{
+    auto* below = new CaliperSlider(CRect(10, 0, 76, 228), &log, 4, nullptr, nullptr, kMinDb, kMaxDb, false, "Trim",
+                                    -1, 66, false);
+    // Added after the first slider, so the kit gives the press to this one.
+    frame.frame->addView(below);
+    slider->setValue(0.5f);
+    below->setValue(0.5f);
+    const float start = slider->getValue();
+    CPoint press{30, 100};
+    ASSERT_EQ(below->onMouseDown(press, kLButton), kMouseEventHandled);
+    CPoint to{30, 80};
+    below->onMouseMoved(to, kLButton);
+    below->onMouseUp(to, 0);
+    const float expected = valueOfPosition(start + 20.0f / 200);
+    EXPECT_NEAR(slider->getValue(), expected, 1e-4);
+    EXPECT_NEAR(below->getValue(), expected, 1e-4);
+    std::set<int> tags;
+    for (const auto& [tag, value] : log.reports) tags.insert(tag);
+    EXPECT_EQ(tags, (std::set<int>{3, 4}));
+    // A press beside the first slider moves only the second.
+    log.reports.clear();
+    CPoint beside{72, 100};
+    ASSERT_EQ(below->onMouseDown(beside, kLButton), kMouseEventHandled);
+    CPoint down{72, 120};
+    below->onMouseMoved(down, kLButton);
+    below->onMouseUp(down, 0);
+    for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 4);
+    EXPECT_NEAR(slider->getValue(), expected, 1e-4);
 }
 
 TEST(Caliper, ASliderOverNoRangeStaysAtZero)

@@ -43,7 +43,8 @@ TEST_F(KeyboardTest, APressSelectsAndADragMovesTheSelectionWhileHoverFollowsAlon
 {
     EXPECT_EQ(keyboard.getValue(), -1);
     CPoint at{15, 30};
-    EXPECT_EQ(keyboard.onMouseDown(at, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    // Without the left button the press is not the keyboard's.
+    EXPECT_EQ(keyboard.onMouseDown(at, kRButton), kMouseEventNotHandled);
     EXPECT_EQ(keyboard.getValue(), -1);
     EXPECT_EQ(keyboard.onMouseDown(at, kLButton), kMouseEventHandled);
     EXPECT_EQ(keyboard.getValue(), 2);

@@ -178,6 +178,9 @@ TEST_F(MouseoverTooltipTest, OneLineIsJustWideEnoughAndLongTextSpansTheFrame)
     for (const std::string& line : tooltip->getLines()) EXPECT_LE(widthOf(line, kFontSize), 400 - 8);
     EXPECT_FALSE(tooltip->wantsMouseoverTooltip());
     EXPECT_EQ(tooltip->getMouseoverTooltipTag(), -1);
+    // It shows tag 7's text but is no control of tag 7.
+    EXPECT_EQ(tooltip->shownTag(), 7);
+    EXPECT_EQ(static_cast<CControl*>(tooltip)->getTag(), -1);
 }
 
 TEST_F(MouseoverTooltipTest, StaysInsideTheFrame)

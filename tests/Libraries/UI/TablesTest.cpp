@@ -6,6 +6,7 @@
 
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/TableWidgets.h"
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
@@ -175,6 +176,28 @@ TEST_F(TableTest, SelectionModesByMouse)
         EXPECT_EQ(selected(t), c.expected) << "mode " << c.mode;
         frame->removeView(t, true);
     }
+}
+
+// A menu cell's second colour (shown while it is disabled) is grey, and
+// both follow the selection.
+TEST_F(TableTest, MenuCellsTakeAGreySecondColourAndFollowTheSelection)
+{
+    nTable* t = makeTable(3, 1);
+    t->addMenuColumn(2, 9000, "Calm\\nWild", 0xffc0c0c0, 0, 120, 80, true);
+    t->markColumnsChanged();
+    t->rebuild(false, true);
+    draw();
+    auto* menu = dynamic_cast<nOptionMenu*>(t->getRowViews()[1]->getCell(2));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getNbEntries(), 2);
+    EXPECT_EQ(menu->shownTextColour(), 0xffc0c0c0u);
+    menu->setDisabled(true);
+    EXPECT_EQ(menu->shownTextColour(), 0xff808080u);
+    click(t, 1);
+    draw();
+    EXPECT_EQ(menu->shownTextColour(), t->getSelectedTextColour());
+    menu->setDisabled(false);
+    EXPECT_EQ(menu->shownTextColour(), t->getSelectedTextColour());
 }
 
 // A row a click selected is drawn once and is clean again: a row that stayed

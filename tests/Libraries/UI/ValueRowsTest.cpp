@@ -14,12 +14,14 @@
 #include "Libraries/UI/Widgets/Toggles/FlatButtons.h"
 #include "Libraries/UI/Widgets/Toggles/MuteButton.h"
 #include "Libraries/UI/Widgets/Toggles/ToggleWidgets.h"
+#include "Libraries/UI/Widgets/Buttons/nResizeBox.h"
 #include "Libraries/UI/Widgets/Toggles/nResizeBoxXY.h"
 #include "Libraries/UI/Widgets/Toggles/selectorTab.h"
 #include "Libraries/UI/Widgets/Values/ValueWidgets.h"
 #include "Libraries/UI/Widgets/Values/nDualCTTText.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "Libraries/UI/Widgets/Values/nVaneDualControlText.h"
+#include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "WidgetFixtures.h"
 
@@ -91,7 +93,7 @@ TEST(nVaneControlText, KindsMakeTheirControls)
     const Case cases[] = {{0, nullptr, "CTTText"},        {2, "Off\\nOn", "CTextValueButton"},
                           {3, "A\\nB", "nOptionMenu"},    {4, nullptr, "CNameTTText"},
                           {7, nullptr, "nDualCTTText"},   {10, nullptr, "SLineFader"},
-                          {13, nullptr, "AccidentalSelector"}, {512 * 65536 + 3, "A\\nB", "nOptionMenu"}};
+                          {13, nullptr, "AccidentalSelector"}, {512 << 8 | 3, "A\\nB", "nOptionMenu"}};
     for (const auto& c : cases) {
         ValueRowSpec spec;
         spec.kind = c.kind;
@@ -100,6 +102,63 @@ TEST(nVaneControlText, KindsMakeTheirControls)
         ASSERT_NE(row.getValueControl(), nullptr) << c.kind;
         EXPECT_TRUE(row.getValueControl()->isTypeOf(c.type)) << c.kind;
     }
+}
+
+TEST(nVaneControlText, StrokedButtonIsPlainAtZeroAndHighlightedOn)
+{
+    FakeEditor editor;
+    ValueRowSpec spec;
+    spec.kind = 15;
+    spec.text = "Off\\nOn";
+    nVaneControlText row(CRect(0, 0, 300, 20), nullptr, 3, nullptr, &editor, testFont(), spec);
+    auto* button = dynamic_cast<CTextValueButton*>(row.getValueControl());
+    ASSERT_NE(button, nullptr);
+    // The text is the last bitmap drawn; the cache knows its colour.
+    auto textColourDrawn = [&] {
+        CRecordingContext context;
+        button->draw(&context);
+        const auto bitmaps = context.ofKind(CRecordingContext::kBitmap);
+        return bitmaps.empty() ? 0u : labelOf(static_cast<CDIB*>(bitmaps.back().bitmap)).colour;
+    };
+    EXPECT_EQ(textColourDrawn(), 0xff698193u);
+    button->setValue(1);
+    EXPECT_EQ(textColourDrawn(), 0xff4ca0dfu);
+}
+
+TEST(nVaneControlText, LabelColourChangesRepaintTheLabelOnce)
+{
+    FakeEditor editor;
+    nVaneControlText row(CRect(0, 0, 300, 20), nullptr, 3, nullptr, &editor, testFont(), ValueRowSpec{});
+    CStaticTextLabel* label = row.getLabel();
+    label->setDirty(false);
+    row.setLabelColour(label->getColour());
+    EXPECT_FALSE(label->isDirty());
+    row.setLabelColour(0xff4ca0df);
+    EXPECT_EQ(label->getColour(), 0xff4ca0dfu);
+    EXPECT_TRUE(label->isDirty());
+}
+
+TEST(nVaneControlText, ALayoutsMenuStyleReachesTheMenu)
+{
+    WidgetRegistry registry;
+    registerValueWidgets(registry);
+    FakeEditor editor;
+    char style[] = "style", checked[] = "1024", text[] = "text", entries[] = "A\\nB";
+    char* attributes[] = {style, checked, text, entries, nullptr};
+    const LayoutElement element{editor,  "ControlMenu", CRect(0, 0, 200, 20), nullptr, 5,
+                                nullptr, nullptr,       CPoint{},             CPoint{}, attributes};
+    std::unique_ptr<CView> view(registry.find("ControlMenu")->make(element));
+    auto* row = dynamic_cast<nVaneControlText*>(view.get());
+    ASSERT_NE(row, nullptr);
+    auto* menu = dynamic_cast<COptionMenu*>(row->getValueControl());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getStyle(), 1024);
+    char* none[] = {nullptr};
+    const LayoutElement plain{editor,  "ControlMenu", CRect(0, 0, 200, 20), nullptr, 5,
+                              nullptr, nullptr,       CPoint{},             CPoint{}, none};
+    std::unique_ptr<CView> plainView(registry.find("ControlMenu")->make(plain));
+    auto* plainMenu = dynamic_cast<COptionMenu*>(static_cast<nVaneControlText*>(plainView.get())->getValueControl());
+    EXPECT_EQ(plainMenu->getStyle(), COptionMenu::kRightAlignedPopup);
 }
 
 TEST(nDualCTTText, SecondFieldFollowsTheFirstText)
@@ -186,6 +245,44 @@ TEST(nResizeBoxXY, ReportsXThenY)
     const std::vector<std::pair<int, float>> expected = {{508, 5.0f}, {509, -3.0f}};
     EXPECT_EQ(log.reports, expected);
     EXPECT_EQ(box.getTag(), 508);
+}
+
+TEST(nResizeBox, ReportsEachMovesHorizontalDistanceAndShowsTheResizePointer)
+{
+    HeadlessFrame window;
+    ReportLog log;
+    auto* box = new nResizeBox(CRect(0, 0, 18, 18), &log, 508);
+    window.frame->addView(box);
+    CPoint p{10, 10};
+    box->onMouseEntered(p, 0);
+    EXPECT_EQ(window.backend().cursor, kCursorHSize);
+    EXPECT_EQ(box->onMouseDown(p, kLButton), kMouseEventHandled);
+    for (CPoint to : {CPoint{15, 2}, CPoint{12, 30}}) box->onMouseMoved(to, kLButton);
+    CPoint release{20, 30};
+    box->onMouseUp(release, 0);
+    const std::vector<std::pair<int, float>> expected = {{508, 5.0f}, {508, -3.0f}, {508, 8.0f}};
+    EXPECT_EQ(log.reports, expected);
+    box->onMouseExited(p, 0);
+    EXPECT_EQ(window.backend().cursor, kCursorDefault);
+    CRecordingContext context;
+    box->draw(&context);
+    EXPECT_EQ(context.ofKind(CRecordingContext::kLine).size(), 4u);
+}
+
+TEST(nResizeBox, DisabledDrawsNothingAndTakesPressesWithoutReporting)
+{
+    ReportLog log;
+    nResizeBox box(CRect(0, 0, 18, 18), &log, 508);
+    box.setDisabled(true);
+    CPoint p{10, 10};
+    EXPECT_EQ(box.onMouseDown(p, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    CPoint to{15, 10};
+    box.onMouseMoved(to, kLButton);
+    box.onMouseUp(to, 0);
+    EXPECT_TRUE(log.reports.empty());
+    CRecordingContext context;
+    box.draw(&context);
+    EXPECT_TRUE(context.operations.empty());
 }
 
 TEST(selectorTab, ClickTogglesAndTheOpenTabHidesItsTopLine)

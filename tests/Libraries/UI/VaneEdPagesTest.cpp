@@ -3,6 +3,8 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Pages/SetupWindow.h"
+#include "Libraries/UI/Preferences/MergeJSONValues.h"
+#include "Platform/gl/GLTestSupport.h"
 #include "Libraries/UI/Preferences/VanePreferences.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
@@ -89,7 +91,9 @@ TEST_F(PagesTest, PreferenceRowsFollowTheSchema)
     EXPECT_FLOAT_EQ(row(3)->getValue(), 0.25f);
     auto* menu = dynamic_cast<nOptionMenu*>(row(4));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(spec(4).kind, 33554435);
+    // An option menu (kind 3) with style 512 in bits 8 to 23.
+    EXPECT_EQ(spec(4).kind, 512 << 8 | 3);
+    EXPECT_EQ(menu->getStyle(), 512);
     EXPECT_TRUE(menu->isCachedText());
     EXPECT_EQ(menu->shownText(), menu->getCurrentText());
     EXPECT_EQ(row(5), nullptr);
@@ -231,6 +235,14 @@ TEST_F(PagesTest, SetupTabsSelectByClickAndTintTheOthers)
     tabs.setCurrentTab(4);
     EXPECT_FLOAT_EQ(tabs.getValue(), 1);
 
+    // The names are TrueType text in the strip's own font: one bitmap each,
+    // none through the kit's plain text.
+    SetupWindow drawn(CRect(0, 0, 150, 300), nullptr, 503, testFont());
+    CRecordingContext context;
+    drawn.draw(&context);
+    EXPECT_TRUE(context.texts().empty());
+    EXPECT_EQ(context.ofKind(CRecordingContext::kBitmap).size(), 4u);
+
     SetupWindow named(CRect(0, 0, 150, 200), nullptr, 503, nullptr, "One\nTwo\nignored");
     EXPECT_EQ(named.getTabCount(), 2);
     // Ten names: the tab strip keeps the eight it has room for.
@@ -242,7 +254,10 @@ TEST_F(PagesTest, SetupTabsSelectByClickAndTintTheOthers)
 
 TEST_F(PagesTest, MergeCopiesValuesOfItemsBothTreesHave)
 {
-    cJSON* source = cJSON_Parse(R"({"meters": {"Peak": {"value": 5}, "Hold": {"value": 7}}, "other": {}})");
+    // Only numbers replace numbers; a category that is not an object is
+    // passed over.
+    cJSON* source = cJSON_Parse(
+        R"({"meters": {"Peak": {"value": 5}, "Hold": {"value": 7}, "Decay": {"value": "text"}}, "other": {}, "Graph": 4})");
     cJSON* target = cJSON_Parse(
         R"({"Meters": {"peak": {"value": 1, "default": 1}, "Decay": {"value": 2}}, "Graph": {"Zoom": {"value": 3}}})");
     mergeJSONValues(source, target);
@@ -251,6 +266,7 @@ TEST_F(PagesTest, MergeCopiesValuesOfItemsBothTreesHave)
     EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(meters, "Decay"), "value")->valuedouble, 2);
     EXPECT_EQ(cJSON_GetArraySize(meters), 2);
     EXPECT_EQ(cJSON_GetArraySize(target), 2);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(target, "Graph"), "Zoom"), "value")->valuedouble, 3);
     mergeJSONValues(nullptr, target);
     mergeJSONValues(source, nullptr);
     cJSON_Delete(source);

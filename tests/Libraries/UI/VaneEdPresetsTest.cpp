@@ -218,4 +218,36 @@ TEST_F(PresetsTest, DefaultFolderChoice)
     EXPECT_EQ(editor->presets.menuExtras, 4);
 }
 
+TEST_F(PresetsTest, PresetFolderPathFillsOnlyAnEmptyTextWithItsOwnSubFolder)
+{
+    struct Case {
+        const char* preference;  // null: none, so the machine's folder
+        const char* subFolder;
+        const char* before;
+        std::string expected;
+    } cases[] = {
+        {"/p/presets", "Scales", "", "/p/presets/Scales/"},
+        {"/p/presets/", "Scales", "", "/p/presets/Scales/"},
+        {nullptr, "Macro Presets", "", editor->machineFolder + "Macro Presets/"},
+        {"/p/presets/", nullptr, "", "/p/presets/"},
+        {"/p/presets/", "Scales", "/already/", "/already/"},
+    };
+    for (const Case& c : cases) {
+        preferences->setPreferenceString("PresetFolder", c.preference ? c.preference : "");
+        std::string text = c.before;
+        editor->presets.presetFolderPath(text, c.subFolder);
+        EXPECT_EQ(text, c.expected) << (c.preference ? c.preference : "machine");
+    }
+}
+
+TEST(PresetFolders, AppendSlashEndsEveryFolderTextWithOne)
+{
+    for (const auto& [given, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"/a", "/a/"}, {"/a/", "/a/"}, {"", "/"}}) {
+        std::string text = given;
+        appendSlash(text);
+        EXPECT_EQ(text, expected);
+    }
+}
+
 }  // namespace

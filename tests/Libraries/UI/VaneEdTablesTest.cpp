@@ -1,15 +1,18 @@
 // The editor tick and tables: pointer help looks at the cell under the
 // pointer inside a table and takes its value through the cell's row; the
-// wheel and pointer settings reach a table in the control list.
+// slider read-out finds a fader inside a table the same way; the wheel and
+// pointer settings reach a table in the control list.
 
 #include "VaneEdFixtures.h"
 
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 
 namespace {
 
-// A row with one more cell that wants a tooltip (tag kLevel + row).
+// A row with two more cells: one that wants a tooltip (tag kLevel + row) and
+// a horizontal line fader (tag kSteps) at its right end.
 class TooltipRow : public nTableRow {
 public:
     using nTableRow::nTableRow;
@@ -19,6 +22,9 @@ public:
         auto* cell = new TooltipControl(CRect(0, 0, 60, 20), listener, kLevel + getRowNumber());
         cells.push_back(cell);
         addView(cell);
+        auto* fader = new LineFader(CRect(140, 5, 200, 15), listener, kSteps, nullptr, false, false, true);
+        cells.push_back(fader);
+        addView(fader);
     }
 };
 
@@ -65,6 +71,12 @@ public:
             table->rebuild(false, true);
             return table;
         }
+        if (std::string(name) == "SliderTooltip") {
+            readout = new CControl(rect, nullptr, -1);
+            readout->setVisible(false);
+            tooltips.sliderTooltip = readout;
+            return readout;
+        }
         if (std::string(name) == "RowProbe") {
             probe = new RowProbe(rect, table);
             probe->setVisible(false);
@@ -75,11 +87,13 @@ public:
     }
     nTable* table = nullptr;
     RowProbe* probe = nullptr;
+    CControl* readout = nullptr;
 };
 
 constexpr const char* kLayout = R"(<root>
 <TestTable x=500 y=300 width=200 height=100 tag=-1/>
 <RowProbe x=0 y=0 width=10 height=10/>
+<SliderTooltip x=0 y=0 width=10 height=10/>
 </root>)";
 
 struct TableTickTest : VaneEdFixture {
@@ -109,6 +123,32 @@ TEST_F(TableTickTest, PointerHelpFindsTheCellInsideATableAndAsksItsRow)
     EXPECT_EQ(tableEditor->probe->getTag(), kSix);
     EXPECT_FLOAT_EQ(tableEditor->probe->getValue(), 0.75f);
     EXPECT_EQ(tableEditor->probe->rows, (std::vector<int>{1}));
+}
+
+TEST_F(TableTickTest, SliderReadoutShowsOverAFaderInsideATable)
+{
+    nTable* table = tableEditor->table;
+    ASSERT_NE(table, nullptr);
+    CControl* readout = tableEditor->readout;
+    ASSERT_NE(readout, nullptr);
+    tableEditor->sliderTooltips = true;
+    effect.setParameter(kSteps, 0.5f);
+    auto* fader = dynamic_cast<LineFader*>(table->getRowViews()[1]->getCell(2));
+    ASSERT_NE(fader, nullptr);
+    const CRect shown = fader->frameRect();
+    CPoint at(shown.left + 10, shown.top + 5);
+    editor->backend()->pointer = at;
+    CPoint local = fader->frameToLocal(at);
+    fader->onMouseDown(local, kLButton);
+    editor->tickAt(2000);
+    ASSERT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->getTag(), kSteps);
+    EXPECT_FLOAT_EQ(readout->getValue(), effect.getParameter(kSteps));
+    EXPECT_EQ(readout->getViewSize().left, shown.left);
+    EXPECT_EQ(readout->getViewSize().bottom, shown.top - 5);
+    fader->onMouseUp(local, 0);
+    editor->tickAt(2040);
+    EXPECT_FALSE(readout->isVisible());
 }
 
 TEST_F(TableTickTest, WheelAndPointerSettingsReachTheTableAndItsCells)

@@ -6,6 +6,7 @@
 #include "Platform/os/Alerts.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -165,6 +166,30 @@ TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftBut
         ed.tickAt(now += 40);
         EXPECT_FALSE(ed.tooltips.sliderTooltip->isVisible());
     }
+}
+
+TEST_F(EditorTest, SetterWrappersReachTheEffectAsOneUndoableGestureEach)
+{
+    openDefault();
+    const float eighteen = effect.toNormalised(kSix, 18), twentyFour = effect.toNormalised(kSix, 24);
+    struct Case {
+        std::function<void()> set;
+        float normalised;
+    } cases[] = {{[&] { editor->setValueWithGesture(kSix, 0.25f); }, 0.25f},
+                 {[&] { editor->setValueWithGestureGrouped(kSix, 0.5f); }, 0.5f},
+                 {[&] { editor->setPlainValue(kSix, 18); }, eighteen},
+                 {[&] { editor->setPlainValueGrouped(kSix, 24); }, twentyFour}};
+    for (const Case& c : cases) {
+        effect.automated.clear();
+        c.set();
+        ASSERT_EQ(effect.automated.size(), 1u);
+        EXPECT_EQ(effect.automated[0].first, kSix);
+        EXPECT_FLOAT_EQ(effect.automated[0].second, c.normalised);
+        EXPECT_FLOAT_EQ(effect.getParameter(kSix), c.normalised);
+    }
+    // Each change is an undo step: undoing the last one brings the third back.
+    effect.undo();
+    EXPECT_FLOAT_EQ(effect.getParameter(kSix), effect.toNormalised(kSix, 18));
 }
 
 TEST_F(EditorTest, QueuedAlertsShowOneAtATime)

@@ -34,8 +34,9 @@ TEST_F(RegistryTest, EveryRegisteredNameMakesAView)
     open(layout + "</root>");
     EXPECT_EQ(editor->layoutReports, Reports{});
     // The MIDI-learn menu comes after the layout's views; each caliper
-    // slider puts its value field beside itself.
-    EXPECT_EQ(viewCount(), entries.size() + 1 + 2);
+    // slider puts its value field beside itself, each UI settings panel its
+    // three menus and its colour picker.
+    EXPECT_EQ(viewCount(), entries.size() + 1 + 2 + 2 * 4);
 }
 
 TEST_F(RegistryTest, TheShippedLayoutsBuildWithNothingReported)

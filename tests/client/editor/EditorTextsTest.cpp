@@ -1,6 +1,5 @@
 #include "client/editor/ConnectionStatus.h"
 #include "client/editor/Tooltips.h"
-#include "client/editor/UiPreferences.h"
 #include "client/engine/ClientParameters.h"
 #include "client/engine/VoiceManager.h"
 
@@ -39,18 +38,4 @@ TEST(TooltipTexts, DependOnTheMethodAndVoiceModeWhereTheControlDoes)
             EXPECT_NE(std::string(tooltipText(tag, 0, 0)), "") << tag;
         }
     }
-}
-
-TEST(UiPreferencesMerge, TakesKnownValuesOnlyAndAddsNothing)
-{
-    cJSON* mine =
-        cJSON_Parse(R"({"Misc": {"A": {"value": 1, "min": 0}, "B": {"value": 2}}, "Meters": {"C": {"value": 3}}})");
-    const cJSON* stored = cJSON_Parse(
-        R"({"Misc": {"A": {"value": 5, "min": 9}, "B": {"value": "text"}, "New": {"value": 7}}, "Other": {"D": {"value": 1}}, "Meters": 4})");
-    mergeUiPreferences(mine, stored);
-    char* text = cJSON_PrintUnformatted(mine);
-    EXPECT_STREQ(text, R"({"Misc":{"A":{"value":5,"min":0},"B":{"value":2}},"Meters":{"C":{"value":3}}})");
-    cJSON_free(text);
-    cJSON_Delete(mine);
-    cJSON_Delete(const_cast<cJSON*>(stored));
 }

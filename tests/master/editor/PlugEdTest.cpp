@@ -4,6 +4,7 @@
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/support/ManualIdleTimer.h"
 
+#include "Libraries/GLDraw/GLTextureCache.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Values/nDualCTTText.h"

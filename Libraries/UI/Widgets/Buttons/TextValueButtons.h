@@ -43,6 +43,8 @@ public:
                      uint32_t onColour, bool separateOffColour, bool toggleMemory, uint32_t offColour);
 
     void setOffText(const char* text) { offText = text ? text : ""; }
+    // The text colour of the state that onColour does not paint.
+    void setOffColour(uint32_t colour) { offColour = colour; }
     void setOnText(const char* text);
     void setDisabled(bool on) override;
     void setMIDILearn(bool on) override;

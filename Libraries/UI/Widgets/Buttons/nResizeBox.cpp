@@ -2,33 +2,55 @@
 
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
+#include "Platform/kit/CFrame.h"
 
 void nResizeBox::draw(CDrawContext* context)
 {
-    context->setFrameColor(CColor{128, 128, 128, 255});
-    for (CCoord inset : {4.0, 8.0, 12.0})
-        context->drawLine(CPoint{size.left + inset, size.bottom - 1}, CPoint{size.right - 1, size.top + inset});
-    CControl::draw(context);
+    setDirty(false);
+    if (isDisabled()) return;
+    context->setLineWidth(1);
+    context->setFrameColor(CColor{0x7f, 0x7f, 0x7f, 0xff});
+    for (CCoord o : {0.0, 3.0, 6.0, 9.0})
+        context->drawLine(CPoint{size.left + o, size.bottom}, CPoint{size.right, size.top + o});
 }
 
-CMouseEventResult nResizeBox::onMouseDown(CPoint&, int32_t buttons)
+CMouseEventResult nResizeBox::onMouseDown(CPoint& where, int32_t)
 {
-    if (!(buttons & kLButton)) return kMouseEventNotHandled;
+    if (isDisabled()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    lastX = int(where.x);
     dragging = true;
     return kMouseEventHandled;
 }
 
-CMouseEventResult nResizeBox::onMouseMoved(CPoint&, int32_t buttons)
+void nResizeBox::reportMoveTo(CCoord x)
 {
-    if (!dragging || !(buttons & kLButton)) return kMouseEventNotHandled;
+    value = float(x - lastX);
+    lastX = int(x);
     if (listener) listener->valueChanged(this);
+}
+
+CMouseEventResult nResizeBox::onMouseMoved(CPoint& where, int32_t buttons)
+{
+    if (dragging && (buttons & (kLButton | kMButton | kRButton))) reportMoveTo(where.x);
     return kMouseEventHandled;
 }
 
-CMouseEventResult nResizeBox::onMouseUp(CPoint&, int32_t)
+CMouseEventResult nResizeBox::onMouseUp(CPoint& where, int32_t)
 {
-    if (!dragging) return kMouseEventNotHandled;
+    if (!dragging) return kMouseEventHandled;
     dragging = false;
-    if (listener) listener->valueChanged(this);
+    reportMoveTo(where.x);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult nResizeBox::onMouseEntered(CPoint&, int32_t)
+{
+    if (frame) frame->setCursor(kCursorHSize);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult nResizeBox::onMouseExited(CPoint&, int32_t)
+{
+    if (frame) frame->setCursor(kCursorDefault);
     return kMouseEventHandled;
 }

@@ -15,6 +15,11 @@ namespace {
 constexpr size_t kMaxLabelBytes = 35;
 constexpr int kTravelMargin = 28, kValueTextHeight = 20;
 
+// Set while a slider offers its press to the views below it, so that a
+// slider pressed that way takes it plainly and offers nothing back (UI
+// thread only).
+bool offeringPress = false;
+
 CColor colourOf(uint32_t argb) { return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 255}; }
 
 std::string labelFor(const char* label, VGEditor* editor, int32_t tag)
@@ -91,14 +96,54 @@ void CaliperSlider::setDefaultValue(float v)
     valueText->setDefaultValue(v);
 }
 
+void CaliperSlider::pressViewsBelow(const CPoint& where)
+{
+    pressedWith.clear();
+    auto* parent = dynamic_cast<CViewContainer*>(getParentView());
+    if (!parent || offeringPress) return;
+    offeringPress = true;
+    // A copy: a pressed view may change the parent's list.
+    const std::vector<CView*> siblings = parent->getChildren();
+    for (CView* view : siblings) {
+        if (view == this || !view->isVisible() || !view->getMouseEnabled() || !view->hitTest(where, kLButton))
+            continue;
+        CPoint p = where;
+        if (view->onMouseDown(p, kLButton) == kMouseEventHandled) pressedWith.push_back(view);
+    }
+    offeringPress = false;
+}
+
+template <typename Event>
+void CaliperSlider::forwardToPressed(const CPoint& where, int32_t buttons, Event event)
+{
+    auto* parent = dynamic_cast<CViewContainer*>(getParentView());
+    for (CView* view : pressedWith) {
+        // Only views still in the parent: one may have gone meanwhile.
+        if (!parent || std::find(parent->getChildren().begin(), parent->getChildren().end(), view) ==
+                           parent->getChildren().end())
+            continue;
+        CPoint p = where;
+        (view->*event)(p, buttons);
+    }
+}
+
 CMouseEventResult CaliperSlider::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (buttons & kDoubleClick) return valueText->onMouseDown(where, buttons);
+    pressViewsBelow(where);
     return nFader::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CaliperSlider::onMouseUp(CPoint& where, int32_t buttons)
+{
+    forwardToPressed(where, buttons, &CView::onMouseUp);
+    pressedWith.clear();
+    return nFader::onMouseUp(where, buttons);
 }
 
 CMouseEventResult CaliperSlider::onMouseMoved(CPoint& where, int32_t buttons)
 {
+    forwardToPressed(where, buttons, &CView::onMouseMoved);
     if (!(buttons & kLButton) || keepPointerInside(where)) return kMouseEventHandled;
     const int mode = dragModeOf(buttons);
     if (mode != dragMode) {

@@ -11,6 +11,7 @@
 #include "Libraries/UI/Widgets/Faders/nFader.h"
 
 #include <string>
+#include <vector>
 
 class CTTText;
 class VGEditor;
@@ -35,6 +36,7 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     using nFader::onWheel;
     bool attached(CView* parent) override;
@@ -60,6 +62,12 @@ protected:
 private:
     void placeLabel(float position);
     void drawPointer(CDrawContext* context);
+    // A press goes first to the other views of the parent under the point
+    // (overlapping sliders move together); those that take it follow this
+    // slider's moves and release.
+    void pressViewsBelow(const CPoint& where);
+    template <typename Event>
+    void forwardToPressed(const CPoint& where, int32_t buttons, Event event);
 
     bool rightToLeft;
     float maxDb;
@@ -73,6 +81,7 @@ private:
     CTTText* valueText;
     float shownParameter = 0;
     float handlePosition = 0;
+    std::vector<CView*> pressedWith;
 };
 
 class TintableCaliperSlider : public CaliperSlider {

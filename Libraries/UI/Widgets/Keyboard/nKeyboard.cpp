@@ -38,8 +38,11 @@ void nKeyboard::makeBitmap()
     blackKeyWidth = float(size.width()) * 0.75f / 128;
     keyHeight = float(size.height());
     keyBitmap.reset();
-    if (size.width() >= 1 && size.height() >= 1)
+    spareBitmap.reset();
+    if (size.width() >= 1 && size.height() >= 1) {
         keyBitmap = std::make_unique<CDIB>(int64_t(size.width()), int64_t(size.height()), true);
+        spareBitmap = std::make_unique<CDIB>(int64_t(size.width()), int64_t(size.height()), true);
+    }
 }
 
 int nKeyboard::keyAt(const CPoint& where) const
@@ -61,7 +64,7 @@ int nKeyboard::keyAt(const CPoint& where) const
 
 CMouseEventResult nKeyboard::onMouseDown(CPoint& where, int32_t buttons)
 {
-    if (!(buttons & kLButton)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if (!(buttons & kLButton)) return kMouseEventNotHandled;
     value = float(keyAt(where));
     pressed = true;
     setDirty();
@@ -104,9 +107,10 @@ void nKeyboard::markKey(int note, uint32_t colour)
     while (count < 7 && kWhiteSemitone[count] < note % 12) ++count;
     const float x = float(count + 7 * (note / 12)) * whiteKeyWidth;
     if (inMask(kBlackKeys, note))
-        keyBitmap->drawSmoothLine(red, green, blue, x, 0, (keyHeight + 1) / 2, blackKeyWidth, 1);
+        keyBitmap->drawSmoothSegment(red, green, blue, x, 0, x, (keyHeight + 1) / 2, blackKeyWidth, 1);
     else
-        keyBitmap->drawSmoothLine(red, green, blue, x + whiteKeyWidth / 2, 0, keyHeight, whiteKeyWidth, 1);
+        keyBitmap->drawSmoothSegment(red, green, blue, x + whiteKeyWidth / 2, 0, x + whiteKeyWidth / 2, keyHeight,
+                                     whiteKeyWidth, 1);
 }
 
 void nKeyboard::draw(CDrawContext* context)
@@ -130,19 +134,14 @@ void nKeyboard::draw(CDrawContext* context)
         if (inMask(kWhiteBeforeBlack, n)) continue;
         const float x = float(whiteCount) * w;
         if (inMask(kBlackKeys, n)) {
-            if (n != selected && n != hoverKey) keyBitmap->drawSmoothLine(0, 0, 0, x, 0, middle, blackKeyWidth, 1);
-            keyBitmap->drawSmoothLine(0, 0, 0, x, middle, h, 1, 1);
+            if (n != selected && n != hoverKey) keyBitmap->drawSmoothSegment(0, 0, 0, x, 0, x, middle, blackKeyWidth, 1);
+            keyBitmap->drawSmoothSegment(0, 0, 0, x, middle, x, h, 1, 1);
         } else {
-            keyBitmap->drawSmoothLine(0, 0, 0, x, 0, h, 1, 1);
+            keyBitmap->drawSmoothSegment(0, 0, 0, x, 0, x, h, 1, 1);
         }
     }
-    // The top edge: one opaque black row.
-    for (int64_t x = 0; x < keyBitmap->width; ++x) {
-        unsigned char* pixel = keyBitmap->pixels + 4 * x;
-        pixel[0] = pixel[1] = pixel[2] = 0;
-        pixel[3] = 255;
-    }
-    keyBitmap->markChanged();
+    // The top edge: the first pixel row, wholly covered.
+    keyBitmap->drawSmoothSegment(0, 0, 0, 0, 0.5f, float(keyBitmap->width), 0.5f, 1, 1);
     keyBitmap->draw(context, size);
     setDirty(false);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A one-row piano keyboard of the 128 MIDI notes across the control's width
-// (75 white keys), drawn into a bitmap. A left press selects the note under
+// (75 white keys), drawn into a bitmap. A second bitmap of the same size is
+// kept beside it for a drawing that needs a scratch copy. A left press
+// selects the note under
 // the pointer (the value; -1 for none) and dragging moves the selection; the
 // hovered note gets its own mark. The listener is not told: whoever holds
 // the control reads its value. Size changes wait for the next draw.
@@ -48,6 +50,7 @@ private:
     uint32_t valueColour = 0xffbe8f57;
     bool pressed = false;
     std::unique_ptr<CDIB> keyBitmap;
+    std::unique_ptr<CDIB> spareBitmap;
     bool resizePending = false;
     CRect pendingSize;
 };

@@ -27,6 +27,7 @@ public:
     const std::string& getText() const { return text; }
     int getFontSize() const { return fontSize; }
     uint32_t getColour() const { return colour; }
+    void setColour(uint32_t textColour) { colour = textColour; }
     CDIB* getTextBitmap() const { return textBitmap.held(); }
     bool isTypeOf(std::string_view name) const override
     {

@@ -1,11 +1,11 @@
-// The setup page's tab strip, and merging setting values between JSON trees.
+// The setup page's tab strip.
 
 #include "Libraries/UI/Widgets/Pages/SetupWindow.h"
 
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
-
-#include <cJSON.h>
 
 #include <cmath>
 
@@ -42,11 +42,9 @@ void SetupWindow::draw(CDrawContext* context)
     for (int i = 1; i <= count; ++i)
         if (isTabTinted(i)) fill(0, 26 + 25 * (i - 1), 150, 49 + 25 * (i - 1), kTabTint);
     fill(0, 25 * count + 26, 150, size.height() - 3, kStripGrey);
-    context->setFontColor(kWhiteCColor);
     for (int i = 0; i < count; ++i)
-        context->drawString(tabs[size_t(i)],
-                            CRect(size.left + 10, size.top + 25 + 25 * i, size.right, size.top + 50 + 25 * i),
-                            kLeftText);
+        drawTTString(context, CRect(size.left + 10, size.top + 25 + 25 * i, size.right, size.top + 50 + 25 * i), font,
+                     tabs[size_t(i)].c_str(), 0, true, 12, 0, 0xFFFFFF, nullptr, 0, kNoOutline);
     CControl::draw(context);
 }
 
@@ -69,20 +67,4 @@ CMouseEventResult SetupWindow::onMouseDown(CPoint& where, int32_t buttons)
         invalid();
     }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-}
-
-void mergeJSONValues(const cJSON* source, cJSON* target)
-{
-    if (!source || !target) return;
-    for (cJSON* category = target->child; category; category = category->next) {
-        const cJSON* from = cJSON_GetObjectItem(source, category->string);
-        if (!from || !category->string) continue;
-        for (cJSON* item = category->child; item; item = item->next) {
-            const cJSON* sourceItem = item->string ? cJSON_GetObjectItem(from, item->string) : nullptr;
-            const cJSON* sourceValue = cJSON_GetObjectItem(sourceItem, "value");
-            cJSON* targetValue = cJSON_GetObjectItem(item, "value");
-            if (cJSON_IsNumber(sourceValue) && cJSON_IsNumber(targetValue))
-                cJSON_SetNumberValue(targetValue, sourceValue->valuedouble);
-        }
-    }
 }

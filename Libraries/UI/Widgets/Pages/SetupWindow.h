@@ -36,9 +36,3 @@ private:
     const stbtt_fontinfo* font;
     std::vector<std::string> tabs;
 };
-
-// Copies "value" numbers from source into target for every category and
-// item that both trees have (names matched without case); nothing is added
-// or removed. Null trees: nothing.
-struct cJSON;
-void mergeJSONValues(const cJSON* source, cJSON* target);

@@ -1,5 +1,6 @@
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 
+#include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
@@ -17,13 +18,15 @@ namespace {
 
 constexpr uint32_t kGrey128 = 0xff808080;
 
-// A menu cell whose text colour follows the row's selection.
+// A menu cell whose two text colours (its text's and the second, which a
+// disabled menu shows) follow the row's selection.
 class nCellMenu : public nOptionMenu {
 public:
     using nOptionMenu::nOptionMenu;
-    void setTextColour(uint32_t c)
+    void setTextColours(uint32_t first, uint32_t second)
     {
-        textColour = c;
+        textColour = first;
+        disabledColour = second;
         setDirty(true);
     }
 };
@@ -103,9 +106,11 @@ void nTableRow::buildCells(long newTag)
             case kLinkCell: cell = new nLinkIconButton(inner, listener, t, font, column.colour, column.colour2); break;
             case kMenuCell: {
                 auto* menu = new nCellMenu(r, listener, t, font, column.alignment, float(mediumFontSize), column.colour,
-                                           0x8000, editor, 0xff0f3a8b, accentTextColour, false);
-                if (column.text)
+                                           0x8000, editor, kDisabledRed, accentTextColour, false);
+                if (column.text) {
                     for (const std::string& entry : splitAtLineBreaks(column.text)) menu->addEntry(entry.c_str());
+                    menu->setTextColours(column.colour, kGrey128);
+                }
                 cell = menu;
                 break;
             }
@@ -187,7 +192,7 @@ void nTableRow::colourCell(CView* cell, const TableColumn& column)
     } else if (auto* bypass = dynamic_cast<nBypassButton*>(cell)) {
         bypass->setOnColour(colour);
     } else if (auto* menu = dynamic_cast<nCellMenu*>(cell)) {
-        menu->setTextColour(colour);
+        menu->setTextColours(colour, selected ? selectedColour : kGrey128);
     } else if (auto* selector = dynamic_cast<nSelector*>(cell)) {
         selector->setColour(colour);
     }

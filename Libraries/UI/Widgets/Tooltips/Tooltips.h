@@ -53,6 +53,11 @@ public:
                      const stbtt_fontinfo* font, int alignment, float fontSize, int lineCount);
 
     void draw(CDrawContext* context) override;
+    // The box shows another control's tag but is no control of it: lookups
+    // by tag and the pointer help pass it by.
+    int32_t getTag() const override { return -1; }
+    // The tag whose text it shows.
+    int32_t shownTag() const { return tag; }
     bool wantsMouseoverTooltip() override { return false; }
     long getMouseoverTooltipTag() override { return -1; }
     const std::vector<std::string>& getLines() const { return lines; }

@@ -84,7 +84,8 @@ void registerValueWidgets(WidgetRegistry& registry)
     registry.add(
         "ControlMenu",
         [](const LayoutElement& e) {
-            ValueRowSpec spec = kindOf(e.integer("style") * 65536 + (e.flag("showTriangle") ? 14 : 3), e);
+            // The row's kind carries the menu style in its bits 8 to 23.
+            ValueRowSpec spec = kindOf((e.integer("style") & 0xffff) << 8 | (e.flag("showTriangle") ? 14 : 3), e);
             spec.text = e.text("text");
             spec.fontSize = e.integer("fontsize");
             return row(e, spec, true);

@@ -80,13 +80,17 @@ CView* makeValueControl(const CRect& r, CControlListener* listener, int32_t tag,
         }
         case 12:
             return new VaneSelectorButtonStrip(CRect(r.left, 1, r.right, 19), listener, tag, spec.steps, spec.text, 0,
-                                               font, kUnitColour, kPlainButtonColour, 0x141414, 0,
+                                               font, kUnitColour, kPlainButtonColour, 0x141414, -1,
                                                float(spec.fontSize), 0x162e40);
         case 13: return new AccidentalSelector(r, listener, tag, font);
         case 15: {
+            // Plain while the value is 0, highlighted once it is on.
             const auto [off, on] = buttonTexts(spec.text);
-            return new nStrokedTextValueButton(r, listener, tag, off.c_str(), on.c_str(), font, 0, kCenterText,
-                                               kUnitColour, true, false, 3, 0x141414, 0x141414, 0, 0, spec.fontSize);
+            auto* button = new nStrokedTextValueButton(r, listener, tag, off.c_str(), on.c_str(), font, 0, kCenterText,
+                                                       kPlainButtonColour, true, false, 3, 0x141414, 0x141414, 0, 0,
+                                                       spec.fontSize);
+            button->setOffColour(kUnitColour);
+            return button;
         }
         default: return nullptr;
     }
@@ -147,6 +151,13 @@ void nVaneControlText::setViewSize(const CRect& rect, bool invalidate)
     const bool resized = rect.width() != size.width() || rect.height() != size.height();
     CGViewContainer::setViewSize(rect, invalidate);
     if (resized) placeChildren();
+}
+
+void nVaneControlText::setLabelColour(uint32_t colour)
+{
+    if (label->getColour() == colour) return;
+    label->setColour(colour);
+    label->setDirty();
 }
 
 void nVaneControlText::setSnap(float snapStep, int numSteps)

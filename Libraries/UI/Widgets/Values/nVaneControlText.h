@@ -51,6 +51,8 @@ public:
     }
 
     CStaticTextLabel* getLabel() const { return label; }
+    // The label's text colour (0xAARRGGBB); repainted only when it changes.
+    void setLabelColour(uint32_t colour);
     CView* getValueControl() const { return valueControl; }
     // Forwarded to a value text (drag factor 1).
     void setSnap(float snapStep, int numSteps);

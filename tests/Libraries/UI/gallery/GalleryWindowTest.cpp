@@ -64,6 +64,9 @@ const Specimen kSpecimens[] = {
     {"selectorTab tag=1 side=0 text=\"Tuning\"", 560, 70, 100, 24},
     {"nResizeBoxXY tag=1", 974, 684, 18, 18},
     {"MuteButton text=\"OUT\" tag=0", 560, 40, 80, 20},
+    {"PreferencesPanel", 10, 340, 440, 200},
+    {"UIPreferences", 470, 340, 500, 220},
+    {"UIGraphPreferences category=\"Graph\"", 10, 570, 500, 50},
 };
 
 bool xvfbMissing(const XvfbServer& server)

@@ -1,0 +1,288 @@
+// The preference panels: the global preferences as buttons with "Save"
+// writing the default state, the UI settings panel over a settings tree
+// (buttons, menus, drags, resets, the defaults kept in the default-state
+// file, copy, paste and propagation) and its one-category graph form.
+
+#include "VaneEdFixtures.h"
+
+#include "Libraries/UI/Preferences/Preferences.h"
+#include "Libraries/UI/Preferences/UIPreferences.h"
+#include "Libraries/UI/Widgets/Colour/nColourPicker.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "WidgetFixtures.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kPanelSchema = R"({
+ "Mouseover Help": {"datatype": 2, "values": ["Off", "On"], "value": "Off", "page": 0},
+ "OpenGL": {"datatype": 2, "values": ["Off", "On"], "value": "On", "page": 0},
+ "Meter Steps": {"datatype": 0, "values": [0, 10], "value": 3, "page": 2},
+ "Theme": {"datatype": 2, "values": ["Dark", "Light", "Night"], "value": "Dark", "page": 1}
+})";
+
+constexpr const char* kSettings = R"({
+ "Meters": {
+   "Peak": {"value": 1, "values": ["Off", "On"]},
+   "Style": {"value": 2, "values": ["A", "B", "C", "D", "E", "F"]},
+   "Decay": {"value": 20, "min": 0, "max": 200, "unit": "dB", "category": 1},
+   "Colour": {"value": 1193046, "colour": 1},
+   "Secret": {"value": 1, "hidden": 1}
+ },
+ "Graph": {"Zoom": {"value": 1.5, "min": 1, "max": 4}, "Decay": {"value": 5, "min": 0, "max": 200, "category": 1}},
+ "Misc": {"Clicks": {"value": 0, "values": ["Off", "On"]}}
+})";
+
+double valueOf(const cJSON* tree, const char* category, const char* item, const char* key = "value")
+{
+    return cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, category), item), key)->valuedouble;
+}
+
+struct PanelTest : VaneEdFixture {
+    PanelTest()
+    {
+        panelPreferences = std::make_unique<VaneGlobalPreferences>("OrvixPanelTest", VaneEd::kFirstPreferenceTag);
+        panelPreferences->loadSchema(kPanelSchema);
+    }
+    // A press inside the panel at (x, y) of its content.
+    CMouseEventResult press(CControl& panel, CCoord x, CCoord y, int32_t buttons = kLButton)
+    {
+        CPoint p(panel.getViewSize().left + x, panel.getViewSize().top + y);
+        return panel.onMouseDown(p, buttons);
+    }
+    std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::unique_ptr<VaneGlobalPreferences> panelPreferences;
+    ReportLog log;
+};
+
+TEST_F(PanelTest, GlobalPreferencesShowButtonsByPageAndAClickStoresTheValue)
+{
+    Preferences panel(CRect(10, 10, 410, 400), &log, 504, testFont(), &effect, panelPreferences.get());
+    std::vector<std::string> names;
+    for (const auto& row : panel.getRows()) names.push_back(row.name);
+    // "OpenGL" is left out; the rows follow their pages.
+    EXPECT_EQ(names, (std::vector<std::string>{"Mouseover Help", "Theme", "Meter Steps"}));
+    // Three pages (the highest is 2), three rows: 3 x 24 + 3 x 22 + 32.
+    EXPECT_EQ(panel.contentHeight(), 3 * 24 + 3 * 22 + 32);
+    const auto& theme = panel.getRows()[1];
+    EXPECT_EQ(panel.buttonBox(theme, 2), CRect(152 + 136, theme.top + 2, 152 + 136 + 64, theme.top + 20));
+    EXPECT_EQ(panel.currentValue(theme), 0);
+    press(panel, 152 + 136 + 10, theme.top + 10);
+    EXPECT_EQ(panelPreferences->getString("Theme").value_or(""), "Night");
+    EXPECT_EQ(panel.currentValue(theme), 2);
+    EXPECT_EQ(log.reports, (std::vector<std::pair<int, float>>{{504, 0.0f}}));
+    EXPECT_STREQ(preferencesPageHeading(1), "Graph");
+}
+
+TEST_F(PanelTest, SaveWritesTheWholeStateAndReadsSavedForThreeSeconds)
+{
+    Preferences panel(CRect(0, 0, 400, 400), &log, 504, testFont(), &effect, panelPreferences.get());
+    int64_t now = 5000;
+    panel.clock = [&] { return now; };
+    const CRect save = panel.saveButtonBox();
+    EXPECT_EQ(save, CRect(152, panel.contentHeight() - 28, 216, panel.contentHeight() - 4));
+    EXPECT_FALSE(panel.showsSaved());
+    press(panel, save.left + 5, save.top + 5);
+    const std::vector<char> state = editor->currentChunk(false);
+    EXPECT_EQ(readFile(effect.defaultStatePath), std::string(state.begin(), state.end()));
+    EXPECT_TRUE(panel.showsSaved());
+    now += 3000;
+    EXPECT_TRUE(panel.showsSaved());
+    now += 1;
+    EXPECT_FALSE(panel.showsSaved());
+}
+
+TEST_F(PanelTest, TallContentScrollsByWheelAndBar)
+{
+    Preferences panel(CRect(0, 0, 400, 100), &log, 504, testFont(), &effect, panelPreferences.get());
+    ASSERT_TRUE(panel.scrollBarShown());
+    panel.onWheel(CPoint(50, 50), -3, 0);
+    EXPECT_FLOAT_EQ(panel.getValue(), 0.3f);
+    EXPECT_NEAR(panel.scrollShift(), 0.3 * (panel.contentHeight() - 100), 1e-4);
+    panel.onWheel(CPoint(50, 50), kMouseWheelAxisX, -3, 0);
+    EXPECT_FLOAT_EQ(panel.getValue(), 0.3f);
+    // A press in the bar scrolls there, a drag follows, the release stops.
+    EXPECT_EQ(press(panel, 395, 100), kMouseEventHandled);
+    EXPECT_FLOAT_EQ(panel.getValue(), 1.0f);
+    CPoint up(395, 25);
+    panel.onMouseMoved(up, kLButton);
+    EXPECT_FLOAT_EQ(panel.getValue(), 0.25f);
+    panel.onMouseUp(up, 0);
+    CPoint later(395, 75);
+    panel.onMouseMoved(later, 0);
+    EXPECT_FLOAT_EQ(panel.getValue(), 0.25f);
+}
+
+struct UIPanelTest : PanelTest {
+    UIPanelTest() : tree(cJSON_Parse(kSettings)) {}
+    ~UIPanelTest() override { cJSON_Delete(tree); }
+    const UIPreferences::Row& rowOf(const UIPreferences& panel, const char* item)
+    {
+        for (const auto& row : panel.getRows())
+            if (row.item && std::string(row.item->string) == item) return row;
+        static const UIPreferences::Row none{};
+        return none;
+    }
+    int headingRow(const UIPreferences& panel, const char* category)
+    {
+        for (size_t r = 0; r < panel.getRows().size(); ++r)
+            if (!panel.getRows()[r].item && std::string(panel.getRows()[r].category->string) == category) return int(r);
+        return -1;
+    }
+    cJSON* tree;
+    HeadlessFrame window;
+};
+
+TEST_F(UIPanelTest, ItemsAreListedUnderTheirCategoriesAndStartAsTheirDefaults)
+{
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    EXPECT_EQ(valueOf(tree, "Meters", "Decay", "default"), 20);
+    EXPECT_EQ(valueOf(tree, "Graph", "Zoom", "default"), 1.5);
+    // Headings 24, items 22; the hidden item is left out.
+    std::vector<std::string> listed;
+    for (const auto& row : panel.getRows()) listed.push_back(row.item ? row.item->string : row.category->string);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Meters", "Peak", "Style", "Decay", "Colour", "Graph", "Zoom", "Decay",
+                                                "Misc", "Clicks"}));
+    EXPECT_EQ(rowOf(panel, "Style").top, 24 + 22);
+    EXPECT_EQ(panel.contentHeight(), 3 * 24 + 7 * 22);
+    EXPECT_EQ(panel.valueText(rowOf(panel, "Decay").item), "20 dB");
+    EXPECT_EQ(panel.valueText(rowOf(panel, "Style").item), "C");
+    panel.showAllSections(false);
+    EXPECT_EQ(headingRow(panel, "Graph"), -1);
+    EXPECT_GE(headingRow(panel, "Misc"), 0);
+}
+
+TEST_F(UIPanelTest, ButtonsMenusDragsAndResetsChangeTheTree)
+{
+    auto* panel = new UIPreferences(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    window.frame->addView(panel);
+    panel->setSettings(tree);
+    // A button.
+    const auto& peak = rowOf(*panel, "Peak");
+    press(*panel, 152 + 5, peak.top + 5);
+    EXPECT_EQ(valueOf(tree, "Meters", "Peak"), 0);
+    // Six value texts: a menu.
+    const auto& style = rowOf(*panel, "Style");
+    press(*panel, 160, style.top + 5);
+    ASSERT_TRUE(panel->getValuesMenu()->isOpen());
+    panel->getValuesMenu()->choose(4);
+    EXPECT_EQ(valueOf(tree, "Meters", "Style"), 4);
+    // A drag 20 units up raises Decay by 20 x 200 / 200.
+    const auto& decay = rowOf(*panel, "Decay");
+    EXPECT_EQ(press(*panel, 160, decay.top + 5), kMouseEventHandled);
+    CPoint up(160, decay.top + 5 - 20);
+    panel->onMouseMoved(up, kLButton);
+    panel->onMouseUp(up, 0);
+    EXPECT_EQ(valueOf(tree, "Meters", "Decay"), 40);
+    // The reset modifier puts it back.
+    press(*panel, 160, decay.top + 5, kLButton | resetModifier);
+    EXPECT_EQ(valueOf(tree, "Meters", "Decay"), 20);
+    // A colour: the picker opens and its colour becomes the value.
+    press(*panel, 160, rowOf(*panel, "Colour").top + 5);
+    ASSERT_TRUE(panel->getColourPicker()->isVisible());
+    panel->getColourPicker()->setColour(0x00ff00);
+    panel->valueChanged(panel->getColourPicker());
+    EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0x00ff00);
+    EXPECT_EQ(log.reports.size(), 5u);
+    for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 505);
+}
+
+TEST_F(UIPanelTest, DefaultsAreSavedAndRestoredThroughTheDefaultStateFile)
+{
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    const int meters = headingRow(panel, "Meters");
+    panel.fileAction(meters, UIPreferences::kSaveCategory);
+    // The file holds the state, written first, and the category.
+    cJSON* file = cJSON_Parse(readFile(effect.defaultStatePath).c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(valueOf(cJSON_GetObjectItem(file, "uiprefs"), "Meters", "Decay"), 20);
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(file, "uiprefs"), "Graph"), nullptr);
+    cJSON_Delete(file);
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Meters"), "Decay"), "value"),
+                         99);
+    panel.fileAction(meters, UIPreferences::kRestoreCategory);
+    EXPECT_EQ(valueOf(tree, "Meters", "Decay"), 20);
+    // The whole tree.
+    panel.fileAction(meters, UIPreferences::kSaveAll);
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Graph"), "Zoom"), "value"),
+                         3);
+    panel.fileAction(meters, UIPreferences::kRestoreAll);
+    EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 1.5);
+}
+
+TEST_F(UIPanelTest, AFileThatCannotBeReadChangesNothing)
+{
+    effect.defaultStatePath = (folder / "missing" / "deeper" / "\x01").string();
+    std::filesystem::create_directories(folder / "missing");
+    std::ofstream(folder / "missing" / "deeper") << "a file where a folder should be";
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Graph"), "Zoom"), "value"),
+                         3);
+    panel.fileAction(headingRow(panel, "Graph"), UIPreferences::kRestoreAll);
+    EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 3);
+    EXPECT_TRUE(log.reports.empty());
+}
+
+TEST_F(UIPanelTest, CopyPasteAndPropagateGoByNameAndCategoryNumber)
+{
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    const int meters = headingRow(panel, "Meters"), graph = headingRow(panel, "Graph");
+    panel.editAction(meters, UIPreferences::kPropagate);
+    EXPECT_EQ(valueOf(tree, "Graph", "Decay"), 20);
+    cJSON_SetNumberValue(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(tree, "Graph"), "Decay"), "value"),
+                         7);
+    panel.editAction(graph, UIPreferences::kCopyAll);
+    panel.editAction(meters, UIPreferences::kPasteAll);
+    EXPECT_EQ(valueOf(tree, "Meters", "Decay"), 7);
+    EXPECT_EQ(valueOf(tree, "Meters", "Peak"), 1);  // not in the copy: unchanged
+}
+
+TEST_F(UIPanelTest, TheHeadingsMenusOfferTheirActions)
+{
+    auto* panel = new UIPreferences(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    window.frame->addView(panel);
+    panel->setSettings(tree);
+    press(*panel, 300, 5);
+    ASSERT_TRUE(panel->getFileMenu()->isOpen());
+    EXPECT_EQ(panel->getFileMenu()->getEntry(0)->title, "Save settings for Meters as default");
+    EXPECT_EQ(panel->getFileMenu()->getEntry(3)->title, "Save all UI settings as Default");
+    panel->getFileMenu()->dismiss();
+    press(*panel, 20, 5, kRButton);
+    ASSERT_TRUE(panel->getEditMenu()->isOpen());
+    EXPECT_EQ(panel->getEditMenu()->getEntry(2)->title, "Propagate to All Graph Types");
+    panel->getEditMenu()->choose(2);
+    EXPECT_EQ(valueOf(tree, "Graph", "Decay"), 20);
+}
+
+TEST_F(UIPanelTest, TheGraphPanelListsOneCategorySideBySide)
+{
+    UIGraphPreferences panel(CRect(0, 0, 500, 60), &log, 505, testFont(), &effect, "Graph");
+    panel.setSettings(tree);
+    ASSERT_EQ(panel.getRows().size(), 2u);
+    EXPECT_EQ(panel.getRows()[1].left - panel.getRows()[0].left, 100);
+    EXPECT_EQ(panel.valueText(panel.getRows()[0].item), "1.5 ");
+    EXPECT_EQ(panel.valueText(panel.getRows()[1].item), "5 ");
+    // A drag on the second item changes only it.
+    const auto& decay = panel.getRows()[1];
+    press(panel, decay.valueX + 5, decay.valueY + 5);
+    CPoint up(decay.valueX + 5, decay.valueY + 5 - 10);
+    panel.onMouseMoved(up, kLButton);
+    EXPECT_EQ(valueOf(tree, "Graph", "Decay"), 15);
+    EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 1.5);
+}
+
+}  // namespace
