@@ -132,7 +132,7 @@ void dragEnded(CFrame* frame, int32_t operation)
     dropFolder.clear();
 }
 
-int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where)
+int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers)
 {
     if (hasBothKinds(dragSource) && !insideEditor) {
         pasteboard.clear();
@@ -141,12 +141,14 @@ int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where)
     insideEditor = true;
     dropContainer = std::make_unique<PasteboardDragContainer>(pasteboard, frame->getAcceptedDragTypes(),
                                                               frame->getDropFileExtensions());
+    dropContainer->setModifiers(modifiers);
     return answer(frame, frame->onDragEnter(dropContainer.get(), where));
 }
 
-int32_t dragUpdated(CFrame* frame, Pasteboard&, const CPoint& where)
+int32_t dragUpdated(CFrame* frame, Pasteboard&, const CPoint& where, int32_t modifiers)
 {
     if (!dropContainer) return kDragOperationNone;
+    dropContainer->setModifiers(modifiers);
     return answer(frame, frame->onDragMove(dropContainer.get(), where));
 }
 

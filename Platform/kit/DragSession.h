@@ -40,9 +40,11 @@ void dragEnded(CFrame* frame, int32_t operation);
 
 // A drag over frame. Each answers the operation and sets the frame's cursor:
 // not-allowed when the view refuses (0, or -1 "no drop here") or no item is
-// valid; copy for 2; the default cursor otherwise.
-int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
-int32_t dragUpdated(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
+// valid; copy for 2; the default cursor otherwise. modifiers are the keys
+// held now (kShift, kControl, kAlt): the drag container reports them, so a
+// view can change its answer (copy or move) while the drag goes on.
+int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers = 0);
+int32_t dragUpdated(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers = 0);
 void dragExited(CFrame* frame, Pasteboard& pasteboard, const CPoint& where);
 bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers = 0);
 // The window under the drag closes: the drop ends without telling its views,

@@ -222,14 +222,23 @@ CPoint Xdnd::framePoint(int rootX, int rootY)
 
 // ---- Target: drags of this process ----
 
+int32_t Xdnd::pointerModifiers()
+{
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned state = 0;
+    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
+    return modifierButtons(state);
+}
+
 int32_t Xdnd::localEnter(Pasteboard& pasteboard, int rootX, int rootY)
 {
-    return DragSession::dragEntered(frame, pasteboard, framePoint(rootX, rootY));
+    return DragSession::dragEntered(frame, pasteboard, framePoint(rootX, rootY), pointerModifiers());
 }
 
 int32_t Xdnd::localMove(Pasteboard& pasteboard, int rootX, int rootY)
 {
-    return DragSession::dragUpdated(frame, pasteboard, framePoint(rootX, rootY));
+    return DragSession::dragUpdated(frame, pasteboard, framePoint(rootX, rootY), pointerModifiers());
 }
 
 void Xdnd::localLeave(Pasteboard& pasteboard, int rootX, int rootY)
@@ -239,7 +248,7 @@ void Xdnd::localLeave(Pasteboard& pasteboard, int rootX, int rootY)
 
 bool Xdnd::localDrop(Pasteboard& pasteboard, int rootX, int rootY)
 {
-    return DragSession::performDrop(frame, pasteboard, framePoint(rootX, rootY));
+    return DragSession::performDrop(frame, pasteboard, framePoint(rootX, rootY), pointerModifiers());
 }
 
 // ---- Target: drags from other programs ----
@@ -356,9 +365,9 @@ void Xdnd::answerPosition()
     CPoint where = framePoint(incoming.rootX, incoming.rootY);
     if (!incoming.entered) {
         incoming.entered = true;
-        incoming.operation = DragSession::dragEntered(frame, incoming.pasteboard, where);
+        incoming.operation = DragSession::dragEntered(frame, incoming.pasteboard, where, pointerModifiers());
     } else {
-        incoming.operation = DragSession::dragUpdated(frame, incoming.pasteboard, where);
+        incoming.operation = DragSession::dragUpdated(frame, incoming.pasteboard, where, pointerModifiers());
     }
     sendStatus(incoming.operation);
 }
@@ -398,12 +407,8 @@ void Xdnd::finishDrop()
     bool taken = false;
     if (incoming.entered && incoming.operation != kDragOperationNone) {
         // The drop message carries no keys: the pointer's state has them.
-        Window root = None, child = None;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned state = 0;
-        XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state);
         taken = DragSession::performDrop(frame, incoming.pasteboard, framePoint(incoming.rootX, incoming.rootY),
-                                         modifierButtons(state));
+                                         pointerModifiers());
     } else if (incoming.entered) {
         DragSession::dragExited(frame, incoming.pasteboard, framePoint(incoming.rootX, incoming.rootY));
     }

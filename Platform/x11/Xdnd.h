@@ -46,6 +46,8 @@ public:
 
 private:
     struct Atoms;
+    // The modifier keys held now (the XDND messages carry none).
+    int32_t pointerModifiers();
     // A drag of ours over one of our own windows, without the X server.
     int32_t localEnter(Pasteboard& pasteboard, int rootX, int rootY);
     int32_t localMove(Pasteboard& pasteboard, int rootX, int rootY);

@@ -1,5 +1,8 @@
 #include "master/editor/EditorArea.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rareri {
 
 namespace {
@@ -43,6 +46,23 @@ cJSON* freshViewState(cJSON* state, const char* name)
     if (!views) return nullptr;
     cJSON_DeleteItemFromObjectCaseSensitive(views, name);
     return cJSON_AddObjectToObject(views, name);
+}
+
+void writeScrollState(cJSON* uiState, const char* name, float scroll)
+{
+    if (!uiState || !name) return;
+    cJSON* state = cJSON_CreateObject();
+    cJSON_AddNumberToObject(state, "scroll", scroll);
+    cJSON_DeleteItemFromObjectCaseSensitive(uiState, name);
+    cJSON_AddItemToObject(uiState, name, state);
+}
+
+std::optional<float> readScrollState(const cJSON* uiState, const char* name)
+{
+    const cJSON* state = uiState && name ? cJSON_GetObjectItemCaseSensitive(uiState, name) : nullptr;
+    const cJSON* scroll = cJSON_IsObject(state) ? cJSON_GetObjectItemCaseSensitive(state, "scroll") : nullptr;
+    if (!cJSON_IsNumber(scroll) || !std::isfinite(scroll->valuedouble)) return std::nullopt;
+    return float(std::clamp(scroll->valuedouble, 0.0, 1.0));
 }
 
 }  // namespace rareri

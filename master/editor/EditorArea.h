@@ -8,6 +8,8 @@
 
 #include <cJSON.h>
 
+#include <optional>
+
 class WidgetRegistry;
 
 namespace rareri {
@@ -52,5 +54,9 @@ const cJSON* savedViewState(const cJSON* state, const char* name);
 cJSON* freshViewState(cJSON* state, const char* name);
 // The "uiState" object under "settings", made when missing.
 cJSON* viewStatesForWriting(cJSON* state);
+// A list's scroll position as {"scroll": fraction} under name in a
+// "uiState" object; reading answers none for a missing or bad one.
+void writeScrollState(cJSON* uiState, const char* name, float scroll);
+std::optional<float> readScrollState(const cJSON* uiState, const char* name);
 
 }  // namespace rareri

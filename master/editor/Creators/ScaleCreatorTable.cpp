@@ -6,6 +6,8 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/TuningTable/TuningCells.h"
 
@@ -64,6 +66,14 @@ void ScaleCreatorTable::applyLayout(nTableContainer& container, const CreatorTab
                                          true);
                 break;
             case kLinkCell: container.addLinkColumn(heading, index, tag, false, c.colour1, 1, c.colour2, c.x, c.width); break;
+            case kNameCell:
+                container.addNameColumn(heading, index, tag, c.firstFlag != 0, false, headingTag, c.colour1, c.x,
+                                        c.width, 1, true);
+                break;
+            case kSelectorCell:
+                container.addSelectorColumn(heading, index, tag, false, false, headingTag, c.colour1, c.x, c.width, 1,
+                                            true);
+                break;
             default: continue;  // kinds a grid does not use
         }
         ++index;
@@ -101,6 +111,13 @@ void ScaleCreatorTableRow::buildCells(long newTag)
     owner->setBuildingRow(getRowNumber());
     for (size_t i = 0; i < cells.size() && i < columns.size(); ++i) {
         const TableColumn& column = columns[i];
+        if (CView* grid = gridCell(cells[i], column)) {
+            removeView(cells[i], true);
+            cells[i] = grid;
+            addView(grid);
+            grid->setDirty(true);
+            continue;
+        }
         auto* generic = dynamic_cast<CTTText*>(cells[i]);
         if (!generic || column.type != kValueCell) continue;
         CView* made = parameterCell(generic->getViewSize(), generic->getTag(), column);
@@ -112,6 +129,25 @@ void ScaleCreatorTableRow::buildCells(long newTag)
         }
     }
     owner->setBuildingRow(-1);
+}
+
+CView* ScaleCreatorTableRow::gridCell(CView* made, const TableColumn& column)
+{
+    auto* control = dynamic_cast<CControl*>(made);
+    if (!control) return nullptr;
+    if (column.type == kLinkCell)
+        return new ScaleCreatorTableLinkButton(made->getViewSize(), listener, int32_t(control->getTag()), font,
+                                               column.text, column.colour, column.colour2);
+    if (column.type == kNameCell) {
+        // A read-only name column shows its cells in the column's colour,
+        // disabled.
+        auto* name = dynamic_cast<CTTText*>(made);
+        if (name && column.readOnly) {
+            name->setDisabledColour(column.colour);
+            name->setDisabled(true);
+        }
+    }
+    return nullptr;
 }
 
 CView* ScaleCreatorTableRow::parameterCell(const CRect& rect, int32_t tag, const TableColumn& column)
@@ -161,6 +197,22 @@ CView* ScaleCreatorTableRow::parameterCell(const CRect& rect, int32_t tag, const
         }
         default: return nullptr;
     }
+}
+
+ScaleCreatorTableLinkButton::ScaleCreatorTableLinkButton(const CRect& rect, CControlListener* listener,
+                                                         int32_t tag, const stbtt_fontinfo* font, const char* text,
+                                                         uint32_t onColour, uint32_t offColour)
+    : nLinkIconButton(rect, listener, tag, font, onColour, offColour), wordOffColour(offColour)
+{
+    setOffText(text);
+}
+
+void ScaleCreatorTableLinkButton::draw(CDrawContext* context)
+{
+    drawTTString(context, size, font, shownText().c_str(), kCenterText, true, float(mediumFontSize), 0,
+                 value != 0 ? onColour : wordOffColour, stateBitmaps[value != 0 ? 1 : 0].get(), 0, kNoOutline);
+    drawHighlight(context, size);
+    setDirty(false);
 }
 
 void ScaleCreatorTableRow::setAdjustSteps(double coarse, double fine)

@@ -5,10 +5,12 @@
 // 100000 + 1000 c + o + r. Parameter cells take their kind, range, default
 // and drag steps from the parameter's description.
 
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 
 #include <functional>
+#include <string>
 #include <utility>
 
 class nTableContainer;
@@ -47,6 +49,26 @@ public:
     const std::function<bool()> fineAdjust;
 };
 
+// A grid's on/off link cell that shows a word instead of the chain icon:
+// its own text, "-" while it is disabled, in its on colour while on and its
+// off colour while off.
+class ScaleCreatorTableLinkButton : public nLinkIconButton {
+public:
+    ScaleCreatorTableLinkButton(const CRect& rect, CControlListener* listener, int32_t tag,
+                                const stbtt_fontinfo* font, const char* text, uint32_t onColour, uint32_t offColour);
+
+    void draw(CDrawContext* context) override;
+    bool isTypeOf(std::string_view name) const override
+    {
+        return name == "ScaleCreatorTableLinkButton" || nLinkIconButton::isTypeOf(name);
+    }
+    // The word drawn now.
+    std::string shownText() const { return disabled ? "-" : offText; }
+
+private:
+    uint32_t wordOffColour;
+};
+
 class ScaleCreatorTableRow : public nTableRow {
 public:
     ScaleCreatorTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
@@ -58,6 +80,9 @@ public:
 
 private:
     CView* parameterCell(const CRect& rect, int32_t tag, const TableColumn& column);
+    // The cell the grid makes for a column of its own kinds (name, link);
+    // null keeps the table's cell.
+    CView* gridCell(CView* made, const TableColumn& column);
     ScaleCreatorTable* owner;
 };
 

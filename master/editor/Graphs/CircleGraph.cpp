@@ -164,6 +164,8 @@ void CircleGraph::rebuild()
         referenceRing.push_back({arcOf(0), 0, referenceLabel(0)});
         for (size_t i = 0; i < data.reference->steps.size(); ++i)
             referenceRing.push_back({arcOf(data.reference->steps[i]), int(i) + 1, referenceLabel(int(i) + 1)});
+        const int count = data.reference->count();
+        referenceRing.push_back({arcOf(data.reference->period), count, referenceLabel(count)});
     }
     for (RingMarker& m : referenceRing) m.labelWidth = textWidth(font, m.label.c_str(), float(smallFontSize));
     harmonicArc.clear();
@@ -259,7 +261,9 @@ void CircleGraph::drawContent(CDrawContext* context)
     } else if (data.reference) {
         std::vector<LabelBox> boxes;
         for (const RingMarker& m : referenceRing) {
-            const double value = m.step == 0 ? 0 : data.reference->steps[size_t(m.step - 1)];
+            const double value = m.step == 0                          ? 0
+                                 : m.step >= data.reference->count() ? data.reference->period
+                                                                     : data.reference->steps[size_t(m.step - 1)];
             const uint32_t colour = scaleHasValue(value) ? kHarmonicBlue : kDarkBlueGrey;
             spoke(shapes, m.arc, 50, kDiscEdge, colour);
             spoke(shapes, m.arc, 160, float(kRingRadius), colour);
@@ -431,6 +435,13 @@ std::vector<int> CircleGraph::markerOrder() const
     std::vector<int> steps;
     for (const RingMarker& m : ring) steps.push_back(m.step);
     return steps;
+}
+
+void CircleGraph::dragReanchored()
+{
+    // The drag measures from the angle it is at now.
+    anchorAngle = dragAngle;
+    turns = 0;
 }
 
 double CircleGraph::dragUnits(const CPoint& /*from*/, const CPoint& to) const

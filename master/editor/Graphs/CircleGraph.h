@@ -60,6 +60,7 @@ public:
         float labelWidth = 0;
     };
     const std::vector<RingMarker>& ringMarkers() const { return ring; }
+    const std::vector<RingMarker>& referenceRingMarkers() const { return referenceRing; }
     const std::vector<double>& harmonicArcs() const { return harmonicArc; }
 
 protected:
@@ -67,6 +68,7 @@ protected:
     void drawContent(CDrawContext* context) override;
     void pointerOver(const CPoint& local) override;
     double dragUnits(const CPoint& from, const CPoint& to) const override;
+    void dragReanchored() override;
     int markerAt(float x, float y) const override;
     double valueAtX(float x, float y) const override;
     std::vector<int> markerOrder() const override;

@@ -240,6 +240,8 @@ void LineGraph::drawMeasureScale(CDrawContext* context)
     minor.flush(context);
 }
 
+int32_t LineGraph::dragModifierMask() const { return fineModifier | altModifier; }
+
 double LineGraph::dragUnits(const CPoint& from, const CPoint& to) const
 {
     const double width = double(getWidth()) * zoomNow;
@@ -368,7 +370,8 @@ void LineGraph::pointerOver(const CPoint& local)
     if (y < kBandA || y > kBandE) {
         tooltip->showRequestedStep();
     } else if (y < kBandC) {
-        const int step = markerAt(x, y);
+        // Band A: the adjustment dot under the pointer; band B: the marker.
+        const int step = y < kBandB ? adjustedMarkerAt(x) : markerAt(x, y);
         if (step >= 0)
             tooltip->showStep(step, data.own.count(), data.macrosExist, data.creatorMode);
         else

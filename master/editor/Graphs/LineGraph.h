@@ -72,6 +72,7 @@ protected:
     float referenceTop() const override { return kBandD; }
     float referenceBottom() const override { return kBandDBottom; }
     double dragUnits(const CPoint& from, const CPoint& to) const override;
+    int32_t dragModifierMask() const override;
     // In band A: across from the step to its adjusted place, down to band B.
     void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour) override;
     void rebuildHarmonics();

@@ -194,6 +194,23 @@ int TuningLine::markerAt(float x, float /*y*/) const
     return best;
 }
 
+int TuningLine::adjustedMarkerAt(float x) const
+{
+    if (!data.macrosExist || markers.empty()) return -1;
+    const float width = float(getWidth());
+    const StepMarker* best = nullptr;
+    for (const StepMarker& m : markers) {
+        if (m.adjustedX < 0 || m.adjustedX > width || m.adjustedX == m.x) continue;
+        if (!best || std::fabs(m.adjustedX - x) < std::fabs(best->adjustedX - x)) best = &m;
+    }
+    if (!best) return -1;
+    const float reach = std::floor((kMarkerSize - 1) / 2);
+    const float dot = std::clamp(best->adjustedX, reach, std::max(reach, width - reach));
+    return std::fabs(dot - x) <= reach ? best->step : -1;
+}
+
+int32_t TuningLine::dragModifierMask() const { return fineModifier; }
+
 double TuningLine::valueAtX(float x, float /*y*/) const { return lineView().valueAt(x); }
 
 double TuningLine::dragUnits(const CPoint& from, const CPoint& to) const
@@ -264,23 +281,26 @@ CMouseEventResult TuningLine::pressMarkers(CPoint& local, int32_t buttons)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (step < 0) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (step == 0) return kMouseEventHandled;  // the tonic stays where it is
-    double stepValue = 0.5;
-    {
-        ScaleHandle& active = plug.activeScale();
-        std::lock_guard<Scale> lock(*active);
-        if (step < active->definition.octsize) stepValue = active->stepSliderValue(step - 1);
-    }
-    if (step >= data.own.count()) return kMouseEventHandled;  // the period is edited in the scale box
+    // Any step but the tonic drags, the period too.
     dragStep = step;
     anchor = local;
-    anchorValue = stepValue;
-    dragModifiers = buttons & fineModifier;
+    anchorValue = storedStepValue(step);
+    dragModifiers = buttons & dragModifierMask();
     dragRange = axis.range();
     savedTag = getTag();
     setTag(kTonicRatioTag + step);
-    setValue(float(stepValue));
+    setValue(float(anchorValue));
     gestureBegun = false;
+    // The pointer hides while it drags and comes back where it was pressed.
+    setPointerVisible(false, true);
     return kMouseEventHandled;
+}
+
+double TuningLine::storedStepValue(int step) const
+{
+    ScaleHandle& active = plug.activeScale();
+    std::lock_guard<Scale> lock(*active);
+    return step >= 1 && step <= active->definition.octsize ? active->stepSliderValue(step - 1) : 0.5;
 }
 
 CMouseEventResult TuningLine::onMouseDown(CPoint& where, int32_t buttons)
@@ -293,11 +313,14 @@ CMouseEventResult TuningLine::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (dragStep <= 0 || !(buttons & kLButton)) return kMouseEventHandled;
     const CPoint local(where.x - size.left, where.y - size.top);
-    if ((buttons & fineModifier) != dragModifiers) {
-        // The fine modifier changed: start again from here so the marker does not jump.
+    const int32_t modifiers = buttons & dragModifierMask();
+    if (modifiers != dragModifiers) {
+        // A modifier changed: start again from here so the marker does not
+        // jump; the alternate one starts over from the stored ratio.
         anchor = local;
-        anchorValue = getValue();
-        dragModifiers = buttons & fineModifier;
+        anchorValue = ((modifiers ^ dragModifiers) & altModifier) ? storedStepValue(dragStep) : getValue();
+        dragModifiers = modifiers;
+        dragReanchored();
     }
     double units = dragUnits(anchor, local);
     if (units == 0) return kMouseEventHandled;
@@ -321,6 +344,7 @@ CMouseEventResult TuningLine::onMouseUp(CPoint& /*where*/, int32_t /*buttons*/)
     if (dragStep > 0) {
         if (gestureBegun) endEdit();
         setTag(savedTag);
+        setPointerVisible(true, true);
         setDirty(true);
     }
     dragStep = -1;

@@ -12,6 +12,7 @@
 #include "master/editor/Graphs/Paint.h"
 #include "master/editor/Graphs/StepSelection.h"
 #include "Libraries/TrueType/StbTrueType.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Platform/kit/CControl.h"
 
 #include <functional>
@@ -22,7 +23,7 @@ namespace rareri {
 
 class Plug;
 
-class TuningLine : public CControl {
+class TuningLine : public CControl, public nControlMouse {
 public:
     // labelWidths: the widths of "T", "1".."2047" and "P" at the small size.
     TuningLine(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font, Plug& plug,
@@ -62,6 +63,15 @@ protected:
     virtual float referenceBottom() const { return markerBottom(); }
     // The step under a point (view-local coordinates), -1 for none.
     virtual int markerAt(float x, float y) const;
+    // The step whose macro-adjustment dot lies under x, -1 for none (or
+    // without macros).
+    int adjustedMarkerAt(float x) const;
+    // The modifiers whose change re-anchors a marker drag: the fine one
+    // here; the graphs add the alternate one, which restarts the drag from
+    // the step's stored ratio.
+    virtual int32_t dragModifierMask() const;
+    // A drag started again from the pointer's place (a modifier changed).
+    virtual void dragReanchored() {}
     // The axis value at a local x, for inserting steps.
     virtual double valueAtX(float x, float y) const;
     // Units a pointer movement of dx points (and dy) is worth.
@@ -85,6 +95,8 @@ protected:
     // Press on the markers: selection, insert, remove, drag start.
     CMouseEventResult pressMarkers(CPoint& local, int32_t buttons);
     void postInsert(double value);
+    // The step's position on the ±20-octave axis as the scale holds it.
+    double storedStepValue(int step) const;
     void postRemoveSelected();
 
     Plug& plug;

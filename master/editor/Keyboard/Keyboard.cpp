@@ -9,6 +9,7 @@
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/COptionMenu.h"
 
@@ -346,7 +347,7 @@ int32_t Keyboard::onDragEnter(CDragContainer* drag, const CPoint& where)
     return 1;
 }
 
-int32_t Keyboard::onDragMove(CDragContainer* /*drag*/, const CPoint& where)
+int32_t Keyboard::onDragMove(CDragContainer* drag, const CPoint& where)
 {
     if (dragIsKbm) return 2;
     if (dragSteps.empty()) return 0;
@@ -358,7 +359,8 @@ int32_t Keyboard::onDragMove(CDragContainer* /*drag*/, const CPoint& where)
         setScrollX(std::clamp(scrollX + (x < half ? -step : step), 0.0f, 1.0f));
     }
     dropKey = noteUnder(where);
-    dropAlternate = false;
+    // With Alt the steps land on keys of the drop key's colour only.
+    dropAlternate = drag && (drag->getModifiers() & kAlt);
     refresh();
     return 1;
 }
@@ -385,7 +387,8 @@ bool Keyboard::onDrop(CDragContainer* drag, const CPoint& where)
     dropKey = -1;
     refresh();
     if (key < 0 || dragSteps.empty()) return false;
-    EDLEntryList records = keyboardDropRecords(menuScale(), key, false, std::move(dragSteps));
+    const bool alternate = drag && (drag->getModifiers() & kAlt);
+    EDLEntryList records = keyboardDropRecords(menuScale(), key, alternate, std::move(dragSteps));
     dragSteps.clear();
     if (records.empty()) return false;
     postRecords(std::move(records));

@@ -44,6 +44,8 @@ public:
     // The engine says a key sounds or stopped.
     void setKeyLit(int note, bool lit);
     bool isKeyLit(int note) const { return lit.count(note) != 0; }
+    // Whether a drag of tuning-table rows would lay a step on the key.
+    bool isKeyDropHighlighted(int note) const { return dropHighlight.count(note) != 0; }
     void scrollToKey(int note);
     void scrollToDefault() { scrollToKey(48); }
     // Stops every note this keyboard started (the views are closing).

@@ -592,6 +592,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
                          return makeMacroStepListContainer(e.rect, e.frame, e.tag, e.listener, &e.editor, editor,
                                                            isDiscrete, [this]() -> MacroEdits& { return edits(); },
                                                            [this] { return editor.valueDisplay == 0; },
+                                                           [this](int tag, float value) { tellEditor(tag, value); },
                                                            isDiscrete ? discrete : steps);
                      });
     }
@@ -630,11 +631,15 @@ void MacroArea::viewsOpened()
     static_cast<EditorLink&>(editor).showsScaleMacros.store(scalePage());
     refreshViews();
     if (list) list->setScrollY(listScroll);
+    if (steps) steps->setScrollY(stepsScroll);
+    if (discrete) discrete->setScrollY(discreteScroll);
 }
 
 void MacroArea::viewsClosing()
 {
     if (list) listScroll = list->getScrollY();
+    if (steps) stepsScroll = steps->getScrollY();
+    if (discrete) discreteScroll = discrete->getScrollY();
     list = nullptr;
     steps = nullptr;
     discrete = nullptr;
@@ -647,12 +652,32 @@ void MacroArea::readSettings(const cJSON* state)
     if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
         listScroll = float(std::clamp(scroll->valuedouble, 0.0, 1.0));
     if (list) list->setScrollY(listScroll);
+    // The step lists keep theirs in the same way.
+    const cJSON* views = savedViewStates(state);
+    for (auto [view, kept, name] : stepListStates()) {
+        if (const std::optional<float> saved = readScrollState(views, name)) *kept = *saved;
+        if (view) view->readViewState(views, name);
+    }
 }
 
 void MacroArea::writeSettings(cJSON* state)
 {
     if (list) listScroll = list->getScrollY();
     if (cJSON* saved = freshViewState(state, "MacroList")) cJSON_AddNumberToObject(saved, "scroll", listScroll);
+    cJSON* views = viewStatesForWriting(state);
+    for (auto [view, kept, name] : stepListStates()) {
+        if (!view) {
+            writeScrollState(views, name, *kept);
+            continue;
+        }
+        *kept = view->getScrollY();
+        view->writeViewState(views, name);
+    }
+}
+
+std::array<std::tuple<MacroStepList*, float*, const char*>, 2> MacroArea::stepListStates()
+{
+    return {{{steps, &stepsScroll, "MacroStepList"}, {discrete, &discreteScroll, "MacroDiscreteList"}}};
 }
 
 }  // namespace rareri

@@ -12,7 +12,9 @@
 #include "master/editor/Macros/MacroList.h"
 #include "master/editor/Macros/MacroStepList.h"
 
+#include <array>
 #include <string>
+#include <tuple>
 
 namespace rareri {
 
@@ -92,6 +94,10 @@ private:
     int otherPageMacro = -1;
     float otherPageScroll = 0.0f;
     float listScroll = 0.0f;
+    // The step lists' scroll positions while their views are closed.
+    float stepsScroll = 0.0f, discreteScroll = 0.0f;
+    // Each step list (null while closed) with its kept position and name.
+    std::array<std::tuple<MacroStepList*, float*, const char*>, 2> stepListStates();
     std::string presetFolder;
 };
 

@@ -3,13 +3,19 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "master/editor/EditorArea.h"
+#include "master/editor/Macros/MacroStepDragPage.h"
+#include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/engine/EditorLink.h"
 #include "master/editor/Macros/MacroSnap.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "Platform/os/Alerts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +25,10 @@ namespace {
 
 constexpr uint32_t kStepsColour = 0xff8bafc6;
 constexpr uint32_t kValueColour = 0xff4ca0df;
+// The tuning table's commands that add its selected steps to the n-th Bend
+// or Switch macro (not bypassed) of the global or the scale's list.
+constexpr int kAddToGlobalBend = 90008, kAddToScaleBend = 90009;
+constexpr int kAddToGlobalSwitch = 90011, kAddToScaleSwitch = 90012;
 
 std::string stepTitle(int k, int stepCount)
 {
@@ -32,9 +42,11 @@ std::string stepTitle(int k, int stepCount)
 
 MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                              VGEditor* editor, const stbtt_fontinfo* font, EditorLink& link, bool discrete,
-                             std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown)
+                             std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown,
+                             std::function<void(int tag, float value)> tellEditor)
     : nTable(rect, frame, tag, listener, editor, 24, 2, font, 1 << 20, true, 0, 0xffcccccc, 0xff20170b, 0xff261c10),
       link(link), discrete(discrete), edits(std::move(edits)), ratiosShown(std::move(ratiosShown)),
+      tellEditor(std::move(tellEditor)),
       stepsActions(this, kStepStepsMenu),
       rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu)
 {
@@ -279,16 +291,81 @@ void MacroStepList::endValueDrag()
     edits().endGesture();
 }
 
+bool MacroStepList::advanceNextFocusView(CView* focusView, bool reverse)
+{
+    const bool handled = nTable::advanceNextFocusView(focusView, reverse);
+    CView* focus = frame ? frame->getFocusView() : nullptr;
+    for (nTableRow* row : rowViews)
+        if (focus && row->hasCell(focus)) {
+            const int r = row->getRowNumber();
+            if (r >= 0 && size_t(r) < entryOfRow.size()) editRow = entryOfRow[size_t(r)];
+        }
+    return handled;
+}
+
+int32_t MacroStepList::onDragEnter(CDragContainer* drag, const CPoint&)
+{
+    dropKind = draggedTableRows(drag, edits().page.plug) ? int(kDragPrivate) : -1;
+    if (dropKind == -1) return kDropRefused;
+    tellEditor(kGUIMacroSettingsHighlight, 1.0f);
+    return kDropCopy;
+}
+
+int32_t MacroStepList::onDragMove(CDragContainer*, const CPoint&)
+{
+    return dropKind == kDragPrivate ? kDropCopy : kDropRefused;
+}
+
+void MacroStepList::onDragLeave(CDragContainer*, const CPoint&)
+{
+    dropKind = -1;
+    tellEditor(kGUIMacroSettingsHighlight, 0.0f);
+}
+
+bool MacroStepList::onDrop(CDragContainer* drag, const CPoint&)
+{
+    if (dropKind != kDragPrivate) return false;
+    dropKind = -1;
+    tellEditor(kGUIMacroSettingsHighlight, 0.0f);
+    MacroEdits& e = edits();
+    const auto rows = draggedTableRows(drag, e.page.plug);
+    if (!rows || rows->empty()) return false;
+    const auto facts = macroRowShown >= 0 ? e.page.facts(macroOfRow(macroRowShown)) : std::nullopt;
+    if (!facts) return true;
+    const int type = facts->shownType();
+    if (type != kMacroTypeBend && type != kMacroTypeSwitch) return true;
+    // Its place among the macros of its kind, as the tuning table's
+    // add-to-existing menus count them.
+    int before = 0;
+    for (int m = 0; m < facts->index; ++m)
+        if (const auto other = e.page.facts(m); other && other->shownType() == type) ++before;
+    const bool scale = e.page.scalePage;
+    const int tag = type == kMacroTypeBend ? (scale ? kAddToScaleBend : kAddToGlobalBend)
+                                           : (scale ? kAddToScaleSwitch : kAddToGlobalSwitch);
+    tellEditor(tag, float(before));
+    return true;
+}
+
+void MacroStepList::writeViewState(cJSON* uiState, const char* name) const
+{
+    writeScrollState(uiState, name, getScrollY());
+}
+
+void MacroStepList::readViewState(const cJSON* uiState, const char* name)
+{
+    if (const std::optional<float> scroll = readScrollState(uiState, name)) setScrollY(*scroll);
+}
+
 CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                                   VGEditor* editor, EditorLink& link, bool discrete,
                                   std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown,
-                                  MacroStepList*& made)
+                                  std::function<void(int tag, float value)> tellEditor, MacroStepList*& made)
 {
     const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
     auto* box = new nTableContainer(rect, frame, -1, listener, font, 25, 4, 0xff402e16);
     const CRect inner(0, 25, rect.width(), rect.height());
     auto* list = new MacroStepList(inner, frame, tag, listener, editor, font, link, discrete, std::move(edits),
-                                   std::move(ratiosShown));
+                                   std::move(ratiosShown), std::move(tellEditor));
     box->setTable(list);
     box->addView(list);
     const float valueX = rect.width() * 0.6f, valueWidth = rect.width() - valueX - 16;

@@ -15,6 +15,7 @@
 #include "master/editor/Macros/MenuActions.h"
 
 #include <array>
+#include <cJSON.h>
 #include <functional>
 #include <optional>
 
@@ -33,9 +34,11 @@ class MacroStepList : public nTable {
 public:
     // discrete: the Switch macro's list; edits: of the page shown;
     // ratiosShown: whether values show as ratios (the snapping items).
+    // tellEditor: a tag and value for the editor (the drop highlight, the
+    // tuning table's add-to-macro commands).
     MacroStepList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
                   const stbtt_fontinfo* font, EditorLink& link, bool discrete, std::function<MacroEdits&()> edits,
-                  std::function<bool()> ratiosShown);
+                  std::function<bool()> ratiosShown, std::function<void(int tag, float value)> tellEditor);
 
     // Shows the entries of macro row r (n or n + 146).
     void showMacro(int row);
@@ -61,6 +64,20 @@ public:
     void setBuildingRow(int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Tab moves as the table does; the entry of the row now focused becomes
+    // the edited one.
+    bool advanceNextFocusView(CView* focusView, bool reverse) override;
+    // Tuning-table rows dropped on the list add their steps to the macro
+    // shown (a Bend or Switch macro that is not bypassed): the tuning table
+    // makes the records from its selected rows.
+    std::vector<int32_t> getAcceptedDragTypes() override { return {kDragPrivate}; }
+    int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
+    int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
+    void onDragLeave(CDragContainer* drag, const CPoint& where) override;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    // The scroll position under name in the editor's "uiState".
+    void writeViewState(cJSON* uiState, const char* name) const;
+    void readViewState(const cJSON* uiState, const char* name);
     ~MacroStepList() override;
     bool isTypeOf(std::string_view name) const override { return name == "MacroStepList" || nTable::isTypeOf(name); }
 
@@ -76,17 +93,19 @@ private:
     const bool discrete;
     std::function<MacroEdits&()> edits;
     std::function<bool()> ratiosShown;
+    std::function<void(int, float)> tellEditor;
     MenuActions stepsActions, rowActions, insertActions;
     std::vector<int> entryOfRow;
     std::optional<std::array<Ratio, kSwitchValueCount>> copiedValues;
     int macroRowShown = -1;
     int editRow = -1;
     bool valueDrag = false;
+    int dropKind = -1;  // kDragPrivate while acceptable tuning-table rows are over the list
 };
 
 CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                                   VGEditor* editor, EditorLink& link, bool discrete,
                                   std::function<MacroEdits&()> edits, std::function<bool()> ratiosShown,
-                                  MacroStepList*& made);
+                                  std::function<void(int tag, float value)> tellEditor, MacroStepList*& made);
 
 }  // namespace rareri

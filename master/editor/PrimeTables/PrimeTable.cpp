@@ -3,6 +3,7 @@
 
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
+#include "master/editor/EditorArea.h"
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/engine/EditorLink.h"
 #include "master/engine/Plug.h"
@@ -57,21 +58,81 @@ std::vector<int> PrimeTable::selectedRows() const
     return rows;
 }
 
+bool PrimeTable::selectForPress(int n, int column, bool editable, int32_t buttons)
+{
+    const bool onButton = column == 0;
+    if (!onButton && !editable && (buttons & kControl)) {
+        setRowSelected(n, !isRowSelected(n));
+        return true;
+    }
+    if (!onButton && !editable && (buttons & kShift) && !selectionOrder.empty()) {
+        selectRange(selectionOrder.back(), n);
+        removeFromOrder(n);
+        selectionOrder.push_back(n);
+        currentRow = n;
+        return true;
+    }
+    const bool doubleClick =
+        (buttons & kLButton) && (buttons & kDoubleClick) && !(buttons & (kShift | kControl | kAlt | kApple));
+    if (doubleClick) {
+        selectOnly(-1);
+        for (int r : selectionSnapshot) setRowSelected(r, true);
+    }
+    if (!isRowSelected(n))
+        selectOnly(n);
+    else if (!onButton && !doubleClick && (!(buttons & kControl) || !editable))
+        pendingClickRow = n;
+    return false;
+}
+
 CMouseEventResult PrimeTable::onMouseDown(CPoint& where, int32_t buttons)
 {
-    if (barAt(where) == Bar::none) {
-        const nTableRow* row = rowAt(toChild(where));
-        clickedRow = row ? row->getRowNumber() : -1;
-        // A cell may act on the press itself (ENABLE toggles at once): the
-        // edit names this row, with the selection the press will leave,
-        // before the cells see it.
-        if (reached && clickedRow >= 0)
-            reached(clickedRow, isRowSelected(clickedRow) ? selectedRows() : std::vector<int>{clickedRow});
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    const nTableRow* row = refreshing.isSet() || barAt(where) != Bar::none ? nullptr : rowAt(toChild(where));
+    clickedRow = row ? row->getRowNumber() : -1;
+    if (!row || contextClick) {
+        const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
+        selectionSnapshot = selectedRows();
+        if (reached) reached(clickedRow, selectionSnapshot);
+        return result;
     }
-    const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
+    int column = -1;
+    CView* cell = getCellViewAt(where);
+    for (size_t c = 0; c < row->getCellCount(); ++c)
+        if (row->getCell(c) == cell) column = int(c);
+    const auto* control = dynamic_cast<const CControl*>(cell);
+    const bool editable = (column == 2 || column == 3) && control && control->getMouseEnabled() && !isDisabled();
+    if (keyboardEnabled && frame) frame->setFocusView(this);
+    if (selectForPress(clickedRow, column, editable, buttons)) {
+        selectionSnapshot = selectedRows();
+        if (reached) reached(clickedRow, selectionSnapshot);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     selectionSnapshot = selectedRows();
+    // A cell may act on the press itself (ENABLE toggles at once): the edit
+    // names this row and the selection before the cells see it.
     if (reached) reached(clickedRow, selectionSnapshot);
+    const CMouseEventResult result = nScrollBox::onMouseDown(where, buttons);
+    if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents && pendingClickRow != -1) {
+        selectOnly(pendingClickRow);
+        pendingClickRow = -1;
+        if (reached) reached(clickedRow, selectedRows());
+    }
+    pressHeld = mouseDownView != nullptr;
     return result;
+}
+
+void PrimeTable::writeViewState(cJSON* uiState, const char* name) const
+{
+    writeScrollState(uiState, name, getScrollY());
+}
+
+void PrimeTable::readViewState(const cJSON* uiState, const char* name)
+{
+    const std::optional<float> scroll = readScrollState(uiState, name);
+    if (!scroll) return;
+    setScrollY(*scroll);
+    invalid();
 }
 
 bool PrimeTable::advanceNextFocusView(CView* focusView, bool reverse)

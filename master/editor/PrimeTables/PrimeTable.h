@@ -11,6 +11,8 @@
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "master/model/Primes.h"
 
+#include <cJSON.h>
+
 #include <functional>
 #include <vector>
 
@@ -31,7 +33,15 @@ public:
     void showSettings(const PrimeSettings& settings);
     const PrimeSettings& shownSettings() const { return settings; }
 
+    // A press selects as the table does, except that on a MIN or MAX cell
+    // that takes input Cmd and Shift are the cell's (reset, fine drag); a
+    // plain double click first brings back the rows selected by the press
+    // before, so a value typed into the cell it opens moves all of them.
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    // The scroll position under name ("MacroPrimeTable", "SetupPrimeTable")
+    // in the editor's "uiState".
+    void writeViewState(cJSON* uiState, const char* name) const;
+    void readViewState(const cJSON* uiState, const char* name);
     bool advanceNextFocusView(CView* focusView, bool reverse) override;
     void setBuildingRow(int row) override;
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
@@ -43,6 +53,8 @@ public:
 
 private:
     std::vector<int> selectedRows() const;
+    // The selection part of a press on row n; true when it ends the press.
+    bool selectForPress(int n, int column, bool editable, int32_t buttons);
     EditorLink& link;
     RowReached reached;
     PrimeSettings settings;

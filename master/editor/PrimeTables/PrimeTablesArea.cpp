@@ -73,9 +73,49 @@ void PrimeTablesArea::recordApplied(const EDLEntry& entry)
     }
 }
 
-void PrimeTablesArea::viewsOpened() { settingsDirty = true; }
+namespace {
+const char* const kViewStateNames[2] = {"MacroPrimeTable", "SetupPrimeTable"};
+}  // namespace
 
-void PrimeTablesArea::viewsClosing() { macroPrimeTable = setupPrimeTable = nullptr; }
+void PrimeTablesArea::viewsOpened()
+{
+    settingsDirty = true;
+    PrimeTable* tables[2] = {macroPrimeTable, setupPrimeTable};
+    for (int k = 0; k < 2; ++k)
+        if (tables[k]) tables[k]->setScrollY(scrolls[k]);
+}
+
+void PrimeTablesArea::viewsClosing()
+{
+    PrimeTable* tables[2] = {macroPrimeTable, setupPrimeTable};
+    for (int k = 0; k < 2; ++k)
+        if (tables[k]) scrolls[k] = tables[k]->getScrollY();
+    macroPrimeTable = setupPrimeTable = nullptr;
+}
+
+void PrimeTablesArea::readSettings(const cJSON* state)
+{
+    const cJSON* views = savedViewStates(state);
+    PrimeTable* tables[2] = {macroPrimeTable, setupPrimeTable};
+    for (int k = 0; k < 2; ++k) {
+        if (const std::optional<float> scroll = readScrollState(views, kViewStateNames[k])) scrolls[k] = *scroll;
+        if (tables[k]) tables[k]->readViewState(views, kViewStateNames[k]);
+    }
+}
+
+void PrimeTablesArea::writeSettings(cJSON* state)
+{
+    cJSON* views = viewStatesForWriting(state);
+    PrimeTable* tables[2] = {macroPrimeTable, setupPrimeTable};
+    for (int k = 0; k < 2; ++k) {
+        if (!tables[k]) {
+            writeScrollState(views, kViewStateNames[k], scrolls[k]);
+            continue;
+        }
+        scrolls[k] = tables[k]->getScrollY();
+        tables[k]->writeViewState(views, kViewStateNames[k]);
+    }
+}
 
 void PrimeTablesArea::idle()
 {

@@ -40,6 +40,9 @@ public:
     void recordApplied(const EDLEntry& entry) override;
     void viewsOpened() override;
     void viewsClosing() override;
+    // The two tables' scroll positions in the view state.
+    void readSettings(const cJSON* state) override;
+    void writeSettings(cJSON* state) override;
     // Shows the current settings in the tables after a change.
     void idle() override;
 
@@ -87,6 +90,8 @@ private:
 
     bool settingsDirty = true;
     int shownMacro = -2;
+    // The scroll positions while the tables are closed (macro's, Setup's).
+    float scrolls[2] = {0.0f, 0.0f};
 };
 
 }  // namespace rareri

@@ -283,6 +283,10 @@ bool InfoEdits::resetToSaved(int tag)
                 if (d.reffreq == saved.reffreq) return true;
                 records.push_back(std::make_unique<RefFreqEDLEntry>(s, saved.reffreq, true));
                 break;
+            case kScaleInfo:
+                if (d.description == saved.description) return true;
+                records.push_back(std::make_unique<ScaleDescriptionEDLEntry>(s, saved.description));
+                break;
             default: return false;
         }
     }

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/engine/RareriEditorTags.h"
 
 #include "Platform/kit/CControlListener.h"
@@ -33,6 +34,8 @@ constexpr int kStepsTop = 88;
 constexpr int kMapSizeTop = 112;
 constexpr int kMapStartTop = 132;
 constexpr int kRefTop = 152;
+// The map size's plain drag: a dozen keys per 133 pixels.
+constexpr double kMapSizeFreeStep = 36;
 
 // A field whose typed text goes to the box's owner first.
 template <class Field>
@@ -94,13 +97,18 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addLabel(kStepsTop, "STEPS  :");
     addField(kSteps, CRect(kFieldLeft, kStepsTop, 214, kStepsTop + kRowHeight), 1, 0.1, kLeftText);
     addLabel(kMapSizeTop, "MAP SIZE  :");
-    addField(kMapSize, CRect(kFieldLeft, kMapSizeTop, 214, kMapSizeTop + kRowHeight), 1, 0.1, kLeftText);
+    // A plain drag moves through the snapped sizes (reported as the snap
+    // control), a fine drag one size at a time.
+    auto* mapSize = addField<nSnappedTTText>(kMapSize, CRect(kFieldLeft, kMapSizeTop, 214, kMapSizeTop + kRowHeight),
+                                             kMapSizeFreeStep, 0.1, kLeftText);
+    mapSize->setFreeDrag(kMapSizeSnap, 2);
     addLabel(kMapStartTop, "MAP START  :");
-    addField(kMapStartKey, CRect(kFieldLeft, kMapStartTop, kFieldLeft + 50, kMapStartTop + kRowHeight), 1, 0.1,
-             kLeftText);
+    addField<CNoteTTText>(kMapStartKey, CRect(kFieldLeft, kMapStartTop, kFieldLeft + 50, kMapStartTop + kRowHeight), 1,
+                          0.1, kLeftText);
     addLabel(kRefTop, "REF NOTE  :");
     const CCoord keyWidth = textWidth(font, "A3");
-    addField(kRefKey, CRect(kFieldLeft, kRefTop, kFieldLeft + keyWidth, kRefTop + kRowHeight), 1, 0.1, kLeftText);
+    addField<CNoteTTText>(kRefKey, CRect(kFieldLeft, kRefTop, kFieldLeft + keyWidth, kRefTop + kRowHeight), 1, 0.1,
+                          kLeftText);
     refEquals = new CStaticTextLabel(CRect(0, kRefTop, kEqualsWidth, kRefTop + kRowHeight), " = ", font, kCenterText,
                                      largeFontSize, 0, 0, kEqualsBlue);
     addView(refEquals);
@@ -110,8 +118,7 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     link = new nLinkIconButton(CRect(9, kMapStartTop + 8, 29, kRefTop + 12), listener, kLinkTonicKey, font, kFieldBlue,
                                0xff424242);
     addView(link);
-    fitRow(fields[kScaleInfoPeriod], periodEquals, fields[kScaleInfoPeriodLog]);
-    fitRow(fields[kRefKey], refEquals, fields[kRefFreq]);
+    fitRows();
 }
 
 void ScaleInfoBox::addLabel(int top, const char* text)
@@ -120,10 +127,11 @@ void ScaleInfoBox::addLabel(int top, const char* text)
                                  mediumFontSize, 0, 0, kLabelGrey));
 }
 
-CTTText* ScaleInfoBox::addField(int tag, const CRect& rect, double coarse, double fine, int alignment)
+template <class Field>
+Field* ScaleInfoBox::addField(int tag, const CRect& rect, double coarse, double fine, int alignment)
 {
-    auto* field = new OwnedField<CTTText>(owner.typed, rect, listener, tag, editor, font, coarse, fine, 0.0f,
-                                          alignment, largeFontSize, kFieldBlue, false, kUnitBlue, 0, true);
+    auto* field = new OwnedField<Field>(owner.typed, rect, listener, tag, editor, font, coarse, fine, 0.0f, alignment,
+                                        largeFontSize, kFieldBlue, false, kUnitBlue, 0, true);
     fields[tag] = field;
     addView(field);
     return field;
@@ -143,8 +151,11 @@ int32_t ScaleInfoBox::lastButtons(int tag) const
 
 void ScaleInfoBox::fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* second)
 {
+    if (first->isTextEntryOpen() || second->isTextEntryOpen()) return;
     CRect r = first->getViewSize();
-    r.right = r.left + textWidth(font, first->getText());
+    const CCoord width = textWidth(font, first->getText());
+    if (std::fabs(width - r.width()) <= 0.001 || (mouseActive && width < r.width())) return;
+    r.right = r.left + width;
     first->setViewSize(r);
     first->setMouseableArea(r);
     CRect e = equals->getViewSize();
@@ -209,25 +220,48 @@ void ScaleInfoBox::update(const InfoValues& v)
     show(fields[kRefKey], float(v.refIndex), float(v.savedRefIndex));
     setRange(fields[kMapStartKey], 0, 128);
     show(fields[kMapStartKey], float(v.mapStart), float(v.savedMapStart));
+    fitRows();
+    setDirty(true);
+}
+
+void ScaleInfoBox::fitRows()
+{
     fitRow(fields[kScaleInfoPeriod], periodEquals, fields[kScaleInfoPeriodLog]);
     fitRow(fields[kRefKey], refEquals, fields[kRefFreq]);
-    setDirty(true);
+}
+
+void ScaleInfoBox::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    fitRows();
+    CGViewContainer::drawRect(context, updateRect);
 }
 
 CMouseEventResult ScaleInfoBox::onMouseDown(CPoint& where, int32_t buttons)
 {
     lastPress = buttons;
+    mouseActive = true;
     // The reset modifier on a field brings back the saved definition's value.
-    const bool reset = (buttons & kLButton) && !(buttons & kShift) && (buttons & kControl);
+    const bool reset = (buttons & kLButton) && !(buttons & kShift) && (buttons & resetModifier);
     if (reset && owner.reset) {
         const CPoint local(where.x - getViewSize().left, where.y - getViewSize().top);
         for (const auto& [tag, f] : fields)
-            if (tag != kScaleName && tag != kScaleInfo && f->getViewSize().pointInside(local)) {
+            if (tag != kScaleName && f->getViewSize().pointInside(local)) {
                 owner.reset(tag);
+                mouseActive = false;
                 return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
             }
     }
-    return CGViewContainer::onMouseDown(where, buttons);
+    const CMouseEventResult result = CGViewContainer::onMouseDown(where, buttons);
+    if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents || result == kMouseEventNotHandled ||
+        (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple)))
+        mouseActive = false;
+    return result;
+}
+
+CMouseEventResult ScaleInfoBox::onMouseUp(CPoint& where, int32_t buttons)
+{
+    mouseActive = false;
+    return CGViewContainer::onMouseUp(where, buttons);
 }
 
 std::string oneScaleFile(CDragContainer* drag)

@@ -65,7 +65,13 @@ public:
     int32_t lastButtons(int tag) const;
     CTTText* field(int tag) const;
 
+    // A press on a field may grow its row but not shrink it until the
+    // release; the reset modifier (by "ProTools Opt/Shift") on a field other
+    // than the name brings back its saved value.
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // The two-part rows fit their texts anew before the box is drawn.
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
     // Exactly one scale file (".VaveviDudir", ".tun" or ".scl") is taken;
     // the box is highlighted while it is over it.
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
@@ -74,10 +80,14 @@ public:
     bool onDrop(CDragContainer* drag, const CPoint& where) override;
 
 private:
-    CTTText* addField(int tag, const CRect& rect, double coarse, double fine, int alignment);
+    template <class Field = CTTText>
+    Field* addField(int tag, const CRect& rect, double coarse, double fine, int alignment);
     void addLabel(int top, const char* text);
-    // Moves the second field of a row right behind the first one's text.
+    // Moves the second field of a row right behind the first one's text;
+    // nothing while either field is typed into, and no shrinking while a
+    // press lasts.
     void fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* second);
+    void fitRows();
     void highlight(bool on);
 
     CControlListener* listener;
@@ -91,6 +101,7 @@ private:
     // The scale file of the drag over the box; empty when it is refused.
     std::string dragged;
     int32_t lastPress = 0;
+    bool mouseActive = false;
 };
 
 // The path of the drag's one scale file; empty for none or several.

@@ -93,7 +93,7 @@ CMouseEventResult ScaleListRow::onMouseMoved(CPoint& where, int32_t buttons)
     if (pressed && (buttons & kLButton) &&
         (std::abs(where.x - pressedAt.x) > 3 || std::abs(where.y - pressedAt.y) > 3)) {
         pressed = false;
-        list->startDrag(this, buttons);
+        list->startDrag(this);
         return kMouseEventHandled;
     }
     return nTableRow::onMouseMoved(where, buttons);

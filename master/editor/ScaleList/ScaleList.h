@@ -123,7 +123,7 @@ public:
     int32_t onKeyDown(VstKeyCode& key) override;
 
     // Drag and drop.
-    void startDrag(ScaleListRow* row, int32_t buttons);
+    void startDrag(ScaleListRow* row);
     std::vector<int32_t> getAcceptedDragTypes() override { return {kDragFile, kDragPrivate}; }
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
@@ -176,6 +176,8 @@ private:
     void insertPreset(COptionMenu* menu, int index, int target);
     int targetOf(int32_t menuTag) const;
     void markDrop(const CPoint& where, int result);
+    // A drag near the top or bottom edge scrolls the list a little.
+    void autoScrollNearEdge(const CPoint& where);
     int dropDestination() const;
     std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
 
@@ -191,7 +193,8 @@ private:
     int activeRow = 0;
     int menuRow = -1;
     int dragKind = -1;
-    bool altHeld = false;
+    // The scroll position of the latest auto-scroll step of a drag.
+    float autoScrollMark = -1;
 };
 
 }  // namespace rareri

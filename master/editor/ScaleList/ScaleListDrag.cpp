@@ -74,7 +74,7 @@ CDIB* ScaleListRow::dragBitmap(int selected) const
     return image;
 }
 
-void ScaleList::startDrag(ScaleListRow* row, int32_t buttons)
+void ScaleList::startDrag(ScaleListRow* row)
 {
     const std::vector<int32_t> rows = selectedRows();
     if (rows.empty() || !frame) return;
@@ -88,8 +88,6 @@ void ScaleList::startDrag(ScaleListRow* row, int32_t buttons)
         source->add(data.data(), int32_t(data.size()), CDropSource::kPrivate);
     }
     clearPendingClick();
-    // Alt at the start of the drag makes a drop inside the list copy.
-    altHeld = (buttons & kAlt) != 0;
     CDIB* image = row->dragBitmap(int(rows.size()));
     row->doDrag(source, {}, image);
     if (image) image->forget();
@@ -114,7 +112,7 @@ int32_t ScaleList::onDragEnter(CDragContainer* drag, const CPoint& where)
         if (kind == CDragContainer::kPrivate && size > 0 &&
             dragData.read(item, size_t(size), plug.scaleCount())) {
             dragKind = kDragPrivate;
-            result = altHeld ? kDropCopy : kDropMove;
+            result = (drag->getModifiers() & kAlt) ? kDropCopy : kDropMove;
         } else if (kind == CDragContainer::kFile && size > 0 &&
                    isScaleFilePath(std::string(static_cast<const char*>(item), strnlen(static_cast<const char*>(item), size_t(size))))) {
             dragKind = kDragFile;
@@ -125,18 +123,40 @@ int32_t ScaleList::onDragEnter(CDragContainer* drag, const CPoint& where)
     return result;
 }
 
-int32_t ScaleList::onDragMove(CDragContainer*, const CPoint& where)
+int32_t ScaleList::onDragMove(CDragContainer* drag, const CPoint& where)
 {
+    // Alt decides copy or move while the drag goes on.
+    const bool copy = drag && (drag->getModifiers() & kAlt);
     const int32_t result = dragKind == kDragFile      ? kDropCopy
-                           : dragKind == kDragPrivate ? (altHeld ? kDropCopy : kDropMove)
+                           : dragKind == kDragPrivate ? (copy ? kDropCopy : kDropMove)
                                                       : kDropRefused;
+    if (result == kDropRefused) return result;
+    autoScrollNearEdge(where);
     markDrop(where, result);
     return result;
+}
+
+void ScaleList::autoScrollNearEdge(const CPoint& where)
+{
+    // The nearer the pointer comes to the edge, the larger the step; one
+    // step per drawing pass (the scroll position changes only there).
+    const float h = rowHeight / 2, s = getScrollY();
+    const float fromTop = float(where.y - size.top), fromBottom = float(size.bottom - where.y);
+    if (fromTop >= 0 && fromTop < h && s > 0 && s != autoScrollMark) {
+        autoScrollMark = s;
+        setScrollY(std::max(0.0f, s - 0.01f * h / std::max(fromTop, 1.0f)));
+        invalid();
+    } else if (fromBottom >= 0 && fromBottom < h && s < 1 && s != autoScrollMark) {
+        autoScrollMark = s;
+        setScrollY(std::min(1.0f, s + 0.01f * h / std::max(fromBottom, 1.0f)));
+        invalid();
+    }
 }
 
 void ScaleList::onDragLeave(CDragContainer*, const CPoint&)
 {
     dragKind = -1;
+    autoScrollMark = -1;
     std::lock_guard<PlugBaseMutex> guard(*this);
     for (nTableRow* row : rowViews) row->setDropIndicator(0);
     invalid();
@@ -147,6 +167,10 @@ void ScaleList::markDrop(const CPoint& where, int result)
     std::lock_guard<PlugBaseMutex> guard(*this);
     const CPoint local = toChild(where);
     nTableRow* under = result == kDropRefused ? nullptr : rowAt(local);
+    // Below the last row counts only inside the rows' area, not in the
+    // margins or over the scroll bar.
+    const bool inContent = where.x >= size.left + marginLeft &&
+                           where.x <= size.right - marginRight - verticalBarWidth() && where.y <= size.bottom;
     for (nTableRow* row : rowViews) {
         int marker = 0;
         const int n = row->getRowNumber();
@@ -158,7 +182,8 @@ void ScaleList::markDrop(const CPoint& where, int result)
                 const int neighbour = upper ? n - 1 : n + 1;
                 if (neighbour >= 0 && neighbour < rowCount && isRowSelected(neighbour)) marker = 0;
             }
-        } else if (n == rowCount - 1 && result != kDropRefused && !under && local.y >= row->getViewSize().bottom) {
+        } else if (n == rowCount - 1 && result != kDropRefused && !under && inContent &&
+                   local.y >= row->getViewSize().bottom) {
             marker = 2;
         }
         row->setDropIndicator(marker);
@@ -187,12 +212,13 @@ bool ScaleList::onDrop(CDragContainer* drag, const CPoint& where)
     }
     const int kind = dragKind;
     dragKind = -1;
+    autoScrollMark = -1;
     (void)where;
     if (destination < 0) return false;
     if (kind == kDragPrivate) {
         const auto rows = draggedRows(drag);
         if (!rows) return true;
-        if (altHeld) {
+        if (drag->getModifiers() & kAlt) {
             sendEntry(makeCopiesRecord(plug, *rows, destination));
         } else {
             auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);

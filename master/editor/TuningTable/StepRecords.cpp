@@ -29,6 +29,15 @@ Ratio savedRatio(const Scale& scale, int i)
     return {1.0, 1.0};
 }
 
+// The period the snapper may reduce into for table step n: the scale's
+// period when it has whole terms, none (-1/1) for the period row itself.
+Ratio periodBound(const Scale& scale, int n)
+{
+    const Ratio& period = scale.definition.period;
+    if (n == scale.definition.octsize || !isIntegerRatio(period)) return {-1.0, 1.0};
+    return makeClampedRatio(period.num, period.den);
+}
+
 std::unique_ptr<EDLGroupEntry> nonEmpty(std::unique_ptr<EDLGroupEntry> group)
 {
     return group->children.empty() ? nullptr : std::move(group);
@@ -98,9 +107,11 @@ std::unique_ptr<EDLGroupEntry> snapStepsGroup(const Scale& scale, int scaleIndex
         const Ratio r = scale.stepIndexRatio(i);
         double num = r.num, den = r.den;
         std::string failure;
+        const Ratio bound = periodBound(scale, i + 1);
         const SnapResult result =
             snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primes, r.value(),
-                        limits.maxErrorUnits, limits.maxTenneyHeight, -1.0, 1.0, &failure, limits.timeLimitMs);
+                        limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den, &failure,
+                        limits.timeLimitMs);
         // A failed snap leaves the step as it is: no record, so no empty undo step.
         if (result != SnapResult::Snapped) {
             if (failures && !failure.empty()) *failures += failure;
@@ -125,8 +136,9 @@ std::unique_ptr<TuningTableEDLEntry> insertStepRecord(int scale, int p, bool mid
 std::vector<RatioApproximation> stepApproximations(const Scale& scale, int n, const SnapLimits& limits)
 {
     const Ratio r = n > kMaxStepsPerPeriod ? Ratio{} : scale.stepIndexRatio(n - 1);
+    const Ratio bound = periodBound(scale, n);
     return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, limits.primes, r.value(),
-                                  limits.maxErrorUnits, limits.maxTenneyHeight, -1.0, 1.0);
+                                  limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den);
 }
 
 std::unique_ptr<TuningTableEDLEntry> deleteUnmappedRecord(const Scale& scale, int scaleIndex)

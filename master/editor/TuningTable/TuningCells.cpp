@@ -1,5 +1,9 @@
 #include "master/editor/TuningTable/TuningCells.h"
 
+#include "Libraries/UI/Widgets/Base/TextWidgetColours.h"
+#include "Libraries/UI/Widgets/Text/TextLabels.h"
+#include "Platform/kit/CDrawContext.h"
+
 namespace rareri {
 
 bool isTuningValueChar(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '.' || c == '/'; }
@@ -68,6 +72,17 @@ std::string CTuningTTText::entryText()
 {
     const std::string text = editorEditText(getAlternateDisplay());
     return splitUnit ? tuningValueText(text) : text;
+}
+
+void CNoteTTText::draw(CDrawContext* context)
+{
+    if (!disabled || isEditing()) {
+        CTTText::draw(context);
+        return;
+    }
+    drawTTString(context, size, font, getText().c_str(), alignment, true, float(fontSize), 0, valueColour, &valueBitmap, 0,
+                 kTextShadowColour);
+    setDirty(false);
 }
 
 StepLabel::StepLabel(const CRect& rect, const std::string& name, const stbtt_fontinfo* font, int alignment,

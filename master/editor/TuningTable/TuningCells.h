@@ -5,6 +5,8 @@
 //   text too wide for it to its start and an ellipsis (the full text then
 //   shows as hover help), reads "3/2" as one number when typed, and hands its
 //   typed texts and its gestures to the owner of the cells.
+// - CNoteTTText: a note name field; disabled, it shows its whole text in its
+//   value colour (a reference note that cannot be changed stays readable).
 // - StepLabel: a step's name ("TONIC", "PERIOD", the number) with a "*"
 //   while the step differs from its saved ratio.
 
@@ -52,6 +54,8 @@ public:
     bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
 
     void setTruncate(bool on) { truncate = on; }
+    // With it on, finishing a text entry commits even an unchanged text.
+    void setForceCommit(bool on) { forceCommit = on; }
     bool isTextTruncated() const { return truncate && truncated; }
     // The text before any shortening.
     const std::string& fullText() const { return full; }
@@ -61,14 +65,24 @@ public:
 protected:
     void applyTypedText(const std::string& typed) override;
     std::string entryText() override;
+    bool commitsUnchangedText() const override { return forceCommit; }
 
 private:
     void fitText();
 
     TuningCellOwner* owner;
+    bool forceCommit = false;
     bool truncate = false;
     bool truncated = false;
     std::string full;
+};
+
+class CNoteTTText : public CTTText {
+public:
+    using CTTText::CTTText;
+
+    void draw(CDrawContext* context) override;
+    bool isTypeOf(std::string_view name) const override { return name == "CNoteTTText" || CTTText::isTypeOf(name); }
 };
 
 class StepLabel : public nCellLabel {

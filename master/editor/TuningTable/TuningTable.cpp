@@ -1,6 +1,7 @@
 #include "master/editor/TuningTable/TuningTable.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
@@ -136,6 +137,33 @@ bool TuningTable::fineAdjustByDefault() const { return host.fineAdjustByDefault(
 
 void TuningTable::refreshValues() { rebuild(true, false); }
 
+void TuningTable::markStepRows(int s, float value)
+{
+    int stepCount = 0;
+    {
+        ScaleHandle& scale = host.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        stepCount = scale->definition.octsize;
+    }
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (int r : rowsOfStep(s + 1))
+        if (auto* row = static_cast<TuningTableRow*>(viewOfRow(r))) row->setRowValue(value);
+    if (s >= stepCount) return;
+    const bool macroColumn = columns.size() > 6 && columns[6].width > 0;
+    for (int r : rowsOfStep(s + 2))
+        if (auto* row = static_cast<TuningTableRow*>(viewOfRow(r))) {
+            row->refreshIntervalCells();
+            if (macroColumn) row->refreshDerivedCells();
+        }
+}
+
+void TuningTable::markHeaderRow(float value)
+{
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (int r : rowsOfStep(0))
+        if (auto* row = static_cast<TuningTableRow*>(viewOfRow(r))) row->setRowValue(value);
+}
+
 void TuningTable::refreshRows(bool rebuildCells)
 {
     std::vector<int> order;
@@ -186,13 +214,66 @@ void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 
 CMouseEventResult TuningTable::onMouseDown(CPoint& where, int32_t buttons)
 {
-    const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
+    cellPressed = false;
+    const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
+    nTableRow* row = refreshing.isSet() || barAt(where) != Bar::none ? nullptr : rowAt(toChild(where));
+    if (!row || contextClick) {
+        const CMouseEventResult result = nLazyTable::onMouseDown(where, buttons);
+        host.selectionChanged();
+        return result;
+    }
+    // The row sees the press before the selection does: a value cell keeps
+    // Shift for its fine drag and the reset modifier for its reset click.
+    noteMenuClosed();
+    lastMousePoint = where;
+    {
+        std::lock_guard<PlugBaseMutex> wait(*this);
+    }
+    if (keyboardEnabled && frame) frame->setFocusView(this);
+    const int n = row->getRowNumber();
+    const CMouseEventResult result = nScrollBox::onMouseDown(where, buttons);
+    selectForPress(n, buttons);
+    if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents && pendingClickRow != -1) {
+        selectOnly(pendingClickRow);
+        pendingClickRow = -1;
+    }
+    pressHeld = mouseDownView != nullptr;
     host.selectionChanged();
     return result;
 }
 
+void TuningTable::selectForPress(int n, int32_t buttons)
+{
+    const int32_t modifiers = fineModifier | resetModifier | altModifier;
+    if ((buttons & kLButton) && (buttons & kDoubleClick) && !(buttons & modifiers)) {
+        selectOnly(-1);
+        for (int r : clickSelection) setRowSelected(r, true);
+        pendingClickRow = -1;
+        return;
+    }
+    if (!(buttons & resetModifier) || cellPressed) {
+        if (!(buttons & fineModifier) || cellPressed || selectionOrder.empty()) {
+            if (bit(n))
+                pendingClickRow = n;
+            else
+                selectOnly(n);
+            clickSelection.clear();
+            for (int r = 0; r < rowCount; ++r)
+                if (bit(r)) clickSelection.push_back(r);
+        } else {
+            selectRange(selectionOrder.back(), n);
+            removeFromOrder(n);
+            selectionOrder.push_back(n);
+            currentRow = n;
+        }
+        return;
+    }
+    setRowSelected(n, !bit(n));
+}
+
 CMouseEventResult TuningTable::onMouseUp(CPoint& where, int32_t buttons)
 {
+    cellPressed = false;
     const CMouseEventResult result = nLazyTable::onMouseUp(where, buttons);
     host.selectionChanged();
     return result;

@@ -98,6 +98,16 @@ public:
 
     // Every row re-reads its values (a record came back, the scale changed).
     void refreshValues();
+    // A step's value moved (step index s, the step's new cell value): its
+    // row takes it, the row of the step above shows its interval anew, and
+    // that row's derived cells (frequency, key, macro adjustment) are made
+    // again. Nothing for a step without a row view.
+    void markStepRows(int stepIndex, float value);
+    // The tonic row's frequency cell takes value (the reference frequency).
+    void markHeaderRow(float value);
+    // A row's press went to one of its enabled value cells: the press then
+    // selects as a plain click whatever its modifiers, and starts no row drag.
+    void noteCellPressed() { cellPressed = true; }
     // The row menu for contextRow, rebuilt (public for tests).
     void buildRowMenu();
     COptionMenu* getRowMenu() const { return rowMenu; }
@@ -139,6 +149,8 @@ public:
     void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
+    // The selection part of a press on row that the row has already seen.
+    void selectForPress(int row, int32_t buttons);
     // The table steps of the selected rows, in row order, within 0..stepCount.
     std::vector<int> draggedSteps(int& stepCount);
     // The (column, row) after the given one in the Tab order; none at an end.
@@ -161,6 +173,11 @@ private:
     std::vector<int> pendingSelectedSteps;
     int stepToReveal = -1;
     int menuRowStep = -1;
+    bool cellPressed = false;
+    // The rows selected as the latest plain press left them: a double click
+    // brings them back (its first click's release selected one row alone),
+    // so a value typed into the opened cell moves every one of them.
+    std::vector<int> clickSelection;
 };
 
 }  // namespace rareri

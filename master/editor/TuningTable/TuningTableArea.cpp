@@ -479,6 +479,11 @@ bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
     return true;
 }
 
+bool TuningTableArea::isStepSounding(int step)
+{
+    return step >= 0 && step < int(plug.heldStepCounts.size()) && plug.heldStepCounts[size_t(step)] > 0;
+}
+
 void TuningTableArea::cellGesture(bool begin)
 {
     if (begin) {

@@ -63,6 +63,7 @@ public:
     void setContextRow(int index, int step) override;
     PlugBaseJSON& json() override;
     void selectionChanged() override;
+    bool isStepSounding(int step) override;
     void alert(const std::string& text) override;
     bool cellTextTyped(int tag, const std::string& text) override;
     void cellGesture(bool begin) override;

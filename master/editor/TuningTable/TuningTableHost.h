@@ -35,6 +35,8 @@ public:
     virtual void setContextRow(int index, int step) = 0;
     virtual PlugBaseJSON& json() = 0;
     virtual void selectionChanged() = 0;
+    // Whether a note of table step n sounds in the engine now.
+    virtual bool isStepSounding(int step) = 0;
     virtual void alert(const std::string& text) = 0;
     // A text typed into the value cell of tag; true when it was taken.
     virtual bool cellTextTyped(int tag, const std::string& text) = 0;

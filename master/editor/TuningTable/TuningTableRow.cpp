@@ -26,6 +26,8 @@ constexpr double kCoarseStep = 0.05, kFineStep = 0.0005;
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr CCoord kDragDistance = 3;
 constexpr uint32_t kDragTextColour = 0x8bafc6;
+constexpr uint32_t kSoundingDotColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
+constexpr CCoord kSoundingDotRadius = 3, kSoundingDotInset = 7;
 
 enum Column : size_t { kLabel, kKey, kRatio, kMeasure, kFreq, kInterval, kMacroAdjustment, kColumnCount };
 
@@ -172,11 +174,52 @@ void TuningTableRow::fillCells(bool build)
     if (build && selected) setSelected(true);
 }
 
-void TuningTableRow::setRowValue(float)
+void TuningTableRow::setRowValue(float value)
 {
-    // Each cell's value comes from the scale itself: the row re-reads it.
-    updateCells(tag);
+    const int n = step();
+    if (n < 0 || cells.size() != kColumnCount) return;
+    bool modified = false;
+    int stepCount = 0;
+    {
+        ScaleHandle& scale = tuning->getHost().activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        stepCount = scale->definition.octsize;
+        modified = n >= 1 && n <= stepCount && !scale->isStepAtReference(n - 1);
+    }
+    if (auto* label = dynamic_cast<StepLabel*>(cells[kLabel])) label->setModified(modified);
+    for (size_t c = kRatio; c <= kInterval; ++c)
+        if (auto* field = dynamic_cast<CTuningTTText*>(cells[c]); field && (n != 0 || c == kFreq))
+            field->setValue(value);
+    refreshDerivedCells();
 }
+
+void TuningTableRow::refreshTagRanges(std::initializer_list<std::pair<int, int>> ranges)
+{
+    const int n = step();
+    if (n < 0) return;
+    TuningTableHost& host = tuning->getHost();
+    for (CView* cell : cells) {
+        auto* control = dynamic_cast<CControl*>(cell);
+        if (!control) continue;
+        const long t = control->getTag();
+        bool inside = false;
+        for (const auto& [low, high] : ranges) inside = inside || (t >= low && t <= high);
+        if (!inside) continue;
+        host.setContextRow(getRowNumber(), n);
+        control->setValue(control->getValue());
+        host.setContextRow(-1, -1);
+        control->setDirty(true);
+    }
+}
+
+void TuningTableRow::refreshDerivedCells()
+{
+    refreshTagRanges({{kFreqTagBase, kFreqTagBase + 2048},
+                      {kKeyTagBase, kKeyTagBase + 2048},
+                      {kMacroAdjustmentTag, kMacroAdjustmentTag}});
+}
+
+void TuningTableRow::refreshIntervalCells() { refreshTagRanges({{kIntervalTagBase + 1, kIntervalTagBase + 2048}}); }
 
 bool TuningTableRow::postReset()
 {
@@ -220,6 +263,7 @@ CMouseEventResult TuningTableRow::onMouseDown(CPoint& where, int32_t buttons)
             postReset();
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
+        tuning->noteCellPressed();
         return nTableRow::onMouseDown(where, buttons);
     }
     // A press beside the value cells can become a drag of the selected rows.
@@ -251,6 +295,14 @@ void TuningTableRow::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     backingScale = context->getBackingScale();
     nTableRow::drawRect(context, updateRect);
+    if (!tuning || !tuning->getHost().isStepSounding(step())) return;
+    // The sounding dot, near the row's left end, vertically centred.
+    const CCoord y = (size.top + size.bottom) / 2, x = size.left + kSoundingDotInset;
+    context->setFillColor(colorFromWord(kSoundingDotColour));
+    context->setFrameColor(colorFromWord(kSoundingDotColour));
+    context->drawEllipse(CRect(x - kSoundingDotRadius, y - kSoundingDotRadius, x + kSoundingDotRadius,
+                               y + kSoundingDotRadius),
+                         kDrawFilledAndStroked);
 }
 
 CBitmap* TuningTableRow::getDragBitmap()

@@ -9,6 +9,9 @@
 
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace rareri {
 
 class TuningTable;
@@ -20,9 +23,15 @@ public:
 
     void buildCells(long tag) override;
     void updateCells(long tag) override;
-    // Every tuning cell but the macro adjustment takes value; the label's
-    // mark and the display-only cells are read again.
+    // Every tuning cell but the macro adjustment takes value (on the tonic
+    // row only the frequency cell: its ratio is 1/1 whatever moved); the
+    // label's mark and the display-only cells are read again.
     void setRowValue(float value) override;
+    // The cells whose texts derive from other rows or settings (frequency,
+    // key, macro adjustment) make their texts again.
+    void refreshDerivedCells();
+    // The interval cell makes its text again (the step below moved).
+    void refreshIntervalCells();
     // The cells take the table's disabled state whenever they are filled.
     void setDisabled(bool) override {}
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
@@ -50,6 +59,9 @@ private:
     };
     StepValues readValues() const;
     void fillCells(bool build);
+    // Every cell whose tag lies in one of the ranges sets its own value
+    // again, with the row as the texts' context.
+    void refreshTagRanges(std::initializer_list<std::pair<int, int>> ranges);
     // Posts the record that resets the step; false when it is at its saved value.
     bool postReset();
 

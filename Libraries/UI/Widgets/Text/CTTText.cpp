@@ -416,7 +416,7 @@ void CTTText::endTextEntry(bool commit)
     const std::string typed = getEditText();
     // Closing the field gives up the focus; looseFocus finds the entry ended.
     CTextEdit::cancel();
-    if (commit && typed != offeredText) {
+    if (commit && (typed != offeredText || commitsUnchangedText())) {
         applyTypedText(typed);
     } else if (editor) {
         setValue(value);

@@ -139,6 +139,9 @@ protected:
     void endTextEntry(bool commit);
     // Applies a committed text: through the editor, else to the listener.
     virtual void applyTypedText(const std::string& typed);
+    // Whether a committed entry is applied even when its text is the one
+    // offered (a field that must report every commit).
+    virtual bool commitsUnchangedText() const { return false; }
     // The editor's edit text of the tag (whole characters), or the shown
     // text without an editor.
     std::string editorEditText(int flag);

@@ -158,3 +158,14 @@ TEST(CreatorRatioSteps, FineAdjustmentSwapsTheSteps)
 }
 
 }  // namespace
+
+TEST(ScaleCreatorTableLinkButton, ShowsItsWordOrADashWhileDisabled)
+{
+    ScaleCreatorTableLinkButton button(CRect(0, 0, 40, 20), nullptr, 100001, nullptr, "LINK", 0xff8bafc6, 0xff808080);
+    EXPECT_EQ(button.shownText(), "LINK");
+    button.setDisabled(true);
+    EXPECT_EQ(button.shownText(), "-");
+    button.setDisabled(false);
+    button.setValue(1.0f);
+    EXPECT_EQ(button.shownText(), "LINK");
+}

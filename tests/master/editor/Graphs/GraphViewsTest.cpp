@@ -7,6 +7,8 @@
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewState.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/CControlListener.h"
+#include "master/model/Ratio.h"
 #include "Platform/os/Alerts.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
@@ -32,6 +34,12 @@ struct FakeSelection : StepSelection {
         if (on) steps.push_back(step);
     }
     void reveal(int step) override { revealed.push_back(step); }
+};
+
+// The values a graph reports while a marker is dragged, by tag.
+struct Reported : CControlListener {
+    std::vector<std::pair<int32_t, float>> values;
+    void valueChanged(CControl* control) override { values.push_back({int32_t(control->getTag()), control->getValue()}); }
 };
 
 struct GraphFixture : ::testing::Test {
@@ -278,4 +286,89 @@ TEST_F(GraphFixture, TheRingShowsAMacrosAdjustmentOnlyOnTheStepItMoves)
     circle.setShowMacroAdjustments(false);
     circle.rebuildNow();
     for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.adjustmentArc, 0.0) << m.step;
+}
+
+TEST_F(GraphFixture, ThePeriodMarkerDragsWithThePointerHiddenUntilTheRelease)
+{
+    Reported reported;
+    TuningLine line(CRect(0, 0, 1200, 25), &reported, -1, nullptr, *plug, widths.data(), 10);
+    line.rebuildNow();
+    CPoint period(1199, 12), left(1079, 12);
+    line.onMouseDown(period, kLButton);
+    EXPECT_EQ(line.draggedStep(), 12);
+    EXPECT_TRUE(line.isPointerHidden());
+    line.onMouseMoved(left, kLButton);
+    line.onMouseUp(left, kLButton);
+    EXPECT_FALSE(line.isPointerHidden());
+    ASSERT_FALSE(reported.values.empty());
+    // 120 of the axis's 1200 cents down from 2/1.
+    EXPECT_EQ(reported.values.back().first, 2012);
+    EXPECT_NEAR(reported.values.back().second, ratioToSliderValue(Ratio{std::exp2(1080.0 / 1200), 1.0}), 1e-6);
+    CPoint tonic(1, 12);
+    line.onMouseDown(tonic, kLButton);
+    EXPECT_EQ(line.draggedStep(), -1) << "the tonic stays where it is";
+    line.onMouseUp(tonic, kLButton);
+}
+
+TEST_F(GraphFixture, AModifierChangeMidDragNeverMakesTheMarkerJump)
+{
+    // Each drag: press on step 3, move with no modifier, press one more
+    // (the drag starts again from that point), then move on: the value moves
+    // on from where it was (a tenth as far when fine), never by the whole way
+    // again. Alt starts over from the stored ratio, which the engine has not
+    // changed here.
+    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    const struct {
+        const char* name;
+        bool circle;
+        int32_t then;
+        double before, after;  // cents moved by the first and the second leg
+    } cases[] = {
+        {"line, fine added", false, fineModifier, 60, 66},
+        {"circle, fine added", true, fineModifier, 100, 110},
+        {"line, Alt added", false, altModifier, 60, 60},
+    };
+    for (const auto& c : cases) {
+        Reported reported;
+        std::unique_ptr<TuningLine> view;
+        CPoint press, first, second, third;
+        if (c.circle) {
+            view = std::make_unique<CircleGraph>(CRect(0, 0, 456, 398), &reported, -1, nullptr, *plug, widths.data(),
+                                                 10);
+            // Three o'clock, then 30 degrees on, then 3 more.
+            const auto at = [&](double degrees) {
+                const double a = degrees * std::numbers::pi / 180;
+                return CPoint(cx + kRingRadius * std::sin(a), cy - kRingRadius * std::cos(a));
+            };
+            press = at(90), first = at(120), second = at(123), third = at(153);
+        } else {
+            view = std::make_unique<LineGraph>(CRect(0, 0, 1200, 140), &reported, -1, nullptr, *plug, widths.data(),
+                                               10);
+            press = CPoint(300, 50), first = CPoint(360, 50), second = CPoint(420, 50), third = CPoint(480, 50);
+        }
+        view->rebuildNow();
+        view->onMouseDown(press, kLButton);
+        ASSERT_EQ(view->draggedStep(), 3) << c.name;
+        view->onMouseMoved(first, kLButton);
+        const double atFirst = reported.values.back().second;
+        view->onMouseMoved(second, kLButton | c.then);
+        view->onMouseMoved(third, kLButton | c.then);
+        const double atThird = reported.values.back().second;
+        view->onMouseUp(third, kLButton);
+        // On the circle 30 degrees of an octave are 100 cents.
+        const double tolerance = c.circle ? 1e-4 : 1e-6;
+        EXPECT_NEAR(atFirst, ratioToSliderValue(Ratio{std::exp2((300 + c.before) / 1200), 1.0}), tolerance) << c.name;
+        EXPECT_NEAR(atThird, ratioToSliderValue(Ratio{std::exp2((300 + c.after) / 1200), 1.0}), tolerance) << c.name;
+    }
+}
+
+TEST_F(GraphFixture, TheCirclesReferenceRingEndsInItsPeriod)
+{
+    plug->referenceIndex.store(0);
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.setInnerCircleMode(2);
+    circle.rebuildNow();
+    ASSERT_EQ(circle.referenceRingMarkers().size(), 13u);
+    EXPECT_EQ(circle.referenceRingMarkers().back().step, 12);
+    EXPECT_EQ(circle.referenceRingMarkers().back().label, "P");
 }

@@ -11,6 +11,9 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "master/editor/TuningTable/TuningDragData.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "tests/master/editor/ListedDrag.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +150,28 @@ TEST_F(KeyboardFixture, TheContextMenuMakesAKeyTheReferenceNote)
     ScaleHandle& active = plug->activeScale();
     std::lock_guard<Scale> lock(*active);
     EXPECT_EQ(active->definition.refkey, 64);
+}
+
+TEST_F(KeyboardFixture, AltDuringARowDragLaysTheStepsOnKeysOfTheDropKeysColour)
+{
+    ASSERT_TRUE(keyboard);
+    ListedDrag drag;
+    drag.add(CDragContainer::kPrivate, *writeTuningTableDragText(*plug, {1, 2, 3}));
+    const CPoint onC = pointOn(60, 70);  // low on the key: the white key itself
+    const struct {
+        int32_t modifiers;
+        std::vector<int> keys;
+    } cases[] = {{0, {60, 61, 62}}, {kAlt, {60, 62, 64}}};
+    for (const auto& c : cases) {
+        drag.setModifiers(c.modifiers);
+        ASSERT_EQ(keyboard->onDragEnter(&drag, onC), 1);
+        keyboard->onDragMove(&drag, onC);
+        CRecordingContext context;
+        keyboard->drawRect(&context, keyboard->getViewSize());
+        std::vector<int> lit;
+        for (int note = 0; note < 128; ++note)
+            if (keyboard->isKeyDropHighlighted(note)) lit.push_back(note);
+        EXPECT_EQ(lit, c.keys) << c.modifiers;
+        keyboard->onDragLeave(&drag, onC);
+    }
 }

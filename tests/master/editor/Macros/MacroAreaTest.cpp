@@ -12,6 +12,7 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
+#include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroSettings.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <optional>
 
 using namespace rareri;
 using namespace rareri::test;
@@ -897,4 +899,60 @@ TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
     COptionMenu* notes = drift->getSubMenu(2)->getSubMenu(0);
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->getEntry(61)->flags & COptionMenu::kMenuChecked);
+}
+
+TEST_F(OpenEditor, TableRowsDroppedOnAStepListJoinTheMacroShown)
+{
+    addMacro(kMacroTypeBend);
+    addMacro(kMacroTypeSwitch);
+    addMacro(kMacroTypeBend);
+    idle();
+    TuningTable* table = find<TuningTable>();
+    ASSERT_NE(table, nullptr);
+    table->rebuild(false, true);
+    table->selectOnlyStep(3);
+    PrivateDrag tonicOnly(tableDrag({0}));
+    PrivateDrag rows(tableDrag({3}));
+    const struct {
+        int macro;
+        bool discrete;
+    } cases[] = {{2, false}, {1, true}};
+    for (const auto& c : cases) {
+        control(kGUIMacroList, float(c.macro));
+        MacroStepList* list = stepList(editor().getFrame(), c.discrete);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->onDragEnter(&tonicOnly, CPoint()), kDropRefused);
+        EXPECT_EQ(list->onDragEnter(&rows, CPoint()), kDropCopy);
+        EXPECT_EQ(list->onDragMove(&rows, CPoint()), kDropCopy);
+        EXPECT_TRUE(list->onDrop(&rows, CPoint()));
+        waitForWorker(*plug);
+        idle();
+    }
+    EXPECT_TRUE(globalMacro(0).stepMods.empty()) << "only the macro shown takes the steps";
+    ASSERT_EQ(globalMacro(2).stepMods.size(), 1u);
+    EXPECT_EQ(globalMacro(2).stepMods[0].steps, std::vector<int32_t>{2});
+    ASSERT_EQ(globalMacro(1).discreteStepMods.size(), 1u);
+    EXPECT_EQ(globalMacro(1).discreteStepMods[0].step, 2);
+}
+
+TEST(StepListViewState, ScrollPositionsAreReadThroughBounds)
+{
+    const struct {
+        const char* json;
+        std::optional<float> scroll;
+    } cases[] = {
+        {R"({"MacroStepList": {"scroll": 0.25}})", 0.25f},
+        {R"({"MacroStepList": {"scroll": 3}})", 1.0f},
+        {R"({"MacroStepList": {"scroll": "x"}})", std::nullopt},
+        {R"({"MacroDiscreteList": {"scroll": 0.5}})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        cJSON* state = cJSON_Parse(c.json);
+        EXPECT_EQ(readScrollState(state, "MacroStepList"), c.scroll) << c.json;
+        cJSON_Delete(state);
+    }
+    cJSON* written = cJSON_CreateObject();
+    writeScrollState(written, "MacroDiscreteList", 0.5f);
+    EXPECT_EQ(readScrollState(written, "MacroDiscreteList"), 0.5f);
+    cJSON_Delete(written);
 }

@@ -4,6 +4,7 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControl.h"
+#include "Platform/kit/CFrame.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PrimeTables/PrimeTable.h"
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
@@ -103,3 +104,59 @@ TEST_F(SetupPrimes, AnEditOnOneSelectedRowMovesAllSelectedRows)
 }
 
 }  // namespace
+
+TEST_F(SetupPrimes, ModifiersOnAnExponentCellAreTheCellsAndADoubleClickKeepsTheSelection)
+{
+    ASSERT_NE(table(), nullptr);
+    editor().idle();
+    table()->rebuild(true, true);
+    auto select = [&](std::initializer_list<int> rows) {
+        table()->selectOnly(-1);
+        for (int r : rows) table()->setRowSelected(r, true);
+    };
+    auto selected = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < table()->getRowCount(); ++r)
+            if (table()->isRowSelected(r)) rows.push_back(r);
+        return rows;
+    };
+    // The MIN cell (column 2) or the PRIME cell (column 1) of a row.
+    auto at = [&](int row, size_t column) {
+        for (nTableRow* view : table()->getRowViews())
+            if (view && view->getRowNumber() == row) {
+                const CRect& cell = view->getCell(column)->getViewSize();
+                return CPoint(table()->getViewSize().left + view->getViewSize().left + cell.left + 3,
+                              table()->getViewSize().top + view->getViewSize().top + 5);
+            }
+        ADD_FAILURE() << "no view of row " << row;
+        return CPoint();
+    };
+    const struct {
+        const char* name;
+        int row;
+        size_t column;
+        int32_t buttons;
+        std::vector<int> after;
+    } cases[] = {
+        {"Cmd beside the exponents toggles the row", 2, 1, kLButton | kControl, {0}},
+        {"Shift beside the exponents extends the selection", 1, 1, kLButton | kShift, {0, 1, 2}},
+        {"Cmd on an exponent is the cell's reset", 2, 2, kLButton | kControl, {0, 2}},
+        {"Shift on an exponent is the cell's fine drag", 2, 2, kLButton | kShift, {0, 2}},
+    };
+    for (const auto& c : cases) {
+        select({0, 2});
+        CPoint where = at(c.row, c.column);
+        table()->onMouseDown(where, c.buttons);
+        EXPECT_EQ(selected(), c.after) << c.name;
+        table()->onMouseUp(where, c.buttons);
+    }
+    select({0, 2});
+    CPoint min = at(2, 2);
+    table()->onMouseDown(min, kLButton);
+    table()->onMouseUp(min, kLButton);
+    EXPECT_EQ(selected(), std::vector<int>{2});
+    table()->onMouseDown(min, kLButton | kDoubleClick);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2})) << "a value typed now moves both rows";
+    EXPECT_EQ(table()->selectionSnapshot, (std::vector<int>{0, 2}));
+    editor().getFrame()->setFocusView(nullptr);
+}

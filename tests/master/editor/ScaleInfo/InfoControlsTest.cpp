@@ -2,11 +2,14 @@
 // change posts records that the engine applies to the active scale, and the
 // box shows the result.
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/CRecordingContext.h"
 
 #include "Platform/os/Alerts.h"
 #include "master/editor/ScaleInfo/InfoEdits.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Ratio.h"
@@ -265,4 +268,76 @@ TEST_F(InfoFixture, LinkingWithAltKeepsEveryNotesFrequency)
     const ScaleDefinition after = active();
     EXPECT_EQ(after.refkey, 60);
     for (int key : {0, 48, 60, 69, 127}) EXPECT_NEAR(after.freqs[size_t(key)], before.freqs[size_t(key)], 1e-6) << key;
+}
+
+TEST_F(InfoFixture, TheResetClickFollowsTheModifierPreferenceAndReachesTheDescription)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    const CRect boxRect = box->getViewSize();
+    auto click = [&](int tag, int32_t modifier) {
+        CRect r = box->field(tag)->getViewSize();
+        CPoint where(boxRect.left + r.left + 2, boxRect.top + r.top + 2);
+        box->onMouseDown(where, kLButton | modifier);
+        box->onMouseUp(where, kLButton | modifier);
+        settle();
+    };
+    const struct {
+        const char* proToolsOptShift;
+        int32_t modifier;
+        bool resets;
+    } cases[] = {{"Off", kControl, true}, {"On", kAlt, true}, {"On", kControl, false}};
+    for (const auto& c : cases) {
+        applyModifierPreference(c.proToolsOptShift);
+        change(kMapSize, 24);
+        click(kMapSize, c.modifier);
+        EXPECT_EQ(active().mapsize, c.resets ? 12 : 24) << c.proToolsOptShift << " " << c.modifier;
+    }
+    applyModifierPreference("Off");
+    const std::string saved = active().description;
+    withActive([](Scale& scale) { scale.definition.description = "edited"; });
+    click(kScaleInfo, kControl);
+    EXPECT_EQ(active().description, saved);
+}
+
+TEST_F(InfoFixture, APlainMapSizeDragMovesThroughTheSnappedSizes)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    CTTText* field = box->field(kMapSize);
+    ASSERT_TRUE(field->isTypeOf("nSnappedTTText"));
+    CRect r = field->getViewSize();
+    CPoint where(r.left + 2, r.top + 5);
+    field->onMouseDown(where, kLButton);
+    CPoint to(where.x, where.y - 100);
+    field->onMouseMoved(to, kLButton);
+    field->onMouseUp(to, kLButton);
+    settle();
+    EXPECT_GT(active().mapsize, 12);
+    EXPECT_EQ(active().mapsize % 12, 0);
+}
+
+TEST_F(InfoFixture, ThePeriodRowGrowsButDoesNotShrinkWhilePressed)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    CTTText* ratio = box->field(kScaleInfoPeriod);
+    const CCoord narrow = ratio->getViewSize().width();
+    auto setPeriod = [&](double num, double den) {
+        plug->postEntry(std::make_unique<PeriodEDLEntry>(plug->activeIndex.load(), num, den, true));
+        settle();
+    };
+    setPeriod(729, 512);
+    const CCoord wide = ratio->getViewSize().width();
+    EXPECT_GT(wide, narrow);
+    CPoint inside(box->getViewSize().left + ratio->getViewSize().left + 2,
+                  box->getViewSize().top + ratio->getViewSize().top + 2);
+    box->onMouseDown(inside, kLButton);
+    setPeriod(2, 1);
+    EXPECT_EQ(ratio->getViewSize().width(), wide) << "no shrinking while the press lasts";
+    box->onMouseUp(inside, kLButton);
+    CRecordingContext context;
+    box->drawRect(&context, box->getViewSize());
+    EXPECT_EQ(ratio->getViewSize().width(), narrow);
+    EXPECT_EQ(box->field(kScaleInfoPeriodLog)->getViewSize().left, ratio->getViewSize().right + 24);
 }

@@ -371,3 +371,80 @@ TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
 }
 
 }  // namespace
+
+TEST_F(ScaleListView, AltDuringTheDragDecidesCopyOrMove)
+{
+    ASSERT_NE(list, nullptr);
+    // One after the other, each dropped on the upper half of row 0.
+    const struct {
+        std::vector<int32_t> rows;
+        int32_t atEnter, atMove;
+        int32_t shown;
+        const char* names;
+    } cases[] = {
+        {{2, 3}, 0, 0, kDropMove, "CDABE"},
+        {{2}, kAlt, 0, kDropMove, "ACDBE"},
+        {{0}, 0, kAlt, kDropCopy, "A (copy)ACDBE"},
+    };
+    for (const auto& c : cases) {
+        ListedDrag drag;
+        drag.add(CDragContainer::kPrivate, list->getDragData().write(c.rows));
+        const CPoint where = onRow(0, true);
+        drag.setModifiers(c.atEnter);
+        list->onDragEnter(&drag, where);
+        drag.setModifiers(c.atMove);
+        EXPECT_EQ(list->onDragMove(&drag, where), c.shown) << c.names;
+        list->onDrop(&drag, where);
+        plug->waitUntilIdle();
+        editor().idle();
+        EXPECT_EQ(names(), c.names);
+    }
+}
+
+TEST_F(ScaleListView, BelowTheLastRowCountsOnlyInsideTheRowsArea)
+{
+    ASSERT_NE(list, nullptr);
+    const CPoint last = onRow(4, false);
+    const CRect& box = list->getViewSize();
+    const CPoint inside(last.x, last.y + 20), inMargin(box.left + 2, last.y + 20);
+    ASSERT_LT(inside.y, box.bottom);
+    for (const CPoint& where : {inMargin, inside}) {
+        ListedDrag drag;
+        drag.add(CDragContainer::kPrivate, list->getDragData().write({0}));
+        list->onDragEnter(&drag, where);
+        list->onDragMove(&drag, where);
+        EXPECT_EQ(list->onDrop(&drag, where), where.x == inside.x) << where.x;
+        plug->waitUntilIdle();
+        editor().idle();
+    }
+    EXPECT_EQ(names(), "BCDEA");
+}
+
+TEST_F(ScaleListView, ADragNearTheBottomEdgeScrollsTheList)
+{
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = plug->scaleCount();
+        post(*plug, std::move(insert));
+    }
+    plug->waitUntilIdle();
+    editor().idle();
+    list->rebuild(false, true);
+    const CRect& box = list->getViewSize();
+    ListedDrag drag;
+    drag.add(CDragContainer::kPrivate, list->getDragData().write({0}));
+    const CPoint nearBottom((box.left + box.right) / 2, box.bottom - 2), middle(nearBottom.x, (box.top + box.bottom) / 2);
+    list->onDragEnter(&drag, middle);
+    CRecordingContext context;
+    auto moveAndDraw = [&](CPoint where) {
+        list->onDragMove(&drag, where);
+        list->drawRect(&context, box);
+        return list->getScrollY();
+    };
+    EXPECT_EQ(moveAndDraw(middle), 0.0f);
+    const float first = moveAndDraw(nearBottom);
+    EXPECT_GT(first, 0.0f);
+    EXPECT_GT(moveAndDraw(nearBottom), first) << "each move near the edge takes another step";
+    list->onDragLeave(&drag, nearBottom);
+}

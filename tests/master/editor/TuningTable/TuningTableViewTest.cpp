@@ -99,6 +99,14 @@ struct TableFixture : ::testing::Test, OpenMasterEditor {
         const CRect& r = table->getViewSize();
         return CPoint(r.left + 30, r.top + 2 + row * TuningTable::kRowHeight + 12);
     }
+    // A point of the table's parent on the start of the cell text of column
+    // c (1 key, 2 ratio, 3 measure, 4 frequency, 5 interval) in the row of step.
+    CPoint cellPoint(int step, size_t c)
+    {
+        CPoint p = rowPoint(step);
+        p.x = table->getViewSize().left + 18 + table->getColumns()[c].x + 4;
+        return p;
+    }
     // 200 pixels up from the middle of the cell's text.
     static void drag(CTuningTTText& cell, int32_t buttons)
     {
@@ -661,4 +669,134 @@ TEST_F(TableFixture, TabIntoARowOutOfViewScrollsItInFirst)
     escape.virt = VKEY_ESCAPE;
     next->onKeyDown(escape);
     settle();
+}
+
+TEST_F(TableFixture, APressReachesTheCellBeforeTheSelectionTakesItsModifiers)
+{
+    capture();
+    Ratio saved;
+    {
+        // Step 2 differs from its saved ratio, so its reset click has work.
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        saved = scale->savedDefinition.steps[1].ratio;
+        scale->definition.steps[1].ratio = {9.0, 8.0};
+    }
+    table->rebuild(true, true);
+    constexpr size_t kLabelColumn = 0, kRatioColumn = 2;
+    struct Case {
+        const char* name;
+        std::vector<int> selectedBefore;
+        size_t column;
+        int32_t buttons;
+        std::vector<int> selectedAfterPress;
+        bool cellDrags;   // the press started the cell's drag
+        bool postsReset;  // a record bringing step 2 back to its saved ratio
+    };
+    const Case cases[] = {
+        {"fine drag on a value cell selects its row alone", {4}, kRatioColumn, kLButton | kShift, {2}, true, false},
+        {"reset click on a value cell resets and toggles the row", {4}, kRatioColumn, kLButton | kControl, {2, 4}, false,
+         true},
+        {"Shift on the label extends the selection", {4}, kLabelColumn, kLButton | kShift, {2, 3, 4}, false, false},
+        {"Cmd on the label toggles the row", {2, 4}, kLabelColumn, kLButton | kControl, {4}, false, false},
+        {"a plain press on a selected row keeps the selection", {2, 4}, kLabelColumn, kLButton, {2, 4}, false, false},
+    };
+    for (const Case& c : cases) {
+        selectSteps(c.selectedBefore);
+        posted.clear();
+        CPoint p = c.column == kLabelColumn ? rowPoint(2) : cellPoint(2, c.column);
+        table->onMouseDown(p, c.buttons);
+        std::vector<int> selected = table->selectedSteps();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selectedAfterPress) << c.name;
+        EXPECT_EQ(cellOf(2, kRatioTagBase)->isDragging(), c.cellDrags) << c.name;
+        const auto* reset = posted.size() == 1 && posted[0]->kind == kEDLRatio
+                                ? static_cast<const RatioEDLEntry*>(posted[0].get())
+                                : nullptr;
+        EXPECT_EQ(reset != nullptr, c.postsReset) << c.name;
+        if (reset) {
+            EXPECT_EQ(reset->step, 1) << c.name;
+            EXPECT_EQ(reset->num / reset->den, saved.num / saved.den) << c.name;
+        }
+        table->onMouseUp(p, c.buttons);
+    }
+}
+
+TEST_F(TableFixture, ADoubleClickKeepsTheSelectionSoATypedValueMovesEveryRow)
+{
+    selectSteps({2, 4});
+    CPoint p = cellPoint(2, 2);
+    table->onMouseDown(p, kLButton);
+    table->onMouseUp(p, kLButton);
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{2});
+    table->onMouseDown(p, kLButton | kDoubleClick);
+    EXPECT_EQ(table->selectedSteps(), (std::vector<int>{2, 4}));
+    EXPECT_TRUE(cellOf(2, kRatioTagBase)->isTextEntryOpen());
+    cellOf(2, kRatioTagBase)->looseFocus();
+}
+
+TEST_F(TableFixture, MarkedRowsShowANewValueWithoutARebuild)
+{
+    const float moved = float(ratioToSliderValue(Ratio{9.0, 8.0}));
+    std::string intervalBefore;
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        scale->definition.steps[1].ratio = {9.0, 8.0};
+    }
+    intervalBefore = cellOf(3, kIntervalTagBase)->getText();
+    table->markStepRows(1, moved);
+    EXPECT_EQ(cellOf(2, kRatioTagBase)->getValue(), moved);
+    EXPECT_EQ(cellOf(2, kMeasureTagBase)->getValue(), moved);
+    EXPECT_NE(cellOf(3, kIntervalTagBase)->getText(), intervalBefore);
+    EXPECT_EQ(static_cast<StepLabel*>(rowOf(2)->getCell(0))->shownText(), "2*");
+
+    const float tonicRatio = cellOf(0, kRatioTagBase)->getValue();
+    table->markHeaderRow(0.25f);
+    EXPECT_EQ(cellOf(0, kFreqTagBase)->getValue(), 0.25f);
+    EXPECT_EQ(cellOf(0, kRatioTagBase)->getValue(), tonicRatio);
+}
+
+TEST_F(TableFixture, ASoundingStepsRowShowsADot)
+{
+    auto dots = [&](int step) {
+        CRecordingContext context;
+        rowOf(step)->drawRect(&context, rowOf(step)->getViewSize());
+        return context.ofKind(CRecordingContext::kEllipse).size();
+    };
+    EXPECT_EQ(dots(3), 0u);
+    plug->heldStepCounts[3] = 1;
+    EXPECT_EQ(dots(3), 1u);
+    EXPECT_EQ(dots(4), 0u);
+    plug->heldStepCounts[3] = 0;
+}
+
+TEST_F(TableFixture, AForcedCellCommitsAnUnchangedText)
+{
+    struct Owner : TuningCellOwner {
+        std::vector<std::string> typed;
+        bool cellTextTyped(CTuningTTText&, const std::string& text) override
+        {
+            typed.push_back(text);
+            return true;
+        }
+        void cellGesture(bool) override {}
+        void cellTabbed(CTuningTTText&, bool) override {}
+    } owner;
+    auto* cell = new CTuningTTText(CRect(0, 0, 80, 20), nullptr, kRatioTagBase + 1, nullptr, nullptr, 0.05, 0.0005, 0,
+                                   12, 0xff8bafc6, 0xff4ca0df, &owner);
+    cell->setText("3/2");
+    editor().getFrame()->addView(cell);
+    auto commitUntouched = [&] {
+        ASSERT_TRUE(cell->openTextEntry());
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        cell->onKeyDown(confirm);
+    };
+    commitUntouched();
+    EXPECT_TRUE(owner.typed.empty());
+    cell->setForceCommit(true);
+    commitUntouched();
+    EXPECT_EQ(owner.typed, std::vector<std::string>{"3/2"});
+    editor().getFrame()->removeView(cell, true);
 }
