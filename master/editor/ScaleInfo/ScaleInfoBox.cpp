@@ -154,10 +154,12 @@ void ScaleInfoBox::fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* sec
     if (first->isTextEntryOpen() || second->isTextEntryOpen()) return;
     CRect r = first->getViewSize();
     const CCoord width = textWidth(font, first->getText());
-    if (std::fabs(width - r.width()) <= 0.001 || (mouseActive && width < r.width())) return;
-    r.right = r.left + width;
-    first->setViewSize(r);
-    first->setMouseableArea(r);
+    if (std::fabs(width - r.width()) > 0.001 && (width > r.width() || !mouseActive)) {
+        r.right = r.left + width;
+        first->setViewSize(r);
+        first->setMouseableArea(r);
+    }
+    // The " = " and the second field follow the first field's end.
     CRect e = equals->getViewSize();
     e.offset(r.right - e.left, 0);
     equals->setViewSize(e);

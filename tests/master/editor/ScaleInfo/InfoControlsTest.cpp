@@ -322,6 +322,9 @@ TEST_F(InfoFixture, ThePeriodRowGrowsButDoesNotShrinkWhilePressed)
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
     CTTText* ratio = box->field(kScaleInfoPeriod);
+    // Each second field stands right behind its row's " = ".
+    for (auto [first, second] : {std::pair{kScaleInfoPeriod, kScaleInfoPeriodLog}, std::pair{kRefKey, kRefFreq}})
+        EXPECT_EQ(box->field(second)->getViewSize().left, box->field(first)->getViewSize().right + 24) << second;
     const CCoord narrow = ratio->getViewSize().width();
     auto setPeriod = [&](double num, double den) {
         plug->postEntry(std::make_unique<PeriodEDLEntry>(plug->activeIndex.load(), num, den, true));
