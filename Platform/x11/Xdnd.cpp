@@ -140,14 +140,19 @@ bool Xdnd::handle(XEvent& event)
             if (event.xbutton.button == Button1) leftButtonDown = event.type == ButtonPress;
             pressX = event.xbutton.x_root;
             pressY = event.xbutton.y_root;
-            if (drag.active && event.type == ButtonRelease && event.xbutton.button == Button1)
+            if (drag.active && event.type == ButtonRelease && event.xbutton.button == Button1) {
+                drag.modifiers = modifierButtons(event.xbutton.state);
                 buttonReleased(event.xbutton.time);
+            }
             return drag.active;
         case MotionNotify:
             leftButtonDown = (event.xmotion.state & Button1Mask) != 0;
             pressX = event.xmotion.x_root;
             pressY = event.xmotion.y_root;
-            if (drag.active) pointerMoved(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.time);
+            if (drag.active) {
+                drag.modifiers = modifierButtons(event.xmotion.state);
+                pointerMoved(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.time);
+            }
             return drag.active;
         case KeyPress:
             if (drag.active && XLookupKeysym(&event.xkey, 0) == XK_Escape) {
@@ -231,14 +236,16 @@ int32_t Xdnd::pointerModifiers()
     return modifierButtons(state);
 }
 
-int32_t Xdnd::localEnter(Pasteboard& pasteboard, int rootX, int rootY)
+// A drag of ours carries the keys its pointer events held, in their order
+// (a live query could see a key released after the event).
+int32_t Xdnd::localEnter(Pasteboard& pasteboard, int rootX, int rootY, int32_t modifiers)
 {
-    return DragSession::dragEntered(frame, pasteboard, framePoint(rootX, rootY), pointerModifiers());
+    return DragSession::dragEntered(frame, pasteboard, framePoint(rootX, rootY), modifiers);
 }
 
-int32_t Xdnd::localMove(Pasteboard& pasteboard, int rootX, int rootY)
+int32_t Xdnd::localMove(Pasteboard& pasteboard, int rootX, int rootY, int32_t modifiers)
 {
-    return DragSession::dragUpdated(frame, pasteboard, framePoint(rootX, rootY), pointerModifiers());
+    return DragSession::dragUpdated(frame, pasteboard, framePoint(rootX, rootY), modifiers);
 }
 
 void Xdnd::localLeave(Pasteboard& pasteboard, int rootX, int rootY)
@@ -246,9 +253,9 @@ void Xdnd::localLeave(Pasteboard& pasteboard, int rootX, int rootY)
     DragSession::dragExited(frame, pasteboard, framePoint(rootX, rootY));
 }
 
-bool Xdnd::localDrop(Pasteboard& pasteboard, int rootX, int rootY)
+bool Xdnd::localDrop(Pasteboard& pasteboard, int rootX, int rootY, int32_t modifiers)
 {
-    return DragSession::performDrop(frame, pasteboard, framePoint(rootX, rootY), pointerModifiers());
+    return DragSession::performDrop(frame, pasteboard, framePoint(rootX, rootY), modifiers);
 }
 
 // ---- Target: drags from other programs ----
@@ -491,7 +498,7 @@ void Xdnd::pointerMoved(int rootX, int rootY, Time time)
         return;
     }
     if (drag.localTarget)
-        showDragCursor(drag.operation = drag.localTarget->localMove(drag.pasteboard, rootX, rootY));
+        showDragCursor(drag.operation = drag.localTarget->localMove(drag.pasteboard, rootX, rootY, drag.modifiers));
     else if (drag.target)
         sendPosition(time);
 }
@@ -502,7 +509,7 @@ void Xdnd::enterTarget(Window target, long version, int rootX, int rootY, Time t
     auto local = localTargets().find(target);
     if (local != localTargets().end()) {
         drag.localTarget = local->second;
-        showDragCursor(drag.operation = drag.localTarget->localEnter(drag.pasteboard, rootX, rootY));
+        showDragCursor(drag.operation = drag.localTarget->localEnter(drag.pasteboard, rootX, rootY, drag.modifiers));
         return;
     }
     drag.version = std::min(kVersion, version);
@@ -572,7 +579,7 @@ void Xdnd::buttonReleased(Time time)
     drag.time = time;
     if (drag.localTarget) {
         bool taken = drag.operation != kDragOperationNone &&
-                     drag.localTarget->localDrop(drag.pasteboard, drag.rootX, drag.rootY);
+                     drag.localTarget->localDrop(drag.pasteboard, drag.rootX, drag.rootY, drag.modifiers);
         if (!taken) drag.localTarget->localLeave(drag.pasteboard, drag.rootX, drag.rootY);
         endDrag(taken ? drag.operation : kDragOperationNone);
         return;

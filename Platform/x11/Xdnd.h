@@ -49,10 +49,10 @@ private:
     // The modifier keys held now (the XDND messages carry none).
     int32_t pointerModifiers();
     // A drag of ours over one of our own windows, without the X server.
-    int32_t localEnter(Pasteboard& pasteboard, int rootX, int rootY);
-    int32_t localMove(Pasteboard& pasteboard, int rootX, int rootY);
+    int32_t localEnter(Pasteboard& pasteboard, int rootX, int rootY, int32_t modifiers);
+    int32_t localMove(Pasteboard& pasteboard, int rootX, int rootY, int32_t modifiers);
     void localLeave(Pasteboard& pasteboard, int rootX, int rootY);
-    bool localDrop(Pasteboard& pasteboard, int rootX, int rootY);
+    bool localDrop(Pasteboard& pasteboard, int rootX, int rootY, int32_t modifiers);
     CPoint framePoint(int rootX, int rootY);
 
     // Target side, for drags from other programs.
@@ -127,5 +127,6 @@ private:
         std::chrono::steady_clock::time_point dropDeadline;
         int rootX = 0, rootY = 0;
         Time time = CurrentTime;
+        int32_t modifiers = 0;  // the keys of the drag's latest pointer event
     } drag;
 };

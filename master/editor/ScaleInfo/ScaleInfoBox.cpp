@@ -188,6 +188,16 @@ void show(CTTText* field, float value, float saved)
 
 }  // namespace
 
+void ScaleInfoBox::setTagValue(int tag, float value)
+{
+    for (CView* child : getChildren())
+        if (auto* control = dynamic_cast<CControl*>(child); control && control->getTag() == tag) {
+            control->setValue(value);
+            control->invalid();
+        }
+    if (tag == kScaleInfoPeriod) setTagValue(kScaleInfoPeriodLog, value);
+}
+
 void ScaleInfoBox::showChangedMark(bool changed)
 {
     auto* name = static_cast<CNameTTText*>(fields[kScaleName]);

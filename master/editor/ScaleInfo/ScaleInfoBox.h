@@ -57,6 +57,9 @@ public:
 
     // Shows the values; the period and reference rows fit their texts.
     void update(const InfoValues& values);
+    // Every field of the tag takes value (a parameter moved); the period's
+    // ratio and interval always show the same value.
+    void setTagValue(int tag, float value);
     // The name's changed mark "*".
     void showChangedMark(bool changed);
     bool showsChangedMark() const;

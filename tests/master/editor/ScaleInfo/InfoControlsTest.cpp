@@ -344,3 +344,15 @@ TEST_F(InfoFixture, ThePeriodRowGrowsButDoesNotShrinkWhilePressed)
     EXPECT_EQ(ratio->getViewSize().width(), narrow);
     EXPECT_EQ(box->field(kScaleInfoPeriodLog)->getViewSize().left, ratio->getViewSize().right + 24);
 }
+
+TEST_F(InfoFixture, ATagValueReachesEveryFieldOfTheTagAndThePeriodBoth)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    box->setTagValue(kSteps, 19.0f);
+    EXPECT_EQ(box->field(kSteps)->getValue(), 19.0f);
+    box->setTagValue(kScaleInfoPeriod, 0.52f);
+    EXPECT_EQ(box->field(kScaleInfoPeriod)->getValue(), 0.52f);
+    EXPECT_EQ(box->field(kScaleInfoPeriodLog)->getValue(), 0.52f);
+    EXPECT_NE(box->field(kMapSize)->getValue(), 0.52f);
+}
