@@ -45,18 +45,24 @@ bool CStringParser::ReadLine(long& lineNumber)
     line.reserve(1000);
     // Like feof(): the end is known only after a read has hit it.
     if (!IsOpen() || atEnd) {
-        lineNumber = counter;
+        lineNumber = lastLine;
         return false;
     }
+    bool numbered = false;
     while (true) {
         const int c = nextByte();
         if (c == EOF) break;
-        if (c == '\n' || c == '\r' || c == '\0') {
+        const bool endByte = c == '\n' || c == '\r' || c == '\0';
+        // A line is numbered by its first byte, so that a last line without
+        // a line end counts, and neither the empty rest after the final line
+        // end nor the LF of a CR LF pair makes a line of its own.
+        if (!numbered && !(endByte && lineEnd != '@' && c != lineEnd)) {
+            numbered = true;
+            lineNumber = lastLine = endsRead + 1;
+        }
+        if (endByte) {
             if (lineEnd == '@') lineEnd = static_cast<char>(c);
-            if (c == lineEnd) {
-                ++counter;
-                lineNumber = counter;
-            }
+            if (c == lineEnd) ++endsRead;
             break;
         }
         line += static_cast<char>(c);

@@ -1,7 +1,8 @@
 #pragma once
 // Line reader of the tuning-file library. Lines end at LF, CR or NUL; the
 // first of them met in the text is the line end that counts, so a CR LF
-// text reports the same line numbers as an LF one (counted from 0).
+// text reports the same line numbers as an LF one. Lines are numbered as an
+// editor shows them, from 1, so that an error names the line a user finds.
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,9 @@ public:
     // Why the file did not open (an errno value), 0 when it did.
     int OpenError() const { return openError; }
 
-    // Reads the next line, trimmed, into Line(). At the end of the text
-    // writes the line counter to lineNumber and returns false. Whenever a
-    // counting line end is read the counter grows and is written out.
+    // Reads the next line, trimmed, into Line(), and writes its number to
+    // lineNumber. At the end of the text writes the last line's number (-1
+    // for a text without lines) and returns false.
     bool ReadLine(long& lineNumber);
 
     const std::string& Line() const { return line; }
@@ -33,7 +34,9 @@ private:
     int nextByte();
 
     char lineEnd = '@';
-    long counter = -1;
+    // Counting line ends read so far, and the number of the last line read.
+    long endsRead = 0;
+    long lastLine = -1;
     std::string line;
     // A file is read in blocks into `buffer`; `text` is the unread part of the
     // current block, or the whole text for an in-memory source.

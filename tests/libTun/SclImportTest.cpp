@@ -54,25 +54,25 @@ TEST(SclRead, Errors)
         std::string text;
         std::string error;
     } cases[] = {
-        {sclText({"4/0"}), "Line 5: Division by zero."},
-        {"d\n0\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-        {"d\n2048\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-        {"d\nabc\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-        {"d\n99999999999999999999999\n", "Line 1: Scale size not allowed. Must be within [1;2047].\n"},
-        {"d\n2\n3/2\n", "Line 2: Less tuning entries found than expected."},
-        {"d\n1\n3/2\n2/1\n", "Line 3: End of file expected, but further data found."},
-        {"! only comments\n\n", "Line 1: No data in file."},
-        {"description only\n", "Line 0: No data in file."},
-        {sclText({"-5"}), "Line 5: Value out of range."},
-        {sclText({"0"}), "Line 5: Value out of range."},
-        {sclText({"3/-2"}), "Line 5: Value out of range."},
-        {sclText({"abc"}), "Line 5: Value out of range."},
-        {sclText({"nan"}), "Line 5: Value out of range."},
-        {sclText({"1e999"}), "Line 5: Value out of range."},
-        {sclText({"3/1e999"}), "Line 5: Value out of range."},
-        {sclText({"1e999.0"}), "Line 5: Value out of range."},
-        {sclText({"-9999999.0"}), "Line 5: Value out of range."},
-        {sclText({"5", "2/0"}), "Line 6: Division by zero."},
+        {sclText({"4/0"}), "Line 6: Division by zero."},
+        {"d\n0\n", "Line 2: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\n2048\n", "Line 2: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\nabc\n", "Line 2: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\n99999999999999999999999\n", "Line 2: Scale size not allowed. Must be within [1;2047].\n"},
+        {"d\n2\n3/2\n", "Line 3: Less tuning entries found than expected."},
+        {"d\n1\n3/2\n2/1\n", "Line 4: End of file expected, but further data found."},
+        {"! only comments\n\n", "Line 2: No data in file."},
+        {"description only\n", "Line 1: No data in file."},
+        {sclText({"-5"}), "Line 6: Value out of range."},
+        {sclText({"0"}), "Line 6: Value out of range."},
+        {sclText({"3/-2"}), "Line 6: Value out of range."},
+        {sclText({"abc"}), "Line 6: Value out of range."},
+        {sclText({"nan"}), "Line 6: Value out of range."},
+        {sclText({"1e999"}), "Line 6: Value out of range."},
+        {sclText({"3/1e999"}), "Line 6: Value out of range."},
+        {sclText({"1e999.0"}), "Line 6: Value out of range."},
+        {sclText({"-9999999.0"}), "Line 6: Value out of range."},
+        {sclText({"5", "2/0"}), "Line 7: Division by zero."},
     };
     for (const auto& c : cases) {
         CSCL_Import import;
@@ -116,15 +116,15 @@ TEST(KbmRead, RefusesDamagedMaps)
         std::string text;
         std::string error;
     } cases[] = {
-        {"200\n0\n127\n60\n60\n440\n12\n", "Line 0: Value out of range."},
-        {"12abc\n0\n127\n60\n60\n440\n12\n", "Line 0: Value type mismatch. Integer expected!"},
-        {kbmText("3", "1e9", "3", {"0", "1", "2"}), "Line 8: Value out of range."},
-        {kbmText("3", "0", "3", {"0", "1", "2"}), "Line 8: Value out of range."},
-        {kbmText("3", "440Hz", "3", {"0", "1", "2"}), "Line 8: Value type mismatch. Float expected!"},
-        {kbmText("3", "440", "5000", {"0", "1", "2"}), "Line 9: Value out of range."},
-        {kbmText("3", "440", "3", {"0", "one", "2"}), "Line 11: Value type mismatch. Integer expected!"},
-        {kbmText("3", "440", "3", {"0", "3000", "2"}), "Line 11: Value out of range."},
-        {kbmText("3", "440", "3", {"0", "-4", "2"}), "Line 11: Value out of range."},
+        {"200\n0\n127\n60\n60\n440\n12\n", "Line 1: Value out of range."},
+        {"12abc\n0\n127\n60\n60\n440\n12\n", "Line 1: Value type mismatch. Integer expected!"},
+        {kbmText("3", "1e9", "3", {"0", "1", "2"}), "Line 9: Value out of range."},
+        {kbmText("3", "0", "3", {"0", "1", "2"}), "Line 9: Value out of range."},
+        {kbmText("3", "440Hz", "3", {"0", "1", "2"}), "Line 9: Value type mismatch. Float expected!"},
+        {kbmText("3", "440", "5000", {"0", "1", "2"}), "Line 10: Value out of range."},
+        {kbmText("3", "440", "3", {"0", "one", "2"}), "Line 12: Value type mismatch. Integer expected!"},
+        {kbmText("3", "440", "3", {"0", "3000", "2"}), "Line 12: Value out of range."},
+        {kbmText("3", "440", "3", {"0", "-4", "2"}), "Line 12: Value out of range."},
         {kbmText("12", "440", "12", referenceUnmapped), "Reference note is not mapped."},
     };
     for (const auto& c : cases) {
@@ -194,10 +194,10 @@ TEST(KbmRead, Errors)
         std::string text;
         std::string error;
     } cases[] = {
-        {"12\n0\n127\n60\n", "Line 3: Premature end of file."},
-        {kbmText("12", "nan", "12", {}), "Line 8: Value out of range."},
+        {"12\n0\n127\n60\n", "Line 4: Premature end of file."},
+        {kbmText("12", "nan", "12", {}), "Line 9: Value out of range."},
         {"12\n100\n100\n60\n60\n440\n12\n", "Setting out of range. Last note exceeds First note."},
-        {kbmText("1", "440", "12", {"0", "5"}), "Line 11: End of file expected, but additional data found."},
+        {kbmText("1", "440", "12", {"0", "5"}), "Line 12: End of file expected, but additional data found."},
     };
     for (const auto& c : cases) {
         CSCL_Import import;
@@ -226,5 +226,5 @@ TEST(SclRead, CrLfFilesReadAlike)
     }
     CSCL_Import bad;
     EXPECT_FALSE(readScl(bad, "d\r\n1\r\n-2\r\n"));
-    EXPECT_EQ(bad.err.GetError(), "Line 2: Value out of range.");
+    EXPECT_EQ(bad.err.GetError(), "Line 3: Value out of range.");
 }

@@ -46,17 +46,17 @@ TEST(TunRead, VersionComplianceOfHeaders)
         long result;
         std::string error;
     } cases[] = {
-        {"[Tuning]\nnote 69 = 6900\n[Scale End]\n", -1, "Line 2: Section not version compliant."},
-        {"[Tuning]\n[_DataSet_]\n", -1, "Line 1: Section not version compliant."},
-        {kV2Head + "[_DataSet_]\n[Scale End]\n", -1, "Line 3: Section not version compliant."},
-        {"[Scale Begin]\n[Tuning]\n", -1, "Line 1: Section not version compliant."},
-        {"[Mapping]\nLoopSize = 12\n", -1, "Line 0: Section not version compliant."},
-        {"[Mapping]\r\nLoopSize = 12\r\n", -1, "Line 0: Section not version compliant."},
+        {"[Tuning]\nnote 69 = 6900\n[Scale End]\n", -1, "Line 3: Section not version compliant."},
+        {"[Tuning]\n[_DataSet_]\n", -1, "Line 2: Section not version compliant."},
+        {kV2Head + "[_DataSet_]\n[Scale End]\n", -1, "Line 4: Section not version compliant."},
+        {"[Scale Begin]\n[Tuning]\n", -1, "Line 2: Section not version compliant."},
+        {"[Mapping]\nLoopSize = 12\n", -1, "Line 1: Section not version compliant."},
+        {"[Mapping]\r\nLoopSize = 12\r\n", -1, "Line 1: Section not version compliant."},
         {"[Foo]\nanything at all\n[Tuning]\nNote 1 = 50\n", 1, ""},
-        {"; only a comment\n\n", 0, "Line 1: No scale dataset found"},
+        {"; only a comment\n\n", 0, "Line 2: No scale dataset found"},
         {"", 0, "No scale dataset found"},
-        {"[Info]\n", -1, "Line 0: Section not version compliant."},
-        {kV2Head + "[Info]\n[Scale End]\n", -1, "Line 4: No tuning data found!"},
+        {"[Info]\n", -1, "Line 1: Section not version compliant."},
+        {kV2Head + "[Info]\n[Scale End]\n", -1, "Line 5: No tuning data found!"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = read(c.text);
@@ -117,7 +117,7 @@ TEST(TunRead, GenerationsAndFormulaOrder)
 TEST(TunRead, ScaleEndRequiredFromVersion200)
 {
     EXPECT_EQ(read(kV2Head + "[Functional Tuning]\n").result, -1);
-    EXPECT_EQ(read(kV2Head + "[Functional Tuning]\n").error, "Line 3: [Scale End] missing at file end or read error.");
+    EXPECT_EQ(read(kV2Head + "[Functional Tuning]\n").error, "Line 4: [Scale End] missing at file end or read error.");
     EXPECT_EQ(read("[Scale Begin]\nFormatVersion = 100\n[Tuning]\n").result, 1);
 }
 
@@ -127,40 +127,40 @@ TEST(TunRead, ValueErrorsCarryTheirLine)
         std::string text;
         std::string error;
     } cases[] = {
-        {"[Scale Begin]\nFormatVersion = 200\n[Info]\nName = abc\n", "Line 3: Value type mismatch. String expected!"},
-        {"[Scale Begin]\nFormatVersion = 2x\n", "Line 1: Value type mismatch. Integer expected!"},
-        {"[Scale Begin]\nFormat = \"AnaMark\"\n", "Line 1: Format not supported."},
-        {"[Tuning]\nNote 1 = 1.5\n", "Line 1: Value type mismatch. Integer expected!"},
-        {"[Tuning]\n= 5\n", "Line 1: Syntax error"},
-        {"[Tuning]\nNote 1 5\n", "Line 1: Syntax error"},
-        {"[Tuning]\n1Note = 5\n", "Line 1: Syntax error"},
-        {"[Exact Tuning]\nNote 0 = nan\n", "Line 1: Value type mismatch. Float expected!"},
-        {"[Exact Tuning]\nNote 0 = inf\n", "Line 1: Value type mismatch. Float expected!"},
-        {"[Exact Tuning]\nNote 0 = 1e999\n", "Line 1: Value type mismatch. Float expected!"},
-        {"[Exact Tuning]\nBaseFreq = -1\n", "Line 1: Value out of range."},
-        {"[Exact Tuning]\nBaseFreq = 0\n", "Line 1: Value out of range."},
+        {"[Scale Begin]\nFormatVersion = 200\n[Info]\nName = abc\n", "Line 4: Value type mismatch. String expected!"},
+        {"[Scale Begin]\nFormatVersion = 2x\n", "Line 2: Value type mismatch. Integer expected!"},
+        {"[Scale Begin]\nFormat = \"AnaMark\"\n", "Line 2: Format not supported."},
+        {"[Tuning]\nNote 1 = 1.5\n", "Line 2: Value type mismatch. Integer expected!"},
+        {"[Tuning]\n= 5\n", "Line 2: Syntax error"},
+        {"[Tuning]\nNote 1 5\n", "Line 2: Syntax error"},
+        {"[Tuning]\n1Note = 5\n", "Line 2: Syntax error"},
+        {"[Exact Tuning]\nNote 0 = nan\n", "Line 2: Value type mismatch. Float expected!"},
+        {"[Exact Tuning]\nNote 0 = inf\n", "Line 2: Value type mismatch. Float expected!"},
+        {"[Exact Tuning]\nNote 0 = 1e999\n", "Line 2: Value type mismatch. Float expected!"},
+        {"[Exact Tuning]\nBaseFreq = -1\n", "Line 2: Value out of range."},
+        {"[Exact Tuning]\nBaseFreq = 0\n", "Line 2: Value out of range."},
         {"[Exact Tuning]\nNote 3 = 1e300\n", "Value out of range."},
         {"[Tuning]\nNote 3 = 9223372036854775807\n", "Value out of range."},
-        {kV2Head + "[Info]\nDate = \"2020-1-01\"\n", "Line 4: Date format mismatch. YYYY-MM-DD expected!"},
+        {kV2Head + "[Info]\nDate = \"2020-1-01\"\n", "Line 5: Date format mismatch. YYYY-MM-DD expected!"},
         {kV2Head + "[Info]\nComposition = \"a|b|c\"\n",
-         "Line 4: Composition format mismatch. \"Musician or Band|Album|Title|Year|Misc\" expected!"},
+         "Line 5: Composition format mismatch. \"Musician or Band|Album|Title|Year|Misc\" expected!"},
         {kV2Head + "[Functional Tuning]\nNote 5 = \"#>-12 ~999\"\n",
-         "Line 4: Formula syntax error or parameter refers to invalid note index!"},
+         "Line 5: Formula syntax error or parameter refers to invalid note index!"},
         {kV2Head + "[Functional Tuning]\nNote 5 = \"*2 x\"\n",
-         "Line 4: Formula syntax error or parameter refers to invalid note index!"},
-        {kV2Head + "[Functional Tuning]\nNote 0 = \"#=0 *0\"\n", "Line 4: Value out of range."},
-        {kV2Head + "[Functional Tuning]\nNote 0 = \"*-1\"\n", "Line 4: Value out of range."},
-        {kV2Head + "[Functional Tuning]\nNote 0 = \"!inf\"\n", "Line 4: Value out of range."},
-        {kV2Head + "[Functional Tuning]\nInitEqual = (69, 0)\n", "Line 4: Value out of range."},
-        {kV2Head + "[Functional Tuning]\nInitEqual = (69, nan)\n", "Line 4: Value out of range."},
+         "Line 5: Formula syntax error or parameter refers to invalid note index!"},
+        {kV2Head + "[Functional Tuning]\nNote 0 = \"#=0 *0\"\n", "Line 5: Value out of range."},
+        {kV2Head + "[Functional Tuning]\nNote 0 = \"*-1\"\n", "Line 5: Value out of range."},
+        {kV2Head + "[Functional Tuning]\nNote 0 = \"!inf\"\n", "Line 5: Value out of range."},
+        {kV2Head + "[Functional Tuning]\nInitEqual = (69, 0)\n", "Line 5: Value out of range."},
+        {kV2Head + "[Functional Tuning]\nInitEqual = (69, nan)\n", "Line 5: Value out of range."},
         {kV2Head + "[Functional Tuning]\nInitEqual = 69, 440\n",
-         "Line 4: Value type mismatch. Function parameter block expected!"},
-        {kV2Head + "[Functional Tuning]\nInitEqual = (69 440)\n", "Line 4: Coma after parameter 1 missing!"},
+         "Line 5: Value type mismatch. Function parameter block expected!"},
+        {kV2Head + "[Functional Tuning]\nInitEqual = (69 440)\n", "Line 5: Coma after parameter 1 missing!"},
         {kV2Head + "[Functional Tuning]\nInitEqual = (69, 440, 3)\n",
-         "Line 4: No more data expected after parameter 2!"},
+         "Line 5: No more data expected after parameter 2!"},
         {kV2Head + "[Assignment]\nMIDIChannels = \"1-16,0\"\n",
-         "Line 4: Error in MIDI channel range: syntax error or values exceed the range 1-65535!"},
-        {kV2Head + "[Mapping]\nLoopSize = twelve\n", "Line 4: Value type mismatch. Integer expected!"},
+         "Line 5: Error in MIDI channel range: syntax error or values exceed the range 1-65535!"},
+        {kV2Head + "[Mapping]\nLoopSize = twelve\n", "Line 5: Value type mismatch. Integer expected!"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = read(c.text);
@@ -210,7 +210,7 @@ TEST(TunRead, FromFileWithCrLf)
     const std::string path = folder.write("x.tun", "[Tuning]\r\nNote 69 = 6950\r\n\r\nNote 70 = x\r\n");
     CSingleScale scale;
     EXPECT_EQ(scale.ReadFile(path), -1);
-    EXPECT_EQ(scale.err.GetError(), "Line 3: Value type mismatch. Integer expected!");
+    EXPECT_EQ(scale.err.GetError(), "Line 4: Value type mismatch. Integer expected!");
 }
 
 TEST(TunRead, SectionsInAnyOrder)

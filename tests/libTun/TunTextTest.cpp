@@ -130,12 +130,13 @@ TEST(TunLineReader, CrLfCountsLikeLf)
     const auto lf = readAllLines("a\n b \nc\n");
     const auto crlf = readAllLines("a\r\n b \r\nc\r\n");
     using L = std::vector<std::pair<std::string, long>>;
-    EXPECT_EQ(lf, (L{{"a", 0}, {"b", 1}, {"c", 2}, {"", 2}}));
+    // Lines are numbered from 1, as an editor shows them.
+    EXPECT_EQ(lf, (L{{"a", 1}, {"b", 2}, {"c", 3}, {"", 3}}));
     // With CR LF the LF yields an empty line that keeps the CR's number.
-    EXPECT_EQ(crlf, (L{{"a", 0}, {"", 0}, {"b", 1}, {"", 1}, {"c", 2}, {"", 2}, {"", 2}}));
-    EXPECT_EQ(readAllLines(std::string("x\0y\0", 4)), (L{{"x", 0}, {"y", 1}, {"", 1}}));
-    // A last line without a line end keeps the number of the line before it.
-    EXPECT_EQ(readAllLines("a\nb"), (L{{"a", 0}, {"b", 0}}));
+    EXPECT_EQ(crlf, (L{{"a", 1}, {"", 1}, {"b", 2}, {"", 2}, {"c", 3}, {"", 3}, {"", 3}}));
+    EXPECT_EQ(readAllLines(std::string("x\0y\0", 4)), (L{{"x", 1}, {"y", 2}, {"", 2}}));
+    // A last line without a line end is numbered too.
+    EXPECT_EQ(readAllLines("a\nb"), (L{{"a", 1}, {"b", 2}}));
 }
 
 TEST(TunLineReader, MissingFileIsNotOpen)

@@ -197,9 +197,9 @@ TEST_F(ScaleFiles, DamagedKeyboardMapsAreRefused)
         std::string text;
         std::string error;
     } cases[] = {
-        {kbm("12", "12", twelve, "nan"), "Line 6: Value out of range."},
+        {kbm("12", "12", twelve, "nan"), "Line 7: Value out of range."},
         {kbm("12", "12", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"),
-         "Line 10: Value type mismatch. Integer expected!"},
+         "Line 11: Value type mismatch. Integer expected!"},
         // The reference key 69 (position 9) is silent: its frequency has no key.
         {kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"), "Reference note is not mapped."},
     };
@@ -319,7 +319,7 @@ TEST_F(ScaleFiles, ImportFromMemory)
 
     ModelError error;
     EXPECT_FALSE(fromText.importText("mem/p.scl", twelvePitchScl(), std::string_view("12\n0\n"), &error));
-    EXPECT_EQ(error.message, "In file (mem/p.kbm), Line 1: Premature end of file.");
+    EXPECT_EQ(error.message, "In file (mem/p.kbm), Line 2: Premature end of file.");
     ScaleDefinition tun;
     std::ostringstream text;
     ASSERT_TRUE(fromFile.writeTun(text));
@@ -351,13 +351,13 @@ TEST_F(ScaleFiles, ErrorsAreReportedAndChangeNothing)
         std::string text;
         std::string error;
     } cases[] = {
-        {"x.tun", "[Tuning]\nNote 1 = 100\n\nbad line\n", "Line 3: Syntax error"},
-        {"x.tun", "[Exact Tuning]\nNote 0 = nan\n", "Line 1: Value type mismatch. Float expected!"},
-        {"x.tun", "[Exact Tuning]\nBaseFreq = -1\n", "Line 1: Value out of range."},
+        {"x.tun", "[Tuning]\nNote 1 = 100\n\nbad line\n", "Line 4: Syntax error"},
+        {"x.tun", "[Exact Tuning]\nNote 0 = nan\n", "Line 2: Value type mismatch. Float expected!"},
+        {"x.tun", "[Exact Tuning]\nBaseFreq = -1\n", "Line 2: Value out of range."},
         {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 0 = \"#=0 *0\"\n[Scale End]\n",
-         "Line 3: Value out of range."},
+         "Line 4: Value out of range."},
         {"x.tun", "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nInitEqual = (69, 0)\n[Scale End]\n",
-         "Line 3: Value out of range."},
+         "Line 4: Value out of range."},
         // Negative multiplier and divisor: the frequencies are fine, the step is not.
         {"x.tun",
          "[Scale Begin]\nFormatVersion = 200\n[Functional Tuning]\nNote 1 = \"#=0 *-3 /-2\"\n"
@@ -369,11 +369,11 @@ TEST_F(ScaleFiles, ErrorsAreReportedAndChangeNothing)
          "Note 1 = \"#>-1 *2 ~999\"\n[Scale End]\n",
          "Value out of range."},
         {"x.tun", "", "No scale dataset found"},
-        {"x.scl", "d\n1\n-5\n", "Line 2: Value out of range."},
-        {"x.scl", "d\n1\n0\n", "Line 2: Value out of range."},
-        {"x.scl", "d\n1\nabc\n", "Line 2: Value out of range."},
-        {"x.scl", "d\n1\n1e999\n", "Line 2: Value out of range."},
-        {"x.scl", "d\n2\n3/2\n", "Line 2: Less tuning entries found than expected."},
+        {"x.scl", "d\n1\n-5\n", "Line 3: Value out of range."},
+        {"x.scl", "d\n1\n0\n", "Line 3: Value out of range."},
+        {"x.scl", "d\n1\nabc\n", "Line 3: Value out of range."},
+        {"x.scl", "d\n1\n1e999\n", "Line 3: Value out of range."},
+        {"x.scl", "d\n2\n3/2\n", "Line 3: Less tuning entries found than expected."},
     };
     for (const auto& c : cases) {
         const std::string file = write(c.name, c.text);
