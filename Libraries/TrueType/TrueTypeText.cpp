@@ -1,6 +1,7 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,54 +11,73 @@
 
 namespace {
 
-struct TextLayout {
+// A glyph of the text and the font it comes from, at that font's scale.
+struct PlacedGlyph {
+    const stbtt_fontinfo* font = nullptr;
+    int index = 0;
     float scale = 0;
-    int baseline = 0;
-    std::vector<int> glyphs;
 };
+
+struct TextLayout {
+    int baseline = 0;
+    std::vector<PlacedGlyph> glyphs;
+};
+
+std::atomic<const stbtt_fontinfo*> fallbackFont{nullptr};
 
 bool usableSize(float pixelHeight)
 {
     return std::isfinite(pixelHeight) && pixelHeight > 0 && pixelHeight <= kMaxTextPixelHeight;
 }
 
-// Decodes the text into glyph indices (0 for characters the font lacks)
-// and finds the scale and baseline for the pixel height.
+// Decodes the text into glyphs, each from the font or, for a character the
+// font lacks, from the fallback font when that has it (else the font's
+// missing-glyph box), and finds the baseline for the pixel height.
 TextLayout layoutText(const stbtt_fontinfo* font, const char* text, float pixelHeight)
 {
     TextLayout layout;
     if (!font || !text || !*text || !usableSize(pixelHeight)) return layout;
+    const float scale = stbtt_ScaleForPixelHeight(font, pixelHeight);
+    const stbtt_fontinfo* fallback = fallbackFont.load();
+    const float fallbackScale = fallback ? stbtt_ScaleForPixelHeight(fallback, pixelHeight) : 0;
     for (const char* p = text;;) {
         const unsigned codePoint = decodeUtf8Next(&p);
         if (codePoint == 0) break;
-        layout.glyphs.push_back(stbtt_FindGlyphIndex(font, static_cast<int>(codePoint)));
+        PlacedGlyph glyph{font, stbtt_FindGlyphIndex(font, static_cast<int>(codePoint)), scale};
+        if (glyph.index == 0 && fallback && fallback != font) {
+            const int other = stbtt_FindGlyphIndex(fallback, static_cast<int>(codePoint));
+            if (other != 0) glyph = {fallback, other, fallbackScale};
+        }
+        layout.glyphs.push_back(glyph);
     }
     int ascent, descent, lineGap;
     stbtt_GetFontVMetrics(font, &ascent, &descent, &lineGap);
-    layout.scale = stbtt_ScaleForPixelHeight(font, pixelHeight);
-    layout.baseline = static_cast<int>(static_cast<float>(ascent) * layout.scale);
+    layout.baseline = static_cast<int>(static_cast<float>(ascent) * scale);
     return layout;
 }
 
 // Advance of glyph i to the next pen position, in pixels, kerned against
-// the next glyph (glyph 0 after the last).
-float advanceOf(const stbtt_fontinfo* font, const TextLayout& layout, size_t i)
+// the next glyph when both come from the same font.
+float advanceOf(const TextLayout& layout, size_t i)
 {
+    const PlacedGlyph& glyph = layout.glyphs[i];
     int advance, leftBearing;
-    stbtt_GetGlyphHMetrics(font, layout.glyphs[i], &advance, &leftBearing);
-    const int nextGlyph = i + 1 < layout.glyphs.size() ? layout.glyphs[i + 1] : 0;
-    const int kerning = stbtt_GetGlyphKernAdvance(font, layout.glyphs[i], nextGlyph);
-    return static_cast<float>(advance + kerning) * layout.scale;
+    stbtt_GetGlyphHMetrics(glyph.font, glyph.index, &advance, &leftBearing);
+    const PlacedGlyph* next = i + 1 < layout.glyphs.size() ? &layout.glyphs[i + 1] : nullptr;
+    const int kerning =
+        stbtt_GetGlyphKernAdvance(glyph.font, glyph.index, next && next->font == glyph.font ? next->index : 0);
+    return static_cast<float>(advance + kerning) * glyph.scale;
 }
 
 struct Box {
     int x0, y0, x1, y1;
 };
 
-Box glyphBox(const stbtt_fontinfo* font, int glyph, float scale, float shiftX, float shiftY)
+Box glyphBox(const PlacedGlyph& glyph, float shiftX, float shiftY)
 {
     Box box{};
-    stbtt_GetGlyphBitmapBoxSubpixel(font, glyph, scale, scale, shiftX, shiftY, &box.x0, &box.y0, &box.x1, &box.y1);
+    stbtt_GetGlyphBitmapBoxSubpixel(glyph.font, glyph.index, glyph.scale, glyph.scale, shiftX, shiftY, &box.x0, &box.y0,
+                                    &box.x1, &box.y1);
     return box;
 }
 
@@ -86,6 +106,8 @@ unsigned char* noBitmap(int* width, int* height)
 
 }  // namespace
 
+void setFallbackFont(const stbtt_fontinfo* font) { fallbackFont.store(font); }
+
 void measureTTString(const stbtt_fontinfo* font, const char* text, float* width, int* height, float pixelHeight)
 {
     const TextLayout layout = layoutText(font, text, pixelHeight);
@@ -97,9 +119,9 @@ void measureTTString(const stbtt_fontinfo* font, const char* text, float* width,
     float penX = 0;
     int maxBottom = 0;
     for (size_t i = 0; i < layout.glyphs.size(); i++) {
-        const Box box = glyphBox(font, layout.glyphs[i], layout.scale, penX - std::floor(penX), 0);
+        const Box box = glyphBox(layout.glyphs[i], penX - std::floor(penX), 0);
         maxBottom = std::max(maxBottom, box.y1);
-        penX += advanceOf(font, layout, i);
+        penX += advanceOf(layout, i);
     }
     if (width) *width = penX;
     if (height) *height = maxBottom + layout.baseline + 1;
@@ -129,10 +151,10 @@ unsigned char* renderTTString(const stbtt_fontinfo* font, const char* text, int*
         // Long texts stop here before any position leaves the int range.
         if (std::fabs(penX) > kMaxTextBitmapSide) return noBitmap(width, height);
         const float fraction = penX - std::floor(penX);
-        const Box box = glyphBox(font, layout.glyphs[i], layout.scale, fraction, 0);
+        const Box box = glyphBox(layout.glyphs[i], fraction, 0);
         placed.push_back({fraction, static_cast<int>(penX), box});
         maxBottom = std::max(maxBottom, box.y1);
-        penX += advanceOf(font, layout, i) + letterSpacing;
+        penX += advanceOf(layout, i) + letterSpacing;
     }
     if (!(penX <= kMaxTextBitmapSide)) return noBitmap(width, height);
     const int w = static_cast<int>(std::ceil(penX));
@@ -151,14 +173,13 @@ unsigned char* renderTTString(const stbtt_fontinfo* font, const char* text, int*
     // lies outside.
     std::vector<unsigned char> scratch;
     for (size_t i = 0; i < layout.glyphs.size(); i++) {
-        const int glyph = layout.glyphs[i];
-        const Box box =
-            verticalShift == 0 ? placed[i].box : glyphBox(font, glyph, layout.scale, placed[i].fraction, verticalShift);
+        const PlacedGlyph& glyph = layout.glyphs[i];
+        const Box box = verticalShift == 0 ? placed[i].box : glyphBox(glyph, placed[i].fraction, verticalShift);
         const int gw = box.x1 - box.x0, gh = box.y1 - box.y0;
         if (gw <= 0 || gh <= 0 || static_cast<size_t>(gw) * static_cast<size_t>(gh) > kMaxTextBitmapBytes) continue;
         scratch.assign(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0);
-        stbtt_MakeGlyphBitmapSubpixel(font, scratch.data(), gw, gh, gw, layout.scale, layout.scale, placed[i].fraction,
-                                      verticalShift, glyph);
+        stbtt_MakeGlyphBitmapSubpixel(glyph.font, scratch.data(), gw, gh, gw, glyph.scale, glyph.scale,
+                                      placed[i].fraction, verticalShift, glyph.index);
         addCoverage(bitmap, w, h, scratch.data(), gw, gh, placed[i].column + box.x0, layout.baseline + 1 + box.y0);
     }
     return bitmap;

@@ -5,6 +5,11 @@
 
 #include "Libraries/TrueType/StbTrueType.h"
 
+// The font that draws the characters a text's own font lacks (symbols such
+// as a star in a name), instead of the missing-glyph box; null for none.
+// The caller keeps it alive while it is set.
+void setFallbackFont(const stbtt_fontinfo* font);
+
 // Width (exact pen advance, not rounded) and height (baseline + deepest
 // glyph bottom + 1) of the text; either output may be null. An empty text,
 // or a pixel height that is not a positive finite number, measures 0 x 0.

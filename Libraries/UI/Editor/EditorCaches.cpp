@@ -1,6 +1,7 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 
 #include "Libraries/TrueType/TrueTypeFont.h"
+#include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Platform/os/BundleResources.h"
 
@@ -20,6 +21,21 @@ struct CachedFont {
     std::unique_ptr<TrueTypeFont> font;
 };
 std::vector<CachedFont> fonts;
+// Draws the characters the bundle's fonts lack; read with the first font.
+constexpr const char* kFallbackFontName = "DejaVuSans-Bold";
+std::unique_ptr<TrueTypeFont> fallbackFont;
+bool fallbackTried = false;
+
+// The checked font of the bundle resource name.TTF; null when missing or damaged.
+std::unique_ptr<TrueTypeFont> readFont(const char* name)
+{
+    char* data = nullptr;
+    long length = 0;
+    if (!readBundleResource(name, "TTF", &data, &length)) return nullptr;
+    std::unique_ptr<TrueTypeFont> font = loadTrueTypeFont(data, size_t(length));
+    std::free(data);
+    return font;
+}
 
 CBitmap* loadBundleBitmap(int resourceId)
 {
@@ -49,13 +65,14 @@ stbtt_fontinfo* getTTFont(const char* name)
     if (!name) return nullptr;
     for (CachedFont& cached : fonts)
         if (cached.name == name) return &cached.font->info;
-    char* data = nullptr;
-    long length = 0;
-    if (!readBundleResource(name, "TTF", &data, &length)) return nullptr;
     // A damaged font is refused and not kept: the next call reads it again.
-    std::unique_ptr<TrueTypeFont> font = loadTrueTypeFont(data, size_t(length));
-    std::free(data);
+    std::unique_ptr<TrueTypeFont> font = readFont(name);
     if (!font) return nullptr;
+    if (!fallbackTried) {
+        fallbackTried = true;
+        fallbackFont = readFont(kFallbackFontName);
+        setFallbackFont(fallbackFont ? &fallbackFont->info : nullptr);
+    }
     fonts.push_back({name, std::move(font)});
     return &fonts.back().font->info;
 }
@@ -68,4 +85,7 @@ void releaseEditorCaches()
     for (auto& entry : bitmaps) entry.second->forget();
     bitmaps.clear();
     fonts.clear();
+    setFallbackFont(nullptr);
+    fallbackFont.reset();
+    fallbackTried = false;
 }

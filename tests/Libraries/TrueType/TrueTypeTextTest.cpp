@@ -154,3 +154,51 @@ TEST_F(TrueTypeText, UnusableSizesAndHugeTextsGiveNothing)
 }
 
 }  // namespace
+
+namespace {
+
+long coverageSum(const unsigned char* bitmap, int width, int height)
+{
+    long sum = 0;
+    for (int i = 0; i < width * height; ++i) sum += bitmap[i];
+    return sum;
+}
+
+}  // namespace
+
+// A star in a scale's name: Open Sans has no glyph for it, the fallback
+// font draws it (the whole glyph, at the text's size) beside the text's own
+// letters, and without a fallback the font's missing-glyph box stands there.
+TEST_F(TrueTypeText, CharactersTheFontLacksComeFromTheFallbackFont)
+{
+    LoadedFont fallback{"DejaVuSans-Bold"};
+    ASSERT_TRUE(fallback.ok) << "the build copies the fonts into " ORVIX_RESOURCE_DIR;
+    const char* star = "\xe2\x98\x85";  // U+2605 BLACK STAR
+    ASSERT_EQ(stbtt_FindGlyphIndex(&font.info, 0x2605), 0);
+    ASSERT_NE(stbtt_FindGlyphIndex(&fallback.info, 0x2605), 0);
+    float boxWidth = 0;
+    measureTTString(&font.info, star, &boxWidth, nullptr, 20);
+
+    setFallbackFont(&fallback.info);
+    float starWidth = 0, ownStarWidth = 0, nameWidth = 0;
+    measureTTString(&font.info, star, &starWidth, nullptr, 20);
+    measureTTString(&fallback.info, star, &ownStarWidth, nullptr, 20);
+    measureTTString(&font.info, "A\xe2\x98\x85", &nameWidth, nullptr, 20);
+    int w = 0, h = 0, ownW = 0, ownH = 0;
+    unsigned char* drawn = renderTTStringAt0(&font.info, star, &w, &h, 20);
+    unsigned char* own = renderTTStringAt0(&fallback.info, star, &ownW, &ownH, 20);
+    setFallbackFont(nullptr);
+
+    EXPECT_FLOAT_EQ(starWidth, ownStarWidth);
+    EXPECT_NE(starWidth, boxWidth);
+    EXPECT_FLOAT_EQ(nameWidth, advance('A', 20) + ownStarWidth);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(w, ownW);
+    EXPECT_EQ(coverageSum(drawn, w, h), coverageSum(own, ownW, ownH));
+    std::free(drawn);
+    std::free(own);
+    float withoutFallback = 0;
+    measureTTString(&font.info, star, &withoutFallback, nullptr, 20);
+    EXPECT_EQ(withoutFallback, boxWidth);
+}
