@@ -89,7 +89,7 @@ bool readProperty(Display* display, Window window, Atom property, Atom wanted, i
 
 struct Xdnd::Atoms {
     Atom aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, actionMove, uriList,
-        utf8String, utf8Plain, privateType, targets, property;
+        utf8String, utf8Plain, privateType, targets, property, proxy, wmState;
 };
 
 Xdnd::Xdnd(Display* display, Window window, CFrame* frame)
@@ -98,17 +98,19 @@ Xdnd::Xdnd(Display* display, Window window, CFrame* frame)
     const char* names[] = {"XdndAware",      "XdndEnter",      "XdndPosition",  "XdndStatus",   "XdndLeave",
                            "XdndDrop",       "XdndFinished",   "XdndSelection", "XdndTypeList", "XdndActionCopy",
                            "XdndActionMove", "text/uri-list",  "UTF8_STRING",   kUtf8Plain,     kPrivatePasteboardType,
-                           "TARGETS",        "ORVIX_XDND_DATA"};
+                           "TARGETS",        "ORVIX_XDND_DATA", "XdndProxy",     "WM_STATE"};
     static_assert(sizeof names / sizeof *names == sizeof(Atoms) / sizeof(Atom));
     XInternAtoms(display, const_cast<char**>(names), int(std::size(names)), False, reinterpret_cast<Atom*>(atoms));
     long version = kVersion;
     XChangeProperty(display, window, atoms->aware, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&version), 1);
     localTargets()[window] = this;
+    claimTopLevel();
 }
 
 Xdnd::~Xdnd()
 {
+    releaseTopLevel();
     localTargets().erase(window);
     // Drags of this process that are over this window lose their target
     // without being told views that are already gone.
@@ -199,7 +201,7 @@ Atom Xdnd::actionAtom(int32_t operation) const
     return operation == kDragOperationMove ? atoms->actionMove : atoms->actionCopy;
 }
 
-bool Xdnd::send(Window to, long type, long l1, long l2, long l3, long l4)
+bool Xdnd::send(Window to, long type, long l1, long l2, long l3, long l4, Window from)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -207,7 +209,7 @@ bool Xdnd::send(Window to, long type, long l1, long l2, long l3, long l4)
     event.xclient.window = to;
     event.xclient.message_type = Atom(type);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = long(window);
+    event.xclient.data.l[0] = long(from ? from : window);
     event.xclient.data.l[1] = l1;
     event.xclient.data.l[2] = l2;
     event.xclient.data.l[3] = l3;
@@ -223,6 +225,70 @@ CPoint Xdnd::framePoint(int rootX, int rootY)
     Window child = 0;
     XTranslateCoordinates(display, DefaultRootWindow(display), window, rootX, rootY, &x, &y, &child);
     return {CCoord(x), CCoord(y)};
+}
+
+// ---- Finding the window under the top-level window ----
+
+// The top-level window that holds this one: the host's window that the
+// window manager manages (it carries WM_STATE), else the outermost one below
+// the root. Zero when the tree cannot be read.
+Window Xdnd::topLevel()
+{
+    ErrorTrap trap(display);
+    Window current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        std::vector<uint8_t> state;
+        if (current != window && readProperty(display, current, atoms->wmState, AnyPropertyType, 32, 2, state, false))
+            return current;
+        if (!parent || parent == root) return current;
+        current = parent;
+    }
+    return 0;
+}
+
+// Drag sources address the top-level window under the pointer and never
+// look inside it. A host whose top-level takes no drops itself gets it
+// announced as a drop target with this window as its proxy, so that the
+// messages come here; a host that takes drops itself forwards them here
+// (as orvix-host does) or keeps them.
+void Xdnd::claimTopLevel()
+{
+    const Window top = topLevel();
+    if (!top || top == window) return;
+    ErrorTrap trap(display);
+    std::vector<uint8_t> value;
+    if (readProperty(display, top, atoms->aware, XA_ATOM, 32, 1, value, false) ||
+        readProperty(display, top, atoms->proxy, XA_WINDOW, 32, 1, value, false))
+        return;
+    long version = kVersion;
+    unsigned long self = window;
+    // The proxy names itself, as the protocol asks, so that a stale proxy
+    // property of a window that is gone is recognised.
+    XChangeProperty(display, window, atoms->proxy, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&self), 1);
+    XChangeProperty(display, top, atoms->proxy, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&self),
+                    1);
+    XChangeProperty(display, top, atoms->aware, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&version),
+                    1);
+    if (!trap.failed()) proxiedTopLevel = top;
+}
+
+// Takes back what claimTopLevel announced, unless another has replaced it.
+void Xdnd::releaseTopLevel()
+{
+    if (!proxiedTopLevel) return;
+    ErrorTrap trap(display);
+    std::vector<uint8_t> value;
+    if (readProperty(display, proxiedTopLevel, atoms->proxy, XA_WINDOW, 32, 1, value, false) &&
+        value.size() == sizeof(long) && Window(*reinterpret_cast<const long*>(value.data())) == window) {
+        XDeleteProperty(display, proxiedTopLevel, atoms->proxy);
+        XDeleteProperty(display, proxiedTopLevel, atoms->aware);
+    }
+    proxiedTopLevel = 0;
 }
 
 // ---- Target: drags of this process ----
@@ -272,6 +338,9 @@ void Xdnd::onEnter(const XClientMessageEvent& message)
 {
     resetIncoming();
     incoming.source = Window(message.data.l[0]);
+    // The window the source addressed (our top-level's, when a proxy or the
+    // host brought the message here) is the one it expects answers from.
+    incoming.addressed = message.window;
     incoming.version = std::min(kVersion, long(uint64_t(message.data.l[1]) >> 24));
     if (incoming.version < 3) {
         incoming.source = 0;
@@ -384,7 +453,7 @@ void Xdnd::sendStatus(int32_t operation)
     // Bit 1: send a position on every move, since views under the pointer
     // answer differently.
     long flags = (operation != kDragOperationNone ? 1 : 0) | 2;
-    send(incoming.source, long(atoms->status), flags, 0, 0, long(actionAtom(operation)));
+    send(incoming.source, long(atoms->status), flags, 0, 0, long(actionAtom(operation)), incoming.addressed);
 }
 
 void Xdnd::onLeave(const XClientMessageEvent& message)
@@ -421,7 +490,7 @@ void Xdnd::finishDrop()
     }
     incoming.entered = false;
     send(incoming.source, long(atoms->finished), taken ? 1 : 0, long(taken ? actionAtom(incoming.operation) : None), 0,
-         0);
+         0, incoming.addressed);
     resetIncoming();
 }
 

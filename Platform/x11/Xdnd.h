@@ -6,7 +6,10 @@
 // carries drags that start in the frame to any XDND-aware window. Windows of
 // this process are reached directly rather than through the X server, so
 // that the drag's pasteboard turns from private data to files and back
-// exactly as the pointer leaves and re-enters an editor. Data from other
+// exactly as the pointer leaves and re-enters an editor. Sources address the
+// top-level window only: in a host's window that takes no drops itself, the
+// top-level announces this window as its proxy while it lives; a host that
+// takes drops forwards them here. Data from other
 // programs is read whole (no incremental transfers), within XdndPayload's
 // caps. Everything runs on the UI thread from the window's event handling.
 
@@ -83,7 +86,11 @@ private:
     void showDragCursor(int32_t operation);
     std::vector<Atom> offeredTypes() const;
 
-    bool send(Window to, long type, long l1, long l2, long l3, long l4);
+    // from: the window named as the sender, this one when zero.
+    bool send(Window to, long type, long l1, long l2, long l3, long l4, Window from = 0);
+    Window topLevel();
+    void claimTopLevel();
+    void releaseTopLevel();
     Atom actionAtom(int32_t operation) const;
 
     Display* display;
@@ -95,9 +102,12 @@ private:
     // Where that event was, on the root window.
     int pressX = 0, pressY = 0;
     Cursor copyCursor = 0, refusedCursor = 0;
+    // The host's top-level window that announces this one as its proxy.
+    Window proxiedTopLevel = 0;
 
     struct Incoming {
         Window source = 0;
+        Window addressed = 0;
         long version = 0;
         std::vector<Atom> toFetch;
         size_t fetched = 0;

@@ -56,11 +56,13 @@ public:
         offers = data;
         XSetSelectionOwner(display, atom("XdndSelection"), window, CurrentTime);
     }
-    void sendTo(Window to, const char* type, long l1, long l2, long l3, long l4)
+    // addressed: the window named in the message, when the message goes to
+    // a proxy of it.
+    void sendTo(Window to, const char* type, long l1, long l2, long l3, long l4, Window addressed = 0)
     {
         XEvent event{};
         event.xclient.type = ClientMessage;
-        event.xclient.window = to;
+        event.xclient.window = addressed ? addressed : to;
         event.xclient.message_type = atom(type);
         event.xclient.format = 32;
         event.xclient.data.l[0] = long(window);
@@ -71,14 +73,56 @@ public:
         XSendEvent(display, to, False, NoEventMask, &event);
         XSync(display, False);
     }
-    void enter(Window to)
+    void enter(Window to, Window addressed = 0)
     {
         std::vector<long> types;
         for (auto& [type, data] : offers) types.push_back(long(atom(type.c_str())));
         types.resize(3, 0);
-        sendTo(to, "XdndEnter", 5L << 24, types[0], types[1], types[2]);
+        sendTo(to, "XdndEnter", 5L << 24, types[0], types[1], types[2], addressed);
     }
-    void position(Window to, int x, int y) { sendTo(to, "XdndPosition", 0, (x << 16) | y, CurrentTime, 0); }
+    void position(Window to, int x, int y, Window addressed = 0)
+    {
+        sendTo(to, "XdndPosition", 0, (x << 16) | y, CurrentTime, 0, addressed);
+    }
+
+    // Where a desktop toolkit's drag sends its messages for a root point: it
+    // looks only at the top-level window there (the one the window manager
+    // manages, else the root's child), and goes to the proxy that window
+    // names when the proxy names itself too. top receives the top-level;
+    // zero when it takes no drops.
+    Window toolkitTarget(int rootX, int rootY, Window& top)
+    {
+        top = 0;
+        const Window root = DefaultRootWindow(display);
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, root, root, rootX, rootY, &x, &y, &child) || !child) return 0;
+        top = clientBelow(child);
+        const Window proxy = windowProperty(top, "XdndProxy");
+        const Window target = proxy && windowProperty(proxy, "XdndProxy") == proxy ? proxy : top;
+        return hasProperty(target, "XdndAware") ? target : 0;
+    }
+    bool hasProperty(Window w, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, w, atom(name), 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data);
+        if (data) XFree(data);
+        return items > 0;
+    }
+    Window windowProperty(Window w, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, w, atom(name), 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+        const Window found = items == 1 ? Window(*reinterpret_cast<unsigned long*>(data)) : 0;
+        if (data) XFree(data);
+        return found;
+    }
 
     Display* display;
     Window window;
@@ -93,6 +137,20 @@ public:
     std::map<std::string, std::string> offers;
 
 private:
+    // The window under a window manager's frame that it manages (WM_STATE);
+    // the frame itself without one.
+    Window clientBelow(Window frame)
+    {
+        if (hasProperty(frame, "WM_STATE")) return frame;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display, frame, &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count && !found; ++i)
+                if (hasProperty(children[i], "WM_STATE")) found = children[i];
+        if (children) XFree(children);
+        return found ? found : frame;
+    }
     void message(const XClientMessageEvent& m)
     {
         std::string type = name(m.message_type);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Platform/x11/X11Connection.h"
+#include "tools/orvix-host/DropForwarder.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -56,14 +57,18 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width
     w->deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Atom protocols[] = {w->deleteAtom};
     XSetWMProtocols(display, w->window, protocols, 1);
+    w->drops = std::make_unique<DropForwarder>(display, w->window);
     XMapWindow(display, w->window);
     // The view is attached to a mapped window, as in a host.
     for (XEvent event; XWindowEvent(display, w->window, StructureNotifyMask, &event), event.type != MapNotify;) {}
     return w;
 }
 
+HostWindow::HostWindow() = default;
+
 HostWindow::~HostWindow()
 {
+    drops.reset();
     if (!display) return;
     if (window && !X11Connection::isLost(display)) XDestroyWindow(display, window);
     X11Connection::close(display);
@@ -85,6 +90,7 @@ bool HostWindow::processEvents()
     while (!X11Connection::isLost(display) && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == ClientMessage && drops->handle(event.xclient)) continue;
         if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteAtom) closed = true;
         if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
             closed = true;

@@ -1,7 +1,8 @@
 #pragma once
 // The editing host's top-level X11 window, the parent of the plug-in's view.
 // It reports when the user closes it (the window manager's delete message,
-// or the window destroyed from outside) and reads its pixels back for
+// or the window destroyed from outside), passes files dropped on it by other
+// programs on to the plug-in's view, and reads its pixels back for
 // screenshots. An X server that goes away ends the session instead of the
 // process.
 
@@ -13,6 +14,8 @@
 struct _XDisplay;
 
 namespace host {
+
+class DropForwarder;
 
 class HostWindow {
 public:
@@ -44,8 +47,9 @@ public:
     std::vector<uint8_t> capture(int& width, int& height);
 
 private:
-    HostWindow() = default;
+    HostWindow();
     _XDisplay* display = nullptr;
+    std::unique_ptr<DropForwarder> drops;
     unsigned long window = 0;
     unsigned long deleteAtom = 0;
     bool closed = false;

@@ -61,7 +61,8 @@ protected:
         if (IsSkipped()) return;
         std::filesystem::create_directories(temp);
         setenv("TMPDIR", temp.c_str(), 1);
-        frame = x11Frame(topLevel(0, 0, 300, 200), 200, 100);
+        hostTop = topLevel(0, 0, 300, 200);
+        frame = x11Frame(hostTop, 200, 100);
         backend = dynamic_cast<X11FrameBackend*>(frame->getBackend());
         ASSERT_NE(backend, nullptr);
         view = new DropView({0, 0, 200, 100}, kDropCopy);
@@ -146,6 +147,8 @@ protected:
     const Pasteboard& offered() { return backend->dragAndDrop().dragPasteboard(); }
 
     std::filesystem::path temp = std::filesystem::temp_directory_path() / "orvix-xdnd-test";
+    // The host's window that holds the frame's, as a plug-in's view is held.
+    Window hostTop = 0;
     CFrame* frame = nullptr;
     X11FrameBackend* backend = nullptr;
     DropView* view = nullptr;
@@ -172,6 +175,59 @@ TEST_F(XdndTest, FilesFromAnotherProgramAreFilteredAndDropped)
     EXPECT_EQ(Atom(peer->last["XdndFinished"].data.l[2]), peer->atom("XdndActionCopy"));
     EXPECT_EQ(view->dropped, (std::vector<std::string>{"0:/x/scale.tun", "0:/x/b c.tun"}));
     EXPECT_EQ(DragSession::currentDropContainer(), nullptr);
+}
+
+// Toolkits send a drag's messages to the top-level window under the pointer
+// (or the proxy it names), never to a window inside it: a host's window that
+// takes no drops itself names the editor's window as its proxy while the
+// editor is open, and the answers name the window the toolkit addressed.
+TEST_F(XdndTest, AToolkitsDropOnTheHostsWindowReachesTheEditorThroughItsProxy)
+{
+    frame->addDropFileExtension("scl");
+    Window top = 0;
+    const Window target = peer->toolkitTarget(60, 50, top);
+    EXPECT_EQ(top, hostTop);
+    ASSERT_EQ(target, backend->windowId());
+    peer->offer({{"text/uri-list", "file:///x/a.scl\r\nfile:///x/b.scl\r\n"}});
+    peer->enter(target, top);
+    // Over the host's own part of its window the drag is refused; over the
+    // editor it is taken.
+    peer->position(target, 250, 150, top);
+    waitUntil([&] { return count("XdndStatus") == 1; });
+    EXPECT_EQ(peer->last["XdndStatus"].data.l[1] & 1, 0);
+    peer->position(target, 60, 50, top);
+    waitUntil([&] { return count("XdndStatus") == 2; });
+    EXPECT_EQ(Window(peer->last["XdndStatus"].data.l[0]), top);
+    EXPECT_EQ(peer->last["XdndStatus"].data.l[1] & 1, 1);
+    peer->sendTo(target, "XdndDrop", 0, CurrentTime, 0, 0, top);
+    waitUntil([&] { return count("XdndFinished") == 1; });
+    EXPECT_EQ(Window(peer->last["XdndFinished"].data.l[0]), top);
+    EXPECT_EQ(peer->last["XdndFinished"].data.l[1] & 1, 1);
+    EXPECT_EQ(view->dropped, (std::vector<std::string>{"0:/x/a.scl", "0:/x/b.scl"}));
+
+    // The host's window is left as it was once the editor closes.
+    frame->forget();
+    frame = nullptr;
+    XSync(peer->display, False);
+    EXPECT_FALSE(peer->hasProperty(hostTop, "XdndAware"));
+    EXPECT_FALSE(peer->hasProperty(hostTop, "XdndProxy"));
+}
+
+// A host whose window takes drops itself keeps them: it passes them on to
+// the editor's window (as orvix-host does), which no proxy bypasses.
+TEST_F(XdndTest, AHostWindowThatTakesDropsItselfGetsNoProxy)
+{
+    const Window dropTaking = topLevel(0, 250, 200, 200);
+    long version = 5;
+    XChangeProperty(display, dropTaking, XInternAtom(display, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&version), 1);
+    XSync(display, False);
+    CFrame* inside = x11Frame(dropTaking, 100, 100);
+    XSync(peer->display, False);
+    EXPECT_FALSE(peer->hasProperty(dropTaking, "XdndProxy"));
+    inside->forget();
+    XSync(peer->display, False);
+    EXPECT_TRUE(peer->hasProperty(dropTaking, "XdndAware"));
 }
 
 TEST_F(XdndTest, PrivateDataFromAnotherProgramIsCheckedBeforeAnyViewSeesIt)

@@ -1,10 +1,11 @@
 // Building a scale list as a musician does, in orvix-host edit of the
 // master under a private X server: scales load from .scl files by the FILE
 // menu (pointer clicks, a stand-in file dialog), export as .tun and as our
-// own files, come back by a drop from another program (which also tries
-// MIDI files and another instance's list data, both refused), move and copy
-// by dragging rows, leave as files by a drag onto another program, and a
-// folder exported, loaded and exported again is byte for byte the same.
+// own files, come back by a drop from another program onto the host's window
+// (which also tries MIDI files and another instance's list data, both
+// refused), move and copy by dragging rows, leave as files by a drag onto
+// another program, and a folder exported, loaded and exported again is byte
+// for byte the same.
 // The tuning a client reads follows the scale chosen by a click.
 #include <gtest/gtest.h>
 
@@ -153,9 +154,10 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     fileMenu(1, -1, folder / "own", "Save all...");
     waitForFile(folder / "own" / "Seven.VaveviDudir");
 
-    // Another program drops files below row 1: a .tun, our own file and a
-    // MIDI file (left out). MIDI files alone, and another instance's list
-    // data, are refused.
+    // Another program drops files below row 1, as a file manager does: its
+    // toolkit sends to the host's top-level window, which passes the drag on
+    // to the editor. Two .scl files and a MIDI file (left out). MIDI files
+    // alone, and another instance's list data, are refused.
     XdndPeer peer(1050, 50);
     Display* display = peer.display;
     const Window editor = dropTargetBelow(display, DefaultRootWindow(display), peer.window);
@@ -163,37 +165,43 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(display, editor, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    Window top = 0;
+    const Window target = peer.toolkitTarget(rootX + kRowX, rootY + rowY(1), top);
+    ASSERT_NE(target, Window(0)) << "the host's window takes no drops";
+    ASSERT_NE(target, editor);
     auto statuses = [&] { return std::count(peer.log.begin(), peer.log.end(), "XdndStatus"); };
     auto offerAt = [&](const std::map<std::string, std::string>& offer, int row, int below) {
         peer.offer(offer);
         const auto before = statuses();
-        peer.enter(editor);
-        peer.position(editor, rootX + kRowX, rootY + rowY(row) + below);
+        peer.enter(target, top);
+        peer.position(target, rootX + kRowX, rootY + rowY(row) + below, top);
         session.waitUntil([&] {
             peer.process();
             return statuses() > before;
         });
+        EXPECT_EQ(Window(peer.last["XdndStatus"].data.l[0]), top);
         return (peer.last["XdndStatus"].data.l[1] & 1) != 0;
     };
     std::fprintf(stderr, "refused drops\n");
     EXPECT_FALSE(offerAt({{"text/uri-list", fileUri(folder / "notes.mid")}}, 1, 8));
-    peer.sendTo(editor, "XdndLeave", 0, 0, 0, 0);
+    peer.sendTo(target, "XdndLeave", 0, 0, 0, 0, top);
     const std::string foreign = "{\"plug\":\"another\",\"brandname\":\"Orvix\",\"plugname\":\"Orvix Rareri\","
                                 "\"progname\":\"\",\"token\":\"1-2\",\"scalelist\":[0]}";
     EXPECT_FALSE(offerAt({{kPrivatePasteboardType, privateRecord(foreign)}}, 1, 8));
-    peer.sendTo(editor, "XdndLeave", 0, 0, 0, 0);
-    std::fprintf(stderr, "a drop of scale files\n");
-    ASSERT_TRUE(offerAt({{"text/uri-list", fileUri(folder / "out" / "Seven.tun") +
-                                               fileUri(folder / "own" / "Five.VaveviDudir") +
+    peer.sendTo(target, "XdndLeave", 0, 0, 0, 0, top);
+    std::fprintf(stderr, "a drop of two .scl files\n");
+    ASSERT_TRUE(offerAt({{"text/uri-list", fileUri(folder / "src" / "Seven.scl") + fileUri(folder / "src" / "Five.scl") +
                                                fileUri(folder / "notes.mid")}},
                         1, 8));
-    peer.sendTo(editor, "XdndDrop", 0, CurrentTime, 0, 0);
+    peer.sendTo(target, "XdndDrop", 0, CurrentTime, 0, 0, top);
     session.waitUntil([&] {
         peer.process();
         return peer.last.count("XdndFinished") > 0;
     });
+    EXPECT_EQ(peer.last["XdndFinished"].data.l[1] & 1, 1);
     waitForRow(3);
-    chooseRow(2, kSevenStep);  // [Five, Seven, Seven (tun), Five (own)]
+    EXPECT_FALSE(session.keepPicture("scale-list-two-scl-dropped").empty());
+    chooseRow(2, kSevenStep);  // [Five, Seven, Seven (dropped), Five (dropped)]
     chooseRow(3, kFiveStep);
 
     // Rows move by a drag (row 0 below the last), and copy with Alt held.
