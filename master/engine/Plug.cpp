@@ -178,13 +178,13 @@ ScaleHandle& Plug::referenceScale()
     return entryOrFallback(r);
 }
 
-bool Plug::insertNewScale(int position, const char* name)
+bool Plug::insertNewScale(int position, const char* name, ModelError* error)
 {
     if (scales.full() || position < 0 || position > scales.size()) return false;
     auto scale = std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
     if (name && std::strcmp(name, "default") != 0) {
         std::lock_guard<Scale> lock(*scale);
-        if (!loadScaleWithAlert(*scale, name)) return false;
+        if (!(error ? scale->load(name, error) : loadScaleWithAlert(*scale, name))) return false;
     }
     if (!insertScale(position, scale.get())) return false;
     scale.release();

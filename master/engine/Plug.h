@@ -15,6 +15,7 @@
 #include "master/engine/HeldChord.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macros.h"
+#include "master/model/ModelError.h"
 #include "master/engine/PlugRetiredScales.h"
 #include "master/engine/PlugScaleList.h"
 #include "master/engine/TagTextFormat.h"
@@ -152,8 +153,9 @@ public:
     // ---- Edit-handler operations ----
     // A new scale (loaded from name unless it is null or "default") inserted
     // before position; false (list unchanged) when it cannot be made or the
-    // list is full.
-    bool insertNewScale(int position, const char* name = nullptr);
+    // list is full. A file that cannot be read is reported in *error when
+    // that is given, else as an alert.
+    bool insertNewScale(int position, const char* name = nullptr, ModelError* error = nullptr);
     // Wraps scale in a new handle at position; takes it only when it answers true.
     bool insertScale(int position, Scale* scale);
     // 819: the engine's prime settings; 818: macro's table (0..145 global,

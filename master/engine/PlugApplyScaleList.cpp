@@ -218,18 +218,28 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     const NotedSelection noted = noteSelection();
     const int activeBefore = activeIndex.load();
     int firstInserted = -1;
+    std::vector<ModelError> failures;
     listBeingReplaced.store(true);
     for (size_t i = 0; i < e.indices.size();) {
         const int32_t x = e.indices[i];
-        if (x >= 0 && x <= scales.size() && insertNewScale(x, e.files[i].c_str())) {
+        const bool placeable = x >= 0 && x <= scales.size();
+        ModelError error;
+        if (placeable && insertNewScale(x, e.files[i].c_str(), &error)) {
             if (firstInserted < 0) firstInserted = x;
             ++i;
-        } else {
-            e.indices.erase(e.indices.begin() + static_cast<std::ptrdiff_t>(i));
-            e.files.erase(e.files.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
         }
+        if (!error.message.empty()) failures.push_back(std::move(error));
+        // The files after a file that did not load close the gap it leaves.
+        if (placeable)
+            for (size_t j = i + 1; j < e.indices.size(); ++j)
+                if (e.indices[j] > x) --e.indices[j];
+        e.indices.erase(e.indices.begin() + static_cast<std::ptrdiff_t>(i));
+        e.files.erase(e.files.begin() + static_cast<std::ptrdiff_t>(i));
     }
     listBeingReplaced.store(false);
+    // One alert names every file that did not load.
+    postScaleFileErrors(failures);
     if (e.indices.empty()) return;
     int a = activeIndex.load();
     int m = morphIndex.load();

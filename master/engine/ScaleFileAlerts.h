@@ -2,6 +2,7 @@
 // The engine shows the model's file errors to the user as alerts.
 
 #include <string>
+#include <vector>
 
 #include "Platform/os/Alerts.h"
 #include "master/model/Scale.h"
@@ -15,6 +16,16 @@ inline bool loadScaleWithAlert(Scale& scale, const std::string& path)
     if (scale.load(path, &error)) return true;
     if (!error.message.empty()) Alerts::post(error.title.c_str(), error.message.c_str());
     return false;
+}
+
+// The errors of several files as one alert, one line each, under the first
+// error's title; nothing when there are none.
+inline void postScaleFileErrors(const std::vector<ModelError>& errors)
+{
+    if (errors.empty()) return;
+    std::string text;
+    for (const ModelError& error : errors) text += (text.empty() ? "" : "\n") + error.message;
+    Alerts::post(errors.front().title.c_str(), text.c_str());
 }
 
 }  // namespace rareri

@@ -202,6 +202,33 @@ TEST_F(ScaleListCommands, LoadFolderReplacesTheWholeListInOneUndoStep)
     EXPECT_EQ(names(), before);
 }
 
+// The folder: four files, the second and the fourth damaged (a
+// ratio of 0 on line 7, after a valid "100.0" on line 6; a count of 0 on
+// line 4). The good files load in order, one alert names the bad ones and
+// their lines, and one undo brings the old list back.
+TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesAndNamesTheBadOnesInOneAlert)
+{
+    addScales({{"Old", 5}});
+    const std::vector<std::string> before = names();
+    TempFolder folder;
+    writeText(folder / "a.scl", scl("A", 5));
+    writeText(folder / "b.scl", "! b.scl\n!\nBroken ratio\n 3\n!\n100.0\n0/1\n2/1\n");
+    writeText(folder / "c.scl", scl("C", 7));
+    writeText(folder / "d.scl", "! d.scl\n!\nNo steps\n0\n");
+    const std::vector<std::string> files = scaleFilesOfFolder(folder.path.string());
+    ASSERT_EQ(files.size(), 4u);
+
+    post(*plug, makeLoadFolderRecord(*plug, files));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "In file (" + (folder / "b.scl").string() + "), Line 7: Value out of range.\n" +
+                                     "In file (" + (folder / "d.scl").string() +
+                                     "), Line 4: Scale size not allowed. Must be within [1;2047].\n");
+    undo();
+    EXPECT_EQ(names(), before);
+}
+
 TEST_F(ScaleListCommands, RemovalMovesMacroScaleIndexesAsTheEngineMovesItsOwn)
 {
     addScales({{"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}});  // five scales
