@@ -150,7 +150,7 @@ void Keyboard::drawKey(CDrawContext* context, int note, float offset)
         paintRect(context, body, kBlackKeyShadow);
         body = CRect(left + 2, kKeyTop, right - 2, kKeyTop + span.bottom - 2);
     }
-    const bool shownLit = lit.count(note) || dropHighlight.count(note) || note == menuKey;
+    const bool shownLit = lit.count(note) || dropHighlight.count(note) || note == contextKey();
     paintRect(context, body, shownLit ? kLitKeyColour : k.base);
     if (keyWidthsNow.black > labelThreshold(plug.activeScale()->definition.mapsize)) {
         const float labelHeight = black ? std::floor(kBlackKeyHeight * 0.8f) : kWhiteKeyHeight - kBlackKeyHeight;

@@ -13,6 +13,7 @@
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Libraries/UI/Widgets/Tables/nScrollBox.h"
 #include "Platform/kit/CControlListener.h"
+#include "Platform/kit/COptionMenu.h"
 
 #include <cJSON.h>
 
@@ -63,7 +64,8 @@ public:
     // The note under a point of the parent's coordinates, -1 for none.
     int noteUnder(const CPoint& where) const;
     COptionMenu* contextMenu() const { return menu; }
-    int contextKey() const { return menuKey; }
+    // The key whose menu is open; -1 once the menu closed, chosen or not.
+    int contextKey() const { return menu && menu->isOpen() ? menuKey : -1; }
     // Opens the context menu of a key (as a context click does).
     void openContextMenu(int note, const CPoint& where);
 

@@ -2,7 +2,7 @@
 // them, in orvix-host edit under a private X server (a just major scale,
 // the graphs' page): keys played with the pointer light up and sound the
 // preview synth at the frequencies the master publishes (measured in the
-// session's audio); a click pins the tonic's harmonics on the line graph,
+// session's audio), and a key's menu cancelled puts it out; a click pins the tonic's harmonics on the line graph,
 // the reference scale shows in its band, and a step dragged on the graph is
 // retuned and drawn at its new place in the next picture.
 #include <gtest/gtest.h>
@@ -107,6 +107,21 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
         // The note's length: long enough to measure its pitch.
         ASSERT_EQ(windowdriving::xdotool({"sleep", "0.4", "mouseup", "1", "sleep", "0.3"}), 0);
         published.push_back(MasterEditorSession::frequency(notes[i]));
+        if (i == 0) {
+            // A right click lights the key while its menu is open (the menu
+            // opens right of the pointer); the menu cancelled with Escape
+            // puts the key out again.
+            session.waitUntil([&] { return colourAtKey() == unlit; });
+            const auto colourLeftOfKey = [&] {
+                const windowdriving::Picture now = session.picture();
+                const size_t at = size_t(4 * (key.y * now.width + key.x - 4));
+                return std::vector<uint8_t>(now.rgba.begin() + long(at), now.rgba.begin() + long(at) + 3);
+            };
+            ASSERT_EQ(session.click(key.x, key.y, 3), 0);
+            session.waitUntil([&] { return colourLeftOfKey() != unlit; });
+            session.keys({"Escape"});
+            session.waitUntil([&] { return colourAtKey() == unlit && colourLeftOfKey() == unlit; });
+        }
     }
     EXPECT_NEAR(published[1], 330.0, 1e-6);  // E, 5/4 above C at 264 Hz
 
