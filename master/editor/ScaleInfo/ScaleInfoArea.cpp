@@ -219,7 +219,9 @@ bool ScaleInfoArea::typed(int tag, const std::string& text)
     const std::optional<float> value =
         typedInfoValue(tag, text, plug.getLIMConvert(), edits.referenceKeyChoices(), editor.octaveLabellingStart);
     // A text that reads as no value changes nothing, and says so.
-    if (value)
+    if (value && tag == kRefFreq)
+        edits.setRefFreq(*parseFrequency(text));
+    else if (value)
         edits.change(tag, *value, false);
     else if (!text.empty())
         Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());

@@ -67,6 +67,13 @@ std::optional<int> parseKey(const std::string& text, int octaveOffset)
     return int(key);
 }
 
+std::optional<double> parseFrequency(const std::string& text)
+{
+    const std::optional<double> hz = number(text);
+    if (!hz || *hz < 0.001 || *hz > 22000.0) return std::nullopt;
+    return hz;
+}
+
 std::optional<float> typedInfoValue(int tag, const std::string& text, const LIMConvert& measure,
                                     const std::vector<int>& refChoices, int octaveOffset)
 {
@@ -90,9 +97,8 @@ std::optional<float> typedInfoValue(int tag, const std::string& text, const LIMC
             return float(found - refChoices.begin());
         }
         case kRefFreq: {
-            const std::optional<double> hz = number(text);
-            if (!hz || *hz < 0.001 || *hz > 22000.0) return std::nullopt;
-            return float((*hz - 0.001) / 21999.999);
+            const std::optional<double> hz = parseFrequency(text);
+            return hz ? std::optional<float>(float((*hz - 0.001) / 21999.999)) : std::nullopt;
         }
         case kScaleInfoPeriod: {
             const std::optional<double> r = ratio(text);

@@ -15,6 +15,9 @@ namespace rareri {
 // octaveOffset: the octave number of key 0 in note names.
 std::optional<int> parseKey(const std::string& text, int octaveOffset);
 
+// A reference frequency in hertz within the field's range.
+std::optional<double> parseFrequency(const std::string& text);
+
 // refChoices: the reference-note field's keys (its value is an index in them).
 std::optional<float> typedInfoValue(int tag, const std::string& text, const LIMConvert& measure,
                                     const std::vector<int>& refChoices, int octaveOffset);

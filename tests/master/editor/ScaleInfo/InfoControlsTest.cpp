@@ -15,6 +15,7 @@
 #include "master/model/Ratio.h"
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 using namespace rareri;
@@ -217,8 +218,14 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     EXPECT_EQ(active().octsize, 19);
     type(kMapStartKey, "D3");
     EXPECT_EQ(active().tonickey, 62);
+    // A typed frequency is kept exactly as typed, down to a .kbm file.
     type(kRefFreq, "440");
-    EXPECT_NEAR(active().reffreq, 440.0, 0.01);
+    EXPECT_EQ(active().reffreq, 440.0);
+    std::ostringstream kbm;
+    ASSERT_TRUE(active().writeKbm(kbm, "typed"));
+    EXPECT_NE(kbm.str().find("\n440.000000\n"), std::string::npos) << kbm.str();
+    type(kRefFreq, "261.6255653");
+    EXPECT_EQ(active().reffreq, 261.6255653);
     type(kScaleInfoPeriod, "3/2");
     EXPECT_NEAR(active().period.value(), 1.5, 1e-4);
     type(kSteps, "many");  // no value: nothing changes
