@@ -151,6 +151,13 @@ void OGLFrame::idleStep()
         caretSecond = second;
         if (renderView) renderView->requestRender();
     }
+    if (second >= 0 && (field->getEditText() != drawnEditText || field->getSelectionStart() != drawnSelectionStart ||
+                        field->getSelectionEnd() != drawnSelectionEnd)) {
+        drawnEditText = field->getEditText();
+        drawnSelectionStart = field->getSelectionStart();
+        drawnSelectionEnd = field->getSelectionEnd();
+        if (renderView) renderView->requestRender();
+    }
 }
 
 // A press answers at once, without waiting for the idle to find it.

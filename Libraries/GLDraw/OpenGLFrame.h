@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -200,6 +201,10 @@ private:
     CPoint toDragPosition(const CPoint& windowPosition) const;
     void wakeClock();
     int64_t caretSecond = -1;
+    // The typed text and selection last drawn: the field drawn over the
+    // views may be wider than its own rectangle, so a change draws anew.
+    std::string drawnEditText;
+    size_t drawnSelectionStart = 0, drawnSelectionEnd = 0;
     bool idleServed = false;
     // While the clock rests the tick runs at the plain frame's rate.
     std::chrono::steady_clock::time_point lastRestingStep{};

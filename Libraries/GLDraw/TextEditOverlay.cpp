@@ -1,5 +1,7 @@
 #include "Libraries/GLDraw/TextEditOverlay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Libraries/GLDraw/CGLContext.h"
@@ -43,7 +45,10 @@ void drawTextEditOverlay(CGLContext* context, const CTextEdit& field, const stbt
     float textWidth = widthOf(font, text, &textHeight);
     if (textWidth == 0 && textHeight == 0) widthOf(font, "-", &textHeight);
 
+    // A field narrower than its text (a note name) grows to the right while
+    // it is typed into, so that the text shows whole.
     CRect box = field.frameRect();
+    box.right = std::max(box.right, box.left + std::ceil(textWidth) + 8);
     box.offset(context->offset.x, context->offset.y);
     CRect shown = areaShownTo(field);
     shown.offset(context->offset.x, context->offset.y);

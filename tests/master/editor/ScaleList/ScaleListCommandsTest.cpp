@@ -222,8 +222,8 @@ TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesAndNamesTheBadOnesInOneAler
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
     const auto alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, "In file (" + (folder / "b.scl").string() + "), Line 7: Value out of range.\n" +
-                                     "In file (" + (folder / "d.scl").string() +
+    EXPECT_EQ(alerts[0].message, "In file (" + (folder / "b.scl") + "), Line 7: Value out of range.\n" +
+                                     "In file (" + (folder / "d.scl") +
                                      "), Line 4: Scale size not allowed. Must be within [1;2047].\n");
     undo();
     EXPECT_EQ(names(), before);

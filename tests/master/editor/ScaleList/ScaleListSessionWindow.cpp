@@ -160,6 +160,7 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     // alone, and another instance's list data, are refused.
     XdndPeer peer(1050, 50);
     Display* display = peer.display;
+    // The host's window, with the editor's view at its top-left corner.
     const Window editor = dropTargetBelow(display, DefaultRootWindow(display), peer.window);
     ASSERT_NE(editor, Window(0));
     int rootX = 0, rootY = 0;
@@ -167,8 +168,8 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     XTranslateCoordinates(display, editor, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
     Window top = 0;
     const Window target = peer.toolkitTarget(rootX + kRowX, rootY + rowY(1), top);
-    ASSERT_NE(target, Window(0)) << "the host's window takes no drops";
-    ASSERT_NE(target, editor);
+    ASSERT_EQ(target, top) << "the host's window takes no drops";
+    ASSERT_NE(dropTargetBelow(display, top, 0), Window(0)) << "the editor's view takes no drops";
     auto statuses = [&] { return std::count(peer.log.begin(), peer.log.end(), "XdndStatus"); };
     auto offerAt = [&](const std::map<std::string, std::string>& offer, int row, int below) {
         peer.offer(offer);
