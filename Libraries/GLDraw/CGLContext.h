@@ -166,8 +166,8 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
 void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, const CPoint& sourceOffset, int alpha,
                       float horizontalScale, float verticalFactor);
 
-// Cohen-Sutherland: cuts the segment to the clip; false when none of it is
-// inside.
+// Cuts the segment to the clip (edges included); false when none of it is
+// inside. What it leaves lies inside the clip, whatever its edges.
 bool clipSegment(float& x0, float& y0, float& x1, float& y1, const CRect& clip);
 // The 8 vertices (x, y pairs) of a smooth line's triangle strip, outer,
 // core, core, outer; false for a zero-length line.

@@ -2,6 +2,7 @@
 // share with it.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/GLDraw/CGLContext.h"
@@ -9,46 +10,63 @@
 
 namespace {
 
-int outCode(float x, float y, const CRect& clip)
+// A clip edge as a float on its inner side: a point set to it lies inside the
+// rectangle however the edge rounds.
+float floatAtOrAbove(double edge)
 {
-    int code = 0;
-    if (x < clip.left)
-        code |= 1;
-    else if (x > clip.right)
-        code |= 2;
-    if (y < clip.top)
-        code |= 4;
-    else if (y > clip.bottom)
-        code |= 8;
-    return code;
+    const float f = float(edge);
+    return double(f) < edge ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+float floatAtOrBelow(double edge)
+{
+    const float f = float(edge);
+    return double(f) > edge ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
 }
 
 }  // namespace
 
 bool clipSegment(float& x0, float& y0, float& x1, float& y1, const CRect& clip)
 {
-    int code0 = outCode(x0, y0, clip), code1 = outCode(x1, y1, clip);
-    while (code0 | code1) {
-        if (code0 & code1) return false;
-        const int code = code0 ? code0 : code1;
-        float x, y;
-        if (code & (4 | 8)) {
-            y = float(code & 4 ? clip.top : clip.bottom);
-            x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
-        } else {
-            x = float(code & 1 ? clip.left : clip.right);
-            y = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    // Every comparison is made against these float edges: an edge that no
+    // float holds can never leave a cut end outside it.
+    const float edges[4] = {floatAtOrAbove(clip.left), floatAtOrBelow(clip.right), floatAtOrAbove(clip.top),
+                            floatAtOrBelow(clip.bottom)};
+    if (!(edges[0] <= edges[1] && edges[2] <= edges[3])) return false;
+    // Liang-Barsky: the segment is (x0, y0) + t (dx, dy) for t in [0, 1], and
+    // each edge narrows that range once, so it ends after four steps.
+    const double dx = double(x1) - x0, dy = double(y1) - y0;
+    const double along[4] = {-dx, dx, -dy, dy};
+    const double room[4] = {x0 - double(edges[0]), edges[1] - double(x0), y0 - double(edges[2]),
+                            edges[3] - double(y0)};
+    double enter = 0, leave = 1;
+    int enterEdge = -1, leaveEdge = -1;
+    for (int e = 0; e < 4; ++e) {
+        if (along[e] == 0) {
+            if (room[e] < 0) return false;
+            continue;
         }
-        if (code == code0) {
-            x0 = x;
-            y0 = y;
-            code0 = outCode(x0, y0, clip);
-        } else {
-            x1 = x;
-            y1 = y;
-            code1 = outCode(x1, y1, clip);
+        const double t = room[e] / along[e];
+        if (along[e] < 0 && t > enter) {
+            enter = t;
+            enterEdge = e;
+        } else if (along[e] > 0 && t < leave) {
+            leave = t;
+            leaveEdge = e;
         }
     }
+    if (!(enter <= leave)) return false;
+    const float startX = x0, startY = y0;
+    // The point at t, kept inside; the edge that cut it is taken exactly.
+    auto pointAt = [&](double t, int edge, float& x, float& y) {
+        x = std::clamp(float(startX + t * dx), edges[0], edges[1]);
+        y = std::clamp(float(startY + t * dy), edges[2], edges[3]);
+        if (edge == 0 || edge == 1) x = edges[edge];
+        if (edge == 2 || edge == 3) y = edges[edge];
+    };
+    pointAt(enter, enterEdge, x0, y0);
+    pointAt(leave, leaveEdge, x1, y1);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "tools/orvix-host/EditCommand.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "tools/orvix-host/HostRunLoop.h"
 #include "tools/orvix-host/HostWindow.h"
 #include "tools/orvix-host/OutputFiles.h"
+#include "tools/orvix-host/StopSignals.h"
 
 namespace host {
 
@@ -36,7 +36,8 @@ bool writeWhole(const std::string& path, const void* data, size_t size, std::str
     return file.finish(error) && file.commit(error);
 }
 
-// SIGINT and SIGTERM end the session through the run loop.
+// The first SIGINT or SIGTERM ends the session through the run loop; a
+// second one ends the process even when the editor never returns to it.
 int signalPipe[2] = {-1, -1};
 void onSignal(int)
 {
@@ -47,11 +48,7 @@ void onSignal(int)
 bool catchSignals()
 {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    catchStopSignals(onSignal);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "tools/orvix-host/EventText.h"
 #include "tools/orvix-host/OutputFiles.h"
 #include "tools/orvix-host/ParameterValue.h"
+#include "tools/orvix-host/StopSignals.h"
 
 namespace host {
 
@@ -113,20 +114,9 @@ private:
 
 // A run until stopped: each block waits for its moment on the monotonic
 // clock, as in a live host, and SIGINT or SIGTERM ends the run after the
-// block under way.
+// block under way (a second one at once).
 volatile sig_atomic_t stopRequested = 0;
 void onStopSignal(int) { stopRequested = 1; }
-
-// Caught from the start: a master registers as it loads, and whoever stops
-// it then must still get a clean end.
-void catchStopSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 std::function<bool(int64)> realTimeUntilStopped(double sampleRate)
 {
@@ -147,7 +137,9 @@ std::function<bool(int64)> realTimeUntilStopped(double sampleRate)
 int runPlugins(const RunOptions& o)
 {
     if (o.plugins.empty()) return fail("no plug-in given");
-    if (o.untilStopped) catchStopSignals();
+    // Caught from the start: a master registers as it loads, and whoever
+    // stops it then must still get a clean end.
+    if (o.untilStopped) catchStopSignals(onStopSignal);
     std::string error;
     // The plug-ins' idle timers run on the run's own clock (it outlives them).
     HostRunLoop runLoop;

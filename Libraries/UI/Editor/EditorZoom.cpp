@@ -31,7 +31,13 @@ void EditorZoom::setContentScale(float s)
     setUserZoom(userZoom);
 }
 
-void EditorZoom::followPointer(float windowX) { setUserZoom(windowX / baseWidth / contentScale); }
+// The window takes whole pixels, and its zoom is the one that width gives,
+// computed as a stored width is restored: a window dragged to a width and
+// one reopened at it draw alike.
+void EditorZoom::followPointer(float windowX)
+{
+    restoreStoredWidth(std::round(double(windowX)) / double(contentScale));
+}
 
 void EditorZoom::restoreStoredWidth(double width)
 {

@@ -241,7 +241,12 @@ void CircleGraph::drawContent(CDrawContext* context)
         if (span > 0) {
             const double step = measureStep();
             const double start = periodCircle ? 0 : ownAxis.min;
-            for (double v = std::ceil(start / step) * step; v < start + span; v += step) {
+            // Counted, as on the line graph: an axis too wide or too far out
+            // for its step could not be walked to its end.
+            const double first = std::ceil(start / step);
+            for (int tick = 0; tick < kMostMeasureTicks; ++tick) {
+                const double v = (first + tick) * step;
+                if (!(v < start + span)) break;
                 const double arc = arcOf(v);
                 if (std::llround(v / step) % 10 != 0) {
                     spoke(shapes, arc, 50, 125, kGrey, 0.3f);

@@ -135,10 +135,15 @@ std::vector<Harmonic> harmonicList(const std::vector<int>& steps, const std::vec
                                    const std::vector<bool>& numbers, int type, bool periodReduced, double period)
 {
     std::vector<Harmonic> list;
+    // Into [1, period) by whole periods. Only a positive finite ratio has a
+    // place there, and the steps are bounded: enough for any double with a
+    // period of 2 or more, while a period barely over 1 stops part way.
     const auto reduce = [&](double& num, double& den) {
-        if (!periodReduced || !(period > 1)) return;
-        while (num / den >= period) den *= period;
-        while (num / den < 1) num *= period;
+        if (!periodReduced || !(period > 1) || !std::isfinite(period)) return;
+        if (!(num > 0 && den > 0 && std::isfinite(num) && std::isfinite(den))) return;
+        constexpr int kMostSteps = 2200;
+        for (int i = 0; i < kMostSteps && num / den >= period && std::isfinite(den * period); ++i) den *= period;
+        for (int i = 0; i < kMostSteps && num / den < 1 && std::isfinite(num * period); ++i) num *= period;
     };
     for (size_t s = 0; s < steps.size() && s < stepRatios.size(); ++s)
         for (size_t n = 0; n < numbers.size(); ++n) {

@@ -102,6 +102,8 @@ struct Ticks {
     int step = 1;        // units
 };
 Ticks measureTicks(double unitWidth);
+// A measure scale is drawn tick by tick up to this many, whatever its axis.
+inline constexpr int kMostMeasureTicks = 10000;
 
 // ---- Circle graph ----
 inline constexpr double kRingRadius = 150;

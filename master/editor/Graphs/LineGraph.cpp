@@ -220,7 +220,7 @@ void LineGraph::drawMeasureScale(CDrawContext* context)
     double value = std::ceil(view.windowLeft() / step) * step;
     const float w = float(getWidth());
     ShapeBatch minor;
-    for (int guard = 0; guard < 10000; ++guard, value += step) {
+    for (int guard = 0; guard < kMostMeasureTicks; ++guard, value += step) {
         const float x = float(view.x(value));
         if (x >= w) break;
         const long long n = std::llround(value / step);

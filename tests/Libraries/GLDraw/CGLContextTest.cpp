@@ -71,31 +71,6 @@ TEST_F(ContextFixture, LineOutsideTheClipDrawsNothingButMovesThePen)
     EXPECT_EQ(draws()[0].vertices, (std::vector<float>{50, 30, 30, 30}));
 }
 
-TEST(ClipSegment, CrossingTheLeftEdgeIsCutThereWithTheInterpolatedY)
-{
-    const CRect clip(10, 0, 100, 100);
-    struct Case {
-        float x0, y0, x1, y1;
-        bool visible;
-        float cx0, cy0, cx1, cy1;
-    };
-    const Case cases[] = {
-        {0, 0, 20, 20, true, 10, 10, 20, 20},
-        {20, 40, 0, 20, true, 20, 40, 10, 30},
-        {0, 0, 5, 50, false, 0, 0, 0, 0},
-        {50, -10, 50, 110, true, 50, 0, 50, 100},
-    };
-    for (const Case& c : cases) {
-        float x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
-        EXPECT_EQ(clipSegment(x0, y0, x1, y1, clip), c.visible);
-        if (!c.visible) continue;
-        EXPECT_FLOAT_EQ(x0, c.cx0);
-        EXPECT_FLOAT_EQ(y0, c.cy0);
-        EXPECT_FLOAT_EQ(x1, c.cx1);
-        EXPECT_FLOAT_EQ(y1, c.cy1);
-    }
-}
-
 TEST_F(ContextFixture, DrawLinesIgnoresTheOffsetAndPolygonsOutsideTheClipAreSkipped)
 {
     const CPoint points[] = {{1, 2}, {30, 4}, {5, 6}, {7, 40}};

@@ -40,6 +40,14 @@ TEST(EditorZoom, ThePointerSetsTheWindowWidthAndAStoredWidthIsBounded)
     zoom.setScreen(CRect(0, 0, 1600, 1000));
     zoom.followPointer(1023);
     EXPECT_FLOAT_EQ(zoom.scale(), 1.5f);
+    // A pointer a hair off a whole pixel (layout pixels times the zoom) gives
+    // the very zoom that the width it rounds to gives when restored.
+    EditorZoom reopened(682, 365);
+    reopened.restoreStoredWidth(1179);
+    zoom.followPointer(1178.9999f);
+    EXPECT_EQ(zoom.scale(), reopened.scale());
+    EXPECT_EQ(zoom.storedWidth(), 1179);
+    zoom.followPointer(1023);
     // With a content scale of 2 the pointer still gives the window's width.
     zoom.setContentScale(2.0f);
     zoom.followPointer(1364 + 100);

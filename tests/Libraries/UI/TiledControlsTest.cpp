@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Reports = std::vector<std::pair<int, float>>;
@@ -45,6 +47,9 @@ TEST(TileLayout, PiecesForNarrowAndWideBitmaps)
         // Narrower than its caps.
         {4, 30, 3, 1, {{0, 0, 3}, {27, 3, 3}}},
         {40, 0, 3, 1, {}},
+        // A width that is no width.
+        {INFINITY, 30, 4, 2, {}},
+        {std::nanf(""), 30, 4, 2, {}},
     };
     for (const auto& c : cases) {
         const auto pieces = tilePieces(c.width, c.bitmapWidth, c.cap, c.zoom);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,5 +162,41 @@ TEST(ClientEditorZoomWindow, ResizeBoxAndContentScaleZoomTheWholeEditor)
         ASSERT_EQ(zoomed.height, c.height) << c.file;
         EXPECT_LT(differingShare(one, zoomed, c.scale), 0.08) << c.file;
     }
+    std::filesystem::remove_all(folder);
+}
+
+// Grown with the resize box by a quarter, a half and 73 %, saved and opened
+// again from that state: each reopened editor takes its saved size, draws
+// exactly what the grown one showed, and closes by itself (the frame of a
+// text field at such a zoom is clipped at edges no float holds). The
+// pictures stay in the test's build folder: client-grown-25.png,
+// client-reopened-25.png, ...
+TEST(ClientEditorZoomWindow, AnEditorGrownAndSavedReopensAtItsSize)
+{
+    XvfbServer server("1600x1000x24");
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto folder = std::filesystem::path(testing::TempDir()) / ("client-grown-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (int percent : {25, 50, 73}) {
+        const int width = 682 + 682 * percent / 100;
+        const int height = int(std::lround(365.0 * width / 682));
+        const auto state = folder / ("grown-" + std::to_string(percent) + ".state");
+        const auto grown = kKept / ("client-grown-" + std::to_string(percent) + ".png");
+        const auto reopened = kKept / ("client-reopened-" + std::to_string(percent) + ".png");
+        runSession(display, {{"--state-out", state.string()}, width, height}, grown, [&](const std::string& window) {
+            ASSERT_EQ(xdotool({"mousemove", "--window", window, "673", "356", "mousedown", "1"}), 0)
+                << "is xdotool installed?";
+            EXPECT_EQ(xdotool({"mousemove", "--window", window, std::to_string(width), "360", "mouseup", "1"}), 0);
+        });
+        runSession(display, {{"--state-in", state.string()}, width, height}, reopened);
+        const PngPicture before = loadPicture(grown), after = loadPicture(reopened);
+        ASSERT_EQ(after.width, width) << percent << " %";
+        ASSERT_EQ(after.height, height) << percent << " %";
+        EXPECT_TRUE(before.rgb == after.rgb) << percent << " %";
+    }
+    XCloseDisplay(display);
     std::filesystem::remove_all(folder);
 }

@@ -5,6 +5,7 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -27,14 +28,18 @@ CDIB* halfOf(const CDIB& tile, int64_t firstRow, int64_t rows)
 std::vector<TilePiece> tilePieces(float width, int bitmapWidth, int capPixels, float zoom)
 {
     std::vector<TilePiece> pieces;
-    if (bitmapWidth <= 0 || width <= 0 || zoom <= 0) return pieces;
+    if (bitmapWidth <= 0 || !(width > 0) || !(zoom > 0) || !std::isfinite(width) || !std::isfinite(zoom))
+        return pieces;
     const float cap = float(capPixels) / zoom;
     const int middlePixels = bitmapWidth - 2 * capPixels;
     pieces.push_back({0, 0, cap});
     float x = cap;
     if (middlePixels > 0) {
         const float onePixel = 1 / zoom;
-        for (float remaining = width - 2 * cap; remaining > 0;) {
+        // Counted: on a very wide face a float remainder could stop shrinking.
+        const double most = std::ceil(double(zoom) * double(width) / middlePixels) + 1;
+        float remaining = width - 2 * cap;
+        for (double n = 0; remaining > 0 && n < most; ++n) {
             const float piece = std::max(std::min(zoom * remaining, float(middlePixels)) / zoom, onePixel);
             pieces.push_back({float(capPixels), x, piece});
             x += piece;

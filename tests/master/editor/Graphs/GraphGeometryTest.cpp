@@ -155,6 +155,23 @@ TEST(GraphGeometry, HarmonicsAreBrightestLowAndSitAtTheirValues)
     EXPECT_EQ(harmonicList({0, 4}, {1.0, 1.25}, numbers, 2, true, 2.0).size(), 32u);
 }
 
+// A ratio with no place in the period (zero, negative, not finite) or a
+// period barely over 1 ends the reduction: the list is made, the odd ratio
+// left as it is.
+TEST(GraphGeometry, HarmonicsOfRatiosWithNoPlaceInThePeriodAreLeftAsTheyAre)
+{
+    const std::vector<bool> numbers(3, true);
+    const double odd[] = {0.0, -1.5, std::nan(""), INFINITY};
+    for (double ratio : odd) {
+        const std::vector<Harmonic> list = harmonicList({0}, {ratio}, numbers, 0, true, 2.0);
+        ASSERT_EQ(list.size(), 3u);
+        if (std::isfinite(ratio)) EXPECT_EQ(list[1].num / list[1].den, ratio * 2);
+    }
+    const std::vector<Harmonic> tiny = harmonicList({0}, {1e300}, numbers, 0, true, 1.0 + 1e-12);
+    ASSERT_EQ(tiny.size(), 3u);
+    EXPECT_GT(tiny[0].num / tiny[0].den, 1.0);
+}
+
 TEST(GraphGeometry, MeasureTicksGrowByTensUntilFivePointsApart)
 {
     struct Case {

@@ -157,3 +157,36 @@ TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
     EXPECT_FALSE(bendsOf(played).empty());
     EXPECT_EQ(session.close().exitCode, 0);
 }
+
+// The expanded table turned by the wheel until its last row is cut off at the
+// bottom: that row's frequency cell, double-clicked, opens its text field
+// (whose frame is clipped at an edge no float holds) and takes a value; the
+// editor then closes by itself.
+TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
+{
+    MasterEditorSession session("half-row");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open(), "");
+    const int tonic = tonicKey();
+    ASSERT_GE(tonic, 0);
+    ASSERT_LE(tonic + 11, 127);
+    // DISPLAY, then its "Expand table".
+    ASSERT_EQ(session.click(767, 18), 0) << "is xdotool installed?";
+    session.waitForChange();
+    ASSERT_EQ(session.click(823, 135), 0);
+    session.waitForChange();
+    // Three notches down and one up over the table: step 11 is cut off at
+    // the table's bottom edge.
+    for (int button : {5, 5, 5, 4}) ASSERT_EQ(session.click(600, 450, button), 0);
+    session.waitForChange();
+    constexpr int kFreqX = 540, kCutRowY = 583;
+    ASSERT_EQ(session.doubleClick(kFreqX, kCutRowY), 0);
+    session.waitForChange();
+    EXPECT_FALSE(session.keepPicture("tuning-table-half-row").empty());
+    const int retuning = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.type("500"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitForRetuning(retuning);
+    session.waitUntil([&] { return near(MasterEditorSession::frequency(tonic + 11), 500); });
+    EXPECT_EQ(session.close().exitCode, 0);
+}
