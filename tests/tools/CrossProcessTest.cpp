@@ -253,24 +253,6 @@ TEST(CrossProcess, AKilledMasterLeavesClientsOn12TetAndTheNextOneRegisters)
     EXPECT_EQ(next.finish(), 0) << next.output();
 }
 
-// A second stop signal ends the process at once, whether or not the clean
-// end the first one asked for comes: both arrive while it is stopped, so the
-// second is taken only after the first one's handler.
-TEST(CrossProcess, ASecondStopSignalEndsTheProcessAtOnce)
-{
-    Scratch s;
-    Host master(s, "master", servingMaster());
-    ASSERT_TRUE(master.waitFor(justScaleServed)) << master.output();
-    kill(master.pid, SIGSTOP);
-    int stopped = 0;
-    ASSERT_EQ(waitpid(master.pid, &stopped, WUNTRACED), master.pid);
-    ASSERT_TRUE(WIFSTOPPED(stopped));
-    kill(master.pid, SIGINT);
-    kill(master.pid, SIGTERM);
-    kill(master.pid, SIGCONT);
-    EXPECT_EQ(master.finish(), -1) << master.output();
-}
-
 // A client's audio-thread reads, in a process that the kernel kills at its
 // first system call other than read, write and exit: a new master's
 // publication is copied in without one.

@@ -1,6 +1,9 @@
 #include "tools/orvix-host/StopSignals.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace host {
 
@@ -21,10 +24,17 @@ void setBoth(void (*handler)(int))
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Another thread may take a second signal while the first one's handler
+// runs: the count, not the handler's mask, decides which one asks.
+std::atomic<int> stopsSeen{0};
+
 void onFirstStop(int signal)
 {
     setBoth(SIG_DFL);
-    askToStop(signal);
+    if (stopsSeen.fetch_add(1) == 0)
+        askToStop(signal);
+    else
+        kill(getpid(), signal);  // with the defaults back: the process ends
 }
 
 }  // namespace
