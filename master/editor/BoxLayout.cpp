@@ -96,7 +96,9 @@ bool helpLineShown(int layoutMode, bool help) { return help && layoutMode != 1; 
 
 CRect statusLineRect(int layoutMode, int width)
 {
-    CRect r(16, 656, width - 16, 703);
+    // In the keyboard box's title row, right of its title (the strip under
+    // the keyboard takes dropped MIDI files).
+    CRect r(496, 495, width - 24, 521);
     if (layoutMode == 1) r.offset(0, -446);
     return r;
 }

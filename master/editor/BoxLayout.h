@@ -50,7 +50,7 @@ int editorHeight(const HeightSettings& settings);
 // Whether the help line shows: help is on and the full editor is shown.
 bool helpLineShown(int layoutMode, bool help);
 
-// The status line under the keyboard: (16, 656, width - 16, 703), 446 higher
+// The status line in the keyboard box's title row: (496, 495, width - 24, 521), 446 higher
 // in keyboard-only mode.
 CRect statusLineRect(int layoutMode, int width);
 

@@ -5,6 +5,7 @@
 // to them in the order they were added; everything runs on the UI thread.
 
 #include "Libraries/PlugBase/EDLEntry.h"
+#include "master/editor/Control/RecordReflection.h"
 
 #include <cJSON.h>
 
@@ -33,6 +34,10 @@ public:
     // A record the engine applied, handed back to the editor.
     virtual void recordApplied(const EDLEntry& /*entry*/) {}
     virtual void idle() {}
+    // The editor's idle step took its dirty flags: the records since the
+    // last step changed these parts of what the tuning views show. Runs
+    // before idle().
+    virtual void tuningChanged(const TuningRefresh& /*changed*/) {}
     // After the views were built, and before they go.
     virtual void viewsOpened() {}
     virtual void viewsClosing() {}

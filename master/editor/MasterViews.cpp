@@ -89,7 +89,7 @@ void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
                  {"text", "label"});
     registry.add("ConnectionInfoText", [&editor](const LayoutElement& e) -> CView* {
         auto* line = new nToolTips(e.rect, e.tag, font(), kAccent, kGreyKit, false);
-        line->setAlignment(1);
+        line->setAlignment(2);
         line->setShowIcon(false);
         editor.views.connectionInfoText = line;
         return line;

@@ -33,12 +33,14 @@
 #include "master/editor/ScaleList/ScaleListArea.h"
 #include "master/editor/StatisticsArea.h"
 #include "master/editor/Tooltips/MasterTooltips.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/engine/TagTextFormat.h"
+#include "master/model/Macros.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -93,6 +95,9 @@ bool PlugEd::open(void* window)
     // and else whether the library shares one master across processes.
     const float frameState = master->masterRegistered.load() ? 0.0f : callHasIPC() ? 2.0f : 1.0f;
     setParameter(kGUIFrame, frameState);
+    // The engine's value texts follow the display the editor's menus show,
+    // also when no saved state has set it.
+    displayModesChanged();
     const bool opened = VaneEd::open(window);
     if (opened) acceptFileDrops();
     setResourcesUpdating(false);
@@ -126,6 +131,7 @@ void PlugEd::close()
     for (auto& area : areas) area->viewsClosing();
     views.containers = {};
     views.connectionInfoText = views.macroInfoText = nullptr;
+    statusLine.forget();
     views.creatorPages.clear();
     popupMenus.clear();
     snapMaxErrorText = commaRatioText = nullptr;
@@ -237,6 +243,9 @@ void PlugEd::updateMidiLearnMarks()
 
 void PlugEd::engineRecordTaken(const EDLEntry& entry)
 {
+    // The library link was made anew: the frame shows whether this master
+    // holds the tuning, so the editor is laid out again.
+    if (entry.kind == kEDLReinitialiseRequest) relayoutPending = true;
     for (auto& area : areas) area->recordApplied(entry);
 }
 
@@ -272,10 +281,99 @@ void PlugEd::storeViewState()
 
 void PlugEd::idle()
 {
-    takeEngineRecords();
-    applyGridPortRequests();
-    for (auto& area : areas) area->idle();
+    const bool holdsTuning = master->masterRegistered.load();
+    if (holdsTuning) {
+        // Records dropped while another master held the tuning left the
+        // views behind: they read the engine afresh.
+        if (!heldTuning && viewsAreOpen.load()) {
+            for (auto& area : areas) area->viewsOpened();
+            relayoutPending = true;
+        }
+        takeEngineRecords();
+        applyGridPortRequests();
+        if (preferencesDirty.take()) preferencesChanged();
+        if (adjustStepsDirty.take()) adjustStepsChanged();
+        takeTuningFlags();
+        for (auto& area : areas) area->idle();
+    } else {
+        dropEngineRecords();
+    }
+    heldTuning = holdsTuning;
+    showStatus();
     VaneEd::idle();
+}
+
+void PlugEd::requestTuningRefresh(const TuningRefresh& refresh)
+{
+    if (refresh.values) tuningValuesDirty.set();
+    if (refresh.rows) tuningRowsDirty.set();
+    if (refresh.reset) tuningTableReset.set();
+    if (refresh.derived) tuningDerivedDirty.set();
+    if (refresh.creatorDisplay) creatorDisplayDirty.set();
+}
+
+void PlugEd::takeTuningFlags()
+{
+    TuningRefresh changed;
+    changed.reset = tuningTableReset.take();
+    changed.rows = tuningRowsDirty.take();
+    changed.values = tuningValuesDirty.take();
+    changed.derived = tuningDerivedDirty.take();
+    changed.creatorDisplay = creatorDisplayDirty.take();
+    if (!changed.any()) return;
+    for (auto& area : areas) area->tuningChanged(changed);
+}
+
+void PlugEd::preferencesChanged()
+{
+    // The trigger controls and the shown Expand/contract macros' host
+    // parameters show their values anew (a preference may change their texts).
+    for (int tag : {int(kMacroRandomRegenTrigger), int(kMacroTransposeResetDriftTrig)}) setParameter(tag, getTagValue(tag));
+    const int listScale = selectedMacroScale();
+    const int base = listScale < 0 ? kGlobalMacroParamOffset : kScaleMacroParamOffset;
+    std::vector<int> expanders;
+    {
+        ScaleHandle& active = activeScaleAccessor();
+        std::unique_lock<Scale> scaleLock;
+        if (listScale >= 0 && active) scaleLock = std::unique_lock<Scale>(*active);
+        Macros& list = listScale < 0 ? master->macros : active->macros;
+        std::lock_guard<std::mutex> lock(list.mutex);
+        for (size_t i = 0; i < list.macros.size(); ++i)
+            if (list.macros[i]->type == kMacroTypeExpandContract) expanders.push_back(base + int(i));
+    }
+    for (int parameter : expanders) setParameter(parameter, master->getParameter(parameter));
+    tuningValuesDirty.set();
+}
+
+void PlugEd::adjustStepsChanged()
+{
+    // Ratio fields step by the default adjustment; the snap errors, whose
+    // range is smaller, by their own.
+    const double coarse = fineAdjust ? 0.0005 : 0.05, fine = fineAdjust ? 0.05 : 0.0005;
+    const double errorCoarse = fineAdjust ? 0.001 : 0.1, errorFine = fineAdjust ? 0.1 : 0.001;
+    for (int i = 0; i < getControlCount(); ++i) {
+        auto* field = dynamic_cast<CTuningTTText*>(getControl(i));
+        if (!field) continue;
+        const long tag = field->getTag();
+        const bool error = tag == kMacroSnapError || (snapPreferenceTags[1] >= 0 && tag == snapPreferenceTags[1]);
+        field->setDragSteps(error ? errorCoarse : coarse, error ? errorFine : fine);
+    }
+    // The table rows take theirs as they re-read their values.
+    tuningValuesDirty.set();
+}
+
+void PlugEd::showStatus()
+{
+    StatusFacts facts;
+    facts.resourcesUpdating = resourcesUpdating();
+    facts.registered = master->masterRegistered.load();
+    facts.sharedAcrossProcesses = callHasIPC();
+    if (facts.registered && !facts.resourcesUpdating) {
+        facts.orvixClients = callGetNumOrvixClients();
+        facts.midiClients = callGetNumMidiClients();
+    }
+    facts.milliseconds = milliseconds();
+    statusLine.show(views.connectionInfoText, facts);
 }
 
 void PlugEd::layout()

@@ -14,6 +14,7 @@
 #include "master/editor/MasterViews.h"
 #include "master/editor/PreferenceTexts.h"
 #include "master/editor/RecordTemplates.h"
+#include "master/editor/StatusLine/StatusLine.h"
 #include "master/engine/EditorLink.h"
 
 #include <cJSON.h>
@@ -77,7 +78,9 @@ public:
     // Renews the kept view states (uiState) from the areas, each writing its
     // own part; the views that are not there keep theirs.
     void storeViewState();
-    // Takes the engine's records whether the views are open or not.
+    // Takes the engine's records whether the views are open or not, and
+    // runs the areas' idle work; a master that does not hold the tuning
+    // reflects nothing and shows only why on its status line.
     void idle() override;
     // The framework's layout at the height of the layout mode, then the
     // boxes of the layout mode and page and the status line.
@@ -195,7 +198,10 @@ public:
     // The comma ratio is being typed as a custom ratio.
     bool customCommaActive = false;
 
-    // Work for the drawing pass; several raises between two frames cost one.
+    // Work for the idle step; several raises between two steps cost one
+    // refresh. The tuning flags (TuningRefresh's parts) are handed to every
+    // area; the export locations are the export area's; the preference
+    // flags are the step's own.
     AtomicFlag tuningValuesDirty;
     AtomicFlag tuningRowsDirty;
     AtomicFlag tuningTableReset;
@@ -204,7 +210,9 @@ public:
     AtomicFlag exportLocationsDirty;
     AtomicFlag preferencesDirty;
     AtomicFlag adjustStepsDirty;
-    AtomicFlag statisticsDirty;
+
+    // Raises the dirty flags of the refreshes (any thread).
+    void requestTuningRefresh(const TuningRefresh& refresh);
 
     // The preference tags of "Snap Prime Limit", "Snap Max Error", "Snap Max
     // Tenney Height", "Snap Compound Limit" and "Comma Ratio"; -1 until found.
@@ -260,6 +268,15 @@ private:
     std::atomic<bool> gridPortsFromPreferences{false};
 
     std::atomic<bool> viewsAreOpen{false};
+    StatusLine statusLine;
+    // The idle step's work on the dirty flags: the tuning refreshes for the
+    // areas, then what a preference change asks.
+    void takeTuningFlags();
+    void preferencesChanged();
+    void adjustStepsChanged();
+    // Whether the last idle step found this master holding the tuning.
+    bool heldTuning = true;
+    void showStatus();
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;
     std::string presetSubFolder(const char* name);

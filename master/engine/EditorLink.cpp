@@ -20,6 +20,13 @@ void EditorLink::takeEngineRecords()
     }
 }
 
+void EditorLink::dropEngineRecords()
+{
+    linkedPlug->retiredScales.freeAll();
+    EDLEntryPtr entry;
+    while (linkedPlug->editorQueue.try_dequeue(entry)) entry.reset();
+}
+
 void EditorLink::setContextRow(ContextTable table, int row)
 {
     if (table != ContextTable::count) contextRows[static_cast<size_t>(table)].store(row);

@@ -30,6 +30,9 @@ public:
     // Frees the retired scale handles and takes the applied records the
     // engine handed over (the editor's idle step, open or closed).
     void takeEngineRecords();
+    // The same, freeing the records unreflected (for an editor that shows
+    // nothing of them).
+    void dropEngineRecords();
     // True between the editor's open and its close.
     virtual bool viewsOpen() = 0;
     // Any thread: the value the editor shows for one of its tags.

@@ -243,6 +243,9 @@ void ControlArea::recordApplied(const EDLEntry& entry)
     const Reflection reflection = reflectRecord(entry, context);
     for (const UpdateHarmonicsRequest& r : reflection.harmonics) harmonicsRequests.request(r.a, r.b, r.kind);
     for (const auto& [tag, value] : reflection.values) editor.setParameter(tag, value);
+    editor.requestTuningRefresh(reflection.tuning);
+    if (reflection.scaleSelectors)
+        for (int tag : {int(kParamScale), int(kParamMorphScale)}) editor.setParameter(tag, plug.getParameter(tag));
     if (reflection.statisticsBusyChanged) {
         statisticsBusySince = plug.statsBusy.load() ? editorMilliseconds() : 0;
         for (int tag : kStatisticsTags) editor.setParameter(tag, 0.0f);

@@ -35,11 +35,71 @@ void reflectScaleSelect(const ScaleEDLEntry& e, const ReflectionContext& c, Refl
     out.values.push_back({kTransposeDriftTag, 0.0f});
 }
 
+// The refreshes of the tuning views a kind of record asks for.
+void refreshesOf(const EDLEntry& entry, const ReflectionContext& c, Reflection& out)
+{
+    TuningRefresh& t = out.tuning;
+    auto activeScale = [&](int scale) { return scale == c.activeScale; };
+    switch (entry.kind) {
+        case kEDLUndo:
+        case kEDLRedo:
+        case kEDLGroup:
+        case kEDLGroupUndo:
+        case kEDLScaleList:
+            t.rows = t.derived = true;
+            out.scaleSelectors = true;
+            break;
+        case kEDLScale:
+            if (static_cast<const ScaleEDLEntry&>(entry).whichScale == 0) t.reset = t.derived = t.creatorDisplay = true;
+            t.values = true;  // the morph or reference scale moves the derived cells too
+            break;
+        case kEDLScaleName: out.scaleSelectors = true; break;
+        case kEDLSteps:
+            if (activeScale(static_cast<const StepsEDLEntry&>(entry).scale)) t.rows = t.derived = true;
+            break;
+        case kEDLMap:
+            if (activeScale(static_cast<const MapEDLEntry&>(entry).scale)) t.values = t.derived = true;
+            break;
+        case kEDLTonicLink:
+        case kEDLRefFreq:
+        case kEDLRefKey:
+        case kEDLKeyboardMenu:
+        case kEDLKeyboardDrop:
+        case kEDLReorderScale:
+        case kEDLCreatorMode: t.values = t.derived = true; break;
+        case kEDLPeriod:
+        case kEDLRatio:
+        case kEDLAdjusterRatio: t.values = true; break;
+        case kEDLReset:
+        case kEDLTuningTable:
+        case kEDLScaleCreator: t.rows = t.derived = t.creatorDisplay = true; break;
+        case kEDLKeyboard: {
+            const int action = static_cast<const KeyboardEDLEntry&>(entry).action;
+            if (action != KeyboardEDLEntry::kNoteOn && action != KeyboardEDLEntry::kNoteOff) t.values = t.derived = true;
+            break;
+        }
+        case kEDLMacroList:
+        case kEDLMacro:
+        case kEDLMacroParam:
+        case kEDLMacroIntervalParam:
+        case kEDLPublishRequest:
+        case kEDLForcedPublishRequest: t.derived = true; break;
+        case kEDLFreqMacroReset: t.reset = t.derived = true; break;
+        case kEDLEditorStateNotice:
+        case kEDLLoadFromJSON:
+            t.reset = t.derived = t.creatorDisplay = true;
+            out.scaleSelectors = true;
+            break;
+        default: break;
+    }
+}
+
 }  // namespace
 
 Reflection reflectRecord(const EDLEntry& entry, const ReflectionContext& c)
 {
     Reflection out;
+    refreshesOf(entry, c, out);
     switch (entry.kind) {
         case kEDLScale: reflectScaleSelect(static_cast<const ScaleEDLEntry&>(entry), c, out); break;
         case kEDLScaleName: out.values.push_back({kScaleNameTag, 1.0f}); break;

@@ -1,7 +1,9 @@
 // The scale creators' controls.
 #include "master/editor/Creators/CreatorsArea.h"
 
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Platform/kit/COptionMenu.h"
+#include "master/creators/ScaleCreator.h"
 #include "master/creators/ScaleCreators.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "master/editor/Creators/CreatorControlValues.h"
@@ -92,14 +94,34 @@ void CreatorsArea::idle()
         setCreatorDisplay(0);
         editor.relayout();
     }
+    const bool creatorChanged = creator != shownCreator || scale != shownScale;
     shownCreator = creator;
     shownScale = scale;
     for (const auto& [tag, value] : changed) showValue(tag, value);
+    if (creatorChanged || !changed.empty()) followEnabledStates(creator);
     if (shownFineAdjust != editor.fineAdjust) {
         shownFineAdjust = editor.fineAdjust;
         const auto [coarse, fine] = creatorRatioSteps(shownFineAdjust);
         for (ScaleCreatorTable* grid : grids)
             if (grid) grid->setAdjustSteps(coarse, fine);
+    }
+}
+
+void CreatorsArea::followEnabledStates(int scaleCreator)
+{
+    ScaleCreators& all = creators();
+    for (const auto& [tag, list] : controls) {
+        const auto named = creatorParameterOf(all, tag, kCreatorValueTags);
+        ScaleCreator* c = named ? all.creator(named->creator) : nullptr;
+        if (!c) continue;
+        // A creator tells which of its parameters apply, given whether it
+        // is the one that made the scale.
+        const bool enabled = c->isParameterEnabled(named->parameter, named->creator != scaleCreator);
+        for (CControl* control : list)
+            if (auto* switchable = dynamic_cast<nCanDisable*>(control); switchable && switchable->isDisabled() == enabled) {
+                switchable->setDisabled(!enabled);
+                control->invalid();
+            }
     }
 }
 

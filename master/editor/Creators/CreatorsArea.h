@@ -51,6 +51,8 @@ private:
     void pickOption(int item);
     void showDisplayMenu();
     void setCreatorDisplay(int display);
+    // Each parameter's controls are enabled as its creator says.
+    void followEnabledStates(int scaleCreator);
     void showValue(int tag, float value);
 
     std::map<int, std::vector<CControl*>> controls;

@@ -282,6 +282,13 @@ void GraphsArea::recordApplied(const EDLEntry& entry)
     if (tooltip) tooltip->refreshValues();
 }
 
+void GraphsArea::tuningChanged(const TuningRefresh& changed)
+{
+    if (!(changed.values || changed.rows || changed.reset || changed.derived)) return;
+    invalidateAll(true);
+    if (tooltip) tooltip->refreshValues();
+}
+
 void GraphsArea::requestHarmonics(int a, int b, int kind)
 {
     ControlArea* control = controlAreaOf(editor);

@@ -33,6 +33,8 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    // The graphs and the tooltip's fields follow every change of the tuning.
+    void tuningChanged(const TuningRefresh& changed) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;

@@ -22,6 +22,11 @@ void KeyboardArea::registerWidgets(WidgetRegistry& registry)
     });
 }
 
+void KeyboardArea::tuningChanged(const TuningRefresh& changed)
+{
+    if (keyboard && (changed.values || changed.rows || changed.reset || changed.derived)) keyboard->refresh();
+}
+
 void KeyboardArea::recordApplied(const EDLEntry& entry)
 {
     if (!keyboard) return;

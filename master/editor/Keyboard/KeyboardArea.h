@@ -17,6 +17,8 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     void recordApplied(const EDLEntry& entry) override;
+    // The keys' labels and mapping follow every change of the tuning.
+    void tuningChanged(const TuningRefresh& changed) override;
     void viewsOpened() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;

@@ -12,6 +12,7 @@
 #include "master/editor/MidiFiles/MidiScaleMenus.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/MidiFiles/SubsetScale.h"
+#include "master/editor/DisplayTexts.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -184,16 +185,29 @@ int MidiFilesArea::steppedPick(int current, int value)
     return value;
 }
 
+void MidiFilesArea::recordApplied(const EDLEntry& entry)
+{
+    // The list changed under the chosen scales: each is checked again (it
+    // may now be past the list, or the active scale).
+    switch (entry.kind) {
+        case kEDLScaleList:
+        case kEDLScale:
+        case kEDLLoadFromJSON:
+        case kEDLUndo:
+        case kEDLRedo:
+            for (bool destination : {false, true}) {
+                const int chosen = destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale;
+                if (midiConvertScaleChoice(chosen, plug().scaleCount(), activeIndex()) != chosen)
+                    selectConvertScale(destination, chosen);
+            }
+            break;
+        default: break;
+    }
+}
+
 void MidiFilesArea::selectConvertScale(bool destination, int pick)
 {
-    const int count = plug().scaleCount();
-    const int active = activeIndex();
-    if (count < 2) {
-        pick = -1;
-    } else {
-        pick = std::clamp(pick, 0, count - 1);
-        if (pick == active) pick = pick + 1 < count ? pick + 1 : pick - 1;
-    }
+    pick = midiConvertScaleChoice(pick, plug().scaleCount(), activeIndex());
     (destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale) = pick;
     (destination ? editor.convertMidiDestScale : editor.convertMidiSrcScale).store(pick);
     editor.setParameter(destination ? kConvertMidiDestScaleMenuText : kConvertMidiSrcScaleMenuText, float(pick));

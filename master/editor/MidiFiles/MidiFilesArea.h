@@ -41,6 +41,7 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
+    void recordApplied(const EDLEntry& entry) override;
 
     // The files of a drop, waiting for a conversion or a subset.
     std::vector<std::string> droppedMidiFiles;

@@ -51,7 +51,7 @@ ScaleInfoArea::ScaleInfoArea(PlugEd& editor)
 
 void ScaleInfoArea::registerWidgets(WidgetRegistry& registry)
 {
-    registry.add("ScaleInfoBox", [this](const LayoutElement& e) -> CView* {
+    registry.add("ScaleInfo", [this](const LayoutElement& e) -> CView* {
         ScaleInfoBox::Owner owner;
         owner.typed = [this](int tag, const std::string& text) { return typed(tag, text); };
         owner.reset = [this](int tag) { edits.resetToSaved(tag); };

@@ -180,7 +180,9 @@ void ScaleList::follow(int count, int active, std::vector<int32_t> selectRows)
     activeRow = std::clamp(active, 0, std::max(0, count - 1));
     pendingSelection = selectRows.empty() ? std::vector<int32_t>{activeRow} : std::move(selectRows);
     setRowCount(count);
-    rebuild(false, false);
+    // The list stays where it was scrolled (a click on a row, an added
+    // scale): it does not jump back to its top.
+    rebuild(true, false);
 }
 
 void ScaleList::refreshRows(bool rebuildCells)

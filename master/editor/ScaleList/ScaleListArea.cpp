@@ -1,4 +1,5 @@
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/ScaleList/ScaleSelectorText.h"
 
 #include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
@@ -47,6 +48,7 @@ Plug& ScaleListArea::plug() const { return *static_cast<Plug*>(editor.getEffect(
 
 void ScaleListArea::registerWidgets(WidgetRegistry& registry)
 {
+    registerScaleSelectorText(registry);
     registry.add("ScaleListContainer", [this](const LayoutElement& e) -> CView* {
         const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
         auto* box = new nTableContainer(e.rect, e.frame, -1, e.listener, font, 25, 4, 0xff402e16);

@@ -138,11 +138,23 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
 {
     if (!table || !changesTable(entry.kind)) return;
     showSortOrder();
+    // An inserted row is selected and scrolled to; every other change is the
+    // idle step's refresh (tuningChanged).
     const auto* tableEntry = entry.kind == kEDLTuningTable ? static_cast<const TuningTableEDLEntry*>(&entry) : nullptr;
     if (tableEntry && tableEntry->action == TuningTableEDLEntry::kInsertSingleTable && !tableEntry->selection.empty())
         table->revealStep(tableEntry->selection.front());
-    else
-        table->refreshValues();
+}
+
+void TuningTableArea::tuningChanged(const TuningRefresh& changed)
+{
+    if (!table) return;
+    if (changed.reset) {
+        table->rebuild(false, false);
+        return;
+    }
+    // Every row re-reads its cells: the values, and the frequencies, keys
+    // and macro adjustments that publishing the tuning recomputes.
+    if (changed.values || changed.rows || changed.derived) table->refreshValues();
 }
 
 StepSnapshot TuningTableArea::currentSteps()

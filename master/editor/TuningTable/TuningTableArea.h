@@ -39,6 +39,7 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    void tuningChanged(const TuningRefresh& changed) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;

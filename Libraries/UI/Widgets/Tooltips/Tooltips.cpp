@@ -132,6 +132,12 @@ void nToolTips::setText(const char* newText)
     setDirty(true);
 }
 
+void nToolTips::setTextColour(uint32_t textColour)
+{
+    colour = textColour;
+    setDirty(true);
+}
+
 void nToolTips::setShowIcon(bool on)
 {
     showIcon = on;

@@ -105,6 +105,8 @@ public:
     // marks the view for drawing.
     void setText(const char* text);
     const char* getText() const { return text; }
+    // The text's colour (packed text colour), from the next draw on.
+    void setTextColour(uint32_t textColour);
     void setShowIcon(bool on);
     void setAlignment(int newAlignment);
     void draw(CDrawContext* context) override;

@@ -174,9 +174,17 @@ TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
     EXPECT_EQ(ed.midiConvertSrcScale, 2);
     area->controlChanged(kConvertMidiSrcScaleSelectMenu, -1.0f);  // and so does previous
     EXPECT_EQ(ed.midiConvertSrcScale, 0);
-    area->controlChanged(kConvertMidiSrcScaleSelectMenu, 1.0f);  // the active scale itself is moved off
-    EXPECT_EQ(ed.midiConvertSrcScale, 2);
-    EXPECT_EQ(ed.convertMidiSrcScale.load(), 2);
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, 1.0f);  // the active scale itself: the one before it
+    EXPECT_EQ(ed.midiConvertSrcScale, 0);
+    EXPECT_EQ(ed.convertMidiSrcScale.load(), 0);
+    // The list changed under the choice: it is checked again.
+    area->controlChanged(kConvertMidiSrcScaleSelectMenu, 3.0f);
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {2, 3};
+    const ScaleListEDLEntry applied(ScaleListEDLEntry::kRemove);
+    post(*plug, std::move(remove));
+    area->recordApplied(applied);
+    EXPECT_EQ(ed.midiConvertSrcScale, 0) << "past the list, then the active scale 1: the one before it";
 }
 
 }  // namespace

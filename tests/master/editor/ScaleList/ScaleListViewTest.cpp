@@ -424,6 +424,16 @@ TEST_F(ScaleListView, ADragNearTheBottomEdgeScrollsTheList)
 {
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < 40; ++i) {
+namespace {
+
+using namespace scalelisttest;
+
+// The list stays where it was scrolled when a row is chosen or a scale
+// added: it does not jump back to its top.
+TEST_F(ScaleListView, ChoosingOrAddingKeepsTheScroll)
+{
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 16; ++i) {
         auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
         insert->scale = plug->scaleCount();
         post(*plug, std::move(insert));
@@ -448,3 +458,29 @@ TEST_F(ScaleListView, ADragNearTheBottomEdgeScrollsTheList)
     EXPECT_GT(moveAndDraw(nearBottom), first) << "each move near the edge takes another step";
     list->onDragLeave(&drag, nearBottom);
 }
+    auto frame = [&] {
+        plug->waitUntilIdle();
+        editor().idle();
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+        list->drawRect(&context, list->getViewSize());
+    };
+    frame();
+    ASSERT_EQ(list->getRowCount(), 21);
+    list->setScrollY(1.0f);
+    frame();
+    auto select = std::make_unique<ScaleEDLEntry>(18, 0);
+    select->update = true;
+    plug->postEntry(std::move(select));
+    frame();
+    EXPECT_EQ(list->getCurrentRow(), 18);
+    EXPECT_FLOAT_EQ(list->getScrollY(), 1.0f) << "a chosen row";
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = plug->scaleCount();
+    plug->postEntry(std::move(insert));
+    frame();
+    EXPECT_EQ(list->getRowCount(), 22);
+    EXPECT_GT(list->getScrollY(), 0.9f) << "an added scale";
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The master's editor always shows what the engine holds: after any change
+// and one idle step, every text the open editor shows equals what a newly
+// opened editor shows on the same state. Headless, on the bundle's layout;
+// the texts are read from the views after a drawing pass (labels take their
+// texts as they draw), in view-tree order.
+#include "master/editor/PlugEd.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Platform/kit/CControl.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "master/editor/Creators/CreatorControlValues.h"
+#include "master/editor/ScaleList/ScaleSelectorText.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/engine/MasterEDLEntries.h"
+#include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
+#include "master/model/Macros.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// An editor whose clock the test moves: each step is a new editor tick.
+class SteppedEd : public PlugEd {
+public:
+    using PlugEd::PlugEd;
+    int64_t now = 0;
+
+protected:
+    int64_t milliseconds() override { return now; }
+};
+
+EditorLink* makeSteppedEditor(Plug& plug)
+{
+    auto* editor = new SteppedEd(&plug, &rareriPreferences());
+    plug.setEditor(editor);
+    return editor;
+}
+
+// The text a view shows; none for views without text.
+std::optional<std::string> shownText(CView* view)
+{
+    if (auto* selector = dynamic_cast<ScaleSelectorText*>(view)) return selector->fittedText();
+    if (auto* name = dynamic_cast<CNameTTText*>(view)) return name->fittedText();
+    if (auto* field = dynamic_cast<CTTText*>(view)) return field->getText();
+    if (auto* label = dynamic_cast<CStaticTextLabel*>(view)) return label->getText();
+    return std::nullopt;
+}
+
+void collectTexts(CView* view, std::vector<std::string>& out)
+{
+    if (!view->isVisible()) return;
+    if (auto text = shownText(view)) {
+        // The marks of unsaved changes ("*") compare with what was loaded or
+        // saved, and a loaded state is the new baseline: a fresh editor on
+        // it shows none.
+        if (!text->empty() && text->back() == '*') text->pop_back();
+        auto* control = dynamic_cast<CControl*>(view);
+        out.push_back(std::to_string(control ? control->getTag() : -1) + " " + *text);
+    }
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren()) collectTexts(child, out);
+}
+
+struct OpenEditor {
+    explicit OpenEditor(const std::string& state = {})
+    {
+        if (!state.empty()) {
+            plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+            waitForWorker(*plug);
+        }
+        opened = editor().open(&window);
+        step();
+    }
+    ~OpenEditor() { editor().close(); }
+    SteppedEd& editor() { return *static_cast<SteppedEd*>(plug->getEditor()); }
+
+    // The engine applies what was posted; the effect and the editor take one
+    // idle step, and the editor draws.
+    void step()
+    {
+        waitForWorker(*plug);
+        // The host's idle timer: the effect's parameters follow its selections.
+        plug->idle();
+        editor().now += 1000;
+        editor().idle();
+        CRecordingContext context;
+        CFrame* frame = editor().getFrame();
+        frame->drawRect(&context, frame->getViewSize());
+    }
+    std::vector<std::string> texts()
+    {
+        // A second pass: what the first drew may have rebuilt rows.
+        CRecordingContext context;
+        CFrame* frame = editor().getFrame();
+        frame->drawRect(&context, frame->getViewSize());
+        std::vector<std::string> out;
+        collectTexts(frame, out);
+        return out;
+    }
+    std::string state()
+    {
+        void* data = nullptr;
+        const int32_t size = plug->getChunk(&data, false);
+        return std::string(static_cast<char*>(data), size_t(size));
+    }
+    template <typename View>
+    View* viewWithTag(int tag)
+    {
+        std::function<View*(CView*)> walk = [&](CView* view) -> View* {
+            if (auto* found = dynamic_cast<View*>(view); found && found->getTag() == tag) return found;
+            if (auto* container = dynamic_cast<CViewContainer*>(view))
+                for (CView* child : container->getChildren())
+                    if (View* found = walk(child)) return found;
+            return nullptr;
+        };
+        return walk(editor().getFrame());
+    }
+    void post(EDLEntryPtr entry) { plug->postEntry(std::move(entry)); }
+    int active() { return plug->activeIndex.load(); }
+
+    RareriBundleResources bundle;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeSteppedEditor);
+    int window = 0;
+    bool opened = false;
+};
+
+// The first difference of two text lists, for the failure message.
+std::string firstDifference(const std::vector<std::string>& shown, const std::vector<std::string>& fresh)
+{
+    std::string all;
+    int reported = 0;
+    for (size_t i = 0; i < std::max(shown.size(), fresh.size()) && reported < 6; ++i) {
+        const std::string a = i < shown.size() ? shown[i] : "(none)";
+        const std::string b = i < fresh.size() ? fresh[i] : "(none)";
+        if (a == b) continue;
+        all += "view " + std::to_string(i) + ": shown \"" + a + "\", fresh \"" + b + "\"; ";
+        ++reported;
+    }
+    return all;
+}
+
+std::string writeScalaFile()
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/pentatonic.scl";
+    std::ofstream(path) << "! pentatonic.scl\nPentatonic\n5\n!\n9/8\n5/4\n3/2\n5/3\n2/1\n";
+    return path;
+}
+
+EDLEntryPtr insertAtEnd(OpenEditor& e, int32_t action)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(action);
+    insert->scale = e.plug->scaleCount();
+    return insert;
+}
+
+// The measure cell (cents) of table step n.
+CTTText* centsCell(OpenEditor& e, int n) { return e.viewWithTag<CTTText>(kMeasureTagBase + n); }
+
+}  // namespace
+
+TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(OpenEditor&)> change;
+    };
+    const std::string scala = writeScalaFile();
+    auto insertCreatorScale = [](OpenEditor& e) {
+        e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator));
+        e.step();
+    };
+    auto addBendMacro = [](OpenEditor& e) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = kMacroTypeBend;
+        e.post(std::move(insert));
+        auto group = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+        auto mod = std::make_unique<StepMod>();
+        mod->amount = Ratio{81, 80};
+        mod->steps = {2};
+        group->ratioMods.push_back(std::move(mod));
+        group->stepModIndex = 0;
+        e.post(std::move(group));
+        e.step();
+    };
+    const Case cases[] = {
+        {"drag of a cents value",
+         [](OpenEditor& e) {
+             CTTText* cell = centsCell(e, 3);
+             ASSERT_NE(cell, nullptr);
+             auto* table = e.viewWithTag<TuningTable>(-1);
+             ASSERT_NE(table, nullptr);
+             table->cellGesture(true);
+             for (float v : {0.01f, 0.02f, 0.03f}) {
+                 cell->setValue(cell->getValue() + v);
+                 e.editor().valueChanged(cell);
+                 waitForWorker(*e.plug);
+             }
+             table->cellGesture(false);
+         }},
+        {"typed cents", [](OpenEditor& e) { e.editor().setParameterFromText(kMeasureTagBase + 4, "420.5", false); }},
+        {"undo of a typed value",
+         [](OpenEditor& e) {
+             e.editor().setParameterFromText(kMeasureTagBase + 4, "420.5", false);
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+         }},
+        {"redo of a typed value",
+         [](OpenEditor& e) {
+             e.editor().setParameterFromText(kMeasureTagBase + 2, "190", false);
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLRedo, false));
+         }},
+        {"wheel over a cents value",
+         [](OpenEditor& e) {
+             CTTText* cell = centsCell(e, 5);
+             ASSERT_NE(cell, nullptr);
+             const CRect r = cell->getViewSize();
+             cell->onWheel(CPoint(r.left + 2, r.top + 2), 1.0f, 0);
+         }},
+        {"reference frequency", [](OpenEditor& e) { e.editor().setParameterFromText(kRefFreq, "440", false); }},
+        {"reference note", [](OpenEditor& e) { e.post(std::make_unique<RefKeyEDLEntry>(e.active(), 64)); }},
+        {"map size", [](OpenEditor& e) { e.editor().setParameterFromText(kMapSize, "7", false); }},
+        {"creator setting",
+         [&](OpenEditor& e) {
+             insertCreatorScale(e);
+             e.editor().setParameterFromText(kCreatorValueTags, "19", false);
+         }},
+        {"macro moved by MIDI",
+         [&](OpenEditor& e) {
+             addBendMacro(e);
+             e.plug->setParameterAutomated(kGlobalMacroParamOffset, 1.0f);
+         }},
+        {"state load",
+         [](OpenEditor& e) {
+             OpenEditor other;
+             other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
+             other.editor().setParameterFromText(kMeasureTagBase + 1, "111", false);
+             other.step();
+             const std::string state = other.state();
+             e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+         }},
+        {"scale chosen by MIDI",
+         [](OpenEditor& e) {
+             e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             e.step();
+             // As incoming MIDI selects: no undo step, the adjusters follow.
+             auto select = std::make_unique<ScaleEDLEntry>(0, 0, false);
+             select->updateAdjusters = true;
+             e.post(std::move(select));
+         }},
+        {"files loaded",
+         [&](OpenEditor& e) {
+             auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+             insert->indices = {1};
+             insert->files = {scala};
+             e.post(std::move(insert));
+         }},
+        {"scale added", [](OpenEditor& e) { e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault)); }},
+        {"scale removed",
+         [](OpenEditor& e) {
+             e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             e.step();
+             auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+             remove->indices = {0};
+             e.post(std::move(remove));
+         }},
+    };
+    for (const Case& c : cases) {
+        OpenEditor changed;
+        ASSERT_TRUE(changed.opened) << c.what;
+        c.change(changed);
+        changed.step();
+        const std::vector<std::string> shown = changed.texts();
+        const std::string state = changed.state();
+        OpenEditor fresh(state);
+        const std::vector<std::string> expected = fresh.texts();
+        EXPECT_EQ(firstDifference(shown, expected), "") << c.what;
+        EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << c.what;
+    }
+}
