@@ -7,6 +7,7 @@
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
@@ -97,7 +98,7 @@ void CreatorsArea::idle()
     for (const auto& [tag, value] : changed) showValue(tag, value);
     if (shownFineAdjust != editor.fineAdjust) {
         shownFineAdjust = editor.fineAdjust;
-        const auto [coarse, fine] = creatorRatioSteps(shownFineAdjust);
+        const auto [coarse, fine] = tuningDragSteps(shownFineAdjust);
         for (ScaleCreatorTable* grid : grids)
             if (grid) grid->setAdjustSteps(coarse, fine);
     }
@@ -168,7 +169,8 @@ void CreatorsArea::buildOptionMenu(int c, int p)
     if (!menu) return;
     menu->removeAllEntry();
     for (const std::string& option : creatorMenuOptions) menu->addEntry(option.c_str());
-    menu->popup();
+    // Beside the control that asked for it, where the pointer is.
+    editor.popUpMenuAtPointer(menu);
 }
 
 void CreatorsArea::stepOption(int c, int p, int value)
@@ -203,7 +205,7 @@ void CreatorsArea::showDisplayMenu()
     auto* menu = index >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(index)) : nullptr;
     if (!menu) return;
     for (int i = 0; i < menu->getNbEntries(); ++i) menu->checkEntry(i, i == editor.uiCreatorDisplay);
-    menu->popup();
+    editor.popUpMenuAtPointer(menu);
 }
 
 void CreatorsArea::setCreatorDisplay(int display)

@@ -292,6 +292,7 @@ CMouseEventResult TuningLine::onMouseDown(CPoint& where, int32_t buttons)
 CMouseEventResult TuningLine::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (dragStep <= 0 || !(buttons & kLButton)) return kMouseEventHandled;
+    lastDragButtons = buttons;
     const CPoint local(where.x - size.left, where.y - size.top);
     if ((buttons & fineModifier) != dragModifiers) {
         // The fine modifier changed: start again from here so the marker does not jump.

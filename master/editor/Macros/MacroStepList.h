@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace rareri {
 
@@ -44,6 +45,8 @@ public:
     // Entry index of each row shown.
     const std::vector<int>& entries() const { return entryOfRow; }
     bool isDiscrete() const { return discrete; }
+    // The drag steps {coarse, fine} of the RANGE and VALUE cells.
+    void setAdjustSteps(std::pair<double, double> steps);
 
     // The menus of an entry, as the presses open them.
     void openStepsMenu(int entry, const CPoint& where);
@@ -59,6 +62,7 @@ public:
     void prepareRowMenu() override;
     void valueChanged(CControl* control) override;
     void setBuildingRow(int row) override;
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     ~MacroStepList() override;
@@ -82,6 +86,7 @@ private:
     int macroRowShown = -1;
     int editRow = -1;
     bool valueDrag = false;
+    std::pair<double, double> adjustSteps;
 };
 
 CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
