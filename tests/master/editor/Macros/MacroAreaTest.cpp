@@ -20,6 +20,7 @@
 
 #include <cJSON.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -966,6 +967,19 @@ TEST_F(OpenEditor, TypedRangesReadRatiosAndCentsAndDragByTuningSteps)
     });
     editor().valueDisplay = 0;
     editor().displayModesChanged();
+
+    // With the macro at its top, the published tuning (what every client
+    // plays) moves the step by the typed amount: 81/80 is 21.51 cents.
+    plug->setParameterAutomated(8, 1.0f);
+    const auto publishedStep = [&](const char* amount) {
+        editor().setParameterFromText(kMacroStepListAmt, amount, false);
+        waitForWorker(*plug);
+        std::array<double, 128> table{};
+        plug->copyPublishedTuning(table.data());
+        return table[63] / table[60];  // step index 2 of the 12-step scale on middle C
+    };
+    const double plain = publishedStep("1/1");
+    EXPECT_NEAR(1200.0 * std::log2(publishedStep("81/80") / plain), 21.5063, 1e-4);
 }
 
 // A VALUE cell of an unset position shows, drags from and is typed against
