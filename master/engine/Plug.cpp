@@ -264,6 +264,12 @@ bool Plug::hasActiveType4Macro()
     return active->macros.hasMorphScaleMacro();
 }
 
+void Plug::setStatsSuspended(bool suspended, bool changed)
+{
+    statsOff.store(suspended);
+    postEntry(makePlainEntry(suspended || !changed ? kEDLStatsBusyNotice : kEDLStatsRequest));
+}
+
 void Plug::statsBusyChanged(bool busy)
 {
     statsBusy.store(busy);

@@ -170,6 +170,10 @@ public:
     // A Scale morph macro that follows the morph scale in the global or the
     // active scale's list.
     bool hasActiveType4Macro();
+    // Any thread (the editor during its gestures): while suspended the
+    // engine starts no statistics. Posts the statistics notice (kind 30) when
+    // suspending or when nothing changed, else a recomputation (kind 31).
+    void setStatsSuspended(bool suspended, bool changed);
     // ---- Tuning publication (edit worker) ----
     // Posts kind 28 when a forced publication is pending, else kind 27.
     void postUpdateEntry();

@@ -27,6 +27,8 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         return;
     }
     if (!entry) return;
+    // Whatever a record changes is part of the state: the next chunk is made afresh.
+    stateChangedFlag.set();
     if (entry->kind >= kEDLFirstProductKind && !isFrequentKind(entry->kind)) logEntry(*entry);
     if (entry->kind == kEDLScaleSelectMidi || entry->kind == kEDLMacro) topUpLearnSpares();
     switch (entry->kind) {

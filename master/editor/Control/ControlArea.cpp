@@ -42,12 +42,6 @@ std::map<const PlugEd*, ControlArea*>& registry()
     return areas;
 }
 
-CreatorValue& cellOf(Scale& scale, const ScaleCreators& creators, const CreatorParameter& cp)
-{
-    return scale.creatorParameterCell(creators.parameterGroupRow(cp.creator, cp.parameter),
-                                      creators.parameterGroupIndex(cp.creator, cp.parameter));
-}
-
 }  // namespace
 
 int64_t editorMilliseconds()
@@ -82,19 +76,19 @@ bool ControlArea::controlChanged(int tag, float value)
 {
     EngineHold hold = editGestures.hold();
     editGestures.followActiveScale();
+    plug.stateChangedFlag.set();
+    // A macro's value takes the other selected macro rows along; the
+    // framework then sets the macro itself.
+    editGestures.moveSelectedMacros(tag, value);
     switch (controlRoute(tag)) {
         case ControlRoute::exportFormat:
             writeExportFormat(tag - kExportTableFormat, value);
             return false;  // the framework shows the value
         case ControlRoute::creatorStep:
-            // A step of a parameter that exists then reaches the framework;
-            // any other tag of the family names nothing and ends here.
-            if (!creatorParameterOf(tag, plug.scaleCreators())) return true;
-            stepCreatorOption(tag, value, hold);
-            return false;
         case ControlRoute::creatorMenu:
-            // The creators' area builds the menu of a parameter that exists;
-            // any other tag of the family names nothing and ends here.
+            // The creators' area steps the option or builds the menu of a
+            // parameter that exists (once: one press, one record); any other
+            // tag of the family names nothing and ends here.
             return !creatorParameterOf(tag, plug.scaleCreators());
         case ControlRoute::creatorValue: setCreatorValue(tag, value, hold); return true;
         case ControlRoute::scaleSelector: selectScale(tag, value); return true;
@@ -185,32 +179,6 @@ void ControlArea::changeCreatorParameter(int tag, double first, double second, c
         applyNowOrPost(plug, hold, std::move(entry));
     else
         plug.postEntry(std::move(entry));
-}
-
-void ControlArea::stepCreatorOption(int tag, float value, const EngineHold& hold)
-{
-    ScaleCreators& creators = plug.scaleCreators();
-    const auto cp = creatorParameterOf(tag, creators);
-    if (!cp || (value != -1.0f && value != -2.0f)) return;
-    struct Options : ParameterMenu {
-        void removeAllEntries() override { items.clear(); }
-        void addEntry(const std::string& title) override { items.push_back(std::atoi(title.c_str())); }
-        std::vector<int> items;
-    } options;
-    creators.fillParameterMenu(cp->creator, cp->parameter, &options);
-    int current = 0;
-    {
-        ScaleHandle& scale = plug.scaleAt(editGestures.gestureScale());
-        std::lock_guard<Scale> lock(*scale);
-        current = cellOf(*scale, creators, *cp).intValue;
-    }
-    const auto at = std::find(options.items.begin(), options.items.end(), current);
-    if (at == options.items.end()) return;
-    const auto k = at - options.items.begin();
-    const auto next = value == -1.0f ? k + 1 : k - 1;
-    if (next < 0 || next >= static_cast<long>(options.items.size())) return;
-    changeCreatorParameter(kCreatorParamBase + (tag - kCreatorStepBase), options.items[static_cast<size_t>(next)], 0.0,
-                           hold);
 }
 
 void ControlArea::writeExportFormat(int row, float value)

@@ -89,13 +89,18 @@ private:
     void setCreatorValue(int tag, float value, const EngineHold& hold);
     // Creator parameter tag takes (first, second): at once under the hold, else posted.
     void changeCreatorParameter(int tag, double first, double second, const EngineHold& hold);
-    void stepCreatorOption(int tag, float value, const EngineHold& hold);
     void writeExportFormat(int row, float value);
     void enterCellText(int tag, const char* text, const EngineHold& hold);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
     bool enterMacroSetting(int tag, const char* text, const EngineHold& hold);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
     void enterExportLocation(int row, const char* text);
+    // The snap preferences whose typed numbers name a prime or a ratio;
+    // false for the framework's handling of the others.
+    bool enterPreference(int tag, const char* text);
+    // A typed custom comma becomes the "Comma Ratio" (a ratio not above 1/1
+    // is refused); either way the field closes until "Custom..." again.
+    void enterCustomComma(const char* text);
     void showTag(int tag, float value);
     void updateStatisticsIndicator();
     SnapLimits snapSettings();

@@ -4,14 +4,16 @@
 
 #include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/Control/TuningCellEntry.h"
 #include "master/editor/Control/TypedRatio.h"
+#include "master/editor/Control/TypedSettings.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriPreferences.h"
-#include "master/model/Primes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +64,15 @@ void ControlArea::enterExportLocation(int row, const char* text)
 bool ControlArea::enterText(int tag, const char* text)
 {
     if (!text) return false;
+    // Preferences are no part of the engine's state: no hold.
+    if (editor.preferenceEntryOf(tag) >= 0) return enterPreference(tag, text);
+    if (tag == kCustomCommaRatio) {
+        enterCustomComma(text);
+        return true;
+    }
     EngineHold hold = editGestures.hold();
     editGestures.followActiveScale();
+    plug.stateChangedFlag.set();
     if (isTuningCellTag(tag)) {
         enterCellText(tag, text, hold);
         return true;
@@ -154,9 +163,24 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         return true;
     }
     ScaleHandle& scale = plug.activeScale();
+    // A count or a frequency without a number is refused, not read as 0.
+    if ((tag == kSteps || tag == kMapSize || tag == kRefFreq) && !startsWithNumber(text)) {
+        if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        showTag(tag, editor.getTagValue(tag));
+        return true;
+    }
     switch (tag) {
         case kSteps:
         case kMapSize: {
+            if (tag == kMapSize) {
+                // A typed size replaces a creator's automatic mapping.
+                bool automatic = false;
+                {
+                    std::lock_guard<Scale> lock(*scale);
+                    automatic = holdsAutoMapping(*scale);
+                }
+                if (automatic) plug.postEntry(autoMapClearingRecord(scaleIndex));
+            }
             const int n = std::clamp(std::atoi(text), 1, tag == kSteps ? kMaxTableSteps : 128);
             EDLEntryPtr change;
             if (tag == kSteps)
@@ -231,7 +255,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         case kRefFreq: {
             double v = parseNumber(text);
             if (!std::isfinite(v)) v = kMinFrequency;
-            v = std::clamp(v, kMinFrequency, kMinFrequency + kFrequencySpan);
+            v = std::clamp(v, kMinFrequency, kFrequencySpan);
             if (hold.obtained()) {
                 std::lock_guard<Scale> lock(*scale);
                 scale->setRefFreq(true, v);
@@ -293,12 +317,7 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
         const double v = parseNumber(text);
         double value = 0.0;
         if (tag == kSnapPrimeLimitTag) {
-            // The index of the nearest prime (the table starts 0, 1, 2, 3, 5, ...).
-            const int wanted = std::clamp(std::isfinite(v) ? static_cast<int>(v) : 2, 2, primeTable.back());
-            const auto at = std::lower_bound(primeTable.begin(), primeTable.end(), wanted);
-            auto index = at - primeTable.begin();
-            if (*at != wanted && wanted - *(at - 1) <= *at - wanted) --index;
-            value = static_cast<double>(index);
+            value = static_cast<double>(typedPrimeLimit(text));
         } else {
             const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
             value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;

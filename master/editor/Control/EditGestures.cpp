@@ -4,6 +4,7 @@
 #include "master/editor/Control/TagRanges.h"
 #include "master/engine/Plug.h"
 #include "master/model/Macro.h"
+#include "master/model/Macros.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -22,6 +23,12 @@ int rowOfTag(int tag)
         if (int row = stepIndexOfCell(tag, base); row >= 0) return row;
     return -1;
 }
+
+constexpr int kGlobalMacroBase = 8;
+constexpr int kScaleMacroBase = 154;
+constexpr int kLastMacroParameter = 299;
+
+bool isMacroParameter(int tag) { return tag >= kGlobalMacroBase && tag <= kLastMacroParameter; }
 
 bool isPeriodTag(int tag) { return tag == kScaleInfoPeriod || tag == kScaleInfoPeriodLog; }
 bool isLogTag(int tag) { return stepIndexOfCell(tag, kTonicLog) >= 0; }
@@ -93,15 +100,108 @@ void EditGestures::beginEdit(int tag)
         }
         if (isPeriodTag(tag)) templates.period = PeriodEDLEntry(scale, d.period.num, d.period.den, false);
         const int row = rowOfTag(tag);
+        // Adjuster ratios pending from before become part of the state
+        // first, so that the gesture's undo step holds only its own change.
+        const bool creatorValue = controlRoute(tag) == ControlRoute::creatorValue;
+        if (tag == kSteps || row >= 0 || isPeriodTag(tag) || creatorValue) plug.updateAdjusterRatios(true, nullptr, false);
         if (row >= 0 || periodMovesSteps(tag, *handle)) snapshotRows(tag, row, isPeriodTag(tag));
         if (row >= 0) hostTag = kStep1Ratio + row;
-        snapshotCreatorValue(tag, *handle);
+        snapshotCreatorState(tag, *handle);
+        // No statistics of the passing values: they follow the result.
+        if (suspendsStatistics(tag)) plug.setStatsSuspended(true, true);
     }
     if (tag == kParamScale || tag == kParamMorphScale) {
         plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         plug.beginUndoGroup();
     }
+    if (isMacroParameter(tag) && !beginMacroRows(tag)) return;
     plug.beginEdit(hostTag);
+}
+
+EditGestures::MacroKind EditGestures::macroKind(int parameter)
+{
+    const bool global = parameter < kScaleMacroBase;
+    ScaleHandle& active = plug.activeScale();
+    Macros& list = global ? plug.macros : active->macros;
+    std::lock_guard<std::mutex> lock(list.mutex);
+    const int n = parameter - (global ? kGlobalMacroBase : kScaleMacroBase);
+    const Macro* macro = n < list.count() ? list.macros[size_t(n)].get() : nullptr;
+    if (!macro || macro->bypass) return {};
+    return {macro->type == kMacroTypePriorityAdjuster,
+            macro->type == kMacroTypeTranspose && macro->transposeType >= 2 && macro->allowDrift};
+}
+
+bool EditGestures::beginMacroRows(int tag)
+{
+    const int base = tag < kScaleMacroBase ? kGlobalMacroBase : kScaleMacroBase;
+    if (!selectedMacroRows) return true;
+    plug.beginUndoGroup();
+    startMacroValues[size_t(tag - base)] = plug.getParameter(tag);
+    // The rows taken along are those selected at the start.
+    std::vector<int>& rows = macroGestureRows[tag];
+    rows = selectedMacroRows();
+    for (int j : rows) {
+        if (j < 0 || j >= int(startMacroValues.size())) continue;
+        startMacroValues[size_t(j)] = plug.getParameter(base + j);
+        if (macroKind(base + j).adjuster) {
+            plug.setStatsSuspended(true, true);
+            plug.setParameterEditing(base + j, true);
+        } else if (j != tag - base) {
+            plug.beginEdit(base + j);
+        }
+    }
+    // A global priority adjuster is marked as edited instead of automated.
+    return !(base == kGlobalMacroBase && macroKind(tag).adjuster);
+}
+
+void EditGestures::endMacroRows(int tag)
+{
+    const int base = tag < kScaleMacroBase ? kGlobalMacroBase : kScaleMacroBase;
+    const MacroKind own = macroKind(tag);
+    if (!(base == kGlobalMacroBase && own.adjuster)) plug.endEdit(tag);
+    const auto found = macroGestureRows.find(tag);
+    if (found == macroGestureRows.end()) return;
+    const std::vector<int> rows = std::move(found->second);
+    macroGestureRows.erase(found);
+    bool adjusters = own.adjuster, drifting = own.driftingTranspose;
+    for (int j : rows) {
+        if (j < 0 || j >= int(startMacroValues.size())) continue;
+        const MacroKind kind = macroKind(base + j);
+        drifting = drifting || kind.driftingTranspose;
+        if (kind.adjuster) {
+            plug.setParameterEditing(base + j, false);
+            adjusters = true;
+        } else if (j != tag - base) {
+            plug.endEdit(base + j);
+        }
+    }
+    plug.endUndoGroup();
+    if (adjusters) plug.setStatsSuspended(false, true);
+    // A drifting Transpose publishes what it drifted to.
+    if (drifting) plug.postUpdateEntry();
+}
+
+void EditGestures::moveSelectedMacros(int tag, float value)
+{
+    if (!isMacroParameter(tag) || !selectedMacroRows || std::isnan(value)) return;
+    const int base = tag < kScaleMacroBase ? kGlobalMacroBase : kScaleMacroBase;
+    const int m = tag - base;
+    // Within the gesture its rows, from where they began; outside one the
+    // selected rows, from where they stand.
+    const auto found = macroGestureRows.find(tag);
+    const bool gesture = found != macroGestureRows.end();
+    const std::vector<int> rows = gesture ? found->second : selectedMacroRows();
+    if (std::find(rows.begin(), rows.end(), m) == rows.end()) return;
+    auto startOf = [&](int j) { return gesture ? startMacroValues[size_t(j)] : plug.getParameter(base + j); };
+    const float delta = value - startOf(m);
+    for (int j : rows)
+        if (j != m && j >= 0 && j < int(startMacroValues.size()))
+            plug.setParameterAutomated(base + j, std::clamp(startOf(j) + delta, 0.0f, 1.0f));
+}
+
+bool EditGestures::suspendsStatistics(int tag)
+{
+    return tag == kSteps || isPeriodTag(tag) || rowOfTag(tag) >= 0 || controlRoute(tag) == ControlRoute::creatorValue;
 }
 
 bool EditGestures::groupsRecords(int tag)
@@ -134,51 +234,87 @@ bool EditGestures::groupsRecords(int tag)
     }
 }
 
-void EditGestures::snapshotCreatorValue(int tag, Scale& s)
+void EditGestures::snapshotCreatorState(int tag, Scale& s)
 {
     ScaleCreators& creators = plug.scaleCreators();
     const auto cp = controlRoute(tag) == ControlRoute::creatorValue ? creatorParameterOf(tag, creators) : std::nullopt;
-    if (!cp) return;
-    creatorStarts[tag] = {scale, s.creatorParameterCell(creators.parameterGroupRow(cp->creator, cp->parameter),
-                                                       creators.parameterGroupIndex(cp->creator, cp->parameter))};
+    const bool period = isPeriodTag(tag) && s.scaleCache;
+    if (!cp && !period) return;
+    CreatorStart start;
+    start.scale = scale;
+    start.creator = cp ? cp->creator : s.creatorIndex;
+    for (int p = 0; p < creators.parameterCount(start.creator); ++p)
+        start.values.push_back(s.creatorParameterCell(creators.parameterGroupRow(start.creator, p),
+                                                      creators.parameterGroupIndex(start.creator, p)));
+    // A creator lays its keys out again: without an automatic layout the
+    // whole map, with one only the reference key is the user's.
+    const ScaleDefinition& d = s.definition;
+    start.automaticMap = s.autoMappingTag != -1;
+    start.mapStart = d.tonickey;
+    start.mapSize = d.mapsize;
+    start.refKey = d.refkey;
+    start.refFreq = d.reffreq;
+    start.mapping.assign(d.mapping.begin(), d.mapping.end());
+    creatorStarts[tag] = std::move(start);
 }
 
-void EditGestures::postCreatorUndo(int tag, int scaleIndex)
+void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry& group)
 {
     auto found = creatorStarts.find(tag);
     if (found == creatorStarts.end()) return;
-    const CreatorStart start = found->second;
+    const CreatorStart start = std::move(found->second);
     creatorStarts.erase(found);
+    if (start.scale != scaleIndex) return;
     ScaleCreators& creators = plug.scaleCreators();
-    const auto cp = creatorParameterOf(tag, creators);
-    if (!cp || start.scale != scaleIndex) return;
-    CreatorValue now;
-    {
-        ScaleHandle& handle = plug.scaleAt(scaleIndex);
-        std::lock_guard<Scale> lock(*handle);
-        now = handle->creatorParameterCell(creators.parameterGroupRow(cp->creator, cp->parameter),
-                                           creators.parameterGroupIndex(cp->creator, cp->parameter));
+    ScaleHandle& handle = plug.scaleAt(scaleIndex);
+    std::lock_guard<Scale> lock(*handle);
+    const ScaleDefinition& d = handle->definition;
+    if (!start.automaticMap) {
+        const bool mapChanged = d.tonickey != start.mapStart || d.mapsize != start.mapSize || d.refkey != start.refKey ||
+                                !std::equal(start.mapping.begin(), start.mapping.end(), d.mapping.begin(),
+                                            d.mapping.end());
+        if (mapChanged) {
+            auto map = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kUndoMap, scaleIndex);
+            map->mapStart = start.mapStart;
+            map->mapSize = start.mapSize;
+            map->refKey = start.refKey;
+            map->refFreq = start.refFreq;
+            map->mapping = start.mapping;
+            map->update = false;
+            group.children.push_back(std::move(map));
+        }
+    } else if (d.refkey != start.refKey) {
+        group.children.push_back(std::make_unique<RefKeyEDLEntry>(scaleIndex, start.refKey, false));
     }
-    const CreatorValue& was = start.value;
-    auto record = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChangeUndoRedo, scaleIndex, tag);
-    switch (creatorSpec(creators, *cp).valueType) {
-        case kCreatorValueInt:
-            if (now.intValue == was.intValue) return;
-            record->paramVal1 = was.intValue;
-            break;
-        case kCreatorValueFloat:
-            if (now.floatValue == was.floatValue) return;
-            record->paramVal1 = was.floatValue;
-            break;
-        default:
-            if (now.ratio.num == was.ratio.num && now.ratio.den == was.ratio.den) return;
-            record->paramVal1 = was.ratio.num;
-            record->paramVal2 = was.ratio.den;
-            break;
+    for (int p = 0; p < creators.parameterCount(start.creator) && p < int(start.values.size()); ++p) {
+        const CreatorValue& was = start.values[size_t(p)];
+        const CreatorValue& now = handle->creatorParameterCell(creators.parameterGroupRow(start.creator, p),
+                                                               creators.parameterGroupIndex(start.creator, p));
+        const CreatorParamSpec* spec = creators.spec(creators.parameterGroupRow(start.creator, p),
+                                                     creators.parameterGroupIndex(start.creator, p));
+        if (!spec) continue;
+        auto record = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChangeUndoRedo, scaleIndex,
+                                                             kCreatorParamBase + 1000 * start.creator + p);
+        switch (spec->valueType) {
+            case kCreatorValueInt:
+                if (now.intValue == was.intValue) continue;
+                record->paramVal1 = was.intValue;
+                break;
+            case kCreatorValueFloat:
+                if (now.floatValue == was.floatValue) continue;
+                record->paramVal1 = was.floatValue;
+                break;
+            case kCreatorValueRatio:
+                if (now.ratio.num == was.ratio.num && now.ratio.den == was.ratio.den) continue;
+                record->paramVal1 = was.ratio.num;
+                record->paramVal2 = was.ratio.den;
+                break;
+            default: continue;
+        }
+        // Already in effect: the engine files it as the gesture's undo step.
+        record->update = false;
+        group.children.push_back(std::move(record));
     }
-    // Already in effect: the engine files it as the gesture's undo step.
-    record->update = false;
-    plug.postEntry(std::move(record));
 }
 
 void EditGestures::snapshotRows(int tag, int row, bool period)
@@ -237,9 +373,13 @@ void EditGestures::endEdit(int tag)
         now = {d.octsize, d.mapsize, d.tonickey, d.refkey, d.reffreq, d.period, handle->tonicLinked};
     }
     auto matches = [target](int32_t templateScale) { return templateScale == target; };
+    bool changed = false;
     switch (tag) {
         case kSteps:
-            if (matches(templates.steps.scale) && templates.steps.numSteps != now.steps) postCopy(plug, templates.steps);
+            if (matches(templates.steps.scale) && templates.steps.numSteps != now.steps) {
+                postCopy(plug, templates.steps);
+                changed = true;
+            }
             break;
         case kRefFreq:
         case kTonicFreq:
@@ -248,6 +388,9 @@ void EditGestures::endEdit(int tag)
             break;
         default: break;
     }
+    // A creator's own records (its settings, the map it laid out) and a
+    // period's or the rows' records: one undo step.
+    addCreatorUndoRecords(tag, target, *group);
     if (isPeriodTag(tag) && matches(templates.period.scale) &&
         (templates.period.num != now.period.num || templates.period.den != now.period.den)) {
         auto copy = std::make_unique<PeriodEDLEntry>(templates.period);
@@ -255,10 +398,14 @@ void EditGestures::endEdit(int tag)
         group->children.push_back(std::move(copy));
     }
     addRowRecords(tag, target, *group);
+    changed = changed || !group->children.empty();
     if (!group->children.empty()) plug.postEntry(std::move(group));
-    postCreatorUndo(tag, target);
+    if (suspendsStatistics(tag)) plug.setStatsSuspended(false, changed);
 
-    plug.endEdit(row >= 0 ? kStep1Ratio + row : tag);
+    if (isMacroParameter(tag))
+        endMacroRows(tag);
+    else
+        plug.endEdit(row >= 0 ? kStep1Ratio + row : tag);
     const bool mapChanged = matches(templates.map.scale) && templates.map.start != now.mapStart;
     const bool refKeyChanged = matches(templates.refKey.scale) && templates.refKey.noteNum != now.refKey;
     switch (tag) {

@@ -13,6 +13,7 @@
 // UI thread only.
 
 #include "master/editor/Control/EngineHold.h"
+#include "master/editor/Control/MarkerSnap.h"
 #include "master/editor/RecordTemplates.h"
 #include "master/model/CreatorValue.h"
 
@@ -36,6 +37,14 @@ public:
     // sets it.
     std::function<bool(int stepIndex)> isStepSelected;
 
+    // A move of step index s to ratio r dragged on a graph's marker: where
+    // it snaps; no snapping until a graph sets it.
+    std::function<MarkerMove(int s, double r)> markerSnap;
+
+    // The macro rows (0..145) the macro list selects; none until a list
+    // sets it.
+    std::function<std::vector<int>()> selectedMacroRows;
+
     void beginEdit(int tag);
     void endEdit(int tag);
     // Before a control change or a typed entry: restarts the open gestures
@@ -51,14 +60,32 @@ public:
     int gestureScale() const { return scale; }
     // Step index i's value in interval units when its gesture began.
     const float* gestureStartUnits() const { return startUnits.data(); }
+    // A macro's value changed (tag 8..299): every other selected macro row
+    // of its list moves by the same amount from where its gesture began.
+    void moveSelectedMacros(int tag, float value);
 
 private:
     void snapshotRows(int tag, int row, bool period);
     void addRowRecords(int tag, int scaleIndex, EDLGroupEntry& group);
-    // A creator parameter's value at its gesture's start; at the end a
-    // changed value becomes the undo record of the whole gesture.
-    void snapshotCreatorValue(int tag, Scale& s);
-    void postCreatorUndo(int tag, int scaleIndex);
+    // A creator's state at the start of a gesture on one of its settings
+    // (or on the period of a scale it made): every setting and the keyboard
+    // map. At the end what differs becomes records of the gesture's undo
+    // step.
+    void snapshotCreatorState(int tag, Scale& s);
+    void addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry& group);
+    // The gestures during which the engine starts no statistics.
+    static bool suspendsStatistics(int tag);
+    // A gesture on a macro's value takes the other selected macro rows with
+    // it: their host gestures, or, for priority adjusters, their editing
+    // marks. False when the effect's own gesture of the tag is left out (a
+    // global priority adjuster is marked, not automated).
+    bool beginMacroRows(int tag);
+    void endMacroRows(int tag);
+    struct MacroKind {
+        bool adjuster = false;        // a priority adjuster in use
+        bool driftingTranspose = false;  // a Transpose in use that may drift
+    };
+    MacroKind macroKind(int parameter);
     // The records a drag of a scale setting or a creator parameter posts
     // form one undo step: one engine edit group while any such gesture is
     // open. (The tuning table's cells group their gestures themselves, host
@@ -72,11 +99,19 @@ private:
     int scale = 0;
     bool tracking = true;
     std::array<float, kSteps> startUnits{};
+    std::array<float, 146> startMacroValues{};
+    // The macro rows each open macro gesture took along.
+    std::map<int, std::vector<int>> macroGestureRows;
     // The rows each open gesture recorded at its start.
     std::map<int, std::vector<int>> gestureRows;
     struct CreatorStart {
-        int scale;
-        CreatorValue value;
+        int scale = 0;
+        int creator = 0;
+        std::vector<CreatorValue> values;
+        bool automaticMap = false;
+        int mapStart = 0, mapSize = 0, refKey = 0;
+        double refFreq = 0.0;
+        std::vector<int32_t> mapping;
     };
     std::map<int, CreatorStart> creatorStarts;
     int groupedGestures = 0;

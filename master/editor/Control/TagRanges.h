@@ -49,5 +49,7 @@ inline constexpr int kRefKey = 569;
 inline constexpr int kRefFreq = 570;
 inline constexpr int kScaleInfoPeriod = 571;
 inline constexpr int kScaleInfoPeriodLog = 572;
+// The setup page's custom comma, typed after "Custom...".
+inline constexpr int kCustomCommaRatio = 785;
 
 }  // namespace rareri

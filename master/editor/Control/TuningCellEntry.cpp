@@ -106,10 +106,13 @@ bool setLogCell(CellEntryContext& c, int k, const char* text)
     double v = 0.0;
     if (auto prefix = findStepPrefix(text, false, count)) {
         if (prefix->step < 1 || prefix->step > count) return false;
-        const double offset = parseNumber(prefix->rest);
-        v = unitsOf(c, c.scale.definition.stepRatio(prefix->step)) + (prefix->sign == '-' ? -offset : offset);
+        const std::optional<double> offset = typedUnits(prefix->rest, c.measure);
+        if (!offset) return false;
+        v = unitsOf(c, c.scale.definition.stepRatio(prefix->step)) + (prefix->sign == '-' ? -*offset : *offset);
+    } else if (const std::optional<double> typed = typedUnits(text, c.measure)) {
+        v = *typed;
     } else {
-        v = parseNumber(text);
+        return false;
     }
     const Ratio r = ratioPower(c.measure, v);
     const double start = c.gestureStartUnits ? c.gestureStartUnits[k] : unitsOf(c, ratioAt(c.scale, k));
@@ -127,6 +130,8 @@ bool setLogCell(CellEntryContext& c, int k, const char* text)
 bool setFrequencyCell(CellEntryContext& c, int k, const char* text)
 {
     const int count = stepCount(c.scale);
+    // An interval is no frequency.
+    if (typedUnit(text) == TypedUnit::cents) return false;
     double f = 0.0;
     if (auto prefix = findStepPrefix(text, false, 0)) {
         // "p" names the tonic here, which is no step: refused.
@@ -147,8 +152,9 @@ bool setFrequencyCell(CellEntryContext& c, int k, const char* text)
     return true;
 }
 
-void setTonicFrequency(CellEntryContext& c, const char* text)
+bool setTonicFrequency(CellEntryContext& c, const char* text)
 {
+    if (typedUnit(text) == TypedUnit::cents) return false;
     const double f = parseNumber(text);
     const auto& d = c.scale.definition;
     const double factor = d.tonicFreq > 0.0 ? d.reffreq / d.tonicFreq : 1.0;
@@ -158,6 +164,7 @@ void setTonicFrequency(CellEntryContext& c, const char* text)
     c.scale.setRefFreq(true, reference);
     c.announce(kRefFreq, (c.scale.definition.reffreq - kMinFrequency) / kFrequencySpan);
     c.valuesChanged();
+    return true;
 }
 
 bool setPeriod(CellEntryContext& c, int tag, const char* text)
@@ -165,8 +172,8 @@ bool setPeriod(CellEntryContext& c, int tag, const char* text)
     std::optional<Ratio> r;
     if (tag == kScaleInfoPeriod) {
         if (auto typed = parseTypedRatio(text, c.scale, 0, DecimalRule::refuse)) r = typed->ratio;
-    } else {
-        r = ratioPower(c.measure, parseNumber(text));
+    } else if (const std::optional<double> units = typedUnits(text, c.measure)) {
+        r = ratioPower(c.measure, *units);
     }
     if (!r) return false;
     c.scale.setRatio(c.scale.definition.period, false, r->num, r->den);
@@ -187,10 +194,7 @@ bool isTuningCellTag(int tag)
 bool enterTuningCellText(int tag, const char* text, CellEntryContext& c)
 {
     if (!text) return false;
-    if (tag == kTonicFreq) {
-        setTonicFrequency(c, text);
-        return true;
-    }
+    if (tag == kTonicFreq) return setTonicFrequency(c, text);
     if (tag == kScaleInfoPeriod || tag == kScaleInfoPeriodLog) {
         if (setPeriod(c, tag, text)) return true;
         c.announce(tag, ratioToSliderValue(c.scale.definition.period));

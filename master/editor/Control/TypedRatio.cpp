@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace rareri {
 
@@ -51,6 +52,8 @@ Ratio raised(Ratio r, int p, const Scale& scale)
     return result;
 }
 
+Ratio centsRatio(double cents) { return {std::exp2(cents / 1200.0), 1.0}; }
+
 std::optional<TypedRatio> harmonicForm(const char* text, const Scale& scale, int base)
 {
     const int n = std::atoi(text + 1);
@@ -62,6 +65,48 @@ std::optional<TypedRatio> harmonicForm(const char* text, const Scale& scale, int
 
 }  // namespace
 
+bool startsWithNumber(const char* text)
+{
+    if (!text) return false;
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (strncasecmp(text, "phi", 3) == 0) return true;
+    if (*text == '-' || *text == '+') ++text;
+    if (*text == '.' || *text == ',') ++text;
+    return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
+TypedUnit typedUnit(const char* text)
+{
+    if (!text) return TypedUnit::none;
+    std::string t(text);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    static const std::string cent = "\xc2\xa2";
+    size_t start = t.size();
+    if (t.size() >= cent.size() && t.compare(t.size() - cent.size(), cent.size(), cent) == 0)
+        start = t.size() - cent.size();
+    else
+        while (start > 0 && std::isalpha(static_cast<unsigned char>(t[start - 1]))) --start;
+    if (start == 0 || start == t.size()) return TypedUnit::none;
+    // The unit follows a number: "3c", "3 c", "1.5 cents".
+    const char before = t[start - 1];
+    if (!std::isdigit(static_cast<unsigned char>(before)) && before != '.' && before != ',' && before != ' ')
+        return TypedUnit::none;
+    std::string word = t.substr(start);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "c" || word == "cent" || word == "cents" || word == cent) return TypedUnit::cents;
+    if (word == "hz") return TypedUnit::hertz;
+    return TypedUnit::none;
+}
+
+std::optional<double> typedUnits(const char* text, const LIMConvert& measure)
+{
+    switch (typedUnit(text)) {
+        case TypedUnit::hertz: return std::nullopt;
+        case TypedUnit::cents: return measure.ratioToUnits(centsRatio(parseNumber(text)).value());
+        default: return parseNumber(text);
+    }
+}
+
 std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,
                                           const LIMConvert* units)
 {
@@ -70,6 +115,15 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
 
     const char* separator = std::strchr(text, '/');
     if (!separator) separator = std::strchr(text, ':');
+    const TypedUnit unit = typedUnit(text);
+    if (unit == TypedUnit::hertz) return std::nullopt;
+    if (unit == TypedUnit::cents && !separator) {
+        const double cents = parseNumber(text);
+        if (!std::isfinite(cents)) return std::nullopt;
+        const Ratio r = centsRatio(cents);
+        if (rule == DecimalRule::refuse && !inRatioRange(r.value())) return std::nullopt;
+        return TypedRatio{clampToRange(r.value()), false};
+    }
     const int p = powerOf(text);
     if (separator) {
         double a = numberOf(text, separator);
@@ -114,6 +168,14 @@ std::string refusedTextMessage(const std::string& text)
     else if (colon != std::string::npos)
         zeroDenominator = numberOf(text.c_str(), text.c_str() + colon) == 0.0;
     if (zeroDenominator) return "\"" + text + "\" is no ratio: its denominator is zero. Nothing was changed.";
+    switch (typedUnit(text.c_str())) {
+        case TypedUnit::hertz:
+            return "\"" + text + "\" is a frequency: this field takes a ratio or cents (frequencies go in the FREQ "
+                   "column). Nothing was changed.";
+        case TypedUnit::cents:
+            return "\"" + text + "\" is an interval: this field takes a frequency in Hz. Nothing was changed.";
+        default: break;
+    }
     return "\"" + text + "\" is not a value this field takes. Nothing was changed.";
 }
 
@@ -121,6 +183,19 @@ std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale)
 {
     if (auto typed = parseTypedRatio(text, scale, 0, DecimalRule::clamp)) return typed->ratio;
     Alerts::post("Orvix Rareri", refusedTextMessage(text ? text : "").c_str());
+    return std::nullopt;
+}
+
+std::optional<Ratio> typedIntervalOrAlert(const char* text, const Scale& scale, int valueDisplay,
+                                          const LIMConvert& measure)
+{
+    const bool inUnits = valueDisplay != 0 && text && !std::strpbrk(text, "/:") && typedUnit(text) != TypedUnit::cents;
+    if (!inUnits) return typedRatioOrAlert(text, scale);
+    if (const std::optional<double> units = typedUnits(text, measure); units && std::isfinite(*units)) {
+        const Ratio r = ratioPower(measure, *units);
+        return makeClampedRatio(r.num, r.den);
+    }
+    Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
     return std::nullopt;
 }
 

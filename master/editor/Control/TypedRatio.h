@@ -25,13 +25,28 @@ struct TypedRatio {
     bool harmonic = false;  // "H.."/"S..": already relative to the base step
 };
 
+// A unit written after a typed number: "c", "cent", "cents" or "¢" (cents),
+// or "Hz"; any case, with or without a space before it.
+enum class TypedUnit { none, cents, hertz };
+TypedUnit typedUnit(const char* text);
+
 // Ratio text with base step number base (0 the tonic, the step count the
 // period). Nothing when the text yields no ratio: a harmonic number of 0 or
 // beyond 2^20, a zero denominator ("3/0", "0:3"), or (DecimalRule::refuse) a
-// decimal out of range. units, when given, reads a plain decimal as a value
-// in that interval measure.
+// decimal out of range, or a frequency ("440 Hz": ratios are no frequencies).
+// A decimal in cents ("50c", "50 cents") is that interval; units, when
+// given, reads any other plain decimal as a value in that interval measure.
 std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,
                                           const LIMConvert* units = nullptr);
+
+// The text starts with a number (blanks, a sign, then digits or a point
+// and digits, or "phi"): a text without one is no value of a count or a
+// frequency, and is refused rather than read as 0.
+bool startsWithNumber(const char* text);
+
+// A typed size in the measure's units: a plain number, or cents ("50c")
+// converted to the measure; nothing for a frequency.
+std::optional<double> typedUnits(const char* text, const LIMConvert& measure);
 
 // What the editor tells the musician when a typed text was refused (and
 // nothing changed); a zero denominator is named as such.
@@ -40,6 +55,14 @@ std::string refusedTextMessage(const std::string& text);
 // The ratio text of macro and creator values; a text that yields no ratio is
 // refused with an alert, and the caller changes nothing.
 std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale);
+
+// An interval typed into a field that shows ratios (valueDisplay 0) or
+// sizes in the measure's units (1): a ratio text ("81/80", "4:5", "H5",
+// "1.03"), cents ("50c"), or, while sizes show, a plain number in units.
+// Decimals are clamped to 2^-20 .. 2^20; a text that yields no interval is
+// refused with an alert (nothing).
+std::optional<Ratio> typedIntervalOrAlert(const char* text, const Scale& scale, int valueDisplay,
+                                          const LIMConvert& measure);
 
 // A step prefix "N*" or "p*" (sign '*'), or "N+"/"N-"/"p+"/"p-" (signs '+' and
 // '-'). Absent: the whole text is the value. step is the step number named

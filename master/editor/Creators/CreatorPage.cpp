@@ -12,6 +12,7 @@
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningControlText.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ constexpr uint32_t kHeadingBand = 0xff402e16;
 void setupTuningField(CTTText* field, const CreatorParamSpec& spec, bool alternate, bool fineAdjust)
 {
     if (!field) return;
-    const auto [coarse, fine] = creatorRatioSteps(fineAdjust);
+    const auto [coarse, fine] = tuningDragSteps(fineAdjust);
     field->setDragSteps(coarse, fine);
     const float v = creatorRatioSliderValue(spec.defaultValue.ratio);
     field->setDefaultValue(v);

@@ -9,6 +9,7 @@
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
@@ -101,7 +102,7 @@ void CreatorsArea::idle()
     if (creatorChanged || !changed.empty()) followEnabledStates(creator);
     if (shownFineAdjust != editor.fineAdjust) {
         shownFineAdjust = editor.fineAdjust;
-        const auto [coarse, fine] = creatorRatioSteps(shownFineAdjust);
+        const auto [coarse, fine] = tuningDragSteps(shownFineAdjust);
         for (ScaleCreatorTable* grid : grids)
             if (grid) grid->setAdjustSteps(coarse, fine);
     }
@@ -190,7 +191,8 @@ void CreatorsArea::buildOptionMenu(int c, int p)
     if (!menu) return;
     menu->removeAllEntry();
     for (const std::string& option : creatorMenuOptions) menu->addEntry(option.c_str());
-    menu->popup();
+    // Beside the control that asked for it, where the pointer is.
+    editor.popUpMenuAtPointer(menu);
 }
 
 void CreatorsArea::stepOption(int c, int p, int value)
@@ -225,7 +227,7 @@ void CreatorsArea::showDisplayMenu()
     auto* menu = index >= 0 ? dynamic_cast<COptionMenu*>(editor.getControl(index)) : nullptr;
     if (!menu) return;
     for (int i = 0; i < menu->getNbEntries(); ++i) menu->checkEntry(i, i == editor.uiCreatorDisplay);
-    menu->popup();
+    editor.popUpMenuAtPointer(menu);
 }
 
 void CreatorsArea::setCreatorDisplay(int display)

@@ -28,11 +28,6 @@ constexpr int kMaxRows = 64;
 
 }  // namespace
 
-std::pair<double, double> creatorRatioSteps(bool fineAdjust)
-{
-    return fineAdjust ? std::pair{0.0005, 0.05} : std::pair{0.05, 0.0005};
-}
-
 ScaleCreatorTable::ScaleCreatorTable(const CRect& rect, CFrame* frame, CControlListener* listener, VGEditor* editor,
                                      const stbtt_fontinfo* font, ScaleCreators& creators, int creator,
                                      std::function<bool()> fineAdjust)
@@ -161,7 +156,7 @@ CView* ScaleCreatorTableRow::parameterCell(const CRect& rect, int32_t tag, const
     if (!spec) return nullptr;
     switch (spec->valueType) {
         case kCreatorValueRatio: {
-            const auto [coarse, fine] = creatorRatioSteps(owner->fineAdjust && owner->fineAdjust());
+            const auto [coarse, fine] = tuningDragSteps(owner->fineAdjust && owner->fineAdjust());
             auto* cell = new CTuningTTText(rect, listener, tag, editor, font, coarse, fine, column.alignment,
                                            smallFontSize, column.colour, column.colour2, nullptr);
             cell->setAutoSize(false);

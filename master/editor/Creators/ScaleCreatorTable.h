@@ -20,10 +20,6 @@ namespace rareri {
 class ScaleCreators;
 struct CreatorTableLayout;
 
-// The coarse and fine drag steps of ratio cells: "Fine" tuning adjustment
-// swaps them.
-std::pair<double, double> creatorRatioSteps(bool fineAdjust);
-
 class ScaleCreatorTable : public nTable {
 public:
     static constexpr float kRowHeight = 24;

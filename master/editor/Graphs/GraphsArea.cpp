@@ -223,8 +223,44 @@ void GraphsArea::viewsOpened()
     // The harmonics of selected steps follow the table's selection.
     if (ControlArea* control = controlAreaOf(editor))
         control->gestures().isStepSelected = [this](int step) { return table && table->isStepSelected(step); };
+    if (ControlArea* control = controlAreaOf(editor))
+        control->gestures().markerSnap = [this](int s, double r) { return snapDraggedMarker(s, r); };
     harmonicsPage = false;
     applySettings();
+}
+
+MarkerMove GraphsArea::snapDraggedMarker(int s, double r)
+{
+    LineGraph* dragging = line && line->draggedStep() > 0 ? line : circle && circle->draggedStep() > 0 ? circle : nullptr;
+    ControlArea* control = controlAreaOf(editor);
+    if (!dragging || !control || ((dragging->dragButtons() & kAlt) != 0) == editor.alwaysSnap) return {};
+    Plug& plug = editorPlug(editor);
+    MarkerSnapContext context;
+    context.source = SnapSource(std::clamp(editor.snapSource, 0, 2));
+    context.editedStep = s;
+    switch (context.source) {
+        case SnapSource::harmonics:
+            // The harmonics are the tuning table's: none without it.
+            if (!table) return {};
+            context.harmonics = &control->harmonics().records();
+            context.moves = [this](int i) { return table->isStepSelected(i + 1); };
+            break;
+        case SnapSource::measureGrid:
+            context.measure = plug.getLIMConvert();
+            context.tickUnits = dragging->ticks().step;
+            break;
+        case SnapSource::referenceScale: {
+            const int named = plug.referenceIndex.load();
+            if (named == -1 || (named == -2 && plug.morphIndex.load() == -1)) return {};
+            ScaleHandle& reference = plug.referenceScale();
+            std::lock_guard<Scale> lock(*reference);
+            std::vector<Ratio> steps{Ratio{1.0, 1.0}};
+            for (int i = 0; i < reference->definition.octsize; ++i) steps.push_back(reference->stepIndexRatio(i));
+            context.reference = std::move(steps);
+            break;
+        }
+    }
+    return {true, snapMarker(r, context)};
 }
 
 void GraphsArea::viewsClosing()
@@ -237,7 +273,10 @@ void GraphsArea::viewsClosing()
     circle = nullptr;
     circleEntry = nullptr;
     tooltip = nullptr;
-    if (ControlArea* control = controlAreaOf(editor)) control->gestures().isStepSelected = nullptr;
+    if (ControlArea* control = controlAreaOf(editor)) {
+        control->gestures().isStepSelected = nullptr;
+        control->gestures().markerSnap = nullptr;
+    }
     table = nullptr;
     lines.clear();
     lastRequestedStep = -2;

@@ -4,6 +4,7 @@
 // inner circle, measure scale, harmonics, value display, manual), their view
 // state, and their refresh after every record the engine applies.
 
+#include "master/editor/Control/MarkerSnap.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/MenuButton.h"
@@ -64,6 +65,9 @@ private:
     // Takes the editor's harmonic list when it changed.
     void followHarmonics();
     void invalidateAll(bool rescan);
+    // A move of a marker dragged on the line or circle graph snaps (Alt, or
+    // without Alt while "Enable snap" is on) to what "Snap to" names.
+    MarkerMove snapDraggedMarker(int s, double r);
     // The circle graph's typed entry of a step: a table cell over its label.
     bool openCircleEntry(const stbtt_fontinfo* font, CControlListener* listener, VGEditor* owner, const CRect& box,
                          int tag, double value, double saved);

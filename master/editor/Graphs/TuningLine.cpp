@@ -312,6 +312,7 @@ CMouseEventResult TuningLine::onMouseDown(CPoint& where, int32_t buttons)
 CMouseEventResult TuningLine::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (dragStep <= 0 || !(buttons & kLButton)) return kMouseEventHandled;
+    lastDragButtons = buttons;
     const CPoint local(where.x - size.left, where.y - size.top);
     const int32_t modifiers = buttons & dragModifierMask();
     if (modifiers != dragModifiers) {

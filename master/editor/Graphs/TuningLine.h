@@ -50,6 +50,8 @@ public:
     const GraphData& graphData() const { return data; }
     const Axis& axisUsed() const { return axis; }
     int draggedStep() const { return dragStep; }
+    // The buttons and modifiers of the drag's last move.
+    int32_t dragButtons() const { return lastDragButtons; }
 
 protected:
     virtual LineView lineView() const;
@@ -116,6 +118,7 @@ protected:
 
     // Drag of a step marker.
     int dragStep = -1;
+    int32_t lastDragButtons = 0;
     CPoint anchor;
     double anchorValue = 0.5;
     double dragRange = 0;

@@ -6,7 +6,11 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/TypedRatio.h"
 #include "master/editor/Macros/MacroPresetFiles.h"
+#include "master/editor/Macros/MacroSnap.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 #include "master/editor/Macros/MacroTriggerMenu.h"
@@ -205,6 +209,40 @@ bool MacroArea::controlChanged(int tag, float value)
         }
         default: return settingChanged(tag, value);
     }
+}
+
+bool MacroArea::takeTypedText(int tag, const char* text)
+{
+    if (tag != kMacroStepListAmt && tag != kMacroDiscreteListVal) return false;
+    MacroStepList* view = tag == kMacroStepListAmt ? steps : discrete;
+    const int row = selectedRow();
+    if (!view || row < 0) return true;
+    const int macro = macroOfRow(row), entry = view->editedEntry();
+    MacroEdits& e = edits();
+    const auto facts = e.page.facts(macro);
+    const auto before = facts ? entryValue(e.page, *facts, entry, view->isDiscrete()) : std::nullopt;
+    if (!before) return true;
+    std::optional<Ratio> typed;
+    Ratio own;
+    {
+        ScaleHandle& active = plug.activeScale();
+        std::lock_guard<Scale> lock(*active);
+        typed = typedIntervalOrAlert(text, *active, editor.valueDisplay, plug.getLIMConvert());
+        if (view->isDiscrete()) own = active->stepIndexRatio(facts->discreteStepMods[size_t(entry)].step);
+    }
+    if (!typed) {
+        // Refused: the cell shows the value it holds.
+        refreshViews();
+        return true;
+    }
+    if (tag == kMacroStepListAmt) {
+        e.setAmount(macro, entry, *typed);
+        return true;
+    }
+    // The step's own ratio: the value follows the scale.
+    const bool followsScale = typed->num == own.num && typed->den == own.den;
+    e.setDiscreteValue(macro, entry, followsScale ? Ratio{-1.0, 1.0} : *typed);
+    return true;
 }
 
 bool MacroArea::settingChanged(int tag, float value)
@@ -566,6 +604,8 @@ void MacroArea::idle()
     // can still be reading them.
     plug.macros.drainParkedMacros();
     if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
+    for (MacroStepList* view : {steps, discrete})
+        if (view) view->setAdjustSteps(tuningDragSteps(editor.fineAdjust));
     if (list) {
         list->followValues([this](int parameter) { return plug.getParameter(parameter); });
         list->markLearnRow(macroLearnBlinkRow(plug.macroLearn(), editor.clockMilliseconds()));
@@ -629,6 +669,9 @@ void MacroArea::viewsOpened()
             if (frame->addView(menu->root())) menu->root()->remember();
         }
     static_cast<EditorLink&>(editor).showsScaleMacros.store(scalePage());
+    // A gesture on a macro's value takes the other selected rows along.
+    if (ControlArea* control = controlAreaOf(editor))
+        control->gestures().selectedMacroRows = [this] { return list ? list->selectedMacros() : std::vector<int>{}; };
     refreshViews();
     if (list) list->setScrollY(listScroll);
     if (steps) steps->setScrollY(stepsScroll);
@@ -637,6 +680,7 @@ void MacroArea::viewsOpened()
 
 void MacroArea::viewsClosing()
 {
+    if (ControlArea* control = controlAreaOf(editor)) control->gestures().selectedMacroRows = nullptr;
     if (list) listScroll = list->getScrollY();
     if (steps) stepsScroll = steps->getScrollY();
     if (discrete) discreteScroll = discrete->getScrollY();

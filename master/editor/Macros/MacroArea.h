@@ -26,6 +26,9 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
+    // RANGE and VALUE cells read what the tuning table reads: ratios,
+    // cents, and sizes in the measure's units while they show.
+    bool takeTypedText(int tag, const char* text) override;
     void recordApplied(const EDLEntry& entry) override;
     void idle() override;
     void viewsOpened() override;

@@ -11,12 +11,15 @@
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/EditorLink.h"
 #include "master/editor/Macros/MacroSnap.h"
+#include "master/editor/Macros/MacroStepListRow.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "Platform/os/Alerts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace rareri {
@@ -48,7 +51,7 @@ MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CContro
       link(link), discrete(discrete), edits(std::move(edits)), ratiosShown(std::move(ratiosShown)),
       tellEditor(std::move(tellEditor)),
       stepsActions(this, kStepStepsMenu),
-      rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu)
+      rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu), adjustSteps(tuningDragSteps(false))
 {
     rowActions.root()->remember();
     setRowMenu(rowActions.root());
@@ -86,19 +89,30 @@ void MacroStepList::showMacro(int row)
     if (row != rowBefore || entryOfRow != entriesBefore) rebuild(true, !valueDrag);
     // The value cells: the amount, or the value at the switch position
     // (an unset one shows the step's own ratio, the cell's default).
+    // An unset value shows, and drags from, the step's own ratio.
     const int valueTag = discrete ? kMacroDiscreteListVal : kMacroStepListAmt;
     for (size_t r = 0; facts && r < entryOfRow.size(); ++r) {
-        const auto entry = size_t(entryOfRow[r]);
-        Ratio value{1.0, 1.0};
-        if (discrete) {
-            value = facts->discreteStepMods[entry].values[size_t(e.page.switchPosition(facts->index))];
-            if (value.num == -1.0) continue;
-        } else {
-            value = facts->stepMods[entry].amount;
-        }
-        setCellValue(int(r), valueTag, float(ratioToSliderValue(value)));
+        const auto value = entryValue(e.page, *facts, entryOfRow[r], discrete);
+        if (!value) continue;
+        const float shown = float(ratioToSliderValue(value->value));
+        if (discrete && !value->set) setCellDefault(int(r), valueTag, shown);
+        setCellValue(int(r), valueTag, shown);
     }
     updateRows();
+}
+
+nTableRow* MacroStepList::createRow(const CRect& rect, long tag, int row)
+{
+    return new MacroStepListRow(rect, frame, tag, listener, editor, rowHeight, cellInset, this, font, row, adjustSteps);
+}
+
+void MacroStepList::setAdjustSteps(std::pair<double, double> steps)
+{
+    if (steps == adjustSteps) return;
+    adjustSteps = steps;
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (nTableRow* row : rowViews)
+        if (auto* macroRow = dynamic_cast<MacroStepListRow*>(row)) macroRow->setAdjustSteps(steps.first, steps.second);
 }
 
 void MacroStepList::setBuildingRow(int row)

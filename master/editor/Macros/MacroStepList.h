@@ -18,6 +18,7 @@
 #include <cJSON.h>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace rareri {
 
@@ -47,6 +48,8 @@ public:
     // Entry index of each row shown.
     const std::vector<int>& entries() const { return entryOfRow; }
     bool isDiscrete() const { return discrete; }
+    // The drag steps {coarse, fine} of the RANGE and VALUE cells.
+    void setAdjustSteps(std::pair<double, double> steps);
 
     // The menus of an entry, as the presses open them.
     void openStepsMenu(int entry, const CPoint& where);
@@ -62,6 +65,7 @@ public:
     void prepareRowMenu() override;
     void valueChanged(CControl* control) override;
     void setBuildingRow(int row) override;
+    nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     // Tab moves as the table does; the entry of the row now focused becomes
@@ -101,6 +105,7 @@ private:
     int editRow = -1;
     bool valueDrag = false;
     int dropKind = -1;  // kDragPrivate while acceptable tuning-table rows are over the list
+    std::pair<double, double> adjustSteps;
 };
 
 CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,

@@ -81,8 +81,6 @@ bool InfoEdits::change(int tag, float value, bool alt)
     }
 }
 
-void InfoEdits::setRefFreq(double hz) { post(std::make_unique<RefFreqEDLEntry>(activeIndex(), hz)); }
-
 void InfoEdits::setText(int tag, const std::string& text)
 {
     if (tag == kScaleName)

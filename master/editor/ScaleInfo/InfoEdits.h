@@ -33,9 +33,6 @@ public:
     bool change(int tag, float value, bool alt);
     // The name (563) or description (564) typed into its field.
     void setText(int tag, const std::string& text);
-    // A reference frequency typed in hertz, kept exact (the field's
-    // normalised value would round it).
-    void setRefFreq(double hz);
     // The field's value back to the scale's saved definition; nothing when
     // they are equal already. True when the tag is a resettable field.
     bool resetToSaved(int tag);

@@ -216,13 +216,12 @@ bool ScaleInfoArea::typed(int tag, const std::string& text)
         edits.setText(tag, text);
         return true;
     }
-    const std::optional<float> value =
-        typedInfoValue(tag, text, plug.getLIMConvert(), edits.referenceKeyChoices(), editor.octaveLabellingStart);
-    // A text that reads as no value changes nothing, and says so.
-    if (value && tag == kRefFreq)
-        edits.setRefFreq(*parseFrequency(text));
-    else if (value)
-        edits.change(tag, *value, false);
+    // The scale settings read the editor's own grammar (counts and
+    // frequencies clamped, periods in every ratio form, keys as names or
+    // numbers): the field hands the text to the editor.
+    if (tag != kMapSizeSnap) return false;
+    if (const std::optional<int> count = typedCount(text))
+        edits.change(tag, float(*count), false);
     else if (!text.empty())
         Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
     return true;

@@ -6,6 +6,11 @@
 
 namespace rareri {
 
+std::pair<double, double> tuningDragSteps(bool fineAdjust)
+{
+    return fineAdjust ? std::pair{0.0005, 0.05} : std::pair{0.05, 0.0005};
+}
+
 bool isTuningValueChar(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '.' || c == '/'; }
 
 std::string tuningValueText(const std::string& text)

@@ -14,6 +14,7 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 
 #include <string>
+#include <utility>
 
 namespace rareri {
 
@@ -30,6 +31,10 @@ public:
     // Tab (Shift+Tab: backwards) ended the cell's text entry.
     virtual void cellTabbed(CTuningTTText& cell, bool backwards) = 0;
 };
+
+// The drag steps {coarse, fine} of a tuning value cell: 0.05 and 0.0005 of
+// the ±20-octave axis, swapped while "Default Tuning Adjust" is "Fine".
+std::pair<double, double> tuningDragSteps(bool fineAdjust);
 
 // The digits and ',', '-', '.', '/': a ratio is one number, a '+' is not.
 bool isTuningValueChar(char c);

@@ -187,6 +187,18 @@ bool TuningTableArea::controlChanged(int tag, float value)
     const double v = value;
     if (inRange(tag, kRatioTagBase) || inRange(tag, kFreqTagBase)) {
         const int s = tag - (tag > kFreqTagBase ? kFreqTagBase : kRatioTagBase) - 1;
+        // A graph's dragged marker may snap (it reports as the ratio row).
+        ControlArea* control = inRange(tag, kRatioTagBase) ? controlAreaOf(editor) : nullptr;
+        if (const MarkerMove move = control && control->gestures().markerSnap
+                                        ? control->gestures().markerSnap(s, cellValueRatio(v).value())
+                                        : MarkerMove{};
+            move.snapping) {
+            if (move.ratio)
+                editStep(tag, [&](const StepSnapshot& steps, std::vector<int> selected) {
+                    return ratioStepEdit(steps, s, *move.ratio, selected);
+                });
+            return true;
+        }
         editStep(tag, [&](const StepSnapshot& steps, std::vector<int> selected) {
             return ratioCellEdit(steps, s, v, selected);
         });

@@ -22,7 +22,6 @@ namespace rareri {
 namespace {
 
 constexpr uint32_t kDisplayOnlyColour = 0xff808080;
-constexpr double kCoarseStep = 0.05, kFineStep = 0.0005;
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr CCoord kDragDistance = 3;
 constexpr uint32_t kDragTextColour = 0x8bafc6;
@@ -102,8 +101,7 @@ void TuningTableRow::fillCells(bool build)
         return;
     }
     const StepValues v = readValues();
-    const bool fineDefault = tuning->fineAdjustByDefault();
-    const double coarse = fineDefault ? kFineStep : kCoarseStep, fine = fineDefault ? kCoarseStep : kFineStep;
+    const auto [coarse, fine] = tuningDragSteps(tuning->fineAdjustByDefault());
     const bool disabled = tuning->isDisabled();
     const auto& columns = tuning->getColumns();
     TuningTableHost& host = tuning->getHost();

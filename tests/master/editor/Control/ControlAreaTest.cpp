@@ -7,13 +7,20 @@
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "master/creators/ScaleCreators.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/model/Scale.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -236,4 +243,170 @@ TEST_F(ControlAreaTest, TableSelectionNoticeIsAppliedAtOnceOnlyWhileTheTableRead
         EXPECT_EQ(queued, c.queued);
         EXPECT_EQ(!area().harmonics().quiet(), c.appliedNow);
     }
+}
+
+TEST_F(ControlAreaTest, OneOptionStepIsOneChangeAndOneUndoStep)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    struct Options : ParameterMenu {
+        void removeAllEntries() override { items.clear(); }
+        void addEntry(const std::string& title) override { items.push_back(std::atoi(title.c_str())); }
+        std::vector<int> items;
+    };
+    int checked = 0;
+    for (int c = 0; c < creators.creatorCount(); ++c) {
+        plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, c));
+        plug->waitUntilIdle();
+        if (!plug->activeScale()->scaleCache)
+            plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+        plug->waitUntilIdle();
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const int row = creators.parameterGroupRow(c, p), column = creators.parameterGroupIndex(c, p);
+            const CreatorParamSpec* spec = creators.spec(row, column);
+            if (!spec || spec->displayKind != kCreatorDisplayDynamicMenu) continue;
+            Options options;
+            creators.fillParameterMenu(c, p, &options);
+            auto cell = [&] {
+                plug->waitUntilIdle();
+                std::lock_guard<Scale> lock(*plug->activeScale());
+                return plug->activeScale()->creatorParameterCell(row, column).intValue;
+            };
+            const int before = cell();
+            const auto at = std::find(options.items.begin(), options.items.end(), before);
+            if (at == options.items.end() || at + 1 == options.items.end()) continue;
+            plug->clearHistories();
+            CTagUpdate press(CRect(), &editor(), 2000000 + 1000 * c + p);
+            press.setValue(-1.0f);
+            editor().valueChanged(&press);
+            EXPECT_EQ(cell(), *(at + 1)) << c << "/" << p << ": one option on";
+            plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+            EXPECT_EQ(cell(), before) << c << "/" << p << ": one undo step takes it back";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+namespace {
+
+int preferenceTag(const char* name)
+{
+    VaneGlobalPreferences& p = rareriPreferences();
+    for (int i = 0; i < p.getNumItems(); ++i)
+        if (p.getItemName(i) == std::string(name)) return VaneEd::kFirstPreferenceTag + i;
+    return -1;
+}
+
+Ratio storedRatio(const char* name)
+{
+    const JsonPtr stored = rareriPreferences().findValue(name);
+    return {cJSON_GetObjectItem(stored.get(), "num")->valuedouble, cJSON_GetObjectItem(stored.get(), "den")->valuedouble};
+}
+
+}  // namespace
+
+// The preferences a test types into, as they were before it (the tests of
+// this binary share one preference store).
+struct KeptPreferences {
+    KeptPreferences()
+    {
+        for (const char* name : kNames) kept.emplace_back(rareriPreferences().findValue(name));
+    }
+    ~KeptPreferences()
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i]) rareriPreferences().setJSON(kNames[i], cJSON_Duplicate(kept[i].get(), true));
+    }
+    static constexpr const char* kNames[] = {"Snap Prime Limit", "Snap Max Error", "Comma Ratio", "MIDI Note Format"};
+    std::vector<JsonPtr> kept;
+};
+
+TEST_F(ControlAreaTest, TypedSnapPreferencesStoreWhatTheyName)
+{
+    const KeptPreferences kept;
+    const int limitTag = preferenceTag("Snap Prime Limit");
+    ASSERT_GE(limitTag, 0);
+    const struct {
+        const char* text;
+        int index;
+    } limits[] = {{"20", 9}, {"1", 2}, {"20000", 1230}, {"7", 5}};
+    for (const auto& c : limits) {
+        editor().setParameterFromText(limitTag, c.text, false);
+        int32_t stored = -1;
+        rareriPreferences().getInt("Snap Prime Limit", stored);
+        EXPECT_EQ(stored, c.index) << c.text;
+    }
+    const int errorTag = preferenceTag("Snap Max Error");
+    ASSERT_GE(errorTag, 0);
+    const struct {
+        const char* text;
+        double ratio;
+    } errors[] = {{"50", std::exp2(50.0 / 1200.0)}, {"0", 1.000005776243187}, {"3000", 2.0}};
+    for (const auto& c : errors) {
+        editor().setParameterFromText(errorTag, c.text, false);
+        const Ratio stored = storedRatio("Snap Max Error");
+        EXPECT_NEAR(stored.num / stored.den, c.ratio, 1e-12) << c.text;
+    }
+}
+
+TEST_F(ControlAreaTest, TypedCustomCommaIsStoredOrRefused)
+{
+    const KeptPreferences kept;
+    const struct {
+        const char* text;
+        double num, den;
+    } cases[] = {{"81/80", 81, 80}, {"80/81", 81, 80}, {"1.0125", 1.0125, 1}, {"2048/2025", 2048, 2025}};
+    for (const auto& c : cases) {
+        editor().customCommaActive = true;
+        editor().setParameterFromText(kCustomCommaRatio, c.text, false);
+        const Ratio stored = storedRatio("Comma Ratio");
+        EXPECT_EQ(stored.num, c.num) << c.text;
+        EXPECT_EQ(stored.den, c.den) << c.text;
+        EXPECT_FALSE(editor().customCommaActive) << c.text << ": the entry is over";
+    }
+    editor().intervalMeasure = 1;
+    editor().setParameterFromText(kCustomCommaRatio, "81/80", false);
+    EXPECT_EQ(plug->getLIMConvert().periodNum, 81);
+    EXPECT_EQ(plug->getLIMConvert().periodDen, 80);
+    editor().intervalMeasure = 0;
+}
+
+// The scale information's typed settings, as one gesture each: counts and
+// frequencies are clamped, periods take every ratio form, keys names and
+// hex numbers.
+TEST_F(ControlAreaTest, TypedScaleSettingsAreClampedAndReadInEveryForm)
+{
+    const KeptPreferences kept;
+    const auto typed = [&](int tag, const char* text) {
+        editor().beginEdit(tag);
+        editor().setParameterFromText(tag, text, false);
+        editor().endEdit(tag);
+        return active();
+    };
+    EXPECT_EQ(typed(kSteps, "0").octsize, 1);
+    EXPECT_EQ(typed(kSteps, "5000").octsize, 2048);
+    EXPECT_EQ(typed(kSteps, "12").octsize, 12);
+    EXPECT_EQ(typed(kSteps, "many").octsize, 12) << "no number: refused";
+    EXPECT_EQ(typed(kMapSize, "200").mapsize, 128);
+    EXPECT_EQ(typed(kMapSize, "0").mapsize, 1);
+    EXPECT_EQ(typed(kMapSize, "12").mapsize, 12);
+    EXPECT_DOUBLE_EQ(typed(kRefFreq, "30000").reffreq, 21999.999);
+    EXPECT_DOUBLE_EQ(typed(kRefFreq, "0").reffreq, 0.001);
+    EXPECT_DOUBLE_EQ(typed(kRefFreq, "440 Hz").reffreq, 440.0);
+    const struct {
+        const char* text;
+        double period;
+    } periods[] = {{"3/2", 1.5}, {"3:4", 4.0 / 3.0}, {"H3", 1.5}, {"2", 2.0}, {"3/2^2", 9.0 / 8.0}, {"1200c", 2.0}};
+    for (const auto& c : periods) {
+        typed(kScaleInfoPeriod, "2/1");
+        EXPECT_NEAR(typed(kScaleInfoPeriod, c.text).period.value(), c.period, 1e-12) << c.text;
+    }
+    EXPECT_NEAR(typed(kScaleInfoPeriodLog, "701.955").period.value(), 1.5, 1e-6);
+    typed(kScaleInfoPeriod, "2/1");
+
+    rareriPreferences().setString("MIDI Note Format", "Hex");
+    EXPECT_EQ(typed(kMapStartKey, "3E").tonickey, 62);
+    rareriPreferences().setString("MIDI Note Format", "Names");
+    EXPECT_EQ(typed(kMapStartKey, "C3").tonickey, 60);
+    EXPECT_TRUE(plug->hasUndoStep());
 }

@@ -241,3 +241,54 @@ TEST_F(TuningCellTest, TonicFrequencyAndPeriod)
     EXPECT_TRUE(enter(kScaleInfoPeriodLog, "1200"));
     EXPECT_NEAR(scale.definition.period.value(), 2.0, 1e-12);
 }
+
+// What each column takes: ratios and cents in the ratio and interval
+// columns, interval units and cents in the measure column, hertz in the
+// frequency column; a unit of another column refuses the entry.
+TEST_F(TuningCellTest, EachColumnTakesItsOwnUnits)
+{
+    const double tonic = scale.definition.tonicFreq;
+    const struct {
+        int tag;
+        const char* text;
+        bool accepted;
+        double value;  // step index 1 afterwards
+    } cases[] = {
+        {kStep1Ratio + 1, "440 Hz", false, 5.0 / 4.0},
+        {kStep1Ratio + 1, "440hz", false, 5.0 / 4.0},
+        {kStep1Ratio + 1, "386.3137c", true, std::exp2(386.3137 / 1200.0)},
+        {kStep1Ratio + 1, "700 cents", true, std::exp2(700.0 / 1200.0)},
+        {kStep1Ratio + 1, "3/2", true, 1.5},
+        {kStep1Ratio + 1, "1.5", true, 1.5},
+        {kStep1Interval + 1, "200 c", true, 9.0 / 8.0 * std::exp2(200.0 / 1200.0)},
+        {kStep1Interval + 1, "100 Hz", false, 5.0 / 4.0},
+        {kStep1Log + 1, "700", true, std::exp2(700.0 / 1200.0)},
+        {kStep1Log + 1, "700c", true, std::exp2(700.0 / 1200.0)},
+        {kStep1Log + 1, "440 Hz", false, 5.0 / 4.0},
+        {kStep1Freq + 1, "440 Hz", true, 440.0 / tonic},
+        {kStep1Freq + 1, "440", true, 440.0 / tonic},
+        {kStep1Freq + 1, "50c", false, 5.0 / 4.0},
+        {kScaleInfoPeriod + 0, "440 Hz", false, 5.0 / 4.0},
+    };
+    for (const auto& c : cases) {
+        scale.definition.steps[1].ratio = {5, 4};
+        EXPECT_EQ(enter(c.tag, c.text), c.accepted) << c.tag << " " << c.text;
+        EXPECT_NEAR(step(1).value(), c.value, 1e-9) << c.tag << " " << c.text;
+    }
+    EXPECT_NEAR(scale.definition.period.value(), 2.0, 1e-12);
+    EXPECT_FALSE(enter(kTonicFreq, "50 cents"));
+    EXPECT_TRUE(enter(kTonicFreq, "261.6 Hz"));
+}
+
+TEST(TypedUnitTest, UnitsAfterANumber)
+{
+    const struct {
+        const char* text;
+        TypedUnit unit;
+    } cases[] = {{"50c", TypedUnit::cents},      {"50 C", TypedUnit::cents},  {"1.5 cents ", TypedUnit::cents},
+                 {"12cent", TypedUnit::cents},    {"7\xc2\xa2", TypedUnit::cents}, {"440 Hz", TypedUnit::hertz},
+                 {"440HZ", TypedUnit::hertz},     {"phi", TypedUnit::none},    {"1k5", TypedUnit::none},
+                 {"H5", TypedUnit::none},         {"c", TypedUnit::none},      {"3/2", TypedUnit::none},
+                 {"50 dollars", TypedUnit::none}, {"", TypedUnit::none}};
+    for (const auto& c : cases) EXPECT_EQ(typedUnit(c.text), c.unit) << c.text;
+}

@@ -12,6 +12,7 @@
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/model/Scale.h"
@@ -153,8 +154,8 @@ TEST_F(OpenedEditor, AnEditOnAPageControlChangesTheActiveScalesParameter)
 
 TEST(CreatorRatioSteps, FineAdjustmentSwapsTheSteps)
 {
-    EXPECT_EQ(creatorRatioSteps(false), (std::pair{0.05, 0.0005}));
-    EXPECT_EQ(creatorRatioSteps(true), (std::pair{0.0005, 0.05}));
+    EXPECT_EQ(tuningDragSteps(false), (std::pair{0.05, 0.0005}));
+    EXPECT_EQ(tuningDragSteps(true), (std::pair{0.0005, 0.05}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <cJSON.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -955,4 +956,124 @@ TEST(StepListViewState, ScrollPositionsAreReadThroughBounds)
     writeScrollState(written, "MacroDiscreteList", 0.5f);
     EXPECT_EQ(readScrollState(written, "MacroDiscreteList"), 0.5f);
     cJSON_Delete(written);
+
+namespace {
+
+double centsOf(const Ratio& r) { return 1200.0 * std::log2(r.num / r.den); }
+
+}  // namespace
+
+// A RANGE cell reads what the tuning table reads: ratios and cents, and a
+// plain number in cents while sizes show; a frequency is refused. Its drag
+// moves by the tuning cells' steps.
+TEST_F(OpenEditor, TypedRangesReadRatiosAndCentsAndDragByTuningSteps)
+{
+    addMacro(kMacroTypeBend);
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    idle();
+    editor().uiPage = 1;
+    editor().layout();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = stepList(editor().getFrame(), false);
+    ASSERT_NE(list, nullptr);
+    CTTText* cell = cellOf(list, kMacroStepListAmt);
+    ASSERT_TRUE(dynamic_cast<CTuningTTText*>(cell)) << "a tuning value cell";
+    const CRect box = cell->getViewSize();
+    CPoint at = cell->localToFrame(CPoint(box.left + 4, box.top + box.height() / 2));
+    editor().getFrame()->onMouseDown(at, kLButton);
+    editor().getFrame()->onMouseUp(at, kLButton);
+    ASSERT_EQ(list->editedEntry(), 0);
+
+    const struct {
+        const char* text;
+        int valueDisplay;
+        double cents;
+    } cases[] = {
+        {"81/80", 0, 21.5063},      {"4:5", 0, 386.3137},    {"1.03", 0, 51.1741},   {"0.5", 0, -1200.0},
+        {"50c", 0, 50.0},           {"50 cents", 0, 50.0},    {"440 Hz", 0, 50.0},    {"50", 1, 50.0},
+        {"81/80", 1, 21.5063},      {"-7.5", 1, -7.5},        {"100c", 1, 100.0},     {"2/0", 1, 100.0},
+    };
+    Alerts::getInstance().takeAll();
+    for (const auto& c : cases) {
+        editor().valueDisplay = c.valueDisplay;
+        editor().displayModesChanged();
+        editor().setParameterFromText(kMacroStepListAmt, c.text, false);
+        waitForWorker(*plug);
+        idle();
+        EXPECT_NEAR(centsOf(globalMacro(0).stepMods[0].amount), c.cents, 1e-3) << c.text;
+    }
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 2u) << "the frequency and the zero denominator";
+
+    editor().valueDisplay = 0;
+    editor().setParameterFromText(kMacroStepListAmt, "3/2", false);
+    waitForWorker(*plug);
+    editor().valueDisplay = 1;
+    editor().displayModesChanged();
+    editor().setParameterFromText(kMacroStepListAmt, "81/80", false);
+    waitForWorker(*plug);
+    idle();
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.num, 81.0);
+    EXPECT_NE(std::string(cell->getText()).find("21.51"), std::string::npos) << cell->getText();
+
+    // Ten pixels up: 10/400 of the coarse step 0.05 of the 40-octave axis.
+    double before = centsOf(globalMacro(0).stepMods[0].amount);
+    dragUp(cell, [&](int move) {
+        const double now = centsOf(globalMacro(0).stepMods[0].amount);
+        EXPECT_NEAR(now - before, 60.0, 1.0) << move;
+        before = now;
+    });
+    editor().valueDisplay = 0;
+    editor().displayModesChanged();
+
+    // With the macro at its top, the published tuning (what every client
+    // plays) moves the step by the typed amount: 81/80 is 21.51 cents.
+    plug->setParameterAutomated(8, 1.0f);
+    const auto publishedStep = [&](const char* amount) {
+        editor().setParameterFromText(kMacroStepListAmt, amount, false);
+        waitForWorker(*plug);
+        std::array<double, 128> table{};
+        plug->copyPublishedTuning(table.data());
+        return table[63] / table[60];  // step index 2 of the 12-step scale on middle C
+    };
+    const double plain = publishedStep("1/1");
+    EXPECT_NEAR(1200.0 * std::log2(publishedStep("81/80") / plain), 21.5063, 1e-4);
+}
+
+// A VALUE cell of an unset position shows, drags from and is typed against
+// the step's own ratio: typing that ratio keeps the value unset.
+TEST_F(OpenEditor, UnsetSwitchValuesStartFromTheStepsOwnRatio)
+{
+    addMacro(kMacroTypeSwitch);
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+    auto discrete = std::make_unique<DiscreteStepMod>();
+    discrete->step = 11;  // the period, 2/1
+    discrete->values.fill(Ratio{-1, 1});
+    insert->discreteRatioMods.push_back(std::move(discrete));
+    apply(std::move(insert));
+    idle();
+    editor().uiPage = 1;
+    editor().layout();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = stepList(editor().getFrame(), true);
+    ASSERT_NE(list, nullptr);
+    CTTText* cell = cellOf(list, kMacroDiscreteListVal);
+    ASSERT_NE(cell, nullptr);
+    Ratio own;
+    {
+        std::lock_guard<Scale> lock(*plug->activeScale());
+        own = plug->activeScale()->stepIndexRatio(11);
+    }
+    EXPECT_FLOAT_EQ(cell->getValue(), float(ratioToSliderValue(own)));
+    const int position = MacroPageAccess(*plug, false).switchPosition(0);
+    dragUp(cell, [&](int move) {
+        const Ratio now = globalMacro(0).discreteStepMods[0].values[size_t(position)];
+        EXPECT_NEAR(centsOf(now) - centsOf(own), 60.0 * move, 2.0) << move;
+    });
+    ASSERT_EQ(own.value(), 2.0);
+    editor().setParameterFromText(kMacroDiscreteListVal, "3/2", false);
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[size_t(position)].num, 3.0);
+    editor().setParameterFromText(kMacroDiscreteListVal, "2/1", false);
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[size_t(position)].num, -1.0) << "follows the scale again";
 }

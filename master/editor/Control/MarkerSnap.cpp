@@ -1,0 +1,76 @@
+#include "master/editor/Control/MarkerSnap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rareri {
+
+namespace {
+
+constexpr double kSameRatio = 1e-6;
+
+// The candidate below (or at) r and the one above, chosen by which side of
+// their logarithmic midpoint r lies; the lower one when none lies above.
+std::optional<Ratio> nearer(double r, const std::optional<Ratio>& lower, const std::optional<Ratio>& upper)
+{
+    if (!upper) return lower;
+    if (!lower) return upper;
+    const double middle = std::sqrt(lower->value() * upper->value());
+    return r > middle ? upper : lower;
+}
+
+std::optional<Ratio> nearestHarmonic(double r, const MarkerSnapContext& c)
+{
+    if (!c.harmonics) return std::nullopt;
+    std::optional<Ratio> lower, upper;
+    for (const HarmonicRecord& h : *c.harmonics) {
+        if (h.step == c.editedStep || (c.moves && c.moves(h.step)) || !(h.den > 0)) continue;
+        const Ratio candidate{h.num, h.den};
+        const double v = candidate.value();
+        if (v <= r && (!lower || v > lower->value())) lower = candidate;
+        if (v > r && (!upper || v < upper->value())) upper = candidate;
+    }
+    return nearer(r, lower, upper);
+}
+
+std::optional<Ratio> nearestGridLine(double r, const MarkerSnapContext& c)
+{
+    const double k = std::max(c.tickUnits, 1);
+    const double units = c.measure.ratioToUnits(r);
+    if (!std::isfinite(units)) return std::nullopt;
+    const Ratio snapped = ratioPower(c.measure, k * std::round(units / k));
+    return makeClampedRatio(snapped.num, snapped.den);
+}
+
+std::optional<Ratio> nearestReferenceStep(double r, const MarkerSnapContext& c)
+{
+    if (!c.reference || c.reference->empty()) return std::nullopt;
+    std::optional<Ratio> lower, upper;
+    for (const Ratio& step : *c.reference) {
+        const double v = step.value();
+        if (!(v > 0)) continue;
+        if (v <= r && (!lower || v > lower->value())) lower = step;
+        if (v > r && (!upper || v < upper->value())) upper = step;
+    }
+    const std::optional<Ratio> chosen = nearer(r, lower, upper);
+    if (!chosen) return std::nullopt;
+    // A step the reference holds exactly keeps its terms.
+    for (const Ratio& step : *c.reference)
+        if (std::fabs(step.value() - chosen->value()) < kSameRatio) return step;
+    return Ratio{chosen->value(), 1.0};
+}
+
+}  // namespace
+
+std::optional<Ratio> snapMarker(double r, const MarkerSnapContext& c)
+{
+    if (!(r > 0) || !std::isfinite(r)) return std::nullopt;
+    switch (c.source) {
+        case SnapSource::harmonics: return nearestHarmonic(r, c);
+        case SnapSource::measureGrid: return nearestGridLine(r, c);
+        case SnapSource::referenceScale: return nearestReferenceStep(r, c);
+    }
+    return std::nullopt;
+}
+
+}  // namespace rareri

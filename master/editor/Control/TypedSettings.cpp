@@ -1,0 +1,73 @@
+#include "master/editor/Control/TypedSettings.h"
+
+#include "Libraries/PlugBase/Utilities.h"
+#include "master/model/Macro.h"
+#include "master/model/Primes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace rareri {
+
+namespace {
+
+constexpr double kSmallestComma = 1.000001;
+constexpr double kLargestComma = 1048576.0;  // 2^20
+
+// parseNumber of at most the first 31 characters of [first, last).
+double numberOf(const char* first, const char* last)
+{
+    const std::string part(first, size_t(std::min<std::ptrdiff_t>(last - first, 31)));
+    return parseNumber(part.c_str());
+}
+
+bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
+
+}  // namespace
+
+int nearestIndex(const std::vector<int>& values, int v)
+{
+    const auto at = std::lower_bound(values.begin(), values.end(), v);
+    if (at == values.begin()) return 0;
+    if (at == values.end()) return int(values.size()) - 1;
+    const auto k = at - values.begin();
+    if (*at == v) return int(k);
+    return *at - v >= v - *(at - 1) ? int(k - 1) : int(k);
+}
+
+int typedPrimeLimit(const char* text)
+{
+    const double v = parseNumber(text ? text : "");
+    const int wanted = std::isfinite(v) ? int(std::clamp(std::trunc(v), 2.0, double(primeTable.back()))) : 2;
+    return nearestIndex(primeTable, wanted);
+}
+
+Ratio typedSnapError(const char* text, const LIMConvert& measure)
+{
+    const double units = parseNumber(text ? text : "");
+    const double value = std::isfinite(units) ? measure.unitsToValue(units) : 0.0;
+    return clampIntervalRatio(std::isfinite(value) ? value : 2.0, 1.0);
+}
+
+std::optional<Ratio> typedCommaRatio(const char* text)
+{
+    if (!text) return std::nullopt;
+    const char* separator = std::strchr(text, '/');
+    if (!separator) separator = std::strchr(text, ':');
+    if (!separator) {
+        const double v = parseNumber(text);
+        return Ratio{std::isfinite(v) ? std::clamp(v, kSmallestComma, kLargestComma) : kSmallestComma, 1.0};
+    }
+    double a = numberOf(text, separator);
+    double b = numberOf(separator + 1, separator + 1 + std::strlen(separator + 1));
+    if (b == 0.0) b = 1.0;
+    if (*separator == ':') std::swap(a, b);
+    // A comma is an interval above the unison.
+    if (!(a / b > 1.0) || !std::isfinite(a / b)) return std::nullopt;
+    if (whole(a) && whole(b)) return a / b > kLargestComma ? Ratio{kLargestComma, 1.0} : Ratio{a, b};
+    return Ratio{std::clamp(a / b, kSmallestComma, kLargestComma), 1.0};
+}
+
+}  // namespace rareri
