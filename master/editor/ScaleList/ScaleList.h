@@ -104,6 +104,8 @@ public:
     // The prepared record, handed out once.
     std::unique_ptr<ScaleListEDLEntry> takeEntry();
     std::vector<int32_t> selectedRows() const;
+    // The scales of the rows that are still in the list.
+    std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
     // Every row's changed mark, under the row mutex; nothing while the mutex
     // is busy (the next idle pass tries again).
     void updateChangedMarks();
@@ -177,7 +179,6 @@ private:
     int targetOf(int32_t menuTag) const;
     void markDrop(const CPoint& where, int result);
     int dropDestination() const;
-    std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
 
     Plug& plug;
     ScaleListDragData dragData;

@@ -321,10 +321,8 @@ void ScaleListArea::saveSelected()
     const std::vector<int32_t> rows = list->selectedRows();
     selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
                         [this, rows](const std::vector<std::string>& folders) {
-                            std::vector<Scale*> scales;
-                            for (int32_t row : rows)
-                                if (row < plug().scaleCount()) scales.push_back(plug().scaleAt(row).get());
-                            writeExport(planExport(folders.front(), scales, ExportFormat::scale));
+                            if (!list) return;
+                            writeExport(planExport(folders.front(), list->scalesOfRows(rows), ExportFormat::scale));
                             ScaleList::importFolder() = folderWithSlash(folders.front());
                         });
 }
