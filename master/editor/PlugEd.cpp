@@ -163,6 +163,12 @@ COptionMenu* PlugEd::popupMenu(int tag) const
     return nullptr;
 }
 
+void PlugEd::addDragFiles(CDropSource* source)
+{
+    for (auto& area : areas)
+        if (auto* midi = dynamic_cast<MidiFilesArea*>(area.get())) midi->addDragFiles(source);
+}
+
 void PlugEd::displayModesChanged()
 {
     const std::array<int, 3> modes{valueDisplay, intervalDisplay, intervalMeasure};
@@ -189,9 +195,7 @@ void PlugEd::pageChosen(float value)
     // SCALES, MACROS, GRAPHS.
     if (page < 0 || page > 2 || (page == uiPage && !setupShown)) return;
     uiPage = page;
-    if (setupShown)
-        for (auto& area : areas)
-            if (area->controlChanged(kGUISetup, 0.0f)) break;
+    if (setupShown) setParameter(kGUISetup, 0.0f);
     relayout();
 }
 
@@ -401,6 +405,21 @@ void PlugEd::layout()
     }
     setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
     setParameter(kUIMode, float(uiLayoutMode));
+    setMidiClientLayout();
+}
+
+void PlugEd::setMidiClientLayout()
+{
+    const bool clients = lastMidiClients > 0;
+    setParameter(kHasMidiClients, clients ? 1.0f : 0.0f);
+    const CRect box = clients ? CRect(490, 0, 924, 33) : CRect(524, 0, 958, 33);
+    for (int index = findNextIndexWithTag(kGUIClutterBox, -1); index >= 0;
+         index = findNextIndexWithTag(kGUIClutterBox, index)) {
+        CControl* control = getControl(index);
+        control->setViewSize(box);
+        control->setMouseableArea(box);
+        control->invalid();
+    }
 }
 
 void PlugEd::placeBoxViews()
@@ -446,12 +465,12 @@ void PlugEd::giveTablesTheirColumns()
         nTableContainer* container = views.containers[b];
         if (!container || !container->getTable()) continue;
         const auto box = TableBox(b);
-        if (container->getColumnCount() > 0) {
-            if (box == TableBox::tuningTable) container->setHeadingText(3, unit.c_str());
-            continue;
-        }
-        addColumns(*container, columnsOf(box, unit));
-        // The value columns say whether they show ratios or the measure.
+        if (container->getColumnCount() == 0)
+            addColumns(*container, columnsOf(box, unit));
+        else if (box == TableBox::tuningTable)
+            container->setHeadingText(3, unit.c_str());
+        // The value columns say whether they show ratios or the measure, in
+        // the measure's unit.
         const char* valueTitle = box == TableBox::macroStepList       ? "RANGE"
                                  : box == TableBox::macroDiscreteList ? "VALUE"
                                  : box == TableBox::generatorList     ? "VALUE"

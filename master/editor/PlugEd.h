@@ -9,6 +9,7 @@
 
 #include "Libraries/PlugBase/AtomicFlag.h"
 #include "Libraries/UI/Editor/VaneEd.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "master/editor/Control/ViewSettings.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/MasterViews.h"
@@ -39,7 +40,7 @@ namespace rareri {
 class Plug;
 class Scale;
 
-class PlugEd : public VaneEd, public EditorLink, public ViewSettings {
+class PlugEd : public VaneEd, public EditorLink, public ViewSettings, public DragDataSource {
 public:
     static constexpr int kWidth = 992;
     static constexpr int kHeight = 702;
@@ -104,6 +105,15 @@ public:
     void aboutLines(CViewContainer* page, const CRect& rect);
     // The kept pop-up menu of a tag; null while closed or for another tag.
     COptionMenu* popupMenu(int tag) const;
+    // A drag out of the export buttons carries the exported MIDI files.
+    void fillDropSource(CDropSource* source) override { addDragFiles(source); }
+    void addDragFiles(CDropSource* source);
+
+    bool setupPageShown() const { return setupShown; }
+    // The header while MIDI clients are connected (the last shown count
+    // above 0): the dump button shows, and the switches move left for it.
+    void setMidiClientLayout();
+    int lastMidiClients = 0;
 
     // The value display, the interval display or the interval measure
     // changed: the engine's held-chord text follows them (it re-reads the
@@ -197,6 +207,9 @@ public:
     CTTText* commaRatioText = nullptr;
     // The comma ratio is being typed as a custom ratio.
     bool customCommaActive = false;
+    // "Custom..." of the comma menu enables the custom comma field and opens
+    // its text entry; a new press on "Comma Ratio" disables it again.
+    void setCustomCommaEntry(bool active);
 
     // Work for the idle step; several raises between two steps cost one
     // refresh. The tuning flags (TuningRefresh's parts) are handed to every
@@ -237,7 +250,8 @@ private:
     void pageChosen(float value);
     void placeBoxViews();
     // Each table in a container gets its starting columns the first time;
-    // later passes only retitle the columns named by the interval measure.
+    // every pass retitles the columns named by the value display and the
+    // interval measure.
     void giveTablesTheirColumns();
     bool activeScaleInCreatorMode();
     void buildSnapPrimesPanel(CViewContainer* page);

@@ -113,6 +113,15 @@ CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
     return VaneEd::buildPreferencesPage(entry, rowRect, listener, tag, container, colonX);
 }
 
+void PlugEd::setCustomCommaEntry(bool active)
+{
+    customCommaActive = active;
+    if (!commaRatioText) return;
+    commaRatioText->setDisabled(!active);
+    commaRatioText->invalid();
+    if (active) commaRatioText->openTextEntry();
+}
+
 std::pair<int, float> PlugEd::preferencesPageSize(int page)
 {
     const auto [count, height] = VaneEd::preferencesPageSize(page);

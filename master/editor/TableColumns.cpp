@@ -88,16 +88,17 @@ std::vector<ColumnSpec> columnsOf(TableBox table, const std::string& unitName)
                 column("MIDI", 4, 633, 320, 80, true, 1, kA, kB),
                 column("OP", 5, 632, 400, 48, false, 1, kA),
             };
+        // One tag per column: the engine's texts name the row being built.
         case TableBox::macroStepList:
-            return {
+            return withoutTagPlusRow({
                 column("STEPS", 4, 650, 16, 288, true, 0, kA, kA),
                 column("RANGE", 4, 651, 304, 152, false, 1, kA, kB, kValueDisplayHeading),
-            };
+            });
         case TableBox::macroDiscreteList:
-            return {
+            return withoutTagPlusRow({
                 column("STEP", 4, 653, 16, 288, true, 0, kA, kA),
                 column("VALUE", 4, 654, 304, 152, false, 1, kA, kB, kValueDisplayHeading),
-            };
+            });
         case TableBox::macroPrimeTable:
             return withoutTagPlusRow({
                 column("", 6, 704, 0, 32, false, 1, kA),

@@ -47,8 +47,18 @@ int EditorLink::primeTableContextRow(uint64_t tag) const
 
 EditorLink::GraphHarmonic EditorLink::graphTooltipHarmonic() const
 {
-    std::lock_guard<std::mutex> lock(harmonicMutex);
-    return tooltipHarmonic;
+    GraphHarmonic shown;
+    {
+        std::lock_guard<std::mutex> lock(harmonicMutex);
+        shown = tooltipHarmonic;
+    }
+    if (shown.index < 0 || !harmonicsFollowAdjustments.load() || shown.den == 0.0) return shown;
+    const double factor = linkedPlug->stepMacroAdjustment(shown.step);
+    if (factor != 1.0) {
+        shown.num = factor * shown.num / shown.den;
+        shown.den = 1.0;
+    }
+    return shown;
 }
 
 int EditorLink::graphTooltipIndex(bool harmonic) const

@@ -99,7 +99,11 @@ public:
         double den = 1.0;
         bool subharmonic = false;
     };
+    // While harmonics follow the macro adjustments, the ratio is that of the
+    // step's adjusted harmonic (over 1).
     GraphHarmonic graphTooltipHarmonic() const;
+    // The editor's "harmonicsFollowMacroAdjustments", as the graphs show it.
+    std::atomic<bool> harmonicsFollowAdjustments{true};
     // What the graph tooltip shows: its harmonic's index (harmonic true) or
     // its step; -1 without a tooltip or without a harmonic.
     int graphTooltipIndex(bool harmonic) const;

@@ -136,7 +136,13 @@ namespace rareri {
     X(kGUIExportLocationTable, 772)                                                                                    \
     X(kGUIDisplayMenu, 776)                                                                                            \
     X(kUIMode, 779)                                                                                                    \
+    X(kHasMidiClients, 780)                                                                                            \
+    X(kGUIClutterBox, 781)                                                                                             \
     X(kCustomCommaRatio, 785)                                                                                          \
+    X(kGUIBuildConvertMidiDestScaleSelectMenu, 788)                                                                    \
+    X(kGUIConvertMidiDestScaleSelectMenu, 789)                                                                         \
+    X(kGUIBuildConvertMidiSrcScaleSelectMenu, 791)                                                                     \
+    X(kGUIConvertMidiSrcScaleSelectMenu, 792)                                                                          \
     X(kGUICreateSubsetFromMidi, 794)                                                                                   \
     X(kGUIConvertMidiFromScale, 795)                                                                                   \
     X(kGUIConvertMidiToScale, 796)                                                                                     \

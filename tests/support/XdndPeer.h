@@ -2,6 +2,8 @@
 // A peer program for drag-and-drop tests over XDND. Include after gtest:
 // Xlib's macros (Bool, None) would break it.
 
+#include "support/WindowDriving.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -237,4 +239,27 @@ inline Window dropTargetBelow(Display* display, Window from, Window except)
     }
     if (children) XFree(children);
     return found;
+}
+
+// Presses the pointer at the root position (x, y) of one of our windows and
+// drags onto the peer (made at the root's 1050, 50) until the peer has
+// fetched the dragged file list; waitUntil runs the wait (the test's loop
+// with its time-out). Answers the first path of the list (empty when it is
+// no file URI); the button stays down for the test to release.
+template <class WaitUntil>
+std::string dragFileOnto(XdndPeer& peer, int x, int y, WaitUntil waitUntil)
+{
+    peer.fetch = "text/uri-list";
+    peer.fetched.clear();
+    peer.last.clear();
+    windowdriving::xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mousemove",
+                            std::to_string(x + 20), std::to_string(y + 5), "mousemove", "1100", "120", "mousemove",
+                            "1110", "130"});
+    waitUntil([&] {
+        peer.process();
+        return peer.fetched.count("text/uri-list") > 0;
+    });
+    const std::string uris = peer.fetched["text/uri-list"];
+    if (uris.rfind("file://", 0) != 0) return {};
+    return uris.substr(7, uris.find_first_of("\r\n") - 7);
 }

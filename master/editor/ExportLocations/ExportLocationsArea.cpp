@@ -95,6 +95,7 @@ std::optional<bool> ExportLocationsArea::preferenceChanged(int entry, const std:
         }
     };
     context.showCommaRatioMenu = [this] {
+        editor.setCustomCommaEntry(false);
         if (COptionMenu* menu = editor.popupMenu(kCommaRatioMenu)) menu->popup();
     };
     return reactions.react(name, v, context);

@@ -177,6 +177,7 @@ void GraphsArea::applySettings()
     for (TuningLine* view : lines) view->setFineByDefault(fine);
     if (tooltip) tooltip->setDragSteps(tooltipDragSteps(adjust));
     const HarmonicSettings harmonics = harmonicSettings();
+    editor.harmonicsFollowAdjustments.store(harmonics.followAdjustments);
     if (line) {
         line->setHarmonics(harmonics);
         line->setShowMeasureScale(editor.showCentsScale);
@@ -290,8 +291,11 @@ void GraphsArea::readSettings(const cJSON* state)
     putViewState(savedState, "CircleGraph", viewStateObject(state, "CircleGraph"));
     if (line) line->readViewState(state);
     if (circle) circle->readViewState(state);
-    // The restored "intervalMeasure" is the engine's unit again.
+    // The restored "intervalMeasure" is the engine's unit again, and the
+    // graphs take the restored harmonics, measure scale, inner circle and
+    // label options.
     applyIntervalMeasure();
+    applySettings();
 }
 
 void GraphsArea::writeSettings(cJSON* state)
@@ -517,6 +521,7 @@ bool GraphsArea::controlChanged(int tag, float value)
             if (v != editor.uiGraphDisplay && v >= 0 && v <= 1) {
                 editor.uiGraphDisplay = v;
                 editor.graphType.store(v);
+                editor.setParameter(kGraphTypeTag, float(v));
                 editor.relayout();
             }
             return true;
@@ -564,7 +569,10 @@ bool GraphsArea::controlChanged(int tag, float value)
         case kDisplayMenuTag:
             if (v == 1 || v == 2) return controlChanged(kValueDisplayTag, float(v - 1));
             if (v == 5) {
+                // Keyboard only: the setup page closes with the rest.
                 editor.uiLayoutMode = editor.uiLayoutMode == 1 ? 0 : 1;
+                editor.setParameter(kUIMode, float(editor.uiLayoutMode));
+                if (editor.setupPageShown()) editor.setParameter(kGUISetup, 0.0f);
                 editor.relayout();
             } else if (v == 6) {
                 editor.tableMode = editor.tableMode == 1 ? 0 : 1;
@@ -581,9 +589,9 @@ bool GraphsArea::controlChanged(int tag, float value)
             if (v != editor.valueDisplay && (v == 0 || v == 1)) {
                 editor.valueDisplay = v;
                 editor.intervalDisplayMode.store(v);
-                applySettings();
+                refreshValueDisplay();
             }
-            return false;  // the tables follow the value display too
+            return false;  // the framework shows the value
         case kIntervalMeasureTag: chooseIntervalMeasure(v); return true;
         case kCommaRatioMenu: chooseCommaRatio(v); return true;
         default: return false;

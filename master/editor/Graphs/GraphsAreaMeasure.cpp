@@ -4,8 +4,12 @@
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Graphs/IntervalMeasureChoice.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/Macros/MacroTags.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 
@@ -40,7 +44,7 @@ void GraphsArea::chooseCommaRatio(int item)
     const std::optional<Ratio> comma = menuComma(item);
     if (!comma) {
         // "Custom...": the preference row's own field takes the typed ratio.
-        editor.customCommaActive = true;
+        editor.setCustomCommaEntry(true);
         return;
     }
     VaneGlobalPreferences& prefs = rareriPreferences();
@@ -64,9 +68,14 @@ void GraphsArea::chooseCommaRatio(int item)
 
 void GraphsArea::refreshValueDisplay()
 {
-    // The held chord's text, the tables' headings (the layout writes the
-    // unit into them), the graphs' axes and the tooltip's values.
+    editor.setParameter(kLineGraphShowMeasureTag, editor.showCentsScale ? 1.0f : 0.0f);
+    // Every area that shows values (tables, lists, the scale information,
+    // the generator list, the macro settings) takes them again on the
+    // editor's notice; the engine re-reads the held chord's text.
+    editorPlug(editor).editorQueue.enqueue(makePlainEntry(kEDLEditorNotice32));
     editor.displayModesChanged();
+    editor.setParameter(kMacroTransposeDrift, 0.0f);
+    // The layout titles the tables' value columns in the new display.
     editor.relayout();
     applySettings();
     invalidateAll(true);

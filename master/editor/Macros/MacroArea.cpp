@@ -3,6 +3,7 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
@@ -90,10 +91,21 @@ bool MacroArea::scalePage() const { return editor.showScaleMacros; }
 int MacroArea::selectedRow() const { return editor.selectedMacro; }
 MacroEdits& MacroArea::edits() { return scalePage() ? scaleEdits : globalEdits; }
 
+void MacroArea::cancelTriggerLearn()
+{
+    // A learn armed for one macro's trigger would land on the macro shown next.
+    MidiMap& map = MidiMap::instance();
+    const int learning = map.learningParameter();
+    if (learning != kMacroRandomRegenTrigger && learning != kMacroTransposeResetDriftTrig) return;
+    tellEditor(kCancelMIDILearn, 0.0f);
+    map.armLearn(-1);
+}
+
 void MacroArea::selectMacro(int row)
 {
     if (row == editor.selectedMacro) return;
     editor.selectedMacro = row;
+    cancelTriggerLearn();
     static_cast<EditorLink&>(editor).selectedMacro.store(std::max(row, 0));
     refreshViews();
 }
@@ -101,20 +113,32 @@ void MacroArea::selectMacro(int row)
 void MacroArea::showPage(bool scale)
 {
     if (scale == scalePage()) return;
+    cancelTriggerLearn();
     const int leaving = editor.selectedMacro;
     const float scroll = list ? list->getScrollY() : 0.0f;
+    std::vector<int> leavingRows = list ? list->selectedMacros() : std::vector<int>{};
     editor.showScaleMacros = scale;
     static_cast<EditorLink&>(editor).showsScaleMacros.store(scale);
     int macro = otherPageMacro;
-    const float restoredScroll = otherPageScroll;
+    float restoredScroll = otherPageScroll;
+    std::vector<int> restoredRows = std::move(otherPageRows);
     otherPageMacro = leaving >= 0 ? leaving % kNumMacros : -1;
     otherPageScroll = scroll;
+    otherPageRows = std::move(leavingRows);
     // The first visit of a page with macros selects its first macro.
-    if (macro < 0 && edits().page.count() > 0) macro = 0;
+    if (macro < 0 && edits().page.count() > 0) {
+        macro = 0;
+        restoredScroll = 0.0f;
+        restoredRows = {0};
+    }
     editor.selectedMacro = macro < 0 ? -1 : macroRow(macro, scale);
     static_cast<EditorLink&>(editor).selectedMacro.store(std::max(editor.selectedMacro, 0));
     refreshViews();
-    if (list) list->setScrollY(restoredScroll);
+    if (!list) return;
+    // The page's selected rows come back with its selected macro.
+    for (int r : restoredRows)
+        if (r >= 0 && r < list->getRowCount()) list->setRowSelected(r, true);
+    list->setScrollY(restoredScroll);
 }
 
 void MacroArea::refreshViews()
@@ -141,7 +165,15 @@ void MacroArea::refreshSettings()
 {
     const int row = editor.selectedMacro;
     std::unique_ptr<Macro> macro = row >= 0 ? edits().page.copyOf(macroOfRow(row)) : nullptr;
-    if (!macro) return;
+    if (!macro) {
+        // No macro: every setting shows its neutral value, no trigger is set.
+        for (int tag : macroSettingTags()) show(tag, float(macroSettingOf(tag)->neutral()));
+        for (int tag : {int(kMacroRefFreqRangeHzUp), int(kMacroRefFreqRangeHzDn)}) show(tag, 0.5f);
+        for (int tag : {int(kMacroRandomRegenTrigger), int(kMacroTransposeResetDriftTrig), int(kMacroRandomSteps),
+                        int(kMacroRandomRegenTriggerMenu), int(kMacroTransposeResetDriftTrigMenu)})
+            show(tag, 0.0f);
+        return;
+    }
     for (int tag : macroSettingTags()) {
         const MacroSetting s = *macroSettingOf(tag);
         const Ratio* r = macro->ratioParamPtr(tag);
@@ -595,7 +627,8 @@ void MacroArea::recordApplied(const EDLEntry& entry)
         case kEDLMacroParam:
         case kEDLMacroIntervalParam:
         case kEDLScaleList:
-        case kEDLScale: refreshViews(); break;
+        case kEDLScale:
+        case kEDLEditorNotice32: refreshViews(); break;
         default: break;
     }
 }
@@ -608,6 +641,9 @@ void MacroArea::idle()
     if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
     for (MacroStepList* view : {steps, discrete})
         if (view) view->setAdjustSteps(tuningDragSteps(editor.fineAdjust));
+    if (editor.fineAdjust != preparedFineAdjust || editor.valueDisplay != preparedValueDisplay)
+        prepareSettingControls();
+    if (discrete) discrete->followSwitchValues();
     if (list) {
         list->followValues([this](int parameter) { return plug.getParameter(parameter); });
         list->markLearnRow(macroLearnBlinkRow(plug.macroLearn(), editor.clockMilliseconds()));
@@ -631,11 +667,14 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
     for (const bool isDiscrete : {false, true}) {
         registry.add(isDiscrete ? "MacroDiscreteListContainer" : "MacroStepListContainer",
                      [this, isDiscrete](const LayoutElement& e) -> CView* {
-                         return makeMacroStepListContainer(e.rect, e.frame, e.tag, e.listener, &e.editor, editor,
-                                                           isDiscrete, [this]() -> MacroEdits& { return edits(); },
-                                                           [this] { return editor.valueDisplay == 0; },
-                                                           [this](int tag, float value) { tellEditor(tag, value); },
-                                                           isDiscrete ? discrete : steps);
+                         CView* box = makeMacroStepListContainer(
+                             e.rect, e.frame, e.tag, e.listener, &e.editor, editor, isDiscrete,
+                             [this]() -> MacroEdits& { return edits(); }, [this] { return editor.valueDisplay == 0; },
+                             [this](int tag, float value) { tellEditor(tag, value); }, isDiscrete ? discrete : steps);
+                         // The editor titles its value column by the value display.
+                         editor.views.container(isDiscrete ? TableBox::macroDiscreteList : TableBox::macroStepList) =
+                             dynamic_cast<nTableContainer*>(box);
+                         return box;
                      });
     }
     registry.add(
@@ -651,13 +690,7 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
 
 void MacroArea::viewsOpened()
 {
-    // Whole-number and ratio settings drag by their own steps.
-    for (int tag : macroSettingTags()) {
-        const MacroSetting s = *macroSettingOf(tag);
-        for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
-             index = editor.findNextIndexWithTag(tag, index))
-            if (auto* text = dynamic_cast<CTTText*>(editor.getControl(index))) text->setDragSteps(s.coarse(), s.fine());
-    }
+    prepareSettingControls();
     // The trigger read-outs only show; their menus change them.
     for (int tag : {int(kMacroRandomRegenTrigger), int(kMacroTransposeResetDriftTrig)})
         for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
@@ -678,6 +711,26 @@ void MacroArea::viewsOpened()
     if (list) list->setScrollY(listScroll);
     if (steps) steps->setScrollY(stepsScroll);
     if (discrete) discrete->setScrollY(discreteScroll);
+}
+
+void MacroArea::prepareSettingControls()
+{
+    // Whole-number and ratio settings drag by their own steps; ratios show
+    // their unit apart while the measure is shown.
+    preparedFineAdjust = editor.fineAdjust;
+    preparedValueDisplay = editor.valueDisplay;
+    for (int tag : macroSettingTags()) {
+        const MacroSetting s = *macroSettingOf(tag);
+        const bool ratio = s.kind == MacroSettingKind::ratio || s.kind == MacroSettingKind::snapError;
+        for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
+             index = editor.findNextIndexWithTag(tag, index))
+            if (auto* text = dynamic_cast<CTTText*>(editor.getControl(index))) {
+                text->setDragSteps(s.coarse(editor.fineAdjust), s.fine(editor.fineAdjust));
+                text->setDefaultValue(float(s.neutral()));
+                if (ratio) text->setSplitUnit(editor.valueDisplay != 0);
+                text->invalid();
+            }
+    }
 }
 
 void MacroArea::viewsClosing()

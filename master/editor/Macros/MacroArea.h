@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace rareri {
 
@@ -70,10 +71,15 @@ private:
     // control of the tag would send it.
     void tellEditor(int tag, float value);
     bool scalePage() const;
+    // Ends a learn of a Randomise or Transpose trigger in progress.
+    void cancelTriggerLearn();
     int selectedRow() const;
     // The views and controls follow the selected macro.
     void refreshViews();
     void refreshSettings();
+    // The settings' drag steps, defaults and unit display, by "Default
+    // Tuning Adjust" and the value display.
+    void prepareSettingControls();
     bool settingChanged(int tag, float value);
     // The trigger choices of Randomise and Transpose macros (item: the menu index).
     bool triggerChanged(int tag, int item, int macro);
@@ -93,14 +99,17 @@ private:
     MacroList* list = nullptr;
     MacroStepList* steps = nullptr;
     MacroStepList* discrete = nullptr;
-    // The other page's selected macro and scroll position.
+    // The other page's selected macro, selected rows and scroll position.
     int otherPageMacro = -1;
+    std::vector<int> otherPageRows;
     float otherPageScroll = 0.0f;
     float listScroll = 0.0f;
     // The step lists' scroll positions while their views are closed.
     float stepsScroll = 0.0f, discreteScroll = 0.0f;
     // Each step list (null while closed) with its kept position and name.
     std::array<std::tuple<MacroStepList*, float*, const char*>, 2> stepListStates();
+    bool preparedFineAdjust = false;
+    int preparedValueDisplay = -1;
     std::string presetFolder;
 };
 

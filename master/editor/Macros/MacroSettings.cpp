@@ -29,28 +29,39 @@ const MacroSetting kSettings[] = {
 
 }  // namespace
 
-double MacroSetting::coarse() const
+double MacroSetting::coarse(bool fineAdjust) const
 {
     switch (kind) {
         case K::integer: return 1.0 / (hi - lo);
         case K::decimal: return 1.0 / (hi - lo);
         case K::onOff: return 1.0;
-        case K::ratio:
-        case K::snapError: return 0.05;
+        case K::ratio: return fineAdjust ? 0.0005 : 0.05;
+        case K::snapError: return fineAdjust ? 0.001 : 0.1;
     }
     return 0.05;
 }
 
-double MacroSetting::fine() const
+double MacroSetting::fine(bool fineAdjust) const
 {
     switch (kind) {
         case K::integer:
-        case K::onOff: return coarse();
+        case K::onOff: return coarse(fineAdjust);
         case K::decimal: return 0.01 / (hi - lo);
-        case K::ratio:
-        case K::snapError: return 0.0005;
+        case K::ratio: return fineAdjust ? 0.05 : 0.0005;
+        case K::snapError: return fineAdjust ? 0.1 : 0.001;
     }
     return 0.0005;
+}
+
+double MacroSetting::neutral() const
+{
+    constexpr double kFiftyCents = 0.0416586808860302;  // (50 - 0.01) / 1199.99
+    constexpr int kNeutralPrimeLimit = 5;
+    switch (kind) {
+        case K::ratio: return 0.5;
+        case K::snapError: return kFiftyCents;
+        default: return tag == kMacroSnapPrimeLimit ? controlOf(kNeutralPrimeLimit) : 0.0;
+    }
 }
 
 double MacroSetting::plainOf(double control) const

@@ -18,9 +18,15 @@ struct MacroSetting {
     MacroSettingKind kind;
     double lo = 0.0;
     double hi = 1.0;
-    // Drag steps of the control (coarse, fine), in 0..1 units.
-    double coarse() const;
-    double fine() const;
+    // Drag steps of the control (coarse, fine), in 0..1 units. The ratio
+    // settings and the snap error follow "Default Tuning Adjust": with
+    // fineAdjust ("Fine") the plain drag is the fine one.
+    double coarse(bool fineAdjust) const;
+    double fine(bool fineAdjust) const;
+    // The control's value while no macro is selected, and its default: the
+    // middle of a ratio slider (1/1), 50 cents of snap error, the prime
+    // limit 5 (index 5 of the prime table), else 0.
+    double neutral() const;
     // The setting's plain value of a control value, and back.
     double plainOf(double control) const;
     double controlOf(double plain) const;

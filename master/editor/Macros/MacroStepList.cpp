@@ -14,6 +14,9 @@
 #include "master/editor/Macros/MacroStepListRow.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/Macros/MacroTags.h"
+#include "master/editor/TableColumns.h"
+#include "master/engine/Plug.h"
+#include "master/model/Scale.h"
 #include "Platform/os/Alerts.h"
 
 #include <algorithm>
@@ -26,8 +29,6 @@ namespace rareri {
 
 namespace {
 
-constexpr uint32_t kStepsColour = 0xff8bafc6;
-constexpr uint32_t kValueColour = 0xff4ca0df;
 // The tuning table's commands that add its selected steps to the n-th Bend
 // or Switch macro (not bypassed) of the global or the scale's list.
 constexpr int kAddToGlobalBend = 90008, kAddToScaleBend = 90009;
@@ -87,17 +88,46 @@ void MacroStepList::showMacro(int row)
     // The same rows take their new values in place: a rebuild would end the
     // press of a value cell being dragged. New rows wait for its release.
     if (row != rowBefore || entryOfRow != entriesBefore) rebuild(true, !valueDrag);
-    // The value cells: the amount, or the value at the switch position
-    // (an unset one shows the step's own ratio, the cell's default).
-    // An unset value shows, and drags from, the step's own ratio.
-    const int valueTag = discrete ? kMacroDiscreteListVal : kMacroStepListAmt;
-    for (size_t r = 0; facts && r < entryOfRow.size(); ++r) {
-        const auto value = entryValue(e.page, *facts, entryOfRow[r], discrete);
-        if (!value) continue;
-        const float shown = float(ratioToSliderValue(value->value));
-        if (discrete && !value->set) setCellDefault(int(r), valueTag, shown);
-        setCellValue(int(r), valueTag, shown);
+    // The value cells: the amount, or the value at the switch position.
+    shownValues.clear();
+    if (facts && discrete) showSwitchValues(*facts);
+    for (size_t r = 0; facts && !discrete && r < entryOfRow.size(); ++r)
+        setCellValue(int(r), kMacroStepListAmt,
+                     float(ratioToSliderValue(facts->stepMods[size_t(entryOfRow[r])].amount)));
+    updateRows();
+}
+
+void MacroStepList::followSwitchValues()
+{
+    if (!discrete || macroRowShown < 0) return;
+    const auto facts = edits().page.facts(macroOfRow(macroRowShown));
+    if (facts && facts->shownType() == kMacroTypeSwitch) showSwitchValues(*facts);
+}
+
+void MacroStepList::showSwitchValues(const MacroFacts& facts)
+{
+    // Each row's step ratio is its VALUE cell's default, and what an unset
+    // value at the switch position shows.
+    MacroEdits& e = edits();
+    const auto position = size_t(e.page.switchPosition(facts.index));
+    std::vector<float> ownValues(entryOfRow.size()), values(entryOfRow.size());
+    {
+        ScaleHandle& scale = e.page.plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        for (size_t r = 0; r < entryOfRow.size(); ++r)
+            ownValues[r] = float(scale->stepSliderValue(facts.discreteStepMods[size_t(entryOfRow[r])].step));
     }
+    for (size_t r = 0; r < entryOfRow.size(); ++r) {
+        const Ratio value = facts.discreteStepMods[size_t(entryOfRow[r])].values[position];
+        values[r] = value.num == -1.0 ? ownValues[r] : float(ratioToSliderValue(value));
+    }
+    if (values == shownValues && ownValues == shownDefaults) return;
+    for (size_t r = 0; r < entryOfRow.size(); ++r) {
+        setCellDefault(int(r), kMacroDiscreteListVal, ownValues[r]);
+        setCellValue(int(r), kMacroDiscreteListVal, values[r]);
+    }
+    shownValues = std::move(values);
+    shownDefaults = std::move(ownValues);
     updateRows();
 }
 
@@ -382,11 +412,7 @@ CView* makeMacroStepListContainer(const CRect& rect, CFrame* frame, long tag, CC
                                    std::move(ratiosShown), std::move(tellEditor));
     box->setTable(list);
     box->addView(list);
-    const float valueX = rect.width() * 0.6f, valueWidth = rect.width() - valueX - 16;
-    box->addTextValueColumn(discrete ? "STEP" : "STEPS", 0, discrete ? kMacroDiscreteListSteps : kMacroStepListSteps,
-                            true, false, -1, kStepsColour, kStepsColour, 16, valueX - 16, 0, false);
-    box->addTextValueColumn(discrete ? "VALUE" : "RANGE", 1, discrete ? kMacroDiscreteListVal : kMacroStepListAmt,
-                            false, false, -1, kValueColour, kValueColour, valueX, valueWidth, 0, false);
+    addColumns(*box, columnsOf(discrete ? TableBox::macroDiscreteList : TableBox::macroStepList));
     made = list;
     return box;
 }

@@ -43,6 +43,10 @@ public:
 
     // Shows the entries of macro row r (n or n + 146).
     void showMacro(int row);
+    // The Switch macro's VALUE cells follow its switch position and the
+    // ratios of its steps (each row's default), which move without a record
+    // of the macro (automation, MIDI, a step's edit).
+    void followSwitchValues();
     // The entry whose cells were pressed last (-1 none).
     int editedEntry() const { return editRow; }
     // Entry index of each row shown.
@@ -89,6 +93,7 @@ public:
 
 private:
     void buildRowMenu(int entry);
+    void showSwitchValues(const MacroFacts& facts);
     void addSnapItems(int macro, int entry, const MacroFacts& facts);
     // The undo group of a value cell's drag.
     void endValueDrag();
@@ -100,6 +105,8 @@ private:
     std::function<void(int, float)> tellEditor;
     MenuActions stepsActions, rowActions, insertActions;
     std::vector<int> entryOfRow;
+    // What the VALUE cells of a Switch macro show, and their defaults.
+    std::vector<float> shownValues, shownDefaults;
     std::optional<std::array<Ratio, kSwitchValueCount>> copiedValues;
     int macroRowShown = -1;
     int editRow = -1;

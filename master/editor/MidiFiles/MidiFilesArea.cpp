@@ -6,6 +6,9 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Platform/kit/CDropSource.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 #include "master/editor/MidiFiles/MidiNotes.h"
@@ -29,6 +32,10 @@ namespace {
 
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr int kMaxScales = 128;
+// The export buttons' text: bright while the newest export waits to be
+// taken, dim once it was dragged out or copied.
+constexpr uint32_t kExportWaitingColour = 0xFF8BAFC6;
+constexpr uint32_t kExportTakenColour = 0xFF426F9B;
 
 std::string folderOf(const std::string& path)
 {
@@ -208,7 +215,7 @@ void MidiFilesArea::selectConvertScale(bool destination, int pick)
     pick = midiConvertScaleChoice(pick, plug().scaleCount(), activeIndex());
     (destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale) = pick;
     (destination ? editor.convertMidiDestScale : editor.convertMidiSrcScale).store(pick);
-    editor.setParameter(destination ? kConvertMidiDestScaleMenuText : kConvertMidiSrcScaleMenuText, float(pick));
+    editor.setParameter(destination ? kGUIConvertMidiDestScaleSelectMenu : kGUIConvertMidiSrcScaleSelectMenu, float(pick));
 }
 
 void MidiFilesArea::convertChosenFiles(bool toScale, int other)
@@ -336,6 +343,41 @@ void MidiFilesArea::popUpMenu(int tag, Fill fill)
 }
 
 void MidiFilesArea::markExportTaken() { exported.taken = true; }
+
+void MidiFilesArea::idle()
+{
+    const int state = (exported.path().empty() ? 0 : 1) | (exported.taken ? 2 : 0);
+    if (state == shownExportState) return;
+    shownExportState = state;
+    for (int index = editor.findNextIndexWithTag(kGUIExportMidi, -1); index >= 0;
+         index = editor.findNextIndexWithTag(kGUIExportMidi, index))
+        if (auto* button = dynamic_cast<nTTKickButton*>(editor.getControl(index))) {
+            button->setActive(!exported.path().empty());
+            button->setOnColour(exported.taken ? kExportTakenColour : kExportWaitingColour);
+            button->invalid();
+        }
+}
+
+void MidiFilesArea::viewsOpened()
+{
+    shownExportState = -1;
+    const std::pair<int, int> pickers[] = {{kGUIConvertMidiSrcScaleSelectMenu, kConvertMidiSrcScaleSelectMenu},
+                                           {kGUIConvertMidiDestScaleSelectMenu, kConvertMidiDestScaleSelectMenu}};
+    for (const auto& [tag, wheelTag] : pickers)
+        for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
+             index = editor.findNextIndexWithTag(tag, index))
+            if (auto* picker = dynamic_cast<DynamicMenu*>(editor.getControl(index))) {
+                picker->setWheelDisabled(false);
+                picker->setWheelTag(wheelTag);
+            }
+}
+
+void MidiFilesArea::addDragFiles(CDropSource* source)
+{
+    if (exported.path().empty()) return;
+    for (const std::string& path : exported.listFiles())
+        if (!path.empty()) source->add(path.c_str(), int32_t(path.size()), CDropSource::kFilePath);
+}
 
 void MidiFilesArea::relayout() { editor.relayout(); }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CDropSource;
 class COptionMenu;
 
 namespace rareri {
@@ -25,10 +26,6 @@ class Scale;
 enum MidiFileTag {
     kConvertMidiFromMenu = 786,
     kConvertMidiToMenu = 787,
-    kGUIBuildConvertMidiDestScaleSelectMenu = 788,
-    kConvertMidiDestScaleMenuText = 789,
-    kGUIBuildConvertMidiSrcScaleSelectMenu = 791,
-    kConvertMidiSrcScaleMenuText = 792,
     kGUIMidiDrop = 797,
     kGUIScaleParamsMenu = 800,
 };
@@ -42,6 +39,13 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    // The export buttons are active while there is an export to take, and
+    // dimmed once it was dragged out or copied.
+    void idle() override;
+    // The convert-scale pickers step through the scales by the wheel.
+    void viewsOpened() override;
+    // The exported files, as file items of a drag out of the editor.
+    void addDragFiles(CDropSource* source);
 
     // The files of a drop, waiting for a conversion or a subset.
     std::vector<std::string> droppedMidiFiles;
@@ -80,6 +84,8 @@ private:
     void relayout();
 
     MidiExportFolder exported;
+    // What the export buttons show: active, taken; unset after opening.
+    int shownExportState = -1;
     std::string midiImportFolder = "~/Documents/";
     std::string midiExportFolder = "~/Documents/";
 };

@@ -69,6 +69,10 @@ void PrimeTablesArea::recordApplied(const EDLEntry& entry)
         case kEDLGroupUndo:
         case kEDLUndo:
         case kEDLRedo: settingsDirty = true; break;
+        case kEDLMacroParam:
+            // A new snap prime limit gives the macro's table as many rows.
+            if (static_cast<const MacroParamEDLEntry&>(entry).tag == kMacroSnapPrimeLimit) settingsDirty = true;
+            break;
         default: break;
     }
 }

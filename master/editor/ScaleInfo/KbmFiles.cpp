@@ -135,6 +135,8 @@ void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
             for (const std::string& name : files) into->addEntry(name.c_str());
         };
     addPresets(menu, withSlash(mappingsFolder()), 0);
+    // Without presets the separator would end the menu.
+    if (menu->getNbEntries() == kFirstPresetItem + 1) menu->removeEntry(kFirstPresetItem);
 }
 
 bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)

@@ -30,7 +30,8 @@ public:
     KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder);
 
     // Fills menu 597: "Import kbm...", "Export kbm...", "Export linear
-    // kbm...", a separator, then the presets, sub-folders as menus of tag 598.
+    // kbm...", a separator, then the presets, sub-folders as menus of tag
+    // 598; without presets, no separator.
     void fillMenu(COptionMenu* menu, CControlListener* listener);
     // A choice in menu 597 (menu is it) or in one of its 598 sub-menus;
     // frame: the dialogs' owner. True when the tag is one of them.

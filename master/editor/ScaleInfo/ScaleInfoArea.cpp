@@ -159,7 +159,8 @@ void ScaleInfoArea::recordApplied(const EDLEntry& entry)
         case kEDLKeyboardDrop:
         case kEDLScaleCreator:
         case kEDLGroup:
-        case kEDLGroupUndo: refreshWanted = true; break;
+        case kEDLGroupUndo:
+        case kEDLEditorNotice32: refreshWanted = true; break;
         default: break;
     }
 }

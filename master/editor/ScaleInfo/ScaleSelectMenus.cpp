@@ -7,8 +7,10 @@
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/TagTextFormat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace rareri {
 
@@ -17,6 +19,7 @@ namespace {
 constexpr int kMorphOffset = kScaleListMenuMidiMorphScale - kScaleListMenuMidiScale;
 constexpr int kTypeNone = 0;
 constexpr int kTypeController = 3;
+constexpr int kTypeController14 = 4;
 constexpr int kTypeNote = 5;
 constexpr int kTypeProgram = 6;
 constexpr uint32_t kMapToFirstScale = 0x80000000u;
@@ -25,6 +28,8 @@ constexpr int kLearnSelect = 1;
 constexpr int kLearnIncrement = 2;
 constexpr int kLearnDecrement = 3;
 // Items of a target menu.
+constexpr int kNoteItem = 0;
+constexpr int kControllerItem = 1;
 constexpr int kProgramItem = 2;
 constexpr int kLearnItem = 4;
 constexpr int kUnlearnItem = 5;
@@ -40,7 +45,9 @@ void addSubMenu(COptionMenu* parent, COptionMenu* sub, const char* title)
     sub->forget();
 }
 
-COptionMenu* numberedMenu(CControlListener* listener, int tag, const char* format, int checked)
+// 128 numbered entries, the checked one marked and the taken ones disabled.
+COptionMenu* numberedMenu(CControlListener* listener, int tag, const char* format, int checked,
+                          const std::vector<int>& taken = {})
 {
     COptionMenu* menu = newMenu(listener, tag);
     char text[32];
@@ -49,10 +56,40 @@ COptionMenu* numberedMenu(CControlListener* listener, int tag, const char* forma
         menu->addEntry(text);
     }
     menu->checkEntry(checked, true);
+    for (int number : taken) menu->setEntryDisabled(number, true);
     return menu;
 }
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// One direction's byte pair of the step word; a byte is set while it is not
+// negative as a signed byte.
+struct StepPair {
+    int controller = 255;
+    int value = 255;
+    bool controllerSet() const { return controller < 128; }
+    bool valueSet() const { return value < 128; }
+    bool set() const { return controllerSet() && valueSet(); }
+};
+
+StepPair stepPair(const SelectWords& w, bool increment)
+{
+    const auto word = uint32_t(w.stepWord);
+    const int shift = increment ? 16 : 0;
+    return {int((word >> (shift + 8)) & 0xff), int((word >> shift) & 0xff)};
+}
+
+// The controllers the main mapping listens to: its CC, and with 14-bit
+// controllers the CC of the low byte, 32 above it.
+std::vector<int> mainControllers(const SelectWords& w)
+{
+    if (w.control != kTypeController && w.control != kTypeController14) return {};
+    const int cc = w.word & 0x7f;
+    if (w.control == kTypeController14 && cc + 32 < 128) return {cc, cc + 32};
+    return {cc};
+}
+
+bool contains(const std::vector<int>& list, int n) { return std::find(list.begin(), list.end(), n) != list.end(); }
 
 }  // namespace
 
@@ -131,11 +168,18 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
     note->addEntry("Map range start to scale 1");
     note->checkEntry(kMapRangeItem, w.control == kTypeNote && (uint32_t(w.word) & kMapToFirstScale) != 0);
     addSubMenu(menu, note, "Note on");
+    // The increment's and decrement's controllers stay theirs.
+    std::vector<int> stepControllers;
+    for (const bool increment : {true, false})
+        if (const StepPair pair = stepPair(w, increment); pair.valueSet() && pair.controllerSet())
+            stepControllers.push_back(pair.controller);
     addSubMenu(menu,
                numberedMenu(listener, kScaleListMenuMidiScaleCC + base, "CC%d",
-                            w.control == kTypeController ? w.word & 0x7f : -1),
+                            w.control == kTypeController ? w.word & 0x7f : -1, stepControllers),
                "CC");
     menu->addEntry("Program change");
+    menu->checkEntry(kNoteItem, w.control == kTypeNote);
+    menu->checkEntry(kControllerItem, w.control == kTypeController);
     menu->checkEntry(kProgramItem, w.control == kTypeProgram);
     menu->addSeparator();
     if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect) {
@@ -148,22 +192,39 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
     }
     menu->addSeparator();
     addSubMenu(menu, stepMenu(listener, morph, true), "Increment");
+    menu->checkEntry(menu->getNbEntries() - 1, stepPair(w, true).set());
     addSubMenu(menu, stepMenu(listener, morph, false), "Decrement");
+    menu->checkEntry(menu->getNbEntries() - 1, stepPair(w, false).set());
     return menu;
 }
 
 COptionMenu* ScaleSelectMenus::stepMenu(CControlListener* listener, bool morph, bool increment)
 {
     const int base = (morph ? kMorphOffset : 0) + (increment ? 0 : 3);
-    const auto word = uint32_t(words(morph).stepWord);
-    const int shift = increment ? 16 : 0;
-    const int controller = int((word >> (shift + 8)) & 0xff);
-    const int value = int((word >> shift) & 0xff);
+    const SelectWords w = words(morph);
+    const StepPair own = stepPair(w, increment);
+    const StepPair other = stepPair(w, !increment);
+    const int controller = own.controller;
+    const int value = own.value;
+    // The three mappings stay apart: no controller of the main mapping, and
+    // no controller and value pair the other direction has.
+    const std::vector<int> main = mainControllers(w);
+    std::vector<int> takenControllers = main;
+    if (other.controllerSet() && other.valueSet() && own.valueSet() && other.value == own.value)
+        takenControllers.push_back(other.controller);
+    std::vector<int> takenValues;
+    if (own.controllerSet() && contains(main, own.controller))
+        for (int v = 0; v < 128; ++v) takenValues.push_back(v);
+    else if (own.controllerSet() && other.controllerSet() && other.valueSet() && own.controller == other.controller)
+        takenValues.push_back(other.value);
     COptionMenu* menu = newMenu(listener, kScaleListMenuMidiScaleIncrement + base);
-    addSubMenu(menu, numberedMenu(listener, kScaleListMenuMidiScaleIncrementCC + base, "CC%d", controller), "CC");
-    addSubMenu(menu, numberedMenu(listener, kScaleListMenuMidiScaleIncrementVal + base, "%d", value), "Value");
+    addSubMenu(menu,
+               numberedMenu(listener, kScaleListMenuMidiScaleIncrementCC + base, "CC%d", controller, takenControllers),
+               "CC");
+    addSubMenu(menu, numberedMenu(listener, kScaleListMenuMidiScaleIncrementVal + base, "%d", value, takenValues),
+               "Value");
     menu->addSeparator();
-    const bool set = controller < 128 && value < 128;
+    const bool set = own.set();
     if (set) {
         char text[48];
         std::snprintf(text, sizeof text, "Mapped to CC%d value %d", controller, value);

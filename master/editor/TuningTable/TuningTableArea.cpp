@@ -43,7 +43,8 @@ bool changesTable(int32_t kind)
     return (kind >= kEDLScaleList && kind <= kEDLReset) || kind == kEDLTuningTable || kind == kEDLKeyboard ||
            kind == kEDLKeyboardMenu || kind == kEDLKeyboardDrop || kind == kEDLMacro || kind == kEDLMacroList ||
            kind == kEDLReorderScale || kind == kEDLSetMode || kind == kEDLScaleCreator || kind == kEDLLoadFromJSON ||
-           kind == kEDLUndo || kind == kEDLRedo || kind == kEDLGroup || kind == kEDLGroupUndo;
+           kind == kEDLUndo || kind == kEDLRedo || kind == kEDLGroup || kind == kEDLGroupUndo ||
+           kind == kEDLEditorNotice32;
 }
 
 }  // namespace
@@ -559,7 +560,18 @@ bool TuningTableArea::fineAdjustByDefault()
     return adjust && strcasecmp(adjust->c_str(), "Fine") == 0;
 }
 
-void TuningTableArea::setContextRow(int index, int step) { editor.setTuningTableContext(index, step); }
+int tuningContextIndex(int row, int rowCount, bool sortUp) { return sortUp && row >= 0 ? rowCount - 1 - row : row; }
+
+void TuningTableArea::setContextRow(int row, int step)
+{
+    bool up = false;
+    if (row >= 0) {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        up = scale->sortUp;
+    }
+    editor.setTuningTableContext(tuningContextIndex(row, table ? table->getRowCount() : 0, up), step);
+}
 PlugBaseJSON& TuningTableArea::json() { return plug; }
 
 void TuningTableArea::selectionChanged()

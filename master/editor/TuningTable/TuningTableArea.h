@@ -31,6 +31,10 @@ class Plug;
 class TuningTable;
 struct TableMenuFacts;
 
+// The index the engine's texts know a tuning-table row by: the row, counted
+// from the other end while the active scale is sorted upwards (-1 stays -1).
+int tuningContextIndex(int row, int rowCount, bool sortUp);
+
 class TuningTableArea : public EditorArea, public TuningTableHost {
 public:
     explicit TuningTableArea(PlugEd& editor);

@@ -94,9 +94,11 @@ TEST(TableColumns, EachTableStartsWithItsColumns)
             EXPECT_EQ(made[i].tag, columns[i].tag) << int(table) << " " << i;
             EXPECT_EQ(made[i].x, columns[i].x) << int(table) << " " << i;
             EXPECT_EQ(made[i].width, columns[i].width) << int(table) << " " << i;
-            // Only the prime tables' cells keep one tag for every row.
-            const bool primes = table == TableBox::macroPrimeTable || table == TableBox::setupPrimeTable;
-            EXPECT_EQ(made[i].tagPlusRow, !primes) << int(table) << " " << i;
+            // The prime tables' and the macro step lists' cells keep one tag
+            // for every row (the engine's texts name the row being built).
+            const bool oneTag = table == TableBox::macroPrimeTable || table == TableBox::setupPrimeTable ||
+                                table == TableBox::macroStepList || table == TableBox::macroDiscreteList;
+            EXPECT_EQ(made[i].tagPlusRow, !oneTag) << int(table) << " " << i;
         }
     }
     // The tuning table's sortable headings start active, the others not.

@@ -22,6 +22,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "master/editor/PopupMenus.h"
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "master/creators/ScaleCreators.h"
@@ -218,6 +219,9 @@ public:
         return PlugEd::createView(name, rect, listener, tag, container, offset, handleOffset, attributes);
     }
     void postToEngine(EDLEntryPtr entry) override { posted.push_back(entry->kind); }
+    // Each call a tick later, so every idle step does its work.
+    int64_t milliseconds() override { return clock += 40; }
+    int64_t clock = 0;
     int postedOf(int32_t kind) const { return int(std::count(posted.begin(), posted.end(), kind)); }
 
     std::vector<Element> elements;
@@ -520,9 +524,11 @@ TEST_F(EditorFixture, TheHelpLineSaysWhatTheControlUnderThePointerDoes)
     ASSERT_TRUE(ed.open(&window));
     const int index = ed.findNextIndexWithTag(kGUISetup, -1);
     ASSERT_GE(index, 0);
-    const CRect area = ed.getControl(index)->getViewSize();
+    // The switch sits in the header's box: its middle in the frame.
+    CControl* setup = ed.getControl(index);
+    const CRect area = setup->getViewSize();
     auto* backend = static_cast<HeadlessFrameBackend*>(ed.getFrame()->getBackend());
-    backend->pointer = CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    backend->pointer = setup->localToFrame(CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
     ed.doIdleStuff();
     EXPECT_EQ(ed.helpText(), "Click to show/hide the setup options page.");
     ed.close();
@@ -643,5 +649,102 @@ TEST_F(EditorFixture, TheOpenEditorTakesDroppedFilesOfTheMastersTypes)
     EXPECT_EQ(std::count(ed.getFrame()->getDropFileExtensions().begin(), ed.getFrame()->getDropFileExtensions().end(),
                          std::string("scl")),
               1);
+    ed.close();
+}
+
+TEST_F(RecordingFixture, ConnectedMidiClientsGetTheDumpButtonBesideTheHeadersSwitches)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.doIdleStuff();
+    const auto clutterBox = [&] { return ed.getControl(ed.findNextIndexWithTag(kGUIClutterBox, -1))->getViewSize(); };
+    EXPECT_FALSE(shown(kHasMidiClients));
+    EXPECT_TRUE(shown(kGUIClutterBox));
+    EXPECT_EQ(clutterBox(), CRect(524, 0, 958, 33));
+    for (const int clients : {2, 0}) {
+        ed.lastMidiClients = clients;
+        ed.setMidiClientLayout();
+        ed.doIdleStuff();  // the editor's values reach their controls
+        EXPECT_EQ(shown(kHasMidiClients), clients > 0) << clients;
+        EXPECT_TRUE(shown(kGUIClutterBox)) << clients;
+        EXPECT_EQ(clutterBox(), clients > 0 ? CRect(490, 0, 924, 33) : CRect(524, 0, 958, 33)) << clients;
+    }
+    ed.close();
+}
+
+TEST_F(RecordingFixture, CustomOfTheCommaMenuOpensTheCustomCommaFieldForTyping)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.doIdleStuff();  // the layout finds the preference tags
+    ASSERT_NE(ed.commaRatioText, nullptr);
+    ASSERT_GE(ed.snapPreferenceTags[4], 0);
+    EXPECT_TRUE(ed.commaRatioText->isDisabled());
+    CTagUpdate custom(CRect(), &ed, kCommaRatioMenu);
+    custom.setValue(4.0f);  // "Custom..."
+    ed.valueChanged(&custom);
+    EXPECT_TRUE(ed.customCommaActive);
+    EXPECT_FALSE(ed.commaRatioText->isDisabled());
+    EXPECT_TRUE(ed.commaRatioText->isTextEntryOpen());
+    // The "Comma Ratio" row pressed again offers the menu anew.
+    CTagUpdate row(CRect(), &ed, ed.snapPreferenceTags[4]);
+    ed.preferenceControlChanged(&row);
+    EXPECT_FALSE(ed.customCommaActive);
+    EXPECT_TRUE(ed.commaRatioText->isDisabled());
+    ed.close();
+}
+
+TEST_F(RecordingFixture, TheValueDisplayRetitlesTheValueColumnsAndNotifiesTheViewsAndTheEngine)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.doIdleStuff();
+    const auto heading = [&](TableBox box) {
+        nTableContainer* container = ed.views.container(box);
+        EXPECT_NE(container, nullptr);
+        return container && container->getHeadings().size() > 1 ? container->getHeadings()[1]->shownText()
+                                                                   : std::string();
+    };
+    const auto choose = [&](int tag, float value) {
+        CTagUpdate update(CRect(), &ed, tag);
+        update.setValue(value);
+        ed.valueChanged(&update);
+        ed.doIdleStuff();
+    };
+    ASSERT_EQ(ed.valueDisplay, 1);
+    EXPECT_EQ(heading(TableBox::macroStepList), "RANGE (CENTS)");
+    EXPECT_EQ(heading(TableBox::macroDiscreteList), "VALUE (CENTS)");
+    EXPECT_EQ(ed.views.container(TableBox::macroStepList)->getHeadings()[1]->getTag(), 782);
+    const int notices = ed.postedOf(kEDLHeldNotesNotice);
+    // The heading's own tag toggles the display.
+    choose(782, 1.0f);
+    EXPECT_EQ(ed.valueDisplay, 0);
+    EXPECT_EQ(heading(TableBox::macroStepList), "RANGE (RATIO)");
+    EXPECT_EQ(heading(TableBox::macroDiscreteList), "VALUE (RATIO)");
+    EXPECT_EQ(heading(TableBox::generatorList), "VALUE (RATIO)");
+    EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), notices + 1);
+    choose(783, 1.0f);
+    EXPECT_EQ(heading(TableBox::generatorList), "VALUE (CENTS)");
+    ed.close();
+}
+
+TEST_F(RecordingFixture, KeyboardOnlyClosesTheSetupPage)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.setParameter(kGUISetup, 1.0f);
+    ed.doIdleStuff();
+    ASSERT_TRUE(ed.setupPageShown());
+    CTagUpdate keyboardOnly(CRect(), &ed, kDisplayMenu);
+    keyboardOnly.setValue(5.0f);
+    ed.valueChanged(&keyboardOnly);
+    ed.doIdleStuff();
+    EXPECT_EQ(ed.uiLayoutMode, 1);
+    EXPECT_FALSE(ed.setupPageShown());
+    EXPECT_FALSE(shown(kUIMode));  // the title shows in the full editor only
+    keyboardOnly.setValue(5.0f);
+    ed.valueChanged(&keyboardOnly);
+    ed.doIdleStuff();
+    EXPECT_EQ(ed.uiLayoutMode, 0);
     ed.close();
 }

@@ -29,6 +29,12 @@ public:
     virtual void setSortIndicator(bool shown, bool descending);
     // Any thread: the next drawing shows text.
     virtual void setText(const char* text);
+    // The text the next drawing shows (the thread that draws).
+    std::string shownText() const
+    {
+        const std::string* pending = pendingText.load();
+        return pending ? *pending : getText();
+    }
     void setPressedLook(bool on) { pressedLook = on; }
     void setLocked(bool on) { locked = on; }
     bool isLocked() const { return locked; }

@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class CDIB;
 class VGEditor;
@@ -85,6 +86,8 @@ public:
     virtual bool resetToDefault();
     virtual void setHideUnit(bool on) { hideUnit = on; }
     virtual void setDragSteps(double coarse, double fine);
+    // The steps a drag moves by, plain and with the fine modifier.
+    std::pair<double, double> getDragSteps() const { return {coarseStep, fineStep}; }
     virtual void setSnap(float snapStep, int numSteps, float dragFactor);
     virtual void setAlternateDisplay(bool on);
     virtual bool getAlternateDisplay() const { return alternateDisplay; }
@@ -92,6 +95,7 @@ public:
     virtual void setTextEntryDisabled(bool on) { textEntryDisabled = on; }
     virtual void setDisabledColour(uint32_t colour) { disabledColour = colour; }
     virtual void setSplitUnit(bool on) { splitUnit = on; }
+    bool getSplitUnit() const { return splitUnit; }
     virtual void setAutoSize(bool on);
     void setMIDILearn(bool on) override;
     void setLinked(bool on) override;

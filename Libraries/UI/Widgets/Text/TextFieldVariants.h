@@ -123,6 +123,8 @@ public:
     bool isTypeOf(std::string_view name) const override { return name == "DynamicMenu" || CNameTTText::isTypeOf(name); }
 
     void setWheelDisabled(bool on) { wheelDisabled = on; }
+    // The tag the wheel's steps are sent with (the menu's own at first).
+    void setWheelTag(int32_t tag) { wheelTag = tag; }
     void setShowTriangle(bool on, uint32_t colour);
     int32_t getBuildMenuTag() const { return buildMenuTag; }
     bool getShowTriangle() const { return showTriangle; }

@@ -5,6 +5,7 @@
 // read-only, and the tooltip's step text names what it shows. The graph
 // menu's snap, reference-scale and harmonics choices.
 #include "master/editor/Graphs/BoxHighlight.h"
+#include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
@@ -282,4 +283,17 @@ TEST_F(GraphEditorFixture, ADragOverABoxLightsItsFrame)
         EXPECT_FALSE(frame->hitTest(CPoint(1, 1), kLButton));
     }
     EXPECT_EQ(boxOfHighlightTag(753), -1);
+}
+
+TEST_F(GraphEditorFixture, AStateLoadedWhileTheEditorIsOpenReachesTheGraphs)
+{
+    auto* circle = findView<CircleGraph>(editor().getFrame());
+    ASSERT_NE(circle, nullptr);
+    for (const int inner : {2, 1, 0}) {
+        const std::string text = R"({"settings": {"circleGraphInner": )" + std::to_string(inner) + "}}";
+        cJSON* state = cJSON_Parse(text.c_str());
+        editor().readSettings(state);
+        cJSON_Delete(state);
+        EXPECT_EQ(circle->innerCircleMode(), inner);
+    }
 }

@@ -17,6 +17,12 @@
 #include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
+#include "master/editor/PrimeTables/PrimeTable.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/model/Scale.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "master/engine/RareriPreferences.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/editor/TuningTable/TuningTable.h"
 
 #include <cJSON.h>
@@ -231,13 +237,7 @@ TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)
     waitForWorker(*plug);
     idle();
     control(kGUIMacroList, 0);
-    MacroStepList* list = nullptr;
-    std::function<void(CView*)> walk = [&](CView* view) {
-        if (auto* l = dynamic_cast<MacroStepList*>(view); l && l->isDiscrete()) list = l;
-        if (auto* c = dynamic_cast<CViewContainer*>(view))
-            for (CView* child : c->getChildren()) walk(child);
-    };
-    walk(editor().getFrame());
+    MacroStepList* list = find<MacroStepList>([](MacroStepList& l) { return l.isDiscrete(); });
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->entries(), std::vector<int>{0});
 
@@ -296,7 +296,7 @@ TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
         {kMacroScaleMorphScale, 0, 127, 1.0 / 127},
         {kMacroExpandRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Expand/contract
         {kMacroSnapPrimeLimit, 2, 1230, 1.0 / 1228},             // Snap to ratio
-        {kMacroSnapError, 1.000005776243187, 2.0, 0.05},
+        {kMacroSnapError, 1.000005776243187, 2.0, 0.1},
         {kMacroSnapTenneyHeight, 0, 100, 0.01},
         {kMacroTransposeType, 0, 4, 0.25},                       // Transpose
         {kMacroTransposeDriftScale, -3, 127, 1.0 / 130},
@@ -309,10 +309,36 @@ TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
         ASSERT_TRUE(s) << c.tag;
         EXPECT_NEAR(s->plainOf(0.0), c.atZero, std::fabs(c.atZero) * 1e-6) << c.tag;
         EXPECT_NEAR(s->plainOf(1.0), c.atOne, std::fabs(c.atOne) * 1e-6) << c.tag;
-        EXPECT_NEAR(s->coarse(), c.coarse, 1e-9) << c.tag;
-        EXPECT_NEAR(s->controlOf(s->plainOf(0.5)), 0.5, s->coarse() / 2 + 1e-9) << c.tag;
+        EXPECT_NEAR(s->coarse(false), c.coarse, 1e-9) << c.tag;
+        EXPECT_NEAR(s->controlOf(s->plainOf(0.5)), 0.5, s->coarse(false) / 2 + 1e-9) << c.tag;
     }
     EXPECT_FALSE(macroSettingOf(kGUIMacroList));
+}
+
+TEST(MacroSettings, RatioAndSnapErrorStepsFollowTheDefaultTuningAdjustAndNeutralValues)
+{
+    struct Case {
+        int tag;
+        double coarse, fine, neutral;
+    };
+    const Case cases[] = {
+        {kMacroRefFreqRange, 0.05, 0.0005, 0.5},
+        {kMacroCollapseRange, 0.05, 0.0005, 0.5},
+        {kMacroSnapError, 0.1, 0.001, 0.0416586808860302},
+        {kMacroSnapPrimeLimit, 1.0 / 1228, 1.0 / 1228, 3.0 / 1228},
+        {kMacroSnapCompoundLimit, 0.1, 0.1, 0.0},
+        {kMacroTransposeType, 0.25, 0.25, 0.0},
+    };
+    for (const Case& c : cases) {
+        const auto s = macroSettingOf(c.tag);
+        ASSERT_TRUE(s) << c.tag;
+        EXPECT_NEAR(s->coarse(false), c.coarse, 1e-12) << c.tag;
+        EXPECT_NEAR(s->fine(false), c.fine, 1e-12) << c.tag;
+        // "Fine" swaps the two.
+        EXPECT_NEAR(s->coarse(true), c.fine, 1e-12) << c.tag;
+        EXPECT_NEAR(s->fine(true), c.coarse, 1e-12) << c.tag;
+        EXPECT_NEAR(s->neutral(), c.neutral, 1e-12) << c.tag;
+    }
 }
 
 TEST_F(OpenEditor, SettingsControlsPostRecordsAndEchoTheStoredValue)
@@ -1076,4 +1102,168 @@ TEST_F(OpenEditor, UnsetSwitchValuesStartFromTheStepsOwnRatio)
     editor().setParameterFromText(kMacroDiscreteListVal, "2/1", false);
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[size_t(position)].num, -1.0) << "follows the scale again";
+}
+
+TEST_F(OpenEditor, ShowingAnotherMacroOrPageEndsATriggerLearn)
+{
+    addMacro(kMacroTypeRandomise);
+    addMacro(kMacroTypeRandomise);
+    addMacro(kMacroTypeBend, true);
+    idle();
+    MacroArea area(editor());
+    MidiMap& map = MidiMap::instance();
+    const auto armRegenLearn = [&] {
+        ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(),
+                                   {"MIDI", "Learn..."}));
+        ASSERT_EQ(map.learningParameter(), kMacroRandomRegenTrigger);
+    };
+    control(kGUIMacroList, 0);
+    armRegenLearn();
+    control(kGUIMacroList, 1);
+    EXPECT_FALSE(map.isLearning());
+    // The next note is no trigger of the macro now shown.
+    hostMessage(0x90, 61, 100);
+    EXPECT_EQ(globalMacro(1).regenTrigger, 0);
+
+    armRegenLearn();
+    control(kMacroListPage, 1);
+    EXPECT_FALSE(map.isLearning());
+    control(kMacroListPage, 0);
+}
+
+TEST_F(OpenEditor, APageSwitchRestoresTheOtherPagesSelectedRows)
+{
+    for (int i = 0; i < 12; ++i) addMacro(kMacroTypeBend);
+    addMacro(kMacroTypeBend, true);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    control(kGUIMacroList, 9);
+    list->setRowSelected(10, true);
+    list->setRowSelected(11, true);
+    control(kMacroListPage, 1);
+    EXPECT_EQ(list->selectedMacros(), std::vector<int>{0});
+    control(kMacroListPage, 0);
+    EXPECT_EQ(editor().selectedMacro, 9);
+    EXPECT_EQ(list->selectedMacros(), (std::vector<int>{9, 10, 11}));
+}
+
+TEST_F(OpenEditor, TheSnapMacrosPrimeTableFollowsItsPrimeLimit)
+{
+    addMacro(kMacroTypeSnapToRatio);
+    idle();
+    control(kGUIMacroList, 0);
+    PrimeTable* table = find<PrimeTable>([](PrimeTable& t) { return t.getTag() == kGUIMacroPrimeTable; });
+    ASSERT_NE(table, nullptr);
+    // The control steps through prime-table indexes 2 .. 1230.
+    for (const int limit : {5, 8, 3}) {
+        control(kMacroSnapPrimeLimit, float(limit - 2) / 1228.0f);
+        waitForWorker(*plug);
+        idle();
+        EXPECT_EQ(globalMacro(0).primeLimit, limit);
+        EXPECT_EQ(table->getRowCount(), limit - 1) << limit;
+    }
+}
+
+TEST_F(OpenEditor, WithoutAMacroTheSettingsShowNeutralValuesAndTheirStepsFollowTheTuningAdjust)
+{
+    idle();
+    EXPECT_EQ(editor().selectedMacro, -1);
+    EXPECT_EQ(shown(kMacroRefFreqRange), 0.5f);
+    EXPECT_NEAR(shown(kMacroSnapError), 0.0416586808860302, 1e-7);
+    EXPECT_NEAR(shown(kMacroSnapPrimeLimit), 3.0 / 1228, 1e-7);
+    EXPECT_EQ(shown(kMacroTransposeType), 0.0f);
+
+    const auto steps = [&](int tag) {
+        auto* field = dynamic_cast<CTTText*>(editor().getControl(editor().findNextIndexWithTag(tag, -1)));
+        EXPECT_NE(field, nullptr) << tag;
+        return field ? field->getDragSteps() : std::pair<double, double>{};
+    };
+    EXPECT_EQ(steps(kMacroRandomRange), (std::pair<double, double>{0.05, 0.0005}));
+    EXPECT_EQ(steps(kMacroSnapError), (std::pair<double, double>{0.1, 0.001}));
+    rareriPreferences().setString("Default Tuning Adjust", "Fine");
+    editor().applyPreferences();
+    idle();
+    EXPECT_EQ(steps(kMacroRandomRange), (std::pair<double, double>{0.0005, 0.05}));
+    EXPECT_EQ(steps(kMacroSnapError), (std::pair<double, double>{0.001, 0.1}));
+    rareriPreferences().setString("Default Tuning Adjust", "Coarse");
+    editor().applyPreferences();
+    idle();
+    EXPECT_EQ(steps(kMacroRandomRange), (std::pair<double, double>{0.05, 0.0005}));
+}
+
+TEST_F(OpenEditor, TheSwitchValuesFollowTheMacrosPositionAndTheirStepsRatios)
+{
+    addMacro(kMacroTypeSwitch);
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+    auto entry = std::make_unique<DiscreteStepMod>();
+    entry->step = 3;
+    entry->values.fill(Ratio{-1, 1});
+    entry->values[64] = Ratio{6, 5};
+    insert->discreteRatioMods.push_back(std::move(entry));
+    apply(std::move(insert));
+    control(kGUIMacroList, 0);
+    MacroStepList* list = find<MacroStepList>([](MacroStepList& l) { return l.isDiscrete(); });
+    ASSERT_NE(list, nullptr);
+    const auto valueCell = [&]() -> CControl* {
+        for (nTableRow* row : list->getRowViews())
+            if (row && row->getRowNumber() == 0) return dynamic_cast<CControl*>(row->getCell(1));
+        return nullptr;
+    };
+    const auto stepValue = [&] {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return float(scale->stepSliderValue(3));
+    };
+    // Moved by the host: the value at the new position, or the step's own
+    // ratio where that position has none.
+    const struct {
+        float position;
+        float shown;
+    } cases[] = {{64, float(ratioToSliderValue(Ratio{6, 5}))}, {65, -1}, {64, float(ratioToSliderValue(Ratio{6, 5}))}};
+    for (const auto& c : cases) {
+        plug->setParameterAutomated(8, plug->toNormalised(8, c.position));
+        waitForWorker(*plug);
+        idle();
+        ASSERT_NE(valueCell(), nullptr);
+        EXPECT_FLOAT_EQ(valueCell()->getValue(), c.shown < 0 ? stepValue() : c.shown) << c.position;
+        EXPECT_FLOAT_EQ(valueCell()->getDefaultValue(), stepValue()) << c.position;
+    }
+    // The step's ratio moves: the default and the unset value follow.
+    plug->setParameterAutomated(8, plug->toNormalised(8, 65.0f));
+    apply(std::make_unique<RatioEDLEntry>(0, 5, 4, true, 3));
+    idle();
+    EXPECT_FLOAT_EQ(stepValue(), float(ratioToSliderValue(Ratio{5, 4})));
+    EXPECT_FLOAT_EQ(valueCell()->getValue(), stepValue());
+    EXPECT_FLOAT_EQ(valueCell()->getDefaultValue(), stepValue());
+}
+
+TEST_F(OpenEditor, TheTooltipsHarmonicFollowsItsStepsMacroAdjustmentWhileHarmonicsFollowThem)
+{
+    addMacro(kMacroTypeBend);
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    plug->setParameterAutomated(8, 1.0f);
+    waitForWorker(*plug);
+    idle();
+    int step = -1;
+    for (int n = 1; n <= 12 && step < 0; ++n)
+        if (plug->stepMacroAdjustment(n) != 1.0) step = n;
+    ASSERT_GE(step, 1);
+    const double factor = plug->stepMacroAdjustment(step);
+    editor().setGraphTooltipHarmonic({2, step, 3, 2, false});
+    ASSERT_TRUE(editor().harmonicsFollowMacroAdjustments);
+    EditorLink::GraphHarmonic shown = editor().graphTooltipHarmonic();
+    EXPECT_DOUBLE_EQ(shown.num, factor * 1.5);
+    EXPECT_EQ(shown.den, 1.0);
+    // "Harmonics follow macro adjustments" off: the plain harmonic.
+    control(kHarmonicsMenuTag, 1.0f);
+    ASSERT_FALSE(editor().harmonicsFollowMacroAdjustments);
+    shown = editor().graphTooltipHarmonic();
+    EXPECT_EQ(shown.num, 3.0);
+    EXPECT_EQ(shown.den, 2.0);
+    // Without a harmonic: the empty record.
+    control(kHarmonicsMenuTag, 1.0f);
+    editor().setGraphTooltipHarmonic({});
+    EXPECT_EQ(editor().graphTooltipHarmonic().index, -1);
+    EXPECT_EQ(editor().graphTooltipHarmonic().num, 1.0);
 }

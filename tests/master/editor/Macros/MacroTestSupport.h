@@ -93,12 +93,12 @@ struct MacroFixture : ::testing::Test {
         // Values of editor tags reach their controls on the idle step.
         editor().idle();
     }
-    // The first view of the class in the open editor.
+    // The first view of the class in the open editor (that fits).
     template <typename View>
-    View* find()
+    View* find(const std::function<bool(View&)>& fits = {})
     {
         std::function<View*(CView*)> walk = [&](CView* view) -> View* {
-            if (auto* found = dynamic_cast<View*>(view)) return found;
+            if (auto* found = dynamic_cast<View*>(view); found && (!fits || fits(*found))) return found;
             if (auto* container = dynamic_cast<CViewContainer*>(view))
                 for (CView* child : container->getChildren())
                     if (View* found = walk(child)) return found;

@@ -96,6 +96,22 @@ TEST(MidiDropSession, ADroppedFileGivesItsSubsetScaleAndItsExportPlaysItThroughT
     session.waitForChange();
     session.keepPicture("midi-drop-subset");
 
+    // The export dragged out of the editor onto another program: the peer
+    // receives the rewritten file's path and copies it to a folder of its own.
+    const fs::path carried = dragFileOnto(peer, rootX + kExportX, rootY + kExportY,
+                                          [&](const std::function<bool()>& done) { session.waitUntil(done); });
+    ASSERT_FALSE(carried.empty());
+    EXPECT_EQ(carried.filename(), "triad.mid");
+    const fs::path dragged = folder / "dragged";
+    fs::create_directories(dragged);
+    fs::copy_file(carried, dragged / carried.filename());
+    windowdriving::xdotool({"mouseup", "1"});
+    session.waitUntil([&] {
+        peer.process();
+        return peer.last.count("XdndDrop") > 0;
+    });
+    EXPECT_EQ(noteKeys(dragged / "triad.mid").size(), 3u);
+
     // The export, copied to a chosen folder.
     session.answerDialogWith(out);
     const size_t asked = session.dialogsAsked();

@@ -207,3 +207,15 @@ TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
     EXPECT_EQ(active().mapping[1], 1);  // a linear map
     EXPECT_TRUE(alertMessages().empty());
 }
+
+TEST_F(KbmFixture, WithoutPresetsTheMenuEndsWithItsExportItems)
+{
+    const std::string presets = home.path() + "/empty presets";
+    std::filesystem::create_directories(presets + "/Mappings");
+    rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
+    change(kGUIKeyboardFileMenu, 1);
+    COptionMenu* top = menu(kKeyboardFileMenu);
+    ASSERT_EQ(top->getNbEntries(), 3);
+    EXPECT_EQ(top->getEntry(2)->title, "Export linear kbm...");
+    top->dismiss();
+}

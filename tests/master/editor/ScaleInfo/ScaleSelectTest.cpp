@@ -151,6 +151,85 @@ TEST_F(SelectFixture, CancellingALearnDisarmsIt)
     EXPECT_EQ(editor().scaleSelectLearn.load(), 0);
 }
 
+namespace {
+
+// The checked and the disabled entries of a menu, by index.
+struct EntryStates {
+    std::vector<int> checked, disabled;
+    bool operator==(const EntryStates&) const = default;
+};
+
+EntryStates statesOf(const COptionMenu* menu)
+{
+    EntryStates states;
+    for (int i = 0; menu && i < menu->getNbEntries(); ++i) {
+        if (menu->getEntry(i)->flags & COptionMenu::kMenuChecked) states.checked.push_back(i);
+        if (menu->getEntry(i)->flags & COptionMenu::kMenuDisabled) states.disabled.push_back(i);
+    }
+    return states;
+}
+
+std::vector<int> allValues()
+{
+    std::vector<int> all;
+    for (int v = 0; v < 128; ++v) all.push_back(v);
+    return all;
+}
+
+// The step word of an increment and a decrement pair (255: unset).
+int stepWord(int incrementCC, int incrementValue, int decrementCC, int decrementValue)
+{
+    return int(uint32_t(incrementCC) << 24 | uint32_t(incrementValue) << 16 | uint32_t(decrementCC) << 8 |
+               uint32_t(decrementValue));
+}
+
+}  // namespace
+
+// What each setup marks and disables: the main menu's entries (0 "Note on",
+// 1 "CC", 2 "Program change", then the learn entries, "Increment" and
+// "Decrement"), its CC menu and the two directions' CC and value menus.
+TEST_F(SelectFixture, TheMenuMarksTheSetupAndKeepsTheThreeMappingsApart)
+{
+    struct Case {
+        const char* name;
+        SelectWords words;
+        std::vector<int> mainChecked;
+        EntryStates mainCC, incrementCC, incrementValue, decrementCC, decrementValue;
+    };
+    const int unset = stepWord(255, 255, 255, 255);
+    // Without a mode the main menu has one learn entry and "Increment" is
+    // entry 6; with "Relearn..." and "Unlearn" it is entry 7.
+    const Case cases[] = {
+        {"nothing set", {0, 0, unset}, {}, {}, {}, {}, {}, {}},
+        {"a note range", {5, 0x00403c, unset}, {0}, {}, {}, {}, {}, {}},
+        {"program change", {6, 0, unset}, {2}, {}, {}, {}, {}, {}},
+        {"CC 7 keeps the directions off it", {3, 7, unset}, {1}, {{7}, {}}, {{}, {7}}, {}, {{}, {7}}, {}},
+        {"14-bit CC 7 also takes CC 39", {4, 7, unset}, {}, {}, {{}, {7, 39}}, {}, {{}, {7, 39}}, {}},
+        {"an increment on the main CC takes none of its values",
+         {3, 7, stepWord(7, 1, 255, 255)}, {1, 7}, {{7}, {7}}, {{7}, {7}}, {{1}, allValues()}, {{}, {7}}, {}},
+        {"increment and decrement on one CC keep their values apart",
+         {0, 0, stepWord(20, 1, 20, 2)}, {6, 7}, {{}, {20}}, {{20}, {}}, {{1}, {2}}, {{20}, {}}, {{2}, {1}}},
+        {"increment and decrement with one value keep their CCs apart",
+         {0, 0, stepWord(20, 5, 21, 5)}, {6, 7}, {{}, {20, 21}}, {{20}, {21}}, {{5}, {}}, {{21}, {20}}, {{5}, {}}},
+    };
+    for (const Case& c : cases) {
+        plug->scaleSelectMidi[0].store(c.words);
+        change(kScaleListMenuMidi, 1);
+        const COptionMenu* main = menu(kScaleListMenuMidi)->getSubMenu(0);
+        ASSERT_TRUE(main) << c.name;
+        EXPECT_EQ(statesOf(main).checked, c.mainChecked) << c.name;
+        EXPECT_EQ(statesOf(main->getSubMenu(entryTitled(main, "CC"))), c.mainCC) << c.name;
+        const COptionMenu* increment = main->getSubMenu(entryTitled(main, "Increment"));
+        const COptionMenu* decrement = main->getSubMenu(entryTitled(main, "Decrement"));
+        ASSERT_TRUE(increment && decrement) << c.name;
+        EXPECT_EQ(statesOf(increment->getSubMenu(0)), c.incrementCC) << c.name;
+        EXPECT_EQ(statesOf(increment->getSubMenu(1)), c.incrementValue) << c.name;
+        EXPECT_EQ(statesOf(decrement->getSubMenu(0)), c.decrementCC) << c.name;
+        EXPECT_EQ(statesOf(decrement->getSubMenu(1)), c.decrementValue) << c.name;
+        menu(kScaleListMenuMidi)->dismiss();
+    }
+}
+
 TEST(ScaleSelectKeys, NamesAndHexadecimalNumbers)
 {
     EXPECT_EQ(keyItemText(60, -2, false), "60 : C3");

@@ -226,18 +226,9 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
 
     // A row dragged onto another program leaves as a .tun file.
     std::fprintf(stderr, "dragging a row out\n");
-    peer.fetch = "text/uri-list";
-    const std::string atX = std::to_string(rootX + kRowX), atY = std::to_string(rootY + rowY(1));
-    windowdriving::xdotool({"mousemove", atX, atY, "mousedown", "1", "mousemove", std::to_string(rootX + kRowX + 20),
-                            std::to_string(rootY + rowY(1) + 5), "mousemove", "1100", "120", "mousemove", "1110",
-                            "130"});
-    session.waitUntil([&] {
-        peer.process();
-        return peer.fetched.count("text/uri-list") > 0;
-    });
-    const std::string uris = peer.fetched["text/uri-list"];
-    ASSERT_EQ(uris.rfind("file://", 0), 0u) << uris;
-    const fs::path carried = uris.substr(7, uris.find_first_of("\r\n") - 7);
+    const fs::path carried = dragFileOnto(peer, rootX + kRowX, rootY + rowY(1),
+                                          [&](const std::function<bool()>& done) { session.waitUntil(done); });
+    ASSERT_FALSE(carried.empty());
     EXPECT_EQ(carried.filename(), "Seven.tun");
     fs::copy_file(carried, folder / "dragged" / carried.filename());
     windowdriving::xdotool({"mouseup", "1"});

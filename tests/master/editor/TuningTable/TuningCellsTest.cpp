@@ -2,6 +2,7 @@
 // wide is cut to whole characters and an ellipsis, and a step label carries
 // one "*" while its step is edited.
 #include "master/editor/TuningTable/TuningCells.h"
+#include "master/editor/TuningTable/TuningTableArea.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,14 @@ TEST(TuningCells, StepLabelMarksAnEditedStepOnce)
     EXPECT_EQ(label.shownText(), "7");
     label.setName("PERIOD");
     EXPECT_EQ(label.shownText(), "PERIOD");
+}
+
+TEST(TuningContextIndex, RowsCountFromTheOtherEndWhileSortedUpwards)
+{
+    const struct {
+        int row, rows;
+        bool up;
+        int index;
+    } cases[] = {{0, 13, true, 12}, {12, 13, true, 0}, {5, 13, false, 5}, {-1, 13, true, -1}, {-1, 13, false, -1}};
+    for (const auto& c : cases) EXPECT_EQ(tuningContextIndex(c.row, c.rows, c.up), c.index) << c.row << " " << c.up;
 }
