@@ -424,16 +424,6 @@ TEST_F(ScaleListView, ADragNearTheBottomEdgeScrollsTheList)
 {
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < 40; ++i) {
-namespace {
-
-using namespace scalelisttest;
-
-// The list stays where it was scrolled when a row is chosen or a scale
-// added: it does not jump back to its top.
-TEST_F(ScaleListView, ChoosingOrAddingKeepsTheScroll)
-{
-    ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 16; ++i) {
         auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
         insert->scale = plug->scaleCount();
         post(*plug, std::move(insert));
@@ -458,6 +448,21 @@ TEST_F(ScaleListView, ChoosingOrAddingKeepsTheScroll)
     EXPECT_GT(moveAndDraw(nearBottom), first) << "each move near the edge takes another step";
     list->onDragLeave(&drag, nearBottom);
 }
+
+namespace {
+
+using namespace scalelisttest;
+
+// The list stays where it was scrolled when a row is chosen or a scale
+// added: it does not jump back to its top.
+TEST_F(ScaleListView, ChoosingOrAddingKeepsTheScroll)
+{
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 16; ++i) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = plug->scaleCount();
+        post(*plug, std::move(insert));
+    }
     auto frame = [&] {
         plug->waitUntilIdle();
         editor().idle();
