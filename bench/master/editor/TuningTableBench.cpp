@@ -62,6 +62,7 @@ public:
     }
     PlugBaseJSON& json() override { return plug; }
     void selectionChanged() override {}
+    bool isStepSounding(int) override { return false; }
     void alert(const std::string&) override {}
     bool cellTextTyped(int, const std::string&) override { return false; }
     void cellGesture(bool) override {}

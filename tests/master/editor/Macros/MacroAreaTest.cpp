@@ -982,6 +982,7 @@ TEST(StepListViewState, ScrollPositionsAreReadThroughBounds)
     writeScrollState(written, "MacroDiscreteList", 0.5f);
     EXPECT_EQ(readScrollState(written, "MacroDiscreteList"), 0.5f);
     cJSON_Delete(written);
+}
 
 namespace {
 
