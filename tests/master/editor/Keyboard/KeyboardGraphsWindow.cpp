@@ -119,8 +119,13 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
             };
             ASSERT_EQ(session.click(key.x, key.y, 3), 0);
             session.waitUntil([&] { return colourLeftOfKey() != unlit; });
-            session.keys({"Escape"});
-            session.waitUntil([&] { return colourAtKey() == unlit && colourLeftOfKey() == unlit; });
+            // On a loaded machine the key may reach the window before the
+            // menu has taken the keyboard: Escape again until the key is out.
+            session.waitUntil([&] {
+                if (colourAtKey() == unlit && colourLeftOfKey() == unlit) return true;
+                session.keys({"Escape"});
+                return false;
+            });
         }
     }
     EXPECT_NEAR(published[1], 330.0, 1e-6);  // E, 5/4 above C at 264 Hz
