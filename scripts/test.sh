@@ -25,7 +25,10 @@ fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVIX_SANITIZE=ON -DORVIX_BENCH=ON "${launcher[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 stage "ASan build"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The leak checker's tracking of dynamic thread-local blocks reads a stale
+# block range left by Mesa's software renderer and crashes at exit: leaks are
+# still checked, only that tracking is off.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
 stage "ASan tests"

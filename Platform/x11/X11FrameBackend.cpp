@@ -191,7 +191,7 @@ bool X11FrameBackend::setSize(CCoord width, CCoord height)
     windowWidth = int(width);
     windowHeight = int(height);
     XResizeWindow(display, window, unsigned(windowWidth), unsigned(windowHeight));
-    XFlush(display);
+    XSync(display, False); // a caller that asks the server next must see the new size
     return true;
 }
 
