@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "master/editor/Keyboard/KeyGeometry.h"
+#include "master/editor/Keyboard/KeyStates.h"
 #include "tests/master/editor/GraphsPageState.h"
 #include "support/PitchMeasure.h"
 #include "support/SkipOutsideCI.h"
@@ -92,15 +93,18 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
     std::vector<double> published;
     for (int i = 0; i < 3; ++i) {
         const Point key = whiteKey(whites[i]);
-        const auto colourAtKey = [&] {
+        // A key is lit when its body has the lit colour: a colour taken before
+        // the press could still be one the first frames had not finished.
+        const auto litAt = [&](int x) {
             const windowdriving::Picture now = session.picture();
-            const size_t at = size_t(4 * (key.y * now.width + key.x));
-            return std::vector<uint8_t>(now.rgba.begin() + long(at), now.rgba.begin() + long(at) + 3);
+            const uint8_t* px = &now.rgba[size_t(4 * (key.y * now.width + x))];
+            const uint32_t lit = rareri::kLitKeyColour;
+            return std::abs(px[0] - int((lit >> 16) & 0xff)) < 8 && std::abs(px[1] - int((lit >> 8) & 0xff)) < 8 &&
+                   std::abs(px[2] - int(lit & 0xff)) < 8;
         };
-        const std::vector<uint8_t> unlit = colourAtKey();
         ASSERT_EQ(session.press(key.x, key.y), 0) << "is xdotool installed?";
         // The key lights while it sounds.
-        session.waitUntil([&] { return colourAtKey() != unlit; });
+        session.waitUntil([&] { return litAt(key.x); });
         if (i == 0) {
             EXPECT_FALSE(session.keepPicture("keyboard-graphs-key-lit").empty());
         }
@@ -111,18 +115,13 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
             // A right click lights the key while its menu is open (the menu
             // opens right of the pointer); the menu cancelled with Escape
             // puts the key out again.
-            session.waitUntil([&] { return colourAtKey() == unlit; });
-            const auto colourLeftOfKey = [&] {
-                const windowdriving::Picture now = session.picture();
-                const size_t at = size_t(4 * (key.y * now.width + key.x - 4));
-                return std::vector<uint8_t>(now.rgba.begin() + long(at), now.rgba.begin() + long(at) + 3);
-            };
+            session.waitUntil([&] { return !litAt(key.x); });
             ASSERT_EQ(session.click(key.x, key.y, 3), 0);
-            session.waitUntil([&] { return colourLeftOfKey() != unlit; });
+            session.waitUntil([&] { return litAt(key.x - 4); });
             // On a loaded machine the key may reach the window before the
             // menu has taken the keyboard: Escape again until the key is out.
             session.waitUntil([&] {
-                if (colourAtKey() == unlit && colourLeftOfKey() == unlit) return true;
+                if (!litAt(key.x) && !litAt(key.x - 4)) return true;
                 session.keys({"Escape"});
                 return false;
             });
