@@ -1,5 +1,9 @@
 #include "Platform/os/Alerts.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 Alerts& Alerts::getInstance()
 {
     static Alerts instance;
@@ -8,7 +12,19 @@ Alerts& Alerts::getInstance()
 
 void Alerts::post(const char* title, const char* message)
 {
-    getInstance().append(Alert{title ? title : "", message ? message : ""});
+    Alert alert{title ? title : "", message ? message : ""};
+    // One write, so that lines of alerts posted at once by several threads
+    // never interleave.
+    const std::string line = alertLine(alert);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    getInstance().append(std::move(alert));
+}
+
+std::string alertLine(const Alert& alert)
+{
+    std::string line = alert.title.empty() ? alert.message : alert.title + ": " + alert.message;
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return line + "\n";
 }
 
 void Alerts::append(Alert alert)

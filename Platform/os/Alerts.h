@@ -1,6 +1,9 @@
 #pragma once
 // The process-wide queue of alert messages. Any thread may post; the editor
 // takes the queued alerts in its idle time and shows them one at a time.
+// Every alert also goes to standard error as it is posted, one line
+// "title: text", so that it reaches the user when no editor is open (a
+// command-line host's run, a host's log).
 
 #include <deque>
 #include <mutex>
@@ -18,7 +21,8 @@ public:
     // The one queue of the process, made on first use, freed at exit.
     static Alerts& getInstance();
 
-    // Appends a copy of both texts; null texts count as empty. Any thread.
+    // Appends a copy of both texts and writes their line; null texts count
+    // as empty. Any thread.
     static void post(const char* title, const char* message);
 
     // Removes and answers the oldest queued alert, if any.
@@ -45,6 +49,10 @@ public:
     virtual ~AlertPresenter() = default;
     virtual void show(const Alert& alert) = 0;
 };
+
+// The alert as one line: "title: text" (the text alone without a title),
+// line breaks turned into spaces, ending with a newline.
+std::string alertLine(const Alert& alert);
 
 // Shows every queued alert, oldest first, and removes it from the queue.
 void showQueuedAlerts(AlertPresenter& presenter);

@@ -3,6 +3,7 @@
 #include "Platform/os/Alerts.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,42 +34,9 @@ std::string patterns(const FileDialogRequest& request)
     return text;
 }
 
-// Runs program with arguments and answers its output's lines when it exits
-// with 0 (the user chose), nothing otherwise.
-std::vector<std::string> runForLines(const std::string& program, const std::vector<std::string>& arguments)
+// The lines of a program's output, empty lines left out.
+std::vector<std::string> linesOf(const std::string& output)
 {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    // Close-on-exec: a process another thread of the host starts before the
-    // write end is closed here must not keep it, or reading would wait for
-    // that process to end instead of the dialog.
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    pid_t child = -1;
-    int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while (failed == 0 && (got = read(fds[0], buffer, sizeof buffer)) != 0) {
-        if (got > 0)
-            output.append(buffer, size_t(got));
-        else if (errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    if (failed != 0) return {};
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < output.size()) {
@@ -135,13 +103,106 @@ std::vector<std::string> DesktopFileDialogs::kdialogArguments(const FileDialogRe
     return arguments;
 }
 
-std::vector<std::string> DesktopFileDialogs::run(const FileDialogRequest& request)
+DesktopFileDialogs::~DesktopFileDialogs() { endChild(); }
+
+bool DesktopFileDialogs::start(const FileDialogRequest& request, FileDialogAnswer then)
 {
+    if (isOpen()) return false;
+    bool started = false;
     if (std::string zenity = findProgram("zenity"); !zenity.empty())
-        return runForLines(zenity, zenityArguments(request));
-    if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
-        return runForLines(kdialog, kdialogArguments(request));
-    Alerts::post("No file dialog", "Files cannot be chosen here: neither zenity nor kdialog is installed. Install "
-                                   "one of them (for example: apt install zenity).");
-    return {};
+        started = spawn(zenity, zenityArguments(request));
+    else if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
+        started = spawn(kdialog, kdialogArguments(request));
+    else
+        Alerts::post("No file dialog", "Files cannot be chosen here: neither zenity nor kdialog is installed. Install "
+                                       "one of them (for example: apt install zenity).");
+    if (!started) {
+        then({});
+        return true;
+    }
+    parent = request.parent;
+    answer = std::move(then);
+    return true;
+}
+
+bool DesktopFileDialogs::spawn(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    // Close-on-exec: a process another thread of the host starts must not
+    // keep the write end, or the end of the output would wait for that
+    // process too. The read end never blocks the UI thread.
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    pid_t spawned = -1;
+    const int failed = posix_spawn(&spawned, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed != 0) {
+        close(fds[0]);
+        return false;
+    }
+    child = spawned;
+    output = fds[0];
+    text.clear();
+    return true;
+}
+
+void DesktopFileDialogs::readAvailable()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(output, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, size_t(got));
+        else if (got < 0 && errno == EINTR)
+            continue;
+        else
+            return;  // nothing more for now, or the end
+    }
+}
+
+void DesktopFileDialogs::poll()
+{
+    if (!isOpen()) return;
+    readAvailable();
+    int status = 0;
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0 || (ended < 0 && errno == EINTR)) return;
+    // Exited (or, in a host that ignores SIGCHLD, already gone): what it
+    // wrote before is still in the pipe.
+    readAvailable();
+    const bool chose = ended < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::string> chosen = chose ? linesOf(text) : std::vector<std::string>{};
+    close(output);
+    output = -1;
+    child = -1;
+    parent = nullptr;
+    // Taken first: the answer may open the next dialog.
+    FileDialogAnswer then = std::move(answer);
+    answer = nullptr;
+    then(chosen);
+}
+
+void DesktopFileDialogs::cancel(const void* owner)
+{
+    if (isOpen() && parent == owner) endChild();
+}
+
+void DesktopFileDialogs::endChild()
+{
+    if (!isOpen()) return;
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    close(output);
+    output = -1;
+    child = -1;
+    parent = nullptr;
+    answer = nullptr;
 }

@@ -2,7 +2,12 @@
 // File and folder dialogs behind one interface: a desktop dialog program in
 // a window session, an in-process fake in tests. A dialog is one request; the
 // answer is the chosen paths, empty when the user cancelled.
+//
+// A dialog never blocks the UI thread: `start` returns at once, and the
+// answer is handed over later, on the UI thread, by `poll`, which the
+// editors call from their idle step. One dialog is open at a time.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,14 +23,26 @@ struct FileDialogRequest {
     const void* parent = nullptr;         // the frame the dialog belongs to
 };
 
+// Called with the chosen paths, empty when the user cancelled.
+using FileDialogAnswer = std::function<void(const std::vector<std::string>& chosen)>;
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    virtual std::vector<std::string> run(const FileDialogRequest& request) = 0;
+    // Opens a dialog; its answer comes later through `poll` (a fake may
+    // answer at once). False, and the answer never called, while another
+    // dialog is open, so that no dialog opens over another.
+    virtual bool start(const FileDialogRequest& request, FileDialogAnswer answer) = 0;
+    virtual bool isOpen() const = 0;
+    // Hands the open dialog's answer over once it has come. UI thread.
+    virtual void poll() = 0;
+    // Ends the dialog `parent` opened without an answer (its editor is
+    // closing); a dialog of another parent stays.
+    virtual void cancel(const void* parent) = 0;
 };
 
 // The process-wide dialog service. Until one is installed every dialog is
-// cancelled (there is no window system to ask). Main thread only.
+// cancelled at once (there is no window system to ask). UI thread only.
 FileDialogs& fileDialogs();
 // Installs a service (not owned); null restores the default.
 void setFileDialogs(FileDialogs* service);
@@ -33,14 +50,21 @@ void setFileDialogs(FileDialogs* service);
 bool hasFileDialogs();
 
 // The in-process fake: remembers every request and answers the paths it
-// was given.
+// was given, at once, or, with `holdAnswers`, when `finish` is called.
 class FakeFileDialogs : public FileDialogs {
 public:
-    std::vector<std::string> run(const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        return answer;
-    }
+    bool start(const FileDialogRequest& request, FileDialogAnswer then) override;
+    bool isOpen() const override { return static_cast<bool>(pending); }
+    void poll() override {}
+    void cancel(const void* parent) override;
+    // Answers the held dialog with `answer`.
+    void finish();
+
     std::vector<FileDialogRequest> requests;
     std::vector<std::string> answer;
+    bool holdAnswers = false;
+
+private:
+    FileDialogAnswer pending;
+    const void* pendingParent = nullptr;
 };

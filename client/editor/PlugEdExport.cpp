@@ -56,12 +56,13 @@ void PlugEd::exportSysex()
     std::string scale;
     client->readTuningClient([&scale](TuningClient* tuning) { scale = clientScaleName(tuning); });
     const std::string proposed = exportFolder + exportFileName(scale.c_str());
-    char path[4096] = {};
-    if (!fileSelector(frame, false, "Choose destination filename", proposed.c_str(), path, sizeof path, "syx")) return;
-    exportFolder = directoryOfPath(path);
-    std::vector<unsigned char> bytes;
-    client->collectExportSysex(bytes);
-    writeSysexFile(path, bytes);
+    // The dump is the one current when the user has chosen where it goes.
+    fileSelector(frame, false, "Choose destination filename", proposed.c_str(), "syx", [this](const std::string& path) {
+        exportFolder = directoryOfPath(path);
+        std::vector<unsigned char> bytes;
+        client->collectExportSysex(bytes);
+        writeSysexFile(path, bytes);
+    });
 }
 
 }  // namespace midiclient

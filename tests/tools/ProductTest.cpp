@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -183,6 +184,27 @@ TEST(ProductBundles, TheReadmeExampleWritesTheRetunedMidi)
     EXPECT_GE(bends, 3);
     EXPECT_EQ(earlyNoteOffs, 0);
     EXPECT_FALSE(s.read("events.txt").empty());
+}
+
+// An alert a plug-in raises while a run loads its state reaches the
+// terminal as one line: here a master state naming a scale creator this
+// version does not have, which loads with the last creator in its place.
+TEST(ProductBundles, AnAlertDuringARunIsPrinted)
+{
+    Scratch s;
+    std::ifstream example(ORVIX_EXAMPLE_STATE);
+    std::string state((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
+    const size_t scale = state.find("\"scaleDef\":");
+    ASSERT_NE(scale, std::string::npos);
+    state.insert(scale, "\"scaleCreator\": 99999, ");
+    std::ofstream(s.dir + "/hostile.state") << state;
+    const std::string host = std::string("'") + ORVIX_HOST_PATH + "'";
+    ASSERT_EQ(s.run(host + " run --seconds 0.01 --plugin '" ORVIX_MASTER_BUNDLE "' --state-in hostile.state"), 0)
+        << s.read("stderr.txt");
+    const std::string error = s.read("stderr.txt");
+    EXPECT_TRUE(contains(error, "Orvix Rareri: ")) << error;
+    EXPECT_TRUE(contains(error, "scale creator 99999 does not exist")) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 
 // Each product refuses the other's state with the same one line.

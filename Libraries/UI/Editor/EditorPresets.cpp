@@ -220,30 +220,30 @@ void EditorPresets::loadSelected()
 
 void EditorPresets::loadWithDialog(const std::string& extension, bool isPreset)
 {
-    char path[4096] = {};
     const std::string initial = editor.presetFolder();
-    if (!fileSelectorWithExtension(editor.frame, 0, "Select preset file", initial.c_str(), path, sizeof path,
-                                   extension.c_str(), 0))
-        return;
-    presetFolderText() = directoryOfPath(path);
-    if (applyFile(path, {}, isPreset, true)) setProgramNameFromPath(editor.effect, path, extension);
+    fileSelectorWithExtension(editor.frame, 0, "Select preset file", initial.c_str(), extension.c_str(), 0,
+                              [this, extension, isPreset](const std::string& path) {
+                                  presetFolderText() = directoryOfPath(path);
+                                  if (applyFile(path, {}, isPreset, true))
+                                      setProgramNameFromPath(editor.effect, path, extension);
+                              });
 }
 
 void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
 {
     char name[256] = {};
     if (editor.effect) editor.effect->getProgramName(name);
-    const std::string proposed = (editor.presetFolder() + name + "." + extension).substr(0, 4096);
-    char path[4096] = {};
-    if (!fileSelectorWithExtension(editor.frame, 1, "Choose destination filename", proposed.c_str(), path, sizeof path,
-                                   extension.c_str(), 0))
-        return;
-    presetFolderText() = directoryOfPath(path);
-    currentFolder = folderOf(selectedMenu);
-    setProgramNameFromPath(editor.effect, path, extension);
-    const std::vector<char> chunk = currentChunk(isPreset);
-    if (FilePtr file{fopenWithAlert(path, "wb", true)}) std::fwrite(chunk.data(), 1, chunk.size(), file.get());
-    menuDirty = true;
+    const std::string proposed = editor.presetFolder() + name + "." + extension;
+    fileSelectorWithExtension(editor.frame, 1, "Choose destination filename", proposed.c_str(), extension.c_str(), 0,
+                              [this, extension, isPreset](const std::string& path) {
+                                  presetFolderText() = directoryOfPath(path);
+                                  currentFolder = folderOf(selectedMenu);
+                                  setProgramNameFromPath(editor.effect, path, extension);
+                                  const std::vector<char> chunk = currentChunk(isPreset);
+                                  if (FilePtr file{fopenWithAlert(path.c_str(), "wb", true)})
+                                      std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+                                  menuDirty = true;
+                              });
 }
 
 void EditorPresets::saveDefaultState()

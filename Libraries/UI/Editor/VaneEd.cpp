@@ -13,6 +13,7 @@
 #include "Libraries/UI/Editor/CGFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/FileDialogs.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,8 @@ bool VaneEd::open(void* window)
 void VaneEd::close()
 {
     closed = true;
+    // Its dialog goes with the editor: the answer would reach closed views.
+    fileDialogs().cancel(frame);
     presets.forget();
     toolTipsView = nullptr;
     undoButton = redoButton = nullptr;

@@ -10,6 +10,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CSlider.h"
 #include "Platform/os/Alerts.h"
+#include "Platform/os/FileDialogs.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <atomic>
@@ -28,6 +29,8 @@ void VaneEd::idle()
 {
     readPendingSettings();
     if (!frame || closed) return;
+    // An open file dialog's answer is taken up here, when it comes.
+    fileDialogs().poll();
     // One alert at a time: the next waits until the one on screen is closed.
     if (alertPresenter && !alertOnScreen.load()) {
         if (auto alert = Alerts::getInstance().takeNext()) {

@@ -1,7 +1,5 @@
 #include "Libraries/UI/Statics/EditorDialogs.h"
 
-#include <cstring>
-
 #include "Platform/os/FileDialogs.h"
 
 namespace {
@@ -30,78 +28,82 @@ void splitInitialPath(FileDialogRequest& r, const char* initialPath)
     r.defaultName = path.substr(slash + 1);
 }
 
-bool copyOut(const std::string& path, char* out, size_t outSize)
-{
-    if (!out || path.size() + 1 > outSize) return false;
-    std::memcpy(out, path.c_str(), path.size() + 1);
-    return true;
-}
-
 bool endsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool startOne(const FileDialogRequest& r, ChosenPath chosen, std::function<void()> cancelled = nullptr)
+{
+    return fileDialogs().start(r, [chosen = std::move(chosen), cancelled = std::move(cancelled)](
+                                      const std::vector<std::string>& paths) {
+        if (paths.size() == 1)
+            chosen(paths[0]);
+        else if (cancelled)
+            cancelled();
+    });
+}
+
+bool startMany(const FileDialogRequest& r, ChosenPaths chosen)
+{
+    return fileDialogs().start(r, [chosen = std::move(chosen)](const std::vector<std::string>& paths) {
+        if (!paths.empty()) chosen(paths);
+    });
+}
+
 }  // namespace
 
-bool fileSelector(CFrame* frame, bool open, const char* title, const char* initialPath, char* outPath, size_t outSize,
-                  const char* extension)
+bool fileSelector(CFrame* frame, bool open, const char* title, const char* initialPath, const char* extension,
+                  ChosenPath chosen)
 {
     FileDialogRequest r = request(frame, open ? FileDialogStyle::openFile : FileDialogStyle::saveFile, false, title);
     const std::string ext = extension ? extension : "";
     if (!ext.empty()) r.extensions.push_back(ext);
-    if (open) {
+    if (open)
         r.initialFolder = initialPath ? initialPath : "";
-    } else {
+    else
         splitInitialPath(r, initialPath);
-    }
-    const std::vector<std::string> chosen = fileDialogs().run(r);
-    if (chosen.size() != 1) return false;
-    std::string path = chosen[0];
-    if (!open && !ext.empty() && !endsWith(path, "." + ext)) path += "." + ext;
-    return copyOut(path, outPath, outSize);
+    return startOne(r, [open, ext, chosen = std::move(chosen)](const std::string& path) {
+        chosen(!open && !ext.empty() && !endsWith(path, "." + ext) ? path + "." + ext : path);
+    });
 }
 
-bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, char* outPath, size_t outSize,
-                    const char* extension)
+bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
+                    ChosenPath chosen)
 {
-    return fileSelector(frame, true, title, initialPath, outPath, outSize, extension);
+    return fileSelector(frame, true, title, initialPath, extension, std::move(chosen));
 }
 
-bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, char* outPath, size_t outSize,
-                    const char* extension)
+bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
+                    ChosenPath chosen)
 {
-    return fileSelector(frame, false, title, initialPath, outPath, outSize, extension);
+    return fileSelector(frame, false, title, initialPath, extension, std::move(chosen));
 }
 
-bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath, char* outPath,
-                               size_t outSize, const char* extension, int /*fileTypeCode*/)
+bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath,
+                               const char* extension, int /*fileTypeCode*/, ChosenPath chosen)
 {
-    return fileSelector(frame, mode == 0, title, initialPath, outPath, outSize, extension);
+    return fileSelector(frame, mode == 0, title, initialPath, extension, std::move(chosen));
 }
 
-bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, std::vector<std::string>& paths)
+bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen)
 {
     FileDialogRequest r = request(frame, FileDialogStyle::openFile, true, title);
     r.initialFolder = initialPath ? initialPath : "";
-    const std::vector<std::string> chosen = fileDialogs().run(r);
-    paths.insert(paths.end(), chosen.begin(), chosen.end());
-    return !chosen.empty();
+    return startMany(r, std::move(chosen));
 }
 
-bool selectFoldersDialog(CFrame* frame, const char* title, const char* initialPath, std::vector<std::string>& paths)
+bool selectFoldersDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen)
 {
     FileDialogRequest r = request(frame, FileDialogStyle::selectDirectory, true, title);
     splitInitialPath(r, initialPath);
-    const std::vector<std::string> chosen = fileDialogs().run(r);
-    paths.insert(paths.end(), chosen.begin(), chosen.end());
-    return !chosen.empty();
+    return startMany(r, std::move(chosen));
 }
 
-bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPath, char* outPath, size_t outSize)
+bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPath chosen,
+                        std::function<void()> cancelled)
 {
     FileDialogRequest r = request(frame, FileDialogStyle::selectDirectory, false, title);
     r.initialFolder = initialPath ? initialPath : "";
-    const std::vector<std::string> chosen = fileDialogs().run(r);
-    return chosen.size() == 1 && copyOut(chosen[0], outPath, outSize);
+    return startOne(r, std::move(chosen), std::move(cancelled));
 }

@@ -1,32 +1,39 @@
 #pragma once
 // The editors' file and folder dialogs over the platform dialog service.
-// Each answers true when the user chose; path buffers are the caller's, of
-// outSize bytes, and are left unchanged when the answer does not fit.
+// Each starts its dialog and returns at once: the UI thread goes on drawing
+// and taking input while the dialog is open. The continuation runs later on
+// the UI thread, and only when the user chose; a cancelled dialog, one that
+// could not open because another is open, and one whose editor closed
+// first, never call it. Each answers whether its dialog opened.
 
-#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CFrame;
 
+using ChosenPath = std::function<void(const std::string& path)>;
+using ChosenPaths = std::function<void(const std::vector<std::string>& paths)>;
+
 // One file. Open mode starts in the initial path with no default name and
 // offers files of the extension (any file without one). Save mode splits the
 // initial path at its last '/' into folder and default name, and adds "."
 // plus the extension to a chosen path that does not already end with it.
-// Succeeds only when exactly one file was chosen.
-bool fileSelector(CFrame* frame, bool open, const char* title, const char* initialPath, char* outPath, size_t outSize,
-                  const char* extension);
-bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, char* outPath, size_t outSize,
-                    const char* extension);
-bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, char* outPath, size_t outSize,
-                    const char* extension);
+// Chosen only when exactly one file was chosen.
+bool fileSelector(CFrame* frame, bool open, const char* title, const char* initialPath, const char* extension,
+                  ChosenPath chosen);
+bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
+                    ChosenPath chosen);
+bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
+                    ChosenPath chosen);
 // mode 0 opens, any other saves; the file type code only names the kind.
-bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath, char* outPath,
-                               size_t outSize, const char* extension, int fileTypeCode);
+bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath,
+                               const char* extension, int fileTypeCode, ChosenPath chosen);
 
-// Several files or folders: every chosen path is appended; true when at
-// least one was chosen.
-bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, std::vector<std::string>& paths);
-bool selectFoldersDialog(CFrame* frame, const char* title, const char* initialPath, std::vector<std::string>& paths);
-// One folder, starting in the initial path.
-bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPath, char* outPath, size_t outSize);
+// Several files or folders: chosen when at least one was.
+bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen);
+bool selectFoldersDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen);
+// One folder, starting in the initial path; `cancelled`, when given, runs
+// when the user closed the dialog without choosing.
+bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPath chosen,
+                        std::function<void()> cancelled = nullptr);

@@ -34,16 +34,14 @@ void ExportLocationsArea::registerWidgets(WidgetRegistry& registry)
 bool ExportLocationsArea::controlChanged(int tag, float value)
 {
     switch (tag) {
-        case kAddExportLocation: {
-            char chosen[2048] = {};
-            if (!selectFolderDialog(editor.getFrame(), "Select folder to add", exportLocationFolder.c_str(), chosen,
-                                    sizeof chosen))
-                return true;
-            exportLocationFolder = chosen;
-            addExportLocation(rareriPreferences(), chosen);
-            markDirty();
+        case kAddExportLocation:
+            selectFolderDialog(editor.getFrame(), "Select folder to add", exportLocationFolder.c_str(),
+                               [this](const std::string& chosen) {
+                                   exportLocationFolder = chosen;
+                                   addExportLocation(rareriPreferences(), chosen);
+                                   markDirty();
+                               });
             return true;
-        }
         case kExportTableRemove:
             if (removeExportLocation(rareriPreferences(), int(std::lround(value)))) markDirty();
             return true;

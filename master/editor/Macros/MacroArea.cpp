@@ -590,14 +590,16 @@ MenuActions& MacroArea::buildFileMenu()
     return fileMenu;
 }
 
+// The page the dialog was opened from takes its answer, whichever page shows
+// by then.
 void MacroArea::loadPresetFromDialog()
 {
-    char path[4096] = {};
-    if (!fileSelectorWithExtension(nullptr, 0, "Select preset file", presetFolder.c_str(), path, sizeof path,
-                                   kPresetExtension, kPresetFileType))
-        return;
-    loadMacroPreset(edits().page, *this, path);
-    presetFolder = std::filesystem::path(path).parent_path().string();
+    MacroEdits* page = &edits();
+    fileSelectorWithExtension(editor.getFrame(), 0, "Select preset file", presetFolder.c_str(), kPresetExtension,
+                              kPresetFileType, [this, page](const std::string& path) {
+                                  loadMacroPreset(page->page, *this, path);
+                                  presetFolder = std::filesystem::path(path).parent_path().string();
+                              });
 }
 
 void MacroArea::savePresetFromDialog()
@@ -606,12 +608,12 @@ void MacroArea::savePresetFromDialog()
         (std::filesystem::path(presetFolder) / (std::string(scalePage() ? "Scale" : "Global") + " Macros." +
                                                 kPresetExtension))
             .string();
-    char path[4096] = {};
-    if (!fileSelectorWithExtension(nullptr, 1, "Choose destination filename", suggested.c_str(), path, sizeof path,
-                                   kPresetExtension, kPresetFileType))
-        return;
-    saveMacroPreset(edits().page, path);
-    presetFolder = std::filesystem::path(path).parent_path().string();
+    MacroEdits* page = &edits();
+    fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), kPresetExtension,
+                              kPresetFileType, [this, page](const std::string& path) {
+                                  saveMacroPreset(page->page, path);
+                                  presetFolder = std::filesystem::path(path).parent_path().string();
+                              });
 }
 
 // ---- Records, idle and views ----

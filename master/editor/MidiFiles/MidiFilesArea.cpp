@@ -166,19 +166,17 @@ bool MidiFilesArea::controlChanged(int tag, float value)
         case kGUIExportMidi:
             if (v == -1) markExportTaken();
             if (v != 0) return true;
-            {
-                if (exported.listFiles().empty()) return true;
-                char chosen[2048] = {};
-                if (selectFolderDialog(editor.getFrame(), "Choose MIDI export destination", midiExportFolder.c_str(),
-                                       chosen, sizeof chosen)) {
-                    std::string folder = chosen;
-                    if (folder.back() != '/') folder += '/';
-                    midiExportFolder = folder;
-                    // A copy that failed leaves the export to be taken again.
-                    if (!exported.copyTo(folder)) return true;
-                }
-                markExportTaken();
-            }
+            if (!exported.listFiles().empty())
+                selectFolderDialog(
+                    editor.getFrame(), "Choose MIDI export destination", midiExportFolder.c_str(),
+                    [this](const std::string& chosen) {
+                        std::string folder = chosen;
+                        if (folder.back() != '/') folder += '/';
+                        midiExportFolder = folder;
+                        // A copy that failed leaves the export to be taken again.
+                        if (exported.copyTo(folder)) markExportTaken();
+                    },
+                    [this] { markExportTaken(); });
             return true;
         default: return false;
     }
@@ -222,17 +220,18 @@ void MidiFilesArea::selectConvertScale(bool destination, int pick)
 
 void MidiFilesArea::convertChosenFiles(bool toScale, int other)
 {
-    std::vector<std::string> paths;
-    if (!openFilesDialog(editor.getFrame(), "Select files to convert", midiImportFolder.c_str(), paths)) return;
-    midiImportFolder = folderOf(paths.front());
-    std::unique_ptr<Scale> active = copyOfScale(activeIndex());
-    std::unique_ptr<Scale> picked = copyOfScale(other);
-    if (toScale) {
-        editor.setPlainValue(kParamScale, float(other));
-        convertMidiFiles(picked.get(), active.get(), paths);
-    } else {
-        convertMidiFiles(active.get(), picked.get(), paths);
-    }
+    openFilesDialog(editor.getFrame(), "Select files to convert", midiImportFolder.c_str(),
+                    [this, toScale, other](const std::vector<std::string>& paths) {
+                        midiImportFolder = folderOf(paths.front());
+                        std::unique_ptr<Scale> active = copyOfScale(activeIndex());
+                        std::unique_ptr<Scale> picked = copyOfScale(other);
+                        if (toScale) {
+                            editor.setPlainValue(kParamScale, float(other));
+                            convertMidiFiles(picked.get(), active.get(), paths);
+                        } else {
+                            convertMidiFiles(active.get(), picked.get(), paths);
+                        }
+                    });
 }
 
 void MidiFilesArea::convertMidiFiles(const Scale* destination, const Scale* source,
@@ -325,11 +324,13 @@ std::string MidiFilesArea::menuEntryTitle(int tag, int index)
 void MidiFilesArea::createSubsetFromChosenFiles()
 {
     if (plug().scaleCount() >= kMaxScales) return;
-    std::vector<std::string> paths;
-    if (!openFilesDialog(editor.getFrame(), "Select files to import", midiImportFolder.c_str(), paths)) return;
-    midiImportFolder = folderOf(paths.front());
-    const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
-    createSubsetScaleFromMidi(source.get(), paths);
+    openFilesDialog(editor.getFrame(), "Select files to import", midiImportFolder.c_str(),
+                    [this](const std::vector<std::string>& paths) {
+                        if (plug().scaleCount() >= kMaxScales) return;
+                        midiImportFolder = folderOf(paths.front());
+                        const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
+                        createSubsetScaleFromMidi(source.get(), paths);
+                    });
 }
 
 template <class Fill>

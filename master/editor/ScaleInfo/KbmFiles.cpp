@@ -166,14 +166,14 @@ bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)
 
 void KbmFiles::importWithDialog(CFrame* frame)
 {
-    char path[4096] = {};
-    if (!openFileDialog(frame, "Select file to import", rememberedFolder().c_str(), path, sizeof path, "kbm")) return;
-    if (!hasKbmExtension(path)) {
-        alert("File type not recognised.");
-        return;
-    }
-    import(path);
-    remember(path);
+    openFileDialog(frame, "Select file to import", rememberedFolder().c_str(), "kbm", [this](const std::string& path) {
+        if (!hasKbmExtension(path)) {
+            alert("File type not recognised.");
+            return;
+        }
+        import(path);
+        remember(path);
+    });
 }
 
 bool KbmFiles::import(const std::string& path, int index)
@@ -217,12 +217,14 @@ void KbmFiles::exportWithDialog(CFrame* frame, bool linear)
         name = handle->fileSafeName();
     }
     const std::string suggested = rememberedFolder() + name + ".kbm";
-    char path[4096] = {};
-    if (!saveFileDialog(frame, "Choose destination filename", suggested.c_str(), path, sizeof path, "kbm")) return;
-    const bool written = linear ? definition.exportLinearKbm(path) : definition.exportKbm(path);
-    // A write that failed says so instead of passing for done.
-    if (!written) alert(baseName(path) + " : File Access Error");
-    remember(path);
+    // The map as it was when the dialog opened is the one written.
+    saveFileDialog(frame, "Choose destination filename", suggested.c_str(), "kbm",
+                   [this, definition, linear](const std::string& path) {
+                       const bool written = linear ? definition.exportLinearKbm(path) : definition.exportKbm(path);
+                       // A write that failed says so instead of passing for done.
+                       if (!written) alert(baseName(path) + " : File Access Error");
+                       remember(path);
+                   });
 }
 
 }  // namespace rareri

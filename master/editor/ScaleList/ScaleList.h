@@ -104,6 +104,8 @@ public:
     // The prepared record, handed out once.
     std::unique_ptr<ScaleListEDLEntry> takeEntry();
     std::vector<int32_t> selectedRows() const;
+    // The scales of the rows that are still in the list.
+    std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
     // Every row's changed mark, under the row mutex; nothing while the mutex
     // is busy (the next idle pass tries again).
     void updateChangedMarks();
@@ -179,7 +181,6 @@ private:
     // A drag near the top or bottom edge scrolls the list a little.
     void autoScrollNearEdge(const CPoint& where);
     int dropDestination() const;
-    std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
 
     Plug& plug;
     ScaleListDragData dragData;

@@ -227,40 +227,40 @@ void ScaleListArea::fileMenuChoice(int item)
     }
 }
 
+// The dialogs below answer later, while the list may have changed: their
+// answers look the scales up again by index and skip those gone.
+
 void ScaleListArea::loadFolder()
 {
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    char chosen[PATH_MAX] = {};
-    if (!selectFolderDialog(editor.getFrame(), "Select folder to import", start.c_str(), chosen, sizeof chosen))
-        return;
-    start = folderWithSlash(chosen);
-    const std::vector<std::string> files = scaleFilesOfFolder(chosen);
-    if (files.empty()) return;
-    plug().postEntry(makeLoadFolderRecord(plug(), files));
+    selectFolderDialog(editor.getFrame(), "Select folder to import", start.c_str(), [this](const std::string& chosen) {
+        ScaleList::importFolder() = folderWithSlash(chosen);
+        const std::vector<std::string> files = scaleFilesOfFolder(chosen);
+        if (!files.empty()) plug().postEntry(makeLoadFolderRecord(plug(), files));
+    });
 }
 
 void ScaleListArea::saveAll()
 {
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    std::vector<std::string> folders;
-    if (!selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(), folders) || folders.empty())
-        return;
-    writeExport(planExport(folders.front(), allScales(), ExportFormat::scale));
-    start = folderWithSlash(folders.front());
+    selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
+                        [this](const std::vector<std::string>& folders) {
+                            writeExport(planExport(folders.front(), allScales(), ExportFormat::scale));
+                            ScaleList::importFolder() = folderWithSlash(folders.front());
+                        });
 }
 
 void ScaleListArea::exportAll(int item)
 {
     if (item < 0 || item > 2) return;
     const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
-    std::vector<std::string> folders;
-    if (!selectFoldersDialog(editor.getFrame(), "Choose destination", rememberedFolder(remembered).c_str(), folders) ||
-        folders.empty())
-        return;
-    writeExport(planExport(folders.front(), allScales(), ExportFormat(item)));
-    rememberFolder(remembered, folderWithSlash(folders.front()));
+    selectFoldersDialog(editor.getFrame(), "Choose destination", rememberedFolder(remembered).c_str(),
+                        [this, item, remembered](const std::vector<std::string>& folders) {
+                            writeExport(planExport(folders.front(), allScales(), ExportFormat(item)));
+                            rememberFolder(remembered, folderWithSlash(folders.front()));
+                        });
 }
 
 void ScaleListArea::importInto(int scale)
@@ -268,11 +268,14 @@ void ScaleListArea::importInto(int scale)
     if (scale < 0 || scale >= plug().scaleCount()) return;
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    char chosen[PATH_MAX] = {};
-    if (!openFileDialog(editor.getFrame(), "Select file to import", start.c_str(), chosen, sizeof chosen, nullptr))
-        return;
-    const std::string path = chosen;
-    start = directoryOfPath(path);
+    openFileDialog(editor.getFrame(), "Select file to import", start.c_str(), nullptr,
+                   [this, scale](const std::string& path) { importFileInto(scale, path); });
+}
+
+void ScaleListArea::importFileInto(int scale, const std::string& path)
+{
+    ScaleList::importFolder() = directoryOfPath(path);
+    if (scale >= plug().scaleCount()) return;
     if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
         Alerts::post(kAlertTitle, "File type not recognised.");
         return;
@@ -298,19 +301,18 @@ void ScaleListArea::importInto(int scale)
 void ScaleListArea::saveScaleAs(int scale)
 {
     if (scale < 0 || scale >= plug().scaleCount()) return;
-    Scale* target = plug().scaleAt(scale).get();
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    const std::string suggested = start + scaleFileName(*target) + ".VaveviDudir";
-    char chosen[PATH_MAX] = {};
-    if (!fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), chosen,
-                                   sizeof chosen, "VaveviDudir", 0))
-        return;
-    ExportPlan plan;
-    plan.files.push_back({chosen, ExportFormat::scale, false, target});
-    if (!pathWithinLimits(chosen)) plan.overLimit.push_back(chosen);
-    writeExport(plan);
-    start = directoryOfPath(chosen);
+    const std::string suggested = start + scaleFileName(*plug().scaleAt(scale)) + ".VaveviDudir";
+    fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), "VaveviDudir", 0,
+                              [this, scale](const std::string& chosen) {
+                                  if (scale >= plug().scaleCount()) return;
+                                  ExportPlan plan;
+                                  plan.files.push_back({chosen, ExportFormat::scale, false, plug().scaleAt(scale).get()});
+                                  if (!pathWithinLimits(chosen)) plan.overLimit.push_back(chosen);
+                                  writeExport(plan);
+                                  ScaleList::importFolder() = directoryOfPath(chosen);
+                              });
 }
 
 void ScaleListArea::saveSelected()
@@ -318,14 +320,13 @@ void ScaleListArea::saveSelected()
     if (!list) return;
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    std::vector<std::string> folders;
-    if (!selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(), folders) || folders.empty())
-        return;
-    std::vector<Scale*> scales;
-    for (int32_t row : list->selectedRows())
-        if (row < plug().scaleCount()) scales.push_back(plug().scaleAt(row).get());
-    writeExport(planExport(folders.front(), scales, ExportFormat::scale));
-    start = folderWithSlash(folders.front());
+    const std::vector<int32_t> rows = list->selectedRows();
+    selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
+                        [this, rows](const std::vector<std::string>& folders) {
+                            if (!list) return;
+                            writeExport(planExport(folders.front(), list->scalesOfRows(rows), ExportFormat::scale));
+                            ScaleList::importFolder() = folderWithSlash(folders.front());
+                        });
 }
 
 }  // namespace rareri

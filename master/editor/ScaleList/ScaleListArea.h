@@ -51,6 +51,8 @@ private:
     void saveAll();
     void exportAll(int item);
     void importInto(int scale);
+    // The chosen file read into the scale at that index, if it is still there.
+    void importFileInto(int scale, const std::string& path);
     void saveScaleAs(int scale);
     void saveSelected();
     std::vector<Scale*> allScales() const;

@@ -63,7 +63,9 @@ void ScaleListArea::valueChanged(CControl* control)
     switch (const int tag = chosen->getTag()) {
         case kScaleMenu: scaleMenuChoice(index); break;
         case kScaleMenuSave: saveMenuChoice(index); break;
-        case kScaleMenuExport: exportScaleWithDialog(editor.getFrame(), *plug().activeScale(), index); break;
+        case kScaleMenuExport:
+            exportScaleWithDialog(editor.getFrame(), [this] { return plug().activeScale().get(); }, index);
+            break;
         default: select.choose(tag, chosen, index); break;
     }
 }

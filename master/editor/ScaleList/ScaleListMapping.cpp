@@ -77,13 +77,12 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
         if (menuTag == kApplyMappingMenu && index == 1) {
             std::string& start = kbmFolder();
             if (start.empty() && presets) start = presets->getFolder();
-            char chosen[PATH_MAX] = {};
-            if (!openFileDialog(frame, "Select file to import", start.c_str(), chosen, sizeof chosen, "kbm")) return;
-            const std::string path = chosen;
-            const size_t dot = path.rfind('.');
-            if (dot == std::string::npos || strcasecmp(path.c_str() + dot + 1, "kbm") != 0) return;
-            start = directoryOfPath(path);
-            loadKbmForSelection(path);
+            openFileDialog(frame, "Select file to import", start.c_str(), "kbm", [this](const std::string& path) {
+                const size_t dot = path.rfind('.');
+                if (dot == std::string::npos || strcasecmp(path.c_str() + dot + 1, "kbm") != 0) return;
+                kbmFolder() = directoryOfPath(path);
+                loadKbmForSelection(path);
+            });
         } else if (presets && (menuTag == kMappingPresetFolders || index >= 2)) {
             // Every entry of a sub-folder's menu is a map; the main menu's start after its separator.
             loadKbmForSelection(presets->getFolder() + entry->title + ".kbm");

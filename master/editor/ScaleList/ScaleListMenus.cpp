@@ -244,15 +244,15 @@ void ScaleList::loadFilesAt(int target)
 {
     std::string& start = importFolder();
     if (start.empty() && presetsFolder) start = folderWithSlash(presetsFolder());
-    std::vector<std::string> paths;
-    if (!openFilesDialog(frame, "Select files to import", start.c_str(), paths) || paths.empty()) return;
-    for (const std::string& path : paths)
-        if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
-            Alerts::post(kAlertTitle, "Load error: one or more file types not recognised.");
-            return;
-        }
-    start = directoryOfPath(paths.front());
-    sendEntry(makeInsertFilesRecord(plug, paths, target));
+    openFilesDialog(frame, "Select files to import", start.c_str(), [this, target](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
+                Alerts::post(kAlertTitle, "Load error: one or more file types not recognised.");
+                return;
+            }
+        importFolder() = directoryOfPath(paths.front());
+        sendEntry(makeInsertFilesRecord(plug, paths, target));
+    });
 }
 
 void ScaleList::rowMenuAction(const std::string& title)
@@ -282,15 +282,17 @@ void ScaleList::rowMenuAction(const std::string& title)
 void ScaleList::exportAction(bool several, int item)
 {
     if (!frame || item < 0 || item > 2) return;
+    // The rows are taken now and the scales looked up when the answer comes.
     if (several) {
-        std::vector<std::string> folders;
-        if (!selectFoldersDialog(frame, "Choose destination", (documentsFolder() + "/").c_str(), folders) ||
-            folders.empty())
-            return;
-        writeExport(planExport(folders.front(), scalesOfRows(selectedRows()), ExportFormat(item)));
+        selectFoldersDialog(frame, "Choose destination", (documentsFolder() + "/").c_str(),
+                            [this, rows = selectedRows(), item](const std::vector<std::string>& folders) {
+                                writeExport(planExport(folders.front(), scalesOfRows(rows), ExportFormat(item)));
+                            });
         return;
     }
-    if (menuRow >= 0 && menuRow < plug.scaleCount()) exportScaleWithDialog(frame, *plug.scaleAt(menuRow), item);
+    exportScaleWithDialog(
+        frame, [this, row = menuRow] { return row >= 0 && row < plug.scaleCount() ? plug.scaleAt(row).get() : nullptr; },
+        item);
 }
 
 }  // namespace rareri

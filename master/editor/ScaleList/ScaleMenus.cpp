@@ -78,26 +78,29 @@ void fillScaleListMenu(COptionMenu* menu, CControlListener* listener, ScaleSelec
     addSubMenu(menu, midi, "MIDI");
 }
 
-void exportScaleWithDialog(CFrame* frame, Scale& scale, int item)
+void exportScaleWithDialog(CFrame* frame, const std::function<Scale*()>& scaleNow, int item)
 {
-    if (!frame || item < 0 || item > 2) return;
+    Scale* scale = scaleNow();
+    if (!frame || !scale || item < 0 || item > 2) return;
     const ExportFormat format = ExportFormat(item);
     const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     const char* extension = item == 0 ? "tun" : "scl";
-    const std::string start = rememberedFolder(remembered) + scaleFileName(scale) + "." + extension;
-    char chosen[PATH_MAX] = {};
-    if (!saveFileDialog(frame, "Choose destination filename", start.c_str(), chosen, sizeof chosen, extension)) return;
-    ExportPlan plan;
-    const std::string path = chosen;
-    if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
-    if (format == ExportFormat::sclKbm) {
-        const std::string map = withExtension(path, "kbm");
-        if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
-        plan.files.push_back({map, format, true, &scale});
-    }
-    plan.files.push_back({path, format, false, &scale});
-    writeExport(plan);
-    rememberFolder(remembered, directoryOfPath(path));
+    const std::string start = rememberedFolder(remembered) + scaleFileName(*scale) + "." + extension;
+    saveFileDialog(frame, "Choose destination filename", start.c_str(), extension,
+                   [scaleNow, format, remembered](const std::string& path) {
+                       Scale* chosenScale = scaleNow();
+                       if (!chosenScale) return;
+                       ExportPlan plan;
+                       if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
+                       if (format == ExportFormat::sclKbm) {
+                           const std::string map = withExtension(path, "kbm");
+                           if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
+                           plan.files.push_back({map, format, true, chosenScale});
+                       }
+                       plan.files.push_back({path, format, false, chosenScale});
+                       writeExport(plan);
+                       rememberFolder(remembered, directoryOfPath(path));
+                   });
 }
 
 }  // namespace rareri

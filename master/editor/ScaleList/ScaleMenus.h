@@ -7,6 +7,7 @@
 //
 // Threads: UI thread; the scale is locked while it is read.
 
+#include <functional>
 #include "master/engine/MasterEDLEntries.h"
 
 class CControlListener;
@@ -49,7 +50,8 @@ void fillScaleListMenu(COptionMenu* menu, CControlListener* listener, ScaleSelec
 
 // Exports one scale after a save dialog starting in the remembered export
 // folder: item 0 .tun, 1 .scl, 2 .scl and a .kbm beside it. The chosen
-// folder is remembered.
-void exportScaleWithDialog(CFrame* frame, Scale& scale, int item);
+// folder is remembered. `scaleNow` finds the scale when the dialog opens and
+// again when it answers (null when it is gone by then).
+void exportScaleWithDialog(CFrame* frame, const std::function<Scale*()>& scaleNow, int item);
 
 }  // namespace rareri

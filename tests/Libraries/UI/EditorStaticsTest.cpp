@@ -56,15 +56,23 @@ class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override { setFileDialogs(&fake); }
     void TearDown() override { setFileDialogs(nullptr); }
+    // A continuation that keeps what it was given.
+    ChosenPath keep()
+    {
+        return [this](const std::string& path) { chosen.push_back(path); };
+    }
+    ChosenPaths keepAll()
+    {
+        return [this](const std::vector<std::string>& paths) { chosen.insert(chosen.end(), paths.begin(), paths.end()); };
+    }
     FakeFileDialogs fake;
-    char out[1024] = "unchanged";
+    std::vector<std::string> chosen;
 };
 
 TEST_F(Dialogs, SaveSplitsTheInitialPathAndAddsTheExtension)
 {
     fake.answer = {"/tmp/y"};
-    ASSERT_TRUE(saveFileDialog(nullptr, "Save Scale", "/tmp/x.tun", out, sizeof out, "tun"));
-    EXPECT_STREQ(out, "/tmp/y.tun");
+    ASSERT_TRUE(saveFileDialog(nullptr, "Save Scale", "/tmp/x.tun", "tun", keep()));
     ASSERT_EQ(fake.requests.size(), 1u);
     const FileDialogRequest& r = fake.requests[0];
     EXPECT_EQ(r.style, FileDialogStyle::saveFile);
@@ -75,56 +83,72 @@ TEST_F(Dialogs, SaveSplitsTheInitialPathAndAddsTheExtension)
     EXPECT_EQ(r.extensions, std::vector<std::string>{"tun"});
 
     fake.answer = {"/tmp/y.tun"};
-    ASSERT_TRUE(saveFileDialog(nullptr, "Save", "x.tun", out, sizeof out, "tun"));
-    EXPECT_STREQ(out, "/tmp/y.tun");
+    ASSERT_TRUE(saveFileDialog(nullptr, "Save", "x.tun", "tun", keep()));
     EXPECT_EQ(fake.requests[1].initialFolder, "");
     EXPECT_EQ(fake.requests[1].defaultName, "x.tun");
+    EXPECT_EQ(chosen, (std::vector<std::string>{"/tmp/y.tun", "/tmp/y.tun"}));
 }
 
 TEST_F(Dialogs, OneItemDialogsNeedExactlyOneChoice)
 {
+    bool cancelled = false;
     fake.answer = {"/a.tun", "/b.tun"};
-    EXPECT_FALSE(openFileDialog(nullptr, "Open", "/tmp", out, sizeof out, "tun"));
-    EXPECT_FALSE(selectFolderDialog(nullptr, "Folder", "/tmp", out, sizeof out));
+    openFileDialog(nullptr, "Open", "/tmp", "tun", keep());
+    selectFolderDialog(nullptr, "Folder", "/tmp", keep(), [&] { cancelled = true; });
+    EXPECT_TRUE(cancelled);
     fake.answer = {};
-    EXPECT_FALSE(openFileDialog(nullptr, "Open", "/tmp", out, sizeof out, "tun"));
-    EXPECT_STREQ(out, "unchanged");
+    openFileDialog(nullptr, "Open", "/tmp", "tun", keep());
+    EXPECT_TRUE(chosen.empty());
     fake.answer = {"/a.tun"};
-    ASSERT_TRUE(fileSelectorWithExtension(nullptr, 0, "Open", "/tmp", out, sizeof out, "tun", 0));
-    EXPECT_STREQ(out, "/a.tun");
+    fileSelectorWithExtension(nullptr, 0, "Open", "/tmp", "tun", 0, keep());
+    EXPECT_EQ(chosen, std::vector<std::string>{"/a.tun"});
     EXPECT_EQ(fake.requests.back().initialFolder, "/tmp");
     EXPECT_EQ(fake.requests.back().defaultName, "");
 }
 
-TEST_F(Dialogs, PathsThatDoNotFitAreRefusedNotCut)
+TEST_F(Dialogs, ManyItemDialogsGiveEveryChoice)
 {
-    char small[12] = "unchanged";
-    fake.answer = {"/tmp/abcdef"};
-    EXPECT_FALSE(saveFileDialog(nullptr, "Save", "/tmp/x", small, sizeof small, "tun"));
-    EXPECT_STREQ(small, "unchanged");
-    fake.answer = {"/tmp/abcdef"};
-    EXPECT_TRUE(saveFileDialog(nullptr, "Save", "/tmp/x", small, sizeof small, ""));
-    EXPECT_STREQ(small, "/tmp/abcdef");
-}
-
-TEST_F(Dialogs, ManyItemDialogsAppendEveryChoice)
-{
-    std::vector<std::string> paths = {"kept"};
     fake.answer = {"/s/a", "/s/b"};
-    ASSERT_TRUE(selectFoldersDialog(nullptr, "Folders", "/s/start", paths));
-    EXPECT_EQ(paths, (std::vector<std::string>{"kept", "/s/a", "/s/b"}));
+    selectFoldersDialog(nullptr, "Folders", "/s/start", keepAll());
+    EXPECT_EQ(chosen, (std::vector<std::string>{"/s/a", "/s/b"}));
     EXPECT_EQ(fake.requests.back().style, FileDialogStyle::selectDirectory);
     EXPECT_TRUE(fake.requests.back().multiple);
     EXPECT_EQ(fake.requests.back().initialFolder, "/s");
     fake.answer = {};
-    EXPECT_FALSE(openFilesDialog(nullptr, "Files", "/s", paths));
-    EXPECT_EQ(paths.size(), 3u);
+    openFilesDialog(nullptr, "Files", "/s", keepAll());
+    EXPECT_EQ(chosen.size(), 2u);
+}
+
+// The answer comes after the call has returned; meanwhile no second dialog
+// opens, and a dialog whose frame closes never answers.
+TEST_F(Dialogs, AnswersComeLaterAndOneDialogIsOpenAtATime)
+{
+    fake.holdAnswers = true;
+    int frameA = 0, frameB = 0;  // frames are only identities here
+    auto* a = reinterpret_cast<CFrame*>(&frameA);
+    auto* b = reinterpret_cast<CFrame*>(&frameB);
+    ASSERT_TRUE(saveFileDialog(a, "Save", "/tmp/x", "syx", keep()));
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(openFileDialog(b, "Open", "/tmp", "tun", keep()));
+    EXPECT_EQ(fake.requests.size(), 1u);
+    fake.cancel(b);  // another frame's closing leaves it open
+    fake.answer = {"/tmp/chosen"};
+    fake.finish();
+    EXPECT_EQ(chosen, std::vector<std::string>{"/tmp/chosen.syx"});
+
+    ASSERT_TRUE(openFileDialog(b, "Open", "/tmp", "tun", keep()));
+    fake.cancel(b);
+    EXPECT_FALSE(fake.isOpen());
+    fake.finish();
+    EXPECT_EQ(chosen.size(), 1u);
 }
 
 TEST(DialogService, WithoutOneEveryDialogIsCancelled)
 {
-    char out[64];
-    EXPECT_FALSE(openFileDialog(nullptr, "Open", "/tmp", out, sizeof out, "tun"));
+    bool answered = false;
+    EXPECT_TRUE(openFileDialog(nullptr, "Open", "/tmp", "tun", [&](const std::string&) { answered = true; }));
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(fileDialogs().isOpen());
 }
 
 class FolderTree : public ::testing::Test {

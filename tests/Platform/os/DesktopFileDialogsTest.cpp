@@ -4,7 +4,15 @@
 #include "tests/Platform/os/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -79,6 +87,19 @@ private:
     std::string savedPath;
 };
 
+// Runs a dialog to its end: starts it and takes up its answer from poll, as
+// an editor's idle does, until it comes.
+std::optional<Args> answerOf(DesktopFileDialogs& dialogs, const FileDialogRequest& r)
+{
+    std::optional<Args> answer;
+    if (!dialogs.start(r, [&](const Args& chosen) { answer = chosen; })) return std::nullopt;
+    while (!answer) {
+        dialogs.poll();
+        sched_yield();
+    }
+    return answer;
+}
+
 TEST(DesktopFileDialogsTest, ZenityIsPreferredAndItsLinesAreThePaths)
 {
     TemporaryHome home;
@@ -86,8 +107,8 @@ TEST(DesktopFileDialogsTest, ZenityIsPreferredAndItsLinesAreThePaths)
     programs.add("kdialog", "/wrong\\n", 0);
     programs.add("zenity", "/a/one.tun\\n/b/two words.scl\\n", 0);
     DesktopFileDialogs dialogs;
-    auto chosen = dialogs.run(request(FileDialogStyle::openFile, true, {"tun"}));
-    EXPECT_EQ(chosen, (Args{"/a/one.tun", "/b/two words.scl"}));
+    EXPECT_EQ(answerOf(dialogs, request(FileDialogStyle::openFile, true, {"tun"})),
+              (Args{"/a/one.tun", "/b/two words.scl"}));
     std::ifstream args(programs.folder + "/zenity.args");
     std::string first, second;
     std::getline(args, first);
@@ -102,9 +123,9 @@ TEST(DesktopFileDialogsTest, CancelIsEmptyAndKdialogServesWithoutZenity)
     FakePrograms programs(home);
     programs.add("kdialog", "/k/chosen.tun\\n", 0);
     DesktopFileDialogs dialogs;
-    EXPECT_EQ(dialogs.run(request(FileDialogStyle::saveFile, false, {"tun"})), Args{"/k/chosen.tun"});
-    programs.add("kdialog", "", 1);  // the user cancelled
-    EXPECT_TRUE(dialogs.run(request(FileDialogStyle::openFile, false, {})).empty());
+    EXPECT_EQ(answerOf(dialogs, request(FileDialogStyle::saveFile, false, {"tun"})), Args{"/k/chosen.tun"});
+    programs.add("kdialog", "/half/written\\n", 1);  // the user cancelled
+    EXPECT_EQ(answerOf(dialogs, request(FileDialogStyle::openFile, false, {})), Args{});
 }
 
 TEST(DesktopFileDialogsTest, NeitherProgramCancelsWithAnAlert)
@@ -113,12 +134,109 @@ TEST(DesktopFileDialogsTest, NeitherProgramCancelsWithAnAlert)
     FakePrograms programs(home);
     Alerts::getInstance().takeAll();
     DesktopFileDialogs dialogs;
-    EXPECT_TRUE(dialogs.run(request(FileDialogStyle::openFile, false, {})).empty());
+    EXPECT_EQ(answerOf(dialogs, request(FileDialogStyle::openFile, false, {})), Args{});
     auto alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "No file dialog");
     EXPECT_NE(alerts[0].message.find("zenity"), std::string::npos);
     EXPECT_NE(alerts[0].message.find("kdialog"), std::string::npos);
+}
+
+// A dialog program the test holds open: it answers what the test writes into
+// its pipe, when the test writes it.
+class HeldDialog {
+public:
+    explicit HeldDialog(FakePrograms& programs) : fifo(programs.folder + "/zenity.fifo")
+    {
+        mkfifo(fifo.c_str(), 0600);
+        TemporaryHome::writeFile(programs.folder + "/zenity", "#!/bin/sh\nexec /bin/cat \"$0.fifo\"\n");
+        chmod((programs.folder + "/zenity").c_str(), 0755);
+    }
+    // Waits until the program has opened its pipe, so that it runs.
+    void waitUntilRunning() { writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC); }
+    void answer(const std::string& text)
+    {
+        [[maybe_unused]] const ssize_t written = write(writer, text.data(), text.size());
+        close(writer);
+        writer = -1;
+    }
+    // Whether the program still reads: a write to a pipe nobody reads fails.
+    bool stillReads()
+    {
+        signal(SIGPIPE, SIG_IGN);
+        return write(writer, "", 0) == 0 && write(writer, "\n", 1) == 1;
+    }
+    ~HeldDialog()
+    {
+        if (writer >= 0) close(writer);
+    }
+
+private:
+    std::string fifo;
+    int writer = -1;
+};
+
+// The dialog runs beside the caller: `start` returns while the program waits
+// for its answer, no second dialog opens over it, and the answer is taken up
+// by `poll` once the program has written it and exited.
+TEST(DesktopFileDialogsTest, TheDialogRunsBesideTheCaller)
+{
+    TemporaryHome home;
+    FakePrograms programs(home);
+    HeldDialog held(programs);
+    DesktopFileDialogs dialogs;
+    std::optional<Args> answer;
+    int frame = 0, other = 0;
+    FileDialogRequest r = request(FileDialogStyle::saveFile, false, {"tun"});
+    r.parent = &frame;
+    ASSERT_TRUE(dialogs.start(r, [&](const Args& chosen) { answer = chosen; }));
+    held.waitUntilRunning();
+    EXPECT_TRUE(dialogs.isOpen());
+    dialogs.poll();
+    EXPECT_FALSE(answer);
+    bool secondAnswered = false;
+    EXPECT_FALSE(dialogs.start(r, [&](const Args&) { secondAnswered = true; }));
+    dialogs.cancel(&other);  // another editor closing leaves it open
+    EXPECT_TRUE(dialogs.isOpen());
+
+    held.answer("/chosen/scale.tun\n");
+    while (!answer) {
+        dialogs.poll();
+        sched_yield();
+    }
+    EXPECT_EQ(*answer, Args{"/chosen/scale.tun"});
+    EXPECT_FALSE(dialogs.isOpen());
+    EXPECT_FALSE(secondAnswered);
+}
+
+// Closing the editor while its dialog is open ends the program and reaps it,
+// and its answer never comes.
+TEST(DesktopFileDialogsTest, CancellingKillsAndReapsTheProgram)
+{
+    TemporaryHome home;
+    FakePrograms programs(home);
+    HeldDialog held(programs);
+    std::optional<Args> answer;
+    int frame = 0;
+    FileDialogRequest r = request(FileDialogStyle::openFile, false, {});
+    r.parent = &frame;
+    {
+        DesktopFileDialogs dialogs;
+        ASSERT_TRUE(dialogs.start(r, [&](const Args& chosen) { answer = chosen; }));
+        held.waitUntilRunning();
+        ASSERT_TRUE(held.stillReads());
+        dialogs.cancel(&frame);
+        EXPECT_FALSE(dialogs.isOpen());
+        EXPECT_FALSE(held.stillReads());
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left to reap";
+        dialogs.poll();
+        EXPECT_FALSE(answer);
+
+        // The service that goes with its host ends an open dialog too.
+        ASSERT_TRUE(dialogs.start(r, [&](const Args& chosen) { answer = chosen; }));
+    }
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left to reap";
+    EXPECT_FALSE(answer);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
@@ -37,6 +38,30 @@ TEST(Alerts, PresenterShowsEachQueuedAlertOnce)
     EXPECT_EQ(presenter.shown[1].message, "saved");
     showQueuedAlerts(presenter);
     EXPECT_EQ(presenter.shown.size(), 2u);
+}
+
+// Each alert reaches standard error as it is posted, from whatever thread,
+// one line each.
+TEST(Alerts, EachGoesToStandardErrorAsOneLine)
+{
+    struct Case {
+        const char* title;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Orvix Rareri", "Unknown creator 99999.", "Orvix Rareri: Unknown creator 99999.\n"},
+        {nullptr, "No title", "No title\n"},
+        {"Two", "lines\nin one\r\n", "Two: lines in one  \n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(alertLine(Alert{c.title ? c.title : "", c.message}), c.line);
+
+    Alerts::getInstance().takeAll();
+    testing::internal::CaptureStderr();
+    std::thread([] { Alerts::post("Worker", "from another thread"); }).join();
+    Alerts::post("Main", "first\nsecond");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Worker: from another thread\nMain: first second\n");
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 2u);  // still queued for an editor
 }
 
 TEST(Folders, FollowTheEnvironment)

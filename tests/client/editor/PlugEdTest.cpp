@@ -238,6 +238,38 @@ TEST_F(EditorFixture, ExportWritesTheEffectsDumpThroughTheDialog)
     EXPECT_EQ(dialogs.requests.size(), 2u);
 }
 
+// The dialog answers later: meanwhile the editor goes on and no second
+// dialog opens; the answer writes the file when it comes, and a dialog still
+// open when the editor closes never answers.
+TEST_F(EditorFixture, ExportTakesTheDialogsAnswerWhenItComes)
+{
+    set(kRetuningMethod, kMethodMtsSysex);
+    open();
+    dialogs.holdAnswers = true;
+    const auto folder = std::filesystem::temp_directory_path() / ("client-editor-later-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "later.syx").string();
+
+    editor().exportSysex();
+    ASSERT_TRUE(dialogs.isOpen());
+    editor().idle();
+    editor().exportSysex();
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    dialogs.answer = {path};
+    dialogs.finish();
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+
+    std::filesystem::remove(path);
+    editor().exportSysex();
+    ASSERT_TRUE(dialogs.isOpen());
+    editor().close();
+    EXPECT_FALSE(dialogs.isOpen());
+    dialogs.finish();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(EditorFixture, SettingsTravelWithTheState)
 {
     change(editor(), kPBInLink, 1.0f);

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include "Platform/kit/Pasteboard.h"
 
 // After gtest: Xlib's macros would break gtest.
@@ -261,4 +264,48 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
 
     EXPECT_FALSE(session.keepPicture("scale-list-session").empty());
     EXPECT_EQ(session.close().exitCode, 0);
+}
+
+// A file dialog runs beside the editor: while it waits for the user, the
+// editor draws and takes input (its FILE menu opens again), no second
+// dialog opens over it, and its answer is taken up when it comes. Closing
+// the editor while a dialog is open ends the dialog's program and the host.
+TEST(ScaleListSession, TheEditorGoesOnWhileAFileDialogIsOpen)
+{
+    MasterEditorSession session("dialog-beside");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path& folder = session.folder();
+    fs::create_directories(folder / "own");
+    // The stand-in dialog notes its process and answers what the test writes
+    // into its pipe, when the test writes it.
+    const fs::path answer = folder / "held-answer", pids = folder / "pids";
+    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
+    {
+        std::ofstream program(folder / "bin" / "zenity", std::ios::trunc);
+        program << "#!/bin/sh\necho \"$*\" >> '" << (folder / "asked").string() << "'\necho $$ >> '" << pids.string()
+                << "'\nexec cat '" << answer.string() << "'\n";
+    }
+    ASSERT_EQ(session.open(), "");
+
+    auto saveAll = [&] {
+        EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
+        session.waitUntil([&] { return menuAt(session.picture(), kMenuLeft + 4, kFileMenuFirstY + 3 * kEntryHeight); });
+        session.click(kFileMenuX, kFileMenuFirstY + kEntryHeight);  // "Save all..."
+    };
+    saveAll();
+    session.waitUntil([&] { return session.dialogsAsked() == 1; });
+    // The dialog waits; the editor draws its menu again and takes the choice.
+    saveAll();
+    session.waitUntil([&] { return !menuAt(session.picture(), kMenuLeft + 4, kFileMenuFirstY + 3 * kEntryHeight); });
+
+    std::ofstream(answer) << (folder / "own").string() << "\n";
+    session.waitUntil([&] { return !fs::is_empty(folder / "own"); });
+    EXPECT_EQ(session.dialogsAsked(), 1u) << "a second dialog opened over the first";
+
+    saveAll();
+    session.waitUntil([&] { return session.dialogsAsked() == 2; });
+    const windowdriving::ClosedHost closed = session.close();
+    EXPECT_EQ(closed.exitCode, 0) << closed.report;
+    std::ifstream started(pids);
+    for (pid_t pid; started >> pid;) EXPECT_NE(kill(pid, 0), 0) << "the dialog program " << pid << " outlived its editor";
 }
