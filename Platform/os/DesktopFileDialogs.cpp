@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -140,8 +141,15 @@ bool DesktopFileDialogs::spawn(const std::string& program, const std::vector<std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // A process group of its own, so that cancelling ends whatever the
+    // program started too (a script's helpers).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t spawned = -1;
-    const int failed = posix_spawn(&spawned, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&spawned, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed != 0) {
@@ -198,8 +206,16 @@ void DesktopFileDialogs::cancel(const void* owner)
 void DesktopFileDialogs::endChild()
 {
     if (!isOpen()) return;
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    kill(-child, SIGKILL);
+    // Reaped beside the UI thread, which must not wait even for a killed
+    // program to go. Reapers that are done are joined here (at once: they
+    // have nothing left to do); the service waits for the rest when it goes.
+    std::erase_if(reapers, [](const Reaper& r) { return r.done->load(); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    reapers.push_back({done, std::jthread([pid = child, done] {
+                           while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+                           done->store(true);
+                       })});
     close(output);
     output = -1;
     child = -1;

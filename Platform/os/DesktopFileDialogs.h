@@ -11,6 +11,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 class DesktopFileDialogs : public FileDialogs {
 public:
     DesktopFileDialogs() = default;
@@ -22,7 +26,8 @@ public:
     bool start(const FileDialogRequest& request, FileDialogAnswer answer) override;
     bool isOpen() const override { return child > 0; }
     void poll() override;
-    // Kills the program and reaps it, so that no process is left behind.
+    // Kills the program (and what it started) without waiting: it is
+    // reaped on a thread of its own, so that no process is left behind.
     void cancel(const void* parent) override;
 
     // The arguments (after the program's name) each program gets.
@@ -39,6 +44,11 @@ private:
     std::string text;
     const void* parent = nullptr;
     FileDialogAnswer answer;
+    struct Reaper {
+        std::shared_ptr<std::atomic<bool>> done;
+        std::jthread thread;
+    };
+    std::vector<Reaper> reapers;  // one for each program killed and not yet known reaped
 };
 
 // The full path of an executable program on PATH; empty when there is none.

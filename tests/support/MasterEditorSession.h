@@ -19,6 +19,7 @@
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,10 +81,7 @@ public:
         setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
         fs::remove_all(scratch);
         fs::create_directories(scratch / "bin");
-        const fs::path program = scratch / "bin" / "zenity";
-        std::ofstream(program) << "#!/bin/sh\necho \"$*\" >> '" << (scratch / "asked").string() << "'\ncat '"
-                               << (scratch / "answer").string() << "'\n";
-        fs::permissions(program, fs::perms::owner_all);
+        standInDialog("cat '" + (scratch / "answer").string() + "'");
         const char* path = std::getenv("PATH");
         setenv("PATH", ((scratch / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     }
@@ -200,6 +198,15 @@ public:
 
     // The next file dialog answers `path` (a stand-in for zenity on PATH);
     // dialogsAsked() counts the dialogs asked so far, asked() their arguments.
+    // From here on each dialog stays open until the test writes its answer
+    // into the pipe `held` (made here); the dialog program notes its process
+    // id in `pids`, one a line.
+    bool holdDialogs(const fs::path& held, const fs::path& pids) const
+    {
+        if (mkfifo(held.c_str(), 0600) != 0) return false;
+        standInDialog("echo $$ >> '" + pids.string() + "'\nexec cat '" + held.string() + "'");
+        return true;
+    }
     void answerDialogWith(const fs::path& path) const { std::ofstream(scratch / "answer") << path.string() << "\n"; }
     size_t dialogsAsked() const
     {
@@ -231,6 +238,18 @@ public:
     }
 
 private:
+    // The stand-in "zenity": notes its arguments as one line in "asked" (a
+    // --separator argument holds a line break), then runs `answer`, whose
+    // output is the dialog's answer.
+    void standInDialog(const std::string& answer) const
+    {
+        const fs::path program = scratch / "bin" / "zenity";
+        std::ofstream(program, std::ios::trunc) << "#!/bin/sh\nprintf '%s' \"$*\" | tr '\\n' ' ' >> '"
+                                                << (scratch / "asked").string() << "'\necho >> '"
+                                                << (scratch / "asked").string() << "'\n" << answer << "\n";
+        fs::permissions(program, fs::perms::owner_all);
+    }
+
     XvfbServer server;
     fs::path scratch;
     pid_t host = -1;

@@ -1,12 +1,11 @@
 #include "Platform/os/DesktopFileDialogs.h"
 
 #include "Platform/os/Alerts.h"
+#include "tests/Platform/os/HeldDialog.h"
 #include "tests/Platform/os/TemporaryHome.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,48 +141,14 @@ TEST(DesktopFileDialogsTest, NeitherProgramCancelsWithAnAlert)
     EXPECT_NE(alerts[0].message.find("kdialog"), std::string::npos);
 }
 
-// A dialog program the test holds open: it answers what the test writes into
-// its pipe, when the test writes it.
-class HeldDialog {
-public:
-    explicit HeldDialog(FakePrograms& programs) : fifo(programs.folder + "/zenity.fifo")
-    {
-        mkfifo(fifo.c_str(), 0600);
-        TemporaryHome::writeFile(programs.folder + "/zenity", "#!/bin/sh\nexec /bin/cat \"$0.fifo\"\n");
-        chmod((programs.folder + "/zenity").c_str(), 0755);
-    }
-    // Waits until the program has opened its pipe, so that it runs.
-    void waitUntilRunning() { writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC); }
-    void answer(const std::string& text)
-    {
-        [[maybe_unused]] const ssize_t written = write(writer, text.data(), text.size());
-        close(writer);
-        writer = -1;
-    }
-    // Whether the program still reads: a write to a pipe nobody reads fails.
-    bool stillReads()
-    {
-        signal(SIGPIPE, SIG_IGN);
-        return write(writer, "", 0) == 0 && write(writer, "\n", 1) == 1;
-    }
-    ~HeldDialog()
-    {
-        if (writer >= 0) close(writer);
-    }
-
-private:
-    std::string fifo;
-    int writer = -1;
-};
-
 // The dialog runs beside the caller: `start` returns while the program waits
-// for its answer, no second dialog opens over it, and the answer is taken up
-// by `poll` once the program has written it and exited.
+// for its user, no second dialog opens over it, another editor's closing
+// leaves it open, and its answer is taken up by `poll` once the program has
+// written it and exited.
 TEST(DesktopFileDialogsTest, TheDialogRunsBesideTheCaller)
 {
     TemporaryHome home;
-    FakePrograms programs(home);
-    HeldDialog held(programs);
+    HeldDialog held(home.path() + "/bin");
     DesktopFileDialogs dialogs;
     std::optional<Args> answer;
     int frame = 0, other = 0;
@@ -191,15 +156,15 @@ TEST(DesktopFileDialogsTest, TheDialogRunsBesideTheCaller)
     r.parent = &frame;
     ASSERT_TRUE(dialogs.start(r, [&](const Args& chosen) { answer = chosen; }));
     held.waitUntilRunning();
-    EXPECT_TRUE(dialogs.isOpen());
     dialogs.poll();
+    EXPECT_TRUE(dialogs.isOpen());
     EXPECT_FALSE(answer);
     bool secondAnswered = false;
     EXPECT_FALSE(dialogs.start(r, [&](const Args&) { secondAnswered = true; }));
-    dialogs.cancel(&other);  // another editor closing leaves it open
-    EXPECT_TRUE(dialogs.isOpen());
+    dialogs.cancel(&other);
+    EXPECT_TRUE(held.running());
 
-    held.answer("/chosen/scale.tun\n");
+    held.release("/chosen/scale.tun\n");
     while (!answer) {
         dialogs.poll();
         sched_yield();
@@ -207,36 +172,7 @@ TEST(DesktopFileDialogsTest, TheDialogRunsBesideTheCaller)
     EXPECT_EQ(*answer, Args{"/chosen/scale.tun"});
     EXPECT_FALSE(dialogs.isOpen());
     EXPECT_FALSE(secondAnswered);
-}
-
-// Closing the editor while its dialog is open ends the program and reaps it,
-// and its answer never comes.
-TEST(DesktopFileDialogsTest, CancellingKillsAndReapsTheProgram)
-{
-    TemporaryHome home;
-    FakePrograms programs(home);
-    HeldDialog held(programs);
-    std::optional<Args> answer;
-    int frame = 0;
-    FileDialogRequest r = request(FileDialogStyle::openFile, false, {});
-    r.parent = &frame;
-    {
-        DesktopFileDialogs dialogs;
-        ASSERT_TRUE(dialogs.start(r, [&](const Args& chosen) { answer = chosen; }));
-        held.waitUntilRunning();
-        ASSERT_TRUE(held.stillReads());
-        dialogs.cancel(&frame);
-        EXPECT_FALSE(dialogs.isOpen());
-        EXPECT_FALSE(held.stillReads());
-        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left to reap";
-        dialogs.poll();
-        EXPECT_FALSE(answer);
-
-        // The service that goes with its host ends an open dialog too.
-        ASSERT_TRUE(dialogs.start(r, [&](const Args& chosen) { answer = chosen; }));
-    }
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left to reap";
-    EXPECT_FALSE(answer);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the answered program was left to reap";
 }
 
 }  // namespace

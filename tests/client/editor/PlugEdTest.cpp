@@ -13,10 +13,12 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/midiport/FakeMidiPorts.h"
+#include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/os/FileDialogs.h"
 #include "client/editor/ClientPreferences.h"
 #include "client/engine/ClientHost.h"
 #include "client/engine/TestMaster.h"
+#include "tests/Platform/os/HeldDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@
 #include <thread>
 #include <map>
 #include <memory>
+#include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -238,34 +242,47 @@ TEST_F(EditorFixture, ExportWritesTheEffectsDumpThroughTheDialog)
     EXPECT_EQ(dialogs.requests.size(), 2u);
 }
 
-// The dialog answers later: meanwhile the editor goes on and no second
-// dialog opens; the answer writes the file when it comes, and a dialog still
-// open when the editor closes never answers.
-TEST_F(EditorFixture, ExportTakesTheDialogsAnswerWhenItComes)
+// The desktop dialog runs beside the editor: while its program waits for the
+// user the editor's idle goes on (the status line sees the master go) and no
+// second dialog opens; the dump is written when the program answers; closing
+// the editor ends an open dialog's program, whose answer never comes.
+TEST_F(EditorFixture, ExportRunsBesideTheEditorWithTheDesktopDialog)
 {
+    MappedMaster master;
+    ASSERT_TRUE(master.loaded());
+    master.publishTwelveTone(60, 12);
     set(kRetuningMethod, kMethodMtsSysex);
+    const auto folder = std::filesystem::temp_directory_path() / ("client-editor-beside-" + std::to_string(::getpid()));
+    HeldDialog held((folder / "bin").string());
+    auto desktop = std::make_unique<DesktopFileDialogs>();
+    setFileDialogs(desktop.get());
     open();
-    dialogs.holdAnswers = true;
-    const auto folder = std::filesystem::temp_directory_path() / ("client-editor-later-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     const std::string path = (folder / "later.syx").string();
 
     editor().exportSysex();
-    ASSERT_TRUE(dialogs.isOpen());
+    held.waitUntilRunning();
+    master.deregisterMaster();
     editor().idle();
-    editor().exportSysex();
-    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(editor().connectionText(), "DISCONNECTED");
+    editor().exportSysex();  // refused: the first is open
+    EXPECT_TRUE(held.running());
     EXPECT_FALSE(std::filesystem::exists(path));
-    dialogs.answer = {path};
-    dialogs.finish();
+    held.release(path + "\n");
+    while (desktop->isOpen()) {
+        editor().idle();
+        sched_yield();
+    }
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 
     std::filesystem::remove(path);
     editor().exportSysex();
-    ASSERT_TRUE(dialogs.isOpen());
+    held.waitUntilRunning();
     editor().close();
-    EXPECT_FALSE(dialogs.isOpen());
-    dialogs.finish();
+    EXPECT_FALSE(desktop->isOpen());
+    held.waitUntilEnded();
+    desktop.reset();  // its reapers are done
+    setFileDialogs(&dialogs);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the dialog program was left to reap";
     EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::remove_all(folder);
 }

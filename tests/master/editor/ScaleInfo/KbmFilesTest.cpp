@@ -12,6 +12,7 @@
 #include "master/engine/RareriPreferences.h"
 
 #include <cstdlib>
+#include <sched.h>
 #include <sstream>
 #include <filesystem>
 #include <sys/stat.h>
@@ -66,6 +67,12 @@ struct KbmFixture : InfoFixture {
         COptionMenu* top = menu(kKeyboardFileMenu);
         ASSERT_TRUE(top && top->isOpen());
         ASSERT_TRUE(top->choose(subMenu >= 0 ? top->getSubMenu(subMenu) : top, index));
+        // A dialog's answer is taken up by the editor's idle once the dialog
+        // program has ended, as in a host.
+        while (fileDialogs().isOpen()) {
+            editor().idle();
+            sched_yield();
+        }
         settle();
     }
     void mapChromatically()

@@ -17,7 +17,6 @@
 #include <sstream>
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include "Platform/kit/Pasteboard.h"
 
@@ -276,15 +275,8 @@ TEST(ScaleListSession, TheEditorGoesOnWhileAFileDialogIsOpen)
     if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     const fs::path& folder = session.folder();
     fs::create_directories(folder / "own");
-    // The stand-in dialog notes its process and answers what the test writes
-    // into its pipe, when the test writes it.
     const fs::path answer = folder / "held-answer", pids = folder / "pids";
-    ASSERT_EQ(mkfifo(answer.c_str(), 0600), 0);
-    {
-        std::ofstream program(folder / "bin" / "zenity", std::ios::trunc);
-        program << "#!/bin/sh\necho \"$*\" >> '" << (folder / "asked").string() << "'\necho $$ >> '" << pids.string()
-                << "'\nexec cat '" << answer.string() << "'\n";
-    }
+    ASSERT_TRUE(session.holdDialogs(answer, pids));
     ASSERT_EQ(session.open(), "");
 
     auto saveAll = [&] {
