@@ -146,8 +146,10 @@ TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
 
     // The scale's reset button puts every step back.
     ASSERT_EQ(session.click(kResetX, kResetScaleY), 0);
-    session.waitUntil([&] { return near(published(2), f0 * std::pow(2.0, 2 / 12.0)); });
-    EXPECT_TRUE(near(published(10), f0 * std::pow(2.0, 10 / 12.0)));
+    // (The published table is written key by key: both keys are waited for.)
+    session.waitUntil([&] {
+        return near(published(2), f0 * std::pow(2.0, 2 / 12.0)) && near(published(10), f0 * std::pow(2.0, 10 / 12.0));
+    });
     EXPECT_FALSE(session.keepPicture("tuning-table-reset").empty());
 
     // A client in its own process plays the edited tuning.
