@@ -4,6 +4,7 @@
 #include "Platform/kit/CFrame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -256,9 +257,43 @@ void MenuOverlay::moveHighlight(int direction)
     invalid();
 }
 
+void MenuOverlay::typeAhead(char c)
+{
+    Panel& p = panels.back();
+    const auto begins = [&](const std::string& prefix) -> int32_t {
+        for (int32_t i = 0; i < p.menu->getNbEntries(); ++i) {
+            const COptionMenu::Entry& e = *p.menu->getEntry(i);
+            if (!selectable(e) || e.title.size() < prefix.size()) continue;
+            if (std::equal(prefix.begin(), prefix.end(), e.title.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                }))
+                return i;
+        }
+        return -1;
+    };
+    typed += c;
+    int32_t found = begins(typed);
+    if (found < 0) {
+        typed.assign(1, c);
+        found = begins(typed);
+    }
+    if (found < 0) {
+        typed.clear();
+        return;
+    }
+    p.highlighted = found;
+    keepInSight(panels.size() - 1, found);
+    invalid();
+}
+
 int32_t MenuOverlay::onKeyDown(VstKeyCode& key)
 {
     const size_t last = panels.size() - 1;
+    if (key.virt == 0 && key.character > ' ' && key.character < 127) {
+        typeAhead(static_cast<char>(key.character));
+        return 1;
+    }
+    typed.clear();
     switch (key.virt) {
         case VKEY_ESCAPE: keepAliveWhile([this] { menu->dismiss(); }); break;
         case VKEY_UP: moveHighlight(-1); break;

@@ -8,7 +8,9 @@
 // opens it; a press on a selectable entry chooses it (the menu tells its
 // listener); a press outside every panel or Escape closes the menu without a
 // choice. Up, Down, Left, Right and Return work the open panels from the
-// keyboard. A panel taller than the frame shows as much as the frame holds,
+// keyboard, and typed characters highlight the first selectable entry of the
+// last panel whose title begins with them (a number typed into a menu of
+// numbers, then Return, chooses it). A panel taller than the frame shows as much as the frame holds,
 // between two arrow strips: a press on a strip scrolls by a page, the wheel
 // over the panel by three entries, and the keys keep the highlighted entry in
 // sight. Nothing waits in a loop of its own: the choice arrives through
@@ -18,6 +20,7 @@
 #include "Platform/kit/ModalOverlay.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 class MenuOverlayPresenter;
@@ -70,6 +73,9 @@ private:
     // cannot be chosen.
     bool activate(size_t panel, int32_t index);
     void moveHighlight(int direction);
+    // Adds c to the typed prefix (or starts it again with c when the longer
+    // one matches nothing) and highlights the entry it begins.
+    void typeAhead(char c);
     // Scrolls panel by entries (down when positive) within its ends; the
     // panels opened from it close, their entries having moved.
     void scrollBy(size_t panel, int32_t entries);
@@ -81,6 +87,7 @@ private:
     COptionMenu* menu;
     MenuOverlayPresenter* presenter;
     std::vector<Panel> panels;
+    std::string typed;
 };
 
 // The menu presenter of real windows: an overlay in the menu's frame. A

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kTableBoxTop = 272;
 constexpr int kTallTable = 176;
+constexpr int kCreatorSwitchWidth = 164;
+// From the editor's right edge to the left of the table heading's RESET.
+constexpr int kTableButtonsWidth = 176;
 
 // The first and second box of a page.
 std::array<int, 2> pageBoxes(int page)
@@ -69,9 +72,11 @@ void placeFullEditor(const BoxSettings& s, std::vector<BoxPlacement>& out)
     out.push_back({kGUICircleGraphBox, graphs && s.graphDisplay == 1, std::nullopt});
     out.push_back({kGUISmallTuningLineBox, s.smallTuningLine, CRect(0, 153 + tall, s.width - 32, 178 + tall)});
     // The switch between a creator's parameters and the tuning table sits at
-    // the right of the heading of whichever of the two shows.
+    // the right of the heading of whichever of the two shows; in the table's,
+    // left of its RESET and MENU buttons.
+    const int switchRight = creator ? s.width - 24 : s.width - kTableButtonsWidth - 8;
     out.push_back({kGUIShowCreatorDisplayMenu, lowerFree && s.creatorMode,
-                   CRect(s.width - 188, kTableBoxTop + 4, s.width - 24, kTableBoxTop + 21)});
+                   CRect(switchRight - kCreatorSwitchWidth, kTableBoxTop + 4, switchRight, kTableBoxTop + 21)});
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ public:
     std::atomic<bool> showsAdjustmentsAlone{false};
     std::atomic<int> creatorDisplay{0};  // 0 scale parameters, 1 tuning table
     std::atomic<int> graphType{0};       // 0 line graph, 1 circle graph
-    // The scales the MIDI-file conversion maps to and from.
-    std::atomic<int> convertMidiDestScale{0};
-    std::atomic<int> convertMidiSrcScale{0};
+    // The scales the MIDI-file conversion maps to and from; -1 none (shown "-").
+    std::atomic<int> convertMidiDestScale{-1};
+    std::atomic<int> convertMidiSrcScale{-1};
     // Records taken from the editor-bound queue so far.
     std::atomic<uint64_t> receivedEntries{0};
 

@@ -363,6 +363,9 @@ public:
     std::atomic<bool> masterRegistered{false};
     std::atomic<bool> statsBusy{false};
     std::atomic<bool> statsOff{false};
+    // Whether the generator search shows prime generators: the editor's
+    // saved choice, which its settings reader hands on here.
+    std::atomic<bool> showPrimeGenerators{true};
     // How many generators the last analysis found; 0 while the analyser
     // holds its results (never waits for it).
     int statsGeneratorCount() { return stats.generatorCount(); }

@@ -84,6 +84,10 @@ public:
     // and above are ignored. A non-zero update mode recomputes.
     void setStepRatio(int i, int updateMode, double num, double den);
     void setPeriodFromSlider(bool update, bool rescaleSteps, float x);
+    // Step index i from a cell value x (0..1 stands for 2^-20..2^20): the
+    // last step sets the period without moving the others; another step
+    // gets the ratio as value/1. Indexes past the slots and NaN change nothing.
+    void setStepFromSlider(int i, bool update, float x);
     void insertStep(int slot, double num, double den);
     void insertStepMid(int slot, bool before, bool byMeasure);
     void deleteStep(int slot);

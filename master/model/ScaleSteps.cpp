@@ -142,6 +142,18 @@ void Scale::setPeriodFromSlider(bool update, bool rescaleSteps, float x)
     if (update) this->update();
 }
 
+void Scale::setStepFromSlider(int i, bool update, float x)
+{
+    if (std::isnan(x) || i < 0 || i >= kMaxStepsPerPeriod) return;
+    if (i == definition.octsize - 1) {
+        setPeriodFromSlider(update, false, x);
+        return;
+    }
+    if (i >= kStepSlots) return;
+    definition.steps[static_cast<size_t>(i)].ratio = {sliderValueToRatio(static_cast<double>(x)), 1.0};
+    if (update) this->update();
+}
+
 void Scale::insertStep(int slot, double num, double den)
 {
     const int n = definition.octsize;

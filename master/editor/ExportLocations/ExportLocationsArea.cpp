@@ -96,7 +96,7 @@ std::optional<bool> ExportLocationsArea::preferenceChanged(int entry, const std:
     };
     context.showCommaRatioMenu = [this] {
         editor.setCustomCommaEntry(false);
-        if (COptionMenu* menu = editor.popupMenu(kCommaRatioMenu)) menu->popup();
+        editor.popUpMenuAtPointer(editor.popupMenu(kCommaRatioMenu));
     };
     return reactions.react(name, v, context);
 }

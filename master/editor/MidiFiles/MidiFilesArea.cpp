@@ -101,7 +101,10 @@ bool MidiFilesArea::controlChanged(int tag, float value)
     // A drop on one of the editor's drop frames, whatever its tag.
     if (value == float(kGUIMidiDrop) && MiddleBoxDragFrame::dropping()) {
         MiddleBoxDragFrame::dropping()->collectMidiFiles(droppedMidiFiles);
-        if (!droppedMidiFiles.empty()) relayout();
+        if (droppedMidiFiles.empty()) return true;
+        // The box opens with scales to convert from and to that can be used.
+        checkConvertPicks();
+        relayout();
         return true;
     }
     switch (tag) {
@@ -199,14 +202,17 @@ void MidiFilesArea::recordApplied(const EDLEntry& entry)
         case kEDLScale:
         case kEDLLoadFromJSON:
         case kEDLUndo:
-        case kEDLRedo:
-            for (bool destination : {false, true}) {
-                const int chosen = destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale;
-                if (midiConvertScaleChoice(chosen, plug().scaleCount(), activeIndex()) != chosen)
-                    selectConvertScale(destination, chosen);
-            }
-            break;
+        case kEDLRedo: checkConvertPicks(); break;
         default: break;
+    }
+}
+
+void MidiFilesArea::checkConvertPicks()
+{
+    for (bool destination : {false, true}) {
+        const int chosen = destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale;
+        if (midiConvertScaleChoice(chosen, plug().scaleCount(), activeIndex()) != chosen)
+            selectConvertScale(destination, chosen);
     }
 }
 
@@ -339,7 +345,7 @@ void MidiFilesArea::popUpMenu(int tag, Fill fill)
     COptionMenu* menu = menuOf(tag);
     if (!menu) return;
     fill(*menu);
-    menu->popup();
+    editor.popUpMenuAtPointer(menu);
 }
 
 void MidiFilesArea::markExportTaken() { exported.taken = true; }

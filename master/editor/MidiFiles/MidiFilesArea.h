@@ -66,6 +66,9 @@ private:
     int activeIndex();
     // Clamps the pick to the list and off the active scale (-1 with one scale).
     void selectConvertScale(bool destination, int pick);
+    // Each pick that is past the list, none while there are two scales or
+    // more, or the active scale, is chosen again.
+    void checkConvertPicks();
     // The stepping of the pick menus: -1 previous, -2 next, else the index.
     int steppedPick(int current, int value);
     // Opens the file dialog and converts to (true) or from the active scale.

@@ -9,7 +9,7 @@ void fillScaleChooser(COptionMenu& menu, const std::vector<std::string>& scaleNa
 {
     menu.removeAllEntry();
     for (size_t i = 0; i < scaleNames.size(); ++i) {
-        const std::string title = std::to_string(i + 1) + ": " + scaleNames[i];
+        const std::string title = std::to_string(i + 1) + " : " + scaleNames[i];
         menu.addEntry(title.c_str(), -1, int(i) == active ? COptionMenu::kMenuDisabled : 0);
     }
 }

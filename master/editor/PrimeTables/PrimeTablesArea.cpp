@@ -215,7 +215,7 @@ bool PrimeTablesArea::controlChanged(int tag, float value)
             return true;
         case kGUIMacroSnapMenu:
             if (value != 0.0f)
-                if (COptionMenu* menu = editor.popupMenu(kMacroSnapMenu)) menu->popup();
+                editor.popUpMenuAtPointer(editor.popupMenu(kMacroSnapMenu));
             return true;
         case kMacroSnapMenu:
             if (selectedMacroInList() < 0) return true;

@@ -137,6 +137,43 @@ TEST_F(MenuOverlayFixture, TheKeyboardMovesOverSelectableEntriesOpensSubMenusAnd
     EXPECT_EQ(listener.reports.size(), 1u);
 }
 
+// Typed characters highlight the first selectable entry their text begins;
+// Return chooses it. A character that the text so far cannot go on with
+// starts a new one.
+TEST_F(MenuOverlayFixture, TypedTextHighlightsTheEntryItBeginsAndReturnChoosesIt)
+{
+    COptionMenu* sizes = new COptionMenu({10, 40, 110, 60}, &listener, 10);
+    frame->addView(sizes);
+    for (const char* n : {"2", "3", "5", "7", "12", "17"}) sizes->addEntry(n);
+    const auto type = [&](char c) {
+        VstKeyCode code{c, 0, 0};
+        frame->onKeyDown(code);
+    };
+    const struct {
+        char typed;
+        int32_t highlighted;
+    } steps[] = {{'1', 4}, {'7', 5}, {'7', 3}, {'9', 3}};
+    sizes->popup();
+    for (const auto& s : steps) {
+        type(s.typed);
+        EXPECT_EQ(overlay()->getPanels().back().highlighted, s.highlighted) << s.typed;
+    }
+    key(VKEY_RETURN);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(sizes->getCurrent(), 3);  // "7"
+
+    // Titles, disabled entries and separators are passed over; case does not matter.
+    press({20, 20});
+    type('T');
+    EXPECT_EQ(overlay()->getPanels().back().highlighted, -1);
+    type('m');
+    EXPECT_EQ(overlay()->getPanels().back().highlighted, 4);  // "More"
+    type('O');
+    type('o');  // "moo" matches nothing, "o" begins "one"
+    EXPECT_EQ(overlay()->getPanels().back().highlighted, 1);
+    key(VKEY_ESCAPE);
+}
+
 TEST_F(MenuOverlayFixture, PanelsStayInsideTheFrame)
 {
     menu->setViewSize({330, 270, 390, 290});

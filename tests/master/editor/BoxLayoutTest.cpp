@@ -113,6 +113,10 @@ TEST(BoxLayout, BoxesGoToTheirRectangles)
     keyboardOnly.layoutMode = 1;
     BoxSettings tall;
     tall.tableMode = 1;
+    BoxSettings creatorBox;
+    creatorBox.creatorMode = true;
+    BoxSettings creatorTable = creatorBox;
+    creatorTable.creatorDisplay = 1;
     const Case cases[] = {
         {"scale info", BoxSettings{}, kGUIScaleInfoBox, CRect(16, 49, 488, 256)},
         {"scale list", BoxSettings{}, kGUIScaleListBox, CRect(504, 49, 976, 256)},
@@ -129,8 +133,10 @@ TEST(BoxLayout, BoxesGoToTheirRectangles)
         {"tall table frame", tall, kGUITuningTableFrame, CRect(0, 0, 960, 354)},
         {"small tuning line", BoxSettings{}, kGUISmallTuningLineBox, CRect(0, 153, 960, 178)},
         {"small tuning line, tall", tall, kGUISmallTuningLineBox, CRect(0, 329, 960, 354)},
-        {"creator display switch in the lower box's heading", BoxSettings{}, kGUIShowCreatorDisplayMenu,
+        {"creator display switch in the creator box's heading", creatorBox, kGUIShowCreatorDisplayMenu,
          CRect(804, 276, 968, 293)},
+        {"creator display switch left of the table's RESET and MENU", creatorTable, kGUIShowCreatorDisplayMenu,
+         CRect(644, 276, 808, 293)},
     };
     for (const Case& c : cases) {
         const auto boxes = byTag(c.settings);

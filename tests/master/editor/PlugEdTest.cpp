@@ -558,6 +558,7 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
     ed.uiPage = 2;
     ed.tableMode = 1;
     ed.showSmallTuningLine = false;
+    ed.showPrimeGenerators = false;
     ed.displayHarmonics.reset();
     ed.displayHarmonics.set(98);
     cJSON* state = cJSON_CreateObject();
@@ -574,6 +575,9 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
     EXPECT_EQ(read.uiPage, 2);
     EXPECT_EQ(read.tableMode, 1);
     EXPECT_FALSE(read.showSmallTuningLine);
+    // The prime-generator choice reaches the engine too.
+    EXPECT_FALSE(read.showPrimeGenerators);
+    EXPECT_FALSE(other.showPrimeGenerators.load());
     EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
 
     // Out of range, of the wrong kind or a damaged harmonics text: ignored.
@@ -583,7 +587,9 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
     cJSON_ReplaceItemInObject(settings, "tableMode", cJSON_CreateString("tall"));
     cJSON_ReplaceItemInObject(settings, "displayHarmonics", cJSON_CreateString("10x1"));
     cJSON_ReplaceItemInObject(settings, "showSmallTuningLine", cJSON_CreateNumber(0));  // only false is false
+    cJSON_ReplaceItemInObject(settings, "showPrimeGenerators", cJSON_CreateNumber(0));
     read.readSettings(state);
+    EXPECT_TRUE(other.showPrimeGenerators.load());
     EXPECT_EQ(read.uiPage, 0);
     EXPECT_EQ(read.selectedMacro, -1);
     EXPECT_EQ(read.tableMode, 1);

@@ -406,6 +406,31 @@ TEST_F(ScaleTest, PeriodSlider)
     EXPECT_NEAR(tet.definition.steps[10].ratio.value(), std::pow(3.0, 11.0 / 12), 1e-4);
 }
 
+// A cell value sets one step as value/1; the last step is the period, which
+// leaves the other steps where they are.
+TEST_F(ScaleTest, StepSlider)
+{
+    setSteps({{9, 8}, {5, 4}, {4, 3}});
+    scale.definition.period = {2, 1};
+    scale.setStepFromSlider(1, false, static_cast<float>(ratioToSliderValue({3, 2})));
+    EXPECT_NEAR(scale.definition.steps[1].ratio.num, 1.5, 1e-5);
+    EXPECT_EQ(scale.definition.steps[1].ratio.den, 1.0);
+    scale.setStepFromSlider(3, false, static_cast<float>(ratioToSliderValue({3, 1})));
+    EXPECT_NEAR(scale.definition.period.value(), 3.0, 1e-5);  // a float cell value
+    EXPECT_EQ(scale.definition.steps[2].ratio.num, 4);
+    // With update the note frequencies follow: the tonic key's next key is step 1.
+    scale.setStepFromSlider(0, true, static_cast<float>(ratioToSliderValue({7, 4})));
+    const int tonic = scale.definition.tonickey;
+    EXPECT_NEAR(scale.definition.freqs[size_t(tonic + 1)] / scale.definition.freqs[size_t(tonic)], 1.75, 1e-5);
+    // Nothing changes for indexes outside the slots or a value that is no number.
+    const ScaleDefinition before = scale.definition;
+    for (const auto& [index, value] : {std::pair{2048, 0.6f}, {-1, 0.6f}, {2047, 0.6f}, {2, NAN}}) {
+        scale.setStepFromSlider(index, true, value);
+        EXPECT_EQ(scale.definition.steps[2].ratio.num, before.steps[2].ratio.num) << index;
+        EXPECT_EQ(scale.definition.period.num, before.period.num) << index;
+    }
+}
+
 TEST_F(ScaleTest, DeleteStepUnmapsItsKeys)
 {
     scale.deleteStep(0);

@@ -159,3 +159,25 @@ TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
     EXPECT_NEAR(MasterEditorSession::frequency(79) / MasterEditorSession::frequency(60), 2.0, 1e-9);
     EXPECT_EQ(session.close().exitCode, 0);
 }
+
+// A double click on a creator's menu field opens its choices beside it; a
+// size typed there, then Return, picks it: seven steps of the 3/2 chain
+// (six up) make the Pythagorean scale, whose E is 81/64.
+TEST(CreatorSession, ASizeTypedIntoTheMosStepsChoicesPicksIt)
+{
+    MasterEditorSession session("creator-mos-steps");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 2).string()}), "");
+    const int notice = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.doubleClick(16 + 124, 300 + 44), 0);  // STEPS
+    session.waitForChange();
+    EXPECT_FALSE(session.keepPicture("creator-mos-steps-menu").empty());
+    ASSERT_EQ(session.type("7"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitForRetuning(notice);
+    session.waitUntil([&] {
+        return std::abs(MasterEditorSession::frequency(64) / MasterEditorSession::frequency(60) - 81.0 / 64) < 1e-9;
+    });
+    EXPECT_NEAR(MasterEditorSession::frequency(65) / MasterEditorSession::frequency(60), 729.0 / 512, 1e-9);  // on F
+    EXPECT_EQ(session.close().exitCode, 0);
+}

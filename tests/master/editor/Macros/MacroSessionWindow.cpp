@@ -8,6 +8,7 @@
 #include "support/SkipOutsideCI.h"
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -76,7 +77,73 @@ std::string presetMacros(const fs::path& file)
     return std::regex_replace(whole, std::regex(R"("macroVals"\s*:\s*\[[^\]]*\])"), "");
 }
 
+// The example's just major scale with its global macro a Bend of step 2
+// (F, 4/3) by 1/1, at its top, shown on the MACROS page.
+std::string bendState()
+{
+    std::ifstream in(std::string(ORVIX_EXAMPLES) + "/just-major-state.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string state = text.str();
+    state = std::regex_replace(state, std::regex(R"("midiCC": 1 \})"),
+                               R"("midiCC": 1, "stepMods": [{"steps": [2], "amountNum": 1, "amountDen": 1}] })");
+    state = std::regex_replace(state, std::regex(R"("kSynthRelease": 0.1)"), R"("kSynthRelease": 0.1, "kMacro0": 1)");
+    return std::regex_replace(state, std::regex(R"(\}\s*$)"), R"(, "settings": {"uiPage": 1, "selectedMacro": 0}})");
+}
+
+// F held for a beat.
+MidiFile heldF()
+{
+    MidiFile file;
+    file.division = 480;
+    file.tracks.emplace_back();
+    file.tracks[0].events.push_back({0, {0x90, 65, 100}});
+    file.tracks[0].events.push_back({480, {0x80, 65, 0}});
+    return file;
+}
+
+// The RANGE cell of the step list's first row (the macro settings box).
+constexpr int kStepRangeX = 888, kStepRangeY = 112;
+
 }  // namespace
+
+// A macro step's range typed as "81/80" in the editor of a master in its own
+// process moves the published step by 21.51 cents, and a client in another
+// process bends the note by as much (its instrument bends 12 semitones).
+TEST(MacroSession, ATypedStepRangeMovesTheClientsPitchByItsCents)
+{
+    MasterEditorSession session("typed-range");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path state = session.folder() / "bend.json", note = session.folder() / "f.mid";
+    std::ofstream(state) << bendState();
+    std::string error;
+    ASSERT_TRUE(writeMidiFile(note.string(), heldF(), error)) << error;
+    ASSERT_EQ(session.open({"--state-in", state.string()}), "");
+    const double before = MasterEditorSession::frequency(65);
+    ASSERT_NEAR(before, 264.0 * 4 / 3, 1e-9);
+    const fs::path playedBefore = session.folder() / "before.mid";
+    ASSERT_EQ(MasterEditorSession::runClient(note, playedBefore, {"--set", "1=MIDI PB", "--set", "2=Poly"}), 0);
+
+    const int notice = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.doubleClick(kStepRangeX, kStepRangeY), 0);
+    session.waitForChange();
+    ASSERT_EQ(session.type("81/80"), 0);
+    ASSERT_EQ(session.keys({"Return"}), 0);
+    session.waitForRetuning(notice);
+    session.waitUntil([&] { return MasterEditorSession::frequency(65) != before; });
+    EXPECT_NEAR(1200.0 * std::log2(MasterEditorSession::frequency(65) / before), 21.5063, 1e-4);
+    session.waitForChange();
+    EXPECT_FALSE(session.keepPicture("typed-range").empty());
+
+    const fs::path playedAfter = session.folder() / "after.mid";
+    ASSERT_EQ(MasterEditorSession::runClient(note, playedAfter, {"--set", "1=MIDI PB", "--set", "2=Poly"}), 0);
+    const auto bendBefore = bendsOf(playedBefore), bendAfter = bendsOf(playedAfter);
+    ASSERT_FALSE(bendBefore.empty());
+    ASSERT_FALSE(bendAfter.empty());
+    const double cents = (bendAfter.back().second - bendBefore.back().second) * 1200.0 / 8192.0;
+    EXPECT_NEAR(cents, 21.51, 0.3);
+    EXPECT_EQ(session.close().exitCode, 0);
+}
 
 TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
 {

@@ -1,7 +1,10 @@
 // The MIDI files of the master's editor on the master effect: subset scales
 // and conversions of small files, with what they post and what they write.
 #include "master/editor/MidiFiles/MidiFilesArea.h"
+#include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
+#include "tests/master/editor/FileDrag.h"
 
+#include "Platform/kit/CControlListener.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
@@ -185,6 +188,46 @@ TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
     post(*plug, std::move(remove));
     area->recordApplied(applied);
     EXPECT_EQ(ed.midiConvertSrcScale, 0) << "past the list, then the active scale 1: the one before it";
+}
+
+// Files dropped with two scales or more open the box with picks other than
+// the active scale (nothing picked shows "-" until then); with one scale the
+// picks stay none.
+TEST_F(MidiFilesFixture, ADropOpensTheBoxWithUsableConvertPicks)
+{
+    PlugEd& ed = editor();
+    EXPECT_EQ(ed.convertMidiSrcScale.load(), -1);
+    EXPECT_EQ(ed.convertMidiDestScale.load(), -1);
+    struct Forward : CControlListener {
+        MidiFilesArea* area;
+        void valueChanged(CControl* c) override { area->controlChanged(c->getTag(), c->getValue()); }
+    } forward;
+    forward.area = area.get();
+    MiddleBoxDragFrame::Questions questions;
+    questions.scaleListFull = [] { return false; };
+    questions.exportFolder = [] { return std::string(); };
+    MiddleBoxDragFrame* strip = new MiddleBoxDragFrame(CRect(0, 0, 100, 50), nullptr, 748, 0, 0, 0, 4, &forward, questions);
+    const auto drop = [&] {
+        area->droppedMidiFiles.clear();
+        FileDrag files({save("x.mid", notesFile({60}))});
+        strip->onDragEnter(&files, {});
+        EXPECT_TRUE(strip->onDrop(&files, {}));
+        EXPECT_EQ(area->droppedMidiFiles.size(), 1u);
+    };
+    drop();
+    EXPECT_EQ(ed.midiConvertSrcScale, -1) << "one scale";
+
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = plug->scaleCount();
+    post(*plug, std::move(insert));
+    ASSERT_EQ(plug->scaleCount(), 2);
+    drop();
+    const int other = 1 - plug->activeIndex.load();
+    EXPECT_EQ(ed.midiConvertSrcScale, other);
+    EXPECT_EQ(ed.midiConvertDestScale, other);
+    EXPECT_EQ(ed.convertMidiSrcScale.load(), other);
+    EXPECT_EQ(ed.convertMidiDestScale.load(), other);
+    strip->forget();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(MidiScaleMenus, TheChooserOffersEveryScaleButTheActiveOne)
 {
     auto* menu = new COptionMenu(CRect(), nullptr, 790);
     fillScaleChooser(*menu, {"12-TET", "Just", "Pelog"}, 1);
-    EXPECT_EQ(entries(*menu), (std::vector<std::string>{"1: 12-TET", "2: Just (off)", "3: Pelog"}));
+    EXPECT_EQ(entries(*menu), (std::vector<std::string>{"1 : 12-TET", "2 : Just (off)", "3 : Pelog"}));
     menu->forget();
 }
 
@@ -40,7 +40,7 @@ TEST(MidiScaleMenus, ScaleParametersOfferConversionsOnlyWithTwoScales)
                                                         "Convert MIDI files from scale... >"}));
     EXPECT_EQ(menu->getSubMenu(2)->getTag(), kScaleParamsConvertToMenu);
     EXPECT_EQ(menu->getSubMenu(3)->getTag(), kScaleParamsConvertFromMenu);
-    EXPECT_EQ(entries(*menu->getSubMenu(3)), (std::vector<std::string>{"1: 12-TET (off)", "2: Just"}));
+    EXPECT_EQ(entries(*menu->getSubMenu(3)), (std::vector<std::string>{"1 : 12-TET (off)", "2 : Just"}));
     menu->forget();
 }
 
