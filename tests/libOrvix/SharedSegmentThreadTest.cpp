@@ -59,7 +59,9 @@ TEST(SharedSegmentThreads, ClientsInOtherMappingsCopyWholeTables)
             }
         });
     }
-    for (int round = 1; round < 3000; ++round) publish(round);
+    // The master goes on until the clients have copied while it writes: a
+    // busy machine may start them late.
+    for (int round = 1; round < 3000 || copies.load() < 300; ++round) publish(round);
     done = true;
     for (auto& client : clients) client.join();
     for (TuningSegment* mapping : mappings) detachTuningSegment(mapping);
