@@ -88,14 +88,18 @@ void CGLContext::drawPlain(unsigned mode, const float* xy, int count, const uint
 {
     // A fill after text joins the queue, from the atlas's white texel.
     if (mode == GL_QUADS && queuedTexture && queuedWhiteU >= 0) {
-        queued.vertices.insert(queued.vertices.end(), xy, xy + size_t(count) * 2);
-        for (int i = 0; i < count; ++i) {
-            queued.coords.push_back(queuedWhiteU);
-            queued.coords.push_back(queuedWhiteV);
-            const uint8_t* rgba = vertexColours ? vertexColours + size_t(i) * 4 : drawColour;
-            queued.colours.insert(queued.colours.end(), rgba, rgba + 4);
+        if (!scissorFor(pixelsOf(xy, count, 1))) return;
+        // (A new scissor drew the queue first.)
+        if (queuedTexture) {
+            queued.vertices.insert(queued.vertices.end(), xy, xy + size_t(count) * 2);
+            for (int i = 0; i < count; ++i) {
+                queued.coords.push_back(queuedWhiteU);
+                queued.coords.push_back(queuedWhiteV);
+                const uint8_t* rgba = vertexColours ? vertexColours + size_t(i) * 4 : drawColour;
+                queued.colours.insert(queued.colours.end(), rgba, rgba + 4);
+            }
+            return;
         }
-        return;
     }
     flushQueuedQuads();
     if (!boundKnown || whiteU < 0) {
@@ -122,12 +126,93 @@ void CGLContext::drawPlain(unsigned mode, const float* xy, int count, const uint
 void CGLContext::drawTextured(unsigned mode, const float* xy, const float* uv, int count, const uint8_t* vertexColours)
 {
     flushQueuedQuads();
+    // Lines reach past their vertices by half their width and the
+    // rasteriser's rounding.
+    const bool lines = mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
+    if (!scissorFor(pixelsOf(xy, count, lines ? 3 : 1), lines)) return;
     if (!vertexColours) {
         colours.resize(size_t(count) * 4);
         for (size_t i = 0; i < colours.size(); ++i) colours[i] = drawColour[i % 4];
         vertexColours = colours.data();
     }
     drawGLArrays(mode, xy, uv, vertexColours, count);
+}
+
+void CGLContext::beginClipping(const CRect& deviceArea, int bottom, int rows)
+{
+    flushQueuedQuads();
+    clipping = true;
+    clipArea = PixelBox{long(deviceArea.left), long(deviceArea.top), long(deviceArea.right), long(deviceArea.bottom)};
+    viewportBottom = bottom;
+    viewportRows = rows;
+    glEnable(GL_SCISSOR_TEST);
+    scissor = clipArea;
+    glScissor(GLint(scissor.left), GLint(viewportBottom + viewportRows - scissor.bottom),
+              GLsizei(std::max(scissor.right - scissor.left, 0L)), GLsizei(std::max(scissor.bottom - scissor.top, 0L)));
+}
+
+void CGLContext::endClipping()
+{
+    flushQueuedQuads();
+    clipping = false;
+    glDisable(GL_SCISSOR_TEST);
+}
+
+CGLContext::PixelBox CGLContext::meet(const PixelBox& a, const PixelBox& b)
+{
+    PixelBox m{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+    return m.empty() ? PixelBox{} : m;
+}
+
+CGLContext::PixelBox CGLContext::clipPixels(bool lines) const
+{
+    const CRect c = getClipRect();
+    const double k = double(scale) * backingScale;
+    auto pixel = [](double v, long lowest, long highest) {
+        return long(std::clamp(std::round(v), double(lowest), double(highest)));
+    };
+    const PixelBox& a = clipArea;
+    const long edge = lines ? 1 : 0;
+    return meet(PixelBox{pixel(c.left * k, a.left, a.right) - edge, pixel(c.top * k, a.top, a.bottom),
+                         pixel(c.right * k, a.left, a.right), pixel(c.bottom * k, a.top, a.bottom) + edge},
+                a);
+}
+
+CGLContext::PixelBox CGLContext::pixelsOf(const float* xy, int count, long margin) const
+{
+    float left = std::numeric_limits<float>::infinity(), top = left, right = -left, bottom = -left;
+    for (int i = 0; i < count; ++i) {
+        left = std::min(left, xy[i * 2]);
+        right = std::max(right, xy[i * 2]);
+        top = std::min(top, xy[i * 2 + 1]);
+        bottom = std::max(bottom, xy[i * 2 + 1]);
+    }
+    if (!(left <= right && top <= bottom)) return {};
+    auto down = [&](float v) { return long(std::clamp(std::floor(double(v) * backingScale), -1e9, 1e9)) - margin; };
+    auto up = [&](float v) { return long(std::clamp(std::ceil(double(v) * backingScale), -1e9, 1e9)) + margin; };
+    return PixelBox{down(left), down(top), up(right), up(bottom)};
+}
+
+bool CGLContext::scissorFor(const PixelBox& bounds, bool lines)
+{
+    if (!clipping) return true;
+    const PixelBox wanted = clipPixels(lines);
+    const PixelBox shown = meet(wanted, bounds);
+    if (shown.empty()) return false;
+    if (meet(scissor, bounds) == shown) return true;
+    flushQueuedQuads();
+    scissor = wanted;
+    glScissor(GLint(scissor.left), GLint(viewportBottom + viewportRows - scissor.bottom),
+              GLsizei(scissor.right - scissor.left), GLsizei(scissor.bottom - scissor.top));
+    return true;
+}
+
+CRect CGLContext::clipWithMargin() const
+{
+    CRect c = getClipRect();
+    const double margin = 4.0 / (double(scale) * backingScale);
+    return c.inset(-margin, -margin);
 }
 
 void drawGLArrays(unsigned mode, const float* xy, const float* uv, const uint8_t* rgba, int count)
@@ -182,7 +267,7 @@ void CGLContext::discardBakedFonts()
 void CGLContext::line(const CPoint& from, const CPoint& to)
 {
     float x0 = float(from.x), y0 = float(from.y), x1 = float(to.x), y1 = float(to.y);
-    if (!clipSegment(x0, y0, x1, y1, getClipRect())) return;
+    if (!clipSegment(x0, y0, x1, y1, clipWithMargin())) return;
     const float xy[4] = {x0 * scale, y0 * scale, x1 * scale, y1 * scale};
     glLineWidth(backingScale * float(getLineWidth()));
     const CColor c = getFrameColor();
@@ -206,31 +291,21 @@ void CGLContext::rect(const CRect& r, CDrawStyle style)
         corners[4] >= surfaceWidth && corners[5] >= surfaceHeight) {
         queued.clear();  // covered anyway
         queuedTexture = 0;
+        if (!scissorFor(pixelsOf(corners, 4, 0))) return;
         glClearColor(float(fill.red) / 255, float(fill.green) / 255, float(fill.blue) / 255, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    if (box == r || style == kDrawFilled) return drawBox(*this, corners, style, fill, getFrameColor(), backingScale);
-    // A clipped frame keeps to the rectangle's own edges: the clip's edges
-    // get no line (an area redrawn alone would show one across a panel).
-    if (style == kDrawFilledAndStroked) drawBox(*this, corners, kDrawFilled, fill, fill, backingScale);
-    strokeSides(r);
-}
-
-void CGLContext::strokeSides(const CRect& r)
-{
-    const float l = float(r.left), t = float(r.top), rt = float(r.right), b = float(r.bottom);
-    const float loop[10] = {l, t, rt, t, rt, b, l, b, l, t};
-    std::vector<float> xy;
-    for (int side = 0; side < 4; ++side) {
-        float x0 = loop[side * 2], y0 = loop[side * 2 + 1], x1 = loop[side * 2 + 2], y1 = loop[side * 2 + 3];
-        if (!clipSegment(x0, y0, x1, y1, getClipRect())) continue;
-        xy.insert(xy.end(), {x0 * scale, y0 * scale, x1 * scale, y1 * scale});
-    }
-    if (xy.empty()) return;
-    glLineWidth(backingScale);
-    setPremultiplied(*this, getFrameColor());
-    drawPlain(GL_LINES, xy.data(), int(xy.size() / 2));
+    if (style == kDrawFilled || style == kDrawFilledAndStroked)
+        drawBox(*this, corners, kDrawFilled, fill, fill, backingScale);
+    if (style == kDrawFilled) return;
+    // The frame is the rectangle's own, cut by the scissor alone (an area
+    // redrawn alone gets no line along its edges); a side far outside the
+    // clip moves to just past it, where nothing of it shows.
+    CRect frameRect = r;
+    frameRect.bound(clipWithMargin());
+    boxCorners(frameRect, scale, corners);
+    drawBox(*this, corners, kDrawStroked, fill, getFrameColor(), backingScale);
 }
 
 void CGLContext::ellipse(const CRect& r, CDrawStyle style)
@@ -337,7 +412,6 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
                                  float haloWidth, float size)
 {
     if (!s || !*s) return;
-    const CRect clip = getClipRect();
     const float x = float(point.x + offset.x), y = float(point.y + offset.y);
     if (!plainAscii(s)) {
         flushQueuedQuads();
@@ -349,9 +423,12 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
         if (!bitmap) return;
         const int w = int(bitmap->width), h = int(bitmap->height);
         const float wp = float(int(float(w) / backingScale)), hp = float(int(float(h) / backingScale));
-        const float l = std::max(x, float(clip.left)), t = std::max(y, float(clip.top));
-        const float r = std::min(x + wp, float(clip.right)), b = std::min(y + hp, float(clip.bottom));
-        if (bitmap->pixels && r > l && b > t && wp > 0 && hp > 0) {
+        // Texture coordinates run to the scale, as the vertices do: past
+        // the bitmap's edge (zoomed in) the clamped edge shows, transparent.
+        const float xy[8] = {x * scale,        y * scale,        (x + wp) * scale, y * scale,
+                             (x + wp) * scale, (y + hp) * scale, x * scale,        (y + hp) * scale};
+        const float uv[8] = {0, 0, scale, 0, scale, scale, 0, scale};
+        if (bitmap->pixels && wp > 0 && hp > 0 && scissorFor(pixelsOf(xy, 4, 1))) {
             GLuint name = 0;
             glGenTextures(1, &name);
             glBindTexture(GL_TEXTURE_2D, name);
@@ -363,12 +440,6 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            const float u0 = float(int(l - x)) / wp, v0 = float(int(t - y)) / hp;
-            const float u1 = float(int(r - x)) / wp, v1 = float(int(b - y)) / hp;
-            const float xy[8] = {l * scale, t * scale, r * scale, t * scale,
-                                 r * scale, b * scale, l * scale, b * scale};
-            const float uv[8] = {u0 * scale, v0 * scale, u1 * scale, v0 * scale,
-                                 u1 * scale, v1 * scale, u0 * scale, v1 * scale};
             setDrawColour(255, 255, 255, 255);
             drawTextured(GL_QUADS, xy, uv, 4);
             glDeleteTextures(1, &name);  // the binding falls back to none
@@ -391,16 +462,22 @@ void CGLContext::drawBakedString(const char* s, const CPoint& point, const stbtt
     const unsigned alpha = colour >> 24;
     const uint8_t rgba[4] = {uint8_t((colour >> 16 & 0xFF) * alpha / 255), uint8_t((colour >> 8 & 0xFF) * alpha / 255),
                              uint8_t((colour & 0xFF) * alpha / 255), uint8_t(alpha)};
-    const GLRectF clipScaled{float(clip.left) * scale, float(clip.top) * scale, float(clip.right) * scale,
-                             float(clip.bottom) * scale};
     if (!atlas->textureName()) return;
+    // Whole glyphs: the scissor cuts them.
+    textQuads.clear();
+    atlas->appendQuads(s, GLRectF{}, false, x * scale, y * scale, 1, 1, rgba, textQuads);
+    if (textQuads.vertices.empty() ||
+        !scissorFor(pixelsOf(textQuads.vertices.data(), int(textQuads.vertices.size() / 2), 1)))
+        return;
     if (queuedTexture != atlas->textureName()) {
         flushQueuedQuads();
         queuedTexture = atlas->textureName();
         queuedWhiteU = atlas->whiteU();
         queuedWhiteV = atlas->whiteV();
     }
-    atlas->appendQuads(s, clipScaled, true, x * scale, y * scale, 1, 1, rgba, queued);
+    queued.vertices.insert(queued.vertices.end(), textQuads.vertices.begin(), textQuads.vertices.end());
+    queued.coords.insert(queued.coords.end(), textQuads.coords.begin(), textQuads.coords.end());
+    queued.colours.insert(queued.colours.end(), textQuads.colours.begin(), textQuads.colours.end());
 }
 
 void CGLContext::drawPixelFontString(const char* s, int x, int y, uint32_t colour)
@@ -412,7 +489,12 @@ void CGLContext::drawPixelFontString(const char* s, int x, int y, uint32_t colou
         pixelFont = std::make_unique<BakedPixelFont>(*pixelFontStrip, backingScale);
     }
     const uint8_t rgba[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 255};
-    pixelFont->drawText(s, GLRectF{}, false, float(x + offset.x) * scale, float(y + offset.y) * scale, scale, scale,
-                        rgba);
-    if (pixelFont->textureName()) noteBoundTexture(pixelFont->textureName());
+    textQuads.clear();
+    pixelFont->appendQuads(s, GLRectF{}, false, float(x + offset.x) * scale, float(y + offset.y) * scale, scale, scale,
+                           rgba, textQuads);
+    const int count = int(textQuads.vertices.size() / 2);
+    if (!pixelFont->textureName() || count == 0 || !scissorFor(pixelsOf(textQuads.vertices.data(), count, 1))) return;
+    glBindTexture(GL_TEXTURE_2D, pixelFont->textureName());
+    noteBoundTexture(pixelFont->textureName());
+    drawGLArrays(GL_QUADS, textQuads.vertices.data(), textQuads.coords.data(), textQuads.colours.data(), count);
 }

@@ -4,6 +4,9 @@
 // current. Positions arrive in unzoomed frame units (plus the drawing
 // offset) and are multiplied by the coordinate scale (frame scale x zoom)
 // before they reach OpenGL. Colours and textures are premultiplied. The
+// clip is kept by the scissor, never by cutting what is drawn: a text, a
+// bitmap or a frame cut by an area redrawn alone would draw other pixels
+// than the same view drawn whole. The
 // context lives across frames so that bitmap textures and baked font atlases
 // are made once; it has no lock of its own (the render view's context lock
 // covers it).
@@ -49,6 +52,14 @@ public:
         surfaceWidth = width;
         surfaceHeight = height;
     }
+
+    // The device pixels a pass may touch (rows from the viewport's top) and
+    // the viewport (its lower edge in window rows, its height in rows): from
+    // here on each draw is cut by the scissor to the clip (for lines one
+    // pixel further left and down, where the rasteriser puts lines on a
+    // view's left and bottom edges). endClipping turns the scissor off.
+    void beginClipping(const CRect& deviceArea, int viewportBottom, int viewportRows);
+    void endClipping();
 
     GLTextureCache& textures() { return textureCache; }
     void deleteAllTextures()
@@ -122,8 +133,22 @@ protected:
     void bitmap(CBitmap* bitmap, const CRect& dest, const CPoint& bitmapOffset) override;
 
 private:
-    // The sides of a rectangle, each cut to the clip.
-    void strokeSides(const CRect& r);
+    struct PixelBox {
+        long left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return right <= left || bottom <= top; }
+        bool operator==(const PixelBox&) const = default;
+    };
+    static PixelBox meet(const PixelBox& a, const PixelBox& b);
+    // The device pixels drawing within the clip may reach.
+    PixelBox clipPixels(bool lines) const;
+    // The pixels that vertices (OpenGL units) may cover, margin pixels more.
+    PixelBox pixelsOf(const float* xy, int count, long margin) const;
+    // Sets the scissor so that geometry within bounds shows just what lies
+    // inside the clip; false when none of it does (nothing to draw).
+    bool scissorFor(const PixelBox& bounds, bool lines = false);
+    // The clip grown by a few device pixels: what is cut to it keeps every
+    // pixel the scissor lets through.
+    CRect clipWithMargin() const;
     CFrame* frame;
     const stbtt_fontinfo* font;
     float scale = 1, backingScale = 1, zoom = 1, baseScale = 1;
@@ -142,6 +167,10 @@ private:
     std::vector<float> plainCoords;
     std::vector<uint8_t> colours;
     uint8_t drawColour[4] = {255, 255, 255, 255};
+    bool clipping = false;
+    PixelBox clipArea, scissor;
+    int viewportBottom = 0, viewportRows = 0;
+    QuadArrays textQuads;
 };
 
 // One draw from vertex (2 floats), texture coordinate (2 floats) and colour

@@ -163,9 +163,12 @@ void drawBitmapWithGL(CGLContext* context, CDIB* bitmap, const CRect& destRect, 
 {
     if (!context || !bitmap || bitmap->width <= 0 || bitmap->height <= 0) return;
     const float k = horizontalScale == 1.0f && verticalFactor == 1.0f ? bitmap->drawScale : horizontalScale;
-    CRect clipped = destRect;
-    clipped.bound(context->getLocalClipRect());
-    if (clipped.width() <= 0 || clipped.height() <= 0) return;
+    // The whole bitmap, cut by the scissor alone: a quad cut to the clip
+    // would start at another texel than the same bitmap drawn whole.
+    CRect visible = destRect;
+    visible.bound(context->getLocalClipRect());
+    if (visible.width() <= 0 || visible.height() <= 0) return;
+    const CRect& clipped = destRect;
     context->flushQueuedQuads();
     const unsigned texture = context->textures().bind(*bitmap);
     if (!texture) return;

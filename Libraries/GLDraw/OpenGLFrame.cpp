@@ -239,17 +239,20 @@ std::vector<GLSurface::PixelArea> OGLRender::drawAreas(const std::vector<CRect>&
 {
     const double scale = double(oglFrame->getFrameScale()) * zoom * backingScale;
     std::vector<GLSurface::PixelArea> shown;
-    glEnable(GL_SCISSOR_TEST);
     for (const CRect& d : device) {
         const GLSurface::PixelArea area{int(d.left), shownHeight - int(d.bottom), int(d.width()), int(d.height())};
-        glScissor(area.x, area.y, area.width, area.height);
+        context->beginClipping(d, 0, shownHeight);
         glClear(GL_COLOR_BUFFER_BIT);
-        oglFrame->renderFrame(context.get(), CRect(d.left / scale, d.top / scale, d.right / scale, d.bottom / scale));
-        // The quads wait for a flush: they go while this scissor stands.
-        context->flushQueuedQuads();
+        // The views are drawn a device pixel beyond the area, so that each
+        // view that may touch it draws there as in a whole frame (the
+        // scissor keeps the pixels outside it).
+        const CRect around(d.left - 1, d.top - 1, d.right + 1, d.bottom + 1);
+        const CRect update(around.left / scale, around.top / scale, around.right / scale, around.bottom / scale);
+        context->setClipRect(update);
+        oglFrame->renderFrame(context.get(), update);
+        context->endClipping();
         shown.push_back(area);
     }
-    glDisable(GL_SCISSOR_TEST);
     return shown;
 }
 
@@ -301,8 +304,10 @@ void OGLRender::render()
         return;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    context->beginClipping(CRect(0, 0, deviceWidth, deviceHeight), int(-hiddenHeight * backingScale),
+                           int(height * backingScale));
     oglFrame->renderFrame(context.get(), whole);
-    context->flushQueuedQuads();
+    context->endClipping();
     if (!inPlace || resized) {
         // After a resize this frame may be cut to the old size: the next is
         // drawn whole at the new one.

@@ -159,14 +159,17 @@ void ScaleInfoBox::fitRow(CTTText* first, CStaticTextLabel* equals, CTTText* sec
         first->setViewSize(r);
         first->setMouseableArea(r);
     }
-    // The " = " and the second field follow the first field's end.
+    // The " = " and the second field follow the first field's end; only a
+    // move repaints them (a repaint each drawing would draw for ever).
     CRect e = equals->getViewSize();
     e.offset(r.right - e.left, 0);
-    equals->setViewSize(e);
+    if (!(e == equals->getViewSize())) equals->setViewSize(e);
     CRect s = second->getViewSize();
     s.offset(e.right - s.left, 0);
-    second->setViewSize(s);
-    second->setMouseableArea(s);
+    if (!(s == second->getViewSize())) {
+        second->setViewSize(s);
+        second->setMouseableArea(s);
+    }
 }
 
 namespace {

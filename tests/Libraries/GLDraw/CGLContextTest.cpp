@@ -57,7 +57,9 @@ CDIB* solidBitmap(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool withAlpha 
 
 }  // namespace
 
-// A segment wholly outside the clip draws nothing and still moves the pen.
+// A segment wholly outside the clip draws nothing and still moves the pen;
+// one that crosses it is cut a few device pixels past its edge, where the
+// scissor cuts it without moving its pixels.
 TEST_F(ContextFixture, LineOutsideTheClipDrawsNothingButMovesThePen)
 {
     context->setClipRect(CRect(10, 10, 50, 50));
@@ -68,7 +70,7 @@ TEST_F(ContextFixture, LineOutsideTheClipDrawsNothingButMovesThePen)
     EXPECT_EQ(glRecorder().count("glDrawArrays"), 0);
     context->lineTo(CPoint{30, 30});
     ASSERT_EQ(draws().size(), 1u);
-    EXPECT_EQ(draws()[0].vertices, (std::vector<float>{50, 30, 30, 30}));
+    EXPECT_EQ(draws()[0].vertices, (std::vector<float>{54, 30, 30, 30}));
 }
 
 TEST_F(ContextFixture, DrawLinesIgnoresTheOffsetAndPolygonsOutsideTheClipAreSkipped)

@@ -158,14 +158,14 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
     const float left = float(rect.left) + horizontalOffset(hAlign, rectWidth, drawnWidth);
     bitmap->snapHorizontally = bitmap->snapVertically = 1;
     const CRect whole(left, rect.top + top, left + drawnWidth, rect.top + top + drawnHeight);
-    CRect dest = whole;
-    dest.bound(context->getLocalClipRect());
-    const CPoint sourceOffset{dest.left - whole.left, dest.top - whole.top};
     if (gl) {
+        // Whole: the context cuts it to the clip without moving its texels.
         const int alpha = colour > 0xFFFFFF ? int(colour >> 24) : 255;
-        gl->drawScaledBitmap(bitmap, dest, sourceOffset, alpha, b, 1.0f);
-    } else if (!dest.isEmpty()) {
-        context->drawBitmap(bitmap, dest, sourceOffset);
+        gl->drawScaledBitmap(bitmap, whole, CPoint{}, alpha, b, 1.0f);
+    } else {
+        CRect dest = whole;
+        dest.bound(context->getLocalClipRect());
+        if (!dest.isEmpty()) context->drawBitmap(bitmap, dest, CPoint{dest.left - whole.left, dest.top - whole.top});
     }
     if (!bitmapSlot) delete bitmap;
     return drawnWidth;
