@@ -11,6 +11,7 @@
 #include "master/engine/RareriEditorTags.h"
 
 #include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CDragContainer.h"
 
 #include <algorithm>
@@ -54,6 +55,26 @@ protected:
 
 private:
     std::function<bool(int, const std::string&)> typed;
+};
+
+// The brackets above and below the link toggle, grey 0x424242: from the
+// middle of the upper row down to the toggle, and from the toggle down to
+// the middle of the lower row, each turning right towards its row's label.
+class LinkBrackets : public CView {
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        const CCoord x = size.left + 10, right = size.right - 2, middle = (size.top + size.bottom) / 2;
+        const CCoord upper = size.top + kRowHeight / 2, lower = size.bottom - kRowHeight / 2;
+        context->setFrameColor(CColor{0x42, 0x42, 0x42, 255});
+        context->setLineWidth(1);
+        context->drawLine(CPoint(right, upper), CPoint(x, upper));
+        context->drawLine(CPoint(x, upper), CPoint(x, middle - 9));
+        context->drawLine(CPoint(x, middle + 9), CPoint(x, lower));
+        context->drawLine(CPoint(x, lower), CPoint(right, lower));
+        setDirty(false);
+    }
 };
 
 float textWidth(const stbtt_fontinfo* font, const std::string& text)
@@ -114,7 +135,12 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addView(refEquals);
     addField(kRefFreq, CRect(0, kRefTop, 140, kRefTop + kRowHeight), 0.1, 0.001, kLeftText);
 
-    // The link between map start and reference note, between their rows.
+    // The link between map start and reference note, between their rows,
+    // framed by two brackets that join it to the two rows' labels (alone it
+    // read as a stray mark at the box's edge).
+    auto* brackets = new LinkBrackets(CRect(9, kMapStartTop, 30, kRefTop + kRowHeight));
+    brackets->setMouseEnabled(false);
+    addView(brackets);
     link = new nLinkIconButton(CRect(9, kMapStartTop + 8, 29, kRefTop + 12), listener, kLinkTonicKey, font, kFieldBlue,
                                0xff424242);
     addView(link);

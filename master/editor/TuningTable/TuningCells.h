@@ -87,6 +87,9 @@ public:
     using CTTText::CTTText;
 
     void draw(CDrawContext* context) override;
+    // The whole note name: it has no number to split from a unit, so the
+    // value part alone was empty and typing began in an empty field.
+    std::string entryText() override { return editorEditText(getAlternateDisplay()); }
     bool isTypeOf(std::string_view name) const override { return name == "CNoteTTText" || CTTText::isTypeOf(name); }
 };
 

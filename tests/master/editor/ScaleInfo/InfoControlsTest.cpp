@@ -232,6 +232,26 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     EXPECT_EQ(active().octsize, 19);
 }
 
+// A note field offers its whole note for typing, selected, as the number
+// fields offer their numbers (the note has no number part to split off).
+TEST_F(InfoFixture, NoteFieldsOfferTheirNoteForTyping)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    for (int tag : {int(kMapStartKey), int(kRefKey)}) {
+        CTTText* field = box->field(tag);
+        const std::string shown = field->getText();
+        ASSERT_EQ(shown, "C3") << tag;
+        ASSERT_TRUE(field->openTextEntry()) << tag;
+        EXPECT_EQ(field->getEditText(), shown) << tag;
+        EXPECT_EQ(field->getSelectionStart(), 0u) << tag;
+        EXPECT_EQ(field->getSelectionEnd(), shown.size()) << tag;
+        VstKeyCode escape{};
+        escape.virt = VKEY_ESCAPE;
+        field->onKeyDown(escape);
+    }
+}
+
 TEST_F(InfoFixture, TheBoxFollowsTheActiveScale)
 {
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
