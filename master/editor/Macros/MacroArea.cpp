@@ -9,6 +9,8 @@
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/TypedRatio.h"
+#include "master/editor/DisplayTexts.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "master/editor/Macros/MacroPresetFiles.h"
 #include "master/editor/Macros/MacroSnap.h"
 #include "master/editor/TuningTable/TuningCells.h"
@@ -159,6 +161,29 @@ void MacroArea::refreshViews()
     show(kGUIMacroType, facts ? float(facts->shownType()) : -1.0f);
     show(kMacroListPage, scalePage() ? 1.0f : 0.0f);
     refreshSettings();
+    refreshMacroInfo(facts);
+}
+
+void MacroArea::refreshMacroInfo(const std::optional<MacroFacts>& facts)
+{
+    nToolTips* line = editor.views.macroInfoText;
+    if (!line) return;
+    const std::string text = facts ? macroInfoLine(editor.selectedMacro, facts->type, facts->bypass) : std::string();
+    if (text == line->getText()) return;
+    line->setText(text.c_str());
+    line->invalid();
+}
+
+void MacroArea::refreshMorphScaleMenus()
+{
+    // The morph scale field names its scale by number and name: the same
+    // value takes its text again.
+    for (int index = editor.findNextIndexWithTag(kMacroScaleMorphScale, -1); index >= 0;
+         index = editor.findNextIndexWithTag(kMacroScaleMorphScale, index)) {
+        CControl* field = editor.getControl(index);
+        field->setValue(field->getValue());
+        field->invalid();
+    }
 }
 
 void MacroArea::refreshSettings()
@@ -628,17 +653,44 @@ void MacroArea::recordApplied(const EDLEntry& entry)
         case kEDLMacroIntervalParam:
         case kEDLScaleList:
         case kEDLScale:
-        case kEDLEditorNotice32: refreshViews(); break;
+        case kEDLEditorNotice32:
+        // A load or an undone edit may leave another macro, or other
+        // steps, under the same row.
+        case kEDLLoadFromJSON:
+        case kEDLEditorStateNotice:
+        case kEDLUndo:
+        case kEDLRedo:
+        case kEDLGroup:
+        case kEDLGroupUndo:
+        // The step lists show only the steps the scale has.
+        case kEDLSteps:
+        case kEDLTuningTable:
+        case kEDLReset:
+        case kEDLFreqMacroReset:
+        case kEDLCreatorMode:
+        case kEDLScaleCreator: refreshViews(); break;
+        case kEDLScaleName: refreshMorphScaleMenus(); break;
         default: break;
+    }
+}
+
+void MacroArea::freeRetiredMacros()
+{
+    // Macros the engine took out of a list are freed here, where no view
+    // can still be reading them: the global list's and every scale's (an
+    // undone edit or a load may have parked them in any scale).
+    plug.macros.drainParkedMacros();
+    for (int n = 0, count = plug.scaleCount(); n < count; ++n) {
+        ScaleHandle& scale = plug.scaleAt(n);
+        if (!scale) continue;
+        std::lock_guard<Scale> lock(*scale);
+        scale->macros.drainParkedMacros();
     }
 }
 
 void MacroArea::idle()
 {
-    // Macros the engine took out of a list are freed here, where no view
-    // can still be reading them.
-    plug.macros.drainParkedMacros();
-    if (ScaleHandle& active = plug.activeScale()) active->macros.drainParkedMacros();
+    freeRetiredMacros();
     for (MacroStepList* view : {steps, discrete})
         if (view) view->setAdjustSteps(tuningDragSteps(editor.fineAdjust));
     if (editor.fineAdjust != preparedFineAdjust || editor.valueDisplay != preparedValueDisplay)

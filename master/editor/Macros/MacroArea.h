@@ -13,6 +13,7 @@
 #include "master/editor/Macros/MacroStepList.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -77,6 +78,11 @@ private:
     // The views and controls follow the selected macro.
     void refreshViews();
     void refreshSettings();
+    // The settings box's title line: which macro of which list, and its type.
+    void refreshMacroInfo(const std::optional<MacroFacts>& facts);
+    // The morph scale field reads its scale's number and name again.
+    void refreshMorphScaleMenus();
+    void freeRetiredMacros();
     // The settings' drag steps, defaults and unit display, by "Default
     // Tuning Adjust" and the value display.
     void prepareSettingControls();

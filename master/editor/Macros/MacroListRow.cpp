@@ -25,7 +25,11 @@ bool macroTypeShowsFader(int type)
 MacroListRow::MacroListRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
                            float rowHeight, float cellInset, MacroList& list, const stbtt_fontinfo* font, int row)
     : nTableRow(rect, frame, tag, listener, editor, rowHeight, cellInset, &list, font, row), list(list)
-{}
+{
+    // The base built the plain cells; a new row fits its macro at once, not
+    // only at the list's next rebuild.
+    fitToMacro();
+}
 
 bool MacroListRow::valueCellMatchesType() const
 {

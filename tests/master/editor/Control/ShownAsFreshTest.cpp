@@ -8,12 +8,15 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "master/editor/Creators/CreatorControlValues.h"
+#include "master/editor/Macros/MacroTags.h"
 #include "master/editor/ScaleList/ScaleSelectorText.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -60,6 +63,8 @@ std::optional<std::string> shownText(CView* view)
     if (auto* selector = dynamic_cast<ScaleSelectorText*>(view)) return selector->fittedText();
     if (auto* name = dynamic_cast<CNameTTText*>(view)) return name->fittedText();
     if (auto* field = dynamic_cast<CTTText*>(view)) return field->getText();
+    // The status, help and macro lines before the labels they derive from.
+    if (auto* line = dynamic_cast<nToolTips*>(view)) return std::string(line->getText());
     if (auto* label = dynamic_cast<CStaticTextLabel*>(view)) return label->getText();
     return std::nullopt;
 }
@@ -187,17 +192,37 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
         e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator));
         e.step();
     };
-    auto addBendMacro = [](OpenEditor& e) {
+    // A global macro of the type at the list's start; a Bend macro moves
+    // the step by 81/80.
+    auto addMacro = [](OpenEditor& e, int type, int step) {
         auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
-        insert->type = kMacroTypeBend;
+        insert->type = type;
         e.post(std::move(insert));
-        auto group = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
-        auto mod = std::make_unique<StepMod>();
-        mod->amount = Ratio{81, 80};
-        mod->steps = {2};
-        group->ratioMods.push_back(std::move(mod));
-        group->stepModIndex = 0;
-        e.post(std::move(group));
+        if (type == kMacroTypeBend) {
+            auto group = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+            auto mod = std::make_unique<StepMod>();
+            mod->amount = Ratio{81, 80};
+            mod->steps = {step};
+            group->ratioMods.push_back(std::move(mod));
+            group->stepModIndex = 0;
+            e.post(std::move(group));
+        }
+        e.step();
+    };
+    auto addBendMacro = [&](OpenEditor& e) { addMacro(e, kMacroTypeBend, 2); };
+    // The page selector chooses MACROS, as a press does.
+    auto showMacrosPage = [](OpenEditor& e) {
+        auto* page = e.viewWithTag<CControl>(kGUIPage);
+        ASSERT_NE(page, nullptr);
+        page->setValue(1.0f);
+        e.editor().valueChanged(page);
+        e.step();
+    };
+    // A press on the macro list's row.
+    auto selectMacro = [](OpenEditor& e, int row) {
+        CTagUpdate press(CRect(), nullptr, kGUIMacroList);
+        press.setValue(float(row));
+        e.editor().valueChanged(&press);
         e.step();
     };
     const Case cases[] = {
@@ -258,6 +283,46 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              other.step();
              const std::string state = other.state();
              e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+         }},
+        {"state load on the macros page",
+         [&](OpenEditor& e) {
+             showMacrosPage(e);
+             addBendMacro(e);
+             selectMacro(e, 0);
+             // The same row of the same list holds another macro.
+             OpenEditor other;
+             showMacrosPage(other);
+             addMacro(other, kMacroTypeBend, 5);
+             addMacro(other, kMacroTypeExpandContract, 0);
+             addMacro(other, kMacroTypeBend, 7);
+             selectMacro(other, 2);
+             const std::string state = other.state();
+             e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+         }},
+        {"undo of a macro's new step on the macros page",
+         [&](OpenEditor& e) {
+             showMacrosPage(e);
+             addBendMacro(e);
+             selectMacro(e, 0);
+             // Its group moves step 7 in place of step 2, then back.
+             auto choose = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRatioModRatioIndex, -1, 0);
+             choose->value = 7;
+             choose->stepModIndex = 0;
+             e.post(std::move(choose));
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+         }},
+        {"undo of a macro's removal on the macros page",
+         [&](OpenEditor& e) {
+             showMacrosPage(e);
+             addMacro(e, kMacroTypeExpandContract, 0);
+             addBendMacro(e);
+             selectMacro(e, 1);
+             auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+             remove->indices = {0};
+             e.post(std::move(remove));
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
          }},
         {"scale chosen by MIDI",
          [](OpenEditor& e) {

@@ -20,6 +20,8 @@
 #include "master/editor/PrimeTables/PrimeTable.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/model/Scale.h"
+#include "master/model/Macros.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
@@ -1267,4 +1269,28 @@ TEST_F(OpenEditor, TheTooltipsHarmonicFollowsItsStepsMacroAdjustmentWhileHarmoni
     editor().setGraphTooltipHarmonic({});
     EXPECT_EQ(editor().graphTooltipHarmonic().index, -1);
     EXPECT_EQ(editor().graphTooltipHarmonic().num, 1.0);
+}
+
+TEST_F(OpenEditor, TheIdleStepFreesTheMacrosParkedInEveryList)
+{
+    // Three scales, the first active; each list parks the macro it drops.
+    for (int n = 1; n < 3; ++n) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = n;
+        post(*plug, std::move(insert));
+    }
+    post(*plug, std::make_unique<ScaleEDLEntry>(0, 0));
+    idle();
+    ASSERT_EQ(plug->scaleCount(), 3);
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    std::vector<Macros*> lists{&plug->macros};
+    for (int n = 0; n < 3; ++n) lists.push_back(&plug->scaleAt(n)->macros);
+    for (Macros* list : lists) {
+        std::lock_guard<std::mutex> lock(list->mutex);
+        ASSERT_TRUE(list->insertNew(0, kMacroTypeBend));
+        list->removeAt(0);
+        ASSERT_EQ(list->parkedMacros.size_approx(), 1u);
+    }
+    idle();
+    for (size_t n = 0; n < lists.size(); ++n) EXPECT_EQ(lists[n]->parkedMacros.size_approx(), 0u) << n;
 }
