@@ -63,7 +63,9 @@ void putTableInto(MasterViews& views, TableBox box, nTable* table)
 
 void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
 {
-    registerTuningControlTexts(registry);
+    registerTuningControlTexts(registry, [&editor](nVaneTuningControlText* row) {
+        editor.views.dualTuningControlText = row;
+    });
     for (const ContainerName& c : kContainerNames) {
         const TableBox table = c.table;
         registry.add(c.name, [&editor, table](const LayoutElement& e) -> CView* {

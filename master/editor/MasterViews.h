@@ -22,6 +22,7 @@ class nToolTips;
 namespace rareri {
 
 class PlugEd;
+class nVaneTuningControlText;
 
 // The views the rest of the editor reaches; they do not own them (the view
 // tree does) and all are null while the editor is closed.
@@ -29,6 +30,8 @@ struct MasterViews {
     std::array<nTableContainer*, size_t(TableBox::count)> containers{};
     nToolTips* connectionInfoText = nullptr;
     nToolTips* macroInfoText = nullptr;
+    // The period row of current and saved period, where a layout has one.
+    nVaneTuningControlText* dualTuningControlText = nullptr;
 
     // The scale-creator section's page of each creator; the creators' area
     // fills a page with that creator's controls when it is made.

@@ -131,6 +131,7 @@ void PlugEd::close()
     for (auto& area : areas) area->viewsClosing();
     views.containers = {};
     views.connectionInfoText = views.macroInfoText = nullptr;
+    views.dualTuningControlText = nullptr;
     statusLine.forget();
     views.creatorPages.clear();
     popupMenus.clear();

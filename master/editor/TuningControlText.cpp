@@ -62,7 +62,7 @@ nVaneTuningControlText::nVaneTuningControlText(const CRect& rect, CControlListen
     addView(valueControl);
 }
 
-void registerTuningControlTexts(WidgetRegistry& registry)
+void registerTuningControlTexts(WidgetRegistry& registry, std::function<void(nVaneTuningControlText*)> keepDual)
 {
     registry.add(
         "TuningControlText",
@@ -70,8 +70,23 @@ void registerTuningControlTexts(WidgetRegistry& registry)
         {"label", "colonXPos"});
     registry.add(
         "DualTuningControlText",
-        [](const LayoutElement& e) { return tuningRow(e, nVaneTuningControlText::kDual, e.tagNamed("tag2")); },
+        [keepDual](const LayoutElement& e) -> CView* {
+            auto* row = static_cast<nVaneTuningControlText*>(tuningRow(e, nVaneTuningControlText::kDual, e.tagNamed("tag2")));
+            keepDual(row);
+            return row;
+        },
         {"label", "colonXPos", "tag2"});
+}
+
+void showPeriods(nVaneTuningControlText& row, float period, float savedPeriod)
+{
+    auto* pair = dynamic_cast<nDualCTTText*>(row.getValueControl());
+    if (!pair) return;
+    for (auto [field, value] : {std::pair{pair->getFirst(), period}, std::pair{pair->getSecond(), savedPeriod}}) {
+        if (!field) continue;
+        field->setValue(value);
+        field->invalid();
+    }
 }
 
 }  // namespace rareri

@@ -6,6 +6,8 @@
 #include "Libraries/UI/Widgets/Values/nDualCTTText.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 
+#include <functional>
+
 class WidgetRegistry;
 
 namespace rareri {
@@ -35,6 +37,9 @@ public:
     }
 };
 
-void registerTuningControlTexts(WidgetRegistry& registry);
+// keepDual receives each "DualTuningControlText" row as it is made.
+void registerTuningControlTexts(WidgetRegistry& registry, std::function<void(nVaneTuningControlText*)> keepDual);
+// The dual row's two cells show the current period and the saved one.
+void showPeriods(nVaneTuningControlText& row, float period, float savedPeriod);
 
 }  // namespace rareri

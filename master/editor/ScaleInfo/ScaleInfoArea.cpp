@@ -9,6 +9,7 @@
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
+#include "master/editor/TuningControlText.h"
 #include "master/editor/ScaleInfo/TypedInfo.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
@@ -167,11 +168,14 @@ void ScaleInfoArea::recordApplied(const EDLEntry& entry)
 
 void ScaleInfoArea::idle()
 {
-    if (!box) return;
-    showChangedMark();
+    nVaneTuningControlText* periods = editor.views.dualTuningControlText;
+    if (!box && !periods) return;
+    if (box) showChangedMark();
     if (!refreshWanted) return;
     refreshWanted = false;
-    box->update(readValues());
+    const InfoValues values = readValues();
+    if (box) box->update(values);
+    if (periods) showPeriods(*periods, values.period, values.savedPeriod);
 }
 
 void ScaleInfoArea::showChangedMark()

@@ -15,6 +15,7 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "master/editor/TuningControlText.h"
 #include "master/editor/MasterFiles.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
@@ -360,11 +361,13 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
         EXPECT_NE(made.back(), nullptr) << name;
     }
     EXPECT_NE(ed.views.macroInfoText, nullptr);
+    EXPECT_EQ(static_cast<CView*>(ed.views.dualTuningControlText), made.back());
     EXPECT_EQ(make("NoSuchView"), nullptr);
     list->forget();
     for (CView* view : made) view->forget();
     ed.close();
     EXPECT_EQ(ed.views.macroInfoText, nullptr);
+    EXPECT_EQ(ed.views.dualTuningControlText, nullptr);
 }
 
 TEST_F(RecordingFixture, TuningRowsHoldTuningCells)

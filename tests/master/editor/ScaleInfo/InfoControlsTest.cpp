@@ -9,6 +9,7 @@
 #include "master/editor/ScaleInfo/InfoEdits.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
+#include "master/editor/TuningControlText.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
@@ -382,4 +383,21 @@ TEST_F(InfoFixture, ATagValueReachesEveryFieldOfTheTagAndThePeriodBoth)
     EXPECT_EQ(box->field(kScaleInfoPeriod)->getValue(), 0.52f);
     EXPECT_EQ(box->field(kScaleInfoPeriodLog)->getValue(), 0.52f);
     EXPECT_NE(box->field(kMapSize)->getValue(), 0.52f);
+}
+
+TEST_F(InfoFixture, APeriodRowShowsTheCurrentAndTheSavedPeriod)
+{
+    // A layout's dual period row, kept by the editor as it is made.
+    CView* made = editor().createView("DualTuningControlText", CRect(0, 0, 300, 20), &editor(), kScaleInfoPeriod,
+                                      nullptr, CPoint{0, 0}, CPoint{0, 0}, nullptr);
+    ASSERT_NE(made, nullptr);
+    editor().getFrame()->addView(made);
+    ASSERT_EQ(static_cast<CView*>(editor().views.dualTuningControlText), made);
+    auto* pair = dynamic_cast<nDualCTTText*>(editor().views.dualTuningControlText->getValueControl());
+    ASSERT_NE(pair, nullptr);
+    change(kScaleInfoPeriod, periodValue(3.0));
+    EXPECT_FLOAT_EQ(pair->getFirst()->getValue(), periodValue(3.0));
+    EXPECT_FLOAT_EQ(pair->getSecond()->getValue(), periodValue(2.0));
+    editor().close();
+    EXPECT_EQ(editor().views.dualTuningControlText, nullptr);
 }
