@@ -314,6 +314,10 @@ void OGLRender::render()
         if (resized) renderWanted.store(true);
         shownWidth = shownHeight = 0;
         flushGL();
+        // A surface that shows areas only once a swap told the driver its
+        // new size (the window was resized before this first frame) drew
+        // this one into a buffer of the old size: the next is drawn whole.
+        if (!inPlace && surface->canPresentAreas()) renderWanted.store(true);
         return;
     }
     shownWidth = deviceWidth;

@@ -151,8 +151,8 @@ std::unique_ptr<GlxSurface> GlxSurface::create(const GLSurfaceRequest& request)
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (!visual) return nullptr;
 
-    surface->width = std::max(request.width, 1);
-    surface->height = std::max(request.height, 1);
+    surface->width = surface->swappedWidth = std::max(request.width, 1);
+    surface->height = surface->swappedHeight = std::max(request.height, 1);
     surface->samples = request.samples;
     surface->colourmap = XCreateColormap(display, request.parentWindow, visual->visual, AllocNone);
     XSetWindowAttributes attributes{};
@@ -212,7 +212,10 @@ void GlxSurface::doneCurrent()
 
 void GlxSurface::present()
 {
-    if (!X11Connection::isLost(x->display)) glXSwapBuffers(x->display, childWindow);
+    if (X11Connection::isLost(x->display)) return;
+    glXSwapBuffers(x->display, childWindow);
+    swappedWidth = width;
+    swappedHeight = height;
 }
 
 void GlxSurface::presentAreas(const std::vector<PixelArea>& areas)

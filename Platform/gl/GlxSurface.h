@@ -21,8 +21,14 @@ public:
     // With GLX_MESA_copy_sub_buffer (Mesa's drivers) the areas are copied
     // from the back buffer to the window, and the back buffer keeps the
     // frame. On a software renderer this saves copying the whole window for
-    // each frame.
-    bool canPresentAreas() const override { return copySubBuffer != nullptr && samples == 0; }
+    // each frame. The driver learns a new window size only from a swap:
+    // until then its back buffer keeps the old size, and areas copied from
+    // it would leave the window black, so a resized surface takes a swap
+    // first.
+    bool canPresentAreas() const override
+    {
+        return copySubBuffer != nullptr && samples == 0 && width == swappedWidth && height == swappedHeight;
+    }
     void presentAreas(const std::vector<PixelArea>& areas) override;
     bool setGeometry(int x, int y, int widthPx, int heightPx) override;
     int pixelWidth() const override { return width; }
@@ -38,5 +44,7 @@ private:
     unsigned long childWindow = 0;
     unsigned long colourmap = 0;
     int width = 0, height = 0, samples = 0;
+    // The size the driver last learned: at creation, then at each swap.
+    int swappedWidth = 0, swappedHeight = 0;
     void* copySubBuffer = nullptr;  // glXCopySubBufferMESA
 };

@@ -26,7 +26,7 @@ std::array<int, 3> windowPixel(Display* display, Window window, int x, int y)
 
 // A GLX child window of a host window draws with a compatibility context,
 // sits where it was placed, leaves input to its parent and, on Mesa, shows
-// areas of its back buffer.
+// areas of its back buffer once the driver knows the window's size.
 TEST(GlxSurface, DrawsIntoAChildOfTheHostWindow)
 {
     XvfbServer server;
@@ -104,8 +104,28 @@ TEST(GlxSurface, DrawsIntoAChildOfTheHostWindow)
     glFinish();
     XSync(display, False);
     EXPECT_EQ(windowPixel(display, window, 4, 20), (std::array<int, 3>{0, 255, 0}));
+
+    // The driver learns a resized window's size only from a buffer swap:
+    // until one the surface takes no areas (copied from a back buffer of
+    // the old size they would leave the new part black), and after it every
+    // pixel of the new size shows what was drawn.
+    ASSERT_TRUE(surface->setGeometry(0, 0, 64, 48));
+    EXPECT_FALSE(surface->canPresentAreas());
+    glViewport(0, 0, 64, 48);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    surface->present();
+    EXPECT_TRUE(surface->canPresentAreas());
+    glViewport(0, 0, 64, 48);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    surface->presentAreas({{0, 0, 64, 48}});
+    glFinish();
+    XSync(display, False);
+    for (int y : {1, 30, 46}) EXPECT_EQ(windowPixel(display, window, 60, y), (std::array<int, 3>{0, 0, 255})) << y;
     surface->doneCurrent();
     surface.reset();
     XDestroyWindow(display, host);
     XCloseDisplay(display);
 }
+
