@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <string>
 #include <strings.h>
+#include <tuple>
 
 namespace rareri {
 
@@ -373,13 +374,18 @@ void PlugEd::showStatus()
     facts.resourcesUpdating = resourcesUpdating();
     facts.registered = master->masterRegistered.load();
     facts.sharedAcrossProcesses = callHasIPC();
-    if (facts.registered && !facts.resourcesUpdating) {
-        facts.orvixClients = callGetNumOrvixClients();
-        facts.midiClients = callGetNumMidiClients();
-    }
+    if (facts.registered && !facts.resourcesUpdating) std::tie(facts.orvixClients, facts.midiClients) = clientCounts();
     facts.milliseconds = milliseconds();
     statusLine.show(views.connectionInfoText, facts);
+    // The first MIDI client brings the dump button into the header, the
+    // last one to go takes it away.
+    if (views.connectionInfoText && !facts.resourcesUpdating && (facts.midiClients > 0) != (lastMidiClients > 0)) {
+        lastMidiClients = facts.midiClients;
+        setMidiClientLayout();
+    }
 }
+
+std::pair<int, int> PlugEd::clientCounts() { return {callGetNumOrvixClients(), callGetNumMidiClients()}; }
 
 void PlugEd::layout()
 {

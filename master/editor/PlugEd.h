@@ -236,6 +236,11 @@ public:
     std::array<float, kStepLabels> labelWidths{};
     float labelHeight = 0.0f;
 
+protected:
+    // The Orvix and MIDI clients the published tuning reaches, in every
+    // process (the library's counts).
+    virtual std::pair<int, int> clientCounts();
+
 private:
     template <class Area>
     void addArea()

@@ -175,9 +175,10 @@ std::unique_ptr<ScaleListEDLEntry> ScaleList::takeEntry()
     return taken;
 }
 
-void ScaleList::follow(int count, int active, std::vector<int32_t> selectRows)
+void ScaleList::follow(int count, int active, std::vector<int32_t> selectRows, bool reveal)
 {
     activeRow = std::clamp(active, 0, std::max(0, count - 1));
+    revealActiveRow = revealActiveRow || reveal;
     pendingSelection = selectRows.empty() ? std::vector<int32_t>{activeRow} : std::move(selectRows);
     setRowCount(count);
     // The list stays where it was scrolled (a click on a row, an added
@@ -188,6 +189,9 @@ void ScaleList::follow(int count, int active, std::vector<int32_t> selectRows)
 void ScaleList::refreshRows(bool rebuildCells)
 {
     nTable::refreshRows(rebuildCells);
+    if (revealActiveRow && !isRowVisible(activeRow))
+        if (nTableRow* view = viewOfRow(activeRow)) scrollToViewY(view);
+    revealActiveRow = false;
     if (pendingSelection.empty() || rowCount == 0) return;
     // The refresh runs under the table mutex: the selection is set directly.
     std::sort(pendingSelection.begin(), pendingSelection.end());

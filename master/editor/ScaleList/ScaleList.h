@@ -98,8 +98,9 @@ public:
     ~ScaleList() override;
 
     // The editor after an engine change: row count, active row, and the rows
-    // to select once the rows are rebuilt (none: the active row).
-    void follow(int count, int active, std::vector<int32_t> selectRows = {});
+    // to select once the rows are rebuilt (none: the active row); reveal
+    // scrolls the active row into view when it is out of sight.
+    void follow(int count, int active, std::vector<int32_t> selectRows = {}, bool reveal = false);
     int getCurrentRow() const { return activeRow; }
     // The prepared record, handed out once.
     std::unique_ptr<ScaleListEDLEntry> takeEntry();
@@ -186,6 +187,7 @@ private:
     ScaleListDragData dragData;
     std::unique_ptr<ScaleListEDLEntry> entry;
     std::vector<int32_t> pendingSelection;
+    bool revealActiveRow = false;
     COptionMenu* rowMenuView;
     CPresetSubMenu* endMenu;
     COptionMenu* fileMenu;

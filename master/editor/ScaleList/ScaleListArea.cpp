@@ -109,10 +109,31 @@ void ScaleListArea::writeSettings(cJSON* state)
     if (cJSON* view = freshViewState(state, "ScaleList")) cJSON_AddNumberToObject(view, "scroll", scroll);
 }
 
+std::vector<int32_t> rowsSelectedBy(const ScaleListEDLEntry& entry)
+{
+    if (entry.action == ScaleListEDLEntry::kSelect) return entry.indices;
+    if (entry.action != ScaleListEDLEntry::kMove) return {};
+    // Where each moved scale went: the position whose old index it was.
+    std::vector<int32_t> rows;
+    const std::vector<int32_t>& order = entry.indices;
+    for (int32_t x : entry.selection) {
+        const auto at = x >= 0 && size_t(x) < order.size() && order[size_t(x)] == x ? order.begin() + x
+                                                                                    : std::find(order.begin(), order.end(), x);
+        rows.push_back(int32_t(at - order.begin()));
+    }
+    return rows;
+}
+
 void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
     switch (entry.kind) {
-        case kEDLScaleList:
+        case kEDLScaleList: {
+            const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
+            rowsToSelect = rowsSelectedBy(e);
+            revealActive = revealActive || (e.action == ScaleListEDLEntry::kSelect && e.reveal);
+            dirty = true;
+            break;
+        }
         case kEDLScale:
         case kEDLScaleName:
         case kEDLSteps:
@@ -151,7 +172,9 @@ void ScaleListArea::idle()
     shownCount = count;
     shownActive = active;
     shownMorph = morphScale;
-    list->follow(count, active);
+    list->follow(count, active, std::move(rowsToSelect), revealActive);
+    rowsToSelect.clear();
+    revealActive = false;
 }
 
 std::vector<Scale*> ScaleListArea::allScales() const

@@ -25,6 +25,12 @@ class Plug;
 class Scale;
 class ScaleList;
 
+class ScaleListEDLEntry;
+
+// The rows a scale-list record selects: a select record its listed scales, a
+// move the moved scales where they landed; none (the active row) for others.
+std::vector<int32_t> rowsSelectedBy(const ScaleListEDLEntry& entry);
+
 class ScaleListArea : public EditorArea, public CControlListener {
 public:
     explicit ScaleListArea(PlugEd& editor);
@@ -71,6 +77,11 @@ private:
     bool morphShown = false;
     int shownMorph = -1;
     bool dirty = true;
+    // What the list's records since the last step ask of its next refresh:
+    // the rows to select (none: the active row), and whether the active row
+    // is scrolled into view.
+    std::vector<int32_t> rowsToSelect;
+    bool revealActive = false;
     int shownCount = -1;
     int shownActive = -1;
     float scroll = 0.0f;

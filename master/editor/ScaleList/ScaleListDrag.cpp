@@ -223,6 +223,7 @@ bool ScaleList::onDrop(CDragContainer* drag, const CPoint& where)
         } else {
             auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
             move->indices = movedOrder(plug.scaleCount(), *rows, destination);
+            move->selection = *rows;  // the moved scales are selected where they land
             sendEntry(std::move(move));
         }
         return true;

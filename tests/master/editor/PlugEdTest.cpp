@@ -223,6 +223,8 @@ public:
     // Each call a tick later, so every idle step does its work.
     int64_t milliseconds() override { return clock += 40; }
     int64_t clock = 0;
+    std::pair<int, int> clientCounts() override { return {0, midiClients}; }
+    int midiClients = 0;
     int postedOf(int32_t kind) const { return int(std::count(posted.begin(), posted.end(), kind)); }
 
     std::vector<Element> elements;
@@ -670,10 +672,11 @@ TEST_F(RecordingFixture, ConnectedMidiClientsGetTheDumpButtonBesideTheHeadersSwi
     EXPECT_FALSE(shown(kHasMidiClients));
     EXPECT_TRUE(shown(kGUIClutterBox));
     EXPECT_EQ(clutterBox(), CRect(524, 0, 958, 33));
-    for (const int clients : {2, 0}) {
-        ed.lastMidiClients = clients;
-        ed.setMidiClientLayout();
-        ed.doIdleStuff();  // the editor's values reach their controls
+    // The library counts MIDI clients connecting and leaving.
+    for (const int clients : {1, 2, 0}) {
+        ed.midiClients = clients;
+        ed.idle();
+        ed.idle();  // the editor's values reach their controls
         EXPECT_EQ(shown(kHasMidiClients), clients > 0) << clients;
         EXPECT_TRUE(shown(kGUIClutterBox)) << clients;
         EXPECT_EQ(clutterBox(), clients > 0 ? CRect(490, 0, 924, 33) : CRect(524, 0, 958, 33)) << clients;

@@ -9,6 +9,7 @@
 
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
@@ -362,4 +363,32 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
         EXPECT_EQ(firstDifference(shown, expected), "") << c.what;
         EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << c.what;
     }
+}
+
+// While a step is dragged the scale keeps changing: the statistics show no
+// result and the generator list no row until the drag ends, when they are
+// computed again.
+TEST(StatisticsDuringAGesture, ShowNothingUntilTheGestureEnds)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    auto shown = [&](int tag) {
+        auto* field = e.viewWithTag<CTTText>(tag);
+        return field ? field->getText() : std::string("(none)");
+    };
+    nTable* generators = e.editor().views.table(TableBox::generatorList);
+    ASSERT_NE(generators, nullptr);
+    e.step();
+    const std::string before = shown(kPropriety);
+    EXPECT_NE(before, "-");
+    const int tag = kMeasureTagBase + 3;
+    e.editor().beginEdit(tag);
+    e.step();
+    for (int statistic : {int(kPrimeLimit), int(kMaxVariety), int(kMeanVariety), int(kPropriety)})
+        EXPECT_EQ(shown(statistic), "-") << statistic;
+    EXPECT_EQ(generators->getRowCount(), 0);
+    e.editor().endEdit(tag);
+    e.step();
+    EXPECT_FALSE(e.plug->statsOff.load());
+    EXPECT_EQ(shown(kPropriety), before);
 }

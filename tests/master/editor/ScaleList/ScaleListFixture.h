@@ -67,6 +67,15 @@ struct ScaleListView : ::testing::Test {
         setBundleContentsFolder({});
     }
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    // New scales at the end of the list.
+    void addScales(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+            insert->scale = plug->scaleCount();
+            post(*plug, std::move(insert));
+        }
+    }
     std::string names()
     {
         std::string all;

@@ -2,6 +2,7 @@
 // from another instance, of files and of damaged data, and the insert menu
 // built from a preset folder tree with a link loop.
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
+#include "master/editor/ScaleList/ScaleListArea.h"
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
 
@@ -33,6 +34,59 @@ TEST_F(ScaleListView, OwnRowsMoveWhereTheyAreDropped)
     drag.add(CDragContainer::kPrivate, list->getDragData().write({2, 3}));
     EXPECT_EQ(drop(drag, onRow(0, true)), kDropMove);
     EXPECT_EQ(names(), "CDABE");
+    // The moved scales are the rows selected where they landed.
+    list->rebuild(false, true);
+    for (int row = 0; row < list->getRowCount(); ++row) EXPECT_EQ(list->isRowSelected(row), row < 2) << row;
+}
+
+TEST(ScaleListRecords, RowsASelectOrAMoveSelects)
+{
+    struct Case {
+        int32_t action;
+        std::vector<int32_t> indices, selection, rows;
+    };
+    const Case cases[] = {
+        {ScaleListEDLEntry::kSelect, {3, 1}, {}, {3, 1}},
+        {ScaleListEDLEntry::kSelect, {}, {}, {}},
+        // Scales 2 and 3 moved to the top: old index x sits where the order holds it.
+        {ScaleListEDLEntry::kMove, {2, 3, 0, 1, 4}, {2, 3}, {0, 1}},
+        {ScaleListEDLEntry::kMove, {0, 1, 2}, {1}, {1}},
+        // A moved scale the order does not hold lands past its end.
+        {ScaleListEDLEntry::kMove, {1, 0}, {7}, {2}},
+        {ScaleListEDLEntry::kInsertDefault, {1}, {1}, {}},
+    };
+    for (const Case& c : cases) {
+        ScaleListEDLEntry entry(c.action);
+        entry.indices = c.indices;
+        entry.selection = c.selection;
+        EXPECT_EQ(rowsSelectedBy(entry), c.rows) << ScaleListEDLEntry::actionName(c.action);
+    }
+}
+
+TEST_F(ScaleListView, ASelectRecordSelectsItsScalesAndRevealsTheActiveRow)
+{
+    ASSERT_NE(list, nullptr);
+    addScales(20);
+    const int last = plug->scaleCount() - 1;
+    post(*plug, std::make_unique<ScaleEDLEntry>(last, 0));
+    // A scroll position takes effect as the list draws.
+    auto draw = [&] {
+        CRecordingContext context;
+        editor().getFrame()->drawRect(&context, editor().getFrame()->getViewSize());
+    };
+    editor().idle();
+    list->rebuild(false, true);
+    list->setScrollY(0.0f);
+    draw();
+    ASSERT_FALSE(list->isRowVisible(last));
+    auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+    select->indices = {last, 2};
+    select->reveal = true;
+    post(*plug, std::move(select));
+    editor().idle();
+    draw();
+    EXPECT_TRUE(list->isRowVisible(last));
+    for (int row = 0; row <= last; ++row) EXPECT_EQ(list->isRowSelected(row), row == last || row == 2) << row;
 }
 
 TEST_F(ScaleListView, ForeignOrDamagedDragDataIsRefused)
@@ -423,11 +477,7 @@ TEST_F(ScaleListView, BelowTheLastRowCountsOnlyInsideTheRowsArea)
 TEST_F(ScaleListView, ADragNearTheBottomEdgeScrollsTheList)
 {
     ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 40; ++i) {
-        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
-        insert->scale = plug->scaleCount();
-        post(*plug, std::move(insert));
-    }
+    addScales(40);
     plug->waitUntilIdle();
     editor().idle();
     list->rebuild(false, true);
