@@ -113,6 +113,9 @@ public:
     std::vector<ScaleHandlePtr> scales;
     bool reveal = false;
     bool allowRemoveAll = false;
+    // An insert of files that ends a group replacing the whole list: when no
+    // file loads, the group's earlier steps are undone, so the list is kept.
+    bool replacesList = false;
 };
 
 class ScaleEDLEntry : public EDLEntry {

@@ -541,6 +541,9 @@ private:
     void applyScaleListInsertDefault(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse);
+    // Applies and drops the inverses a group gathered so far (a list-replacing
+    // insert is always the last child of its group), leaving no undo step.
+    void undoStepsSoFar(EDLEntryList& inverse);
     void applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& inverse);

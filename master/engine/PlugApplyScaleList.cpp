@@ -240,7 +240,10 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     listBeingReplaced.store(false);
     // One alert names every file that did not load.
     postScaleFileErrors(failures);
-    if (e.indices.empty()) return;
+    if (e.indices.empty()) {
+        if (e.replacesList) undoStepsSoFar(inverse);
+        return;
+    }
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
@@ -254,6 +257,16 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     inverse.push_back(std::move(undo));
     postToEditor(entry);
     fixUpSelection(noted, firstInserted >= 0 ? firstInserted : a, m, r, true, true, inverse);
+}
+
+void Plug::undoStepsSoFar(EDLEntryList& inverse)
+{
+    auto putBack = std::make_unique<EDLGroupUndoEntry>(false);
+    putBack->children = std::move(inverse);
+    inverse.clear();
+    EDLEntryPtr record = std::move(putBack);
+    EDLEntryList redo;  // nothing to redo: the group changed nothing
+    applyEntry(record, redo);
 }
 
 void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)

@@ -129,6 +129,8 @@ EDLEntryPtr makeLoadFolderRecord(Plug& plug, const std::vector<std::string>& fil
     remove->allowRemoveAll = true;
     group->children.push_back(std::move(remove));
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+    // A folder without one good file keeps the old list.
+    insert->replacesList = true;
     for (size_t i = 0; i < files.size() && i < size_t(PlugScaleList::kCapacity); ++i) {
         insert->files.push_back(files[i]);
         insert->indices.push_back(int32_t(i));

@@ -1068,6 +1068,47 @@ TEST_F(OpenEditor, TypedRangesReadRatiosAndCentsAndDragByTuningSteps)
     EXPECT_NEAR(1200.0 * std::log2(publishedStep("81/80") / plain), 21.5063, 1e-4);
 }
 
+// Tab and Shift-Tab move the edit from row to row: the row the focus lands
+// in becomes the edited one, and a typed amount changes that row's group.
+TEST_F(OpenEditor, TabMakesTheFocusedRowTheEditedOne)
+{
+    addMacro(kMacroTypeBend);
+    apply(bendGroupRecord(-1, 0, 2, 0));
+    apply(bendGroupRecord(-1, 0, 4, 1));
+    idle();
+    editor().uiPage = 1;
+    editor().layout();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = stepList(editor().getFrame(), false);
+    CTTText* cell = list ? cellOf(list, kMacroStepListAmt) : nullptr;
+    ASSERT_NE(cell, nullptr);
+    // A click on the first row's amount makes it the edited row.
+    const CPoint at = cell->localToFrame(CPoint(cell->getViewSize().left + 4, cell->getViewSize().top + 4));
+    CPoint press = at;
+    editor().getFrame()->onMouseDown(press, kLButton);
+    editor().getFrame()->onMouseUp(press, kLButton);
+    ASSERT_EQ(list->editedEntry(), 0);
+    editor().getFrame()->setFocusView(cell);
+
+    // Tab through the row's cells until the focus reaches the next row.
+    const auto tabUntilEdited = [&](int entry, bool reverse) {
+        for (int presses = 0; presses < 16 && list->editedEntry() != entry; ++presses)
+            ASSERT_TRUE(list->advanceNextFocusView(editor().getFrame()->getFocusView(), reverse));
+        ASSERT_EQ(list->editedEntry(), entry);
+    };
+    tabUntilEdited(1, false);
+    editor().setParameterFromText(kMacroStepListAmt, "3/2", false);
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).stepMods[1].amount.num, 3.0);
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.num, 81.0);
+
+    tabUntilEdited(0, true);
+    editor().setParameterFromText(kMacroStepListAmt, "5/4", false);
+    waitForWorker(*plug);
+    EXPECT_EQ(globalMacro(0).stepMods[0].amount.num, 5.0);
+    EXPECT_EQ(globalMacro(0).stepMods[1].amount.num, 3.0);
+}
+
 // A VALUE cell of an unset position shows, drags from and is typed against
 // the step's own ratio: typing that ratio keeps the value unset.
 TEST_F(OpenEditor, UnsetSwitchValuesStartFromTheStepsOwnRatio)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -202,31 +203,60 @@ TEST_F(ScaleListCommands, LoadFolderReplacesTheWholeListInOneUndoStep)
     EXPECT_EQ(names(), before);
 }
 
-// The folder: four files, the second and the fourth damaged (a
-// ratio of 0 on line 7, after a valid "100.0" on line 6; a count of 0 on
-// line 4). The good files load in order, one alert names the bad ones and
-// their lines, and one undo brings the old list back.
-TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesAndNamesTheBadOnesInOneAlert)
+// Folders of good and damaged files (b: a ratio of 0 on line 7, after a
+// valid "100.0" on line 6; d: a count of 0 on line 4). The good files load
+// in order and one undo brings the old list back; one alert names the bad
+// files and their lines; a folder without one good file changes nothing,
+// not even the macros' scale targets, and leaves no undo step.
+TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesNamesTheBadOnesAndKeepsTheListWhenNoneLoads)
 {
-    addScales({{"Old", 5}});
+    const std::map<std::string, std::string> texts = {
+        {"a.scl", scl("A", 5)},
+        {"b.scl", "! b.scl\n!\nBroken ratio\n 3\n!\n100.0\n0/1\n2/1\n"},
+        {"c.scl", scl("C", 7)},
+        {"d.scl", "! d.scl\n!\nNo steps\n0\n"},
+    };
+    const std::string bLine = "), Line 7: Value out of range.\n";
+    const std::string dLine = "), Line 4: Scale size not allowed. Must be within [1;2047].\n";
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> loaded;  // empty: the old list stays
+        std::vector<std::pair<std::string, std::string>> alerted;  // file and its line
+    };
+    const Case cases[] = {
+        {{"b.scl", "d.scl"}, {}, {{"b.scl", bLine}, {"d.scl", dLine}}},
+        {{"a.scl", "b.scl", "c.scl", "d.scl"}, {"a", "c"}, {{"b.scl", bLine}, {"d.scl", dLine}}},
+        {{"a.scl", "c.scl"}, {"a", "c"}, {}},
+        {{"d.scl"}, {}, {{"d.scl", dLine}}},
+    };
+    addScales({{"Old", 5}, {"Older", 6}});
+    Macro& macro = *plug->macros.macros.emplace_back(std::make_unique<Macro>(*plug->macros.macroAt(0)));
+    macro.scaleIndex = 2;
     const std::vector<std::string> before = names();
-    TempFolder folder;
-    writeText(folder / "a.scl", scl("A", 5));
-    writeText(folder / "b.scl", "! b.scl\n!\nBroken ratio\n 3\n!\n100.0\n0/1\n2/1\n");
-    writeText(folder / "c.scl", scl("C", 7));
-    writeText(folder / "d.scl", "! d.scl\n!\nNo steps\n0\n");
-    const std::vector<std::string> files = scaleFilesOfFolder(folder.path.string());
-    ASSERT_EQ(files.size(), 4u);
-
-    post(*plug, makeLoadFolderRecord(*plug, files));
-    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
-    const auto alerts = Alerts::getInstance().takeAll();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, "In file (" + (folder / "b.scl") + "), Line 7: Value out of range.\n" +
-                                     "In file (" + (folder / "d.scl") +
-                                     "), Line 4: Scale size not allowed. Must be within [1;2047].\n");
-    undo();
-    EXPECT_EQ(names(), before);
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    for (const Case& c : cases) {
+        TempFolder folder;
+        for (const std::string& file : c.files) writeText(folder / file, texts.at(file));
+        const size_t undoSteps = plug->undoHistory.size();
+        post(*plug, makeLoadFolderRecord(*plug, scaleFilesOfFolder(folder.path.string())));
+        std::string alert;
+        for (const auto& [file, line] : c.alerted) alert += "In file (" + (folder / file) + line;
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), alert.empty() ? 0u : 1u) << c.files.size();
+        if (!alert.empty()) EXPECT_EQ(alerts[0].message, alert);
+        if (c.loaded.empty()) {
+            EXPECT_EQ(names(), before);
+            EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+            EXPECT_EQ(plug->activeIndex.load(), 1);
+            EXPECT_EQ(plug->macros.macros.back()->scaleIndex, 2);
+            continue;
+        }
+        EXPECT_EQ(names(), c.loaded);
+        undo();
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+    }
 }
 
 TEST_F(ScaleListCommands, RemovalMovesMacroScaleIndexesAsTheEngineMovesItsOwn)
