@@ -113,3 +113,33 @@ TEST(TableActions, DeleteUnmappedDuplicatesInvertAndApproximate)
     // A target as large as the active scale: nothing.
     EXPECT_EQ(approximationRecord(kScaleIndex, 60, active, {1, 2, 3}), nullptr);
 }
+
+// The compound limit counts primes modulo the scale's period: 5/4 passes
+// modulo 2/1 but not modulo 3/1; a period without whole terms bounds nothing.
+TEST(RowMenuRecords, ApproximationsAndSnapCountModuloThePeriod)
+{
+    SnapLimits limits;
+    limits.compoundLimit = 1;
+    limits.maxErrorUnits = 25;
+    limits.timeLimitMs = 100;
+    struct Case {
+        const char* name;
+        Ratio period;
+        bool fiveFourths;  // among the best approximations of step 1 (1.2502) and its snap
+    };
+    const Case cases[] = {
+        {"octave", {2, 1}, true},
+        {"tritave", {3, 1}, false},
+        {"period without whole terms", {2.9, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SmallScale s({{1.2502, 1}}, c.period);
+        bool offered = false;
+        for (const RatioApproximation& a : stepApproximations(s.scale, 1, limits))
+            offered = offered || (a.num == 5 && a.den == 4);
+        EXPECT_EQ(offered, c.fiveFourths) << c.name;
+        std::string failures;
+        const std::vector<Written> snapped = ratios(snapStepsGroup(s.scale, kScaleIndex, {1}, limits, &failures).get());
+        EXPECT_EQ(snapped == (std::vector<Written>{{0, 5, 4}}), c.fiveFourths) << c.name;
+    }
+}
