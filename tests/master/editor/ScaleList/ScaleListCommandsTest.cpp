@@ -244,7 +244,9 @@ TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesNamesTheBadOnesAndKeepsTheL
         for (const auto& [file, line] : c.alerted) alert += "In file (" + (folder / file) + line;
         const auto alerts = Alerts::getInstance().takeAll();
         ASSERT_EQ(alerts.size(), alert.empty() ? 0u : 1u) << c.files.size();
-        if (!alert.empty()) EXPECT_EQ(alerts[0].message, alert);
+        if (!alert.empty()) {
+            EXPECT_EQ(alerts[0].message, alert);
+        }
         if (c.loaded.empty()) {
             EXPECT_EQ(names(), before);
             EXPECT_EQ(plug->undoHistory.size(), undoSteps);
