@@ -321,6 +321,8 @@ TEST_F(ScaleListView, ArrowKeysMakeTheNextScaleActive)
 
 TEST_F(ScaleListView, KeyboardMapsApplyToEverySelectedScaleOrToNone)
 {
+    // The alert list is the process's: only this test's alerts are counted.
+    Alerts::getInstance().takeAll();
     const fs::path folder = fs::temp_directory_path() / ("orvix-scalelist-kbm-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "five.kbm") << "! five.kbm\n5\n0\n127\n60\n69\n440.0\n12\n0\n2\n4\n7\n9\n";
