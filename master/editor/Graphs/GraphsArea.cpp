@@ -367,9 +367,11 @@ void GraphsArea::idle()
     }
     if (!tooltip || !line) return;
     const int step = editor.tuningTableSelectedStep.load();
-    if (step != lastRequestedStep) {
+    const GraphData& data = line->graphData();
+    // Macros coming or going add or take away the step's adjustment field.
+    if (step != lastRequestedStep || data.macrosExist != lastMacrosExist) {
         lastRequestedStep = step;
-        const GraphData& data = line->graphData();
+        lastMacrosExist = data.macrosExist;
         tooltip->setRequestedStep(step, data.own.count(), data.macrosExist, data.creatorMode);
         tooltip->showRequestedStep();
     }

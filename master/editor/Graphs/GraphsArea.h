@@ -103,6 +103,7 @@ private:
     TableCellOwner cellOwner;
     cJSON* savedState = nullptr;
     int lastRequestedStep = -2;
+    bool lastMacrosExist = false;
     std::vector<std::string> graphMenuItems;
     bool referenceMenuHasMorph = false;
     // The editor's harmonic list as the graphs last took it.

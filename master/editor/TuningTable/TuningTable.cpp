@@ -61,27 +61,42 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
                            font);
     container->addView(made);
     container->setTable(made);
-    // Shares of the width inside the side margins, column by column.
-    const float shares[] = {0.08f, 0.10f, 0.20f, 0.15f, 0.16f, 0.17f, 0.14f};
-    const float width = float(rect.width()) - 2 * kSideMargin;
-    float x = 0;
     const std::string measureTitle = host.measure().unitNameUpper;
     const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
     const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
                          kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
     const int sorts[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1, -1, -1};
     for (int c = 0; c < 7; ++c) {
-        const float w = width * shares[c];
         const bool sortable = sorts[c] >= 0;
         if (c == 0)
-            container->addTextColumn(titles[c], c, sortable, sorts[c], kLabelColour, 0, "", false, x, w - 4);
+            container->addTextColumn(titles[c], c, sortable, sorts[c], kLabelColour, 0, "", false, 0, 0);
         else
             container->addTextValueColumn(titles[c], c, bases[c], false, sortable, sorts[c], kValueColour, kUnitColour,
-                                          x, w - 4, 0, true);
-        x += w;
+                                          0, 0, 0, true);
     }
+    layOutColumns(*container, false);
     made->rebuild(false, false);
     return container;
+}
+
+bool TuningTable::layOutColumns(nTableContainer& container, bool macroColumn)
+{
+    // Left edges and widths on a 904-wide row, stretched to the table's.
+    struct Place {
+        float x, width;
+    };
+    static constexpr Place kWithMacros[] = {{0, 80},    {96, 88},   {184, 144}, {328, 144},
+                                            {472, 144}, {616, 144}, {760, 144}};
+    static constexpr Place kWithoutMacros[] = {{0, 80},    {112, 88},  {200, 176}, {376, 176},
+                                               {552, 176}, {728, 176}, {904, 0}};
+    nTable* table = container.getTable();
+    if (!table || table->getColumns().size() < 7) return false;
+    const float stretch = (float(table->getWidth()) - 2 * kSideMargin) / 904.0f;
+    const Place* places = macroColumn ? kWithMacros : kWithoutMacros;
+    const bool first = table->getColumnWidth(0) <= 0;
+    if (!first && (table->getColumnWidth(6) > 0) == macroColumn) return false;
+    for (int c = 0; c < 7; ++c) container.setColumnPosition(c, places[c].x * stretch, places[c].width * stretch);
+    return true;
 }
 
 int TuningTable::stepOfRow(int row) const

@@ -81,6 +81,10 @@ public:
     // table is *made.
     static nTableContainer* makeWithHeadings(const CRect& rect, CFrame* frame, CControlListener* cellListener,
                                              VGEditor* editor, TuningTableHost& host, TuningTable*& made);
+    // Lays the seven columns of container's table out: the macro adjustment
+    // column shows only while macros can adjust the tuning, and the value
+    // columns share its room when it hides. False when they already were.
+    static bool layOutColumns(nTableContainer& container, bool macroColumn);
 
     // The table step row index shows; -1 outside the rows.
     int stepOfRow(int row) const;

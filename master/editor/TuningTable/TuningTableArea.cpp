@@ -91,6 +91,7 @@ void TuningTableArea::viewsOpened()
 {
     if (!table) return;
     fitToFrame();
+    layoutTuningTableColumns();
     table->rebuild(true, false);
     showSortOrder();
     resetButtons = {};
@@ -288,7 +289,25 @@ void TuningTableArea::idle()
 {
     sortNow();
     fitToFrame();
+    layoutTuningTableColumns();
     lightResetButtons();
+}
+
+void TuningTableArea::layoutTuningTableColumns()
+{
+    if (!container) return;
+    bool macros = false;
+    {
+        std::lock_guard<std::mutex> lock(plug.macros.mutex);
+        macros = plug.macros.count() > 0;
+    }
+    if (!macros) {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> scaleLock(*scale);
+        std::lock_guard<std::mutex> lock(scale->macros.mutex);
+        macros = scale->macros.count() > 0;
+    }
+    if (TuningTable::layOutColumns(*container, macros)) table->rebuild(true, false);
 }
 
 int TuningTableArea::resetsWanted()

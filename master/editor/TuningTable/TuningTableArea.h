@@ -98,6 +98,9 @@ private:
     // The table as tall as its frame allows above the small tuning line,
     // showing whole rows only.
     void fitToFrame();
+    // The macro adjustment column shows while the global list or the active
+    // scale holds macros.
+    void layoutTuningTableColumns();
     // The title of entry index of the option menu with tag; empty without one.
     std::string menuEntryTitle(int tag, int index);
     StepSnapshot currentSteps();

@@ -24,7 +24,7 @@ namespace {
 
 // Window pixels at zoom 1: the tuning table's rows and columns, the scale
 // information's map-size field and its keyboard-file menu button.
-constexpr int kFirstRowMiddle = 332, kRowHeight = 24, kLabelX = 50, kRatioX = 222;
+constexpr int kFirstRowMiddle = 332, kRowHeight = 24, kLabelX = 50, kRatioX = 245;
 constexpr int kMapSizeX = 142, kMapSizeY = 171;
 constexpr int kFileMenuX = 356, kButtonY = 239;
 // The reset buttons of the scale information and the tuning table's menu
@@ -181,7 +181,7 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
     // the table's bottom edge.
     for (int button : {5, 5, 5, 4}) ASSERT_EQ(session.click(600, 450, button), 0);
     session.waitForChange();
-    constexpr int kFreqX = 540, kCutRowY = 583;
+    constexpr int kFreqX = 610, kCutRowY = 583;
     ASSERT_EQ(session.doubleClick(kFreqX, kCutRowY), 0);
     session.waitForChange();
     EXPECT_FALSE(session.keepPicture("tuning-table-half-row").empty());

@@ -800,3 +800,38 @@ TEST_F(TableFixture, AForcedCellCommitsAnUnchangedText)
     EXPECT_EQ(owner.typed, std::vector<std::string>{"3/2"});
     editor().getFrame()->removeView(cell, true);
 }
+
+TEST_F(TableFixture, TheMacroAdjustmentColumnShowsOnlyWhileMacrosCanAdjustTheTuning)
+{
+    const auto macroCell = [this] {
+        TuningTableRow* row = rowOf(1);
+        for (size_t c = 0; row && c < row->getCellCount(); ++c)
+            if (auto* cell = dynamic_cast<CTuningTTText*>(row->getCell(c));
+                cell && cell->getTag() == kMacroAdjustmentTag && cell->isVisible())
+                return true;
+        return false;
+    };
+    const auto columns = [this] { return table->getColumns(); };
+    editor().idle();
+    ASSERT_EQ(columns().size(), 7u);
+    EXPECT_EQ(columns()[6].width, 0);
+    const float wideRatio = columns()[2].width;
+    // The value columns end where the hidden column would: nothing overlaps.
+    for (size_t c = 1; c < 6; ++c) EXPECT_GE(columns()[c].x, columns()[c - 1].x + columns()[c - 1].width) << c;
+
+    // A macro of the global list or of the active scale makes room for the
+    // column; an undo takes it away again.
+    for (const int list : {-1, 0}) {
+        post(*plug, std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list, 0));
+        settle();
+        EXPECT_GT(columns()[6].width, 0) << list;
+        EXPECT_LT(columns()[2].width, wideRatio) << list;
+        EXPECT_LE(columns()[6].x + columns()[6].width, table->getWidth() - 2 * 18 + 0.01) << list;
+        EXPECT_TRUE(macroCell()) << list;
+        post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+        settle();
+        EXPECT_EQ(columns()[6].width, 0) << list;
+        EXPECT_EQ(columns()[2].width, wideRatio) << list;
+        EXPECT_FALSE(macroCell()) << list;
+    }
+}

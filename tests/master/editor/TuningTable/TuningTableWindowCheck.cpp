@@ -32,7 +32,7 @@ const std::string kPictures = ORVIX_SCREENSHOT_DIR;
 constexpr int kFirstRowMiddle = 332;
 constexpr int kRowHeight = 24;
 constexpr int kLabelX = 50;
-constexpr int kRatioX = 222;
+constexpr int kRatioX = 245;
 constexpr int kFillX = 120;
 
 int rowMiddle(int row) { return kFirstRowMiddle + row * kRowHeight; }
