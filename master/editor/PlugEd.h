@@ -168,6 +168,8 @@ public:
     // engine's copy of the selected macro is EditorLink's.
     using ViewSettings::selectedMacro;
     bool fineAdjust = false;
+    // "Accept Keyboard Input": whether the lists and tables take the keyboard focus on a press.
+    bool acceptKeyboardInput = true;
     // The octave number of MIDI note 0 in note names.
     int octaveLabellingStart = -2;
 

@@ -346,10 +346,11 @@ void PlugEd::applyPreferences()
     }
     if (const auto model = p->getString("Grid Controller Model"))
         postToEngine(std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSetModel, -1, *model));
-    const bool keys = textIs(p->getString("Accept Keyboard Input"), "On");
-    for (TableBox box :
-         {TableBox::scaleList, TableBox::tuningTable, TableBox::macroPrimeTable, TableBox::setupPrimeTable})
-        if (nTable* table = views.table(box)) table->setKeyboardEnabled(keys);
+    acceptKeyboardInput = textIs(p->getString("Accept Keyboard Input"), "On");
+    // The scale list and the tuning table belong to their areas, which
+    // follow the flag at their idle step.
+    for (TableBox box : {TableBox::macroPrimeTable, TableBox::setupPrimeTable})
+        if (nTable* table = views.table(box)) table->setKeyboardEnabled(acceptKeyboardInput);
     if (nTable* primes = views.table(TableBox::setupPrimeTable)) {
         primes->setRowCount(std::max(master->primeLimit - 1, 0));
         primes->rebuild(true, false);

@@ -147,6 +147,7 @@ void ScaleListArea::recordApplied(const EDLEntry& entry)
 void ScaleListArea::idle()
 {
     if (!list) return;
+    list->setKeyboardEnabled(editor.acceptKeyboardInput);
     if (scrollRead) {
         list->setScrollY(scroll);
         list->invalid();

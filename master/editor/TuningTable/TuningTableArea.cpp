@@ -287,6 +287,7 @@ bool TuningTableArea::sortNow()
 
 void TuningTableArea::idle()
 {
+    if (table) table->setKeyboardEnabled(editor.acceptKeyboardInput);
     sortNow();
     fitToFrame();
     layoutTuningTableColumns();

@@ -365,6 +365,26 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
     }
 }
 
+// A preference that changes texts (the octave numbers of note names) reaches
+// every view at the next idle step, as it would a newly opened editor.
+TEST(ShownAsFresh, APreferenceChangeShowsWhatANewEditorShows)
+{
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    const std::string before = preferences.getString("Octave Labelling Start").value_or("-2");
+    for (const char* start : {"0", "-1"}) {
+        OpenEditor changed;
+        ASSERT_TRUE(changed.opened);
+        changed.step();
+        preferences.setString("Octave Labelling Start", start);
+        changed.editor().applyPreferences();
+        changed.step();
+        OpenEditor fresh(changed.state());
+        EXPECT_EQ(firstDifference(changed.texts(), fresh.texts()), "") << start;
+        preferences.setString("Octave Labelling Start", before.c_str());
+        changed.editor().applyPreferences();
+    }
+}
+
 // While a step is dragged the scale keeps changing: the statistics show no
 // result and the generator list no row until the drag ends, when they are
 // computed again.

@@ -21,6 +21,7 @@
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/editor/TuningTable/TuningTableArea.h"
 #include "master/editor/TuningTable/TuningTableRow.h"
+#include "master/editor/ScaleList/ScaleList.h"
 #include "Platform/kit/CFrame.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/FindView.h"
@@ -833,5 +834,27 @@ TEST_F(TableFixture, TheMacroAdjustmentColumnShowsOnlyWhileMacrosCanAdjustTheTun
         EXPECT_EQ(columns()[6].width, 0) << list;
         EXPECT_EQ(columns()[2].width, wideRatio) << list;
         EXPECT_FALSE(macroCell()) << list;
+    }
+}
+
+TEST_F(TableFixture, AcceptKeyboardInputReachesTheTuningTableAndTheScaleList)
+{
+    auto* scales = findView<ScaleList>(editor().getFrame());
+    ASSERT_TRUE(scales);
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    // Ctrl+A selects every row, but only while the table takes keys.
+    const auto keysTaken = [](nTable& t) {
+        VstKeyCode selectAll{};
+        selectAll.character = 'a';
+        selectAll.modifier = MODIFIER_CONTROL;
+        return t.onKeyDown(selectAll) != -1;
+    };
+    for (const char* accept : {"Off", "On"}) {
+        preferences.setString("Accept Keyboard Input", accept);
+        editor().applyPreferences();
+        editor().idle();
+        const bool on = std::string(accept) == "On";
+        EXPECT_EQ(keysTaken(*table), on) << accept;
+        EXPECT_EQ(keysTaken(*scales), on) << accept;
     }
 }
