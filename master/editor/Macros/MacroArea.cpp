@@ -647,6 +647,9 @@ void MacroArea::recordApplied(const EDLEntry& entry)
 {
     switch (entry.kind) {
         case kEDLMacroList:
+            refreshViews();
+            selectInsertedRows(static_cast<const MacroListEDLEntry&>(entry));
+            break;
         case kEDLMacro:
         case kEDLSubPreset:
         case kEDLMacroParam:
@@ -672,6 +675,18 @@ void MacroArea::recordApplied(const EDLEntry& entry)
         case kEDLScaleName: refreshMorphScaleMenus(); break;
         default: break;
     }
+}
+
+void MacroArea::selectInsertedRows(const MacroListEDLEntry& entry)
+{
+    // Macros put back together (an undone removal) come back selected, as
+    // they were when they went.
+    const bool insert = entry.action == MacroListEDLEntry::kInsert || entry.action == MacroListEDLEntry::kInsertCopy;
+    if (!list || !insert || !entry.select || entry.indices.empty()) return;
+    if ((entry.scale >= 0) != scalePage()) return;
+    list->selectOnly(-1);
+    for (int32_t row : entry.indices)
+        if (row >= 0 && row < list->getRowCount()) list->setRowSelected(row, true);
 }
 
 void MacroArea::freeRetiredMacros()

@@ -20,6 +20,7 @@
 
 namespace rareri {
 
+class MacroListEDLEntry;
 class Plug;
 
 class MacroArea : public EditorArea, public CControlListener, private MacroPoster {
@@ -46,6 +47,7 @@ public:
     void selectMacro(int row);
     // Shows the global (false) or the scale page.
     void showPage(bool scalePage);
+    void selectInsertedRows(const MacroListEDLEntry& entry);
     // The macro menu and the macro file menu, built as their buttons do.
     MenuActions& buildMacroMenu();
     MenuActions& buildFileMenu();

@@ -140,11 +140,29 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
 {
     if (!table || !changesTable(entry.kind)) return;
     showSortOrder();
-    // An inserted row is selected and scrolled to; every other change is the
-    // idle step's refresh (tuningChanged).
-    const auto* tableEntry = entry.kind == kEDLTuningTable ? static_cast<const TuningTableEDLEntry*>(&entry) : nullptr;
-    if (tableEntry && tableEntry->action == TuningTableEDLEntry::kInsertSingleTable && !tableEntry->selection.empty())
-        table->revealStep(tableEntry->selection.front());
+    // An inserted row (from the table or the tuning line, or put back by an
+    // undo) is selected and scrolled to; after a removal the selection would
+    // name other steps, so it goes. Every other change is the idle step's
+    // refresh (tuningChanged).
+    if (entry.kind != kEDLTuningTable) return;
+    const auto& tableEntry = static_cast<const TuningTableEDLEntry&>(entry);
+    switch (tableEntry.action) {
+        case TuningTableEDLEntry::kInsertSingleTable:
+        case TuningTableEDLEntry::kInsertSingleTableUndo:
+        case TuningTableEDLEntry::kInsertSingleLine:
+        case TuningTableEDLEntry::kInsertSingleLineUndo:
+        case TuningTableEDLEntry::kInsertUndo:
+            if (!tableEntry.selection.empty()) table->revealStep(tableEntry.selection.front());
+            break;
+        case TuningTableEDLEntry::kRemoveSingleUndo:
+        case TuningTableEDLEntry::kRemove:
+        case TuningTableEDLEntry::kRemoveUndo:
+            table->selectOnly(-1);
+            table->rebuild(true, false);
+            selectionChanged();
+            break;
+        default: break;
+    }
 }
 
 void TuningTableArea::tuningChanged(const TuningRefresh& changed)
@@ -597,8 +615,11 @@ PlugBaseJSON& TuningTableArea::json() { return plug; }
 void TuningTableArea::selectionChanged()
 {
     if (!table) return;
+    // The graph tooltip follows the row selected last.
+    const int row = table->lastSelectedRow();
     const std::vector<int> steps = table->selectedSteps();
-    editor.tuningTableSelectedStep.store(steps.empty() ? -1 : steps.front());
+    const int step = row >= 0 && table->isRowSelected(row) ? table->stepOfRow(row) : steps.empty() ? -1 : steps.front();
+    editor.tuningTableSelectedStep.store(step);
     if (ControlArea* control = controlAreaOf(editor)) control->postTableSelectionChanged();
 }
 

@@ -108,6 +108,8 @@ public:
     virtual bool isRowSelected(int row) const;
     virtual void setRowCount(int n);
     virtual int countSelectedRows() const;
+    // The row selected last of those still selected; -1 when none is.
+    int lastSelectedRow() const { return selectionOrder.empty() ? -1 : selectionOrder.back(); }
     virtual int getRowCount() const { return rowCount; }
     virtual int getContextRow() const { return contextRow; }
     virtual void setRowValue(int row, float value);

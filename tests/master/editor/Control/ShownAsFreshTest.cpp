@@ -342,6 +342,14 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              e.post(std::move(insert));
          }},
         {"scale added", [](OpenEditor& e) { e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault)); }},
+        {"scale renamed with a morph macro on the macros page",
+         [&](OpenEditor& e) {
+             e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             addMacro(e, kMacroTypeScaleMorph, 0);
+             showMacrosPage(e);
+             selectMacro(e, 0);
+             e.post(std::make_unique<ScaleNameEDLEntry>(1, "Renamed second scale"));
+         }},
         {"scale removed",
          [](OpenEditor& e) {
              e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));

@@ -1335,3 +1335,20 @@ TEST_F(OpenEditor, TheIdleStepFreesTheMacrosParkedInEveryList)
     idle();
     for (size_t n = 0; n < lists.size(); ++n) EXPECT_EQ(lists[n]->parkedMacros.size_approx(), 0u) << n;
 }
+
+TEST_F(OpenEditor, AnUndoneRemovalSelectsTheMacrosItPutsBack)
+{
+    for (int i = 0; i < 5; ++i) addMacro(kMacroTypeBend);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, -1);
+    remove->indices = {1, 3};
+    post(*plug, std::move(remove));
+    idle();
+    ASSERT_EQ(list->getRowCount(), 3);
+    undo();
+    idle();
+    ASSERT_EQ(list->getRowCount(), 5);
+    EXPECT_EQ(list->selectedMacros(), (std::vector<int>{1, 3}));
+}

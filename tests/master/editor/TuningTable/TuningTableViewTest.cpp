@@ -332,6 +332,13 @@ TEST_F(TableFixture, ASelectionChangeReachesTheEditorsIdleAsANotice)
     EXPECT_EQ(editor().tuningTableSelectedStep.load(), 4);
     editor().idle();
     EXPECT_GT(plug->editorObject()->receivedEntries.load(), before);
+    // The graph tooltip follows the row selected last, above or below.
+    for (const int step : {2, 7}) {
+        CPoint q = rowPoint(step);
+        table->onMouseDown(q, kLButton | kShift);
+        table->onMouseUp(q, kLButton | kShift);
+        EXPECT_EQ(editor().tuningTableSelectedStep.load(), step);
+    }
 }
 
 TEST_F(TableFixture, SavedSelectionRowsOutOfRangeArePassedOver)
@@ -857,4 +864,25 @@ TEST_F(TableFixture, AcceptKeyboardInputReachesTheTuningTableAndTheScaleList)
         EXPECT_EQ(keysTaken(*table), on) << accept;
         EXPECT_EQ(keysTaken(*scales), on) << accept;
     }
+}
+
+TEST_F(TableFixture, AStepInsertedFromTheTuningLineIsSelectedAndARemovalClearsTheSelection)
+{
+    selectSteps({5});
+    auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleLine, 0, true);
+    insert->ratios.push_back({3, 1.2, 1.0});
+    insert->selection.push_back(4);
+    insert->refKey = -1;
+    post(*plug, std::move(insert));
+    settle();
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{4});
+
+    // Steps move down after a removal: no row stays selected under a step
+    // that was not chosen.
+    auto remove = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kRemove, 0);
+    remove->ratios = {{2, 1, 1}};
+    post(*plug, std::move(remove));
+    settle();
+    EXPECT_TRUE(table->selectedSteps().empty());
+    EXPECT_EQ(editor().tuningTableSelectedStep.load(), -1);
 }
