@@ -99,7 +99,8 @@ void SharedTuning::writeTwelveTetForReaders()
         std::scoped_lock lock(tableWriter, nameWriter);
         writeTwelveTetState(segment);
     }
-    refreshTable();
+    // This process's copy of the table is refreshed by its readers on their
+    // next read: the master watch's thread must not write under a reader.
     bumpRetuningKey();
 }
 
