@@ -93,6 +93,15 @@ void VanePreferences::applyScrollY()
     lastDeltaY = 0;
 }
 
+CMouseEventResult VanePreferences::onMouseDown(CPoint& where, int32_t buttons)
+{
+    // A scroll the wheel asked for moves the rows in the next drawing pass; a
+    // press that comes first must find them where they will be shown.
+    applyScrollX();
+    applyScrollY();
+    return nScrollBox::onMouseDown(where, buttons);
+}
+
 std::vector<std::pair<float, float>> VanePreferences::bracketSpans() const
 {
     std::vector<std::pair<float, float>> spans;

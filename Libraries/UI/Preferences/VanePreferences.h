@@ -52,6 +52,7 @@ public:
     void valueChanged(CControl* control) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void applyScrollY() override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     using nScrollBox::onWheel;
     // The tag the page reports its changes with (the preferences-changed tag).

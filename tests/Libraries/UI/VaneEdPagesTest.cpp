@@ -113,11 +113,17 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     page->drawRect(&context, page->getViewSize());
     const CCoord rowTop = row(3)->getParentView()->getViewSize().top;
     const auto before = page->bracketSpans();
-    // Over a heading the wheel scrolls the page; over a value it edits.
+    // Over a heading the wheel scrolls the page; over a value it edits. A
+    // press that comes before the next drawing pass meets the rows where
+    // they will be drawn.
     EXPECT_TRUE(page->onWheel(CPoint{20, 30}, -1, 0));
-    page->drawRect(&context, page->getViewSize());
+    CPoint onHeading{20, 30};
+    page->onMouseDown(onHeading, kLButton);
+    page->onMouseUp(onHeading, kLButton);
     const CCoord moved = row(3)->getParentView()->getViewSize().top - rowTop;
     EXPECT_LT(moved, 0);
+    page->drawRect(&context, page->getViewSize());
+    EXPECT_EQ(row(3)->getParentView()->getViewSize().top - rowTop, moved);
     EXPECT_FLOAT_EQ(page->getScrollShift(), float(moved));
     EXPECT_FLOAT_EQ(page->bracketSpans()[0].first, before[0].first + float(moved));
     const float fade = row(3)->getValue();
