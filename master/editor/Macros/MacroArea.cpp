@@ -681,8 +681,7 @@ void MacroArea::selectInsertedRows(const MacroListEDLEntry& entry)
 {
     // Macros put back together (an undone removal) come back selected, as
     // they were when they went.
-    const bool insert = entry.action == MacroListEDLEntry::kInsert || entry.action == MacroListEDLEntry::kInsertCopy;
-    if (!list || !insert || !entry.select || entry.indices.empty()) return;
+    if (!list || entry.action != MacroListEDLEntry::kInsert || !entry.select || entry.indices.empty()) return;
     if ((entry.scale >= 0) != scalePage()) return;
     list->selectOnly(-1);
     for (int32_t row : entry.indices)
