@@ -69,6 +69,23 @@ function(orvix_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# orvix_private_test_environment(test)
+# A test runs on what the build gives it and on nothing of the user's, so it
+# passes the same after the main job has installed the plug-ins: no shared
+# tuning library (a test that wants one names the build's own after this, in
+# its ENVIRONMENT), a home of its own in the build folder (an installed
+# ~/.local/lib/libOrvix.so, bundles in ~/.vst3 or saved settings never reach
+# it), and no segment shared with other processes unless the test names one
+# of its own (parallel tests, other builds and a master the user runs would
+# otherwise meet in one segment).
+function(orvix_private_test_environment test)
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/home-${test})
+  file(MAKE_DIRECTORY ${home})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "ORVIX_LIBRARY=" "HOME=${home}"
+    "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share")
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ORVIX_SEGMENT=set:")
+endfunction()
+
 # orvix_test(name SOURCES... [DEPS ...] [THREADED])
 # A GoogleTest executable run by ctest. THREADED tests also run in the
 # ThreadSanitizer build; only they are defined there, and the target
@@ -91,10 +108,7 @@ function(orvix_test name)
   # A hang fails within minutes instead of holding CI up to its own limit.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
     TIMEOUT ${ORVIX_TEST_TIMEOUT})
-  # The shared tuning library shares nothing with other processes in a test
-  # unless the test names a segment of its own: parallel tests (and other
-  # builds of this user) would otherwise meet in one segment.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ORVIX_SEGMENT=set:")
+  orvix_private_test_environment(${name})
   if(ARG_THREADED)
     set_tests_properties(${name} PROPERTIES LABELS threaded)
     set_property(GLOBAL APPEND PROPERTY ORVIX_THREADED_TESTS ${name})

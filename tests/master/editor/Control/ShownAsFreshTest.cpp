@@ -142,6 +142,10 @@ struct OpenEditor {
     void post(EDLEntryPtr entry) { plug->postEntry(std::move(entry)); }
     int active() { return plug->activeIndex.load(); }
 
+    // No shared tuning library, whatever is installed: the changed and the
+    // fresh master live in one process, where the second would find the
+    // first holding the tuning and show that instead of its own state.
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
     RareriBundleResources bundle;
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeSteppedEditor);
     int window = 0;
