@@ -176,6 +176,7 @@ void PlugEd::displayModesChanged()
     const std::array<int, 3> modes{valueDisplay, intervalDisplay, intervalMeasure};
     intervalDisplayMode.store(valueDisplay);
     chordDisplayMode.store(intervalDisplay);
+    showsAdjustmentsAlone.store(macroAdjustmentDisplayDifference);
     if (modes == postedDisplayModes) return;
     postedDisplayModes = modes;
     postToEngine(makePlainEntry(kEDLHeldNotesNotice));
@@ -186,18 +187,28 @@ void PlugEd::valueChanged(CControl* control)
     const int tag = control->getTag();
     const float value = control->getValue();
     if (tag == kGUIPage) return pageChosen(value);
+    if (tag == kGUIPresetMenu) {
+        if (ControlArea* area = controlAreaOf(*this)) area->presetMenuChosen(presetCommandOf(control));
+        return VaneEd::valueChanged(control);
+    }
     for (auto& area : areas)
         if (area->controlChanged(tag, value)) return;
     VaneEd::valueChanged(control);
+}
+
+void PlugEd::setParameter(int32_t index, float value)
+{
+    if (index == kGUISetup) setupLastSet.store(value != 0.0f);
+    VaneEd::setParameter(index, value);
 }
 
 void PlugEd::pageChosen(float value)
 {
     const int page = int(value);
     // SCALES, MACROS, GRAPHS.
-    if (page < 0 || page > 2 || (page == uiPage && !setupShown)) return;
+    if (page < 0 || page > 2 || (page == uiPage && !setupPageShown())) return;
     uiPage = page;
-    if (setupShown) setParameter(kGUISetup, 0.0f);
+    if (setupPageShown()) setParameter(kGUISetup, 0.0f);
     relayout();
 }
 
@@ -525,8 +536,11 @@ void PlugEd::showMouseoverHelp(int tag, int /*baseTag*/)
 {
     auto* line = dynamic_cast<nToolTips*>(toolTipsView);
     if (closed || !line) return;
-    if (CPoint where; frame && frame->getCurrentMouseLocation(where)) tag = helpTagAt(frame, where, tag);
-    const std::string text = masterTooltipText(*this, tag);
+    int helpTag = tag;
+    if (CPoint where; frame && frame->getCurrentMouseLocation(where)) helpTag = helpTagAt(frame, where, tag);
+    // A table cell without a help text of its own shows the table's.
+    std::string text = masterTooltipText(*this, helpTag);
+    if (text.empty() && helpTag != tag) text = masterTooltipText(*this, tag);
     if (text != line->getText()) line->setText(text.c_str());
 }
 

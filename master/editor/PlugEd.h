@@ -109,7 +109,10 @@ public:
     void fillDropSource(CDropSource* source) override { addDragFiles(source); }
     void addDragFiles(CDropSource* source);
 
-    bool setupPageShown() const { return setupShown; }
+    // Whether the setup page is shown: the value SETUP (tag 501) was last
+    // set to, at once, though its views follow on the next tick.
+    bool setupPageShown() const { return setupLastSet.load(); }
+    void setParameter(int32_t index, float value) override;
     // The header while MIDI clients are connected (the last shown count
     // above 0): the dump button shows, and the switches move left for it.
     void setMidiClientLayout();
@@ -117,7 +120,8 @@ public:
 
     // The value display, the interval display or the interval measure
     // changed: the engine's held-chord text follows them (it re-reads the
-    // held notes), so it never shows a stale form.
+    // held notes), so it never shows a stale form; the engine's macro
+    // adjustment texts follow "Display macro adjustments as".
     void displayModesChanged();
     // Hands a record to the engine's edit worker.
     virtual void postToEngine(EDLEntryPtr entry);
@@ -289,6 +293,7 @@ private:
     std::atomic<bool> gridPortsFromPreferences{false};
 
     std::atomic<bool> viewsAreOpen{false};
+    std::atomic<bool> setupLastSet{false};
     StatusLine statusLine;
     // The idle step's work on the dirty flags: the tuning refreshes for the
     // areas, then what a preference change asks.

@@ -116,6 +116,9 @@ namespace rareri {
     X(kResetMapping, 626)                                                                                              \
     X(kGUIAutoMapMenu, 627)                                                                                            \
     X(kGUIScaleInfoHighlight, 748)                                                                                     \
+    X(kGUITuningLine, 593)                                                                                             \
+    X(kGUILineGraph, 722)                                                                                              \
+    X(kGUICircleGraph, 745)                                                                                            \
     X(kGUIScaleList, 527)                                                                                              \
     X(kGUIScaleListSteps, 528)                                                                                         \
     X(kGUIScaleListMorph, 529)                                                                                         \
@@ -165,6 +168,7 @@ namespace rareri {
     X(kGUIKeyboardBox, 816)                                                                                            \
     X(kGUIProcessMIDIBox, 817)                                                                                         \
     X(kResetScale, 820)                                                                                                \
+    X(kGUIMidiDropFrame, 822)                                                                                          \
     X(kPrimeLimit, 716)                                                                                                \
     X(kMaxVariety, 717)                                                                                                \
     X(kMeanVariety, 718)                                                                                               \

@@ -83,7 +83,8 @@ int nearestSortedIndex(const double* values, int n, double x)
             lo = mid + 1;
     }
     const int i = lo;
-    if (i == 0) return 0;
+    // One value has no neighbour to weigh (x above it, or NaN, leaves i at 1).
+    if (i == 0 || n == 1) return 0;
     const int j = std::min(i, n - 1);
     return values[j] - x >= x - values[j - 1] ? j - 1 : j;
 }

@@ -169,10 +169,10 @@ void EditorPresets::handleMenuChoice(CControl* control)
         chooseFolder(index != 0);
         return;
     }
-    if (chosen == menu && index >= chosen->getNbEntries() - menuExtras) {
+    if (const int command = commandOf(control); command >= 0) {
         CControl press(CRect(), nullptr, 0);
         press.setValue(1.0f);
-        switch (index - (chosen->getNbEntries() - menuExtras)) {
+        switch (command) {
             case 0:
                 press.setTag(editor.guiTags.load);
                 editor.valueChanged(&press);
@@ -190,6 +190,21 @@ void EditorPresets::handleMenuChoice(CControl* control)
     selectedMenu = chosen;
     selectedIndex = index;
     editor.loadSelectedPreset();
+}
+
+int EditorPresets::commandOf(CControl* control) const
+{
+    auto* chosenFrom = dynamic_cast<COptionMenu*>(control);
+    if (!chosenFrom) return -1;
+    int32_t index = 0;
+    const COptionMenu* chosen = chosenFrom->getLastItemMenu(index);
+    if (!chosen) {
+        chosen = chosenFrom;
+        index = int32_t(control->getValue());
+    }
+    if (chosen != menu) return -1;
+    const int first = chosen->getNbEntries() - menuExtras;
+    return index >= first && index < first + 4 ? index - first : -1;
 }
 
 void EditorPresets::loadSelected()

@@ -47,6 +47,10 @@ public:
     // one) or the machine's; the menu is rebuilt on the next tick.
     void chooseFolder(bool user);
     void handleMenuChoice(CControl* control);
+    // The trailing command a preset-menu choice picks: 0 "Load Preset...",
+    // 1 "Save Preset...", 2 "Save as Default", 3 "Reset to Default"; -1 for
+    // a preset, the folder choice or another control.
+    int commandOf(CControl* control) const;
     void loadSelected();
     void loadWithDialog(const std::string& extension, bool isPreset);
     void saveWithDialog(const std::string& extension, bool isPreset);

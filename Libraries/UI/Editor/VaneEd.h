@@ -229,6 +229,8 @@ protected:
     // one) or the machine's; the menu is rebuilt on the next tick.
     void choosePresetFolder(bool user) { presets.chooseFolder(user); }
     void handlePresetMenuChoice(CControl* control) { presets.handleMenuChoice(control); }
+    // The preset menu's trailing command a choice picks (EditorPresets::commandOf).
+    int presetCommandOf(CControl* control) const { return presets.commandOf(control); }
     void resizeByPointer();
     void tickPointerHelp(int64_t now);
     void applyWheelAndPointerSettings();

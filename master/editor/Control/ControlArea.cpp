@@ -28,7 +28,6 @@ namespace {
 constexpr int kSetupTag = 501;
 constexpr int kUndoTag = 506;
 constexpr int kRedoTag = 507;
-constexpr int kPresetMenuTag = 516;
 constexpr int kSnapMenuTag = 525;
 constexpr int kStatisticsTags[] = {716, 717, 718, 719};
 constexpr int kCalculatingStatsTag = 721;
@@ -100,7 +99,7 @@ bool ControlArea::controlChanged(int tag, float value)
 bool ControlArea::editorTagChanged(int tag, float value)
 {
     switch (tag) {
-        case kSetupTag: toggleSetupPage(value != 0.0f); return true;
+        case kSetupTag: toggleSetupPage(); return true;
         case kUndoTag:
         case kRedoTag:
             if (value == 0.0f) return true;  // the button's release
@@ -108,18 +107,25 @@ bool ControlArea::editorTagChanged(int tag, float value)
             plug.postEntry(std::make_unique<EDLEntry>(tag == kUndoTag ? kEDLUndo : kEDLRedo, false));
             return true;
         case kSnapMenuTag: snapMenuChosen(); return true;
-        case kPresetMenuTag:
-            // Pending adjuster ratios become part of the state first; the
-            // framework then loads or saves with the worker released.
-            plug.updateAdjusterRatios(true, nullptr, false);
-            return false;
         default: return false;
     }
 }
 
-void ControlArea::toggleSetupPage(bool show)
+void ControlArea::presetMenuChosen(int command)
 {
-    if (show == setupShown) return;
+    // A load or reset first makes the pending adjuster ratios an undo step
+    // of their own; a save leaves the undo history as it is. The framework
+    // then loads or saves with the worker released.
+    if (command == kSavePresetCommand || command == kSaveAsDefaultCommand) return;
+    EngineHold hold = editGestures.hold();
+    plug.updateAdjusterRatios(true, nullptr, false);
+}
+
+void ControlArea::toggleSetupPage()
+{
+    // The page's state is the value SETUP was last set to, also by a page
+    // choice or "Keyboard only" that closed it.
+    const bool show = !editor.setupPageShown();
     // The views' state survives the page change.
     if (show) editor.storeViewState();
     bool relayout = false;
@@ -135,7 +141,6 @@ void ControlArea::toggleSetupPage(bool show)
     } else {
         editor.lastUILayoutMode = editor.uiLayoutMode;
     }
-    setupShown = show;
     editor.setParameter(kSetupTag, show ? 1.0f : 0.0f);
     if (relayout && !editor.isClosed()) editor.relayout();
 }

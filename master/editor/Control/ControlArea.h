@@ -22,6 +22,10 @@ namespace rareri {
 
 class Plug;
 
+// The editor's value display (its "valueDisplay" setting) while it shows
+// values as ratios; 1 shows them in the interval measure.
+inline constexpr int kValuesAsRatios = 0;
+
 class ControlArea : public EditorArea {
 public:
     explicit ControlArea(PlugEd& editor);
@@ -82,9 +86,16 @@ public:
     // when the graphs must re-read them.
     bool processHarmonics();
 
+    // A choice in the preset menu (its trailing command, -1 a preset file),
+    // before the framework acts on it.
+    void presetMenuChosen(int command);
+
 private:
+    static constexpr int kSavePresetCommand = 1;
+    static constexpr int kSaveAsDefaultCommand = 2;
     bool editorTagChanged(int tag, float value);
-    void toggleSetupPage(bool show);
+    // Shows the setup page when it is hidden, else hides it.
+    void toggleSetupPage();
     void selectScale(int tag, float value);
     void setCreatorValue(int tag, float value, const EngineHold& hold);
     // Creator parameter tag takes (first, second): at once under the hold, else posted.
@@ -112,7 +123,6 @@ private:
     Plug& plug;
     EditGestures editGestures;
     HarmonicsRequests harmonicsRequests;
-    bool setupShown = false;
     int64_t statisticsBusySince = 0;  // ms of the editor clock, 0 when not busy
     float statisticsIndicator = -1.0f;
     int contextTag = -1;  // the control whose snap menu was opened last

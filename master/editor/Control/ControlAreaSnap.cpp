@@ -20,7 +20,6 @@ namespace {
 constexpr int kSnapMenuTag = 525;
 constexpr int kApproximationsTag = 526;
 constexpr int kMacrosPerList = 146;
-constexpr int kValuesAsRatios = 0;
 
 }  // namespace
 
@@ -60,7 +59,12 @@ std::optional<SnapTarget> ControlArea::snapTarget(int tag, bool& consumed)
         const auto cp = creatorParameterOf(tag, creators);
         if (!cp) return std::nullopt;
         const CreatorParamSpec& spec = creatorSpec(creators, *cp);
-        if (spec.valueType != kCreatorValueRatio || spec.displayKind != kCreatorDisplayPlain) return std::nullopt;
+        // Only a ratio the creator shows as a ratio: always, or as the
+        // value display shows values while that shows ratios.
+        const int display = creatorRatioDisplay(creators, *cp);
+        const bool asRatio = display == kCreatorRatioPlain ||
+                             (display == kCreatorRatioTableCell && editor.valueDisplay == kValuesAsRatios);
+        if (spec.valueType != kCreatorValueRatio || !asRatio) return std::nullopt;
         target.kind = SnapTarget::Kind::creatorParameter;
         target.ratio = scale->creatorParameterCell(creators.parameterGroupRow(cp->creator, cp->parameter),
                                                    creators.parameterGroupIndex(cp->creator, cp->parameter))

@@ -134,8 +134,13 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
         case kCreatorValueRatio: {
             ScaleHandle& scale = plug.activeScale();
             std::lock_guard<Scale> lock(*scale);
-            const bool units = spec.displayKind == 2 || (spec.displayKind == 1 && editor.valueDisplay == 1 &&
-                                                         !std::strpbrk(text, "/:"));
+            // A plain number is a size in the interval measure where the
+            // creator shows the parameter so; a ratio stays a ratio.
+            const int display = creatorRatioDisplay(creators, *cp);
+            const bool units =
+                (display == kCreatorRatioSizeDisplay ||
+                 (display == kCreatorRatioTableCell && editor.valueDisplay != kValuesAsRatios)) &&
+                !std::strpbrk(text, "/:");
             const std::optional<Ratio> r =
                 units ? ratioPower(plug.getLIMConvert(), parseNumber(text)) : typedRatioOrAlert(text, *scale);
             if (!r) return true;

@@ -68,4 +68,10 @@ const CreatorParamSpec& creatorSpec(const ScaleCreators& creators, const Creator
                           creators.parameterGroupIndex(parameter.creator, parameter.parameter));
 }
 
+int creatorRatioDisplay(const ScaleCreators& creators, const CreatorParameter& parameter)
+{
+    const ScaleCreator* creator = creators.creator(parameter.creator);
+    return creator ? creator->parameterEntry(parameter.parameter).ratioDisplay : kCreatorRatioPlain;
+}
+
 }  // namespace rareri

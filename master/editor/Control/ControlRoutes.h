@@ -39,5 +39,9 @@ std::optional<CreatorParameter> creatorParameterOf(int tag, const ScaleCreators&
 
 // The spec of a parameter creatorParameterOf found.
 const CreatorParamSpec& creatorSpec(const ScaleCreators& creators, const CreatorParameter& parameter);
+// How the creator shows that parameter's ratio: kCreatorRatioPlain (as a
+// ratio), kCreatorRatioTableCell (as the value display shows values) or
+// kCreatorRatioSizeDisplay (as a size in the interval measure).
+int creatorRatioDisplay(const ScaleCreators& creators, const CreatorParameter& parameter);
 
 }  // namespace rareri

@@ -35,6 +35,7 @@ int boxOfHighlightTag(int tag)
         case kKeyboardHighlight: return kGUIKeyboardBox;
         case kScaleCreatorHighlight: return kGUIScaleCreatorBox;
         case kGUITuningTableFrame: return kGUITuningTableFrame;
+        case kGUIMidiDropFrame: return kGUIMidiDropFrame;
         default: return -1;
     }
 }

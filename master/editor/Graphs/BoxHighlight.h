@@ -1,8 +1,9 @@
 #pragma once
 // The frame a box shows while something it takes is dragged over it (the
 // scale information, the macro list and settings, the keyboard, the scale
-// creator and the tuning table's frame): a light frame over the box's
-// edge, drawn over its contents and never in the way of the pointer.
+// creator, the tuning table's frame and the MIDI drop frame): a light frame
+// over the box's edge, drawn over its contents and never in the way of the
+// pointer.
 
 #include "Platform/kit/CView.h"
 

@@ -141,19 +141,24 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         [this, font](const LayoutElement& e) -> CView* {
             const std::string which = e.text("menu") ? e.text("menu") : "";
             const char* title = e.text("text") ? e.text("text") : "";
-            int tag = kGraphMenuTag;
+            // The button carries the tag its help text is under.
+            int tag = kGraphMenuTag, helpTag = kGraphMenuButtonTag;
             std::function<void(COptionMenu&)> build = [this](COptionMenu& m) { buildGraphMenu(m); };
             if (which == "display") {
                 tag = kDisplayMenuTag;
+                helpTag = kDisplayMenuButtonTag;
                 build = [this](COptionMenu& m) { buildDisplayMenu(m); };
             } else if (which == "type") {
-                tag = kGraphTypeTag;
+                tag = helpTag = kGraphTypeTag;
                 build = [this](COptionMenu& m) { buildTypeMenu(m); };
             } else if (which == "inner") {
                 tag = kCircleGraphInnerTag;
+                helpTag = kCircleGraphInnerMenuTag;
                 build = [this](COptionMenu& m) { buildInnerMenu(m); };
             }
-            return new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), &editor);
+            auto* button = new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), &editor);
+            button->setTag(helpTag);
+            return button;
         },
         {"menu", "text"});
 }

@@ -53,9 +53,13 @@ Keyboard::~Keyboard()
 
 void Keyboard::setZoom(float z)
 {
-    const float clamped = clampKeyZoom(z);
-    if (std::fabs(clamped - zoom) <= 0.01f && clamped != 0 && clamped != 1) return;
-    zoom = clamped;
+    // The zoom follows every change; the keys are laid out again once it is
+    // more than 0.01 from the zoom they were laid out at (or reaches an end),
+    // so a drag of small moves zooms as they add up.
+    zoom = clampKeyZoom(z);
+    const bool end = zoom != laidOutZoom && (zoom == 0 || zoom == 1);
+    if (std::fabs(zoom - laidOutZoom) <= 0.01f && !end) return;
+    laidOutZoom = zoom;
     relayoutNeeded = true;
     setDirty(true);
 }
@@ -156,7 +160,7 @@ void Keyboard::drawKey(CDrawContext* context, int note, float offset)
         const float labelHeight = black ? std::floor(kBlackKeyHeight * 0.8f) : kWhiteKeyHeight - kBlackKeyHeight;
         const CRect label(body.left, body.bottom - labelHeight - 2, body.right, body.bottom);
         const uint32_t colour = shownLit ? litLabelColour(k) : k.labelColour;
-        paintText(context, font, keyLabel(k.step, float(body.width())).c_str(), label, colour, kTextSize);
+        paintText(context, font, keyLabel(k.step, span.right - span.left).c_str(), label, colour, kTextSize);
     }
     if (k.reference) {
         const float inset = black ? 3 : 1;

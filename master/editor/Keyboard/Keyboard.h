@@ -100,6 +100,7 @@ private:
     KeyMetrics metrics;
     KeyWidths keyWidthsNow;
     float zoom = 0.25f;
+    float laidOutZoom = 0.25f;  // the zoom the keys were last laid out at
     bool relayoutNeeded = true;
     bool refreshNeeded = true;
     std::array<KeyState, 128> states{};

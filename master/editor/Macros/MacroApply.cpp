@@ -29,6 +29,14 @@ void withList(Plug& plug, bool scaleList, Use use)
     use(active->macros);
 }
 
+// The scale keeps the steps its creator made and is no creator's any more.
+void leaveCreator(Scale& scale)
+{
+    if (!scale.scaleCache) return;
+    scale.restoreFromScaleCache(true, scale.definition.octsize);
+    scale.scaleCache.reset();
+}
+
 }  // namespace
 
 Ratio scaledStepRatio(Ratio r, double factor)
@@ -138,6 +146,8 @@ void MacroApplier::applyToScale(MacroApplyScope scope)
     if (creatorScale)
         poster.post(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kExitScaleCreatorOk, scale, -1));
     if (retuneAll) {
+        // The replacement is no creator's scale either.
+        leaveCreator(*copy);
         retune(*copy, 0, true);
         auto reset = std::make_unique<FreqMacroResetEDLEntry>(scale);
         reset->replacement = std::make_unique<ScaleHandle>(copy.release());
@@ -165,10 +175,7 @@ void MacroApplier::applyToCopy(MacroApplyScope scope, bool reset)
         std::lock_guard<Scale> lock(*active);
         copy = std::make_unique<Scale>(*active);
     }
-    if (copy->scaleCache) {
-        copy->restoreFromScaleCache(true, copy->definition.octsize);
-        copy->scaleCache.reset();
-    }
+    leaveCreator(*copy);
     copy->macros.clear(false);
     copy->autoMappingTag = -1;
     copy->autoMappingNumOctaves = 0;

@@ -1,8 +1,10 @@
 #include "master/editor/Macros/MacroList.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/CDragContainer.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
@@ -40,6 +42,8 @@ MacroList::MacroList(const CRect& rect, CFrame* frame, long tag, CControlListene
     setRowMenu(rowActions.root());
     addActions.root()->remember();
     setAddRowMenu(addActions.root());
+    // The add marker carries the tag its help text is under.
+    if (nTableInsert* marker = getInsertMarker()) marker->setTag(kGUIMacroListInsert);
 }
 
 MacroList::~MacroList() = default;
@@ -55,15 +59,18 @@ void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int sel
     const int macroCount = int(shownTypes.size());
     if (columns.size() > kValueColumn)
         columns[kValueColumn].tag = scale ? kScaleMacroParamOffset : kGlobalMacroParamOffset;
-    markColumnsChanged();
-    // The same page with as many macros keeps its selection and scroll.
+    // The same page with as many macros keeps its selection and scroll; the
+    // rows keep their cells (a press a cell holds goes on), which follow the
+    // macros they show.
     const bool keep = scale == scalePage && macroCount == rowCount;
+    if (scale != scalePage) markColumnsChanged();
     scalePage = scale;
     setRowCount(macroCount);
     rebuild(keep, true);
     if (selectedMacro >= 0 && selectedMacro < macroCount) {
         if (!keep || !isRowSelected(selectedMacro)) selectOnly(selectedMacro);
-        makeRowVisible(selectedMacro);
+        // Scrolled only when it is out of sight.
+        revealRow(selectedMacro);
     }
     currentRow = selectedMacro;
     for (nTableRow* row : rowViews) {
@@ -177,10 +184,22 @@ bool MacroList::cellAt(const CPoint& where, int& row, int& column) const
 
 CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
 {
+    // Alt on a scroll bar brings the selected macro's row into view.
+    if ((buttons & kAlt) && barAt(where) != Bar::none && !refreshing.isSet()) {
+        if (currentRow >= 0) makeRowVisible(currentRow);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     int row = -1, column = -1;
     const bool onCell = cellAt(where, row, column);
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
-    if (onCell && !contextClick && (column == kTypeColumn || column == kMidiColumn)) {
+    if (onCell && contextClick) {
+        // The row menu's macro becomes the one the settings show.
+        if (!isRowSelected(row)) selectOnly(row);
+        currentRow = row;
+        rowPressed(macroRow(row, scalePage));
+        return nTable::onMouseDown(where, buttons);
+    }
+    if (onCell && (column == kTypeColumn || column == kMidiColumn)) {
         selectOnly(row);
         currentRow = row;
         if (column == kTypeColumn && (buttons & kAlt)) {
@@ -192,15 +211,40 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if (onCell) clickedMacro = row;
-    // A modifier on a value cell is the cell's (fine drag, reset), not the selection's.
-    const bool valueCell = onCell && column == kValueColumn;
-    const CMouseEventResult result = nTable::onMouseDown(where, valueCell ? buttons & ~(kShift | kControl) : buttons);
-    if (onCell && !contextClick && isRowSelected(row)) {
+    if (onCell && column == kValueColumn && (buttons & kLButton)) return pressValueCell(where, buttons, row);
+    const CMouseEventResult result = nTable::onMouseDown(where, buttons);
+    if (onCell && isRowSelected(row)) {
         currentRow = row;
         rowPressed(macroRow(row, scalePage));
     }
     if (onCell && (buttons & kDoubleClick) && column == kNumberColumn) context().edits.toggleBypass(row);
     return result;
+}
+
+CMouseEventResult MacroList::pressValueCell(CPoint& where, int32_t buttons, int row)
+{
+    if (refreshing.isSet()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    noteMenuClosed();
+    lastMousePoint = where;
+    {
+        std::lock_guard<PlugBaseMutex> wait(*this);
+    }
+    if (keyboardEnabled && frame) frame->setFocusView(this);
+    // The press selects as a plain click (the cell keeps Shift and Control
+    // for its fine drag and its reset), and the editor hears of the macro
+    // before the cell takes the press: the list's refresh for the new
+    // selection then comes before the cell's gesture, not in its middle.
+    if (isRowSelected(row))
+        pendingClickRow = row;
+    else
+        selectOnly(row);
+    currentRow = row;
+    rowPressed(macroRow(row, scalePage));
+    // Scrolled into view, the row may have left the pointer: no cell takes it.
+    int now = -1, column = -1;
+    if (!cellAt(where, now, column) || now != row || column != kValueColumn)
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    return pressCells(where, buttons);
 }
 
 CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)

@@ -88,6 +88,8 @@ public:
 private:
     // The row and column of a cell under a point of the parent's coordinates.
     bool cellAt(const CPoint& where, int& row, int& column) const;
+    // A left press on a row's value cell.
+    CMouseEventResult pressValueCell(CPoint& where, int32_t buttons, int row);
 
     std::function<MacroListMenuContext&()> context;
     std::function<void(int)> rowPressed;

@@ -92,6 +92,8 @@ bool MiddleBoxDragFrame::onDrop(CDragContainer* drag, const CPoint&)
     signalling = nullptr;
     heldDrop = nullptr;
     dragState = -1;
+    // No drag-leave follows a drop: the highlight goes out here.
+    tellListener(0.0f);
     return true;
 }
 

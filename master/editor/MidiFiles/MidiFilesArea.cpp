@@ -330,11 +330,13 @@ std::string MidiFilesArea::menuEntryTitle(int tag, int index)
 void MidiFilesArea::createSubsetFromChosenFiles()
 {
     if (plug().scaleCount() >= kMaxScales) return;
+    // The subset is of the scale as it is now, whatever changes while the
+    // dialog is open.
+    const std::shared_ptr<const Scale> source = copyOfScale(activeIndex());
     openFilesDialog(editor.getFrame(), "Select files to import", midiImportFolder.c_str(),
-                    [this](const std::vector<std::string>& paths) {
+                    [this, source](const std::vector<std::string>& paths) {
                         if (plug().scaleCount() >= kMaxScales) return;
                         midiImportFolder = folderOf(paths.front());
-                        const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
                         createSubsetScaleFromMidi(source.get(), paths);
                     });
 }

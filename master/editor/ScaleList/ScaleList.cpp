@@ -5,7 +5,9 @@
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
@@ -25,6 +27,9 @@ constexpr int kNameColumn = 2;
 constexpr int kStepsColumn = 3;
 constexpr int kMorphColumn = 4;
 constexpr uint32_t kMorphMarkerColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
+constexpr uint32_t kActiveRowText = textColour(204, 204, 204);
+// Text colour (0xAARRGGBB) of the table's drop indicator: red 139, green 175, blue 198.
+constexpr uint32_t kDropIndicatorColour = 0xff8bafc6;
 
 }  // namespace
 
@@ -35,12 +40,38 @@ ScaleListRow::ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlL
     // The base constructor built the cells without this class's part.
     showScale();
     updateChangedMark();
+    showActive();
+}
+
+void ScaleListRow::setSelected(bool state)
+{
+    // The list colours its text by the active scale, not by the selection.
+    if (selected != state) setDirty(true);
+    selected = state;
+}
+
+void ScaleListRow::showActive()
+{
+    const bool active = getRowNumber() == list->getCurrentRow();
+    const auto& columns = list->getColumns();
+    for (size_t i = 0; i < getCellCount() && i < columns.size(); ++i) {
+        const uint32_t colour = active ? kActiveRowText : columns[i].colour;
+        if (auto* field = dynamic_cast<CTTText*>(getCell(i))) {
+            field->setValueColour(colour);
+            if (columns[i].readOnly) field->setDisabledColour(colour);
+        } else if (auto* label = dynamic_cast<nCellLabel*>(getCell(i))) {
+            label->setColour(colour);
+        }
+    }
 }
 
 void ScaleListRow::showScale()
 {
+    // The STEPS and MORPH cells carry the tags their help texts are under.
+    if (auto* morph = dynamic_cast<CControl*>(getCell(kMorphColumn))) morph->setTag(kGUIScaleListMorph);
     auto* steps = dynamic_cast<VaneTextLabel*>(getCell(kStepsColumn));
     if (!steps) return;
+    steps->setTag(kGUIScaleListSteps);
     const int row = getRowNumber();
     Plug& plug = list->getPlug();
     if (row >= plug.scaleCount()) return;
@@ -71,6 +102,7 @@ void ScaleListRow::buildCells(long newTag)
     nTableRow::buildCells(newTag);
     showScale();
     updateChangedMark();
+    showActive();
 }
 
 void ScaleListRow::updateCells(long newTag)
@@ -78,6 +110,7 @@ void ScaleListRow::updateCells(long newTag)
     nTableRow::updateCells(newTag);
     showScale();
     updateChangedMark();
+    showActive();
 }
 
 CMouseEventResult ScaleListRow::onMouseDown(CPoint& where, int32_t buttons)
@@ -122,7 +155,8 @@ void ScaleListRow::beginRename()
 
 ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
                      const stbtt_fontinfo* font, Plug& plug)
-    : nTable(rect, frame, tag, listener, editor, 24, 2, font, kMaxRows, true, 3, 0xffc6af8b, 0xff134816, 0xff261c10),
+    : nTable(rect, frame, tag, listener, editor, 24, 2, font, kMaxRows, true, 3, kDropIndicatorColour, 0xff134816,
+             0xff261c10),
       plug(plug), dragData(plug), entry(std::make_unique<ScaleListEDLEntry>()),
       rowMenuView(new COptionMenu(CRect(), this, kRowMenu)),
       endMenu(new CPresetSubMenu(CRect(), this, kInsertAtEndMenu)),
@@ -132,6 +166,8 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
 {
     buildMappingModeMenu();
     fillCreatorMenu(creatorMenu);
+    // The add marker carries the tag its help text is under.
+    if (nTableInsert* marker = getInsertMarker()) marker->setTag(kGUIScaleListInsert);
     setMargins(8, 2, 8, 2);
     setKeyboardEnabled(true);
     setRowMenu(rowMenuView);
@@ -239,6 +275,11 @@ std::vector<Scale*> ScaleList::scalesOfRows(const std::vector<int32_t>& rows) co
 
 CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
 {
+    // Alt on a scroll bar brings the active scale's row into view.
+    if ((buttons & kAlt) && barAt(where) != Bar::none && !refreshing.isSet()) {
+        makeRowVisible(activeRow);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     const bool plain = (buttons & kLButton) && !(buttons & (kRButton | kApple | kShift | kControl | kAlt));
     nTableRow* row = plain && barAt(where) == Bar::none ? rowAt(toChild(where)) : nullptr;
     // A selected row waits for the release (it may start a drag).

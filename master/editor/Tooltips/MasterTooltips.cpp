@@ -2,6 +2,8 @@
 #include "master/editor/Tooltips/MasterTooltips.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Keyboard/Keyboard.h"
@@ -41,20 +43,26 @@ namespace {
 constexpr int kKeyboardHelp = 594;
 constexpr int kKeyHelp = 595;
 
-// The keyboard under a frame point, if any. The kit's deep lookup gives no
-// view over a container without a child there, so the walk goes down one
-// level at a time. A container may answer itself (a scroll box over its
+// The view of the class under a frame point, if any, and the point in its
+// parent's coordinates. The kit's deep lookup gives no view over a container
+// without a child there (and a table answers itself), so the walk goes down
+// one level at a time. A container may answer itself (a scroll box over its
 // bars), which ends the walk; the depth is capped as well.
-Keyboard* keyboardAt(CFrame* frame, CPoint where)
+template <class View>
+View* viewUnder(CFrame* frame, CPoint& where)
 {
     constexpr int kMaxDepth = 32;
     const CViewContainer* container = frame;
     for (int depth = 0; container && depth < kMaxDepth; ++depth) {
         CView* child = container->getViewAt(where, false);
-        if (auto* keyboard = dynamic_cast<Keyboard*>(child)) return keyboard;
-        if (!child || child == container || !child->isContainer()) return nullptr;
         const CRect& box = container->getViewSize();
-        where = CPoint(where.x - box.left, where.y - box.top);
+        const CPoint inContainer(where.x - box.left, where.y - box.top);
+        if (auto* found = dynamic_cast<View*>(child)) {
+            where = inContainer;
+            return found;
+        }
+        if (!child || child == container || !child->isContainer()) return nullptr;
+        where = inContainer;
         container = static_cast<const CViewContainer*>(child);
     }
     return nullptr;
@@ -64,8 +72,15 @@ Keyboard* keyboardAt(CFrame* frame, CPoint where)
 
 int helpTagAt(CFrame* frame, const CPoint& where, int controlTag)
 {
-    if (controlTag != -1 || !frame) return controlTag;
-    Keyboard* keyboard = keyboardAt(frame, where);
+    if (!frame) return controlTag;
+    CPoint inTable = where;
+    if (nTable* table = viewUnder<nTable>(frame, inTable)) {
+        const auto* cell = dynamic_cast<const CControl*>(table->getCellViewAt(inTable));
+        return cell && cell->getTag() >= 0 ? int(cell->getTag()) : controlTag;
+    }
+    if (controlTag != -1) return controlTag;
+    CPoint inKeyboard = where;
+    Keyboard* keyboard = viewUnder<Keyboard>(frame, inKeyboard);
     if (!keyboard) return -1;
     return keyboard->noteUnder(keyboard->frameToLocal(where)) >= 0 ? kKeyHelp : kKeyboardHelp;
 }

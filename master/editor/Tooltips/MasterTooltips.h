@@ -14,10 +14,11 @@ class PlugEd;
 
 std::string masterTooltipText(PlugEd& editor, int tag);
 
-// The help tag at a frame point: the control's tag there, or for the
-// keyboard, which draws its keys itself rather than holding controls, the
-// key's (kGUIKey) or the keyboard's own (kGUIKeyboard: its scroll bar and
-// the space around the keys).
+// The help tag at a frame point: the control's tag there; in a table, which
+// takes the pointer for its rows, the tag of the cell (or add marker) under
+// it when that has one; for the keyboard, which draws its keys itself rather
+// than holding controls, the key's (kGUIKey) or the keyboard's own
+// (kGUIKeyboard: its scroll bar and the space around the keys).
 int helpTagAt(CFrame* frame, const CPoint& where, int controlTag);
 
 }  // namespace rareri

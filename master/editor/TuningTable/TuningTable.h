@@ -62,6 +62,8 @@ enum TuningMenuTag : int {
     kExistingSwitchTag = 90010,
     kGlobalSwitchTag = 90011,
     kScaleSwitchTag = 90012,
+    kCreateNewMacroTag = 90013,
+    kAddToMacroTag = 90014,
     kApproximationsTag = 90015,
 };
 
@@ -115,8 +117,9 @@ public:
     // The row menu for contextRow, rebuilt (public for tests).
     void buildRowMenu();
     COptionMenu* getRowMenu() const { return rowMenu; }
-    // The table menu's macro section: a "Macro" entry whose sub-menus make
-    // or extend a macro from every edited step (disabled when none is);
+    // The table menu's macro section: "Create new" and "Add to existing"
+    // entries whose sub-menus make or extend a macro from every edited step
+    // (disabled when none is);
     // its choices come back through tableMacroChosen.
     void addEditedStepsMacroMenu(COptionMenu& target);
     void tableMacroChosen(int tag, int index);
@@ -168,7 +171,7 @@ private:
     void approximationChosen(const std::string& title);
     // The macro made from the selected rows' steps, or every edited step.
     void macroChosen(int tag, int index, bool allEdited = false);
-    void addMacroMenu(COptionMenu& target, bool plain, int scope);
+    void addMacroMenu(COptionMenu& target, bool plain, int scope, bool combined);
     void postWithNotice(EDLEntryPtr entry);
 
     TuningTableHost& host;

@@ -268,7 +268,10 @@ bool TuningTableArea::controlChanged(int tag, float value)
         return true;
     }
     if (tag == kMacroDisplayMenuTag) {
+        // "Difference" shows each step's adjustment alone, "Absolute" the
+        // adjusted value.
         editor.macroAdjustmentDisplayDifference = int(value) != 0;
+        editor.showsAdjustmentsAlone.store(editor.macroAdjustmentDisplayDifference);
         if (table) table->refreshValues();
         return true;
     }

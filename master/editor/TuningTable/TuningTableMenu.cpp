@@ -49,9 +49,14 @@ std::vector<const Macro*> macroList(Macros& list)
 
 }  // namespace
 
-void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope)
+void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope, bool combined)
 {
-    COptionMenu* macro = addSubMenu(target, kMacroMenuTag, "Macro", this);
+    // The combined form gathers every entry under "Macro"; the split form
+    // puts the create entries under "Create new" and the others under
+    // "Add to existing", which stands only when it holds any.
+    COptionMenu* create = addSubMenu(target, combined ? kMacroMenuTag : kCreateNewMacroTag,
+                                     combined ? "Macro" : "Create new", this);
+    COptionMenu* add = combined ? create : new COptionMenu(CRect(0, 0, 0, 0), this, kAddToMacroTag);
     auto fill = [&](COptionMenu& menu, const std::vector<const Macro*>& list, int type) {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] && !list[i]->bypass && list[i]->type == type)
@@ -66,9 +71,9 @@ void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope)
     }
     for (int tag : {kCreateBendTag, kCreateSwitchTag}) {
         const char* format = tag == kCreateBendTag ? "Create new bend macro for %s" : "Create new switch macro for %s";
-        COptionMenu* create = addSubMenu(*macro, tag, entryText(format, scope, plain).c_str(), this);
-        create->addEntry("Global");
-        create->addEntry("Scale");
+        COptionMenu* kind = addSubMenu(*create, tag, entryText(format, scope, plain).c_str(), this);
+        kind->addEntry("Global");
+        kind->addEntry("Scale");
     }
     for (int type : {kMacroTypeBend, kMacroTypeSwitch}) {
         const bool bend = type == kMacroTypeBend;
@@ -80,11 +85,14 @@ void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope)
         if (globalMenu->getNbEntries() > 0) existing->addEntry(globalMenu, "Global");
         if (scaleMenu->getNbEntries() > 0) existing->addEntry(scaleMenu, "Scale");
         const char* format = bend ? "Add %s to existing bend macro" : "Add %s to existing switch macro";
-        if (existing->getNbEntries() > 0) macro->addEntry(existing, entryText(format, scope, plain).c_str());
+        if (existing->getNbEntries() > 0) add->addEntry(existing, entryText(format, scope, plain).c_str());
         globalMenu->forget();
         scaleMenu->forget();
         existing->forget();
     }
+    if (combined) return;
+    if (add->getNbEntries() > 0) target.addEntry(add, "Add to existing");
+    add->forget();
 }
 
 void TuningTable::addEditedStepsMacroMenu(COptionMenu& target)
@@ -95,9 +103,10 @@ void TuningTable::addEditedStepsMacroMenu(COptionMenu& target)
         std::lock_guard<Scale> lock(*scale);
         for (int i = 0; i < scale->definition.octsize && !anyEdited; ++i) anyEdited = !scale->isStepAtReference(i);
     }
-    const int32_t at = target.getNbEntries();
-    addMacroMenu(target, !anyEdited, 2);
-    if (!anyEdited) target.setEntryDisabled(at, true);
+    const int32_t first = target.getNbEntries();
+    addMacroMenu(target, !anyEdited, 2, false);
+    if (!anyEdited)
+        for (int32_t at = first; at < target.getNbEntries(); ++at) target.setEntryDisabled(at, true);
 }
 
 void TuningTable::tableMacroChosen(int tag, int index) { macroChosen(tag, index, true); }
@@ -136,7 +145,7 @@ void TuningTable::buildRowMenu()
             rowMenu->addEntry("Invert ratios");
             rowMenu->addEntry("Snap to ratios");
         }
-        addMacroMenu(*rowMenu, !anyEdited || creator, 1);
+        addMacroMenu(*rowMenu, !anyEdited || creator, 1, true);
         return;
     }
     if (n == 0) {
@@ -171,7 +180,7 @@ void TuningTable::buildRowMenu()
     }
     rowMenu->addEntry("Set as ref freq");
     if (!creator && n != stepCount) rowMenu->addEntry("Set mode from selected step");
-    addMacroMenu(*rowMenu, !rowEdited || creator, 0);
+    addMacroMenu(*rowMenu, !rowEdited || creator, 0, true);
 }
 
 void TuningTable::postWithNotice(EDLEntryPtr entry)

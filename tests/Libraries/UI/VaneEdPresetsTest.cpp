@@ -137,18 +137,25 @@ TEST_F(PresetsTest, SeparatorAndActionEntries)
     EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
     EXPECT_TRUE(editor->presets.undo.empty());
 
+    // Each action is named by its place among the trailing entries.
+    auto command = [&] { return editor->presets.commandOf(editor->presets.menu); };
     choose("Load Preset...");
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].title, "Select preset file");
+    EXPECT_EQ(command(), 0);
 
     choose("Save as Default");
     ASSERT_TRUE(std::filesystem::exists(effect.defaultStatePath));
+    EXPECT_EQ(command(), 2);
     effect.setParameter(kLevel, 0.6f);
     choose("Reset to Default");
+    EXPECT_EQ(command(), 3);
     EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
     char name[64] = {};
     effect.getProgramName(name);
     EXPECT_STREQ(name, "Default");
+    choose("A");
+    EXPECT_EQ(command(), -1) << "a preset is no command";
 }
 
 TEST_F(PresetsTest, SavingWithTheDialogWritesTheStateAndRebuildsTheMenu)

@@ -503,9 +503,12 @@ TEST_F(RecordingFixture, TheHeldChordFollowsEachChangeOfTheDisplayModes)
     cJSON* state = cJSON_CreateObject();
     cJSON* settings = cJSON_AddObjectToObject(state, "settings");
     cJSON_AddNumberToObject(settings, "valueDisplay", 1 - ed.valueDisplay);
+    cJSON_AddBoolToObject(settings, "macroAdjustmentDisplayDifference", true);
     const int before = ed.postedOf(kEDLHeldNotesNotice);
     ed.readSettings(state);
     EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), before + 1);
+    // The engine's macro-adjustment texts follow the state's choice.
+    EXPECT_TRUE(ed.showsAdjustmentsAlone.load());
     cJSON_Delete(state);
 }
 
@@ -737,6 +740,36 @@ TEST_F(RecordingFixture, TheValueDisplayRetitlesTheValueColumnsAndNotifiesTheVie
     EXPECT_EQ(ed.postedOf(kEDLHeldNotesNotice), notices + 1);
     choose(783, 1.0f);
     EXPECT_EQ(heading(TableBox::generatorList), "VALUE (CENTS)");
+    ed.close();
+}
+
+// SETUP follows the page's state however it was last closed: a page chosen
+// while it shows closes it, and the next SETUP press opens it again.
+TEST_F(RecordingFixture, SetupOpensAgainAfterAPageClosedIt)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    const auto press = [&](int tag, float value) {
+        CTagUpdate update(CRect(), &ed, tag);
+        update.setValue(value);
+        ed.valueChanged(&update);
+        ed.doIdleStuff();
+    };
+    // From the keyboard-only layout, which cannot show the page.
+    press(kDisplayMenu, 5.0f);
+    ASSERT_EQ(ed.uiLayoutMode, 1);
+    press(kGUISetup, 1.0f);
+    EXPECT_TRUE(ed.setupPageShown());
+    EXPECT_EQ(ed.uiLayoutMode, 0);
+    EXPECT_EQ(ed.lastUILayoutMode, 1);
+    press(kGUIPage, 1.0f);  // MACROS
+    EXPECT_FALSE(ed.setupPageShown());
+    press(kGUISetup, 1.0f);
+    EXPECT_TRUE(ed.setupPageShown()) << "SETUP opens the page again";
+    EXPECT_EQ(ed.uiLayoutMode, 0);
+    press(kGUISetup, 0.0f);
+    EXPECT_FALSE(ed.setupPageShown());
+    EXPECT_EQ(ed.uiLayoutMode, 0) << "the page was opened from the full layout";
     ed.close();
 }
 

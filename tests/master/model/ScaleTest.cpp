@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -702,13 +703,19 @@ TEST_F(ScaleTest, CustomOrderFollowsInsertAndDelete)
 
 TEST(NearestSortedIndex, PicksTheNearerNeighbour)
 {
-    const double values[] = {1.0, 2.0, 4.0};
+    const double three[] = {1.0, 2.0, 4.0};
+    const double one[] = {5.0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
+        const double* values;
+        int n;
         double x;
         int want;
     };
-    for (const Case c : {Case{0.5, 0}, Case{2.0, 1}, Case{2.9, 1}, Case{3.0, 1}, Case{3.1, 2}, Case{9.0, 2}})
-        EXPECT_EQ(nearestSortedIndex(values, 3, c.x), c.want) << c.x;
+    for (const Case c : {Case{three, 3, 0.5, 0}, Case{three, 3, 2.0, 1}, Case{three, 3, 2.9, 1},
+                         Case{three, 3, 3.0, 1}, Case{three, 3, 3.1, 2}, Case{three, 3, 9.0, 2},
+                         Case{one, 1, 1.0, 0}, Case{one, 1, 5.0, 0}, Case{one, 1, 9.0, 0}, Case{one, 1, nan, 0}})
+        EXPECT_EQ(nearestSortedIndex(c.values, c.n, c.x), c.want) << c.n << " values, x " << c.x;
 }
 
 }  // namespace

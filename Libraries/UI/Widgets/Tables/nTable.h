@@ -186,6 +186,9 @@ protected:
     // The part of a press on a row that is about the selection; answers
     // a result when the press ends here.
     bool handleRowPress(nTableRow* row, const CPoint& where, int32_t buttons, CMouseEventResult& result);
+    // The cells take a press the selection has seen: a row waiting for the
+    // release is selected at once when the cell wants no release.
+    CMouseEventResult pressCells(CPoint& where, int32_t buttons);
     // Opens menu for contextRow; raises menuOpen while it is open.
     CMouseEventResult openMenu(COptionMenu* menu, const CPoint& where);
     // The rebuild of the drawing pass, when one is due and allowed.

@@ -193,6 +193,11 @@ CMouseEventResult nTable::onMouseDown(CPoint& where, int32_t buttons)
     } else if (selectionMode != 2 && selectionMode != 4) {
         selectOnly(-1);
     }
+    return pressCells(where, buttons);
+}
+
+CMouseEventResult nTable::pressCells(CPoint& where, int32_t buttons)
+{
     const CMouseEventResult result = nScrollBox::onMouseDown(where, buttons);
     if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents && pendingClickRow != -1) {
         selectOnly(pendingClickRow);

@@ -22,6 +22,7 @@ void registerTooltipWidgets(WidgetRegistry& registry)
     registry.add("ToolTips", [](const LayoutElement& e) -> CView* {
         auto* tooltips =
             new nToolTips(e.rect, e.tag, getTTFont("Montserrat-Bold"), textColour(128, 128, 128), 0xff808080, false);
+        tooltips->setListener(e.listener);
         e.editor.keepServiceView(VGEditor::ServiceView::toolTips, tooltips);
         return tooltips;
     });

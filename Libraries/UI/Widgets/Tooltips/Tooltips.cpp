@@ -126,6 +126,14 @@ nToolTips::nToolTips(const CRect& rect, int32_t tag, const stbtt_fontinfo* font,
     this->tag = tag;
 }
 
+CMouseEventResult nToolTips::onMouseDown(CPoint&, int32_t buttons)
+{
+    // A click on the bar tells its listener its tag (the editor hides it).
+    if (tag < 0 || !listener || !(buttons & kLButton)) return kMouseEventNotHandled;
+    listener->valueChanged(this);
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
 void nToolTips::setText(const char* newText)
 {
     copyUtf8Bounded(text, sizeof text, newText ? newText : "");

@@ -110,6 +110,7 @@ public:
     void setShowIcon(bool on);
     void setAlignment(int newAlignment);
     void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
 
 private:
     std::unique_ptr<CDIB> iconBitmap;

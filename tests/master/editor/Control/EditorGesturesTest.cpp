@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
 using namespace rareri;
@@ -204,6 +207,65 @@ TEST_F(EditorGestures, ContextClicksOfferTheSnapMenuOnlyForRatios)
     EXPECT_FALSE(area.contextClicked(655, kLButton)) << "a plain click";
     EXPECT_FALSE(area.contextClicked(kSteps, kRButton));
     editor().close();
+}
+
+// A creator's ratio offers the snap menu where the creator shows it as a
+// ratio: always, or, for a table cell, while values show as ratios; a ratio
+// shown as a size offers nothing (the click ends there all the same).
+TEST_F(EditorGestures, ACreatorRatioOffersTheSnapMenuOnlyWhereItShowsAsARatio)
+{
+    ASSERT_TRUE(editor().open(&window));
+    ControlArea& area = *controlAreaOf(editor());
+    COptionMenu* menu = editor().popupMenu(kSnapMenu);
+    ASSERT_NE(menu, nullptr);
+    ScaleCreators& creators = plug->scaleCreators();
+    std::set<int> displays;
+    for (int c = 0; c < kCreatorCount; ++c)
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            if (creatorSpec(creators, {c, p}).valueType != kCreatorValueRatio) continue;
+            const int display = creatorRatioDisplay(creators, {c, p});
+            displays.insert(display);
+            for (const int valueDisplay : {0, 1}) {
+                editor().valueDisplay = valueDisplay;
+                menu->dismiss();
+                EXPECT_TRUE(area.contextClicked(kCreatorParamBase + 1000 * c + p, kRButton));
+                const bool offered = display == kCreatorRatioPlain ||
+                                     (display == kCreatorRatioTableCell && valueDisplay == 0);
+                EXPECT_EQ(menu->isOpen(), offered) << c << "/" << p << " display " << display << " values "
+                                                   << valueDisplay;
+            }
+        }
+    EXPECT_EQ(displays, (std::set<int>{kCreatorRatioPlain, kCreatorRatioTableCell, kCreatorRatioSizeDisplay}));
+    menu->dismiss();
+    editor().close();
+}
+
+// A plain number typed into a ratio the creator shows as a size is that
+// size in the interval measure; a ratio typed there stays a ratio.
+TEST_F(EditorGestures, APlainNumberTypedIntoACreatorSizeIsASize)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    std::optional<CreatorParameter> size;
+    for (int c = 0; c < kCreatorCount && !size; ++c)
+        for (int p = 0; p < creators.parameterCount(c) && !size; ++p)
+            if (creatorSpec(creators, {c, p}).valueType == kCreatorValueRatio &&
+                creatorRatioDisplay(creators, {c, p}) == kCreatorRatioSizeDisplay)
+                size = CreatorParameter{c, p};
+    ASSERT_TRUE(size);
+    const int tag = kCreatorParamBase + 1000 * size->creator + size->parameter;
+    const auto value = [&] {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return s
+            ->creatorParameterCell(creators.parameterGroupRow(size->creator, size->parameter),
+                                   creators.parameterGroupIndex(size->creator, size->parameter))
+            .ratio.value();
+    };
+    editor().setParameterFromText(tag, "700", false);
+    EXPECT_NEAR(value(), std::exp2(700.0 / 1200.0), 1e-9);
+    editor().setParameterFromText(tag, "3/2", false);
+    EXPECT_NEAR(value(), 1.5, 1e-12);
 }
 
 // A state without scales leaves the scales as they are, and the open editor

@@ -18,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 #include <functional>
 
 namespace {
@@ -130,6 +135,64 @@ TEST_F(KeyboardFixture, SavedZoomAndScrollAreReadThroughBounds)
     keyboard->applyScrollX();
     EXPECT_GT(keyboard->getScrollX(), 0.0f);
     EXPECT_EQ(keyboard->noteUnder(CPoint(keyboard->getViewSize().left + 2, keyboard->getViewSize().top + 70)), 48);
+}
+
+// A vertical drag of the scroll bar zooms by its moves added up, however
+// small each one is.
+TEST_F(KeyboardFixture, AZoomDragOfSmallMovesZooms)
+{
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setZoom(0.5f);
+    CRecordingContext context;
+    keyboard->drawRect(&context, keyboard->getViewSize());  // the bars as drawn
+    const CRect& r = keyboard->getViewSize();
+    CPoint at(r.left + r.width() / 2, r.bottom - 2);
+    ASSERT_EQ(keyboard->barAt(at), nScrollBox::Bar::horizontal);
+    keyboard->onMouseDown(at, kLButton);
+    // Past the bar's width first, which starts the zoom, then ten moves of 3 pixels.
+    const float start = float(keyboard->getScrollBarWidth() + 1);
+    CPoint to(at.x, at.y - start);
+    keyboard->onMouseMoved(to, kLButton);
+    for (int i = 0; i < 10; ++i) {
+        to.y -= 3;
+        keyboard->onMouseMoved(to, kLButton);
+    }
+    keyboard->onMouseUp(to, 0);
+    EXPECT_NEAR(keyboard->getZoom(), 0.5f + (start + 30) / 500, 1e-5f);
+    keyboard->drawRect(&context, keyboard->getViewSize());
+    EXPECT_EQ(keyboard->widths().white, keyWidths(keyMetrics(float(r.width())), keyboard->getZoom()).white);
+}
+
+// The tonic's label is chosen by the key's width: "TONIC" on a key 40 pixels
+// wide, "TON" on one 30 pixels wide.
+TEST_F(KeyboardFixture, TheTonicLabelFollowsTheKeysWidth)
+{
+    ASSERT_NE(keyboard, nullptr);
+    const KeyMetrics metrics = keyMetrics(float(keyboard->getWidth()));
+    int tonic = 0;
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        tonic = active->definition.tonickey;
+    }
+    ASSERT_FALSE(isBlackKey(tonic));
+    for (const auto& [width, label] : {std::pair<float, const char*>{40, "TONIC"}, {30, "TON"}}) {
+        float zoom = -1;
+        for (int i = 0; i <= 10000 && zoom < 0; ++i)
+            if (keyWidths(metrics, float(i) / 10000).white == width) zoom = float(i) / 10000;
+        ASSERT_GE(zoom, 0) << width;
+        keyboard->setZoom(zoom);
+        CRecordingContext context;
+        keyboard->drawRect(&context, keyboard->getViewSize());
+        keyboard->scrollToKey(tonic);
+        CRecordingContext shown;
+        keyboard->drawRect(&shown, keyboard->getViewSize());
+        const std::vector<std::string> texts = shown.texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << width;
+        if (std::string(label) == "TON") {
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), "TONIC"), texts.end()) << width;
+        }
+    }
 }
 
 TEST_F(KeyboardFixture, TheContextMenuMakesAKeyTheReferenceNote)

@@ -87,3 +87,27 @@ TEST_F(ApplyFixture, ApplyToNewCopyInsertsAChangedCopyAfterTheActiveScale)
     EXPECT_EQ(step(3).value(), before.value());  // the active scale is as it was
     EXPECT_EQ(plug->getParameter(8), 1.0f);      // and the macro is not reset
 }
+
+// A per-note Scale morph retunes a creator's scale into a scale of its own:
+// the creator is left first, so a later creator change cannot undo it.
+TEST_F(ApplyFixture, ApplyToScaleAndResetLeavesTheCreatorOfARetunedScale)
+{
+    apply(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        ASSERT_TRUE(active->scaleCache);
+    }
+    addMacro(kMacroTypeScaleMorph);
+    globalMacro(0).scaleMorphType = 1;
+    plug->setParameterAutomated(8, 0.5f);
+    waitForWorker(*plug);
+
+    MacroArea area(editor());
+    ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {"Apply to scale and reset", "Global macros only"}));
+    waitForWorker(*plug);
+    ScaleHandle& active = plug->activeScale();
+    std::lock_guard<Scale> lock(*active);
+    EXPECT_EQ(active->definition.octsize, 127);
+    EXPECT_FALSE(active->scaleCache) << "the retuned scale is no creator's";
+}

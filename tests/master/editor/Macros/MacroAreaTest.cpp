@@ -1352,3 +1352,102 @@ TEST_F(OpenEditor, AnUndoneRemovalSelectsTheMacrosItPutsBack)
     ASSERT_EQ(list->getRowCount(), 5);
     EXPECT_EQ(list->selectedMacros(), (std::vector<int>{1, 3}));
 }
+
+namespace {
+
+// The value cell of a row of the list (null when the row has no view).
+CControl* valueCellOf(MacroList& list, int row)
+{
+    for (nTableRow* view : list.getRowViews())
+        if (view && view->getRowNumber() == row) return dynamic_cast<CControl*>(view->getCell(kValueColumn));
+    return nullptr;
+}
+
+CPoint centreInFrame(CView& view)
+{
+    const CRect box = view.getViewSize();
+    return view.localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+}
+
+// The list of the MACROS page with count global Bend macros, the first selected.
+MacroList* listOfBends(OpenEditor& test, int count)
+{
+    for (int i = 0; i < count; ++i) test.addMacro(kMacroTypeBend);
+    test.control(kGUIPage, 1);
+    test.control(kGUIMacroList, 0);
+    return test.find<MacroList>();
+}
+
+}  // namespace
+
+// The first press on another macro's fader selects that macro and drags its
+// fader in one gesture that ends with the release: the next drag is an
+// undo step of its own.
+TEST_F(OpenEditor, APressAndDragOnAnotherMacrosFaderIsOneGestureOfItsOwn)
+{
+    MacroList* list = listOfBends(*this, 2);
+    ASSERT_NE(list, nullptr);
+    CControl* fader = valueCellOf(*list, 1);
+    ASSERT_NE(fader, nullptr);
+    dragUp(fader, [](int) {});
+    idle();
+    EXPECT_EQ(editor().selectedMacro, 1);
+    EXPECT_FALSE(editor().isGestureActive());
+    const float first = plug->getParameter(9);
+    EXPECT_GT(first, 0.0f) << "the fader moved";
+    ASSERT_EQ(valueCellOf(*list, 1), fader) << "the fader stayed through the press";
+
+    dragUp(fader, [](int) {});
+    idle();
+    EXPECT_GT(plug->getParameter(9), first);
+    undo();
+    EXPECT_EQ(plug->getParameter(9), first) << "each drag is one undo step";
+}
+
+// Shift and Control reach a value cell: a Control-click on an unselected
+// macro's fader puts its value back to the default and selects the macro.
+TEST_F(OpenEditor, AResetClickReachesTheValueCellOfAnUnselectedMacro)
+{
+    MacroList* list = listOfBends(*this, 2);
+    ASSERT_NE(list, nullptr);
+    plug->setParameterAutomated(9, 0.75f);
+    waitForWorker(*plug);
+    idle();
+    CControl* fader = valueCellOf(*list, 1);
+    ASSERT_NE(fader, nullptr);
+    CPoint at = centreInFrame(*fader);
+    editor().getFrame()->onMouseDown(at, kLButton | kControl);
+    editor().getFrame()->onMouseUp(at, kLButton | kControl);
+    waitForWorker(*plug);
+    idle();
+    EXPECT_EQ(plug->getParameter(9), 0.0f);
+    EXPECT_EQ(editor().selectedMacro, 1);
+    EXPECT_EQ(list->selectedMacros(), std::vector<int>{1}) << "the modifier left the selection alone";
+}
+
+// A right click on a macro's row makes it the macro the settings show; a
+// selection keeps the list where it was scrolled while its row shows.
+TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)
+{
+    MacroList* list = listOfBends(*this, 12);
+    ASSERT_NE(list, nullptr);
+    list->setScrollY(0.5f);
+    const float scrolled = list->getScrollY();
+    int shownRow = -1;
+    for (int r = 11; r >= 0 && shownRow < 0; --r)
+        if (list->isRowVisible(r)) shownRow = r;
+    ASSERT_GT(shownRow, 0);
+    control(kGUIMacroList, float(shownRow));
+    EXPECT_EQ(list->getScrollY(), scrolled) << "a row in sight does not move";
+    control(kGUIMacroList, 0);
+    EXPECT_TRUE(list->isRowVisible(0)) << "a row out of sight is scrolled in";
+
+    // The row's number: a right click on the value is the MIDI-learn menu's.
+    CView* number = nullptr;
+    for (nTableRow* view : list->getRowViews())
+        if (view && view->getRowNumber() == 1) number = view->getCell(kNumberColumn);
+    ASSERT_NE(number, nullptr);
+    CPoint at = centreInFrame(*number);
+    editor().getFrame()->onMouseDown(at, kRButton);
+    EXPECT_EQ(editor().selectedMacro, 1);
+}

@@ -45,7 +45,8 @@ TEST_F(DropFrameFixture, AcceptsMidiFilesFromOutsideItsExportAndHandsOverOnlyThe
     EXPECT_EQ(frame->onDragEnter(&mixed, {}), 2);
     EXPECT_EQ(frame->onDragMove(&mixed, {}), 2);
     EXPECT_TRUE(frame->onDrop(&mixed, {}));
-    EXPECT_EQ(listener.values, (std::vector<float>{1.0f, 797.0f}));
+    // Lit, dropped, and out again: no drag-leave follows a drop.
+    EXPECT_EQ(listener.values, (std::vector<float>{1.0f, 797.0f, 0.0f}));
     EXPECT_EQ(listener.dropped, (std::vector<std::string>{"/home/a/tune.MID", "/home/a/b.mid"}));
     EXPECT_EQ(MiddleBoxDragFrame::dropping(), nullptr);
     std::vector<std::string> after{"x"};

@@ -5,7 +5,10 @@
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CFrame.h"
+#include "Platform/kit/CViewContainer.h"
 #include "Platform/os/FileDialogs.h"
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PlugEd.h"
@@ -17,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 using namespace rareri;
 namespace fs = std::filesystem;
@@ -95,6 +100,33 @@ TEST_F(MidiInEditor, ADropShowsTheMidiBoxUntilItsFilesAreUsedOrClosed)
     frame->forget();
 }
 
+// The layout's drop frame lights while MIDI files are over it, and goes out
+// when they leave or are dropped.
+TEST_F(MidiInEditor, TheLayoutsDropFrameLightsWhileMidiFilesAreOverIt)
+{
+    MiddleBoxDragFrame* frame = nullptr;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* found = dynamic_cast<MiddleBoxDragFrame*>(view)) frame = found;
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(editor().getFrame());
+    ASSERT_NE(frame, nullptr);
+    const auto lit = [&] {
+        const BoxHighlight* highlight = boxHighlight(editor().getFrame(), int(frame->getTag()));
+        return highlight && highlight->isLit();
+    };
+    FileDrag drag({save("piece.mid", notesFile({60, 64, 67}))});
+    ASSERT_EQ(frame->onDragEnter(&drag, CPoint()), 2);
+    EXPECT_TRUE(lit());
+    frame->onDragLeave(&drag, CPoint());
+    EXPECT_FALSE(lit());
+    ASSERT_EQ(frame->onDragEnter(&drag, CPoint()), 2);
+    frame->onDrop(&drag, CPoint());
+    EXPECT_FALSE(lit());
+    EXPECT_TRUE(midiBoxShown());
+}
+
 TEST_F(MidiInEditor, TheSubsetItemOfTheScaleParametersAndTableMenusAsksForFilesAndMakesTheirScale)
 {
     const struct {
@@ -125,6 +157,30 @@ TEST_F(MidiInEditor, TheSubsetItemOfTheScaleParametersAndTableMenusAsksForFilesA
         EXPECT_EQ(plug->scaleCount(), ++scales) << m.menu;
     }
     EXPECT_GE(plug->activeIndex.load(), 1) << "a subset scale is active";
+}
+
+// The subset is made of the scale as it was when its item was chosen, not
+// as it is when the dialog answers.
+TEST_F(MidiInEditor, TheSubsetIsMadeOfTheScaleAsItWasWhenChosen)
+{
+    tell(kGUITableMenu, 1.0f);
+    COptionMenu* menu = editor().popupMenu(kTableMenu);
+    ASSERT_NE(menu, nullptr);
+    int subset = -1;
+    for (int i = 0; i < menu->getNbEntries(); ++i)
+        if (std::string(menu->getEntry(i)->title).rfind("Create subset", 0) == 0) subset = i;
+    ASSERT_GE(subset, 0);
+    dialogs.holdAnswers = true;
+    dialogs.answer = {save("tune.mid", notesFile({60, 62, 64}))};
+    EXPECT_TRUE(menu->choose(subset));
+    // While the dialog is open, step 2 (a whole tone above the tonic) becomes 9/8.
+    post(*plug, std::make_unique<RatioEDLEntry>(0, 9, 8, true, 1));
+    dialogs.finish();
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->scaleCount(), 2);
+    ScaleHandle& made = plug->scaleAt(1);
+    std::lock_guard<Scale> lock(*made);
+    EXPECT_NEAR(made->stepIndexRatio(0).value(), std::exp2(2.0 / 12), 1e-9);
 }
 
 }  // namespace

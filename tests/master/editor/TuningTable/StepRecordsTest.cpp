@@ -108,6 +108,8 @@ TEST(TableActions, DeleteUnmappedDuplicatesInvertAndApproximate)
     // 400, 410, 700 cents by 400, 700: the step at 410 goes.
     const std::vector<double> active{400, 410, 700};
     EXPECT_EQ(indexes(approximationRecord(kScaleIndex, 60, active, {700, 400}).get()), std::vector<int>{1});
+    // A two-step target has one position: the step nearest it stays, the others go.
+    EXPECT_EQ(indexes(approximationRecord(kScaleIndex, 60, active, {500}).get()), (std::vector<int>{0, 2}));
     // A one-step target (only its period) has no positions: nothing.
     EXPECT_EQ(approximationRecord(kScaleIndex, 60, active, {}), nullptr);
     // A target as large as the active scale: nothing.

@@ -482,9 +482,11 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     posted.clear();
     table->selectOnly(-1);
     EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
-    const int32_t macro = indexOf("Macro");
+    const int32_t macro = indexOf("Create new");
     ASSERT_GE(macro, 0);
     EXPECT_EQ(menu->getEntry(macro - 1)->title, "---MACRO---");
+    EXPECT_EQ(menu->getSubMenu(macro)->getTag(), 90013);
+    EXPECT_EQ(indexOf("Add to existing"), -1) << "no macro to add to";
     COptionMenu* create = menu->getSubMenu(macro) ? menu->getSubMenu(macro)->getSubMenu(0) : nullptr;
     ASSERT_TRUE(create);
     EXPECT_EQ(menu->getSubMenu(macro)->getEntry(0)->title, "Create new bend macro for all edited steps and reset");
@@ -842,6 +844,41 @@ TEST_F(TableFixture, TheMacroAdjustmentColumnShowsOnlyWhileMacrosCanAdjustTheTun
         EXPECT_EQ(columns()[2].width, wideRatio) << list;
         EXPECT_FALSE(macroCell()) << list;
     }
+}
+
+// "Display macro adjustments as": "Absolute" shows each adjusted step's
+// value, "Difference" the macros' adjustment alone.
+TEST_F(TableFixture, MacroAdjustmentsShowAsTheAdjustedValueOrTheAdjustmentAlone)
+{
+    // A global Bend macro that moves step 1 by 81/80 at full value.
+    post(*plug, std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0));
+    auto bend = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+    auto group = std::make_unique<StepMod>();
+    group->amount = Ratio{81, 80};
+    group->steps = {0};
+    bend->ratioMods.push_back(std::move(group));
+    post(*plug, std::move(bend));
+    plug->setParameterAutomated(8, 1.0f);
+    settle();
+    const auto shown = [this] {
+        TuningTableRow* row = rowOf(1);
+        for (size_t c = 0; row && c < row->getCellCount(); ++c)
+            if (auto* cell = dynamic_cast<CTuningTTText*>(row->getCell(c)); cell && cell->getTag() == kMacroAdjustmentTag)
+                return cell->getText();
+        return std::string("(no cell)");
+    };
+    const auto choose = [&](float value) {
+        EXPECT_TRUE(area->controlChanged(591, value));
+        settle();
+        return shown();
+    };
+    const std::string absolute = shown();
+    const std::string difference = choose(1);
+    EXPECT_TRUE(editor().macroAdjustmentDisplayDifference);
+    EXPECT_NE(difference, absolute);
+    EXPECT_NEAR(std::stod(difference), 1200 * std::log2(81.0 / 80.0), 0.01) << "the adjustment alone, in cents";
+    EXPECT_NEAR(std::stod(absolute), 100 + 1200 * std::log2(81.0 / 80.0), 0.01) << "the adjusted step";
+    EXPECT_EQ(choose(0), absolute);
 }
 
 TEST_F(TableFixture, AcceptKeyboardInputReachesTheTuningTableAndTheScaleList)
