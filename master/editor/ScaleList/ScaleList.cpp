@@ -40,7 +40,7 @@ ScaleListRow::ScaleListRow(const CRect& rect, CFrame* frame, long tag, CControlL
     // The base constructor built the cells without this class's part.
     showScale();
     updateChangedMark();
-    showActive();
+    setRowColours(getRowNumber() == list->getCurrentRow());
 }
 
 void ScaleListRow::setSelected(bool state)
@@ -50,12 +50,11 @@ void ScaleListRow::setSelected(bool state)
     selected = state;
 }
 
-void ScaleListRow::showActive()
+void ScaleListRow::setRowColours(bool current)
 {
-    const bool active = getRowNumber() == list->getCurrentRow();
     const auto& columns = list->getColumns();
     for (size_t i = 0; i < getCellCount() && i < columns.size(); ++i) {
-        const uint32_t colour = active ? kActiveRowText : columns[i].colour;
+        const uint32_t colour = current ? kActiveRowText : columns[i].colour;
         if (auto* field = dynamic_cast<CTTText*>(getCell(i))) {
             field->setValueColour(colour);
             if (columns[i].readOnly) field->setDisabledColour(colour);
@@ -102,7 +101,7 @@ void ScaleListRow::buildCells(long newTag)
     nTableRow::buildCells(newTag);
     showScale();
     updateChangedMark();
-    showActive();
+    setRowColours(getRowNumber() == list->getCurrentRow());
 }
 
 void ScaleListRow::updateCells(long newTag)
@@ -110,7 +109,7 @@ void ScaleListRow::updateCells(long newTag)
     nTableRow::updateCells(newTag);
     showScale();
     updateChangedMark();
-    showActive();
+    setRowColours(getRowNumber() == list->getCurrentRow());
 }
 
 CMouseEventResult ScaleListRow::onMouseDown(CPoint& where, int32_t buttons)

@@ -69,11 +69,11 @@ public:
                  float rowHeight, float cellInset, ScaleList* list, const stbtt_fontinfo* font, int rowNumber);
     void buildCells(long tag) override;
     void updateCells(long tag) override;
-    // Keeps the flag only: the text follows the active scale (showActive).
+    // Keeps the flag only: the text follows the active scale (setRowColours).
     void setSelected(bool state) override;
-    // The active scale's row reads in light grey, the others in their
-    // columns' colours.
-    void showActive();
+    // The row of the active scale (current) reads in light grey, the others
+    // in their columns' colours.
+    void setRowColours(bool current);
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     std::vector<int32_t> getAcceptedDragTypes() override { return {kDragFile, kDragPrivate}; }
