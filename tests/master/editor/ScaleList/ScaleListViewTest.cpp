@@ -3,6 +3,9 @@
 // built from a preset folder tree with a link loop.
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
 
@@ -541,3 +544,42 @@ TEST_F(ScaleListView, ChoosingOrAddingKeepsTheScroll)
 }
 
 }  // namespace
+
+// The active scale's row reads in light grey; a selected row keeps its
+// columns' colours; Alt on the scroll bar brings the active row into view.
+TEST_F(ScaleListView, TheActiveRowReadsLightGreyAndAltOnTheBarRevealsIt)
+{
+    addScales(8);
+    const auto nameColour = [&](int row) {
+        auto* name = dynamic_cast<CTTText*>(list->getRowViews().at(size_t(row))->getCell(2));
+        return name ? name->getValueColour() : 0u;
+    };
+    CPoint where = onRow(1, true);
+    list->onMouseDown(where, kLButton);
+    list->onMouseUp(where, kLButton);
+    plug->waitUntilIdle();
+    editor().idle();
+    list->rebuild(true, true);
+    ASSERT_EQ(list->getCurrentRow(), 1);
+    list->setRowSelected(2, true);
+    const uint32_t columnColour = list->getColumns()[2].colour;
+    EXPECT_EQ(nameColour(1), textColour(204, 204, 204));
+    EXPECT_EQ(nameColour(2), columnColour) << "selected, not active";
+    EXPECT_EQ(nameColour(0), columnColour);
+
+    // The selection elsewhere: the bar brings the active row, not the selection.
+    list->setRowSelected(1, false);
+    list->setRowSelected(2, false);
+    list->setRowSelected(11, true);
+    CRecordingContext drawn;
+    list->drawRect(&drawn, list->getViewSize());  // the bars as drawn
+    list->setScrollY(1.0f);
+    list->drawRect(&drawn, list->getViewSize());
+    ASSERT_FALSE(list->isRowVisible(1));
+    const CRect& box = list->getViewSize();
+    CPoint bar(box.right - 2, box.top + box.height() / 2);
+    ASSERT_EQ(list->barAt(bar), nScrollBox::Bar::vertical);
+    list->onMouseDown(bar, kLButton | kAlt);
+    list->drawRect(&drawn, list->getViewSize());
+    EXPECT_TRUE(list->isRowVisible(1));
+}
