@@ -118,7 +118,11 @@ void VGEditor::buildViews(XmlNode* element, CFrame* buildFrame, CViewContainer* 
         previousX = x, previousY = y, previousWidth = width, previousHeight = height;
 
         const CRect where(x, y, x + width, y + height);
-        const int tag = parameterIdFromName(getStringAttribute(attributes, "tag"));
+        const char* tagName = getStringAttribute(attributes, "tag");
+        const int tag = parameterIdFromName(tagName);
+        // A misspelt or unregistered tag would leave the control silently dead.
+        if (tagName && *tagName && tag < 0)
+            reportLayout("\"" + std::string(element->name) + "\" names the unknown tag \"" + tagName + "\"");
         const CPoint offset{double(getIntAttribute(attributes, "xoff")), double(getIntAttribute(attributes, "yoff"))};
         const CPoint handleOffset{double(getIntAttribute(attributes, "offsetx")),
                                   double(getIntAttribute(attributes, "offsety"))};

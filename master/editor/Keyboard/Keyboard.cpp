@@ -233,8 +233,12 @@ CMouseEventResult Keyboard::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (isDraggingThumb()) {
         const float dy = float(where.y) - pressY;
-        if (!zoomDrag && std::fabs(dy) > float(scrollBarWidth)) zoomDrag = true;
-        if (zoomDrag) {
+        // The move that starts a zoom drag only anchors it: zooming by the
+        // distance that crossed the threshold would jump.
+        if (!zoomDrag && std::fabs(dy) > float(scrollBarWidth)) {
+            zoomDrag = true;
+            pressY = float(where.y);
+        } else if (zoomDrag) {
             setZoom(zoom - dy / 500.0f);
             pressY = float(where.y);
         }

@@ -27,7 +27,6 @@ enum MidiFileTag {
     kConvertMidiFromMenu = 786,
     kConvertMidiToMenu = 787,
     kGUIMidiDrop = 797,
-    kGUIScaleParamsMenu = 800,
 };
 
 inline constexpr const char* kNoMappedNotesAlert = "No mapped notes found in the MIDI files.";

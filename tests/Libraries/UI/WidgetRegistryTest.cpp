@@ -65,13 +65,15 @@ TEST_F(RegistryTest, NamesThatMakeNothingAndUnreadAttributesAreReported)
 {
     testing::internal::CaptureStderr();
     open("<root><NoSuchWidget x=0 y=0 width=50 height=50><CKnob x=0 y=0 width=9 height=9/></NoSuchWidget>"
-         "<CKnob x=0 y=0 width=9 height=9 tag=kLevel handel=3 background=0/></root>");
+         "<CKnob x=0 y=0 width=9 height=9 tag=kLevel handel=3 background=0/>"
+         "<CKnob x=0 y=0 width=9 height=9 tag=kLevle/></root>");
     const std::string err = testing::internal::GetCapturedStderr();
-    const Reports expected{"\"NoSuchWidget\" makes nothing", "\"CKnob\" does not read \"handel\""};
+    const Reports expected{"\"NoSuchWidget\" makes nothing", "\"CKnob\" does not read \"handel\"",
+                           "\"CKnob\" names the unknown tag \"kLevle\""};
     EXPECT_EQ(editor->layoutReports, expected);
     for (const std::string& report : expected) EXPECT_NE(err.find(report), std::string::npos) << err;
     // The unknown element's children are skipped with it.
-    EXPECT_EQ(viewCount(), 2u);
+    EXPECT_EQ(viewCount(), 3u);
 }
 
 TEST_F(RegistryTest, AProductEditorReplacesAFrameworkName)

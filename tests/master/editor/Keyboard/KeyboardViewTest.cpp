@@ -149,7 +149,8 @@ TEST_F(KeyboardFixture, AZoomDragOfSmallMovesZooms)
     CPoint at(r.left + r.width() / 2, r.bottom - 2);
     ASSERT_EQ(keyboard->barAt(at), nScrollBox::Bar::horizontal);
     keyboard->onMouseDown(at, kLButton);
-    // Past the bar's width first, which starts the zoom, then ten moves of 3 pixels.
+    // Past the bar's width first, which starts the zoom without zooming, then
+    // ten moves of 3 pixels.
     const float start = float(keyboard->getScrollBarWidth() + 1);
     CPoint to(at.x, at.y - start);
     keyboard->onMouseMoved(to, kLButton);
@@ -158,7 +159,7 @@ TEST_F(KeyboardFixture, AZoomDragOfSmallMovesZooms)
         keyboard->onMouseMoved(to, kLButton);
     }
     keyboard->onMouseUp(to, 0);
-    EXPECT_NEAR(keyboard->getZoom(), 0.5f + (start + 30) / 500, 1e-5f);
+    EXPECT_NEAR(keyboard->getZoom(), 0.5f + 30.0f / 500, 1e-5f);
     keyboard->drawRect(&context, keyboard->getViewSize());
     EXPECT_EQ(keyboard->widths().white, keyWidths(keyMetrics(float(r.width())), keyboard->getZoom()).white);
 }
