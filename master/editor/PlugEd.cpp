@@ -312,12 +312,31 @@ void PlugEd::idle()
         if (adjustStepsDirty.take()) adjustStepsChanged();
         takeTuningFlags();
         for (auto& area : areas) area->idle();
+        updateUndoRedoButtons();
     } else {
         dropEngineRecords();
     }
     heldTuning = holdsTuning;
     showStatus();
     VaneEd::idle();
+}
+
+void PlugEd::updateUndoRedoButtons()
+{
+    VaneEd::updateUndoRedoButtons();
+    constexpr uint32_t kDimColour = 0xff3a3f46;
+    auto follow = [this](CControl* control, bool enabled) {
+        auto* button = dynamic_cast<nTTKickButton*>(control);
+        if (!button) return;
+        if (undoRedoOffColour == 0) undoRedoOffColour = button->getOffColour();
+        const uint32_t colour = enabled ? undoRedoOffColour : kDimColour;
+        if (button->isActive() == enabled && button->getOffColour() == colour) return;
+        button->setActive(enabled);
+        button->setOffColour(colour);
+        button->invalid();
+    };
+    follow(undoButton, master->canUndo());
+    follow(redoButton, master->canRedo());
 }
 
 void PlugEd::requestTuningRefresh(const TuningRefresh& refresh)
@@ -339,6 +358,9 @@ void PlugEd::takeTuningFlags()
     changed.creatorDisplay = creatorDisplayDirty.take();
     if (!changed.any()) return;
     for (auto& area : areas) area->tuningChanged(changed);
+    // The held chord's ratios follow the retuned scale: the engine makes
+    // its record again and hands it back.
+    if (changed.derived) postToEngine(makePlainEntry(kEDLHeldNotesNotice));
 }
 
 void PlugEd::preferencesChanged()
@@ -414,12 +436,16 @@ void PlugEd::layout()
     VaneEd::layout();
     // No help line in keyboard-only mode.
     if (!helpLineShown(uiLayoutMode, help)) VGEditor::setParameter(kHideTooltips, 1.0f);
-    placeBoxViews();
+    const bool keyboardShown = placeBoxViews();
     giveTablesTheirColumns();
     if (views.connectionInfoText) {
         const CRect line = statusLineRect(uiLayoutMode, kWidth);
         views.connectionInfoText->setViewSize(line);
         views.connectionInfoText->setMouseableArea(line);
+        // It sits in the keyboard's title row: it goes with the keyboard
+        // (the expanded table takes that place).
+        views.connectionInfoText->setVisible(keyboardShown);
+        views.connectionInfoText->invalid();
     }
     setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
     setParameter(kUIMode, float(uiLayoutMode));
@@ -440,8 +466,9 @@ void PlugEd::setMidiClientLayout()
     }
 }
 
-void PlugEd::placeBoxViews()
+bool PlugEd::placeBoxViews()
 {
+    bool keyboardShown = false;
     BoxSettings settings;
     settings.layoutMode = uiLayoutMode;
     settings.page = uiPage;
@@ -455,6 +482,7 @@ void PlugEd::placeBoxViews()
     for (auto& area : areas)
         if (auto* midi = dynamic_cast<MidiFilesArea*>(area.get())) settings.midiFilesWaiting = !midi->droppedMidiFiles.empty();
     for (const BoxPlacement& box : placeBoxes(settings)) {
+        if (box.tag == kGUIKeyboardBox) keyboardShown = box.shown;
         const int index = findNextIndexWithTag(box.tag, -1);
         if (index < 0) continue;
         CControl* control = getControl(index);
@@ -465,6 +493,7 @@ void PlugEd::placeBoxViews()
         control->setValue(box.shown ? 1.0f : 0.0f);
         control->invalid();
     }
+    return keyboardShown;
 }
 
 bool PlugEd::activeScaleInCreatorMode()

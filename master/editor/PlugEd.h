@@ -91,6 +91,9 @@ public:
     // The engine re-reads the global preferences, then the editor.
     void applyGlobalPreferences() override;
     void applyPreferences() override;
+    // The header's UNDO and REDO (text kick buttons) show whether the
+    // engine can undo or redo: inactive and dim while it cannot.
+    void updateUndoRedoButtons() override;
 
     // The preference page: the master's own rows ("Snap Max Error", "Comma
     // Ratio", "Accidental Labelling") and panels (snap primes, bulk export
@@ -259,7 +262,8 @@ private:
     // The page selector: another page (or any page over the setup page)
     // becomes the page shown, closing the setup page.
     void pageChosen(float value);
-    void placeBoxViews();
+    // True when the keyboard's box is shown.
+    bool placeBoxViews();
     // Each table in a container gets its starting columns the first time;
     // every pass retitles the columns named by the value display and the
     // interval measure.
@@ -275,6 +279,8 @@ private:
     // The display modes the engine last took (value display, interval
     // display, measure); -1 before the first.
     std::array<int, 3> postedDisplayModes{-1, -1, -1};
+    // The off colour the layout gave UNDO and REDO, for while they can act.
+    uint32_t undoRedoOffColour = 0;
     std::vector<COptionMenu*> popupMenus;
     // The port menu of grid port k (0 In, 1 Out, 2 MIDI Out), made on first use.
     MidiPortSelectMenu* gridPortMenu(int k);

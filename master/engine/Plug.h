@@ -201,6 +201,15 @@ public:
     // The chord of the held keys for the editor's interval text, built anew
     // and handed over through heldChord.
     void updateHeldNotesDisplay();
+    // Whether a held key plays table step k (0 .. step count - 1) of the
+    // active scale, after the mode shift of the Transpose macros: the
+    // step's held-key count shifted by the mode offset.
+    bool isStepSounding(int k);
+    // The same for a scale of n steps and a mode shift the caller read once
+    // (macroKeyOffset(false, true, nullptr)), for a walk over many steps.
+    bool isStepSounding(int k, int shift, int n) const;
+    // Whether key is held on any MIDI channel; any thread.
+    bool isKeyHeld(int key) const;
     // Held keys the active scale's mapping leaves unmapped are released: one
     // group of keyboard note-offs applied at once with inverse, and their
     // note-offs to the preview synth.

@@ -24,7 +24,7 @@ void PlugGridHost::postGridEntry(EDLEntryPtr entry) { plug.postEntry(std::move(e
 
 ScaleHandle& PlugGridHost::gridScale() { return plug.activeScale(); }
 
-bool PlugGridHost::isKeyHeld(int key) { return key >= 0 && key < 128 && plug.heldKeys[static_cast<size_t>(key)] != 0; }
+bool PlugGridHost::isKeyHeld(int key) { return plug.isKeyHeld(key); }
 
 void PlugGridHost::outputGridNote(const GridMessage& message) { plug.outputGridNote(message); }
 

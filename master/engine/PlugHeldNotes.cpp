@@ -25,6 +25,31 @@ void Plug::updateHeldNotesDisplay()
     heldChord.publish(std::move(record));
 }
 
+bool Plug::isStepSounding(int k)
+{
+    const int offset = macroKeyOffset(false, true, nullptr);
+    int n = 0;
+    {
+        ScaleHandle& active = activeScale();
+        std::lock_guard<Scale> lock(*active);
+        n = active->definition.octsize;
+    }
+    return isStepSounding(k, offset, n);
+}
+
+bool Plug::isStepSounding(int k, int shift, int n) const
+{
+    if (k < 0 || k >= n) return false;
+    const int s = ((k + shift) % n + n) % n;
+    return s < static_cast<int>(heldStepCounts.size()) && heldStepCounts[static_cast<size_t>(s)] > 0;
+}
+
+bool Plug::isKeyHeld(int key) const
+{
+    if (key < 0 || key >= kNumKeys) return false;
+    return heldKeys[static_cast<size_t>(key)].load() != 0;
+}
+
 void Plug::releaseHeldNotes(EDLEntryList& inverse)
 {
     std::vector<std::pair<int, int>> unmapped;

@@ -518,11 +518,16 @@ bool Scale::isStepIntegerRatio(int i) const { return isIntegerRatio(stepIndexRat
 
 bool Scale::isStepAtReference(int i) const
 {
+    if (i >= kStepSlots) return false;
     Ratio current = stepIndexRatio(i), saved{1.0, 1.0};
-    if (i == definition.octsize - 1)
+    if (i == definition.octsize - 1) {
         saved = savedDefinition.period;
-    else if (i >= 0 && i < kStepSlots)
-        saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
+    } else {
+        // A creator makes the steps: they are what its settings give, never
+        // an unsaved change (as the scale's name and reset buttons say).
+        if (scaleCache) return true;
+        if (i >= 0) saved = savedDefinition.steps[static_cast<size_t>(i)].ratio;
+    }
     return current.num == saved.num && current.den == saved.den;
 }
 

@@ -287,8 +287,7 @@ bool ControlArea::processHarmonics()
         std::lock_guard<Scale> lock(*scale);
         return scale->displayHarmonics.test(static_cast<size_t>(s));
     };
-    source.sounding = [this](int s) { return s >= 0 && s < static_cast<int>(plug.heldStepCounts.size()) &&
-                                             plug.heldStepCounts[static_cast<size_t>(s)] > 0; };
+    source.sounding = [this](int s) { return plug.isStepSounding(s); };
     source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s); };
     const bool reduced = editor.showHarmonicsOctaveReduced;
     source.ratio = [&scale, reduced](int s, int n, bool sub) {

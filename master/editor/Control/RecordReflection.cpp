@@ -145,6 +145,13 @@ Reflection reflectRecord(const EDLEntry& entry, const ReflectionContext& c)
         case kEDLStatsBusyNotice: out.statisticsBusyChanged = true; break;
         case kEDLScaleSelectMidi:
         case kEDLScaleSelectMidiNotice: out.learnMarksChanged = true; break;
+        case kEDLKeyboard: {
+            // A key pressed or let go: the held chord's read-out takes its new text.
+            const int action = static_cast<const KeyboardEDLEntry&>(entry).action;
+            if (action == KeyboardEDLEntry::kNoteOn || action == KeyboardEDLEntry::kNoteOff)
+                out.values.push_back({kIntervalTag, 0.0f});
+            break;
+        }
         case kEDLHeldNotesNotice: out.values.push_back({kIntervalTag, 0.0f}); break;
         default: break;
     }

@@ -64,6 +64,20 @@ void CreatorsArea::viewsClosing()
     shownCreator = shownScale = -1;
 }
 
+void CreatorsArea::recordApplied(const EDLEntry& entry)
+{
+    bool showSettings = false;
+    if (entry.kind == kEDLScale) {
+        const auto& select = static_cast<const ScaleEDLEntry&>(entry);
+        showSettings = select.whichScale == 0 && select.update;
+    } else if (entry.kind == kEDLScaleCreator) {
+        const auto& e = static_cast<const ScaleCreatorEDLEntry&>(entry);
+        showSettings = e.scale == plug().activeIndex.load() && (e.action == ScaleCreatorEDLEntry::kCreatorSelect ||
+                                                                 e.action == ScaleCreatorEDLEntry::kEnterScaleCreator);
+    }
+    if (showSettings && editor.uiCreatorDisplay != 0) setCreatorDisplay(0);
+}
+
 void CreatorsArea::idle()
 {
     if (editor.views.creatorPages.empty()) return;

@@ -31,6 +31,9 @@ public:
     // Shows the active scale's creator page and moves every control whose
     // parameter changed (all of them after a change of scale or creator).
     void idle() override;
+    // Another active scale made by a creator, or a creator chosen or
+    // entered on the active scale: the creator's settings show first.
+    void recordApplied(const EDLEntry& entry) override;
 
     // The 100000-form tag whose option menu was built last (-1 none) and the
     // options it offered.

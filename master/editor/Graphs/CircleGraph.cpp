@@ -287,6 +287,7 @@ void CircleGraph::drawContent(CDrawContext* context)
     }
     // Steps: the labels' boxes outside the ring decide which labels fit.
     const int n = int(ring.size()), count = data.own.count();
+    const int shift = plug.macroKeyOffset(false, true, nullptr);
     std::vector<LabelBox> boxes;
     boxes.reserve(size_t(n));
     int dragged = -1, hovered = -1;
@@ -309,7 +310,7 @@ void CircleGraph::drawContent(CDrawContext* context)
         const bool selected = isSelected(m.step);
         // The period shares 12 o'clock with the tonic: one dot there.
         if (!(m.step == count && periodCircle)) {
-            const bool sounding = m.step < count && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
+            const bool sounding = plug.isStepSounding(m.step, shift, count);
             if (sounding) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
             double x, y;
             ringPoint(cx, cy, kRingRadius, m.arc, x, y);

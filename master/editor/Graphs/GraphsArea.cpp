@@ -333,6 +333,8 @@ void GraphsArea::recordApplied(const EDLEntry& entry)
 void GraphsArea::tuningChanged(const TuningRefresh& changed)
 {
     if (!(changed.values || changed.rows || changed.reset || changed.derived)) return;
+    // Another scale: the line graph shows it whole again.
+    if (changed.reset && line) line->resetView();
     invalidateAll(true);
     if (tooltip) tooltip->refreshValues();
 }

@@ -60,6 +60,7 @@ private:
     void chooseCommaRatio(int item);
     // Everything that shows values in the unit or as ratios follows.
     void refreshValueDisplay();
+    void refreshSetupMeasureRows();
     // A graph menu item that belongs to the tuning table's menu.
     void forwardToTableMenu(int item);
     // Takes the editor's harmonic list when it changed.

@@ -37,6 +37,14 @@ void GraphsArea::chooseIntervalMeasure(int choice)
         applyIntervalMeasure();
     }
     refreshValueDisplay();
+    refreshSetupMeasureRows();
+}
+
+void GraphsArea::refreshSetupMeasureRows()
+{
+    // The setup page's rows show the comma and the snap error in the unit.
+    for (const int tag : {editor.snapPreferenceTags[4], editor.snapPreferenceTags[1]})
+        if (tag >= 0) editor.setParameter(tag, editor.getTagValue(tag));
 }
 
 void GraphsArea::chooseCommaRatio(int item)
@@ -61,9 +69,7 @@ void GraphsArea::chooseCommaRatio(int item)
         editorPlug(editor).setIntervalMeasure(LIMConvert("commas", 1.0, comma->num, comma->den));
         refreshValueDisplay();
     }
-    // The setup page's rows show the new comma and the snap error in it.
-    for (const int tag : {editor.snapPreferenceTags[4], editor.snapPreferenceTags[1]})
-        if (tag >= 0) editor.setParameter(tag, editor.getTagValue(tag));
+    refreshSetupMeasureRows();
 }
 
 void GraphsArea::refreshValueDisplay()

@@ -119,11 +119,12 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
     const float middle = (top + bottom) / 2;
     const int count = reference && data.reference ? data.reference->count() : data.own.count();
     const bool grey = reference || data.creatorMode;
+    const int shift = reference ? 0 : plug.macroKeyOffset(false, true, nullptr);
     // Every line and dot goes into one batch; the labels follow over them.
     ShapeBatch shapes;
     for (const StepMarker& m : list) {
         if (m.x < 0 || m.x > width) continue;
-        const bool sounding = !reference && m.step < count && plug.heldStepCounts[size_t(std::clamp(m.step, 0, 2048))] > 0;
+        const bool sounding = !reference && plug.isStepSounding(m.step, shift, count);
         const uint32_t colour = sounding ? kLightBlue : kDarkBlueGrey;
         // The tonic and the period sit on the edges: their lines stay inside.
         const float x = std::clamp(m.x, 0.5f, std::max(0.5f, width - 0.5f));

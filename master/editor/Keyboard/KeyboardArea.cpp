@@ -4,6 +4,7 @@
 #include "master/editor/Graphs/EditorPlug.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/Keyboard/Keyboard.h"
+#include "master/engine/Plug.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
@@ -58,7 +59,12 @@ void KeyboardArea::recordApplied(const EDLEntry& entry)
 
 void KeyboardArea::viewsOpened()
 {
-    if (keyboard) keyboard->refresh();
+    if (!keyboard) return;
+    // Keys already held when the editor opens are lit as they sound.
+    Plug& plug = editorPlug(editor);
+    for (int key = 0; key < kNumKeys; ++key)
+        if (plug.isKeyHeld(key)) keyboard->setKeyLit(key, true);
+    keyboard->refresh();
 }
 
 void KeyboardArea::viewsClosing()

@@ -103,13 +103,18 @@ void MacroArea::cancelTriggerLearn()
     map.armLearn(-1);
 }
 
-void MacroArea::selectMacro(int row)
+bool MacroArea::takeSelectedMacro(int row)
 {
-    if (row == editor.selectedMacro) return;
+    if (row == editor.selectedMacro) return false;
     editor.selectedMacro = row;
     cancelTriggerLearn();
     static_cast<EditorLink&>(editor).selectedMacro.store(std::max(row, 0));
-    refreshViews();
+    return true;
+}
+
+void MacroArea::selectMacro(int row)
+{
+    if (takeSelectedMacro(row)) refreshViews();
 }
 
 void MacroArea::showPage(bool scale)
@@ -160,8 +165,22 @@ void MacroArea::refreshViews()
     if (discrete) discrete->showMacro(facts ? row : -1);
     show(kGUIMacroType, facts ? float(facts->shownType()) : -1.0f);
     show(kMacroListPage, scalePage() ? 1.0f : 0.0f);
+    // SERIAL or PARALLEL as the list shown combines its macros.
+    show(kMacroParallel, shownListParallel() ? 1.0f : 0.0f);
     refreshSettings();
     refreshMacroInfo(facts);
+}
+
+bool MacroArea::shownListParallel()
+{
+    ScaleHandle& active = plug.activeScale();
+    std::unique_lock<Scale> scaleLock;
+    const Macros* shown = &plug.macros;
+    if (scalePage() && active) {
+        scaleLock = std::unique_lock<Scale>(*active);
+        shown = &active->macros;
+    }
+    return shown->parallel;
 }
 
 void MacroArea::refreshMacroInfo(const std::optional<MacroFacts>& facts)
@@ -223,22 +242,9 @@ bool MacroArea::controlChanged(int tag, float value)
     switch (tag) {
         case kGUIMacroList: selectMacro(int(value)); return true;
         case kMacroListPage: showPage(value != 0.0f); return true;
-        case kMacroParallel: {
-            const bool on = value != 0.0f;
-            Macros* shown = &plug.macros;
-            bool parallel = false;
-            {
-                ScaleHandle& active = plug.activeScale();
-                std::unique_lock<Scale> scaleLock;
-                if (scalePage() && active) {
-                    scaleLock = std::unique_lock<Scale>(*active);
-                    shown = &active->macros;
-                }
-                parallel = shown->parallel;
-            }
-            if (on != parallel) edits().setParallel(on);
+        case kMacroParallel:
+            if ((value != 0.0f) != shownListParallel()) edits().setParallel(value != 0.0f);
             return true;
-        }
         case kMacroListOperator:
             if (list) {
                 const int macro = list->operatorMacro() >= 0 ? list->operatorMacro() : macroOfRow(selectedRow());
@@ -647,15 +653,21 @@ void MacroArea::recordApplied(const EDLEntry& entry)
 {
     switch (entry.kind) {
         case kEDLMacroList:
+            followListRecord(static_cast<const MacroListEDLEntry&>(entry));
             refreshViews();
             selectInsertedRows(static_cast<const MacroListEDLEntry&>(entry));
             break;
+        case kEDLScale: {
+            const auto& select = static_cast<const ScaleEDLEntry&>(entry);
+            if (select.whichScale == 0 && select.update) followActiveScale();
+            refreshViews();
+            break;
+        }
         case kEDLMacro:
         case kEDLSubPreset:
         case kEDLMacroParam:
         case kEDLMacroIntervalParam:
         case kEDLScaleList:
-        case kEDLScale:
         case kEDLEditorNotice32:
         // A load or an undone edit may leave another macro, or other
         // steps, under the same row.
@@ -674,6 +686,44 @@ void MacroArea::recordApplied(const EDLEntry& entry)
         case kEDLScaleCreator: refreshViews(); break;
         case kEDLScaleName: refreshMorphScaleMenus(); break;
         default: break;
+    }
+}
+
+void MacroArea::followListRecord(const MacroListEDLEntry& entry)
+{
+    // A macro inserted, copied in or pasted into the list shown becomes the
+    // selected one; a removal selects what its record names (an undone
+    // insertion: the macro selected before it, else none).
+    const bool shownList = (entry.scale >= 0) == scalePage() &&
+                           (entry.scale < 0 || entry.scale == plug.activeIndex.load());
+    if (!shownList) return;
+    switch (entry.action) {
+        case MacroListEDLEntry::kInsertSingle:
+        case MacroListEDLEntry::kInsert:
+        case MacroListEDLEntry::kInsertCopy:
+        case MacroListEDLEntry::kPaste:
+        case MacroListEDLEntry::kRemove: break;
+        default: return;
+    }
+    takeSelectedMacro(entry.macro < 0 ? -1 : macroRow(entry.macro, entry.scale >= 0));
+}
+
+void MacroArea::followActiveScale()
+{
+    // Another active scale: while its macros show, its first macro is the
+    // selected one (none without macros); while the global ones show, its
+    // page starts afresh at its first macro when next shown.
+    if (!scalePage()) {
+        otherPageMacro = -1;
+        otherPageRows.clear();
+        otherPageScroll = 0.0f;
+        return;
+    }
+    const int row = edits().page.count() > 0 ? macroRow(0, true) : -1;
+    if (!takeSelectedMacro(row)) return;
+    if (list) {
+        list->selectOnly(row < 0 ? -1 : 0);
+        list->setScrollY(0.0f);
     }
 }
 

@@ -80,6 +80,14 @@ private:
     // The views and controls follow the selected macro.
     void refreshViews();
     void refreshSettings();
+    // Whether the list shown combines its macros in parallel.
+    bool shownListParallel();
+    // The selected macro follows a record of the list shown, and another
+    // active scale.
+    void followListRecord(const MacroListEDLEntry& entry);
+    // Row becomes the selected macro (ending a trigger learn); false when it was.
+    bool takeSelectedMacro(int row);
+    void followActiveScale();
     // The settings box's title line: which macro of which list, and its type.
     void refreshMacroInfo(const std::optional<MacroFacts>& facts);
     // The morph scale field reads its scale's number and name again.

@@ -203,6 +203,11 @@ void MidiFilesArea::recordApplied(const EDLEntry& entry)
         case kEDLLoadFromJSON:
         case kEDLUndo:
         case kEDLRedo: checkConvertPicks(); break;
+        // A renamed scale: the pickers name their scales again.
+        case kEDLScaleName:
+            for (bool destination : {false, true})
+                selectConvertScale(destination, destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale);
+            break;
         default: break;
     }
 }

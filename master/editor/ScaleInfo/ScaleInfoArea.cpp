@@ -159,6 +159,17 @@ void ScaleInfoArea::recordApplied(const EDLEntry& entry)
         case kEDLKeyboard:
         case kEDLKeyboardDrop:
         case kEDLScaleCreator:
+        // Steps inserted or removed, a full retune, a creator's mode, a
+        // rearranged scale: the step count, the map and the reference move.
+        case kEDLTuningTable:
+        case kEDLFreqMacroReset:
+        case kEDLCreatorMode:
+        case kEDLReorderScale:
+        case kEDLSetMode:
+        case kEDLLoadFromJSON:
+        case kEDLEditorStateNotice:
+        case kEDLUndo:
+        case kEDLRedo:
         case kEDLGroup:
         case kEDLGroupUndo:
         case kEDLEditorNotice32: refreshWanted = true; break;

@@ -79,6 +79,8 @@ void ScaleListArea::viewsOpened()
         frame->setDropActive(true);
         if (!hasDropExtension(frame, "*")) frame->addDropFileExtension("*");
     }
+    // The active row is brought into view on opening.
+    shownActive = -1;
     if (editor.getFrame()) {
         scaleMenu = addMenu(kScaleMenu);
         listMenu = addMenu(kScaleListMenu);
@@ -139,7 +141,20 @@ void ScaleListArea::recordApplied(const EDLEntry& entry)
         case kEDLSteps:
         case kEDLReset:
         case kEDLScaleCreator:
-        case kEDLLoadFromJSON: dirty = true; break;
+        // The STEPS column follows every change of a step count.
+        case kEDLTuningTable:
+        case kEDLFreqMacroReset:
+        case kEDLCreatorMode:
+        case kEDLReorderScale:
+        case kEDLUndo:
+        case kEDLRedo:
+        case kEDLGroup:
+        case kEDLGroupUndo:
+        case kEDLEditorStateNotice:
+        case kEDLLoadFromJSON:
+            revealActive = revealActive || entry.kind == kEDLLoadFromJSON || entry.kind == kEDLEditorStateNotice;
+            dirty = true;
+            break;
         default: break;
     }
 }
@@ -170,10 +185,13 @@ void ScaleListArea::idle()
     const int morphScale = plug().morphIndex.load();
     if (!dirty && count == shownCount && active == shownActive && morphScale == shownMorph) return;
     dirty = false;
+    // Another active scale (chosen by number, by the host, by a load) is
+    // brought into view; a click on a row leaves the list where it is.
+    const bool reveal = revealActive || active != shownActive;
     shownCount = count;
     shownActive = active;
     shownMorph = morphScale;
-    list->follow(count, active, std::move(rowsToSelect), revealActive);
+    list->follow(count, active, std::move(rowsToSelect), reveal);
     rowsToSelect.clear();
     revealActive = false;
 }

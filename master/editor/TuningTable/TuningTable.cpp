@@ -31,6 +31,8 @@ constexpr uint32_t kUnitColour = 0xff2e6288;
 constexpr uint32_t kHeaderFill = 0xff16120f;
 // The value columns in Tab order.
 constexpr int kTabColumns[] = {kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase};
+// A heading that switches between ratios and the interval measure.
+constexpr int kValueDisplayHeadingTag = 782;
 
 // Whether a cell tag belongs to the column whose tonic cell has tag base.
 bool inColumn(int tag, int base) { return tag >= base && tag < base + TuningTable::kMaxRows; }
@@ -65,14 +67,18 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
     const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
     const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
                          kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
+    // The sort headings, and the two that switch the value display (as on
+    // the macro lists).
     const int sorts[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1, -1, -1};
+    const int headingTags[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1,
+                               kValueDisplayHeadingTag, kValueDisplayHeadingTag};
     for (int c = 0; c < 7; ++c) {
         const bool sortable = sorts[c] >= 0;
         if (c == 0)
             container->addTextColumn(titles[c], c, sortable, sorts[c], kLabelColour, 0, "", false, 0, 0);
         else
-            container->addTextValueColumn(titles[c], c, bases[c], false, sortable, sorts[c], kValueColour, kUnitColour,
-                                          0, 0, 0, true);
+            container->addTextValueColumn(titles[c], c, bases[c], false, sortable, headingTags[c], kValueColour,
+                                          kUnitColour, 0, 0, 0, true);
     }
     layOutColumns(*container, false);
     made->rebuild(false, false);
@@ -150,7 +156,17 @@ void TuningTable::revealStep(int step)
 
 bool TuningTable::fineAdjustByDefault() const { return host.fineAdjustByDefault(); }
 
-void TuningTable::refreshValues() { rebuild(true, false); }
+bool TuningTable::refreshRowViews(void (TuningTableRow::*refresh)())
+{
+    if (!tryLock()) return false;
+    for (nTableRow* view : rowViews)
+        if (auto* row = dynamic_cast<TuningTableRow*>(view); row && view->isVisible()) (row->*refresh)();
+    unlock();
+    return true;
+}
+
+bool TuningTable::refreshValues() { return refreshRowViews(&TuningTableRow::refreshValues); }
+bool TuningTable::refreshDerivedCells() { return refreshRowViews(&TuningTableRow::refreshDerivedCells); }
 
 void TuningTable::markStepRows(int s, float value)
 {
@@ -177,6 +193,13 @@ void TuningTable::markHeaderRow(float value)
     std::lock_guard<PlugBaseMutex> guard(*this);
     for (int r : rowsOfStep(0))
         if (auto* row = static_cast<TuningTableRow*>(viewOfRow(r))) row->setRowValue(value);
+}
+
+void TuningTable::redrawStepRows(int step)
+{
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    for (int r : rowsOfStep(step))
+        if (nTableRow* row = viewOfRow(r)) row->invalid();
 }
 
 void TuningTable::refreshRows(bool rebuildCells)

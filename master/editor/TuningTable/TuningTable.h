@@ -31,6 +31,7 @@ class COptionMenu;
 namespace rareri {
 
 class TuningTableHost;
+class TuningTableRow;
 
 // Column tag bases: a cell's tag is its base plus the row's table step.
 enum TuningColumnTag : int {
@@ -102,8 +103,13 @@ public:
     TuningTableHost& getHost() { return host; }
     bool fineAdjustByDefault() const;
 
-    // Every row re-reads its values (a record came back, the scale changed).
-    void refreshValues();
+    // Every row view re-reads its values (a record came back, the scale
+    // changed), in place: also while a press holds the rows. False, doing
+    // nothing, while another thread holds the rows.
+    bool refreshValues();
+    // Every row view's frequency, key and macro adjustment make their texts
+    // again; false as above.
+    bool refreshDerivedCells();
     // A step's value moved (step index s, the step's new cell value): its
     // row takes it, the row of the step above shows its interval anew, and
     // that row's derived cells (frequency, key, macro adjustment) are made
@@ -111,6 +117,8 @@ public:
     void markStepRows(int stepIndex, float value);
     // The tonic row's frequency cell takes value (the reference frequency).
     void markHeaderRow(float value);
+    // The rows showing table step are drawn again (their sounding dot).
+    void redrawStepRows(int step);
     // A row's press went to one of its enabled value cells: the press then
     // selects as a plain click whatever its modifiers, and starts no row drag.
     void noteCellPressed() { cellPressed = true; }
@@ -156,6 +164,8 @@ public:
     void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
+    // Each shown row view's refresh, unless another thread holds the rows.
+    bool refreshRowViews(void (TuningTableRow::*refresh)());
     // The selection part of a press on row that the row has already seen.
     void selectForPress(int row, int32_t buttons);
     // The table steps of the selected rows, in row order, within 0..stepCount.

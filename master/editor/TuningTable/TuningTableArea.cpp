@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
@@ -81,6 +82,8 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 {
     registry.add("TuningTable", [this](const LayoutElement& e) -> CView* {
         container = TuningTable::makeWithHeadings(e.rect, e.frame, e.listener, &e.editor, *this, table);
+        // The editor retitles its measure column when the measure changes.
+        editor.views.container(TableBox::tuningTable) = container;
         ControlArea::TableReading reading(controlAreaOf(editor));
         if (savedViewState) table->readViewState(savedViewState);
         return container;
@@ -138,8 +141,15 @@ void TuningTableArea::writeSettings(cJSON* state)
 
 void TuningTableArea::recordApplied(const EDLEntry& entry)
 {
+    noteMovedValues(entry);
     if (!table || !changesTable(entry.kind)) return;
     showSortOrder();
+    if (entry.kind == kEDLKeyboard) {
+        const auto& key = static_cast<const KeyboardEDLEntry&>(entry);
+        if (key.action == KeyboardEDLEntry::kNoteOn || key.action == KeyboardEDLEntry::kNoteOff)
+            markSoundingStep(key.step);
+        return;
+    }
     // An inserted row (from the table or the tuning line, or put back by an
     // undo) is selected and scrolled to; after a removal the selection would
     // name other steps, so it goes. Every other change is the idle step's
@@ -165,16 +175,98 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
     }
 }
 
+void TuningTableArea::noteMovedValues(const EDLEntry& entry)
+{
+    switch (entry.kind) {
+        case kEDLRatio: movedSteps.push_back(static_cast<const RatioEDLEntry&>(entry).step); break;
+        case kEDLPeriod: movedSteps.push_back(kPeriodMoved); break;
+        case kEDLRefFreq: referenceMoved = true; break;
+        // Harmless to the values: the step's row is drawn again (below), the
+        // published tuning moves only the derived cells.
+        case kEDLKeyboard:
+        case kEDLPublishRequest:
+        case kEDLForcedPublishRequest:
+        case kEDLHeldNotesNotice:
+        case kEDLStatsBusyNotice:
+        case kEDLTableSelectionNotice: break;
+        default: valuesMoved = true; break;
+    }
+}
+
 void TuningTableArea::tuningChanged(const TuningRefresh& changed)
 {
     if (!table) return;
-    if (changed.reset) {
-        table->rebuild(false, false);
+    // Sorted by key, the order follows every change of the mapping (or of
+    // the mode a Transpose macro shifts); the rebuild below shows it.
+    mappedResortWanted = true;
+    resortMapped();
+    const std::vector<int> moved = std::exchange(movedSteps, {});
+    const bool headerMoved = std::exchange(referenceMoved, false);
+    const bool wholeTable = std::exchange(valuesMoved, false);
+    if (changed.reset || changed.rows) {
+        // Another scale, or other rows: nothing of the old one is kept.
+        table->rebuild(!changed.reset, false);
         return;
     }
-    // Every row re-reads its cells: the values, and the frequencies, keys
-    // and macro adjustments that publishing the tuning recomputes.
-    if (changed.values || changed.rows || changed.derived) table->refreshValues();
+    if (changed.values) {
+        // Only single steps moved (a drag, a typed value): their rows take
+        // the new values; else every row reads its values again.
+        if (!wholeTable && (!moved.empty() || headerMoved))
+            markMovedSteps(moved, headerMoved);
+        else if (!table->refreshValues())
+            editor.tuningValuesDirty.set();  // the rows are busy: next step
+    }
+    // The frequencies, keys and macro adjustments that publishing the
+    // tuning recomputes.
+    if (changed.derived && !table->refreshDerivedCells()) editor.tuningDerivedDirty.set();
+}
+
+void TuningTableArea::markMovedSteps(const std::vector<int>& steps, bool header)
+{
+    std::vector<std::pair<int, float>> values;
+    float reference = 0.0f;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const int n = scale->definition.octsize;
+        for (int s : steps) {
+            const int step = s == kPeriodMoved ? n - 1 : s;
+            if (step >= 0 && step < n) values.emplace_back(step, float(scale->stepSliderValue(step)));
+        }
+        reference = float((scale->definition.reffreq - kLowestFrequency) / kFrequencyRange);
+    }
+    for (const auto& [step, value] : values) table->markStepRows(step, value);
+    if (header) table->markHeaderRow(reference);
+}
+
+bool TuningTableArea::resortMapped()
+{
+    // Not while a press or a value drag is on the table: its rows stay put
+    // under the pointer until it is let go.
+    if (!mappedResortWanted || !table || table->isPressHeld() || gestureDepth > 0) return false;
+    mappedResortWanted = false;
+    ScaleHandle& scale = activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    if (scale->sort != 2) return false;
+    const std::vector<int> before = scale->displayOrder;
+    scale->setSort(2, scale->sortUp);
+    return scale->displayOrder != before;
+}
+
+void TuningTableArea::markSoundingStep(int step)
+{
+    if (!table || step < 0) return;
+    // The row of the step sounds (or no longer does): its dot is drawn anew.
+    const int offset = plug.macroKeyOffset(false, true, nullptr);
+    int n = 0;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        n = scale->definition.octsize;
+    }
+    if (n <= 0) return;
+    const int shown = ((step - offset) % n + n) % n;
+    table->redrawStepRows(shown);
 }
 
 StepSnapshot TuningTableArea::currentSteps()
@@ -310,6 +402,7 @@ void TuningTableArea::idle()
 {
     if (table) table->setKeyboardEnabled(editor.acceptKeyboardInput);
     sortNow();
+    if (resortMapped()) table->rebuild(true, false);
     fitToFrame();
     layoutTuningTableColumns();
     lightResetButtons();
@@ -545,10 +638,7 @@ bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
     return true;
 }
 
-bool TuningTableArea::isStepSounding(int step)
-{
-    return step >= 0 && step < int(plug.heldStepCounts.size()) && plug.heldStepCounts[size_t(step)] > 0;
-}
+bool TuningTableArea::isStepSounding(int step) { return plug.isStepSounding(step); }
 
 void TuningTableArea::cellGesture(bool begin)
 {

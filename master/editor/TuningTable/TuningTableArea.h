@@ -95,6 +95,21 @@ private:
     void sortPressed(int headingTag);
     bool sortNow();
     void showSortOrder();
+    // Sorted by key, the active scale is sorted again (its mapping may have
+    // changed); true when the order changed. Waits while the table is pressed.
+    bool resortMapped();
+    bool mappedResortWanted = false;
+    // The rows showing the step a key plays (step index of the mapping,
+    // before the mode shift) are drawn again.
+    void markSoundingStep(int step);
+    // What the records since the last idle step moved: single steps (the
+    // period as kPeriodMoved), the reference frequency, or anything else.
+    void noteMovedValues(const EDLEntry& entry);
+    void markMovedSteps(const std::vector<int>& steps, bool header);
+    static constexpr int kPeriodMoved = -2;
+    std::vector<int> movedSteps;
+    bool referenceMoved = false;
+    bool valuesMoved = false;
     // The table as tall as its frame allows above the small tuning line,
     // showing whole rows only.
     void fitToFrame();

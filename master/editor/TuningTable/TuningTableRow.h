@@ -32,6 +32,8 @@ public:
     void refreshDerivedCells();
     // The interval cell makes its text again (the step below moved).
     void refreshIntervalCells();
+    // Every cell reads the scale's values of the row's step again.
+    void refreshValues() { fillCells(false); }
     // The cells take the table's disabled state whenever they are filled.
     void setDisabled(bool) override {}
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;

@@ -297,8 +297,10 @@ void nTable::startRefresh(float& keepX, float& keepY)
     pressHeld = false;
     keepX = keepY = 0;
     if (keepStateOnRebuild) {
-        keepX = scrollX;
-        keepY = scrollY;
+        // A scroll asked for but not drawn yet (a view state just read) is
+        // the one kept.
+        keepX = scrollXChanged.isSet() ? requestedX.load() : scrollX;
+        keepY = scrollYChanged.isSet() ? requestedY.load() : scrollY;
     } else {
         std::fill(selection.begin(), selection.end(), false);
         selectionOrder.clear();

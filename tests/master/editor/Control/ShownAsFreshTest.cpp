@@ -7,6 +7,8 @@
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
@@ -16,10 +18,16 @@
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
+#include "master/editor/Keyboard/Keyboard.h"
+#include "master/model/Scale.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/ScaleList/ScaleSelectorText.h"
 #include "master/editor/TuningTable/TuningTable.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/ScaleList/ScaleList.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
@@ -58,9 +66,26 @@ EditorLink* makeSteppedEditor(Plug& plug)
     return editor;
 }
 
-// The text a view shows; none for views without text.
+// Buttons whose state a new editor on a loaded state cannot share: UNDO and
+// REDO follow the history, the reset buttons what was loaded or saved.
+bool followsHistory(int tag)
+{
+    return tag == kGUIUndo || tag == kGUIRedo || tag == kResetTable || tag == kResetMapping || tag == kResetScale;
+}
+
+// The text a view shows, or the state a button or the scale list shows (a
+// switch's side, whether a button can act, where the list is scrolled); none
+// for views without either.
 std::optional<std::string> shownText(CView* view)
 {
+    if (auto* button = dynamic_cast<CTextValueButton*>(view)) return button->getValue() > 0.5f ? "on" : "off";
+    if (auto* kick = dynamic_cast<nTTKickButton*>(view); kick && !followsHistory(kick->getTag()))
+        return std::string(kick->isActive() ? "active " : "inactive ") + kick->getText();
+    if (auto* list = dynamic_cast<ScaleList*>(view)) {
+        char scroll[32];
+        std::snprintf(scroll, sizeof scroll, "scroll %.3f", list->getScrollY());
+        return std::string(scroll);
+    }
     if (auto* selector = dynamic_cast<ScaleSelectorText*>(view)) return selector->fittedText();
     if (auto* name = dynamic_cast<CNameTTText*>(view)) return name->fittedText();
     if (auto* field = dynamic_cast<CTTText*>(view)) return field->getText();
@@ -179,6 +204,15 @@ EDLEntryPtr insertAtEnd(OpenEditor& e, int32_t action)
     auto insert = std::make_unique<ScaleListEDLEntry>(action);
     insert->scale = e.plug->scaleCount();
     return insert;
+}
+
+// The control with tag reports value (a press turns a switch or a
+// heading to 1, a menu reports its entry), as its listener hears it.
+void choose(OpenEditor& e, int tag, float value = 1.0f)
+{
+    CTagUpdate update(CRect(), nullptr, tag);
+    update.setValue(value);
+    e.editor().valueChanged(&update);
 }
 
 // The measure cell (cents) of table step n.
@@ -354,6 +388,94 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              selectMacro(e, 0);
              e.post(std::make_unique<ScaleNameEDLEntry>(1, "Renamed second scale"));
          }},
+        {"step inserted from the table menu",
+         [](OpenEditor& e) {
+             auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleTable, e.active());
+             insert->ratios.push_back({2, 1.0, 1.0});
+             insert->selection = {3};
+             e.post(std::move(insert));
+         }},
+        {"step inserted from the tuning line",
+         [](OpenEditor& e) {
+             auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleLine, e.active());
+             insert->ratios.push_back({4, 1.4, 1.0});
+             insert->selection = {5};
+             e.post(std::move(insert));
+         }},
+        {"step removed",
+         [](OpenEditor& e) {
+             auto remove = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kRemove, e.active());
+             remove->ratios.push_back({3, 1.0, 1.0});
+             e.post(std::move(remove));
+         }},
+        {"apply to scale with a full retune",
+         [](OpenEditor& e) {
+             auto retuned = std::make_unique<Scale>(*e.plug->scaleAt(e.active()));
+             retuned->setNumSteps(19);
+             retuned->update();
+             auto reset = std::make_unique<FreqMacroResetEDLEntry>(e.active());
+             reset->replacement = std::make_unique<ScaleHandle>(retuned.release());
+             e.post(std::move(reset));
+         }},
+        {"chord held while the reference frequency changes",
+         [](OpenEditor& e) {
+             for (int key : {60, 64, 67}) e.post(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, e.active(), key));
+             e.step();
+             e.editor().setParameterFromText(kRefFreq, "300", false);
+         }},
+        {"map start changed while sorted by key",
+         [](OpenEditor& e) {
+             choose(e, kSortKeyTag);
+             e.step();
+             e.editor().setParameterFromText(kMapSize, "7", false);
+             e.step();
+             e.editor().setParameterFromText(kMapStartKey, "62", false);
+         }},
+        {"page switch with parallel global macros",
+         [&](OpenEditor& e) {
+             addBendMacro(e);
+             showMacrosPage(e);
+             e.post(std::make_unique<MacroEDLEntry>(MacroEDLEntry::kParallel, -1, 0));
+             e.step();
+             choose(e, kMacroListPage);
+         }},
+        {"undo of parallel on the macros page",
+         [&](OpenEditor& e) {
+             addBendMacro(e);
+             showMacrosPage(e);
+             choose(e, kMacroParallel);
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+         }},
+        {"interval measure changed",
+         [](OpenEditor& e) {
+             choose(e, kIntervalMeasureTag);
+         }},
+        {"scale switch with scale macros shown",
+         [&](OpenEditor& e) {
+             e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             showMacrosPage(e);
+             choose(e, kMacroListPage);
+             auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 1, 0);
+             insert->type = kMacroTypeBend;
+             e.post(std::move(insert));
+             e.step();
+             e.plug->setParameterAutomated(kParamScale, 1.0f);
+         }},
+        {"scale chosen by the host parameter",
+         [](OpenEditor& e) {
+             for (int k = 0; k < 14; ++k) e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             e.step();
+             e.plug->setParameterAutomated(kParamScale, 1.0f);
+         }},
+        {"folder loaded",
+         [&](OpenEditor& e) {
+             for (int k = 0; k < 14; ++k) e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             e.step();
+             e.plug->setParameterAutomated(kParamScale, 1.0f);
+             e.step();
+             e.post(makeLoadFolderRecord(*e.plug, {scala, scala, scala}));
+         }},
         {"scale removed",
          [](OpenEditor& e) {
              e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
@@ -423,4 +545,159 @@ TEST(StatisticsDuringAGesture, ShowNothingUntilTheGestureEnds)
     e.step();
     EXPECT_FALSE(e.plug->statsOff.load());
     EXPECT_EQ(shown(kPropriety), before);
+}
+
+namespace {
+
+// The point of the tuning table's parent over column c (3 the measure) of
+// table row `row`.
+CPoint tableCellPoint(TuningTable& table, int row, size_t c)
+{
+    const CRect& r = table.getViewSize();
+    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
+}
+
+}  // namespace
+
+// A value dragged in the table: while the button is still down, the row's
+// other cells (ratio, frequency, interval) follow every move, as a new
+// editor on the same steps shows them.
+TEST(ShownAsFresh, ARowFollowsItsValueWhileTheDragLasts)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    auto* table = e.viewWithTag<TuningTable>(-1);
+    ASSERT_NE(table, nullptr);
+    CPoint p = tableCellPoint(*table, 2, 3);
+    table->onMouseDown(p, kLButton);
+    for (int k = 0; k < 3; ++k) {
+        p.y -= 20;
+        table->onMouseMoved(p, kLButton);
+        e.step();
+    }
+    ASSERT_TRUE(table->isPressHeld());
+    const std::vector<std::string> shown = e.texts();
+    const std::string state = e.state();
+    table->onMouseUp(p, kLButton);
+    OpenEditor fresh(state);
+    EXPECT_EQ(firstDifference(shown, fresh.texts()), "");
+}
+
+// A key that sounds lights its row's dot at once: the row is painted again
+// though nothing else of it changed.
+TEST(ShownAsFresh, ASoundingStepsRowIsPaintedAgain)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    auto* table = e.viewWithTag<TuningTable>(-1);
+    auto* backend = dynamic_cast<HeadlessFrameBackend*>(e.editor().getFrame()->getBackend());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(backend, nullptr);
+    int key = -1, step = -1;
+    {
+        ScaleHandle& active = e.plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        key = active->definition.tonickey + 2;
+        step = active->definition.mapping[2];
+    }
+    ASSERT_GE(step, 1);
+    {
+        CRecordingContext context;
+        backend->paint(&context, true);
+    }
+    e.post(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, e.active(), key));
+    waitForWorker(*e.plug);
+    e.plug->idle();
+    e.editor().idle();
+    EXPECT_TRUE(e.plug->isStepSounding(step));
+    CRecordingContext context;
+    backend->paint(&context);
+    EXPECT_FALSE(context.ofKind(CRecordingContext::kEllipse).empty());
+}
+
+// A key held before the editor opens is lit on its keyboard, as one played
+// while it is open.
+TEST(ShownAsFresh, KeysHeldBeforeOpeningAreLit)
+{
+    RareriBundleResources bundle;
+    auto plug = std::make_unique<Plug>(nullptr, &makeSteppedEditor);
+    // Played on the keyboard, as MIDI plays it.
+    plug->postEntry(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, 0, 64));
+    waitForWorker(*plug);
+    EXPECT_TRUE(plug->isKeyHeld(64));
+    int window = 0;
+    auto& editor = *static_cast<SteppedEd*>(plug->getEditor());
+    ASSERT_TRUE(editor.open(&window));
+    std::function<Keyboard*(CView*)> find = [&](CView* view) -> Keyboard* {
+        if (auto* keyboard = dynamic_cast<Keyboard*>(view)) return keyboard;
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren())
+                if (Keyboard* found = find(child)) return found;
+        return nullptr;
+    };
+    Keyboard* keyboard = find(editor.getFrame());
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->isKeyLit(64));
+    EXPECT_FALSE(keyboard->isKeyLit(65));
+    editor.close();
+}
+
+// What the state keeps cannot show these: a new macro becomes the selected
+// one, and another active scale shows its own first macro while scale
+// macros are shown.
+TEST(ShownAsFresh, TheShownMacroFollowsInsertionsAndTheActiveScale)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    auto insert = [&](int scale, int position) {
+        auto entry = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, scale, position);
+        entry->type = kMacroTypeBend;
+        e.post(std::move(entry));
+        e.step();
+    };
+    insert(-1, 0);
+    EXPECT_EQ(e.editor().selectedMacro, 0);
+    insert(-1, 1);
+    EXPECT_EQ(e.editor().selectedMacro, 1);
+    // Scale macros shown; the second scale has one, the first none.
+    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    e.step();
+    e.plug->setParameterAutomated(kParamScale, 0.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 0);
+    choose(e, kMacroListPage);
+    e.step();
+    insert(1, 0);
+    EXPECT_EQ(e.editor().selectedMacro, -1);  // the active scale's list did not change
+    e.plug->setParameterAutomated(kParamScale, 1.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 1);
+    EXPECT_EQ(e.editor().selectedMacro, kNumMacros);
+    e.plug->setParameterAutomated(kParamScale, 0.0f);
+    e.step();
+    EXPECT_EQ(e.editor().selectedMacro, -1);
+}
+
+// UNDO and REDO are dim and inactive while there is nothing to undo or redo.
+TEST(ShownAsFresh, UndoAndRedoShowWhetherTheyCanAct)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    auto* undo = e.viewWithTag<nTTKickButton>(kGUIUndo);
+    auto* redo = e.viewWithTag<nTTKickButton>(kGUIRedo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    e.step();
+    EXPECT_FALSE(undo->isActive());
+    EXPECT_FALSE(redo->isActive());
+    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    e.step();
+    ASSERT_TRUE(e.plug->canUndo());
+    EXPECT_TRUE(undo->isActive());
+    EXPECT_FALSE(redo->isActive());
+    EXPECT_NE(undo->getOffColour(), redo->getOffColour());
+    e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+    e.step();
+    EXPECT_FALSE(undo->isActive());
+    EXPECT_TRUE(redo->isActive());
 }
