@@ -61,6 +61,18 @@ void CSCL_Import::UseDefaultKeyboardMap()
     MapLinearly();
 }
 
+void CSCL_Import::FallBackToLinearMap()
+{
+    const long middle = middleNote;
+    const long reference = referenceNote;
+    const double frequency = referenceFrequency;
+    ResetKeyboardMap();
+    middleNote = middle;
+    referenceNote = reference;
+    referenceFrequency = frequency;
+    MapLinearly();
+}
+
 void CSCL_Import::MapLinearly()
 {
     // One key per pitch. A scale of more than 128 pitches fills the whole

@@ -27,6 +27,10 @@ public:
     // The map of a scale without a .kbm: the default middle note, reference
     // note and frequency, and one key per pitch (as a linear map).
     void UseDefaultKeyboardMap();
+    // The map of a scale whose .kbm was refused: the middle note, reference
+    // note and frequency read before the refusal (the defaults for those not
+    // read), and one key per pitch.
+    void FallBackToLinearMap();
 
     std::string description;
     std::string keyboardMapName;

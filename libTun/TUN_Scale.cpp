@@ -7,8 +7,8 @@
 
 namespace TUN {
 
-// Left empty: the files we write name no outside address.
-const char* const kFormatSpecsAddress = "";
+// Where the format's author publishes its specification.
+const char* const kFormatSpecsAddress = "http://www.mark-henning.de/eternity/tuningspecs.html";
 
 const char* SectionName(int section)
 {

@@ -9,10 +9,7 @@
 
 namespace TUN {
 
-CStringParser::CStringParser(const std::string& path) : descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-{
-    if (descriptor < 0) openError = errno;
-}
+CStringParser::CStringParser(const std::string& path) : descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
 CStringParser::CStringParser(FromText, std::string_view source) : inMemory(true), text(source) {}
 

@@ -20,8 +20,6 @@ public:
     CStringParser& operator=(const CStringParser&) = delete;
 
     bool IsOpen() const { return descriptor >= 0 || inMemory; }
-    // Why the file did not open (an errno value), 0 when it did.
-    int OpenError() const { return openError; }
 
     // Reads the next line, trimmed, into Line(), and writes its number to
     // lineNumber. At the end of the text writes the last line's number (-1
@@ -41,7 +39,6 @@ private:
     // A file is read in blocks into `buffer`; `text` is the unread part of the
     // current block, or the whole text for an in-memory source.
     int descriptor = -1;
-    int openError = 0;
     bool inMemory = false;
     std::string_view text;
     size_t position = 0;

@@ -86,11 +86,11 @@ std::string documentsFolder()
     return isFolder(documents) ? documents : home;
 }
 
-bool makeFolders(const std::string& path)
+bool makeFolders(const std::string& path, mode_t mode)
 {
     if (path.empty()) return false;
     if (isFolder(path)) return true;
     size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return false;
-    return mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isFolder(path));
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), mode)) return false;
+    return mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && isFolder(path));
 }

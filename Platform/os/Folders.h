@@ -4,6 +4,7 @@
 // Each answers an empty text when it cannot be determined.
 
 #include <string>
+#include <sys/types.h>
 
 // $HOME, else the home folder of the real user id's database entry.
 std::string homeFolder();
@@ -24,6 +25,6 @@ std::string userProductPresetsFolder(const std::string& product);
 // ~/Documents when it exists, else the home folder.
 std::string documentsFolder();
 
-// Creates the folder and its missing parents (mode 0755); true when it exists
-// afterwards.
-bool makeFolders(const std::string& path);
+// Creates the folder and its missing parents (with the mode, less the
+// process's umask); true when it exists afterwards.
+bool makeFolders(const std::string& path, mode_t mode = 0755);

@@ -313,9 +313,11 @@ private:
     Tuning tuning;
     VoiceManager voices{tuning};
     TuningClient* tuningClient = nullptr;
-    VstEventList outputList{512, 1024};
-    VstEventList secondaryList{512, 1024};
-    VstEventList sendList{64, 1024};
+    // System-exclusive messages reach the host whole, never split in pieces.
+    static constexpr int32_t kWholeMessages = 0x7FFFFFFF;
+    VstEventList outputList{512, kWholeMessages};
+    VstEventList secondaryList{512, kWholeMessages};
+    VstEventList sendList{64, kWholeMessages};
     HeldNotes held;
     std::uint16_t sounding[128] = {};
     // Per input key, the input channels of notes that went out unchanged

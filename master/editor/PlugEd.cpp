@@ -308,6 +308,7 @@ void PlugEd::idle()
         }
         takeEngineRecords();
         applyGridPortRequests();
+        if (preferencesToReread.exchange(false)) applyPreferences();
         if (preferencesDirty.take()) preferencesChanged();
         if (adjustStepsDirty.take()) adjustStepsChanged();
         takeTuningFlags();

@@ -322,6 +322,7 @@ void PlugEd::selectGridPortsFromPreferences()
 void PlugEd::applyGlobalPreferences()
 {
     master->applyGlobalPreferences();
+    preferencesToReread.store(false);  // read here, at once
     applyPreferences();
 }
 

@@ -62,6 +62,9 @@ public:
     std::atomic<int> graphTooltipStep{-1};      // the step under the graph tooltip, -1 none
     std::atomic<int> noteNameOctaveOffset{-2};  // key 60 reads C3
     std::atomic<bool> showsAdjustmentsAlone{false};
+    // Set when the engine read the global preferences: the editor reads its
+    // own settings again on its next idle step.
+    std::atomic<bool> preferencesToReread{false};
     std::atomic<int> creatorDisplay{0};  // 0 scale parameters, 1 tuning table
     std::atomic<int> graphType{0};       // 0 line graph, 1 circle graph
     // The scales the MIDI-file conversion maps to and from; -1 none (shown "-").

@@ -258,9 +258,13 @@ bool Plug::isParameterEditing(int index) const
 
 bool Plug::hasActiveType4Macro()
 {
-    if (macros.hasMorphScaleMacro()) return true;
+    {
+        std::lock_guard<std::mutex> listLock(macros.mutex);
+        if (macros.hasMorphScaleMacro()) return true;
+    }
     ScaleHandle& active = activeScale();
     std::lock_guard<Scale> lock(*active);
+    std::lock_guard<std::mutex> listLock(active->macros.mutex);
     return active->macros.hasMorphScaleMacro();
 }
 

@@ -502,9 +502,6 @@ public:
     LaunchpadControl* gridController() const { return gridDevice.get(); }
     // Makes the grid controller's ports; tests hand in ports in memory.
     MidiPortFactory gridPortFactory = systemMidiPortFactory();
-    // The global preference of that name ("Grid Controller In", ...), empty
-    // when it has no text.
-    std::function<std::string(const char* name)> gridPreference;
 
 private:
     friend class PlugTagText;
@@ -694,11 +691,18 @@ private:
     uint64_t loggedDrops = 0;       // idle step
     // Macro MIDI state (edit worker).
     std::atomic<int> macroLearnTarget{-1};
+    // A controller learn that controller + 32 may still turn into a 14-bit
+    // learn: only while the learn's own record is the newest edit.
     struct PendingLearn {
         int macro = -1;
         int scale = -1;
         int controller = -1;
+        const EDLEntry* record = nullptr;  // the learn's record while it waits in the queue
     } pendingLearn;
+    // Any edit, undo or redo other than the learn's own record ends a pending learn.
+    void followPendingLearn(const EDLEntry& entry, const EDLEntryList& inverse);
+    // Macro n (0..291) of the global list or of the list of scale `scale`.
+    Macro* macroOfScale(int macro, int scale);
     std::vector<std::pair<uint8_t, uint8_t>> heldMidiKeys;  // {key, channel}, most recent first
     int lastController = -1;
     int lastControllerValue = 0;

@@ -217,7 +217,8 @@ int Plug::macroKeyOffset(bool first, bool second, Macros* /*list*/)
 {
     if (!first && !second) return 0;
     int offset = 0;
-    auto add = [&](const Macros& list) {
+    auto add = [&](Macros& list) {
+        std::lock_guard<std::mutex> listLock(list.mutex);
         for (int m = 0; m < list.count(); ++m) {
             const Macro& macro = *list.macros[static_cast<size_t>(m)];
             if (macro.bypass || macro.type != kMacroTypeTranspose) continue;

@@ -27,6 +27,7 @@ void Plug::applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse)
         return;
     }
     if (!entry) return;
+    followPendingLearn(*entry, inverse);
     // Whatever a record changes is part of the state: the next chunk is made afresh.
     stateChangedFlag.set();
     if (entry->kind >= kEDLFirstProductKind && !isFrequentKind(entry->kind)) logEntry(*entry);
@@ -119,6 +120,7 @@ void Plug::stepsOrMapRefresh(int scale)
     publishNoteFilter();
     postUpdateEntry();
     countHeldSteps();
+    refreshGridController();
 }
 
 void Plug::adjustersBeforeEdit(int scale)
@@ -168,6 +170,7 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
                 publishNoteFilter();
                 refreshAdjusterRatios(true);
                 countHeldSteps();
+                refreshGridController();
                 requestTuningUpdate(true, -2, -1, -1, false);
                 postReferenceFollowUps();
                 e.update = true;

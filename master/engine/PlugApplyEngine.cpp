@@ -5,6 +5,7 @@
 #include "master/engine/OrvixLink.h"
 #include "master/engine/Plug.h"
 #include "master/engine/EditorLink.h"
+#include "master/engine/grid/LaunchpadControl.h"
 #include "master/model/Scale.h"
 
 #include <array>
@@ -92,17 +93,22 @@ void Plug::applyBypass()
     if (on != bypassed.load()) {
         bypassFade.store(kBypassFadeLength);
         if (on) {
-            if (masterRegistered.load()) publishDefaultTuning();
+            // An instance that publishes nothing leaves the library and the
+            // grid as they are.
+            if (masterRegistered.load()) {
+                publishDefaultTuning();
+                if (gridDevice) gridDevice->setBypassMode(true);
+            }
         } else {
             bypassed.store(false);
             publishNoteFilter();
             countHeldSteps();
+            followBypassOnGrid();
             requestTuningUpdate(true, -2, -1, -1, false);
         }
     }
     bypassed.store(on);
     if (masterRegistered.load()) callSetMasterBypassed(on);
-    followBypassOnGrid();
 }
 
 void Plug::applyRelink(EDLEntryPtr& entry)
@@ -140,8 +146,6 @@ void Plug::applyStateLoad(EDLEntryPtr& entry)
     std::unique_lock<std::mutex> lock(stateLoad.mutex);
     while (stateLoad.loadActive && isRunning()) stateLoad.signal.wait_for(lock, std::chrono::milliseconds(10));
     stateLoad.loadActive = false;
-    lock.unlock();
-    if (isRunning()) followStateLoadOnGrid();
 }
 
 }  // namespace rareri

@@ -115,8 +115,11 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
             if (e.noteNum < 0 || e.noteNum >= kNumKeys) return;
             const bool on = e.action == K::kMouseNoteOn;
             const auto velocity = static_cast<uint8_t>(std::clamp(e.velocity, 1, 127));
-            keyboardNoteRing.push({on ? uint8_t{0x90} : uint8_t{0x80}, static_cast<uint8_t>(e.noteNum),
-                                   on ? velocity : uint8_t{0}});
+            const auto key = static_cast<uint8_t>(e.noteNum);
+            // A key something else holds is let go first, so that the synth
+            // never has two notes on one key.
+            if (on && heldKeys[key].load() != 0) keyboardNoteRing.push({uint8_t{0x80}, key, uint8_t{0}});
+            keyboardNoteRing.push({on ? uint8_t{0x90} : uint8_t{0x80}, key, on ? velocity : uint8_t{0}});
             drainNoteRing(keyboardNoteRing);
             return;
         }
@@ -328,8 +331,10 @@ void Plug::applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse)
     int j = -1;
     for (size_t i = 0; i < e.dragSteps.size(); ++i) {
         j = j + 1;
+        // Key colours repeat every 12 keys, past the last key too: a step
+        // never lands on a key of the other colour, placing ends with the map.
         if (e.altDown)
-            while (K + j < kNumKeys && isBlackKey(K + j) != isBlackKey(K)) ++j;
+            while (isBlackKey(K + j) != isBlackKey(K)) ++j;
         const int p = growsDown ? K - S + j : K - S + newSize + j;
         if (p < 0 || p >= kNumKeys) break;
         m[static_cast<size_t>(p)] = e.dragSteps[i];

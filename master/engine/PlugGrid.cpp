@@ -5,6 +5,7 @@
 
 #include "master/engine/Plug.h"
 #include "master/engine/EditorLink.h"
+#include "master/engine/RareriPreferences.h"
 #include "master/engine/grid/LaunchpadModels.h"
 #include "master/model/Scale.h"
 
@@ -144,7 +145,7 @@ void Plug::applyControllerSetup(EDLEntryPtr& entry)
             if (!gridDevice) return;
             // The ports the preferences name, by name.
             auto openNamed = [&](const char* preference, bool input, auto open) {
-                const std::string wanted = gridPreference ? gridPreference(preference) : std::string();
+                const std::string wanted = rareriPreferences().getString(preference).value_or(std::string());
                 if (wanted.empty()) return;
                 const std::vector<std::string> names = gridDevice->portNames(input);
                 for (size_t i = 0; i < names.size(); ++i)

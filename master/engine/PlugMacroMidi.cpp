@@ -36,17 +36,31 @@ bool channelMatches(int word, int channel)
 
 }  // namespace
 
-Macro* Plug::macroOf(int macro)
+Macro* Plug::macroOf(int macro) { return macroOfScale(macro, activeIndex.load()); }
+
+Macro* Plug::macroOfScale(int macro, int scale)
 {
     if (macro < 0 || macro >= 2 * kNumMacros) return nullptr;
     Macros* list = &macros;
     if (macro >= kNumMacros) {
-        ScaleHandle& active = activeScale();
-        std::lock_guard<Scale> lock(*active);
-        list = &active->macros;
+        if (scale < 0 || scale >= scaleCount()) return nullptr;
+        ScaleHandle& owner = scaleAt(scale);
+        std::lock_guard<Scale> lock(*owner);
+        list = &owner->macros;
     }
     const int index = macro % kNumMacros;
     return index < list->count() ? list->macroAt(index) : nullptr;
+}
+
+void Plug::followPendingLearn(const EDLEntry& entry, const EDLEntryList& inverse)
+{
+    if (pendingLearn.controller < 0) return;
+    if (&entry == pendingLearn.record) {
+        pendingLearn.record = nullptr;  // applied: now the newest edit
+        return;
+    }
+    const bool undoing = &inverse == &redoHistory;
+    if (entry.newEdit || undoing) pendingLearn = PendingLearn{};
 }
 
 void Plug::setMacroLearnTarget(int target)
@@ -64,23 +78,30 @@ bool Plug::learnMacro(const uint8_t* m)
 {
     const uint8_t status = m[0] & 0xF0;
     const int channel = m[0] & 0x0F, d1 = m[1], d2 = m[2];
-    auto post = [this](int number, int control, int32_t word, int32_t stepWord) {
-        const int scale = number < kNumMacros ? -1 : activeIndex.load();
-        auto entry = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, scale, number % kNumMacros, true);
+    auto postFor = [this](int scale, int number, int control, int32_t word, int32_t stepWord) {
+        auto entry = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, number < kNumMacros ? -1 : scale,
+                                                     number % kNumMacros, true);
         entry->value = word;
         entry->value2 = stepWord;
         entry->midiControl = control;
+        const EDLEntry* record = entry.get();
         postEntry(std::move(entry));
+        return record;
+    };
+    auto post = [&](int number, int control, int32_t word, int32_t stepWord) {
+        return postFor(activeIndex.load(), number, control, word, stepWord);
     };
 
     // The low controller of a pair just learned, followed by its partner:
-    // the controller learn is undone and the pair learned as 14-bit control.
+    // the controller learn is undone and the pair learned as 14-bit control,
+    // for the macro of the scale the learn was made on.
     if (status == 0xB0 && pendingLearn.controller >= 0 && pendingLearn.controller < 32 &&
         d1 == pendingLearn.controller + 32) {
-        postEntry(makePlainEntry(kEDLUndo));
-        const Macro* macro = macroOf(pendingLearn.macro);
-        if (macro) post(pendingLearn.macro, 4, pendingLearn.controller, macro->stepCC);
+        const PendingLearn learn = pendingLearn;
         pendingLearn = PendingLearn{};
+        postEntry(makePlainEntry(kEDLUndo));
+        if (const Macro* macro = macroOfScale(learn.macro, learn.scale))
+            postFor(learn.scale, learn.macro, 4, learn.controller, macro->stepCC);
         return true;
     }
 
@@ -104,8 +125,8 @@ bool Plug::learnMacro(const uint8_t* m)
                 return false;  // this type takes no note: stay armed
         } else if (status == 0xB0) {
             if (stepping && stepWordUsesController(macro->stepCC, d1)) return false;
-            post(number, 3, d1, macro->stepCC);
-            if (!stepping) pendingLearn = {number, activeIndex.load(), d1};
+            const EDLEntry* record = post(number, 3, d1, macro->stepCC);
+            if (!stepping) pendingLearn = {number, activeIndex.load(), d1, record};
         } else if ((status == 0xE0 || status == 0xD0) && !stepping) {
             post(number, status == 0xE0 ? 1 : 2, macro->midiCC, macro->stepCC);
         } else {

@@ -107,6 +107,7 @@ void Plug::applyGlobalPreferences()
     readFlag(preferences, "Filter Unmapped Notes", filterUnmappedNotes);
     readFlag(preferences, "Filter Control Notes", filterControlNotes);
     readFlag(preferences, "MIDI CC Pickup", midiCcPickup);
+    if (editorLink) editorLink->preferencesToReread.store(true);
     postEntry(makePlainEntry(kEDLNoteFilterRequest));  // the filter follows the flags
     postEntry(std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSelectPortsFromPreferences, -1,
                                                         std::string()));
@@ -115,10 +116,14 @@ void Plug::applyGlobalPreferences()
 void Plug::createUserFolders()
 {
     static const std::string product = "Orvix Rareri";
-    // A folder that cannot be made is skipped: the folders only help.
-    if (const std::string support = userSupportFolder(); !support.empty()) makeFolders(support + "/Halvane/" + product);
+    // A folder that cannot be made is skipped: the folders only help. The
+    // user's group may write in them too.
+    constexpr mode_t kFolderMode = 0775;
+    if (const std::string support = userSupportFolder(); !support.empty())
+        makeFolders(support + "/Halvane/" + product, kFolderMode);
     if (const std::string presets = userProductPresetsFolder(product); !presets.empty())
-        for (const char* kind : {"Presets", "Scales", "Macro Presets", "Mappings"}) makeFolders(presets + kind);
+        for (const char* kind : {"Presets", "Scales", "Macro Presets", "Mappings"})
+            makeFolders(presets + kind, kFolderMode);
     VaneGlobalPreferences& preferences = rareriPreferences();
     std::string folder;
     if (!preferences.getPreferenceString("PresetFolder", folder) || folder.empty())

@@ -155,14 +155,15 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
     if (!isOwnStateTree(tree)) {
         writeDebugLog("State refused: it is another product's");
         ok = false;
-    } else if (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0) {
+    } else if (list && (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0)) {
         writeDebugLog("State refused: it holds no scales");
         // A master always has at least one scale: the user keeps the current
         // list and state, and is told why the load did nothing.
         Alerts::post(kStateAlertTitle, "The state holds no scales: it was not loaded, and the current scales are kept.");
         ok = false;
     }
-    if (ok) {
+    // A state without a scale list keeps the current one and reads the rest.
+    if (ok && list) {
         const cJSON* item = nullptr;
         cJSON_ArrayForEach(item, list)
         {
@@ -186,7 +187,7 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
     }
     // The indexes name a scale of the list (the reference may be -1 or -2:
     // none, or the active scale).
-    const int last = static_cast<int>(loaded.size()) - 1;
+    const int last = (list ? static_cast<int>(loaded.size()) : scaleCount()) - 1;
     static constexpr std::pair<const char*, int> kIndexes[] = {{"activeScale", 0}, {"morphScale", 0}, {"refScaleIndex", -2}};
     for (const auto& [key, lo] : kIndexes) {
         if (ok && !indexUsable(tree, key, lo, last)) {
@@ -257,6 +258,7 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     publishNoteFilter();
     refreshAdjusterRatios(true);
     countHeldSteps();
+    followStateLoadOnGrid();
     postEntry(makePlainEntry(kEDLStatsRequest));
     postReferenceFollowUps();
 }

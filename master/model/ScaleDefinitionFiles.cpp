@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -131,22 +130,19 @@ bool layOutScala(const TUN::CSCL_Import& scl, ScalaLayout& layout)
 // Reads a Scala scale and its keyboard map (none: the defaults) into the
 // definition, which changes only when both are usable.
 bool importScala(ScaleDefinition& def, const std::string& name, TUN::CStringParser& sclText,
-                 TUN::CStringParser* kbmText, std::string& error, bool& mapFailed)
+                 TUN::CStringParser* kbmText, std::string& error)
 {
     TUN::CSCL_Import scl;
     if (!scl.ReadSCL(sclText)) {
         error = scl.err.GetError();
         return false;
     }
-    if (kbmText) {
-        if (!scl.ReadKBM(*kbmText)) {
-            error = scl.err.GetError();
-            mapFailed = true;
-            return false;
-        }
-    } else {
+    // A keyboard map is optional: a damaged one leaves the scale mapped one
+    // key per pitch, quietly, as a missing one does.
+    if (!kbmText)
         scl.UseDefaultKeyboardMap();
-    }
+    else if (!scl.ReadKBM(*kbmText))
+        scl.FallBackToLinearMap();
     ScalaLayout layout;
     if (!layOutScala(scl, layout)) {
         error = kOutOfRange;
@@ -518,12 +514,11 @@ bool importAnaMarkInto(ScaleDefinition& def, const std::string& path, TUN::CStri
 
 // A Scala scale with its keyboard map (null: none) into the definition.
 bool importScalaInto(ScaleDefinition& def, const std::string& path, TUN::CStringParser& sclText,
-                     const std::string& kbmPath, TUN::CStringParser* kbmText, ModelError* report)
+                     TUN::CStringParser* kbmText, ModelError* report)
 {
     std::string error;
-    bool mapFailed = false;
-    if (importScala(def, importedName(path), sclText, kbmText, error, mapFailed)) return true;
-    reportImportError(report, mapFailed ? kbmPath : path, error);
+    if (importScala(def, importedName(path), sclText, kbmText, error)) return true;
+    reportImportError(report, path, error);
     return false;
 }
 
@@ -540,16 +535,9 @@ bool ScaleDefinition::importFile(const std::string& path, unsigned channel, Mode
     }
     if (extension == "tun") return importAnaMarkInto(*this, path, text, report);
 
-    // A missing keyboard map is the normal case (the defaults); one that is
-    // there but cannot be read refuses the import.
-    const std::string kbmPath = companionKbmPath(path, channel);
-    TUN::CStringParser kbm(kbmPath);
-    const bool kbmMissing = !kbm.IsOpen() && (kbm.OpenError() == ENOENT || kbm.OpenError() == ENOTDIR);
-    if (!kbm.IsOpen() && !kbmMissing) {
-        reportImportError(report, kbmPath, "Error opening the file.");
-        return false;
-    }
-    return importScalaInto(*this, path, text, kbmPath, kbmMissing ? nullptr : &kbm, report);
+    // A keyboard map that is missing or cannot be opened counts as none.
+    TUN::CStringParser kbm(companionKbmPath(path, channel));
+    return importScalaInto(*this, path, text, kbm.IsOpen() ? &kbm : nullptr, report);
 }
 
 bool ScaleDefinition::importText(const std::string& path, std::string_view text,
@@ -561,7 +549,7 @@ bool ScaleDefinition::importText(const std::string& path, std::string_view text,
     if (extension == "tun") return importAnaMarkInto(*this, path, parser, report);
     std::optional<TUN::CStringParser> kbm;
     if (keyboardMap) kbm.emplace(TUN::CStringParser::FromText{}, *keyboardMap);
-    return importScalaInto(*this, path, parser, companionKbmPath(path, kAnyChannel), kbm ? &*kbm : nullptr, report);
+    return importScalaInto(*this, path, parser, kbm ? &*kbm : nullptr, report);
 }
 
 bool ScaleDefinition::exportTun(const std::string& path) const

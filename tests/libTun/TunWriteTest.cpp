@@ -65,9 +65,12 @@ TEST(TunWrite, HeaderIsFixed)
     CSingleScale scale;
     const std::string text = written(scale, 0, 200);
     const std::string header = std::string(";\n; This is an AnaMark tuning map file V2.00\n;\n"
-                                           "; Written by the Orvix tuning-file library\n;\n") +
+                                           "; Written by the Orvix tuning-file library\n;\n"
+                                           "; Specifications and free source code see:\n"
+                                           ";         http://www.mark-henning.de/eternity/tuningspecs.html\n;\n") +
                                "\n\n;\n; Begin of tuning file and format declaration\n;\n[Scale Begin]\n"
-                               "Format = \"AnaMark-TUN\"\nFormatVersion = 200\n\n\n";
+                               "Format = \"AnaMark-TUN\"\nFormatVersion = 200\n"
+                               "FormatSpecs = \"http://www.mark-henning.de/eternity/tuningspecs.html\"\n\n\n";
     EXPECT_EQ(text.substr(0, header.size()), header);
     const std::string end = ";\n; End of tuning file\n;\n[Scale End]\n\n\n";
     ASSERT_GT(text.size(), end.size());

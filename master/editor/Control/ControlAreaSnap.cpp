@@ -4,6 +4,7 @@
 #include "master/editor/Control/ControlArea.h"
 
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/PlugEd.h"
@@ -127,7 +128,9 @@ void ControlArea::snapMenuChosen()
         const Ratio typed = parseRatioText(entry->title.c_str());
         ratio = makeClampedRatio(typed.num, typed.den);
     } else {
-        ratio = snappedRatio(*target, snapSettings(), nullptr);
+        std::string failure;
+        ratio = snappedRatio(*target, snapSettings(), &failure);
+        if (!failure.empty()) Alerts::post("Orvix Rareri", failure.c_str());
     }
     if (!ratio) return;
     for (EDLEntryPtr& record : snapRecords(*target, *ratio)) plug.postEntry(std::move(record));

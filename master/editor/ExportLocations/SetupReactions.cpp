@@ -58,9 +58,13 @@ std::optional<bool> SetupReactions::react(const std::string& name, float v, Setu
         const std::optional<std::string> title = context.portMenuTitle ? context.portMenuTitle(port.menu) : std::nullopt;
         if (!title) return false;  // without its menu the port changes nothing
         std::string& remembered = portNames[port.menu];
-        if (*title != remembered) {
+        int& rememberedIndex = portIndexes[port.menu];
+        const int index = context.portMenuIndex ? context.portMenuIndex(port.menu) - kFirstPortItem : -1;
+        // A port that kept its name but moved to another number is opened
+        // again at the new number.
+        if (*title != remembered || index != rememberedIndex) {
             remembered = *title;
-            const int index = context.portMenuIndex ? context.portMenuIndex(port.menu) - kFirstPortItem : -1;
+            rememberedIndex = index;
             if (context.postControllerSetup) context.postControllerSetup(2 + port.menu, index, remembered);
         }
         if (prefs && (port.storeWhileRestoring || !context.restoringPorts)) prefs->setString(port.name, remembered.c_str());

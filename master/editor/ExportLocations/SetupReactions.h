@@ -41,8 +41,9 @@ public:
     std::optional<bool> react(const std::string& name, float v, SetupContext& context);
 
 private:
-    // The port names last chosen in the three port menus.
+    // The port names last chosen in the three port menus, and their numbers.
     std::string portNames[3];
+    int portIndexes[3] = {-1, -1, -1};
 };
 
 }  // namespace rareri

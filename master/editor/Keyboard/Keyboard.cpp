@@ -126,6 +126,7 @@ void Keyboard::refreshStates()
     }
     scale.keyOffset = plug.macroKeyOffset(true, true, nullptr);
     states = rareri::keyStates(scale);
+    statesMapSize = scale.mapSize;
     dropHighlight.clear();
     if (dropKey >= 0 && !dragSteps.empty())
         for (int n : dropKeys(dropKey, int(dragSteps.size()), dropAlternate)) dropHighlight.insert(n);
@@ -156,7 +157,7 @@ void Keyboard::drawKey(CDrawContext* context, int note, float offset)
     }
     const bool shownLit = lit.count(note) || dropHighlight.count(note) || note == contextKey();
     paintRect(context, body, shownLit ? kLitKeyColour : k.base);
-    if (keyWidthsNow.black > labelThreshold(plug.activeScale()->definition.mapsize)) {
+    if (keyWidthsNow.black > labelThreshold(statesMapSize)) {
         const float labelHeight = black ? std::floor(kBlackKeyHeight * 0.8f) : kWhiteKeyHeight - kBlackKeyHeight;
         const CRect label(body.left, body.bottom - labelHeight - 2, body.right, body.bottom);
         const uint32_t colour = shownLit ? litLabelColour(k) : k.labelColour;

@@ -104,6 +104,9 @@ private:
     bool relayoutNeeded = true;
     bool refreshNeeded = true;
     std::array<KeyState, 128> states{};
+    // The active scale's map size when the states were taken: drawing reads
+    // no scale.
+    int statesMapSize = 12;
     std::set<int> lit;
     KeyboardPlayer player;
     bool pressed = false;

@@ -177,6 +177,11 @@ void ScaleInfoArea::recordApplied(const EDLEntry& entry)
     }
 }
 
+void ScaleInfoArea::tuningChanged(const TuningRefresh& changed)
+{
+    if (changed.values) refreshWanted = true;
+}
+
 void ScaleInfoArea::idle()
 {
     nVaneTuningControlText* periods = editor.views.dualTuningControlText;

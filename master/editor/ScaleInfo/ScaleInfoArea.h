@@ -31,6 +31,8 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    // Shown values are texts made from preferences too (note names).
+    void tuningChanged(const TuningRefresh& changed) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;

@@ -14,6 +14,12 @@ namespace {
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr const char* kWatchdogAlertTitle = "Vesperin";
 
+// Set while this thread translates device input. A recheck asked for by a
+// failed LED send there waits for the edit worker's next check: on the input
+// thread it could close the port whose callback is running, or reach the
+// editor's port menus.
+thread_local bool translatingInput = false;
+
 uint64_t wallClockMilliseconds()
 {
     using namespace std::chrono;
@@ -203,6 +209,7 @@ void LaunchpadControl::onPortError(const std::string& text)
 
 void LaunchpadControl::recheckIfRequested()
 {
+    if (translatingInput) return;
     if (recheckRequested.exchange(false)) recheckPortsAfterError();
 }
 
@@ -292,6 +299,13 @@ void LaunchpadControl::postCode(int32_t code, GridMessage bytes)
 }
 
 void LaunchpadControl::handleInput(const GridMessage& message)
+{
+    translatingInput = true;
+    translateInput(message);
+    translatingInput = false;
+}
+
+void LaunchpadControl::translateInput(const GridMessage& message)
 {
     if (message.empty()) return;
     const uint8_t status = message[0];

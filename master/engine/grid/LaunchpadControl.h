@@ -260,6 +260,7 @@ private:
     void dropPort(Role role);
     void onPortError(const std::string& text);
     void recheckIfRequested();
+    void translateInput(const GridMessage& message);
     void postCode(int32_t code, GridMessage bytes = {});
     void handleNote(const GridMessage& message);
     void handleArrow(int controller, int value, const GridMessage& message);

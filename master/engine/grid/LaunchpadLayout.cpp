@@ -420,7 +420,6 @@ void LaunchpadControl::setBypassMode(bool on)
     } else {
         columnStep = savedColumnStep;
         rowStep = savedRowStep;
-        chordShape = savedChordShape;
         if (savedChordArea) {
             chordArea.store(true);
             for (int i = 0; i < kChordSlots; ++i) {
@@ -431,6 +430,8 @@ void LaunchpadControl::setBypassMode(bool on)
             }
             offset = layoutOffset + 3 * rowStep;
         }
+        // Only now: the pads let go above sounded without the shape.
+        chordShape = savedChordShape;
     }
     bypass.store(on);
     drawButtons();

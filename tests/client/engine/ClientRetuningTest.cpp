@@ -681,6 +681,21 @@ TEST_F(Retuning, MtsAutoSendDumpsOnARetune)
     EXPECT_EQ(plug.heldNoteCount(), 0);
 }
 
+TEST_F(Retuning, ALongSystemExclusiveMessagePassesWhole)
+{
+    std::vector<unsigned char> message(3000, 0x11);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    VstMidiSysexEvent event{};
+    event.type = kVstSysExType;
+    event.byteSize = sizeof event;
+    event.dumpBytes = static_cast<int32_t>(message.size());
+    event.sysexDump = reinterpret_cast<char*>(message.data());
+    processOne(&event);
+    block();
+    EXPECT_EQ(sysexOf(take()), (std::vector<std::vector<unsigned char>>{message}));
+}
+
 TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
 {
     set(kRetuningMethod, kMethodMtsSysex);

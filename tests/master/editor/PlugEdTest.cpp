@@ -466,6 +466,22 @@ TEST_F(RecordingFixture, GridPortRowsKeepTheirMenusAcrossOpens)
     rareriPreferences().setString("Grid Controller Out", "");
 }
 
+// The host resumes the effect, which reads the global preferences: the open
+// editor reads its own settings again on its next idle step.
+TEST_F(RecordingFixture, AResumeMakesTheOpenEditorReadItsSettingsAgain)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ed.idle();
+    ASSERT_EQ(ed.noteNameOctaveOffset.load(), -2);
+    rareriPreferences().setString("Octave Labelling Start", "0");
+    plug.resume();
+    ed.idle();
+    EXPECT_EQ(ed.noteNameOctaveOffset.load(), 0);
+    rareriPreferences().setString("Octave Labelling Start", "-2");
+    ed.close();
+}
+
 TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
 {
     RecordingEd& ed = editor();

@@ -111,6 +111,23 @@ TEST_F(PlugMacroMidi, ControllerThenItsPartnerLearnsFourteenBitControl)
     EXPECT_NEAR(parameter(kGlobalMacroParamOffset), 0.5f, 1e-6);
 }
 
+// Once another edit came after the controller learn, the partner controller
+// no longer undoes: it would undo that edit.
+TEST_F(PlugMacroMidi, APartnerAfterAnotherEditLeavesTheLearnAsItIs)
+{
+    insertMacro(kMacroTypeBend);
+    plug->clearHistories();
+    plug->setMacroLearnTarget(0);
+    host(0xB0, 7, 10);
+    ASSERT_EQ(macro().midiControl, 3);
+    post(*plug, std::make_unique<ScaleNameEDLEntry>(0, "Renamed"));
+    host(0xB0, 39, 10);
+    EXPECT_EQ(scaleName(*plug, 0), "Renamed");
+    EXPECT_EQ(macro().midiControl, 3);
+    EXPECT_EQ(macro().midiCC, 7);
+    EXPECT_EQ(plug->undoHistory.size(), 2u);
+}
+
 TEST_F(PlugMacroMidi, ANoteLearnsASwitchANoteRangeOnItsChannel)
 {
     insertMacro(kMacroTypeSwitch);

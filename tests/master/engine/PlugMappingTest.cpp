@@ -2,6 +2,9 @@
 // each with its undo.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include "master/engine/synth/Envelope.h"
+#include "master/engine/synth/PreviewSynth.h"
+
 using namespace rareri;
 
 namespace {
@@ -122,6 +125,42 @@ TEST_F(PlugMapping, DroppedStepsGrowTheMapDownward)
     EXPECT_EQ(after.mapping, before.mapping);
     redo();
     EXPECT_EQ(definition().tonickey, 58);
+}
+
+// With Alt the steps keep the colour of the key they were dropped on, also
+// where the map runs on past the last key.
+TEST_F(PlugMapping, AltDroppedStepsKeepTheKeyColour)
+{
+    auto drop = std::make_unique<KeyboardDropEDLEntry>(0, 125, true);  // F, white
+    drop->dragSteps = {3, 4, 5};
+    post(*plug, std::move(drop));
+    const ScaleDefinition after = definition();
+    EXPECT_EQ(after.tonickey, 60);
+    EXPECT_EQ(after.mapsize, 70);
+    EXPECT_EQ(after.mapping[65], 3);  // key 125
+    EXPECT_EQ(after.mapping[66], -1);
+    EXPECT_EQ(after.mapping[67], 4);  // key 127, G
+    EXPECT_EQ(after.mapping[68], -1);  // "key 128" would be a G#
+    EXPECT_EQ(after.mapping[69], 5);
+}
+
+// A click on a key that incoming MIDI holds lets the sounding note go before
+// the click's note starts.
+TEST_F(PlugMapping, AClickOnAHeldKeyReleasesItFirst)
+{
+    plug->previewSynth().setSampleRate(48000.0);
+    plug->previewSynth().noteOn(60, 0, 100);
+    plug->heldKeys[60] = 1;
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, 0, 60));
+    std::vector<float> left(64), right(64);
+    float* outputs[] = {left.data(), right.data()};
+    plug->previewSynth().render(outputs, 2, 64);
+    int sustained = 0;
+    for (int v = 0; v < PreviewSynth::kVoices; ++v) {
+        const PreviewSynth::VoiceView voice = plug->previewSynth().voice(v);
+        if (voice.active && voice.key == 60 && voice.stage != Envelope::kRelease) ++sustained;
+    }
+    EXPECT_EQ(sustained, 1);
 }
 
 TEST_F(PlugMapping, PresetMapMovesTheTonicToTheWantedColour)

@@ -357,7 +357,6 @@ TEST_F(PlugState, AStateWithValuesOutOfRangeIsRefusedWhole)
         {"morph scale 2", [](cJSON* t) { cJSON_AddNumberToObject(t, "morphScale", 2); }},
         {"reference scale 5", [](cJSON* t) { cJSON_ReplaceItemInObject(t, "refScaleIndex", cJSON_CreateNumber(5)); }},
         {"no scales", [](cJSON* t) { cJSON_ReplaceItemInObject(t, "scaleList", cJSON_CreateArray()); }},
-        {"no scale list", [](cJSON* t) { cJSON_DeleteItemFromObject(t, "scaleList"); }},
     };
     for (const auto& [what, spoil] : damages) {
         auto target = makePlugWithScales({"X"});
@@ -469,6 +468,23 @@ TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
 }
 
 }  // namespace
+
+// A state without a scale list keeps the scales and reads everything else.
+TEST_F(PlugState, AStateWithoutAScaleListKeepsTheScales)
+{
+    auto source = makePlugWithScales({"A"});
+    source->setParameter(4, 0.0f);
+    const std::string text =
+        spoiltState(stateText(*source), [](cJSON* t) { cJSON_DeleteItemFromObject(t, "scaleList"); });
+    auto target = makePlugWithScales({"X", "Y"});
+    ASSERT_NE(target->getParameter(4), 0.0f);
+    EXPECT_TRUE(load(*target, text));
+    waitForWorker(*target);
+    EXPECT_EQ(target->getParameter(4), 0.0f);
+    ASSERT_EQ(target->scaleCount(), 2);
+    EXPECT_EQ(scaleName(*target, 0), "X");
+    EXPECT_EQ(scaleName(*target, 1), "Y");
+}
 
 // An empty scale list would leave the master without a scale: the state is
 // refused, the current scales stay, and the user is told why.

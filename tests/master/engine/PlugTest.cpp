@@ -2,7 +2,11 @@
 // the apply frame, already-applied records, scale and list operations.
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include "Platform/os/Folders.h"
+
 #include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -46,6 +50,24 @@ TEST_F(PlugTest, NewInstanceHoldsOneScaleAndAnswersTheFallback)
     EXPECT_EQ(&plug->activeScale(), fallback);
     plug->listBeingReplaced.store(false);
     EXPECT_NE(&plug->activeScale(), fallback);
+}
+
+// The product's folders are made for the user and the user's group.
+TEST_F(PlugTest, TheUserFoldersAreMadeWritableForTheGroup)
+{
+    const std::string data = std::filesystem::temp_directory_path() / ("orvix-folders-" + std::to_string(::getpid()));
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const mode_t savedMask = ::umask(0);
+    makePlug();
+    ::umask(savedMask);
+    const std::string presets = userProductPresetsFolder("Orvix Rareri");
+    ::unsetenv("XDG_DATA_HOME");
+    for (const std::string& folder : {data + "/Halvane/Orvix Rareri", presets + "Scales"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0775u) << folder;
+    }
+    std::filesystem::remove_all(data);
 }
 
 TEST_F(PlugTest, IdentityAndCapabilities)

@@ -190,47 +190,44 @@ TEST_F(ScaleFiles, ChannelKbmAndFallbacks)
 
 // A keyboard map that is there but damaged refuses the import, whatever the
 // damage; the definition stays as it was.
-TEST_F(ScaleFiles, DamagedKeyboardMapsAreRefused)
+// A keyboard map is optional: one that is damaged or cannot be read leaves
+// the scale mapped one key per pitch, with the middle note, reference note and
+// frequency read before the damage, and says nothing.
+TEST_F(ScaleFiles, DamagedKeyboardMapsFallBackToOneKeyPerPitch)
 {
     const std::string twelve = "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n";
     const struct {
-        std::string text;
-        std::string error;
+        std::string text;  // empty: a folder in the map's place
+        double frequency;
     } cases[] = {
-        {kbm("12", "12", twelve, "nan"), "Line 7: Value out of range."},
-        {kbm("12", "12", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"),
-         "Line 11: Value type mismatch. Integer expected!"},
+        {kbm("12", "7", twelve, "nan"), 261.6255653005986},
+        {kbm("12", "7", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"), 440.0},
         // The reference key 69 (position 9) is silent: its frequency has no key.
-        {kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"), "Reference note is not mapped."},
+        {kbm("12", "7", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"), 440.0},
+        {"", 261.6255653005986},
     };
     const std::string scl = write("p.scl", twelvePitchScl());
     const std::string map = path("p.kbm");
     for (const auto& c : cases) {
         std::filesystem::remove(map);
+        if (c.text.empty())
+            std::filesystem::create_directory(map);
+        else
+            write("p.kbm", c.text);
         ScaleDefinition def;
         def.tonickey = 50;
-        ASSERT_TRUE(import(def, write("good.scl", kTet12Scl)));
-        cJSON* before = def.toJSON();
-        const std::string json = printJSON(before, false);
-        cJSON_Delete(before);
-
-        write("p.kbm", c.text);
-        EXPECT_FALSE(import(def, scl)) << c.text;
-        cJSON* after = def.toJSON();
-        EXPECT_EQ(printJSON(after, false), json) << c.text;
-        cJSON_Delete(after);
-        const auto posted = alerts();
-        ASSERT_EQ(posted.size(), 1u) << c.text;
-        EXPECT_EQ(posted[0].message, "In file (" + map + "), " + c.error) << c.text;
+        def.mapsize = 7;
+        ASSERT_TRUE(import(def, scl)) << c.text;
+        EXPECT_TRUE(alerts().empty()) << c.text;
+        EXPECT_EQ(def.octsize, 12) << c.text;
+        EXPECT_EQ(def.mapsize, 12) << c.text;
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(def.mapping[static_cast<size_t>(i)], i) << c.text;
+        for (int i = 0; i <= 10; ++i) expectRatio(def.steps[static_cast<size_t>(i)].ratio, pitch(i + 1), c.text);
+        expectRatio(def.period, pitch(12), c.text);
+        EXPECT_EQ(def.tonickey, 60) << c.text;
+        EXPECT_EQ(def.refkey, c.text.empty() ? 60 : 69) << c.text;
+        EXPECT_DOUBLE_EQ(def.reffreq, c.frequency) << c.text;
     }
-    // A map that is there but cannot be read at all.
-    std::filesystem::remove(map);
-    std::filesystem::create_directory(map);
-    ScaleDefinition def;
-    EXPECT_FALSE(import(def, scl));
-    const auto posted = alerts();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].message.rfind("In file (" + map + "), ", 0), 0u) << posted[0].message;
 }
 
 // In a map, degree d of an n-pitch scale is pitch d mod n raised by d div n
@@ -317,9 +314,11 @@ TEST_F(ScaleFiles, ImportFromMemory)
     cJSON_Delete(b);
     EXPECT_EQ(fromText.reffreq, 432.0);
 
+    // A damaged map in memory is passed over as one in a file is.
     ModelError error;
-    EXPECT_FALSE(fromText.importText("mem/p.scl", twelvePitchScl(), std::string_view("12\n0\n"), &error));
-    EXPECT_EQ(error.message, "In file (mem/p.kbm), Line 2: Premature end of file.");
+    EXPECT_TRUE(fromText.importText("mem/p.scl", twelvePitchScl(), std::string_view("12\n0\n"), &error));
+    EXPECT_EQ(error.message, "");
+    EXPECT_EQ(fromText.mapsize, 12);
     ScaleDefinition tun;
     std::ostringstream text;
     ASSERT_TRUE(fromFile.writeTun(text));

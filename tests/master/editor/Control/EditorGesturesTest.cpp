@@ -173,6 +173,26 @@ TEST_F(EditorGestures, SnapToRatioOnThePeriod)
     editor().close();
 }
 
+TEST_F(EditorGestures, AFailedSnapSaysWhyAndChangesNothing)
+{
+    ASSERT_TRUE(editor().open(&window));
+    setPeriod(1.4983, 1.0);
+    plug->maxTenneyHeight = 1.0;  // 3/2 is taller
+    Alerts::getInstance().takeAll();
+    ASSERT_TRUE(rightClick(kScaleInfoPeriod));
+    COptionMenu* menu = editor().popupMenu(kSnapMenu);
+    ASSERT_NE(menu, nullptr);
+    plug->clearHistories();
+    ASSERT_TRUE(menu->choose(menu, 0));
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Orvix Rareri");
+    EXPECT_EQ(alerts[0].message.rfind("Couldn't snap to ratio 1.5 ", 0), 0u) << alerts[0].message;
+    EXPECT_EQ(active().period.value(), 1.4983);
+    EXPECT_FALSE(plug->hasUndoStep());
+    editor().close();
+}
+
 TEST_F(EditorGestures, ABestApproximationSetsThePeriod)
 {
     ASSERT_TRUE(editor().open(&window));

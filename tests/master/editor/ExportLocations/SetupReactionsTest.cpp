@@ -69,7 +69,8 @@ TEST(SetupReactions, EachPreferenceHasItsEffect)
             seen.posted.push_back(std::to_string(a) + " " + std::to_string(i) + " " + n);
         };
         context.portMenuTitle = [&](int menu) { return menu == 0 ? inPort : std::nullopt; };
-        context.portMenuIndex = [](int) { return 3; };
+        int inItem = 3;
+        context.portMenuIndex = [&](int) { return inItem; };
         context.setSetupPrimeRows = [&](int rows) { seen.primeRows = rows; };
         context.showCommaRatioMenu = [&] { ++seen.commaMenus; };
         SetupReactions reactions;
@@ -106,11 +107,15 @@ TEST(SetupReactions, EachPreferenceHasItsEffect)
         react("Grid Controller In", 4.0f);
         EXPECT_EQ(rareriPreferences().getString("Grid Controller In"), "IAC Bus 1");
 
+        // The same port moved to another number is opened there.
+        inItem = 5;
+        react("Grid Controller In", 5.0f);
+
         // Without its menu the MIDI output port changes nothing at all.
         EXPECT_EQ(react("Grid Controller MIDI Out", 2.0f), false);
 
         EXPECT_EQ(seen.posted,
-                  (std::vector<std::string>{"1 0 Launchpad X", "2 1 IAC Bus 1", "2 1 IAC Bus 2"}));
+                  (std::vector<std::string>{"1 0 Launchpad X", "2 1 IAC Bus 1", "2 1 IAC Bus 2", "2 3 IAC Bus 2"}));
         EXPECT_FALSE(react("Default Export Format", 1.0f).has_value());
     }
     setBundleContentsFolder({});

@@ -90,6 +90,18 @@ TEST_F(Layout, BypassModeMovesByTwelveWhateverTheMapSize)
     EXPECT_EQ(device.layoutOffset, 60);
 }
 
+TEST_F(Layout, LeavingBypassReleasesChordAreaPadsWithoutTheShape)
+{
+    device.chordShape = {4, 7};
+    code(kGridChordAreaOn);
+    device.setBypassMode(true);
+    grid.press(proPad(0, 0));  // 60 in the chromatic layout, without the shape
+    grid.host.takeNotes();
+    device.setBypassMode(false);
+    EXPECT_EQ(grid.host.takeHostNotes(), (std::vector<Bytes>{{0x80, 60, 0}}));
+    EXPECT_EQ(device.chordShape, (std::vector<uint8_t>{4, 7}));
+}
+
 TEST_F(Layout, AHeldPadFollowsTheLayoutWithItsVelocity)
 {
     grid.press(proPad(0, 0), 90);

@@ -131,6 +131,27 @@ TEST(LaunchpadPorts, AFailedSendAlertsAndRechecksThePorts)
     EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), -1);
 }
 
+// LED feedback that fails on the input thread leaves the port and the
+// editor's menus alone there; the worker's next check does the recheck.
+TEST(LaunchpadPorts, AFailedFeedbackSendIsRecheckedByTheWorker)
+{
+    GridDevice grid(kLaunchpadProName);
+    grid.host.editorOpen = true;
+    grid.host.editorNames[LaunchpadControl::kOutRole] = "Pad LEDs";
+    ASSERT_TRUE(grid.openLeds());
+    grid.device->checkPorts();
+    takeAlerts();
+    grid.system.setPorts(Direction::output, {});
+    grid.system.failSends = true;
+    grid.device->handleInput({0xB0, 95, 0x00});  // a page button let go redraws the page buttons
+    EXPECT_FALSE(takeAlerts().empty());
+    EXPECT_TRUE(grid.host.selections.empty());
+    EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), 0);
+    grid.device->checkPorts();
+    EXPECT_EQ(grid.host.selections, (std::vector<std::pair<int, std::string>>{{1, "(none)"}}));
+    EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), -1);
+}
+
 // The input thread lights arrows and page buttons while the edit worker
 // redraws, re-opens the LED port and moves the layout.
 TEST(LaunchpadPorts, InputFeedbackAndWorkerSendsShareThePort)

@@ -4,6 +4,7 @@
 #include "tests/master/engine/PlugTestSupport.h"
 #include "tests/support/SkipOutsideCI.h"
 
+#include "master/engine/RareriPreferences.h"
 #include "master/engine/grid/LaunchpadModels.h"
 
 #include <jack/jack.h>
@@ -256,7 +257,7 @@ TEST(PlugGridJack, PortsOpenByNameAndMessagesFromAnotherClientArrive)
         ASSERT_FALSE(preferences["Grid Controller In"].empty());
         ASSERT_FALSE(preferences["Grid Controller MIDI Out"].empty());
     }
-    plug->gridPreference = [&preferences](const char* name) { return preferences[name]; };
+    for (const auto& [name, port] : preferences) rareriPreferences().setString(name.c_str(), port.c_str());
     waitForWorker(*plug);
     post(*plug, std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName));
     LaunchpadControl* device = plug->gridController();

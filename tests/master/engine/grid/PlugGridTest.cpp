@@ -4,7 +4,7 @@
 #include "tests/master/engine/PlugTestSupport.h"
 #include "tests/master/engine/grid/GridTestSupport.h"
 
-#include <map>
+#include "master/engine/RareriPreferences.h"
 
 using namespace rareri;
 
@@ -21,7 +21,10 @@ protected:
         system.setPorts(Direction::input, {"Other In", "Pad In"});
         system.setPorts(Direction::output, {"Pad LEDs", "Synth"});
         plug->gridPortFactory = system.factory();
-        plug->gridPreference = [this](const char* name) { return preferences[name]; };
+        // The ports a user chose in the setup, kept in the global preferences.
+        rareriPreferences().setString("Grid Controller In", "Pad In");
+        rareriPreferences().setString("Grid Controller Out", "Pad LEDs");
+        rareriPreferences().setString("Grid Controller MIDI Out", "");
         waitForWorker(*plug);
     }
     void TearDown() override { plug.reset(); }
@@ -45,8 +48,6 @@ protected:
     }
 
     FakeMidiSystem system;  // outlives the plug and its device
-    std::map<std::string, std::string> preferences{{"Grid Controller In", "Pad In"},
-                                                   {"Grid Controller Out", "Pad LEDs"}};
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
 };
@@ -138,6 +139,40 @@ TEST_F(PlugGrid, TheGridFollowsBypassAndTheActiveScale)
     EXPECT_FALSE(device->bypassMode());
     EXPECT_EQ(device->columnStep, 2);
     EXPECT_EQ(device->rowStep, 5);
+
+    // Another active scale brings its own steps; the first brings back its own.
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    post(*plug, std::move(insert));
+    post(*plug, std::make_unique<ScaleEDLEntry>(1, 0));
+    EXPECT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(device->columnStep, 1);
+    EXPECT_EQ(device->rowStep, 8);
+    // A new map size of the active scale moves the periods' first keys:
+    // with 7 keys, pad 7 (note 67) starts a period.
+    ASSERT_EQ(device->pad(7).kind, 0);
+    post(*plug, std::make_unique<MapEDLEntry>(1, 7, -1));
+    EXPECT_EQ(device->pad(7).kind, 1);
+    post(*plug, std::make_unique<ScaleEDLEntry>(0, 0));
+    EXPECT_EQ(device->columnStep, 2);
+    EXPECT_EQ(device->rowStep, 5);
+}
+
+TEST_F(PlugGrid, OnlyABypassChangeOfAPublishingMasterReachesTheGrid)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    LaunchpadControl* device = plug->gridController();
+    ASSERT_NE(device, nullptr);
+    // The same bypass value again leaves the grid's steps as they are.
+    device->columnStep = 3;
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_EQ(device->columnStep, 3);
+    // An instance that publishes nothing keeps its grid when bypassed.
+    plug->masterRegistered.store(false);
+    plug->setParameter(kParamBypass, 1.0f);
+    post(*plug, makePlainEntry(kEDLBypassRequest));
+    EXPECT_FALSE(device->bypassMode());
+    EXPECT_EQ(device->columnStep, 3);
 }
 
 TEST_F(PlugGrid, AStateLoadTakesTheLayoutHome)
@@ -150,6 +185,17 @@ TEST_F(PlugGrid, AStateLoadTakesTheLayoutHome)
     ASSERT_GT(size, 0);
     const std::string state(static_cast<const char*>(data), static_cast<size_t>(size));
     ASSERT_NE(plug->setChunk(const_cast<char*>(state.data()), size, false), 0);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->gridController()->layoutOffset, 60);
+
+    // Loaded at once while the editor holds the worker: the same.
+    code(kGridLayoutUpStep);
+    ASSERT_EQ(plug->gridController()->layoutOffset, 61);
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        ASSERT_NE(plug->setChunk(const_cast<char*>(state.data()), size, false), 0);
+    }
     waitForWorker(*plug);
     EXPECT_EQ(plug->gridController()->layoutOffset, 60);
 }
