@@ -289,7 +289,8 @@ bool ControlArea::processHarmonics()
     };
     source.sounding = [this](int s) { return s >= 0 && s < static_cast<int>(plug.heldStepCounts.size()) &&
                                              plug.heldStepCounts[static_cast<size_t>(s)] > 0; };
-    source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s); };
+    // The harmonics count table steps (the tonic is 0); the selection steps.
+    source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s - 1); };
     const bool reduced = editor.showHarmonicsOctaveReduced;
     source.ratio = [&scale, reduced](int s, int n, bool sub) {
         std::lock_guard<Scale> lock(*scale);

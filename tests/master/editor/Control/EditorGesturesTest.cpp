@@ -296,3 +296,68 @@ TEST_F(EditorGestures, AStateWithoutScalesShowsItsAlert)
     editor().alertDismissed();
     editor().close();
 }
+
+// The number typed into the active or morph scale field is the number the
+// field and the scale list show, which count the scales from 1.
+TEST_F(EditorGestures, ATypedScaleNumberSelectsTheScaleOfThatNumber)
+{
+    for (int n = 1; n <= 3; ++n) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = n;
+        post(std::move(insert));
+    }
+    ASSERT_EQ(plug->scaleCount(), 4);
+    const struct {
+        const char* text;
+        int index;
+    } cases[] = {{"3", 2}, {"1", 0}, {"4", 3}, {"12", 3}, {"0", 0}, {"2", 1}};
+    for (const auto& c : cases) {
+        editor().beginEdit(kParamScale);
+        editor().setParameterFromText(kParamScale, c.text, false);
+        editor().endEdit(kParamScale);
+        plug->waitUntilIdle();
+        EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), c.index) << c.text;
+    }
+    // No number: nothing changes.
+    editor().setParameterFromText(kParamScale, "x", false);
+    EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), 1);
+}
+
+// A creator's white-key layout takes a typed map start (or a reference note
+// linked to it) of a white key only; a black one is refused and changes
+// nothing.
+TEST_F(EditorGestures, AKeyOfTheOtherColourIsRefusedByAKeyColourLayout)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
+    insert->scale = 1;
+    post(std::move(insert));
+    post(std::make_unique<ScaleEDLEntry>(1, 0, false));
+    ASSERT_EQ(plug->scaleCount(), 2);
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    const auto layout = [&](int64_t tag) {
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        ASSERT_TRUE(s->scaleCache);
+        s->autoMappingTag = tag;
+        s->tonicLinked = true;
+    };
+    const struct {
+        int64_t layout;
+        int tag;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {618, kMapStartKey, "C#3", false}, {618, kMapStartKey, "D3", true},  {618, kRefKey, "F#3", false},
+        {622, kMapStartKey, "D3", false},  {622, kMapStartKey, "C#3", true}, {614, kMapStartKey, "C#3", true},
+    };
+    for (const auto& c : cases) {
+        layout(c.layout);
+        const int before = active().tonickey;
+        editor().beginEdit(c.tag);
+        editor().setParameterFromText(c.tag, c.text, false);
+        editor().endEdit(c.tag);
+        const int after = active().tonickey;
+        EXPECT_EQ(after != before, c.taken) << c.layout << " " << c.text << ": " << before << " -> " << after;
+        undo();
+    }
+}
