@@ -28,8 +28,8 @@ using namespace rareri::test;
 
 namespace {
 
-// The ratio cell of table step 2 (step index 1).
-constexpr int kStep2RatioCell = 2002;
+// The cents cell of table step 2 (step index 1).
+constexpr int kStep2CentsCell = 5002;
 
 // The wheel gesture's clock, moved by the test: a quiet pause ends it.
 int64_t wheelClockNow = 0;
@@ -92,9 +92,10 @@ struct GestureUndo : MacroFixture {
         view->onMouseUp(at, kLButton);
         settle();
     }
+    // The middle of where the view takes the mouse (a text field's text).
     static CPoint centreOf(CView* view)
     {
-        const CRect box = view->getViewSize();
+        const CRect box = view->getMouseableArea().isEmpty() ? view->getViewSize() : view->getMouseableArea();
         return view->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
     }
     // The first view of the exact class (not one derived from it).
@@ -146,14 +147,15 @@ struct GestureUndo : MacroFixture {
         return nullptr;
     }
     // The press goes to the table (its selection and edit row), which hands
-    // the drag to the cell it holds.
-    void cellDrag(nTable* table, int row, int tag, CPoint step)
+    // the drag to the cell it holds; or, throughTable false, to the cell
+    // itself, with the selection as it stands.
+    void cellDrag(nTable* table, int row, int tag, CPoint step, bool throughTable = true)
     {
         ASSERT_NE(table, nullptr);
         table->rebuild(true, true);
         CControl* cell = cellInRow(table, row, tag);
         ASSERT_NE(cell, nullptr) << tag;
-        drag(table, centreOf(cell), step);
+        drag(throughTable ? static_cast<CView*>(table) : cell, centreOf(cell), step);
     }
     void wheel(nTable* table, int row, int tag, int notches)
     {
@@ -161,6 +163,11 @@ struct GestureUndo : MacroFixture {
         table->rebuild(true, true);
         auto* cell = dynamic_cast<CTTText*>(cellInRow(table, row, tag));
         ASSERT_NE(cell, nullptr) << tag;
+        // A click on the cell makes its row the edited one.
+        CPoint at = table->frameToLocal(centreOf(cell));
+        table->onMouseDown(at, kLButton);
+        table->onMouseUp(at, kLButton);
+        settle();
         const CRect box = cell->getViewSize();
         const CPoint inside(box.left + 2, box.top + 2);
         for (int n = 0; n < notches; ++n) {
@@ -204,7 +211,7 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
              t.showPage(0);
              t.selectTableSteps();
          },
-         steps, [](GestureUndo& t) { t.cellDrag(t.find<TuningTable>(), 2, kStep2RatioCell, CPoint(0, -10)); }},
+         steps, [](GestureUndo& t) { t.cellDrag(t.find<TuningTable>(), 2, kStep2CentsCell, CPoint(0, -10), false); }},
         {"line-graph marker drag", true,
          [](GestureUndo& t) {
              t.showPage(2, 0);
@@ -269,7 +276,7 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
          [](GestureUndo& t) {
              return std::vector<double>{t.plug->getParameter(8), t.plug->getParameter(9)};
          },
-         [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10)); }},
+         [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10), false); }},
     };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
@@ -294,9 +301,9 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
     }
 }
 
-// Another scale made active while a cell is dragged: the drag goes on from
-// the new scale's own steps, and the selected row moves with the dragged one
-// by the same amount, never to the old scale's ratios.
+// Another scale made active while a cents cell is dragged: the drag goes on
+// from the new scale's own steps, and the selected row moves with the
+// dragged one by the same amount, never to the old scale's ratios.
 TEST_F(GestureUndo, AScaleSwitchMidDragMovesTheNewScaleFromItsOwnSteps)
 {
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
@@ -304,17 +311,19 @@ TEST_F(GestureUndo, AScaleSwitchMidDragMovesTheNewScaleFromItsOwnSteps)
     apply(std::move(insert));
     apply(std::make_unique<RatioEDLEntry>(1, 6.0, 5.0, true, 1));
     apply(std::make_unique<RatioEDLEntry>(1, 7.0, 5.0, true, 2));
+    apply(std::make_unique<ScaleEDLEntry>(0, 0, false));
+    ASSERT_EQ(plug->activeIndex.load(), 0);
     showPage(0);
     selectTableSteps();
     auto* table = find<TuningTable>();
     table->rebuild(true, true);
-    CControl* cell = cellInRow(table, 2, kStep2RatioCell);
+    CControl* cell = cellInRow(table, 2, kStep2CentsCell);
     ASSERT_NE(cell, nullptr);
-    CPoint at = table->frameToLocal(centreOf(cell));
-    ASSERT_NE(table->onMouseDown(at, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    CPoint at = cell->frameToLocal(centreOf(cell));
+    ASSERT_EQ(cell->onMouseDown(at, kLButton), kMouseEventHandled);
     CPoint to = at;
     to.y -= 10;
-    table->onMouseMoved(to, kLButton);
+    cell->onMouseMoved(to, kLButton);
     settle();
 
     apply(std::make_unique<ScaleEDLEntry>(1, 0, false));
@@ -323,10 +332,11 @@ TEST_F(GestureUndo, AScaleSwitchMidDragMovesTheNewScaleFromItsOwnSteps)
     const double dragged = stepRatio(1), along = stepRatio(2);
     EXPECT_EQ(along, 7.0 / 5.0);
     to.y -= 10;
-    table->onMouseMoved(to, kLButton);
+    cell->onMouseMoved(to, kLButton);
     settle();
-    table->onMouseUp(to, kLButton);
+    cell->onMouseUp(to, kLButton);
     settle();
+    // Cents cells move the selected rows by the same number of cents.
     EXPECT_NE(stepRatio(1), dragged);
-    EXPECT_NEAR(stepRatio(2) - along, stepRatio(1) - dragged, 1e-9);
+    EXPECT_NEAR(std::log2(stepRatio(2) / along), std::log2(stepRatio(1) / dragged), 1e-6);
 }

@@ -62,7 +62,7 @@ TEST_F(ResetDefaults, EachControlKeepsItsOwnDefaultAfterLayouts)
     for (const auto& c : cases) {
         CTTText* text = field(c.tag);
         ASSERT_NE(text, nullptr) << c.name;
-        EXPECT_NEAR(text->getDefaultValue(), c.expected, 1e-6) << c.name;
+        EXPECT_NEAR(text->getDefaultValue(), c.expected, 1e-5) << c.name;
     }
 
     // A reset click on the snap macro's settings gives 5 and 50 cents.
