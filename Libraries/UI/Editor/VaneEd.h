@@ -205,8 +205,6 @@ public:
     virtual void updateMidiLearnMarks();
     // Arms a learn of tag with its blink, as the learn menu does.
     void learnMidiFor(int tag) { midiLearn.learn(tag); }
-    // The tag being learned and blinking; -1 when none.
-    int learningMidiTag() const { return midiLearn.learningTag(); }
 
     // Where the editor shows queued alerts (not owned; null: they wait).
     void setAlertPresenter(AlertPresenter* presenter) { alertPresenter = presenter; }
