@@ -65,7 +65,9 @@ unsigned char virtualKey(KeySym sym)
 {
     switch (sym) {
         case XK_BackSpace: return VKEY_BACK;
-        case XK_Tab: return VKEY_TAB;
+        case XK_Tab:
+        // Shift+Tab: most keyboard maps send the left tab then.
+        case XK_ISO_Left_Tab: return VKEY_TAB;
         case XK_Return: return VKEY_RETURN;
         case XK_Escape: return VKEY_ESCAPE;
         case XK_space: return VKEY_SPACE;

@@ -40,6 +40,9 @@ public:
     virtual void tuningChanged(const TuningRefresh& /*changed*/) {}
     // After the views were built, and before they go.
     virtual void viewsOpened() {}
+    // After every layout, which gave each control the effect's default of
+    // its tag: an area gives its own controls the defaults they have instead.
+    virtual void laidOut() {}
     virtual void viewsClosing() {}
     // The area's settings and its part of the saved view state (its own
     // object in "uiState" under "settings").

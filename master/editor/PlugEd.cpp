@@ -435,6 +435,7 @@ void PlugEd::layout()
     heights.helpHeight = int(kHelpHeight);
     baseHeight = float(editorHeight(heights) - (help ? int(kHelpHeight) : 0));
     VaneEd::layout();
+    for (auto& area : areas) area->laidOut();
     // No help line in keyboard-only mode.
     if (!helpLineShown(uiLayoutMode, help)) VGEditor::setParameter(kHideTooltips, 1.0f);
     const bool keyboardShown = placeBoxViews();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 
 namespace rareri {
@@ -84,18 +85,50 @@ double ratioToSliderValue(const Ratio& r)
 
 double sliderValueToRatio(double x) { return std::pow(2.0, (2.0 * x - 1.0) * 20.0); }
 
+namespace {
+
+// The leading whole number of a text as atoi reads it (spaces, a sign, then
+// digits), without atoi's overflow: each digit is exact up to 2^53, far
+// beyond any term an approximation has.
+double leadingWholeNumber(const char* text)
+{
+    while (*text == ' ' || *text == '\t') ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    double value = 0.0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10.0 + double(*text - '0');
+    return negative ? -value : value;
+}
+
+// A term as a label shows it: a whole number in full (never "1.04858e+06"),
+// anything else with every digit a double holds.
+void writeTerm(std::ostream& out, double term)
+{
+    std::ostringstream text;
+    if (std::isfinite(term) && term == std::floor(term) && std::fabs(term) < kTwoTo64)
+        text << std::fixed << std::setprecision(0) << term;
+    else
+        text << std::setprecision(17) << term;
+    out << text.str();
+}
+
+}  // namespace
+
 Ratio parseRatioText(const char* text)
 {
     if (!text) return {1.0, 1.0};
-    Ratio r{static_cast<double>(std::atoi(text)), 1.0};
-    if (const char* slash = std::strchr(text, '/')) r.den = static_cast<double>(std::atoi(slash + 1));
+    Ratio r{leadingWholeNumber(text), 1.0};
+    if (const char* slash = std::strchr(text, '/')) r.den = leadingWholeNumber(slash + 1);
     return r;
 }
 
 std::string formatApproximation(const RatioApproximation& a)
 {
     std::ostringstream out;
-    out << a.num << "/" << a.den << " (Prime limit=" << static_cast<uint64_t>(a.primeLimit) << ", Error=";
+    writeTerm(out, a.num);
+    out << "/";
+    writeTerm(out, a.den);
+    out << " (Prime limit=" << static_cast<uint64_t>(a.primeLimit) << ", Error=";
     out.precision(3);
     out << a.error << ")\n";
     return out.str();

@@ -61,10 +61,11 @@ double ratioToSliderValue(const Ratio& r);
 // Inverse of ratioToSliderValue: 2^((2x - 1) * 20).
 double sliderValueToRatio(double x);
 
-// "n/d ..." -> n/d (atoi rules); null gives 1/1, a text without '/' n/1.
+// "n/d ..." -> n/d (the leading whole numbers as atoi reads them, without
+// its overflow); null gives 1/1, a text without '/' n/1.
 Ratio parseRatioText(const char* text);
 
-// Menu label: "3/2 (Prime limit=3, Error=0.123)\n".
+// Menu label: "3/2 (Prime limit=3, Error=0.123)\n"; whole terms in full.
 std::string formatApproximation(const RatioApproximation& a);
 
 // 1 when *a > *b, -1 when smaller, 0 when equal or unordered.

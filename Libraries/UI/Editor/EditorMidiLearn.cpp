@@ -78,6 +78,13 @@ void EditorMidiLearn::handleChoice(int index)
     }
 }
 
+void EditorMidiLearn::learn(int tag)
+{
+    menuTag = tag;
+    menuMode = 0;
+    handleChoice(0);
+}
+
 void EditorMidiLearn::cancel()
 {
     editor.setLearnBlink(false);

@@ -28,6 +28,10 @@ public:
     bool controlModifierClicked(CControl* control, int32_t buttons);
     void fillMenu(COptionMenu* menu, nCanMIDILearn* learnable, int tag);
     void handleChoice(int index);
+    // Arms a learn of tag as the menu's "Learn" would (for controls the
+    // product offers learning from a menu of its own): an earlier learn
+    // stops blinking, the controls of tag blink.
+    void learn(int tag);
     // Stops an armed learn and its blink.
     void cancel();
     void collectControls(int tag);

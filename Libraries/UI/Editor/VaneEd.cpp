@@ -281,9 +281,11 @@ void VaneEd::layout()
     if (presets.menu) presets.menu->setTransparency(true);
     presetLoaded();
 
+    // Preference rows keep the schema's defaults their rows gave them.
     if (plug)
         for (int i = 0; i < getControlCount(); ++i)
-            getControl(i)->setDefaultValue(plug->getDefaultNormalised(getTagOfIndex(i)));
+            if (const int tag = getTagOfIndex(i); preferenceEntryOf(tag) < 0)
+                getControl(i)->setDefaultValue(plug->getDefaultNormalised(tag));
     if (effect)
         for (int i = 0; i < parameterCount; ++i) setParameter(i, effect->getParameter(i));
     setParameter(guiTags.mode, float(uiMode));

@@ -203,6 +203,8 @@ public:
     virtual void collectLearnableControls(int tag);
     virtual void setLearnBlink(bool on);
     virtual void updateMidiLearnMarks();
+    // Arms a learn of tag with its blink, as the learn menu does.
+    void learnMidiFor(int tag) { midiLearn.learn(tag); }
 
     // Where the editor shows queued alerts (not owned; null: they wait).
     void setAlertPresenter(AlertPresenter* presenter) { alertPresenter = presenter; }

@@ -288,7 +288,8 @@ bool ControlArea::processHarmonics()
         return scale->displayHarmonics.test(static_cast<size_t>(s));
     };
     source.sounding = [this](int s) { return plug.isStepSounding(s); };
-    source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s); };
+    // The harmonics count table steps (the tonic is 0); the selection steps.
+    source.selected = [this](int s) { return editGestures.isStepSelected && editGestures.isStepSelected(s - 1); };
     const bool reduced = editor.showHarmonicsOctaveReduced;
     source.ratio = [&scale, reduced](int s, int n, bool sub) {
         std::lock_guard<Scale> lock(*scale);

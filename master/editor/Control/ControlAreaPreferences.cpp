@@ -5,6 +5,7 @@
 #include "master/editor/Control/ControlArea.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/os/Alerts.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "master/editor/Control/TagRanges.h"
@@ -14,6 +15,7 @@
 #include "master/engine/Plug.h"
 #include "master/engine/RareriPreferences.h"
 
+#include <string>
 #include <strings.h>
 
 namespace rareri {
@@ -76,6 +78,11 @@ void ControlArea::enterCustomComma(const char* text)
             if (const int shown = editor.snapPreferenceTags[slot]; shown >= 0)
                 editor.setParameter(shown, editor.getTagValue(shown));
     }
+    if (!comma && text && text[0] != '\0')
+        Alerts::post("Orvix Rareri", ("\"" + std::string(text) +
+                                      "\" is no comma: a comma is a ratio above 1/1 of two terms above 0. Nothing was "
+                                      "changed.")
+                                         .c_str());
     // Typed or refused, the entry is over: the field waits for "Custom..."
     // again.
     editor.customCommaActive = false;

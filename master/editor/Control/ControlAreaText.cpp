@@ -240,6 +240,9 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                 mapSize = scale->definition.mapsize;
                 if (tag == kRefKey && known)
                     known = std::find(scale->mappedKeys.begin(), scale->mappedKeys.end(), key) != scale->mappedKeys.end();
+                // A new map start (a linked reference note moves it too) keeps
+                // to the colour of a creator's key layout.
+                if (known && (tag == kMapStartKey || scale->tonicLinked)) known = takesMapStart(*scale, key);
             }
             if (!known) {
                 // Refused: the field shows the unchanged value again.
@@ -283,6 +286,19 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             }
             group->children.push_back(std::move(mode));
             plug.postEntry(std::move(group));
+            return true;
+        }
+        case kParamScale:
+        case kParamMorphScale: {
+            // The number typed is the number the field and the list show,
+            // which counts the scales from 1.
+            if (!startsWithNumber(text)) {
+                showTag(tag, plug.getParameter(tag));
+                return true;
+            }
+            const double shown = std::trunc(parseNumber(text));
+            const int index = static_cast<int>(std::clamp(shown - 1.0, 0.0, double(plug.scaleCount() - 1)));
+            showTag(tag, plug.toNormalised(tag, static_cast<float>(index)));
             return true;
         }
         case kSynthVolumeTag: {

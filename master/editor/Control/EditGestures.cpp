@@ -24,6 +24,13 @@ int rowOfTag(int tag)
     return -1;
 }
 
+// The selected macro's step amounts and discrete values, and the enable
+// column of its prime table (its exponent columns are the macro's parameter
+// ids).
+constexpr int kMacroStepAmount = 651;
+constexpr int kMacroDiscreteValue = 654;
+constexpr int kMacroPrimeTableEnable = 704;
+
 constexpr int kGlobalMacroBase = 8;
 constexpr int kScaleMacroBase = 154;
 constexpr int kLastMacroParameter = 299;
@@ -229,8 +236,17 @@ bool EditGestures::groupsRecords(int tag)
         case kMacroSnapPrimeLimit:
         case kMacroSnapError:
         case kMacroSnapTenneyHeight:
-        case kMacroSnapCompoundLimit: return true;
-        default: return controlRoute(tag) == ControlRoute::creatorValue;
+        case kMacroSnapCompoundLimit:
+        // A macro's step amounts and discrete values, dragged or turned by
+        // the wheel, and the cells of its prime table.
+        case kMacroStepAmount:
+        case kMacroDiscreteValue:
+        case kMacroPrimeTableEnable:
+        case kMacroSnapPrimeTableMinExp:
+        case kMacroSnapPrimeTableMaxExp: return true;
+        // A tuning-table cell or a graph's step marker: the records of its
+        // moves and the rows that moved with them.
+        default: return rowOfTag(tag) >= 0 || controlRoute(tag) == ControlRoute::creatorValue;
     }
 }
 

@@ -86,10 +86,11 @@ private:
         bool driftingTranspose = false;  // a Transpose in use that may drift
     };
     MacroKind macroKind(int parameter);
-    // The records a drag of a scale setting or a creator parameter posts
-    // form one undo step: one engine edit group while any such gesture is
-    // open. (The tuning table's cells group their gestures themselves, host
-    // parameters have theirs, and a button's click is no drag.)
+    // The records a drag (or a wheel run) of a scale setting, a creator
+    // parameter, a tuning-table cell, a graph's step marker, a macro's step
+    // value or a prime-table cell posts form one undo step: one engine edit
+    // group while any such gesture is open. (Host parameters have their own
+    // undo group, and a button's click is no drag.)
     static bool groupsRecords(int tag);
 
     Plug& plug;

@@ -36,7 +36,7 @@ inline constexpr int32_t kAllHarmonicNumbers = 99;
 
 struct HarmonicRecord {
     int n = 0;  // the (n + 1)-th harmonic
-    int step = 0;
+    int step = 0;  // table step (the tonic is 0)
     double num = 1.0;
     double den = 1.0;
     bool subharmonic = false;

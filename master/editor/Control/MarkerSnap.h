@@ -18,11 +18,11 @@ enum class SnapSource { harmonics = 0, measureGrid = 1, referenceScale = 2 };
 
 struct MarkerSnapContext {
     SnapSource source = SnapSource::referenceScale;
-    int editedStep = 0;  // step index of the dragged marker
-    // Harmonics: the records shown, and the steps that move with the drag
-    // (their harmonics move too). No harmonics without a tuning table.
+    int editedStep = 0;  // table step of the dragged marker (the tonic is 0)
+    // Harmonics: the records shown, and the table steps that move with the
+    // drag (their harmonics move too). No harmonics without a tuning table.
     const std::vector<HarmonicRecord>* harmonics = nullptr;
-    std::function<bool(int stepIndex)> moves;
+    std::function<bool(int tableStep)> moves;
     // Measure grid: the dragging graph's tick step in units (1 at least).
     LIMConvert measure;
     int tickUnits = 1;

@@ -64,8 +64,9 @@ std::optional<Ratio> typedCommaRatio(const char* text)
     double b = numberOf(separator + 1, separator + 1 + std::strlen(separator + 1));
     if (b == 0.0) b = 1.0;
     if (*separator == ':') std::swap(a, b);
-    // A comma is an interval above the unison.
-    if (!(a / b > 1.0) || !std::isfinite(a / b)) return std::nullopt;
+    // A comma is an interval above the unison, of two terms above 0 (snapping
+    // reads no other).
+    if (!(a > 0.0 && b > 0.0) || !(a / b > 1.0) || !std::isfinite(a / b)) return std::nullopt;
     if (whole(a) && whole(b)) return a / b > kLargestComma ? Ratio{kLargestComma, 1.0} : Ratio{a, b};
     return Ratio{std::clamp(a / b, kSmallestComma, kLargestComma), 1.0};
 }

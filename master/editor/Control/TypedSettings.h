@@ -27,7 +27,7 @@ int typedPrimeLimit(const char* text);
 Ratio typedSnapError(const char* text, const LIMConvert& measure);
 
 // A custom comma: "a/b" or "a:b" (b/a), or a plain number; a ratio not above
-// 1/1 is refused (nothing). Whole terms stay exact (at most 2^20), other
+// 1/1 or with a term not above 0 is refused (nothing). Whole terms stay exact (at most 2^20), other
 // values become a decimal over 1 between 1.000001 and 2^20.
 std::optional<Ratio> typedCommaRatio(const char* text);
 

@@ -84,6 +84,8 @@ CView* parameterRow(const CRect& rect, int c, int i, const CreatorParamEntry& en
             if (auto* menu = dynamic_cast<DynamicMenu*>(view->getValueControl())) {
                 menu->setDisabled(false);
                 menu->setWheelDisabled(false);
+                // A wheel notch steps to the next or previous choice.
+                menu->setWheelTag(kCreatorOptionTags + 1000 * c + i);
                 menu->setDisabledColour(kGreyText);
                 menu->setValue(float(spec.defaultValue.intValue));
             }

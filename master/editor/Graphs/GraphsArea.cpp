@@ -226,9 +226,12 @@ void GraphsArea::invalidateAll(bool rescan)
 void GraphsArea::viewsOpened()
 {
     table = findTuningTable(editor.getFrame());
-    // The harmonics of selected steps follow the table's selection.
+    // The rows that move with an edit and the harmonics of selected steps
+    // follow the table's selection (the table counts the tonic as step 0).
     if (ControlArea* control = controlAreaOf(editor))
-        control->gestures().isStepSelected = [this](int step) { return table && table->isStepSelected(step); };
+        control->gestures().isStepSelected = [this](int stepIndex) {
+            return table && table->isStepSelected(stepIndex + 1);
+        };
     if (ControlArea* control = controlAreaOf(editor))
         control->gestures().markerSnap = [this](int s, double r) { return snapDraggedMarker(s, r); };
     harmonicsPage = false;
@@ -243,13 +246,14 @@ MarkerMove GraphsArea::snapDraggedMarker(int s, double r)
     Plug& plug = editorPlug(editor);
     MarkerSnapContext context;
     context.source = SnapSource(std::clamp(editor.snapSource, 0, 2));
-    context.editedStep = s;
+    // Harmonics belong to table steps (the tonic is 0, step index s is s + 1).
+    context.editedStep = s + 1;
     switch (context.source) {
         case SnapSource::harmonics:
             // The harmonics are the tuning table's: none without it.
             if (!table) return {};
             context.harmonics = &control->harmonics().records();
-            context.moves = [this](int i) { return table->isStepSelected(i + 1); };
+            context.moves = [this](int tableStep) { return table->isStepSelected(tableStep); };
             break;
         case SnapSource::measureGrid:
             context.measure = plug.getLIMConvert();

@@ -411,14 +411,14 @@ bool MacroArea::triggerChanged(int tag, int item, int m)
 
 void MacroArea::toggleTriggerLearn(int learnTag)
 {
-    MidiMap& map = MidiMap::instance();
-    if (map.learningParameter() == learnTag) {
-        map.armLearn(-1);
+    if (MidiMap::instance().learningParameter() == learnTag) {
+        tellEditor(kCancelMIDILearn, 0.0f);
         return;
     }
-    // One learn at a time: a macro's own learn ends first.
+    // One learn at a time: a macro's own learn ends first; the editor's
+    // learn ends a parameter's and makes the trigger's read-out blink.
     plug.setMacroLearnTarget(-1);
-    map.armLearn(learnTag);
+    editor.learnMidiFor(learnTag);
 }
 
 MenuActions& MacroArea::buildTriggerMenu(int tag)
@@ -803,6 +803,8 @@ void MacroArea::registerWidgets(WidgetRegistry& registry)
         },
         {"fill", "pagenumber"});
 }
+
+void MacroArea::laidOut() { prepareSettingControls(); }
 
 void MacroArea::viewsOpened()
 {

@@ -35,6 +35,8 @@ public:
     void recordApplied(const EDLEntry& entry) override;
     void idle() override;
     void viewsOpened() override;
+    // The setting controls get their neutral defaults again after a layout.
+    void laidOut() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;
     void writeSettings(cJSON* state) override;

@@ -14,9 +14,7 @@
 #include "master/model/Macros.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 
 namespace rareri {
 
@@ -123,6 +121,7 @@ void PrimeTablesArea::writeSettings(cJSON* state)
 
 void PrimeTablesArea::idle()
 {
+    copyPrimesIntoSetup();
     if (!macroPrimeTable && !setupPrimeTable) return;
     if (editor.selectedMacro != shownMacro) settingsDirty = true;
     if (!settingsDirty) return;
@@ -140,6 +139,11 @@ void PrimeTablesArea::refreshTables()
     for (const auto& [table, setup] : tables) {
         if (!table) continue;
         const SnapSettings read = readSnapSettings(setup);
+        if (!read.read) {
+            // The engine is busy: the next frame shows the settings.
+            settingsDirty = true;
+            continue;
+        }
         const int rows = read.found ? std::clamp(read.primeLimit - 1, 0, int(read.table.size())) : 0;
         if (rows != table->getRowCount()) {
             table->setRowCount(rows);
@@ -166,14 +170,15 @@ int PrimeTablesArea::selectedMacroInList() { return editor.selectedMacro < 0 ? -
 
 PrimeTablesArea::SnapSettings PrimeTablesArea::readSnapSettings(bool setup)
 {
-    // Records this editor posted before come first (a bounded wait: a busy
-    // engine leaves the read to the state it has).
+    // Read only while no drain runs (each wait at most 10 ms): a busy
+    // engine leaves the settings unread.
+    // Records this editor posted just before (a cell edit before a copy)
+    // come first, when the engine takes them within the hold's own bound.
     Plug& effect = plug();
-    effect.waitForIdle(std::chrono::milliseconds(100));
-    std::condition_variable waiter;
-    effect.setHold(true, &waiter);
-    effect.waitWhileApplying();
+    if (!effect.isHeld()) effect.waitForIdle(EngineHold::kDrainWait);
+    EngineHold hold(effect, holdSignal);
     SnapSettings read;
+    if (!hold.obtained()) return read;
     if (setup) {
         read = {effect.primeLimit, effect.maxError, effect.maxTenneyHeight, effect.compoundLimit, effect.primeSettings,
                 true};
@@ -187,7 +192,7 @@ PrimeTablesArea::SnapSettings PrimeTablesArea::readSnapSettings(bool setup)
             read = {m.primeLimit, m.convertError, m.tenneyHeight, m.compoundLimit, m.primeSettings, true};
         }
     }
-    effect.setHold(false, nullptr);
+    read.read = true;
     return read;
 }
 
@@ -246,7 +251,10 @@ void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, f
     TableEdit& edit = setup ? setupTable : macroTable;
     const int macro = setup ? -1 : editor.selectedMacro;
     if (!setup && macro < 0) return;
-    const PrimeSettings table = readSnapSettings(setup).table;
+    // The engine's settings, or while it is busy those the table shows.
+    const SnapSettings read = readSnapSettings(setup);
+    const PrimeTable* shown = setup ? setupPrimeTable : macroPrimeTable;
+    const PrimeSettings table = read.read ? read.table : shown ? shown->shownSettings() : PrimeSettings();
     const int plain = column == PrimeColumn::enable ? (value != 0.0f ? 1 : 0) : exponentOfCellValue(value);
     if (!edit.pressedRows.empty()) {
         // The edited column's values at the press: a drag moves every row
@@ -261,8 +269,10 @@ void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, f
         plug().setParameterAutomated(tag, value);
         return;
     }
+    // A Setup cell is a preference, no edit of the tuning: it leaves the redo
+    // history as it is.
     auto entry = std::make_unique<PrimeTableParamEDLEntry>(tableTag, uint64_t(tag), setup ? -1 : selectedMacroScale(),
-                                                           setup ? -1 : selectedMacroInList());
+                                                           setup ? -1 : selectedMacroInList(), !setup);
     for (const auto& [row, stored] : edits) entry->paramChanges.push_back({row, double(stored)});
     const int stored = edits.front().second;
     plug().postEntry(std::move(entry));
@@ -275,7 +285,8 @@ void PrimeTablesArea::copySetupIntoMacro()
     const int macro = selectedMacroInList();
     const SnapSettings setup = readSnapSettings(true);
     const SnapSettings own = readSnapSettings(false);
-    if (!own.found) return;
+    // A busy engine left one of them unread: nothing is copied.
+    if (!own.found || !setup.found) return;
     auto group = std::make_unique<EDLGroupEntry>();
     auto param = [&](int tag, double now, double wanted) {
         if (now != wanted) group->children.push_back(std::make_unique<MacroParamEDLEntry>(scale, macro, tag, wanted));
@@ -308,7 +319,8 @@ void PrimeTablesArea::copyMacroIntoSetup()
 {
     const SnapSettings setup = readSnapSettings(true);
     const SnapSettings own = readSnapSettings(false);
-    if (!own.found) return;
+    // A busy engine left one of them unread: nothing is copied.
+    if (!own.found || !setup.found) return;
     // Through the Setup's own controls: the preferences store and show them.
     auto set = [this](int tag, float value) {
         if (tag < 0) return;
@@ -323,14 +335,21 @@ void PrimeTablesArea::copyMacroIntoSetup()
         set(tags[1], float((1200.0 * std::log2(own.maxError.value()) - 0.01) / 1199.99));
     if (own.tenneyHeight != setup.tenneyHeight) set(tags[2], float(own.tenneyHeight));
     if (own.compoundLimit != setup.compoundLimit) set(tags[3], float(own.compoundLimit));
+    pendingPrimeCopy = {selectedMacroInList(), selectedMacroScale()};
+    copyPrimesIntoSetup();
+}
+
+void PrimeTablesArea::copyPrimesIntoSetup()
+{
+    if (!pendingPrimeCopy) return;
+    // The engine reads the Setup's primes as it applies: the copy waits for
+    // a moment it is held (the next frame tries again).
     Plug& effect = plug();
-    effect.waitForIdle(std::chrono::milliseconds(100));
-    std::condition_variable waiter;
-    effect.setHold(true, &waiter);
-    effect.waitWhileApplying();
-    effect.copyMacroPrimesToSetup(selectedMacroInList(), selectedMacroScale());
+    EngineHold hold(effect, holdSignal);
+    if (!hold.obtained()) return;
+    effect.copyMacroPrimesToSetup(pendingPrimeCopy->macro, pendingPrimeCopy->scale);
     effect.applyGlobalPreferences();
-    effect.setHold(false, nullptr);
+    pendingPrimeCopy.reset();
     settingsDirty = true;
 }
 

@@ -3,6 +3,7 @@
 // Setup's "SNAP PRIMES"): their cell edits, resets and the macro's snap
 // menu, all as records the engine applies.
 
+#include "master/editor/Control/EngineHold.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/PrimeTables/PrimeCellEdits.h"
@@ -10,6 +11,7 @@
 #include "master/model/Ratio.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace rareri {
@@ -75,7 +77,8 @@ private:
         double tenneyHeight = 0.0;
         int compoundLimit = 0;
         PrimeSettings table;
-        bool found = false;
+        bool found = false;  // the macro exists (always for the Setup)
+        bool read = false;   // false: the engine was busy, nothing was read
     };
     SnapSettings readSnapSettings(bool setup);
     void editCell(int tag, uint64_t tableTag, PrimeColumn column, float value);
@@ -83,6 +86,14 @@ private:
     // The macro's snap values go to the Setup's preference controls, its
     // prime table into the Setup's (a preference change, not an edit).
     void copyMacroIntoSetup();
+    // The macro's prime table into the Setup's, once the engine is held.
+    void copyPrimesIntoSetup();
+    struct PrimeCopy {
+        int macro;
+        int scale;
+    };
+    std::optional<PrimeCopy> pendingPrimeCopy;
+    HoldSignal holdSignal;
     // A press or focus move reached row with the rows selected: the edit
     // set of the table, each row with its current value of every column.
     void rowReached(bool setup, int row, const std::vector<int>& selected);

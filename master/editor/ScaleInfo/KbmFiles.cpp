@@ -182,6 +182,7 @@ bool KbmFiles::import(const std::string& path, int index)
     if (index >= plug.scaleCount()) return false;
     auto map = std::make_unique<KbmMapping>();
     bool clearAutoMap = false;
+    bool linked = false;
     bool read = false;
     std::string text;
     if (readSmallFile(path, text)) {
@@ -190,6 +191,7 @@ bool KbmFiles::import(const std::string& path, int index)
         std::istringstream in(text);
         read = readKbmStream(in, *map, handle->definition.octsize);
         clearAutoMap = holdsAutoMapping(*handle);
+        linked = handle->tonicLinked;
     }
     if (!read) {
         alert(baseName(path) + " : Error reading kbm file.");
@@ -197,12 +199,20 @@ bool KbmFiles::import(const std::string& path, int index)
     }
     auto group = std::make_unique<EDLGroupEntry>();
     if (clearAutoMap) group->children.push_back(autoMapClearingRecord(index));
+    // A reference note linked to the map start would take the file's
+    // frequency to the map start: the file's own reference note keeps it.
+    const bool unlink = linked && map->referenceNote != map->middleNote;
+    if (unlink) group->children.push_back(std::make_unique<TonicLinkEDLEntry>(index, false));
     auto record = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kKbmMap, index);
     record->presetTag = kNoPresetTag;
     record->octaves = -1;
     record->kbmMapping = std::move(map);
     group->children.push_back(std::move(record));
     plug.postEntry(std::move(group));
+    if (unlink)
+        alert(baseName(path) +
+              " : its reference note is not its map start, so REF NOTE is no longer linked to MAP START; the "
+              "reference note and frequency are the file's.");
     return true;
 }
 

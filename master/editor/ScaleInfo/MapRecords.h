@@ -16,4 +16,8 @@ std::unique_ptr<KeyboardMenuEDLEntry> autoMapClearingRecord(int index);
 // A creator built the scale and it keeps an automatic-mapping choice.
 bool holdsAutoMapping(const Scale& scale);
 
+// A creator's white-key or black-key layout lays its map from keys of its
+// own colour only: false for a map start key of the other colour.
+bool takesMapStart(const Scale& scale, int key);
+
 }  // namespace rareri

@@ -286,12 +286,24 @@ void TuningTableArea::postChanges(const std::vector<StepChange>& changes)
     post(std::move(group));
 }
 
+const StepSnapshot* TuningTableArea::gestureStart()
+{
+    if (gestureDepth == 0) return nullptr;
+    // Another scale made active mid-gesture: the gesture goes on from that
+    // scale's steps, never from the old one's.
+    if (const int active = activeScaleIndex(); !gestureSteps || gestureStepsScale != active) {
+        gestureSteps = currentSteps();
+        gestureStepsScale = active;
+    }
+    return &*gestureSteps;
+}
+
 void TuningTableArea::editStep(
     int, const std::function<std::vector<StepChange>(const StepSnapshot&, std::vector<int>)>& edit)
 {
     if (table) table->clearPendingClick();
-    const StepSnapshot steps = gestureSteps ? *gestureSteps : currentSteps();
-    postChanges(edit(steps, selectedSteps()));
+    const StepSnapshot* start = gestureStart();
+    postChanges(edit(start ? *start : currentSteps(), selectedSteps()));
 }
 
 bool TuningTableArea::controlChanged(int tag, float value)
@@ -620,7 +632,7 @@ bool TuningTableArea::cellTextTyped(int tag, const std::string& text)
     settings.measure = measure();
     settings.valueDisplay = editor.valueDisplay;
     settings.isSelected = [this](int stepIndex) { return table && table->isStepSelected(stepIndex + 1); };
-    if (gestureSteps) settings.gestureStart = &*gestureSteps;
+    settings.gestureStart = gestureStart();
     TypedCellOutcome outcome;
     {
         ScaleHandle& scale = activeScale();
@@ -642,18 +654,17 @@ bool TuningTableArea::isStepSounding(int step) { return plug.isStepSounding(step
 
 void TuningTableArea::cellGesture(bool begin)
 {
+    // The editor's gesture makes the cell's records one undo step; the table
+    // keeps the steps the drag started from.
     if (begin) {
         if (gestureDepth++ == 0) {
-            gestureSteps = currentSteps();
-            post(std::make_unique<EDLEntry>(kEDLGroupStart, false));
+            gestureSteps.reset();
+            gestureStart();
         }
         return;
     }
     if (gestureDepth == 0) return;
-    if (--gestureDepth == 0) {
-        gestureSteps.reset();
-        post(std::make_unique<EDLEntry>(kEDLGroupEnd, false));
-    }
+    if (--gestureDepth == 0) gestureSteps.reset();
 }
 
 ScaleHandle& TuningTableArea::activeScale() { return editor.activeScaleAccessor(); }

@@ -119,13 +119,17 @@ private:
     // The title of entry index of the option menu with tag; empty without one.
     std::string menuEntryTitle(int tag, int index);
     StepSnapshot currentSteps();
+    // The steps a running cell gesture started from (null outside one).
+    const StepSnapshot* gestureStart();
     std::vector<int> selectedSteps() const;
 
     Plug& plug;
     TuningTable* table = nullptr;
     nTableContainer* container = nullptr;
     int gestureDepth = 0;
+    // The steps of the scale (index) a cell gesture started on.
     std::optional<StepSnapshot> gestureSteps;
+    int gestureStepsScale = -1;
     cJSON* savedViewState = nullptr;
     HoldSignal holdSignal;
     int pendingSort = -1;  // the heading tag whose sort waits for the hold

@@ -62,6 +62,20 @@ TEST_F(CTTTextTest, DragMovesByStepsPerFourHundredPixelsWithinTheRange)
     }
 }
 
+// A drag of small moves lands where one move of the whole distance would:
+// the rounding of each move does not add up.
+TEST_F(CTTTextTest, ADragOfManyMovesLandsOnWholeStepsFromItsStart)
+{
+    CTTText* field = add(new CTTText(CRect(20, 890, 220, 910), &listener, kTag, &editor, montserrat(), 0.05, 0.0005, 0,
+                                     kCenterText, 15, 0xff8bafc6, false, 0xff4ca0df, 0, true));
+    const float start = 0.512345678f;
+    field->setValue(start);
+    press({100, 900}, kLButton);
+    for (int y = 899; y >= 880; --y) move({100, double(y)}, kLButton);
+    release({100, 880}, kLButton);
+    EXPECT_EQ(field->getValue(), float(double(start) + 20.0 * 0.05 / 400.0));
+}
+
 TEST_F(CTTTextTest, ADragHidesThePointerAndPutsItBackWhereItBegan)
 {
     makeField();

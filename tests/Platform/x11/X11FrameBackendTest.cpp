@@ -209,16 +209,18 @@ TEST_F(X11FrameTest, KeysCarryTextVirtualKeysAndModifiers)
     key(XK_Left, ShiftMask);
     key(XK_space, 0);
     key(XK_Delete, Mod1Mask);
+    key(XK_Tab, ShiftMask);  // the keyboard map sends the left tab
     XEvent focus{};
     focus.type = FocusOut;
     send(focus, FocusChangeMask);
-    waitForEvents(6);
+    waitForEvents(7);
     std::vector<std::string> expected = {
         "key 97 0 0",
         "key 97 0 " + std::to_string(MODIFIER_CONTROL),
         "key 0 " + std::to_string(VKEY_LEFT) + " " + std::to_string(MODIFIER_SHIFT),
         "key 32 " + std::to_string(VKEY_SPACE) + " 0",
         "key 0 " + std::to_string(VKEY_DELETE) + " " + std::to_string(MODIFIER_ALTERNATE),
+        "key 0 " + std::to_string(VKEY_TAB) + " " + std::to_string(MODIFIER_SHIFT),
         "focus lost",
     };
     EXPECT_EQ(frame->events, expected);

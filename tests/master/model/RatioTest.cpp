@@ -93,6 +93,18 @@ TEST(Ratio, ParseAndFormatApproximationLabels)
     const Ratio r = parseRatioText("7/4 (Prime limit=7, Error=0.12)");
     EXPECT_EQ(r.num, 7);
     EXPECT_EQ(r.den, 4);
+
+    // Terms of seven digits and more read back exactly, never "1.04858e+06"
+    // read as 1, nor a wrapped integer.
+    for (double term : {1048576.0, 1234567.0, 4294967311.0, 9007199254740992.0}) {
+        a.num = term;
+        a.den = 1048575.0;
+        const std::string label = formatApproximation(a);
+        EXPECT_EQ(label.find("e+"), std::string::npos) << label;
+        const Ratio back = parseRatioText(label.c_str());
+        EXPECT_EQ(back.num, term) << label;
+        EXPECT_EQ(back.den, 1048575.0) << label;
+    }
 }
 
 TEST(Ratio, CompareAndSort)

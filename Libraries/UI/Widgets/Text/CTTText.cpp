@@ -259,6 +259,8 @@ CMouseEventResult CTTText::pressAfterClicks(CPoint& where, int32_t buttons)
     lastY = float(where.y);
     lastButtons = buttons;
     dragAccumulator = 0;
+    dragStartValue = value;
+    dragDistance = 0;
     dragging = true;
     beginEdit();
     setPointerVisible(false, true);
@@ -286,7 +288,11 @@ CMouseEventResult CTTText::onMouseMoved(CPoint& where, int32_t buttons)
     const float before = value;
     if (d != 0) {
         if (snapStep == 0) {
-            value -= float(d * (fine ? fineStep : coarseStep));
+            // From the value the drag started at, by the whole distance: no
+            // rounding adds up over the moves, so the value lands on whole
+            // steps of its resolution.
+            dragDistance += double(d) * (fine ? fineStep : coarseStep);
+            value = float(dragStartValue - dragDistance);
         } else {
             dragAccumulator += std::fabs(dragFactor * d * (fine ? 100.0f : kDragPixels));
             const int direction = d < 0 ? 1 : -1;
@@ -299,7 +305,12 @@ CMouseEventResult CTTText::onMouseMoved(CPoint& where, int32_t buttons)
             }
         }
     }
-    bounceValue();
+    if (value < vmin || value > vmax) {
+        // Held at a bound, the drag goes on from there.
+        bounceValue();
+        dragStartValue = value;
+        dragDistance = 0;
+    }
     if (value != before && !(where == mouseDownPoint)) notifyListener();
     setValue(value);
     return kMouseEventHandled;

@@ -183,6 +183,9 @@ protected:
     double fineStep;
     float snapStep;
     float dragAccumulator = 0;
+    // A continuous drag: the value at its start and the distance moved since.
+    double dragStartValue = 0;
+    double dragDistance = 0;
     float wheelAccumulator = 0;
     float pixelsPerStep = 0;
     float dragFactor = 1;

@@ -316,3 +316,67 @@ TEST_F(EditorGestures, AStateWithoutScalesShowsItsAlert)
     editor().alertDismissed();
     editor().close();
 }
+
+// The number typed into the active or morph scale field is the number the
+// field and the scale list show, which count the scales from 1.
+TEST_F(EditorGestures, ATypedScaleNumberSelectsTheScaleOfThatNumber)
+{
+    for (int n = 1; n <= 3; ++n) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = n;
+        post(std::move(insert));
+    }
+    ASSERT_EQ(plug->scaleCount(), 4);
+    const struct {
+        const char* text;
+        int index;
+    } cases[] = {{"3", 2}, {"1", 0}, {"4", 3}, {"12", 3}, {"0", 0}, {"2", 1}};
+    for (const auto& c : cases) {
+        editor().beginEdit(kParamScale);
+        editor().setParameterFromText(kParamScale, c.text, false);
+        editor().endEdit(kParamScale);
+        plug->waitUntilIdle();
+        EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), c.index) << c.text;
+    }
+    // No number: nothing changes.
+    editor().setParameterFromText(kParamScale, "x", false);
+    EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), 1);
+}
+
+// A creator's white-key layout takes a typed map start (or a reference note
+// linked to it) of a white key only; a black one is refused and changes
+// nothing.
+TEST_F(EditorGestures, AKeyOfTheOtherColourIsRefusedByAKeyColourLayout)
+{
+    // The scale stands for one a creator made, with the layout of the case.
+    const auto layout = [&](int64_t tag) {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        if (!s->scaleCache) s->scaleCache = std::make_unique<ScaleDefinition>(s->definition);
+        s->autoMappingTag = tag;
+        s->tonicLinked = true;
+    };
+    const auto type = [&](int tag, const char* text) {
+        editor().beginEdit(tag);
+        editor().setParameterFromText(tag, text, false);
+        editor().endEdit(tag);
+        return active().tonickey;
+    };
+    const struct {
+        int64_t layout;
+        int tag;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {618, kMapStartKey, "C#3", false}, {618, kMapStartKey, "D3", true},  {618, kRefKey, "F#3", false},
+        {622, kMapStartKey, "D3", false},  {622, kMapStartKey, "C#3", true}, {614, kMapStartKey, "C#3", true},
+    };
+    for (const auto& c : cases) {
+        layout(614);
+        ASSERT_EQ(type(kMapStartKey, "C3"), 60);
+        layout(c.layout);
+        const int after = type(c.tag, c.text);
+        EXPECT_EQ(after != 60, c.taken) << c.layout << " " << c.text << ": " << after;
+    }
+}

@@ -44,7 +44,7 @@ TEST(TypedSettings, CustomCommasAboveTheUnisonOnly)
         {"80/81", std::nullopt},         {"1/1", std::nullopt},         {"3/-2", std::nullopt},
         {"-3/2", std::nullopt},          {"0.5", Ratio{1.000001, 1}},   {"x", Ratio{1.000001, 1}},
         {"3/0", Ratio{3, 1}},            {"5000000", Ratio{1048576, 1}}, {"2097152/1", Ratio{1048576, 1}},
-        {"2.5/2", Ratio{1.25, 1}},
+        {"2.5/2", Ratio{1.25, 1}},       {"-81/-80", std::nullopt},    {"-80:-81", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = typedCommaRatio(c.text);

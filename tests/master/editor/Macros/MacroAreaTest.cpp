@@ -900,8 +900,10 @@ TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
     EXPECT_EQ(globalMacro(0).regenTrigger, 3);
     EXPECT_EQ(globalMacro(0).regenMidi, 64);
 
-    // The learn item arms the map for the trigger; a second choice cancels.
+    // The learn item arms the map for the trigger in place of a parameter
+    // learned before; a second choice cancels.
     MidiMap& map = MidiMap::instance();
+    editor().learnMidiFor(8);  // the first global macro
     ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Relearn..."}));
     EXPECT_EQ(map.learningParameter(), kMacroRandomRegenTrigger);
     ASSERT_TRUE(

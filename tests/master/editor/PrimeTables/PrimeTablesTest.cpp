@@ -74,6 +74,20 @@ TEST_F(PrimeTablesFixture, SetupCellsAndResetReachTheEngine)
     EXPECT_TRUE(setupRow(3).isDefault());
 }
 
+// A Setup cell is a preference: its edit keeps the step an undo made
+// ready for redo.
+TEST_F(PrimeTablesFixture, ASetupCellEditKeepsTheRedoHistory)
+{
+    waitForWorker(*plug);
+    post(*plug, std::make_unique<RefFreqEDLEntry>(0, 300.0, true));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_TRUE(plug->hasRedoStep());
+    area->setupTable.currentRow = 1;
+    area->controlChanged(kSetupPrimeTableMinExp, exponentCellValue(-2));
+    EXPECT_EQ(setupRow(1).minExponent, -2);
+    EXPECT_TRUE(plug->hasRedoStep());
+}
+
 TEST_F(PrimeTablesFixture, CopyFromSetupGivesTheMacroTheSetupSnapSettingsInOneUndoStep)
 {
     auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);

@@ -130,6 +130,37 @@ TEST_F(KbmFixture, ExportedMapComesBackThroughImport)
     EXPECT_TRUE(alertMessages().empty());
 }
 
+// A file whose reference note (A, 69, at 440 Hz) is not its map start
+// (middle C) keeps its reference on a scale whose REF NOTE follows MAP
+// START: the link goes, the user is told, and one undo brings both back.
+TEST_F(KbmFixture, AnImportOnALinkedScaleKeepsTheFilesReferenceNote)
+{
+    std::filesystem::create_directories(files);
+    bool linked = false;
+    withActive([&](Scale& s) { linked = s.tonicLinked; });
+    ASSERT_TRUE(linked) << "a new scale links its reference note to its map start";
+    const ScaleDefinition before = active();
+    const std::string path = files + "/a440.kbm";
+    TemporaryHome::writeFile(path, kValidKbm);
+    dialog.answer(path);
+    fileMenuChoice(kImport);
+    EXPECT_EQ(active().tonickey, 60);
+    EXPECT_EQ(active().refkey, 69);
+    EXPECT_EQ(active().reffreq, 440.0);
+    withActive([&](Scale& s) { linked = s.tonicLinked; });
+    EXPECT_FALSE(linked);
+    const std::vector<std::string> said = alertMessages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("a440.kbm : its reference note is not its map start"), std::string::npos) << said[0];
+
+    plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+    settle();
+    withActive([&](Scale& s) { linked = s.tonicLinked; });
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(active().refkey, before.refkey);
+    EXPECT_EQ(active().reffreq, before.reffreq);
+}
+
 TEST_F(KbmFixture, LinearExportIgnoresACustomMapping)
 {
     std::filesystem::create_directories(files);
@@ -188,7 +219,9 @@ TEST_F(KbmFixture, AFailedExportSaysSo)
 TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
 {
     const std::string presets = home.path() + "/my presets";
-    TemporaryHome::writeFile(presets + "/Mappings/plain.kbm", kValidKbm);
+    // Its reference note is its map start: it keeps a linked reference.
+    TemporaryHome::writeFile(presets + "/Mappings/plain.kbm",
+                             "! a map\n12\n0\n127\n60\n60\n261.6\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
     TemporaryHome::writeFile(presets + "/Mappings/more/deeper.kbm", "0\n0\n127\n60\n60\n261.6\n0\n");
     // A link back up is not followed.
     std::filesystem::create_directory_symlink("..", presets + "/Mappings/more/up");

@@ -1,0 +1,342 @@
+// Every gesture of the master's editor is one undo step, on the real engine
+// with the editor open headless: drags of a table cell, of a step marker on
+// each graph, of a prime-table exponent and of a macro's value with two rows
+// selected, and a run of wheel notches over a macro's step amount. After the
+// gesture exactly one step was added, and one undo brings back every value
+// the gesture moved.
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/CControl.h"
+#include "Platform/kit/WheelGestureClock.h"
+#include "master/editor/Graphs/CircleGraph.h"
+#include "master/editor/Graphs/GraphGeometry.h"
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Macros/MacroList.h"
+#include "master/editor/Macros/MacroStepList.h"
+#include "master/editor/PrimeTables/PrimeTable.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/model/Scale.h"
+#include "tests/master/editor/Macros/MacroTestSupport.h"
+
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using namespace rareri;
+using namespace rareri::test;
+
+namespace {
+
+// The cents cell of table step 2 (step index 1).
+constexpr int kStep2CentsCell = 5002;
+
+// The wheel gesture's clock, moved by the test: a quiet pause ends it.
+int64_t wheelClockNow = 0;
+int64_t wheelClock() { return wheelClockNow; }
+
+struct GestureUndo : MacroFixture {
+    void SetUp() override
+    {
+        setWheelGestureClock(&wheelClock);
+        ASSERT_TRUE(editor().open(&window));
+    }
+    void TearDown() override
+    {
+        editor().close();
+        setWheelGestureClock(nullptr);
+    }
+    void settle()
+    {
+        waitForWorker(*plug);
+        editor().idle();
+    }
+    void showPage(int page, int graph = 0)
+    {
+        editor().uiPage = page;
+        editor().uiGraphDisplay = graph;
+        editor().relayout();
+        settle();
+    }
+    double stepRatio(int index)
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return scale->stepIndexRatio(index).value();
+    }
+    // Table steps 2 and 3 (step indexes 1 and 2) selected in the tuning table.
+    void selectTableSteps()
+    {
+        auto* table = find<TuningTable>();
+        ASSERT_NE(table, nullptr);
+        table->rebuild(false, true);
+        table->selectOnlyStep(2);
+        table->selectStepRows(3, true);
+        ASSERT_EQ(table->selectedSteps(), (std::vector<int>{2, 3}));
+    }
+    std::vector<double> tableSteps() { return {stepRatio(1), stepRatio(2)}; }
+
+    // A press at from (in the frame), three moves by step, the release; the
+    // view under the press takes them all, as the frame hands them on.
+    void drag(CView* view, CPoint from, CPoint step)
+    {
+        CPoint at = view->frameToLocal(from);
+        ASSERT_NE(view->onMouseDown(at, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+        for (int move = 1; move <= 3; ++move) {
+            CPoint to = at;
+            to.offset(step.x * move, step.y * move);
+            view->onMouseMoved(to, kLButton);
+            settle();
+        }
+        at.offset(step.x * 3, step.y * 3);
+        view->onMouseUp(at, kLButton);
+        settle();
+    }
+    // The middle of where the view takes the mouse (a text field's text).
+    static CPoint centreOf(CView* view)
+    {
+        const CRect box = view->getMouseableArea().isEmpty() ? view->getViewSize() : view->getMouseableArea();
+        return view->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+    }
+    // The first view of the exact class (not one derived from it).
+    template <typename View>
+    View* findExactly()
+    {
+        return find<View>([](View& v) { return typeid(v) == typeid(View); });
+    }
+    void markerDrag(TuningLine* line, int step)
+    {
+        ASSERT_NE(line, nullptr);
+        line->rebuildNow();
+        for (const StepMarker& m : line->stepMarkerList())
+            if (m.step == step) {
+                const CRect box = line->getViewSize();
+                const float top = line == findExactly<TuningLine>() ? 1.0f : LineGraph::kBandB;
+                const float bottom = line == findExactly<TuningLine>() ? float(box.height()) - 1 : LineGraph::kBandC;
+                const CPoint press = line->localToFrame(CPoint(box.left + m.x, box.top + (top + bottom) / 2));
+                return drag(line, press, CPoint(8, 0));
+            }
+        FAIL() << "no marker of step " << step;
+    }
+    void circleDrag(CircleGraph* circle, int step)
+    {
+        ASSERT_NE(circle, nullptr);
+        circle->rebuildNow();
+        const CRect box = circle->getViewSize();
+        const double cx = box.width() / 2.0, cy = (box.height() - CircleGraph::kChooserHeight) / 2.0;
+        for (const CircleGraph::RingMarker& m : circle->ringMarkers())
+            if (m.step == step) {
+                double x = 0, y = 0;
+                ringPoint(cx, cy, kRingRadius, m.arc, x, y);
+                const double along = m.arc / kRingRadius + 0.03;
+                const CPoint press = circle->localToFrame(CPoint(box.left + x, box.top + y));
+                // Each move goes a little further round the ring.
+                const CPoint step3(CCoord(std::lround(kRingRadius * (std::sin(along) - std::sin(along - 0.03)))),
+                                   CCoord(std::lround(-kRingRadius * (std::cos(along) - std::cos(along - 0.03)))));
+                return drag(circle, press, CPoint(step3.x == 0 ? 1 : step3.x, step3.y));
+            }
+        FAIL() << "no ring marker of step " << step;
+    }
+    // The first cell of the tag in row of a table.
+    static CControl* cellInRow(nTable* table, int row, int tag)
+    {
+        for (CView* child : table->getChildren())
+            if (auto* r = dynamic_cast<nTableRow*>(child); r && r->getRowNumber() == row)
+                for (size_t c = 0; c < r->getCellCount(); ++c)
+                    if (auto* cell = dynamic_cast<CControl*>(r->getCell(c)); cell && cell->getTag() == tag) return cell;
+        return nullptr;
+    }
+    // The press goes to the table (its selection and edit row), which hands
+    // the drag to the cell it holds; or, throughTable false, to the cell
+    // itself, with the selection as it stands.
+    void cellDrag(nTable* table, int row, int tag, CPoint step, bool throughTable = true)
+    {
+        ASSERT_NE(table, nullptr);
+        table->rebuild(true, true);
+        CControl* cell = cellInRow(table, row, tag);
+        ASSERT_NE(cell, nullptr) << tag;
+        drag(throughTable ? static_cast<CView*>(table) : cell, centreOf(cell), step);
+    }
+    void wheel(nTable* table, int row, int tag, int notches)
+    {
+        ASSERT_NE(table, nullptr);
+        table->rebuild(true, true);
+        auto* cell = dynamic_cast<CTTText*>(cellInRow(table, row, tag));
+        ASSERT_NE(cell, nullptr) << tag;
+        // A click on the cell makes its row the edited one.
+        CPoint at = table->frameToLocal(centreOf(cell));
+        table->onMouseDown(at, kLButton);
+        table->onMouseUp(at, kLButton);
+        settle();
+        const CRect box = cell->getViewSize();
+        const CPoint inside(box.left + 2, box.top + 2);
+        for (int n = 0; n < notches; ++n) {
+            cell->onWheel(inside, 1.0f, 0);
+            wheelClockNow += 10;
+            settle();
+        }
+        // A quiet pause ends the wheel gesture.
+        wheelClockNow += 1000;
+        CControl::endQuietWheelGesture();
+        settle();
+    }
+    PrimeTable* macroPrimes()
+    {
+        return find<PrimeTable>([](PrimeTable& t) { return t.getTag() == kGUIMacroPrimeTable; });
+    }
+    MacroStepList* stepList()
+    {
+        return find<MacroStepList>([](MacroStepList& l) { return !l.isDiscrete(); });
+    }
+};
+
+struct Gesture {
+    const char* name;
+    // Every selected row moves with the one under the pointer (else only
+    // that one, the first value).
+    bool movesSelectedRows;
+    std::function<void(GestureUndo&)> prepare;
+    std::function<std::vector<double>(GestureUndo&)> values;
+    std::function<void(GestureUndo&)> run;
+};
+
+}  // namespace
+
+TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
+{
+    const auto steps = [](GestureUndo& t) { return t.tableSteps(); };
+    const Gesture gestures[] = {
+        {"table cell drag", true,
+         [](GestureUndo& t) {
+             t.showPage(0);
+             t.selectTableSteps();
+         },
+         steps, [](GestureUndo& t) { t.cellDrag(t.find<TuningTable>(), 2, kStep2CentsCell, CPoint(0, -10), false); }},
+        {"line-graph marker drag", true,
+         [](GestureUndo& t) {
+             t.showPage(2, 0);
+             t.selectTableSteps();
+         },
+         steps, [](GestureUndo& t) { t.markerDrag(t.findExactly<LineGraph>(), 2); }},
+        {"circle-graph marker drag", true,
+         [](GestureUndo& t) {
+             t.showPage(2, 1);
+             t.selectTableSteps();
+         },
+         steps, [](GestureUndo& t) { t.circleDrag(t.find<CircleGraph>(), 2); }},
+        {"tuning-line marker drag", true,
+         [](GestureUndo& t) {
+             t.showPage(0);
+             t.selectTableSteps();
+         },
+         steps, [](GestureUndo& t) { t.markerDrag(t.findExactly<TuningLine>(), 2); }},
+        {"prime exponent drag", true,
+         [](GestureUndo& t) {
+             t.addMacro(kMacroTypeSnapToRatio);
+             t.showPage(1);
+             t.control(kGUIMacroList, 0);
+             PrimeTable* table = t.macroPrimes();
+             ASSERT_NE(table, nullptr);
+             table->selectOnly(1);
+             table->setRowSelected(2, true);
+         },
+         [](GestureUndo& t) {
+             const PrimeSettings& p = t.globalMacro(0).primeSettings;
+             return std::vector<double>{double(p[1].minExponent), double(p[2].minExponent)};
+         },
+         [](GestureUndo& t) { t.cellDrag(t.macroPrimes(), 1, kMacroSnapPrimeTableMinExp, CPoint(0, -10)); }},
+        {"macro step wheel", false,
+         [](GestureUndo& t) {
+             t.addMacro(kMacroTypeBend);
+             t.apply(bendGroupRecord(-1, 0, 2, 0));
+             t.apply(bendGroupRecord(-1, 0, 3, 1));
+             t.showPage(1);
+             t.control(kGUIMacroList, 0);
+             MacroStepList* list = t.stepList();
+             ASSERT_NE(list, nullptr);
+             list->selectOnly(0);
+             list->setRowSelected(1, true);
+         },
+         [](GestureUndo& t) {
+             const Macro& m = t.globalMacro(0);
+             return std::vector<double>{m.stepMods[0].amount.value(), m.stepMods[1].amount.value()};
+         },
+         [](GestureUndo& t) { t.wheel(t.stepList(), 0, kMacroStepListAmt, 4); }},
+        {"macro row drag with two selected", true,
+         [](GestureUndo& t) {
+             t.addMacro(kMacroTypeBend);
+             t.addMacro(kMacroTypeBend);
+             t.showPage(1);
+             MacroList* list = t.find<MacroList>();
+             ASSERT_NE(list, nullptr);
+             list->selectOnly(0);
+             list->setRowSelected(1, true);
+             ASSERT_EQ(list->selectedMacros(), (std::vector<int>{0, 1}));
+         },
+         [](GestureUndo& t) {
+             return std::vector<double>{t.plug->getParameter(8), t.plug->getParameter(9)};
+         },
+         [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10), false); }},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        // Each gesture on a fresh editor and engine.
+        TearDown();
+        plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        SetUp();
+        g.prepare(*this);
+        settle();
+        const std::vector<double> before = g.values(*this);
+        const size_t history = plug->undoHistory.size();
+        g.run(*this);
+        const std::vector<double> after = g.values(*this);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < (g.movesSelectedRows ? before.size() : 1); ++i)
+            EXPECT_NE(after[i], before[i]) << "value " << i << " moved";
+        EXPECT_TRUE(plug->canUndo());
+        post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+        settle();
+        EXPECT_EQ(g.values(*this), before) << "one undo restores everything";
+        EXPECT_EQ(plug->undoHistory.size(), history) << "the gesture left exactly one step";
+    }
+}
+
+// Another scale made active while a cents cell is dragged: the drag goes on
+// from the new scale's own steps, and the selected row moves with the
+// dragged one by the same amount, never to the old scale's ratios.
+TEST_F(GestureUndo, AScaleSwitchMidDragMovesTheNewScaleFromItsOwnSteps)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    apply(std::move(insert));
+    apply(std::make_unique<RatioEDLEntry>(1, 6.0, 5.0, true, 1));
+    apply(std::make_unique<RatioEDLEntry>(1, 7.0, 5.0, true, 2));
+    apply(std::make_unique<ScaleEDLEntry>(0, 0, false));
+    ASSERT_EQ(plug->activeIndex.load(), 0);
+    showPage(0);
+    selectTableSteps();
+    auto* table = find<TuningTable>();
+    table->rebuild(true, true);
+    CControl* cell = cellInRow(table, 2, kStep2CentsCell);
+    ASSERT_NE(cell, nullptr);
+    CPoint at = cell->frameToLocal(centreOf(cell));
+    ASSERT_EQ(cell->onMouseDown(at, kLButton), kMouseEventHandled);
+    CPoint to = at;
+    to.y -= 10;
+    cell->onMouseMoved(to, kLButton);
+    settle();
+
+    apply(std::make_unique<ScaleEDLEntry>(1, 0, false));
+    settle();
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    const double dragged = stepRatio(1), along = stepRatio(2);
+    EXPECT_EQ(along, 7.0 / 5.0);
+    to.y -= 10;
+    cell->onMouseMoved(to, kLButton);
+    settle();
+    cell->onMouseUp(to, kLButton);
+    settle();
+    // Cents cells move the selected rows by the same number of cents.
+    EXPECT_NE(stepRatio(1), dragged);
+    EXPECT_NEAR(std::log2(stepRatio(2) / along), std::log2(stepRatio(1) / dragged), 1e-6);
+}
