@@ -165,7 +165,9 @@ TEST(GraphGeometry, HarmonicsOfRatiosWithNoPlaceInThePeriodAreLeftAsTheyAre)
     for (double ratio : odd) {
         const std::vector<Harmonic> list = harmonicList({0}, {ratio}, numbers, 0, true, 2.0);
         ASSERT_EQ(list.size(), 3u);
-        if (std::isfinite(ratio)) EXPECT_EQ(list[1].num / list[1].den, ratio * 2);
+        if (std::isfinite(ratio)) {
+            EXPECT_EQ(list[1].num / list[1].den, ratio * 2);
+        }
     }
     const std::vector<Harmonic> tiny = harmonicList({0}, {1e300}, numbers, 0, true, 1.0 + 1e-12);
     ASSERT_EQ(tiny.size(), 3u);
