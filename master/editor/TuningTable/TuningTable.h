@@ -153,7 +153,6 @@ public:
     // TuningCellOwner.
     bool cellTextTyped(CTuningTTText& cell, const std::string& text) override;
     void cellGesture(bool begin) override;
-    void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
     // The selection part of a press on row that the row has already seen.
