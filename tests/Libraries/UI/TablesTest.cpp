@@ -381,7 +381,7 @@ TEST_F(TableTest, TabMovesThroughTheTextCellsAndKeepsTheFocusRowAtTheEnds)
         ASSERT_TRUE(cell(c.row, c.column)->openTextEntry());
         VstKeyCode tab{0, VKEY_TAB, static_cast<unsigned char>(c.reverse ? MODIFIER_SHIFT : 0)};
         EXPECT_EQ(frame->onKeyDown(tab), 1);
-        if (c.opens) EXPECT_FALSE(cell(c.row, c.column)->isTextEntryOpen());  // applied and closed
+        EXPECT_TRUE(!c.opens || !cell(c.row, c.column)->isTextEntryOpen());  // applied and closed
         EXPECT_EQ(cell(c.wantRow, c.wantColumn)->isTextEntryOpen(), c.opens);
         EXPECT_EQ(selected(t), std::set<int>{c.wantRow});
         frame->setFocusView(nullptr);
