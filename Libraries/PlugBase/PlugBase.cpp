@@ -116,7 +116,12 @@ float PlugBase::getDefaultNormalised(int32_t index)
 
 void PlugBase::setProgramNameIndexed(const char* name, int32_t program)
 {
-    if (program >= 0 && program < numPrograms) copyName(programs[program].name, name, PlugProgram::kNameSize);
+    if (program < 0 || program >= numPrograms) return;
+    {
+        std::lock_guard<std::mutex> guard(programNamesMutex);
+        copyName(programs[program].name, name, PlugProgram::kNameSize);
+    }
+    programNameChanges.fetch_add(1);
 }
 
 float PlugBase::toNormalised(int32_t index, float plain)

@@ -80,6 +80,9 @@ public:
     void setProgramName(char* name) override;
     void getProgramName(char* text) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    // Changes whenever the current program or a program's name changes, so
+    // that an editor shows the current name again (any thread).
+    uint32_t programNameSerial() const { return programNameChanges.load(); }
 
     // Gestures: the parameter undo stack records them (see undoRedo).
     bool beginEdit(int32_t index) override;
@@ -259,6 +262,10 @@ protected:
 
 private:
     std::recursive_mutex undoStackMutex;
+    // The program names: the host, the editor and a state load on another
+    // thread read and write them.
+    mutable std::mutex programNamesMutex;
+    std::atomic<uint32_t> programNameChanges{0};
     AtomicFlag resumeRequested;
     AtomicFlag sampleRateRequested;
     std::atomic<float> requestedSampleRate{0.0f};

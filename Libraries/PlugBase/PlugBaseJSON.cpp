@@ -93,7 +93,9 @@ cJSON* PlugBaseJSON::createStateJSON(bool isPreset)
     const auto addProgram = [this](cJSON* object, int32_t program) {
         writeProgramJSON(object, program);
         writeProgramExtras(object, program);
-        cJSON_AddStringToObject(object, "name", programs[static_cast<size_t>(program)].name);
+        char name[PlugProgram::kNameSize] = {};
+        getProgramNameIndexed(0, program, name);
+        cJSON_AddStringToObject(object, "name", name);
     };
 
     const int32_t current = relaxedLoad(curProgram);

@@ -28,6 +28,7 @@ void PlugBase::setProgram(int32_t index)
     if (index < 0 || index >= numPrograms) return;
     const bool wasLoading = loading.exchange(true);
     relaxedStore(curProgram, index);
+    programNameChanges.fetch_add(1);
     hostVendorSpecific(kProgramChangeCode, index, nullptr, 0.0f);
 
     const int64_t abSwitch = abSwitchParameter.load();
@@ -46,21 +47,22 @@ void PlugBase::setProgramName(char* name) { setProgramNameIndexed(name, relaxedL
 
 void PlugBase::getProgramName(char* text)
 {
-    const int32_t program = relaxedLoad(curProgram);
-    if (program >= 0 && program < numPrograms)
-        copyName(text, programs[program].name, PlugProgram::kNameSize);
-    else
-        text[0] = 0;
+    if (!getProgramNameIndexed(0, relaxedLoad(curProgram), text)) text[0] = 0;
 }
 
 bool PlugBase::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {
     if (index < 0 || index >= numPrograms) return false;
+    std::lock_guard<std::mutex> guard(programNamesMutex);
     copyName(text, programs[index].name, PlugProgram::kNameSize);
     return true;
 }
 
-void PlugBase::setCurrentProgramIndex(int32_t program) { relaxedStore(curProgram, program); }
+void PlugBase::setCurrentProgramIndex(int32_t program)
+{
+    relaxedStore(curProgram, program);
+    programNameChanges.fetch_add(1);
+}
 
 // ---- A/B slots ----------------------------------------------------------------
 

@@ -136,7 +136,20 @@ int32_t CFrame::onKeyDown(VstKeyCode& key)
         int32_t result = modalView->onKeyDown(key);
         if (result != -1) return result;
     }
-    return focusView ? focusView->onKeyDown(key) : -1;
+    if (!focusView) return -1;
+    // Tab the focus view leaves alone (a text field ends its entry and lets
+    // it pass) moves the focus on through the containers around the view;
+    // with a focus view the key is the editor's either way.
+    CView* focused = focusView;
+    focused->remember();
+    int32_t result = focused->onKeyDown(key);
+    if (result == -1 && key.virt == VKEY_TAB) {
+        if (auto* parent = dynamic_cast<CViewContainer*>(focused->getParentView()))
+            parent->advanceNextFocusView(focused, (key.modifier & MODIFIER_SHIFT) != 0);
+        result = 1;
+    }
+    focused->forget();
+    return result;
 }
 
 int32_t CFrame::onKeyUp(VstKeyCode& key)

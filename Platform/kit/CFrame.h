@@ -1,6 +1,7 @@
 #pragma once
 // The root of an editor's views. It owns the window back end, routes the
-// window's events (a modal view first; keys to the focus view; pointer
+// window's events (a modal view first; keys to the focus view, and Tab it
+// leaves alone to the containers around it to move the focus on; pointer
 // enter and exit to the view under the pointer), turns dirty views into
 // repaint requests at each idle step, forwards edit gestures to the editor,
 // and runs drags in both directions: drags that start in a view (doDrag) and

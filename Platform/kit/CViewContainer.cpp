@@ -240,6 +240,12 @@ int32_t CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
     return v ? v->onDragEnter(drag, local) : int32_t(kDropRefused);
 }
 
+bool CViewContainer::advanceNextFocusView(CView* focusView, bool reverse)
+{
+    auto* parent = dynamic_cast<CViewContainer*>(getParentView());
+    return parent && parent->advanceNextFocusView(focusView, reverse);
+}
+
 bool CViewContainer::attached(CView* parent)
 {
     CView::attached(parent);

@@ -51,6 +51,11 @@ public:
     void onDragLeave(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
 
+    // Tab (Shift+Tab: reverse) from focusView, a view inside this container:
+    // true when the container moved the focus on (or kept it, at the end of
+    // its order). A container without an order of its own asks its parent.
+    virtual bool advanceNextFocusView(CView* focusView, bool reverse);
+
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(std::string_view name) const override { return name == "CViewContainer" || CView::isTypeOf(name); }

@@ -8,16 +8,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 CDropSource* dragSource = nullptr;
 std::unique_ptr<PasteboardDragContainer> dropContainer;
 bool insideEditor = false;
-// The folder that holds the files of the current drag, made once per drag.
+// The folder that holds the files of the current drag, made once per drag,
+// and the file written for each raw-data entry (by its source and index): a
+// drag that leaves the editor again offers the files written the first time.
 std::string dropFolder;
+std::map<std::pair<const CDropSource*, size_t>, std::string> dropFiles;
+
+void forgetDropFiles()
+{
+    dropFolder.clear();
+    dropFiles.clear();
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 bool hasBothKinds(const CDropSource* source) { return source && source->hasPrivateEntry && source->hasOtherEntry; }
 
@@ -59,19 +77,27 @@ bool makeDropFolder()
     return true;
 }
 
-// The pasteboard item of one entry; false when the entry gives none.
-bool makeItem(const CDropEntry& entry, PasteboardItem& item)
+// The pasteboard item of entry number index of source; false when it gives
+// none.
+bool makeItem(const CDropSource& source, size_t index, PasteboardItem& item)
 {
+    const CDropEntry& entry = source.getEntries()[index];
     std::string bytes(entry.data.begin(), entry.data.end());
     switch (entry.kind) {
         case CDropSource::kFilePath: item.filePath = bytes; return true;
         case CDropSource::kText: item.text = bytes; return true;
         case CDropSource::kRawData: {
             std::string name = dropFileName(entry.fileName);
+            const auto key = std::make_pair(&source, index);
+            if (auto known = dropFiles.find(key); known != dropFiles.end() && isRegularFile(known->second)) {
+                item.filePath = known->second;
+                return true;
+            }
             if (name.empty() || !makeDropFolder()) return false;
             std::string path = dropFolder + "/" + name;
             // The receiver is offered only a file that exists.
             if (!writeNewFile(path, entry.data)) return false;
+            dropFiles[key] = path;
             item.filePath = path;
             return true;
         }
@@ -101,11 +127,12 @@ namespace DragSession {
 size_t writeEntries(const CDropSource& source, Entries which, Pasteboard& pasteboard)
 {
     size_t written = 0;
-    for (const CDropEntry& entry : source.getEntries()) {
-        bool isPrivate = entry.kind == CDropSource::kPrivate;
+    const auto& entries = source.getEntries();
+    for (size_t index = 0; index < entries.size(); ++index) {
+        bool isPrivate = entries[index].kind == CDropSource::kPrivate;
         if ((which == Entries::kPrivateOnly && !isPrivate) || (which == Entries::kOthersOnly && isPrivate)) continue;
         PasteboardItem item;
-        if (!makeItem(entry, item)) continue;
+        if (!makeItem(source, index, item)) continue;
         pasteboard.items.push_back(std::move(item));
         ++written;
     }
@@ -114,7 +141,7 @@ size_t writeEntries(const CDropSource& source, Entries which, Pasteboard& pasteb
 
 void dragStarted(CDropSource* source, Pasteboard& pasteboard)
 {
-    dropFolder.clear();
+    forgetDropFiles();
     pasteboard.clear();
     if (source) writeEntries(*source, hasBothKinds(source) ? Entries::kPrivateOnly : Entries::kAll, pasteboard);
     if (source) source->remember();
@@ -129,7 +156,7 @@ void dragEnded(CFrame* frame, int32_t operation)
     if (dragSource) dragSource->forget();
     dragSource = nullptr;
     // The folder's files stay for the receiver; the next drag makes its own.
-    dropFolder.clear();
+    forgetDropFiles();
 }
 
 int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers)

@@ -284,10 +284,12 @@ private:
     void sendOutputList();
     // Dumps.
     DumpSettings dumpSettings();
-    void sendDumpBytes(const unsigned char* bytes, int length, bool always);
+    // False when the open port failed: the dump stops there (not retried).
+    bool sendDumpBytes(const unsigned char* bytes, int length, bool always);
     // The caller holds the dump mutex (the audio thread by a try-lock).
-    void sendMtsDump(bool twelveTet);
-    void sendWaldorfDump(bool twelveTet);
+    // False when the port failed during the dump.
+    bool sendMtsDump(bool twelveTet);
+    bool sendWaldorfDump(bool twelveTet);
     void sendKeptDump();
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
     double millisecondClock();

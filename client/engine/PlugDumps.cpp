@@ -27,20 +27,19 @@ DumpSettings Plug::dumpSettings()
 }
 
 // Dumps of the current tuning are held back while bypassed; 12-TET always goes.
-void Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
+bool Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
 {
-    if (length <= 0 || (!always && param(kBypass))) return;
-    if (openPortIndex.load() >= 0 && port) {
-        sendToPort(bytes, length);  // a failed message is not retried
-        return;
-    }
+    if (length <= 0 || (!always && param(kBypass))) return true;
+    // A failed message is not retried, and the rest of its dump is not sent.
+    if (openPortIndex.load() >= 0 && port) return sendToPort(bytes, length);
     sendList.clear();
     emitSysex(sendList, bytes, length);
     sendToHost(sendList);
     sendList.clear();
+    return true;
 }
 
-void Plug::sendMtsDump(bool twelveTet)
+bool Plug::sendMtsDump(bool twelveTet)
 {
     DumpSettings s = dumpSettings();
     if (!twelveTet) dumpState.kept.clear();
@@ -51,9 +50,10 @@ void Plug::sendMtsDump(bool twelveTet)
         const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, twelveTet);
         if (length == 0) break;
         if (!twelveTet) dumpState.kept.add(buffer, length);
-        sendDumpBytes(buffer, length, twelveTet);
+        if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     } while (form == kSysexSingleNote && key < 128);
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+    return true;
 }
 
 void Plug::collectExportSysex(std::vector<unsigned char>& bytes)
@@ -70,7 +70,7 @@ void Plug::collectExportSysex(std::vector<unsigned char>& bytes)
     } while (form == kSysexSingleNote && key < 128);
 }
 
-void Plug::sendWaldorfDump(bool twelveTet)
+bool Plug::sendWaldorfDump(bool twelveTet)
 {
     unsigned char buffer[kLargestDump];
     const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
@@ -78,8 +78,9 @@ void Plug::sendWaldorfDump(bool twelveTet)
         dumpState.kept.clear();
         dumpState.kept.add(buffer, length);
     }
-    sendDumpBytes(buffer, length, twelveTet);
+    if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+    return true;
 }
 
 void Plug::sendDumpRequest()
@@ -112,7 +113,7 @@ void Plug::sendTuningProgramSelect()
 void Plug::sendKeptDump()
 {
     for (int i = 0; i < dumpState.kept.size(); ++i)
-        sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false);
+        if (!sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false)) return;
 }
 
 void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
@@ -172,11 +173,7 @@ bool Plug::sendTuningDump(bool requested)
     }
     if (requested && dumpMethod) {
         tuning.takeCurrentAsInstrument();
-        if (method == kMethodWaldorf)
-            sendWaldorfDump(false);
-        else
-            sendMtsDump(false);
-        return true;
+        return method == kMethodWaldorf ? sendWaldorfDump(false) : sendMtsDump(false);
     }
     if (method == kMethodMtsSysex) {
         if (autoSend == kAutoSendOff) return true;
@@ -192,11 +189,11 @@ bool Plug::sendTuningDump(bool requested)
                 buildTuningSysex(buffer, form, s, tuning.current, key, nameChanged ? nullptr : changed, false);
             if (length == 0) break;
             dumpState.kept.add(buffer, length);
-            sendDumpBytes(buffer, length, false);
+            if (!sendDumpBytes(buffer, length, false)) return false;
         } while (form == kSysexSingleNote && key < 128);
         std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
     } else if (method == kMethodWaldorf && autoSend != kAutoSendOff) {
-        sendWaldorfDump(false);
+        return sendWaldorfDump(false);
     }
     return true;
 }

@@ -123,7 +123,12 @@ CView* EditorPreferenceRows::buildRow(int entry, const CRect& rowRect, CControlL
     control->setValue(spec->value);
     control->setOldValue(spec->value);
     control->setDefaultValue(spec->defaultValue);
-    if (auto* menu = dynamic_cast<nOptionMenu*>(control)) menu->setCachedText(true);
+    if (auto* menu = dynamic_cast<nOptionMenu*>(control)) {
+        menu->setCachedText(true);
+        // A choice too long for the row is shortened; its whole text is the
+        // row's hover help.
+        editor.setTextEntryMode(menu, true, false);
+    }
     return view;
 }
 

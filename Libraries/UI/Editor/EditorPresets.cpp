@@ -1,12 +1,16 @@
 #include "Libraries/UI/Editor/EditorPresets.h"
 
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/PlugBase/PlugBaseJSON.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Menus/PresetMenus.h"
+#include "Platform/kit/CTextEdit.h"
 #include "Platform/os/Alerts.h"
+#include "Platform/os/AtomicFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -25,13 +29,30 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-bool readWholeFile(FILE* file, std::vector<char>& bytes)
+enum class FileRead { kRead, kUnreadable, kTooLarge };
+
+// A preset is a state chunk: a file larger than the largest state text is
+// refused before any memory is asked for it.
+FileRead readWholeFile(FILE* file, std::vector<char>& bytes)
 {
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    if (std::fseek(file, 0, SEEK_END) != 0) return FileRead::kUnreadable;
     const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return FileRead::kUnreadable;
+    if (uint64_t(size) > kMaxStateTextBytes) return FileRead::kTooLarge;
     bytes.resize(size_t(size));
-    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() ? FileRead::kRead : FileRead::kUnreadable;
+}
+
+// A state as a whole file: written completely or not at all, so a failed
+// save never leaves a cut-off preset behind; a failure is said in an alert.
+void writeStateFile(const std::string& path, const std::vector<char>& chunk)
+{
+    if (chunk.empty()) {
+        Alerts::post(kFileAccessErrorTitle, ("The state could not be made, so \"" + path + "\" was not written").c_str());
+        return;
+    }
+    if (!writeWholeFileAtomically(path, chunk.data(), chunk.size()))
+        Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str());
 }
 
 // Sets a flag for its lifetime: a load marks the effect's state as being
@@ -148,6 +169,27 @@ void EditorPresets::buildMenu(COptionMenu* target)
     editor.presetLoaded();
 }
 
+void EditorPresets::showProgramName()
+{
+    auto* named = dynamic_cast<CPresetNameMenu*>(menu);
+    if (!named || !editor.plug) return;
+    const uint32_t serial = editor.plug->programNameSerial();
+    if (nameShownIn == menu && serial == shownNameSerial) return;
+    char name[PlugProgram::kNameSize] = {};
+    editor.plug->getProgramName(name);
+    named->setPresetName(name);
+    shownNameSerial = serial;
+    nameShownIn = menu;
+}
+
+void EditorPresets::storeTypedName(CControl* nameField)
+{
+    auto* text = dynamic_cast<CTextEdit*>(nameField);
+    if (!text || !editor.plug) return;
+    std::string name = text->getText();
+    editor.plug->setProgramName(name.data());
+}
+
 void EditorPresets::chooseFolder(bool user)
 {
     const std::string userFolder = editor.userPresetFolder();
@@ -254,9 +296,7 @@ void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
                                   presetFolderText() = directoryOfPath(path);
                                   currentFolder = folderOf(selectedMenu);
                                   setProgramNameFromPath(editor.effect, path, extension);
-                                  const std::vector<char> chunk = currentChunk(isPreset);
-                                  if (FilePtr file{fopenWithAlert(path.c_str(), "wb", true)})
-                                      std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+                                  writeStateFile(path, currentChunk(isPreset));
                                   menuDirty = true;
                               });
 }
@@ -265,8 +305,7 @@ void EditorPresets::saveDefaultState()
 {
     const char* path = editor.plug ? editor.plug->getDefaultStatePath() : nullptr;
     if (!path || !*path) return;
-    const std::vector<char> chunk = currentChunk(false);
-    if (FilePtr file{std::fopen(path, "wb")}) std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+    writeStateFile(path, currentChunk(false));
 }
 
 void EditorPresets::resetToDefaultState()
@@ -295,9 +334,17 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
     FilePtr file{alertOnFailure ? fopenWithAlert(path.c_str(), "rb", true) : std::fopen(path.c_str(), "rb")};
     if (!file) return false;
     std::vector<char> bytes;
-    if (!readWholeFile(file.get(), bytes)) {
-        if (alertOnFailure) Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false).c_str());
-        return false;
+    switch (readWholeFile(file.get(), bytes)) {
+        case FileRead::kRead: break;
+        case FileRead::kUnreadable:
+            if (alertOnFailure) Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false).c_str());
+            return false;
+        case FileRead::kTooLarge:
+            Alerts::post(kFileAccessErrorTitle, ("\"" + path + "\" is too large to be a preset of " +
+                                                 editor.productName() + " (more than " +
+                                                 std::to_string(kMaxStateTextBytes >> 20) + " MB)")
+                                                    .c_str());
+            return false;
     }
     PresetUndoRecord record;
     record.chunk = currentChunk(false);

@@ -9,6 +9,7 @@
 // undo) stay the editor's entry points; this part keeps the menu's state and
 // the undo records and does the work they forward to it.
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -66,8 +67,15 @@ public:
     void queueUndo(bool isPreset, bool fromRedo);
     // UI thread: the markers queued since, in order: (isPreset, fromRedo).
     std::vector<std::pair<bool, bool>> takeQueuedUndo();
+    // Shows the effect's current program name in the menu's name field when
+    // the program or its name changed since it was shown last (or the menu is
+    // new); an empty name shows the menu's placeholder.
+    void showProgramName();
+    // A name typed into the menu's name field becomes the program's name,
+    // which the state saves.
+    void storeTypedName(CControl* nameField);
     // The menu went with the layout.
-    void forget() { menu = selectedMenu = nullptr; }
+    void forget() { menu = selectedMenu = nameShownIn = nullptr; }
 
     // The layout's preset menu (not owned; null: none).
     COptionMenu* menu = nullptr;
@@ -84,6 +92,10 @@ public:
 
 private:
     VaneEd& editor;
+    // The effect's program-name serial when the name was shown last.
+    uint32_t shownNameSerial = 0;
+    // The menu that shows it (null: none yet).
+    COptionMenu* nameShownIn = nullptr;
     std::mutex pendingUndoMutex;
     std::vector<std::pair<bool, bool>> pendingUndo;
 };

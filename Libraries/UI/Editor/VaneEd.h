@@ -39,6 +39,7 @@ class MidiMap;
 class PlugBaseJSON;
 class VaneGlobalPreferences;
 class nCanMIDILearn;
+class nOptionMenu;
 
 class VaneEd : public VGEditor, public OGLFullScreenHandler {
     // The parts work on the editor's frame, effect, tags, MIDI map and
@@ -117,6 +118,12 @@ public:
     void afterLayoutBuilt() override;
     // The number a control of a stepped parameter shows for a plain value.
     float stepNumberOf(int tag, float plain) const;
+
+    // Switches an option menu into fit mode (on) or out of it: its text is
+    // shortened to the menu's width and a shortened text asks for hover
+    // help; with useEditorText the text is this editor's display text of
+    // the menu's tag.
+    void setTextEntryMode(nOptionMenu* menu, bool on, bool useEditorText);
 
     // Preference pages.
     virtual CView* buildPreferencesPage(int entry, const CRect& rowRect, CControlListener* listener, int tag,

@@ -7,6 +7,7 @@
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,11 @@ CView* VaneEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
 }
 
 void VaneEd::preferenceControlChanged(CControl* control) { preferenceRows.controlChanged(control); }
+
+void VaneEd::setTextEntryMode(nOptionMenu* menu, bool on, bool useEditorText)
+{
+    if (menu) menu->setTextEntryMode(on, useEditorText);
+}
 
 void VaneEd::queuePreferenceValue(int entry, float value) { preferenceRows.queue(entry, value); }
 

@@ -43,6 +43,8 @@ void VaneEd::valueChanged(CControl* control)
         relayoutPending = true;
     } else if (tag == t.presetMenu) {
         handlePresetMenuChoice(control);
+    } else if (tag == t.presetName) {
+        presets.storeTypedName(control);
     } else if (tag == t.defaultPresetFolderMenu) {
         choosePresetFolder(value != 0.0f);
     } else if (tag == t.save || tag == t.load) {

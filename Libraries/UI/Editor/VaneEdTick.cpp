@@ -65,6 +65,7 @@ void VaneEd::doIdleStuff()
         presets.menuDirty = false;
         if (presets.menu) buildPresetMenu(presets.menu);
     }
+    presets.showProgramName();
     tickPointerHelp(now);
     if (sliderTooltips) tooltips.tickSliderReadout(*frame, effect);
     midiLearn.tick(now);

@@ -4,6 +4,7 @@
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Platform/kit/CDrawContext.h"
 
 #include <algorithm>
@@ -130,11 +131,27 @@ void VanePreferences::drawRect(CDrawContext* context, const CRect& updateRect)
     }
 }
 
+bool VanePreferences::isOverTable(const CPoint& where) const
+{
+    // Down the containers under the point, one level at a time (a deep search
+    // ends at a table's empty space with nothing).
+    CPoint point = where;
+    for (const CView* view = this; view && view->isContainer();) {
+        const auto* container = static_cast<const CViewContainer*>(view);
+        CView* child = container->getViewAt(point, false);
+        if (dynamic_cast<nTable*>(child)) return true;
+        if (child == container) return false;  // its own scroll bar
+        point = CPoint{point.x - container->getViewSize().left, point.y - container->getViewSize().top};
+        view = child;
+    }
+    return false;
+}
+
 bool VanePreferences::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons)
 {
-    // While the page's own thumb is dragged the wheel scrolls the page.
-    // Otherwise the view under the pointer takes it first (a table scrolls,
-    // a row's value control steps); what nothing takes scrolls the page.
-    if (!isDraggingThumb() && axis == kMouseWheelAxisY && forwardWheel(where, axis, distance, buttons)) return true;
+    // A table under the pointer scrolls (unless the page's own thumb is being
+    // dragged); anywhere else the wheel scrolls the page, so that scrolling
+    // through the settings never changes one on the way.
+    if (!isDraggingThumb() && isOverTable(where) && forwardWheel(where, axis, distance, buttons)) return true;
     return nScrollBox::onWheel(where, axis, distance, buttons);
 }

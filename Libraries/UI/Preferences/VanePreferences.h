@@ -1,10 +1,11 @@
 #pragma once
 // The global-preference page: one labelled value row (nVaneControlText) per
 // schema entry, grouped under page headings with brackets, built entirely
-// from the preference schema, on a vertically scrolling box. The wheel goes
-// to the row (or table) under the pointer first, so rows edit with it;
-// elsewhere it scrolls the page. A row's change goes through the page (its
-// listener) to the editor, which stores it at once.
+// from the preference schema, on a vertically scrolling box. The wheel
+// scrolls the page, also over a row's value (which it leaves alone), and
+// scrolls a table inside the page when the pointer is over one. A row's
+// change goes through the page (its listener) to the editor, which stores it
+// at once.
 // - PreferenceRowSpec: what a schema entry's row shows and allows.
 // - VanePreferences: the page.
 
@@ -69,6 +70,8 @@ public:
     static constexpr float kBracketX = (kHeadingLeft + kHeadingWidth + kRowLeft) / 2;
 
 private:
+    // Whether the view under the pointer is (inside) a table.
+    bool isOverTable(const CPoint& where) const;
     // One heading label (two, one above the other, for "Top\Bottom").
     void addHeading(const std::string& name, const CRect& box);
 

@@ -6,7 +6,9 @@
 bool hasFileExtension(const char* path, const char* extension)
 {
     if (!path || !extension) return false;
-    const char* dot = std::strrchr(path, '.');
+    // The extension belongs to the file's own name: a '.' of a folder is none.
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash ? slash : path, '.');
     return dot && strcasecmp(dot + 1, extension) == 0;
 }
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// True when the text after the path's last '.' equals extension, in any
-// letter case; false when either is missing or the path has no '.'.
+// True when the text after the last '.' of the path's file name (after its
+// last '/') equals extension, in any letter case; false when either is
+// missing or the name has no '.'.
 bool hasFileExtension(const char* path, const char* extension);
 bool hasAnyFileExtension(const char* path, const std::vector<std::string>& extensions);

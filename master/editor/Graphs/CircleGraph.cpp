@@ -8,6 +8,8 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
+#include "Libraries/UI/Bitmaps/BitmapHelpers.h"
+#include "Libraries/UI/Bitmaps/PolygonFill.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControlListener.h"
@@ -213,14 +215,7 @@ void CircleGraph::drawContent(CDrawContext* context)
         uint32_t colour;
     };
     std::vector<Text> texts;
-    // The ring, as short chords.
-    constexpr int kSegments = 180;
-    for (int i = 0; i < kSegments; ++i) {
-        double x1, y1, x2, y2;
-        ringPoint(cx, cy, kRingRadius, kCircumference * i / kSegments, x1, y1);
-        ringPoint(cx, cy, kRingRadius, kCircumference * (i + 1) / kSegments, x2, y2);
-        shapes.line(float(x1), float(y1), float(x2), float(y2), kDarkBlueGrey, 1.5f);
-    }
+    drawRing(context, cx, cy);
     const float small = float(smallFontSize);
     if (innerMode == 0) {
         for (size_t i = 0; i < harmonicArc.size(); ++i) {
@@ -333,6 +328,21 @@ void CircleGraph::drawContent(CDrawContext* context)
     if (innerMode == 0) drawHarmonicStepMarks(context);
     for (const Text& t : texts) paintText(context, font, t.text.c_str(), t.box, t.colour, small);
     drawChooser(context);
+}
+
+void CircleGraph::drawRing(CDrawContext* context, double cx, double cy)
+{
+    const float side = float(2 * cy);
+    if (!(side > 0)) return;
+    if (!ringImage || ringImageSide != side || ringImage->drawScale != getBackingScale(context)) {
+        // The bitmap maker takes the kit's colour order, red in the low byte.
+        const uint32_t colour = (kDarkBlueGrey >> 16 & 0xff) | (kDarkBlueGrey & 0xff00) | (kDarkBlueGrey & 0xff) << 16;
+        ringImage.reset(createRoundedOutlineBitmap(context, colour, side, side, float(kRingRadius)));
+        ringImageSide = side;
+    }
+    const double s = ringImage->drawScale;
+    const double left = cx - cy;
+    ringImage->draw(context, CRect(left, 0, left + double(ringImage->width) / s, double(ringImage->height) / s));
 }
 
 void CircleGraph::drawChooser(CDrawContext* context)

@@ -6,10 +6,12 @@
 
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/Paint.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace rareri {
 
@@ -85,6 +87,10 @@ private:
     // The scale has a step at the value (equal ratios within a millionth).
     bool scaleHasValue(double value) const;
     void drawChooser(CDrawContext* context);
+    // The ring around the centre (cx, cy): an anti-aliased outline from a
+    // cached image of the ring's square, made again when that square or the
+    // display's density changes.
+    void drawRing(CDrawContext* context, double cx, double cy);
     // A press inside the inner disc in harmonics mode: the reset modifier
     // hides every step's harmonics, a press at the disc's edge toggles the
     // harmonics of the step on the ring beyond it. True when it was inside.
@@ -99,6 +105,8 @@ private:
     double arcPerUnit() const;
 
     ValueEntry valueEntry;
+    std::unique_ptr<CDIB> ringImage;
+    float ringImageSide = 0;
     int innerMode = 0;
     bool periodCircle = true;
     int labelMode = 0, referenceLabelMode = 0;

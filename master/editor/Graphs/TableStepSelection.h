@@ -44,7 +44,6 @@ public:
     bool cellTextTyped(CTuningTTText& cell, const std::string& text) override;
     void cellGesture(bool begin) override;
     // The tooltip's fields are no table's cells: Tab only ends the entry.
-    void cellTabbed(CTuningTTText& /*cell*/, bool /*backwards*/) override {}
 
 private:
     TableSource table;

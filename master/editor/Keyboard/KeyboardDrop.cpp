@@ -1,5 +1,6 @@
 #include "master/editor/Keyboard/KeyboardDrop.h"
 
+#include "Libraries/UI/Statics/FileNames.h"
 #include "libTun/KbmMapping.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
@@ -7,9 +8,9 @@
 #include "Platform/os/Alerts.h"
 
 #include <cJSON.h>
-#include <strings.h>
 
 #include <memory>
+#include <string>
 
 namespace rareri {
 
@@ -17,9 +18,7 @@ namespace {
 
 bool isKbmPath(const char* data, int32_t size)
 {
-    if (!data || size < 4) return false;
-    const std::string path(data, size_t(size));
-    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".kbm") == 0;
+    return data && size > 0 && hasFileExtension(std::string(data, size_t(size)).c_str(), "kbm");
 }
 
 template <class Visit>

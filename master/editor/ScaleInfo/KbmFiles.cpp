@@ -1,6 +1,7 @@
 #include "master/editor/ScaleInfo/KbmFiles.h"
 
 #include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/FileNames.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "libTun/KbmMapping.h"
@@ -35,16 +36,6 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool hasKbmExtension(const std::string& path)
-{
-    const std::string name = baseName(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == "kbm";
-}
-
 void alert(const std::string& message) { Alerts::post(kTitle, message.c_str()); }
 
 // The file's bytes when it is a regular file of at most kMaxKbmBytes.
@@ -73,7 +64,7 @@ void listFolder(const std::string& folder, std::vector<std::string>& folders, st
         if (::lstat((folder + name).c_str(), &info) != 0) continue;
         if (S_ISDIR(info.st_mode))
             folders.push_back(name);
-        else if (S_ISREG(info.st_mode) && hasKbmExtension(name))
+        else if (S_ISREG(info.st_mode) && hasFileExtension(name.c_str(), "kbm"))
             files.push_back(name.substr(0, name.size() - 4));
     }
     ::closedir(dir);
@@ -167,7 +158,7 @@ bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)
 void KbmFiles::importWithDialog(CFrame* frame)
 {
     openFileDialog(frame, "Select file to import", rememberedFolder().c_str(), "kbm", [this](const std::string& path) {
-        if (!hasKbmExtension(path)) {
+        if (!hasFileExtension(path.c_str(), "kbm")) {
             alert("File type not recognised.");
             return;
         }

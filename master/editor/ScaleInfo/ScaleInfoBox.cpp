@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/engine/RareriEditorTags.h"
 
@@ -15,7 +16,6 @@
 #include "Platform/kit/CDragContainer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace rareri {
@@ -315,11 +315,7 @@ std::string oneScaleFile(CDragContainer* drag)
         if (kind != CDragContainer::kFile || !item || size <= 0) continue;
         std::string path(static_cast<const char*>(item), size_t(size));
         path.erase(std::find(path.begin(), path.end(), '\0'), path.end());
-        const size_t dot = path.rfind('.');
-        std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (extension == "vavevidudir" || extension == "tun" || extension == "scl") {
+        if (isScaleFilePath(path)) {
             found = path;
             ++count;
         }

@@ -1,6 +1,7 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 
 #include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/UI/Statics/FileNames.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,12 +66,8 @@ std::string folderWithSlash(std::string folder)
 
 bool isScaleFilePath(const std::string& path)
 {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-    const char* extension = path.c_str() + dot + 1;
-    for (const char* known : {"VaveviDudir", "tun", "scl"})
-        if (strcasecmp(extension, known) == 0) return true;
-    return false;
+    static const std::vector<std::string> kScaleExtensions{"VaveviDudir", "tun", "scl"};
+    return hasAnyFileExtension(path.c_str(), kScaleExtensions);
 }
 
 std::string withExtension(const std::string& path, const char* extension)

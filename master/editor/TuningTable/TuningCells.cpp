@@ -59,14 +59,6 @@ void CTuningTTText::endEdit()
     if (owner) owner->cellGesture(false);
 }
 
-int32_t CTuningTTText::onKeyDown(VstKeyCode& key)
-{
-    if (key.virt != VKEY_TAB || !isTextEntryOpen()) return CTTText::onKeyDown(key);
-    const int32_t handled = CTTText::onKeyDown(key);
-    if (owner) owner->cellTabbed(*this, (key.modifier & MODIFIER_SHIFT) != 0);
-    return handled;
-}
-
 void CTuningTTText::applyTypedText(const std::string& typed)
 {
     if (owner && owner->cellTextTyped(*this, typed)) return;

@@ -28,8 +28,6 @@ public:
     virtual bool cellTextTyped(CTuningTTText& cell, const std::string& text) = 0;
     // A drag, wheel step, reset or text entry of a cell starts or ends.
     virtual void cellGesture(bool begin) = 0;
-    // Tab (Shift+Tab: backwards) ended the cell's text entry.
-    virtual void cellTabbed(CTuningTTText& cell, bool backwards) = 0;
 };
 
 // The drag steps {coarse, fine} of a tuning value cell: 0.05 and 0.0005 of
@@ -54,8 +52,6 @@ public:
     void setValue(float value) override;
     void beginEdit() override;
     void endEdit() override;
-    // Tab in an open entry applies it and moves on to the next cell.
-    int32_t onKeyDown(VstKeyCode& key) override;
     bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
 
     void setTruncate(bool on) { truncate = on; }

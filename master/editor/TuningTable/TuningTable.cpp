@@ -361,8 +361,6 @@ bool TuningTable::cellTextTyped(CTuningTTText& cell, const std::string& text)
 
 void TuningTable::cellGesture(bool begin) { host.cellGesture(begin); }
 
-void TuningTable::cellTabbed(CTuningTTText& cell, bool backwards) { advanceNextFocusView(&cell, backwards); }
-
 std::optional<std::pair<int, int>> TuningTable::tabTarget(int column, int row, bool reverse) const
 {
     const int columns = int(std::size(kTabColumns));

@@ -161,7 +161,6 @@ public:
     // TuningCellOwner.
     bool cellTextTyped(CTuningTTText& cell, const std::string& text) override;
     void cellGesture(bool begin) override;
-    void cellTabbed(CTuningTTText& cell, bool backwards) override;
 
 private:
     // Each shown row view's refresh, unless another thread holds the rows.

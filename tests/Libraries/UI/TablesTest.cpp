@@ -356,13 +356,46 @@ TEST_F(TableTest, TheLazyTableRenumbersItsRowsAsItScrolls)
     EXPECT_FALSE(t->isRowVisible(1500));
 }
 
+TEST_F(TableTest, TabMovesThroughTheTextCellsAndKeepsTheFocusRowAtTheEnds)
+{
+    nTable* t = makeTable(3, 1);
+    t->addTextValueColumn(2, 9000, false, 0xffc0c0c0, 0xff808080, 120, 80, 0, true);
+    t->addTextValueColumn(3, 9500, true, 0xffc0c0c0, 0xff808080, 200, 80, 0, true);  // read-only: passed over
+    t->rebuild(false, true);
+    draw();
+    auto cell = [&](int row, size_t column) { return static_cast<CTTText*>(t->getRowViews()[size_t(row)]->getCell(column)); };
+    struct Case {
+        int row;
+        size_t column;
+        bool reverse;
+        int wantRow;
+        size_t wantColumn;
+        bool opens;  // false: the order ends, the focus stays
+    } cases[] = {
+        {0, 1, false, 0, 2, true}, {0, 2, false, 1, 1, true}, {1, 1, true, 0, 2, true},
+        {2, 2, false, 2, 2, false}, {0, 1, true, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "/" << c.column << (c.reverse ? " back" : ""));
+        t->selectOnly(-1);
+        ASSERT_TRUE(cell(c.row, c.column)->openTextEntry());
+        VstKeyCode tab{0, VKEY_TAB, static_cast<unsigned char>(c.reverse ? MODIFIER_SHIFT : 0)};
+        EXPECT_EQ(frame->onKeyDown(tab), 1);
+        EXPECT_TRUE(!c.opens || !cell(c.row, c.column)->isTextEntryOpen());  // applied and closed
+        EXPECT_EQ(cell(c.wantRow, c.wantColumn)->isTextEntryOpen(), c.opens);
+        EXPECT_EQ(selected(t), std::set<int>{c.wantRow});
+        frame->setFocusView(nullptr);
+    }
+}
+
 TEST_F(TableTest, TabOnTheLazyTableScrollsTheNextRowInAndFocusesIt)
 {
     nLazyTable* t = makeTable<nLazyTable>(2049, 1);
     nTableRow* last = t->getRowViews()[9];  // the last fully visible row
     auto* field = last->getCell(1);
     frame->setFocusView(field);
-    ASSERT_TRUE(t->advanceNextFocusView(field, false));
+    VstKeyCode tab{0, VKEY_TAB, 0};
+    ASSERT_EQ(frame->onKeyDown(tab), 1);
     EXPECT_TRUE(t->isRowSelected(10));
     CView* focus = frame->getFocusView();
     ASSERT_NE(focus, nullptr);
@@ -376,7 +409,8 @@ TEST_F(TableTest, TabOnTheLazyTableScrollsTheNextRowInAndFocusesIt)
     for (nTableRow* r : t->getRowViews())
         if (r->getRowNumber() == 2048) end = r;
     ASSERT_NE(end, nullptr);
-    EXPECT_TRUE(t->advanceNextFocusView(end->getCell(1), false));
+    frame->setFocusView(end->getCell(1));
+    EXPECT_EQ(frame->onKeyDown(tab), 1);
     EXPECT_FALSE(t->isRowSelected(2048));
 }
 

@@ -153,7 +153,7 @@ inline constexpr const char* kPreferenceSchema = R"({
  "MouseWheel Sensitivity": {"datatype": 2, "controltype": "selector", "values": ["Fine", "Med", "Broad"], "value": "Med", "page": 0},
  "Meter Steps": {"datatype": 0, "controltype": "textvalue", "values": [0, 10], "value": 3, "page": 1},
  "Fade": {"datatype": 1, "controltype": "textvalue", "values": [0, 100], "value": 25, "unit": "ms", "page": 0},
- "Theme": {"datatype": 2, "controltype": "menu", "values": ["Dark", "Light"], "value": "Dark", "page": 0},
+ "Theme": {"datatype": 2, "controltype": "menu", "values": ["Dark", "Light", "A theme whose name is far too long for its row"], "value": "Dark", "page": 0},
  "Odd": {"datatype": 2, "controltype": "slider", "values": ["A"], "value": "A", "page": 0}
 })";
 

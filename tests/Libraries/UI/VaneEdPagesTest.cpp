@@ -14,10 +14,25 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "Platform/os/BundleResources.h"
 
 #include <climits>
 
 namespace {
+
+// A bundle with the editor font for as long as it lives.
+struct BundleWithFont {
+    explicit BundleWithFont(const std::filesystem::path& contents)
+    {
+        std::filesystem::create_directories(contents / "Resources");
+        std::filesystem::copy_file(std::string(ORVIX_RESOURCE_DIR) + "/Montserrat-Bold.TTF",
+                                   contents / "Resources" / "Montserrat-Bold.TTF");
+        setBundleContentsFolder(contents.string());
+    }
+    ~BundleWithFont() { setBundleContentsFolder(""); }
+    BundleWithFont(const BundleWithFont&) = delete;
+    BundleWithFont& operator=(const BundleWithFont&) = delete;
+};
 
 struct PagesTest : VaneEdFixture {
     CView* build(const std::string& element)
@@ -71,6 +86,8 @@ TEST_F(PagesTest, UnknownNamesSkipTheElementAndItsChildren)
 
 TEST_F(PagesTest, PreferenceRowsFollowTheSchema)
 {
+    // The rows measure their texts in the bundle's font.
+    const BundleWithFont bundle(folder / "Bundle" / "Contents");
     preferences->setString("MouseWheel Sensitivity", "Broad");
     preferences->setString("Mouseover Help", "On");
     preferencesPage("General\\nMeters");
@@ -96,6 +113,13 @@ TEST_F(PagesTest, PreferenceRowsFollowTheSchema)
     EXPECT_EQ(menu->getStyle(), 512);
     EXPECT_TRUE(menu->isCachedText());
     EXPECT_EQ(menu->shownText(), menu->getCurrentText());
+    EXPECT_FALSE(menu->wantsMouseoverTooltip());
+    // A choice too long for the row is shortened and asks for hover help.
+    menu->setValue(2);
+    const std::string shown = menu->shownText();
+    EXPECT_LT(shown.size(), std::strlen(menu->getCurrentText()));
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+    EXPECT_TRUE(menu->wantsMouseoverTooltip());
     EXPECT_EQ(row(5), nullptr);
     // Each row is a labelled value row at the page's colon.
     auto* labelled = dynamic_cast<nVaneControlText*>(row(3)->getParentView());
@@ -113,9 +137,8 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     page->drawRect(&context, page->getViewSize());
     const CCoord rowTop = row(3)->getParentView()->getViewSize().top;
     const auto before = page->bracketSpans();
-    // Over a heading the wheel scrolls the page; over a value it edits. A
-    // press that comes before the next drawing pass meets the rows where
-    // they will be drawn.
+    // Over a heading the wheel scrolls the page. A press that comes before
+    // the next drawing pass meets the rows where they will be drawn.
     EXPECT_TRUE(page->onWheel(CPoint{20, 30}, -1, 0));
     CPoint onHeading{20, 30};
     page->onMouseDown(onHeading, kLButton);
@@ -126,16 +149,20 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     EXPECT_EQ(row(3)->getParentView()->getViewSize().top - rowTop, moved);
     EXPECT_FLOAT_EQ(page->getScrollShift(), float(moved));
     EXPECT_FLOAT_EQ(page->bracketSpans()[0].first, before[0].first + float(moved));
+    // Over a value it scrolls the page too, and leaves the value alone.
     const float fade = row(3)->getValue();
     CRect field = row(3)->getViewSize();
     const CPoint onFade{field.left + 10 + VanePreferences::kRowLeft, row(3)->getParentView()->getViewSize().top + 10};
-    EXPECT_TRUE(page->onWheel(onFade, 1, 0));
-    EXPECT_NE(row(3)->getValue(), fade);
-    row(3)->finishWheelGesture();
-    // Over a table inside the page the table takes the wheel.
+    float shift = page->getScrollShift();
+    EXPECT_TRUE(page->onWheel(onFade, -1, 0));
+    page->drawRect(&context, page->getViewSize());
+    EXPECT_EQ(row(3)->getValue(), fade);
+    EXPECT_LT(page->getScrollShift(), shift);
+    // Over a table inside the page, also over its empty space, the table
+    // takes the wheel.
     page->addView(new nTable(CRect(556, 0, 584, 60), editor->getFrame(), 7, nullptr, editor, 24, 2, nullptr, 10,
                              false, 1, 0, 0, 0));
-    const float shift = page->getScrollShift();
+    shift = page->getScrollShift();
     EXPECT_TRUE(page->onWheel(CPoint{570, 30}, -1, 0));
     page->drawRect(&context, page->getViewSize());
     EXPECT_FLOAT_EQ(page->getScrollShift(), shift);

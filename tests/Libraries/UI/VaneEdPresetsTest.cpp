@@ -1,6 +1,9 @@
 #include "VaneEdFixtures.h"
 
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Menus/PresetMenus.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 
@@ -174,20 +177,82 @@ TEST_F(PresetsTest, SavingWithTheDialogWritesTheStateAndRebuildsTheMenu)
     EXPECT_EQ(indexOf("Mine"), 0);
 }
 
+TEST_F(PresetsTest, TheBoxShowsTheProgramNameAndARenameIsSavedWithTheState)
+{
+    open(R"(<root><CTTPresetMenu x=200 y=0 width=100 height=20 tag=kGUIPresetMenu/></root>)");
+    editor->tickAt(1000);
+    auto* menu = dynamic_cast<CPresetNameMenu*>(editor->presets.menu);
+    ASSERT_NE(menu, nullptr);
+    const auto shown = [&] { return menu->getNameText()->getText(); };
+    EXPECT_EQ(shown(), "None");
+    char lead[] = "Lead";
+    effect.setProgramName(lead);
+    editor->tickAt(2000);
+    EXPECT_EQ(shown(), "Lead");
+
+    // A right click types a new name: it becomes the program's, not a
+    // parameter change, and the state keeps it.
+    CPoint where(210, 10);
+    editor->getFrame()->onMouseDown(where, kRButton);
+    ASSERT_TRUE(menu->getNameText()->isEditing());
+    for (char c : std::string("Mine")) {
+        VstKeyCode code{c, 0, 0};
+        editor->getFrame()->onKeyDown(code);
+    }
+    VstKeyCode enter{0, VKEY_RETURN, 0};
+    editor->getFrame()->onKeyDown(enter);
+    char name[64] = {};
+    effect.getProgramName(name);
+    EXPECT_STREQ(name, "Mine");
+    for (const auto& [index, value] : effect.automated) EXPECT_LT(index, kFakeParams);
+    const std::string saved = chunk();
+
+    // A state loaded later shows its own name, and the saved one brings the
+    // typed name back.
+    char other[] = "Other";
+    effect.setProgramName(other);
+    editor->tickAt(3000);
+    EXPECT_EQ(shown(), "Other");
+    FakeEffect reopened;
+    ASSERT_GT(reopened.setChunk(const_cast<char*>(saved.data()), int32_t(saved.size()), false), 0);
+    reopened.getProgramName(name);
+    EXPECT_STREQ(name, "Mine");
+    effect.setChunk(const_cast<char*>(saved.data()), int32_t(saved.size()), false);
+    editor->tickAt(4000);
+    EXPECT_EQ(shown(), "Mine");
+}
+
+TEST_F(PresetsTest, ASaveThatCannotBeWrittenSaysSoAndLeavesNoFile)
+{
+    openAndTick();
+    const std::filesystem::path target = machine / "missing" / ("Mine." + kExtension);
+    dialogs.answer = {target.string()};
+    choose("Save Preset...");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find(target.string()), std::string::npos) << alerts[0].message;
+}
+
 TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
 {
     writePreset(machine / ("Gone." + kExtension), 0.9f);
     write(machine / ("Junk." + kExtension), "not a state");
+    // Larger than any state: refused before it is read (the file is sparse).
+    write(machine / ("Huge." + kExtension), "");
+    std::filesystem::resize_file(machine / ("Huge." + kExtension), kMaxStateTextBytes + 1);
     openAndTick();
     std::filesystem::remove(machine / ("Gone." + kExtension));
     const std::string before = chunk();
-    choose("Gone");
-    EXPECT_FALSE(editor->loadingState);
-    choose("Junk");
-    EXPECT_FALSE(editor->loadingState);
+    for (const char* name : {"Gone", "Junk", "Huge"}) {
+        choose(name);
+        EXPECT_FALSE(editor->loadingState);
+    }
     EXPECT_EQ(chunk(), before);
     EXPECT_TRUE(editor->presets.undo.empty());
-    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 2u);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 3u);
+    EXPECT_NE(alerts[2].message.find("too large"), std::string::npos) << alerts[2].message;
 
     // A later state still brings its editor size.
     cJSON* state = cJSON_Parse(R"({"settings": {"freeWidth": 1488}})");

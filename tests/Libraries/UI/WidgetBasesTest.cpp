@@ -120,7 +120,8 @@ TEST(FileNames, ExtensionTestTable)
         bool result;
     };
     for (const Case& c : {Case{"x/Song.MID", "mid", true}, Case{"a.tar.gz", "tar", false}, Case{"a.tar.gz", "gz", true},
-                          Case{"noext", "mid", false}, Case{nullptr, "mid", false}, Case{"a.mid", nullptr, false}})
+                          Case{"noext", "mid", false}, Case{"x.mid/noext", "mid", false},
+                          Case{nullptr, "mid", false}, Case{"a.mid", nullptr, false}})
         EXPECT_EQ(hasFileExtension(c.path, c.extension), c.result) << (c.path ? c.path : "null");
     EXPECT_TRUE(hasAnyFileExtension("scale.SCL", {"tun", "scl"}));
     EXPECT_FALSE(hasAnyFileExtension("scale.kbm", {"tun", "scl"}));

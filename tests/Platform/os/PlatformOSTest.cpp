@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "Platform/os/Alerts.h"
+#include "Platform/os/AtomicFile.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/Folders.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -90,6 +94,50 @@ TEST(Folders, MakeFoldersCreatesParents)
     EXPECT_TRUE(makeFolders(deep));
     TemporaryHome::writeFile(home.path() + "/file", "x");
     EXPECT_FALSE(makeFolders(home.path() + "/file/sub"));
+}
+
+// Files of this process may grow to at most limit bytes while it lives: a
+// longer write fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST(AtomicFile, ReplacesTheWholeFileOrLeavesItAsItWas)
+{
+    TemporaryHome home;
+    const std::string path = home.path() + "/state";
+    TemporaryHome::writeFile(path, "old");
+    const std::string fresh = "the new state";
+    ASSERT_TRUE(writeWholeFileAtomically(path, fresh.data(), fresh.size()));
+    EXPECT_EQ(TemporaryHome::readFile(path), fresh);
+    {
+        FileSizeLimit full(4);
+        const std::string longer = "a state that does not fit";
+        EXPECT_FALSE(writeWholeFileAtomically(path, longer.data(), longer.size()));
+    }
+    EXPECT_EQ(TemporaryHome::readFile(path), fresh);
+    EXPECT_FALSE(writeWholeFileAtomically(home.path() + "/missing/state", fresh.data(), fresh.size()));
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 3);
 }
 
 TEST(PreferenceStore, KeysRoundTripAndKeepEachOther)

@@ -302,8 +302,12 @@ TEST_F(XdndTest, AMixedDragOffersPrivateDataInsideAndOnlyTheFileOutside)
     EXPECT_EQ(kind, CDragContainer::kPrivate);
     EXPECT_EQ(std::string(static_cast<char*>(data), size_t(size)), "\x01\x02");
 
+    // Leaving again offers the file written the first time.
     pointer(MotionNotify, 450, 60);
     waitUntil([&] { return count("XdndEnter") == 2 && count("XdndPosition") >= 2; });
+    ASSERT_EQ(offered().items.size(), 1u);
+    EXPECT_EQ(offered().items[0].filePath, written.string());
+    EXPECT_EQ(peer->enteredTypes, (std::vector<std::string>{"text/uri-list"}));
     pointer(ButtonRelease, 450, 60);
     waitUntil([&] { return frame->getDragResult() != -1; });
     EXPECT_EQ(frame->getDragResult(), 2);

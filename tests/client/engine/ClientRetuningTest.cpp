@@ -2,6 +2,7 @@
 // the retuning methods, stealing at the event level, MPE settings from RPN
 // messages, the settings applier and random note streams without stuck notes.
 #include "Platform/midiport/FakeMidiPorts.h"
+#include "Platform/os/Alerts.h"
 #include "tests/client/engine/ClientHost.h"
 #include "tests/client/engine/TestMaster.h"
 
@@ -885,17 +886,29 @@ TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
 
 TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
 {
-    ASSERT_TRUE(plug.openOutputPort(0, "Synth A"));
-    system.failSends = true;
-    sendDump();
-    EXPECT_EQ(plug.outputPortIndex(), -1);
-    EXPECT_EQ(plug.dumps().kept.size(), 0);
-    EXPECT_TRUE(port->isOpen());  // closing is the main thread's work
-    idle();
-    EXPECT_FALSE(port->isOpen());
-    take();
-    sendDump();
-    EXPECT_EQ(sysexOf(take()).size(), 1u);
+    // Bulk is one message; Single Note with one key a message is 128: the
+    // dump stops at the failed message, keeps nothing and sends no rest of
+    // itself to the host.
+    set(kSingleLimit, 1);
+    for (const auto& [mode, messages] : {std::pair{kSysexBulk, 1u}, std::pair{kSysexSingleNote, 128u}}) {
+        SCOPED_TRACE(mode);
+        set(kSysexMode, mode);
+        ASSERT_TRUE(plug.openOutputPort(0, "Synth A"));
+        system.failSends = true;
+        take();
+        Alerts::getInstance().takeAll();
+        sendDump();
+        EXPECT_EQ(plug.outputPortIndex(), -1);
+        EXPECT_EQ(plug.dumps().kept.size(), 0);
+        EXPECT_TRUE(sysexOf(take()).empty());
+        EXPECT_TRUE(port->isOpen());  // closing is the main thread's work
+        idle();
+        EXPECT_FALSE(port->isOpen());
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+        system.failSends = false;
+        sendDump();
+        EXPECT_EQ(sysexOf(take()).size(), messages);
+    }
 }
 
 namespace {

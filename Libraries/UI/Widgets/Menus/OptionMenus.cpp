@@ -106,13 +106,16 @@ void nOptionMenu::setTextEntryMode(bool on, bool editorText)
     setDirty(true);
 }
 
+std::string nOptionMenu::entryText()
+{
+    if (!cachedMode) return getCurrentText();
+    std::lock_guard<std::mutex> guard(cachedTextMutex);
+    return cachedText;
+}
+
 std::string nOptionMenu::shownText()
 {
-    if (cachedMode) {
-        std::lock_guard<std::mutex> guard(cachedTextMutex);
-        return cachedText;
-    }
-    if (!fitMode) return getCurrentText();
+    if (!fitMode) return entryText();
     if (textChanged.take()) {
         if (useEditorText && editor) {
             char text[256] = {};
@@ -122,7 +125,7 @@ std::string nOptionMenu::shownText()
         } else {
             bool truncated = false;
             fittedText = shortenToFit(
-                getCurrentText(), float(size.width()), [this](const std::string& t) { return measureWidth(t); },
+                entryText(), float(size.width()), [this](const std::string& t) { return measureWidth(t); },
                 &truncated);
             shortened.store(truncated);
         }

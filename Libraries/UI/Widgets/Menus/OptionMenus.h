@@ -58,7 +58,8 @@ public:
     void setTextEntryMode(bool on, bool useEditorText);
     // Cached mode: the menu draws the title it copied into its own buffer
     // when its value was last set on the main thread, so the drawing never
-    // reads the entry list while the main thread changes it.
+    // reads the entry list while the main thread changes it (fit mode then
+    // shortens that copy).
     void setCachedText(bool on);
     bool isCachedText() const { return cachedMode; }
     // Opens the pop-up.
@@ -89,6 +90,8 @@ protected:
 
 private:
     void refreshCachedText();
+    // The current entry's title, or in cached mode the copy of it.
+    std::string entryText();
 
     bool cachedMode = false;
     std::mutex cachedTextMutex;

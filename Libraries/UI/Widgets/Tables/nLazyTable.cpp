@@ -1,4 +1,5 @@
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
@@ -211,23 +212,25 @@ bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
     if (g < 0 || g >= rowCount) return true;
     focusView->looseFocus();
     selectOnly(g);
-    // With the rows held: the pool row showing g moves the focus into its
-    // first (forwards) or last (backwards) text cell.
+    // The pool row showing g moves the focus into its first (forwards) or
+    // last (backwards) text cell that takes typing; the cell opens outside
+    // the rows' lock (its entry's gesture may read the model).
     auto focusInto = [&](bool onlyWhenVisible) {
-        std::lock_guard<PlugBaseMutex> guard(*this);
-        nTableRow* target = viewOfRow(g);
-        if (!target) return false;
-        const CCoord visibleBottom = getHeight() - (horizontalBarShown ? scrollBarWidth : 0);
-        if (onlyWhenVisible && (target->getViewSize().top < 0 || target->getViewSize().bottom > visibleBottom))
-            return false;
-        for (size_t c = 0; c < target->getCellCount(); ++c) {
-            CView* cell = target->getCell(reverse ? target->getCellCount() - 1 - c : c);
-            if (cell && cell->isTypeOf("CTTText")) {
-                frame->setFocusView(cell);
-                return true;
+        CView* found = nullptr;
+        {
+            std::lock_guard<PlugBaseMutex> guard(*this);
+            nTableRow* target = viewOfRow(g);
+            if (!target) return false;
+            const CCoord visibleBottom = getHeight() - (horizontalBarShown ? scrollBarWidth : 0);
+            if (onlyWhenVisible && (target->getViewSize().top < 0 || target->getViewSize().bottom > visibleBottom))
+                return false;
+            for (size_t c = 0; c < target->getCellCount() && !found; ++c) {
+                auto* text = dynamic_cast<CTTText*>(target->getCell(reverse ? target->getCellCount() - 1 - c : c));
+                if (text && text->acceptsTextEntry()) found = text;
             }
         }
-        return false;
+        if (found) focusCell(found);
+        return found != nullptr;
     };
     if (focusInto(true)) return true;
     makeRowVisible(g);

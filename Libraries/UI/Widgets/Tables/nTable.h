@@ -131,8 +131,11 @@ public:
     virtual void prepareRowMenu() {}
     virtual void prepareAddRowMenu() {}
     virtual CMouseEventResult onInsertMarkerClicked(const CPoint& where);
-    // Tab and Shift-Tab through the cells; true when handled.
-    virtual bool advanceNextFocusView(CView* focusView, bool reverse);
+    // Tab and Shift-Tab through the text cells that take typing: the next
+    // one opens for typing and its row becomes the only selection; at the
+    // first or last cell the focus stays and its row is selected. True when
+    // focusView is one of the table's cells.
+    bool advanceNextFocusView(CView* focusView, bool reverse) override;
     // The view a point of the parent's coordinates finds inside the table
     // (a cell, a row or the table on a bar): the pointer help looks here.
     CView* getCellViewAt(const CPoint& where) const;
@@ -173,6 +176,9 @@ public:
 protected:
     // The row view that shows row, null when none does.
     virtual nTableRow* viewOfRow(int row) const;
+    // A focus move lands on cell: a text field opens for typing, another
+    // cell takes the frame's focus.
+    void focusCell(CView* cell);
     // Inserts a column record (the shared rule of the column operations).
     void insertColumn(int index, const TableColumn& column);
     // A row's separator: shown unless it is the last row and no marker

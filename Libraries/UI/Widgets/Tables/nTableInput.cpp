@@ -328,24 +328,32 @@ bool nTable::advanceNextFocusView(CView* focusView, bool reverse)
     bool inside = false;
     for (CView* v = focusView->getParentView(); v && !inside; v = v->getParentView()) inside = v == this;
     if (!inside) return false;
-    selectOnly(-1);
-    // The cells that take the text focus, rows in order and cells in column
-    // order; the move goes to the neighbour of the focus cell.
+    // The cells that take typing, rows in order and cells in column order;
+    // the move goes to the neighbour of the focus cell. At the first or last
+    // of them the focus stays where it was, and its row stays selected.
     std::vector<CView*> fields;
     for (nTableRow* row : rowViews)
         for (size_t c = 0; c < row->getCellCount(); ++c)
-            if (dynamic_cast<CTTText*>(row->getCell(c))) fields.push_back(row->getCell(c));
+            if (auto* text = dynamic_cast<CTTText*>(row->getCell(c)); text && (text->acceptsTextEntry() || text == focusView))
+                fields.push_back(text);
     auto at = std::find(fields.begin(), fields.end(), focusView);
     if (at == fields.end()) return false;
-    if (reverse ? at == fields.begin() : at + 1 == fields.end()) return true;
-    CView* next = reverse ? *(at - 1) : *(at + 1);
-    focusView->looseFocus();
-    frame->setFocusView(next);
+    const bool atEnd = reverse ? at == fields.begin() : at + 1 == fields.end();
+    CView* next = atEnd ? focusView : *(reverse ? at - 1 : at + 1);
     for (nTableRow* row : rowViews) {
         if (!row->hasCell(next)) continue;
         selectOnly(row->getRowNumber());
         if (row->getViewSize().top < 0 || row->getViewSize().bottom > getHeight()) makeRowVisible(row->getRowNumber());
         break;
     }
+    if (!atEnd) focusCell(next);
     return true;
+}
+
+void nTable::focusCell(CView* cell)
+{
+    if (frame && frame->getFocusView() && frame->getFocusView() != cell) frame->getFocusView()->looseFocus();
+    // A text field opens for typing; another cell only takes the focus.
+    auto* text = dynamic_cast<CTTText*>(cell);
+    if (!text || !text->openTextEntry()) frame->setFocusView(cell);
 }

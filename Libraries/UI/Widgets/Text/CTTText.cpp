@@ -412,6 +412,9 @@ int32_t CTTText::onKeyDown(VstKeyCode& key)
     if (!entryOpen) return -1;
     switch (key.virt) {
         case VKEY_TAB:
+            // Applied; the frame moves the focus on (the next cell of a table).
+            endTextEntry(true);
+            return -1;
         case VKEY_RETURN:
         case VKEY_ENTER: endTextEntry(true); return 1;
         case VKEY_ESCAPE: endTextEntry(false); return 1;

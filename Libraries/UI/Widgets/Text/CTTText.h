@@ -9,9 +9,9 @@
 // Edit gestures: a drag, a reset and a text entry each form exactly one
 // beginEdit/endEdit pair. A text entry begins its gesture when it opens and
 // ends it when it closes, on every path: Return, Enter or Tab apply the
-// typed text; Escape, a click elsewhere, the focus moving on, the view
-// leaving its frame or the editor closing apply nothing and restore the
-// text.
+// typed text (Tab then moves the focus on, through the frame); Escape, a
+// click elsewhere, the focus moving on, the view leaving its frame or the
+// editor closing apply nothing and restore the text.
 //
 // The field keeps its own listener and passes none to the kit, so the kit's
 // own listener calls do not reach it.
@@ -109,6 +109,8 @@ public:
     // gesture; false when entry is not possible now.
     bool openTextEntry();
     bool isTextEntryOpen() const { return entryOpen; }
+    // Neither disabled nor closed to typing: Tab may move into the field.
+    bool acceptsTextEntry() const { return !disabled && !textEntryDisabled; }
     // A press abandoned by its container: the drag ends as at a release
     // (pointer shown, gesture ended).
     void cancelPress() { endDrag(); }

@@ -1094,8 +1094,9 @@ TEST_F(OpenEditor, TabMakesTheFocusedRowTheEditedOne)
 
     // Tab through the row's cells until the focus reaches the next row.
     const auto tabUntilEdited = [&](int entry, bool reverse) {
+        VstKeyCode tab{0, VKEY_TAB, static_cast<unsigned char>(reverse ? MODIFIER_SHIFT : 0)};
         for (int presses = 0; presses < 16 && list->editedEntry() != entry; ++presses)
-            ASSERT_TRUE(list->advanceNextFocusView(editor().getFrame()->getFocusView(), reverse));
+            ASSERT_EQ(editor().getFrame()->onKeyDown(tab), 1);
         ASSERT_EQ(list->editedEntry(), entry);
     };
     tabUntilEdited(1, false);

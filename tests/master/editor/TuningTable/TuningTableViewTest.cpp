@@ -637,7 +637,7 @@ TEST_F(TableFixture, TabMovesDownAColumnThenOnToTheNextColumn)
         VstKeyCode tab{};
         tab.virt = VKEY_TAB;
         tab.modifier = c.backwards ? MODIFIER_SHIFT : 0;
-        EXPECT_EQ(cell->onKeyDown(tab), 1);
+        EXPECT_EQ(editor().getFrame()->onKeyDown(tab), 1);
         EXPECT_FALSE(cell->isTextEntryOpen());
         if (c.wantStep < 0) continue;
         CTuningTTText* next = cellOf(c.wantStep, c.wantTagBase);
@@ -670,7 +670,7 @@ TEST_F(TableFixture, TabIntoARowOutOfViewScrollsItInFirst)
     EXPECT_FALSE(inView(4));
     VstKeyCode tab{};
     tab.virt = VKEY_TAB;
-    cell->onKeyDown(tab);
+    editor().getFrame()->onKeyDown(tab);
     EXPECT_TRUE(inView(4));
     CTuningTTText* next = cellOf(4, kRatioTagBase);
     ASSERT_TRUE(next);
@@ -791,7 +791,6 @@ TEST_F(TableFixture, AForcedCellCommitsAnUnchangedText)
             return true;
         }
         void cellGesture(bool) override {}
-        void cellTabbed(CTuningTTText&, bool) override {}
     } owner;
     auto* cell = new CTuningTTText(CRect(0, 0, 80, 20), nullptr, kRatioTagBase + 1, nullptr, nullptr, 0.05, 0.0005, 0,
                                    12, 0xff8bafc6, 0xff4ca0df, &owner);
