@@ -36,6 +36,9 @@ public:
     // tonic and the pinned steps itself.
     void setHarmonicSource(std::function<std::vector<Harmonic>()> source) { harmonicSource = std::move(source); }
     void setShowMeasureScale(bool on);
+    // The steps whose harmonics the editor shows (pinned, played or
+    // selected): their triangles light. Steps outside 0..2047 are ignored.
+    void setHighlightedSteps(const std::vector<int>& steps);
     void setTooltip(GraphTooltip* tip) { tooltip = tip; }
     // Zoom 1, scroll 0.
     void resetView();
@@ -62,6 +65,8 @@ public:
     const std::vector<StepMarker>& referenceMarkerList() const { return referenceMarkers; }
     const std::vector<Harmonic>& harmonicEntries() const { return harmonicList; }
     Ticks ticks() const { return tickMarks; }
+    // Whether a step's triangle lights (its harmonics show).
+    bool highlighted(int step) const;
 
 protected:
     LineView lineView() const override;
@@ -71,6 +76,9 @@ protected:
     float markerBottom() const override { return kBandC; }
     float referenceTop() const override { return kBandD; }
     float referenceBottom() const override { return kBandDBottom; }
+    // Held inside the view at zoom 1, and while zoomed only at the end the
+    // view is scrolled to; otherwise moving with the content.
+    float drawnCentre(float x, float half) const override;
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     int32_t dragModifierMask() const override;
     // In band A: across from the step to its adjusted place, down to band B.
@@ -85,6 +93,7 @@ protected:
     void drawScrollBar(CDrawContext* context);
     int harmonicAt(float x) const;
     int referenceMarkerAt(float x) const;
+    std::optional<std::vector<bool>> highlightedSteps;
     virtual void pointerOver(const CPoint& local);
 
     HarmonicSettings harmonicSettings;
