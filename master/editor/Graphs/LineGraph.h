@@ -54,6 +54,8 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
+    // The pointer's moves fill the graph tooltip.
+    bool wantsHoverMoves() const override { return true; }
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "LineGraph" || TuningLine::isTypeOf(name); }
