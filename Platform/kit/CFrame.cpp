@@ -105,6 +105,10 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, int32_t buttons)
     if (modalView) return modalView->onMouseMoved(where, buttons);
     if (mouseDownView) return CViewContainer::onMouseMoved(where, buttons);
     updateMouseOver(where, buttons);
+    if (mouseOverView && mouseOverView->wantsHoverMoves()) {
+        CPoint local = mouseOverView->frameToLocal(where);
+        return mouseOverView->onMouseMoved(local, buttons);
+    }
     return kMouseEventNotHandled;
 }
 

@@ -51,6 +51,10 @@ public:
     virtual CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons);
     virtual CMouseEventResult onMouseEntered(CPoint& where, int32_t buttons);
     virtual CMouseEventResult onMouseExited(CPoint& where, int32_t buttons);
+    // A view that follows the pointer while no button is down (a read-out
+    // of what lies under it) answers true: the frame then hands it every
+    // such move through onMouseMoved.
+    virtual bool wantsHoverMoves() const { return false; }
     virtual bool onWheel(const CPoint& where, float distance, int32_t buttons);
     virtual bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons);
     virtual int32_t onKeyDown(VstKeyCode& key);

@@ -48,12 +48,12 @@ MenuOverlay::MenuOverlay(COptionMenu* m, const CRect& frameSize, MenuOverlayPres
 {
     menu->remember();
     const CRect control = menu->frameRect();
-    CRect panel = panelRect(menu, control.left, control.bottom, control.left);
-    if (menu->getStyle() & COptionMenu::kRightAlignedPopup) {
-        const CCoord width = panel.width();
-        panel = panelRect(menu, control.right - width, control.bottom, control.right - width);
-    }
-    panels.push_back({menu, panel, menu->getCurrent()});
+    CRect panel = panelSize(menu);
+    // Under the control (its right edges lined up for kRightAlignedPopup),
+    // moved only as far as the frame's edges need.
+    const bool right = (menu->getStyle() & COptionMenu::kRightAlignedPopup) != 0;
+    panel.offset(right ? control.right - panel.width() : control.left, control.bottom);
+    panels.push_back({menu, fitted(panel), menu->getCurrent()});
     keepInSight(0, menu->getCurrent());
 }
 
@@ -64,7 +64,7 @@ MenuOverlay::~MenuOverlay()
     menu->forget();
 }
 
-CRect MenuOverlay::panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord avoidLeft) const
+CRect MenuOverlay::panelSize(COptionMenu* shown) const
 {
     CCoord width = 0, height = 0;
     for (int32_t i = 0; i < shown->getNbEntries(); ++i) {
@@ -74,16 +74,34 @@ CRect MenuOverlay::panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord
     }
     width += kCheckColumn + kArrowColumn + 2 * kTextPadding;
     if (shown == menu) width = std::max(width, menu->getWidth());
-    CRect r(left, top, left + width, top + height + 2);
-    // Kept inside the frame: past the right edge it opens to the left of
-    // avoidLeft, past the bottom it moves up.
-    if (r.right > size.right) r.offset(avoidLeft - width - r.left, 0);
+    return CRect(0, 0, width, height + 2);
+}
+
+CRect MenuOverlay::fitted(CRect r) const
+{
+    // Moved inside the frame; taller than the frame: as tall, and scrolled.
+    if (r.right > size.right) r.offset(size.right - r.right, 0);
     if (r.left < size.left) r.offset(size.left - r.left, 0);
     if (r.bottom > size.bottom) r.offset(0, size.bottom - r.bottom);
     if (r.top < size.top) r.offset(0, size.top - r.top);
-    // Taller than the frame: as tall as the frame, and scrolled.
     if (r.bottom > size.bottom) r.bottom = size.bottom;
     return r;
+}
+
+MenuOverlay::Panel MenuOverlay::besideEntry(COptionMenu* sub, size_t parent, int32_t index) const
+{
+    const Panel& p = panels[parent];
+    CRect r = panelSize(sub);
+    r.offset(0, entryRect(parent, index).top - 1);
+    // A sub-menu opens on the side its parent opened to (the right at
+    // first), on the other side where that has no room, so that it never
+    // covers the entry it belongs to.
+    const CCoord rightLeft = p.rect.right, leftLeft = p.rect.left - r.width();
+    const bool rightFits = rightLeft + r.width() <= size.right, leftFits = leftLeft >= size.left;
+    bool leftward = p.leftward ? (leftFits || !rightFits) : (!rightFits && leftFits);
+    if (!rightFits && !leftFits) leftward = size.right - p.rect.right < p.rect.left - size.left;
+    r.offset(leftward ? leftLeft : rightLeft, 0);
+    return {sub, fitted(r), -1, 0, leftward};
 }
 
 bool MenuOverlay::scrolls(size_t panel) const
@@ -176,8 +194,7 @@ void MenuOverlay::openSubMenu(size_t panel, int32_t index)
     COptionMenu* sub = panels[panel].menu->getSubMenu(index);
     closePanelsAfter(panel);
     if (!sub || sub->getNbEntries() == 0) return;
-    const CRect entry = entryRect(panel, index);
-    panels.push_back({sub, panelRect(sub, panels[panel].rect.right, entry.top - 1, panels[panel].rect.left), -1});
+    panels.push_back(besideEntry(sub, panel, index));
 }
 
 bool MenuOverlay::activate(size_t panel, int32_t index)

@@ -3,7 +3,9 @@
 // overlay view over the whole frame, made the frame's modal view so that it
 // takes every event while open. It shows the menu as a panel below the
 // control (right-aligned for kRightAlignedPopup) and each opened sub-menu as
-// a panel beside its entry, kept inside the frame. Titles, separators, check
+// a panel beside its entry, on the side its parent opened to while that has
+// room, so that no panel covers the entry it came from; all kept inside the
+// frame. Titles, separators, check
 // marks and disabled entries are drawn as such. Pointing at a sub-menu entry
 // opens it; a press on a selectable entry chooses it (the menu tells its
 // listener); a press outside every panel or Escape closes the menu without a
@@ -44,6 +46,7 @@ public:
         CRect rect;
         int32_t highlighted = -1;
         int32_t first = 0;  // the first entry in sight
+        bool leftward = false;  // opened to the left of its parent
     };
     const std::vector<Panel>& getPanels() const { return panels; }
     // The rectangle of entry index in panel (frame coordinates); an entry
@@ -82,7 +85,12 @@ private:
     void keepInSight(size_t panel, int32_t index);
     // The entries that fit in panel's entry area from its first in sight.
     int32_t entriesInSight(size_t panel) const;
-    CRect panelRect(COptionMenu* shown, CCoord left, CCoord top, CCoord avoidLeft) const;
+    // A panel's size for its entries, at (0, 0).
+    CRect panelSize(COptionMenu* shown) const;
+    // r moved inside the frame (and cut to its height).
+    CRect fitted(CRect r) const;
+    // The panel of sub beside entry index of panel parent.
+    Panel besideEntry(COptionMenu* sub, size_t parent, int32_t index) const;
 
     COptionMenu* menu;
     MenuOverlayPresenter* presenter;

@@ -135,6 +135,7 @@ namespace rareri {
     X(kHideTooltips, 767)                                                                                              \
     X(kGUIMIDILearn, 768)                                                                                              \
     X(kCancelMIDILearn, 769)                                                                                           \
+    X(kLineGraphShowLIMScale, 735)                                                                                     \
     X(kGUIGraphTypeMenu, 770)                                                                                          \
     X(kGUIExportLocationTable, 772)                                                                                    \
     X(kGUIDisplayMenu, 776)                                                                                            \

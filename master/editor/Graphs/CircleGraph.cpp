@@ -2,6 +2,7 @@
 
 #include "master/editor/Graphs/CircleLabels.h"
 #include "master/editor/Graphs/GraphColours.h"
+#include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/Paint.h"
 #include "master/editor/Graphs/ViewState.h"
 #include "master/editor/Graphs/ViewTags.h"
@@ -60,11 +61,9 @@ void CircleGraph::setLabelModes(int labels, int referenceLabels, bool values)
     invalidate(false);
 }
 
-double CircleGraph::arcOf(double value) const
-{
-    const Axis used = innerMode == 2 ? axis : ownAxis;
-    return circleArc(value, data.own.period, periodCircle, used);
-}
+const Axis& CircleGraph::usedAxis() const { return innerMode == 2 ? axis : ownAxis; }
+
+double CircleGraph::arcOf(double value) const { return circleArc(value, data.own.period, periodCircle, usedAxis()); }
 
 double CircleGraph::measureStep() const
 {
@@ -139,7 +138,7 @@ bool CircleGraph::scaleHasValue(double value) const
 double CircleGraph::arcPerUnit() const
 {
     if (periodCircle) return data.own.period == 0 ? 0 : kCircumference / std::fabs(data.own.period);
-    const double range = (innerMode == 2 ? axis : ownAxis).range();
+    const double range = usedAxis().range();
     return range == 0 ? 0 : kCircumference / range;
 }
 
@@ -191,8 +190,7 @@ void CircleGraph::adjustmentArc(ShapeBatch& shapes, const RingMarker& m, uint32_
     spoke(shapes, end, float(kRadius), float(kRingRadius), colour);
     double x, y;
     ringPoint(cx, cy, kRadius, end, x, y);
-    const float half = (kMarkerSize - 1) / 2;
-    shapes.rect(CRect(x - half, y - half, x + half, y + half), colour);
+    shapes.dot(float(x), float(y), kMarkerSize - 1, colour);
 }
 
 void CircleGraph::spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity)
@@ -223,8 +221,9 @@ void CircleGraph::drawContent(CDrawContext* context)
             const float opacity = i < harmonics.size() ? float(harmonics[i].brightness) : 1.0f;
             spoke(shapes, harmonicArc[i], 50, kDiscEdge, colour, opacity);
             spoke(shapes, harmonicArc[i], 160, float(kRingRadius), colour, opacity);
+            // The first eight numbers, and the one pointed at.
             const int number = harmonicList[i].index + 1;
-            if (number <= 8) {
+            if (number <= 8 || int(i) == hoveredHarmonic) {
                 double x, y;
                 ringPoint(cx, cy, 90, harmonicArc[i], x, y);
                 const std::string text = (harmonicList[i].sub ? "-" : "") + std::to_string(number);
@@ -310,7 +309,7 @@ void CircleGraph::drawContent(CDrawContext* context)
             double x, y;
             ringPoint(cx, cy, kRingRadius, m.arc, x, y);
             const uint32_t dot = selected ? kLightGrey : m.step == 0 ? kGrey : data.creatorMode ? kGrey : kLightBlue;
-            shapes.rect(CRect(x - kMarkerSize / 2, y - kMarkerSize / 2, x + kMarkerSize / 2, y + kMarkerSize / 2), dot);
+            shapes.dot(float(x), float(y), kMarkerSize, dot);
         }
         // A hidden label still shows for the step dragged, or pointed at
         // while nothing is dragged; the first one only while dragged.
@@ -322,7 +321,11 @@ void CircleGraph::drawContent(CDrawContext* context)
         }
         if (!label) continue;
         const LabelBox& b = boxes[size_t(i)];
-        texts.push_back({m.label, CRect(b.left - 2, b.top, b.right + 2, b.bottom), selected ? kLightGrey : kGrey});
+        // As on the tuning line: numbers light blue, "T" grey, "P" orange
+        // (all grey on a creator's scale), light grey when selected.
+        uint32_t colour = m.step == 0 || data.creatorMode ? kGrey : m.step == count ? kOrange : kLightBlue;
+        if (selected) colour = kLightGrey;
+        texts.push_back({m.label, CRect(b.left - 2, b.top, b.right + 2, b.bottom), colour});
     }
     shapes.flush(context);
     if (innerMode == 0) drawHarmonicStepMarks(context);
@@ -377,18 +380,24 @@ double CircleGraph::angleAt(float x, float y) const
     return std::atan2(double(x) - cx, cy - double(y));
 }
 
-int CircleGraph::markerAt(float x, float y) const
+int CircleGraph::ringStepAt(float x, float y, bool periodOverTonic) const
 {
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const int count = data.own.count();
+    constexpr double kReach = kMarkerSize / 2 + 1;
     int best = -1;
-    double bestDistance = kMarkerSize / 2 + 2;
+    double bestDistance = 1e30;
     for (const RingMarker& m : ring) {
         double px, py;
         ringPoint(cx, cy, kRingRadius, m.arc, px, py);
         const double d = std::max(std::fabs(px - x), std::fabs(py - y));
-        if (d <= bestDistance) {
+        if (d > kReach) continue;
+        // The tonic and the period share 12 o'clock while the ring is one
+        // period: the one asked for wins there.
+        const bool tie = std::fabs(d - bestDistance) < 1e-6;
+        if (tie ? periodCircle && (m.step == count) == periodOverTonic : d < bestDistance) {
             bestDistance = d;
-            best = m.step == data.own.count() && periodCircle ? 0 : m.step;
+            best = m.step;
         }
     }
     return best;
@@ -402,7 +411,7 @@ double CircleGraph::valueAtX(float x, float y) const
         const double p = data.own.period;
         return p < 0 ? (arc / kCircumference - 1) * p : arc * p / kCircumference;
     }
-    return arc * ownAxis.range() / kCircumference + ownAxis.min;
+    return arc * usedAxis().range() / kCircumference + usedAxis().min;
 }
 
 void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
@@ -412,7 +421,7 @@ void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
     for (const RingMarker& m : ring) {
         if (m.step >= data.own.count()) continue;
-        const bool shown = size_t(m.step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(m.step)];
+        const bool shown = highlighted(m.step);
         if (!shown && !overInnerDisc) continue;
         const double theta = m.arc / kRingRadius;
         const double ux = std::sin(theta), uy = -std::cos(theta);
@@ -437,7 +446,7 @@ bool CircleGraph::pressInnerDisc(const CPoint& local, int32_t buttons)
         // At the disc's edge: the step on the ring in that direction toggles its harmonics.
         double x, y;
         ringPoint(cx, cy, kRingRadius, angleAt(float(local.x), float(local.y)) * kRingRadius, x, y);
-        const int step = markerAt(float(x), float(y));
+        const int step = ringStepAt(float(x), float(y), false);
         if (step >= 0 && step < data.own.count()) {
             const bool shown = size_t(step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(step)];
             plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, step, !shown));
@@ -466,18 +475,18 @@ double CircleGraph::dragUnits(const CPoint& /*from*/, const CPoint& to) const
     double anchorA = anchorAngle;
     if (theta < 0) theta += 2 * kPi;
     if (anchorA < 0) anchorA += 2 * kPi;
-    const double range = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
-    return (turns * kCircumference + (theta - anchorA) * kRingRadius) * range / kCircumference;
+    // The range of the drag's start: the period's own drag changes the ring.
+    return (turns * kCircumference + (theta - anchorA) * kRingRadius) * dragRange / kCircumference;
 }
 
 bool CircleGraph::openValueEntry(int step)
 {
-    if (labelMode != 1 || step <= 0 || step >= data.own.count() || !valueEntry) return false;
+    if (labelMode != 1 || step <= 0 || step > data.own.count() || !valueEntry) return false;
     double value = 0.5, saved = 0.5;
     {
         ScaleHandle& active = plug.activeScale();
         std::lock_guard<Scale> lock(*active);
-        if (step >= active->definition.octsize) return false;
+        if (step > active->definition.octsize) return false;
         value = active->stepSliderValue(step - 1);
         saved = active->stepRatioNormalised(step - 1);
     }
@@ -526,7 +535,7 @@ CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
     anchorAngle = dragAngle = angleAt(float(local.x), float(local.y));
     turns = 0;
     const CMouseEventResult result = pressMarkers(local, buttons & ~kDoubleClick);
-    if (dragStep > 0) dragRange = periodCircle ? std::fabs(data.own.period) : ownAxis.range();
+    if (dragStep > 0) dragRange = periodCircle ? std::fabs(data.own.period) : usedAxis().range();
     return result;
 }
 
@@ -567,6 +576,7 @@ void CircleGraph::pointerOver(const CPoint& local)
         overInnerDisc = overDisc;
         setDirty(true);
     }
+    hoverHarmonic(local);
     // Between the centre's circle and the disc's edge the reference step
     // nearest in angle is the one pointed at; elsewhere a step on the ring.
     const double distance = std::hypot(local.x - cx, local.y - cy);
@@ -591,6 +601,40 @@ void CircleGraph::pointerOver(const CPoint& local)
         hoveredReference = reference;
         setDirty(true);
     }
+    if (!tooltip) return;
+    // The read-out under the ring: the step or reference step pointed at,
+    // else the harmonic pointed at inside the ring, else the table's step.
+    if (reference >= 0 && data.reference)
+        tooltip->showReferenceStep(reference, data.reference->count());
+    else if (step >= 0)
+        tooltip->showStep(step, data.own.count(), data.macrosExist, data.creatorMode);
+    else if (hoveredHarmonic >= 0 && overInnerDisc && size_t(hoveredHarmonic) < harmonicList.size())
+        tooltip->showHarmonic(harmonicList[size_t(hoveredHarmonic)], hoveredHarmonic, int(harmonicList.size()));
+    else
+        tooltip->showRequestedStep();
+}
+
+void CircleGraph::hoverHarmonic(const CPoint& local)
+{
+    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    int nearest = -1;
+    // Within the ticks outside the ring: the harmonic nearest in angle.
+    if (innerMode == 0 && std::hypot(local.x - cx, local.y - cy) < 160) {
+        double arc = angleAt(float(local.x), float(local.y)) * kRingRadius;
+        if (arc < 0) arc += kCircumference;
+        double best = kCircumference;
+        for (size_t i = 0; i < harmonicArc.size(); ++i) {
+            const double d = std::fabs(harmonicArc[i] - arc);
+            const double around = std::min(d, kCircumference - d);
+            if (around < best) {
+                best = around;
+                nearest = int(i);
+            }
+        }
+    }
+    if (nearest == hoveredHarmonic) return;
+    hoveredHarmonic = nearest;
+    setDirty(true);
 }
 
 void CircleGraph::writeViewState(cJSON* state) const

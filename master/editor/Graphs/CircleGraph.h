@@ -71,14 +71,22 @@ protected:
     void pointerOver(const CPoint& local) override;
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     void dragReanchored() override;
-    int markerAt(float x, float y) const override;
+    // The step whose dot lies under the point; at 12 o'clock the period
+    // (it is dragged there), see ringStepAt.
+    int markerAt(float x, float y) const override { return ringStepAt(x, y, true); }
     double valueAtX(float x, float y) const override;
     std::vector<int> markerOrder() const override;
     // Alt with the reset modifier on a step while values label the steps.
     bool openValueEntry(int step) override;
 
 private:
+    // The axis the ring is drawn on: widened by the reference scale while
+    // the inner circle shows it.
+    const Axis& usedAxis() const;
     double arcOf(double value) const;
+    // The step whose dot on the ring lies under the point, -1 for none;
+    // where the tonic and the period share a place, the period when asked.
+    int ringStepAt(float x, float y, bool periodOverTonic) const;
     double angleAt(float x, float y) const;
     std::string stepLabel(int step) const;
     std::string referenceLabel(int step) const;
@@ -91,6 +99,7 @@ private:
     // cached image of the ring's square, made again when that square or the
     // display's density changes.
     void drawRing(CDrawContext* context, double cx, double cy);
+    void hoverHarmonic(const CPoint& local);
     // A press inside the inner disc in harmonics mode: the reset modifier
     // hides every step's harmonics, a press at the disc's edge toggles the
     // harmonics of the step on the ring beyond it. True when it was inside.
@@ -116,6 +125,8 @@ private:
     std::vector<double> harmonicArc;
     std::array<CRect, 3> chooser{};
     int hoveredStep = -1, hoveredReference = -1;
+    // The entry of the harmonic list pointed at (its number shows), -1 none.
+    int hoveredHarmonic = -1;
     bool nameShortened = false;
     bool overInnerDisc = false;
     // Angular drag: the angle the drag is at and the turns past 12 o'clock.

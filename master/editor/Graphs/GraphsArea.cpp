@@ -78,13 +78,16 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
 {
     const auto font = [] { return getTTFont("Montserrat-Bold"); };
     registry.add("TuningLine", [this, font](const LayoutElement& e) -> CView* {
-        return keep(new TuningLine(e.rect, e.listener, e.tag, font(), editorPlug(editor), editor.labelWidths.data(),
-                                   editor.labelHeight));
+        auto* view = keep(new TuningLine(e.rect, e.listener, e.tag, font(), editorPlug(editor),
+                                         editor.labelWidths.data(), editor.labelHeight));
+        tuningLines.push_back(view);
+        return view;
     });
     registry.add("ScaleCreatorTuningLine", [this, font](const LayoutElement& e) -> CView* {
         auto* view = keep(new TuningLine(e.rect, e.listener, e.tag, font(), editorPlug(editor),
                                          editor.labelWidths.data(), editor.labelHeight));
         view->setShowMacroAdjustments(false);
+        tuningLines.push_back(view);
         return view;
     });
     registry.add("LineGraph", [this, font](const LayoutElement& e) -> CView* {
@@ -92,13 +95,14 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                                   editor.labelHeight));
         line->readViewState(savedState);
         if (controlAreaOf(editor)) line->setHarmonicSource([this] { return editorHarmonics; });
-        if (tooltip) line->setTooltip(tooltip);
+        lastGraph = line;
         return line;
     });
     registry.add("CircleGraph", [this, font](const LayoutElement& e) -> CView* {
         circle = keep(new CircleGraph(e.rect, e.listener, e.tag, font(), editorPlug(editor), editor.labelWidths.data(),
                                       editor.labelHeight));
         circle->readViewState(savedState);
+        lastGraph = circle;
         if (controlAreaOf(editor)) circle->setHarmonicSource([this] { return editorHarmonics; });
         CControlListener* listener = e.listener;
         VGEditor* owner = &e.editor;
@@ -131,9 +135,10 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         links.listener = e.listener;
         links.editor = &e.editor;
         links.owner = &cellOwner;
-        tooltip = new GraphTooltip(e.rect, e.frame, font(), std::move(links));
+        auto* tooltip = new GraphTooltip(e.rect, e.frame, font(), std::move(links));
         tooltip->setDragSteps(tooltipDragSteps(lastTuningAdjust));
-        if (line) line->setTooltip(tooltip);
+        if (lastGraph) lastGraph->setTooltip(tooltip);
+        tooltips.push_back(tooltip);
         return tooltip;
     });
     registry.add(
@@ -143,7 +148,9 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
             const char* title = e.text("text") ? e.text("text") : "";
             // The button carries the tag its help text is under.
             int tag = kGraphMenuTag, helpTag = kGraphMenuButtonTag;
+            CControlListener* target = &graphMenuChoices;
             std::function<void(COptionMenu&)> build = [this](COptionMenu& m) { buildGraphMenu(m); };
+            if (which != "graph") target = &editor;
             if (which == "display") {
                 tag = kDisplayMenuTag;
                 helpTag = kDisplayMenuButtonTag;
@@ -156,7 +163,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                 helpTag = kCircleGraphInnerMenuTag;
                 build = [this](COptionMenu& m) { buildInnerMenu(m); };
             }
-            auto* button = new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), &editor);
+            auto* button = new MenuButton(e.rect, font(), title, newMenu(tag), std::move(build), target);
             button->setTag(helpTag);
             return button;
         },
@@ -180,13 +187,14 @@ void GraphsArea::applySettings()
     const bool fine = strcasecmp(adjust.c_str(), "Fine") == 0;
     lastTuningAdjust = adjust;
     for (TuningLine* view : lines) view->setFineByDefault(fine);
-    if (tooltip) tooltip->setDragSteps(tooltipDragSteps(adjust));
+    for (GraphTooltip* tooltip : tooltips) tooltip->setDragSteps(tooltipDragSteps(adjust));
     const HarmonicSettings harmonics = harmonicSettings();
     editor.harmonicsFollowAdjustments.store(harmonics.followAdjustments);
+    // The setting is the tuning lines' own; the graphs always show them.
+    for (TuningLine* view : tuningLines) view->setShowMacroAdjustments(editor.showMacroAdjustmentsInTuningLine);
     if (line) {
         line->setHarmonics(harmonics);
         line->setShowMeasureScale(editor.showCentsScale);
-        line->setShowMacroAdjustments(editor.showMacroAdjustmentsInTuningLine);
     }
     if (circle) {
         circle->setHarmonics(harmonics);
@@ -218,6 +226,11 @@ bool GraphsArea::openCircleEntry(const stbtt_fontinfo* font, CControlListener* l
     return circleEntry->openTextEntry();
 }
 
+void GraphsArea::refreshTooltips()
+{
+    for (GraphTooltip* tooltip : tooltips) tooltip->refreshValues();
+}
+
 void GraphsArea::invalidateAll(bool rescan)
 {
     for (TuningLine* view : lines) view->invalidate(rescan);
@@ -236,6 +249,7 @@ void GraphsArea::viewsOpened()
         control->gestures().markerSnap = [this](int s, double r) { return snapDraggedMarker(s, r); };
     harmonicsPage = false;
     applySettings();
+    showMeasureToggle();
 }
 
 MarkerMove GraphsArea::snapDraggedMarker(int s, double r)
@@ -282,13 +296,16 @@ void GraphsArea::viewsClosing()
     line = nullptr;
     circle = nullptr;
     circleEntry = nullptr;
-    tooltip = nullptr;
+    graphMenu = nullptr;
+    tooltips.clear();
+    lastGraph = nullptr;
     if (ControlArea* control = controlAreaOf(editor)) {
         control->gestures().isStepSelected = nullptr;
         control->gestures().markerSnap = nullptr;
     }
     table = nullptr;
     lines.clear();
+    tuningLines.clear();
     lastRequestedStep = -2;
 }
 
@@ -331,7 +348,7 @@ void GraphsArea::recordApplied(const EDLEntry& entry)
         return;
     }
     invalidateAll(true);
-    if (tooltip) tooltip->refreshValues();
+    refreshTooltips();
 }
 
 void GraphsArea::tuningChanged(const TuningRefresh& changed)
@@ -339,8 +356,11 @@ void GraphsArea::tuningChanged(const TuningRefresh& changed)
     if (!(changed.values || changed.rows || changed.reset || changed.derived)) return;
     // Another scale: the line graph shows it whole again.
     if (changed.reset && line) line->resetView();
+    // A rebuilt scale (a creator's, say) may have moved every step: the
+    // steps shown are judged again and their harmonics recomputed.
+    if (changed.derived) requestHarmonics(kAllHarmonicNumbers, -1, kReevaluateSteps);
     invalidateAll(true);
-    if (tooltip) tooltip->refreshValues();
+    refreshTooltips();
 }
 
 void GraphsArea::requestHarmonics(int a, int b, int kind)
@@ -362,6 +382,10 @@ void GraphsArea::followHarmonics()
     const auto same = [](const Harmonic& a, const Harmonic& b) {
         return a.index == b.index && a.step == b.step && a.num == b.num && a.den == b.den && a.sub == b.sub;
     };
+    // The steps whose harmonics show light their triangles on both graphs.
+    const std::vector<int>& steps = control->harmonics().shownSteps();
+    for (LineGraph* graph : {line, static_cast<LineGraph*>(circle)})
+        if (graph) graph->setHighlightedSteps(steps);
     if (std::equal(now.begin(), now.end(), editorHarmonics.begin(), editorHarmonics.end(), same)) return;
     editorHarmonics = std::move(now);
     if (line) line->invalidate(false);
@@ -376,15 +400,18 @@ void GraphsArea::idle()
         circleEntry->setVisible(false);
         if (circle) circle->invalidate(true);
     }
-    if (!tooltip || !line) return;
+    LineGraph* shown = line ? line : circle;
+    if (tooltips.empty() || !shown) return;
     const int step = editor.tuningTableSelectedStep.load();
-    const GraphData& data = line->graphData();
+    const GraphData& data = shown->graphData();
     // Macros coming or going add or take away the step's adjustment field.
     if (step != lastRequestedStep || data.macrosExist != lastMacrosExist) {
         lastRequestedStep = step;
         lastMacrosExist = data.macrosExist;
-        tooltip->setRequestedStep(step, data.own.count(), data.macrosExist, data.creatorMode);
-        tooltip->showRequestedStep();
+        for (GraphTooltip* tooltip : tooltips) {
+            tooltip->setRequestedStep(step, data.own.count(), data.macrosExist, data.creatorMode);
+            tooltip->showRequestedStep();
+        }
     }
     const std::string adjust = rareriPreferences().getString("Default Tuning Adjust").value_or("");
     if (adjust != lastTuningAdjust) applySettings();
@@ -425,7 +452,7 @@ void GraphsArea::popUp(int menuTag, void (GraphsArea::*build)(COptionMenu&))
     if (!menu) return;
     (this->*build)(*menu);
     // Choices in sub-menus arrive with their own tags.
-    menu->setListener(&menuRelay);
+    menu->setListener(menuTag == kGraphMenuTag ? &graphMenuRelay : &menuRelay);
     editor.popUpMenuAtPointer(menu);
 }
 
@@ -443,14 +470,37 @@ bool GraphsArea::graphMenuChosen(int item)
     return true;
 }
 
+void GraphsArea::GraphMenuChoices::valueChanged(CControl* control)
+{
+    area.graphMenuChoice(int(control->getTag()), int(control->getValue()));
+}
+
+void GraphsArea::graphMenuChoice(int tag, int index)
+{
+    if (tag >= kCreateBendTag && tag <= kScaleSwitchTag) {
+        if (table) table->tableMacroChosen(tag, index);
+        return;
+    }
+    COptionMenu* tableMenu = editor.popupMenu(kTableMenu);
+    if (tableMenu && graphMenu) {
+        tableMenu->removeAllEntry();
+        for (int32_t i = 0; i < graphMenu->getNbEntries(); ++i) {
+            const COptionMenu::Entry* entry = graphMenu->getEntry(i);
+            if (entry->subMenu)
+                tableMenu->addEntry(entry->subMenu, entry->title.c_str());
+            else
+                tableMenu->addEntry(entry->title.c_str(), -1, entry->flags);
+        }
+    }
+    CTagUpdate update(CRect(), &editor, tag);
+    update.setValue(float(index));
+    editor.valueChanged(&update);
+}
+
 void GraphsArea::forwardToTableMenu(int item)
 {
-    // The table menu's handler reads the chosen item's title from its own
-    // menu: it gets the graph menu's items first.
-    COptionMenu* tableMenu = editor.popupMenu(kTableMenu);
-    if (!tableMenu || forwardingGraphMenu) return;
-    tableMenu->removeAllEntry();
-    for (const std::string& title : graphMenuItems) tableMenu->addEntry(title.c_str());
+    // The table menu holds the graph menu's items now (graphMenuChoice).
+    if (!editor.popupMenu(kTableMenu) || forwardingGraphMenu) return;
     forwardingGraphMenu = true;
     CTagUpdate update(CRect(), &editor, kTableMenu);
     update.setValue(float(item));

@@ -44,7 +44,8 @@ public:
 
     LineGraph* lineGraph() const { return line; }
     CircleGraph* circleGraph() const { return circle; }
-    GraphTooltip* graphTooltip() const { return tooltip; }
+    // The first graph tooltip (the line graph's).
+    GraphTooltip* graphTooltip() const { return tooltips.empty() ? nullptr : tooltips.front(); }
     // The harmonics the graphs show, from the editor's settings.
     HarmonicSettings harmonicSettings() const;
     // The display menu's item 7 and above: the product manual.
@@ -61,11 +62,20 @@ private:
     // Everything that shows values in the unit or as ratios follows.
     void refreshValueDisplay();
     void refreshSetupMeasureRows();
+    // The line graph's switch between harmonics and the measure scale: its
+    // text names the unit, its value is "showCentsScale".
+    void showMeasureToggle();
     // A graph menu item that belongs to the tuning table's menu.
     void forwardToTableMenu(int item);
+    // A choice in the graph menu or its sub-menus: its macro items make a
+    // macro of every edited step; the others reach the editor, the table
+    // menu holding the graph menu's items and sub-menus meanwhile (its
+    // handler reads the chosen titles there).
+    void graphMenuChoice(int tag, int index);
     // Takes the editor's harmonic list when it changed.
     void followHarmonics();
     void invalidateAll(bool rescan);
+    void refreshTooltips();
     // A move of a marker dragged on the line or circle graph snaps (Alt, or
     // without Alt while "Enable snap" is on) to what "Snap to" names.
     MarkerMove snapDraggedMarker(int s, double r);
@@ -95,9 +105,14 @@ private:
 
     LineGraph* line = nullptr;
     CircleGraph* circle = nullptr;
-    GraphTooltip* tooltip = nullptr;
+    // One read-out under each graph, given to the graph made before it.
+    std::vector<GraphTooltip*> tooltips;
+    LineGraph* lastGraph = nullptr;
     CTuningTTText* circleEntry = nullptr;
     std::vector<TuningLine*> lines;
+    // The plain tuning lines (the table's and the creator's), which take
+    // "showMacroAdjustmentsInTuningLine".
+    std::vector<TuningLine*> tuningLines;
     // The tuning table, found when the views open.
     TuningTable* table = nullptr;
     TableStepSelection selection;
@@ -113,6 +128,19 @@ private:
     // Set while a graph menu item is handed to the table menu.
     bool forwardingGraphMenu = false;
     MenuChoiceRelay menuRelay;
+    // The graph menu's choices (see graphMenuChoice), from its button or
+    // from the editor's kept menu.
+    class GraphMenuChoices : public CControlListener {
+    public:
+        explicit GraphMenuChoices(GraphsArea& area) : area(area) {}
+        void valueChanged(CControl* control) override;
+
+    private:
+        GraphsArea& area;
+    } graphMenuChoices{*this};
+    MenuChoiceRelay graphMenuRelay{&graphMenuChoices};
+    // The graph menu as last built.
+    COptionMenu* graphMenu = nullptr;
     std::string lastTuningAdjust;
 };
 

@@ -12,8 +12,10 @@
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace rareri {
 
@@ -72,9 +74,21 @@ void GraphsArea::chooseCommaRatio(int item)
     refreshSetupMeasureRows();
 }
 
+void GraphsArea::showMeasureToggle()
+{
+    // The line graph's harmonics / measure switch names the unit.
+    std::string unit = editorPlug(editor).getLIMConvert().unitName;
+    for (char& c : unit) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = editor.findNextIndexWithTag(kLineGraphShowMeasureTag, -1); i >= 0;
+         i = editor.findNextIndexWithTag(kLineGraphShowMeasureTag, i))
+        if (auto* toggle = dynamic_cast<CDashSeparatedTextValueButton*>(editor.getControl(i)))
+            toggle->setSecondText(unit.c_str());
+    editor.setParameter(kLineGraphShowMeasureTag, editor.showCentsScale ? 1.0f : 0.0f);
+}
+
 void GraphsArea::refreshValueDisplay()
 {
-    editor.setParameter(kLineGraphShowMeasureTag, editor.showCentsScale ? 1.0f : 0.0f);
+    showMeasureToggle();
     // Every area that shows values (tables, lists, the scale information,
     // the generator list, the macro settings) takes them again on the
     // editor's notice; the engine re-reads the held chord's text.
@@ -85,7 +99,7 @@ void GraphsArea::refreshValueDisplay()
     editor.relayout();
     applySettings();
     invalidateAll(true);
-    if (tooltip) tooltip->refreshValues();
+    refreshTooltips();
 }
 
 }  // namespace rareri

@@ -6,10 +6,13 @@
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PopupMenus.h"
+#include "master/editor/TuningTable/TableMenu.h"
+#include "master/editor/TuningTable/TuningTable.h"
 #include "master/model/Primes.h"
 #include "master/model/Scale.h"
 #include "Platform/kit/COptionMenu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <string>
@@ -109,22 +112,14 @@ void GraphsArea::buildDisplayMenu(COptionMenu& menu)
 void GraphsArea::buildGraphMenu(COptionMenu& menu)
 {
     menu.removeAllEntry();
-    graphMenuItems.clear();
-    const auto add = [&](const char* title, bool checked = false) {
+    const auto add = [&](const char* title, bool checked) {
         menu.addEntry(title);
-        graphMenuItems.push_back(title);
         if (checked) menu.checkEntry(menu.getNbEntries() - 1, true);
     };
     const auto sub = [&](const char* title, int tag, std::initializer_list<const char*> items, int checked) {
-        COptionMenu* made = addSubMenu(menu, title, tag, items, checked);
-        graphMenuItems.push_back(title);
-        return made;
+        return addSubMenu(menu, title, tag, items, checked);
     };
-    const auto heading = [&](const char* title) {
-        menu.addEntry(title, -1, COptionMenu::kMenuTitle);
-        graphMenuItems.push_back(title);
-    };
-    heading("---DISPLAY---");
+    menu.addEntry("---DISPLAY---", -1, COptionMenu::kMenuTitle);
     COptionMenu* harmonics = sub("Harmonics", kHarmonicsMenuTag,
                                  {"Show harmonics period reduced", "Harmonics follow macro adjustments"}, -1);
     harmonics->checkEntry(0, editor.showHarmonicsOctaveReduced);
@@ -146,32 +141,37 @@ void GraphsArea::buildGraphMenu(COptionMenu& menu)
                                     {"Playing", "Selected"}, -1);
     steps->checkEntry(0, editor.showPlayedHarmonics);
     steps->checkEntry(1, editor.showSelectedHarmonics);
+    // The snap choices, the scale actions and the macro items are the
+    // tuning table menu's own (its handler acts on them).
+    Plug& plug = editorPlug(editor);
+    const TableMenuFacts facts = readTableMenuFacts(plug, editor.macroAdjustmentDisplayDifference);
     if (editor.uiGraphDisplay == 1) {
         add("Circumference is period", circle ? circle->circumferenceIsPeriod() : true);
         sub("Scale labels", kGraphMenuLabelsTag, {"Step number", "Interval", "Difference"}, editor.labelDisplay);
         sub("Ref Scale labels", kGraphMenuRefLabelsTag, {"Step number", "Interval"}, editor.refLabelDisplay);
     } else {
-        sub("Display macro adjustments as", kMacroAdjustmentDisplayTag, {"Absolute", "Difference"},
-            editor.macroAdjustmentDisplayDifference ? 1 : 0);
+        addMacroDisplaySection(menu, facts, nullptr);
     }
-    heading("---SNAP---");
-    add("Enable snap", editor.alwaysSnap);
-    sub("Snap to", kGraphMenuSnapSourceTag,
-        {"Harmonics", capitalised(editorPlug(editor).getLIMConvert().unitName).c_str(), "Reference scale"},
-        editor.snapSource);
-    // The tuning table's own actions on the whole scale (its menu's handler
-    // acts on them).
-    heading("---SCALE---");
-    add("Delete unmapped steps");
-    add("Delete duplicate steps");
-    add("Invert scale");
-    add("Rearrange steps by size");
-    heading("---REFERENCE---");
-    COptionMenu* reference = newMenu(kRefScale);
-    buildReferenceMenu(*reference);
-    menu.addEntry(reference, "Reference scale");
-    graphMenuItems.push_back("Reference scale");
-    reference->forget();
+    SnapChoices snap;
+    snap.alwaysSnap = editor.alwaysSnap;
+    snap.source = std::clamp(editor.snapSource, 0, 2);
+    snap.unitName = capitalised(plug.getLIMConvert().unitName);
+    addSnapAndScaleSections(menu, facts, &snap, nullptr);
+    if (table && !facts.creator) {
+        menu.addEntry("---MACRO---", -1, COptionMenu::kMenuTitle);
+        table->addEditedStepsMacroMenu(menu);
+    }
+    // The line graph's reference scale has no chooser of its own.
+    if (editor.uiGraphDisplay == 0) {
+        menu.addEntry("---REFERENCE---", -1, COptionMenu::kMenuTitle);
+        COptionMenu* reference = newMenu(kRefScale);
+        buildReferenceMenu(*reference);
+        menu.addEntry(reference, "Reference Scale");
+        reference->forget();
+    }
+    graphMenuItems.clear();
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i) graphMenuItems.push_back(menu.getEntry(i)->title);
+    graphMenu = &menu;
 }
 
 }  // namespace rareri

@@ -35,6 +35,32 @@ void LineGraph::setShowMeasureScale(bool on)
     invalidate(false);
 }
 
+void LineGraph::setHighlightedSteps(const std::vector<int>& steps)
+{
+    std::vector<bool> bits(2048, false);
+    for (int step : steps)
+        if (step >= 0 && step < 2048) bits[size_t(step)] = true;
+    if (highlightedSteps == bits) return;
+    highlightedSteps = std::move(bits);
+    setDirty(true);
+}
+
+bool LineGraph::highlighted(int step) const
+{
+    // Without the editor's steps, the ones the scale pins.
+    const std::vector<bool>& bits = highlightedSteps ? *highlightedSteps : data.harmonicSteps;
+    return step >= 0 && size_t(step) < bits.size() && bits[size_t(step)];
+}
+
+float LineGraph::drawnCentre(float x, float half) const
+{
+    const float width = float(getWidth());
+    if (zoomNow == 1) return TuningLine::drawnCentre(x, half);
+    if (scrollNow == 0 && x - half < 0) return half;
+    if (scrollNow == 1 && x + half > width) return width - half;
+    return x;
+}
+
 void LineGraph::resetView()
 {
     zoomTarget = 1;
@@ -111,8 +137,9 @@ void LineGraph::rebuild()
 
 void LineGraph::keepDraggedStepVisible()
 {
-    if (dragStep <= 0 || dragStep >= data.own.count() || axis.range() == 0) return;
-    const double e = data.own.steps[size_t(dragStep - 1)];
+    const int count = data.own.count();
+    if (dragStep <= 0 || dragStep > count || axis.range() == 0) return;
+    const double e = dragStep == count ? data.own.period : data.own.steps[size_t(dragStep - 1)];
     const double range = axis.range();
     double left = axis.min + scrollNow * (1 - 1 / zoomNow) * range;
     const double span = range / zoomNow;
@@ -204,7 +231,7 @@ void LineGraph::drawHarmonics(CDrawContext* context)
     // at the band, at the others).
     for (const StepMarker& m : markers) {
         if (m.step >= data.own.count() || m.x < -5 || m.x > w + 5) continue;
-        const bool shown = size_t(m.step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(m.step)];
+        const bool shown = highlighted(m.step);
         if (!shown && !overHarmonics) continue;
         const float half = 2.5f * std::sqrt(3.0f);
         paintTriangle(context, CPoint(m.x - half, kBandC), CPoint(m.x + half, kBandC), CPoint(m.x, kBandC + 7.5f),
@@ -257,7 +284,7 @@ void LineGraph::drawAdjustment(ShapeBatch& shapes, const StepMarker& m, uint32_t
     const float to = zoomNow == 1 ? std::clamp(m.adjustedX, 0.0f, w) : m.adjustedX;
     shapes.line(from, y, to, y, colour);
     shapes.line(to, y, to, kBandB, colour);
-    shapes.rect(CRect(to - 2.5f, y - 2.5f, to + 2.5f, y + 2.5f), colour);
+    shapes.dot(to, y, kMarkerSize - 1, colour);
 }
 
 int LineGraph::harmonicAt(float x) const
@@ -278,9 +305,10 @@ int LineGraph::referenceMarkerAt(float x) const
     float distance = 1e30f;
     const int count = data.reference ? data.reference->count() : 0;
     for (const StepMarker& m : referenceMarkers) {
-        const float half = std::max(3.0f, std::floor((m.label ? labelWidth(m.step, count) : kMarkerSize) / 2));
-        if (std::fabs(m.x - x) <= half && std::fabs(m.x - x) < distance) {
-            distance = std::fabs(m.x - x);
+        const float half = markerHalfWidth(m, count);
+        const float away = std::fabs(drawnCentre(m.x, half) - x);
+        if (away <= std::max(3.0f, std::floor(half)) && away < distance) {
+            distance = away;
             best = m.step;
         }
     }
@@ -299,7 +327,8 @@ CMouseEventResult LineGraph::onMouseDown(CPoint& where, int32_t buttons)
         if ((buttons & kLButton) && (buttons & resetModifier)) {
             plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, -1, false));
         } else if (y < kBandC + 5) {
-            const int step = markerAt(float(local.x), y);
+            // The triangle hangs at the marker itself.
+            const int step = stepAtX(float(local.x), false);
             if (step >= 0 && step < data.own.count()) {
                 const bool shown = size_t(step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(step)];
                 plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, step, !shown));

@@ -36,6 +36,9 @@ public:
     // tonic and the pinned steps itself.
     void setHarmonicSource(std::function<std::vector<Harmonic>()> source) { harmonicSource = std::move(source); }
     void setShowMeasureScale(bool on);
+    // The steps whose harmonics the editor shows (pinned, played or
+    // selected): their triangles light. Steps outside 0..2047 are ignored.
+    void setHighlightedSteps(const std::vector<int>& steps);
     void setTooltip(GraphTooltip* tip) { tooltip = tip; }
     // Zoom 1, scroll 0.
     void resetView();
@@ -51,6 +54,8 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
+    // The pointer's moves fill the graph tooltip.
+    bool wantsHoverMoves() const override { return true; }
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "LineGraph" || TuningLine::isTypeOf(name); }
@@ -62,6 +67,8 @@ public:
     const std::vector<StepMarker>& referenceMarkerList() const { return referenceMarkers; }
     const std::vector<Harmonic>& harmonicEntries() const { return harmonicList; }
     Ticks ticks() const { return tickMarks; }
+    // Whether a step's triangle lights (its harmonics show).
+    bool highlighted(int step) const;
 
 protected:
     LineView lineView() const override;
@@ -71,6 +78,9 @@ protected:
     float markerBottom() const override { return kBandC; }
     float referenceTop() const override { return kBandD; }
     float referenceBottom() const override { return kBandDBottom; }
+    // Held inside the view at zoom 1, and while zoomed only at the end the
+    // view is scrolled to; otherwise moving with the content.
+    float drawnCentre(float x, float half) const override;
     double dragUnits(const CPoint& from, const CPoint& to) const override;
     int32_t dragModifierMask() const override;
     // In band A: across from the step to its adjusted place, down to band B.
@@ -85,6 +95,7 @@ protected:
     void drawScrollBar(CDrawContext* context);
     int harmonicAt(float x) const;
     int referenceMarkerAt(float x) const;
+    std::optional<std::vector<bool>> highlightedSteps;
     virtual void pointerOver(const CPoint& local);
 
     HarmonicSettings harmonicSettings;

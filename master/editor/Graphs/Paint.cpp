@@ -18,6 +18,9 @@ CColor colourOf(uint32_t argb, float opacity = 1.0f)
     return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(float(argb >> 24) * opacity)};
 }
 
+// A channel of argb times its alpha, as the OpenGL context blends.
+uint8_t premultiplied(uint32_t channel, uint32_t argb) { return uint8_t((channel & 0xff) * (argb >> 24) / 255); }
+
 }  // namespace
 
 void paintRect(CDrawContext* context, const CRect& rect, uint32_t argb)
@@ -130,6 +133,26 @@ void ShapeBatch::line(float x1, float y1, float x2, float y2, uint32_t argb, flo
     }
     closeRun();
     quad(x1, y1, x2, y2, argb, width, opacity);
+}
+
+void ShapeBatch::dot(float x, float y, float diameter, uint32_t argb)
+{
+    closeRun();
+    // Sixteen points round the rim, fanned from the centre three at a time.
+    constexpr int kRim = 16;
+    const float r = diameter / 2;
+    const uint8_t colour[4] = {premultiplied(argb >> 16, argb), premultiplied(argb >> 8, argb),
+                               premultiplied(argb, argb), uint8_t(argb >> 24)};
+    const auto rim = [&](int i) {
+        const float a = float(i) * 2 * 3.14159265f / kRim;
+        corner(x + r * std::cos(a), y + r * std::sin(a), colour);
+    };
+    for (int i = 0; i < kRim; i += 2) {
+        corner(x, y, colour);
+        rim(i);
+        rim(i + 1);
+        rim(i + 2);
+    }
 }
 
 void ShapeBatch::quad(float x1, float y1, float x2, float y2, uint32_t argb, float width, float opacity)

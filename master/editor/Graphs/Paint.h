@@ -33,6 +33,8 @@ public:
     // of the same colour and height are merged with it.
     void rect(const CRect& rect, uint32_t argb, float opacity = 1.0f);
     void line(float x1, float y1, float x2, float y2, uint32_t argb, float width = 1.0f, float opacity = 1.0f);
+    // A round dot of the diameter centred on (x, y).
+    void dot(float x, float y, float diameter, uint32_t argb);
     // Draws what was added (in view coordinates, the context's offset
     // added) and empties the batch.
     void flush(CDrawContext* context);

@@ -112,6 +112,21 @@ void TuningLine::draw(CDrawContext* context)
 
 void TuningLine::drawContent(CDrawContext* context) { drawStepMarkers(context, markers, false); }
 
+std::string TuningLine::labelText(int step, int count)
+{
+    return step == 0 ? "T" : step == count ? "P" : std::to_string(step);
+}
+
+float TuningLine::drawnCentre(float x, float half) const
+{
+    return std::clamp(x, half, std::max(half, float(getWidth()) - half));
+}
+
+float TuningLine::markerHalfWidth(const StepMarker& m, int count) const
+{
+    return m.label ? labelHalfWidth(labelText(m.step, count), labelWidth(m.step, count)) : kMarkerSize / 2;
+}
+
 void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMarker>& list, bool reference)
 {
     const float top = reference ? referenceTop() : markerTop();
@@ -153,19 +168,16 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
             if (tonic) colour = kGrey;
             if (period && !grey) colour = kOrange;
             if (selected) colour = kLightGrey;
-            const float w = labelWidth(m.step, count);
-            if (m.x < -w || m.x > width + w) continue;
-            if (m.label) {
-                std::string text = tonic ? "T" : period ? "P" : std::to_string(m.step);
-                const float half = labelHalfWidth(text, w);
-                const float centre = std::clamp(m.x, half, std::max(half, width - half));
-                labels.push_back({std::move(text),
+            const float half = markerHalfWidth(m, count);
+            // Beyond the view by more than its half width: not drawn.
+            if (m.x < -half || m.x > width + half) continue;
+            const float centre = drawnCentre(m.x, half);
+            if (m.label)
+                labels.push_back({labelText(m.step, count),
                                   CRect(centre - half, middle - labelHeight / 2, centre + half, middle + labelHeight / 2),
                                   colour});
-            } else {
-                const float left = std::clamp(m.x - kMarkerSize / 2, 0.0f, std::max(0.0f, width - kMarkerSize));
-                shapes.rect(CRect(left, middle - kMarkerSize / 2, left + kMarkerSize, middle + kMarkerSize / 2), colour);
-            }
+            else
+                shapes.dot(centre, middle, kMarkerSize, colour);
         }
     shapes.flush(context);
     for (const Label& label : labels)
@@ -174,19 +186,25 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
 
 void TuningLine::drawAdjustment(ShapeBatch& shapes, const StepMarker& m, uint32_t colour)
 {
-    const float y = markerTop() + (markerBottom() - markerTop()) * 0.25f;
-    shapes.line(m.x, y, m.adjustedX, y, colour);
-    shapes.rect(CRect(m.adjustedX - 2.5f, y - 2.5f, m.adjustedX + 2.5f, y + 2.5f), colour);
+    // At mid height, from beside the step's label (or its dot) to the dot of
+    // the adjusted place.
+    const float y = (markerTop() + markerBottom()) / 2;
+    const int count = data.own.count();
+    const float half = markerHalfWidth(m, count);
+    const float from = drawnCentre(m.x, half) + (m.adjustedX > m.x ? half : -half);
+    if ((m.adjustedX > m.x) == (m.adjustedX > from)) shapes.line(from, y, m.adjustedX, y, colour);
+    shapes.dot(m.adjustedX, y, kMarkerSize - 1, colour);
 }
 
-int TuningLine::markerAt(float x, float /*y*/) const
+int TuningLine::stepAtX(float x, bool asDrawn) const
 {
     int best = -1;
     float bestDistance = 1e30f;
     const int count = data.own.count();
     for (const StepMarker& m : markers) {
-        const float half = std::floor((m.label ? labelWidth(m.step, count) : kMarkerSize) / 2);
-        const float distance = std::fabs(m.x - x);
+        const float half = markerHalfWidth(m, count);
+        const float centre = asDrawn ? drawnCentre(m.x, half) : m.x;
+        const float distance = std::fabs(centre - x);
         if (distance <= std::max(half, 3.0f) && distance < bestDistance) {
             bestDistance = distance;
             best = m.step;

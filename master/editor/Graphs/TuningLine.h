@@ -63,8 +63,17 @@ protected:
     // The band of the reference scale's markers.
     virtual float referenceTop() const { return markerTop(); }
     virtual float referenceBottom() const { return markerBottom(); }
-    // The step under a point (view-local coordinates), -1 for none.
-    virtual int markerAt(float x, float y) const;
+    // The step under a point (view-local coordinates), -1 for none: over
+    // its label or dot as drawn.
+    virtual int markerAt(float x, float /*y*/) const { return stepAtX(x, true); }
+    // The step whose label or dot box holds x: as drawn (asDrawn), or centred
+    // on the marker itself.
+    int stepAtX(float x, bool asDrawn) const;
+    // Where a label or dot half wide is drawn for a marker at x: kept inside
+    // the view.
+    virtual float drawnCentre(float x, float half) const;
+    // The text a step's label shows: "T", "P" or its number.
+    static std::string labelText(int step, int count);
     // The step whose macro-adjustment dot lies under x, -1 for none (or
     // without macros).
     int adjustedMarkerAt(float x) const;
@@ -83,6 +92,8 @@ protected:
     // and a dot there.
     virtual void drawAdjustment(ShapeBatch& shapes, const StepMarker& marker, uint32_t colour);
     float labelWidth(int step, int count) const;
+    // Half the box a marker's label or dot is drawn in.
+    float markerHalfWidth(const StepMarker& marker, int count) const;
     // Half the box a label's text is drawn in: its width or its drawn text's,
     // whichever is wider, plus the margin that keeps it inside the view.
     float labelHalfWidth(const std::string& text, float width) const;

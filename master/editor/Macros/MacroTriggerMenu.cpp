@@ -44,9 +44,11 @@ void fillTriggerMenu(MenuActions& menu, const TriggerMenuTags& tags, const Trigg
     COptionMenu* controllers = menu.subMenu(sub, "CC", tags.cc, {state.type == 3, false});
     for (int cc = 0; cc < 128; ++cc)
         item(controllers, "CC" + std::to_string(cc), tags.cc, cc, state.type == 3 && number == cc);
+    // The channel is marked only while a note or a controller triggers.
     COptionMenu* channels = menu.subMenu(sub, "Channel", tags.channel);
-    item(channels, "Any channel", tags.channel, 0, channel == 0);
-    for (int c = 1; c <= 16; ++c) item(channels, "Channel " + std::to_string(c), tags.channel, c, channel == c);
+    item(channels, "Any channel", tags.channel, 0, midi && channel == 0);
+    for (int c = 1; c <= 16; ++c) item(channels, "Channel " + std::to_string(c), tags.channel, c, midi && channel == c);
+    menu.separator(sub);
     const char* learn = state.learning ? "Cancel learn" : midi ? "Relearn..." : "Learn...";
     menu.add(sub, learn, [toggleLearn] { toggleLearn(); });
 }

@@ -30,7 +30,6 @@ namespace rareri {
 namespace {
 
 constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
-constexpr int kMaxScales = 128;
 // Reset buttons: lit while there is something to reset.
 constexpr uint32_t kResetLit = 0xff8bafc6, kResetUnlit = 0xff3a3f46;
 // The small tuning line's strip at the bottom of the table's frame.
@@ -469,7 +468,7 @@ void TuningTableArea::openTableMenu()
 {
     COptionMenu* menu = editor.popupMenu(kTableMenu);
     if (!menu) return;
-    const TableMenuFacts facts = tableMenuFacts();
+    const TableMenuFacts facts = readTableMenuFacts(plug, editor.macroAdjustmentDisplayDifference);
     fillTableMenu(*menu, facts, menuRelay.get());
     if (table && !facts.creator) {
         menu->addEntry("---MACRO---", -1, COptionMenu::kMenuTitle);
@@ -480,44 +479,19 @@ void TuningTableArea::openTableMenu()
     editor.popUpMenuAtPointer(menu);
 }
 
-TableMenuFacts TuningTableArea::tableMenuFacts()
-{
-    TableMenuFacts facts;
-    facts.active = activeScaleIndex();
-    facts.maxScales = kMaxScales;
-    facts.differenceDisplay = editor.macroAdjustmentDisplayDifference;
-    for (int i = 0; i < plug.scaleCount(); ++i) {
-        ScaleHandle& scale = plug.scaleAt(i);
-        std::lock_guard<Scale> lock(*scale);
-        facts.scaleNames.push_back(scale->definition.name);
-        facts.stepsPerScale.push_back(scale->definition.octsize);
-    }
-    const bool globalMacros = plug.macros.count() > 0;
-    ScaleHandle& scale = activeScale();
-    std::lock_guard<Scale> lock(*scale);
-    facts.creator = scale->scaleCache != nullptr;
-    facts.macrosExist = globalMacros || scale->macros.count() > 0;
-    const int n = scale->definition.octsize;
-    for (int k = 0; k < n && !facts.outOfOrder; ++k) {
-        const double v = scale->stepIndexRatio(k).value();
-        facts.outOfOrder = v < 1.0 || (k > 0 && k + 1 < n && v < scale->stepIndexRatio(k - 1).value());
-    }
-    // Enabled exactly when the action would remove something.
-    facts.someUnmapped = deleteUnmappedRecord(*scale, facts.active) != nullptr;
-    facts.duplicates = deleteDuplicatesRecord(*scale, facts.active) != nullptr;
-    return facts;
-}
-
 void TuningTableArea::fitToFrame()
 {
     const CView* frameView = container ? container->getParentView() : nullptr;
     if (!frameView || !table) return;
-    // Only when the frame's height changed (the page layout's tall table).
+    // Only when the frame's height changed (the page layout's tall table) or
+    // the small tuning line came or went: without it the rows take its room.
     const CCoord frameHeight = frameView->getViewSize().height();
-    if (frameHeight == fittedFrameHeight) return;
+    const bool line = editor.showSmallTuningLine;
+    if (frameHeight == fittedFrameHeight && line == fittedWithLine) return;
     fittedFrameHeight = frameHeight;
+    fittedWithLine = line;
     CRect outer = container->getViewSize();
-    const CCoord room = frameHeight - kTuningLineHeight - outer.top;
+    const CCoord room = frameHeight - (line ? kTuningLineHeight : 0) - outer.top;
     const CCoord chrome = TuningTable::kHeaderHeight + 2 * TuningTable::kEndMargin;
     const int rows = std::max(1, int((room - chrome) / TuningTable::kRowHeight));
     const CCoord height = chrome + rows * TuningTable::kRowHeight;

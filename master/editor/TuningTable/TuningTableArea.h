@@ -87,7 +87,6 @@ private:
     void lightResetButtons();
     // The table menu built afresh and popped up at the pointer.
     void openTableMenu();
-    TableMenuFacts tableMenuFacts();
     bool tableMenuChosen(int tag, int index);
     bool approximationChosen(int index);
     // A sort heading pressed: the order changes under the engine hold, at
@@ -134,6 +133,7 @@ private:
     HoldSignal holdSignal;
     int pendingSort = -1;  // the heading tag whose sort waits for the hold
     CCoord fittedFrameHeight = -1;
+    bool fittedWithLine = true;
     class TableMenuChoices;
     std::unique_ptr<TableMenuChoices> menuChoices;
     std::unique_ptr<MenuChoiceRelay> menuRelay;

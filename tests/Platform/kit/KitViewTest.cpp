@@ -54,6 +54,8 @@ public:
         setDirty(false);
     }
     static std::string point(const CPoint& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+    bool wantsHoverMoves() const override { return hover; }
+    bool hover = false;
 
     std::vector<std::string>& log;
     std::string name;
@@ -139,6 +141,19 @@ TEST_F(FrameFixture, PointerEnterAndExitFollowTheDeepestViewUnderIt)
     EXPECT_EQ(frame->getMouseOverView(), outer);
     frame->removeView(outer);
     EXPECT_EQ(frame->getMouseOverView(), nullptr);
+}
+
+TEST_F(FrameFixture, AViewThatFollowsThePointerGetsItsMovesWithoutAButton)
+{
+    inner->hover = true;
+    CPoint p{115, 65};
+    frame->onMouseMoved(p, 0);
+    CPoint q{120, 70};
+    frame->onMouseMoved(q, 0);
+    CPoint r{20, 20};
+    frame->onMouseMoved(r, 0);  // "outer" does not ask for them
+    EXPECT_EQ(log, (std::vector<std::string>{"inner entered", "inner moved 15,15", "inner moved 20,20", "inner exited",
+                                             "outer entered"}));
 }
 
 TEST_F(FrameFixture, ViewSearchGoesIntoContainersOnlyWhenDeep)

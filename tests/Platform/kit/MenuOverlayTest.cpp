@@ -192,6 +192,59 @@ TEST_F(MenuOverlayFixture, PanelsStayInsideTheFrame)
     EXPECT_LE(overlay()->getPanels()[1].rect.right, overlay()->getPanels()[0].rect.left);
 }
 
+TEST(MenuOverlayPlacement, AMenuOpensAtThePointerAndEachSubMenuBesideItsEntry)
+{
+    LoggingEditor editor;
+    LoggingListener listener;
+    setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    CFrame* frame = new CFrame({0, 0, 800, 300}, nullptr, &editor);
+    // Popped up at the pointer near the right edge, three levels deep.
+    COptionMenu* menu = new COptionMenu({778, 10, 782, 14}, &listener, 9);
+    frame->addView(menu);
+    COptionMenu* second = new COptionMenu({}, nullptr, -1);
+    COptionMenu* third = new COptionMenu({}, nullptr, -1);
+    third->addEntry("Global");
+    third->addEntry("Scale");
+    second->addEntry("Create a new macro");
+    second->addEntry(third, "Add to an existing macro");
+    third->forget();
+    menu->addEntry("Delete duplicate steps");
+    menu->addEntry(second, "Macro");
+    second->forget();
+    CPoint pointer(780, 12);
+    frame->onMouseDown(pointer, kLButton);
+    frame->onMouseUp(pointer, kLButton);
+    auto* overlay = dynamic_cast<MenuOverlay*>(frame->getModalView());
+    ASSERT_NE(overlay, nullptr);
+    const auto centre = [&](size_t panel, int32_t index) {
+        const CRect r = overlay->entryRect(panel, index);
+        return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const auto apart = [](const CRect& a, const CRect& b) { return a.right <= b.left || b.right <= a.left; };
+    CPoint at = centre(0, 1);
+    frame->onMouseMoved(at, 0);
+    at = centre(1, 1);
+    frame->onMouseMoved(at, 0);
+    const std::vector<MenuOverlay::Panel>& panels = overlay->getPanels();
+    ASSERT_EQ(panels.size(), 3u);
+    // Under the pointer, moved in from the right edge as far as needed.
+    EXPECT_LE(panels[0].rect.left, pointer.x);
+    EXPECT_GE(panels[0].rect.right, pointer.x);
+    for (const MenuOverlay::Panel& p : panels) {
+        EXPECT_GE(p.rect.left, 0);
+        EXPECT_LE(p.rect.right, 800);
+    }
+    // Each sub-menu beside its parent, never over the entry it opened from.
+    const CRect macroRow = overlay->entryRect(0, 1), addRow = overlay->entryRect(1, 1);
+    EXPECT_TRUE(apart(panels[1].rect, panels[0].rect));
+    EXPECT_TRUE(apart(panels[2].rect, panels[1].rect));
+    EXPECT_TRUE(apart(panels[2].rect, macroRow));
+    EXPECT_TRUE(apart(panels[2].rect, addRow));
+    EXPECT_EQ(panels[2].rect.top, addRow.top - 1);
+    frame->forget();
+    setOptionMenuPresenter(nullptr);
+}
+
 // Menus of n entries in the 300 pixels high frame: one taller than the
 // frame fills it and scrolls; its ends are reached by the wheel, by presses
 // on its arrow strips and by the keys, and what is in sight is chosen.

@@ -4,6 +4,7 @@
 // tags), and a ratio typed there retunes the step; the tonic's cells stay
 // read-only, and the tooltip's step text names what it shows. The graph
 // menu's snap, reference-scale and harmonics choices.
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphTooltip.h"
@@ -163,7 +164,7 @@ TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
     EXPECT_NE(editor().alwaysSnap, before);
 
     // The reference chooser: "NONE", a separator, then the scales.
-    const int reference = entryIndex(menu, "Reference scale");
+    const int reference = entryIndex(menu, "Reference Scale");
     ASSERT_GE(reference, 0);
     COptionMenu* chooser = menu.getEntry(reference)->subMenu;
     ASSERT_TRUE(chooser);
@@ -171,7 +172,7 @@ TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
     settle();
     EXPECT_EQ(plug->referenceIndex.load(), 0);
     open();
-    ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference scale"))->subMenu, 0));  // "NONE"
+    ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference Scale"))->subMenu, 0));  // "NONE"
     settle();
     EXPECT_EQ(plug->referenceIndex.load(), -1);
 }
@@ -227,6 +228,56 @@ TEST_F(GraphEditorFixture, AClickOverTheHarmonicsBandPinsAStepsHarmonics)
     EXPECT_EQ(graph->harmonicEntries().front().step, 0);
 }
 
+TEST_F(GraphEditorFixture, TheStepsWhoseHarmonicsShowLightTheirTriangles)
+{
+    editor().uiPage = 2;
+    editor().showSelectedHarmonics = true;
+    settle();
+    clickStep(3);
+    settle();
+    settle();
+    EXPECT_TRUE(graph->highlighted(3));  // selected, not pinned
+    EXPECT_FALSE(graph->highlighted(4));
+    clickStep(5);
+    settle();
+    settle();
+    EXPECT_FALSE(graph->highlighted(3));
+    EXPECT_TRUE(graph->highlighted(5));
+}
+
+TEST_F(GraphEditorFixture, ARebuiltScaleGivesItsPinnedStepsHarmonicsTheirNewRatios)
+{
+    editor().uiPage = 2;
+    CTagUpdate firstEight(CRect(), &editor(), kHarmonicsRangeTag);
+    firstEight.setValue(6);  // harmonics 1 to 8
+    editor().valueChanged(&firstEight);
+    plug->postEntry(std::make_unique<HarmonicStepEDLEntry>(plug->activeIndex.load(), 3, true));
+    settle();
+    settle();
+    const auto ofStepThree = [&] {
+        std::vector<double> values;
+        for (const HarmonicRecord& h : controlAreaOf(editor())->harmonics().records())
+            if (h.step == 3) values.push_back(h.num / h.den);
+        return values;
+    };
+    const std::vector<double> before = ofStepThree();
+    ASSERT_FALSE(before.empty());
+    // A creator rebuilds the steps without a record of each: only the
+    // derived refresh tells the editor.
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        ASSERT_TRUE(scale->definition.importText(
+            "x.scl", "! x.scl\nrebuilt\n12\n100.\n200.\n350.\n400.\n500.\n600.\n700.\n800.\n900.\n1000.\n1100.\n2/1\n"));
+    }
+    TuningRefresh derived;
+    derived.derived = true;
+    editor().requestTuningRefresh(derived);
+    settle();
+    settle();
+    EXPECT_NE(ofStepThree(), before);
+}
+
 TEST_F(GraphEditorFixture, TheGraphMenusScaleItemsAreTheTableMenusActions)
 {
     {
@@ -247,6 +298,53 @@ TEST_F(GraphEditorFixture, TheGraphMenusScaleItemsAreTheTableMenusActions)
     ScaleHandle& scale = plug->activeScale();
     std::lock_guard<Scale> lock(*scale);
     EXPECT_EQ(scale->definition.octsize, 4);
+}
+
+TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
+{
+    const auto entries = [&] {
+        CTagUpdate press(CRect(), &editor(), kGraphMenuButtonTag);
+        press.setValue(1);
+        editor().valueChanged(&press);
+        COptionMenu& menu = *editor().popupMenu(kGraphMenuTag);
+        std::vector<std::pair<std::string, bool>> out;  // title, enabled
+        for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+            out.push_back({menu.getEntry(i)->title, !(menu.getEntry(i)->flags & COptionMenu::kMenuDisabled)});
+        return out;
+    };
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    // A plain scale in order, mapped, without duplicates, alone in the list,
+    // with no edited step: the table menu's snap, scale and macro sections,
+    // each action enabled only where it would change something.
+    const Entries display{{"---DISPLAY---", true}, {"Harmonics", true}, {"Display macro adjustments as", true}};
+    Entries plain = display;
+    plain.insert(plain.end(), {{"---SNAP---", true},
+                               {"Enable snap", true},
+                               {"Snap to", true},
+                               {"---SCALE---", true},
+                               {"Rearrange scale in increasing pitch order", false},
+                               {"Delete unmapped steps", false},
+                               {"Delete duplicate steps", false},
+                               {"Invert scale", true},
+                               {"Approximate scale", false},
+                               {"---MACRO---", true},
+                               {"Macro", false},
+                               {"---REFERENCE---", true},
+                               {"Reference Scale", true}});
+    EXPECT_EQ(entries(), plain);
+
+    // A creator's scale: its steps are the creator's, so no snap, scale or
+    // macro items.
+    plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    settle();
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        ASSERT_TRUE(scale->scaleCache);
+    }
+    Entries creator = display;
+    creator.insert(creator.end(), {{"---REFERENCE---", true}, {"Reference Scale", true}});
+    EXPECT_EQ(entries(), creator);
 }
 
 TEST_F(GraphEditorFixture, TheInnerCirclesHelpNamesTheWholeReferenceScale)

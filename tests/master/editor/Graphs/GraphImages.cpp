@@ -1,7 +1,7 @@
 // The tuning line, the line graph and the circle graph of a 12-tone equal
 // scale and a just major scale, drawn through EGL on Mesa's software
 // renderer at zoom 1 and 2, each compared with its own small PNG image one
-// band or quarter at a time.
+// band (the circle graph: one small tile) at a time.
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -46,13 +47,18 @@ std::vector<GoldenRegion> bands(int zoom, const std::vector<int>& edges, int wid
     return out;
 }
 
-std::vector<GoldenRegion> quarters(int zoom, int width, int height)
+// Tiles of 20 points: each small enough that one wrong label (a "T" drawn
+// where a "P" belongs, a number missing) differs in more pixels than a
+// tile may.
+std::vector<GoldenRegion> tiles(int zoom, int width, int height)
 {
-    const int w = width * zoom, h = height * zoom;
-    return {{"top left", 0, 0, w / 2, h / 2},
-            {"top right", w / 2, 0, w, h / 2},
-            {"bottom left", 0, h / 2, w / 2, h},
-            {"bottom right", w / 2, h / 2, w, h}};
+    constexpr int kTile = 20;
+    std::vector<GoldenRegion> out;
+    for (int y = 0; y < height; y += kTile)
+        for (int x = 0; x < width; x += kTile)
+            out.push_back({"tile at " + std::to_string(x) + ", " + std::to_string(y), x * zoom, y * zoom,
+                           std::min(width, x + kTile) * zoom, std::min(height, y + kTile) * zoom});
+    return out;
 }
 
 const Graph kGraphs[] = {
@@ -74,7 +80,7 @@ const Graph kGraphs[] = {
          graph->setHarmonics(firstEight());
          return graph;
      },
-     [](int zoom) { return quarters(zoom, 400, 400); }},
+     [](int zoom) { return tiles(zoom, 400, 400); }},
 };
 
 class GraphImage : public ::testing::TestWithParam<std::tuple<int, bool, int>> {};

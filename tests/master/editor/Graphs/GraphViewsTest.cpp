@@ -8,6 +8,7 @@
 #include "master/editor/Graphs/ViewState.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CControlListener.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "master/model/Ratio.h"
 #include "Platform/os/Alerts.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -83,6 +84,58 @@ TEST_F(GraphFixture, ARightClickRemovesOnlySelectedStepsAndNeverAnEmptyList)
     line.onMouseDown(third, kRButton);
     EXPECT_EQ(steps(), 10);
     EXPECT_TRUE(plug->canUndo());
+}
+
+TEST_F(GraphFixture, ALabelIsHitWhereItIsDrawnAtBothEdgesAndEveryZoom)
+{
+    // 12-tone equal: "T" at the left edge, "P" at the right one, held
+    // inside the view; while zoomed only at the end the view shows, and
+    // between the ends the labels move with the steps.
+    struct Case {
+        const char* name;
+        bool graph;
+        double zoom, scroll;
+        const char* label;
+        int step;
+    } const cases[] = {
+        {"tuning line, tonic", false, 1, 0, "T", 0},
+        {"tuning line, period", false, 1, 0, "P", 12},
+        {"line graph, tonic", true, 1, 0, "T", 0},
+        {"line graph, period", true, 1, 0, "P", 12},
+        {"zoomed at the start, tonic", true, 4, 0, "T", 0},
+        {"zoomed at the end, period", true, 4, 1, "P", 12},
+        {"zoomed between, step 6", true, 4, 0.5, "6", 6},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TuningLine> view;
+        float y = 12;
+        if (c.graph) {
+            auto graph = std::make_unique<LineGraph>(CRect(0, 0, 944, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
+            graph->requestZoom(c.zoom);
+            graph->requestScroll(c.scroll);
+            y = (LineGraph::kBandB + LineGraph::kBandC) / 2;
+            view = std::move(graph);
+        } else {
+            view = std::make_unique<TuningLine>(CRect(0, 0, 960, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
+        }
+        FakeSelection table;
+        view->setSelection(&table);
+        CRecordingContext drawn;
+        view->draw(&drawn);
+        const auto texts = drawn.ofKind(CRecordingContext::kText);
+        const auto label = std::find_if(texts.begin(), texts.end(), [&](const auto& op) { return op.text == c.label; });
+        ASSERT_NE(label, texts.end()) << c.name;
+        const CRect box = label->rect;
+        ASSERT_GE(box.left, 0) << c.name;
+        ASSERT_LE(box.right, view->getWidth()) << c.name;
+        for (const CCoord x : {box.left + 1, (box.left + box.right) / 2, box.right - 1}) {
+            table.steps.clear();
+            CPoint at(x, y);
+            view->onMouseDown(at, kLButton);
+            view->onMouseUp(at, kLButton);
+            EXPECT_EQ(table.steps, std::vector<int>{c.step}) << c.name << " at " << x;
+        }
+    }
 }
 
 TEST_F(GraphFixture, ClicksSelectExtendAndToggleStepsInTheTable)

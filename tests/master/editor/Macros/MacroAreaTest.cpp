@@ -930,6 +930,19 @@ TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
     COptionMenu* notes = drift->getSubMenu(2)->getSubMenu(0);
     ASSERT_NE(notes, nullptr);
     EXPECT_TRUE(notes->getEntry(61)->flags & COptionMenu::kMenuChecked);
+    // While a note triggers, its channel is marked; a line stands before the learn entry.
+    const auto anyChannelMarked = [](COptionMenu* midi) {
+        COptionMenu* channels = midi->getSubMenu(2);
+        for (int32_t i = 0; i < channels->getNbEntries(); ++i)
+            if (channels->getEntry(i)->flags & COptionMenu::kMenuChecked) return true;
+        return false;
+    };
+    EXPECT_TRUE(anyChannelMarked(drift->getSubMenu(2)));
+    EXPECT_TRUE(drift->getSubMenu(2)->getEntry(3)->flags & COptionMenu::kMenuSeparator);
+    ASSERT_TRUE(chooseByTitles(drift, {"OFF"}));
+    waitForWorker(*plug);
+    drift = area.buildTriggerMenu(kGUIBuildMacroTransposeResetDriftTrigMenu).root();
+    EXPECT_FALSE(anyChannelMarked(drift->getSubMenu(2)));
 }
 
 TEST_F(OpenEditor, TableRowsDroppedOnAStepListJoinTheMacroShown)
