@@ -605,9 +605,13 @@ std::string PlugEd::presetSubFolder(const char* name)
 
 std::string PlugEd::userFilesFolder(const char* name)
 {
-    // The user's own folder for that kind of file, made on first use: the
-    // machine's preset folder may not exist and is not the user's to write.
-    // Without the final '/', as presetSubFolder.
+    // A preset folder the user chose keeps its sub-folder. Else the user's
+    // own folder for that kind of file, made on first use: the machine's
+    // preset folder may not exist and is not the user's to write. Without
+    // the final '/', as presetSubFolder.
+    std::string chosen;
+    if (prefs() && prefs()->getPreferenceString("PresetFolder", chosen) && !chosen.empty())
+        return presetSubFolder(name);
     const std::string product = userPresetFolder();
     if (!product.empty() && makeFolders(product + name)) return product + name;
     return documentsFolder();

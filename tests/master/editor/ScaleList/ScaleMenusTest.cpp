@@ -155,6 +155,7 @@ TEST_F(ScaleMenus, SaveFileStartsInTheUsersFolderAndWritesATypedScalaName)
     const fs::path folder = fs::temp_directory_path() / ("orvix-scale-save-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     ScaleList::importFolder().clear();
+    rareriPreferences().setPreferenceString("PresetFolder", "");  // no preset folder chosen
     FakeFileDialogs dialogs;
     setFileDialogs(&dialogs);
     dialogs.answer = {(folder / "typed.scl").string()};
