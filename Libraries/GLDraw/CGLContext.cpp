@@ -304,8 +304,18 @@ void CGLContext::rect(const CRect& r, CDrawStyle style)
     // clip moves to just past it, where nothing of it shows.
     CRect frameRect = r;
     frameRect.bound(clipWithMargin());
-    boxCorners(frameRect, scale, corners);
+    frameCorners(frameRect, corners);
     drawBox(*this, corners, kDrawStroked, fill, getFrameColor(), backingScale);
+}
+
+void CGLContext::frameCorners(const CRect& r, float out[8]) const
+{
+    const double k = double(scale) * backingScale;
+    auto column = [&](double x) { return float((std::round(x * k) - 0.5) / backingScale); };
+    auto row = [&](double y) { return float((std::round(y * k) + 0.5) / backingScale); };
+    const float l = column(r.left), rt = column(r.right), t = row(r.top), b = row(r.bottom);
+    const float corners[8] = {l, t, rt, t, rt, b, l, b};
+    std::memcpy(out, corners, sizeof corners);
 }
 
 void CGLContext::ellipse(const CRect& r, CDrawStyle style)

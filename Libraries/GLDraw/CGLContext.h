@@ -95,6 +95,12 @@ public:
     // The strip the pixel font is made from (on first use).
     void setPixelFontStrip(const CDIB* strip) override { pixelFontStrip = strip; }
     void fillFrameRect(const CRect& rect, uint32_t colour) override;
+    // The corners (OpenGL units) of a one-pixel frame around r, on the
+    // centres of the pixels such a frame takes at zoom 1 scaled: the row at
+    // a top or bottom edge, the column before a left or right edge. At a
+    // fractional zoom a frame on a view's edges then keeps every side, which
+    // neither the clip nor a neighbour's fill takes away.
+    void frameCorners(const CRect& r, float out[8]) const;
 
     // Every draw has the same shape: texturing on, and vertex, texture
     // coordinate and colour arrays. Mesa's software renderer flushes its

@@ -137,9 +137,11 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
         context->drawPlain(GL_QUADS, xy, 4);
     }
     if (style == 0 || style == 2) {
+        float frame[8];
+        context->frameCorners(rect, frame);
         glLineWidth(context->getBackingScale());
         premultiplied(frameColour);
-        context->drawPlain(GL_LINE_LOOP, xy, 4);
+        context->drawPlain(GL_LINE_LOOP, frame, 4);
     }
 }
 

@@ -268,11 +268,14 @@ void OGLRender::render()
     // A driver may learn a window's new size only from a buffer swap.
     const bool resized = shownWidth != 0 && !(shownWidth == deviceWidth && shownHeight == deviceHeight);
     const std::vector<CRect> areas = partial ? deviceAreas(pendingAreas) : std::vector<CRect>{};
-    glViewport(0, int(-hiddenHeight * backingScale), int(width * backingScale), int(height * backingScale));
-    // One unit per point of the zoomed view, y growing downwards.
+    const int viewportWidth = int(width * backingScale), viewportHeight = int(height * backingScale);
+    glViewport(0, int(-hiddenHeight * backingScale), viewportWidth, viewportHeight);
+    // One unit per point of the zoomed view, y growing downwards: exactly
+    // backingScale pixels, as the clip and the frames count them, also where
+    // a fractional zoom leaves the window a part of a pixel short.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
+    glOrtho(0, viewportWidth / double(backingScale), viewportHeight / double(backingScale), 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // Every colour and texture is premultiplied.

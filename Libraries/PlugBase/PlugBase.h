@@ -147,6 +147,14 @@ public:
     void requestSampleRate(float rate);
     void takeHostRequests();
 
+    // The user changed what the state saves in a way no parameter shows (an
+    // edit in the editor, a folder or preset load, a setting kept with the
+    // project). Any thread: the next idle step tells the host once, so that
+    // it marks the project changed and asks before it quits unsaved.
+    void noteEdited() { editedRequested.set(); }
+    // The host-callback code (vendor specific) of that notice.
+    static constexpr int32_t kProjectChangedCode = fourCharCode('d', 'r', 't', 'y');
+
     // ---- Value setters and parameter undo -------------------------------------
     virtual void setPlainValue(int32_t index, float plain, bool noUndo);
     virtual void setPlainValueGrouped(int32_t index, float plain, bool noUndo);
@@ -268,5 +276,6 @@ private:
     std::atomic<uint32_t> programNameChanges{0};
     AtomicFlag resumeRequested;
     AtomicFlag sampleRateRequested;
+    AtomicFlag editedRequested;
     std::atomic<float> requestedSampleRate{0.0f};
 };

@@ -43,6 +43,9 @@ public:
     // Empties the parameter stacks and both record histories.
     void clearUndoHistory() override;
 
+    // Every edit of the user's marks the host's project changed.
+    void editMade() override { noteEdited(); }
+
     // Waits until the worker has applied every record posted so far.
     void waitUntilWorkApplied() override { waitUntilIdle(); }
 

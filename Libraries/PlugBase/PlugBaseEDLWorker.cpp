@@ -228,6 +228,9 @@ void EDLWorker::finishDrain()
 
 void EDLWorker::takeTurn(EDLEntryPtr& current)
 {
+    // An undo or redo that acted, or a record that left an undo step, is an
+    // edit of the user's; notices and host-driven selections leave none.
+    bool edited = false;
     switch (current->kind) {
         case kEDLUndo:
             if (undoHistory.empty()) {
@@ -235,6 +238,7 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
             } else {
                 current.reset();
                 undoStep();
+                edited = true;
             }
             break;
         case kEDLRedo:
@@ -243,18 +247,23 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
             } else {
                 current.reset();
                 redoStep();
+                edited = true;
             }
             break;
-        default:
+        default: {
             if (current->newEdit) {
                 redoHistory.clear();
                 clearParameterRedo();
             }
+            const size_t stepsBefore = undoHistory.size();
             applyEntry(current, undoHistory);
+            edited = undoHistory.size() > stepsBefore;
             break;
+        }
     }
     current.reset();
     publishHistorySizes();
+    if (edited) editMade();
 }
 
 void EDLWorker::undoStep()

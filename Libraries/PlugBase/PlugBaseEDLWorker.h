@@ -85,6 +85,11 @@ public:
     // the worker is held and not draining.
     virtual EDLEntryPtr& peekNextEntry();
 
+    // An edit of the user's was applied: a record that left an undo step, an
+    // undo or a redo, or a change the editor applied directly. Products tell
+    // the host; worker thread or the editor's.
+    virtual void editMade() {}
+
     // Applies one record; inverse records go into target. The base handles
     // kinds 3 to 7 and ignores every other kind; a null record has no effect.
     virtual void applyEntry(EDLEntryPtr& entry, EDLEntryList& target);

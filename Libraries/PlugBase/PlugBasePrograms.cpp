@@ -132,6 +132,7 @@ void PlugBase::takeHostRequests()
         suspend();
         resume();
     }
+    if (editedRequested.take()) callHost(audioMasterVendorSpecific, kProjectChangedCode);
 }
 
 void PlugBase::setSampleRate(float rate)

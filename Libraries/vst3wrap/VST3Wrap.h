@@ -117,6 +117,11 @@ public:
     // program load) and tells the host that they changed.
     void refreshParameterValues();
     virtual void reportProgramChange(int32 program);
+    // The effect's state changed with no parameter to show it: the host's
+    // IComponentHandler2 is told the project is dirty. A host without it
+    // learns of the change from the next state it asks for, which the
+    // effect then makes afresh. Main thread.
+    void reportStateEdited();
 
     // The VST 2 host callback the effect is created with.
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

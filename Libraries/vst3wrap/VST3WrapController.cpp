@@ -295,6 +295,18 @@ void VST3Wrap::reportProgramChange(int32 program)
     endEdit(kProgramId);
 }
 
+void VST3Wrap::reportStateEdited()
+{
+    if (!componentHandler) return;
+    IComponentHandler2* handler2 = nullptr;
+    if (componentHandler->queryInterface(IComponentHandler2_iid.bytes, reinterpret_cast<void**>(&handler2)) !=
+            kResultOk ||
+        !handler2)
+        return;
+    handler2->setDirty(true);
+    handler2->release();
+}
+
 tresult VST3Wrap::getMidiControllerAssignment(int32, int16 channel, CtrlNumber number, ParamID& id)
 {
     bool multi = multiChannelControllers != 0;

@@ -359,6 +359,7 @@ intptr_t VST3Wrap::hostCallback(AEffect* record, int32_t opcode, int32_t index, 
             return self->offline.load(std::memory_order_relaxed) ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
         case audioMasterVendorSpecific:
             if (index == fourCharCode('p', 'r', 'c', 'h')) self->reportProgramChange(int32(value));
+            if (index == PlugBase::kProjectChangedCode) self->reportStateEdited();
             return 0;
         case audioMasterBeginEdit: self->beginEdit(ParamID(index)); return 0;
         case audioMasterEndEdit: self->endEdit(ParamID(index)); return 0;

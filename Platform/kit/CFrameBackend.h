@@ -54,6 +54,14 @@ public:
     // handler refused.
     virtual bool closeFullScreen() { return false; }
     virtual bool isFullScreen() const { return false; }
+    // The host's top-level window around the frame (the one its window
+    // manager manages), which dialogs are made transient for; 0 when none.
+    virtual unsigned long topLevelWindow() { return 0; }
+    // False while the host has that window hidden (unmapped).
+    virtual bool topLevelShown() const { return true; }
+    // Brings the window that another program (by process id) shows, a
+    // dialog of ours, in front and gives it the focus.
+    virtual void raiseWindowOf(int processId) { (void)processId; }
 };
 
 using CFrameBackendFactory = std::unique_ptr<CFrameBackend> (*)(CFrame* frame, void* systemWindow);

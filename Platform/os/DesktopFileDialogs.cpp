@@ -78,6 +78,7 @@ std::vector<std::string> DesktopFileDialogs::zenityArguments(const FileDialogReq
         arguments.push_back("--multiple");
         arguments.push_back("--separator=\n");
     }
+    if (request.attachWindow != 0) arguments.push_back("--attach=" + std::to_string(request.attachWindow));
     std::string start = startPath(request);
     if (!start.empty()) arguments.push_back("--filename=" + start);
     if (request.style != FileDialogStyle::selectDirectory && !request.extensions.empty())
@@ -88,6 +89,10 @@ std::vector<std::string> DesktopFileDialogs::zenityArguments(const FileDialogReq
 std::vector<std::string> DesktopFileDialogs::kdialogArguments(const FileDialogRequest& request)
 {
     std::vector<std::string> arguments = {"--title", request.title};
+    if (request.attachWindow != 0) {
+        arguments.push_back("--attach");
+        arguments.push_back(std::to_string(request.attachWindow));
+    }
     if (request.multiple) {
         arguments.push_back("--multiple");
         arguments.push_back("--separate-output");

@@ -21,6 +21,9 @@ struct FileDialogRequest {
     std::string defaultName;
     std::vector<std::string> extensions;  // without the dot; empty: any file
     const void* parent = nullptr;         // the frame the dialog belongs to
+    // The window system's id of the editor's top-level window, which the
+    // dialog stays in front of (transient for it); 0 when there is none.
+    unsigned long attachWindow = 0;
 };
 
 // Called with the chosen paths, empty when the user cancelled.
@@ -34,6 +37,9 @@ public:
     // dialog is open, so that no dialog opens over another.
     virtual bool start(const FileDialogRequest& request, FileDialogAnswer answer) = 0;
     virtual bool isOpen() const = 0;
+    // The process showing the open dialog, so that its window can be raised
+    // when the dialog is asked for again; 0 when none (or in-process).
+    virtual int dialogProcess() const { return 0; }
     // Hands the open dialog's answer over once it has come. UI thread.
     virtual void poll() = 0;
     // Ends the dialog `parent` opened without an answer (its editor is

@@ -6,6 +6,7 @@
 #include "Platform/x11/X11DragPicture.h"
 #include "Platform/x11/X11Modifiers.h"
 #include "Platform/x11/X11Screen.h"
+#include "Platform/x11/X11TopLevel.h"
 #include "Platform/x11/Xdnd.h"
 #include "Platform/x11/X11Connection.h"
 
@@ -185,6 +186,22 @@ bool X11FrameBackend::closeFullScreen()
     return true;
 }
 
+unsigned long X11FrameBackend::topLevelWindow()
+{
+    if (topLevel || !window || !connectionAlive()) return topLevel;
+    topLevel = findTopLevelWindow(display, window);
+    // The host's window, not ours: only its map and unmap are wanted (other
+    // clients' selections on it are their own).
+    if (topLevel && topLevel != window) XSelectInput(display, topLevel, StructureNotifyMask);
+    XFlush(display);
+    return topLevel;
+}
+
+void X11FrameBackend::raiseWindowOf(int processId)
+{
+    if (connectionAlive()) activateWindowOfProcess(display, processId);
+}
+
 unsigned long X11FrameBackend::fullScreenWindowId() const { return fullScreen ? fullScreen->windowId() : 0; }
 
 bool X11FrameBackend::setSize(CCoord width, CCoord height)
@@ -345,9 +362,13 @@ void X11FrameBackend::handle(XEvent& event)
             break;
         }
         case MapNotify:
+            if (topLevel && event.xmap.window == topLevel) topLevelMapped = true;
             // A window that shows again (its own map, or a host hiding and
             // showing it) has lost its pixels.
             if (event.xmap.window == window || surfaces.count(event.xmap.window)) frame->invalid();
+            break;
+        case UnmapNotify:
+            if (topLevel && event.xunmap.window == topLevel) topLevelMapped = false;
             break;
         case ButtonPress: {
             const XButtonEvent& e = event.xbutton;
@@ -428,6 +449,7 @@ void X11FrameBackend::handle(XEvent& event)
             // The host destroyed its window and ours with it: nothing is left to
             // draw into or to destroy.
             if (event.xdestroywindow.window == window) window = 0;
+            if (event.xdestroywindow.window == topLevel) topLevel = 0;
             surfaces.erase(event.xdestroywindow.window);
             break;
         default: break;

@@ -47,6 +47,11 @@ public:
     CRect openFullScreen(OGLFullScreenHandler* handler, int& screenIndex) override;
     bool closeFullScreen() override;
     bool isFullScreen() const override { return fullScreen != nullptr; }
+    // Found when first asked, and watched from then on, so that a host
+    // hiding it is seen.
+    unsigned long topLevelWindow() override;
+    bool topLevelShown() const override { return topLevelMapped; }
+    void raiseWindowOf(int processId) override;
     // The full-screen window's id while one shows, else 0.
     unsigned long fullScreenWindowId() const;
     // Polls the window unless the host's run loop watches the connection;
@@ -99,6 +104,8 @@ private:
         pointerKnown = true;
     }
     int windowWidth = 0, windowHeight = 0;
+    unsigned long topLevel = 0;
+    bool topLevelMapped = true;
     CRect pendingRepaint;
     std::set<unsigned long> surfaces;
     std::unique_ptr<Xdnd> xdnd;

@@ -16,6 +16,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/midiport/MidiPort.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/Folders.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Creators/CreatorsArea.h"
@@ -603,8 +604,22 @@ std::string PlugEd::presetSubFolder(const char* name)
     return folder;
 }
 
-std::string PlugEd::scalesFolderName() { return presetSubFolder("Scales"); }
-std::string PlugEd::mappingsFolderName() { return presetSubFolder("Mappings"); }
+std::string PlugEd::userFilesFolder(const char* name)
+{
+    // A preset folder the user chose keeps its sub-folder. Else the user's
+    // own folder for that kind of file, made on first use: the machine's
+    // preset folder may not exist and is not the user's to write. Without
+    // the final '/', as presetSubFolder.
+    std::string chosen;
+    if (prefs() && prefs()->getPreferenceString("PresetFolder", chosen) && !chosen.empty())
+        return presetSubFolder(name);
+    const std::string product = userPresetFolder();
+    if (!product.empty() && makeFolders(product + name)) return product + name;
+    return documentsFolder();
+}
+
+std::string PlugEd::scalesFolderName() { return userFilesFolder("Scales"); }
+std::string PlugEd::mappingsFolderName() { return userFilesFolder("Mappings"); }
 std::string PlugEd::macroPresetsFolderName() { return presetSubFolder("Macro Presets"); }
 
 EditorLink* makeMasterEditor(Plug& plug)

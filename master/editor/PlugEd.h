@@ -312,6 +312,10 @@ private:
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;
     std::string presetSubFolder(const char* name);
+    // Where the file dialogs for scales and keyboard maps start: the chosen
+    // preset folder's sub-folder of that name, else the user's folder of
+    // that name for this product, else Documents, else home.
+    std::string userFilesFolder(const char* name);
 
     Plug* master;
 };

@@ -304,6 +304,9 @@ public:
     void noteSelectionToFollow(int32_t parameter, int index);
     // The scale index the parameter's value names, within the list.
     int namedScale(int32_t parameter);
+    // The index the parameter pass last selected, within the list as it is
+    // now (a shorter list names its last scale for it, as for the value).
+    int lastNamed(const std::atomic<int>& last);
     void getParameterText(int32_t index, char* text, bool flag, int32_t precision, float normalised) override;
     // The value text of an editor tag into a buffer of kTagTextSize; a tag
     // without a text of its own leaves the buffer as it is.

@@ -159,11 +159,11 @@ void Plug::parametersChanged(bool /*full*/)
                 return;
             }
             // Still the value from before the selection: it follows it soon.
-            if (b == last.load()) return;
+            if (b == lastNamed(last)) return;
             // The host moved the parameter since: its value wins.
             following.compare_exchange_strong(waiting, -1);
         }
-        if (b == current && current == last.load()) return;
+        if (b == current && current == lastNamed(last)) return;
         last.store(b);
         auto entry = std::make_unique<ScaleEDLEntry>(b, whichScale, false);
         entry->update = false;
@@ -184,10 +184,14 @@ int Plug::namedScale(int32_t parameter)
     return std::max(0, std::min(nearest(getPlain(parameter)), scaleCount() - 1));
 }
 
+int Plug::lastNamed(const std::atomic<int>& last) { return std::max(0, std::min(last.load(), scaleCount() - 1)); }
+
 void Plug::noteSelectionToFollow(int32_t parameter, int index)
 {
     const size_t which = parameter == kParamScale ? 0 : 1;
-    selectionToFollow[which].store(namedScale(parameter) == index ? -1 : index);
+    // Against the parameter's own value: while a list is replaced, a value
+    // past the end may name the new row by chance and still need to follow.
+    selectionToFollow[which].store(nearest(getPlain(parameter)) == index ? -1 : index);
 }
 
 void Plug::followSelections()
@@ -203,7 +207,7 @@ void Plug::followSelections()
         // The host moved the parameter after the selection: the parameter
         // pass gives the host's value precedence and drops the selection.
         const std::atomic<int>& last = parameter == kParamScale ? lastScaleParameter : lastMorphParameter;
-        if (namedScale(parameter) != last.load()) continue;
+        if (namedScale(parameter) != lastNamed(last)) continue;
         // The parameter pass this starts finds the selection taken.
         setValueWithGesture(parameter, true, toNormalised(parameter, static_cast<float>(index)));
     }
@@ -246,10 +250,12 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
         case kParamScale:
         case kParamMorphScale: {
             // The scale the value selects, which is not yet the active or
-            // morph scale while the host asks for the text of another value.
-            ScaleHandle& scale = scaleAt(std::min(whole, scaleCount() - 1));
+            // morph scale while the host asks for the text of another value;
+            // past the list's end that is the last scale, with its number.
+            const int row = std::max(0, std::min(whole, scaleCount() - 1));
+            ScaleHandle& scale = scaleAt(row);
             std::lock_guard<Scale> lock(*scale);
-            write("%d : %s", whole + 1, scale->definition.name.c_str());
+            write("%d : %s", row + 1, scale->definition.name.c_str());
             return;
         }
         case kParamSynthMode: {

@@ -108,6 +108,21 @@ std::string line(const char* what, ParamID id, const char* tail = "")
 }
 }  // namespace
 
+tresult ComponentHandler::queryInterface(const TUID iid, void** obj)
+{
+    if (iidEqual(iid, IComponentHandler2_iid.bytes)) return handler2.queryInterface(iid, obj);
+    return HostObject<IComponentHandler>::queryInterface(iid, obj);
+}
+
+tresult ComponentHandler::Handler2::setDirty(TBool state)
+{
+    log.push_back(state ? "setDirty 1" : "setDirty 0");
+    return kResultOk;
+}
+tresult ComponentHandler::Handler2::requestOpenEditor(FIDString) { return kResultFalse; }
+tresult ComponentHandler::Handler2::startGroupEdit() { return kResultOk; }
+tresult ComponentHandler::Handler2::finishGroupEdit() { return kResultOk; }
+
 tresult ComponentHandler::beginEdit(ParamID id)
 {
     log.push_back(line("beginEdit", id));

@@ -101,6 +101,8 @@ protected:
 // hears each performed edit, to pass it on to the processor.
 class ComponentHandler : public HostObject<IComponentHandler> {
 public:
+    // Offers IComponentHandler2 beside the handler, as DAWs do.
+    tresult queryInterface(const TUID iid, void** obj) override;
     std::function<void(ParamID, ParamValue)> onPerformEdit;
     tresult beginEdit(ParamID id) override;
     tresult performEdit(ParamID id, ParamValue value) override;
@@ -110,6 +112,24 @@ public:
 
 protected:
     const InterfaceId& interfaceId() const override { return IComponentHandler_iid; }
+
+private:
+    // The project-changed notice, logged with the rest.
+    class Handler2 : public HostObject<IComponentHandler2> {
+    public:
+        explicit Handler2(std::vector<std::string>& log) : log(log) {}
+        tresult setDirty(TBool state) override;
+        tresult requestOpenEditor(FIDString name) override;
+        tresult startGroupEdit() override;
+        tresult finishGroupEdit() override;
+
+    protected:
+        const InterfaceId& interfaceId() const override { return IComponentHandler2_iid; }
+
+    private:
+        std::vector<std::string>& log;
+    };
+    Handler2 handler2{log};
 };
 
 class MemoryStream : public HostObject<IBStream> {

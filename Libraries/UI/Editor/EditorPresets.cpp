@@ -353,6 +353,7 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
         Alerts::post(kFileAccessErrorTitle, ("\"" + path + "\" is not a preset of " + editor.productName()).c_str());
         return false;
     }
+    plug->noteEdited();
     record.isPreset = isPreset;
     undo.push_back(std::move(record));
     if (!programName.empty()) {
@@ -382,7 +383,7 @@ void EditorPresets::undoLoad(bool isPreset, bool fromRedo)
     PresetUndoRecord top = std::move(source.back());
     source.pop_back();
     FlagGuard loading(editor.loadingState);
-    plug->setChunk(top.chunk.data(), int32_t(top.chunk.size()), top.isPreset);
+    if (plug->setChunk(top.chunk.data(), int32_t(top.chunk.size()), top.isPreset) != 0) plug->noteEdited();
     if (menu && !top.folder.empty() && top.menuIndex >= 0) {
         selectedMenu = findPresetSubMenu(menu, top.folder);
         selectedIndex = top.menuIndex;

@@ -29,7 +29,10 @@ void VaneEd::idle()
 {
     readPendingSettings();
     if (!frame || closed) return;
-    // An open file dialog's answer is taken up here, when it comes.
+    // An open file dialog's answer is taken up here, when it comes. The
+    // host hiding the editor's window (closing its plug-in window) ends the
+    // editor's dialog: its answer would land in an editor no one sees.
+    if (CFrameBackend* window = frame->getBackend(); window && !window->topLevelShown()) fileDialogs().cancel(frame);
     fileDialogs().poll();
     // One alert at a time: the next waits until the one on screen is closed.
     if (alertPresenter && !alertOnScreen.load()) {

@@ -1,5 +1,6 @@
 #include "Libraries/UI/Statics/EditorDialogs.h"
 
+#include "Platform/kit/CFrame.h"
 #include "Platform/os/FileDialogs.h"
 
 namespace {
@@ -11,7 +12,20 @@ FileDialogRequest request(CFrame* frame, FileDialogStyle style, bool multiple, c
     r.multiple = multiple;
     r.title = title ? title : "";
     r.parent = frame;
+    // Transient for the editor's top-level window: a click in the host then
+    // never hides the dialog behind it.
+    CFrameBackend* window = frame ? frame->getBackend() : nullptr;
+    r.attachWindow = window ? window->topLevelWindow() : 0;
     return r;
+}
+
+// One dialog is open at a time: asking again brings the open one to the
+// front, so that the command never seems dead.
+bool started(const FileDialogRequest& r, bool opened)
+{
+    auto* frame = static_cast<const CFrame*>(r.parent);
+    if (!opened && frame && frame->getBackend()) frame->getBackend()->raiseWindowOf(fileDialogs().dialogProcess());
+    return opened;
 }
 
 // Folder and default name of an initial path: split at its last '/';
@@ -35,20 +49,20 @@ bool endsWith(const std::string& text, const std::string& tail)
 
 bool startOne(const FileDialogRequest& r, ChosenPath chosen, std::function<void()> cancelled = nullptr)
 {
-    return fileDialogs().start(r, [chosen = std::move(chosen), cancelled = std::move(cancelled)](
-                                      const std::vector<std::string>& paths) {
+    return started(r, fileDialogs().start(r, [chosen = std::move(chosen),
+                                              cancelled = std::move(cancelled)](const std::vector<std::string>& paths) {
         if (paths.size() == 1)
             chosen(paths[0]);
         else if (cancelled)
             cancelled();
-    });
+    }));
 }
 
 bool startMany(const FileDialogRequest& r, ChosenPaths chosen)
 {
-    return fileDialogs().start(r, [chosen = std::move(chosen)](const std::vector<std::string>& paths) {
+    return started(r, fileDialogs().start(r, [chosen = std::move(chosen)](const std::vector<std::string>& paths) {
         if (!paths.empty()) chosen(paths);
-    });
+    }));
 }
 
 }  // namespace

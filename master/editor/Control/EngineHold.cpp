@@ -41,6 +41,8 @@ namespace rareri {
 
 void applyNowOrPost(EDLWorker& worker, const EngineHold& hold, EDLEntryPtr entry)
 {
+    // Either way an edit without an undo step: the host learns of it here.
+    worker.editMade();
     if (!hold.obtained()) {
         worker.postEntry(std::move(entry));
         return;

@@ -78,6 +78,18 @@ std::string withExtension(const std::string& path, const char* extension)
     return path.substr(0, dot + 1) + extension;
 }
 
+PlannedFile savedFileOf(const std::string& chosen, Scale* scale)
+{
+    const size_t dot = chosen.rfind('.');
+    const char* extension =
+        dot == std::string::npos || chosen.find('/', dot) != std::string::npos ? "" : chosen.c_str() + dot + 1;
+    if (strcasecmp(extension, "scl") == 0) return {chosen, ExportFormat::scl, false, scale};
+    if (strcasecmp(extension, "tun") == 0) return {chosen, ExportFormat::tun, false, scale};
+    if (strcasecmp(extension, "kbm") == 0) return {chosen, ExportFormat::sclKbm, true, scale};
+    if (std::strcmp(extension, "VaveviDudir") == 0) return {chosen, ExportFormat::scale, false, scale};
+    return {chosen + ".VaveviDudir", ExportFormat::scale, false, scale};
+}
+
 bool pathWithinLimits(const std::string& path)
 {
     return !path.empty() && path.size() < size_t(PATH_MAX) && fileNameLength(path) <= size_t(NAME_MAX);

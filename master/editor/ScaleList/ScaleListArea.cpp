@@ -346,15 +346,17 @@ void ScaleListArea::saveScaleAs(int scale)
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
     const std::string suggested = start + scaleFileName(*plug().scaleAt(scale)) + ".VaveviDudir";
-    fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), "VaveviDudir", 0,
-                              [this, scale](const std::string& chosen) {
-                                  if (scale >= plug().scaleCount()) return;
-                                  ExportPlan plan;
-                                  plan.files.push_back({chosen, ExportFormat::scale, false, plug().scaleAt(scale).get()});
-                                  if (!pathWithinLimits(chosen)) plan.overLimit.push_back(chosen);
-                                  writeExport(plan);
-                                  ScaleList::importFolder() = directoryOfPath(chosen);
-                              });
+    // No extension is forced on the answer: a typed Scala or AnaMark name
+    // chooses that format.
+    saveFileDialog(editor.getFrame(), "Choose destination filename", suggested.c_str(), nullptr,
+                   [this, scale](const std::string& chosen) {
+                       if (scale >= plug().scaleCount()) return;
+                       ExportPlan plan;
+                       plan.files.push_back(savedFileOf(chosen, plug().scaleAt(scale).get()));
+                       if (!pathWithinLimits(plan.files.back().path)) plan.overLimit.push_back(plan.files.back().path);
+                       writeExport(plan);
+                       ScaleList::importFolder() = directoryOfPath(chosen);
+                   });
 }
 
 void ScaleListArea::saveSelected()

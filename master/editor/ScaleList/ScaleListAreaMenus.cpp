@@ -114,6 +114,7 @@ void ScaleListArea::saveOverActive()
     std::lock_guard<Scale> lock(scale);
     scale.savedDefinition = scale.definition;
     scale.stepsModified = scale.mappingModified = false;
+    plug().noteEdited();
     dirty = true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "GLCallRecorder.h"
@@ -322,5 +323,66 @@ TEST_F(FrameFixture, TheClockRestsWhileNothingChangesUntilAChangeOrAPress)
         const uint64_t drawn = frame->getRender()->renderCount();
         ASSERT_TRUE(clock.fire()) << what;
         EXPECT_EQ(frame->getRender()->renderCount(), drawn + 1) << what;
+    }
+}
+
+namespace {
+
+// A box framed on its own edges, as the editors' boxes are.
+class FramedBox : public CView {
+public:
+    using CView::CView;
+    void draw(CDrawContext* context) override
+    {
+        context->setFrameColor(CColor{255, 255, 255, 255});
+        context->drawRect(size);
+        setDirty(false);
+    }
+};
+
+}  // namespace
+
+// At a fractional zoom a box keeps all four sides of its frame, as at zoom
+// 1, and an area redrawn alone matches the whole redraw pixel for pixel.
+TEST_F(FrameFixture, FramesKeepEverySideAtFractionalZooms)
+{
+    const CRect box(13, 9, 47, 31);
+    auto* neighbour = new FillView(CRect(47, 9, 60, 31), CColor{0, 0, 255, 255});
+    frame->addView(new FramedBox(box));
+    frame->addView(neighbour);
+    const Rgba white{255, 255, 255, 255};
+    for (float zoom : {1.0f, 1.09375f, 1.34f}) {
+        SCOPED_TRACE(zoom);
+        frame->setZoom(zoom);
+        frame->setSize(64, 48);
+        ASSERT_TRUE(clock.fire());
+        ASSERT_TRUE(clock.fire());  // the first frame at a new size may be cut to the old one
+        const auto whole = pixels();
+        const int w = width();
+        // A side is whole along one of the two pixel lines that meet at its
+        // scaled edge, rounded to a pixel boundary.
+        auto side = [&](bool horizontal, double edge, double from, double to) {
+            const int at = int(std::lround(edge * zoom));
+            for (int line = at - 1; line <= at; ++line) {
+                bool complete = true;
+                for (int along = int(std::ceil(from * zoom)) + 1; along < int(std::floor(to * zoom)) - 1; ++along)
+                    complete =
+                        complete && pixelAt(whole, w, horizontal ? along : line, horizontal ? line : along) == white;
+                if (complete) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(side(true, box.top, box.left, box.right)) << "top";
+        EXPECT_TRUE(side(true, box.bottom, box.left, box.right)) << "bottom";
+        EXPECT_TRUE(side(false, box.left, box.top, box.bottom)) << "left";
+        EXPECT_TRUE(side(false, box.right, box.top, box.bottom)) << "right";
+
+        neighbour->invalid();
+        ASSERT_TRUE(clock.fire());
+        const auto partial = pixels();
+        ASSERT_EQ(partial.size(), whole.size());
+        for (int y = 0; y < int(whole.size() / 4) / w; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(pixelAt(partial, w, x, y), pixelAt(whole, w, x, y)) << "at " << x << "," << y;
     }
 }

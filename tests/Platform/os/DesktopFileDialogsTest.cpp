@@ -27,6 +27,12 @@ FileDialogRequest request(FileDialogStyle style, bool multiple, std::vector<std:
     return r;
 }
 
+FileDialogRequest attached(FileDialogRequest r, unsigned long window)
+{
+    r.attachWindow = window;
+    return r;
+}
+
 using Args = std::vector<std::string>;
 
 TEST(DesktopFileDialogsTest, ArgumentListsForEachStyle)
@@ -50,6 +56,12 @@ TEST(DesktopFileDialogsTest, ArgumentListsForEachStyle)
         {request(FileDialogStyle::selectDirectory, false, {"tun"}),
          {"--file-selection", title, "--directory", "--filename=/music/scales/"},
          {"--title", "Load; rm -rf \"$HOME\"", "--getexistingdirectory", "/music/scales/"}},
+        // Transient for the editor's top-level window.
+        {attached(request(FileDialogStyle::selectDirectory, true, {}), 0x2a00007),
+         {"--file-selection", title, "--directory", "--multiple", "--separator=\n", "--attach=44040199",
+          "--filename=/music/scales/"},
+         {"--title", "Load; rm -rf \"$HOME\"", "--attach", "44040199", "--multiple", "--separate-output",
+          "--getexistingdirectory", "/music/scales/"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DesktopFileDialogs::zenityArguments(c.request), c.zenity);

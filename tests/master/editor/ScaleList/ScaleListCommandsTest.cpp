@@ -261,6 +261,69 @@ TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesNamesTheBadOnesAndKeepsTheL
     }
 }
 
+// "Save file..." writes the format a typed name asks for, never our own
+// JSON under a Scala or AnaMark name.
+TEST_F(ScaleListCommands, SaveFileWritesTheFormatOfTheTypedName)
+{
+    addScales({{"Seven", 7}});
+    Scale* scale = plug->scaleAt(1).get();
+    struct Case {
+        const char* typed;
+        const char* written;
+        const char* begins;  // the written file's first bytes
+    };
+    const Case cases[] = {
+        {"a.scl", "a.scl", "!"},
+        {"b.SCL", "b.SCL", "!"},
+        {"c.tun", "c.tun", ";"},
+        {"d.kbm", "d.kbm", "!"},
+        {"e", "e.VaveviDudir", "{"},
+        {"f.VaveviDudir", "f.VaveviDudir", "{"},
+        {"g.txt", "g.txt.VaveviDudir", "{"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TempFolder folder;
+        ExportPlan plan;
+        plan.files.push_back(savedFileOf(folder / c.typed, scale));
+        ASSERT_TRUE(writeExport(plan));
+        EXPECT_EQ(folder.names(), std::set<std::string>{c.written});
+        std::ifstream in(folder / c.written);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first.substr(0, 1), c.begins);
+    }
+}
+
+// The host's Scale parameter names the row that plays, after a folder load
+// too, and a value past the list's end names the last scale, which plays.
+TEST_F(ScaleListCommands, ScaleParameterNamesTheScaleThatPlays)
+{
+    addScales({{"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}});  // five scales
+    auto scaleText = [this](float plain) {
+        char text[kPlugTextSize] = {};
+        plug->getParameterText(kParamScale, text, false, 0, plug->toNormalised(kParamScale, plain));
+        return std::string(text);
+    };
+    EXPECT_EQ(scaleText(37.0f), "5 : E");
+    plug->setParameter(kParamScale, plug->toNormalised(kParamScale, 4.0f));
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->activeIndex.load(), 4);
+
+    TempFolder folder;
+    for (const char* name : {"a", "b", "c"}) writeText(folder / (std::string(name) + ".scl"), scl(name, 5));
+    post(*plug, makeLoadFolderRecord(*plug, scaleFilesOfFolder(folder.path.string())));
+    plug->idle();  // the main thread's idle step moves the parameter to the selection
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+    EXPECT_EQ(scaleText(plug->getPlain(kParamScale)), "1 : a");
+    EXPECT_EQ(scaleText(37.0f), "3 : c");
+    // The next pass of the parameters keeps what plays.
+    plug->setParameter(kParamSynthMode, plug->getNormalised(kParamSynthMode));
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
 TEST_F(ScaleListCommands, RemovalMovesMacroScaleIndexesAsTheEngineMovesItsOwn)
 {
     addScales({{"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}});  // five scales

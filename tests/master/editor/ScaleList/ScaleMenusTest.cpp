@@ -9,6 +9,7 @@
 #include "master/editor/PopupMenus.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
+#include "Platform/os/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,33 @@ TEST_F(ScaleMenus, LoadsAndExportsTheActiveScaleThroughDialogs)
     EXPECT_TRUE(fs::exists(folder / "out.kbm"));
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[1].title, "Choose destination filename");
+    setFileDialogs(nullptr);
+    fs::remove_all(folder);
+}
+
+// "Save file..." starts in the user's own scales folder (made for it), and a
+// typed Scala name gets a Scala file.
+TEST_F(ScaleMenus, SaveFileStartsInTheUsersFolderAndWritesATypedScalaName)
+{
+    const fs::path folder = fs::temp_directory_path() / ("orvix-scale-save-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ScaleList::importFolder().clear();
+    rareriPreferences().setPreferenceString("PresetFolder", "");  // no preset folder chosen
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    dialogs.answer = {(folder / "typed.scl").string()};
+    COptionMenu* menu = scaleMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveFile));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const std::string scales = userProductPresetsFolder("Orvix Rareri") + "Scales";
+    EXPECT_EQ(dialogs.requests[0].initialFolder, scales);
+    EXPECT_TRUE(fs::is_directory(scales));
+    std::ifstream written(folder / "typed.scl");
+    std::string first;
+    std::getline(written, first);
+    EXPECT_EQ(first.substr(0, 1), "!");
+    EXPECT_FALSE(fs::exists(folder / "typed.scl.VaveviDudir"));
     setFileDialogs(nullptr);
     fs::remove_all(folder);
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The window manager's view of an embedded window: the top-level window a
+// host put it in, and the window another program of ours (a dialog) shows,
+// brought to the front through the window manager.
+
+struct _XDisplay;
+
+// The highest ancestor of window that the window manager manages (it
+// carries WM_STATE), else the ancestor just below the root; 0 when the
+// window is gone.
+unsigned long findTopLevelWindow(struct _XDisplay* display, unsigned long window);
+// Asks the window manager to raise and focus the window it manages for the
+// process (by _NET_WM_PID); nothing when it lists none.
+void activateWindowOfProcess(struct _XDisplay* display, int processId);

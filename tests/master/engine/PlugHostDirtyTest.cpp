@@ -1,0 +1,101 @@
+// The master in a host through the VST3 adapter: every edit of the user's
+// that no parameter shows tells the host its project changed (the component
+// handler's setDirty), once per idle step; what the host itself did (a
+// parameter it moved, a state it loaded) does not.
+#include "tests/master/engine/PlugTestSupport.h"
+
+#include "Libraries/vst3wrap/VST3Wrap.h"
+#include "tests/support/ManualIdleTimer.h"
+#include "tools/orvix-host/HostObjects.h"
+
+#include <algorithm>
+#include <functional>
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new rareri::Plug(audioMaster); }
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+// The idle step fires only when a test says so, on its own thread.
+ManualIdleTimer idleTimer;
+
+class HostDirty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wrap = new VST3Wrap;
+        ASSERT_EQ(wrap->initialize(&hostApp), kResultOk);
+        wrap->setComponentHandler(&handler);
+        post(plug(), std::make_unique<ScaleNameEDLEntry>(0, "first"));
+        idleStep();
+        handler.log.clear();
+    }
+    void TearDown() override
+    {
+        wrap->terminate();
+        wrap->release();
+    }
+    Plug& plug() { return *static_cast<Plug*>(wrap->getEffect()); }
+    void idleStep()
+    {
+        waitForWorker(plug());
+        idleTimer.source.fire();
+    }
+    long notices() const { return std::count(handler.log.begin(), handler.log.end(), "setDirty 1"); }
+
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    host::HostApplication hostApp;
+    host::ComponentHandler handler;
+    VST3Wrap* wrap = nullptr;
+};
+
+struct DirtyCase {
+    const char* what;
+    std::function<void(Plug&, VST3Wrap&)> act;
+    long notices;
+};
+
+TEST_F(HostDirty, EditsOfTheUserAndNotTheHostsMarkTheProject)
+{
+    const std::vector<char> saved = [this] {
+        host::MemoryStream stream;
+        wrap->getState(&stream);
+        return stream.data;
+    }();
+    const DirtyCase cases[] = {
+        {"nothing done", [](Plug&, VST3Wrap&) {}, 0},
+        {"a scale renamed", [](Plug& p, VST3Wrap&) { p.postEntry(std::make_unique<ScaleNameEDLEntry>(0, "x")); }, 1},
+        {"two edits in one step",
+         [](Plug& p, VST3Wrap&) {
+             p.postEntry(std::make_unique<ScaleNameEDLEntry>(0, "y"));
+             p.postEntry(std::make_unique<ScaleNameEDLEntry>(0, "z"));
+         },
+         1},
+        {"an undo", [](Plug& p, VST3Wrap&) { p.postEntry(std::make_unique<EDLEntry>(kEDLUndo, false)); }, 1},
+        {"a scale inserted",
+         [](Plug& p, VST3Wrap&) {
+             auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+             insert->scale = 1;
+             p.postEntry(std::move(insert));
+         },
+         1},
+        {"a direct change of the editor", [](Plug& p, VST3Wrap&) { p.editMade(); }, 1},
+        {"the host moves Scale", [](Plug&, VST3Wrap& w) { w.setParamNormalized(kParamScale, 1.0); }, 0},
+        {"the host loads a state",
+         [&saved](Plug&, VST3Wrap& w) {
+             host::MemoryStream stream(saved);
+             w.setState(&stream);
+         },
+         0},
+    };
+    for (const DirtyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler.log.clear();
+        c.act(plug(), *wrap);
+        idleStep();
+        idleStep();
+        EXPECT_EQ(notices(), c.notices);
+    }
+}
+
+}  // namespace
