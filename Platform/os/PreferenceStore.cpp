@@ -1,6 +1,5 @@
 #include "Platform/os/PreferenceStore.h"
 
-#include <atomic>
 #include <cJSON.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 
 #include "Platform/os/Alerts.h"
 #include "Platform/os/Folders.h"
+#include "Platform/os/WholeFiles.h"
 
 namespace {
 
@@ -58,21 +58,6 @@ cJSON* readDomain(const std::string& path, FileState& state)
         return nullptr;
     }
     return tree;
-}
-
-bool writeWholeFile(const std::string& path, const std::string& text)
-{
-    static std::atomic<unsigned> serial{0};
-    std::string temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
 }
 
 // Holds the domain's lock file exclusively while alive.
@@ -147,7 +132,7 @@ bool writePreference(const std::string& domain, const std::string& key, const st
     char* printed = ok ? cJSON_Print(tree) : nullptr;
     cJSON_Delete(tree);
     if (!printed) return false;
-    ok = writeWholeFile(path, std::string(printed) + "\n");
+    ok = replaceFileWhole(path, std::string(printed) + "\n");
     cJSON_free(printed);
     return ok;
 }

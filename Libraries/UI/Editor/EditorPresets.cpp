@@ -1,12 +1,14 @@
 #include "Libraries/UI/Editor/EditorPresets.h"
 
 #include "Libraries/PlugBase/PlugBaseJSON.h"
+#include "Libraries/PlugBase/SupportFiles.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
+#include "Platform/os/WholeFiles.h"
 
 #include <cstdio>
 #include <memory>
@@ -255,18 +257,16 @@ void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
                                   currentFolder = folderOf(selectedMenu);
                                   setProgramNameFromPath(editor.effect, path, extension);
                                   const std::vector<char> chunk = currentChunk(isPreset);
-                                  if (FilePtr file{fopenWithAlert(path.c_str(), "wb", true)})
-                                      std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+                                  // Written whole: a failed save keeps the preset there was.
+                                  if (!replaceFileWhole(path, std::string_view(chunk.data(), chunk.size())))
+                                      Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str());
                                   menuDirty = true;
                               });
 }
 
 void EditorPresets::saveDefaultState()
 {
-    const char* path = editor.plug ? editor.plug->getDefaultStatePath() : nullptr;
-    if (!path || !*path) return;
-    const std::vector<char> chunk = currentChunk(false);
-    if (FilePtr file{std::fopen(path, "wb")}) std::fwrite(chunk.data(), 1, chunk.size(), file.get());
+    if (editor.plug) saveDefaultStateFile(editor.plug, editor.plug->getDefaultStatePath());
 }
 
 void EditorPresets::resetToDefaultState()

@@ -14,6 +14,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/Folders.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningControlText.h"
 #include "master/editor/MasterFiles.h"
@@ -152,13 +153,18 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
 
 TEST(MasterFiles, AFolderSetEmptyReadsTheDocumentsFolderAgain)
 {
+    // Spelled out: the dialogs' programs start without a shell to expand "~".
+    const std::string documents = documentsFolder() + "/";
+    ASSERT_EQ(documents.front(), '/');
     for (int i = 0; i < int(RememberedFolder::count); ++i) {
         const auto which = RememberedFolder(i);
-        EXPECT_EQ(rememberedFolder(which), "~/Documents/");
+        // Kept for the process: other tests' dialogs may have stored one.
+        rememberFolder(which, "");
+        EXPECT_EQ(rememberedFolder(which), documents);
         rememberFolder(which, "/tmp/scales/");
         EXPECT_EQ(rememberedFolder(which), "/tmp/scales/");
         rememberFolder(which, "");
-        EXPECT_EQ(rememberedFolder(which), "~/Documents/");
+        EXPECT_EQ(rememberedFolder(which), documents);
     }
 }
 
