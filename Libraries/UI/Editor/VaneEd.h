@@ -33,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-class AlertPresenter;
 class COptionMenu;
 class MidiMap;
 class PlugBaseJSON;
@@ -204,11 +203,6 @@ public:
     virtual void setLearnBlink(bool on);
     virtual void updateMidiLearnMarks();
 
-    // Where the editor shows queued alerts (not owned; null: they wait).
-    void setAlertPresenter(AlertPresenter* presenter) { alertPresenter = presenter; }
-    // The alert on screen was closed: the next idle may show another.
-    static void alertDismissed();
-
 protected:
     // The kit's millisecond clock: steps of 1/60 s, as the 60 Hz tick count.
     virtual int64_t milliseconds();
@@ -250,7 +244,6 @@ protected:
     PlugBaseJSON* plug;
     VaneGlobalPreferences* preferences;
     MidiMap* midiMap;
-    AlertPresenter* alertPresenter = nullptr;
     VaneEdTags guiTags;
     int parameterCount;
 

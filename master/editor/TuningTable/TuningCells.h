@@ -38,8 +38,6 @@ std::pair<double, double> tuningDragSteps(bool fineAdjust);
 
 // The digits and ',', '-', '.', '/': a ratio is one number, a '+' is not.
 bool isTuningValueChar(char c);
-// The leading run of tuning value characters.
-std::string tuningValueText(const std::string& text);
 // text cut to whole UTF-8 characters and an ellipsis until fits says yes, or
 // the ellipsis alone.
 template <typename Fits>
@@ -57,6 +55,8 @@ public:
     // Tab in an open entry applies it and moves on to the next cell.
     int32_t onKeyDown(VstKeyCode& key) override;
     bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
+    // A ratio such as 3/2 is one number, drawn and typed whole.
+    bool isValueChar(char c) const override { return isTuningValueChar(c); }
 
     void setTruncate(bool on) { truncate = on; }
     // With it on, finishing a text entry commits even an unchanged text.
@@ -69,7 +69,6 @@ public:
 
 protected:
     void applyTypedText(const std::string& typed) override;
-    std::string entryText() override;
     bool commitsUnchangedText() const override { return forceCommit; }
 
 private:

@@ -16,14 +16,12 @@ TEST(Alerts, QueuedInOrderAndTakenOnce)
     Alerts::post("T1", "M1");
     Alerts::post(nullptr, "M2");
     EXPECT_EQ(alerts.pendingCount(), 2u);
-    auto first = alerts.takeNext();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->title, "T1");
-    EXPECT_EQ(first->message, "M1");
-    auto rest = alerts.takeAll();
-    ASSERT_EQ(rest.size(), 1u);
-    EXPECT_EQ(rest[0].title, "");
-    EXPECT_FALSE(alerts.takeNext());
+    auto taken = alerts.takeAll();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].title, "T1");
+    EXPECT_EQ(taken[0].message, "M1");
+    EXPECT_EQ(taken[1].title, "");
+    EXPECT_TRUE(alerts.takeAll().empty());
 }
 
 TEST(Alerts, PresenterShowsEachQueuedAlertOnce)

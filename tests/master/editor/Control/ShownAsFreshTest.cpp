@@ -4,6 +4,7 @@
 // the texts are read from the views after a drawing pass (labels take their
 // texts as they draw), in view-tree order.
 #include "master/editor/PlugEd.h"
+#include "tests/master/editor/SteppedEditor.h"
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
@@ -40,23 +41,6 @@ using namespace rareri;
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
-
-// An editor whose clock the test moves: each step is a new editor tick.
-class SteppedEd : public PlugEd {
-public:
-    using PlugEd::PlugEd;
-    int64_t now = 0;
-
-protected:
-    int64_t milliseconds() override { return now; }
-};
-
-EditorLink* makeSteppedEditor(Plug& plug)
-{
-    auto* editor = new SteppedEd(&plug, &rareriPreferences());
-    plug.setEditor(editor);
-    return editor;
-}
 
 // The text a view shows; none for views without text.
 std::optional<std::string> shownText(CView* view)
