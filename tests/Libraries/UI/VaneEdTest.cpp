@@ -204,17 +204,20 @@ TEST_F(EditorTest, QueuedAlertsShowOneAtATime)
     frame->setShowsQueuedAlerts(true);
     Alerts::getInstance().takeAll();
     const auto overlay = [frame] { return dynamic_cast<AlertOverlay*>(frame->getModalView()); };
+    // Each editor tick idles the frame, which shows what is queued.
+    int64_t now = 1000;
+    const auto tick = [&] { editor->tickAt(now += 1000); };
     Alerts::post("first", "1");
-    editor->idle();
+    tick();
     ASSERT_NE(overlay(), nullptr);
     EXPECT_EQ(overlay()->currentTitle(), "first");
     for (const char* title : {"a", "b", "c"}) Alerts::post(title, "");
-    editor->idle();
+    tick();
     EXPECT_EQ(overlay()->currentTitle(), "first");
     EXPECT_EQ(overlay()->pending(), 4u);
     for (const char* title : {"a", "b", "c"}) {
         overlay()->acknowledge();
-        editor->idle();
+        tick();
         ASSERT_NE(overlay(), nullptr);
         EXPECT_EQ(overlay()->currentTitle(), title);
     }
