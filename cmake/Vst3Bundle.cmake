@@ -1,13 +1,15 @@
-# orvix_vst3_bundle(target NAME "<Name>" SOURCES ... [DEPS ...] [RESOURCES ...] [EDITOR_RESOURCES] [NO_INSTALL])
+# orvix_vst3_bundle(target NAME "<Name>" SOURCES ... [DEPS ...] [RESOURCES ...] [EDITOR_RESOURCES] [MANUAL]
+#                   [NO_INSTALL])
 # Builds a Linux VST3 bundle:
 #   <build>/vst3/<Name>.vst3/Contents/x86_64-linux/<Name>.so
 #   <build>/vst3/<Name>.vst3/Contents/Resources/<resources>
-# EDITOR_RESOURCES adds the editors' fonts and bitmaps (cmake/EditorResources.cmake).
+# EDITOR_RESOURCES adds the editors' fonts and bitmaps (cmake/EditorResources.cmake),
+# MANUAL the product's manual page (cmake/ProductManual.cmake).
 # The module exports only the VST3 entry points; `cmake --install` copies the
 # bundle to $HOME/.vst3 unless NO_INSTALL is given (test bundles).
 # The bundle folder is the target property ORVIX_BUNDLE_DIR.
 function(orvix_vst3_bundle target)
-  cmake_parse_arguments(ARG "NO_INSTALL;EDITOR_RESOURCES" "NAME" "SOURCES;DEPS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL;EDITOR_RESOURCES;MANUAL" "NAME" "SOURCES;DEPS;RESOURCES" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_SOURCES)
     message(FATAL_ERROR "orvix_vst3_bundle(${target}) needs NAME and SOURCES")
   endif()
@@ -36,6 +38,10 @@ function(orvix_vst3_bundle target)
   if(ARG_EDITOR_RESOURCES)
     list(APPEND ARG_RESOURCES ${ORVIX_EDITOR_RESOURCES})
     add_dependencies(${target} orvix_editor_resources)
+  endif()
+  if(ARG_MANUAL)
+    orvix_product_manual(${target} "${ARG_NAME}" manualResources)
+    list(APPEND ARG_RESOURCES ${manualResources})
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)

@@ -8,6 +8,8 @@ packages=(
   librtmidi-dev libcjson-dev libstb-dev libconcurrentqueue-dev libreaderwriterqueue-dev zlib1g-dev
   libfluidsynth-dev timgm6mb-soundfont locales
   fonts-open-sans
+  # Renders the README's user guide into the manual page each bundle carries.
+  cmark
   jackd2 libjack-jackd2-dev
   libgl-dev libegl-dev libx11-dev libxrandr-dev libxfixes-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xdotool fonts-dejavu-core
 )

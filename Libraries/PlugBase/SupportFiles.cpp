@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Platform/os/Folders.h"
+#include "Platform/os/WholeFiles.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 namespace {
@@ -38,6 +39,16 @@ bool readWholeFile(FILE* file, std::vector<char>& buffer)
     size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
     buffer.resize(got);
     return got == static_cast<size_t>(size);
+}
+
+// The effect's whole state; empty when it gives none (which is never
+// written: an empty file would only block later writes).
+std::string_view bankChunk(AudioEffectX* effect)
+{
+    void* data = nullptr;
+    const int32_t size = effect->getChunk(&data, false);
+    if (size <= 0 || !data) return {};
+    return {static_cast<const char*>(data), size_t(size)};
 }
 
 }  // namespace
@@ -95,14 +106,12 @@ bool writeDefaultStateFile(AudioEffectX* effect, const char* defaultStatePath)
 {
     if (!effect || !defaultStatePath || !*defaultStatePath) return false;
     if (fileExists(defaultStatePath) || createDefaultStateFolder(defaultStatePath)) return false;
-    void* data = nullptr;
-    int32_t size = effect->getChunk(&data, false);
-    if (size <= 0 || !data) return false;  // an empty file would only block later writes
-    // "x": created here or not at all, so a file made meanwhile is kept.
-    FILE* file = std::fopen(defaultStatePath, "wbx");
-    if (!file) return false;
-    bool written = std::fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
-    written = std::fclose(file) == 0 && written;
-    if (!written) std::remove(defaultStatePath);
-    return written;
+    // Created here or not at all, so a file made meanwhile is kept.
+    return createFileWhole(defaultStatePath, bankChunk(effect));
+}
+
+bool saveDefaultStateFile(AudioEffectX* effect, const char* defaultStatePath)
+{
+    if (!effect || !defaultStatePath || !*defaultStatePath || createDefaultStateFolder(defaultStatePath)) return false;
+    return replaceFileWhole(defaultStatePath, bankChunk(effect));
 }

@@ -34,3 +34,8 @@ bool createDefaultStateFolder(const char* defaultStatePath);
 // file, unless that file already exists: an existing file is never
 // overwritten. True when the file was written.
 bool writeDefaultStateFile(AudioEffectX* effect, const char* defaultStatePath);
+
+// Puts the effect's whole state in place of the default-state file (making
+// its folder): written whole and then renamed, so an empty state or a failed
+// write keeps the file there was. True when the file now holds the state.
+bool saveDefaultStateFile(AudioEffectX* effect, const char* defaultStatePath);

@@ -33,15 +33,6 @@ void Alerts::append(Alert alert)
     queue.push_back(std::move(alert));
 }
 
-std::optional<Alert> Alerts::takeNext()
-{
-    std::lock_guard<std::mutex> guard(mutex);
-    if (queue.empty()) return std::nullopt;
-    Alert front = std::move(queue.front());
-    queue.pop_front();
-    return front;
-}
-
 std::vector<Alert> Alerts::takeAll()
 {
     std::lock_guard<std::mutex> guard(mutex);

@@ -7,7 +7,6 @@
 
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,6 @@ public:
     // as empty. Any thread.
     static void post(const char* title, const char* message);
 
-    // Removes and answers the oldest queued alert, if any.
-    std::optional<Alert> takeNext();
     // Removes and answers every queued alert, oldest first.
     std::vector<Alert> takeAll();
     size_t pendingCount() const;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "Platform/os/Alerts.h"
-#include "Platform/os/AtomicFile.h"
 #include "Platform/os/Folders.h"
+#include "Platform/os/WholeFiles.h"
 
 namespace {
 
@@ -132,9 +132,9 @@ bool writePreference(const std::string& domain, const std::string& key, const st
     char* printed = ok ? cJSON_Print(tree) : nullptr;
     cJSON_Delete(tree);
     if (!printed) return false;
-    const std::string file = std::string(printed) + "\n";
+    ok = replaceFileWhole(path, std::string(printed) + "\n");
     cJSON_free(printed);
-    return writeWholeFileAtomically(path, file.data(), file.size());
+    return ok;
 }
 
 void synchronizePreferences(const std::string&) {}

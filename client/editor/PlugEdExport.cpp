@@ -4,8 +4,8 @@
 
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Statics/ProductManual.h"
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
 #include "client/editor/SysexExport.h"
 #include "client/engine/Plug.h"
 
@@ -48,7 +48,7 @@ void PlugEd::handlePresetMenuExtras(CControl* control)
     if (entry->title == kReadManual) openManual();
 }
 
-void PlugEd::openManual() { Alerts::post("Orvix MIDI Client", "The manual is not part of this installation."); }
+void PlugEd::openManual() { openProductManual("Orvix MIDI Client"); }
 
 void PlugEd::exportSysex()
 {

@@ -102,8 +102,8 @@ bool helpLineShown(int layoutMode, bool help) { return help && layoutMode != 1; 
 CRect statusLineRect(int layoutMode, int width)
 {
     // In the keyboard box's title row, right of its title (the strip under
-    // the keyboard takes dropped MIDI files).
-    CRect r(496, 495, width - 24, 521);
+    // the keyboard takes dropped MIDI files), room for the longest notice.
+    CRect r(128, 495, width - 24, 521);
     if (layoutMode == 1) r.offset(0, -446);
     return r;
 }

@@ -1,5 +1,7 @@
 #include "master/editor/MasterFiles.h"
 
+#include "Platform/os/Folders.h"
+
 #include <utility>
 
 namespace rareri {
@@ -46,7 +48,7 @@ void setResourcesUpdating(bool updating) { updatingFlag() = updating; }
 const std::string& rememberedFolder(RememberedFolder which)
 {
     std::string& folder = folders().at(size_t(which));
-    if (folder.empty()) folder = "~/Documents/";
+    if (folder.empty()) folder = documentsFolder() + "/";
     return folder;
 }
 

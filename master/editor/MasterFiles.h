@@ -32,8 +32,10 @@ void fillMasterFileTypes();
 bool resourcesUpdating();
 void setResourcesUpdating(bool updating);
 
-// The folders the dialogs start in; each reads "~/Documents/" while empty,
-// so storing an empty path restores that.
+// The folders the dialogs start in, kept for the process: each reads the
+// user's Documents folder (with a trailing "/") while empty, so storing an
+// empty path restores that. The dialogs' programs are started without a
+// shell, so the path is spelled out in full.
 enum class RememberedFolder { midiImport, midiExport, tunExport, scalaExport, exportLocation, count };
 const std::string& rememberedFolder(RememberedFolder which);
 void rememberFolder(RememberedFolder which, std::string folder);

@@ -51,7 +51,6 @@ constexpr const char* kGridPortFirstEntries[] = {"NONE", "NONE", "HOST"};
 
 constexpr const char* kSnapPreferenceNames[] = {"Snap Prime Limit", "Snap Max Error", "Snap Max Tenney Height",
                                                 "Snap Compound Limit", "Comma Ratio"};
-constexpr double kLeastCents = 0.01;
 constexpr CCoord kAboutWidth = 520;
 
 }  // namespace
@@ -136,26 +135,16 @@ void PlugEd::preferenceControlChanged(CControl* control)
 {
     const int entry = preferenceEntryOf(control->getTag());
     const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
-    if (name && !named(name, "Snap Max Error") && !std::isnan(control->getValue()))
+    // The setup's reactions first (the snap settings, the comma ratio, the
+    // grid controller); every other preference keeps the framework's way.
+    if (name && !std::isnan(control->getValue()))
         for (auto& area : areas)
             if (auto* setup = dynamic_cast<ExportLocationsArea*>(area.get()))
                 if (const auto record = setup->preferenceChanged(entry, *name, control->getValue())) {
                     if (*record) queuePreferenceValue(entry, control->getValue());
                     return;
                 }
-    if (!named(name, "Snap Max Error")) {
-        VaneEd::preferenceControlChanged(control);
-        return;
-    }
-    // The page's control holds 0.01 .. 1200 cents; the store keeps a ratio.
-    const double v = std::clamp(double(control->getValue()), 0.0, 1.0);
-    if (std::isnan(v)) return;
-    const double cents = kLeastCents + v * (1200.0 - kLeastCents);
-    cJSON* ratio = cJSON_CreateObject();
-    cJSON_AddNumberToObject(ratio, "num", std::exp2(cents / 1200.0));
-    cJSON_AddNumberToObject(ratio, "den", 1.0);
-    prefs()->setJSON("Snap Max Error", ratio);
-    queuePreferenceValue(entry, float(v));
+    VaneEd::preferenceControlChanged(control);
 }
 
 void PlugEd::buildTablePanel(CViewContainer* page, const CRect& title, const CRect& body, const char* label,

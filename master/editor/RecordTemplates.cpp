@@ -18,15 +18,7 @@ std::vector<RatioEDLEntry> ratioTemplates()
 
 RecordTemplates::RecordTemplates()
     : refFreq(-1, 440.0, false), refKey(-1, 69, false), map(-1, -1, -1, false, false), period(-1, 1.0, 1.0, false),
-      steps(-1, 12, false, false), ratios(ratioTemplates()), keyboardMenu(KeyboardMenuEDLEntry::kNone, -1),
-      macro(MacroEDLEntry::kNone, 0, 0), macroParam(-1, 0, uint64_t(-1), 0.0),
-      primeTableParam(uint64_t(-1), uint64_t(-1), -1, -1), macroIntervalParam(-1, 0, uint64_t(-1), 1.0, 1.0),
-      scaleCreator(ScaleCreatorEDLEntry::kNone, -1, -1)
-{
-    // Every integer field of a keyboard-menu record starts unset.
-    keyboardMenu.mapStart = keyboardMenu.mapSize = keyboardMenu.refKey = keyboardMenu.octaves = -1;
-    macro.stepModIndex = -1;
-    scaleCreator.update = false;
-}
+      steps(-1, 12, false, false), ratios(ratioTemplates())
+{}
 
 }  // namespace rareri

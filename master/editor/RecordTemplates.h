@@ -1,6 +1,7 @@
 #pragma once
-// The reusable records the editor copies, fills and posts to the engine: one
-// of each kind it sends, and a ratio record for every step of a scale.
+// The reusable records the editor copies, fills and posts to the engine for
+// the scale information's gestures, and a ratio record for every step of a
+// scale.
 
 #include "master/engine/MasterEDLEntries.h"
 
@@ -17,12 +18,6 @@ struct RecordTemplates {
     PeriodEDLEntry period;
     StepsEDLEntry steps;
     std::vector<RatioEDLEntry> ratios;  // ratio record i edits step i
-    KeyboardMenuEDLEntry keyboardMenu;
-    MacroEDLEntry macro;
-    MacroParamEDLEntry macroParam;
-    PrimeTableParamEDLEntry primeTableParam;
-    MacroIntervalParamEDLEntry macroIntervalParam;
-    ScaleCreatorEDLEntry scaleCreator;
 };
 
 }  // namespace rareri

@@ -10,7 +10,7 @@
 #include "Libraries/UI/Widgets/Menus/PresetMenus.h"
 #include "Platform/kit/CTextEdit.h"
 #include "Platform/os/Alerts.h"
-#include "Platform/os/AtomicFile.h"
+#include "Platform/os/WholeFiles.h"
 
 #include <cstdio>
 #include <memory>
@@ -51,7 +51,7 @@ void writeStateFile(const std::string& path, const std::vector<char>& chunk)
         Alerts::post(kFileAccessErrorTitle, ("The state could not be made, so \"" + path + "\" was not written").c_str());
         return;
     }
-    if (!writeWholeFileAtomically(path, chunk.data(), chunk.size()))
+    if (!replaceFileWhole(path, std::string_view(chunk.data(), chunk.size())))
         Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // An editor's pop-up tooltips: the mouse-over tooltip, shown with the value
 // of the view under a resting pointer after a second, and the read-out above
-// a horizontal line fader dragged with the left button. The layout hands over
+// a horizontal fader of any kind dragged with the left button. The layout hands over
 // the two views; the editor's tick moves them. UI thread only.
 
 #include "Platform/kit/KitTypes.h"
@@ -12,7 +12,7 @@ class AudioEffect;
 class CControl;
 class CFrame;
 class CView;
-class LineFader;
+class nFader;
 class nCanMouseoverTooltip;
 
 class EditorTooltips {
@@ -21,7 +21,8 @@ public:
     // the tooltip of the view under it, with the effect's value of its tag.
     // During a gesture none shows.
     void tickMouseover(CFrame& frame, const CPoint& where, int64_t now, bool gestureActive, AudioEffect* effect);
-    // The read-out follows a left-button drag of a horizontal line fader.
+    // The read-out follows a left-button drag of a horizontal fader (a
+    // vertical one would hide its own travel under it).
     void tickSliderReadout(CFrame& frame, AudioEffect* effect);
     // A gesture ended: the mouse-over delay starts again.
     void restartDelay() { since = 0; }
@@ -38,6 +39,6 @@ private:
     void hideMouseover();
 
     nCanMouseoverTooltip* source = nullptr;
-    LineFader* fader = nullptr;
+    nFader* fader = nullptr;
     int64_t since = 0;
 };

@@ -33,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-class AlertPresenter;
 class COptionMenu;
 class MidiMap;
 class PlugBaseJSON;
@@ -213,11 +212,6 @@ public:
     // Arms a learn of tag with its blink, as the learn menu does.
     void learnMidiFor(int tag) { midiLearn.learn(tag); }
 
-    // Where the editor shows queued alerts (not owned; null: they wait).
-    void setAlertPresenter(AlertPresenter* presenter) { alertPresenter = presenter; }
-    // The alert on screen was closed: the next idle may show another.
-    static void alertDismissed();
-
 protected:
     // The kit's millisecond clock: steps of 1/60 s, as the 60 Hz tick count.
     virtual int64_t milliseconds();
@@ -259,7 +253,6 @@ protected:
     PlugBaseJSON* plug;
     VaneGlobalPreferences* preferences;
     MidiMap* midiMap;
-    AlertPresenter* alertPresenter = nullptr;
     VaneEdTags guiTags;
     int parameterCount;
 

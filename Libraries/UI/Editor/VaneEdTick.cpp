@@ -1,6 +1,6 @@
 // VaneEd: the idle step and the rate-limited editor tick, which moves the
-// mouse-over help and tooltips and the MIDI-learn blink, and queued alerts.
-// All on the UI thread.
+// mouse-over help and tooltips and the MIDI-learn blink. Queued alerts are
+// shown by the frame's idle (CGFrame). All on the UI thread.
 
 #include "Libraries/UI/Editor/CGFrame.h"
 #include "Libraries/UI/Editor/VaneEd.h"
@@ -9,21 +9,10 @@
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CSlider.h"
-#include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 #include "Platform/vst2/AudioEffectX.h"
 
-#include <atomic>
 #include <cmath>
-
-namespace {
-
-// Set while an alert is on screen (one editor shows it for the process).
-std::atomic<bool> alertOnScreen{false};
-
-}  // namespace
-
-void VaneEd::alertDismissed() { alertOnScreen.store(false); }
 
 void VaneEd::idle()
 {
@@ -34,13 +23,6 @@ void VaneEd::idle()
     // editor's dialog: its answer would land in an editor no one sees.
     if (CFrameBackend* window = frame->getBackend(); window && !window->topLevelShown()) fileDialogs().cancel(frame);
     fileDialogs().poll();
-    // One alert at a time: the next waits until the one on screen is closed.
-    if (alertPresenter && !alertOnScreen.load()) {
-        if (auto alert = Alerts::getInstance().takeNext()) {
-            alertOnScreen.store(true);
-            alertPresenter->show(*alert);
-        }
-    }
     if (resizePending) {
         resizePending = false;
         resizeFrameToRect();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <strings.h>
 
 namespace {
@@ -162,13 +161,6 @@ void Preferences::choose(const Row& row, int v)
 void Preferences::saveDefaultState()
 {
     const char* path = effect ? effect->getDefaultStatePath() : nullptr;
-    if (!path || !*path) return;
-    createDefaultStateFolder(path);
-    void* data = nullptr;
-    const int32_t length = effect->getChunk(&data, false);
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return;
-    const bool written = data && length > 0 && std::fwrite(data, 1, size_t(length), file) == size_t(length);
-    if (std::fclose(file) == 0 && written) savedAt = clock();
+    if (saveDefaultStateFile(effect, path)) savedAt = clock();
     setDirty();
 }

@@ -2,11 +2,14 @@
 
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/PlugBase/SupportFiles.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Preferences/MergeJSONValues.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Colour/nColourPicker.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CViewContainer.h"
+#include "Platform/os/Alerts.h"
+#include "Platform/os/WholeFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -407,11 +410,9 @@ void UIPreferences::writeDefaultsFile(const cJSON* json) const
 {
     const char* path = effect ? effect->getDefaultStatePath() : nullptr;
     char* text = cJSON_Print(json);
-    FILE* file = path && text ? std::fopen(path, "wb") : nullptr;
-    if (file) {
-        std::fwrite(text, 1, std::strlen(text), file);
-        std::fclose(file);
-    }
+    // Written whole: a failed write keeps the file there was, and says so.
+    if (path && text && !replaceFileWhole(path, text))
+        Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path, true).c_str());
     cJSON_free(text);
 }
 

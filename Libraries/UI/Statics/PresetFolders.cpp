@@ -3,12 +3,10 @@
 
 #include "Libraries/UI/Statics/PresetFolders.h"
 
-#include "Platform/os/BundleResources.h"
 #include "Platform/os/Folders.h"
 #include "Platform/vst2/AudioEffectX.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -46,14 +44,6 @@ bool itemLess(const FolderItem& a, const FolderItem& b)
 void appendSlash(std::string& text)
 {
     if (text.empty() || text.back() != '/') text += '/';
-}
-
-std::string manualPath(const std::string& productName)
-{
-    std::string name = productName;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return bundleResourcePath((name + "_Manual").c_str(), "pdf");
 }
 
 std::string directoryOfPath(const std::string& path)

@@ -32,10 +32,6 @@ private:
 
 // A folder text ends with '/': one is appended when it does not.
 void appendSlash(std::string& text);
-// Where the product's manual lives: the bundle resource named after the
-// product, every character but letters and digits made '_'
-// ("Orvix_Rareri_Manual.pdf" for "Orvix Rareri"); empty outside a bundle.
-std::string manualPath(const std::string& productName);
 
 // The folder part of a path, up to and including its last '/'; empty
 // without one.

@@ -1,6 +1,8 @@
 // The setup page's commands and preference reactions.
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
 
+#include "master/editor/MasterFiles.h"
+
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
@@ -35,9 +37,9 @@ bool ExportLocationsArea::controlChanged(int tag, float value)
 {
     switch (tag) {
         case kAddExportLocation:
-            selectFolderDialog(editor.getFrame(), "Select folder to add", exportLocationFolder.c_str(),
+            selectFolderDialog(editor.getFrame(), "Select folder to add", rememberedFolder(RememberedFolder::exportLocation).c_str(),
                                [this](const std::string& chosen) {
-                                   exportLocationFolder = chosen;
+                                   rememberFolder(RememberedFolder::exportLocation, chosen);
                                    addExportLocation(rareriPreferences(), chosen);
                                    markDirty();
                                });

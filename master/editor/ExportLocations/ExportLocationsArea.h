@@ -37,7 +37,6 @@ public:
 private:
     void markDirty();
     void refreshTable();
-    std::string exportLocationFolder = "~/Documents/";
     SetupReactions reactions;
 };
 

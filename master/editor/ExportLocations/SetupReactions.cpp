@@ -6,6 +6,7 @@
 #include <cJSON.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rareri {
@@ -21,11 +22,13 @@ std::optional<bool> SetupReactions::react(const std::string& name, float v, Setu
     auto is = [&name](const char* other) { return strcasecmp(name.c_str(), other) == 0; };
     VaneGlobalPreferences* prefs = context.preferences;
     if (is("Snap Max Error")) {
-        // The slider's 0..1 covers 0.01 to 1200 cents.
+        // The slider's 0..1 covers 0.01 to 1200 cents; the store keeps the
+        // ratio, changed only where it holds both of its parts.
         JsonPtr stored = prefs ? prefs->findValue("Snap Max Error") : nullptr;
         if (stored && cJSON_GetObjectItem(stored.get(), "num") && cJSON_GetObjectItem(stored.get(), "den")) {
             cJSON* ratio = cJSON_Duplicate(stored.get(), true);
-            cJSON_SetNumberValue(cJSON_GetObjectItem(ratio, "num"), std::pow(2.0, (v * 1199.99 + 0.01) / 1200.0));
+            const double slider = std::clamp(double(v), 0.0, 1.0);
+            cJSON_SetNumberValue(cJSON_GetObjectItem(ratio, "num"), std::pow(2.0, (slider * 1199.99 + 0.01) / 1200.0));
             cJSON_SetNumberValue(cJSON_GetObjectItem(ratio, "den"), 1.0);
             prefs->setJSON("Snap Max Error", ratio);
         }

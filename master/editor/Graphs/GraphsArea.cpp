@@ -18,22 +18,14 @@
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
-#include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Statics/ProductManual.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <cctype>
 #include <strings.h>
-
-extern char** environ;
 
 namespace rareri {
 
@@ -417,27 +409,7 @@ void GraphsArea::idle()
     if (adjust != lastTuningAdjust) applySettings();
 }
 
-void GraphsArea::openManual()
-{
-    const std::string path = manualPath("Orvix Rareri");
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
-        Alerts::post("Orvix Rareri", "The manual is not part of this installation.");
-        return;
-    }
-    // The path is one argument of the opener: no shell ever reads it.
-    char opener[] = "xdg-open";
-    std::string argument = path;
-    char* argv[] = {opener, argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
-        Alerts::post("Orvix Rareri", "The manual could not be opened.");
-        return;
-    }
-    // xdg-open hands the file over and returns at once.
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
+void GraphsArea::openManual() { openProductManual("Orvix Rareri"); }
 
 int GraphsArea::referenceOfItem(int item) const
 {

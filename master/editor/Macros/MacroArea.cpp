@@ -5,6 +5,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/Control/ControlArea.h"
@@ -34,6 +35,7 @@ namespace rareri {
 namespace {
 
 constexpr const char* kPresetExtension = "DorireZariri";
+constexpr uint32_t kDriftGrey = 0xff808080;
 constexpr int kPresetFileType = 3;
 const char* const kPageItems[3] = {"All global macros", "All scale macros", "All macros"};
 const char* const kApplyItems[3] = {"Global macros only", "Scale macros only", "All macros"};
@@ -849,6 +851,15 @@ void MacroArea::prepareSettingControls()
                 text->invalid();
             }
     }
+    // The transposition's drift is shown, never typed: a grey read-out.
+    for (int index = editor.findNextIndexWithTag(kMacroTransposeDrift, -1); index >= 0;
+         index = editor.findNextIndexWithTag(kMacroTransposeDrift, index))
+        if (auto* drift = dynamic_cast<DynamicMenu*>(editor.getControl(index))) {
+            drift->setSplitUnit(editor.valueDisplay != 0);
+            drift->setValueColour(kDriftGrey);
+            drift->setDisabledColour(kDriftGrey);
+            drift->setDisabled(true);
+        }
 }
 
 void MacroArea::viewsClosing()

@@ -1,6 +1,8 @@
 // The MIDI files' controls: conversion, subset scale and export.
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 
+#include "master/editor/MasterFiles.h"
+
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
@@ -171,11 +173,12 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             if (v != 0) return true;
             if (!exported.listFiles().empty())
                 selectFolderDialog(
-                    editor.getFrame(), "Choose MIDI export destination", midiExportFolder.c_str(),
+                    editor.getFrame(), "Choose MIDI export destination",
+                    rememberedFolder(RememberedFolder::midiExport).c_str(),
                     [this](const std::string& chosen) {
                         std::string folder = chosen;
                         if (folder.back() != '/') folder += '/';
-                        midiExportFolder = folder;
+                        rememberFolder(RememberedFolder::midiExport, folder);
                         // A copy that failed leaves the export to be taken again.
                         if (exported.copyTo(folder)) markExportTaken();
                     },
@@ -231,9 +234,9 @@ void MidiFilesArea::selectConvertScale(bool destination, int pick)
 
 void MidiFilesArea::convertChosenFiles(bool toScale, int other)
 {
-    openFilesDialog(editor.getFrame(), "Select files to convert", midiImportFolder.c_str(),
+    openFilesDialog(editor.getFrame(), "Select files to convert", rememberedFolder(RememberedFolder::midiImport).c_str(),
                     [this, toScale, other](const std::vector<std::string>& paths) {
-                        midiImportFolder = folderOf(paths.front());
+                        rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));
                         std::unique_ptr<Scale> active = copyOfScale(activeIndex());
                         std::unique_ptr<Scale> picked = copyOfScale(other);
                         if (toScale) {
@@ -338,10 +341,10 @@ void MidiFilesArea::createSubsetFromChosenFiles()
     // The subset is of the scale as it is now, whatever changes while the
     // dialog is open.
     const std::shared_ptr<const Scale> source = copyOfScale(activeIndex());
-    openFilesDialog(editor.getFrame(), "Select files to import", midiImportFolder.c_str(),
+    openFilesDialog(editor.getFrame(), "Select files to import", rememberedFolder(RememberedFolder::midiImport).c_str(),
                     [this, source](const std::vector<std::string>& paths) {
                         if (plug().scaleCount() >= kMaxScales) return;
-                        midiImportFolder = folderOf(paths.front());
+                        rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));
                         createSubsetScaleFromMidi(source.get(), paths);
                     });
 }

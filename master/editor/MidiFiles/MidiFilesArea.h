@@ -88,8 +88,6 @@ private:
     MidiExportFolder exported;
     // What the export buttons show: active, taken; unset after opening.
     int shownExportState = -1;
-    std::string midiImportFolder = "~/Documents/";
-    std::string midiExportFolder = "~/Documents/";
 };
 
 // Reads each file; one that cannot be read is left out with an alert.

@@ -43,7 +43,7 @@ void addExportItems(CDropSource& source, Scale& scale, const std::string& format
     }
 }
 
-constexpr uint32_t kDragTextColour = 0xc6af8b;  // 0xRRGGBB: the list's light blue
+constexpr uint32_t kDragTextColour = 0x8bafc6;  // 0xRRGGBB: the list's light blue
 constexpr int kDragBackground = 0x20;            // each channel: dark grey
 constexpr float kDragTextSize = 12;
 constexpr int64_t kDragPadding = 4;

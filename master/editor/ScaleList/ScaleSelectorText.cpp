@@ -29,7 +29,7 @@ void ScaleSelectorText::draw(CDrawContext* context)
     const std::string fitted = fittedText(&shortened);
     truncated.store(shortened);
     // The number in the value colour, the name after it in the unit colour.
-    const ValueAndUnit parts = splitValueAndUnit(fitted, true, false);
+    const ValueAndUnit parts = valueAndUnit(fitted);
     const float points = float(getFontSize());
     const float width = drawTTString(context, size, font, parts.value.c_str(), kLeftText, true, points, 0,
                                      shownValueColour(), nullptr, 0, kTextShadowColour);

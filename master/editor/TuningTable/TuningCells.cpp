@@ -13,13 +13,6 @@ std::pair<double, double> tuningDragSteps(bool fineAdjust)
 
 bool isTuningValueChar(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '.' || c == '/'; }
 
-std::string tuningValueText(const std::string& text)
-{
-    size_t end = 0;
-    while (end < text.size() && isTuningValueChar(text[end])) ++end;
-    return text.substr(0, end);
-}
-
 CTuningTTText::CTuningTTText(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
                              const stbtt_fontinfo* font, double coarseStep, double fineStep, int alignment,
                              int fontSize, uint32_t valueColour, uint32_t unitColour, TuningCellOwner* owner)
@@ -63,12 +56,6 @@ void CTuningTTText::applyTypedText(const std::string& typed)
 {
     if (owner && owner->cellTextTyped(*this, typed)) return;
     CTTText::applyTypedText(typed);
-}
-
-std::string CTuningTTText::entryText()
-{
-    const std::string text = editorEditText(getAlternateDisplay());
-    return splitUnit ? tuningValueText(text) : text;
 }
 
 void CNoteTTText::draw(CDrawContext* context)

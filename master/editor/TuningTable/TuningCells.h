@@ -36,8 +36,6 @@ std::pair<double, double> tuningDragSteps(bool fineAdjust);
 
 // The digits and ',', '-', '.', '/': a ratio is one number, a '+' is not.
 bool isTuningValueChar(char c);
-// The leading run of tuning value characters.
-std::string tuningValueText(const std::string& text);
 // text cut to whole UTF-8 characters and an ellipsis until fits says yes, or
 // the ellipsis alone.
 template <typename Fits>
@@ -53,6 +51,8 @@ public:
     void beginEdit() override;
     void endEdit() override;
     bool isTypeOf(std::string_view name) const override { return name == "CTuningTTText" || CTTText::isTypeOf(name); }
+    // A ratio such as 3/2 is one number, drawn and typed whole.
+    bool isValueChar(char c) const override { return isTuningValueChar(c); }
 
     void setTruncate(bool on) { truncate = on; }
     // With it on, finishing a text entry commits even an unchanged text.
@@ -65,7 +65,6 @@ public:
 
 protected:
     void applyTypedText(const std::string& typed) override;
-    std::string entryText() override;
     bool commitsUnchangedText() const override { return forceCommit; }
 
 private:

@@ -123,3 +123,33 @@ TEST_F(SupportFilesTest, DefaultStateFolderAndEmptyState)
     EXPECT_FALSE(writeDefaultStateFile(&effect, path.c_str()));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+TEST_F(SupportFilesTest, SavingTheDefaultStateReplacesTheFileWholeOrKeepsIt)
+{
+    const std::string path = file(true, "Default");
+    struct Case {
+        const char* state;
+        bool saved;
+        const char* after;
+    } cases[] = {
+        {"{\"state\":2}", true, "{\"state\":2}"},
+        // An effect without state keeps the file there was.
+        {"", false, "{\"state\":2}"},
+        {"{\"state\":3}", true, "{\"state\":3}"},
+    };
+    TemporaryHome::writeFile(path, "{\"state\":1}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        effect.state = c.state;
+        EXPECT_EQ(saveDefaultStateFile(&effect, path.c_str()), c.saved);
+        EXPECT_EQ(TemporaryHome::readFile(path), c.after);
+    }
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    // A folder that cannot be made writes nothing.
+    const std::string blocked = home.path() + "/plain";
+    TemporaryHome::writeFile(blocked, "x");
+    EXPECT_FALSE(saveDefaultStateFile(&effect, (blocked + "/sub/Default").c_str()));
+}

@@ -104,7 +104,8 @@ TEST(ListenSelector, ClicksStepAndWrap)
         int32_t buttons;
         float to;
     } cases[] = {
-        {0, kLButton, 1}, {2, kLButton, 0}, {0, kRButton, 2}, {1, kRButton, 0}, {1, kLButton | kControl, 0},
+        {0, kLButton, 1}, {2, kLButton, 0}, {0, kRButton, 2}, {1, kRButton, 0}, {1, kLButton | kControl, 2},
+        {1, kControl, 0},
     };
     for (const auto& c : cases) {
         selector.setValue(c.from);
@@ -116,7 +117,7 @@ TEST(ListenSelector, ClicksStepAndWrap)
     CPoint at{5, 5};
     selector.onMouseDown(at, 0);
     EXPECT_EQ(selector.getValue(), 1);
-    EXPECT_EQ(log.reports.size(), 5u);
+    EXPECT_EQ(log.reports.size(), 6u);
     EXPECT_STREQ(nSCListenSelector::glyphFor(4), "\xC5\x86");
 }
 

@@ -5,14 +5,18 @@
 
 #include "VaneEdFixtures.h"
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Preferences/Preferences.h"
 #include "Libraries/UI/Preferences/UIPreferences.h"
 #include "Libraries/UI/Widgets/Colour/nColourPicker.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "Platform/os/Alerts.h"
 #include "WidgetFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -100,6 +104,22 @@ TEST_F(PanelTest, SaveWritesTheWholeStateAndReadsSavedForThreeSeconds)
     EXPECT_TRUE(panel.showsSaved());
     now += 1;
     EXPECT_FALSE(panel.showsSaved());
+}
+
+TEST_F(PanelTest, ASaveThatCannotBeWrittenWholeKeepsTheFileThereWas)
+{
+    Preferences panel(CRect(0, 0, 400, 400), &log, 504, testFont(), &effect, panelPreferences.get());
+    std::ofstream(effect.defaultStatePath) << "the state saved before";
+    const CRect save = panel.saveButtonBox();
+    {
+        // Files of this process may hold 4 bytes: every write of the state fails.
+        const FileSizeLimit limit(4);
+        press(panel, save.left + 5, save.top + 5);
+    }
+    EXPECT_EQ(readFile(effect.defaultStatePath), "the state saved before");
+    EXPECT_FALSE(panel.showsSaved());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2)
+        << "the configuration folder and the file, and no temporary file";
 }
 
 TEST_F(PanelTest, TallContentScrollsByWheelAndBar)
@@ -220,6 +240,25 @@ TEST_F(UIPanelTest, DefaultsAreSavedAndRestoredThroughTheDefaultStateFile)
                          3);
     panel.fileAction(meters, UIPreferences::kRestoreAll);
     EXPECT_EQ(valueOf(tree, "Graph", "Zoom"), 1.5);
+}
+
+TEST_F(UIPanelTest, ASaveThatCannotBeWrittenKeepsTheFileAndSaysSo)
+{
+    UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    panel.setSettings(tree);
+    const int meters = headingRow(panel, "Meters");
+    panel.fileAction(meters, UIPreferences::kSaveCategory);
+    const std::string before = readFile(effect.defaultStatePath);
+    Alerts::getInstance().takeAll();
+    {
+        // The whole tree is longer than the one category written before.
+        const FileSizeLimit limit(rlim_t(before.size()));
+        panel.fileAction(meters, UIPreferences::kSaveAll);
+    }
+    EXPECT_EQ(readFile(effect.defaultStatePath), before);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, kFileAccessErrorTitle);
 }
 
 TEST_F(UIPanelTest, AFileThatCannotBeReadChangesNothing)

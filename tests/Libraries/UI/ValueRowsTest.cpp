@@ -104,6 +104,24 @@ TEST(nVaneControlText, KindsMakeTheirControls)
     }
 }
 
+TEST(nVaneControlText, AResizedRowPlacesItsValueAsARowBuiltAtThatSize)
+{
+    FakeEditor editor;
+    // A multi-line field, a fader, a bipolar fader, a button strip and a
+    // plain field: each keeps the shape its kind gives it.
+    for (int kind : {9, 10, 11, 12, 0}) {
+        ValueRowSpec spec;
+        spec.kind = kind;
+        spec.steps = 2;
+        spec.text = "A\\nB";
+        nVaneControlText resized(CRect(0, 0, 300, 20), nullptr, 3, nullptr, &editor, testFont(), spec);
+        resized.setViewSize(CRect(0, 0, 200, 40));
+        const nVaneControlText built(CRect(0, 0, 200, 40), nullptr, 3, nullptr, &editor, testFont(), spec);
+        EXPECT_EQ(resized.getValueControl()->getViewSize(), built.getValueControl()->getViewSize()) << kind;
+        EXPECT_EQ(resized.getLabel()->getViewSize(), built.getLabel()->getViewSize()) << kind;
+    }
+}
+
 TEST(nVaneControlText, StrokedButtonIsPlainAtZeroAndHighlightedOn)
 {
     FakeEditor editor;

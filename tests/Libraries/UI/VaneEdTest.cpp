@@ -1,5 +1,8 @@
 #include "VaneEdFixtures.h"
 
+#include "Libraries/UI/Editor/CGFrame.h"
+#include "Platform/kit/AlertOverlay.h"
+
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Platform/kit/CSlider.h"
@@ -195,24 +198,31 @@ TEST_F(EditorTest, SetterWrappersReachTheEffectAsOneUndoableGestureEach)
 TEST_F(EditorTest, QueuedAlertsShowOneAtATime)
 {
     openDefault();
+    auto* frame = dynamic_cast<CGFrame*>(editor->getFrame());
+    ASSERT_NE(frame, nullptr);
+    // As the host's editor view sets it.
+    frame->setShowsQueuedAlerts(true);
     Alerts::getInstance().takeAll();
-    VaneEd::alertDismissed();
-    RecordingAlertPresenter presenter;
-    editor->setAlertPresenter(&presenter);
+    const auto overlay = [frame] { return dynamic_cast<AlertOverlay*>(frame->getModalView()); };
+    // Each editor tick idles the frame, which shows what is queued.
+    int64_t now = 1000;
+    const auto tick = [&] { editor->tickAt(now += 1000); };
     Alerts::post("first", "1");
-    editor->idle();
-    ASSERT_EQ(presenter.shown.size(), 1u);
+    tick();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->currentTitle(), "first");
     for (const char* title : {"a", "b", "c"}) Alerts::post(title, "");
-    editor->idle();
-    EXPECT_EQ(presenter.shown.size(), 1u);
+    tick();
+    EXPECT_EQ(overlay()->currentTitle(), "first");
+    EXPECT_EQ(overlay()->pending(), 4u);
     for (const char* title : {"a", "b", "c"}) {
-        VaneEd::alertDismissed();
-        editor->idle();
-        editor->idle();
-        EXPECT_EQ(presenter.shown.back().title, title);
+        overlay()->acknowledge();
+        tick();
+        ASSERT_NE(overlay(), nullptr);
+        EXPECT_EQ(overlay()->currentTitle(), title);
     }
-    EXPECT_EQ(presenter.shown.size(), 4u);
-    VaneEd::alertDismissed();
+    overlay()->acknowledge();
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 TEST_F(EditorTest, ZoomFramesTheWindowAndIsLimitedToTheScreen)

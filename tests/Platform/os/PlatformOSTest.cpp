@@ -6,7 +6,7 @@
 #include <sys/resource.h>
 
 #include "Platform/os/Alerts.h"
-#include "Platform/os/AtomicFile.h"
+#include "Platform/os/WholeFiles.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/Folders.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -20,14 +20,12 @@ TEST(Alerts, QueuedInOrderAndTakenOnce)
     Alerts::post("T1", "M1");
     Alerts::post(nullptr, "M2");
     EXPECT_EQ(alerts.pendingCount(), 2u);
-    auto first = alerts.takeNext();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->title, "T1");
-    EXPECT_EQ(first->message, "M1");
-    auto rest = alerts.takeAll();
-    ASSERT_EQ(rest.size(), 1u);
-    EXPECT_EQ(rest[0].title, "");
-    EXPECT_FALSE(alerts.takeNext());
+    auto taken = alerts.takeAll();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].title, "T1");
+    EXPECT_EQ(taken[0].message, "M1");
+    EXPECT_EQ(taken[1].title, "");
+    EXPECT_TRUE(alerts.takeAll().empty());
 }
 
 TEST(Alerts, PresenterShowsEachQueuedAlertOnce)
@@ -121,21 +119,21 @@ private:
     void (*previousHandler)(int) = SIG_DFL;
 };
 
-TEST(AtomicFile, ReplacesTheWholeFileOrLeavesItAsItWas)
+TEST(WholeFiles, AFullDiskOrAMissingFolderLeavesTheOldFile)
 {
     TemporaryHome home;
     const std::string path = home.path() + "/state";
     TemporaryHome::writeFile(path, "old");
     const std::string fresh = "the new state";
-    ASSERT_TRUE(writeWholeFileAtomically(path, fresh.data(), fresh.size()));
+    ASSERT_TRUE(replaceFileWhole(path, fresh));
     EXPECT_EQ(TemporaryHome::readFile(path), fresh);
     {
         FileSizeLimit full(4);
         const std::string longer = "a state that does not fit";
-        EXPECT_FALSE(writeWholeFileAtomically(path, longer.data(), longer.size()));
+        EXPECT_FALSE(replaceFileWhole(path, longer));
     }
     EXPECT_EQ(TemporaryHome::readFile(path), fresh);
-    EXPECT_FALSE(writeWholeFileAtomically(home.path() + "/missing/state", fresh.data(), fresh.size()));
+    EXPECT_FALSE(replaceFileWhole(home.path() + "/missing/state", fresh));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 3);
 }

@@ -14,6 +14,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/Folders.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningControlText.h"
 #include "master/editor/MasterFiles.h"
@@ -109,12 +110,6 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
         {"period", t.period, 17, true},
         {"steps", t.steps, 12, false},
         {"ratio", t.ratios[5], 18, true},
-        {"keyboard menu", t.keyboardMenu, 22, true},
-        {"macro", t.macro, 25, true},
-        {"macro param", t.macroParam, 55, true},
-        {"prime table", t.primeTableParam, 57, true},
-        {"interval param", t.macroIntervalParam, 56, true},
-        {"scale creator", t.scaleCreator, 44, true},
     };
     for (const Template& c : templates) {
         EXPECT_EQ(c.record.kind, c.kind) << c.name;
@@ -124,12 +119,6 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
     EXPECT_EQ(t.refFreq.freq, 440.0);
     EXPECT_EQ(t.refKey.noteNum, 69);
     EXPECT_EQ(t.steps.numSteps, 12);
-    EXPECT_EQ(t.keyboardMenu.mapStart, -1);
-    EXPECT_EQ(t.keyboardMenu.octaves, -1);
-    EXPECT_EQ(t.keyboardMenu.refFreq, -1.0);
-    EXPECT_EQ(t.macro.stepModIndex, -1);
-    EXPECT_FALSE(t.scaleCreator.update);
-    EXPECT_EQ(t.scaleCreator.savedDefinition, nullptr);
 
     // A second editor writes the same file types and raises the flag again.
     const MasterFileTypes first = masterFileTypes();
@@ -152,13 +141,18 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
 
 TEST(MasterFiles, AFolderSetEmptyReadsTheDocumentsFolderAgain)
 {
+    // Spelled out: the dialogs' programs start without a shell to expand "~".
+    const std::string documents = documentsFolder() + "/";
+    ASSERT_EQ(documents.front(), '/');
     for (int i = 0; i < int(RememberedFolder::count); ++i) {
         const auto which = RememberedFolder(i);
-        EXPECT_EQ(rememberedFolder(which), "~/Documents/");
+        // Kept for the process: other tests' dialogs may have stored one.
+        rememberFolder(which, "");
+        EXPECT_EQ(rememberedFolder(which), documents);
         rememberFolder(which, "/tmp/scales/");
         EXPECT_EQ(rememberedFolder(which), "/tmp/scales/");
         rememberFolder(which, "");
-        EXPECT_EQ(rememberedFolder(which), "~/Documents/");
+        EXPECT_EQ(rememberedFolder(which), documents);
     }
 }
 

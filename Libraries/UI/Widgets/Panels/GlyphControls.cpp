@@ -38,7 +38,9 @@ void nSCListenSelector::draw(CDrawContext* context)
 CMouseEventResult nSCListenSelector::onMouseDown(CPoint&, int32_t buttons)
 {
     if (!(buttons & (kLButton | kRButton | kControl))) return kMouseEventHandled;
-    int next = int(value) + ((buttons & kLButton) && !(buttons & kControl) ? 1 : -1);
+    // The left button steps up whatever else is held; the right button (or
+    // Control alone, the one-button mouse's second click) steps down.
+    int next = int(value) + ((buttons & kLButton) ? 1 : -1);
     if (next < 0) next = 2;
     if (next > 2) next = 0;
     beginEdit();

@@ -33,7 +33,7 @@ std::string wholeCharacters(char (&buffer)[256])
     return text;
 }
 
-size_t valueRunLength(const std::string& text, size_t from)
+size_t valueRunLength(const std::string& text, size_t from, const ValueCharTest& isValueChar)
 {
     size_t end = from;
     while (end < text.size() && isValueChar(text[end])) end++;
@@ -41,13 +41,14 @@ size_t valueRunLength(const std::string& text, size_t from)
 }
 }  // namespace
 
-bool isValueChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == ',' || c == '-' || c == '.'; }
+bool isPlainValueChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == ',' || c == '-' || c == '.'; }
 
-ValueAndUnit splitValueAndUnit(const std::string& text, bool splitUnit, bool hideUnit)
+ValueAndUnit splitValueAndUnit(const std::string& text, bool splitUnit, bool hideUnit,
+                               const ValueCharTest& isValueChar)
 {
     ValueAndUnit parts;
     if (splitUnit && text.rfind("1:", 0) != 0) {
-        const size_t n = valueRunLength(text, 0);
+        const size_t n = valueRunLength(text, 0, isValueChar);
         parts.value = text.substr(0, n);
         if (!hideUnit) parts.unit = text.substr(n);
     } else {
@@ -57,11 +58,11 @@ ValueAndUnit splitValueAndUnit(const std::string& text, bool splitUnit, bool hid
     return parts;
 }
 
-std::string editableValueText(const std::string& text, bool splitUnit)
+std::string editableValueText(const std::string& text, bool splitUnit, const ValueCharTest& isValueChar)
 {
     if (!splitUnit) return text;
     const size_t from = text.rfind("1:", 0) == 0 ? 2 : 0;
-    return text.substr(from, valueRunLength(text, from));
+    return text.substr(from, valueRunLength(text, from, isValueChar));
 }
 
 CTTText::CTTText(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor,
@@ -381,7 +382,15 @@ std::string CTTText::editorEditText(int flag)
     return wholeCharacters(buffer);
 }
 
-std::string CTTText::entryText() { return editableValueText(editorEditText(alternateDisplay), splitUnit); }
+std::string CTTText::entryText()
+{
+    return editableValueText(editorEditText(alternateDisplay), splitUnit, [this](char c) { return isValueChar(c); });
+}
+
+ValueAndUnit CTTText::valueAndUnit(const std::string& text) const
+{
+    return splitValueAndUnit(text, splitUnit, hideUnit, [this](char c) { return isValueChar(c); });
+}
 
 bool CTTText::openTextEntry()
 {
@@ -470,7 +479,7 @@ void CTTText::draw(CDrawContext* context)
         CTextEdit::draw(context);
         return;
     }
-    const ValueAndUnit parts = splitValueAndUnit(getText(), splitUnit, hideUnit);
+    const ValueAndUnit parts = valueAndUnit(getText());
     const uint32_t valueInk = shownValueColour(), unitInk = shownUnitColour();
     const float points = float(fontSize);
     auto drawPart = [&](const std::string& text, const CRect& rect, int align, uint32_t ink, CDIB** slot) {

@@ -24,6 +24,7 @@
 #include "Platform/kit/CTextEdit.h"
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -36,17 +37,21 @@ struct ValueAndUnit {
     std::string unit;
 };
 
-// '+', ',', '-', '.' and the ASCII digits.
-bool isValueChar(char c);
+// Whether a character belongs to a field's number.
+using ValueCharTest = std::function<bool(char)>;
+// A plain field's value characters: '+', ',', '-', '.' and the ASCII digits.
+bool isPlainValueChar(char c);
 // With splitUnit and a text not beginning with "1:", the value part is the
 // leading run of value characters and the unit part the rest (its leading
 // blank included); hideUnit empties the unit part. Otherwise the whole text
 // is the value part. An empty value part takes the unit part.
-ValueAndUnit splitValueAndUnit(const std::string& text, bool splitUnit, bool hideUnit);
+ValueAndUnit splitValueAndUnit(const std::string& text, bool splitUnit, bool hideUnit,
+                               const ValueCharTest& isValueChar = isPlainValueChar);
 // The text offered for typing: with splitUnit a leading "1:" is skipped and
 // only the leading run of value characters of the rest kept ("-3.0 dB" gives
 // "-3.0", "Off" gives ""); otherwise the text itself.
-std::string editableValueText(const std::string& text, bool splitUnit);
+std::string editableValueText(const std::string& text, bool splitUnit,
+                              const ValueCharTest& isValueChar = isPlainValueChar);
 
 class CTTText : public CTextEdit,
                 public CHighlightControl,
@@ -127,6 +132,11 @@ public:
     // field's (disabled over MIDI learn over linked).
     uint32_t shownValueColour() const;
     uint32_t shownUnitColour() const;
+    // The characters of this field's number: one test decides both what is
+    // drawn in the value colour and what is offered for typing.
+    virtual bool isValueChar(char c) const { return isPlainValueChar(c); }
+    // A text split into its number and its unit as this field draws it.
+    ValueAndUnit valueAndUnit(const std::string& text) const;
 
 protected:
     // The clicks every text field shares: disabled, outside the auto-size

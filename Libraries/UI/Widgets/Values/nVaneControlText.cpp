@@ -35,11 +35,26 @@ std::pair<std::string, std::string> buttonTexts(const char* text)
     return {all.substr(0, at), all.substr(at + 2)};
 }
 
-CView* makeValueControl(const CRect& r, CControlListener* listener, int32_t tag, CFrame* frame, VGEditor* editor,
+// Where a kind's value control sits, given the value area r: a multi-line
+// field is as tall as its lines, a fader is a thin line inset from the right,
+// a button strip leaves a pixel above and below.
+CRect kindRect(const CRect& r, int kind, int steps)
+{
+    switch (kind) {
+        case 9: return CRect(r.left, 0, r.right, nVaneControlText::kRowHeight * steps);
+        case 10:
+        case 11: return CRect(r.left, 5, std::min(r.left + 112, r.right - 9), 17);
+        case 12: return CRect(r.left, 1, r.right, 19);
+        default: return r;
+    }
+}
+
+CView* makeValueControl(const CRect& area, CControlListener* listener, int32_t tag, CFrame* frame, VGEditor* editor,
                         const stbtt_fontinfo* font, const ValueRowSpec& spec)
 {
     const int kind = spec.kind & 0xff;
     const int style = spec.kind >> 8 & 0xffff;
+    const CRect r = kindRect(area, kind, spec.steps);
     switch (kind) {
         case 0:
         case 1:
@@ -69,17 +84,11 @@ CView* makeValueControl(const CRect& r, CControlListener* listener, int32_t tag,
         }
         case 7:
             return new nDualCTTText(r, listener, tag, spec.secondTag, frame, editor, font, spec.text);
-        case 9: {
-            const CRect lines(r.left, 0, r.right, nVaneControlText::kRowHeight * spec.steps);
-            return new CMultiLineNameTTText(lines, listener, tag, editor, font, kLeftText, spec.fontSize, spec.steps);
-        }
+        case 9: return new CMultiLineNameTTText(r, listener, tag, editor, font, kLeftText, spec.fontSize, spec.steps);
         case 10:
-        case 11: {
-            const CRect line(r.left, 5, std::min(r.left + 112, r.right - 9), 17);
-            return new SLineFader(line, listener, tag, nullptr, 0xff090b0d, false, kind == 11, 0x4e9acc, false);
-        }
+        case 11: return new SLineFader(r, listener, tag, nullptr, 0xff090b0d, false, kind == 11, 0x4e9acc, false);
         case 12:
-            return new VaneSelectorButtonStrip(CRect(r.left, 1, r.right, 19), listener, tag, spec.steps, spec.text, 0,
+            return new VaneSelectorButtonStrip(r, listener, tag, spec.steps, spec.text, 0,
                                                font, kUnitColour, kPlainButtonColour, 0x141414, -1,
                                                float(spec.fontSize), 0x162e40);
         case 13: return new AccidentalSelector(r, listener, tag, font);
@@ -141,9 +150,10 @@ void nVaneControlText::placeChildren()
 {
     label->setViewSize(CRect(0, 0, valueLeft() - kValueGap, kRowHeight));
     label->setMouseableArea(label->getViewSize());
-    if (!valueControl || kind == 10 || kind == 11 || kind == 9 || kind == 12) return;
-    valueControl->setViewSize(valueRect());
-    valueControl->setMouseableArea(valueRect());
+    if (!valueControl) return;
+    const CRect r = kindRect(valueRect(), kind, steps);
+    valueControl->setViewSize(r);
+    valueControl->setMouseableArea(r);
 }
 
 void nVaneControlText::setViewSize(const CRect& rect, bool invalidate)

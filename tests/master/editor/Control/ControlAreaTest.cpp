@@ -349,6 +349,28 @@ TEST_F(ControlAreaTest, TypedSnapPreferencesStoreWhatTheyName)
     }
 }
 
+TEST_F(ControlAreaTest, TheSnapMaxErrorControlChangesTheStoredRatioOnlyWhereItHoldsBothParts)
+{
+    const KeptPreferences kept;
+    const int errorTag = preferenceTag("Snap Max Error");
+    ASSERT_GE(errorTag, 0);
+    // The setup page's control, as its row reports a drag.
+    CTagUpdate control(CRect(), nullptr, errorTag);
+    control.setValue(1.0f);
+    editor().preferenceControlChanged(&control);
+    EXPECT_NEAR(storedRatio("Snap Max Error").num, 2.0, 1e-6);
+    EXPECT_EQ(storedRatio("Snap Max Error").den, 1.0);
+    // A stored value without its denominator is no ratio to change.
+    cJSON* numOnly = cJSON_CreateObject();
+    cJSON_AddNumberToObject(numOnly, "num", 3);
+    rareriPreferences().setJSON("Snap Max Error", numOnly);
+    control.setValue(0.0f);
+    editor().preferenceControlChanged(&control);
+    const JsonPtr stored = rareriPreferences().findValue("Snap Max Error");
+    EXPECT_EQ(cJSON_GetObjectItem(stored.get(), "num")->valuedouble, 3.0);
+    EXPECT_EQ(cJSON_GetObjectItem(stored.get(), "den"), nullptr);
+}
+
 TEST_F(ControlAreaTest, TypedCustomCommaIsStoredOrRefused)
 {
     const KeptPreferences kept;

@@ -2,6 +2,8 @@
 // control layer, on the effect with an open (headless) editor: one undo step
 // per gesture, the snap menu of the controls that hold a ratio, and the
 // alert of a state that holds no scales.
+#include "Libraries/UI/Editor/CGFrame.h"
+#include "Platform/kit/AlertOverlay.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/os/Alerts.h"
@@ -293,8 +295,10 @@ TEST_F(EditorGestures, APlainNumberTypedIntoACreatorSizeIsASize)
 TEST_F(EditorGestures, AStateWithoutScalesShowsItsAlert)
 {
     ASSERT_TRUE(editor().open(&window));
-    RecordingAlertPresenter presenter;
-    editor().setAlertPresenter(&presenter);
+    auto* frame = dynamic_cast<CGFrame*>(editor().getFrame());
+    ASSERT_NE(frame, nullptr);
+    // As the host's editor view sets it.
+    frame->setShowsQueuedAlerts(true);
     Alerts::getInstance().takeAll();
     cJSON* tree = plug->createStateJSON(false);
     ASSERT_TRUE(cJSON_GetObjectItem(tree, "scaleList"));
@@ -307,13 +311,12 @@ TEST_F(EditorGestures, AStateWithoutScalesShowsItsAlert)
     plug->setChunk(text.data(), static_cast<int32_t>(text.size()), false);
     plug->waitUntilIdle();
     editor().idle();
-    ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(presenter.shown[0].message,
-              "The state holds no scales: it was not loaded, and the current scales are kept.");
+    auto* alert = dynamic_cast<AlertOverlay*>(frame->getModalView());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->pending(), 1u);
+    EXPECT_EQ(alert->currentMessage(), "The state holds no scales: it was not loaded, and the current scales are kept.");
     EXPECT_EQ(active().name, name);
     EXPECT_EQ(plug->scaleCount(), 1);
-    editor().setAlertPresenter(nullptr);
-    editor().alertDismissed();
     editor().close();
 }
 

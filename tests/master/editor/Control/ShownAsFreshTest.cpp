@@ -4,6 +4,7 @@
 // the texts are read from the views after a drawing pass (labels take their
 // texts as they draw), in view-tree order.
 #include "master/editor/PlugEd.h"
+#include "tests/master/editor/SteppedEditor.h"
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
 

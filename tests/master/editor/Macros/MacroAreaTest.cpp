@@ -6,6 +6,7 @@
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/MenuOverlay.h"
@@ -1466,4 +1467,12 @@ TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)
     CPoint at = centreInFrame(*number);
     editor().getFrame()->onMouseDown(at, kRButton);
     EXPECT_EQ(editor().selectedMacro, 1);
+
+TEST_F(OpenEditor, TheTranspositionDriftIsAGreyReadOutWithItsTriangle)
+{
+    auto* drift = find<DynamicMenu>([](DynamicMenu& m) { return m.getTag() == kMacroTransposeDrift; });
+    ASSERT_NE(drift, nullptr);
+    EXPECT_TRUE(drift->isDisabled());
+    EXPECT_TRUE(drift->getShowTriangle());
+    EXPECT_EQ(drift->getValueColour(), 0xff808080u);
 }

@@ -194,6 +194,23 @@ TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
     rareriPreferences().setString("Default Tuning Adjust", "Coarse");
 }
 
+TEST_F(InfoFixture, ADragOverTheStepCountMovesOneStepAboutEveryTwoPixels)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    CTTText* field = box->field(kSteps);
+    const float before = field->getValue();
+    const CRect r = field->getViewSize();
+    CPoint where(r.left + 2, r.top + 5);
+    field->onMouseDown(where, kLButton);
+    CPoint to(where.x, where.y - 10);
+    field->onMouseMoved(to, kLButton);
+    // Ten pixels over 2048 counts at a tenth of the full drag speed.
+    EXPECT_EQ(field->getValue() - before, 5.0f);
+    field->onMouseUp(to, kLButton);
+    settle();
+}
+
 TEST_F(InfoFixture, TypedTextsReachTheScale)
 {
     ScaleInfoBox* box = this->box();

@@ -402,10 +402,17 @@ TEST_F(ScaleListView, ADragShowsTheRowsNameAndHowManyMoreRowsGoWithIt)
     ASSERT_TRUE(one && three);
     EXPECT_GT(one->width, 0);
     EXPECT_GT(three->width, one->width);
-    // Text pixels on the dark grey: some brighter than the background.
+    // Text pixels on the dark grey: some brighter than the background, in
+    // the list's light blue (memory order blue, green, red: more blue than
+    // red in the brightest).
     int lit = 0;
     for (int64_t i = 0; i < one->rowBytes * one->height; ++i) lit += one->pixels[i] > 0x40;
     EXPECT_GT(lit, 0);
+    const unsigned char* brightest = one->pixels;
+    for (int64_t i = 0; i < one->rowBytes * one->height; i += 4)
+        if (one->pixels[i] + one->pixels[i + 1] + one->pixels[i + 2] > brightest[0] + brightest[1] + brightest[2])
+            brightest = one->pixels + i;
+    EXPECT_GT(brightest[0], brightest[2] + 0x20);
     one->forget();
     three->forget();
 }

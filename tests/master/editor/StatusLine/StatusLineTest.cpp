@@ -2,7 +2,13 @@
 // that does not hold the tuning, and that it is rewritten only on a change.
 #include "master/editor/StatusLine/StatusLine.h"
 
+#include "Libraries/TrueType/TextFitting.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "master/editor/BoxLayout.h"
+#include "master/editor/PlugEd.h"
+#include "tests/master/editor/RareriBundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +80,37 @@ TEST(StatusLineTest, TheLineFollowsTheCountsAndIsWrittenAgainAfterForget)
     EXPECT_STREQ(rebuilt.getText(), "2 ORVIX CLIENTS CONNECTED : 1 MIDI CLIENT CONNECTED");
     line.show(nullptr, registeredWith(3, 3));  // no view: nothing happens
     EXPECT_EQ(line.lastShown().text, "2 ORVIX CLIENTS CONNECTED : 1 MIDI CLIENT CONNECTED");
+}
+
+// Where the editor places the line, in the editor's font, each notice is
+// drawn whole; a line too narrow shortens its text at the end, never at the
+// start its right alignment would cut.
+TEST(StatusLineTest, EveryNoticeFitsWhereTheEditorPlacesTheLine)
+{
+    const RareriBundleResources bundle;
+    const stbtt_fontinfo* font = getTTFont("Montserrat-Bold");
+    ASSERT_NE(font, nullptr);
+    StatusFacts elsewhere;
+    elsewhere.sharedAcrossProcesses = true;
+    StatusFacts updating;
+    updating.resourcesUpdating = true;
+    updating.milliseconds = 3000;
+    const StatusFacts facts[] = {elsewhere, StatusFacts{}, updating, registeredWith(128, 128)};
+    const auto drawn = [font](const CRect& rect, const std::string& text) {
+        nToolTips line(rect, -1, font, 0, 0, false);
+        line.setAlignment(2);
+        line.setShowIcon(false);
+        line.setText(text.c_str());
+        CRecordingContext context;
+        line.draw(&context);
+        return line.shownText();
+    };
+    for (int layoutMode : {0, 1})
+        for (const StatusFacts& f : facts) {
+            const std::string text = statusLineText(f).text;
+            EXPECT_EQ(drawn(statusLineRect(layoutMode, PlugEd::kWidth), text), text) << layoutMode;
+        }
+    const std::string narrow = drawn(CRect(0, 0, 200, 26), statusLineText(elsewhere).text);
+    EXPECT_EQ(narrow.rfind("ANOTHER ORVIX", 0), 0u) << narrow;
+    EXPECT_EQ(narrow.substr(narrow.size() - 3), kEllipsis);
 }

@@ -8,13 +8,31 @@
 
 using namespace rareri;
 
-TEST(TuningCells, TypedValueTextKeepsARatioWhole)
+TEST(TuningCells, ARatioIsOneNumberWhenDrawnAndWhenTyped)
 {
     const struct {
         const char* text;
         const char* value;
-    } cases[] = {{"3/2", "3/2"}, {"701.955 cents", "701.955"}, {"-3.5", "-3.5"}, {"+3", ""}, {"1/1 Hz", "1/1"}};
-    for (const auto& c : cases) EXPECT_EQ(tuningValueText(c.text), c.value) << c.text;
+        const char* unit;
+        const char* typed;
+    } cases[] = {{"3/2", "3/2", "", "3/2"},
+                 {"2/1", "2/1", "", "2/1"},
+                 {"701.955 cents", "701.955", " cents", "701.955"},
+                 {"-3.5", "-3.5", "", "-3.5"},
+                 {"1/1 Hz", "1/1", " Hz", "1/1"},
+                 // A plus sign is no value character of a tuning cell.
+                 {"+3", "+3", "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTuningTTText cell(CRect(0, 0, 80, 20), nullptr, 1, nullptr, nullptr, 0.05, 0.0005, kLeftText, 10, 0xffffffff,
+                           0xff4ca0df, nullptr);
+        cell.setText(c.text);
+        const ValueAndUnit drawn = cell.valueAndUnit(cell.getText());
+        EXPECT_EQ(drawn.value, c.value);
+        EXPECT_EQ(drawn.unit, c.unit);
+        ASSERT_TRUE(cell.openTextEntry());
+        EXPECT_EQ(cell.getText(), c.typed);
+    }
 }
 
 TEST(TuningCells, TooWideTextsAreCutToWholeCharactersAndAnEllipsis)

@@ -1,0 +1,26 @@
+#include "Libraries/UI/Statics/ProductManual.h"
+
+#include "Platform/os/Alerts.h"
+#include "Platform/os/BundleResources.h"
+#include "Platform/os/DocumentOpener.h"
+
+#include <cctype>
+#include <filesystem>
+
+std::string manualPath(const std::string& productName)
+{
+    std::string name = productName;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return bundleResourcePath((name + "_Manual").c_str(), "html");
+}
+
+void openProductManual(const std::string& productName)
+{
+    const std::string path = manualPath(productName);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        Alerts::post(productName.c_str(), "The manual is not part of this installation.");
+    else if (!openDocumentBeside(path))
+        Alerts::post(productName.c_str(), "The manual could not be opened.");
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The product's manual: the user guide page the build puts in each bundle's
+// resources, opened in the desktop's viewer beside the host (which goes on
+// drawing and taking input). UI thread.
+
+#include <string>
+
+// The bundle resource named after the product, every character but letters
+// and digits made '_' ("Orvix_Rareri_Manual.html" for "Orvix Rareri"); empty
+// outside a bundle.
+std::string manualPath(const std::string& productName);
+
+// Opens the manual, or says in an alert titled with the product's name why
+// it cannot: "The manual is not part of this installation." or "The manual
+// could not be opened."
+void openProductManual(const std::string& productName);
