@@ -284,9 +284,12 @@ void ScaleList::exportAction(bool several, int item)
     if (!frame || item < 0 || item > 2) return;
     // The rows are taken now and the scales looked up when the answer comes.
     if (several) {
-        selectFoldersDialog(frame, "Choose destination", (documentsFolder() + "/").c_str(),
-                            [this, rows = selectedRows(), item](const std::vector<std::string>& folders) {
+        // The folder is remembered for the process, as the list's own "Export all" does.
+        const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
+        selectFoldersDialog(frame, "Choose destination", rememberedFolder(remembered).c_str(),
+                            [this, rows = selectedRows(), item, remembered](const std::vector<std::string>& folders) {
                                 writeExport(planExport(folders.front(), scalesOfRows(rows), ExportFormat(item)));
+                                rememberFolder(remembered, folderWithSlash(folders.front()));
                             });
         return;
     }

@@ -42,6 +42,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rareri;
@@ -49,23 +50,6 @@ using namespace rareri;
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
-
-// An editor whose clock the test moves: each step is a new editor tick.
-class SteppedEd : public PlugEd {
-public:
-    using PlugEd::PlugEd;
-    int64_t now = 0;
-
-protected:
-    int64_t milliseconds() override { return now; }
-};
-
-EditorLink* makeSteppedEditor(Plug& plug)
-{
-    auto* editor = new SteppedEd(&plug, &rareriPreferences());
-    plug.setEditor(editor);
-    return editor;
-}
 
 // Buttons whose state a new editor on a loaded state cannot share: UNDO and
 // REDO follow the history, the reset buttons what was loaded or saved.
@@ -533,9 +517,16 @@ TEST(StatisticsDuringAGesture, ShowNothingUntilTheGestureEnds)
     };
     nTable* generators = e.editor().views.table(TableBox::generatorList);
     ASSERT_NE(generators, nullptr);
-    e.step();
+    // The statistics are computed on a thread of their own: the editor steps
+    // until they have answered (a hang is ended by the test's timeout).
+    auto stepUntilAnswered = [&] {
+        do {
+            std::this_thread::yield();
+            e.step();
+        } while (shown(kPropriety) == "-");
+    };
+    stepUntilAnswered();
     const std::string before = shown(kPropriety);
-    EXPECT_NE(before, "-");
     const int tag = kMeasureTagBase + 3;
     e.editor().beginEdit(tag);
     e.step();
@@ -543,7 +534,7 @@ TEST(StatisticsDuringAGesture, ShowNothingUntilTheGestureEnds)
         EXPECT_EQ(shown(statistic), "-") << statistic;
     EXPECT_EQ(generators->getRowCount(), 0);
     e.editor().endEdit(tag);
-    e.step();
+    stepUntilAnswered();
     EXPECT_FALSE(e.plug->statsOff.load());
     EXPECT_EQ(shown(kPropriety), before);
 }
