@@ -1,6 +1,7 @@
 #include "master/editor/Macros/MacroList.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Faders/nFader.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/CDragContainer.h"
@@ -96,7 +97,10 @@ void MacroList::followValues(const std::function<float(int parameter)>& valueOf)
         auto* cell = n >= 0 && n < rowCount ? dynamic_cast<CControl*>(row->getCell(kValueColumn)) : nullptr;
         if (!cell) continue;
         const float value = valueOf(int(cell->getTag()));
-        if (value == cell->getValue()) continue;
+        // A fader draws the value set back, not the one its drag holds: it
+        // follows a drag only by the value the engine applied.
+        auto* fader = dynamic_cast<nFader*>(cell);
+        if (value == (fader ? fader->getShownValue() : cell->getValue())) continue;
         row->setCellValue(cell->getTag(), value);
         cell->invalid();
     }

@@ -1421,6 +1421,30 @@ TEST_F(OpenEditor, APressAndDragOnAnotherMacrosFaderIsOneGestureOfItsOwn)
     EXPECT_EQ(plug->getParameter(9), first) << "each drag is one undo step";
 }
 
+// A macro's fader draws the value the engine applied at every move of its
+// drag, and a new macro's fader shows its value at once.
+TEST_F(OpenEditor, AMacroFaderFollowsEveryMoveOfItsDragAndANewOneShowsItsValue)
+{
+    MacroList* list = listOfBends(*this, 1);
+    ASSERT_NE(list, nullptr);
+    auto* fader = dynamic_cast<SLineFader*>(valueCellOf(*list, 0));
+    ASSERT_NE(fader, nullptr);
+    float before = fader->getShownValue();
+    dragUp(fader, [&](int move) {
+        EXPECT_GT(fader->getShownValue(), before) << "move " << move;
+        EXPECT_EQ(fader->getShownValue(), plug->getParameter(8)) << "move " << move;
+        before = fader->getShownValue();
+    });
+
+    plug->setParameterAutomated(9, 0.5f);
+    addMacro(kMacroTypeBend);
+    waitForWorker(*plug);
+    idle();
+    auto* made = dynamic_cast<SLineFader*>(valueCellOf(*list, 1));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getShownValue(), plug->getParameter(9));
+}
+
 // Shift and Control reach a value cell: a Control-click on an unselected
 // macro's fader puts its value back to the default and selects the macro.
 TEST_F(OpenEditor, AResetClickReachesTheValueCellOfAnUnselectedMacro)
