@@ -212,6 +212,24 @@ TEST_F(TableTest, ARowIsCleanAfterItIsDrawn)
     EXPECT_FALSE(t->isDirty());
 }
 
+// A rebuild left for the next pass asks for that pass; rows rebuilt by a
+// pass that reached only part of the table are drawn whole by the next one.
+TEST_F(TableTest, RebuiltRowsAreDrawnWhole)
+{
+    nTable* t = makeTable(6, 1);
+    draw();
+    ASSERT_FALSE(t->isDirty());
+    t->setRowCount(3);
+    t->rebuild(false, false);
+    EXPECT_TRUE(t->isDirty()) << "a deferred rebuild is drawn";
+    context.clear();
+    frame->drawRect(&context, CRect(10, 20, 310, 44));  // the first row only
+    EXPECT_EQ(t->getRowViews().size(), 3u);
+    EXPECT_TRUE(t->isDirty()) << "the rest of the table is drawn next";
+    draw();
+    EXPECT_FALSE(t->isDirty());
+}
+
 TEST_F(TableTest, APlainClickOnASelectedRowDecidesAtTheRelease)
 {
     nTable* t = makeTable(6, 3);

@@ -141,6 +141,8 @@ void nTable::rebuild(bool keepState, bool now)
     keepStateOnRebuild = keepState;
     if (!now) {
         rowsDirty.set();
+        // The next pass draws the whole table, which rebuilds it first.
+        setDirty(true);
         return;
     }
     std::lock_guard<PlugBaseMutex> guard(*this);
@@ -321,6 +323,7 @@ void nTable::finishRefresh(float keepX, float keepY)
     if (currentRow >= 0 && (!keepStateOnRebuild || !bit(currentRow))) currentRow = -1;
     resetScrollState(keepX, keepY);
     rowsLaidOut = true;
+    setDirty(true);
     refreshing.clear();
 }
 
@@ -373,8 +376,13 @@ void nTable::drawRect(CDrawContext* context, const CRect& updateRect)
     nScrollBox::drawRect(context, updateRect);
     // Rows laid out since the last pass (here or by a rebuild at once) make
     // room for the vertical bar.
+    const bool laidOut = rowsLaidOut;
     const bool narrow = rowsLaidOut && verticalBarShown && !children.empty();
     rowsLaidOut = false;
+    // Rows laid out since the last pass may have been drawn only where this
+    // pass reached, and at their width before the bar took its room: the
+    // next pass draws the whole table again.
+    if (laidOut) setDirty(true);
     if (narrow) {
         for (nTableRow* row : rowViews) {
             CRect r = row->getViewSize();
