@@ -1436,7 +1436,6 @@ TEST_F(OpenEditor, AMacroFaderFollowsEveryMoveOfItsDragAndANewOneShowsItsValue)
         before = fader->getShownValue();
     });
 
-    plug->setParameterAutomated(9, 0.5f);
     addMacro(kMacroTypeBend);
     waitForWorker(*plug);
     idle();
