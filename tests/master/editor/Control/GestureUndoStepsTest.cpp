@@ -7,6 +7,8 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/WheelGestureClock.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/MarkerSnap.h"
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphGeometry.h"
 #include "master/editor/Graphs/LineGraph.h"
@@ -299,6 +301,52 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         EXPECT_EQ(g.values(*this), before) << "one undo restores everything";
         EXPECT_EQ(plug->undoHistory.size(), history) << "the gesture left exactly one step";
     }
+}
+
+// A marker dragged with harmonics as the snap source, its own harmonics and
+// those of the step below shown: it lands on a harmonic of the step below,
+// never on one of its own.
+TEST_F(GestureUndo, ADraggedMarkerSnapsToHarmonicsOfOtherStepsOnly)
+{
+    showPage(2, 0);
+    editor().snapSource = int(SnapSource::harmonics);
+    editor().alwaysSnap = true;
+    for (int tableStep : {1, 2}) apply(std::make_unique<HarmonicStepEDLEntry>(0, tableStep, true));
+    settle();
+    ControlArea* control = controlAreaOf(editor());
+    ASSERT_NE(control, nullptr);
+    const std::vector<HarmonicRecord> shown = control->harmonics().records();
+    const auto landedOn = [&](int tableStep) {
+        for (const HarmonicRecord& h : shown)
+            if (h.step == tableStep && std::fabs(h.num / h.den - stepRatio(1)) < 1e-9) return true;
+        return false;
+    };
+    ASSERT_TRUE(landedOn(2)) << "the dragged step is its own first harmonic";
+    markerDrag(findExactly<LineGraph>(), 2);
+    EXPECT_TRUE(landedOn(1)) << stepRatio(1);
+    EXPECT_FALSE(landedOn(2)) << stepRatio(1);
+}
+
+// A cents cell dragged pixel by pixel lands on whole steps of its resolution
+// from where it began: 200.00 cents 20 pixels up is 320.00.
+TEST_F(GestureUndo, ACentsDragOfManySmallMovesLandsOnWholeSteps)
+{
+    showPage(0);
+    auto* table = find<TuningTable>();
+    ASSERT_NE(table, nullptr);
+    table->rebuild(true, true);
+    CControl* cell = cellInRow(table, 2, kStep2CentsCell);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NEAR(1200.0 * std::log2(stepRatio(1)), 200.0, 1e-9);
+    CPoint at = cell->frameToLocal(centreOf(cell));
+    ASSERT_EQ(cell->onMouseDown(at, kLButton), kMouseEventHandled);
+    for (int pixel = 1; pixel <= 20; ++pixel) {
+        at.y -= 1;
+        cell->onMouseMoved(at, kLButton);
+    }
+    cell->onMouseUp(at, kLButton);
+    settle();
+    EXPECT_NEAR(1200.0 * std::log2(stepRatio(1)), 320.0, 0.001);
 }
 
 // Another scale made active while a cents cell is dragged: the drag goes on

@@ -152,6 +152,48 @@ TEST_F(OpenedEditor, AnEditOnAPageControlChangesTheActiveScalesParameter)
     EXPECT_EQ(plug->activeScale()->definition.octsize, 19);
 }
 
+// A wheel notch over a creator's menu value moves to the next or previous
+// choice from the value the scale holds, not to the menu's first entry.
+TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    struct Options : ParameterMenu {
+        void removeAllEntries() override { titles.clear(); }
+        void addEntry(const std::string& title) override { titles.push_back(std::atoi(title.c_str())); }
+        std::vector<int> titles;
+    };
+    for (int c = 0; c < creators.creatorCount(); ++c)
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const int row = creators.parameterGroupRow(c, p), index = creators.parameterGroupIndex(c, p);
+            const CreatorParamSpec* spec = creators.spec(row, index);
+            if (!spec || spec->displayKind != kCreatorDisplayDynamicMenu) continue;
+            SCOPED_TRACE(creators.creatorName(c) + " " + spec->name);
+            useCreator(c);
+            editor().idle();
+            Options options;
+            creators.fillParameterMenu(c, p, &options);
+            ASSERT_GE(options.titles.size(), 4u);
+            const int tag = kCreatorValueTags + 1000 * c + p;
+            auto change = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, tag);
+            change->paramVal1 = options.titles[2];
+            post(*plug, std::move(change));
+            editor().idle();
+            auto rows = creatorControlsIn(editor().views.creatorPages[size_t(c)]);
+            ASSERT_EQ(rows[tag].size(), 1u);
+            CControl* menu = rows[tag].front();
+            const auto held = [&] {
+                std::lock_guard<Scale> lock(*plug->activeScale());
+                return plug->activeScale()->creatorParameterCell(row, index).intValue;
+            };
+            for (const auto& [distance, expected] : {std::pair{1.0f, 3}, {-1.0f, 2}, {-1.0f, 1}}) {
+                ASSERT_TRUE(menu->onWheel(CPoint(menu->getViewSize().left + 2, menu->getViewSize().top + 2), distance, 0));
+                waitForWorker(*plug);
+                editor().idle();
+                EXPECT_EQ(held(), options.titles[size_t(expected)]) << distance;
+            }
+        }
+}
+
 TEST(CreatorRatioSteps, FineAdjustmentSwapsTheSteps)
 {
     EXPECT_EQ(tuningDragSteps(false), (std::pair{0.05, 0.0005}));

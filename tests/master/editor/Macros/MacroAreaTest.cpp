@@ -946,6 +946,29 @@ TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
     EXPECT_FALSE(anyChannelMarked(drift->getSubMenu(2)));
 }
 
+// A trigger's learn marks the trigger's read-out as the one learning (it
+// blinks) and ends the blink of a parameter's learn armed before it.
+TEST_F(OpenEditor, ATriggerLearnBlinksItsReadOutInPlaceOfAnEarlierLearn)
+{
+    addMacro(kMacroTypeRandomise);
+    idle();
+    MacroArea area(editor());
+    control(kGUIMacroList, 0);
+    const auto learnMarks = [this](int tag) {
+        std::vector<bool> marks;
+        for (int i = editor().findNextIndexWithTag(tag, -1); i >= 0; i = editor().findNextIndexWithTag(tag, i))
+            if (auto* learnable = dynamic_cast<nCanMIDILearn*>(editor().getControl(i)))
+                marks.push_back(learnable->isMIDILearn());
+        return marks;
+    };
+    editor().learnMidiFor(8);  // the first global macro
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Relearn..."}));
+    editor().setLearnBlink(true);  // the blink's lit half
+    EXPECT_EQ(learnMarks(kMacroRandomRegenTrigger), std::vector<bool>{true});
+    for (bool marked : learnMarks(8)) EXPECT_FALSE(marked) << "the parameter's learn ended";
+    MidiMap::instance().armLearn(-1);
+}
+
 TEST_F(OpenEditor, TableRowsDroppedOnAStepListJoinTheMacroShown)
 {
     addMacro(kMacroTypeBend);
