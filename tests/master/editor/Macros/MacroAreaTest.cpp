@@ -962,7 +962,7 @@ TEST_F(OpenEditor, ATriggerLearnBlinksItsReadOutInPlaceOfAnEarlierLearn)
         return marks;
     };
     editor().learnMidiFor(8);  // the first global macro
-    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Relearn..."}));
+    ASSERT_TRUE(chooseByTitles(area.buildTriggerMenu(kGUIBuildMacroRandomRegenTrigMenu).root(), {"MIDI", "Learn..."}));
     editor().setLearnBlink(true);  // the blink's lit half
     EXPECT_EQ(learnMarks(kMacroRandomRegenTrigger), std::vector<bool>{true});
     for (bool marked : learnMarks(8)) EXPECT_FALSE(marked) << "the parameter's learn ended";
