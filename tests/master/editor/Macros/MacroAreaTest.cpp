@@ -1513,6 +1513,7 @@ TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)
     CPoint at = centreInFrame(*number);
     editor().getFrame()->onMouseDown(at, kRButton);
     EXPECT_EQ(editor().selectedMacro, 1);
+}
 
 TEST_F(OpenEditor, TheTranspositionDriftIsAGreyReadOutWithItsTriangle)
 {
