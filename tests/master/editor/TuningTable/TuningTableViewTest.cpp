@@ -507,6 +507,7 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     // Another view's command (dropped rows) makes a macro of the selected
     // steps only, and of nothing without a selection.
     posted.clear();
+    table->selectOnly(-1);
     EXPECT_TRUE(area->controlChanged(kCreateBendTag, 0));
     EXPECT_TRUE(posted.empty());
     selectSteps({3});
