@@ -381,6 +381,8 @@ TEST_F(EditorGestures, AKeyOfTheOtherColourIsRefusedByAKeyColourLayout)
         layout(c.layout);
         const int after = type(c.tag, c.text);
         EXPECT_EQ(after != 60, c.taken) << c.layout << " " << c.text << ": " << after;
-        if (c.tag == kRefKey) EXPECT_EQ(active().refkey, 66) << "the reference note is taken";
+        if (c.tag == kRefKey) {
+            EXPECT_EQ(active().refkey, 66) << "the reference note is taken";
+        }
     }
 }
