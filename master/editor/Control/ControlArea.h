@@ -89,6 +89,10 @@ public:
     // A choice in the preset menu (its trailing command, -1 a preset file),
     // before the framework acts on it.
     void presetMenuChosen(int command);
+    // Creator parameter tag takes (first, second): within a gesture at once
+    // on the gesture's scale under the hold (the gesture's end makes the
+    // undo step), else posted as an edit of its own.
+    void changeCreatorParameter(int tag, double first, double second, const EngineHold& hold);
 
 private:
     static constexpr int kSavePresetCommand = 1;
@@ -98,8 +102,6 @@ private:
     void toggleSetupPage();
     void selectScale(int tag, float value);
     void setCreatorValue(int tag, float value, const EngineHold& hold);
-    // Creator parameter tag takes (first, second): at once under the hold, else posted.
-    void changeCreatorParameter(int tag, double first, double second, const EngineHold& hold);
     void writeExportFormat(int row, float value);
     void enterCellText(int tag, const char* text, const EngineHold& hold);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);

@@ -235,6 +235,8 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             const int key = parseNoteText(text, editor.octaveLabellingStart, hexNumbers);
             bool known = key >= 0;
             int mapSize = 0;
+            bool movesStart = tag == kMapStartKey;
+            bool startTaken = false;
             {
                 std::lock_guard<Scale> lock(*scale);
                 mapSize = scale->definition.mapsize;
@@ -242,22 +244,20 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                     known = std::find(scale->mappedKeys.begin(), scale->mappedKeys.end(), key) != scale->mappedKeys.end();
                 // A new map start (a linked reference note moves it too) keeps
                 // to the colour of a creator's key layout.
-                if (known && (tag == kMapStartKey || scale->tonicLinked)) known = takesMapStart(*scale, key);
+                movesStart = movesStart || scale->tonicLinked;
+                startTaken = known && movesStart && takesMapStart(*scale, key);
             }
-            if (!known) {
+            if (!known || (tag == kMapStartKey && !startTaken)) {
                 // Refused: the field shows the unchanged value again.
                 showTag(tag, 0.0f);
                 return true;
             }
             if (tag == kRefKey)
                 applyNowOrPost(plug, hold, std::make_unique<RefKeyEDLEntry>(scaleIndex, key, true));
-            bool linked = true;
-            {
-                std::lock_guard<Scale> lock(*scale);
-                linked = scale->tonicLinked;
-            }
-            if (tag == kMapStartKey || linked)
+            if (startTaken)
                 applyNowOrPost(plug, hold, std::make_unique<MapEDLEntry>(scaleIndex, mapSize, key, true, false));
+            else if (movesStart)
+                showTag(kMapStartKey, 0.0f);  // the map start refused alone
             return true;
         }
         case kRefFreq: {

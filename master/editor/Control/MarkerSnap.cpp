@@ -19,18 +19,36 @@ std::optional<Ratio> nearer(double r, const std::optional<Ratio>& lower, const s
     return r > middle ? upper : lower;
 }
 
+// The harmonics in display order (ascending). Harmonics of steps that move
+// with the drag are no candidates below r; the first other one above r ends
+// the walk. The upper candidate is the first entry from there on that is not
+// the dragged step's own, and the midpoint is measured from the last entry
+// passed that belongs to another step. Nothing below r: no change.
 std::optional<Ratio> nearestHarmonic(double r, const MarkerSnapContext& c)
 {
-    if (!c.harmonics) return std::nullopt;
-    std::optional<Ratio> lower, upper;
-    for (const HarmonicRecord& h : *c.harmonics) {
-        if (h.step == c.editedStep || (c.moves && c.moves(h.step)) || !(h.den > 0)) continue;
-        const Ratio candidate{h.num, h.den};
-        const double v = candidate.value();
-        if (v <= r && (!lower || v > lower->value())) lower = candidate;
-        if (v > r && (!upper || v < upper->value())) upper = candidate;
+    if (!c.harmonics || c.harmonics->empty()) return std::nullopt;
+    const std::vector<HarmonicRecord>& shown = *c.harmonics;
+    auto ratioOf = [](const HarmonicRecord& h) { return Ratio{h.num, h.den}; };
+    std::optional<Ratio> lower;
+    Ratio reference = ratioOf(shown.front());
+    size_t stop = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const HarmonicRecord& h = shown[i];
+        if (!(h.den > 0)) continue;
+        if (!(c.moves && c.moves(h.step))) {
+            if (ratioOf(h).value() > r) {
+                stop = i;
+                break;
+            }
+            lower = ratioOf(h);
+        }
+        if (h.step != c.editedStep) reference = ratioOf(h);
     }
-    return nearer(r, lower, upper);
+    std::optional<Ratio> upper;
+    for (size_t i = stop; i < shown.size() && !upper; ++i)
+        if (shown[i].step != c.editedStep && shown[i].den > 0) upper = ratioOf(shown[i]);
+    const bool upperNearer = upper && reference.value() > 0 && std::sqrt(reference.value() * upper->value()) < r;
+    return upperNearer ? upper : lower;
 }
 
 std::optional<Ratio> nearestGridLine(double r, const MarkerSnapContext& c)

@@ -6,6 +6,8 @@
 #include "master/creators/ScaleCreator.h"
 #include "master/creators/ScaleCreators.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/EngineHold.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
@@ -211,17 +213,22 @@ void CreatorsArea::buildOptionMenu(int c, int p)
 
 void CreatorsArea::stepOption(int c, int p, int value)
 {
+    ControlArea* control = controlAreaOf(editor);
+    if (!control) return;
+    // A wheel notch is a gesture: heard at once on the gesture's scale,
+    // undone in one step when it ends.
+    EngineHold hold = control->gestures().hold();
     OptionList list;
     creators().fillParameterMenu(c, p, &list);
     int current = 0;
     {
-        ScaleHandle& active = plug().activeScale();
-        std::lock_guard<Scale> lock(*active);
-        current = active->creatorParameterCell(creators().parameterGroupRow(c, p), creators().parameterGroupIndex(c, p))
+        ScaleHandle& scale = plug().scaleAt(control->gestures().gestureScale());
+        std::lock_guard<Scale> lock(*scale);
+        current = scale->creatorParameterCell(creators().parameterGroupRow(c, p), creators().parameterGroupIndex(c, p))
                       .intValue;
     }
     if (const auto next = steppedCreatorOption(list.options, current, value))
-        postParameter(kCreatorValueTags + 1000 * c + p, *next, 0.0);
+        control->changeCreatorParameter(kCreatorValueTags + 1000 * c + p, *next, 0.0, hold);
 }
 
 void CreatorsArea::pickOption(int item)

@@ -136,9 +136,10 @@ void PrimeTablesArea::refreshTables()
         PrimeTable* table;
         bool setup;
     } tables[] = {{setupPrimeTable, true}, {macroPrimeTable, false}};
+    const SnapSettingsPair both = readSnapSettings();
     for (const auto& [table, setup] : tables) {
         if (!table) continue;
-        const SnapSettings read = readSnapSettings(setup);
+        const SnapSettings& read = both.of(setup);
         if (!read.read) {
             // The engine is busy: the next frame shows the settings.
             settingsDirty = true;
@@ -168,31 +169,27 @@ int PrimeTablesArea::selectedMacroScale() { return editor.selectedMacroScale(); 
 
 int PrimeTablesArea::selectedMacroInList() { return editor.selectedMacro < 0 ? -1 : editor.selectedMacro % kNumMacros; }
 
-PrimeTablesArea::SnapSettings PrimeTablesArea::readSnapSettings(bool setup)
+PrimeTablesArea::SnapSettingsPair PrimeTablesArea::readSnapSettings()
 {
-    // Read only while no drain runs (each wait at most 10 ms): a busy
-    // engine leaves the settings unread.
-    // Records this editor posted just before (a cell edit before a copy)
-    // come first, when the engine takes them within the hold's own bound.
+    // Read while no drain runs: a busy engine (the hold's bound passed)
+    // leaves the settings unread. Records still queued are not in them yet.
     Plug& effect = plug();
-    if (!effect.isHeld()) effect.waitForIdle(EngineHold::kDrainWait);
     EngineHold hold(effect, holdSignal);
-    SnapSettings read;
+    SnapSettingsPair read;
     if (!hold.obtained()) return read;
-    if (setup) {
-        read = {effect.primeLimit, effect.maxError, effect.maxTenneyHeight, effect.compoundLimit, effect.primeSettings,
-                true};
-    } else if (const int macro = selectedMacroInList(); macro >= 0) {
+    read.setup = {effect.primeLimit,    effect.maxError,     effect.maxTenneyHeight,
+                  effect.compoundLimit, effect.primeSettings, true, true};
+    if (const int macro = selectedMacroInList(); macro >= 0) {
         const int scale = selectedMacroScale();
         Macros* list = &effect.macros;
         if (scale >= 0 && scale < effect.scaleCount()) list = &effect.scaleAt(scale)->macros;
         // macroAt takes the list's mutex; the hold keeps the macro unchanged.
         if (const Macro* found = macro < list->count() ? list->macroAt(macro) : nullptr) {
             const Macro& m = *found;
-            read = {m.primeLimit, m.convertError, m.tenneyHeight, m.compoundLimit, m.primeSettings, true};
+            read.macro = {m.primeLimit, m.convertError, m.tenneyHeight, m.compoundLimit, m.primeSettings, true};
         }
     }
-    read.read = true;
+    read.macro.read = true;
     return read;
 }
 
@@ -252,7 +249,7 @@ void PrimeTablesArea::editCell(int tag, uint64_t tableTag, PrimeColumn column, f
     const int macro = setup ? -1 : editor.selectedMacro;
     if (!setup && macro < 0) return;
     // The engine's settings, or while it is busy those the table shows.
-    const SnapSettings read = readSnapSettings(setup);
+    const SnapSettings read = readSnapSettings().of(setup);
     const PrimeTable* shown = setup ? setupPrimeTable : macroPrimeTable;
     const PrimeSettings table = read.read ? read.table : shown ? shown->shownSettings() : PrimeSettings();
     const int plain = column == PrimeColumn::enable ? (value != 0.0f ? 1 : 0) : exponentOfCellValue(value);
@@ -283,8 +280,7 @@ void PrimeTablesArea::copySetupIntoMacro()
 {
     const int scale = selectedMacroScale();
     const int macro = selectedMacroInList();
-    const SnapSettings setup = readSnapSettings(true);
-    const SnapSettings own = readSnapSettings(false);
+    const auto [setup, own] = readSnapSettings();
     // A busy engine left one of them unread: nothing is copied.
     if (!own.found || !setup.found) return;
     auto group = std::make_unique<EDLGroupEntry>();
@@ -317,8 +313,7 @@ void PrimeTablesArea::copySetupIntoMacro()
 
 void PrimeTablesArea::copyMacroIntoSetup()
 {
-    const SnapSettings setup = readSnapSettings(true);
-    const SnapSettings own = readSnapSettings(false);
+    const auto [setup, own] = readSnapSettings();
     // A busy engine left one of them unread: nothing is copied.
     if (!own.found || !setup.found) return;
     // Through the Setup's own controls: the preferences store and show them.

@@ -69,8 +69,7 @@ private:
     Plug& plug();
     int selectedMacroScale();
     int selectedMacroInList();
-    // The snap settings of the Setup or of the selected macro, read while
-    // the engine applies nothing.
+    // The snap settings of the Setup or of the selected macro.
     struct SnapSettings {
         int primeLimit = 0;
         Ratio maxError;
@@ -80,7 +79,14 @@ private:
         bool found = false;  // the macro exists (always for the Setup)
         bool read = false;   // false: the engine was busy, nothing was read
     };
-    SnapSettings readSnapSettings(bool setup);
+    struct SnapSettingsPair {
+        SnapSettings setup;
+        SnapSettings macro;
+        const SnapSettings& of(bool wantSetup) const { return wantSetup ? setup : macro; }
+    };
+    // Both read under one engine hold, so the UI thread waits at most the
+    // hold's own bound.
+    SnapSettingsPair readSnapSettings();
     void editCell(int tag, uint64_t tableTag, PrimeColumn column, float value);
     void copySetupIntoMacro();
     // The macro's snap values go to the Setup's preference controls, its

@@ -130,6 +130,7 @@ public:
     // (disabled when none is);
     // its choices come back through tableMacroChosen.
     void addEditedStepsMacroMenu(COptionMenu& target);
+    // The edited steps become the selection, and the macro is made of it.
     void tableMacroChosen(int tag, int index);
     // A macro command from another view: made of the selected rows' steps.
     void selectionMacroChosen(int tag, int index) { macroChosen(tag, index); }
@@ -179,7 +180,10 @@ private:
     void insertChosen(int tag, int index);
     void approximationChosen(const std::string& title);
     // The macro made from the selected rows' steps, or every edited step.
-    void macroChosen(int tag, int index, bool allEdited = false);
+    // A macro made of, or added to from, the selected rows' steps.
+    void macroChosen(int tag, int index);
+    // The selection becomes the rows of every step not at its reference.
+    void selectEditedSteps();
     void addMacroMenu(COptionMenu& target, bool plain, int scope, bool combined);
     void postWithNotice(EDLEntryPtr entry);
 

@@ -109,7 +109,28 @@ void TuningTable::addEditedStepsMacroMenu(COptionMenu& target)
         for (int32_t at = first; at < target.getNbEntries(); ++at) target.setEntryDisabled(at, true);
 }
 
-void TuningTable::tableMacroChosen(int tag, int index) { macroChosen(tag, index, true); }
+void TuningTable::tableMacroChosen(int tag, int index)
+{
+    selectEditedSteps();
+    macroChosen(tag, index);
+}
+
+void TuningTable::selectEditedSteps()
+{
+    // Cleared without a notice: the rows selected next give it.
+    selectOnly(-1);
+    ScaleHandle& scale = host.activeScale();
+    for (int s = 0;; ++s) {
+        bool edited = false;
+        {
+            // The step count is read anew each step: the engine may change it.
+            std::lock_guard<Scale> lock(*scale);
+            if (s >= scale->definition.octsize) break;
+            edited = !scale->isStepAtReference(s);
+        }
+        if (edited) selectStepRows(s + 1, true);
+    }
+}
 
 std::vector<int> TuningTable::selectedStepsBeyondTonic() const
 {
@@ -276,7 +297,7 @@ void TuningTable::approximationChosen(const std::string& title)
     postWithNotice(std::make_unique<RatioEDLEntry>(host.activeScaleIndex(), r.num, r.den, true, n - 1));
 }
 
-void TuningTable::macroChosen(int tag, int index, bool allEdited)
+void TuningTable::macroChosen(int tag, int index)
 {
     if (!isAttached()) return;
     MacroTarget target;
@@ -292,14 +313,7 @@ void TuningTable::macroChosen(int tag, int index, bool allEdited)
     std::vector<const Macro*> list;
     {
         std::lock_guard<Scale> lock(*scale);
-        std::vector<int> chosen;
-        if (allEdited) {
-            for (int i = 0; i < scale->definition.octsize; ++i)
-                if (!scale->isStepAtReference(i)) chosen.push_back(i + 1);
-        } else {
-            chosen = selectedSteps();
-        }
-        steps = macroSteps(*scale, chosen);
+        steps = macroSteps(*scale, selectedSteps());
         if (!global) list = macroList(scale->macros);
     }
     if (global) list = macroList(host.globalMacros());

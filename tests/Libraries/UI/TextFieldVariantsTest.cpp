@@ -65,6 +65,22 @@ TEST_F(VariantTest, SnappedFieldReportsFreeDragsUnderTheFreeTag)
     }
 }
 
+TEST_F(VariantTest, FreeDragMovesFromItsStartByTheWholeDistance)
+{
+    // Pixel by pixel: the rounding of each small move must not add up.
+    auto* field = add(new nSnappedTTText(CRect(20, 890, 220, 910), &listener, kTag, &editor, montserrat(), 1, 0.1, 1,
+                                         kCenterText, 14, 0xff8bafc6, false, 0xff2e6288, 4, true));
+    field->setMax(4);
+    field->setFreeDrag(kFreeTag, 2);
+    field->setValue(1);
+    press({100, 900}, kLButton);
+    for (int moved = 1; moved <= 400; ++moved) move({100, 900.0 - moved}, kLButton);
+    release({100, 500}, kLButton);
+    ASSERT_FALSE(listener.reports.empty());
+    EXPECT_EQ(listener.reports.back().value, 2.0f);
+    EXPECT_EQ(field->getUnsnappedValue(), 2.0f);
+}
+
 TEST_F(VariantTest, ANameTooWideIsShortenedForDrawingOnly)
 {
     editor.texts[kTag] = "A name that is far too long";

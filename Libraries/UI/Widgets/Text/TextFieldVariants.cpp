@@ -162,6 +162,12 @@ void nSnappedTTText::reportFree()
     tag = ownTag;
 }
 
+CMouseEventResult nSnappedTTText::onMouseDown(CPoint& where, int32_t buttons)
+{
+    freeDragStart.reset();
+    return CTTText::onMouseDown(where, buttons);
+}
+
 CMouseEventResult nSnappedTTText::onMouseMoved(CPoint& where, int32_t buttons)
 {
     if (disabled) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -173,11 +179,25 @@ CMouseEventResult nSnappedTTText::onMouseMoved(CPoint& where, int32_t buttons)
     if (d == 0) return kMouseEventHandled;
 
     if (isFree(buttons)) {
-        unsnappedValue = std::clamp(float(unsnappedValue - d * coarseStep), vmin, vmax);
+        // From the unsnapped value the free drag started at, by the whole
+        // distance: no rounding adds up over the moves.
+        if (!freeDragStart) {
+            freeDragStart = unsnappedValue;
+            freeDragDistance = 0;
+        }
+        freeDragDistance += double(d) * coarseStep;
+        const double wanted = *freeDragStart - freeDragDistance;
+        unsnappedValue = std::clamp(float(wanted), vmin, vmax);
+        if (double(unsnappedValue) != double(float(wanted))) {
+            // Held at a bound, the drag goes on from there.
+            freeDragStart = unsnappedValue;
+            freeDragDistance = 0;
+        }
         value = unsnappedValue;
         reportFree();
         return kMouseEventHandled;
     }
+    freeDragStart.reset();
     const bool fine = (buttons & fineModifier) || (buttons & kRButton);
     const float before = value;
     if (snapStep == 0) {

@@ -17,6 +17,7 @@
 #include "Libraries/UI/Widgets/Base/HandedText.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ class nSnappedTTText : public CTTText {
 public:
     using CTTText::CTTText;
 
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     using CTTText::onWheel;
@@ -103,6 +105,10 @@ private:
     void reportFree();
 
     float unsnappedValue = -1;
+    // A free drag: the unsnapped value at its start and the distance moved
+    // since (none while the drag is snapped).
+    std::optional<double> freeDragStart;
+    double freeDragDistance = 0;
     int32_t freeTag = 0;
     int snapMode = 2;
 };

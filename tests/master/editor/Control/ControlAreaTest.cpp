@@ -274,13 +274,21 @@ TEST_F(ControlAreaTest, OneOptionStepIsOneChangeAndOneUndoStep)
             const int before = cell();
             const auto at = std::find(options.items.begin(), options.items.end(), before);
             if (at == options.items.end() || at + 1 == options.items.end()) continue;
-            plug->clearHistories();
-            CTagUpdate press(CRect(), &editor(), 2000000 + 1000 * c + p);
-            press.setValue(-1.0f);
-            editor().valueChanged(&press);
-            EXPECT_EQ(cell(), *(at + 1)) << c << "/" << p << ": one option on";
-            plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
-            EXPECT_EQ(cell(), before) << c << "/" << p << ": one undo step takes it back";
+            // Alone (a press), and as a wheel notch: within the gesture of
+            // the menu's value tag, which makes the undo step at its end.
+            for (const bool wheel : {false, true}) {
+                SCOPED_TRACE(wheel ? "wheel" : "press");
+                plug->clearHistories();
+                const int valueTag = 100000 + 1000 * c + p;
+                if (wheel) editor().beginEdit(valueTag);
+                CTagUpdate press(CRect(), &editor(), 2000000 + 1000 * c + p);
+                press.setValue(-1.0f);
+                editor().valueChanged(&press);
+                if (wheel) editor().endEdit(valueTag);
+                EXPECT_EQ(cell(), *(at + 1)) << c << "/" << p << ": one option on";
+                plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+                EXPECT_EQ(cell(), before) << c << "/" << p << ": one undo step takes it back";
+            }
             ++checked;
         }
     }

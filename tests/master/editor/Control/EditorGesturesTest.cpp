@@ -346,9 +346,9 @@ TEST_F(EditorGestures, ATypedScaleNumberSelectsTheScaleOfThatNumber)
     EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), 1);
 }
 
-// A creator's white-key layout takes a typed map start (or a reference note
-// linked to it) of a white key only; a black one is refused and changes
-// nothing.
+// A creator's white-key layout takes a typed map start (or the one a linked
+// reference note moves) of a white key only; a black one is refused. The
+// reference note itself is taken either way.
 TEST_F(EditorGestures, AKeyOfTheOtherColourIsRefusedByAKeyColourLayout)
 {
     // The scale stands for one a creator made, with the layout of the case.
@@ -381,5 +381,8 @@ TEST_F(EditorGestures, AKeyOfTheOtherColourIsRefusedByAKeyColourLayout)
         layout(c.layout);
         const int after = type(c.tag, c.text);
         EXPECT_EQ(after != 60, c.taken) << c.layout << " " << c.text << ": " << after;
+        if (c.tag == kRefKey) {
+            EXPECT_EQ(active().refkey, 66) << "the reference note is taken";
+        }
     }
 }

@@ -16,11 +16,12 @@ std::optional<Ratio> snapped(double r, const MarkerSnapContext& c) { return snap
 
 }  // namespace
 
-TEST(MarkerSnap, HarmonicsOfStepsThatStayPut)
+TEST(MarkerSnap, HarmonicsWalkedInDisplayOrder)
 {
-    // Harmonics of step 0 (5/4, 3/2, 7/4) and of step 2 (11/8), which moves
-    // with the drag; step 1 is dragged.
-    const std::vector<HarmonicRecord> shown{{1, 0, 5, 4}, {2, 0, 3, 2}, {3, 0, 7, 4}, {4, 2, 11, 8}, {5, 1, 9, 8}};
+    // Step 1 is dragged (its own harmonics 9/8 and 4/3), step 2 moves with
+    // the drag (11/8), step 0 stays put.
+    const std::vector<HarmonicRecord> shown{{1, 1, 9, 8},  {2, 0, 5, 4}, {3, 1, 4, 3},
+                                            {4, 2, 11, 8}, {5, 0, 3, 2}, {6, 0, 7, 4}};
     MarkerSnapContext c;
     c.source = SnapSource::harmonics;
     c.editedStep = 1;
@@ -29,16 +30,20 @@ TEST(MarkerSnap, HarmonicsOfStepsThatStayPut)
     const struct {
         double r;
         std::optional<Ratio> to;
+        const char* why;
     } cases[] = {
-        {1.40, Ratio{3, 2}},  // nearer 3/2 than 5/4 (11/8 moves along)
-        {1.30, Ratio{5, 4}},  {1.52, Ratio{3, 2}}, {1.9, Ratio{7, 4}},  // above all: the highest below
-        {1.1, Ratio{5, 4}},   // below all: the lowest above (9/8 is the dragged step's own)
+        {1.10, std::nullopt, "nothing below: the step stays"},
+        {1.13, Ratio{9, 8}, "the dragged step's own harmonic is a lower candidate"},
+        {1.42, Ratio{4, 3}, "the midpoint is measured from 11/8, not from 4/3"},
+        {1.45, Ratio{3, 2}, "past the midpoint of 11/8 and 3/2"},
+        {1.90, Ratio{7, 4}, "above all: the highest below"},
     };
     for (const auto& k : cases) {
         const auto got = snapped(k.r, c);
-        ASSERT_TRUE(got) << k.r;
-        EXPECT_EQ(got->num, k.to->num) << k.r;
-        EXPECT_EQ(got->den, k.to->den) << k.r;
+        ASSERT_EQ(got.has_value(), k.to.has_value()) << k.r << ": " << k.why;
+        if (!got) continue;
+        EXPECT_EQ(got->num, k.to->num) << k.r << ": " << k.why;
+        EXPECT_EQ(got->den, k.to->den) << k.r << ": " << k.why;
     }
     const std::vector<HarmonicRecord> none;
     c.harmonics = &none;

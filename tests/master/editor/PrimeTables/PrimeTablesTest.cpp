@@ -103,6 +103,8 @@ TEST_F(PrimeTablesFixture, CopyFromSetupGivesTheMacroTheSetupSnapSettingsInOneUn
 
     area->setupTable.currentRow = 2;
     area->controlChanged(kSetupPrimeTableMaxExp, exponentCellValue(5));
+    // The copy reads what the engine holds: the cell edit is in first.
+    waitForWorker(*plug);
     area->controlChanged(kMacroSnapMenu, 1.0f);
     waitForWorker(*plug);
     EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[2].maxExponent, 5);

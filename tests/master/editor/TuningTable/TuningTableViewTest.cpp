@@ -491,6 +491,15 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     ASSERT_TRUE(create);
     EXPECT_EQ(menu->getSubMenu(macro)->getEntry(0)->title, "Create new bend macro for all edited steps and reset");
     ASSERT_TRUE(menu->choose(create, 0));
+    std::vector<int> edited;
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        for (int i = 0; i < scale->definition.octsize; ++i)
+            if (!scale->isStepAtReference(i)) edited.push_back(i + 1);
+    }
+    ASSERT_FALSE(edited.empty());
+    EXPECT_EQ(table->selectedSteps(), edited) << "the macro is made of the edited steps, selected first";
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_EQ(posted[0]->kind, kEDLGroup);
     EXPECT_FALSE(static_cast<const EDLGroupEntry*>(posted[0].get())->children.empty());
@@ -498,6 +507,7 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     // Another view's command (dropped rows) makes a macro of the selected
     // steps only, and of nothing without a selection.
     posted.clear();
+    table->selectOnly(-1);
     EXPECT_TRUE(area->controlChanged(kCreateBendTag, 0));
     EXPECT_TRUE(posted.empty());
     selectSteps({3});
