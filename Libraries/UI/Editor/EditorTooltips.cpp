@@ -2,7 +2,7 @@
 
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
-#include "Libraries/UI/Widgets/Faders/nFader.h"
+#include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
@@ -77,7 +77,8 @@ void EditorTooltips::tickSliderReadout(CFrame& frame, AudioEffect* effect)
     if (!sliderTooltip) return;
     CPoint where;
     if (!frame.getCurrentMouseLocation(where)) return;
-    auto* dragged = dynamic_cast<nFader*>(viewUnderPointer(frame, where));
+    // The read-out belongs to the striped faders only.
+    auto* dragged = dynamic_cast<LineFader*>(viewUnderPointer(frame, where));
     const auto leftDrag = [](const nFader* f) {
         return f && (f->getDragMode() & nFader::kDragBit) && !(f->getDragMode() & nFader::kRightBit);
     };

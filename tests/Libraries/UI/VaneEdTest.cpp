@@ -135,6 +135,8 @@ TEST_F(EditorTest, TooltipShowsAfterTheRestAndHidesOnAGesture)
     ed.endEdit(kSix);
 }
 
+// Only a horizontal LineFader shows it: neither an upright one nor a plain
+// fader does.
 TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftButton)
 {
     open("<root><SliderTooltip x=0 y=0 width=10 height=10/></root>");
@@ -145,16 +147,19 @@ TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftBut
     ed.sliderTooltips = true;
     auto* across = new LineFader(CRect(100, 200, 220, 212), nullptr, kLevel, nullptr, false, false, true);
     auto* upright = new LineFader(CRect(300, 100, 312, 220), nullptr, kSix, nullptr, false, true, true);
+    auto* plain = new nFaderH(CRect(100, 300, 220, 312), nullptr, kSix, nullptr);
     ed.getFrame()->addView(across);
     ed.getFrame()->addView(upright);
+    ed.getFrame()->addView(plain);
     struct Case {
-        LineFader* fader;
+        nFader* fader;
         CPoint at;
         int32_t buttons;
         bool shown;
     } cases[] = {{across, {150, 205}, kLButton, true},
                  {across, {150, 205}, kRButton, false},
-                 {upright, {305, 150}, kLButton, false}};
+                 {upright, {305, 150}, kLButton, false},
+                 {plain, {150, 305}, kLButton, false}};
     for (Case& c : cases) {
         ed.backend()->pointer = c.at;
         c.fader->onMouseDown(c.at, c.buttons);

@@ -20,6 +20,7 @@
 #include "client/engine/ClientHost.h"
 #include "client/engine/TestMaster.h"
 #include "tests/Platform/os/HeldDialog.h"
+#include "tests/support/FakeDocumentOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -649,4 +650,32 @@ TEST_F(EditorFixture, TheBundleCarriesTheManualThatReadManualOpens)
     EXPECT_NE(html.find("<h2>Using it</h2>"), std::string::npos);
     EXPECT_NE(html.find("<img src=\"client-editor.png\""), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents/Resources/client-editor.png"));
+}
+
+// Chosen from the editor's own preset menu, "Read manual..." opens the
+// manual beside the host and loads no preset.
+TEST_F(EditorFixture, ReadManualChosenFromThePresetMenuOpensTheManual)
+{
+    for (const int method : {kMethodMidiPB, kMethodMtsSysex}) {
+        set(kRetuningMethod, method);
+        open();
+        editor().doIdleStuff();  // the tick fills the preset menu
+        const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
+        auto* menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
+        ASSERT_NE(menu, nullptr);
+        int manual = -1;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == "Read manual...") manual = i;
+        ASSERT_GE(manual, 0);
+        CPoint press(menu->getViewSize().left + 2, menu->getViewSize().top + 2);
+        menu->onMouseDown(press, kLButton);
+        ASSERT_TRUE(menu->isOpen());
+        {
+            FakeDocumentOpener opener;
+            ASSERT_TRUE(menu->choose(manual));
+            EXPECT_EQ(opener.openedPath(), manualPath("Orvix MIDI Client")) << method;
+        }
+        EXPECT_TRUE(Alerts::getInstance().takeAll().empty()) << method;
+        editor().close();
+    }
 }

@@ -105,6 +105,7 @@ CMouseEventResult nTable::openMenu(COptionMenu* menu, const CPoint& where)
     menuOpen.set();
     shownMenu = menu;
     const CMouseEventResult result = popupMenu(menu, where);
+    std::lock_guard<PlugBaseMutex> guard(*this);
     noteMenuClosed();
     return result;
 }
@@ -122,6 +123,7 @@ bool nTable::handleRowPress(nTableRow* row, const CPoint& where, int32_t buttons
     const int n = row->getRowNumber();
     if (rowMenu && ((buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple)))) {
         contextRow = n;
+        selectionBeforeMenu = {selection, selectionOrder, currentRow};
         if (!bit(n)) selectOnly(n);
         prepareRowMenu();
         if (rowMenu->getNbEntries() > 0) {
@@ -163,7 +165,10 @@ bool nTable::handleRowPress(nTableRow* row, const CPoint& where, int32_t buttons
 
 CMouseEventResult nTable::onMouseDown(CPoint& where, int32_t buttons)
 {
-    noteMenuClosed();
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        noteMenuClosed();
+    }
     lastMousePoint = where;
     if (refreshing.isSet()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     MouseHandlerScope scope(inMouseHandler);
@@ -209,7 +214,10 @@ CMouseEventResult nTable::pressCells(CPoint& where, int32_t buttons)
 
 CMouseEventResult nTable::onMouseUp(CPoint& where, int32_t buttons)
 {
-    noteMenuClosed();
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        noteMenuClosed();
+    }
     if (refreshing.isSet()) return kMouseEventNotHandled;
     MouseHandlerScope scope(inMouseHandler);
     {

@@ -266,6 +266,27 @@ TEST_F(ScaleListView, ClickingARowMakesItsScaleActive)
     EXPECT_EQ(list->getCurrentRow(), 3);
 }
 
+// A row menu dismissed (Escape, a click elsewhere) leaves the right-clicked
+// row as it was: the active scale's row keeps the selection's green.
+TEST_F(ScaleListView, ARowMenuDismissedLeavesTheSelectionWithTheActiveRow)
+{
+    const auto shownSelected = [&](int row) { return list->getRowViews().at(size_t(row))->isSelected(); };
+    CPoint where = onRow(2, true);
+    ASSERT_EQ(list->getCurrentRow(), 0);
+    list->selectOnly(0);  // as a click on the active row leaves it
+    list->onMouseDown(where, kRButton);
+    ASSERT_TRUE(list->getRowMenu()->isOpen());
+    EXPECT_TRUE(shownSelected(2)) << "the menu's row while it is open";
+    list->getRowMenu()->dismiss();
+    CRecordingContext drawn;
+    list->drawRect(&drawn, list->getViewSize());
+    EXPECT_FALSE(list->isRowSelected(2));
+    EXPECT_FALSE(shownSelected(2));
+    EXPECT_TRUE(list->isRowSelected(0));
+    EXPECT_TRUE(shownSelected(0));
+    EXPECT_EQ(list->getCurrentRow(), 0);
+}
+
 TEST_F(ScaleListView, ViewStateKeepsTheScrollAndIgnoresAnotherObject)
 {
     // The list's view state sits in the state's "uiState", apart from the
