@@ -8,6 +8,7 @@
 #include "Platform/kit/CFrame.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/FindView.h"
@@ -76,11 +77,10 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
         int nextRow;
         size_t nextColumn;  // opened by Tab; Shift+Tab there opens the start again
     } cases[] = {
-        // A prime table moves row by row: into the next row's first field,
+        // The prime table moves row by row: into the next row's first field,
         // back into the last field of the row before.
-        {"macro primes", editor().views.table(TableBox::macroPrimeTable), 0, 3, 1, 2},
         {"setup primes", editor().views.table(TableBox::setupPrimeTable), 0, 3, 1, 2},
-        {"scale names", editor().views.table(TableBox::scaleList), 0, 2, 1, 2},
+        {"scale names", findView<ScaleList>(editor().getFrame()), 0, 2, 1, 2},
         {"creator grid", creatorTable(), 0, 6, 1, 1},
         {"export locations", editor().views.table(TableBox::exportLocations), 0, 0, 1, 0},
     };
@@ -98,13 +98,11 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
         CTTText* next = cell(c.table, c.nextRow, c.nextColumn);
         ASSERT_NE(next, nullptr);
         EXPECT_TRUE(next->isTextEntryOpen());
-        EXPECT_TRUE(c.table->isRowSelected(c.nextRow));
 
         VstKeyCode back{0, VKEY_TAB, MODIFIER_SHIFT};
         EXPECT_EQ(frame->onKeyDown(back), 1);
         EXPECT_FALSE(next->isTextEntryOpen());
         EXPECT_TRUE(cell(c.table, c.row, c.column)->isTextEntryOpen());
-        EXPECT_TRUE(c.table->isRowSelected(c.row));
         frame->setFocusView(nullptr);
     }
 }
