@@ -44,15 +44,17 @@ FileRead readWholeFile(FILE* file, std::vector<char>& bytes)
 }
 
 // A state as a whole file: written completely or not at all, so a failed
-// save never leaves a cut-off preset behind; a failure is said in an alert.
-void writeStateFile(const std::string& path, const std::vector<char>& chunk)
+// save never leaves a cut-off preset behind; a failure is said in an alert
+// and answered false.
+bool writeStateFile(const std::string& path, const std::vector<char>& chunk)
 {
     if (chunk.empty()) {
         Alerts::post(kFileAccessErrorTitle, ("The state could not be made, so \"" + path + "\" was not written").c_str());
-        return;
+        return false;
     }
-    if (!replaceFileWhole(path, std::string_view(chunk.data(), chunk.size())))
-        Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str());
+    if (replaceFileWhole(path, std::string_view(chunk.data(), chunk.size()))) return true;
+    Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str());
+    return false;
 }
 
 // Sets a flag for its lifetime: a load marks the effect's state as being
@@ -280,9 +282,10 @@ void EditorPresets::loadWithDialog(const std::string& extension, bool isPreset)
     const std::string initial = editor.presetFolder();
     fileSelectorWithExtension(editor.frame, 0, "Select preset file", initial.c_str(), extension.c_str(), 0,
                               [this, extension, isPreset](const std::string& path) {
+                                  // Only a file that was loaded moves the remembered folder.
+                                  if (!applyFile(path, {}, isPreset, true)) return;
                                   presetFolderText() = directoryOfPath(path);
-                                  if (applyFile(path, {}, isPreset, true))
-                                      setProgramNameFromPath(editor.effect, path, extension);
+                                  setProgramNameFromPath(editor.effect, path, extension);
                               });
 }
 
@@ -293,10 +296,18 @@ void EditorPresets::saveWithDialog(const std::string& extension, bool isPreset)
     const std::string proposed = editor.presetFolder() + name + "." + extension;
     fileSelectorWithExtension(editor.frame, 1, "Choose destination filename", proposed.c_str(), extension.c_str(), 0,
                               [this, extension, isPreset](const std::string& path) {
+                                  // The file carries the name it is saved under; a save that
+                                  // fails gives the program its old name back and leaves the
+                                  // remembered folder alone.
+                                  char oldName[PlugProgram::kNameSize] = {};
+                                  if (editor.effect) editor.effect->getProgramName(oldName);
+                                  setProgramNameFromPath(editor.effect, path, extension);
+                                  if (!writeStateFile(path, currentChunk(isPreset))) {
+                                      if (editor.effect) editor.effect->setProgramName(oldName);
+                                      return;
+                                  }
                                   presetFolderText() = directoryOfPath(path);
                                   currentFolder = folderOf(selectedMenu);
-                                  setProgramNameFromPath(editor.effect, path, extension);
-                                  writeStateFile(path, currentChunk(isPreset));
                                   menuDirty = true;
                               });
 }
@@ -340,17 +351,20 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
             if (alertOnFailure) Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false).c_str());
             return false;
         case FileRead::kTooLarge:
-            Alerts::post(kFileAccessErrorTitle, ("\"" + path + "\" is too large to be a preset of " +
-                                                 editor.productName() + " (more than " +
-                                                 std::to_string(kMaxStateTextBytes >> 20) + " MB)")
-                                                    .c_str());
+            if (alertOnFailure)
+                Alerts::post(kFileAccessErrorTitle,
+                             ("\"" + path + "\" is too large to be a preset of " + editor.productName() +
+                              " (more than " + std::to_string(kMaxStateTextBytes >> 20) + " MB)")
+                                 .c_str());
             return false;
     }
     PresetUndoRecord record;
     record.chunk = currentChunk(false);
     if (bytes.empty() || plug->setChunk(bytes.data(), int32_t(bytes.size()), false) == 0) {
         // A file that is not a state of this product changes nothing.
-        Alerts::post(kFileAccessErrorTitle, ("\"" + path + "\" is not a preset of " + editor.productName()).c_str());
+        if (alertOnFailure)
+            Alerts::post(kFileAccessErrorTitle,
+                         ("\"" + path + "\" is not a preset of " + editor.productName()).c_str());
         return false;
     }
     plug->noteEdited();

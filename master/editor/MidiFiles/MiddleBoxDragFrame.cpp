@@ -1,12 +1,11 @@
 // The MIDI file drop frame.
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 
+#include "Libraries/UI/Statics/FileNames.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDragContainer.h"
-
-#include <strings.h>
 
 namespace rareri {
 
@@ -29,13 +28,7 @@ std::vector<std::string> filePaths(CDragContainer* drag)
 
 }  // namespace
 
-bool isMidiFilePath(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-           strcasecmp(path.c_str() + dot + 1, "mid") == 0;
-}
+bool isMidiFilePath(const std::string& path) { return hasFileExtension(path.c_str(), "mid"); }
 
 MiddleBoxDragFrame::MiddleBoxDragFrame(const CRect& rect, CFrame* frame, long tag, uint32_t strokeColour,
                                        uint32_t fillColour, int flags, int radius, CControlListener* listener,

@@ -140,9 +140,11 @@ bool PrimeTable::advanceNextFocusView(CView* focusView, bool reverse)
     int from = -1;
     for (nTableRow* row : rowViews)
         if (row && row->hasCell(focusView)) from = row->getRowNumber();
+    // A focus view outside the table is not this table's Tab.
+    if (from < 0) return false;
     const int target = from + (reverse ? -1 : 1);
     // At either end the focus stays where it is.
-    if (from < 0 || target < 0 || target >= rowCount) return true;
+    if (target < 0 || target >= rowCount) return true;
     // The lazy table scrolls the row in and waits, bounded, for its view.
     if (!nLazyTable::advanceNextFocusView(focusView, reverse)) return false;
     selectOnly(target);

@@ -4,6 +4,7 @@
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
+#include "Libraries/UI/Statics/FileNames.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
@@ -15,7 +16,6 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
-#include <strings.h>
 
 namespace rareri {
 
@@ -78,8 +78,7 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
             std::string& start = kbmFolder();
             if (start.empty() && presets) start = presets->getFolder();
             openFileDialog(frame, "Select file to import", start.c_str(), "kbm", [this](const std::string& path) {
-                const size_t dot = path.rfind('.');
-                if (dot == std::string::npos || strcasecmp(path.c_str() + dot + 1, "kbm") != 0) return;
+                if (!hasFileExtension(path.c_str(), "kbm")) return;
                 kbmFolder() = directoryOfPath(path);
                 loadKbmForSelection(path);
             });

@@ -159,9 +159,11 @@ TEST_F(PagesTest, PageScrollsWithTheWheelAndItsBracketsFollow)
     EXPECT_EQ(row(3)->getValue(), fade);
     EXPECT_LT(page->getScrollShift(), shift);
     // Over a table inside the page, also over its empty space, the table
-    // takes the wheel.
-    page->addView(new nTable(CRect(556, 0, 584, 60), editor->getFrame(), 7, nullptr, editor, 24, 2, nullptr, 10,
-                             false, 1, 0, 0, 0));
+    // takes the wheel, and the page's deep search answers the table.
+    auto* table = new nTable(CRect(556, 0, 584, 60), editor->getFrame(), 7, nullptr, editor, 24, 2, nullptr, 10, false,
+                             1, 0, 0, 0);
+    page->addView(table);
+    EXPECT_EQ(page->getViewAt(CPoint{570, 30}, true), table);
     shift = page->getScrollShift();
     EXPECT_TRUE(page->onWheel(CPoint{570, 30}, -1, 0));
     page->drawRect(&context, page->getViewSize());

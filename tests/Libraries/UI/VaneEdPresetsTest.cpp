@@ -225,10 +225,18 @@ TEST_F(PresetsTest, TheBoxShowsTheProgramNameAndARenameIsSavedWithTheState)
 TEST_F(PresetsTest, ASaveThatCannotBeWrittenSaysSoAndLeavesNoFile)
 {
     openAndTick();
+    char lead[] = "Lead";
+    effect.setProgramName(lead);
+    const std::string folderBefore = editor->presetFolder();
     const std::filesystem::path target = machine / "missing" / ("Mine." + kExtension);
     dialogs.answer = {target.string()};
     choose("Save Preset...");
     EXPECT_FALSE(std::filesystem::exists(target));
+    // The program keeps its name and the dialog its folder.
+    char name[64] = {};
+    effect.getProgramName(name);
+    EXPECT_STREQ(name, "Lead");
+    EXPECT_EQ(editor->presetFolder(), folderBefore);
     const auto alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].message.find(target.string()), std::string::npos) << alerts[0].message;
@@ -253,6 +261,24 @@ TEST_F(PresetsTest, AFileThatCannotBeReadOrIsNoStateChangesNothing)
     const auto alerts = Alerts::getInstance().takeAll();
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_NE(alerts[2].message.find("too large"), std::string::npos) << alerts[2].message;
+
+    // Refused through the dialog, the file leaves the dialog's folder alone;
+    // the default state is loaded silently, even when it is refused.
+    const std::filesystem::path elsewhere = folder / "elsewhere" / ("Huge." + kExtension);
+    write(elsewhere, "");
+    std::filesystem::resize_file(elsewhere, kMaxStateTextBytes + 1);
+    const std::string folderBefore = editor->presetFolder();
+    dialogs.answer = {elsewhere.string()};
+    choose("Load Preset...");
+    EXPECT_EQ(editor->presetFolder(), folderBefore);
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    for (const std::string bytes : {"not a state", ""}) {
+        write(effect.defaultStatePath, bytes);
+        if (bytes.empty()) std::filesystem::resize_file(effect.defaultStatePath, kMaxStateTextBytes + 1);
+        choose("Reset to Default");
+        EXPECT_TRUE(Alerts::getInstance().takeAll().empty()) << bytes;
+    }
+    EXPECT_EQ(chunk(), before);
 
     // A later state still brings its editor size.
     cJSON* state = cJSON_Parse(R"({"settings": {"freeWidth": 1488}})");

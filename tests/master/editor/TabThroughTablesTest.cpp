@@ -1,0 +1,121 @@
+// Tab and Shift+Tab through the cells of the master editor's tables, sent
+// through the frame's key handling as a keyboard sends them: the entry
+// moves to the neighbouring cell that takes typing, and back again.
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Platform/kit/CFrame.h"
+#include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/ScaleList/ScaleList.h"
+#include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/engine/RareriPreferences.h"
+#include "tests/master/editor/FindView.h"
+#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+struct TabThroughTables : ::testing::Test {
+    TabThroughTables()
+    {
+        saved = rareriPreferences().findValue("ExportLocations");
+        cJSON* list = cJSON_CreateArray();
+        for (const char* path : {"/music/a", "/music/b"}) {
+            cJSON* item = cJSON_CreateObject();
+            cJSON_AddStringToObject(item, "path", path);
+            cJSON_AddNumberToObject(item, "format", 0);
+            cJSON_AddItemToArray(list, item);
+        }
+        rareriPreferences().setJSON("ExportLocations", list);
+        // A second scale gives the scale list a second name.
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = plug->scaleCount();
+        post(*plug, std::move(insert));
+        EXPECT_TRUE(editor().open(&window));
+        editor().idle();
+    }
+    ~TabThroughTables() override
+    {
+        editor().close();
+        if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
+    }
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+    nTable* creatorTable()
+    {
+        for (nPage* page : editor().views.creatorPages)
+            if (auto* table = findView<ScaleCreatorTable>(page)) return table;
+        return nullptr;
+    }
+    static CTTText* cell(nTable* table, int row, size_t column)
+    {
+        for (nTableRow* view : table->getRowViews())
+            if (view && view->getRowNumber() == row) return dynamic_cast<CTTText*>(view->getCell(column));
+        return nullptr;
+    }
+
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    JsonPtr saved;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
+};
+
+TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
+{
+    struct Case {
+        const char* name;
+        nTable* table;
+        int row;
+        size_t column;  // the start cell, opened for typing
+        int nextRow;
+        size_t nextColumn;  // opened by Tab; Shift+Tab there opens the start again
+    } cases[] = {
+        // The prime table moves row by row: into the next row's first field,
+        // back into the last field of the row before.
+        {"setup primes", editor().views.table(TableBox::setupPrimeTable), 0, 3, 1, 2},
+        {"scale names", findView<ScaleList>(editor().getFrame()), 0, 2, 1, 2},
+        {"creator grid", creatorTable(), 0, 6, 1, 1},
+        {"export locations", editor().views.table(TableBox::exportLocations), 0, 0, 1, 0},
+    };
+    CFrame* frame = editor().getFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.table, nullptr);
+        c.table->rebuild(false, true);
+        CTTText* start = cell(c.table, c.row, c.column);
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->openTextEntry());
+        VstKeyCode tab{0, VKEY_TAB, 0};
+        EXPECT_EQ(frame->onKeyDown(tab), 1);
+        EXPECT_FALSE(start->isTextEntryOpen());
+        CTTText* next = cell(c.table, c.nextRow, c.nextColumn);
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(next->isTextEntryOpen());
+
+        VstKeyCode back{0, VKEY_TAB, MODIFIER_SHIFT};
+        EXPECT_EQ(frame->onKeyDown(back), 1);
+        EXPECT_FALSE(next->isTextEntryOpen());
+        EXPECT_TRUE(cell(c.table, c.row, c.column)->isTextEntryOpen());
+        frame->setFocusView(nullptr);
+    }
+}
+
+TEST_F(TabThroughTables, APrimeTableLeavesATabFromOutsideToOthers)
+{
+    nTable* macroPrimes = editor().views.table(TableBox::macroPrimeTable);
+    nTable* setupPrimes = editor().views.table(TableBox::setupPrimeTable);
+    ASSERT_TRUE(macroPrimes && setupPrimes);
+    setupPrimes->rebuild(false, true);
+    CTTText* outside = cell(setupPrimes, 0, 2);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_FALSE(macroPrimes->advanceNextFocusView(outside, false));
+}
+
+}  // namespace
