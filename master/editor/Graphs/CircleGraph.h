@@ -63,7 +63,6 @@ public:
     };
     const std::vector<RingMarker>& ringMarkers() const { return ring; }
     const std::vector<RingMarker>& referenceRingMarkers() const { return referenceRing; }
-    const std::vector<double>& harmonicArcs() const { return harmonicArc; }
 
 protected:
     void rebuild() override;

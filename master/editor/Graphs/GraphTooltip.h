@@ -57,7 +57,6 @@ public:
     const std::vector<TooltipField>& fields() const { return shown; }
     // The value cell standing in field i (1..3), null when that field is only text.
     CTuningTTText* valueCell(size_t field) const;
-    int shownHarmonicEntry() const { return harmonicEntry; }
     int shownStep() const { return step; }
 
     void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;

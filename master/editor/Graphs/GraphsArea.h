@@ -42,10 +42,6 @@ public:
     void readSettings(const cJSON* state) override;
     void writeSettings(cJSON* state) override;
 
-    LineGraph* lineGraph() const { return line; }
-    CircleGraph* circleGraph() const { return circle; }
-    // The first graph tooltip (the line graph's).
-    GraphTooltip* graphTooltip() const { return tooltips.empty() ? nullptr : tooltips.front(); }
     // The harmonics the graphs show, from the editor's settings.
     HarmonicSettings harmonicSettings() const;
     // The display menu's item 7 and above: the product manual.

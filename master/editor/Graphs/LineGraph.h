@@ -64,7 +64,6 @@ public:
     double scroll() const { return scrollNow; }
     double maximumZoom() const { return zoomLimit; }
     const std::vector<HarmonicMarker>& harmonicMarkerList() const { return harmonics; }
-    const std::vector<StepMarker>& referenceMarkerList() const { return referenceMarkers; }
     const std::vector<Harmonic>& harmonicEntries() const { return harmonicList; }
     Ticks ticks() const { return tickMarks; }
     // Whether a step's triangle lights (its harmonics show).

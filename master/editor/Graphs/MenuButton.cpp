@@ -44,12 +44,6 @@ MenuButton::~MenuButton()
     menu->forget();
 }
 
-void MenuButton::setTitle(std::string text)
-{
-    title = std::move(text);
-    setDirty(true);
-}
-
 void MenuButton::dropMenu()
 {
     if (!menuAdded) return;

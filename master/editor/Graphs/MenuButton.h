@@ -37,7 +37,6 @@ public:
                std::function<void(COptionMenu&)> build, CControlListener* target);
     ~MenuButton() override;
 
-    void setTitle(std::string text);
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "MenuButton" || CControl::isTypeOf(name); }

@@ -43,9 +43,6 @@ public:
     void moved() { deferred = -1; }
     void release(StepSelection& table);
 
-    const std::vector<int>& anchorSteps() const { return anchors; }
-    int deferredStep() const { return deferred; }
-
 private:
     std::vector<int> anchors;
     int deferred = -1;

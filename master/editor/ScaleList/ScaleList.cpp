@@ -346,9 +346,9 @@ void ScaleList::openCreatorMenu(int row, const CPoint& where)
     popupMenu(creatorMenu, where);
 }
 
-void ScaleList::openFileMenu()
+void ScaleList::openFileMenu(const CPoint& inFrame)
 {
-    if (frame) popupMenu(fileMenu, CPoint(getViewSize().left + 8, getViewSize().top + 8));
+    if (frame) popupMenu(fileMenu, frameToLocal(inFrame));
 }
 
 }  // namespace rareri

@@ -116,8 +116,9 @@ public:
     // is busy (the next idle pass tries again).
     void updateChangedMarks();
 
-    // The file menu of the whole list (tag 533), opened at the list's corner.
-    void openFileMenu();
+    // The file menu of the whole list (tag 533), opened at a point of the
+    // frame's coordinates (the pointer on the FILE button).
+    void openFileMenu(const CPoint& inFrame);
 
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
     void refreshRows(bool rebuildCells) override;

@@ -209,7 +209,10 @@ bool ScaleListArea::controlChanged(int tag, float value)
         case kGUIScaleList: editor.setPlainValueGrouped(kParamScale, value); return true;
         case kGUIScaleListEDL: postListEntry(); return true;
         case kGUIScaleListFileMenu:
-            if (value != 0 && list) list->openFileMenu();
+            // The menu opens at the pointer, on the FILE button pressed.
+            if (CPoint pointer; value != 0 && list && editor.getFrame() &&
+                                editor.getFrame()->getCurrentMouseLocation(pointer))
+                list->openFileMenu(pointer);
             return true;
         case kScaleListFileMenu: fileMenuChoice(int(value)); return true;
         case kScaleListMenuImport: importInto(int(value)); return true;

@@ -33,10 +33,14 @@ namespace {
 constexpr int kFileButtonX = 940, kButtonY = 63;
 constexpr int kRowX = 905, kFirstRowY = 116, kRowHeight = 24;
 int rowY(int row) { return kFirstRowY + kRowHeight * row; }
-// The FILE menu opens at the list's corner: its entries' middles.
-constexpr int kFileMenuX = 560, kFileMenuFirstY = 122, kEntryHeight = 18, kSubMenuX = 700;
-// The left edges of the FILE menu's panel and of its submenu's.
-constexpr int kMenuLeft = 512, kSubMenuLeft = 661;
+// The FILE menu opens at the pointer on the FILE button, moved left as far as
+// the 992 px wide editor's right edge needs (its panel is 149 px wide): its left edge and
+// its entries' middles.
+constexpr int kMenuLeft = 992 - 149, kFileMenuX = kMenuLeft + 48;
+constexpr int kFileMenuFirstY = kButtonY + 11, kEntryHeight = 18;
+// Its submenu finds no room on the right and opens leftward, its right edge
+// at the menu's left one: a point inside it.
+constexpr int kSubMenuX = kMenuLeft - 30;
 
 // The pixels of a row's STEPS cell, which shows the scale's step count.
 std::vector<uint8_t> stepsCell(const windowdriving::Picture& p, int row)
@@ -125,7 +129,7 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
         const int y = kFileMenuFirstY + kEntryHeight * entry;
         if (subEntry >= 0) {
             session.click(kFileMenuX, y);  // opens the submenu
-            session.waitUntil([&] { return menuAt(session.picture(), kSubMenuLeft + 4, y + 2 * kEntryHeight); });
+            session.waitUntil([&] { return menuAt(session.picture(), kMenuLeft - 6, y + 2 * kEntryHeight); });
             session.click(kSubMenuX, y + kEntryHeight * subEntry);
         } else {
             session.click(kFileMenuX, y);

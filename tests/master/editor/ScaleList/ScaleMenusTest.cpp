@@ -9,6 +9,7 @@
 #include "master/editor/PopupMenus.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/Folders.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +25,17 @@ struct ScaleMenus : ScaleListView {
         CTagUpdate press(CRect(), nullptr, buttonTag);
         press.setValue(1);
         editor().valueChanged(&press);
-        for (CView* view : editor().getFrame()->getChildren())
+        return openMenu(editor().getFrame(), menuTag);
+    }
+    // The open menu of the tag anywhere in the container's views.
+    static COptionMenu* openMenu(CViewContainer* container, int menuTag)
+    {
+        for (CView* view : container->getChildren()) {
             if (auto* menu = dynamic_cast<COptionMenu*>(view); menu && menu->getTag() == menuTag && menu->isOpen())
                 return menu;
+            if (auto* inner = dynamic_cast<CViewContainer*>(view))
+                if (COptionMenu* menu = openMenu(inner, menuTag)) return menu;
+        }
         return nullptr;
     }
     COptionMenu* scaleMenu() { return open(kGUIScaleMenu, kScaleMenu); }
@@ -265,5 +274,28 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"mappingSaved", {Action::editMap, Action::save}, false},
                       MarkCase{"stepThenCreator", {Action::editStep, Action::enterCreator}, false}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// Each header button's menu opens where the pointer pressed the button, not
+// at a fixed spot of the list.
+TEST_F(ScaleMenus, HeaderMenusOpenAtThePointer)
+{
+    auto* backend = dynamic_cast<HeadlessFrameBackend*>(editor().getFrame()->getBackend());
+    ASSERT_NE(backend, nullptr);
+    const struct {
+        int button, menu;
+        CPoint pointer;
+    } cases[] = {{kGUIScaleMenu, kScaleMenu, CPoint(700, 60)},
+                 {kGUIScaleListMenu, kScaleListMenu, CPoint(820, 64)},
+                 {kGUIScaleListFileMenu, kScaleListFileMenu, CPoint(940, 63)}};
+    for (const auto& c : cases) {
+        backend->pointer = c.pointer;
+        COptionMenu* menu = open(c.button, c.menu);
+        ASSERT_NE(menu, nullptr) << c.button;
+        const CRect at = menu->frameRect();
+        EXPECT_EQ(at.left, c.pointer.x) << c.button;
+        EXPECT_EQ(at.top, c.pointer.y) << c.button;
+        menu->dismiss();
+    }
+}
 
 }  // namespace
