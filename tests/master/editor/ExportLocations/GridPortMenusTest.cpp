@@ -2,6 +2,7 @@
 // memory: the engine's watchdog hands a moved port to the menu, and the
 // menu's choice, the engine's or the user's, opens the port and is kept in
 // the preferences.
+#include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
