@@ -192,6 +192,8 @@ void PlugEd::valueChanged(CControl* control)
         if (ControlArea* area = controlAreaOf(*this)) area->presetMenuChosen(presetCommandOf(control));
         return VaneEd::valueChanged(control);
     }
+    for (int k = 0; k < 3; ++k)
+        if (control == gridPortMenus[size_t(k)]) return gridPortChosen(k);
     for (auto& area : areas)
         if (area->controlChanged(tag, value)) return;
     VaneEd::valueChanged(control);

@@ -284,6 +284,7 @@ private:
     std::vector<COptionMenu*> popupMenus;
     // The port menu of grid port k (0 In, 1 Out, 2 MIDI Out), made on first use.
     MidiPortSelectMenu* gridPortMenu(int k);
+    void gridPortChosen(int k);
     // UI thread: the menu of port k shows the name (null: its first entry).
     void showGridPort(int k, const char* name);
     bool requestGridPort(int k, const char* name);

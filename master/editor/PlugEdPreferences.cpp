@@ -250,13 +250,22 @@ void PlugEd::setGridPortName(int k, const std::string& name)
     (k == 0 ? gridPorts.in : k == 1 ? gridPorts.out : gridPorts.midiOut) = name;
 }
 
+// A port picked from the menu, by the user or for the engine: the engine's
+// watchdog compares against the name the menu shows, and the setup
+// preference reaction opens the port and stores its name.
+void PlugEd::gridPortChosen(int k)
+{
+    MidiPortSelectMenu* menu = gridPortMenus[size_t(k)];
+    const char* title = menu->getCurrentText();
+    setGridPortName(k, title ? title : "");
+    preferenceControlChanged(menu);
+}
+
 void PlugEd::showGridPort(int k, const char* name)
 {
     MidiPortSelectMenu* menu = gridPortMenus[size_t(k)];
     if (!menu) return;
-    const std::string shown = name ? name : kGridPortFirstEntries[k];
-    setGridPortName(k, shown);
-    menu->selectPortByName(shown);
+    menu->selectPortByName(name ? name : kGridPortFirstEntries[k]);
 }
 
 bool PlugEd::requestGridPort(int k, const char* name)

@@ -304,8 +304,6 @@ public:
     int32_t step;
     int32_t refKey = -1;
     bool update = true;
-    // Of a mouse note-on: how hard the key was played.
-    int32_t velocity = 100;
 };
 
 class KeyboardDropEDLEntry : public EDLEntry {

@@ -679,7 +679,9 @@ private:
     ScaleHandle fallbackScale;
     SharedIntervalMeasure measure;
     PreviewSynth synth;
-    VstEventList outgoing{32, 64};
+    // Filled on the audio thread, so its records are made here; messages go
+    // out whole.
+    VstEventList outgoing{32, 0x7FFFFFFF};
     InternalMidiEvent ringScratch;  // audio thread
     std::array<float, 4> synthParameterCache{-1, -1, -1, -1};
     // Records the audio thread fills, all made off it: it never allocates.

@@ -123,8 +123,9 @@ void Plug::applyRelink(EDLEntryPtr& entry)
     } else {
         publishDefaultTuning();
     }
+    if (gridDevice) gridDevice->setBypassMode(bypassed.load());
+    refreshGridController();
     callSendDump();
-    followBypassOnGrid();
     relayToEditor(entry);
 }
 

@@ -12,6 +12,10 @@ namespace rareri {
 
 namespace {
 
+// A click on the editor's keyboard carries no touch: every one plays at
+// the same moderate loudness.
+constexpr uint8_t kMouseVelocity = 100;
+
 bool isBlackKey(int key)
 {
     const int pc = ((key % 12) + 12) % 12;
@@ -114,12 +118,11 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
             // display, as the grid controller's notes go.
             if (e.noteNum < 0 || e.noteNum >= kNumKeys) return;
             const bool on = e.action == K::kMouseNoteOn;
-            const auto velocity = static_cast<uint8_t>(std::clamp(e.velocity, 1, 127));
             const auto key = static_cast<uint8_t>(e.noteNum);
             // A key something else holds is let go first, so that the synth
             // never has two notes on one key.
             if (on && heldKeys[key].load() != 0) keyboardNoteRing.push({uint8_t{0x80}, key, uint8_t{0}});
-            keyboardNoteRing.push({on ? uint8_t{0x90} : uint8_t{0x80}, key, on ? velocity : uint8_t{0}});
+            keyboardNoteRing.push({on ? uint8_t{0x90} : uint8_t{0x80}, key, on ? kMouseVelocity : uint8_t{0}});
             drainNoteRing(keyboardNoteRing);
             return;
         }

@@ -64,13 +64,6 @@ int noteAt(float x, float y, const KeyWidths& w)
     return whiteNote <= 127 ? whiteNote : -1;
 }
 
-int velocityAt(int note, float y)
-{
-    const float height = isBlackKey(note) ? kBlackKeyHeight : kWhiteKeyHeight;
-    const float t = std::clamp(y / height, 0.0f, 1.0f);
-    return std::clamp(int(std::lround(1 + 126 * t)), 1, 127);
-}
-
 float labelThreshold(int mapSize)
 {
     if (mapSize <= 9) return 8;

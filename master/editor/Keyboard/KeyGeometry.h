@@ -40,9 +40,6 @@ float keyboardContentWidth(const KeyWidths& widths);
 // The note under a point: black keys lie above white keys; -1 outside the
 // keys.
 int noteAt(float x, float y, const KeyWidths& widths);
-// A key played nearer its front edge sounds louder: 1 at the top, 127 at
-// the bottom of the key.
-int velocityAt(int note, float y);
 // The black-key width above which step labels show, by map size.
 float labelThreshold(int mapSize);
 // The text a key shows for a displayed step.

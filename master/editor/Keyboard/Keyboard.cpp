@@ -248,8 +248,7 @@ CMouseEventResult Keyboard::onMouseMoved(CPoint& where, int32_t buttons)
     if (!pressed || !(buttons & kLButton)) return kMouseEventHandled;
     int note = noteUnder(where);
     if (note >= 0 && plug.filterUnmappedNotes.load() && plug.isUnmappedKey(note)) note = -1;
-    const float y = float(where.y - size.top) - kKeyTop;
-    player.moveTo(note, note >= 0 ? velocityAt(note, y) : 0, (buttons & kAlt) != 0);
+    player.moveTo(note, (buttons & kAlt) != 0);
     return kMouseEventHandled;
 }
 

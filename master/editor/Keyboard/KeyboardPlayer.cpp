@@ -11,11 +11,9 @@ KeyboardPlayer::KeyboardPlayer(Post post, std::function<int()> scaleIndex)
     : post(std::move(post)), scaleIndex(std::move(scaleIndex))
 {}
 
-void KeyboardPlayer::noteOn(int note, int velocity)
+void KeyboardPlayer::noteOn(int note)
 {
-    auto entry = std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, scaleIndex(), note, -1, false);
-    entry->velocity = velocity;
-    post(std::move(entry));
+    post(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, scaleIndex(), note, -1, false));
     sounding.insert(note);
 }
 
@@ -25,11 +23,11 @@ void KeyboardPlayer::noteOff(int note)
     sounding.erase(note);
 }
 
-void KeyboardPlayer::moveTo(int note, int velocity, bool latch)
+void KeyboardPlayer::moveTo(int note, bool latch)
 {
     if (note == held) return;
     if (held >= 0 && !latch) noteOff(held);
-    if (note >= 0) noteOn(note, velocity);
+    if (note >= 0) noteOn(note);
     held = note;
 }
 

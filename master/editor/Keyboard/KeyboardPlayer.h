@@ -20,7 +20,7 @@ public:
 
     // The pointer is over note (-1: none) with the left button down. A new
     // note releases the held one unless latching, then starts the new one.
-    void moveTo(int note, int velocity, bool latch);
+    void moveTo(int note, bool latch);
     // The button went up: the held note stops unless latching.
     void release(bool latch);
     // Stops every note still sounding from this keyboard.
@@ -30,7 +30,7 @@ public:
     const std::set<int>& soundingNotes() const { return sounding; }
 
 private:
-    void noteOn(int note, int velocity);
+    void noteOn(int note);
     void noteOff(int note);
 
     Post post;

@@ -109,6 +109,7 @@ bool LaunchpadControl::switchPort(Port& port, int index, const std::string& name
 bool LaunchpadControl::openInPort(int index, const std::string& name)
 {
     std::lock_guard<std::mutex> checks(checkMutex);
+    in.handedToEditor = false;
     return switchPort(in, index, name, false);
 }
 
@@ -118,6 +119,7 @@ bool LaunchpadControl::openOutput(Port& port, int index, const std::string& name
     bool opened;
     {
         std::lock_guard<std::mutex> checks(checkMutex);
+        port.handedToEditor = false;
         std::lock_guard<std::recursive_mutex> lock(port.mutex);
         opened = switchPort(port, index, name, false);
     }
@@ -234,6 +236,9 @@ void LaunchpadControl::checkPort(Role role)
 {
     Port& port = portOf(role);
     if (!port.port || port.index.load() < 0) return;
+    const bool editorOpen = host.hasGridEditor();
+    if (!editorOpen) port.handedToEditor = false;  // a closed editor applies nothing
+    if (port.handedToEditor) return;
     MidiPort& p = *port.port;
     const int count = p.portCount();
     bool failed = p.lastOperationFailed();
@@ -245,7 +250,7 @@ void LaunchpadControl::checkPort(Role role)
     }
     // Without an editor, the name the port was opened under stands in for
     // the name the editor's menu would show.
-    const std::string shown = host.hasGridEditor() ? host.gridPortName(role) : port.name;
+    const std::string shown = editorOpen ? host.gridPortName(role) : port.name;
     if (!failed && port.savedCount >= 0 && port.savedCount != count) {
         int found = -1;
         for (int i = 0; i < count && found < 0 && !failed; ++i) {
@@ -255,7 +260,7 @@ void LaunchpadControl::checkPort(Role role)
         if (!failed) {
             if (found < 0) {
                 dropPort(role);
-            } else if (found != port.index.load() && !host.selectGridPortInEditor(role, shown.c_str())) {
+            } else if (found != port.index.load() && !handToEditor(role, shown.c_str())) {
                 std::lock_guard<std::recursive_mutex> lock(port.mutex);
                 switchPort(port, found, shown, false);
             }
@@ -267,7 +272,7 @@ void LaunchpadControl::checkPort(Role role)
             const int index = port.index.load();
             const std::string name = p.portName(index);
             failed = p.lastOperationFailed();
-            if (!failed && name != shown && !host.selectGridPortInEditor(role, name.c_str())) {
+            if (!failed && name != shown && !handToEditor(role, name.c_str())) {
                 std::lock_guard<std::recursive_mutex> lock(port.mutex);
                 switchPort(port, index, name, false);
             }
@@ -283,10 +288,17 @@ void LaunchpadControl::checkPort(Role role)
 
 void LaunchpadControl::dropPort(Role role)
 {
-    if (host.selectGridPortInEditor(role, nullptr)) return;
+    if (handToEditor(role, nullptr)) return;
     Port& port = portOf(role);
     std::lock_guard<std::recursive_mutex> lock(port.mutex);
     switchPort(port, -1, std::string(), false);
+}
+
+bool LaunchpadControl::handToEditor(Role role, const char* name)
+{
+    const bool taken = host.selectGridPortInEditor(role, name);
+    portOf(role).handedToEditor = taken;
+    return taken;
 }
 
 // ---- Input translation ----

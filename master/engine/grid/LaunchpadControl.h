@@ -251,6 +251,10 @@ private:
         std::string name;  // remembered from the last open, for checks without an editor
         int savedCount = -1;
         uint64_t lastNameCheck = 0;
+        // A change handed to the editor's menu and not yet applied: until
+        // the menu's record opens or closes the port, the index still names
+        // the old port, so name checks would misread it (guarded by checkMutex).
+        bool handedToEditor = false;
     };
     Port& portOf(Role role) { return role == kInRole ? in : role == kOutRole ? out : midiOut; }
     bool switchPort(Port& port, int index, const std::string& name, bool nested);
@@ -258,6 +262,7 @@ private:
     void sendOn(Port& port, const GridMessage& message);
     void checkPort(Role role);
     void dropPort(Role role);
+    bool handToEditor(Role role, const char* name);
     void onPortError(const std::string& text);
     void recheckIfRequested();
     void translateInput(const GridMessage& message);

@@ -145,11 +145,12 @@ TEST_F(PlugMapping, AltDroppedStepsKeepTheKeyColour)
 }
 
 // A click on a key that incoming MIDI holds lets the sounding note go before
-// the click's note starts.
+// the click's note starts, which plays at velocity 100.
 TEST_F(PlugMapping, AClickOnAHeldKeyReleasesItFirst)
 {
     plug->previewSynth().setSampleRate(48000.0);
-    plug->previewSynth().noteOn(60, 0, 100);
+    plug->previewSynth().setVelocitySensitivity(1.0);
+    plug->previewSynth().noteOn(60, 0, 20);
     plug->heldKeys[60] = 1;
     post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, 0, 60));
     std::vector<float> left(64), right(64);
@@ -158,7 +159,10 @@ TEST_F(PlugMapping, AClickOnAHeldKeyReleasesItFirst)
     int sustained = 0;
     for (int v = 0; v < PreviewSynth::kVoices; ++v) {
         const PreviewSynth::VoiceView voice = plug->previewSynth().voice(v);
-        if (voice.active && voice.key == 60 && voice.stage != Envelope::kRelease) ++sustained;
+        if (voice.active && voice.key == 60 && voice.stage != Envelope::kRelease) {
+            ++sustained;
+            EXPECT_NEAR(voice.gain, 100.0 / 127.0, 1e-9);
+        }
     }
     EXPECT_EQ(sustained, 1);
 }

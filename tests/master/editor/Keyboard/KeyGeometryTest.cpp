@@ -47,16 +47,6 @@ TEST(KeyGeometry, PointsFallOnTheTopmostKey)
     for (const Case& c : cases) EXPECT_EQ(noteAt(c.x, c.y, w), c.note) << c.x << "," << c.y;
 }
 
-TEST(KeyGeometry, VelocityGrowsTowardsTheFrontOfTheKey)
-{
-    EXPECT_EQ(velocityAt(60, 0), 1);
-    EXPECT_EQ(velocityAt(60, kWhiteKeyHeight), 127);
-    EXPECT_EQ(velocityAt(61, kBlackKeyHeight), 127);
-    EXPECT_EQ(velocityAt(60, kWhiteKeyHeight / 2), 64);
-    EXPECT_EQ(velocityAt(60, 500), 127);
-    EXPECT_EQ(velocityAt(60, -5), 1);
-}
-
 TEST(KeyGeometry, LabelsDependOnMapSizeAndKeyWidth)
 {
     struct Case {

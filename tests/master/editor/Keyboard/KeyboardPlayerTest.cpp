@@ -22,8 +22,7 @@ struct Recorder {
                               EXPECT_EQ(k.scale, 3);
                               EXPECT_EQ(k.step, -1);
                               const bool on = k.action == KeyboardEDLEntry::kMouseNoteOn;
-                              notes.push_back((on ? "on " : "off ") + std::to_string(k.noteNum) +
-                                              (on ? " v" + std::to_string(k.velocity) : ""));
+                              notes.push_back((on ? "on " : "off ") + std::to_string(k.noteNum));
                           },
                           [] { return 3; }};
 };
@@ -33,25 +32,25 @@ struct Recorder {
 TEST(KeyboardPlayer, DraggingMovesTheNoteFromKeyToKey)
 {
     Recorder r;
-    r.player.moveTo(60, 90, false);
-    r.player.moveTo(60, 10, false);  // the same key: nothing new
-    r.player.moveTo(62, 40, false);
-    r.player.moveTo(-1, 0, false);   // off the keys
-    r.player.moveTo(64, 127, false);
+    r.player.moveTo(60, false);
+    r.player.moveTo(60, false);  // the same key: nothing new
+    r.player.moveTo(62, false);
+    r.player.moveTo(-1, false);  // off the keys
+    r.player.moveTo(64, false);
     r.player.release(false);
-    EXPECT_EQ(r.notes, (std::vector<std::string>{"on 60 v90", "off 60", "on 62 v40", "off 62", "on 64 v127", "off 64"}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"on 60", "off 60", "on 62", "off 62", "on 64", "off 64"}));
     EXPECT_TRUE(r.player.soundingNotes().empty());
 }
 
 TEST(KeyboardPlayer, LatchedNotesSoundOnUntilTheViewsClose)
 {
     Recorder r;
-    r.player.moveTo(60, 100, true);
-    r.player.moveTo(64, 100, true);
+    r.player.moveTo(60, true);
+    r.player.moveTo(64, true);
     r.player.release(true);
-    r.player.moveTo(67, 100, false);
+    r.player.moveTo(67, false);
     r.player.release(false);
-    EXPECT_EQ(r.notes, (std::vector<std::string>{"on 60 v100", "on 64 v100", "on 67 v100", "off 67"}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"on 60", "on 64", "on 67", "off 67"}));
     EXPECT_EQ(r.player.soundingNotes(), (std::set<int>{60, 64}));
     r.notes.clear();
     r.player.releaseAll();

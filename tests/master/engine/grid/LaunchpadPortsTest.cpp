@@ -109,11 +109,22 @@ TEST(LaunchpadPorts, AnOpenEditorIsAskedToFollowTheMovedPort)
     grid.host.editorNames[LaunchpadControl::kOutRole] = "Synth";
     ASSERT_TRUE(grid.device->openOutPort(1, "Synth"));
     grid.device->checkPorts();
-    grid.system.setPorts(Direction::output, {"Synth"});
+    grid.system.setPorts(Direction::output, {"New", "Pad LEDs", "Synth"});
     grid.device->checkPorts();
-    EXPECT_EQ(grid.host.selections, (std::vector<std::pair<int, std::string>>{{1, "Synth"}}));
+    const std::vector<std::pair<int, std::string>> handed{{1, "Synth"}};
+    EXPECT_EQ(grid.host.selections, handed);
     // The editor took it (and posts the re-open itself): the port is untouched.
     EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), 1);
+    // Until the editor's re-open arrives, number 1 is another device's port:
+    // the name check leaves it alone.
+    grid.clock += 5000;
+    grid.device->checkPorts();
+    EXPECT_EQ(grid.host.selections, handed);
+    ASSERT_TRUE(grid.device->openOutPort(2, "Synth"));
+    grid.clock += 5000;
+    grid.device->checkPorts();
+    EXPECT_EQ(grid.host.selections, handed);
+    EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), 2);
 }
 
 TEST(LaunchpadPorts, AFailedSendAlertsAndRechecksThePorts)

@@ -158,6 +158,24 @@ TEST_F(PlugGrid, TheGridFollowsBypassAndTheActiveScale)
     EXPECT_EQ(device->rowStep, 5);
 }
 
+// A re-link brings the grid up to date before the new library gets the dump.
+TEST_F(PlugGrid, ARelinkRefreshesTheGridBeforeTheDump)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    static LaunchpadControl* device = nullptr;
+    static std::vector<int> columnStepsAtDump;
+    device = plug->gridController();
+    ASSERT_NE(device, nullptr);
+    code(kGridLayoutSteps, {2, 5});
+    device->columnStep = 3;  // out of step with the active scale
+    OrvixFunctions table;
+    table.sendDump = [] { columnStepsAtDump.push_back(device->columnStep); };
+    ScopedOrvixTable dumps(table);
+    post(*plug, makePlainEntry(kEDLReinitialiseRequest));
+    EXPECT_EQ(columnStepsAtDump, std::vector<int>{2});
+    device = nullptr;
+}
+
 TEST_F(PlugGrid, OnlyABypassChangeOfAPublishingMasterReachesTheGrid)
 {
     setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
