@@ -12,6 +12,7 @@
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/ListDirectory.h"
 #include "Libraries/UI/Statics/MenuText.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/os/FileDialogs.h"
 
 namespace fs = std::filesystem;
@@ -124,9 +125,10 @@ TEST_F(Dialogs, ManyItemDialogsGiveEveryChoice)
 TEST_F(Dialogs, AnswersComeLaterAndOneDialogIsOpenAtATime)
 {
     fake.holdAnswers = true;
-    int frameA = 0, frameB = 0;  // frames are only identities here
-    auto* a = reinterpret_cast<CFrame*>(&frameA);
-    auto* b = reinterpret_cast<CFrame*>(&frameB);
+    // Two frames without a window: only their identities matter here.
+    CFrame frameA(CRect(0, 0, 10, 10), nullptr, nullptr), frameB(CRect(0, 0, 10, 10), nullptr, nullptr);
+    auto* a = &frameA;
+    auto* b = &frameB;
     ASSERT_TRUE(saveFileDialog(a, "Save", "/tmp/x", "syx", keep()));
     EXPECT_TRUE(chosen.empty());
     EXPECT_FALSE(openFileDialog(b, "Open", "/tmp", "tun", keep()));

@@ -43,8 +43,11 @@ TEST_F(RegistryTest, TheShippedLayoutsBuildWithNothingReported)
 {
     // The client's layout is built by its own editor's test.
     for (const char* path : {"tests/Libraries/UI/gallery/ui.xml", "tests/Libraries/vst3wrap/ui.xml"}) {
-        const std::string layout = sourceFile(path);
+        std::string layout = sourceFile(path);
         ASSERT_FALSE(layout.empty()) << path;
+        // The layouts name their own effects' parameters; this editor's effect has one.
+        for (const std::string name : {"kTestGain", "kTestBypass", "kTestMode"})
+            for (size_t at; (at = layout.find(name)) != std::string::npos;) layout.replace(at, name.size(), "kLevel");
         open(layout);
         EXPECT_EQ(editor->layoutReports, Reports{}) << path;
         EXPECT_GT(viewCount(), 1u) << path;

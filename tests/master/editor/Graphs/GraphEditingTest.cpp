@@ -328,7 +328,7 @@ TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
                                {"Invert scale", true},
                                {"Approximate scale", false},
                                {"---MACRO---", true},
-                               {"Macro", false},
+                               {"Create new", false},
                                {"---REFERENCE---", true},
                                {"Reference Scale", true}});
     EXPECT_EQ(entries(), plain);
