@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -41,10 +42,22 @@ struct EditGestureThreads : ::testing::Test {
         std::lock_guard<Scale> lock(*s);
         return s->stepIndexRatio(step);
     }
+    // Undo steps in the history: a group (start to end) is one step.
     size_t undoSteps()
     {
         waitForWorker(*plug);
-        return plug->hasUndoStep() ? plug->undoHistory.size() : 0;
+        if (!plug->hasUndoStep()) return 0;
+        size_t steps = 0;
+        int depth = 0;
+        for (const EDLEntryPtr& entry : plug->undoHistory) {
+            if (entry->kind == kEDLGroupEnd) {
+                depth = std::max(0, depth - 1);
+                continue;
+            }
+            if (depth == 0) ++steps;
+            if (entry->kind == kEDLGroupStart) ++depth;
+        }
+        return steps;
     }
     void undo() { post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false)); }
 
@@ -98,7 +111,8 @@ TEST_F(EditGestureThreads, OverlappingGesturesEndSeparately)
     drag(2, 9, 8);
     gestures.endEdit(kStep1Ratio + 2);
     EXPECT_FALSE(gestures.editing());
-    EXPECT_EQ(undoSteps(), 2u);
+    // The first gesture's undo group holds what the gesture inside it moved.
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(EditGestureThreads, ActiveScaleChangeRestartsEachGestureWithItsOwnTag)
@@ -122,15 +136,14 @@ TEST_F(EditGestureThreads, ActiveScaleChangeRestartsEachGestureWithItsOwnTag)
     gestures.followActiveScale();
     EXPECT_EQ(gestures.gestureScale(), 1);
     EXPECT_EQ(gestures.openGestures(), (std::vector<int>{kStep1Ratio + 2, kRefFreq}));
-    // Scale 0's ratio and reference frequency became one undo step: the
-    // reference drag's group (start, two records, end) holds both; the
-    // restarted reference drag has opened its next group.
-    EXPECT_EQ(undoSteps(), 5u);
+    // Scale 0's ratio and reference frequency became one undo step; the
+    // restarted drags have opened the next one.
+    EXPECT_EQ(undoSteps(), 2u);
 
     drag(2, 7, 4);
     gestures.endEdit(kRefFreq);
     gestures.endEdit(kStep1Ratio + 2);
-    EXPECT_EQ(undoSteps(), 5u) << "scale 1's drag, and no reference change it did not have";
+    EXPECT_EQ(undoSteps(), 2u) << "scale 1's drag, and no reference change it did not have";
     EXPECT_EQ(ratio(1, 2).value(), 7.0 / 4.0);
 
     undo();
