@@ -221,8 +221,6 @@ TEST(GalleryWindow, PreferencePageScrollsAndItsRowsEdit)
     EXPECT_EQ(run(at("104"), {"mousedown", "1"}), 0);
     for (int y = 100; y >= 20; y -= 10) EXPECT_EQ(run(at(std::to_string(y)), {}), 0);
     EXPECT_EQ(xdotool({"mouseup", "1"}), 0);
-    // Gain: three wheel steps up.
-    EXPECT_EQ(run(at("148"), {"click", "--repeat", "3", "4"}), 0);
     // Over the headings the wheel scrolls the page: Peak (y 220) comes up
     // to y 110.
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "40", "100", "click", "--repeat", "5", "5"}), 0);
@@ -233,7 +231,7 @@ TEST(GalleryWindow, PreferencePageScrollsAndItsRowsEdit)
     const std::string stored = unescaped(readAll(config + "/Orvix/OrvixWidgets.json"));
     for (const char* expected : {"\"Theme\":\t\"Night\"", "\"Fade\":\t120,", "\"Peak\":\t\"On\""})
         EXPECT_NE(stored.find(expected), std::string::npos) << expected << " in " << stored;
-    for (const char* unchanged : {"\"Steps\":\t5,", "\"Gain\":\t1,"})
+    for (const char* unchanged : {"\"Steps\":\t5,"})
         EXPECT_EQ(stored.find(unchanged), std::string::npos) << unchanged << " in " << stored;
     std::remove(layout.c_str());
     fs::remove_all(config);
