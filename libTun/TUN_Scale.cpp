@@ -7,7 +7,8 @@
 
 namespace TUN {
 
-// Where the format's author publishes its specification.
+// Where the format's author describes the format: written into every file
+// header so that a reader of the file can find how to read it.
 const char* const kFormatSpecsAddress = "http://www.mark-henning.de/eternity/tuningspecs.html";
 
 const char* SectionName(int section)
