@@ -394,6 +394,7 @@ bool TuningTable::advanceNextFocusView(CView* focusView, bool reverse)
     auto* cell = dynamic_cast<CTuningTTText*>(focusView);
     auto* row = cell ? dynamic_cast<nTableRow*>(cell->getParentView()) : nullptr;
     if (!row || row->getParentView() != this || isDisabled()) return false;
+    if (!onDrawingThread()) return moveFocusOnDrawingPass(focusView, reverse);
     int column = -1;
     for (int c = 0; c < int(std::size(kTabColumns)); ++c)
         if (inColumn(int(cell->getTag()), kTabColumns[c])) column = c;
@@ -407,13 +408,9 @@ bool TuningTable::advanceNextFocusView(CView* focusView, bool reverse)
     host.selectionChanged();
     if (openCellOfRow(next, tag, true)) return true;
     makeRowVisible(next);
-    if (onDrawingThread()) {
+    {
         std::lock_guard<PlugBaseMutex> guard(*this);
         applyScrollY();
-    } else if (!waitForScrollApplied(scrollRequests.load())) {
-        // No drawing pass came in time (the window may be hidden): the row is
-        // selected, the move stops there.
-        return false;
     }
     return openCellOfRow(next, tag, false);
 }

@@ -79,12 +79,6 @@ void nLazyTable::refreshRows(bool rebuildCells)
     finishRefresh(keepX, keepY);
 }
 
-void nLazyTable::setScrollY(float fraction)
-{
-    nTable::setScrollY(fraction);
-    scrollRequests.fetch_add(1);
-}
-
 void nLazyTable::placePool(int first, CCoord top)
 {
     for (size_t k = 0; k < rowViews.size(); ++k) {
@@ -116,7 +110,6 @@ void nLazyTable::placePool(int first, CCoord top)
 void nLazyTable::applyScrollY()
 {
     if (!scrollYChanged.take()) return;
-    const uint64_t serial = scrollRequests.load();
     const float requested = requestedY.load();
     lastDeltaY = 0;
     updateContentHeight();
@@ -150,17 +143,30 @@ void nLazyTable::applyScrollY()
             setDirty(true);
         }
     }
-    {
-        std::lock_guard<std::mutex> guard(focusMutex);
-        scrollsApplied = std::max(scrollsApplied, serial);
-    }
-    focusApplied.notify_all();
 }
 
 void nLazyTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     drawingThread.store(std::this_thread::get_id());
     nTable::drawRect(context, updateRect);
+    // A focus move handed over by another thread runs here, outside the
+    // rows' lock, as it would on this thread.
+    PendingFocusMove* move = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(focusMutex);
+        if (pendingMove && !pendingMove->taken) {
+            move = pendingMove;
+            move->taken = true;
+        }
+    }
+    if (!move) return;
+    const bool moved = advanceNextFocusView(move->from, move->reverse);
+    {
+        std::lock_guard<std::mutex> guard(focusMutex);
+        move->moved = moved;
+        move->done = true;
+    }
+    focusApplied.notify_all();
 }
 
 bool nLazyTable::onDrawingThread() const
@@ -169,13 +175,23 @@ bool nLazyTable::onDrawingThread() const
     return drawing == std::thread::id() || drawing == std::this_thread::get_id();
 }
 
-bool nLazyTable::waitForScrollApplied(uint64_t serial)
+bool nLazyTable::moveFocusOnDrawingPass(CView* focusView, bool reverse)
 {
+    PendingFocusMove move{focusView, reverse};
     std::unique_lock<std::mutex> lock(focusMutex);
+    // One move at a time: a second caller waits for the first to finish.
+    if (!focusApplied.wait_for(lock, kFocusWait, [&] { return pendingMove == nullptr || detached; }) || detached)
+        return false;
+    pendingMove = &move;
     ++focusWaiters;
-    focusApplied.wait_for(lock, kFocusWait, [&] { return scrollsApplied >= serial || detached; });
+    focusApplied.wait_for(lock, kFocusWait, [&] { return move.taken || detached; });
+    // Once the drawing pass has taken the move it runs to its end.
+    if (move.taken) focusApplied.wait(lock, [&] { return move.done; });
     --focusWaiters;
-    return scrollsApplied >= serial;
+    pendingMove = nullptr;
+    lock.unlock();
+    focusApplied.notify_all();
+    return move.done && move.moved;
 }
 
 int nLazyTable::countFocusWaiters()
@@ -206,6 +222,7 @@ bool nLazyTable::removed(CView* parent)
 bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
 {
     if (!focusView || !frame) return false;
+    if (!onDrawingThread()) return moveFocusOnDrawingPass(focusView, reverse);
     auto* row = dynamic_cast<nTableRow*>(focusView->getParentView());
     if (!row || row->getParentView() != this) return false;
     const int g = row->getRowNumber() + (reverse ? -1 : 1);
@@ -234,11 +251,9 @@ bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
     };
     if (focusInto(true)) return true;
     makeRowVisible(g);
-    if (onDrawingThread()) {
+    {
         std::lock_guard<PlugBaseMutex> guard(*this);
         applyScrollY();
-    } else if (!waitForScrollApplied(scrollRequests.load())) {
-        return false;
     }
     return focusInto(false);
 }

@@ -8,16 +8,16 @@
 //
 // A focus move to a row outside the pool scrolls first and then needs the
 // pool re-numbered. On the drawing thread (the editors' one UI thread) the
-// scroll is applied at once; a caller on another thread waits, with a time
-// limit, until a drawing pass has applied its request (a completion count
-// checked under the focus mutex) or the table leaves its parent.
+// move runs at once. A caller on another thread hands its move to the next
+// drawing pass, which runs it after drawing, and waits with a time limit
+// until the move ran, or the table leaves its parent: the rows, the scroll
+// and the opened text field are only ever touched by the drawing thread.
 
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -33,7 +33,6 @@ public:
     void setRowSelected(int row, bool selected) override;
     void makeRowVisible(int row) override;
     void refreshRows(bool rebuildCells) override;
-    void setScrollY(float fraction) override;
     void applyScrollY() override;
     bool advanceNextFocusView(CView* focusView, bool reverse) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
@@ -41,10 +40,6 @@ public:
     bool removed(CView* parent) override;
     bool isTypeOf(std::string_view name) const override { return name == "nLazyTable" || nTable::isTypeOf(name); }
 
-    // Waits until the drawing pass has applied the vertical request counted
-    // as serial, the table was removed, or the limit passed; true when
-    // applied.
-    bool waitForScrollApplied(uint64_t serial);
     // How many focus moves wait for a drawing pass now.
     int countFocusWaiters();
 
@@ -54,12 +49,22 @@ protected:
     // top (table coordinates).
     void placePool(int first, CCoord top);
     bool onDrawingThread() const;
+    // Off the drawing thread: hands the move to the next drawing pass and
+    // returns what it returned there (false when no pass ran it in time or
+    // the table left its parent).
+    bool moveFocusOnDrawingPass(CView* focusView, bool reverse);
 
     std::mutex focusMutex;
     std::condition_variable focusApplied;
-    std::atomic<uint64_t> scrollRequests{0};
-    uint64_t scrollsApplied = 0;  // under focusMutex
-    bool detached = false;        // under focusMutex
-    int focusWaiters = 0;         // under focusMutex
+    struct PendingFocusMove {
+        CView* from = nullptr;
+        bool reverse = false;
+        bool taken = false;  // the drawing pass runs it now
+        bool done = false;
+        bool moved = false;
+    };
+    PendingFocusMove* pendingMove = nullptr;  // under focusMutex
+    bool detached = false;                    // under focusMutex
+    int focusWaiters = 0;                     // under focusMutex
     std::atomic<std::thread::id> drawingThread{};
 };
