@@ -67,8 +67,10 @@ MidiFile selectingKeys()
 // The key-name menus (128 entries) are taller than the window: they fill
 // its 750 pixels, entries between two arrow strips (18 pixels each, inside
 // a border of 1), so 39 entries of 18 pixels are in sight; scrolled to the
-// end the last of them is the last key.
-constexpr int kKeyMenuX = 865, kKeyEntryHeight = 18;
+// end the last of them is the last key. The menus open from the MIDI
+// button near the window's right edge, so each sub-menu opens to the left
+// of its parent: the key names lie between x 153 and 260.
+constexpr int kKeyMenuX = 205, kKeyEntryHeight = 18;
 constexpr int kLastKeyY = 1 + 18 + 38 * kKeyEntryHeight + kKeyEntryHeight / 2;
 // The list's MIDI button.
 constexpr int kMidiButtonX = 812, kButtonY = 63;
@@ -96,7 +98,6 @@ bool near(double a, double b) { return std::abs(a - b) < 1e-5; }
 
 TEST(ScaleListMidi, NotesAndProgramChangesSelectTheActiveAndMorphScalesAndTheClientFollows)
 {
-    GTEST_SKIP() << "menus now open at the pointer and sub-menus beside their row; the key-menu positions this session clicks are measured again before it runs";
     MasterEditorSession session("scale-list-midi");
     if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     const fs::path state = session.folder() / "four-scales.json", keys = session.folder() / "keys.mid";
