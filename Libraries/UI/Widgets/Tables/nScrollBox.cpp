@@ -140,13 +140,10 @@ void nScrollBox::applyScrollX()
     setDirty(true);
 }
 
-void nScrollBox::applyScrollY()
+float nScrollBox::shiftToY(float requested)
 {
-    if (!scrollYChanged.take()) return;
-    lastDeltaY = 0;
     updateContentHeight();
-    if (!verticalBarShown || children.empty()) return;
-    const float requested = requestedY.load();
+    if (!verticalBarShown || children.empty()) return 0;
     const float range = contentHeight - float(getHeight()) + horizontalBarWidth() - marginTop;
     float dy = (scrollY - requested) * range;
     const CRect& first = children.front()->getViewSize();
@@ -155,7 +152,17 @@ void nScrollBox::applyScrollY()
     if (dy < 0 && visibleBottom > float(last.bottom) + dy + marginBottom)
         dy += visibleBottom - (float(last.bottom) + dy + marginBottom);
     if (dy > 0 && float(first.top) + dy - marginTop > 0) dy -= float(first.top) + dy - marginTop;
-    dy = std::round(dy);
+    return std::round(dy);
+}
+
+float nScrollBox::pendingShiftY() { return scrollYChanged.isSet() ? shiftToY(requestedY.load()) : 0.0f; }
+
+void nScrollBox::applyScrollY()
+{
+    if (!scrollYChanged.take()) return;
+    lastDeltaY = 0;
+    const float requested = requestedY.load();
+    const float dy = shiftToY(requested);
     if (dy == 0) return;
     lastDeltaY = dy;
     for (CView* child : children) moveChild(child, 0, dy);

@@ -45,6 +45,9 @@ public:
     virtual void setScrollY(float fraction);
     virtual void applyScrollX();
     virtual void applyScrollY();
+    // How far the children move when the vertical position asked for is
+    // applied: 0 while none waits.
+    float pendingShiftY();
     virtual void drawScrollBars(CDrawContext* context);
     virtual void drawHorizontalBar(CDrawContext* context);
     virtual void drawVerticalBar(CDrawContext* context);
@@ -100,6 +103,8 @@ protected:
     void dropClosedMenu();
     // The children that move vertically / sideways.
     void moveChild(CView* child, CCoord dx, CCoord dy);
+    // How far the children move to stand at the requested fraction.
+    float shiftToY(float requested);
     // Passes the wheel event to the children with forwardingWheel raised.
     bool forwardWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons);
     float verticalBarWidth() const { return verticalBarShown ? float(scrollBarWidth) : 0.0f; }

@@ -202,7 +202,10 @@ bool nTable::isRowVisible(int row)
 {
     nTableRow* view = viewOfRow(row);
     if (!view) return false;
-    const CRect& r = view->getViewSize();
+    // Judged where the next pass puts it: a rebuild lays the rows out
+    // unscrolled and leaves the kept position for that pass.
+    CRect r = view->getViewSize();
+    r.offset(0, pendingShiftY());
     return r.left >= 0 && r.top >= 0 && r.right <= getWidth() && r.bottom <= getHeight();
 }
 

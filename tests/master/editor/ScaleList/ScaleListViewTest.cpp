@@ -92,6 +92,35 @@ TEST_F(ScaleListView, ASelectRecordSelectsItsScalesAndRevealsTheActiveRow)
     for (int row = 0; row <= last; ++row) EXPECT_EQ(list->isRowSelected(row), row == last || row == 2) << row;
 }
 
+// Another active scale (chosen by number, by the host) comes into view from
+// either side: a row above the scrolled list as well as one below it.
+TEST_F(ScaleListView, AnotherActiveScaleIsBroughtIntoViewFromAboveAndBelow)
+{
+    ASSERT_NE(list, nullptr);
+    addScales(20);
+    const int last = plug->scaleCount() - 1;
+    auto draw = [&] {
+        CRecordingContext context;
+        editor().getFrame()->drawRect(&context, editor().getFrame()->getViewSize());
+    };
+    struct Case {
+        float scroll;
+        int active;
+    };
+    // The scales added made the last one active.
+    for (const Case c : {Case{1.0f, 1}, Case{0.0f, last}}) {
+        editor().idle();
+        draw();
+        list->setScrollY(c.scroll);
+        draw();
+        ASSERT_FALSE(list->isRowVisible(c.active)) << c.active;
+        post(*plug, std::make_unique<ScaleEDLEntry>(c.active, 0));
+        editor().idle();
+        draw();
+        EXPECT_TRUE(list->isRowVisible(c.active)) << c.active;
+    }
+}
+
 TEST_F(ScaleListView, ForeignOrDamagedDragDataIsRefused)
 {
     ASSERT_NE(list, nullptr);
