@@ -5,6 +5,7 @@
 
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/PlugBase/PlugBaseRelaxed.h"
+#include "Platform/os/ThreadTimerSource.h"
 
 namespace {
 
@@ -132,7 +133,9 @@ void PlugBase::takeHostRequests()
         suspend();
         resume();
     }
-    if (editedRequested.take()) callHost(audioMasterVendorSpecific, kProjectChangedCode);
+    // The host takes the notice on its own thread: a step on our own timer
+    // thread (no host timer offered) keeps it for a step on the host's.
+    if (!onOwnTimerThread() && editedRequested.take()) callHost(audioMasterVendorSpecific, kProjectChangedCode);
 }
 
 void PlugBase::setSampleRate(float rate)

@@ -5,6 +5,7 @@
 
 using namespace vst3;
 
+#include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/vst3wrap/HostTimerSource.h"
 #include "Libraries/vst3wrap/X11EventPump.h"
 #include "Libraries/vst3wrap/X11PointerService.h"
@@ -49,6 +50,10 @@ void VST3WrapEditorView::detachEditor()
         if (editor->isOpen()) editor->close();
     }
     if (hostTimer) {
+        // Still on the host's thread: what the effect has for the host (edits
+        // noted until now) goes before the idle steps may move to our own
+        // timer thread, which keeps it back.
+        if (auto* effect = editor ? dynamic_cast<PlugBase*>(editor->getEffect()) : nullptr) effect->takeHostRequests();
         DisplayLink::withdrawHostTimers(this);
         IdleRunLoop::withdrawHostTimer(hostTimer);
         hostTimer->release();

@@ -3,12 +3,19 @@
 #include <chrono>
 #include <system_error>
 
+namespace {
+thread_local bool ownTimerThread = false;
+}
+
+bool onOwnTimerThread() { return ownTimerThread; }
+
 bool ThreadTimerSource::startTimer(int intervalMs, std::function<void()> fire)
 {
     stopTimer();
     auto stopFlag = std::make_shared<std::atomic<bool>>(false);
     try {
         thread = std::thread([stopFlag, intervalMs, fire = std::move(fire)] {
+            ownTimerThread = true;
             while (!stopFlag->load()) {
                 fire();
                 std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));

@@ -9,6 +9,10 @@
 
 #include "Platform/os/IdleRunLoop.h"
 
+// True on the thread of our own timer: an idle step running there is not on
+// the host's thread, where the host wants its calls.
+bool onOwnTimerThread();
+
 class ThreadTimerSource : public IdleTimerSource {
 public:
     ThreadTimerSource() = default;

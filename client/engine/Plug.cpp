@@ -7,6 +7,7 @@
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "Platform/os/Folders.h"
+#include "Platform/os/ThreadTimerSource.h"
 #include "client/engine/OrvixClientBinding.h"
 
 #include <algorithm>
@@ -282,7 +283,8 @@ void Plug::idle()
 
 void Plug::resetLatency()
 {
-    if (cEffect.initialDelay != 0) {
+    // The host hears of it on its own thread, not on our own timer's.
+    if (cEffect.initialDelay != 0 && !onOwnTimerThread()) {
         setInitialDelay(0);
         ioChanged();
     }

@@ -14,6 +14,7 @@
 #include "master/engine/ViewlessEditor.h"
 #include "master/engine/RareriPreferences.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/ThreadTimerSource.h"
 #include "master/model/Scale.h"
 
 #include <cstdlib>
@@ -332,7 +333,9 @@ void Plug::idle()
 {
     PlugBaseEDL::idle();
     runPendingParameterWork();
-    followSelections();
+    // Moving the Scale parameters is an edit the host hears on its own
+    // thread: a step on our own timer thread leaves it to the next step there.
+    if (!onOwnTimerThread()) followSelections();
     if (pendingRefresh.take()) parametersChanged(false);
     // A learn completed on the audio thread is stored here, off it.
     MidiMap::instance().storeIfChanged();

@@ -5,11 +5,16 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
+#include "Platform/os/ThreadTimerSource.h"
 #include "tests/support/ManualIdleTimer.h"
 #include "tools/orvix-host/HostObjects.h"
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <atomic>
+#include <future>
+#include <vector>
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new rareri::Plug(audioMaster); }
 
@@ -96,6 +101,39 @@ TEST_F(HostDirty, EditsOfTheUserAndNotTheHostsMarkTheProject)
         idleStep();
         EXPECT_EQ(notices(), c.notices);
     }
+}
+
+// Without a host timer the idle step runs on our own thread, where the host
+// must not be called: the project's notice and the Scale parameter following
+// a selection wait for a step on the host's thread.
+TEST_F(HostDirty, OurOwnTimerThreadLeavesTheHostsCallsToTheHostsThread)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug().postEntry(std::move(insert));
+    idleStep();
+    idleStep();
+    handler.log.clear();
+    plug().editMade();
+    plug().noteSelectionToFollow(kParamScale, plug().getPlain(kParamScale) < 0.5f ? 1 : 0);
+    waitForWorker(plug());
+    // One step on a timer thread of our own, then it stops.
+    ThreadTimerSource own;
+    std::promise<void> stepped;
+    std::atomic<bool> once{false};
+    own.startTimer(1, [&] {
+        if (once.exchange(true)) return;
+        idleTimer.source.fire();
+        stepped.set_value();
+    });
+    stepped.get_future().wait();
+    own.stopTimer();
+    EXPECT_EQ(handler.log, std::vector<std::string>{});
+    idleStep();
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(std::count_if(handler.log.begin(), handler.log.end(),
+                            [](const std::string& line) { return line.starts_with("performEdit"); }),
+              1);
 }
 
 }  // namespace
