@@ -189,7 +189,12 @@ void EditorPresets::storeTypedName(CControl* nameField)
     auto* text = dynamic_cast<CTextEdit*>(nameField);
     if (!text || !editor.plug) return;
     std::string name = text->getText();
+    char current[PlugProgram::kNameSize] = {};
+    editor.plug->getProgramName(current);
+    if (name == current) return;
     editor.plug->setProgramName(name.data());
+    // The name is saved with the project.
+    editor.plug->noteEdited();
 }
 
 void EditorPresets::chooseFolder(bool user)

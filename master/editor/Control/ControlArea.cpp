@@ -57,7 +57,8 @@ ControlArea* controlAreaOf(const PlugEd& editor)
 }
 
 ControlArea::ControlArea(PlugEd& owner)
-    : EditorArea(owner), plug(*static_cast<Plug*>(owner.getEffect())), editGestures(plug, owner.templates)
+    : EditorArea(owner), plug(*static_cast<Plug*>(owner.getEffect())), editGestures(plug, owner.templates),
+      settingsToldToHost(owner)
 {
     std::lock_guard<std::mutex> lock(registryMutex);
     registry()[&owner] = this;
@@ -262,6 +263,15 @@ void ControlArea::idle()
 {
     updateStatisticsIndicator();
     processHarmonics();
+    noteSettingsEdits();
+}
+
+void ControlArea::noteSettingsEdits()
+{
+    const ViewSettings& now = editor;
+    if (now == settingsToldToHost) return;
+    settingsToldToHost = now;
+    plug.noteEdited();
 }
 
 void ControlArea::updateStatisticsIndicator()

@@ -13,6 +13,7 @@
 #include "master/editor/Control/EditGestures.h"
 #include "master/editor/Control/HarmonicsRequests.h"
 #include "master/editor/Control/SnapTargets.h"
+#include "master/editor/Control/ViewSettings.h"
 #include "master/editor/EditorArea.h"
 
 #include <cstdint>
@@ -129,6 +130,11 @@ private:
     float statisticsIndicator = -1.0f;
     int contextTag = -1;  // the control whose snap menu was opened last
     int tableReadingDepth = 0;
+    // The display settings as last read from a state or told to the host: a
+    // difference in an idle step is the user's change, which the project
+    // keeps, so the host hears that the project changed.
+    ViewSettings settingsToldToHost;
+    void noteSettingsEdits();
 };
 
 // The control layer of an editor (null before it is built or after it went).

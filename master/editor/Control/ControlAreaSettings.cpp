@@ -15,6 +15,7 @@ void ControlArea::readSettings(const cJSON* state)
     if (!cJSON_IsObject(settings)) return;
     mergeJSONValues(cJSON_GetObjectItem(settings, "uiprefs"), editor.uiPrefs);
     readViewSettings(settings, editor, plug.scaleCount());
+    settingsToldToHost = editor;  // the state's own settings: no change of the user's
     plug.showPrimeGenerators.store(editor.showPrimeGenerators);
     if (const cJSON* views = savedViewStates(state)) {
         // The views read their parts from the kept copy when they are built.

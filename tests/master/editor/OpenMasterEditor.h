@@ -17,7 +17,7 @@ struct OpenMasterEditor {
     {
         setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
         IdleRunLoop::offerHostTimer(&timer);
-        plug = std::make_unique<rareri::Plug>(nullptr, &rareri::makeMasterEditor);
+        plug = std::make_unique<rareri::Plug>(host, &rareri::makeMasterEditor);
         return editor().open(&window);
     }
     void closeEditor()
@@ -29,6 +29,7 @@ struct OpenMasterEditor {
     rareri::PlugEd& editor() { return *static_cast<rareri::PlugEd*>(plug->getEditor()); }
 
     ManualTimerSource timer;
+    audioMasterCallback host = nullptr;  // the host the effect calls; null: none
     std::unique_ptr<rareri::Plug> plug;
     int window = 0;
 };
