@@ -57,7 +57,8 @@ public:
     // The host's top-level window around the frame (the one its window
     // manager manages), which dialogs are made transient for; 0 when none.
     virtual unsigned long topLevelWindow() { return 0; }
-    // False while the host has that window hidden (unmapped).
+    // False while the host has that window hidden (unmapped and not merely
+    // minimised).
     virtual bool topLevelShown() const { return true; }
     // Brings the window that another program (by process id) shows, a
     // dialog of ours, in front and gives it the focus.

@@ -190,9 +190,10 @@ unsigned long X11FrameBackend::topLevelWindow()
 {
     if (topLevel || !window || !connectionAlive()) return topLevel;
     topLevel = findTopLevelWindow(display, window);
-    // The host's window, not ours: only its map and unmap are wanted (other
-    // clients' selections on it are their own).
-    if (topLevel && topLevel != window) XSelectInput(display, topLevel, StructureNotifyMask);
+    // The host's window, not ours: only its map and unmap, and its WM_STATE
+    // (minimised or not), are wanted (other clients' selections on it are
+    // their own).
+    if (topLevel && topLevel != window) XSelectInput(display, topLevel, StructureNotifyMask | PropertyChangeMask);
     XFlush(display);
     return topLevel;
 }
@@ -368,7 +369,17 @@ void X11FrameBackend::handle(XEvent& event)
             if (event.xmap.window == window || surfaces.count(event.xmap.window)) frame->invalid();
             break;
         case UnmapNotify:
-            if (topLevel && event.xunmap.window == topLevel) topLevelMapped = false;
+            if (topLevel && event.xunmap.window == topLevel) {
+                topLevelMapped = false;
+                topLevelIconic = windowIsIconic(display, topLevel);
+            }
+            break;
+        case PropertyNotify:
+            // A window manager minimising the window unmaps it and marks it
+            // iconic, in either order; one withdrawing it marks it withdrawn.
+            if (topLevel && event.xproperty.window == topLevel &&
+                event.xproperty.atom == XInternAtom(display, "WM_STATE", False))
+                topLevelIconic = windowIsIconic(display, topLevel);
             break;
         case ButtonPress: {
             const XButtonEvent& e = event.xbutton;

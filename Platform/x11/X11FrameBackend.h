@@ -50,7 +50,7 @@ public:
     // Found when first asked, and watched from then on, so that a host
     // hiding it is seen.
     unsigned long topLevelWindow() override;
-    bool topLevelShown() const override { return topLevelMapped; }
+    bool topLevelShown() const override { return topLevelMapped || topLevelIconic; }
     void raiseWindowOf(int processId) override;
     // The full-screen window's id while one shows, else 0.
     unsigned long fullScreenWindowId() const;
@@ -106,6 +106,7 @@ private:
     int windowWidth = 0, windowHeight = 0;
     unsigned long topLevel = 0;
     bool topLevelMapped = true;
+    bool topLevelIconic = false;  // minimised by the window manager
     CRect pendingRepaint;
     std::set<unsigned long> surfaces;
     std::unique_ptr<Xdnd> xdnd;

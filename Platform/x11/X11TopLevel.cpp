@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -58,6 +59,13 @@ unsigned long findTopLevelWindow(Display* display, unsigned long window)
         current = parent;
     }
     return managed ? managed : belowRoot;
+}
+
+bool windowIsIconic(Display* display, unsigned long window)
+{
+    const std::vector<unsigned long> state =
+        longProperty(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False));
+    return !state.empty() && state[0] == IconicState;
 }
 
 void activateWindowOfProcess(Display* display, int processId)

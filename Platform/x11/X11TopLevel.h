@@ -9,6 +9,9 @@ struct _XDisplay;
 // carries WM_STATE), else the ancestor just below the root; 0 when the
 // window is gone.
 unsigned long findTopLevelWindow(struct _XDisplay* display, unsigned long window);
+// Whether the window manager shows the window as an icon (minimised): its
+// WM_STATE says IconicState. A window the host withdrew is not iconic.
+bool windowIsIconic(struct _XDisplay* display, unsigned long window);
 // Asks the window manager to raise and focus the window it manages for the
 // process (by _NET_WM_PID); nothing when it lists none.
 void activateWindowOfProcess(struct _XDisplay* display, int processId);

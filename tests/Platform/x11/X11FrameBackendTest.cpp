@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -261,6 +262,51 @@ TEST_F(X11FrameTest, ExposeAsksForARepaintAndAVanishedParentIsSurvived)
     waitUntil([&] { return !backend->windowAlive(); });
     EXPECT_FALSE(frame->setSize(10, 10));
     frame.reset();  // destroying the frame must not touch the vanished window
+}
+
+// The host's window counts as shown while a window manager has it minimised
+// (unmapped, WM_STATE iconic, set before or after the unmap), not once it is
+// withdrawn or unmapped with no window manager to say so.
+TEST_F(X11FrameTest, TheTopLevelCountsAsShownWhileMinimisedButNotWhenHidden)
+{
+    open();
+    ASSERT_EQ(backend->topLevelWindow(), parent);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    auto setState = [&](long state) {
+        const long value[2] = {state, 0};
+        XChangeProperty(display, parent, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value), 2);
+    };
+    // Both before a marker event, which the frame records once they are handled.
+    auto settle = [&] {
+        frame->events.clear();
+        key(XK_a, 0);
+        waitForEvents(1);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"minimised, iconic after the unmap", [&] { XUnmapWindow(display, parent); setState(IconicState); }, true},
+        {"then withdrawn", [&] { setState(WithdrawnState); }, false},
+        {"shown again", [&] { XMapWindow(display, parent); setState(NormalState); }, true},
+        {"minimised, iconic before the unmap", [&] { setState(IconicState); XUnmapWindow(display, parent); }, true},
+        {"shown, then hidden with no window manager",
+         [&] {
+             XMapWindow(display, parent);
+             XDeleteProperty(display, parent, wmState);
+             XUnmapWindow(display, parent);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        settle();
+        EXPECT_EQ(backend->topLevelShown(), step.shown);
+    }
 }
 
 }  // namespace
