@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +87,7 @@ PlannedFile savedFileOf(const std::string& chosen, Scale* scale)
     if (strcasecmp(extension, "scl") == 0) return {chosen, ExportFormat::scl, false, scale};
     if (strcasecmp(extension, "tun") == 0) return {chosen, ExportFormat::tun, false, scale};
     if (strcasecmp(extension, "kbm") == 0) return {chosen, ExportFormat::sclKbm, true, scale};
-    if (std::strcmp(extension, "VaveviDudir") == 0) return {chosen, ExportFormat::scale, false, scale};
+    if (strcasecmp(extension, "VaveviDudir") == 0) return {chosen, ExportFormat::scale, false, scale};
     return {chosen + ".VaveviDudir", ExportFormat::scale, false, scale};
 }
 

@@ -279,6 +279,7 @@ TEST_F(ScaleListCommands, SaveFileWritesTheFormatOfTheTypedName)
         {"d.kbm", "d.kbm", "!"},
         {"e", "e.VaveviDudir", "{"},
         {"f.VaveviDudir", "f.VaveviDudir", "{"},
+        {"h.vavevidudir", "h.vavevidudir", "{"},
         {"g.txt", "g.txt.VaveviDudir", "{"},
     };
     for (const Case& c : cases) {
