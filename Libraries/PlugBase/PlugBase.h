@@ -149,8 +149,9 @@ public:
 
     // The user changed what the state saves in a way no parameter shows (an
     // edit in the editor, a folder or preset load, a setting kept with the
-    // project). Any thread: the next idle step tells the host once, so that
-    // it marks the project changed and asks before it quits unsaved.
+    // project). Any thread: the next idle step on the host's own thread tells
+    // the host once, so that it marks the project changed and asks before it
+    // quits unsaved.
     void noteEdited() { editedRequested.set(); }
     // The host-callback code (vendor specific) of that notice.
     static constexpr int32_t kProjectChangedCode = fourCharCode('d', 'r', 't', 'y');
