@@ -5,7 +5,6 @@
 #include "tests/master/editor/Control/OpenEditor.h"
 #include "tests/master/editor/FindView.h"
 
-#include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/TuningTable/TuningCells.h"
@@ -37,9 +36,20 @@ std::vector<std::string> stepLabels(OpenEditor& e)
     return out;
 }
 
-void insertCreatorScale(OpenEditor& e)
+// A new scale of the creator at the list's end, as the list's "New" menu
+// makes it: inserted, given the creator and run by it.
+void insertCreatorScale(OpenEditor& e, int creator = 0)
 {
-    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator));
+    auto insert = insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator);
+    const int scale = e.plug->scaleCount();
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(std::move(insert));
+    for (const int32_t action : {ScaleCreatorEDLEntry::kCreatorSelect, ScaleCreatorEDLEntry::kEnterScaleCreator}) {
+        auto step = std::make_unique<ScaleCreatorEDLEntry>(action, scale, action == ScaleCreatorEDLEntry::kCreatorSelect ? creator : -1);
+        step->update = true;
+        group->children.push_back(std::move(step));
+    }
+    e.post(std::move(group));
     e.step();
 }
 
@@ -56,16 +66,20 @@ std::string textOf(OpenEditor& e, int tag)
 // setting changes.
 TEST(EditorFollowsRecords, CreatorScalesShowNoChangedMarks)
 {
-    OpenEditor e;
-    ASSERT_TRUE(e.opened);
-    insertCreatorScale(e);
-    for (const char* steps : {"", "19"}) {
-        if (*steps) e.editor().setParameterFromText(kCreatorValueTags, steps, false);
-        e.step();
+    constexpr int kHarmonicSeries = 5;
+    for (const int creator : {0, kHarmonicSeries}) {
+        OpenEditor e;
+        ASSERT_TRUE(e.opened);
+        insertCreatorScale(e, creator);
+        {
+            ScaleHandle& active = e.plug->activeScale();
+            std::lock_guard<Scale> lock(*active);
+            ASSERT_NE(active->scaleCache, nullptr) << creator;
+        }
         e.texts();
         const std::vector<std::string> labels = stepLabels(e);
-        ASSERT_GT(labels.size(), 2u) << steps;
-        for (const std::string& label : labels) EXPECT_EQ(label.find('*'), std::string::npos) << label;
+        ASSERT_GT(labels.size(), 2u) << creator;
+        for (const std::string& label : labels) EXPECT_EQ(label.find('*'), std::string::npos) << creator << " " << label;
     }
 }
 
