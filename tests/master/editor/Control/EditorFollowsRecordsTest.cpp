@@ -66,8 +66,10 @@ std::string textOf(OpenEditor& e, int tag)
 // setting changes.
 TEST(EditorFollowsRecords, CreatorScalesShowNoChangedMarks)
 {
-    constexpr int kHarmonicSeries = 5;
-    for (const int creator : {0, kHarmonicSeries}) {
+    constexpr int kRank1ET = 0, kHarmonicSeries = 5;
+    // The creator, and the ratio its default settings give step 1.
+    const std::pair<int, const char*> cases[] = {{kRank1ET, "1.059"}, {kHarmonicSeries, "17/16"}};
+    for (const auto& [creator, firstRatio] : cases) {
         OpenEditor e;
         ASSERT_TRUE(e.opened);
         insertCreatorScale(e, creator);
@@ -76,7 +78,9 @@ TEST(EditorFollowsRecords, CreatorScalesShowNoChangedMarks)
             std::lock_guard<Scale> lock(*active);
             ASSERT_NE(active->scaleCache, nullptr) << creator;
         }
+        e.step();  // the rows of the creator's steps
         e.texts();
+        ASSERT_EQ(textOf(e, kRatioTagBase + 1), firstRatio) << creator;  // the rows show the creator's steps
         const std::vector<std::string> labels = stepLabels(e);
         ASSERT_GT(labels.size(), 2u) << creator;
         for (const std::string& label : labels) EXPECT_EQ(label.find('*'), std::string::npos) << creator << " " << label;
