@@ -93,6 +93,15 @@ EDLEntryPtr dropStepsOnKey(OpenEditor& e, std::vector<int32_t> steps, int key)
     return drop;
 }
 
+// The point of the tuning table's parent over column c (3 the measure) of
+// table row `row`.
+CPoint tableCellPoint(TuningTable& table, int row, size_t c)
+{
+    const CRect& r = table.getViewSize();
+    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
+}
+
+
 }  // namespace
 
 TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
@@ -427,6 +436,16 @@ TEST(ShownAsFresh, TheKeyOrderFollowsEveryMappingChange)
         {"keys dropped, the order turned round", [](OpenEditor& e) { choose(e, kSortKeyTag); },
          [](OpenEditor& e) { e.post(dropStepsOnKey(e, {9, 3, 7}, 57)); }},
         {"map size", dropFiveAndSix, [](OpenEditor& e) { e.editor().setParameterFromText(kMapSize, "5", false); }},
+        {"rows dragged from the table and dropped on a key",
+         [](OpenEditor& e) {
+             // A press on step 3's label, moved far enough to drag the row.
+             auto* table = e.viewWithTag<TuningTable>(-1);
+             CPoint p = tableCellPoint(*table, 3, 0);
+             table->onMouseDown(p, kLButton);
+             p.y += 20;
+             table->onMouseMoved(p, kLButton);
+         },
+         [](OpenEditor& e) { e.post(dropStepsOnKey(e, {3}, 59)); }},
     };
     for (const Case& c : cases) {
         OpenEditor e;
@@ -542,17 +561,6 @@ TEST(StatisticsDuringAGesture, ShowNothingUntilTheGestureEnds)
     EXPECT_EQ(shown(kPropriety), before);
 }
 
-namespace {
-
-// The point of the tuning table's parent over column c (3 the measure) of
-// table row `row`.
-CPoint tableCellPoint(TuningTable& table, int row, size_t c)
-{
-    const CRect& r = table.getViewSize();
-    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
-}
-
-}  // namespace
 
 // A value dragged in the table: while the button is still down, the row's
 // other cells (ratio, frequency, interval) follow every move, as a new
