@@ -106,6 +106,12 @@ void VaneEd::setParameter(int32_t index, float value)
         }
         return;
     }
+    // The preference rows' tags lie past the tracked ones: their own queue
+    // shows the value (a unit change, say) at the next tick.
+    if (const int entry = preferenceEntryOf(index); entry >= 0) {
+        queuePreferenceValue(entry, value);
+        return;
+    }
     pendingValues.record(index, value);
 }
 

@@ -196,14 +196,17 @@ void TuningTableArea::tuningChanged(const TuningRefresh& changed)
 {
     if (!table) return;
     // Sorted by key, the order follows every change of the mapping (or of
-    // the mode a Transpose macro shifts); the rebuild below shows it.
+    // the mode a Transpose macro shifts), though such a change raises only
+    // the values or derived flags: a new order rebuilds the rows (a held
+    // press defers it to the idle step).
     mappedResortWanted = true;
-    resortMapped();
+    const bool resorted = resortMapped();
     const std::vector<int> moved = std::exchange(movedSteps, {});
     const bool headerMoved = std::exchange(referenceMoved, false);
     const bool wholeTable = std::exchange(valuesMoved, false);
-    if (changed.reset || changed.rows) {
-        // Another scale, or other rows: nothing of the old one is kept.
+    if (changed.reset || changed.rows || resorted) {
+        // Another scale, other rows or another order: nothing of the old
+        // rows is kept.
         table->rebuild(!changed.reset, false);
         return;
     }

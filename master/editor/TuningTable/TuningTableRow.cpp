@@ -275,7 +275,7 @@ CMouseEventResult TuningTableRow::onMouseMoved(CPoint& where, int32_t buttons)
     if (std::fabs(where.x - pressPoint.x) <= kDragDistance && std::fabs(where.y - pressPoint.y) <= kDragDistance)
         return kMouseEventHandled;
     rowPressed = false;
-    tuning->clearPendingClick();
+    tuning->pressBecameDrag();
     auto* source = new CDropSource;
     if (tuning->writeDragData(*source)) {
         // The picture hangs just above the pointer.

@@ -3,15 +3,13 @@
 // opened editor shows on the same state. Headless, on the bundle's layout;
 // the texts are read from the views after a drawing pass (labels take their
 // texts as they draw), in view-tree order.
-#include "master/editor/PlugEd.h"
-#include "tests/master/editor/SteppedEditor.h"
-#include "tests/master/editor/RareriBundleResources.h"
-#include "tests/master/engine/PlugTestSupport.h"
+#include "tests/master/editor/Control/OpenEditor.h"
 
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/nScrollBox.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
@@ -36,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <functional>
@@ -50,117 +49,6 @@ using namespace rareri;
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
-
-// Buttons whose state a new editor on a loaded state cannot share: UNDO and
-// REDO follow the history, the reset buttons what was loaded or saved.
-bool followsHistory(int tag)
-{
-    return tag == kGUIUndo || tag == kGUIRedo || tag == kResetTable || tag == kResetMapping || tag == kResetScale;
-}
-
-// The text a view shows, or the state a button or the scale list shows (a
-// switch's side, whether a button can act, where the list is scrolled); none
-// for views without either.
-std::optional<std::string> shownText(CView* view)
-{
-    if (auto* button = dynamic_cast<CTextValueButton*>(view)) return button->getValue() > 0.5f ? "on" : "off";
-    if (auto* kick = dynamic_cast<nTTKickButton*>(view); kick && !followsHistory(kick->getTag()))
-        return std::string(kick->isActive() ? "active " : "inactive ") + kick->getText();
-    if (auto* list = dynamic_cast<ScaleList*>(view)) {
-        char scroll[32];
-        std::snprintf(scroll, sizeof scroll, "scroll %.3f", list->getScrollY());
-        return std::string(scroll);
-    }
-    if (auto* selector = dynamic_cast<ScaleSelectorText*>(view)) return selector->fittedText();
-    if (auto* name = dynamic_cast<CNameTTText*>(view)) return name->fittedText();
-    if (auto* field = dynamic_cast<CTTText*>(view)) return field->getText();
-    // The status, help and macro lines before the labels they derive from.
-    if (auto* line = dynamic_cast<nToolTips*>(view)) return std::string(line->getText());
-    if (auto* label = dynamic_cast<CStaticTextLabel*>(view)) return label->getText();
-    return std::nullopt;
-}
-
-void collectTexts(CView* view, std::vector<std::string>& out)
-{
-    if (!view->isVisible()) return;
-    if (auto text = shownText(view)) {
-        // The marks of unsaved changes ("*") compare with what was loaded or
-        // saved, and a loaded state is the new baseline: a fresh editor on
-        // it shows none.
-        if (!text->empty() && text->back() == '*') text->pop_back();
-        auto* control = dynamic_cast<CControl*>(view);
-        out.push_back(std::to_string(control ? control->getTag() : -1) + " " + *text);
-    }
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren()) collectTexts(child, out);
-}
-
-struct OpenEditor {
-    explicit OpenEditor(const std::string& state = {})
-    {
-        if (!state.empty()) {
-            plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
-            waitForWorker(*plug);
-        }
-        opened = editor().open(&window);
-        step();
-    }
-    ~OpenEditor() { editor().close(); }
-    SteppedEd& editor() { return *static_cast<SteppedEd*>(plug->getEditor()); }
-
-    // The engine applies what was posted; the effect and the editor take one
-    // idle step, and the editor draws.
-    void step()
-    {
-        waitForWorker(*plug);
-        // The host's idle timer: the effect's parameters follow its selections.
-        plug->idle();
-        editor().now += 1000;
-        editor().idle();
-        CRecordingContext context;
-        CFrame* frame = editor().getFrame();
-        frame->drawRect(&context, frame->getViewSize());
-    }
-    std::vector<std::string> texts()
-    {
-        // A second pass: what the first drew may have rebuilt rows.
-        CRecordingContext context;
-        CFrame* frame = editor().getFrame();
-        frame->drawRect(&context, frame->getViewSize());
-        std::vector<std::string> out;
-        collectTexts(frame, out);
-        return out;
-    }
-    std::string state()
-    {
-        void* data = nullptr;
-        const int32_t size = plug->getChunk(&data, false);
-        return std::string(static_cast<char*>(data), size_t(size));
-    }
-    template <typename View>
-    View* viewWithTag(int tag)
-    {
-        std::function<View*(CView*)> walk = [&](CView* view) -> View* {
-            if (auto* found = dynamic_cast<View*>(view); found && found->getTag() == tag) return found;
-            if (auto* container = dynamic_cast<CViewContainer*>(view))
-                for (CView* child : container->getChildren())
-                    if (View* found = walk(child)) return found;
-            return nullptr;
-        };
-        return walk(editor().getFrame());
-    }
-    void post(EDLEntryPtr entry) { plug->postEntry(std::move(entry)); }
-    int active() { return plug->activeIndex.load(); }
-
-    // No shared tuning library, whatever is installed: the changed and the
-    // fresh master live in one process, where the second would find the
-    // first holding the tuning and show that instead of its own state.
-    ScopedOrvixTable noLibrary{OrvixFunctions{}};
-    RareriBundleResources bundle;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeSteppedEditor);
-    int window = 0;
-    bool opened = false;
-};
 
 // The first difference of two text lists, for the failure message.
 std::string firstDifference(const std::vector<std::string>& shown, const std::vector<std::string>& fresh)
@@ -177,31 +65,42 @@ std::string firstDifference(const std::vector<std::string>& shown, const std::ve
     return all;
 }
 
-std::string writeScalaFile()
+std::string writeScalaFile(const std::string& name = "pentatonic", const std::string& steps = "9/8\n5/4\n3/2\n5/3\n2/1\n")
 {
-    const std::string path = std::string(std::getenv("HOME")) + "/pentatonic.scl";
-    std::ofstream(path) << "! pentatonic.scl\nPentatonic\n5\n!\n9/8\n5/4\n3/2\n5/3\n2/1\n";
+    const std::string path = std::string(std::getenv("HOME")) + "/" + name + ".scl";
+    const int count = int(std::count(steps.begin(), steps.end(), '\n'));
+    std::ofstream(path) << "! " << name << ".scl\n" << name << "\n" << count << "\n!\n" << steps;
     return path;
 }
 
-EDLEntryPtr insertAtEnd(OpenEditor& e, int32_t action)
+// The scroll box the view sits in, or null.
+nScrollBox* scrollBoxOf(CView* view)
 {
-    auto insert = std::make_unique<ScaleListEDLEntry>(action);
-    insert->scale = e.plug->scaleCount();
-    return insert;
-}
-
-// The control with tag reports value (a press turns a switch or a
-// heading to 1, a menu reports its entry), as its listener hears it.
-void choose(OpenEditor& e, int tag, float value = 1.0f)
-{
-    CTagUpdate update(CRect(), nullptr, tag);
-    update.setValue(value);
-    e.editor().valueChanged(&update);
+    for (CView* v = view; v; v = v->getParentView())
+        if (auto* box = dynamic_cast<nScrollBox*>(v)) return box;
+    return nullptr;
 }
 
 // The measure cell (cents) of table step n.
 CTTText* centsCell(OpenEditor& e, int n) { return e.viewWithTag<CTTText>(kMeasureTagBase + n); }
+
+// Steps dragged from the table onto a key of the keyboard: the map grows
+// down to that key, the steps first.
+EDLEntryPtr dropStepsOnKey(OpenEditor& e, std::vector<int32_t> steps, int key)
+{
+    auto drop = std::make_unique<KeyboardDropEDLEntry>(e.active(), key, false);
+    drop->dragSteps = std::move(steps);
+    return drop;
+}
+
+// The point of the tuning table's parent over column c (3 the measure) of
+// table row `row`.
+CPoint tableCellPoint(TuningTable& table, int row, size_t c)
+{
+    const CRect& r = table.getViewSize();
+    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
+}
+
 
 }  // namespace
 
@@ -212,6 +111,7 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
         std::function<void(OpenEditor&)> change;
     };
     const std::string scala = writeScalaFile();
+    const std::string triad = writeScalaFile("triad", "5/4\n3/2\n2/1\n");
     auto insertCreatorScale = [](OpenEditor& e) {
         e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator));
         e.step();
@@ -416,6 +316,41 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              e.step();
              e.editor().setParameterFromText(kMapStartKey, "62", false);
          }},
+        {"keys dropped on the keyboard while sorted by key",
+         [](OpenEditor& e) {
+             choose(e, kSortKeyTag);
+             e.step();
+             e.post(dropStepsOnKey(e, {5, 6}, 58));
+         }},
+        {"RATIO heading pressed twice",
+         [](OpenEditor& e) {
+             // Step 2 at 7/4 sits between steps 9 and 10 by pitch.
+             e.post(std::make_unique<RatioEDLEntry>(e.active(), 7, 4, true, 1));
+             e.step();
+             choose(e, kSortPitchTag);
+             e.step();
+             choose(e, kSortPitchTag);
+         }},
+        {"a longer scale chosen with the scale list scrolled",
+         [&](OpenEditor& e) {
+             auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+             insert->indices = {1};
+             insert->files = {triad};
+             e.post(std::move(insert));
+             for (int k = 0; k < 14; ++k) e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             e.step();
+             choose(e, kGUIScaleList, 1.0f);
+             e.step();
+             auto* list = e.viewWithTag<ScaleList>(kGUIScaleList);
+             ASSERT_NE(list, nullptr);
+             nScrollBox* box = scrollBoxOf(list);
+             ASSERT_NE(box, nullptr);
+             const CRect r = box->getViewSize();
+             for (int notch = 0; notch < 3; ++notch) box->onWheel(CPoint(r.left + 4, r.top + 4), -1.0f, 0);
+             e.step();
+             ASSERT_GT(list->getScrollY(), 0.0);
+             choose(e, kGUIScaleList, 5.0f);
+         }},
         {"page switch with parallel global macros",
          [&](OpenEditor& e) {
              addBendMacro(e);
@@ -484,6 +419,93 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
     }
 }
 
+// Sorted by key, the table's rows are the scale's mapped order after every
+// change of the mapping, though such a change moves no row of its own:
+// their number and the step of each (what the texts of the rows in view
+// cannot all show).
+TEST(ShownAsFresh, TheKeyOrderFollowsEveryMappingChange)
+{
+    struct Case {
+        const char* what;
+        std::function<void(OpenEditor&)> prepare, change;
+    };
+    const auto nothing = [](OpenEditor&) {};
+    const auto dropFiveAndSix = [](OpenEditor& e) { e.post(dropStepsOnKey(e, {5, 6}, 58)); };
+    const Case cases[] = {
+        {"keys dropped", nothing, dropFiveAndSix},
+        {"keys dropped, the order turned round", [](OpenEditor& e) { choose(e, kSortKeyTag); },
+         [](OpenEditor& e) { e.post(dropStepsOnKey(e, {9, 3, 7}, 57)); }},
+        {"map size", dropFiveAndSix, [](OpenEditor& e) { e.editor().setParameterFromText(kMapSize, "5", false); }},
+        {"rows dragged from the table and dropped on a key",
+         [](OpenEditor& e) {
+             // A press on step 3's label, moved far enough to drag the row.
+             auto* table = e.viewWithTag<TuningTable>(-1);
+             CPoint p = tableCellPoint(*table, 3, 0);
+             table->onMouseDown(p, kLButton);
+             p.y += 20;
+             table->onMouseMoved(p, kLButton);
+         },
+         [](OpenEditor& e) { e.post(dropStepsOnKey(e, {3}, 59)); }},
+    };
+    for (const Case& c : cases) {
+        OpenEditor e;
+        ASSERT_TRUE(e.opened) << c.what;
+        auto* table = e.viewWithTag<TuningTable>(-1);
+        ASSERT_NE(table, nullptr) << c.what;
+        choose(e, kSortKeyTag);
+        e.step();
+        c.prepare(e);
+        e.step();
+        auto rows = [&] {
+            std::vector<int> steps;
+            for (int r = 0; r < table->getRowCount(); ++r) steps.push_back(table->stepOfRow(r));
+            return steps;
+        };
+        const std::vector<int> before = rows();
+        c.change(e);
+        e.step();
+        std::vector<int> expected;
+        {
+            ScaleHandle& scale = e.plug->activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            ASSERT_EQ(scale->sort, 2) << c.what;
+            expected.assign(scale->displayOrder.begin(), scale->displayOrder.begin() + scale->tableRowCount());
+        }
+        ASSERT_NE(expected, before) << c.what;  // the change reorders the steps
+        EXPECT_EQ(rows(), expected) << c.what;
+    }
+}
+
+// A step of a held chord retuned: the chord's read-out (on the graphs page)
+// shows the new ratios at once, as the same keys pressed again show them.
+TEST(ShownAsFresh, TheHeldChordFollowsARetunedStep)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    choose(e, kGUIPage, 2.0f);
+    e.step();
+    auto* chord = e.viewWithTag<CTTText>(kInterval);
+    ASSERT_NE(chord, nullptr);
+    auto play = [&](int32_t action) {
+        for (int key : {60, 64, 67}) e.post(std::make_unique<KeyboardEDLEntry>(action, e.active(), key));
+        e.step();
+    };
+    play(KeyboardEDLEntry::kNoteOn);
+    e.texts();
+    for (CView* v = chord; v; v = v->getParentView()) ASSERT_TRUE(v->isVisible());
+    const std::string before = chord->getText();
+    e.post(std::make_unique<RatioEDLEntry>(e.active(), 5, 4, true, 3));  // step 4, key 64
+    e.step();
+    e.step();  // the engine's new chord, asked for by the first
+    e.texts();
+    const std::string shown = chord->getText();
+    play(KeyboardEDLEntry::kNoteOff);
+    play(KeyboardEDLEntry::kNoteOn);
+    e.texts();
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, chord->getText());
+}
+
 // A preference that changes texts (the octave numbers of note names) reaches
 // every view at the next idle step, as it would a newly opened editor.
 TEST(ShownAsFresh, APreferenceChangeShowsWhatANewEditorShows)
@@ -539,17 +561,6 @@ TEST(StatisticsDuringAGesture, ShowNothingUntilTheGestureEnds)
     EXPECT_EQ(shown(kPropriety), before);
 }
 
-namespace {
-
-// The point of the tuning table's parent over column c (3 the measure) of
-// table row `row`.
-CPoint tableCellPoint(TuningTable& table, int row, size_t c)
-{
-    const CRect& r = table.getViewSize();
-    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
-}
-
-}  // namespace
 
 // A value dragged in the table: while the button is still down, the row's
 // other cells (ratio, frequency, interval) follow every move, as a new

@@ -1,0 +1,183 @@
+// What the master's editor shows after a record, where a new editor on the
+// same state cannot be the measure: marks of unsaved changes, views hidden
+// by the layout, the setup page, the MIDI conversion pickers, the creator
+// display and the line graph's view.
+#include "tests/master/editor/Control/OpenEditor.h"
+#include "tests/master/editor/FindView.h"
+
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/TuningTable/TuningCells.h"
+#include "master/editor/TuningTable/TuningTable.h"
+#include "master/engine/Plug.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace rareri;
+
+namespace {
+
+const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// The texts of the step labels of the tuning table's rows.
+std::vector<std::string> stepLabels(OpenEditor& e)
+{
+    std::vector<std::string> out;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* label = dynamic_cast<StepLabel*>(view)) out.push_back(label->shownText());
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(e.viewWithTag<TuningTable>(-1));
+    return out;
+}
+
+// A new scale of the creator at the list's end, as the list's "New" menu
+// makes it: inserted, given the creator and run by it.
+void insertCreatorScale(OpenEditor& e, int creator = 0)
+{
+    auto insert = insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator);
+    const int scale = e.plug->scaleCount();
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(std::move(insert));
+    for (const int32_t action : {ScaleCreatorEDLEntry::kCreatorSelect, ScaleCreatorEDLEntry::kEnterScaleCreator}) {
+        auto step = std::make_unique<ScaleCreatorEDLEntry>(action, scale, action == ScaleCreatorEDLEntry::kCreatorSelect ? creator : -1);
+        step->update = true;
+        group->children.push_back(std::move(step));
+    }
+    e.post(std::move(group));
+    e.step();
+}
+
+std::string textOf(OpenEditor& e, int tag)
+{
+    auto* field = e.viewWithTag<CTTText>(tag);
+    return field ? field->getText() : "(none)";
+}
+
+}  // namespace
+
+// A creator makes its scale's steps: they are never an unsaved change, so
+// no row of the table carries the "*" mark, when made or when a creator
+// setting changes.
+TEST(EditorFollowsRecords, CreatorScalesShowNoChangedMarks)
+{
+    constexpr int kRank1ET = 0, kHarmonicSeries = 5;
+    // The creator, and the ratio its default settings give step 1.
+    const std::pair<int, const char*> cases[] = {{kRank1ET, "1.059"}, {kHarmonicSeries, "17/16"}};
+    for (const auto& [creator, firstRatio] : cases) {
+        OpenEditor e;
+        ASSERT_TRUE(e.opened);
+        insertCreatorScale(e, creator);
+        {
+            ScaleHandle& active = e.plug->activeScale();
+            std::lock_guard<Scale> lock(*active);
+            ASSERT_NE(active->scaleCache, nullptr) << creator;
+        }
+        e.step();  // the rows of the creator's steps
+        e.texts();
+        ASSERT_EQ(textOf(e, kRatioTagBase + 1), firstRatio) << creator;  // the rows show the creator's steps
+        const std::vector<std::string> labels = stepLabels(e);
+        ASSERT_GT(labels.size(), 2u) << creator;
+        for (const std::string& label : labels) EXPECT_EQ(label.find('*'), std::string::npos) << creator << " " << label;
+    }
+}
+
+// The status line sits in the keyboard's title row: "Expand table" takes
+// that place, and the line goes with the keyboard until the table shrinks.
+TEST(EditorFollowsRecords, TheStatusLineGoesWithTheKeyboard)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    CView* line = e.editor().views.connectionInfoText;
+    ASSERT_NE(line, nullptr);
+    for (const bool expanded : {true, false}) {
+        choose(e, kDisplayMenuTag, 6.0f);  // "Expand table"
+        e.step();
+        EXPECT_EQ(e.editor().tableMode, expanded ? 1 : 0);
+        EXPECT_EQ(line->isVisible(), !expanded) << expanded;
+    }
+}
+
+// The setup page's "Snap Max Error" row shows the error in the interval
+// measure chosen from DISPLAY.
+TEST(EditorFollowsRecords, SnapMaxErrorShowsTheChosenMeasure)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    const int tag = e.editor().snapPreferenceTags[1];
+    ASSERT_GE(tag, 0);
+    choose(e, kGUISetup, 1.0f);
+    e.step();
+    ASSERT_TRUE(e.editor().setupPageShown());
+    const std::string cents = textOf(e, tag);
+    ASSERT_NE(cents.find("cents"), std::string::npos) << cents;
+    choose(e, kIntervalMeasureTag, 1.0f);  // "Commas"
+    e.step();
+    const std::string unit = e.plug->getLIMConvert().unitName;
+    ASSERT_NE(unit, "cents");
+    const std::string commas = textOf(e, tag);
+    EXPECT_NE(commas.find(unit), std::string::npos) << commas;
+}
+
+// A renamed scale: the MIDI conversion pickers that chose it show its new
+// name.
+TEST(EditorFollowsRecords, TheConversionPickersShowARenamedScale)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    e.step();
+    const int other = 1 - e.active();
+    choose(e, kConvertMidiDestScaleSelectMenu, float(other));
+    choose(e, kConvertMidiSrcScaleSelectMenu, float(other));
+    e.step();
+    e.post(std::make_unique<ScaleNameEDLEntry>(other, "Renamed"));
+    e.step();
+    for (int tag : {int(kGUIConvertMidiDestScaleSelectMenu), int(kGUIConvertMidiSrcScaleSelectMenu)})
+        EXPECT_EQ(textOf(e, tag), std::to_string(other + 1) + " : Renamed") << tag;
+}
+
+// Another creator-made scale made active: the creator box shows its
+// settings again, whatever display it showed for the last one.
+TEST(EditorFollowsRecords, AnotherCreatorScaleShowsItsSettings)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    insertCreatorScale(e);
+    insertCreatorScale(e);
+    ASSERT_EQ(e.plug->scaleCount(), 3);
+    choose(e, kCreatorDisplayMenu, 1.0f);
+    e.step();
+    ASSERT_EQ(e.editor().uiCreatorDisplay, 1);
+    choose(e, kGUIScaleList, 1.0f);  // a click on the other one
+    e.step();
+    ASSERT_EQ(e.active(), 1);
+    EXPECT_EQ(e.editor().uiCreatorDisplay, 0);
+}
+
+// Another scale in the table: the line graph shows it whole again.
+TEST(EditorFollowsRecords, AnotherScaleShowsTheLineGraphWhole)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    choose(e, kGUIPage, 2.0f);
+    e.step();
+    auto* graph = findView<LineGraph>(e.editor().getFrame());
+    ASSERT_NE(graph, nullptr);
+    graph->requestZoom(4.0);
+    graph->requestScroll(0.5);
+    e.step();
+    ASSERT_GT(graph->zoom(), 1.0);
+    ASSERT_GT(graph->scroll(), 0.0);
+    e.plug->setParameterAutomated(kParamScale, 0.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 0);
+    EXPECT_EQ(graph->zoom(), 1.0);
+    EXPECT_EQ(graph->scroll(), 0.0);
+}
