@@ -219,9 +219,11 @@ bool EditGestures::groupsRecords(int tag)
         case kMapStartKey:
         case kRefKey:
         case kRefFreq:
+        case kTonicFreq:  // the tuning table's tonic frequency
         case kScaleInfoPeriod:
         case kScaleInfoPeriodLog:
-        // A macro's dragged settings: its ranges, priorities and snap limits.
+        // A macro's dragged settings: its ranges, priorities, modes and
+        // snap limits.
         case kMacroRefFreqRange:
         case kMacroRefFreqRange + 1:  // in hertz up
         case kMacroRefFreqRange + 2:  // in hertz down
@@ -229,6 +231,10 @@ bool EditGestures::groupsRecords(int tag)
         case kMacroPAdjPriority:
         case kMacroPAdjPriorityNum:
         case kMacroPAdjRange:
+        case kMacroPAdjPickup:
+        case kMacroRandomMode:
+        case kMacroTransposeType:
+        case kMacroScaleMorphScale:
         case kMacroScaleMorphShift:
         case kMacroRandomRange:
         case kMacroExpandRange:

@@ -240,6 +240,12 @@ void MacroArea::refreshSettings()
 
 bool MacroArea::controlChanged(int tag, float value)
 {
+    // A macro's value moved by a drag that began on a selected row: the press
+    // was no plain click, so the list keeps its selection at the release.
+    if (tag >= int(kGlobalMacroParamOffset) && tag < int(kScaleMacroParamOffset) + kNumMacros) {
+        if (list) list->clearPendingClick();
+        return false;
+    }
     if (tag < kGUIMacroList || tag > kResetDrift) return false;
     switch (tag) {
         case kGUIMacroList: selectMacro(int(value)); return true;
