@@ -89,8 +89,9 @@ private:
     // The records a drag (or a wheel run) of a scale setting, a creator
     // parameter, a tuning-table cell, a graph's step marker, a macro's step
     // value or a prime-table cell posts form one undo step: one engine edit
-    // group while any such gesture is open. (Host parameters have their own
-    // undo group, and a button's click is no drag.)
+    // group while any such gesture is open; gestures overlap only when the
+    // wheel turns over a control while the mouse drags another. (Host
+    // parameters have their own undo group, and a button's click is no drag.)
     static bool groupsRecords(int tag);
 
     Plug& plug;

@@ -178,7 +178,9 @@ struct GestureUndo : MacroFixture {
         ASSERT_NE(cell, nullptr) << tag;
         drag(throughTable ? static_cast<CView*>(table) : cell, centreOf(cell), step);
     }
-    void wheel(nTable* table, int row, int tag, int notches)
+    // Notches of the wheel over a cell; a quiet pause after them ends the
+    // wheel gesture unless quietAfter is false.
+    void wheel(nTable* table, int row, int tag, int notches, bool quietAfter = true)
     {
         ASSERT_NE(table, nullptr);
         table->rebuild(true, true);
@@ -196,7 +198,7 @@ struct GestureUndo : MacroFixture {
             wheelClockNow += 10;
             settle();
         }
-        // A quiet pause ends the wheel gesture.
+        if (!quietAfter) return;
         wheelClockNow += 1000;
         CControl::endQuietWheelGesture();
         settle();
@@ -348,6 +350,27 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         EXPECT_EQ(g.values(*this), before) << "one undo restores everything";
         EXPECT_EQ(plug->undoHistory.size(), history) << "the gesture left exactly one step";
     }
+}
+
+// A drag begun while the wheel gesture of another control still runs (its
+// quiet pause not yet over) is a gesture of its own: two undo steps, and the
+// first undo takes back only the drag.
+TEST_F(GestureUndo, ADragRightAfterAWheelRunIsAStepOfItsOwn)
+{
+    showPage(0);
+    const double step = stepRatio(1), freq = refFreq();
+    wheel(find<TuningTable>(), 2, kStep2CentsCell, 3, false);
+    const double wheeled = stepRatio(1);
+    ASSERT_NE(wheeled, step);
+    fieldDrag(kRefFreq, CPoint(0, -10));
+    ASSERT_NE(refFreq(), freq);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    settle();
+    EXPECT_EQ(refFreq(), freq);
+    EXPECT_EQ(stepRatio(1), wheeled) << "the wheel run stays";
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    settle();
+    EXPECT_EQ(stepRatio(1), step);
 }
 
 // A marker dragged with harmonics as the snap source, its own harmonics and
