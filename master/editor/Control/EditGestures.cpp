@@ -117,6 +117,7 @@ void EditGestures::beginEdit(int tag)
         // No statistics of the passing values: they follow the result.
         if (suspendsStatistics(tag)) plug.setStatsSuspended(true, true);
     }
+    if (rowOfTag(tag) >= 0 && rowGesture) rowGesture(true);
     if (tag == kParamScale || tag == kParamMorphScale) {
         plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         plug.beginUndoGroup();
@@ -443,6 +444,7 @@ void EditGestures::endEdit(int tag)
             break;
         default: break;
     }
+    if (row >= 0 && rowGesture) rowGesture(false);
     if (groupsRecords(tag) && groupedGestures > 0 && --groupedGestures == 0) plug.endEditGroup();
     if (tracking) open.erase(std::remove(open.begin(), open.end(), tag), open.end());
 }

@@ -41,6 +41,11 @@ public:
     // it snaps; no snapping until a graph sets it.
     std::function<MarkerMove(int s, double r)> markerSnap;
 
+    // A gesture on a step's row (a table cell or a graph's marker) begins
+    // (true) or ends: the tuning table keeps the steps it started from, so
+    // the other selected rows move from there. None until the table sets it.
+    std::function<void(bool begin)> rowGesture;
+
     // The macro rows (0..145) the macro list selects; none until a list
     // sets it.
     std::function<std::vector<int>()> selectedMacroRows;
