@@ -2,9 +2,10 @@
 // with the editor open headless: drags of a table cell, of the reference
 // frequency (the table's tonic cell and the scale information's field), of a
 // step marker on each graph, of a prime-table exponent, of a macro's value
-// with two rows selected and of a macro's whole-number settings, and a run of
-// wheel notches over a macro's step amount. After the gesture exactly one
-// step was added, and one undo brings back every value the gesture moved.
+// with two rows selected and of a macro's whole-number settings, and runs of
+// wheel notches over a macro's step amount and a switch's discrete value.
+// After the gesture exactly one step was added, and one undo brings back
+// every value the gesture moved.
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/WheelGestureClock.h"
@@ -207,9 +208,9 @@ struct GestureUndo : MacroFixture {
     {
         return find<PrimeTable>([](PrimeTable& t) { return t.getTag() == kGUIMacroPrimeTable; });
     }
-    MacroStepList* stepList()
+    MacroStepList* stepList(bool discrete = false)
     {
-        return find<MacroStepList>([](MacroStepList& l) { return !l.isDiscrete(); });
+        return find<MacroStepList>([discrete](MacroStepList& l) { return l.isDiscrete() == discrete; });
     }
 };
 
@@ -307,6 +308,20 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
              return std::vector<double>{m.stepMods[0].amount.value(), m.stepMods[1].amount.value()};
          },
          [](GestureUndo& t) { t.wheel(t.stepList(), 0, kMacroStepListAmt, 4); }},
+        {"macro discrete value wheel", false,
+         [](GestureUndo& t) {
+             t.addMacro(kMacroTypeSwitch);
+             auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+             auto discrete = std::make_unique<DiscreteStepMod>();
+             discrete->step = 3;
+             discrete->values.fill(Ratio{6, 5});
+             insert->discreteRatioMods.push_back(std::move(discrete));
+             t.apply(std::move(insert));
+             t.showPage(1);
+             t.control(kGUIMacroList, 0);
+         },
+         [](GestureUndo& t) { return std::vector<double>{t.globalMacro(0).discreteStepMods[0].values[0].value()}; },
+         [](GestureUndo& t) { t.wheel(t.stepList(true), 0, kMacroDiscreteListVal, 4); }},
         {"macro row drag with two selected", true,
          [](GestureUndo& t) {
              t.addMacro(kMacroTypeBend);
