@@ -121,8 +121,9 @@ void CControl::draw(CDrawContext* context)
 
 void CControl::beginEdit()
 {
-    // A wheel gesture of this control ends first.
-    finishWheelGesture();
+    // A running wheel gesture, of this control or another, ends first: each
+    // gesture is an undo step of its own.
+    if (wheelGestureOwner) wheelGestureOwner->finishWheelGesture();
     if (listener) listener->controlBeginEdit(this);
     if (frame) {
         frame->setFocusView(this);

@@ -8,7 +8,7 @@
 // the listener, then endWheelEdit. The first step begins a host gesture;
 // the frame's idle step (the UI timer) ends it once 250 ms passed without a
 // step. One wheel gesture runs at a time in the process: a step on another
-// control ends the running one first. Everything happens on the UI thread,
+// control, or any other gesture beginning, ends the running one first. Everything happens on the UI thread,
 // so no thread is started and nothing waits.
 
 #include "Platform/kit/CView.h"

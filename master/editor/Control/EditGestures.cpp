@@ -117,6 +117,7 @@ void EditGestures::beginEdit(int tag)
         // No statistics of the passing values: they follow the result.
         if (suspendsStatistics(tag)) plug.setStatsSuspended(true, true);
     }
+    if (rowOfTag(tag) >= 0 && rowGesture) rowGesture(true);
     if (tag == kParamScale || tag == kParamMorphScale) {
         plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         plug.beginUndoGroup();
@@ -219,9 +220,11 @@ bool EditGestures::groupsRecords(int tag)
         case kMapStartKey:
         case kRefKey:
         case kRefFreq:
+        case kTonicFreq:  // the tuning table's tonic frequency
         case kScaleInfoPeriod:
         case kScaleInfoPeriodLog:
-        // A macro's dragged settings: its ranges, priorities and snap limits.
+        // A macro's dragged settings: its ranges, priorities, modes and
+        // snap limits.
         case kMacroRefFreqRange:
         case kMacroRefFreqRange + 1:  // in hertz up
         case kMacroRefFreqRange + 2:  // in hertz down
@@ -229,6 +232,10 @@ bool EditGestures::groupsRecords(int tag)
         case kMacroPAdjPriority:
         case kMacroPAdjPriorityNum:
         case kMacroPAdjRange:
+        case kMacroPAdjPickup:
+        case kMacroRandomMode:
+        case kMacroTransposeType:
+        case kMacroScaleMorphScale:
         case kMacroScaleMorphShift:
         case kMacroRandomRange:
         case kMacroExpandRange:
@@ -437,6 +444,7 @@ void EditGestures::endEdit(int tag)
             break;
         default: break;
     }
+    if (row >= 0 && rowGesture) rowGesture(false);
     if (groupsRecords(tag) && groupedGestures > 0 && --groupedGestures == 0) plug.endEditGroup();
     if (tracking) open.erase(std::remove(open.begin(), open.end(), tag), open.end());
 }

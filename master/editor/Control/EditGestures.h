@@ -41,6 +41,11 @@ public:
     // it snaps; no snapping until a graph sets it.
     std::function<MarkerMove(int s, double r)> markerSnap;
 
+    // A gesture on a step's row (a table cell or a graph's marker) begins
+    // (true) or ends: the tuning table keeps the steps it started from, so
+    // the other selected rows move from there. None until the table sets it.
+    std::function<void(bool begin)> rowGesture;
+
     // The macro rows (0..145) the macro list selects; none until a list
     // sets it.
     std::function<std::vector<int>()> selectedMacroRows;
@@ -89,8 +94,9 @@ private:
     // The records a drag (or a wheel run) of a scale setting, a creator
     // parameter, a tuning-table cell, a graph's step marker, a macro's step
     // value or a prime-table cell posts form one undo step: one engine edit
-    // group while any such gesture is open. (Host parameters have their own
-    // undo group, and a button's click is no drag.)
+    // group while any such gesture is open; gestures overlap only when the
+    // wheel turns over a control while the mouse drags another. (Host
+    // parameters have their own undo group, and a button's click is no drag.)
     static bool groupsRecords(int tag);
 
     Plug& plug;

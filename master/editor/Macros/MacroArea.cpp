@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace rareri {
 
@@ -240,6 +242,12 @@ void MacroArea::refreshSettings()
 
 bool MacroArea::controlChanged(int tag, float value)
 {
+    // A macro's value moved by a drag that began on a selected row: the press
+    // was no plain click, so the list keeps its selection at the release.
+    if (tag >= int(kGlobalMacroParamOffset) && tag < int(kScaleMacroParamOffset) + kNumMacros) {
+        if (list) list->clearPendingClick();
+        return false;
+    }
     if (tag < kGUIMacroList || tag > kResetDrift) return false;
     switch (tag) {
         case kGUIMacroList: selectMacro(int(value)); return true;
@@ -839,8 +847,13 @@ void MacroArea::prepareSettingControls()
     // their unit apart while the measure is shown.
     preparedFineAdjust = editor.fineAdjust;
     preparedValueDisplay = editor.valueDisplay;
-    for (int tag : macroSettingTags()) {
-        const MacroSetting s = *macroSettingOf(tag);
+    std::vector<std::pair<int, MacroSetting>> controls;
+    for (int tag : macroSettingTags()) controls.emplace_back(tag, *macroSettingOf(tag));
+    // The reference frequency range's fields in hertz up and down edit the
+    // range itself.
+    for (int tag : {int(kMacroRefFreqRangeHzUp), int(kMacroRefFreqRangeHzDn)})
+        controls.emplace_back(tag, *macroSettingOf(kMacroRefFreqRange));
+    for (const auto& [tag, s] : controls) {
         const bool ratio = s.kind == MacroSettingKind::ratio || s.kind == MacroSettingKind::snapError;
         for (int index = editor.findNextIndexWithTag(tag, -1); index >= 0;
              index = editor.findNextIndexWithTag(tag, index))

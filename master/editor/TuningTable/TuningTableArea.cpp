@@ -75,7 +75,12 @@ TuningTableArea::TuningTableArea(PlugEd& editor)
     poster = [this](EDLEntryPtr entry) { plug.postEntry(std::move(entry)); };
 }
 
-TuningTableArea::~TuningTableArea() { cJSON_Delete(savedViewState); }
+TuningTableArea::~TuningTableArea()
+{
+    // Kept across layouts, so a gesture that ends after one still counts.
+    if (ControlArea* control = controlAreaOf(editor)) control->gestures().rowGesture = nullptr;
+    cJSON_Delete(savedViewState);
+}
 
 void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 {
@@ -91,6 +96,10 @@ void TuningTableArea::registerWidgets(WidgetRegistry& registry)
 
 void TuningTableArea::viewsOpened()
 {
+    // A graph's marker drag, like a cell's, moves the other selected rows
+    // from where the gesture began.
+    if (ControlArea* control = controlAreaOf(editor))
+        control->gestures().rowGesture = [this](bool begin) { cellGesture(begin); };
     if (!table) return;
     fitToFrame();
     layoutTuningTableColumns();

@@ -81,6 +81,18 @@ TEST_F(GestureFixture, AStepOnAnotherControlEndsTheRunningGestureFirst)
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2", "e2"}));
 }
 
+// A drag or a reset click on another control within the quiet time: the
+// wheel gesture ends before that gesture begins.
+TEST_F(GestureFixture, AnyGestureOnAnotherControlEndsTheRunningWheelGestureFirst)
+{
+    wheel(a);
+    idleAfter(10);
+    b->beginEdit();
+    b->endEdit();
+    EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2", "e2"}));
+    EXPECT_FALSE(a->isWheelGestureRunning());
+}
+
 TEST_F(GestureFixture, RemovingOrDestroyingAControlDuringItsGestureFreesTheSlot)
 {
     wheel(a);

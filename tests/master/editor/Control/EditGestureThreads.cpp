@@ -99,7 +99,12 @@ TEST_F(EditGestureThreads, AGestureThatChangesNothingLeavesNoStep)
     EXPECT_FALSE(gestures.editing());
 }
 
-TEST_F(EditGestureThreads, OverlappingGesturesEndSeparately)
+// Gestures overlap only when the wheel turns over one control while the
+// mouse still drags another (a new gesture ends a running wheel gesture
+// first). The records of both interleave on the engine, so they share the
+// edit group the first opened: each ends on its own, one undo step holds
+// both.
+TEST_F(EditGestureThreads, OverlappingGesturesEndSeparatelyAndShareOneUndoStep)
 {
     gestures.beginEdit(kStep1Ratio + 2);
     gestures.beginEdit(kStep1Log + 4);
@@ -111,7 +116,6 @@ TEST_F(EditGestureThreads, OverlappingGesturesEndSeparately)
     drag(2, 9, 8);
     gestures.endEdit(kStep1Ratio + 2);
     EXPECT_FALSE(gestures.editing());
-    // The first gesture's undo group holds what the gesture inside it moved.
     EXPECT_EQ(undoSteps(), 1u);
 }
 

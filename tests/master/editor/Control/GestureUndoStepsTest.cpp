@@ -1,9 +1,11 @@
 // Every gesture of the master's editor is one undo step, on the real engine
-// with the editor open headless: drags of a table cell, of a step marker on
-// each graph, of a prime-table exponent and of a macro's value with two rows
-// selected, and a run of wheel notches over a macro's step amount. After the
-// gesture exactly one step was added, and one undo brings back every value
-// the gesture moved.
+// with the editor open headless: drags of a table cell, of the reference
+// frequency (the table's tonic cell and the scale information's field), of a
+// step marker on each graph, of a prime-table exponent, of a macro's value
+// with two rows selected and of a macro's whole-number settings, and runs of
+// wheel notches over a macro's step amount and a switch's discrete value.
+// After the gesture exactly one step was added, and one undo brings back
+// every value the gesture moved.
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/WheelGestureClock.h"
@@ -77,6 +79,24 @@ struct GestureUndo : MacroFixture {
         ASSERT_EQ(table->selectedSteps(), (std::vector<int>{2, 3}));
     }
     std::vector<double> tableSteps() { return {stepRatio(1), stepRatio(2)}; }
+    double refFreq()
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return scale->definition.reffreq;
+    }
+    // The text field of the tag shown in the editor.
+    CTTText* field(int tag)
+    {
+        return find<CTTText>([tag](CTTText& t) { return t.getTag() == tag && t.isVisible(); });
+    }
+    // A drag on the field itself, by step on each of three moves.
+    void fieldDrag(int tag, CPoint step)
+    {
+        CTTText* text = field(tag);
+        ASSERT_NE(text, nullptr) << tag;
+        drag(text, centreOf(text), step);
+    }
 
     // A press at from (in the frame), three moves by step, the release; the
     // view under the press takes them all, as the frame hands them on.
@@ -159,7 +179,9 @@ struct GestureUndo : MacroFixture {
         ASSERT_NE(cell, nullptr) << tag;
         drag(throughTable ? static_cast<CView*>(table) : cell, centreOf(cell), step);
     }
-    void wheel(nTable* table, int row, int tag, int notches)
+    // Notches of the wheel over a cell; a quiet pause after them ends the
+    // wheel gesture unless quietAfter is false.
+    void wheel(nTable* table, int row, int tag, int notches, bool quietAfter = true)
     {
         ASSERT_NE(table, nullptr);
         table->rebuild(true, true);
@@ -177,7 +199,7 @@ struct GestureUndo : MacroFixture {
             wheelClockNow += 10;
             settle();
         }
-        // A quiet pause ends the wheel gesture.
+        if (!quietAfter) return;
         wheelClockNow += 1000;
         CControl::endQuietWheelGesture();
         settle();
@@ -186,9 +208,9 @@ struct GestureUndo : MacroFixture {
     {
         return find<PrimeTable>([](PrimeTable& t) { return t.getTag() == kGUIMacroPrimeTable; });
     }
-    MacroStepList* stepList()
+    MacroStepList* stepList(bool discrete = false)
     {
-        return find<MacroStepList>([](MacroStepList& l) { return !l.isDiscrete(); });
+        return find<MacroStepList>([discrete](MacroStepList& l) { return l.isDiscrete() == discrete; });
     }
 };
 
@@ -200,13 +222,31 @@ struct Gesture {
     std::function<void(GestureUndo&)> prepare;
     std::function<std::vector<double>(GestureUndo&)> values;
     std::function<void(GestureUndo&)> run;
+    // What else holds after the gesture (none to check by default).
+    std::function<void(GestureUndo&)> after = {};
 };
+
+// A drag of a macro's whole-number setting down from the value (0..1) it
+// is set to, by pixels a move, through several of its values.
+Gesture settingDrag(const char* name, int type, int tag, float from, int pixels = 200)
+{
+    return {name, false,
+            [type, tag, from](GestureUndo& t) {
+                t.addMacro(type);
+                t.showPage(1);
+                t.control(kGUIMacroList, 0);
+                t.control(tag, from);
+            },
+            [tag](GestureUndo& t) { return std::vector<double>{t.globalMacro(0).getParam(tag)}; },
+            [tag, pixels](GestureUndo& t) { t.fieldDrag(tag, CPoint(0, pixels)); }};
+}
 
 }  // namespace
 
 TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
 {
     const auto steps = [](GestureUndo& t) { return t.tableSteps(); };
+    const auto refFreq = [](GestureUndo& t) { return std::vector<double>{t.refFreq()}; };
     const Gesture gestures[] = {
         {"table cell drag", true,
          [](GestureUndo& t) {
@@ -214,6 +254,10 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
              t.selectTableSteps();
          },
          steps, [](GestureUndo& t) { t.cellDrag(t.find<TuningTable>(), 2, kStep2CentsCell, CPoint(0, -10), false); }},
+        {"tonic FREQ drag", false, [](GestureUndo& t) { t.showPage(0); }, refFreq,
+         [](GestureUndo& t) { t.cellDrag(t.find<TuningTable>(), 0, kFreqTagBase, CPoint(0, -10), false); }},
+        {"scale-info REF FREQ drag (570)", false, [](GestureUndo& t) { t.showPage(0); }, refFreq,
+         [](GestureUndo& t) { t.fieldDrag(kRefFreq, CPoint(0, -10)); }},
         {"line-graph marker drag", true,
          [](GestureUndo& t) {
              t.showPage(2, 0);
@@ -264,6 +308,20 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
              return std::vector<double>{m.stepMods[0].amount.value(), m.stepMods[1].amount.value()};
          },
          [](GestureUndo& t) { t.wheel(t.stepList(), 0, kMacroStepListAmt, 4); }},
+        {"macro discrete value wheel", false,
+         [](GestureUndo& t) {
+             t.addMacro(kMacroTypeSwitch);
+             auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+             auto discrete = std::make_unique<DiscreteStepMod>();
+             discrete->step = 3;
+             discrete->values.fill(Ratio{6, 5});
+             insert->discreteRatioMods.push_back(std::move(discrete));
+             t.apply(std::move(insert));
+             t.showPage(1);
+             t.control(kGUIMacroList, 0);
+         },
+         [](GestureUndo& t) { return std::vector<double>{t.globalMacro(0).discreteStepMods[0].values[0].value()}; },
+         [](GestureUndo& t) { t.wheel(t.stepList(true), 0, kMacroDiscreteListVal, 4); }},
         {"macro row drag with two selected", true,
          [](GestureUndo& t) {
              t.addMacro(kMacroTypeBend);
@@ -278,7 +336,12 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
          [](GestureUndo& t) {
              return std::vector<double>{t.plug->getParameter(8), t.plug->getParameter(9)};
          },
-         [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10), false); }},
+         [](GestureUndo& t) { t.cellDrag(t.find<MacroList>(), 0, 8, CPoint(10, -10)); },
+         // The drag through the list keeps both rows selected.
+         [](GestureUndo& t) { EXPECT_EQ(t.find<MacroList>()->selectedMacros(), (std::vector<int>{0, 1})); }},
+        settingDrag("adjuster pickup drag", kMacroTypePriorityAdjuster, kMacroPAdjPickup, 0.5f),
+        settingDrag("random mode drag", kMacroTypeRandomise, kMacroRandomMode, 1.0f),
+        settingDrag("transpose type drag", kMacroTypeTranspose, kMacroTransposeType, 1.0f, 220),
     };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
@@ -291,6 +354,7 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         const std::vector<double> before = g.values(*this);
         const size_t history = plug->undoHistory.size();
         g.run(*this);
+        if (g.after) g.after(*this);
         const std::vector<double> after = g.values(*this);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < (g.movesSelectedRows ? before.size() : 1); ++i)
@@ -301,6 +365,27 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         EXPECT_EQ(g.values(*this), before) << "one undo restores everything";
         EXPECT_EQ(plug->undoHistory.size(), history) << "the gesture left exactly one step";
     }
+}
+
+// A drag begun while the wheel gesture of another control still runs (its
+// quiet pause not yet over) is a gesture of its own: two undo steps, and the
+// first undo takes back only the drag.
+TEST_F(GestureUndo, ADragRightAfterAWheelRunIsAStepOfItsOwn)
+{
+    showPage(0);
+    const double step = stepRatio(1), freq = refFreq();
+    wheel(find<TuningTable>(), 2, kStep2CentsCell, 3, false);
+    const double wheeled = stepRatio(1);
+    ASSERT_NE(wheeled, step);
+    fieldDrag(kRefFreq, CPoint(0, -10));
+    ASSERT_NE(refFreq(), freq);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    settle();
+    EXPECT_EQ(refFreq(), freq);
+    EXPECT_EQ(stepRatio(1), wheeled) << "the wheel run stays";
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    settle();
+    EXPECT_EQ(stepRatio(1), step);
 }
 
 // A marker dragged with harmonics as the snap source, its own harmonics and

@@ -74,3 +74,26 @@ TEST_F(ResetDefaults, EachControlKeepsItsOwnDefaultAfterLayouts)
     EXPECT_EQ(globalMacro(0).primeLimit, 5);
     EXPECT_NEAR(1200.0 * std::log2(globalMacro(0).convertError.value()), 50.0, 0.01);
 }
+
+// The reference frequency range is one ratio setting shown three ways (as a
+// ratio, in hertz up and in hertz down): a reset click on any of them gives
+// the range 1/1.
+TEST_F(ResetDefaults, TheRangeFieldsInHertzResetTheRangeToOneOverOne)
+{
+    addMacro(kMacroTypeRefFreqBend);
+    editor().uiPage = 1;
+    control(kGUIMacroList, 0);
+    editor().relayout();
+    editor().relayout();
+    editor().idle();
+    for (int tag : {int(kMacroRefFreqRange), int(kMacroRefFreqRangeHzUp), int(kMacroRefFreqRangeHzDn)}) {
+        SCOPED_TRACE(tag);
+        CTTText* text = field(tag);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getDefaultValue(), 0.5f);
+        control(kMacroRefFreqRange, 0.8f);
+        ASSERT_GT(globalMacro(0).refFreqRange.value(), 1.0);
+        resetClick(text);
+        EXPECT_EQ(globalMacro(0).refFreqRange.value(), 1.0);
+    }
+}
