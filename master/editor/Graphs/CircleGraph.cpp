@@ -380,6 +380,12 @@ double CircleGraph::angleAt(float x, float y) const
     return std::atan2(double(x) - cx, cy - double(y));
 }
 
+double CircleGraph::arcAt(float x, float y) const
+{
+    const double arc = angleAt(x, y) * kRingRadius;
+    return arc < 0 ? arc + kCircumference : arc;
+}
+
 int CircleGraph::ringStepAt(float x, float y, bool periodOverTonic) const
 {
     const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
@@ -405,8 +411,7 @@ int CircleGraph::ringStepAt(float x, float y, bool periodOverTonic) const
 
 double CircleGraph::valueAtX(float x, float y) const
 {
-    double arc = angleAt(x, y) * kRingRadius;
-    if (arc < 0) arc += kCircumference;
+    const double arc = arcAt(x, y);
     if (periodCircle) {
         const double p = data.own.period;
         return p < 0 ? (arc / kCircumference - 1) * p : arc * p / kCircumference;
@@ -428,8 +433,9 @@ void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
         const double half = 2.5 * std::sqrt(3.0);
         const CPoint base(cx + kDiscEdge * ux, cy + kDiscEdge * uy);
         const CPoint apex(cx + (kDiscEdge - 7.5) * ux, cy + (kDiscEdge - 7.5) * uy);
-        paintTriangle(context, CPoint(base.x - half * uy, base.y + half * ux), CPoint(base.x + half * uy, base.y - half * ux),
-                      apex, shown ? kLightBlue : kDarkBlueGrey);
+        paintConvexShape(context,
+                         {CPoint(base.x - half * uy, base.y + half * ux), CPoint(base.x + half * uy, base.y - half * ux), apex},
+                         shown ? kLightBlue : kDarkBlueGrey);
     }
 }
 
@@ -527,7 +533,11 @@ CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
     if ((buttons & kDoubleClick) && !data.creatorMode) {
         const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
         const double distance = std::hypot(local.x - cx, local.y - cy);
-        if (std::fabs(distance - kRingRadius) <= kMarkerSize / 2) postInsert(valueAtX(float(local.x), float(local.y)));
+        if (std::fabs(distance - kRingRadius) <= kMarkerSize / 2) {
+            const int position = insertionIndex(ring, arcAt(float(local.x), float(local.y)), data.own.count(),
+                                                [](const RingMarker& m) { return m.arc; });
+            postInsert(valueAtX(float(local.x), float(local.y)), position);
+        }
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if (innerMode == 0 && pressInnerDisc(local, buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -557,6 +567,13 @@ CMouseEventResult CircleGraph::onMouseMoved(CPoint& where, int32_t buttons)
     return kMouseEventHandled;
 }
 
+CMouseEventResult CircleGraph::onMouseExited(CPoint& where, int32_t buttons)
+{
+    hoveredStep = hoveredReference = hoveredHarmonic = -1;
+    overInnerDisc = false;
+    return LineGraph::onMouseExited(where, buttons);
+}
+
 long CircleGraph::getMouseoverTooltipTag() { return kCircleGraphInnerMenuTag; }
 
 bool CircleGraph::wantsMouseoverTooltip()
@@ -582,8 +599,7 @@ void CircleGraph::pointerOver(const CPoint& local)
     const double distance = std::hypot(local.x - cx, local.y - cy);
     int reference = -1, step = -1;
     if (innerMode == 2 && !referenceRing.empty() && distance >= 50 && distance <= kDiscEdge) {
-        double arc = angleAt(float(local.x), float(local.y)) * kRingRadius;
-        if (arc < 0) arc += kCircumference;
+        const double arc = arcAt(float(local.x), float(local.y));
         double best = kCircumference;
         for (const RingMarker& m : referenceRing) {
             const double d = std::fabs(m.arc - arc);
@@ -620,8 +636,7 @@ void CircleGraph::hoverHarmonic(const CPoint& local)
     int nearest = -1;
     // Within the ticks outside the ring: the harmonic nearest in angle.
     if (innerMode == 0 && std::hypot(local.x - cx, local.y - cy) < 160) {
-        double arc = angleAt(float(local.x), float(local.y)) * kRingRadius;
-        if (arc < 0) arc += kCircumference;
+        const double arc = arcAt(float(local.x), float(local.y));
         double best = kCircumference;
         for (size_t i = 0; i < harmonicArc.size(); ++i) {
             const double d = std::fabs(harmonicArc[i] - arc);

@@ -42,6 +42,9 @@ public:
 
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    // Nothing stays pointed at: no hovered step, reference step or
+    // harmonic, and the inner disc's triangles go.
+    CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint&, CMouseWheelAxis, float, int32_t) override { return false; }
     bool onWheel(const CPoint&, float, int32_t) override { return false; }
     bool isTypeOf(std::string_view name) const override { return name == "CircleGraph" || LineGraph::isTypeOf(name); }
@@ -87,6 +90,8 @@ private:
     // where the tonic and the period share a place, the period when asked.
     int ringStepAt(float x, float y, bool periodOverTonic) const;
     double angleAt(float x, float y) const;
+    // The arc (0 .. 2 pi R) of the direction of the point from the centre.
+    double arcAt(float x, float y) const;
     std::string stepLabel(int step) const;
     std::string referenceLabel(int step) const;
     // The measure scale's tick step in units (ticks at least 5 points apart).

@@ -185,6 +185,33 @@ double circleArc(double value, double period, bool circumferenceIsPeriod, const 
     return range == 0 ? 0 : std::min(c, (value - axis.min) * c / range);
 }
 
+namespace {
+
+// The part of a convex polygon on the side of the vertical line x = edge
+// that keep() accepts.
+template <class Keep>
+std::vector<ShapePoint> cutAt(const std::vector<ShapePoint>& shape, double edge, Keep keep)
+{
+    std::vector<ShapePoint> kept;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const ShapePoint& a = shape[i];
+        const ShapePoint& b = shape[(i + 1) % shape.size()];
+        if (keep(a.x)) kept.push_back(a);
+        if (keep(a.x) != keep(b.x)) kept.push_back({edge, a.y + (b.y - a.y) * (edge - a.x) / (b.x - a.x)});
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::vector<ShapePoint> harmonicStepMark(double x, double top, double width)
+{
+    const double half = 2.5 * std::sqrt(3.0);
+    std::vector<ShapePoint> shape{{x - half, top}, {x + half, top}, {x, top + 7.5}};
+    shape = cutAt(shape, 0, [](double px) { return px >= 0; });
+    return cutAt(shape, width, [width](double px) { return px <= width; });
+}
+
 void ringPoint(double cx, double cy, double radius, double arc, double& x, double& y)
 {
     const double theta = arc / kRingRadius;

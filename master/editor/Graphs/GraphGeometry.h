@@ -5,6 +5,7 @@
 // measure scale's ticks. The views draw what these compute; the tests and the
 // benchmark check them without a window.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +74,30 @@ std::vector<StepMarker> stepMarkers(const ScaleValues& values, const LineView& v
 // overlap. dotWidth: the dot that stands for a hidden label.
 void layoutLabels(std::vector<StepMarker>& markers, const std::function<float(int)>& width, float contentWidth,
                   float offset, float dotWidth);
+
+// Where a step inserted at `at` goes (its index among steps 1..N-1): before
+// the first marker, in the order they are drawn along the view, whose place
+// is at or beyond it; after the last one when none is. place(marker) gives a
+// marker's place in the unit of `at` (x on a line, arc on the ring).
+template <class Marker, class Place>
+int insertionIndex(const std::vector<Marker>& drawnOrder, double at, int stepCount, Place place)
+{
+    int step = drawnOrder.empty() ? stepCount + 1 : drawnOrder.back().step + 1;
+    for (const Marker& m : drawnOrder)
+        if (double(place(m)) >= at) {
+            step = m.step;
+            break;
+        }
+    return std::clamp(step - 1, 0, stepCount);
+}
+
+// The triangle that marks a step's harmonics, hanging from `top` at x (side
+// 5 sqrt 3, apex 7.5 lower), cut where it crosses the left or right edge of
+// a view `width` wide: three corners, or four where an edge cuts it.
+struct ShapePoint {
+    double x = 0, y = 0;
+};
+std::vector<ShapePoint> harmonicStepMark(double x, double top, double width);
 
 // One harmonic shown on the graphs: harmonic number index + 1 of a step.
 struct Harmonic {

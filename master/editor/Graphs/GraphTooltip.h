@@ -29,7 +29,7 @@ public:
     struct Links {
         // The editor's display text of a tag.
         std::function<std::string(int tag)> text;
-        // A step's normalised ratio and its saved one (steps 1..N-1).
+        // A step's normalised ratio and its saved one (steps 1..N, N the period).
         std::function<std::pair<double, double>(int step)> stepValue;
         // What is shown now: a step (-1 none) and the harmonic (null none),
         // for the texts of the tooltip's own tags.

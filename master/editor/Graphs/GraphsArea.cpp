@@ -113,7 +113,8 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
         links.stepValue = [this](int step) {
             ScaleHandle& scale = editorPlug(editor).activeScale();
             std::lock_guard<Scale> lock(*scale);
-            if (step < 1 || step >= scale->definition.octsize) return std::pair<double, double>{0.5, 0.5};
+            // Steps 1..N: step N is the period, whose values are the scale's period.
+            if (step < 1 || step > scale->definition.octsize) return std::pair<double, double>{0.5, 0.5};
             return std::pair<double, double>{scale->stepSliderValue(step - 1), scale->stepRatioNormalised(step - 1)};
         };
         // The tooltip's own texts (step, harmonic) are the engine's texts of

@@ -233,9 +233,9 @@ void LineGraph::drawHarmonics(CDrawContext* context)
         if (m.step >= data.own.count() || m.x < -5 || m.x > w + 5) continue;
         const bool shown = highlighted(m.step);
         if (!shown && !overHarmonics) continue;
-        const float half = 2.5f * std::sqrt(3.0f);
-        paintTriangle(context, CPoint(m.x - half, kBandC), CPoint(m.x + half, kBandC), CPoint(m.x, kBandC + 7.5f),
-                      shown ? kLightBlue : kDarkBlueGrey);
+        std::vector<CPoint> corners;
+        for (const ShapePoint& p : harmonicStepMark(m.x, kBandC, w)) corners.emplace_back(p.x, p.y);
+        paintConvexShape(context, corners, shown ? kLightBlue : kDarkBlueGrey);
     }
 }
 

@@ -51,24 +51,25 @@ void paintLine(CDrawContext* context, float x1, float y1, float x2, float y2, ui
     context->drawLine(CPoint(x1, y1), CPoint(x2, y2));
 }
 
-void paintTriangle(CDrawContext* context, const CPoint& a, const CPoint& b, const CPoint& c, uint32_t argb)
+void paintConvexShape(CDrawContext* context, const std::vector<CPoint>& corners, uint32_t argb)
 {
-    if (!context) return;
+    if (!context || corners.size() < 3) return;
     if (auto* gl = dynamic_cast<CGLContext*>(context)) {
         const float s = gl->getScale();
-        const auto x = [&](const CPoint& p) { return float(p.x + context->offset.x) * s; };
-        const auto y = [&](const CPoint& p) { return float(p.y + context->offset.y) * s; };
-        const float xy[6] = {x(a), y(a), x(b), y(b), x(c), y(c)};
+        std::vector<float> xy;
+        xy.reserve(corners.size() * 2);
+        for (const CPoint& p : corners) {
+            xy.push_back(float(p.x + context->offset.x) * s);
+            xy.push_back(float(p.y + context->offset.y) * s);
+        }
         const CColor k = colourOf(argb);
         gl->setDrawColour(uint8_t(k.red * k.alpha / 255), uint8_t(k.green * k.alpha / 255),
                           uint8_t(k.blue * k.alpha / 255), k.alpha);
-        gl->drawPlain(GL_TRIANGLES, xy, 3);
+        gl->drawPlain(GL_TRIANGLE_FAN, xy.data(), int(corners.size()));
         return;
     }
     context->setFrameColor(colourOf(argb));
-    context->drawLine(a, b);
-    context->drawLine(b, c);
-    context->drawLine(c, a);
+    for (size_t i = 0; i < corners.size(); ++i) context->drawLine(corners[i], corners[(i + 1) % corners.size()]);
 }
 
 float textWidth(const stbtt_fontinfo* font, const char* text, float size)

@@ -18,7 +18,8 @@ void paintRect(CDrawContext* context, const CRect& rect, uint32_t argb);
 // A line width points wide; opacity 0..1 multiplies the colour's alpha.
 void paintLine(CDrawContext* context, float x1, float y1, float x2, float y2, uint32_t argb, float width = 1.0f,
                float opacity = 1.0f);
-void paintTriangle(CDrawContext* context, const CPoint& a, const CPoint& b, const CPoint& c, uint32_t argb);
+// A filled convex shape through its corners in order.
+void paintConvexShape(CDrawContext* context, const std::vector<CPoint>& corners, uint32_t argb);
 // Text centred in the box (vertically by the text's height).
 void paintText(CDrawContext* context, const stbtt_fontinfo* font, const char* text, const CRect& box, uint32_t argb,
                float size);

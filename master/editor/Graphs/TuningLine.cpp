@@ -238,17 +238,8 @@ double TuningLine::dragUnits(const CPoint& from, const CPoint& to) const
     return width <= 0 ? 0 : double(to.x - from.x) * dragRange / width;
 }
 
-void TuningLine::postInsert(double value)
+void TuningLine::postInsert(double value, int position)
 {
-    const int count = data.own.count();
-    // The insertion point: the first marker at or beyond the value.
-    int position = count;
-    for (int s = 1; s < count; ++s)
-        if (data.own.steps[size_t(s - 1)] >= value) {
-            position = s;
-            break;
-        }
-    position = std::clamp(position - 1, 0, count);
     const double ratio = data.unitsPerRatioLog == 0 ? 1.0 : std::exp(value / data.unitsPerRatioLog);
     const int scale = plug.activeIndex.load();
     plug.postEntry(std::make_unique<EDLEntry>(kEDLAdjusterUpdateRequest, false));
@@ -283,7 +274,10 @@ CMouseEventResult TuningLine::pressMarkers(CPoint& local, int32_t buttons)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if (doubleClick) {
-        postInsert(valueAtX(float(local.x), float(local.y)));
+        // Before the first marker at or right of the click, in the order they lie.
+        const int position = insertionIndex(markers, double(local.x), data.own.count(),
+                                            [](const StepMarker& m) { return m.x; });
+        postInsert(valueAtX(float(local.x), float(local.y)), position);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     const int step = markerAt(float(local.x), float(local.y));

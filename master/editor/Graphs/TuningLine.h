@@ -107,7 +107,8 @@ protected:
     virtual bool openValueEntry(int /*step*/) { return false; }
     // Press on the markers: selection, insert, remove, drag start.
     CMouseEventResult pressMarkers(CPoint& local, int32_t buttons);
-    void postInsert(double value);
+    // A new step of the value at index position (after step `position`).
+    void postInsert(double value, int position);
     // The step's position on the ±20-octave axis as the scale holds it.
     double storedStepValue(int step) const;
     void postRemoveSelected();

@@ -132,6 +132,38 @@ TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)
     EXPECT_EQ(ratio->getTag(), 2000);
 }
 
+TEST_F(GraphEditorFixture, TheReadOutsCellsDragAndResetFromTheStepsOwnValue)
+{
+    const int period = [&] {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        return scale->definition.octsize;
+    }();
+    for (const int step : {3, period}) {
+        SCOPED_TRACE(step);
+        const double own = ratioOf(step);
+        clickStep(step);
+        settle();
+        CTuningTTText* ratio = tooltip->valueCell(1);
+        ASSERT_TRUE(ratio);
+        ASSERT_FALSE(ratio->isDisabled());
+        // A short fine drag upwards raises the step a little from where it is.
+        const CRect box = ratio->getViewSize();
+        CPoint at(box.left + 4, box.top + 4), above(at.x, at.y - 40);
+        ratio->onMouseDown(at, kLButton | fineModifier);
+        ratio->onMouseMoved(above, kLButton | fineModifier);
+        ratio->onMouseUp(above, kLButton | fineModifier);
+        settle();
+        EXPECT_GT(ratioOf(step), own);
+        EXPECT_LT(ratioOf(step), own * 1.01);
+        // A reset click puts back the saved value.
+        tooltip->refreshValues();
+        ratio->onMouseDown(at, kLButton | resetModifier);
+        settle();
+        EXPECT_NEAR(ratioOf(step), own, 1e-5);  // the cells hold floats
+    }
+}
+
 namespace {
 
 int entryIndex(COptionMenu& menu, const std::string& title)

@@ -205,3 +205,48 @@ TEST(GraphGeometry, TheRingWrapsValuesIntoOnePeriod)
     EXPECT_EQ(ratioLabel(1024, 729, true, 1000, "%.3f"), "1.405");
     EXPECT_EQ(ratioLabel(128, 81, true, 100, "%.2f"), "1.58");
 }
+
+TEST(GraphGeometry, AHarmonicStepMarkIsCutAtTheViewsEdges)
+{
+    const double half = 2.5 * std::sqrt(3.0);
+    const struct {
+        const char* name;
+        double x;
+        size_t corners;
+    } cases[] = {
+        {"inside", 50, 3},
+        {"on the left edge", 0, 4},
+        {"across the left edge", 2, 4},
+        {"across the right edge", 98, 4},
+        {"on the right edge", 100, 4},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ShapePoint> shape = harmonicStepMark(c.x, 66, 100);
+        ASSERT_EQ(shape.size(), c.corners) << c.name;
+        for (const ShapePoint& p : shape) {
+            EXPECT_GE(p.x, 0) << c.name;
+            EXPECT_LE(p.x, 100) << c.name;
+            EXPECT_GE(p.y, 66) << c.name;
+            EXPECT_LE(p.y, 66 + 7.5) << c.name;
+        }
+    }
+    // Cut at the left edge: the top from the edge to the right corner, the
+    // apex, and the edge where the slanted side crosses it.
+    const std::vector<ShapePoint> cut = harmonicStepMark(2, 66, 100);
+    EXPECT_DOUBLE_EQ(cut[0].x, 0);
+    EXPECT_DOUBLE_EQ(cut[0].y, 66);
+    EXPECT_DOUBLE_EQ(cut[3].x, 0);
+    EXPECT_NEAR(cut[3].y, 66 + 7.5 * (half - 2) / half, 1e-9);
+}
+
+TEST(GraphGeometry, AnInsertedStepGoesBeforeTheFirstMarkerAtOrBeyondTheClick)
+{
+    // Steps out of order: step 2 (200) lies left of step 1 (300).
+    std::vector<StepMarker> drawn{{0, 0}, {200, 2}, {300, 1}, {1200, 3}};
+    const auto place = [](const StepMarker& m) { return m.x; };
+    const struct {
+        double at;
+        int index;
+    } cases[] = {{150, 1}, {250, 0}, {200, 1}, {-10, 0}, {1300, 3}};
+    for (const auto& c : cases) EXPECT_EQ(insertionIndex(drawn, c.at, 3, place), c.index) << c.at;
+}

@@ -58,6 +58,32 @@ struct GraphFixture : ::testing::Test {
         return -1;
     }
 
+    // The active scale's steps 1..N-1 in cents, the period 2/1.
+    void setSteps(const std::vector<double>& cents)
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        for (size_t i = 0; i < cents.size(); ++i) active->definition.steps[i].ratio = {std::exp2(cents[i] / 1200), 1};
+        active->definition.octsize = int(cents.size()) + 1;
+        active->update();
+    }
+    double stepCents(int step)
+    {
+        waitForWorker(*plug);
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        return 1200 * std::log2(active->definition.stepValue(step));
+    }
+    static constexpr double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    // The point at radius r of the circle graph at degrees clockwise from 12 o'clock.
+    static CPoint onRing(double degrees, double r = kRingRadius)
+    {
+        const double a = degrees * std::numbers::pi / 180;
+        return CPoint(cx + r * std::sin(a), cy - r * std::cos(a));
+    }
+
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
     std::array<float, 2049> widths = [] {
@@ -194,6 +220,93 @@ TEST_F(GraphFixture, ADoubleClickInsertsAStepWhereItWasClicked)
     ScaleHandle& active = plug->activeScale();
     std::lock_guard<Scale> lock(*active);
     EXPECT_NEAR(active->definition.stepValue(4), std::exp2(350.0 / 1200), 1e-9);
+}
+
+TEST_F(GraphFixture, ADoubleClickInsertsBeforeTheNextMarkerAlongTheView)
+{
+    // Step 2 (200 cents) lies left of step 1 (300 cents): a step at 150
+    // cents goes between the tonic and step 2, as step 2.
+    const struct {
+        const char* name;
+        bool circle;
+    } cases[] = {{"line", false}, {"circle", true}};
+    for (const auto& c : cases) {
+        setSteps({300, 200});
+        std::unique_ptr<TuningLine> view;
+        CPoint at(150, 12);
+        if (c.circle) {
+            view = std::make_unique<CircleGraph>(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(),
+                                                 10);
+            at = onRing(45);  // an eighth of the octave
+        } else {
+            view = std::make_unique<TuningLine>(CRect(0, 0, 1200, 25), nullptr, -1, nullptr, *plug, widths.data(), 10);
+        }
+        view->rebuildNow();
+        view->onMouseDown(at, kLButton | kDoubleClick);
+        ASSERT_EQ(steps(), 4) << c.name;
+        EXPECT_NEAR(stepCents(1), 300, 1e-6) << c.name;
+        EXPECT_NEAR(stepCents(2), 150, 1e-3) << c.name;
+        EXPECT_NEAR(stepCents(3), 200, 1e-6) << c.name;
+    }
+}
+
+TEST_F(GraphFixture, TheCircleForgetsWhatWasPointedAtWhenThePointerLeaves)
+{
+    // Harmonic 13 of the tonic: its number shows only while pointed at.
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.setHarmonicSource([] { return std::vector<Harmonic>{{12, 0, 13, 8, false}}; });
+    circle.rebuildNow();
+    const auto drawn = [&] {
+        CRecordingContext context;
+        circle.draw(&context);
+        const std::vector<std::string> texts = context.texts();
+        const bool number = std::find(texts.begin(), texts.end(), "13") != texts.end();
+        // Inside the disc every step's triangle shows, dark blue-grey.
+        size_t dark = 0;
+        for (const auto& op : context.ofKind(CRecordingContext::kLine))
+            dark += op.frameColor.red == 22 && op.frameColor.green == 46 && op.frameColor.blue == 64;
+        return std::make_pair(number, dark > 0);
+    };
+    // 13/8 lies 840 cents round: 252 degrees, inside the disc.
+    CPoint inside = onRing(360 * std::log2(13.0 / 8), 100);
+    circle.onMouseMoved(inside, 0);
+    EXPECT_EQ(drawn(), std::make_pair(true, true));
+    CPoint outside(-5, -5);
+    circle.onMouseExited(outside, 0);
+    EXPECT_EQ(drawn(), std::make_pair(false, false));
+}
+
+TEST_F(GraphFixture, ThePeriodIsDraggedFromTwelveOClockAndCountsTurns)
+{
+    // Twelve o'clock picks the period (the tonic cannot move); each pass
+    // through twelve o'clock clockwise adds a period's worth to the drag.
+    const struct {
+        const char* name;
+        std::vector<double> path;  // degrees, after the press at 0
+        double cents;              // the period's reported value
+    } cases[] = {
+        {"a quarter back", {-30, -60, -90}, 900},
+        {"a quarter on", {30, 60, 90}, 1500},
+        {"a turn and a quarter on", {90, 180, 270, 359, 1, 90}, 2700},
+    };
+    for (const auto& c : cases) {
+        Reported reported;
+        CircleGraph circle(CRect(0, 0, 456, 398), &reported, -1, nullptr, *plug, widths.data(), 10);
+        circle.rebuildNow();
+        CPoint top = onRing(0);
+        circle.onMouseDown(top, kLButton);
+        ASSERT_EQ(circle.draggedStep(), 12) << c.name;
+        CPoint at = top;
+        for (double degrees : c.path) {
+            at = onRing(degrees);
+            circle.onMouseMoved(at, kLButton);
+        }
+        circle.onMouseUp(at, kLButton);
+        ASSERT_FALSE(reported.values.empty()) << c.name;
+        EXPECT_EQ(reported.values.back().first, 2012) << c.name;
+        EXPECT_NEAR(reported.values.back().second, ratioToSliderValue(Ratio{std::exp2(c.cents / 1200), 1.0}), 1e-5)
+            << c.name;
+    }
 }
 
 TEST_F(GraphFixture, SavedZoomAndScrollNeverReachTheDrawingUnbounded)
