@@ -26,7 +26,6 @@ enum PopupMenuTag : int {
     kGUISnapMenu = 525,
     kScaleListMenu = 537,
     kScaleMenu = 575,
-    kRefScale = 736,
     kTableMenu = 589,
     kScaleParamsMenu = 801,
     kGraphTypeMenu = 771,

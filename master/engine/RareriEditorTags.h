@@ -117,6 +117,7 @@ namespace rareri {
     X(kGUIAutoMapMenu, 627)                                                                                            \
     X(kGUIScaleInfoHighlight, 748)                                                                                     \
     X(kGUITuningLine, 593)                                                                                             \
+    X(kGUIScaleCreatorTuningLine, 757)                                                                                 \
     X(kGUILineGraph, 722)                                                                                              \
     X(kGUICircleGraph, 745)                                                                                            \
     X(kGUIScaleList, 527)                                                                                              \
@@ -136,6 +137,8 @@ namespace rareri {
     X(kGUIMIDILearn, 768)                                                                                              \
     X(kCancelMIDILearn, 769)                                                                                           \
     X(kLineGraphShowLIMScale, 735)                                                                                     \
+    X(kRefScale, 736)                                                                                                  \
+    X(kGUIBuildRefScaleMenu, 737)                                                                                      \
     X(kGUIGraphTypeMenu, 770)                                                                                          \
     X(kGUIExportLocationTable, 772)                                                                                    \
     X(kGUIDisplayMenu, 776)                                                                                            \

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,25 @@ TEST(RecordReflectionTest, ScaleSelectShowsTheChosenScaleWithinTheList)
         ASSERT_FALSE(r.values.empty()) << k.what;
         EXPECT_EQ(r.values.front().first, k.tag) << k.what;
         EXPECT_FLOAT_EQ(r.values.front().second, k.value) << k.what;
+    }
+    // The reference chooser's text follows the reference scale, which the
+    // morph scale is while it serves as the reference.
+    const struct {
+        const char* what;
+        int which;
+        bool referenceIsMorph;
+        bool shown;
+    } references[] = {
+        {"reference", 2, false, true},
+        {"morph as reference", 1, true, true},
+        {"morph", 1, false, false},
+        {"active", 0, true, false},
+    };
+    for (const auto& k : references) {
+        c.referenceIsMorph = k.referenceIsMorph;
+        const Reflection r = reflectRecord(*selectScale(1, k.which, false), c);
+        const bool shown = std::find(r.values.begin(), r.values.end(), std::make_pair(736, 0.0f)) != r.values.end();
+        EXPECT_EQ(shown, k.shown) << k.what;
     }
     EXPECT_TRUE(reflectRecord(*makePlainEntry(kEDLStatsBusyNotice), c).statisticsBusyChanged);
     for (int32_t kind : {kEDLScaleSelectMidi, kEDLScaleSelectMidiNotice, kEDLStatsBusyNotice})

@@ -12,8 +12,10 @@
 #include "master/editor/Graphs/ViewTags.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "Platform/kit/CFrame.h"
@@ -164,6 +166,74 @@ TEST_F(GraphEditorFixture, TheReadOutsCellsDragAndResetFromTheStepsOwnValue)
     }
 }
 
+TEST_F(GraphEditorFixture, DraggingPastTheZoomedWindowZoomsOutToKeepTheStepInView)
+{
+    // Zoomed four times, the window shows 300 of the 1200 cents: a step
+    // dragged beyond it (a step to 500 cents, the period to 1350) widens the
+    // window to reach it, the step at the window's right edge.
+    const float width = float(graph->getWidth());
+    const struct {
+        const char* name;
+        int step;
+        double scroll;
+        float press, by;
+        double zoom;
+    } cases[] = {
+        {"a step", 2, 0, width * 2 / 3, width, 1200.0 / 500},
+        {"the period", 12, 1, width - 3, width / 2, 1350.0 / 450},
+    };
+    for (const auto& c : cases) {
+        graph->requestZoom(4);
+        graph->requestScroll(c.scroll);
+        graph->rebuildNow();
+        ASSERT_DOUBLE_EQ(graph->zoom(), 4) << c.name;
+        const CRect at = graph->getViewSize();
+        const double y = at.top + (LineGraph::kBandB + LineGraph::kBandC) / 2;
+        CPoint from(at.left + c.press, y), to(at.left + c.press + c.by, y);
+        graph->onMouseDown(from, kLButton);
+        ASSERT_EQ(graph->draggedStep(), c.step) << c.name;
+        graph->onMouseMoved(to, kLButton);
+        settle();
+        graph->rebuildNow();
+        EXPECT_NEAR(graph->zoom(), c.zoom, 1e-4) << c.name;  // the slider value is a float
+        for (const StepMarker& m : graph->stepMarkerList())
+            if (m.step == c.step) {
+                EXPECT_NEAR(m.x, width, 0.01) << c.name;
+            }
+        graph->onMouseUp(to, kLButton);
+        settle();
+    }
+}
+
+TEST_F(GraphEditorFixture, ThePeriodIsTypedOverItsLabelOnTheCircle)
+{
+    auto* circle = findView<CircleGraph>(editor().getFrame());
+    ASSERT_TRUE(circle);
+    circle->setLabelModes(1, 0, false);  // ratios label the ring
+    circle->rebuildNow();
+    // Alt with the reset modifier at twelve o'clock opens the period's field.
+    const CRect at = circle->getViewSize();
+    CPoint top(at.left + circle->getWidth() / 2.0,
+               at.top + (circle->getHeight() - CircleGraph::kChooserHeight) / 2.0 - kRingRadius);
+    circle->onMouseDown(top, kLButton | kAlt | resetModifier);
+    circle->onMouseUp(top, kLButton | kAlt | resetModifier);
+    CTuningTTText* entry = nullptr;
+    for (CView* view : static_cast<CViewContainer*>(circle->getParentView())->getChildren())
+        if (auto* field = dynamic_cast<CTuningTTText*>(view); field && field->isTextEntryOpen()) entry = field;
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->getTag(), 2012);  // the period's ratio row
+    for (char c : std::string("3/1")) {
+        VstKeyCode key{};
+        key.character = c;
+        entry->onKeyDown(key);
+    }
+    VstKeyCode confirm{};
+    confirm.virt = VKEY_RETURN;
+    entry->onKeyDown(confirm);
+    settle();
+    EXPECT_DOUBLE_EQ(ratioOf(12), 3.0);
+}
+
 namespace {
 
 int entryIndex(COptionMenu& menu, const std::string& title)
@@ -207,6 +277,49 @@ TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
     ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference Scale"))->subMenu, 0));  // "NONE"
     settle();
     EXPECT_EQ(plug->referenceIndex.load(), -1);
+}
+
+TEST_F(GraphEditorFixture, CircumferenceIsPeriodTogglesTheCirclesRing)
+{
+    editor().uiGraphDisplay = 1;
+    auto* circle = findView<CircleGraph>(editor().getFrame());
+    ASSERT_TRUE(circle);
+    const auto item = [&] {
+        CTagUpdate press(CRect(), &editor(), kGraphMenuButtonTag);
+        press.setValue(1);
+        editor().valueChanged(&press);
+        COptionMenu& menu = *editor().popupMenu(kGraphMenuTag);
+        const int index = entryIndex(menu, "Circumference is period");
+        const bool checked = index >= 0 && (menu.getEntry(index)->flags & COptionMenu::kMenuChecked);
+        return std::make_pair(index, checked);
+    };
+    for (const bool before : {true, false}) {
+        const auto [index, checked] = item();
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(checked, before);
+        ASSERT_TRUE(editor().popupMenu(kGraphMenuTag)->choose(index));
+        EXPECT_EQ(circle->circumferenceIsPeriod(), !before);
+    }
+}
+
+TEST_F(GraphEditorFixture, TheLineGraphsReferenceChooserPicksAndNamesTheReferenceScale)
+{
+    const int index = editor().findNextIndexWithTag(kRefScale, -1);
+    ASSERT_GE(index, 0) << "the line graph's box has the chooser";
+    auto* chooser = dynamic_cast<DynamicMenu*>(editor().getControl(index));
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->fittedText(), "NONE");
+    // A click fills the chooser and opens it: "NONE", a separator, the scales.
+    CPoint inside(chooser->getViewSize().left + 2, chooser->getViewSize().top + 2);
+    chooser->onMouseDown(inside, kLButton);
+    COptionMenu* menu = editor().popupMenu(kRefScale);
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->getNbEntries(), 3);
+    ASSERT_TRUE(menu->choose(2));
+    settle();
+    EXPECT_EQ(plug->referenceIndex.load(), 0);
+    EXPECT_EQ(chooser->fittedText(), displayText(kRefScale));
+    EXPECT_EQ(chooser->fittedText().rfind("1 : ", 0), 0u) << chooser->fittedText();
 }
 
 TEST_F(GraphEditorFixture, HarmonicChoicesSetTheShownNumbers)

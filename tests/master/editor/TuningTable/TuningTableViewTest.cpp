@@ -132,6 +132,17 @@ constexpr double kSemitone = 1.0594630943592953;
 
 }  // namespace
 
+TEST_F(TableFixture, WithoutTheSmallTuningLineTheTableTakesItsRoomForOneMoreRow)
+{
+    const auto tableHeight = [&](bool line) {
+        editor().showSmallTuningLine = line;
+        editor().idle();
+        return table->getViewSize().height();
+    };
+    const CCoord without = tableHeight(false);
+    EXPECT_EQ(without - tableHeight(true), TuningTable::kRowHeight);
+}
+
 TEST_F(TableFixture, RowsFollowTheActiveScale)
 {
     ASSERT_EQ(table->getRowCount(), 13);
