@@ -66,9 +66,10 @@ struct GraphEditorFixture : ::testing::Test, OpenMasterEditor {
             }
         FAIL() << "no marker for step " << step;
     }
+    // Into the cell's open text entry, else one it opens.
     void type(CTuningTTText& cell, const std::string& text)
     {
-        ASSERT_TRUE(cell.openTextEntry());
+        ASSERT_TRUE(cell.isTextEntryOpen() || cell.openTextEntry());
         for (char c : text) {
             VstKeyCode key{};
             key.character = c;
@@ -222,15 +223,7 @@ TEST_F(GraphEditorFixture, ThePeriodIsTypedOverItsLabelOnTheCircle)
         if (auto* field = dynamic_cast<CTuningTTText*>(view); field && field->isTextEntryOpen()) entry = field;
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->getTag(), 2012);  // the period's ratio row
-    for (char c : std::string("3/1")) {
-        VstKeyCode key{};
-        key.character = c;
-        entry->onKeyDown(key);
-    }
-    VstKeyCode confirm{};
-    confirm.virt = VKEY_RETURN;
-    entry->onKeyDown(confirm);
-    settle();
+    type(*entry, "3/1");
     EXPECT_DOUBLE_EQ(ratioOf(12), 3.0);
 }
 
