@@ -288,7 +288,10 @@ TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
                         kMeanVariety,
                         kPropriety,
                         kInterval,
-                        kCalculatingStats};
+                        kCalculatingStats,
+                        kGUITuningLine,
+                        kGUIScaleCreatorTuningLine,
+                        kRefScale};
     for (int tag : once) EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
     // The setup switch, its page and the page's darkening.
