@@ -148,8 +148,11 @@ int32_t CFrame::onKeyDown(VstKeyCode& key)
     focused->remember();
     int32_t result = focused->onKeyDown(key);
     if (result == -1 && key.virt == VKEY_TAB) {
-        if (auto* parent = dynamic_cast<CViewContainer*>(focused->getParentView()))
-            parent->advanceNextFocusView(focused, (key.modifier & MODIFIER_SHIFT) != 0);
+        auto* parent = dynamic_cast<CViewContainer*>(focused->getParentView());
+        const bool moved = parent && parent->advanceNextFocusView(focused, (key.modifier & MODIFIER_SHIFT) != 0);
+        // Past the first or last field of a container (a table's ends) the
+        // move is handled without a new focus: the field keeps it.
+        if (moved && !focusView && focused->isAttached() && focused->getFrame() == this) setFocusView(focused);
         result = 1;
     }
     focused->forget();

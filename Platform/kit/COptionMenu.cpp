@@ -96,6 +96,12 @@ bool COptionMenu::isCheckEntry(int32_t index) const
     return e && (e->flags & kMenuChecked);
 }
 
+bool COptionMenu::showsCheckMark(int32_t index) const
+{
+    const bool checksCurrent = (getStyle() & (kCheckStyle | kMarksOwnEntries)) == kCheckStyle;
+    return isCheckEntry(index) || (checksCurrent && getEntry(index) && index == getCurrent());
+}
+
 bool COptionMenu::setEntryDisabled(int32_t index, bool disabled)
 {
     if (!getEntry(index)) return false;

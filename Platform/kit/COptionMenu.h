@@ -30,6 +30,10 @@ COptionMenuPresenter* getOptionMenuPresenter();
 class COptionMenu : public CParamDisplay {
 public:
     enum EntryFlags : int32_t { kMenuDisabled = 1, kMenuTitle = 2, kMenuSeparator = 4, kMenuChecked = 8 };
+    // The current entry shows a check mark, unless the menu marks its
+    // entries itself (kMarksOwnEntries as well).
+    static constexpr int32_t kCheckStyle = 1024;
+    static constexpr int32_t kMarksOwnEntries = 1;
     // Pop-up placement: the right edge at the control's right edge.
     static constexpr int32_t kRightAlignedPopup = 0x8000;
 
@@ -57,6 +61,8 @@ public:
     bool setEntryTitle(int32_t index, const char* title);
     bool checkEntry(int32_t index, bool checked);
     bool isCheckEntry(int32_t index) const;
+    // The entry shows a check mark: marked, or current in a check-style menu.
+    bool showsCheckMark(int32_t index) const;
     bool setEntryDisabled(int32_t index, bool disabled);
     COptionMenu* getSubMenu(int32_t index) const;
 

@@ -48,12 +48,14 @@ std::string dropFileName(const std::string& name)
     return last == "." || last == ".." ? std::string() : last;
 }
 
+enum class NewFile { written, nameTaken, failed };
+
 // Writes bytes to a new file at path, never through a link or over an
 // existing file; a file that could not be written whole is removed.
-bool writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
+NewFile writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == EEXIST ? NewFile::nameTaken : NewFile::failed;
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -63,7 +65,34 @@ bool writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
     }
     bool written = close(fd) == 0 && done == bytes.size();
     if (!written) unlink(path.c_str());
-    return written;
+    return written ? NewFile::written : NewFile::failed;
+}
+
+// The name's copy number n inside the folder: "name 2.ext" for n = 2 (the
+// extension follows the last dot that does not start the name).
+std::string numberedName(const std::string& name, int n)
+{
+    if (n < 2) return name;
+    const size_t dot = name.rfind('.');
+    const size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, stem) + " " + std::to_string(n) + name.substr(stem);
+}
+
+// Writes the bytes as a new file of the drop folder under name, or, while
+// that name is taken (two dragged scales of one name), under "name 2",
+// "name 3" and so on; the path written, or empty.
+std::string writeDropFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    constexpr int kMostCopies = 10000;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const std::string path = dropFolder + "/" + numberedName(name, n);
+        switch (writeNewFile(path, bytes)) {
+            case NewFile::written: return path;
+            case NewFile::nameTaken: continue;
+            case NewFile::failed: return {};
+        }
+    }
+    return {};
 }
 
 bool makeDropFolder()
@@ -94,9 +123,9 @@ bool makeItem(const CDropSource& source, size_t index, PasteboardItem& item)
                 return true;
             }
             if (name.empty() || !makeDropFolder()) return false;
-            std::string path = dropFolder + "/" + name;
             // The receiver is offered only a file that exists.
-            if (!writeNewFile(path, entry.data)) return false;
+            const std::string path = writeDropFile(name, entry.data);
+            if (path.empty()) return false;
             dropFiles[key] = path;
             item.filePath = path;
             return true;

@@ -32,9 +32,10 @@ enum class Entries { kAll, kPrivateOnly, kOthersOnly };
 // A drag of source starts from frame: its items go on the pasteboard (only
 // the private ones when it has both kinds). Raw data entries become files in
 // a new folder of the temporary directory (mode 0700), named by the last path
-// component of the entry's name; an entry whose file cannot be made new there
-// is left out. Each is written once a drag: leaving the editor again offers
-// the same file.
+// component of the entry's name, with " 2", " 3" ... before its extension
+// when an earlier entry took that name; an entry whose file cannot be made
+// new there is left out. Each is written once a drag: leaving the editor
+// again offers the same file.
 void dragStarted(CDropSource* source, Pasteboard& pasteboard);
 // The window system ended our drag: 0 no operation, 1 move, else another.
 void dragEnded(CFrame* frame, int32_t operation);

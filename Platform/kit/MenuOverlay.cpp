@@ -366,7 +366,7 @@ void MenuOverlay::draw(CDrawContext* context)
             const CColor ink = lit ? kHighlightTextColour : selectable(e) ? kTextColour : kDimTextColour;
             context->setFrameColor(ink);
             context->setFontColor(ink);
-            if (e.flags & COptionMenu::kMenuChecked) {
+            if (p.menu->showsCheckMark(i)) {
                 // A tick in the check column.
                 const CCoord x = r.left + 4, y = r.top + r.height() / 2;
                 context->drawLine({x, y}, {x + 3, y + 4});

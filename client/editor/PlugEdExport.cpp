@@ -31,7 +31,7 @@ void PlugEd::buildPresetMenu(COptionMenu* menu)
         ++clientMenuEntries;
     }
     // The framework counts its actions from the end of the menu.
-    presets.menuExtras += clientMenuEntries;
+    presets.setMenuExtras(menu, presets.menuExtras + clientMenuEntries);
 }
 
 void PlugEd::handlePresetMenuExtras(CControl* control)

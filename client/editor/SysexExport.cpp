@@ -1,9 +1,11 @@
 #include "client/editor/SysexExport.h"
 
 #include "Platform/os/Alerts.h"
+#include "Platform/os/WholeFiles.h"
 
-#include <cstdio>
-#include <memory>
+#include <filesystem>
+#include <string_view>
+#include <unistd.h>
 
 namespace midiclient {
 
@@ -11,9 +13,12 @@ namespace {
 
 constexpr const char* kAlertTitle = "Orvix MIDI Client";
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
+// The folder of path exists and new files may be made in it.
+bool folderTakesFiles(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
 
 }  // namespace
 
@@ -30,18 +35,11 @@ std::string exportFileName(const char* scaleName)
 bool writeSysexFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     if (bytes.empty()) return false;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        Alerts::post(kAlertTitle, "Couldn't open output file");
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    written = std::fflush(file.get()) == 0 && written;
-    // Closing may still fail to write what the system buffered.
-    written = std::fclose(file.release()) == 0 && written;
-    if (written) return true;
-    std::remove(path.c_str());
-    Alerts::post(kAlertTitle, "Error writing file");
+    // Written whole or not at all: a failed export leaves a file already
+    // there as it was.
+    const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (replaceFileWhole(path, whole)) return true;
+    Alerts::post(kAlertTitle, folderTakesFiles(path) ? "Error writing file" : "Couldn't open output file");
     return false;
 }
 

@@ -13,11 +13,11 @@ namespace midiclient {
 // proposes "Untitled.syx".
 std::string exportFileName(const char* scaleName);
 
-// Writes the bytes to the file as they are. Failures post an alert titled
-// "Orvix MIDI Client": "Couldn't open output file" or "Error writing file";
-// a file that could not be written whole is closed and removed, so no
-// truncated dump is left behind. Nothing happens without bytes. True when
-// the file was written.
+// Writes the bytes to the file as they are, whole or not at all. Failures
+// post an alert titled "Orvix MIDI Client": "Couldn't open output file" (no
+// file can be made in the folder) or "Error writing file"; they leave no
+// truncated dump behind and a file of that name as it was. Nothing happens
+// without bytes. True when the file was written.
 bool writeSysexFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace midiclient

@@ -7,6 +7,7 @@
 
 #include "libTun/TUN_Number.h"
 #include "libTun/TUN_StringParser.h"
+#include "Platform/os/FileNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -468,7 +469,7 @@ bool writeFile(const std::string& path, Write write)
 // + "_<channel + 1>" for channel 0..15 + ".kbm".
 std::string companionKbmPath(const std::string& path, unsigned channel)
 {
-    const size_t dot = path.rfind('.');
+    const size_t dot = fileExtensionDot(path);
     return path.substr(0, dot) +
            (channel <= 15 ? std::string("_").append(std::to_string(channel + 1)) : std::string()) + ".kbm";
 }
@@ -476,13 +477,9 @@ std::string companionKbmPath(const std::string& path, unsigned channel)
 // "scl" or "tun" for a path whose extension names them (any letter case), else "".
 std::string tuningExtension(const std::string& path)
 {
-    if (path.size() < 4) return std::string();
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "scl" || extension == "tun" ? extension : std::string();
+    for (const char* extension : {"scl", "tun"})
+        if (hasFileExtension(path.c_str(), extension)) return extension;
+    return std::string();
 }
 
 // A .tun file into the definition, which changes only on success.

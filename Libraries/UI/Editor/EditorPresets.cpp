@@ -164,11 +164,17 @@ void EditorPresets::buildMenu(COptionMenu* target)
         }
         target->addEntry(folders, "Default Preset Folder");
         folders->forget();
-        menuExtras = 5;
+        setMenuExtras(target, 5);
     } else {
-        menuExtras = 4;
+        setMenuExtras(target, 4);
     }
     editor.presetLoaded();
+}
+
+void EditorPresets::setMenuExtras(COptionMenu* target, int count)
+{
+    menuExtras = count;
+    if (auto* named = dynamic_cast<CTTPresetMenu*>(target)) named->setActionEntries(count);
 }
 
 void EditorPresets::showProgramName()
@@ -236,6 +242,9 @@ void EditorPresets::handleMenuChoice(CControl* control)
         }
         return;
     }
+    // The tick goes to the preset chosen: one from a folder's sub-menu
+    // leaves no entry of the menu itself current.
+    if (menu && chosen != menu) menu->setValue(-1.0f);
     selectedMenu = chosen;
     selectedIndex = index;
     editor.loadSelectedPreset();

@@ -87,6 +87,8 @@ public:
     bool menuDirty = false;
     // The entries at the menu's end that are actions, not presets.
     int menuExtras = 4;
+    // Sets menuExtras after target was filled; the menu never ticks them.
+    void setMenuExtras(COptionMenu* target, int count);
     std::vector<PresetUndoRecord> undo;
     std::vector<PresetUndoRecord> redo;
 

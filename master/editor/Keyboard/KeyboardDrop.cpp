@@ -1,6 +1,6 @@
 #include "master/editor/Keyboard/KeyboardDrop.h"
 
-#include "Libraries/UI/Statics/FileNames.h"
+#include "Platform/os/FileNames.h"
 #include "libTun/KbmMapping.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"

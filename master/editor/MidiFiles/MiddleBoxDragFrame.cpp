@@ -1,7 +1,7 @@
 // The MIDI file drop frame.
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
 
-#include "Libraries/UI/Statics/FileNames.h"
+#include "Platform/os/FileNames.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CControlListener.h"

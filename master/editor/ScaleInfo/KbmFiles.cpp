@@ -1,7 +1,7 @@
 #include "master/editor/ScaleInfo/KbmFiles.h"
 
 #include "Libraries/UI/Statics/EditorDialogs.h"
-#include "Libraries/UI/Statics/FileNames.h"
+#include "Platform/os/FileNames.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "libTun/KbmMapping.h"

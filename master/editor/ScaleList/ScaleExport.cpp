@@ -1,7 +1,7 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 
 #include "Libraries/PlugBase/Utilities.h"
-#include "Libraries/UI/Statics/FileNames.h"
+#include "Platform/os/FileNames.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
 

@@ -4,7 +4,7 @@
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
-#include "Libraries/UI/Statics/FileNames.h"
+#include "Platform/os/FileNames.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"

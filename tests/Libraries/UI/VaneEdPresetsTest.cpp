@@ -17,6 +17,12 @@ constexpr const char* kLayout = R"(<root>
 <CPresetSubMenu x=200 y=0 width=100 height=20 tag=kGUIPresetMenu/>
 </root>)";
 
+// The products' preset box.
+constexpr const char* kBoxLayout = R"(<root>
+<CHorizontalSlider x=10 y=40 width=100 height=20 tag=kLevel/>
+<CTTPresetMenu x=200 y=0 width=100 height=20 tag=kGUIPresetMenu/>
+</root>)";
+
 const std::string kExtension = "OrvixRareriPreset";
 
 struct PresetsTest : VaneEdFixture {
@@ -314,6 +320,42 @@ TEST_F(PresetsTest, DefaultFolderChoice)
     editor->buildPresetMenu(editor->presets.menu);
     EXPECT_EQ(editor->presetFolderPreference(), "/somewhere/else/");
     EXPECT_EQ(editor->presets.menuExtras, 4);
+}
+
+// The opened menu ticks the preset chosen last; after an action, the
+// folder choice at the end included, it ticks nothing.
+TEST_F(PresetsTest, TheBoxTicksThePresetChosenAndNoAction)
+{
+    writePreset(machine / ("A." + kExtension), 0.8f);
+    writePreset(machine / ("B." + kExtension), 0.1f);
+    write(folder / "user" / ("U." + kExtension), "x");
+    editor->userFolder = (folder / "user").string() + "/";
+    open(kBoxLayout);
+    editor->tickAt(1000);
+    auto* box = dynamic_cast<CTTPresetMenu*>(editor->presets.menu);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(editor->presets.menuExtras, 5);
+    const auto ticked = [&] {
+        box->openPopup();
+        std::vector<std::string> shown;
+        for (int i = 0; i < box->getNbEntries(); ++i)
+            if (box->showsCheckMark(i)) shown.push_back(box->getEntry(i)->title);
+        box->dismiss();
+        return shown;
+    };
+    EXPECT_TRUE(ticked().empty());
+    choose("B");
+    EXPECT_EQ(ticked(), std::vector<std::string>{"B"});
+    choose("Load Preset...");
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(box->getCurrent(), -1) << "the next opening highlights no action";
+    choose("A");
+    EXPECT_EQ(ticked(), std::vector<std::string>{"A"});
+    // A preset of a folder's sub-menu leaves no entry of the menu ticked.
+    COptionMenu* user = box->getSubMenu(indexOf("User"));
+    ASSERT_NE(user, nullptr);
+    box->choose(user, 0);
+    EXPECT_TRUE(ticked().empty());
 }
 
 TEST_F(PresetsTest, PresetFolderPathFillsOnlyAnEmptyTextWithItsOwnSubFolder)

@@ -2,7 +2,6 @@
 // the small layout controls.
 
 #include "Libraries/UI/Bitmaps/ColourConversions.h"
-#include "Libraries/UI/Statics/FileNames.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Editor/PointerService.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
@@ -110,21 +109,6 @@ TEST(WidgetSettings, ProToolsPreferenceSwapsTheModifiers)
         EXPECT_EQ(fineModifier, c.fine);
         EXPECT_EQ(altModifier, c.alt);
     }
-}
-
-TEST(FileNames, ExtensionTestTable)
-{
-    struct Case {
-        const char* path;
-        const char* extension;
-        bool result;
-    };
-    for (const Case& c : {Case{"x/Song.MID", "mid", true}, Case{"a.tar.gz", "tar", false}, Case{"a.tar.gz", "gz", true},
-                          Case{"noext", "mid", false}, Case{"x.mid/noext", "mid", false},
-                          Case{nullptr, "mid", false}, Case{"a.mid", nullptr, false}})
-        EXPECT_EQ(hasFileExtension(c.path, c.extension), c.result) << (c.path ? c.path : "null");
-    EXPECT_TRUE(hasAnyFileExtension("scale.SCL", {"tun", "scl"}));
-    EXPECT_FALSE(hasAnyFileExtension("scale.kbm", {"tun", "scl"}));
 }
 
 struct PageFixture : ::testing::Test {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -243,23 +245,36 @@ TEST_F(SessionFixture, RawDataFilesStayInTheirFolderUnderTheLastNameComponent)
     EXPECT_FALSE(std::filesystem::exists(temp.parent_path() / "escape.mid"));
 }
 
-TEST_F(SessionFixture, AFileThatCannotBeMadeNewIsLeftOutOfTheDrag)
+TEST_F(SessionFixture, RepeatedNamesAreNumberedInsideTheDropFolder)
 {
     CDropSource source;
-    source.add("first", 5, CDropSource::kRawData, "same.mid");
-    source.add("second", 6, CDropSource::kRawData, "same.mid");
+    const char* const names[] = {"same.scl", "same.scl", "same.kbm", "same.scl", ".hidden", ".hidden", "plain", "plain"};
+    for (const char* name : names) source.add(name, int32_t(std::strlen(name)), CDropSource::kRawData, name);
+    Pasteboard pasteboard;
+    ASSERT_EQ(DragSession::writeEntries(source, DragSession::Entries::kAll, pasteboard), std::size(names));
+    const char* const offered[] = {"same.scl", "same 2.scl", "same.kbm", "same 3.scl",
+                                   ".hidden",  ".hidden 2",  "plain",    "plain 2"};
+    for (size_t i = 0; i < std::size(names); ++i) expectDropFile(*pasteboard.items[i].filePath, offered[i], names[i]);
+}
+
+TEST_F(SessionFixture, ALinkInTheDropFolderIsNeitherFollowedNorReplaced)
+{
+    CDropSource source;
+    source.add("first", 5, CDropSource::kRawData, "first.mid");
     Pasteboard first;
     ASSERT_EQ(DragSession::writeEntries(source, DragSession::Entries::kAll, first), 1u);
     std::filesystem::path folder = std::filesystem::path(*first.items[0].filePath).parent_path();
-    expectDropFile(*first.items[0].filePath, "same.mid", "first");
-    // link.mid already exists there as a link: it is neither followed nor offered.
+    // link.mid already exists there as a link: the entry of that name gets
+    // a name of its own.
     std::filesystem::path target = temp / "target";
     std::filesystem::create_symlink(target, folder / "link.mid");
     Pasteboard second;
     CDropSource linkOnly;
     linkOnly.add("fourth", 6, CDropSource::kRawData, "link.mid");
-    EXPECT_EQ(DragSession::writeEntries(linkOnly, DragSession::Entries::kAll, second), 0u);
+    ASSERT_EQ(DragSession::writeEntries(linkOnly, DragSession::Entries::kAll, second), 1u);
+    expectDropFile(*second.items[0].filePath, "link 2.mid", "fourth");
     EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.mid"));
 }
 
 TEST(CopyTemporaryDirectory, EndsWithASlashOrReportsThatItDoesNotFit)

@@ -170,6 +170,28 @@ TEST_F(ControlFixture, OptionMenuCurrentIndexStaysInsideItsEntries)
     EXPECT_FALSE(menu.popup());
 }
 
+// The check style ticks the current entry; a menu that marks its entries
+// itself shows only its marks.
+TEST_F(ControlFixture, OptionMenuCheckMarksFollowTheStyle)
+{
+    struct Case {
+        int32_t style;
+        std::vector<bool> shown;  // a, b, c with b current and c marked
+    } cases[] = {
+        {0, {false, false, true}},
+        {COptionMenu::kCheckStyle, {false, true, true}},
+        {COptionMenu::kCheckStyle | COptionMenu::kMarksOwnEntries, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        COptionMenu menu({}, nullptr, 0, nullptr, nullptr, c.style);
+        for (const char* title : {"a", "b", "c"}) menu.addEntry(title);
+        menu.setValue(1);
+        menu.checkEntry(2, true);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(menu.showsCheckMark(i), c.shown[size_t(i)]) << c.style << " " << i;
+        EXPECT_FALSE(menu.showsCheckMark(3));
+    }
+}
+
 TEST_F(ControlFixture, KickButtonIsOnWhilePressedInsideAndReportsInOneEdit)
 {
     auto* kick = add(new CKickButton({10, 10, 30, 30}, &listener, 3, nullptr));

@@ -1,13 +1,12 @@
 #include "client/editor/SysexExport.h"
 
 #include "Platform/os/Alerts.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace midiclient;
@@ -35,6 +34,12 @@ std::vector<unsigned char> dump(size_t size)
     return bytes;
 }
 
+std::vector<unsigned char> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 TEST(SysexExportName, ProposalNamesAVisibleFileInTheChosenFolder)
@@ -54,9 +59,7 @@ TEST_F(ExportFolder, WritesTheBytesAsTheyAre)
     const std::string path = (folder / "scale.syx").string();
     const std::vector<unsigned char> bytes = dump(408);
     ASSERT_TRUE(writeSysexFile(path, bytes));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(readBytes(path), bytes);
     EXPECT_EQ(Alerts::getInstance().pendingCount(), 0u);
 }
 
@@ -77,23 +80,27 @@ TEST_F(ExportFolder, AFileThatCannotBeOpenedIsReported)
     EXPECT_EQ(alerts[0].message, "Couldn't open output file");
 }
 
-TEST_F(ExportFolder, AFailedWriteLeavesNoTruncatedFile)
+TEST_F(ExportFolder, AFailedWriteLeavesNoTruncatedFileAndAnExistingOneAsItWas)
 {
-    // The file size limit makes the system refuse the write part way.
-    const std::string path = (folder / "scale.syx").string();
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writeSysexFile(path, dump(8192));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(std::filesystem::exists(path));
-    const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, "Error writing file");
+    const std::string fresh = (folder / "scale.syx").string();
+    const std::string existing = (folder / "kept.syx").string();
+    const std::vector<unsigned char> old = dump(50);
+    ASSERT_TRUE(writeSysexFile(existing, old));
+    for (const std::string& path : {fresh, existing}) {
+        SCOPED_TRACE(path);
+        bool written = true;
+        {
+            // The system refuses the write part way.
+            FileSizeLimit full(100);
+            written = writeSysexFile(path, dump(8192));
+        }
+        EXPECT_FALSE(written);
+        const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "Error writing file");
+    }
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(readBytes(existing), old);
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }

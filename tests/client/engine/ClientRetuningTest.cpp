@@ -909,6 +909,23 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
         sendDump();
         EXPECT_EQ(sysexOf(take()).size(), messages);
     }
+    // The automatic Single Note dump of a tuning change stops at its failed
+    // message the same way.
+    set(kSysexMode, kSysexSingleNote);
+    set(kAutoSendSysex, kAutoSendOn);
+    ASSERT_TRUE(plug.openOutputPort(0, "Synth A"));
+    system.failSends = true;
+    take();
+    Alerts::getInstance().takeAll();
+    master.detune(62, 30.0);
+    master.publish();
+    block();
+    EXPECT_EQ(plug.outputPortIndex(), -1);
+    EXPECT_EQ(plug.dumps().kept.size(), 0);
+    EXPECT_TRUE(sysexOf(take()).empty());
+    idle();
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
 }
 
 namespace {

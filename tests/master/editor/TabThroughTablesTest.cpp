@@ -7,9 +7,11 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CFrame.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
+#include "master/editor/Macros/MacroList.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/RareriBundleResources.h"
@@ -17,6 +19,8 @@
 #include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -38,6 +42,15 @@ struct TabThroughTables : ::testing::Test {
         auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
         insert->scale = plug->scaleCount();
         post(*plug, std::move(insert));
+        // The global macros: a Snap to ratio macro, selected, so that its
+        // prime table shows, then two whose VALUE cells take typing.
+        const int types[] = {kMacroTypeSnapToRatio, kMacroTypeSwitch, kMacroTypeTranspose};
+        for (int position = 0; position < 3; ++position) {
+            auto macro = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, position);
+            macro->type = types[position];
+            post(*plug, std::move(macro));
+        }
+        editor().selectedMacro = 0;
         EXPECT_TRUE(editor().open(&window));
         editor().idle();
     }
@@ -76,10 +89,21 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
         size_t column;  // the start cell, opened for typing
         int nextRow;
         size_t nextColumn;  // opened by Tab; Shift+Tab there opens the start again
+        const char* typed = nullptr;         // typed into the next cell, which Shift+Tab applies
+        std::function<void()> typedLanded{};  // checks where that text went
     } cases[] = {
         // The prime table moves row by row: into the next row's first field,
         // back into the last field of the row before.
         {"setup primes", editor().views.table(TableBox::setupPrimeTable), 0, 3, 1, 2},
+        // With a Snap to ratio macro selected, a bound typed after a Tab is
+        // the macro's, and the setup's table stays as it was.
+        {"macro primes", editor().views.table(TableBox::macroPrimeTable), 0, 3, 1, 2, "-3",
+         [this] {
+             waitForWorker(*plug);
+             EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[1].minExponent, -3);
+             EXPECT_EQ(plug->primeSettings[1].minExponent, 0);
+         }},
+        {"macro values", findView<MacroList>(editor().getFrame()), 1, 2, 2, 2},
         {"scale names", findView<ScaleList>(editor().getFrame()), 0, 2, 1, 2},
         {"creator grid", creatorTable(), 0, 6, 1, 1},
         {"export locations", editor().views.table(TableBox::exportLocations), 0, 0, 1, 0},
@@ -98,11 +122,51 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
         CTTText* next = cell(c.table, c.nextRow, c.nextColumn);
         ASSERT_NE(next, nullptr);
         EXPECT_TRUE(next->isTextEntryOpen());
+        for (const char* letter = c.typed ? c.typed : ""; *letter; ++letter) {
+            VstKeyCode key{*letter, 0, 0};
+            frame->onKeyDown(key);
+        }
 
         VstKeyCode back{0, VKEY_TAB, MODIFIER_SHIFT};
         EXPECT_EQ(frame->onKeyDown(back), 1);
         EXPECT_FALSE(next->isTextEntryOpen());
         EXPECT_TRUE(cell(c.table, c.row, c.column)->isTextEntryOpen());
+        if (c.typedLanded) c.typedLanded();
+        frame->setFocusView(nullptr);
+    }
+}
+
+// Past a table's last field, or before its first, the focus stays in the
+// field and its row stays the selected one.
+TEST_F(TabThroughTables, AtATablesEndsTheFocusStaysInItsRow)
+{
+    struct Case {
+        const char* name;
+        nTable* table;
+        int row;
+        size_t column;
+        unsigned char modifier;
+    } cases[] = {
+        {"last scale name, Tab", findView<ScaleList>(editor().getFrame()), 1, 2, 0},
+        {"first scale name, Shift+Tab", findView<ScaleList>(editor().getFrame()), 0, 2, MODIFIER_SHIFT},
+        // The Snap to ratio macro's fader takes no typing: the first field
+        // is the second macro's.
+        {"last macro value, Tab", findView<MacroList>(editor().getFrame()), 2, 2, 0},
+        {"first macro value, Shift+Tab", findView<MacroList>(editor().getFrame()), 1, 2, MODIFIER_SHIFT},
+    };
+    CFrame* frame = editor().getFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.table, nullptr);
+        c.table->rebuild(false, true);
+        CTTText* field = cell(c.table, c.row, c.column);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->openTextEntry());
+        VstKeyCode tab{0, VKEY_TAB, c.modifier};
+        EXPECT_EQ(frame->onKeyDown(tab), 1);
+        EXPECT_EQ(frame->getFocusView(), field);
+        for (int row = 0; row < c.table->getRowCount(); ++row)
+            EXPECT_EQ(c.table->isRowSelected(row), row == c.row) << row;
         frame->setFocusView(nullptr);
     }
 }

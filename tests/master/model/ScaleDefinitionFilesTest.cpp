@@ -173,11 +173,17 @@ TEST_F(ScaleFiles, MappedFormalOctaveAddsAStep)
 
 TEST_F(ScaleFiles, ChannelKbmAndFallbacks)
 {
-    const std::string scl = write("p.scl", twelvePitchScl());
-    write("p_3.kbm", kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "432"));
+    // The keyboard map sits beside the scale, also in a folder with a '.'.
+    std::filesystem::create_directory(folder / "set.v2");
+    for (const char* name : {"p", "set.v2/p"}) {
+        const std::string scl = write(name + std::string(".scl"), twelvePitchScl());
+        write(name + std::string("_3.kbm"), kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "432"));
+        ScaleDefinition def;
+        ASSERT_TRUE(import(def, scl, 2));
+        EXPECT_EQ(def.reffreq, 432.0) << name;
+    }
+    const std::string scl = path("p.scl");
     ScaleDefinition def;
-    ASSERT_TRUE(import(def, scl, 2));
-    EXPECT_EQ(def.reffreq, 432.0);
     // No p.kbm: the defaults.
     ASSERT_TRUE(import(def, scl));
     EXPECT_EQ(def.reffreq, 261.6255653005986);
@@ -333,7 +339,7 @@ TEST_F(ScaleFiles, PathsThatAreNoTuningFiles)
     ScaleDefinition def;
     def.name = "unchanged";
     for (const std::string& p : {std::string("a.b"), std::string(""), std::string("tun"), path("scale.txt"),
-                                 path("scale"), std::string("a.tun/b")})
+                                 path("scale"), std::string("a.tun/b"), std::string("a.scl/"), path("set.scl/scale")})
         EXPECT_FALSE(import(def, p)) << p;
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(def.name, "unchanged");

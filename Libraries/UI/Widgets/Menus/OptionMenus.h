@@ -30,9 +30,6 @@ class nOptionMenu : public COptionMenu,
                     public nCanLink,
                     public nCanMouseoverTooltip {
 public:
-    // The menu style bit that puts a check mark at the current entry.
-    static constexpr int32_t kCheckStyle = 1024;
-
     nOptionMenu(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font, int alignment,
                 float fontSize, uint32_t textColour, int32_t menuStyle, VGEditor* editor, uint32_t disabledColour,
                 uint32_t triangleColour, bool showTriangle);

@@ -9,7 +9,7 @@
 CPresetNameMenu::CPresetNameMenu(const CRect& rect, CControlListener* listener, int32_t tag, CTTText* nameText)
     : CPresetSubMenu(rect, listener, tag), nameText(nameText)
 {
-    setStyle(1024);
+    setStyle(kCheckStyle);
 }
 
 CPresetNameMenu::~CPresetNameMenu() { nameText->forget(); }
@@ -84,7 +84,7 @@ void CTTPresetMenu::draw(CDrawContext* context)
 
 void CTTPresetMenu::openPopup()
 {
-    if (getCurrent() >= getNbEntries() - kActionEntries) setValue(-1);
+    if (getCurrent() >= getNbEntries() - actionEntries) setValue(-1);
     popup();
 }
 

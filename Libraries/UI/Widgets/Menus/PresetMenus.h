@@ -1,7 +1,8 @@
 #pragma once
 // The preset menus. The editor fills them with the preset folders and its
-// four actions ("Load Preset...", "Save Preset...", "Save as Default",
-// "Reset to Default", always the last four entries); the menus show the
+// actions ("Load Preset...", "Save Preset...", "Save as Default", "Reset to
+// Default" and its own, always the last entries); the kit ticks the current
+// entry, the preset chosen last. The menus show the
 // current preset's name in an embedded text field. A right click (or a
 // left click with the Control key) opens that field for typing a new name,
 // which reaches the listener under the name tag; any other left press opens
@@ -65,8 +66,6 @@ public:
 
 class CTTPresetMenu : public CPresetNameMenu {
 public:
-    // The actions at the end of the menu.
-    static constexpr int kActionEntries = 4;
 
     CTTPresetMenu(const CRect& rect, CControlListener* listener, int32_t tag, int32_t nameTag,
                   const stbtt_fontinfo* font);
@@ -75,6 +74,8 @@ public:
     void draw(CDrawContext* context) override;
     // With one of the actions current, no entry is current any more.
     void openPopup() override;
+    // The number of actions at the end of the menu (the editor's count).
+    void setActionEntries(int count) { actionEntries = count; }
     bool isTypeOf(std::string_view name) const override
     {
         return name == "CTTPresetMenu" || CPresetSubMenu::isTypeOf(name);
@@ -83,6 +84,7 @@ public:
 private:
     const stbtt_fontinfo* font;
     TextLabelSlot placeholderBitmap;
+    int actionEntries = 4;
 };
 
 class CTTPresetMenu2 : public CTTPresetMenu {
