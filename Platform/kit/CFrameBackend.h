@@ -63,6 +63,15 @@ public:
     // Brings the window that another program (by process id) shows, a
     // dialog of ours, in front and gives it the focus.
     virtual void raiseWindowOf(int processId) { (void)processId; }
+    // Makes the window that another program (by process id) shows, a dialog
+    // of ours, transient for the host's top-level window, so that it stays
+    // in front of the editor: the dialog program may not do it itself.
+    // False while that program shows no window yet.
+    virtual bool attachWindowOf(int processId)
+    {
+        (void)processId;
+        return true;
+    }
 };
 
 using CFrameBackendFactory = std::unique_ptr<CFrameBackend> (*)(CFrame* frame, void* systemWindow);

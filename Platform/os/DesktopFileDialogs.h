@@ -25,6 +25,7 @@ public:
 
     bool start(const FileDialogRequest& request, FileDialogAnswer answer) override;
     bool isOpen() const override { return child > 0; }
+    bool isOpenFor(const void* owner) const override { return isOpen() && parent == owner; }
     int dialogProcess() const override { return child > 0 ? int(child) : 0; }
     void poll() override;
     // Kills the program (and what it started) without waiting: it is

@@ -10,6 +10,7 @@ public:
         return true;
     }
     bool isOpen() const override { return false; }
+    bool isOpenFor(const void*) const override { return false; }
     void poll() override {}
     void cancel(const void*) override {}
 };

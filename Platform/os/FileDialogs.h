@@ -37,6 +37,8 @@ public:
     // dialog is open, so that no dialog opens over another.
     virtual bool start(const FileDialogRequest& request, FileDialogAnswer answer) = 0;
     virtual bool isOpen() const = 0;
+    // Whether the open dialog is the one `parent` opened.
+    virtual bool isOpenFor(const void* parent) const = 0;
     // The process showing the open dialog, so that its window can be raised
     // when the dialog is asked for again; 0 when none (or in-process).
     virtual int dialogProcess() const { return 0; }
@@ -61,6 +63,7 @@ class FakeFileDialogs : public FileDialogs {
 public:
     bool start(const FileDialogRequest& request, FileDialogAnswer then) override;
     bool isOpen() const override { return static_cast<bool>(pending); }
+    bool isOpenFor(const void* parent) const override { return isOpen() && pendingParent == parent; }
     void poll() override {}
     void cancel(const void* parent) override;
     // Answers the held dialog with `answer`.

@@ -20,12 +20,6 @@ bool isFolder(const std::string& path)
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string withoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 // An XDG variable counts only when it holds an absolute path.
 std::string xdgFolder(const char* name, const char* underHome)
 {
@@ -36,6 +30,12 @@ std::string xdgFolder(const char* name, const char* underHome)
 }
 
 }  // namespace
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
 
 std::string homeFolder()
 {

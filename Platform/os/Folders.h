@@ -25,6 +25,10 @@ std::string userProductPresetsFolder(const std::string& product);
 // ~/Documents when it exists, else the home folder.
 std::string documentsFolder();
 
+// The path without its trailing '/'s ("/" stays), so that two spellings of
+// a folder compare equal.
+std::string withoutTrailingSlash(std::string path);
+
 // Creates the folder and its missing parents (with the mode, less the
 // process's umask); true when it exists afterwards.
 bool makeFolders(const std::string& path, mode_t mode = 0755);

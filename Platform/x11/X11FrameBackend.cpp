@@ -203,6 +203,14 @@ void X11FrameBackend::raiseWindowOf(int processId)
     if (connectionAlive()) activateWindowOfProcess(display, processId);
 }
 
+bool X11FrameBackend::attachWindowOf(int processId)
+{
+    const unsigned long host = topLevelWindow();
+    // Without a host window there is nothing to stay in front of.
+    if (!host || !connectionAlive()) return true;
+    return makeWindowOfProcessTransientFor(display, processId, host);
+}
+
 unsigned long X11FrameBackend::fullScreenWindowId() const { return fullScreen ? fullScreen->windowId() : 0; }
 
 bool X11FrameBackend::setSize(CCoord width, CCoord height)

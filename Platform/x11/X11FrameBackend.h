@@ -52,6 +52,7 @@ public:
     unsigned long topLevelWindow() override;
     bool topLevelShown() const override { return topLevelMapped || topLevelIconic; }
     void raiseWindowOf(int processId) override;
+    bool attachWindowOf(int processId) override;
     // The full-screen window's id while one shows, else 0.
     unsigned long fullScreenWindowId() const;
     // Polls the window unless the host's run loop watches the connection;

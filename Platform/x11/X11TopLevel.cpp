@@ -40,6 +40,18 @@ bool hasProperty(Display* display, Window window, const char* name)
     return found;
 }
 
+// The window the window manager lists for the process (by _NET_WM_PID); 0
+// when it lists none.
+Window findWindowOfProcess(Display* display, int processId)
+{
+    if (processId <= 0) return 0;
+    for (unsigned long client : longProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const std::vector<unsigned long> pid = longProperty(display, client, "_NET_WM_PID", XA_CARDINAL);
+        if (!pid.empty() && pid[0] == static_cast<unsigned long>(processId)) return client;
+    }
+    return 0;
+}
+
 }  // namespace
 
 unsigned long findTopLevelWindow(Display* display, unsigned long window)
@@ -68,25 +80,31 @@ bool windowIsIconic(Display* display, unsigned long window)
     return !state.empty() && state[0] == IconicState;
 }
 
+bool makeWindowOfProcessTransientFor(Display* display, int processId, unsigned long parent)
+{
+    const Window client = findWindowOfProcess(display, processId);
+    if (!client) return false;
+    // The window manager reads the property again when it changes.
+    XSetTransientForHint(display, client, parent);
+    XFlush(display);
+    return true;
+}
+
 void activateWindowOfProcess(Display* display, int processId)
 {
-    if (processId <= 0) return;
-    const Window root = DefaultRootWindow(display);
-    for (unsigned long client : longProperty(display, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
-        const std::vector<unsigned long> pid = longProperty(display, client, "_NET_WM_PID", XA_CARDINAL);
-        if (pid.empty() || pid[0] != static_cast<unsigned long>(processId)) continue;
-        // Source 2 (a pager): the user asked for it, so the window manager
-        // does not refuse the focus as it may an application's request.
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = client;
-        message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = 2;
-        message.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-        XRaiseWindow(display, client);
-        XFlush(display);
-        return;
-    }
+    const Window client = findWindowOfProcess(display, processId);
+    if (!client) return;
+    // Source 2 (a pager): the user asked for it, so the window manager
+    // does not refuse the focus as it may an application's request.
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = client;
+    message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = 2;
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    XRaiseWindow(display, client);
+    XFlush(display);
 }

@@ -610,10 +610,12 @@ std::string PlugEd::userFilesFolder(const char* name)
 {
     // A preset folder the user chose keeps its sub-folder. Else the user's
     // own folder for that kind of file, made on first use: the machine's
-    // preset folder may not exist and is not the user's to write. Without
-    // the final '/', as presetSubFolder.
+    // preset folder, which the preference holds until the user picks
+    // another, may not exist and is not the user's to write. Without the
+    // final '/', as presetSubFolder.
     std::string chosen;
-    if (prefs() && prefs()->getPreferenceString("PresetFolder", chosen) && !chosen.empty())
+    if (prefs() && prefs()->getPreferenceString("PresetFolder", chosen) && !chosen.empty() &&
+        withoutTrailingSlash(chosen) != withoutTrailingSlash(machinePresetFolder()))
         return presetSubFolder(name);
     const std::string product = userPresetFolder();
     if (!product.empty() && makeFolders(product + name)) return product + name;

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+class CFrameBackend;
 class COptionMenu;
 class MidiMap;
 class PlugBaseJSON;
@@ -266,6 +267,11 @@ protected:
     bool setupShown = false;
     bool relayoutPending = false;
     bool resizePending = false;
+    // The dialog program already made transient for the host's window; 0:
+    // none yet.
+    int attachedDialog = 0;
+    // Ends or attaches the editor's open file dialog as its window shows.
+    void keepDialogWithWindow(CFrameBackend& window);
     bool mouseoverHelp = false;
     bool hidePointer = false;
     int64_t uiMode = 0;

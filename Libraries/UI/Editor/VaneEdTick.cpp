@@ -18,10 +18,8 @@ void VaneEd::idle()
 {
     readPendingSettings();
     if (!frame || closed) return;
-    // An open file dialog's answer is taken up here, when it comes. The
-    // host hiding the editor's window (closing its plug-in window) ends the
-    // editor's dialog: its answer would land in an editor no one sees.
-    if (CFrameBackend* window = frame->getBackend(); window && !window->topLevelShown()) fileDialogs().cancel(frame);
+    // An open file dialog's answer is taken up here, when it comes.
+    if (CFrameBackend* window = frame->getBackend()) keepDialogWithWindow(*window);
     fileDialogs().poll();
     if (resizePending) {
         resizePending = false;
@@ -31,6 +29,25 @@ void VaneEd::idle()
         doIdleStuff();
     else if (auto* drawn = dynamic_cast<CGFrame*>(frame))
         drawn->idleWhileClockRests();
+}
+
+void VaneEd::keepDialogWithWindow(CFrameBackend& window)
+{
+    // The host hiding the editor's window (closing its plug-in window) ends
+    // the editor's dialog: its answer would land in an editor no one sees.
+    if (!window.topLevelShown()) {
+        fileDialogs().cancel(frame);
+        return;
+    }
+    if (!fileDialogs().isOpenFor(frame)) {
+        attachedDialog = 0;
+        return;
+    }
+    // Once the dialog's window shows, it is made transient for the host's
+    // window (zenity's file chooser ignores --attach), so that a click in
+    // the host never hides it.
+    const int process = fileDialogs().dialogProcess();
+    if (process != 0 && process != attachedDialog && window.attachWindowOf(process)) attachedDialog = process;
 }
 
 void VaneEd::doIdleStuff()

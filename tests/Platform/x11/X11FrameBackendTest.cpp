@@ -7,6 +7,7 @@
 // gtest before Xlib, whose macros (Bool, None) would break it.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -307,6 +308,38 @@ TEST_F(X11FrameTest, TheTopLevelCountsAsShownWhileMinimisedButNotWhenHidden)
         settle();
         EXPECT_EQ(backend->topLevelShown(), step.shown);
     }
+}
+
+// A dialog program's window, found by its process id among the windows the
+// window manager lists, is made transient for the host's window: not before
+// it is listed, and then with the host's window as its parent.
+TEST_F(X11FrameTest, AttachesADialogProgramsWindowToTheHostsWindow)
+{
+    open();
+    const Window dialog = topLevel(40, 40, 120, 80);
+    const long process = 4242;
+    XChangeProperty(display, dialog, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&process), 1);
+    XSelectInput(display, dialog, PropertyChangeMask);
+    XSync(display, False);
+    EXPECT_FALSE(backend->attachWindowOf(4242));  // not listed yet
+
+    // Listed as a window manager lists its clients.
+    const Window root = DefaultRootWindow(display);
+    const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    XChangeProperty(display, root, clientList, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dialog), 1);
+    XSync(display, False);
+    EXPECT_FALSE(backend->attachWindowOf(999));  // another process's
+    EXPECT_TRUE(backend->attachWindowOf(4242));
+    XEvent changed;
+    do XWindowEvent(display, dialog, PropertyChangeMask, &changed);
+    while (changed.xproperty.atom != XA_WM_TRANSIENT_FOR);
+    Window transientFor = 0;
+    ASSERT_TRUE(XGetTransientForHint(display, dialog, &transientFor));
+    EXPECT_EQ(transientFor, parent);
+    XDeleteProperty(display, root, clientList);
+    XDestroyWindow(display, dialog);
 }
 
 }  // namespace

@@ -162,6 +162,14 @@ TEST_F(EditorFixture, PresetSubFoldersFollowThePresetFolderPreference)
     EXPECT_EQ(editor().scalesFolderName(), "/tmp/orvix-presets/Scales");
     EXPECT_EQ(editor().mappingsFolderName(), "/tmp/orvix-presets/Mappings");
     EXPECT_EQ(editor().macroPresetsFolderName(), "/tmp/orvix-presets/Macro Presets");
+    // No folder, or the machine's, which the master stores until the user
+    // picks one: scales and maps start in the user's own folders.
+    const std::string user = userProductPresetsFolder("Orvix Rareri");
+    for (const std::string& unchosen : {std::string(), machineProductPresetsFolder("Orvix Rareri")}) {
+        rareriPreferences().setPreferenceString("PresetFolder", unchosen.c_str());
+        EXPECT_EQ(editor().scalesFolderName(), user + "Scales") << unchosen;
+        EXPECT_EQ(editor().mappingsFolderName(), user + "Mappings") << unchosen;
+    }
     rareriPreferences().setPreferenceString("PresetFolder", "");
 }
 
