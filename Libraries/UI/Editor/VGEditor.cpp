@@ -171,8 +171,6 @@ void VGEditor::getDisplayText(int tag, char* text, int, int)
     if (effect) effect->getParameterDisplay(tag, text);
 }
 
-void VGEditor::getTagDisplayText(int tag, char* text) { getDisplayText(tag, text, 0, -1); }
-
 float VGEditor::getTagValue(int tag) { return effect ? effect->getParameter(tag) : 0.0f; }
 
 void VGEditor::getTagName(int tag, char* text)
@@ -187,23 +185,18 @@ void VGEditor::setParameterFromText(int tag, const char* text, bool /*alternate*
     if (effect && text) effect->setParameterAutomated(tag, std::strtof(text, nullptr));
 }
 
-void VGEditor::getTagLabel(int tag, char* text)
-{
-    if (effect) effect->getParameterLabel(tag, text);
-}
-
 void VGEditor::afterLayoutBuilt()
 {
     clearControls();
-    if (dynamic_cast<iCGinterface*>(frame)) collectControls(frame);
+    if (auto* walkable = dynamic_cast<iCGinterface*>(frame)) collectControls(*walkable);
     reapplyHighlights();
 }
 
 void VGEditor::indexTag(int tag, int index) { tagIndex[tag].push_back(index); }
 
-void VGEditor::collectControls(CViewContainer* container)
+void VGEditor::collectControls(const iCGinterface& container)
 {
-    for (CView* view : container->getChildren()) {
+    for (CView* view : container.getChildList()) {
         if (auto* control = dynamic_cast<CControl*>(view)) {
             indexTag(control->getTag(), int(controls.size()));
             controls.push_back(control);
@@ -215,9 +208,7 @@ void VGEditor::collectControls(CViewContainer* container)
             controls.push_back(wrapper);
             tags.push_back(int(widget->getTag()));
         }
-        if (dynamic_cast<iCGinterface*>(view)) {
-            if (auto* inner = dynamic_cast<CViewContainer*>(view)) collectControls(inner);
-        }
+        if (auto* inner = dynamic_cast<iCGinterface*>(view)) collectControls(*inner);
     }
 }
 
@@ -254,16 +245,6 @@ float VGEditor::getValueOfTag(int tag)
 }
 
 int VGEditor::getControlCount() { return int(controls.size()); }
-
-void VGEditor::rebuildTags()
-{
-    tags.clear();
-    tagIndex.clear();
-    for (CControl* control : controls) {
-        indexTag(control->getTag(), int(tags.size()));
-        tags.push_back(control->getTag());
-    }
-}
 
 const VaneEdTags& VGEditor::editorTags() const
 {

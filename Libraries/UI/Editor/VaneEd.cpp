@@ -205,8 +205,6 @@ void VaneEd::updateUndoRedoButtons()
     }
 }
 
-bool VaneEd::helpStripShown() const { return mouseoverHelp; }
-
 CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize() : CRect{}; }
 
 float VaneEd::limitZoomToScreen()

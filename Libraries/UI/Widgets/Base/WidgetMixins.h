@@ -25,7 +25,6 @@ public:
     virtual void setPointerVisible(bool show, bool restorePosition);
     virtual void savePointerPosition();
     virtual void restorePointerPosition();
-    virtual void offsetSavedPosition(float dx, float dy);
     virtual void showPointer(bool show);
 
     bool isEnabled() const { return enabled; }
@@ -62,7 +61,6 @@ class nCanLink {
 public:
     virtual ~nCanLink() = default;
     virtual void setLinked(bool on) { linked = on; }
-    bool isLinked() const { return linked; }
 
 protected:
     bool linked = false;

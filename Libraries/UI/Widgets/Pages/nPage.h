@@ -23,7 +23,6 @@ public:
 
     virtual void setCurrentPage(float page);
     virtual void setPageNumber(int number);
-    int getPageNumber() const { return pageNumber; }
 
     float getValue() override { return value; }
     void setValue(float page) override { setCurrentPage(page); }
@@ -67,7 +66,6 @@ public:
     nSection(const CRect& rect, CFrame* frame, uint32_t colour, long tag, bool autoLayout);
 
     virtual void setDimmed(bool state);
-    bool isDimmed() const { return dimmed; }
 
     void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
