@@ -49,6 +49,12 @@ bool endsWith(const char* text, const char* suffix)
     return length >= suffixLength && std::memcmp(text + length - suffixLength, suffix, suffixLength) == 0;
 }
 
+const char* documentsFolderPath()
+{
+    static const std::string path = documentsFolder() + "/";
+    return path.c_str();
+}
+
 // ---- Natural order -------------------------------------------------------
 
 namespace {

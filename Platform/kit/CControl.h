@@ -30,10 +30,13 @@ public:
     virtual void setValue(float value) { this->value = value; }
     virtual float getValue() const { return value; }
     virtual void setMin(float v) { vmin = v; }
+    virtual float getMin() const { return vmin; }
     virtual void setMax(float v) { vmax = v; }
+    virtual float getMax() const { return vmax; }
     virtual void setDefaultValue(float v) { defaultValue = v; }
     virtual float getDefaultValue() const { return defaultValue; }
     virtual void setOldValue(float v) { oldValue = v; }
+    virtual float getOldValue() const { return oldValue; }
     // Clamps the value into min..max.
     virtual void bounceValue();
     // With a Control click (kControl and the left button) the value returns to

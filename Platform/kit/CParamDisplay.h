@@ -19,6 +19,7 @@ public:
     void setFontColor(CColor c) { fontColor = c; }
     CColor getFontColor() const { return fontColor; }
     void setBackColor(CColor c) { backColor = c; }
+    CColor getBackColor() const { return backColor; }
     void setFrameColor(CColor c) { frameColor = c; }
     // Text of a value; the default prints two decimals. The text buffer
     // holds 256 bytes.

@@ -15,6 +15,7 @@ public:
     {
         if (--references == 0) delete this;
     }
+    int getNbReference() const { return references; }
 
 private:
     int references = 1;

@@ -13,6 +13,7 @@ public:
                   const CRect& toDisplay, const CPoint& offset = {});
 
     bool isShown() const { return value == vmax; }
+    const CRect& getDisplayRect() const { return toDisplay; }
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "CSplashScreen" || CControl::isTypeOf(name); }

@@ -23,8 +23,9 @@ public:
     const std::string& getText() const { return text; }
 
     bool isEditing() const { return editing; }
-    // The text being typed and the selection (byte offsets).
+    // The text being typed, the caret and the selection (byte offsets).
     const std::string& getEditText() const { return editText; }
+    size_t getCaret() const { return caret; }
     size_t getSelectionStart() const { return std::min(anchor, caret); }
     size_t getSelectionEnd() const { return std::max(anchor, caret); }
 

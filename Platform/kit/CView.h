@@ -77,6 +77,7 @@ public:
     virtual void takeFocus() {}
     virtual void looseFocus() {}
     void setWantsFocus(bool wants) { wantsFocus = wants; }
+    bool getWantsFocus() const { return wantsFocus; }
 
     // Geometry.
     virtual void setViewSize(const CRect& rect, bool invalidate = true);
@@ -99,6 +100,7 @@ public:
     bool getTransparency() const { return transparent; }
 
     virtual void setBackground(CBitmap* bitmap);
+    CBitmap* getBackground() const { return background; }
 
     // Called when the view joins or leaves a container.
     virtual bool attached(CView* parent);

@@ -29,6 +29,7 @@ public:
     virtual CView* getViewAt(const CPoint& where, bool deep = false) const;
 
     void setBackgroundColor(CColor color);
+    CColor getBackgroundColor() const { return backgroundColor; }
     // Paints the background in the container's own coordinates.
     virtual void drawBackgroundRect(CDrawContext* context, const CRect& updateRect);
 

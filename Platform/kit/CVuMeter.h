@@ -13,6 +13,7 @@ public:
     CVuMeter(const CVuMeter&) = delete;
     ~CVuMeter() override;
 
+    int32_t getNbLed() const { return nbLed; }
     // The segments the value lights.
     int32_t litLeds() const;
     // The lit part of the meter.

@@ -204,6 +204,8 @@ bool AudioEffectX::sizeWindow(int32_t width, int32_t height)
     return callHost(audioMasterSizeWindow, width, height) != 0;
 }
 
+bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+
 int32_t AudioEffectX::getCurrentProcessLevel()
 {
     return static_cast<int32_t>(callHost(audioMasterGetCurrentProcessLevel));
@@ -215,9 +217,17 @@ bool AudioEffectX::getHostVendorString(char* text)
     return callHost(audioMasterGetVendorString, 0, 0, text) != 0;
 }
 
+bool AudioEffectX::getHostProductString(char* text)
+{
+    text[0] = 0;
+    return callHost(audioMasterGetProductString, 0, 0, text) != 0;
+}
+
 intptr_t AudioEffectX::hostVendorSpecific(int32_t arg1, intptr_t arg2, void* ptr, float opt)
 {
     return callHost(audioMasterVendorSpecific, arg1, arg2, ptr, opt);
 }
+
+int32_t AudioEffectX::canHostDo(char* text) { return callHost(audioMasterCanDo, 0, 0, text) != 0 ? 1 : 0; }
 
 void AudioEffectX::wantEvents(int32_t filter) { callHost(audioMasterWantMidi, 0, filter); }

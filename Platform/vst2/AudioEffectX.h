@@ -69,6 +69,7 @@ public:
     AEffect* getAeffect() { return &cEffect; }
     AEffEditor* getEditor() { return editor; }
     float getSampleRate() const { return sampleRate; }
+    int32_t getBlockSize() const { return blockSize; }
     int32_t getNumPrograms() const { return numPrograms; }
     int32_t getNumParams() const { return numParams; }
 
@@ -127,13 +128,17 @@ public:
     bool sendVstEventsToHost(VstEvents* events);
     bool ioChanged();
     bool sizeWindow(int32_t width, int32_t height);
+    bool updateDisplay();
     int32_t getCurrentProcessLevel();
     bool getHostVendorString(char* text);
+    bool getHostProductString(char* text);
     intptr_t hostVendorSpecific(int32_t arg1, intptr_t arg2, void* ptr, float opt);
+    int32_t canHostDo(char* text);
     // Asks the host for MIDI input (the older request some hosts still expect).
     void wantEvents(int32_t filter = 1);
 
     // Declarations.
     void isSynth(bool state = true) { setFlag(effFlagsIsSynth, state); }
     void canMono(bool state = true) { setFlag(effFlagsCanMono, state); }
+    void noTail(bool state = true) { setFlag(effFlagsNoSoundInStop, state); }
 };

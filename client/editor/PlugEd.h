@@ -93,6 +93,7 @@ public:
     bool deviceIdHex();
     bool inLink() const { return pnInLink; }
     bool outLink() const { return pnOutLink; }
+    const cJSON* uiPreferences() const { return uiPrefs; }
 
 private:
     // Sets a parameter to a plain value as the host sees an automated change.

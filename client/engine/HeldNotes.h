@@ -52,6 +52,13 @@ public:
         --count;
     }
 
+    bool removeFirst(int channel, int key)
+    {
+        const int i = find(channel, key);
+        if (i >= 0) removeAt(i);
+        return i >= 0;
+    }
+
     void removeAll(int channel, int key)
     {
         count =

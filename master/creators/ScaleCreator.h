@@ -119,6 +119,7 @@ public:
     virtual std::vector<GeneratorInfo> generators(LockedAccessPtr<Scale>& scale);
     // Stores a value with the creator's consistency rules (base: clamped store).
     virtual void setParameterValue(LockedAccessPtr<Scale>& scale, int index, const CreatorValue& value);
+    virtual const std::vector<CreatorParamEntry>& parameterEntries() const { return entries; }
     // Text of the current scale's value of entry index; buffer holds 256 chars.
     virtual void parameterText(int index, char* buffer, bool alternate, int precision);
     virtual int parameterCount() const { return static_cast<int>(entries.size()); }

@@ -43,6 +43,7 @@ public:
     ScaleCreators& operator=(const ScaleCreators&) = delete;
 
     // Parameter groups.
+    const std::vector<CreatorParamGroup>& parameterGroups() const { return groups; }
     int groupCount() const override { return static_cast<int>(groups.size()); }
     int groupSize(int row) const override;                             // 0 out of range
     int groupIndex(const std::string& id) const override;              // exact match, -1 when none

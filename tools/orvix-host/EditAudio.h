@@ -27,6 +27,7 @@ public:
     void stop();
     // Any thread: an edit reaches the processor with the next block.
     void queueEdit(ParamID id, ParamValue value);
+    int64 blocksProcessed() const { return blocks.load(); }
     // Before start: keep every block the plug-in puts out.
     void keepOutput() { keeping = true; }
     // After stop: the kept output, one channel per output channel.

@@ -171,6 +171,8 @@ void VGEditor::getDisplayText(int tag, char* text, int, int)
     if (effect) effect->getParameterDisplay(tag, text);
 }
 
+void VGEditor::getTagDisplayText(int tag, char* text) { getDisplayText(tag, text, 0, -1); }
+
 float VGEditor::getTagValue(int tag) { return effect ? effect->getParameter(tag) : 0.0f; }
 
 void VGEditor::getTagName(int tag, char* text)
@@ -185,18 +187,23 @@ void VGEditor::setParameterFromText(int tag, const char* text, bool /*alternate*
     if (effect && text) effect->setParameterAutomated(tag, std::strtof(text, nullptr));
 }
 
+void VGEditor::getTagLabel(int tag, char* text)
+{
+    if (effect) effect->getParameterLabel(tag, text);
+}
+
 void VGEditor::afterLayoutBuilt()
 {
     clearControls();
-    if (auto* walkable = dynamic_cast<iCGinterface*>(frame)) collectControls(*walkable);
+    if (dynamic_cast<iCGinterface*>(frame)) collectControls(frame);
     reapplyHighlights();
 }
 
 void VGEditor::indexTag(int tag, int index) { tagIndex[tag].push_back(index); }
 
-void VGEditor::collectControls(const iCGinterface& container)
+void VGEditor::collectControls(CViewContainer* container)
 {
-    for (CView* view : container.getChildList()) {
+    for (CView* view : container->getChildren()) {
         if (auto* control = dynamic_cast<CControl*>(view)) {
             indexTag(control->getTag(), int(controls.size()));
             controls.push_back(control);
@@ -208,7 +215,9 @@ void VGEditor::collectControls(const iCGinterface& container)
             controls.push_back(wrapper);
             tags.push_back(int(widget->getTag()));
         }
-        if (auto* inner = dynamic_cast<iCGinterface*>(view)) collectControls(*inner);
+        if (dynamic_cast<iCGinterface*>(view)) {
+            if (auto* inner = dynamic_cast<CViewContainer*>(view)) collectControls(inner);
+        }
     }
 }
 
@@ -245,6 +254,16 @@ float VGEditor::getValueOfTag(int tag)
 }
 
 int VGEditor::getControlCount() { return int(controls.size()); }
+
+void VGEditor::rebuildTags()
+{
+    tags.clear();
+    tagIndex.clear();
+    for (CControl* control : controls) {
+        indexTag(control->getTag(), int(tags.size()));
+        tags.push_back(control->getTag());
+    }
+}
 
 const VaneEdTags& VGEditor::editorTags() const
 {

@@ -205,6 +205,8 @@ void VaneEd::updateUndoRedoButtons()
     }
 }
 
+bool VaneEd::helpStripShown() const { return mouseoverHelp; }
+
 CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize() : CRect{}; }
 
 float VaneEd::limitZoomToScreen()

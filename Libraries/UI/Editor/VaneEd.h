@@ -189,6 +189,7 @@ public:
     virtual void layout();
     virtual void relayout();
     virtual void parameterChanged(int index, float value);
+    void clearPendingValues() { pendingValues.clear(); }
     virtual void updateUndoRedoButtons();
     // The window scale the screen allows for the zoom asked for (the screen
     // is asked again first).
@@ -238,6 +239,7 @@ protected:
     void tickPointerHelp(int64_t now);
     void applyWheelAndPointerSettings();
     bool isHostParameter(int tag) const { return tag >= 0 && tag < parameterCount; }
+    bool helpStripShown() const;
     // Hands the zoom's scale to the frame and sets the editor's rectangle
     // (the window) from it; the next idle resizes the window.
     void applyZoom();

@@ -41,7 +41,10 @@ constexpr int kPlainOffsetOfSignedMacros = 64;
 constexpr int kRangeTag = 655;
 constexpr int kRangeHzUpTag = 656;
 constexpr int kRangeHzDownTag = 657;
+constexpr int kSnapPrimeLimitTag = 686;
 constexpr int kSnapErrorTag = 687;
+constexpr int kSnapTenneyHeightTag = 688;
+constexpr int kSnapCompoundLimitTag = 689;
 constexpr double kSmallestSnapError = 1.000005776243187;  // 0.01 cent
 constexpr double kMinFrequency = 0.001;
 constexpr double kFrequencySpan = 21999.999;
@@ -306,7 +309,8 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         }
         default: break;
     }
-    if (isMacroRatioParam(tag, true) || isMacroSnapIntegerParam(tag) || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
+    if (isMacroRatioParam(tag, true) || tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag ||
+        tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
         return enterMacroSetting(tag, text, hold);
     if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
         const int n = (tag - kMacroParamFirst) % kMacrosPerList;
@@ -330,13 +334,13 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
     if (selected < 0) return true;
     const int scaleIndex = selected >= kMacrosPerList ? editGestures.gestureScale() : -1;
     const int macro = selected % kMacrosPerList;
-    if (isMacroSnapIntegerParam(tag)) {
+    if (tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag || tag == kSnapCompoundLimitTag) {
         const double v = parseNumber(text);
         double value = 0.0;
-        if (tag == kMacroSnapPrimeLimit) {
+        if (tag == kSnapPrimeLimitTag) {
             value = static_cast<double>(typedPrimeLimit(text));
         } else {
-            const double highest = tag == kMacroSnapTenneyHeight ? 100.0 : 10.0;
+            const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
             value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
         }
         applyNowOrPost(plug, hold, std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));

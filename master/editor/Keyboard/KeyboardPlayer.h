@@ -26,6 +26,7 @@ public:
     // Stops every note still sounding from this keyboard.
     void releaseAll();
 
+    int heldNote() const { return held; }
     const std::set<int>& soundingNotes() const { return sounding; }
 
 private:

@@ -21,4 +21,10 @@ void nControlMouse::savePointerPosition() { pointerService().getPosition(savedX,
 
 void nControlMouse::restorePointerPosition() { pointerService().warpTo(double(long(savedX)), double(long(savedY))); }
 
+void nControlMouse::offsetSavedPosition(float dx, float dy)
+{
+    savedX += dx;
+    savedY += dy;
+}
+
 void nControlMouse::showPointer(bool show) { pointerService().showCursor(show); }

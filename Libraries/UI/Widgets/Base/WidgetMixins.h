@@ -25,6 +25,7 @@ public:
     virtual void setPointerVisible(bool show, bool restorePosition);
     virtual void savePointerPosition();
     virtual void restorePointerPosition();
+    virtual void offsetSavedPosition(float dx, float dy);
     virtual void showPointer(bool show);
 
     bool isEnabled() const { return enabled; }
@@ -61,6 +62,7 @@ class nCanLink {
 public:
     virtual ~nCanLink() = default;
     virtual void setLinked(bool on) { linked = on; }
+    bool isLinked() const { return linked; }
 
 protected:
     bool linked = false;

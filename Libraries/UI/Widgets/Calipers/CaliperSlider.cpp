@@ -56,12 +56,12 @@ CaliperSlider::~CaliperSlider() { valueText->forget(); }
 float CaliperSlider::positionOf(float parameterValue) const
 {
     const float db = minDb + parameterValue * (maxDb - minDb);
-    return 1 - float(meterValueToPixel(std::pow(10.0, db / 20.0), kMeterCurve, kExponent, 1));
+    return 1 - float(meterValueToPixel(std::pow(10.0, db / 20.0), curveType, kExponent, 1));
 }
 
 float CaliperSlider::valueAt(float position) const
 {
-    const double gain = meterPixelToValue(1 - std::clamp(position, 0.0f, 1.0f), kMeterCurve, kExponent, 1);
+    const double gain = meterPixelToValue(1 - std::clamp(position, 0.0f, 1.0f), curveType, kExponent, 1);
     // A slider over no range has one value; no gain is the bottom.
     if (maxDb == minDb || !(gain > 0)) return 0;
     return std::clamp(float((20 * std::log10(gain) - minDb) / (maxDb - minDb)), 0.0f, 1.0f);
@@ -207,6 +207,13 @@ void CaliperSlider::setLinked(bool on)
     linked = on;
     valueText->setLinked(on);
     setDirty();
+}
+
+void CaliperSlider::setCurveType(int type)
+{
+    const float current = valueAt(handlePosition);
+    curveType = type;
+    setValue(current);
 }
 
 uint32_t CaliperSlider::labelColour() const

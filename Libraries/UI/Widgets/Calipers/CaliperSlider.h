@@ -18,8 +18,6 @@ class VGEditor;
 
 class CaliperSlider : public nFader, public nCanLink {
 public:
-    // The meter scales' power law (law 0) and its exponent.
-    static constexpr int kMeterCurve = 0;
     static constexpr float kExponent = 5.6f;
     static constexpr int kBoxWidth = 44, kBoxHeight = 13;
 
@@ -50,8 +48,11 @@ public:
 
     void setMIDILearn(bool on) override;
     void setLinked(bool on) override;
+    void setCurveType(int type);
+    int32_t getZoomTag() const { return zoomTag; }
     const std::string& getLabel() const { return labelText; }
     const CRect& getLabelRect() const { return labelRect; }
+    float getShownParameter() const { return shownParameter; }
     CTTText* getValueText() const { return valueText; }
 
 protected:
@@ -75,6 +76,7 @@ private:
     const stbtt_fontinfo* labelFont;
     CRect labelRect;
     TextLabelSlot labelCache;
+    int curveType = 0;
     int32_t zoomTag;
     CTTText* valueText;
     float shownParameter = 0;

@@ -23,6 +23,7 @@ public:
 
     virtual void setCurrentPage(float page);
     virtual void setPageNumber(int number);
+    int getPageNumber() const { return pageNumber; }
 
     float getValue() override { return value; }
     void setValue(float page) override { setCurrentPage(page); }
@@ -66,6 +67,7 @@ public:
     nSection(const CRect& rect, CFrame* frame, uint32_t colour, long tag, bool autoLayout);
 
     virtual void setDimmed(bool state);
+    bool isDimmed() const { return dimmed; }
 
     void drawBackgroundRect(CDrawContext* context, const CRect& updateRect) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;

@@ -43,6 +43,15 @@ void nScrollBox::removeScrolledView(CView* view)
     scrolledViews.erase(std::remove(scrolledViews.begin(), scrolledViews.end(), view), scrolledViews.end());
 }
 
+bool nScrollBox::scrollToViewX(CView* view)
+{
+    if (!hasChild(view)) return false;
+    updateContentWidth();
+    const float range = contentWidth - float(getWidth()) + verticalBarWidth() - marginLeft;
+    setScrollX(clamp01(float(view->getViewSize().left - children.front()->getViewSize().left) / range));
+    return true;
+}
+
 bool nScrollBox::scrollToViewY(CView* view)
 {
     if (!hasChild(view)) return false;
@@ -337,4 +346,11 @@ void nScrollBox::dropClosedMenu()
     COptionMenu* menu = openMenu;
     openMenu = nullptr;
     removeView(menu, true);
+}
+
+int nScrollBox::tagAt(const CPoint& where) const
+{
+    CView* view = getViewAt(where, true);
+    auto* control = dynamic_cast<CControl*>(view);
+    return control ? int(control->getTag()) : -1;
 }

@@ -31,11 +31,13 @@ public:
     virtual int getScrollBarWidth() const { return scrollBarWidth; }
     virtual bool isHorizontalBarShown() const { return horizontalBarShown; }
     virtual bool isVerticalBarShown() const { return verticalBarShown; }
-    // Ask for the position that brings a direct child to the top; false
-    // for a view that is not a direct child.
+    // Ask for the position that brings a direct child to the left / top;
+    // false for a view that is not a direct child.
+    virtual bool scrollToViewX(CView* view);
     virtual bool scrollToViewY(CView* view);
-    // Stores the switch only; the bar follows at the next drawing pass.
+    // Stores the switch only; the bars follow at the next drawing pass.
     virtual void setHorizontalScrolling(bool on) { horizontalScrolling = on; }
+    virtual void setVerticalScrolling(bool on) { verticalScrolling = on; }
     // Taken into account at the next content measurement.
     virtual void setMargins(float left, float top, float right, float bottom);
     // Any thread: the fraction is applied (clamped) in the next drawing pass.
@@ -65,10 +67,14 @@ public:
     // asynchronously, so the menu stays a child while it is open and leaves
     // at the first event or drawing pass after it closed. 2 without a menu.
     CMouseEventResult popupMenu(COptionMenu* menu, const CPoint& where);
+    // The tag of the deepest control under a point of the parent's
+    // coordinates, -1 when none.
+    int tagAt(const CPoint& where) const;
 
     float getScrollX() const { return scrollX; }
     float getScrollY() const { return scrollY; }
     float getMarginLeft() const { return marginLeft; }
+    float getMarginTop() const { return marginTop; }
     CControlListener* getListener() const { return listener; }
     bool isDraggingThumb() const { return draggingHorizontal || draggingVertical; }
     // Forgets the content size and the applied position (the children were

@@ -151,12 +151,14 @@ public:
     int getSelectionMode() const { return selectionMode; }
     float getWheelIncrement() const { return wheelIncrement; }
     bool getPointerHiding() const { return pointerHiding; }
+    bool isInsertMarkerEnabled() const { return insertMarkerEnabled; }
     uint32_t getSelectedTextColour() const { return selectedTextColour; }
     uint32_t getSelectionColour() const { return selectionColour; }
     uint32_t getSeparatorColour() const { return separatorColour; }
     float getMarginRight() const { return marginRight; }
     bool isPressHeld() const { return pressHeld; }
     VGEditor* getEditor() const { return editor; }
+    const stbtt_fontinfo* getFont() const { return font; }
 
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;

@@ -198,14 +198,14 @@ void nTableContainer::removeColumn(int index)
     removeView(heading, true);
 }
 
-void nTableContainer::moveHeading(nTableHeading* heading, float x, float width)
+void nTableContainer::moveHeading(nTableHeading* heading, float x, float width, bool mouseArea)
 {
     const float left = (table ? table->getMarginLeft() : 0.0f) + x;
     CRect r = heading->getViewSize();
     r.left = left;
     r.right = left + width;
     heading->setViewSize(r, false);
-    heading->setMouseableArea(r);
+    if (mouseArea) heading->setMouseableArea(r);
     heading->invalid();
 }
 
@@ -213,7 +213,13 @@ void nTableContainer::setColumnPosition(int index, float x, float width)
 {
     if (index < 0 || index >= int(headings.size())) return;
     if (table) table->setColumnPosition(index, x, width);
-    moveHeading(headings[size_t(index)], x, width);
+    moveHeading(headings[size_t(index)], x, width, true);
+}
+
+void nTableContainer::setHeadingPosition(int index, float x, float width)
+{
+    if (index < 0 || index >= int(headings.size())) return;
+    moveHeading(headings[size_t(index)], x, width, false);
 }
 
 void nTableContainer::setSortColumn(int column, bool descending)

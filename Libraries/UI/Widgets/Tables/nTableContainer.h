@@ -37,6 +37,7 @@ public:
     }
     void setPressedLook(bool on) { pressedLook = on; }
     void setLocked(bool on) { locked = on; }
+    bool isLocked() const { return locked; }
     bool isSortIndicatorShown() const { return sortIndicatorShown; }
     bool isSortDescending() const { return sortDescending; }
 
@@ -99,6 +100,7 @@ public:
     virtual void setHeadingText(int index, const char* text);
     virtual nTableHeading* findHeading(int32_t tag) const;
     virtual int getColumnCount() const;
+    virtual void setHeadingPosition(int index, float x, float width);
     virtual void addHeading(const char* text, int index, bool sortable, int32_t tag, int alignment, float x,
                             float width, uint32_t colour);
     virtual void drawHeaderBackground(CDrawContext* context);
@@ -118,7 +120,7 @@ public:
     }
 
 private:
-    void moveHeading(nTableHeading* heading, float x, float width);
+    void moveHeading(nTableHeading* heading, float x, float width, bool mouseArea);
 
     CControlListener* listener;
     nTable* table = nullptr;

@@ -250,7 +250,7 @@ CMouseEventResult CTTText::onMouseDown(CPoint& where, int32_t buttons)
 
 CMouseEventResult CTTText::pressAfterClicks(CPoint& where, int32_t buttons)
 {
-    if ((buttons & kDoubleClick) && frame) {
+    if ((buttons & kDoubleClick) && !textEntryDisabled && frame) {
         openTextEntry();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
@@ -394,7 +394,7 @@ ValueAndUnit CTTText::valueAndUnit(const std::string& text) const
 
 bool CTTText::openTextEntry()
 {
-    if (entryOpen) return false;
+    if (entryOpen || textEntryDisabled) return false;
     textBeforeEntry = getText();
     // The kit's text holds at most 255 bytes, cut at a character boundary.
     setText(entryText().c_str());

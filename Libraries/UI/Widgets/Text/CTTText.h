@@ -97,8 +97,10 @@ public:
     virtual void setAlternateDisplay(bool on);
     virtual bool getAlternateDisplay() const { return alternateDisplay; }
     void setDisabled(bool on) override;
+    virtual void setTextEntryDisabled(bool on) { textEntryDisabled = on; }
     virtual void setDisabledColour(uint32_t colour) { disabledColour = colour; }
     virtual void setSplitUnit(bool on) { splitUnit = on; }
+    bool getSplitUnit() const { return splitUnit; }
     virtual void setAutoSize(bool on);
     void setMIDILearn(bool on) override;
     void setLinked(bool on) override;
@@ -112,8 +114,8 @@ public:
     // gesture; false when entry is not possible now.
     bool openTextEntry();
     bool isTextEntryOpen() const { return entryOpen; }
-    // Not disabled: Tab may move into the field.
-    bool acceptsTextEntry() const { return !disabled; }
+    // Neither disabled nor closed to typing: Tab may move into the field.
+    bool acceptsTextEntry() const { return !disabled && !textEntryDisabled; }
     // A press abandoned by its container: the drag ends as at a release
     // (pointer shown, gesture ended).
     void cancelPress() { endDrag(); }
@@ -121,9 +123,11 @@ public:
     float getSnapStep() const { return snapStep; }
     int getNumSteps() const { return numSteps; }
     bool getHideUnit() const { return hideUnit; }
+    bool getSplitDraw() const { return splitDraw; }
     int getAlignment() const { return alignment; }
     int getFontSize() const { return fontSize; }
     uint32_t getValueColour() const { return valueColour; }
+    uint32_t getUnitColour() const { return unitColour; }
     // The colours the parts are drawn in now: the state colours win over the
     // field's (disabled over MIDI learn over linked).
     uint32_t shownValueColour() const;
@@ -199,6 +203,7 @@ protected:
     float dragFactor = 1;
     int numSteps;
     bool splitDraw;
+    bool textEntryDisabled = false;
     CPoint mouseDownPoint;
     CPoint dragStartPoint;
     float minTextWidth = 10;

@@ -69,7 +69,7 @@ CMouseEventResult CNameTTText::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (isTextEntryOpen()) return kMouseEventHandled;
     if (auto result = handleClick(where, buttons)) return *result;
-    if (!(buttons & kDoubleClick) || !frame) return kMouseEventHandled;
+    if (!(buttons & kDoubleClick) || textEntryDisabled || !frame) return kMouseEventHandled;
     openTextEntry();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
@@ -126,7 +126,7 @@ CMouseEventResult CMultiLineNameTTText::onMouseDown(CPoint& where, int32_t butto
 {
     if (isTextEntryOpen()) return kMouseEventNotHandled;
     if (auto result = handleClick(where, buttons)) return *result;
-    if (!(buttons & kDoubleClick) || !frame) return kMouseEventNotHandled;
+    if (!(buttons & kDoubleClick) || textEntryDisabled || !frame) return kMouseEventNotHandled;
     openTextEntry();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

@@ -34,6 +34,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "CNameTTText" || CTTText::isTypeOf(name); }
 
+    virtual bool isTruncated() const { return truncated.load(); }
     bool wantsMouseoverTooltip() override { return truncated.load(); }
     long getMouseoverTooltipTag() override { return getTag(); }
     // The text as drawing shows it (fitted when a new text came).
@@ -65,10 +66,12 @@ public:
         return name == "CMultiLineNameTTText" || CTTText::isTypeOf(name);
     }
 
+    virtual bool isTruncated() const { return truncated.load(); }
     bool wantsMouseoverTooltip() override { return truncated.load(); }
     long getMouseoverTooltipTag() override { return getTag(); }
     // The lines as drawing shows them (wrapped when a new text came).
     const std::vector<std::string>& wrappedLines();
+    int getLineCount() const { return lineCount; }
 
 protected:
     int lineCount;
@@ -89,6 +92,7 @@ public:
     void setValue(float value) override;
     bool isTypeOf(std::string_view name) const override { return name == "nSnappedTTText" || CTTText::isTypeOf(name); }
 
+    virtual void syncUnsnappedValue() { unsnappedValue = value; }
     // The tag free drags report under, and when a drag is free: mode 0 with
     // the fine modifier or the right button, mode 1 with altModifier, mode 2
     // without the fine modifier and the right button.

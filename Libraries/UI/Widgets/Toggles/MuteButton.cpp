@@ -15,6 +15,12 @@ MuteButton::MuteButton(const CRect& rect, CControlListener* listener, int32_t ta
     setListener(listener);
 }
 
+void MuteButton::setPartner(CTTText* field)
+{
+    partner = field;
+    applyPartnerState();
+}
+
 void MuteButton::applyPartnerState()
 {
     if (partner) partner->setDisabled(value != 0);

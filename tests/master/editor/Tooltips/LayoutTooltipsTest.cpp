@@ -12,8 +12,9 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macro.h"
 #include "master/editor/Tooltips/MasterTooltips.h"
-#include "tests/master/editor/HeadlessMasterEditor.h"
+#include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct LayoutTooltips : ::testing::Test, HeadlessMasterEditor {
+struct LayoutTooltips : ::testing::Test {
+    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     // Whether the view and all its containers are shown.
     static bool shown(const CView* view)
     {
@@ -83,6 +85,10 @@ struct LayoutTooltips : ::testing::Test, HeadlessMasterEditor {
         return checked;
     }
 
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    int window = 0;
 };
 
 TEST_F(LayoutTooltips, EveryShownControlWithATooltipShowsItsText)
