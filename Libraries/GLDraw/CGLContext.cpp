@@ -268,11 +268,11 @@ void CGLContext::line(const CPoint& from, const CPoint& to)
 {
     float x0 = float(from.x), y0 = float(from.y), x1 = float(to.x), y1 = float(to.y);
     if (!clipSegment(x0, y0, x1, y1, clipWithMargin())) return;
-    const float xy[4] = {x0 * scale, y0 * scale, x1 * scale, y1 * scale};
     glLineWidth(backingScale * float(getLineWidth()));
+    // Premultiplied like every other colour of the context: a translucent
+    // separator blends instead of brightening what lies under it.
     const CColor c = getFrameColor();
-    setDrawColour(c.red, c.green, c.blue, c.alpha);
-    drawPlain(GL_LINES, xy, 2);
+    drawGLLine(this, c.red, c.green, c.blue, x0, y0, x1, y1, float(c.alpha) / 255.0f, 1.0f);
 }
 
 void CGLContext::rect(const CRect& r, CDrawStyle style)

@@ -67,7 +67,7 @@ public:
         textureCache.deleteAll();
         forgetBoundTexture();
     }
-    void releaseBitmapTexture(const CDIB* bitmap);
+    void releaseBitmapTexture(const CDIB* bitmap) override;
     void discardBakedFonts();
     size_t bakedFontCount() const { return bakedFonts.size(); }
 

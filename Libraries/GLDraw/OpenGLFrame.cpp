@@ -133,13 +133,6 @@ void OpenGLView::sizeChanged(int width, int height)
     frameHeight = height;
 }
 
-void OpenGLView::renderLocked()
-{
-    if (!surface) return;
-    std::lock_guard<GLSurface> guard(*surface);
-    if (surface->makeCurrent()) render();
-}
-
 void OGLFrame::idleStep()
 {
     if (iVSTFrameCallbackInterface* callback = frameCallback()) callback->frameWillDraw();
@@ -262,14 +255,14 @@ void OGLRender::render()
     const int deviceWidth = int(std::floor(width * backingScale)),
               deviceHeight = int(std::floor(height * backingScale));
     // Only a surface that still holds the last frame, at this size, can take
-    // a part of one; a viewport moved down by a hidden part draws whole.
+    // a part of one.
     const bool inPlace = surface->canPresentAreas();
-    const bool partial = inPlace && hiddenHeight == 0 && shownWidth == deviceWidth && shownHeight == deviceHeight;
+    const bool partial = inPlace && shownWidth == deviceWidth && shownHeight == deviceHeight;
     // A driver may learn a window's new size only from a buffer swap.
     const bool resized = shownWidth != 0 && !(shownWidth == deviceWidth && shownHeight == deviceHeight);
     const std::vector<CRect> areas = partial ? deviceAreas(pendingAreas) : std::vector<CRect>{};
     const int viewportWidth = int(width * backingScale), viewportHeight = int(height * backingScale);
-    glViewport(0, int(-hiddenHeight * backingScale), viewportWidth, viewportHeight);
+    glViewport(0, 0, viewportWidth, viewportHeight);
     // One unit per point of the zoomed view, y growing downwards: exactly
     // backingScale pixels, as the clip and the frames count them, also where
     // a fractional zoom leaves the window a part of a pixel short.
@@ -296,9 +289,7 @@ void OGLRender::render()
     context->setScale(oglFrame->getFrameScale() * zoom);
     context->setZoom(zoom);
     context->setBaseScale(baseScale);
-    // A viewport moved down by a hidden part leaves a strip of the surface
-    // outside it.
-    context->setSurfaceSize(hiddenHeight == 0 ? width : 0, height);
+    context->setSurfaceSize(width, height);
     ++renders;
     if (!areas.empty()) {
         ++partialRenders;
@@ -307,8 +298,7 @@ void OGLRender::render()
         return;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    context->beginClipping(CRect(0, 0, deviceWidth, deviceHeight), int(-hiddenHeight * backingScale),
-                           int(height * backingScale));
+    context->beginClipping(CRect(0, 0, deviceWidth, deviceHeight), 0, int(height * backingScale));
     oglFrame->renderFrame(context.get(), whole);
     context->endClipping();
     if (!inPlace || resized) {

@@ -60,8 +60,6 @@ public:
     // it stays bound, since rebinding costs more than a frame.
     void releaseContext();
     virtual void sizeChanged(int width, int height);
-    virtual void setHiddenHeight(float points) { hiddenHeight = points; }
-    void renderLocked();
     // One display-link tick.
     virtual void tick() {}
 
@@ -73,7 +71,6 @@ public:
     float zoom = 1.0f;
     float baseScale = 1.0f;
     int frameWidth = 0, frameHeight = 0;
-    float hiddenHeight = 0;
 
     // Starts the ticks once the owner is complete (a tick may come at once).
     void startDisplayLink();

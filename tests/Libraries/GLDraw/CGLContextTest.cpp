@@ -73,6 +73,21 @@ TEST_F(ContextFixture, LineOutsideTheClipDrawsNothingButMovesThePen)
     EXPECT_EQ(draws()[0].vertices, (std::vector<float>{54, 30, 30, 30}));
 }
 
+// A kit line is premultiplied like every other colour: half-transparent
+// white over black lights its pixels to half, not to full white.
+TEST_F(ContextFixture, TranslucentLineBlendsPremultiplied)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    context->setFrameColor(CColor{255, 255, 255, 128});
+    context->drawLine(CPoint(0, 30), CPoint(100, 30));
+    const std::vector<uint8_t> pixels = surface->readPixels();
+    int brightest = 0;
+    for (int y = 0; y < 60; ++y) brightest = std::max(brightest, int(pixelAt(pixels, 100, 50, y).r));
+    EXPECT_GE(brightest, 120);
+    EXPECT_LE(brightest, 136);
+}
+
 TEST_F(ContextFixture, DrawLinesIgnoresTheOffsetAndPolygonsOutsideTheClipAreSkipped)
 {
     const CPoint points[] = {{1, 2}, {30, 4}, {5, 6}, {7, 40}};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GLCallRecorder.h"
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Libraries/UI/Widgets/Text/TextLabels.h"
@@ -21,6 +23,22 @@ size_t entryCount()
     auto& cache = StaticTextLabelCache::getInstance();
     std::lock_guard<std::mutex> guard(cache.mutex);
     return cache.entries.size();
+}
+
+// Runs body with an OpenGL draw context current on a small offscreen
+// surface; the context's textures go afterwards.
+void onOpenGL(const std::function<void(CGLContext&)>& body)
+{
+    auto surface = EglSurface::create(200, 20);
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(surface->makeCurrent());
+    {
+        CGLContext gl(nullptr, testFont());
+        gl.setClipRect(CRect(0, 0, 200, 20));
+        body(gl);
+        gl.deleteAllTextures();
+    }
+    surface->doneCurrent();
 }
 
 }  // namespace
@@ -63,12 +81,7 @@ TEST(StaticTextLabelCache, SlotsShareBitmapsAndGiveThemBack)
 TEST(StaticTextLabelCache, PlainTextOnOpenGLComesFromTheAtlas)
 {
     ASSERT_TRUE(testFont());
-    auto surface = EglSurface::create(200, 20);
-    ASSERT_TRUE(surface);
-    ASSERT_TRUE(surface->makeCurrent());
-    {
-        CGLContext gl(nullptr, testFont());
-        gl.setClipRect(CRect(0, 0, 200, 20));
+    onOpenGL([](CGLContext& gl) {
         CRecordingContext software;
         CDIB *held = nullptr, *unused = nullptr;
         const float bitmapWidth = drawLabel(software, "440.00 Hz", &held);
@@ -91,7 +104,26 @@ TEST(StaticTextLabelCache, PlainTextOnOpenGLComesFromTheAtlas)
             EXPECT_NE(slot, nullptr) << text;
             releaseStaticTextLabel(&slot);
         }
-        gl.deleteAllTextures();
-    }
-    surface->doneCurrent();
+    });
+}
+
+// A slot whose text changes gives its old bitmap's texture up at once, on
+// the context that drew it, not at some later frame.
+TEST(StaticTextLabelCache, ReplacedBitmapGivesItsTextureUpAtOnce)
+{
+    ASSERT_TRUE(testFont());
+    onOpenGL([](CGLContext& gl) {
+        CDIB* slot = nullptr;
+        drawLabel(gl, "440.00 Hz", &slot, 1);  // an outline keeps the bitmap
+        ASSERT_TRUE(slot);
+        const uint64_t first = slot->serial;
+        EXPECT_TRUE(gl.textures().contains(first));
+        drawLabel(gl, "450.00 Hz", &slot, 1);
+        ASSERT_TRUE(slot);
+        EXPECT_FALSE(gl.textures().contains(first));
+        EXPECT_TRUE(gl.textures().contains(slot->serial));
+        drawLabel(gl, "450.00 Hz", &slot);  // plain text: from the atlas
+        EXPECT_EQ(slot, nullptr);
+        EXPECT_EQ(gl.textures().size(), 0u);
+    });
 }

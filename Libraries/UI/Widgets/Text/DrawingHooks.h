@@ -34,6 +34,9 @@ public:
     // Text in the pixel font at (x, y), colour 0x00BBGGRR, from this strip.
     virtual void drawPixelFontString(const char* text, int x, int y, uint32_t colour) = 0;
     virtual void setPixelFontStrip(const CDIB* strip) = 0;
+    // Deletes the texture a bitmap was drawn from (with the drawing context
+    // current): a widget whose text bitmap is replaced gives it up first.
+    virtual void releaseBitmapTexture(const CDIB* bitmap) = 0;
     // A filled rectangle (frame coordinates, offset already added), colour
     // 0xAARRGGBB.
     virtual void fillFrameRect(const CRect& rect, uint32_t colour) = 0;

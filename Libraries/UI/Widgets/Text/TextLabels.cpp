@@ -109,6 +109,7 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
     // which a texture per widget text made happen hundreds of times a frame.
     // Outlines, letter spacing and other characters keep their bitmaps.
     if (gl && haloWidth == 0 && letterSpacing == 0 && gl->bakesAsItself(text)) {
+        if (bitmapSlot && *bitmapSlot) gl->releaseBitmapTexture(*bitmapSlot);
         releaseStaticTextLabel(bitmapSlot);
         return drawWhereItsBitmapWouldBe(context, gl, rect, font, text, hAlign, vCentre, size, colour);
     }
@@ -132,6 +133,9 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
                     break;
                 }
             CDIB* old = *bitmapSlot;
+            // The texture of the bitmap given up goes now, while this context
+            // is current; slots still sharing the bitmap make it again.
+            if (gl && old) gl->releaseBitmapTexture(old);
             if (found) {
                 ++found->refCount;
                 CDIB* shared = found->bitmap;
