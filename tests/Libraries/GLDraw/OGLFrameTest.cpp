@@ -48,6 +48,20 @@ public:
     CDIB* bitmap;
 };
 
+// A view that draws with a given function: the tests' panels and boxes.
+class DrawnView : public CView {
+public:
+    DrawnView(const CRect& r, std::function<void(CDrawContext*, const CRect&)> paint)
+        : CView(r), paint(std::move(paint))
+    {}
+    void draw(CDrawContext* context) override
+    {
+        paint(context, size);
+        setDirty(false);
+    }
+    std::function<void(CDrawContext*, const CRect&)> paint;
+};
+
 struct FrameFixture : ::testing::Test {
     void SetUp() override { frame = new OGLFrame(CRect(0, 0, 64, 48), nullptr, nullptr, nullptr, testFont()); }
     void TearDown() override
@@ -195,18 +209,13 @@ namespace {
 
 // A framed panel over the views under it, as an open menu draws: a fill and
 // a one-point border (filled and stroked in one call, then stroked alone).
-class PanelView : public CView {
-public:
-    using CView::CView;
-    void draw(CDrawContext* context) override
-    {
-        context->setFillColor(CColor{40, 40, 60, 255});
-        context->setFrameColor(CColor{200, 200, 200, 255});
-        context->drawRect(CRect(size).inset(2, 2), kDrawFilledAndStroked);
-        context->drawRect(CRect(size).inset(6, 6));
-        setDirty(false);
-    }
-};
+void drawPanel(CDrawContext* context, const CRect& size)
+{
+    context->setFillColor(CColor{40, 40, 60, 255});
+    context->setFrameColor(CColor{200, 200, 200, 255});
+    context->drawRect(CRect(size).inset(2, 2), kDrawFilledAndStroked);
+    context->drawRect(CRect(size).inset(6, 6));
+}
 
 }  // namespace
 
@@ -216,7 +225,7 @@ TEST_F(FrameFixture, PartialRedrawUnderAPanelMatchesAWholeRedraw)
 {
     auto* under = new FillView(CRect(20, 16, 36, 28), CColor{255, 0, 0, 255});
     frame->addView(under);
-    frame->addView(new PanelView(CRect(8, 4, 56, 44)));
+    frame->addView(new DrawnView(CRect(8, 4, 56, 44), drawPanel));
     ASSERT_TRUE(clock.fire());
     under->invalid();
     ASSERT_TRUE(clock.fire());
@@ -329,16 +338,11 @@ TEST_F(FrameFixture, TheClockRestsWhileNothingChangesUntilAChangeOrAPress)
 namespace {
 
 // A box framed on its own edges, as the editors' boxes are.
-class FramedBox : public CView {
-public:
-    using CView::CView;
-    void draw(CDrawContext* context) override
-    {
-        context->setFrameColor(CColor{255, 255, 255, 255});
-        context->drawRect(size);
-        setDirty(false);
-    }
-};
+void drawFramedBox(CDrawContext* context, const CRect& size)
+{
+    context->setFrameColor(CColor{255, 255, 255, 255});
+    context->drawRect(size);
+}
 
 }  // namespace
 
@@ -348,7 +352,7 @@ TEST_F(FrameFixture, FramesKeepEverySideAtFractionalZooms)
 {
     const CRect box(13, 9, 47, 31);
     auto* neighbour = new FillView(CRect(47, 9, 60, 31), CColor{0, 0, 255, 255});
-    frame->addView(new FramedBox(box));
+    frame->addView(new DrawnView(box, drawFramedBox));
     frame->addView(neighbour);
     const Rgba white{255, 255, 255, 255};
     for (float zoom : {1.0f, 1.09375f, 1.34f}) {

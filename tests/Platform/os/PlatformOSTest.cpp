@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "Platform/os/Alerts.h"
 #include "Platform/os/WholeFiles.h"
 #include "Platform/os/BundleResources.h"
@@ -12,6 +9,7 @@
 #include "Platform/os/IdleRunLoop.h"
 #include "Platform/os/PreferenceStore.h"
 #include "Platform/os/TemporaryHome.h"
+#include "tests/support/FileSizeLimit.h"
 
 TEST(Alerts, QueuedInOrderAndTakenOnce)
 {
@@ -93,31 +91,6 @@ TEST(Folders, MakeFoldersCreatesParents)
     TemporaryHome::writeFile(home.path() + "/file", "x");
     EXPECT_FALSE(makeFolders(home.path() + "/file/sub"));
 }
-
-// Files of this process may grow to at most limit bytes while it lives: a
-// longer write fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = SIG_DFL;
-};
 
 TEST(WholeFiles, AFullDiskOrAMissingFolderLeavesTheOldFile)
 {

@@ -13,6 +13,7 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Libraries/UI/Statics/ProductManual.h"
+#include "tests/support/BundleManual.h"
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/os/FileDialogs.h"
@@ -643,13 +644,8 @@ TEST_F(EditorFixture, PanicChoiceReachesTheEngineAndPresetMenuOffersExportForMts
 // "Read manual..." opens the client bundle's own manual, the user guide.
 TEST_F(EditorFixture, TheBundleCarriesTheManualThatReadManualOpens)
 {
-    const std::string page = manualPath("Orvix MIDI Client");
-    EXPECT_EQ(page, std::string(ORVIX_CLIENT_BUNDLE) + "/Contents/Resources/Orvix_MIDI_Client_Manual.html");
-    std::ifstream file(page);
-    const std::string html{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_NE(html.find("<h2>Using it</h2>"), std::string::npos);
-    EXPECT_NE(html.find("<img src=\"client-editor.png\""), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ORVIX_CLIENT_BUNDLE) + "/Contents/Resources/client-editor.png"));
+    checkBundleManual(manualPath("Orvix MIDI Client"), ORVIX_CLIENT_BUNDLE, "Orvix_MIDI_Client_Manual.html",
+                      "<h2>Using it</h2>", "client-editor.png");
 }
 
 // Chosen from the editor's own preset menu, "Read manual..." opens the

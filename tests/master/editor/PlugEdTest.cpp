@@ -1,8 +1,7 @@
 // The master's editor on the master effect, headless: what its construction
 // sets up, many opens and closes of one editor, and the layout resource.
 #include "master/editor/PlugEd.h"
-#include "tests/master/editor/RareriBundleResources.h"
-#include "tests/support/ManualIdleTimer.h"
+#include "tests/master/editor/HeadlessMasterEditor.h"
 
 #include "Libraries/GLDraw/GLTextureCache.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
@@ -52,13 +51,8 @@ const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 using BundleResources = RareriBundleResources;
 
-struct EditorFixture : ::testing::Test {
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+struct EditorFixture : ::testing::Test, HeadlessMasterEditor {
 
-    BundleResources bundle;  // before the effect, which builds its editor
-    ManualIdleTimer idleTimer;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    int window = 0;
 };
 
 bool ascending(const std::vector<int>& v) { return std::is_sorted(v.begin(), v.end()); }

@@ -14,9 +14,8 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/FindView.h"
-#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/editor/HeadlessMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
-#include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct TabThroughTables : ::testing::Test {
+struct TabThroughTables : ::testing::Test, HeadlessMasterEditor {
     TabThroughTables()
     {
         saved = rareriPreferences().findValue("ExportLocations");
@@ -59,7 +58,6 @@ struct TabThroughTables : ::testing::Test {
         editor().close();
         if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
     }
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     nTable* creatorTable()
     {
         for (nPage* page : editor().views.creatorPages)
@@ -73,11 +71,7 @@ struct TabThroughTables : ::testing::Test {
         return nullptr;
     }
 
-    RareriBundleResources bundle;
-    ManualIdleTimer idleTimer;
     JsonPtr saved;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    int window = 0;
 };
 
 TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)

@@ -14,6 +14,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/model/Scale.h"
+#include "tests/master/editor/Creators/CreatorMenuNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -248,11 +249,6 @@ TEST_F(ControlAreaTest, TableSelectionNoticeIsAppliedAtOnceOnlyWhileTheTableRead
 TEST_F(ControlAreaTest, OneOptionStepIsOneChangeAndOneUndoStep)
 {
     ScaleCreators& creators = plug->scaleCreators();
-    struct Options : ParameterMenu {
-        void removeAllEntries() override { items.clear(); }
-        void addEntry(const std::string& title) override { items.push_back(std::atoi(title.c_str())); }
-        std::vector<int> items;
-    };
     int checked = 0;
     for (int c = 0; c < creators.creatorCount(); ++c) {
         plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, c));
@@ -264,16 +260,15 @@ TEST_F(ControlAreaTest, OneOptionStepIsOneChangeAndOneUndoStep)
             const int row = creators.parameterGroupRow(c, p), column = creators.parameterGroupIndex(c, p);
             const CreatorParamSpec* spec = creators.spec(row, column);
             if (!spec || spec->displayKind != kCreatorDisplayDynamicMenu) continue;
-            Options options;
-            creators.fillParameterMenu(c, p, &options);
+            const std::vector<int> items = creatorMenuNumbers(creators, c, p);
             auto cell = [&] {
                 plug->waitUntilIdle();
                 std::lock_guard<Scale> lock(*plug->activeScale());
                 return plug->activeScale()->creatorParameterCell(row, column).intValue;
             };
             const int before = cell();
-            const auto at = std::find(options.items.begin(), options.items.end(), before);
-            if (at == options.items.end() || at + 1 == options.items.end()) continue;
+            const auto at = std::find(items.begin(), items.end(), before);
+            if (at == items.end() || at + 1 == items.end()) continue;
             // Alone (a press), and as a wheel notch: within the gesture of
             // the menu's value tag, which makes the undo step at its end.
             for (const bool wheel : {false, true}) {

@@ -13,8 +13,7 @@
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
-#include "tests/master/editor/RareriBundleResources.h"
-#include "tests/support/ManualIdleTimer.h"
+#include "tests/master/editor/HeadlessMasterEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +30,12 @@ namespace {
 
 constexpr int kSnapMenu = 525;
 
-struct EditorGestures : ::testing::Test {
+struct EditorGestures : ::testing::Test, HeadlessMasterEditor {
     EditorGestures()
     {
         plug->waitUntilIdle();
         plug->clearHistories();
     }
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     ScaleDefinition active()
     {
         plug->waitUntilIdle();
@@ -72,10 +70,6 @@ struct EditorGestures : ::testing::Test {
     }
     void setPeriod(double num, double den) { post(std::make_unique<PeriodEDLEntry>(0, num, den, true)); }
 
-    RareriBundleResources bundle;  // before the effect, which builds its editor
-    ManualIdleTimer idleTimer;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    int window = 0;
 };
 
 }  // namespace

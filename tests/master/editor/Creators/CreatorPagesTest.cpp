@@ -16,9 +16,9 @@
 #include "master/editor/PlugEd.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/model/Scale.h"
-#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/editor/Creators/CreatorMenuNumbers.h"
+#include "tests/master/editor/HeadlessMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
-#include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,9 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct OpenedEditor : ::testing::Test {
+struct OpenedEditor : ::testing::Test, HeadlessMasterEditor {
     OpenedEditor() { EXPECT_TRUE(editor().open(&window)); }
     ~OpenedEditor() override { editor().close(); }
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     void useCreator(int c)
     {
         post(*plug, std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, c));
@@ -65,10 +64,6 @@ struct OpenedEditor : ::testing::Test {
         return cells;
     }
 
-    RareriBundleResources bundle;
-    ManualIdleTimer idleTimer;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    int window = 0;
 };
 
 TEST_F(OpenedEditor, EveryParameterOfEveryCreatorHasItsControl)
@@ -157,11 +152,6 @@ TEST_F(OpenedEditor, AnEditOnAPageControlChangesTheActiveScalesParameter)
 TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)
 {
     ScaleCreators& creators = plug->scaleCreators();
-    struct Options : ParameterMenu {
-        void removeAllEntries() override { titles.clear(); }
-        void addEntry(const std::string& title) override { titles.push_back(std::atoi(title.c_str())); }
-        std::vector<int> titles;
-    };
     for (int c = 0; c < creators.creatorCount(); ++c)
         for (int p = 0; p < creators.parameterCount(c); ++p) {
             const int row = creators.parameterGroupRow(c, p), index = creators.parameterGroupIndex(c, p);
@@ -170,12 +160,11 @@ TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)
             SCOPED_TRACE(creators.creatorName(c) + " " + spec->name);
             useCreator(c);
             editor().idle();
-            Options options;
-            creators.fillParameterMenu(c, p, &options);
-            ASSERT_GE(options.titles.size(), 4u);
+            const std::vector<int> titles = creatorMenuNumbers(creators, c, p);
+            ASSERT_GE(titles.size(), 4u);
             const int tag = kCreatorValueTags + 1000 * c + p;
             auto change = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, tag);
-            change->paramVal1 = options.titles[2];
+            change->paramVal1 = titles[2];
             post(*plug, std::move(change));
             editor().idle();
             auto rows = creatorControlsIn(editor().views.creatorPages[size_t(c)]);
@@ -189,7 +178,7 @@ TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)
                 ASSERT_TRUE(menu->onWheel(CPoint(menu->getViewSize().left + 2, menu->getViewSize().top + 2), distance, 0));
                 waitForWorker(*plug);
                 editor().idle();
-                EXPECT_EQ(held(), options.titles[size_t(expected)]) << distance;
+                EXPECT_EQ(held(), titles[size_t(expected)]) << distance;
             }
         }
 }

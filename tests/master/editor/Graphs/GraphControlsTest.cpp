@@ -12,13 +12,11 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/BundleManual.h"
 #include "tests/support/FakeDocumentOpener.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -110,13 +108,8 @@ TEST_F(ControlsFixture, GraphTypeHarmonicsAndDisplayItemsChangeTheSettings)
         // returns first, as the host goes on while the manual is read.
         FakeDocumentOpener opener;
         send(kDisplayMenuTag, 8);  // "Read manual..."
-        const std::string page = opener.openedPath();
-        EXPECT_EQ(page, std::string(ORVIX_RARERI_BUNDLE) + "/Contents/Resources/Orvix_Rareri_Manual.html");
-        std::ifstream file(page);
-        const std::string html{std::istreambuf_iterator<char>(file), {}};
-        EXPECT_NE(html.find("<h3>The master's editor</h3>"), std::string::npos);
-        EXPECT_NE(html.find("<img src=\"master-editor.png\""), std::string::npos);
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ORVIX_RARERI_BUNDLE) + "/Contents/Resources/master-editor.png"));
+        const std::string html = checkBundleManual(opener.openedPath(), ORVIX_RARERI_BUNDLE, "Orvix_Rareri_Manual.html",
+                                                   "<h3>The master's editor</h3>", "master-editor.png");
         // Building and testing the source are no part of the guide.
         EXPECT_EQ(html.find("bash scripts/test.sh"), std::string::npos);
     }

@@ -10,9 +10,8 @@
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
-#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/editor/HeadlessMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
-#include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct SetupPrimes : ::testing::Test {
+struct SetupPrimes : ::testing::Test, HeadlessMasterEditor {
     // The Setup's settings are kept in the preferences: each test starts
     // from, and leaves, the defaults.
     SetupPrimes()
@@ -34,7 +33,6 @@ struct SetupPrimes : ::testing::Test {
         reset();
     }
     void reset() { post(*plug, std::make_unique<ResetPrimeTableEDLEntry>(kGUISetupPrimeTable, -1, -1, false)); }
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     PrimeTable* table() { return dynamic_cast<PrimeTable*>(editor().views.table(TableBox::setupPrimeTable)); }
     void setMinimums(std::initializer_list<std::pair<int, int>> rows)
     {
@@ -61,10 +59,6 @@ struct SetupPrimes : ::testing::Test {
             }
     }
 
-    RareriBundleResources bundle;
-    ManualIdleTimer idleTimer;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    int window = 0;
 };
 
 TEST_F(SetupPrimes, RowsShowTheSettingsAndFollowTheirRecords)

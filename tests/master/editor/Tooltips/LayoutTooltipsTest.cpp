@@ -12,9 +12,8 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macro.h"
 #include "master/editor/Tooltips/MasterTooltips.h"
-#include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/editor/HeadlessMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
-#include "tests/support/ManualIdleTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +25,7 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-struct LayoutTooltips : ::testing::Test {
-    PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
+struct LayoutTooltips : ::testing::Test, HeadlessMasterEditor {
     // Whether the view and all its containers are shown.
     static bool shown(const CView* view)
     {
@@ -85,10 +83,6 @@ struct LayoutTooltips : ::testing::Test {
         return checked;
     }
 
-    RareriBundleResources bundle;
-    ManualIdleTimer idleTimer;
-    std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-    int window = 0;
 };
 
 TEST_F(LayoutTooltips, EveryShownControlWithATooltipShowsItsText)
