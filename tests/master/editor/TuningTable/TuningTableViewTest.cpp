@@ -605,6 +605,11 @@ TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
         EXPECT_EQ(order(), byPitch);
     }
     plug->waitUntilWorkApplied();
+    // The idle step that reflects the retuning also hands the engine the held
+    // chord's notice, which may still be applying when the table asks; the
+    // next idle step, once that work is done, sorts.
+    editor().idle();
+    plug->waitUntilWorkApplied();
     editor().idle();
     table->rebuild(true, true);
     std::vector<int> bySteps(13);
