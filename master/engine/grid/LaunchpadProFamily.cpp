@@ -48,8 +48,11 @@ LaunchpadPro::~LaunchpadPro() { exitOnce(); }
 
 GridMessage LaunchpadPro::sysex(std::initializer_list<uint8_t> body) const
 {
-    GridMessage message{0xF0, 0x00, 0x20, 0x29, 0x02, deviceId};
-    message.insert(message.end(), body);
+    GridMessage message;
+    message.reserve(body.size() + 7);
+    for (uint8_t byte : {uint8_t(0xF0), uint8_t(0x00), uint8_t(0x20), uint8_t(0x29), uint8_t(0x02), deviceId})
+        message.push_back(byte);
+    for (uint8_t byte : body) message.push_back(byte);
     message.push_back(0xF7);
     return message;
 }
