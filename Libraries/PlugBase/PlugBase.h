@@ -197,7 +197,6 @@ public:
     virtual void armTimedRelease() {}
     virtual void setThreadRunning(bool /*running*/) {}
 
-    virtual void setProductFlag(bool state);
     virtual void setWrapperFlag(bool state);
     // Called after parameters or state changed; full asks for a complete
     // refresh (program change, A/B load, resume, state load, first set of a
@@ -217,11 +216,9 @@ public:
     std::vector<UndoEntry> redoEntries();
     bool isLoading() const { return loading.load(); }
     bool isOffline() const { return offline.load(); }
-    int64_t getNumABSlots() const { return numABSlots; }
     const PlugProgram& program(int32_t index) const { return programs[static_cast<size_t>(index)]; }
     const PlugProgram& abSlot(int64_t slot) const { return abSlots[static_cast<size_t>(slot)]; }
     std::vector<ChannelName> getChannelNames() const { return channelNameList; }
-    bool getProductFlag() const { return productFlag; }
     bool getWrapperFlag() const { return wrapperFlag; }
 
     // Raised by products for a deferred parametersChanged that the idle call takes.
@@ -265,7 +262,6 @@ protected:
     std::vector<ChannelName> channelNameList;
     std::atomic<bool> offline{false};
     std::vector<std::string> unitNames;
-    bool productFlag = false;
     bool wrapperFlag = false;
     std::unique_ptr<std::atomic<bool>[]> firstSetSeen;
 

@@ -230,6 +230,4 @@ const char* PlugBase::getUnitName(int32_t unit)
     return unitNames[static_cast<size_t>(unit)].c_str();
 }
 
-void PlugBase::setProductFlag(bool state) { productFlag = state; }
-
 void PlugBase::setWrapperFlag(bool state) { wrapperFlag = state; }

@@ -1,6 +1,7 @@
 #include "master/editor/Control/RecordReflection.h"
 
 #include "master/engine/MasterEDLEntries.h"
+#include "master/engine/RareriEditorTags.h"
 
 #include <algorithm>
 
@@ -15,7 +16,6 @@ constexpr int kScaleInfoTag = 564;
 constexpr int kLinkTonicKeyTag = 573;
 constexpr int kIntervalTag = 720;
 constexpr int kTransposeDriftTag = 700;
-constexpr int kRefScaleTag = 736;
 
 // Harmonic requests name table steps: 0 the tonic, step index i as i + 1.
 void request(Reflection& out, const ReflectionContext& c, int a, int b, int kind)
@@ -35,7 +35,7 @@ void reflectScaleSelect(const ScaleEDLEntry& e, const ReflectionContext& c, Refl
     }
     out.values.push_back({kTransposeDriftTag, 0.0f});
     // The line graph's reference chooser names the reference scale.
-    if (e.whichScale == 2 || (e.whichScale == 1 && c.referenceIsMorph)) out.values.push_back({kRefScaleTag, 0.0f});
+    if (e.whichScale == 2 || (e.whichScale == 1 && c.referenceIsMorph)) out.values.push_back({kRefScale, 0.0f});
 }
 
 // The refreshes of the tuning views a kind of record asks for.

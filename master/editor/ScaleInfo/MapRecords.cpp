@@ -1,4 +1,5 @@
 #include "master/editor/ScaleInfo/MapRecords.h"
+#include "master/editor/Keyboard/KeyGeometry.h"
 
 namespace rareri {
 
@@ -31,9 +32,7 @@ bool takesMapStart(const Scale& scale, int key)
     constexpr int kFirstWhiteLayout = 618, kFirstBlackLayout = 622, kLastBlackLayout = 625;
     const int64_t layout = scale.autoMappingTag;
     if (!scale.scaleCache || layout < kFirstWhiteLayout || layout > kLastBlackLayout) return true;
-    const int pitchClass = ((key % 12) + 12) % 12;
-    const bool black = pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
-    return black == (layout >= kFirstBlackLayout);
+    return isBlackKey(key) == (layout >= kFirstBlackLayout);
 }
 
 }  // namespace rareri

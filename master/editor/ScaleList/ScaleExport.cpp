@@ -13,7 +13,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,21 +72,18 @@ bool isScaleFilePath(const std::string& path)
 
 std::string withExtension(const std::string& path, const char* extension)
 {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "." + extension;
+    const size_t dot = fileExtensionDot(path);
+    if (dot == std::string::npos) return path + "." + extension;
     return path.substr(0, dot + 1) + extension;
 }
 
 PlannedFile savedFileOf(const std::string& chosen, Scale* scale)
 {
-    const size_t dot = chosen.rfind('.');
-    const char* extension =
-        dot == std::string::npos || chosen.find('/', dot) != std::string::npos ? "" : chosen.c_str() + dot + 1;
-    if (strcasecmp(extension, "scl") == 0) return {chosen, ExportFormat::scl, false, scale};
-    if (strcasecmp(extension, "tun") == 0) return {chosen, ExportFormat::tun, false, scale};
-    if (strcasecmp(extension, "kbm") == 0) return {chosen, ExportFormat::sclKbm, true, scale};
-    if (strcasecmp(extension, "VaveviDudir") == 0) return {chosen, ExportFormat::scale, false, scale};
+    const char* path = chosen.c_str();
+    if (hasFileExtension(path, "scl")) return {chosen, ExportFormat::scl, false, scale};
+    if (hasFileExtension(path, "tun")) return {chosen, ExportFormat::tun, false, scale};
+    if (hasFileExtension(path, "kbm")) return {chosen, ExportFormat::sclKbm, true, scale};
+    if (hasFileExtension(path, "VaveviDudir")) return {chosen, ExportFormat::scale, false, scale};
     return {chosen + ".VaveviDudir", ExportFormat::scale, false, scale};
 }
 

@@ -183,11 +183,9 @@ bool nLazyTable::moveFocusOnDrawingPass(CView* focusView, bool reverse)
     if (!focusApplied.wait_for(lock, kFocusWait, [&] { return pendingMove == nullptr || detached; }) || detached)
         return false;
     pendingMove = &move;
-    ++focusWaiters;
     focusApplied.wait_for(lock, kFocusWait, [&] { return move.taken || detached; });
     // Once the drawing pass has taken the move it runs to its end.
     if (move.taken) focusApplied.wait(lock, [&] { return move.done; });
-    --focusWaiters;
     pendingMove = nullptr;
     lock.unlock();
     focusApplied.notify_all();
@@ -197,7 +195,7 @@ bool nLazyTable::moveFocusOnDrawingPass(CView* focusView, bool reverse)
 int nLazyTable::countFocusWaiters()
 {
     std::lock_guard<std::mutex> guard(focusMutex);
-    return focusWaiters;
+    return pendingMove ? 1 : 0;
 }
 
 bool nLazyTable::attached(CView* parent)

@@ -65,6 +65,5 @@ protected:
     };
     PendingFocusMove* pendingMove = nullptr;  // under focusMutex
     bool detached = false;                    // under focusMutex
-    int focusWaiters = 0;                     // under focusMutex
     std::atomic<std::thread::id> drawingThread{};
 };
