@@ -56,7 +56,9 @@ struct TabThroughTables : ::testing::Test, HeadlessMasterEditor {
     ~TabThroughTables() override
     {
         editor().close();
-        if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
+        // Later tests in this program share the preferences: leave none of this one's locations.
+        rareriPreferences().setJSON("ExportLocations",
+                                    saved ? cJSON_Duplicate(saved.get(), true) : cJSON_CreateArray());
     }
     nTable* creatorTable()
     {

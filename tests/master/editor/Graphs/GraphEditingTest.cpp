@@ -197,10 +197,13 @@ TEST_F(GraphEditorFixture, DraggingPastTheZoomedWindowZoomsOutToKeepTheStepInVie
         settle();
         graph->rebuildNow();
         EXPECT_NEAR(graph->zoom(), c.zoom, 1e-4) << c.name;  // the slider value is a float
+        bool marked = false;
         for (const StepMarker& m : graph->stepMarkerList())
             if (m.step == c.step) {
+                marked = true;
                 EXPECT_NEAR(m.x, width, 0.01) << c.name;
             }
+        EXPECT_TRUE(marked) << c.name;
         graph->onMouseUp(to, kLButton);
         settle();
     }
