@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,9 +87,15 @@ public:
         const char* path = std::getenv("PATH");
         setenv("PATH", ((scratch / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     }
+    // A host still open (a test that failed a step) is closed, or killed
+    // when it does not close within its bound.
     ~MasterEditorSession()
     {
-        if (host > 0) close();
+        if (host > 0) {
+            try {
+                close();
+            } catch (const windowdriving::StepFailed&) {}
+        }
         if (display) XCloseDisplay(display);
         fs::remove_all(scratch);
     }
@@ -110,35 +118,34 @@ public:
         if (window.empty()) return "no editor window (see " + (scratch / "host.log").string() + ")";
         display = XOpenDisplay(server.display().c_str());
         if (!display) return "cannot reach the private X server";
-        shown = windowdriving::waitForPicture(display, Window(std::stoul(window)),
-                                              [](const windowdriving::Picture& p) { return !p.empty(); });
-        waitUntil([] { return Orvix_HasMaster(nullptr); });
+        waitUntil(
+            "the editor's first picture", [&] { return !(shown = picture()).empty(); }, windowdriving::kOpenBound);
+        waitUntil(
+            "the master publishing its tuning", [] { return Orvix_HasMaster(nullptr); }, windowdriving::kOpenBound);
         return {};
     }
 
-    // Pointer and keys, in the editor's own pixels (zoom 1).
+    // Pointer and keys, in the editor's own pixels (zoom 1). Each notes the
+    // picture before it, which waitForChange compares with.
     int click(int x, int y, int button = 1)
     {
-        return windowdriving::xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
-                                       std::to_string(button)});
+        return input(
+            {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", std::to_string(button)});
     }
     int doubleClick(int x, int y)
     {
-        return windowdriving::xdotool(
+        return input(
             {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "--repeat", "2", "1"});
     }
     // The pointer moved to (x, y) with no button: it rests there.
-    int hover(int x, int y)
-    {
-        return windowdriving::xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-    }
+    int hover(int x, int y) { return input({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
     // A press held at (x, y) until release(): a key played for as long as it sounds.
     int press(int x, int y, int button = 1)
     {
-        return windowdriving::xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y),
-                                       "mousedown", std::to_string(button)});
+        return input({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown",
+                      std::to_string(button)});
     }
-    int release(int button = 1) { return windowdriving::xdotool({"mouseup", std::to_string(button)}); }
+    int release(int button = 1) { return input({"mouseup", std::to_string(button)}); }
     // A press at (x0, y0), moves in `steps` to (x1, y1), a release.
     int drag(int x0, int y0, int x1, int y1, int steps = 8)
     {
@@ -149,26 +156,65 @@ public:
                                      std::to_string(y0 + (y1 - y0) * s / steps)});
         }
         args.insert(args.end(), {"mouseup", "1"});
-        return windowdriving::xdotool(args);
+        return input(args);
     }
-    int type(const std::string& text) { return windowdriving::xdotool({"type", "--delay", "20", text}); }
+    int type(const std::string& text) { return input({"type", "--delay", "20", text}); }
     int keys(std::vector<std::string> names)
     {
         names.insert(names.begin(), "key");
-        return windowdriving::xdotool(names);
+        return input(names);
     }
 
-    // The window as the screen shows it now, and a wait for a picture other
-    // than the last one waited for (each click or key that changes the view).
+    // Notes the picture now as the one before an input: what waitForChange
+    // compares with after an input from elsewhere (a drop, a held key).
+    void noteBefore() { beforeInput = picture(); }
+    // The window as the screen shows it now.
     windowdriving::Picture picture() const
     {
         return windowdriving::picture(display, Window(std::stoul(window)));
     }
-    const windowdriving::Picture& waitForChange()
+    // Waits for a picture other than the one before the last input (the
+    // effect of a click or key that changes the view), anywhere in the
+    // window or in an area of it.
+    const windowdriving::Picture& waitForChange(const std::string& step)
     {
-        const windowdriving::Picture before = shown;
-        shown = windowdriving::waitForPicture(display, Window(std::stoul(window)),
-                                              [&](const windowdriving::Picture& p) { return p != before; });
+        waitUntil(step, [&] { return (shown = picture()) != beforeInput; });
+        return shown;
+    }
+    const windowdriving::Picture& waitForChangeIn(const std::string& step, const windowdriving::Area& area)
+    {
+        const std::vector<uint8_t> before = windowdriving::pixelsIn(beforeInput, area);
+        waitUntil(step, [&] { return windowdriving::pixelsIn(shown = picture(), area) != before; });
+        return shown;
+    }
+    // The panels of the open pop-up menus, and waits until `count` of them
+    // show (a menu opened, a sub-menu beside it) or none (the menu closed).
+    std::vector<windowdriving::Area> menuPanels() const { return windowdriving::menuPanels(picture()); }
+    std::vector<windowdriving::Area> waitForMenu(const std::string& step, size_t count = 1)
+    {
+        std::vector<windowdriving::Area> panels;
+        waitUntil(step, [&] { return (panels = menuPanels()).size() == count; });
+        return panels;
+    }
+    void waitForMenuClosed(const std::string& step) { waitForMenu(step, 0); }
+    // Waits until `count` text fields are open (one: a value being typed;
+    // none: it closed); their areas.
+    std::vector<windowdriving::Area> waitForFields(const std::string& step, size_t count)
+    {
+        std::vector<windowdriving::Area> fields;
+        waitUntil(step, [&] { return (fields = windowdriving::textFields(shown = picture())).size() == count; });
+        return fields;
+    }
+    // `text` typed into the field the last input opens, then Return: each
+    // waited for (the field open, the text in it, the field closed). The
+    // picture once the field has closed.
+    const windowdriving::Picture& typeIntoOpenField(const std::string& what, const std::string& text)
+    {
+        const windowdriving::Area field = waitForFields(what + ": its field opening", 1).front();
+        if (type(text) != 0) windowdriving::failStep(what, "xdotool could not type " + text);
+        waitForChangeIn(what + ": " + text + " typed", field);
+        if (keys({"Return"}) != 0) windowdriving::failStep(what, "xdotool could not press Return");
+        waitForFields(what + ": its field closing on " + text, 0);
         return shown;
     }
     // Keeps the window's picture as a test artefact in the build folder
@@ -176,12 +222,25 @@ public:
     fs::path keepPicture(const std::string& label) const;
 
     // Waits until `done` holds, looking again whenever the X server has news
-    // or every 5 ms; the test's time limit ends a wait that never comes true.
-    void waitUntil(const std::function<bool()>& done)
+    // or after a while (windowdriving::pollInterval). Past the bound the window's picture is kept
+    // ("timeout-<session>.png") and the step fails, naming itself.
+    void waitUntil(const std::string& step, const std::function<bool()>& done,
+                   windowdriving::Seconds bound = windowdriving::kStepBound)
     {
-        while (!done()) {
+        const windowdriving::Clock::time_point start = windowdriving::Clock::now(),
+                                               deadline =
+                                                   start +
+                                                   std::chrono::duration_cast<windowdriving::Clock::duration>(bound);
+        for (;;) {
+            const windowdriving::Clock::time_point asked = windowdriving::Clock::now();
+            if (done()) return windowdriving::noteSlowStep(step, start);
+            if (windowdriving::Clock::now() >= deadline) {
+                const fs::path kept = display ? keepPicture("timeout-" + scratch.filename().string()) : fs::path();
+                windowdriving::failStep(step, "not done after " + windowdriving::boundText(bound) +
+                                                  (kept.empty() ? "" : " (the window then: " + kept.string() + ")"));
+            }
             pollfd readable{display ? ConnectionNumber(display) : -1, POLLIN, 0};
-            poll(&readable, display ? 1 : 0, 5);
+            poll(&readable, display ? 1 : 0, windowdriving::pollInterval(asked));
             while (display && XPending(display) > 0) {
                 XEvent ignored;
                 XNextEvent(display, &ignored);
@@ -191,20 +250,19 @@ public:
     // The published frequency of a key, as a client reads it.
     static double frequency(int key) { return Orvix_GetTuningTable()[key]; }
     // Waits until the published table changes from `before`.
-    void waitForRetuning(int before)
+    void waitForRetuning(const std::string& step, int before)
     {
-        waitUntil([&] { return Orvix_GetNotifyKeyForRetuning() != before; });
+        waitUntil(step, [&] { return Orvix_GetNotifyKeyForRetuning() != before; });
     }
 
     // The next file dialog answers `path` (a stand-in for zenity on PATH);
     // dialogsAsked() counts the dialogs asked so far, asked() their arguments.
-    // From here on each dialog stays open until the test writes its answer
-    // into the pipe `held` (made here); the dialog program notes its process
-    // id in `pids`, one a line.
-    bool holdDialogs(const fs::path& held, const fs::path& pids) const
+    // With holdDialogs, each dialog from then on stays open until the test
+    // writes its answer into the pipe `held` (made here).
+    bool holdDialogs(const fs::path& held) const
     {
         if (mkfifo(held.c_str(), 0600) != 0) return false;
-        standInDialog("echo $$ >> '" + pids.string() + "'\nexec cat '" + held.string() + "'");
+        standInDialog("exec cat '" + held.string() + "'");
         return true;
     }
     void answerDialogWith(const fs::path& path) const { std::ofstream(scratch / "answer") << path.string() << "\n"; }
@@ -214,6 +272,45 @@ public:
         size_t lines = 0;
         for (std::string line; std::getline(in, line);) ++lines;
         return lines;
+    }
+    // The process of each dialog asked so far.
+    std::vector<pid_t> dialogProcesses() const
+    {
+        std::ifstream in(scratch / "dialog-pids");
+        std::vector<pid_t> pids;
+        for (pid_t pid; in >> pid;) pids.push_back(pid);
+        return pids;
+    }
+    // Whether a dialog is open for the editor: its process not yet taken
+    // in by the host (which reaps it as it takes its answer up, and only
+    // then starts another dialog).
+    bool dialogOpen() const
+    {
+        for (pid_t pid : dialogProcesses()) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t name = text.rfind(')');
+            if (name == std::string::npos) continue;  // reaped
+            std::istringstream fields(text.substr(name + 1));
+            std::string state;
+            pid_t parent = 0;
+            fields >> state >> parent;
+            if (parent == host) return true;
+        }
+        return false;
+    }
+    // A step that asks for a file dialog (an item of a FILE menu): the
+    // dialog, answered with `answer`, is asked and ended, each within its
+    // bound; the editor has taken the answer up by then. No dialog may be
+    // open before it: the editor would bring that one to the front instead.
+    void throughDialog(const std::string& step, const fs::path& answer, const std::function<void()>& action)
+    {
+        waitUntil(step + ": the dialog before it ended", [&] { return !dialogOpen(); });
+        answerDialogWith(answer);
+        const size_t asked = dialogsAsked();
+        action();
+        waitUntil(step + ": the dialog asked", [&] { return dialogsAsked() > asked; });
+        waitUntil(step + ": the dialog's answer taken up", [&] { return !dialogOpen(); });
     }
 
     // A client in a process of its own plays `midi` against the published
@@ -231,23 +328,31 @@ public:
     // line and its exit code (a --state-out is written by then).
     windowdriving::ClosedHost close()
     {
-        windowdriving::ClosedHost closed = windowdriving::closeEditorWindow(server.display(), window, out, host);
+        const pid_t closing = host;
+        FILE* reading = out;
         host = -1;
         out = nullptr;
-        return closed;
+        return windowdriving::closeEditorWindow(server.display(), window, reading, closing);
     }
 
 private:
-    // The stand-in "zenity": notes its arguments as one line in "asked" (a
-    // --separator argument holds a line break), then runs `answer`, whose
-    // output is the dialog's answer.
+    // The stand-in "zenity": notes its process id in "dialog-pids" and its
+    // arguments as one line in "asked" (a --separator argument holds a line
+    // break), then runs `answer`, whose output is the dialog's answer.
     void standInDialog(const std::string& answer) const
     {
         const fs::path program = scratch / "bin" / "zenity";
-        std::ofstream(program, std::ios::trunc) << "#!/bin/sh\nprintf '%s' \"$*\" | tr '\\n' ' ' >> '"
-                                                << (scratch / "asked").string() << "'\necho >> '"
-                                                << (scratch / "asked").string() << "'\n" << answer << "\n";
+        std::ofstream(program, std::ios::trunc)
+            << "#!/bin/sh\necho $$ >> '" << (scratch / "dialog-pids").string()
+            << "'\nprintf '%s' \"$*\" | tr '\\n' ' ' >> '" << (scratch / "asked").string() << "'\necho >> '"
+            << (scratch / "asked").string() << "'\n"
+            << answer << "\n";
         fs::permissions(program, fs::perms::owner_all);
+    }
+    int input(const std::vector<std::string>& args)
+    {
+        noteBefore();
+        return windowdriving::xdotool(args);
     }
 
     XvfbServer server;
@@ -256,7 +361,7 @@ private:
     FILE* out = nullptr;
     std::string window;
     Display* display = nullptr;
-    windowdriving::Picture shown;
+    windowdriving::Picture shown, beforeInput;
 };
 
 }  // namespace mastersession

@@ -75,9 +75,9 @@ struct EditSession {
     // The closing report line and the exit code.
     int finishWith(std::string& report)
     {
-        report = readLine(out);
+        report = readLine(out, "orvix-host reporting as its session ends");
         std::fclose(out);
-        return finish(pid);
+        return finish(pid, "orvix-host ending", kStepBound);
     }
     pid_t pid = -1;
     FILE* out = nullptr;
@@ -98,18 +98,20 @@ TEST(EditorWindowEvents, HiddenShownCoveredAndUncoveredTheEditorDrawsAgain)
 
     // The first picture: drawn, and the same on two readings in a row.
     Picture last;
-    const Picture first = waitForPicture(display, window, [&](const Picture& shown) {
-        const bool settled = drawnPixels(shown) > 1000 && shown == last;
-        last = shown;
-        return settled;
-    });
+    const Picture first =
+        waitForPicture(display, window, "the editor's first picture, settled", [&](const Picture& shown) {
+            const bool settled = drawnPixels(shown) > 1000 && shown == last;
+            last = shown;
+            return settled;
+        });
     keep(first, "editor-first.png");
     const auto same = [&](const Picture& shown) { return shown == first; };
 
     for (int round = 1; round <= 3; ++round) {
         ASSERT_EQ(xdotool({"windowunmap", "--sync", session.window}), 0) << "is xdotool installed?";
         ASSERT_EQ(xdotool({"windowmap", "--sync", session.window}), 0);
-        keep(waitForPicture(display, window, same), "editor-shown-again-" + std::to_string(round) + ".png");
+        keep(waitForPicture(display, window, "the editor drawn again once shown, round " + std::to_string(round), same),
+             "editor-shown-again-" + std::to_string(round) + ".png");
     }
 
     // A white window over the editor, then gone again.
@@ -120,11 +122,11 @@ TEST(EditorWindowEvents, HiddenShownCoveredAndUncoveredTheEditorDrawsAgain)
         XCreateWindow(display, DefaultRootWindow(display), 0, 0, unsigned(first.width), unsigned(first.height), 0,
                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     XMapRaised(display, cover);
-    keep(waitForPicture(display, window,
+    keep(waitForPicture(display, window, "the white window covering the editor",
                         [](const Picture& shown) { return drawnPixels(shown) == shown.width * shown.height; }),
          "editor-covered.png");
     XDestroyWindow(display, cover);
-    keep(waitForPicture(display, window, same), "editor-uncovered.png");
+    keep(waitForPicture(display, window, "the editor drawn again once uncovered", same), "editor-uncovered.png");
 
     askToClose(display, window);
     std::string report;
@@ -169,7 +171,7 @@ TEST(EditorWindowEvents, AScreenSmallerThanTheEditorGivesTheScreenshotOfWhatShow
         &out);
     ASSERT_GT(host, 0);
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after 0.2 s on a small screen"), 0);
     const std::string png = readAll(shot);
     ASSERT_GE(png.size(), 24u) << "no screenshot";
     const auto word = [&](size_t at) {
@@ -192,7 +194,7 @@ TEST(EditorWindowEvents, OnAnEightBitScreenALineSaysWhyTheEditorCannotDraw)
     const pid_t host = start({kHost, "edit", kBundle, "--seconds", "0.2"}, &out, errors.string());
     ASSERT_GT(host, 0);
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after 0.2 s on an 8-bit screen"), 0);
     const std::string text = readAll(errors);
     EXPECT_NE(text.find("the X screen has 8-bit colour; the editor needs 24-bit colour to draw"), std::string::npos)
         << text;

@@ -70,22 +70,33 @@ TEST(EditorWindow, ClicksTypingAndAMenuChoiceReachThePluginAndReopeningLeavesNot
                        &out);
     ASSERT_GT(host, 0);
     for (int round = 1; round <= 10; ++round)
-        EXPECT_EQ(readLine(out), "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
+        EXPECT_EQ(readLine(out, "orvix-host reopening its editor, round " + std::to_string(round), kOpenBound),
+                  "reopen " + std::to_string(round) + ": 0 windows, 0 timers, 0 event handlers left");
     const std::string window = openedWindow(out);
     ASSERT_FALSE(window.empty());
-
-    // The Bypass switch, the Gain field (typed, Return confirms), then the
-    // Mode menu: pointing at "More" opens its sub-menu, where "Wild" is chosen.
-    ASSERT_EQ(xdotool({"mousemove", "--window", window, "100", "20", "click", "1"}), 0) << "is xdotool installed?";
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "55", "click", "1"}), 0);
-    EXPECT_EQ(xdotool({"type", "0.25"}), 0);
-    EXPECT_EQ(xdotool({"key", "Return"}), 0);
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "90", "click", "1"}), 0);
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "150", "171"}), 0);
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "245", "189", "click", "1"}), 0);
-
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
+    const Window shown = Window(std::stoul(window));
+    waitForPicture(display, shown, "the editor's first picture", [](const Picture& p) { return !p.empty(); });
+
+    // The Bypass switch, the Gain field (typed, Return confirms), then the
+    // Mode menu: pointing at "More" opens its sub-menu, where "Wild" is
+    // chosen. Each step waits for the editor to show its effect.
+    const auto at = [&](const char* x, const char* y, std::vector<std::string> then = {}) {
+        std::vector<std::string> args{"mousemove", "--window", window, x, y};
+        args.insert(args.end(), then.begin(), then.end());
+        return args;
+    };
+    act(display, shown, "the Bypass switch turned on", at("100", "20", {"click", "1"}), changed());
+    const Area gain =
+        textFields(act(display, shown, "the Gain field opening", at("150", "55", {"click", "1"}), fieldsOpen(1)))
+            .front();
+    act(display, shown, "0.25 typed into the Gain field", {"type", "0.25"}, changedIn(gain));
+    act(display, shown, "the Gain field closing on Return", {"key", "Return"}, fieldsOpen(0));
+    act(display, shown, "the Mode menu opening", at("150", "90", {"click", "1"}), menusOpen(1));
+    act(display, shown, "the More sub-menu opening", at("150", "171"), menusOpen(2));
+    act(display, shown, "the Mode menu closing on Wild", at("245", "189", {"click", "1"}), menusOpen(0));
+
     // The window names its class and its process, as window managers expect.
     XClassHint classHint{};
     ASSERT_NE(XGetClassHint(display, Window(std::stoul(window)), &classHint), 0);
@@ -136,7 +147,7 @@ TEST(EditorWindow, AHostWithoutARunLoopIsRefusedTheEditorCleanly)
     FILE* out = nullptr;
     pid_t host = start({kHost, "edit", kBundle, "--no-run-loop", "--report"}, &out);
     ASSERT_GT(host, 0);
-    EXPECT_EQ(readLine(out), "");  // no "editor open" line
+    EXPECT_EQ(readLine(out, "orvix-host refusing the editor", kOpenBound), "");  // no "editor open" line
     std::fclose(out);
-    EXPECT_EQ(finish(host), 1);
+    EXPECT_EQ(finish(host, "orvix-host ending without an editor", kStepBound), 1);
 }

@@ -2,8 +2,9 @@
 // master loaded beside it: the status line says CONNECTED, a menu choice
 // changes the Retuning Method and the host hears it, a typed ratio lands in
 // the Wheel Bend Up Range, and "Export SysEx..." writes the dump to the file
-// a stand-in for the desktop's dialog program names. The window's picture
-// is kept in the test's build folder as client-editor-window.png.
+// a stand-in for the desktop's dialog program names. The window's picture,
+// taken as it closes, is kept in the test's build folder as
+// client-editor-window.png.
 #include "Platform/x11/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
 
     FILE* out = nullptr;
     const pid_t host = start({kHost, "edit", kClient, "--beside", kMaster, "--report", "--edits-out", edits.string(),
-                              "--screenshot", shot.string(), "--screenshot-after", "0.5"},
+                              "--screenshot", shot.string()},
                              &out);
     ASSERT_GT(host, 0);
     const std::string window = openedWindow(out);
@@ -99,41 +100,34 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
     const Window shown = Window(std::stoul(window));
     // Each step waits until the editor shows its effect: keys pressed before
     // a menu is drawn open (a loaded machine is slow to draw) would be lost.
-    // What it waits for is told first, for the log of a run the time limit
-    // ends.
-    std::fprintf(stderr, "waiting for the editor to show CONNECTED\n");
-    Picture before = waitForPicture(display, shown, [](const Picture& p) {
+    waitForPicture(display, shown, "the editor showing CONNECTED", [](const Picture& p) {
         return !p.empty() && connectedGreen(p.rgba.data(), p.width, p.height, 4) >= 20;
     });
-    auto step = [&](std::vector<std::string> arguments, const char* effect) {
-        const int exitCode = xdotool(std::move(arguments));
-        std::fprintf(stderr, "waiting for %s\n", effect);
-        before = waitForPicture(display, shown, [&](const Picture& p) { return p != before; });
-        return exitCode;
-    };
     // Retuning Method: the menu opens on its current entry, MIDI PB; the next
     // is MTS Sysex.
-    ASSERT_EQ(step({"mousemove", "--window", window, "170", "88", "click", "1"}, "the method menu to open"), 0)
-        << "is xdotool installed?";
-    EXPECT_EQ(step({"key", "Down", "Return"}, "the method menu to close"), 0);
+    act(display, shown, "the method menu opening", {"mousemove", "--window", window, "170", "88", "click", "1"},
+        menusOpen(1));
+    act(display, shown, "the method menu closing on MTS Sysex", {"key", "Down", "Return"}, menusOpen(0));
     // Wheel Bend Up Range: a double click opens typing; a ratio is semitones.
-    EXPECT_EQ(step({"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"},
-                   "typing to open on a double click"),
-              0);
-    EXPECT_EQ(step({"type", "3/2"}, "the typed text"), 0);
-    EXPECT_EQ(step({"key", "Return"}, "typing to close"), 0);
+    const Area range =
+        textFields(act(display, shown, "typing opening on a double click",
+                       {"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"}, fieldsOpen(1)))
+            .front();
+    act(display, shown, "3/2 typed", {"type", "3/2"}, changedIn(range));
+    act(display, shown, "typing closing on Return", {"key", "Return"}, fieldsOpen(0));
     // The preset menu (no preset current) opens unlit; its last entry is
-    // "Export SysEx..." with MTS Sysex.
-    EXPECT_EQ(step({"mousemove", "--window", window, "400", "16", "click", "1"}, "the preset menu to open"), 0);
-    EXPECT_EQ(xdotool({"key", "Up", "Return"}), 0);
+    // "Export SysEx..." with MTS Sysex, which the stand-in dialog answers.
+    act(display, shown, "the preset menu opening", {"mousemove", "--window", window, "400", "16", "click", "1"},
+        menusOpen(1));
+    act(display, shown, "the preset menu closing on Export SysEx...", {"key", "Up", "Return"}, menusOpen(0));
+    waitUntil(display, "the exported dump written", [&] { return readAll(exported).size() == 408; });
 
     askToClose(display, shown);
-    std::fprintf(stderr, "waiting for orvix-host to close its window and report\n");
-    const std::string report = readLine(out);  // opening time and idle load, for the record
+    const std::string report = readLine(out, "orvix-host reporting as its window closes");
     EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
-    std::printf("%s\n", report.c_str());
+    std::printf("%s\n", report.c_str());  // opening time and idle load, for the record
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
     XCloseDisplay(display);
 
     const std::string log = readAll(edits);

@@ -71,21 +71,14 @@ double differingShare(const PngPicture& one, const PngPicture& zoomed, double sc
     return double(differing) / (double(one.width) * double(one.height));
 }
 
-// Waits for the host's window to take the size (its ConfigureNotify).
-bool waitForSize(Display* display, Window window, int width, int height)
+// Waits for the host's window to take the size.
+void waitForSize(Display* display, Window window, int width, int height)
 {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, window, &attributes);
-    while (attributes.width != width || attributes.height != height) {
-        XEvent event;
-        XWindowEvent(display, window, StructureNotifyMask, &event);
-        if (event.type == DestroyNotify) return false;
-        if (event.type == ConfigureNotify) {
-            attributes.width = event.xconfigure.width;
-            attributes.height = event.xconfigure.height;
-        }
-    }
-    return true;
+    waitUntil(display, "the window taking the size " + std::to_string(width) + " x " + std::to_string(height), [&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) && attributes.width == width &&
+               attributes.height == height;
+    });
 }
 
 // One session of the client's editor: its window is sized, driven by
@@ -108,14 +101,14 @@ void runSession(Display* display, const Session& s, const std::filesystem::path&
     const std::string window = openedWindow(out);
     ASSERT_FALSE(window.empty());
     const Window id = Window(std::stoul(window));
-    XSelectInput(display, id, StructureNotifyMask);
+    waitForPicture(display, id, "the editor's first picture", [](const Picture& p) { return !p.empty(); });
     if (drive) drive(window);
-    EXPECT_TRUE(waitForSize(display, id, s.width, s.height)) << s.width << " x " << s.height;
+    waitForSize(display, id, s.width, s.height);
     askToClose(display, id);
-    const std::string report = readLine(out);
+    const std::string report = readLine(out, "orvix-host reporting as its window closes");
     std::printf("%s\n", report.c_str());
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
 }
 
 }  // namespace

@@ -172,18 +172,17 @@ TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
     const Window shown = Window(std::stoul(window));
-    std::fprintf(stderr, "waiting for the editor to draw\n");
-    waitForPicture(display, shown, [](const Picture& p) { return !p.empty(); });
-    ASSERT_EQ(xdotool({"mousemove", "--window", window, "936", "16", "click", "1"}), 0) << "is xdotool installed?";
-    std::fprintf(stderr, "waiting for the setup page\n");
-    const Picture setup = waitForPicture(display, shown, [](const Picture& p) { return setupFill(p) > 20000; });
+    waitForPicture(display, shown, "the editor's first picture", [](const Picture& p) { return !p.empty(); });
+    const Picture setup = act(display, shown, "the setup page opening on a click on SETUP",
+                              {"mousemove", "--window", window, "936", "16", "click", "1"},
+                              [](const Picture&, const Picture& p) { return setupFill(p) > 20000; });
     const auto setupShot = kKept / "rareri-setup.png";
     EXPECT_NE(stbi_write_png(setupShot.c_str(), setup.width, setup.height, 4, setup.rgba.data(), setup.width * 4), 0);
     askToClose(display, shown);
-    const std::string report = readLine(out);
+    const std::string report = readLine(out, "orvix-host reporting as its window closes");
     std::printf("%s\n", report.c_str());
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
     XCloseDisplay(display);
     std::filesystem::remove_all(folder);
 }

@@ -49,7 +49,7 @@ TEST(StatisticsWindow, TheGraphsPageShowsTheScalesStatisticsAndGenerators)
     ASSERT_EQ(session.open({"--state-in", graphsPageState(session.folder()).string()}), "");
     // A dash is a few pixels; a name ("Proper"), a number and a generator's
     // row many more.
-    session.waitUntil([&] {
+    session.waitUntil("the analyser's statistics and generators shown", [&] {
         const windowdriving::Picture p = session.picture();
         return textIn(p, kProprietyField) > 60 && textIn(p, kPrimeLimitField) > 10 && textIn(p, kGeneratorRows) > 60;
     });
@@ -61,8 +61,9 @@ TEST(StatisticsWindow, TheGraphsPageShowsTheScalesStatisticsAndGenerators)
     const int fourthX = 24 + int(std::lround(1200 * std::log2(4.0 / 3) * 944 / 1200)), bandB = 77 + 53;
     const int before = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.drag(fourthX, bandB, fourthX + 40, bandB), 0);
-    session.waitForRetuning(before);
-    session.waitUntil([&] { return textIn(session.picture(), kPrimeLimitField) < 8; });
+    session.waitForRetuning("the dragged fourth published", before);
+    session.waitUntil("the prime limit turning to a dash",
+                      [&] { return textIn(session.picture(), kPrimeLimitField) < 8; });
     EXPECT_FALSE(session.keepPicture("rareri-statistics-changed").empty());
     EXPECT_EQ(session.close().exitCode, 0);
 }

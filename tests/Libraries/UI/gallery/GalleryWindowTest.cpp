@@ -153,11 +153,10 @@ int closeGallery(const XvfbServer& server, pid_t host, FILE* out, const std::str
     Display* display = XOpenDisplay(server.display().c_str());
     if (!display) return -1;
     askToClose(display, Window(std::stoul(window)));
-    while (!std::feof(out) && !readLine(out).empty()) {
-    }
+    while (!readLine(out, "orvix-host reporting as the gallery closes").empty()) {}
     std::fclose(out);
     XCloseDisplay(display);
-    return finish(host);
+    return finish(host, "orvix-host ending after the gallery closed", kStepBound);
 }
 
 #define SKIP_OR_FAIL_WITHOUT_XVFB(server)                                       \
@@ -202,29 +201,42 @@ TEST(GalleryWindow, PreferencePageScrollsAndItsRowsEdit)
     const pid_t host = openGallery(layout, shot, &out, window);
     ASSERT_GT(host, 0);
     ASSERT_FALSE(window.empty());
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window shown = Window(std::stoul(window));
+    waitForPicture(display, shown, "the gallery's first picture", [](const Picture& p) { return !p.empty(); });
     // Value parts start at x 160 + 187 + 6; rows are 22 high from y 12
     // (General: 12, 34, 56; Numbers: 94, 116, 138; More: 176 ... 242).
+    // Each step waits for the page to show its effect on the row.
     const std::string x = "383";
-    auto at = [&](const std::string& y) { return std::vector<std::string>{"mousemove", "--window", window, x, y}; };
-    auto run = [&](std::vector<std::string> first, const std::vector<std::string>& more) {
-        first.insert(first.end(), more.begin(), more.end());
-        return xdotool(first);
+    auto at = [&](int y, const std::vector<std::string>& then = {}) {
+        std::vector<std::string> args{"mousemove", "--window", window, x, std::to_string(y)};
+        args.insert(args.end(), then.begin(), then.end());
+        return args;
     };
+    auto row = [](int y) { return Area{160, y - 11, 600, y + 11}; };
     // Theme: the menu opens under the row, Down twice and Return choose "Night".
-    ASSERT_EQ(run(at("66"), {"click", "1"}), 0) << "is xdotool installed?";
-    EXPECT_EQ(xdotool({"key", "Down", "Down", "Return"}), 0);
+    act(display, shown, "the Theme menu opening", at(66, {"click", "1"}), menusOpen(1));
+    act(display, shown, "the Theme menu closing on Night", {"key", "Down", "Down", "Return"}, menusOpen(0));
     // Fade: a double click opens text entry.
-    EXPECT_EQ(run(at("126"), {"click", "--repeat", "2", "--delay", "60", "1"}), 0);
-    EXPECT_EQ(xdotool({"type", "120"}), 0);
-    EXPECT_EQ(xdotool({"key", "Return"}), 0);
+    act(display, shown, "the Fade field opening", at(126, {"click", "--repeat", "2", "--delay", "60", "1"}),
+        fieldsOpen(1));
+    act(display, shown, "120 typed into the Fade field", {"type", "120"}, changedIn(row(126)));
+    act(display, shown, "the Fade field closing on Return", {"key", "Return"}, fieldsOpen(0));
     // Steps: dragged upwards.
-    EXPECT_EQ(run(at("104"), {"mousedown", "1"}), 0);
-    for (int y = 100; y >= 20; y -= 10) EXPECT_EQ(run(at(std::to_string(y)), {}), 0);
-    EXPECT_EQ(xdotool({"mouseup", "1"}), 0);
+    std::vector<std::string> drag = at(104, {"mousedown", "1"});
+    for (int y = 100; y >= 20; y -= 10) {
+        const std::vector<std::string> move = at(y);
+        drag.insert(drag.end(), move.begin(), move.end());
+    }
+    drag.insert(drag.end(), {"mouseup", "1"});
+    act(display, shown, "Steps dragged upwards", drag, changedIn(row(104)));
     // Over the headings the wheel scrolls the page: Peak (y 220) comes up
     // to y 110.
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, "40", "100", "click", "--repeat", "5", "5"}), 0);
-    EXPECT_EQ(run(at("121"), {"click", "1"}), 0);
+    act(display, shown, "the page scrolled by the wheel",
+        {"mousemove", "--window", window, "40", "100", "click", "--repeat", "5", "5"}, changedIn({0, 0, 600, 160}));
+    act(display, shown, "Peak switched by a click", at(121, {"click", "1"}), changedIn(row(121)));
+    XCloseDisplay(display);
     EXPECT_EQ(closeGallery(server, host, out, window), 0);
 
     // The store keeps the values as one JSON text inside its file.

@@ -6,7 +6,6 @@
 // build folder.
 
 #include <cstdlib>
-#include <poll.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,26 +55,17 @@ int thumbTop(float fraction) { return kTableTop + 4 + int(0.8f * fraction * 622)
 constexpr unsigned long rgb(unsigned long r, unsigned long g, unsigned long b) { return r << 16 | g << 8 | b; }
 constexpr unsigned long kThumb = rgb(22, 46, 64), kSelection = rgb(32, 48, 74);
 
-// Polls the window's pixel at (x, y) until it has the colour; false when
-// the window is gone. Each step of the test waits for what the step before
-// drew; the test's time limit bounds the wait.
-bool waitForColour(Display* display, Window window, int x, int y, unsigned long colour)
+// Waits until the window's pixel at (x, y) has the colour: each step of
+// the test waits for what it draws, within its bound.
+void waitForColour(Display* display, Window window, const std::string& step, int x, int y, unsigned long colour)
 {
-    for (;;) {
+    waitUntil(display, step, [&] {
         XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image) return false;
         const bool shown = (XGetPixel(image, 0, 0) & 0xffffff) == colour;
         XDestroyImage(image);
-        if (shown) return true;
-        // Another client's drawing sends us no event: look again when the
-        // server has news for us, or after 20 ms.
-        pollfd readable{ConnectionNumber(display), POLLIN, 0};
-        poll(&readable, 1, 20);
-        while (XPending(display) > 0) {
-            XEvent ignored;
-            XNextEvent(display, &ignored);
-        }
-    }
+        return shown;
+    });
 }
 
 }  // namespace
@@ -100,23 +90,24 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
     const Window shown = Window(std::stoul(window));
-    ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0) + 10, kThumb));
+    waitForColour(display, shown, "the first frame's thumb at the top", kBarX, thumbTop(0) + 10, kThumb);
     const int half = kTableTop + 4 + 311;
     if (xdotool({"mousemove", "--window", window, std::to_string(kBarX), std::to_string(half), "click", "1"}) != 0) {
         SKIP_OUTSIDE_CI("xdotool is missing");
     }
-    ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0.5f) + 10, kThumb));
+    waitForColour(display, shown, "the thumb at half the track after a press on the bar", kBarX, thumbTop(0.5f) + 10,
+                  kThumb);
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "300", "300", "click", "4", "click", "4"}), 0);
-    ASSERT_TRUE(waitForColour(display, shown, kBarX, thumbTop(0.3f) + 10, kThumb));
+    waitForColour(display, shown, "the thumb at 0.3 after two wheel steps up", kBarX, thumbTop(0.3f) + 10, kThumb);
     EXPECT_EQ(xdotool({"mousemove", "--window", window, "450", "400", "click", "1"}), 0);
-    ASSERT_TRUE(waitForColour(display, shown, 450, 400, kSelection));
+    waitForColour(display, shown, "the clicked row selected", 450, 400, kSelection);
     EXPECT_EQ(xdotool({"key", "shift+Down"}), 0);
-    ASSERT_TRUE(waitForColour(display, shown, 450, 424, kSelection));
+    waitForColour(display, shown, "the selection extended by Shift-Down", 450, 424, kSelection);
 
     askToClose(display, Window(std::stoul(window)));
-    EXPECT_NE(readLine(out).find("0 windows"), std::string::npos);
+    EXPECT_NE(readLine(out, "orvix-host reporting as its window closes").find("0 windows"), std::string::npos);
     std::fclose(out);
-    EXPECT_EQ(finish(host), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
     XCloseDisplay(display);
 
     const PngPicture picture = load(shot);

@@ -46,30 +46,30 @@ TEST(GestureSession, TypedDraggedAndMenuEditsAreOneUndoStepEach)
     ASSERT_FALSE(bendsBefore.empty());
     // One press of UNDO brings D back exactly (a second press would be
     // needed for an edit of two steps: the wait would never end).
-    auto undoOnce = [&] {
+    auto undoOnce = [&](const std::string& edit) {
         ASSERT_EQ(session.click(kUndoX, kUndoY), 0);
-        session.waitUntil([] { return d() == kDBefore; });
+        session.waitUntil("UNDO taking back the " + edit, [] { return d() == kDBefore; });
     };
 
     // A ratio typed into D's ratio cell.
     ASSERT_EQ(session.doubleClick(kRatioX, kRowD), 0) << "is xdotool installed?";
-    ASSERT_EQ(session.type("8/7"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitUntil([] { return std::fabs(d() - kTonic * 8 / 7) < 1e-6; });
+    session.typeIntoOpenField("D's ratio", "8/7");
+    session.waitUntil("the typed 8/7 published", [] { return std::fabs(d() - kTonic * 8 / 7) < 1e-6; });
     EXPECT_NE(clientBends("typed.mid"), bendsBefore) << "the client plays the typed ratio";
-    undoOnce();
+    undoOnce("typed ratio");
 
     // A drag upwards on D's ratio.
     ASSERT_EQ(session.drag(kRatioX, kRowD, kRatioX, kRowD - 100, 5), 0);
-    session.waitUntil([] { return d() > kDBefore + 1.0; });
-    undoOnce();
+    session.waitUntil("the dragged ratio published", [] { return d() > kDBefore + 1.0; });
+    undoOnce("drag");
 
     // "Invert ratio" from D's row menu: 9/8 becomes 16/9.
     ASSERT_EQ(session.click(kStepX, kRowD, 3), 0);
-    session.waitForChange();
+    session.waitForMenu("D's row menu opening");
     ASSERT_EQ(session.click(kMenuX, kInvertY), 0);
-    session.waitUntil([] { return std::fabs(d() - kTonic * 16 / 9) < 1e-6; });
-    undoOnce();
+    session.waitForMenuClosed("D's row menu closing on Invert ratio");
+    session.waitUntil("the inverted ratio published", [] { return std::fabs(d() - kTonic * 16 / 9) < 1e-6; });
+    undoOnce("menu's Invert ratio");
 
     EXPECT_EQ(clientBends("undone.mid"), bendsBefore) << "the client plays the scale as it was";
     EXPECT_FALSE(session.keepPicture("gesture-session").empty());

@@ -108,11 +108,11 @@ TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows
             ASSERT_EQ(session.drag(edit.x, edit.y, edit.x, edit.y - 40), 0);
         else
             ASSERT_EQ(session.click(edit.x, edit.y, 4), 0);  // a wheel step up
-        session.waitForRetuning(notice);
-        // The table a client reads comes to differ (the test's time limit
-        // ends a wait that never ends).
-        session.waitUntil([&] { return published() != before; });
-        session.waitForChange();
+        session.waitForRetuning(std::string("the rebuilt scale published: ") + edit.creator, notice);
+        // The table a client reads comes to differ.
+        session.waitUntil(std::string("the published table changed: ") + edit.creator,
+                          [&] { return published() != before; });
+        session.waitForChange(std::string("the creator's view redrawn: ") + edit.creator);
         // The client follows: the run comes out with other bends.
         const auto bendsAfter = clientBends(session.folder(), run, "after");
         EXPECT_FALSE(bendsAfter.empty()) << edit.creator;
@@ -122,13 +122,14 @@ TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows
     }
 }
 
-// The white pixels inside the DIVISIONS field's box (an open field is a
+// The DIVISIONS field's box, and its white pixels (an open field is a
 // black box: only its typed text and caret are white).
+constexpr windowdriving::Area kDivisionsField{140, 314, 296, 330};
 int whiteInField(const windowdriving::Picture& p)
 {
     int white = 0;
-    for (int y = 314; y < 330; ++y)
-        for (int x = 140; x < 296; ++x) {
+    for (int y = kDivisionsField.top; y < kDivisionsField.bottom; ++y)
+        for (int x = kDivisionsField.left; x < kDivisionsField.right; ++x) {
             const uint8_t* pixel = &p.rgba[size_t((y * p.width + x) * 4)];
             white += pixel[0] > 0xC0 && pixel[1] > 0xC0 && pixel[2] > 0xC0;
         }
@@ -145,15 +146,16 @@ TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
     const int notice = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.doubleClick(kEdits[0].x, kEdits[0].y), 0);
-    session.waitForChange();
+    session.waitForFields("the DIVISIONS field opening", 1);
     // The offered "12", selected, is replaced by what is typed.
     ASSERT_EQ(session.type("19"), 0);
-    session.waitUntil([&] { return whiteInField(session.picture()) > 20; });
+    session.waitUntil("19 shown as it is typed", [&] { return whiteInField(session.picture()) > 20; });
     EXPECT_FALSE(session.keepPicture("creator-typed").empty());
     ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitForRetuning(notice);
+    session.waitForFields("the DIVISIONS field closing on 19", 0);
+    session.waitForRetuning("the 19 divisions published", notice);
     const double step = std::pow(2.0, 1.0 / 19);
-    session.waitUntil([&] {
+    session.waitUntil("a nineteenth of the octave on consecutive keys", [&] {
         return std::abs(MasterEditorSession::frequency(61) / MasterEditorSession::frequency(60) - step) < 1e-9;
     });
     EXPECT_NEAR(MasterEditorSession::frequency(79) / MasterEditorSession::frequency(60), 2.0, 1e-9);
@@ -170,12 +172,14 @@ TEST(CreatorSession, ASizeTypedIntoTheMosStepsChoicesPicksIt)
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 2).string()}), "");
     const int notice = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.doubleClick(16 + 124, 300 + 44), 0);  // STEPS
-    session.waitForChange();
+    const windowdriving::Area choices = session.waitForMenu("the STEPS choices opening").front();
     EXPECT_FALSE(session.keepPicture("creator-mos-steps-menu").empty());
     ASSERT_EQ(session.type("7"), 0);
+    session.waitForChangeIn("7 typed into the choices (its entry lit)", choices);
     ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitForRetuning(notice);
-    session.waitUntil([&] {
+    session.waitForMenuClosed("the STEPS choices closing on 7");
+    session.waitForRetuning("the seven-step scale published", notice);
+    session.waitUntil("E at 81/64 above C", [&] {
         return std::abs(MasterEditorSession::frequency(64) / MasterEditorSession::frequency(60) - 81.0 / 64) < 1e-9;
     });
     EXPECT_NEAR(MasterEditorSession::frequency(65) / MasterEditorSession::frequency(60), 729.0 / 512, 1e-9);  // on F

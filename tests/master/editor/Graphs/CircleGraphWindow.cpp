@@ -59,11 +59,11 @@ TEST(CircleGraphWindow, AStepsRatioTypedOverItsLabelRetunesIt)
     ASSERT_EQ(windowdriving::xdotool({"keydown", "ctrl", "keydown", "alt"}), 0);
     ASSERT_EQ(session.click(x, y), 0);
     ASSERT_EQ(windowdriving::xdotool({"keyup", "alt", "keyup", "ctrl"}), 0);
-    session.waitForChange();  // the field opens over the label
+    session.waitForFields("the field opening over E's label", 1);
     EXPECT_FALSE(session.keepPicture("circle-graph-entry").empty());
-    ASSERT_EQ(session.type("6/5"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitForRetuning(before);
-    session.waitUntil([] { return std::fabs(MasterEditorSession::frequency(64) - 264.0 * 6 / 5) < 1e-6; });
+    session.typeIntoOpenField("E's ratio over its label", "6/5");
+    session.waitForRetuning("the typed 6/5 published", before);
+    session.waitUntil("E at 6/5 above C",
+                      [] { return std::fabs(MasterEditorSession::frequency(64) - 264.0 * 6 / 5) < 1e-6; });
     EXPECT_EQ(session.close().exitCode, 0);
 }

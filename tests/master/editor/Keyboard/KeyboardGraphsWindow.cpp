@@ -102,29 +102,28 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
             return std::abs(px[0] - int((lit >> 16) & 0xff)) < 8 && std::abs(px[1] - int((lit >> 8) & 0xff)) < 8 &&
                    std::abs(px[2] - int(lit & 0xff)) < 8;
         };
+        const std::string note = "key " + std::to_string(notes[i]);
         ASSERT_EQ(session.press(key.x, key.y), 0) << "is xdotool installed?";
         // The key lights while it sounds.
-        session.waitUntil([&] { return litAt(key.x); });
+        session.waitUntil(note + " lighting as it is pressed", [&] { return litAt(key.x); });
         if (i == 0) {
             EXPECT_FALSE(session.keepPicture("keyboard-graphs-key-lit").empty());
         }
-        // The note's length: long enough to measure its pitch.
+        // The note's length: long enough to measure its pitch (the sound's
+        // length, not a wait for an effect).
         ASSERT_EQ(windowdriving::xdotool({"sleep", "0.4", "mouseup", "1", "sleep", "0.3"}), 0);
         published.push_back(MasterEditorSession::frequency(notes[i]));
+        session.waitUntil(note + " going out as it is released", [&] { return !litAt(key.x); });
         if (i == 0) {
             // A right click lights the key while its menu is open (the menu
             // opens right of the pointer); the menu cancelled with Escape
             // puts the key out again.
-            session.waitUntil([&] { return !litAt(key.x); });
             ASSERT_EQ(session.click(key.x, key.y, 3), 0);
-            session.waitUntil([&] { return litAt(key.x - 4); });
-            // On a loaded machine the key may reach the window before the
-            // menu has taken the keyboard: Escape again until the key is out.
-            session.waitUntil([&] {
-                if (!litAt(key.x) && !litAt(key.x - 4)) return true;
-                session.keys({"Escape"});
-                return false;
-            });
+            session.waitForMenu("the key's menu opening");
+            session.waitUntil("the key lit while its menu is open", [&] { return litAt(key.x - 4); });
+            ASSERT_EQ(session.keys({"Escape"}), 0);
+            session.waitForMenuClosed("the key's menu closing on Escape");
+            session.waitUntil("the key going out with its menu", [&] { return !litAt(key.x) && !litAt(key.x - 4); });
         }
     }
     EXPECT_NEAR(published[1], 330.0, 1e-6);  // E, 5/4 above C at 264 Hz
@@ -138,7 +137,7 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
     EXPECT_GT(countColour(start, kGraphLeft + 2, bandD + 1, kGraphLeft + kGraphWidth - 2, bandD + 24, 128, 128, 128), 20)
         << "no reference scale markers";
     ASSERT_EQ(session.click(kGraphLeft + 1, bandC + 2), 0);
-    session.waitUntil([&] {
+    session.waitUntil("the tonic's harmonics pinned on the line graph", [&] {
         return countColour(session.picture(), kGraphLeft, bandC + 8, kGraphLeft + kGraphWidth, bandD - 1, 76, 160,
                            223) > 0;
     });
@@ -151,8 +150,9 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
     ASSERT_EQ(session.drag(from, bandB, from + 40, bandB), 0);
     // Each move of the drag retunes; the last one lands 40 points on.
     const auto moved = [&] { return 1200 * std::log2(MasterEditorSession::frequency(65) / fourth); };
-    session.waitUntil([&] { return std::fabs(moved() - 40.0 * 1200 / kGraphWidth) < 3; });
-    session.waitUntil([&] {
+    session.waitUntil("the dragged step published 40 points on",
+                      [&] { return std::fabs(moved() - 40.0 * 1200 / kGraphWidth) < 3; });
+    session.waitUntil("the dragged step drawn at its new place", [&] {
         const windowdriving::Picture now = session.picture();
         // Its label: light blue, or light grey while selected.
         return countColour(now, from + 30, kGraphTop + 41, from + 50, kGraphTop + 66, 204, 204, 204) +

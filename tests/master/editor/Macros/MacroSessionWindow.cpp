@@ -104,6 +104,18 @@ MidiFile heldF()
 
 // The RANGE cell of the step list's first row (the macro settings box).
 constexpr int kStepRangeX = 888, kStepRangeY = 112;
+// Whether a row of the macro list is the selected one (filled green); the
+// macro settings box around RANGE.
+bool rowSelected(const windowdriving::Picture& p, int row)
+{
+    const int y = kListRowY + kRowHeight * row;
+    if (!p.contains(kNumberX - 10, y)) return false;
+    const uint8_t* c = p.at(kNumberX - 10, y);
+    return c[1] > c[0] + 40 && c[1] > c[2] + 40;
+}
+constexpr windowdriving::Area kRangeArea{kRangeX - 60, kRangeY - 12, kRangeX + 60, kRangeY + 12};
+// The pages below the header.
+constexpr windowdriving::Area kPageArea{0, 40, 992, 700};
 
 }  // namespace
 
@@ -126,13 +138,10 @@ TEST(MacroSession, ATypedStepRangeMovesTheClientsPitchByItsCents)
 
     const int notice = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.doubleClick(kStepRangeX, kStepRangeY), 0);
-    session.waitForChange();
-    ASSERT_EQ(session.type("81/80"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitForRetuning(notice);
-    session.waitUntil([&] { return MasterEditorSession::frequency(65) != before; });
+    session.typeIntoOpenField("the step's RANGE", "81/80");
+    session.waitForRetuning("the typed range published", notice);
+    session.waitUntil("F moved by the typed range", [&] { return MasterEditorSession::frequency(65) != before; });
     EXPECT_NEAR(1200.0 * std::log2(MasterEditorSession::frequency(65) / before), 21.5063, 1e-4);
-    session.waitForChange();
     EXPECT_FALSE(session.keepPicture("typed-range").empty());
 
     const fs::path playedAfter = session.folder() / "after.mid";
@@ -164,45 +173,46 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     const fs::path before = session.folder() / "before.mid";
     ASSERT_EQ(MasterEditorSession::runClient(notes, before), 0);
 
+    // A menu opened by a click (button 3 for a row's menu) and worked by
+    // keys: each waits for the menu to show, then for it to close.
+    const auto menu = [&](int x, int y, int button, std::vector<std::string> keys, const std::string& what) {
+        ASSERT_EQ(session.click(x, y, button), 0);
+        session.waitForMenu(what + " opening");
+        ASSERT_EQ(session.keys(std::move(keys)), 0);
+        session.waitForMenuClosed(what + " closing on its choice");
+    };
+
     // The page selector opens on its page (SCALES); the next is MACROS.
-    session.click(kPageSelectorX, kPageSelectorY);
-    session.waitForChange();
-    session.keys({"Down", "Return"});
-    session.waitForChange();
+    const windowdriving::Picture scalesPage = session.picture();
+    menu(kPageSelectorX, kPageSelectorY, 1, {"Down", "Return"}, "the page menu");
+    session.waitUntil("the MACROS page showing", [&] {
+        return windowdriving::pixelsIn(session.picture(), kPageArea) != windowdriving::pixelsIn(scalesPage, kPageArea);
+    });
     EXPECT_FALSE(session.keepPicture("macro-page-chosen").empty());
 
     // A Reference frequency bend (the add menu's fourth type), selected,
     // its RANGE dragged up.
-    session.click(kInsertX, kListRowY);
-    session.waitForChange();
-    session.keys({"Down", "Down", "Down", "Down", "Return"});
-    session.waitForChange();
-    session.click(kNumberX, kListRowY);
-    session.waitForChange();
-    session.drag(kRangeX, kRangeY, kRangeX, kRangeY - 40);
-    session.waitForChange();
+    menu(kInsertX, kListRowY, 1, {"Down", "Down", "Down", "Down", "Return"}, "the add menu");
+    ASSERT_EQ(session.click(kNumberX, kListRowY), 0);
+    session.waitUntil("the bend added and selected", [&] { return rowSelected(session.picture(), 0); });
+    ASSERT_EQ(session.drag(kRangeX, kRangeY, kRangeX, kRangeY - 40), 0);
+    session.waitForChangeIn("the bend's RANGE dragged up", kRangeArea);
     EXPECT_NEAR(MasterEditorSession::frequency(69), a0, 1e-9);  // the macro is still at 0
 
     // Its MIDI menu's last item, "Learn...": the wheel binds it and moves
     // it up, and the whole tuning with it.
-    session.click(kMidiX, kListRowY);
-    session.waitForChange();
-    session.keys({"Up", "Return"});
-    std::fprintf(stderr, "waiting for the wheel to move the reference frequency\n");
-    session.waitUntil([&] { return MasterEditorSession::frequency(69) > a0 * 1.001; });
+    menu(kMidiX, kListRowY, 1, {"Up", "Return"}, "the bend's MIDI menu (Learn...)");
+    session.waitUntil("the wheel moving the reference frequency",
+                      [&] { return MasterEditorSession::frequency(69) > a0 * 1.001; });
     EXPECT_NEAR(ratioDA(), 27.0 / 40.0, 1e-9);
 
     // A Scale morph (the add menu's sixth type) learned the same way: at
     // the top the wheel turns the just scale into the Pythagorean one.
-    session.click(kInsertX, kListRowY + kRowHeight);
-    session.waitForChange();
-    session.keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-    session.waitForChange();
-    session.click(kMidiX, kListRowY + kRowHeight);
-    session.waitForChange();
-    session.keys({"Up", "Return"});
-    std::fprintf(stderr, "waiting for the wheel to morph the scale\n");
-    session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+    menu(kInsertX, kListRowY + kRowHeight, 1, {"Down", "Down", "Down", "Down", "Down", "Down", "Return"},
+         "the add menu of the second row");
+    session.waitUntil("the morph added and selected", [&] { return rowSelected(session.picture(), 1); });
+    menu(kMidiX, kListRowY + kRowHeight, 1, {"Up", "Return"}, "the morph's MIDI menu (Learn...)");
+    session.waitUntil("the wheel morphing the scale", [&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
 
     // The FILE menu's "Save macros..." writes both macros to a preset; the
     // morph deleted by its row menu lets go of the scale; "Load macros..."
@@ -210,24 +220,19 @@ TEST(MacroSession, WheelLearnedByTwoMacrosRetunesThePublishedTuningAndTheClient)
     // is the same preset.
     const fs::path saved = session.folder() / "two.DorireZariri", again = session.folder() / "again.DorireZariri";
     // An item of the FILE menu by the keys, its dialog answered with path.
-    const auto fileMenu = [&](std::vector<std::string> keys, const fs::path& path) {
-        session.answerDialogWith(path);
-        session.click(kFileMenuX, kFileMenuY);
-        session.waitForChange();
-        session.keys(std::move(keys));
+    const auto fileMenu = [&](std::vector<std::string> keys, const fs::path& path, const std::string& what) {
+        session.throughDialog(
+            what, path, [&] { menu(kFileMenuX, kFileMenuY, 1, std::move(keys), "the FILE menu (" + what + ")"); });
     };
-    fileMenu({"Down", "Down", "Return"}, saved);
-    session.waitUntil([&] { return !presetMacros(saved).empty(); });
-    session.click(kNumberX, kListRowY + kRowHeight, 3);
-    session.waitForChange();
-    session.keys({"Down", "Return"});
-    std::fprintf(stderr, "waiting for the deleted morph to let go\n");
-    session.waitUntil([&] { return std::fabs(ratioDA() - 27.0 / 40.0) < 1e-9; });
-    fileMenu({"Down", "Return"}, saved);
-    std::fprintf(stderr, "waiting for the loaded morph to follow the wheel\n");
-    session.waitUntil([&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
-    fileMenu({"Down", "Down", "Return"}, again);
-    session.waitUntil([&] { return !presetMacros(again).empty(); });
+    fileMenu({"Down", "Down", "Return"}, saved, "Save macros...");
+    session.waitUntil("the preset saved", [&] { return !presetMacros(saved).empty(); });
+    menu(kNumberX, kListRowY + kRowHeight, 3, {"Down", "Return"}, "the morph's row menu (Delete)");
+    session.waitUntil("the deleted morph letting go of the scale",
+                      [&] { return std::fabs(ratioDA() - 27.0 / 40.0) < 1e-9; });
+    fileMenu({"Down", "Return"}, saved, "Load macros...");
+    session.waitUntil("the loaded morph following the wheel", [&] { return std::fabs(ratioDA() - 2.0 / 3.0) < 1e-9; });
+    fileMenu({"Down", "Down", "Return"}, again, "Save macros... again");
+    session.waitUntil("the preset saved again", [&] { return !presetMacros(again).empty(); });
     EXPECT_EQ(presetMacros(again), presetMacros(saved));
     EXPECT_EQ(session.dialogsAsked(), 3u);
 

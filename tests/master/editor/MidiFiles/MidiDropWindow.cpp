@@ -25,6 +25,7 @@ namespace {
 constexpr int kStripX = 100, kStripY = 678;
 constexpr int kExportX = 868, kExportY = 678;
 constexpr int kSubsetX = 122, kSubsetY = 323;
+constexpr windowdriving::Area kSubsetButton{kSubsetX - 40, kSubsetY - 10, kSubsetX + 40, kSubsetY + 10};
 
 // A C major triad broken over two bars: C, E and G from middle C.
 MidiFile triad()
@@ -76,49 +77,50 @@ TEST(MidiDropSession, ADroppedFileGivesItsSubsetScaleAndItsExportPlaysItThroughT
     peer.offer({{"text/uri-list", "file://" + piece.string() + "\r\n"}});
     peer.enter(editor);
     peer.position(editor, rootX + kStripX, rootY + kStripY);
-    session.waitUntil([&] {
+    session.waitUntil("the strip answering the offer", [&] {
         peer.process();
         return peer.last.count("XdndStatus") > 0;
     });
     ASSERT_NE(peer.last["XdndStatus"].data.l[1] & 1, 0) << "the strip refused the MIDI file";
+    session.noteBefore();
     peer.sendTo(editor, "XdndDrop", 0, CurrentTime, 0, 0);
-    session.waitUntil([&] {
+    session.waitUntil("the strip finishing the drop", [&] {
         peer.process();
         return peer.last.count("XdndFinished") > 0;
     });
-    session.waitForChange();  // the MIDI box opens
+    session.waitForChangeIn("the MIDI box opening with its subset button", kSubsetButton);
     session.keepPicture("midi-drop-box");
 
     // The subset scale: C, E and G of the just major scale, now active.
     const int notice = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.click(kSubsetX, kSubsetY), 0);
-    session.waitForRetuning(notice);
-    session.waitForChange();
+    session.waitForRetuning("the subset scale published", notice);
+    session.waitForChange("the subset scale drawn");
     session.keepPicture("midi-drop-subset");
 
     // The export dragged out of the editor onto another program: the peer
     // receives the rewritten file's path and copies it to a folder of its own.
-    const fs::path carried = dragFileOnto(peer, rootX + kExportX, rootY + kExportY,
-                                          [&](const std::function<bool()>& done) { session.waitUntil(done); });
+    const fs::path carried =
+        dragFileOnto(peer, rootX + kExportX, rootY + kExportY, [&](const std::function<bool()>& done) {
+            session.waitUntil("the peer fetching the dragged export's file", done);
+        });
     ASSERT_FALSE(carried.empty());
     EXPECT_EQ(carried.filename(), "triad.mid");
     const fs::path dragged = folder / "dragged";
     fs::create_directories(dragged);
     fs::copy_file(carried, dragged / carried.filename());
-    windowdriving::xdotool({"mouseup", "1"});
-    session.waitUntil([&] {
+    EXPECT_EQ(windowdriving::xdotool({"mouseup", "1"}), 0);
+    session.waitUntil("the export dropped on the peer", [&] {
         peer.process();
         return peer.last.count("XdndDrop") > 0;
     });
     EXPECT_EQ(noteKeys(dragged / "triad.mid").size(), 3u);
 
     // The export, copied to a chosen folder.
-    session.answerDialogWith(out);
-    const size_t asked = session.dialogsAsked();
-    ASSERT_EQ(session.click(kExportX, kExportY), 0);
-    session.waitUntil([&] { return session.dialogsAsked() > asked; });
+    session.throughDialog("EXPORT MIDI FILES to a chosen folder", out,
+                          [&] { EXPECT_EQ(session.click(kExportX, kExportY), 0); });
     std::vector<fs::path> exported;
-    session.waitUntil([&] {
+    session.waitUntil("the exported piece written", [&] {
         exported.clear();
         for (const auto& entry : fs::recursive_directory_iterator(out))
             if (entry.is_regular_file() && entry.file_size() > 0) exported.push_back(entry.path());

@@ -35,6 +35,7 @@ constexpr const char* kState = R"({"presets": [{"name": "Snap", "parameters": {}
 // Editor pixels of the prime table's cells (the macro settings box).
 constexpr int kEnableX = 756, kMaxX = 920;
 int rowY(int row) { return 112 + 24 * row; }
+windowdriving::Area cell(int x, int row) { return {x - 30, rowY(row) - 10, x + 30, rowY(row) + 10}; }
 
 // The saved state's JSON text (the host writes the chunk as a plug-in
 // hands it over, compressed).
@@ -62,13 +63,10 @@ TEST(MacroPrimeTableSession, EditsInTheSnapMacrosPrimeTableAreKeptByTheMacro)
 
     // The prime 3's largest exponent: 2.
     ASSERT_EQ(session.doubleClick(kMaxX, rowY(1)), 0);
-    session.waitForChange();
-    ASSERT_EQ(session.type("2"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitForChange();
+    session.typeIntoOpenField("the prime 3's largest exponent", "2");
     // The prime 7 is switched off.
     ASSERT_EQ(session.click(kEnableX, rowY(3)), 0);
-    session.waitForChange();
+    session.waitForChangeIn("the prime 7 switched off", cell(kEnableX, 3));
     EXPECT_FALSE(session.keepPicture("macro-primes").empty());
     ASSERT_EQ(session.close().exitCode, 0);
 

@@ -1,46 +1,30 @@
 // The scale information box in orvix-host edit of the master under a
 // private X server: a typed step count, and the keyboard map exported,
 // removed and imported again through the keyboard file menu with a stand-in
-// dialog program. The window's picture stays in the build folder.
-
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
+// dialog program. Each step waits for its effect (the field open, the menu
+// open, the dialog ended, the file written, the tuning published) within
+// its own bound. The window's picture stays in the build folder.
 #include <gtest/gtest.h>
+
 #include "support/SkipOutsideCI.h"
 
-#include "Platform/x11/XvfbServer.h"
+#include <fstream>
+#include <sstream>
+#include <string>
 
 // After gtest: Xlib's macros would break gtest.
-#include "support/WindowDriving.h"
+#include "support/MasterEditorSession.h"
+
+using namespace mastersession;
 
 namespace {
 
-using namespace windowdriving;
-
-const std::string kHost = ORVIX_HOST_PATH;
-const std::string kBundle = ORVIX_RARERI_BUNDLE;
-
 // Where the box's controls are in the editor's window.
 constexpr int kBoxLeft = 16, kBoxTop = 49;
-const std::string kStepsX = std::to_string(kBoxLeft + 126), kStepsY = std::to_string(kBoxTop + 98);
+constexpr int kStepsX = kBoxLeft + 126, kStepsY = kBoxTop + 98;
 constexpr int kButtonY = kBoxTop + 190, kPatternX = kBoxLeft + 172, kFileMenuX = kBoxLeft + 340;
-// A pop-up menu opens at the pointer, its entries 18 pixels apart.
-std::vector<std::string> menuEntry(int pointerX, int pointerY, int entry)
-{
-    return {"mousemove", std::to_string(pointerX + 60), std::to_string(pointerY + 9 + 18 * entry), "click", "1"};
-}
 
-std::string readAll(const std::string& path)
+std::string readAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -49,7 +33,7 @@ std::string readAll(const std::string& path)
 }
 
 // The map without its comment lines (the first one names the file).
-std::string mapLines(const std::string& path)
+std::string mapLines(const fs::path& path)
 {
     std::istringstream in(readAll(path));
     std::string kept;
@@ -58,121 +42,62 @@ std::string mapLines(const std::string& path)
     return kept;
 }
 
-// Blocks until a file of that name is written and closed in the folder
-// watched (the test's time limit ends a wait that never ends).
-class FolderWatch {
-public:
-    explicit FolderWatch(const std::string& folder) : fd(inotify_init()), folder(folder)
-    {
-        inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE);
-    }
-    ~FolderWatch() { close(fd); }
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
-    void waitFor(const std::string& name)
-    {
-        alignas(inotify_event) char buffer[4096];
-        while (!written.count(name)) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) return;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len) written.insert(event->name);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    int fd;
-    std::string folder;
-    std::set<std::string> written;
-};
-
 }  // namespace
 
 TEST(ScaleInfoWindow, TypedStepsAndAKeyboardMapExportedRemovedAndImported)
 {
-    XvfbServer server("1024x768x24");
-    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
-    // Mesa keeps a few bytes for each display connection: leaks are the
-    // in-process tests' to find.
-    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
-    const std::string root = testing::TempDir() + "orvix-scale-info-" + std::to_string(getpid());
-    const std::string home = root + "/home", dialogs = root + "/dialogs";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directories(dialogs);
-    // The stand-in dialog program: each save dialog answers a new file
-    // export-N.kbm, each open dialog the first of them.
-    std::ofstream(dialogs + "/zenity")
-        << "#!/bin/sh\ndir=$(dirname \"$0\")\nfor a in \"$@\"; do\n  if [ \"$a\" = --save ]; then\n"
-           "    n=$(cat \"$dir/count\" 2>/dev/null || echo 0); n=$((n + 1)); echo $n > \"$dir/count\"\n"
-           "    echo \"$dir/export-$n.kbm\"; exit 0\n  fi\ndone\necho \"$dir/export-1.kbm\"\n";
-    chmod((dialogs + "/zenity").c_str(), 0755);
-    setenv("PATH", (dialogs + ":" + std::getenv("PATH")).c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    FolderWatch watch(dialogs);
-
-    const std::string shot = std::string(ORVIX_SCREENSHOT_DIR) + "/scale-info-box.png";
-    std::remove(shot.c_str());
-    FILE* out = nullptr;
-    const pid_t host = start({kHost, "edit", kBundle, "--report", "--screenshot", shot}, &out);
-    ASSERT_GT(host, 0);
-    const std::string window = openedWindow(out);
-    ASSERT_FALSE(window.empty());
+    MasterEditorSession session("scale-info");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open(), "");
     // Clicks go nowhere until the window shows the box.
-    Display* display = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(display, nullptr);
-    waitForPicture(display, Window(std::stoul(window)), [](const Picture& p) {
+    session.waitUntil("the scale information box drawn", [&] {
+        const windowdriving::Picture p = session.picture();
         constexpr int x = kBoxLeft + 4, y = kBoxTop + 150;
-        if (p.width <= x || p.height <= y) return false;
-        const uint8_t* pixel = &p.rgba[(size_t(y) * size_t(p.width) + x) * 4];
+        if (!p.contains(x, y)) return false;
+        const uint8_t* pixel = p.at(x, y);
         return pixel[0] == 0x15 && pixel[1] == 0x18 && pixel[2] == 0x1c;
     });
-    XCloseDisplay(display);
 
     // Steps typed into the field.
-    ASSERT_EQ(xdotool({"mousemove", "--window", window, kStepsX, kStepsY, "click", "--repeat", "2", "1"}), 0)
-        << "is xdotool installed?";
-    EXPECT_EQ(xdotool({"type", "19"}), 0);
-    EXPECT_EQ(xdotool({"key", "Return"}), 0);
+    int notice = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.doubleClick(kStepsX, kStepsY), 0) << "is xdotool installed?";
+    session.typeIntoOpenField("the step count", "19");
+    session.waitForRetuning("the 19 steps published", notice);
 
-    auto clickButton = [&](int x) {
-        EXPECT_EQ(xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(kButtonY), "click",
-                           "1"}),
-                  0);
+    // An entry of one of the box's button menus: the menu opens under the
+    // button, its entries 18 pixels apart below the panel's border.
+    auto chooseEntry = [&](int x, int entry, const std::string& what) {
+        ASSERT_EQ(session.click(x, kButtonY), 0);
+        const windowdriving::Area panel = session.waitForMenu("the menu of " + what + " opening").front();
+        ASSERT_EQ(session.click(panel.left + 60, panel.top + 1 + 18 * entry + 9), 0);
+        session.waitForMenuClosed("the menu of " + what + " closing on its choice");
     };
-    auto chooseEntry = [&](int x, int entry) {
-        std::vector<std::string> args = menuEntry(x, kButtonY, entry);
-        args.insert(args.begin() + 1, {"--window", window});
-        EXPECT_EQ(xdotool(args), 0);
+    const fs::path& folder = session.folder();
+    auto exportMap = [&](const std::string& name) {
+        session.throughDialog("exporting the map as " + name, folder / name,
+                              [&] { chooseEntry(kFileMenuX, 1, "FILE (Export...)"); });
+        session.waitUntil(name + " written", [&] { return !mapLines(folder / name).empty(); });
     };
     // Export, remove every mapping, export, import the first, export.
-    clickButton(kFileMenuX);
-    chooseEntry(kFileMenuX, 1);
-    watch.waitFor("export-1.kbm");
-    clickButton(kPatternX);
-    chooseEntry(kPatternX, 3);
-    clickButton(kFileMenuX);
-    chooseEntry(kFileMenuX, 1);
-    watch.waitFor("export-2.kbm");
-    clickButton(kFileMenuX);
-    chooseEntry(kFileMenuX, 0);
-    clickButton(kFileMenuX);
-    chooseEntry(kFileMenuX, 1);
-    watch.waitFor("export-3.kbm");
-
-    const ClosedHost closed = closeEditorWindow(server.display(), window, out, host);
+    exportMap("export-1.kbm");
+    notice = Orvix_GetNotifyKeyForRetuning();
+    chooseEntry(kPatternX, 3, "PATTERN (remove every mapping)");
+    session.waitForRetuning("the map without its mappings published", notice);
+    exportMap("export-2.kbm");
+    notice = Orvix_GetNotifyKeyForRetuning();
+    session.throughDialog("importing export-1.kbm", folder / "export-1.kbm",
+                          [&] { chooseEntry(kFileMenuX, 0, "FILE (Import...)"); });
+    session.waitForRetuning("the imported map published", notice);
+    exportMap("export-3.kbm");
+    EXPECT_FALSE(session.keepPicture("scale-info-box").empty());
+    const windowdriving::ClosedHost closed = session.close();
     EXPECT_EQ(closed.exitCode, 0) << closed.report;
 
-    const std::string first = mapLines(dialogs + "/export-1.kbm");
+    const std::string first = mapLines(folder / "export-1.kbm");
     ASSERT_FALSE(first.empty());
-    EXPECT_NE(mapLines(dialogs + "/export-2.kbm"), first);  // only the reference key mapped
-    EXPECT_EQ(mapLines(dialogs + "/export-3.kbm"), first);
+    EXPECT_NE(mapLines(folder / "export-2.kbm"), first);  // only the reference key mapped
+    EXPECT_EQ(mapLines(folder / "export-3.kbm"), first);
     // The typed step count: the formal octave of the map.
     EXPECT_NE(first.find("\n19\n"), std::string::npos) << first;
-    EXPECT_TRUE(std::filesystem::exists(shot));
-    std::filesystem::remove_all(root);
+    EXPECT_EQ(session.dialogsAsked(), 4u);
 }

@@ -91,6 +91,21 @@ bool morphMark(const windowdriving::Picture& p, int row)
     return c[0] > 0x80 && c[1] > 0x80 && c[2] > 0x80;
 }
 
+// Whether a scrolling panel shows its last entry: its lower arrow strip is
+// dim (the arrow drawn grey, none black).
+bool scrolledToTheEnd(const windowdriving::Picture& p, const windowdriving::Area& panel)
+{
+    int dim = 0, live = 0;
+    for (int y = panel.bottom - 1 - kKeyEntryHeight; y < panel.bottom - 1; ++y)
+        for (int x = panel.left + 1; x < panel.right - 1; ++x) {
+            if (!p.contains(x, y)) continue;
+            const uint8_t* c = p.at(x, y);
+            dim += c[0] == 140 && c[1] == 140 && c[2] == 140;
+            live += c[0] == 0 && c[1] == 0 && c[2] == 0;
+        }
+    return dim > 0 && live == 0;
+}
+
 double firstStep() { return MasterEditorSession::frequency(61) / MasterEditorSession::frequency(60); }
 bool near(double a, double b) { return std::abs(a - b) < 1e-5; }
 
@@ -108,7 +123,7 @@ TEST(ScaleListMidi, NotesAndProgramChangesSelectTheActiveAndMorphScalesAndTheCli
 
     ASSERT_EQ(session.open({"--state-in", state.string(), "--midi", keys.string()}), "");
     ASSERT_TRUE(near(firstStep(), firstStepOf(0)));
-    session.waitUntil([&] {
+    session.waitUntil("the list showing the first scale selected and the second as the morph's", [&] {
         const windowdriving::Picture now = session.picture();
         return selected(now, 0) && morphMark(now, 1);
     });
@@ -118,25 +133,32 @@ TEST(ScaleListMidi, NotesAndProgramChangesSelectTheActiveAndMorphScalesAndTheCli
     // MIDI > Active (or Morph) scale select > Note on > its field (0 channel,
     // 1 key range start, 2 end, 3 map range start to scale 1), highlighted.
     auto noteOnField = [&](bool morph, int field) {
-        session.click(kMidiButtonX, kButtonY);
-        session.waitForChange();
+        const std::string what = "the MIDI menu's Note on field " + std::to_string(field);
+        EXPECT_EQ(session.click(kMidiButtonX, kButtonY), 0);
+        session.waitForMenu("the MIDI menu opening (" + what + ")");
         std::vector<std::string> path{"Down", "Right", "Down"};
         if (morph) path.push_back("Down");
         for (const char* k : {"Right", "Down", "Right"}) path.push_back(k);
         path.insert(path.end(), size_t(field + 1), "Down");
-        session.keys(path);
+        EXPECT_EQ(session.keys(path), 0);
+        // The MIDI menu, its scale selection, Note on and its fields.
+        session.waitForMenu("the sub-menus opening to " + what, 4);
     };
     // The pointer picks a key from the end of a key-name menu, scrolled
     // there by the wheel.
     auto pickKeyFromTheEnd = [&](int fromEnd) {
-        session.keys({"Right"});
+        EXPECT_EQ(session.keys({"Right"}), 0);
+        windowdriving::Area keyMenu;
+        for (const windowdriving::Area& panel : session.waitForMenu("the key-name menu opening", 5))
+            if (panel.left <= kKeyMenuX && kKeyMenuX < panel.right && panel.bottom > kLastKeyY) keyMenu = panel;
         // 32 turns down of 3 entries each pass the end (89 entries out of sight).
-        session.click(kKeyMenuX, kLastKeyY / 2, 5);
-        windowdriving::xdotool({"click", "--repeat", "31", "--delay", "5", "5"});
-        session.waitForChange();
+        EXPECT_EQ(session.click(kKeyMenuX, kLastKeyY / 2, 5), 0);
+        EXPECT_EQ(windowdriving::xdotool({"click", "--repeat", "31", "--delay", "5", "5"}), 0);
+        session.waitUntil("the key-name menu scrolled to its end",
+                          [&] { return scrolledToTheEnd(session.picture(), keyMenu); });
         session.keepPicture("scale-list-long-menu");
-        session.click(kKeyMenuX, kLastKeyY - kKeyEntryHeight * fromEnd);
-        session.waitForChange();
+        EXPECT_EQ(session.click(kKeyMenuX, kLastKeyY - kKeyEntryHeight * fromEnd), 0);
+        session.waitForMenuClosed("the menus closing on the key chosen");
     };
 
     // The active scale follows keys 125..127, from the range's start.
@@ -146,18 +168,18 @@ TEST(ScaleListMidi, NotesAndProgramChangesSelectTheActiveAndMorphScalesAndTheCli
     noteOnField(false, 2);
     pickKeyFromTheEnd(0);
     noteOnField(false, 3);
-    session.keys({"Return"});
-    std::fprintf(stderr, "waiting for key 127 to select the third scale\n");
-    session.waitUntil([&] { return near(firstStep(), firstStepOf(2)); });
+    EXPECT_EQ(session.keys({"Return"}), 0);
+    session.waitForMenuClosed("the menus closing on the map range start");
+    session.waitUntil("key 127 selecting the third scale", [&] { return near(firstStep(), firstStepOf(2)); });
 
     // MIDI > Morph scale select > Program change.
     std::fprintf(stderr, "morph scale by program change\n");
-    session.click(kMidiButtonX, kButtonY);
-    session.waitForChange();
-    session.keys({"Down", "Right", "Down", "Down", "Right", "Down", "Down", "Down", "Return"});
+    EXPECT_EQ(session.click(kMidiButtonX, kButtonY), 0);
+    session.waitForMenu("the MIDI menu opening (Program change)");
+    EXPECT_EQ(session.keys({"Down", "Right", "Down", "Down", "Right", "Down", "Down", "Down", "Return"}), 0);
+    session.waitForMenuClosed("the menus closing on Program change");
     // The list shows both: the third row selected, the morph mark on the fourth.
-    std::fprintf(stderr, "waiting for the list to show the selections\n");
-    session.waitUntil([&] {
+    session.waitUntil("the list showing the selections the notes and programs made", [&] {
         const windowdriving::Picture now = session.picture();
         return selected(now, 2) && !selected(now, 0) && morphMark(now, 3) && !morphMark(now, 1);
     });

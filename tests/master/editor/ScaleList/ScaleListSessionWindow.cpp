@@ -59,14 +59,6 @@ bool rowShown(const windowdriving::Picture& p, int row)
     return std::any_of(cell.begin(), cell.end(), [](uint8_t v) { return v > 0x60; });
 }
 
-// Whether an open menu's light panel covers the point (not on a highlighted entry).
-bool menuAt(const windowdriving::Picture& p, int x, int y)
-{
-    if (x >= p.width || y >= p.height) return false;
-    const uint8_t* pixel = &p.rgba[size_t((y * p.width + x) * 4)];
-    return pixel[0] > 0xC0 && pixel[1] > 0xC0 && pixel[2] > 0xC0;
-}
-
 std::string readAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -118,36 +110,35 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     std::ofstream(folder / "notes.mid") << "MThd";
     ASSERT_EQ(session.open(), "");
 
-    // The FILE menu by pointer: an entry, or an entry of its "Export all" submenu.
-    auto fileMenu = [&](int entry, int subEntry, const fs::path& answer, const char* what) {
-        std::fprintf(stderr, "FILE menu: %s\n", what);
-        session.answerDialogWith(answer);
-        const size_t asked = session.dialogsAsked();
-        EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
-        // Its last entry is never the highlighted one.
-        session.waitUntil([&] { return menuAt(session.picture(), kMenuLeft + 4, kFileMenuFirstY + 3 * kEntryHeight); });
-        const int y = kFileMenuFirstY + kEntryHeight * entry;
-        if (subEntry >= 0) {
-            session.click(kFileMenuX, y);  // opens the submenu
-            session.waitUntil([&] { return menuAt(session.picture(), kMenuLeft - 6, y + 2 * kEntryHeight); });
-            session.click(kSubMenuX, y + kEntryHeight * subEntry);
-        } else {
-            session.click(kFileMenuX, y);
-        }
-        session.waitUntil([&] { return session.dialogsAsked() > asked; });
+    // The FILE menu by pointer: an entry, or an entry of its "Export all"
+    // submenu; its dialog answered and ended.
+    auto fileMenu = [&](int entry, int subEntry, const fs::path& answer, const std::string& what) {
+        session.throughDialog("FILE menu: " + what, answer, [&] {
+            EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
+            session.waitForMenu("the FILE menu opening (" + what + ")");
+            const int y = kFileMenuFirstY + kEntryHeight * entry;
+            if (subEntry >= 0) {
+                EXPECT_EQ(session.click(kFileMenuX, y), 0);  // opens the submenu
+                session.waitForMenu("the Export all submenu opening (" + what + ")", 2);
+                EXPECT_EQ(session.click(kSubMenuX, y + kEntryHeight * subEntry), 0);
+            } else {
+                EXPECT_EQ(session.click(kFileMenuX, y), 0);
+            }
+            session.waitForMenuClosed("the FILE menu closing on its choice (" + what + ")");
+        });
     };
     auto waitForFile = [&](const fs::path& file) {
-        session.waitUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; });
+        session.waitUntil(file.filename().string() + " written",
+                          [&] { return fs::exists(file) && fs::file_size(file) > 0; });
     };
     auto waitForRow = [&](int row) {
-        std::fprintf(stderr, "waiting for row %d\n", row);
-        session.waitUntil([&] { return rowShown(session.picture(), row); });
+        session.waitUntil("row " + std::to_string(row) + " shown", [&] { return rowShown(session.picture(), row); });
     };
     // Clicks a row and waits until the client reads that scale's tuning.
     auto chooseRow = [&](int row, double step) {
-        std::fprintf(stderr, "choosing row %d\n", row);
-        session.click(kRowX, rowY(row));
-        session.waitUntil([&] { return near(firstStep(), step); });
+        EXPECT_EQ(session.click(kRowX, rowY(row)), 0);
+        session.waitUntil("row " + std::to_string(row) + " chosen and published",
+                          [&] { return near(firstStep(), step); });
     };
 
     // .scl files by the menu; the client follows a click on each.
@@ -182,7 +173,7 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
         const auto before = statuses();
         peer.enter(target, top);
         peer.position(target, rootX + kRowX, rootY + rowY(row) + below, top);
-        session.waitUntil([&] {
+        session.waitUntil("the editor answering a drag's position", [&] {
             peer.process();
             return statuses() > before;
         });
@@ -201,7 +192,7 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
                                                fileUri(folder / "notes.mid")}},
                         1, 8));
     peer.sendTo(target, "XdndDrop", 0, CurrentTime, 0, 0, top);
-    session.waitUntil([&] {
+    session.waitUntil("the editor finishing the drop", [&] {
         peer.process();
         return peer.last.count("XdndFinished") > 0;
     });
@@ -212,30 +203,29 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     chooseRow(3, kFiveStep);
 
     // Rows move by a drag (row 0 below the last), and copy with Alt held.
-    std::fprintf(stderr, "dragging rows\n");
     chooseRow(0, kFiveStep);
     const std::vector<uint8_t> firstBefore = stepsCell(session.picture(), 0);
-    session.drag(kRowX, rowY(0), kRowX, rowY(3) + 8);
-    session.waitUntil([&] { return stepsCell(session.picture(), 0) != firstBefore; });
+    EXPECT_EQ(session.drag(kRowX, rowY(0), kRowX, rowY(3) + 8), 0);
+    session.waitUntil("row 0 moved below the last", [&] { return stepsCell(session.picture(), 0) != firstBefore; });
     chooseRow(0, kSevenStep);  // [Seven, Seven, Five, Five]
     chooseRow(3, kFiveStep);
-    windowdriving::xdotool({"keydown", "alt"});
-    session.drag(kRowX, rowY(3), kRowX, rowY(0) - 8);
-    windowdriving::xdotool({"keyup", "alt"});
+    EXPECT_EQ(windowdriving::xdotool({"keydown", "alt"}), 0);
+    EXPECT_EQ(session.drag(kRowX, rowY(3), kRowX, rowY(0) - 8), 0);
+    EXPECT_EQ(windowdriving::xdotool({"keyup", "alt"}), 0);
     waitForRow(4);
     chooseRow(0, kFiveStep);  // [Five (copy), Seven, Seven, Five, Five]
     chooseRow(4, kFiveStep);
     chooseRow(1, kSevenStep);
 
     // A row dragged onto another program leaves as a .tun file.
-    std::fprintf(stderr, "dragging a row out\n");
-    const fs::path carried = dragFileOnto(peer, rootX + kRowX, rootY + rowY(1),
-                                          [&](const std::function<bool()>& done) { session.waitUntil(done); });
+    const fs::path carried = dragFileOnto(peer, rootX + kRowX, rootY + rowY(1), [&](const std::function<bool()>& done) {
+        session.waitUntil("the peer fetching the dragged row's file", done);
+    });
     ASSERT_FALSE(carried.empty());
     EXPECT_EQ(carried.filename(), "Seven.tun");
     fs::copy_file(carried, folder / "dragged" / carried.filename());
-    windowdriving::xdotool({"mouseup", "1"});
-    session.waitUntil([&] {
+    EXPECT_EQ(windowdriving::xdotool({"mouseup", "1"}), 0);
+    session.waitUntil("the row dropped on the peer", [&] {
         peer.process();
         return peer.last.count("XdndDrop") > 0;
     });
@@ -246,7 +236,7 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     waitForFile(folder / "again" / "Seven.tun");
     chooseRow(1, kSevenStep);
     fileMenu(0, -1, folder / "again", "Load folder... (the exported .tun files)");
-    session.waitUntil([&] { return near(firstStep(), kFiveStep); });  // the first file is active
+    session.waitUntil("the first loaded file active", [&] { return near(firstStep(), kFiveStep); });
     fileMenu(2, 0, folder / "again2", "Export all, Tun... (the reloaded list)");
     // A scale read from a file is named after the file without its
     // extension: the reloaded list exports under the same names.
@@ -255,7 +245,7 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
         for (const auto& e : fs::directory_iterator(out)) written += fs::file_size(e.path()) > 0 ? 1 : 0;
         return written;
     };
-    session.waitUntil([&] { return exported(folder / "again2") == 5; });
+    session.waitUntil("the reloaded list's five files written", [&] { return exported(folder / "again2") == 5; });
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(folder / "again")) {
         ++files;
@@ -279,29 +269,30 @@ TEST(ScaleListSession, TheEditorGoesOnWhileAFileDialogIsOpen)
     if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
     const fs::path& folder = session.folder();
     fs::create_directories(folder / "own");
-    const fs::path answer = folder / "held-answer", pids = folder / "pids";
-    ASSERT_TRUE(session.holdDialogs(answer, pids));
+    const fs::path answer = folder / "held-answer";
+    ASSERT_TRUE(session.holdDialogs(answer));
     ASSERT_EQ(session.open(), "");
 
-    auto saveAll = [&] {
+    auto saveAll = [&](const std::string& what) {
         EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
-        session.waitUntil([&] { return menuAt(session.picture(), kMenuLeft + 4, kFileMenuFirstY + 3 * kEntryHeight); });
-        session.click(kFileMenuX, kFileMenuFirstY + kEntryHeight);  // "Save all..."
+        session.waitForMenu("the FILE menu opening (" + what + ")");
+        EXPECT_EQ(session.click(kFileMenuX, kFileMenuFirstY + kEntryHeight), 0);  // "Save all..."
+        session.waitForMenuClosed("the FILE menu closing on Save all... (" + what + ")");
     };
-    saveAll();
-    session.waitUntil([&] { return session.dialogsAsked() == 1; });
+    saveAll("the first dialog");
+    session.waitUntil("the first dialog asked", [&] { return session.dialogsAsked() == 1; });
     // The dialog waits; the editor draws its menu again and takes the choice.
-    saveAll();
-    session.waitUntil([&] { return !menuAt(session.picture(), kMenuLeft + 4, kFileMenuFirstY + 3 * kEntryHeight); });
+    saveAll("while the dialog is open");
 
     std::ofstream(answer) << (folder / "own").string() << "\n";
-    session.waitUntil([&] { return !fs::is_empty(folder / "own"); });
+    session.waitUntil("the held dialog's folder written", [&] { return !fs::is_empty(folder / "own"); });
+    session.waitUntil("the held dialog's answer taken up", [&] { return !session.dialogOpen(); });
     EXPECT_EQ(session.dialogsAsked(), 1u) << "a second dialog opened over the first";
 
-    saveAll();
-    session.waitUntil([&] { return session.dialogsAsked() == 2; });
+    saveAll("a dialog left open at the close");
+    session.waitUntil("the second dialog asked", [&] { return session.dialogsAsked() == 2; });
     const windowdriving::ClosedHost closed = session.close();
     EXPECT_EQ(closed.exitCode, 0) << closed.report;
-    std::ifstream started(pids);
-    for (pid_t pid; started >> pid;) EXPECT_NE(kill(pid, 0), 0) << "the dialog program " << pid << " outlived its editor";
+    for (pid_t pid : session.dialogProcesses())
+        EXPECT_NE(kill(pid, 0), 0) << "the dialog program " << pid << " outlived its editor";
 }

@@ -7,7 +7,6 @@
 #include "support/SkipOutsideCI.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 // After gtest: Xlib's macros would break gtest.
@@ -56,9 +55,8 @@ TEST(TooltipsSession, EachControlRestedOnShowsItsOwnHelpText)
     std::set<std::vector<uint8_t>> shown;
     std::vector<uint8_t> last = helpLine(session.picture());
     for (const Rest& rest : kRests) {
-        std::fprintf(stderr, "resting on %s\n", rest.control);
         ASSERT_EQ(session.hover(rest.x, rest.y), 0) << "is xdotool installed?";
-        session.waitUntil([&] {
+        session.waitUntil(std::string("the help line for ") + rest.control, [&] {
             const std::vector<uint8_t> now = helpLine(session.picture());
             return now != last && written(now);
         });

@@ -44,10 +44,23 @@ std::vector<uint8_t> mapSizeShown(const windowdriving::Picture& p)
     return band;
 }
 
-// A pop-up menu opens at the pointer, its entries 18 pixels apart.
-void chooseEntry(MasterEditorSession& session, int x, int y, int entry)
+// A menu opened by a click (button 3 for a row's menu): its entry, 18
+// pixels apart below the panel's border, chosen by a click.
+void chooseEntry(MasterEditorSession& session, int x, int y, int button, int entry, const std::string& what)
 {
-    EXPECT_EQ(session.click(x + 60, y + 9 + 18 * entry), 0);
+    EXPECT_EQ(session.click(x, y, button), 0);
+    const windowdriving::Area panel = session.waitForMenu(what + " opening").front();
+    EXPECT_EQ(session.click(panel.left + 60, panel.top + 1 + 18 * entry + 9), 0);
+    session.waitForMenuClosed(what + " closing on its choice");
+}
+
+// A value typed into a field opened by a double click, and Return: the
+// picture once the field has closed.
+windowdriving::Picture typeInto(MasterEditorSession& session, int x, int y, const std::string& text,
+                                const std::string& what)
+{
+    EXPECT_EQ(session.doubleClick(x, y), 0) << "is xdotool installed?";
+    return session.typeIntoOpenField(what, text);
 }
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-6 * b; }
@@ -84,70 +97,61 @@ TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
     ASSERT_TRUE(near(published(2), f0 * std::pow(2.0, 2 / 12.0)));
 
     // A ratio typed into step 2's ratio cell.
-    ASSERT_EQ(session.doubleClick(kRatioX, rowMiddle(2)), 0) << "is xdotool installed?";
-    ASSERT_EQ(session.type("9/8"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitUntil([&] { return near(published(2), f0 * 9 / 8); });
+    typeInto(session, kRatioX, rowMiddle(2), "9/8", "step 2's ratio");
+    session.waitUntil("step 2 at 9/8", [&] { return near(published(2), f0 * 9 / 8); });
 
     // Step 3's ratio dragged upwards.
     const double step3 = published(3);
     ASSERT_EQ(session.drag(kRatioX, rowMiddle(3), kRatioX, rowMiddle(3) - 120), 0);
-    session.waitUntil([&] { return published(3) > step3 * 1.001; });
+    session.waitUntil("step 3 dragged up", [&] { return published(3) > step3 * 1.001; });
     EXPECT_TRUE(near(published(2), f0 * 9 / 8)) << "the drag moved only its own row";
 
     // The row menu of step 2: "Invert ratio" (its fourth entry) makes 9/8
     // into 16/9, the period over it.
-    ASSERT_EQ(session.click(kLabelX, rowMiddle(2), 3), 0);
-    chooseEntry(session, kLabelX, rowMiddle(2), 3);
-    session.waitUntil([&] { return near(published(2), f0 * 16 / 9); });
+    chooseEntry(session, kLabelX, rowMiddle(2), 3, 3, "step 2's row menu (Invert ratio)");
+    session.waitUntil("step 2 at 16/9", [&] { return near(published(2), f0 * 16 / 9); });
 
     // A map of 7 keys: the eighth key plays the period above the tonic.
-    ASSERT_EQ(session.doubleClick(kMapSizeX, kMapSizeY), 0);
-    ASSERT_EQ(session.type("7"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitUntil([&] { return near(published(7), f0 * 2); });
-    session.waitUntil([&] { return !session.picture().empty(); });
-    const std::vector<uint8_t> sevenShown = mapSizeShown(session.picture());
+    const std::vector<uint8_t> sevenShown = mapSizeShown(typeInto(session, kMapSizeX, kMapSizeY, "7", "the map size"));
+    session.waitUntil("the eighth key an octave above the tonic", [&] { return near(published(7), f0 * 2); });
 
     // The map exported through the dialog, then put back to 12 keys...
     const fs::path kbm = session.folder() / "seven.kbm";
-    session.answerDialogWith(kbm);
-    const size_t asked = session.dialogsAsked();
-    ASSERT_EQ(session.click(kFileMenuX, kButtonY), 0);
-    chooseEntry(session, kFileMenuX, kButtonY, 1);
-    session.waitUntil([&] { return session.dialogsAsked() > asked && !mapSizeLine(kbm).empty(); });
+    session.throughDialog("exporting the 7-key map", kbm, [&] {
+        chooseEntry(session, kFileMenuX, kButtonY, 1, 1, "the keyboard FILE menu (Export...)");
+    });
+    session.waitUntil("seven.kbm written", [&] { return !mapSizeLine(kbm).empty(); });
     EXPECT_EQ(mapSizeLine(kbm), "7");
-    ASSERT_EQ(session.doubleClick(kMapSizeX, kMapSizeY), 0);
-    ASSERT_EQ(session.type("12"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitUntil([&] { return near(published(7), f0 * std::pow(2.0, 7 / 12.0)); });
-    session.waitUntil([&] { return mapSizeShown(session.picture()) != sevenShown; });
+    typeInto(session, kMapSizeX, kMapSizeY, "12", "the map size");
+    session.waitUntil("the 12-key map published", [&] { return near(published(7), f0 * std::pow(2.0, 7 / 12.0)); });
+    session.waitUntil("the map size shown as 12", [&] { return mapSizeShown(session.picture()) != sevenShown; });
     // ... and imported again: the 7-key map is back, in the tuning and in
     // the scale information.
-    ASSERT_EQ(session.click(kFileMenuX, kButtonY), 0);
-    chooseEntry(session, kFileMenuX, kButtonY, 0);
-    session.waitUntil([&] { return near(published(7), f0 * 2); });
-    session.waitUntil([&] { return mapSizeShown(session.picture()) == sevenShown; });
+    session.throughDialog("importing seven.kbm", kbm, [&] {
+        chooseEntry(session, kFileMenuX, kButtonY, 1, 0, "the keyboard FILE menu (Import...)");
+    });
+    session.waitUntil("the imported 7-key map published", [&] { return near(published(7), f0 * 2); });
+    session.waitUntil("the map size shown as 7 again", [&] { return mapSizeShown(session.picture()) == sevenShown; });
     EXPECT_TRUE(near(published(2), f0 * 16 / 9));
     EXPECT_FALSE(session.keepPicture("tuning-table-session").empty());
 
     // The mapping's reset button puts the saved 12-key map back; the steps
     // stay as edited.
     ASSERT_EQ(session.click(kResetX, kResetMapY), 0);
-    session.waitUntil([&] { return near(published(7), f0 * std::pow(2.0, 7 / 12.0)); });
+    session.waitUntil("the reset 12-key map published",
+                      [&] { return near(published(7), f0 * std::pow(2.0, 7 / 12.0)); });
     EXPECT_TRUE(near(published(2), f0 * 16 / 9));
 
     // The table menu's "Invert scale" (its seventh entry; the menu opens to
     // the left of the pointer at the window's right edge): step 2's 16/9
     // becomes step 10's 9/8.
-    ASSERT_EQ(session.click(kTableMenuX, kTableMenuY), 0);
-    EXPECT_EQ(session.click(kTableMenuX - 60, kTableMenuY + 10 + 18 * 6), 0);
-    session.waitUntil([&] { return near(published(10), f0 * 9 / 8); });
+    chooseEntry(session, kTableMenuX, kTableMenuY, 1, 6, "the table menu (Invert scale)");
+    session.waitUntil("the inverted scale published", [&] { return near(published(10), f0 * 9 / 8); });
 
     // The scale's reset button puts every step back.
     ASSERT_EQ(session.click(kResetX, kResetScaleY), 0);
     // (The published table is written key by key: both keys are waited for.)
-    session.waitUntil([&] {
+    session.waitUntil("the reset scale published", [&] {
         return near(published(2), f0 * std::pow(2.0, 2 / 12.0)) && near(published(10), f0 * std::pow(2.0, 10 / 12.0));
     });
     EXPECT_FALSE(session.keepPicture("tuning-table-reset").empty());
@@ -173,22 +177,28 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
     ASSERT_GE(tonic, 0);
     ASSERT_LE(tonic + 11, 127);
     // DISPLAY, then its "Expand table".
+    const windowdriving::Picture unexpanded = session.picture();
     ASSERT_EQ(session.click(767, 18), 0) << "is xdotool installed?";
-    session.waitForChange();
+    session.waitForMenu("the DISPLAY menu opening");
     ASSERT_EQ(session.click(823, 135), 0);
-    session.waitForChange();
+    session.waitForMenuClosed("the DISPLAY menu closing on Expand table");
+    constexpr windowdriving::Area kTable{16, 280, 976, 700};
+    session.waitUntil("the table expanded", [&] {
+        return windowdriving::pixelsIn(session.picture(), kTable) != windowdriving::pixelsIn(unexpanded, kTable);
+    });
     // Three notches down and one up over the table: step 11 is cut off at
-    // the table's bottom edge.
-    for (int button : {5, 5, 5, 4}) ASSERT_EQ(session.click(600, 450, button), 0);
-    session.waitForChange();
+    // the table's bottom edge. Each notch turns the table.
+    for (int button : {5, 5, 5, 4}) {
+        ASSERT_EQ(session.click(600, 450, button), 0);
+        session.waitForChangeIn(button == 5 ? "the table turned down a notch" : "the table turned up a notch", kTable);
+    }
     constexpr int kFreqX = 610, kCutRowY = 583;
-    ASSERT_EQ(session.doubleClick(kFreqX, kCutRowY), 0);
-    session.waitForChange();
-    EXPECT_FALSE(session.keepPicture("tuning-table-half-row").empty());
     const int retuning = Orvix_GetNotifyKeyForRetuning();
-    ASSERT_EQ(session.type("500"), 0);
-    ASSERT_EQ(session.keys({"Return"}), 0);
-    session.waitForRetuning(retuning);
-    session.waitUntil([&] { return near(MasterEditorSession::frequency(tonic + 11), 500); });
+    ASSERT_EQ(session.doubleClick(kFreqX, kCutRowY), 0);
+    session.waitForFields("the cut row's frequency field opening", 1);
+    EXPECT_FALSE(session.keepPicture("tuning-table-half-row").empty());
+    session.typeIntoOpenField("the cut row's frequency", "500");
+    session.waitForRetuning("the typed frequency published", retuning);
+    session.waitUntil("step 11 at 500 Hz", [&] { return near(MasterEditorSession::frequency(tonic + 11), 500); });
     EXPECT_EQ(session.close().exitCode, 0);
 }

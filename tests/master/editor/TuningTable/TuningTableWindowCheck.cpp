@@ -92,37 +92,35 @@ TEST(TuningTableWindow, ClickTypedRatioAndDragReachTheScale)
     ASSERT_NE(display, nullptr);
     const Window shown = Window(std::stoul(window));
     // The rows are drawn (the row of step 2 shows, not yet selected).
-    waitForPicture(display, shown, [](const Picture& p) { return !p.empty() && p.height > rowMiddle(4); });
+    waitForPicture(display, shown, "the tuning table's rows drawn",
+                   [](const Picture& p) { return !p.empty() && p.height > rowMiddle(4); });
 
     // A click on step 2's label selects its row: the selection's green fill.
     const std::string y2 = std::to_string(rowMiddle(2)), y3 = std::to_string(rowMiddle(3));
-    ASSERT_EQ(xdotool({"mousemove", "--window", window, std::to_string(kLabelX), y2, "click", "1"}), 0)
-        << "is xdotool installed?";
-    const Picture selected = waitForPicture(
-        display, shown, [&](const Picture& p) { return pixelIs(p, kFillX, rowMiddle(2) - 9, 0x13, 0x48, 0x16); });
+    const Picture selected =
+        act(display, shown, "step 2's row selected by a click",
+            {"mousemove", "--window", window, std::to_string(kLabelX), y2, "click", "1"},
+            [](const Picture&, const Picture& p) { return pixelIs(p, kFillX, rowMiddle(2) - 9, 0x13, 0x48, 0x16); });
 
     // A double click opens the ratio for typing; 9/8 and Return apply it, and
     // the row's picture changes once the engine has applied it.
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, std::to_string(kRatioX), y2, "click", "--repeat", "2",
-                       "--delay", "80", "1"}),
-              0);
-    EXPECT_EQ(xdotool({"type", "9/8"}), 0);
-    EXPECT_EQ(xdotool({"key", "Return"}), 0);
-    const int top2 = rowMiddle(2) - 10, bottom2 = rowMiddle(2) + 10;
-    const Picture typed = waitForPicture(display, shown, [&](const Picture& p) {
-        return !p.empty() && band(p, top2, bottom2) != band(selected, top2, bottom2);
-    });
+    const Area row2{0, rowMiddle(2) - 10, 992, rowMiddle(2) + 10}, row3{0, rowMiddle(3) - 10, 992, rowMiddle(3) + 10};
+    act(display, shown, "step 2's ratio field opening on a double click",
+        {"mousemove", "--window", window, std::to_string(kRatioX), y2, "click", "--repeat", "2", "--delay", "80", "1"},
+        fieldsOpen(1));
+    act(display, shown, "9/8 typed into step 2's ratio", {"type", "9/8"}, changedIn(row2));
+    const Picture typed =
+        act(display, shown, "step 2's ratio field closing on Return", {"key", "Return"}, fieldsOpen(0));
+    EXPECT_NE(band(typed, row2.top, row2.bottom), band(selected, row2.top, row2.bottom));
 
     // A drag upwards on step 3's ratio raises it.
-    const int top3 = rowMiddle(3) - 10, bottom3 = rowMiddle(3) + 10;
-    EXPECT_EQ(xdotool({"mousemove", "--window", window, std::to_string(kRatioX), y3, "mousedown", "1"}), 0);
+    std::vector<std::string> dragUp{"mousemove", "--window", window, std::to_string(kRatioX), y3, "mousedown", "1"};
     for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(
-            xdotool({"mousemove", "--window", window, std::to_string(kRatioX), std::to_string(rowMiddle(3) - 20 * k)}),
-            0);
-    EXPECT_EQ(xdotool({"mouseup", "1"}), 0);
-    waitForPicture(display, shown, [&](const Picture& p) {
-        return !p.empty() && band(p, top3, bottom3) != band(typed, top3, bottom3);
+        dragUp.insert(dragUp.end(), {"mousemove", "--window", window, std::to_string(kRatioX),
+                                     std::to_string(rowMiddle(3) - 20 * k)});
+    dragUp.insert(dragUp.end(), {"mouseup", "1"});
+    act(display, shown, "step 3's ratio dragged upwards", dragUp, [&](const Picture&, const Picture& p) {
+        return !p.empty() && band(p, row3.top, row3.bottom) != band(typed, row3.top, row3.bottom);
     });
     XCloseDisplay(display);
 
