@@ -147,8 +147,9 @@ protected:
     // After those: a double click opens text entry, a left or right press
     // starts a drag.
     CMouseEventResult pressAfterClicks(CPoint& where, int32_t buttons);
-    // One wheel step of the value, clamped, reported inside a wheel gesture
-    // when it changed; the text is left as it is.
+    // One wheel step of the value (a stepped value moves one step a notch),
+    // clamped, reported inside a wheel gesture when it changed; the text is
+    // left as it is.
     void stepByWheel(float distance, int32_t buttons);
     // The text field closes; commit applies the typed text. Ends the entry's
     // gesture. Nothing when no entry is open.
