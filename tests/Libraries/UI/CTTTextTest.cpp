@@ -157,7 +157,7 @@ TEST_F(CTTTextTest, EveryEndOfATextEntryClosesItsOneGesture)
         {"Enter", kEnter, true},
         {"Tab", kTab, true},
         {"Escape", kEscape, false},
-        {"click elsewhere", kClickElsewhere, false},
+        {"click elsewhere", kClickElsewhere, true},
         {"window focus lost", kWindowFocusLost, false},
         {"view removed", kRemoved, false},
         {"editor closed", kEditorClosed, false},

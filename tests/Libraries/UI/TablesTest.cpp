@@ -359,6 +359,35 @@ TEST_F(TableTest, ARebuildWaitsForTheReleaseOfAPressACellTook)
     (void)field;
 }
 
+// A press in the cell being typed into stays there and keeps the typed
+// text; a press anywhere else takes the text as Return does.
+TEST_F(TableTest, APressInTheOpenCellKeepsItsTextAndOneElsewhereTakesIt)
+{
+    nTable* t = makeTable(4, 1);
+    auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
+    ASSERT_TRUE(field->openTextEntry());
+    for (char c : std::string("12")) {
+        VstKeyCode k{c, 0, 0};
+        frame->onKeyDown(k);
+    }
+    const CRect cell = field->frameRect();
+    CPoint inside(cell.left + cell.width() / 2, cell.top + cell.height() / 2);
+    EXPECT_EQ(frame->onMouseDown(inside, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    frame->onMouseUp(inside, kLButton);
+    EXPECT_TRUE(field->isTextEntryOpen());
+    EXPECT_EQ(field->getEditText(), "12");
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_TRUE(editor.typed.empty());
+
+    CPoint nextRow = inside;
+    nextRow.y += 24;
+    frame->onMouseDown(nextRow, kLButton);
+    frame->onMouseUp(nextRow, kLButton);
+    EXPECT_FALSE(field->isTextEntryOpen());
+    EXPECT_EQ(editor.typed, (std::vector<std::pair<int, std::string>>{{8001, "12"}}));
+    EXPECT_EQ(selected(t), std::set<int>{2});  // the press went on to the row under it
+}
+
 TEST_F(TableTest, AnAbandonedDragEndsItsGestureAndShowsThePointer)
 {
     nTable* t = makeTable(4, 1);

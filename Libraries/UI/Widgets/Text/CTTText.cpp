@@ -420,6 +420,8 @@ void CTTText::takeFocus()
 
 void CTTText::looseFocus() { endTextEntry(false); }
 
+void CTTText::confirm() { endTextEntry(true); }
+
 int32_t CTTText::onKeyDown(VstKeyCode& key)
 {
     if (!entryOpen) return -1;

@@ -78,9 +78,12 @@ public:
     // Opens the text field only when the field asked for an entry; the kit
     // hands the focus to a control at every gesture start.
     void takeFocus() override;
-    // Cancels an open entry (clicks elsewhere and the editor closing end up
-    // here).
+    // Cancels an open entry (the wheel scrolling the field away, the window
+    // losing the keyboard and the editor closing end up here).
     void looseFocus() override;
+    // Ends an open entry taking its text as Return does (the frame asks at
+    // a click elsewhere).
+    void confirm() override;
     // Stores the value and takes the editor's display text of the tag.
     void setValue(float value) override;
     // Leaving the frame ends an open entry or drag and its gesture.
