@@ -424,6 +424,13 @@ void OGLFrame::renderFrame(CGLContext* context, const CRect& area)
         drawTextEditOverlay(context, *field, font, wholeSeconds());
 }
 
+CRect OGLFrame::textEntryArea(const CTextEdit& field) const { return layOutTextEdit(field, font).shown; }
+
+std::optional<size_t> OGLFrame::textEntryOffsetAt(const CTextEdit& field, const CPoint& where) const
+{
+    return textEditOffsetAt(field, font, where.x);
+}
+
 int64_t OGLFrame::wholeSeconds()
 {
     using namespace std::chrono;

@@ -193,6 +193,10 @@ public:
 protected:
     // The wall clock in whole seconds (the caret's blink).
     virtual int64_t wholeSeconds();
+    // The open field as its overlay lays it out: the box drawn and the
+    // typed text's positions.
+    CRect textEntryArea(const CTextEdit& field) const override;
+    std::optional<size_t> textEntryOffsetAt(const CTextEdit& field, const CPoint& where) const override;
 
 private:
     CPoint toDragPosition(const CPoint& windowPosition) const;

@@ -22,46 +22,72 @@ float widthOf(const stbtt_fontinfo* font, const std::string& text, int* height =
     return width;
 }
 
-// The part of the frame a view's containers show, in frame coordinates: a
-// field in a row scrolled half out of a list is cut at the list's edge.
-CRect areaShownTo(const CView& view)
+// Where the caret stands before offset, from the text's left edge: whole
+// pixels, as it is drawn.
+float caretX(const stbtt_fontinfo* font, const std::string& text, size_t offset)
 {
-    CRect shown(-1e9, -1e9, 1e9, 1e9);
-    for (const CView* parent = view.getParentView(); parent; parent = parent->getParentView())
-        shown.bound(parent->frameRect());
-    return shown;
+    return float(int(widthOf(font, text.substr(0, offset))));
 }
 
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
 }  // namespace
+
+TextEditLayout layOutTextEdit(const CTextEdit& field, const stbtt_fontinfo* font)
+{
+    TextEditLayout layout;
+    const std::string& text = field.getEditText();
+    layout.textWidth = widthOf(font, text, &layout.textHeight);
+    if (layout.textWidth == 0 && layout.textHeight == 0) widthOf(font, "-", &layout.textHeight);
+    // A field narrower than its text (a note name) grows to the right while
+    // it is typed into, so that the text shows whole.
+    layout.box = field.frameRect();
+    layout.box.right = std::max(layout.box.right, layout.box.left + std::ceil(layout.textWidth) + 8);
+    layout.shown = field.areaShownByParents();
+    layout.shown.bound(layout.box);
+    layout.left = float(layout.box.left) + (float(layout.box.width()) - layout.textWidth) / 2;
+    layout.top = float(layout.box.top) + (float(layout.box.height()) - float(layout.textHeight) + 1) / 2;
+    return layout;
+}
+
+size_t textEditOffsetAt(const CTextEdit& field, const stbtt_fontinfo* font, CCoord x)
+{
+    const std::string& text = field.getEditText();
+    const float at = float(x) - layOutTextEdit(field, font).left;
+    size_t best = 0;
+    float bestDistance = std::fabs(at);
+    for (size_t offset = 1; offset <= text.size(); ++offset) {
+        if (offset < text.size() && isContinuation(text[offset])) continue;
+        const float distance = std::fabs(at - caretX(font, text, offset));
+        if (distance < bestDistance) {
+            best = offset;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 void drawTextEditOverlay(CGLContext* context, const CTextEdit& field, const stbtt_fontinfo* font, int64_t seconds)
 {
     if (!context || !field.isEditing()) return;
     const std::string& text = field.getEditText();
     const size_t start = field.getSelectionStart(), end = field.getSelectionEnd();
-    const float before = float(int(widthOf(font, text.substr(0, start))));
+    const float before = caretX(font, text, start);
     const float selected = widthOf(font, text.substr(start, end - start));
-    int textHeight = 0;
-    float textWidth = widthOf(font, text, &textHeight);
-    if (textWidth == 0 && textHeight == 0) widthOf(font, "-", &textHeight);
 
-    // A field narrower than its text (a note name) grows to the right while
-    // it is typed into, so that the text shows whole.
-    CRect box = field.frameRect();
-    box.right = std::max(box.right, box.left + std::ceil(textWidth) + 8);
-    box.offset(context->offset.x, context->offset.y);
-    CRect shown = areaShownTo(field);
-    shown.offset(context->offset.x, context->offset.y);
-    shown.bound(box);
-    if (shown.isEmpty()) return;
+    TextEditLayout layout = layOutTextEdit(field, font);
+    const CPoint offset = context->offset;
+    layout.box.offset(offset.x, offset.y);
+    layout.shown.offset(offset.x, offset.y);
+    if (layout.shown.isEmpty()) return;
+    const CRect& shown = layout.shown;
+    const float left = layout.left + float(offset.x), top = layout.top + float(offset.y);
     // Drawn only where the field shows: the box cut to that part, the text
     // and caret clipped to it.
     const CRect savedClip = context->getClipRect();
     context->setClipRect(CRect(shown).bound(savedClip));
     drawGLRect(context, shown, 2, kBlack, kWhite);
 
-    const float left = float(box.left) + (float(box.width()) - textWidth) / 2;
-    const float top = float(box.top) + (float(box.height()) - float(textHeight) + 1) / 2;
     const CRect selection(left + before, top, left + before + float(int(selected)), top + kTextHeight);
     if (selection.width() > 0)
         drawGLRect(context, CRect(selection).bound(shown), 1, kSelectionGrey, 0);

@@ -3,6 +3,7 @@
 #include "Platform/kit/AEffGUIEditor.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CDropSource.h"
+#include "Platform/kit/CTextEdit.h"
 
 #include <cstddef>
 
@@ -87,12 +88,46 @@ std::vector<CRect> CFrame::takeRepaintAreas()
 CMouseEventResult CFrame::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (modalView) return modalView->onMouseDown(where, buttons);
-    if (focusView) {
-        CView* hit = getViewAt(where, true);
-        if (hit != focusView) setFocusView(nullptr);
+    if (CTextEdit* field = getOpenTextEntry(); field && isOnOpenTextEntry(where)) {
+        // The press never reaches the views under the field (a table would
+        // take it for a row's click or drag).
+        if (buttons & kLButton) {
+            if (std::optional<size_t> offset = textEntryOffsetAt(*field, where))
+                field->placeCaret(*offset, (buttons & kShift) != 0);
+        }
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    // A press elsewhere ends the focus view's part: an open field takes its
+    // text as Return does.
+    if (focusView && getViewAt(where, true) != focusView) {
+        if (CTextEdit* field = getOpenTextEntry()) {
+            field->remember();
+            field->confirm();
+            field->forget();
+        }
+        setFocusView(nullptr);
     }
     return CViewContainer::onMouseDown(where, buttons);
 }
+
+CTextEdit* CFrame::getOpenTextEntry() const
+{
+    auto* field = dynamic_cast<CTextEdit*>(focusView);
+    return field && field->isEditing() ? field : nullptr;
+}
+
+bool CFrame::isOnOpenTextEntry(const CPoint& where) const
+{
+    const CTextEdit* field = getOpenTextEntry();
+    return field && field->isVisible() && textEntryArea(*field).pointInside(where);
+}
+
+CRect CFrame::textEntryArea(const CTextEdit& field) const
+{
+    return field.frameRect().bound(field.areaShownByParents());
+}
+
+std::optional<size_t> CFrame::textEntryOffsetAt(const CTextEdit&, const CPoint&) const { return std::nullopt; }
 
 CMouseEventResult CFrame::onMouseUp(CPoint& where, int32_t buttons)
 {

@@ -1,8 +1,10 @@
 #pragma once
 // The root of an editor's views. It owns the window back end, routes the
 // window's events (a modal view first; keys to the focus view, and Tab it
-// leaves alone to the containers around it to move the focus on; pointer
-// enter and exit to the view under the pointer), turns dirty views into
+// leaves alone to the containers around it to move the focus on; a press
+// on the text field being typed into to that field alone, a press elsewhere
+// ending the entry with its text taken; pointer enter and exit to the view
+// under the pointer), turns dirty views into
 // repaint requests at each idle step, forwards edit gestures to the editor,
 // and runs drags in both directions: drags that start in a view (doDrag) and
 // drops that arrive from the window system (onDragEnter/Move/Leave/Drop,
@@ -12,10 +14,12 @@
 #include "Platform/kit/CViewContainer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class AEffGUIEditor;
+class CTextEdit;
 
 class CFrame : public CViewContainer {
 public:
@@ -58,6 +62,12 @@ public:
 
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
+    // The focus view when it is a text field being typed into, else null.
+    CTextEdit* getOpenTextEntry() const;
+    // Whether a point of the frame lies on the open text field where it
+    // shows. A press there stays with the field: it places the caret and
+    // keeps the typed text. A press anywhere else ends the entry.
+    bool isOnOpenTextEntry(const CPoint& where) const;
     // A view that takes all events until it is removed again (menus, text
     // entry); it is added to the frame. Null removes the current one.
     void setModalView(CView* view);
@@ -101,6 +111,13 @@ public:
     bool isTypeOf(std::string_view name) const override { return name == "CFrame" || CViewContainer::isTypeOf(name); }
 
 protected:
+    // Where the open field shows, in frame coordinates: its rectangle cut
+    // to its containers. A frame that draws the field itself answers with
+    // the box it draws.
+    virtual CRect textEntryArea(const CTextEdit& field) const;
+    // The offset of the typed text nearest a point of the frame; none where
+    // the frame does not lay the text out itself (the caret stays).
+    virtual std::optional<size_t> textEntryOffsetAt(const CTextEdit& field, const CPoint& where) const;
     // Marks dirty views of container for repainting.
     void invalidateDirtyViews(CViewContainer* container);
     void updateMouseOver(const CPoint& where, int32_t buttons);

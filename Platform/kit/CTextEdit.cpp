@@ -4,6 +4,8 @@
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
@@ -112,6 +114,15 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint&, int32_t buttons)
 void CTextEdit::takeFocus() { startEditing(); }
 
 void CTextEdit::looseFocus() { confirm(); }
+
+void CTextEdit::placeCaret(size_t offset, bool extend)
+{
+    if (!editing) return;
+    offset = std::min(offset, editText.size());
+    while (offset > 0 && offset < editText.size() && isContinuation(editText[offset])) --offset;
+    moveCaret(offset, extend);
+    setDirty(true);
+}
 
 void CTextEdit::eraseSelection()
 {

@@ -2,10 +2,12 @@
 // A text field the user types into. A click (or taking the focus) starts
 // editing with the whole text selected; typed characters replace the
 // selection at the caret; Backspace, Delete, the arrow keys, Home and End
-// edit and move as usual (Shift extends the selection). Return, Enter or Tab
-// confirm: the text is kept and the listener hears it; Escape cancels and
-// restores the text; losing the focus confirms. The text holds at most 255
-// bytes of UTF-8 (256 with its end), and is never cut inside a character.
+// edit and move as usual (Shift extends the selection); a click into the
+// open field places the caret (the frame lays the text out). Return, Enter
+// or Tab confirm, and so does a click elsewhere: the text is kept and the
+// listener hears it; Escape cancels and restores the text; losing the focus
+// confirms. The text holds at most 255 bytes of UTF-8 (256 with its end),
+// and is never cut inside a character.
 
 #include "Platform/kit/CParamDisplay.h"
 
@@ -30,8 +32,14 @@ public:
     size_t getSelectionEnd() const { return std::max(anchor, caret); }
 
     void startEditing();
-    void confirm();
+    // Ends the entry keeping the typed text (Return, Enter, Tab, and the
+    // frame at a click elsewhere).
+    virtual void confirm();
     void cancel();
+    // Puts the caret at a byte offset of the text being typed (moved back to
+    // the start of the character it falls in); with extend the selection
+    // runs from its anchor to there. Nothing while not editing.
+    void placeCaret(size_t offset, bool extend);
 
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     int32_t onKeyDown(VstKeyCode& key) override;

@@ -39,6 +39,13 @@ CRect CView::frameRect() const
     return CRect(size).moveTo(topLeft.x, topLeft.y);
 }
 
+CRect CView::areaShownByParents() const
+{
+    CRect shown(-1e9, -1e9, 1e9, 1e9);
+    for (const CView* parent = parentView; parent; parent = parent->parentView) shown.bound(parent->frameRect());
+    return shown;
+}
+
 CMouseEventResult CView::onMouseDown(CPoint&, int32_t) { return kMouseEventNotImplemented; }
 CMouseEventResult CView::onMouseUp(CPoint&, int32_t) { return kMouseEventNotImplemented; }
 CMouseEventResult CView::onMouseMoved(CPoint&, int32_t) { return kMouseEventNotImplemented; }

@@ -91,6 +91,10 @@ public:
     CPoint frameToLocal(const CPoint& p) const;
     // The view's rectangle in the frame's coordinates.
     CRect frameRect() const;
+    // The part of the frame the containers around the view show, in the
+    // frame's coordinates: a view in a row scrolled half out of a list is
+    // cut at the list's edge.
+    CRect areaShownByParents() const;
 
     virtual void setVisible(bool state);
     bool isVisible() const { return visible; }

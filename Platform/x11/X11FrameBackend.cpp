@@ -15,7 +15,10 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,43 @@ unsigned char virtualKey(KeySym sym)
     }
 }
 
+// The character a key symbol stands for: Latin-1 symbols are their own
+// code, and symbols 0x1000100 and up carry any other Unicode character.
+int32_t keysymCharacter(KeySym sym)
+{
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) return int32_t(sym);
+    if (sym >= 0x1000100 && sym <= 0x110ffff) return int32_t(sym - 0x1000000);
+    return 0;
+}
+
+// The code points of UTF-8 text; a broken sequence is skipped.
+std::vector<int32_t> codePoints(const std::string& text)
+{
+    std::vector<int32_t> points;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xe  ? 3
+                              : (lead >> 3) == 0x1e ? 4
+                                                    : 0;
+        if (length == 0 || i + length > text.size()) {
+            ++i;
+            continue;
+        }
+        int32_t point = length == 1 ? lead : lead & (0x7f >> length);
+        bool whole = true;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = whole && (next & 0xc0) == 0x80;
+            point = point << 6 | (next & 0x3f);
+        }
+        if (whole) points.push_back(point);
+        i += whole ? length : 1;
+    }
+    return points;
+}
+
 unsigned cursorShape(CCursorType type)
 {
     switch (type) {
@@ -118,8 +158,9 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
     trappedErrors = 0;
     auto previous = XSetErrorHandler(trapError);
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+    const long eventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                           LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+    attributes.event_mask = eventMask;
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     Window window =
         XCreateWindow(display, parentWindow, 0, 0, unsigned(backend->windowWidth), unsigned(backend->windowHeight), 0,
@@ -135,7 +176,41 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
     }
     backend->window = window;
     backend->xdnd = std::make_unique<Xdnd>(display, window, frame);
+    backend->openInputMethod(eventMask);
     return backend;
+}
+
+void X11FrameBackend::openInputMethod(long eventMask)
+{
+    // The desktop's input method is named by XMODIFIERS; where it cannot be
+    // reached, Xlib's own still composes and gives UTF-8.
+    XSetLocaleModifiers("");
+    XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (!method) {
+        XSetLocaleModifiers("@im=none");
+        method = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
+    if (!method) return;
+    XIC context = XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
+                            XNFocusWindow, window, nullptr);
+    if (!context) {
+        XCloseIM(method);
+        return;
+    }
+    inputMethod = method;
+    inputContext = context;
+    // The method may want events of its own from the window.
+    unsigned long wanted = 0;
+    if (!XGetICValues(context, XNFilterEvents, &wanted, nullptr) && (wanted & ~static_cast<unsigned long>(eventMask)))
+        XSelectInput(display, window, eventMask | long(wanted));
+}
+
+void X11FrameBackend::closeInputMethod()
+{
+    if (inputContext) XDestroyIC(inputContext);
+    if (inputMethod) XCloseIM(inputMethod);
+    inputContext = nullptr;
+    inputMethod = nullptr;
 }
 
 X11FrameBackend::~X11FrameBackend()
@@ -148,6 +223,7 @@ X11FrameBackend::~X11FrameBackend()
         X11Connection::close(display);  // nothing can reach the server now
         return;
     }
+    closeInputMethod();
     for (unsigned long cursor : cursors)
         if (cursor) XFreeCursor(display, cursor);
     if (blankCursor) XFreeCursor(display, blankCursor);
@@ -356,6 +432,9 @@ int32_t X11FrameBackend::clickButtons(unsigned button, unsigned long time, int x
 
 void X11FrameBackend::handle(XEvent& event)
 {
+    // The input method takes the keys it composes from (a dead key, a
+    // desktop method's typing); it gives the result as a key of its own.
+    if (inputContext && XFilterEvent(&event, None)) return;
     if (fullScreen && fullScreen->handle(event)) {
         if (!fullScreen->isOpen()) fullScreen.reset();
         return;
@@ -430,31 +509,22 @@ void X11FrameBackend::handle(XEvent& event)
             break;
         }
         case KeyPress:
-        case KeyRelease: {
-            XKeyEvent& e = event.xkey;
-            char text[8] = {};
-            KeySym sym = NoSymbol;
-            XLookupString(&e, text, sizeof text, &sym, nullptr);
-            VstKeyCode key{};
-            key.virt = virtualKey(sym);
-            // The character comes from the key symbol, which Shift has already
-            // chosen, so Ctrl+A still reads as 'a' with the control modifier.
-            bool printable = (sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff);
-            key.character = printable ? int32_t(sym) : 0;
-            key.modifier = keyModifiers(e.state);
-            if (key.virt == 0 && key.character == 0) break;
-            if (event.type == KeyPress)
-                frame->onKeyDown(key);
-            else
-                frame->onKeyUp(key);
+        case KeyRelease: handleKey(event); break;
+        case MappingNotify:
+            // Keys mapped anew (a tool typing characters the keyboard lacks
+            // binds them to spare keys): key symbols are read afresh.
+            XRefreshKeyboardMapping(&event.xmapping);
             break;
-        }
+        case FocusIn:
+            if (inputContext && event.xfocus.window == window) XSetICFocus(inputContext);
+            break;
         case FocusOut: {
             // Focus moving between this window and its own children, to the
             // pointer, or into a grab is not a loss: an open text field
             // would close under the keys meant for it.
             const XFocusChangeEvent& e = event.xfocus;
             if (e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab) break;
+            if (inputContext && e.window == window) XUnsetICFocus(inputContext);
             frame->onFocusLost();
             break;
         }
@@ -472,6 +542,52 @@ void X11FrameBackend::handle(XEvent& event)
             surfaces.erase(event.xdestroywindow.window);
             break;
         default: break;
+    }
+}
+
+void X11FrameBackend::handleKey(XEvent& event)
+{
+    XKeyEvent& e = event.xkey;
+    KeySym sym = NoSymbol;
+    std::string typed;
+    if (event.type == KeyPress && inputContext) {
+        std::string text(64, '\0');
+        Status status = XLookupNone;
+        int length = Xutf8LookupString(inputContext, &e, text.data(), int(text.size()), &sym, &status);
+        if (status == XBufferOverflow) {
+            // A long text (an input method's whole phrase) waits for a
+            // buffer of its size.
+            text.resize(size_t(length));
+            length = Xutf8LookupString(inputContext, &e, text.data(), length, &sym, &status);
+        }
+        if (status == XLookupChars || status == XLookupBoth) typed.assign(text.data(), size_t(std::max(length, 0)));
+        if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
+    } else {
+        char text[8] = {};
+        XLookupString(&e, text, sizeof text, &sym, nullptr);
+    }
+    VstKeyCode key{};
+    key.virt = virtualKey(sym);
+    key.modifier = keyModifiers(e.state);
+    auto deliver = [&] {
+        if (event.type == KeyPress)
+            frame->onKeyDown(key);
+        else
+            frame->onKeyUp(key);
+    };
+    // Keys that type no text (Return, the arrows), keys with Control (a
+    // command: Ctrl+A still reads as 'a'), and releases carry the character
+    // of their key symbol, which Shift has already chosen.
+    if (key.virt != 0 || (e.state & ControlMask) || typed.empty()) {
+        key.character = keysymCharacter(sym);
+        if (key.virt != 0 || key.character != 0) deliver();
+        return;
+    }
+    // Text: every character the method gave, control characters aside.
+    for (int32_t point : codePoints(typed)) {
+        if (point < 0x20 || point == 0x7f) continue;
+        key.character = point;
+        deliver();
     }
 }
 

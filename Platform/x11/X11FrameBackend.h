@@ -4,10 +4,13 @@
 // 4-7), motion, enter and leave, keys with their modifiers, focus and
 // configure become the frame's events when processEvents runs, which the
 // host's run loop calls when the connection's descriptor is readable and the
-// frame's idle step calls where no run loop is offered. Drawing happens in
-// the OpenGL child windows, which select no input, so their events reach
-// this window; their exposures and maps are watched on this connection and
-// repaint the whole frame (the window under them is never exposed).
+// frame's idle step calls where no run loop is offered. Typed text comes
+// through an input method (the desktop's, else Xlib's own, which composes
+// dead keys): every character it gives reaches the frame, one key event per
+// character, as its Unicode value. Drawing happens in the OpenGL child
+// windows, which select no input, so their events reach this window; their
+// exposures and maps are watched on this connection and repaint the whole
+// frame (the window under them is never exposed).
 
 #include "Platform/kit/CFrameBackend.h"
 
@@ -86,12 +89,19 @@ public:
 private:
     X11FrameBackend() = default;
     void handle(union _XEvent& event);
+    void handleKey(union _XEvent& event);
     void takeKeyboardFocus();
+    // Opens the input method and its context for the window; without one,
+    // keys give the characters of their key symbols.
+    void openInputMethod(long eventMask);
+    void closeInputMethod();
     int32_t clickButtons(unsigned button, unsigned long time, int x, int y);
 
     CFrame* frame = nullptr;
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
+    struct _XIM* inputMethod = nullptr;
+    struct _XIC* inputContext = nullptr;
     unsigned long cursors[10] = {};
     unsigned long blankCursor = 0;
     size_t shownCursor = 0;

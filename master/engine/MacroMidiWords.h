@@ -43,6 +43,19 @@ inline MidiControl unpackMidiControl(int32_t word)
     return c;
 }
 
+// A note-range word as it is stored: its fields as unpackMidiControl reads
+// them packed again (the end at least the start, the zero key within the
+// range), with the lowest-held and start-at-zero bits kept. Menus then show
+// the range the word plays.
+inline int32_t normalisedNoteRange(int32_t word)
+{
+    const MidiControl c = unpackMidiControl(word);
+    const auto w = static_cast<uint32_t>(word);
+    const uint32_t packed = static_cast<uint32_t>(c.start) | static_cast<uint32_t>(c.end) << 8 | (w & 0x7F0000u) |
+                            static_cast<uint32_t>(c.zeroOffset) << 24 | (w & 0x80800000u);
+    return static_cast<int32_t>(packed);
+}
+
 inline bool isSteppingMacro(int32_t type)
 {
     return type == kMacroTypeSwitch || type == kMacroTypeTranspose || type == kMacroTypeRefFreqStep;

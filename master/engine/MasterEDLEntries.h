@@ -426,6 +426,9 @@ public:
     double value = 0.0;
     double value2 = 0.0;
     int32_t scale;
+    // A MIDI learn's record: its number among the learns (0 for any other),
+    // by which the learn knows it when it is applied.
+    uint64_t learnSerial = 0;
     int32_t stepModIndex = 0;
     int32_t discreteValIndex = 0;
     int32_t midiControl = 0;

@@ -93,6 +93,8 @@ Plug::Plug(audioMasterCallback audioMaster, RareriEditorMaker makeEditor)
         off.midiData[1] = static_cast<char>(key & 0x7F);
         synth.enqueueNote(off);
     };
+    clearPickupTargets();
+    pickupLastSeen.fill(-1.0f);
     for (size_t i = 0; i < kSpareMidiEntries; ++i) {
         auto spare = std::make_unique<MidiEDLEntry>();
         spare->messages.reserve(kMidiEntryBytes);
@@ -249,12 +251,12 @@ Macros* Plug::macroList(int s)
 
 void Plug::setParameterEditing(int index, bool mark)
 {
-    if (index >= 0 && index < kRareriNumParams) editingMarks[static_cast<size_t>(index)] = mark ? 1 : 0;
+    if (index >= 0 && index < kRareriNumParams) editingMarks[static_cast<size_t>(index)].store(mark);
 }
 
 bool Plug::isParameterEditing(int index) const
 {
-    return index >= 0 && index < kRareriNumParams && editingMarks[static_cast<size_t>(index)] != 0;
+    return index >= 0 && index < kRareriNumParams && editingMarks[static_cast<size_t>(index)].load();
 }
 
 bool Plug::hasActiveType4Macro()
@@ -378,6 +380,12 @@ void Plug::scaleChanged(Scale* scale)
 void Plug::updateScaleStats(Scale* scale)
 {
     if (statsOff.load() || !scale || scale != activeScale().get()) return;
+    // The statistics show on an open editor's graphs' page only; elsewhere
+    // the analysis is left, marked stale, until that page asks for it.
+    if (!editorLink || !editorLink->viewsOpen() || editorLink->page.load() != 2) {
+        if (editorLink) editorLink->statsStale.store(1);
+        return;
+    }
     auto request = std::make_unique<ScaleStatsRequest>();
     {
         std::lock_guard<Scale> lock(*scale);

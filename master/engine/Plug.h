@@ -569,6 +569,9 @@ private:
     void applyRelink(EDLEntryPtr& entry);
     void applyMacroList(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse);
+    // A removal's macro from the editor's selection in its list (-1 none);
+    // false when the editor shows no selection of that list.
+    bool fillSelectionOfList(MacroListEDLEntry& e);
     // Adjusters, morph tables and control notes after a list edit; the
     // publication (or snap refresh of scale) after it.
     void macroFollowUps(const MacroClasses& touched, int scale, int macro, EDLEntryList& inverse);
@@ -702,8 +705,9 @@ private:
         int macro = -1;
         int scale = -1;
         int controller = -1;
-        const EDLEntry* record = nullptr;  // the learn's record while it waits in the queue
+        uint64_t serial = 0;  // the learn's record while it waits in the queue, 0 once applied
     } pendingLearn;
+    uint64_t lastLearnSerial = 0;  // numbers the learn records (edit worker)
     // Any edit, undo or redo other than the learn's own record ends a pending learn.
     void followPendingLearn(const EDLEntry& entry, const EDLEntryList& inverse);
     // Macro n (0..291) of the global list or of the list of scale `scale`.
@@ -713,25 +717,24 @@ private:
     int lastControllerValue = 0;
     std::vector<int> drivenMacros;
     std::vector<int> fourteenBitMacros;
-    // Controller pickup per macro: the value to be picked up (-1 once picked
-    // up), the last MIDI value (-1 none) and the parameter value the pickup
-    // last saw or set (NaN none).
-    std::array<float, 2 * kNumMacros> pickupTarget = filled(-1.0f);
-    std::array<float, 2 * kNumMacros> pickupLastSeen = filled(-1.0f);
-    std::array<float, 2 * kNumMacros> pickupKnownValue = filled(std::nanf(""));
-    static std::array<float, 2 * kNumMacros> filled(float value)
-    {
-        std::array<float, 2 * kNumMacros> a{};
-        a.fill(value);
-        return a;
-    }
+    // Controller pickup per macro: the value a user's gesture left to be
+    // picked up (-1 none: MIDI moves the parameter at once), written on the
+    // gesture's thread; and the last MIDI value (-1 none), edit worker only.
+    std::array<std::atomic<float>, 2 * kNumMacros> pickupTarget{};
+    std::array<float, 2 * kNumMacros> pickupLastSeen{};
+    // No target (at construction and after a state load).
+    void clearPickupTargets();
+    // Whether the MIDI macro control of this effect is setting a parameter
+    // on the calling thread just now.
+    bool settingFromMidiControl() const;
     std::string defaultStatePath;
     AtomicFlag forcedPublication;
     // A scale was recomputed since the morph tables were last rebuilt: they
     // are rebuilt at the next publication, where no scale's lock is held.
     AtomicFlag morphSourcesChanged;
     StateLoadSignal stateLoad;
-    std::vector<uint8_t> editingMarks = std::vector<uint8_t>(kRareriNumParams, 0);
+    // Set on the gesture's thread, read by the pickup and the evaluation.
+    std::array<std::atomic<bool>, kRareriNumParams> editingMarks{};
     ScaleStats stats;
     ScaleCreators creators;
     EditorLink* editorLink = nullptr;  // owned through the effect's editor pointer

@@ -114,15 +114,17 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
         case K::kRemoveMap: break;
         case K::kMouseNoteOn:
         case K::kMouseNoteOff: {
-            // The editor's keyboard: to the preview synth and the held-key
-            // display, as the grid controller's notes go.
+            // The editor's keyboard: to the host's MIDI output, the preview
+            // synth and the held-key display, as the grid controller's notes go.
             if (e.noteNum < 0 || e.noteNum >= kNumKeys) return;
             const bool on = e.action == K::kMouseNoteOn;
             const auto key = static_cast<uint8_t>(e.noteNum);
+            const InternalMidiEvent played{on ? uint8_t{0x90} : uint8_t{0x80}, key, on ? kMouseVelocity : uint8_t{0}};
+            hostMidiRing.push(played);
             // A key something else holds is let go first, so that the synth
-            // never has two notes on one key.
+            // never has two notes on one key; the host never sees that release.
             if (on && heldKeys[key].load() != 0) keyboardNoteRing.push({uint8_t{0x80}, key, uint8_t{0}});
-            keyboardNoteRing.push({on ? uint8_t{0x90} : uint8_t{0x80}, key, on ? kMouseVelocity : uint8_t{0}});
+            keyboardNoteRing.push(played);
             drainNoteRing(keyboardNoteRing);
             return;
         }

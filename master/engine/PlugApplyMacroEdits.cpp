@@ -134,7 +134,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 }
             } else {
                 macro->midiControl = mode;
-                macro->midiCC = word;
+                macro->midiCC = mode == 5 ? normalisedNoteRange(word) : word;
             }
             const auto stepWord = static_cast<int32_t>(e.value2);
             const bool controllerMode = macro->midiControl == 3 || macro->midiControl == 4;

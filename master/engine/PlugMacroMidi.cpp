@@ -34,7 +34,29 @@ bool channelMatches(int word, int channel)
     return wanted == -1 || wanted == channel;
 }
 
+// The effect whose MIDI macro control runs on this thread, for as long as it
+// handles one message: the parameters it sets are no user's gesture.
+thread_local const Plug* midiControlRunning = nullptr;
+
+class MidiControlScope {
+public:
+    explicit MidiControlScope(const Plug* plug) : outer(midiControlRunning) { midiControlRunning = plug; }
+    ~MidiControlScope() { midiControlRunning = outer; }
+    MidiControlScope(const MidiControlScope&) = delete;
+    MidiControlScope& operator=(const MidiControlScope&) = delete;
+
+private:
+    const Plug* outer;
+};
+
 }  // namespace
+
+bool Plug::settingFromMidiControl() const { return midiControlRunning == this; }
+
+void Plug::clearPickupTargets()
+{
+    for (std::atomic<float>& target : pickupTarget) target.store(-1.0f);
+}
 
 Macro* Plug::macroOf(int macro) { return macroOfScale(macro, activeIndex.load()); }
 
@@ -55,8 +77,10 @@ Macro* Plug::macroOfScale(int macro, int scale)
 void Plug::followPendingLearn(const EDLEntry& entry, const EDLEntryList& inverse)
 {
     if (pendingLearn.controller < 0) return;
-    if (&entry == pendingLearn.record) {
-        pendingLearn.record = nullptr;  // applied: now the newest edit
+    // By number: the record's address may be another record's by then.
+    if (pendingLearn.serial != 0 && entry.kind == kEDLMacro &&
+        static_cast<const MacroEDLEntry&>(entry).learnSerial == pendingLearn.serial) {
+        pendingLearn.serial = 0;  // applied: now the newest edit
         return;
     }
     const bool undoing = &inverse == &redoHistory;
@@ -84,9 +108,9 @@ bool Plug::learnMacro(const uint8_t* m)
         entry->value = word;
         entry->value2 = stepWord;
         entry->midiControl = control;
-        const EDLEntry* record = entry.get();
+        entry->learnSerial = ++lastLearnSerial;
         postEntry(std::move(entry));
-        return record;
+        return lastLearnSerial;
     };
     auto post = [&](int number, int control, int32_t word, int32_t stepWord) {
         return postFor(activeIndex.load(), number, control, word, stepWord);
@@ -125,8 +149,8 @@ bool Plug::learnMacro(const uint8_t* m)
                 return false;  // this type takes no note: stay armed
         } else if (status == 0xB0) {
             if (stepping && stepWordUsesController(macro->stepCC, d1)) return false;
-            const EDLEntry* record = post(number, 3, d1, macro->stepCC);
-            if (!stepping) pendingLearn = {number, activeIndex.load(), d1, record};
+            const uint64_t serial = post(number, 3, d1, macro->stepCC);
+            if (!stepping) pendingLearn = {number, activeIndex.load(), d1, serial};
         } else if ((status == 0xE0 || status == 0xD0) && !stepping) {
             post(number, status == 0xE0 ? 1 : 2, macro->midiCC, macro->stepCC);
         } else {
@@ -271,25 +295,19 @@ void Plug::applyControllerPickup(int macro, float value)
 {
     if (macro < 0 || macro >= 2 * kNumMacros) return;
     const auto m = static_cast<size_t>(macro);
-    const int32_t parameter = kGlobalMacroParamOffset + macro;
-    const float current = getParameter(parameter);
-    // Moved by anything but MIDI since the pickup last saw it: pick it up anew.
-    if (current != pickupKnownValue[m]) {
-        pickupKnownValue[m] = current;
-        pickupTarget[m] = current;
-        pickupLastSeen[m] = -1.0f;
-    }
-    if (pickupTarget[m] >= 0.0f) {
-        const float target = pickupTarget[m];
-        const float previous = pickupLastSeen[m] < 0.0f ? value : pickupLastSeen[m];
-        pickupLastSeen[m] = value;
+    // The controller's own previous value is kept across a new target, so a
+    // controller that jumps across the value takes it.
+    const float previous = pickupLastSeen[m] < 0.0f ? value : pickupLastSeen[m];
+    pickupLastSeen[m] = value;
+    float target = pickupTarget[m].load();
+    if (target >= 0.0f) {
         const bool reached =
             value == target || (previous < target && value > target) || (previous > target && value < target);
-        if (!reached) return;
-        pickupTarget[m] = -1.0f;
+        // A gesture may have set a new target meanwhile: that one waits.
+        if (!reached || !pickupTarget[m].compare_exchange_strong(target, -1.0f)) return;
     }
-    setParameterAutomated(parameter, value);
-    pickupKnownValue[m] = getParameter(parameter);
+    const MidiControlScope scope(this);
+    setParameterAutomated(kGlobalMacroParamOffset + macro, value);
 }
 
 void Plug::setDriven(int macro, float value, bool viaPickup)
@@ -304,6 +322,7 @@ void Plug::handleMacroMidi(const uint8_t message[3], bool internalSource, EDLEnt
 {
     const uint8_t m[3] = {message[0], message[1], message[2]};
     if (m[0] < 0x80 || m[1] >= 0x80 || m[2] >= 0x80) return;  // not a MIDI message
+    const MidiControlScope scope(this);
     const uint8_t status = m[0] & 0xF0;
     const int channel = m[0] & 0x0F, d1 = m[1], d2 = m[2];
     const bool isNote = status == 0x80 || status == 0x90;

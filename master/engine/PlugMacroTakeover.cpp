@@ -82,11 +82,15 @@ void Plug::macroTakeover(int n, float v)
             case kMacroTypeTranspose: {
                 if (s == -1.0f) break;
                 const int k = static_cast<int>(std::lround(toPlain(kGlobalMacroParamOffset, v)));
+                // The middle key ends the takeover; one held at the middle
+                // takes the key; a key across the middle ends it.
                 float next = s;
-                if (k == 64 || (k <= 63 && s >= 64.0f) || (k >= 65 && s <= 64.0f))
+                if (k == 64)
                     next = -1.0f;
                 else if (s == 64.0f)
                     next = static_cast<float>(k);
+                else if ((k <= 63 && s >= 64.0f) || (k >= 65 && s <= 64.0f))
+                    next = -1.0f;
                 macro.lastControlValue.store(next);
                 if (next == -1.0f && macro.type == kMacroTypeTranspose && macro.transposeType >= 2 &&
                     macro.allowDrift && macro.resetDriftTrigger == 1) {
@@ -112,17 +116,7 @@ void Plug::macroTakeover(int n, float v)
         ScaleHandle& active = activeScale();
         std::lock_guard<Scale> lock(*active);
         if (active->scaleCache) return;  // a scale creator owns the steps
-        if (isIntegral(move.num) && isIntegral(move.den)) {
-            const double divisor = static_cast<double>(
-                binaryGcd(static_cast<uint64_t>(std::fabs(move.num)), static_cast<uint64_t>(std::fabs(move.den))));
-            if (divisor > 1.0) {
-                move.num /= divisor;
-                move.den /= divisor;
-            }
-        } else {
-            move.num /= move.den;
-            move.den = 1.0;
-        }
+        reduceRatio(move.num, move.den);
         active->setStepRatio(move.step, 1, move.num, move.den);
         if (editorLink)
             editorLink->showTagValue(kFirstStepTag + move.step, static_cast<float>(active->stepSliderValue(move.step)));

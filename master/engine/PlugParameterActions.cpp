@@ -74,6 +74,11 @@ void trimPartialCharacter(char* text)
 
 void Plug::setParameter(int32_t index, float v)
 {
+    // A user's gesture on a macro leaves its value for a MIDI controller to
+    // pick up; automation, presets, loads and the MIDI control itself do not.
+    if (index >= kGlobalMacroParamOffset && index < kRareriNumParams && isParameterEditing(index) &&
+        !settingFromMidiControl())
+        pickupTarget[static_cast<size_t>(index - kGlobalMacroParamOffset)].store(v);
     PlugBaseEDL::setParameter(index, v);
     // The host's automation arrives inside its process call: what follows
     // locks the scale and posts records, so the main thread's idle does it.
@@ -123,7 +128,7 @@ void Plug::parameterWork(int32_t index, float v)
     } else if (editorLink && isSnapSettingTag(index)) {
         // The editor's macro page edits the list it shows.
         requestTuningUpdate(true, editorLink->selectedMacroScale(), -1, -1, true);
-    } else if (editorLink && isMacroSettingTag(index)) {
+    } else if (editorLink && isMacroSettingTag(index) && editorLink->selectedMacro.load() >= 0) {
         requestTuningUpdate(true, editorLink->selectedMacroScale(), editorLink->selectedMacro.load() % kNumMacros, -1, true);
     }
 }

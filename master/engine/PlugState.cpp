@@ -252,6 +252,8 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
         if (!macros.fromJSON(global, false, -1, -1, &error))
             writeDebugLog("State: global macros refused: %s", error.c_str());
     }
+    // The loaded values are no user's gesture: a controller moves them at once.
+    clearPickupTargets();
     rebuildMorphMacros(-2, -1);
     requestTuningUpdate(true, -2, -1, -1, false);
     rebuildControlNoteFilter();

@@ -48,6 +48,7 @@ void EditAudio::run()
     EventList inEvents, outEvents;
     ParameterChanges changes;
     std::vector<std::pair<ParamID, ParamValue>> taken;
+    std::vector<size_t> order;
     size_t nextMessage = 0;
     // About 20 ms, and never less than a block.
     const int64 period = std::max<int64>(block, int64(config.sampleRate / 50));
@@ -81,6 +82,10 @@ void EditAudio::run()
         plugin.process(block, ins.data(), outs.data(), &inEvents, &outEvents, &changes, &ctx);
         for (size_t c = 0; c < kept.channels.size(); ++c)
             kept.channels[c].insert(kept.channels[c].end(), outBuf[c].begin(), outBuf[c].end());
+        if (keepingEvents) {
+            inSampleOrder(outEvents.events, order);
+            for (size_t i : order) eventLines += eventLine(0, start + outEvents.events[i].sampleOffset, outEvents.events[i]);
+        }
         blocks.fetch_add(1);
         // Real time, by device periods as a sound card wakes its host: the
         // blocks of a period run back to back, then the thread sleeps until

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     void keepOutput() { keeping = true; }
     // After stop: the kept output, one channel per output channel.
     const Audio& keptOutput() const { return kept; }
+    // Before start: keep the plug-in's output events as the lines of an
+    // events file (plug-in 0); after stop, those lines.
+    void keepEvents() { keepingEvents = true; }
+    const std::string& keptEvents() const { return eventLines; }
 
 private:
     void run();
@@ -46,6 +51,8 @@ private:
     std::vector<std::pair<ParamID, ParamValue>> edits;
     bool keeping = false;
     Audio kept;  // written by the audio thread only while it runs
+    bool keepingEvents = false;
+    std::string eventLines;  // the same
 };
 
 }  // namespace host

@@ -195,6 +195,7 @@ int editPlugin(const EditOptions& o)
         ~Unhook() { handler.onPerformEdit = nullptr; }
     } unhook{plugin->handler};
     if (!o.wavOut.empty()) audio.keepOutput();
+    if (!o.eventsOut.empty()) audio.keepEvents();
     if (!audio.start(error)) return fail(o.bundle + ": " + error);
 
     EditorSession editor(*plugin->controller, loop, *window, o.contentScale);
@@ -265,6 +266,9 @@ int editPlugin(const EditOptions& o)
     audio.stop();
 
     if (!o.wavOut.empty() && !writeWav(o.wavOut, audio.keptOutput(), error)) return fail(error);
+    if (!o.eventsOut.empty() &&
+        !writeWhole(o.eventsOut, audio.keptEvents().data(), audio.keptEvents().size(), error))
+        return fail(error);
     if (!o.editsOut.empty()) {
         std::string text;
         for (const std::string& line : plugin->handler.log) text += line + "\n";

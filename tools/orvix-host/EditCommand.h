@@ -9,6 +9,7 @@ struct EditOptions {
     int classIndex = 0;
     std::string midiIn, stateIn, stateOut, editsOut, screenshot;
     std::string wavOut;  // the plug-in's audio output of the session, when asked
+    std::string eventsOut;  // the plug-in's output events of the session, when asked
     double seconds = -1;          // -1: until the window closes or a signal comes
     double screenshotAfter = -1;  // -1: the screenshot is taken as the editor closes
     double sampleRate = 48000;

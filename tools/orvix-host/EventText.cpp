@@ -1,11 +1,25 @@
 #include "tools/orvix-host/EventText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace host {
 
 using namespace vst3;
+
+void inSampleOrder(const std::vector<Event>& events, std::vector<size_t>& order)
+{
+    order.resize(events.size());
+    for (size_t i = 0; i < events.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return events[a].sampleOffset < events[b].sampleOffset; });
+}
+
+std::string eventLine(size_t plugin, int64_t sample, const Event& e)
+{
+    return "p" + std::to_string(plugin) + " @" + std::to_string(sample) + " " + describeEvent(e) + "\n";
+}
 
 std::string describeEvent(const Event& e)
 {

@@ -52,15 +52,11 @@ public:
     bool events(size_t k, int64 start, const std::vector<Event>& list, bool chainOutput, std::string& error) override
     {
         if (list.empty()) return true;
-        order.resize(list.size());
-        for (size_t i = 0; i < list.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return list[a].sampleOffset < list[b].sampleOffset; });
+        inSampleOrder(list, order);
         for (size_t i : order) {
             const Event& e = list[i];
             if (eventsFile.isOpen()) {
-                line = "p" + std::to_string(k) + " @" + std::to_string(start + e.sampleOffset) + " " +
-                       describeEvent(e) + "\n";
+                line = eventLine(k, start + e.sampleOffset, e);
                 if (!eventsFile.write(line.data(), line.size()))
                     return error = "cannot write " + options.eventsOut, false;
             }

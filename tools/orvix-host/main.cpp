@@ -71,6 +71,7 @@ const char* usage =
     "  --state-out F    save the state after the editor closed\n"
     "  --edits-out F    the edits the editor reported to the host\n"
     "  --wav-out F.wav  the plug-in's audio output of the whole session (32-bit float)\n"
+    "  --events-out F   the plug-in's output events of the whole session, as run writes them\n"
     "  --screenshot F.png  the window as a PNG image, taken as the editor closes\n"
     "  --screenshot-after S  take it after S seconds instead\n"
     "  --rate HZ, --block N  sample rate and block size (default 48000, 256)\n"
@@ -264,16 +265,14 @@ int editCommand(int argc, char** argv)
             o.screenshot = v;
         } else if (a == "--wav-out") {
             o.wavOut = v;
+        } else if (a == "--events-out") {
+            o.eventsOut = v;
         } else if (a == "--beside") {
             o.beside.push_back(v);
         } else if (a == "--seconds" || a == "--screenshot-after") {
             if (!parseNumber(v, number) || number < 0 || number > 1e7)
                 return bad(a + " needs a time of 0 seconds or more, not " + std::string(v));
             (a == "--seconds" ? o.seconds : o.screenshotAfter) = number;
-        } else if (a == "--content-scale") {
-            if (!parseNumber(v, number) || !(number >= 0.5 && number <= 8))
-                return bad("--content-scale needs a scale of 0.5 to 8, not " + std::string(v));
-            o.contentScale = number;
         } else if (a == "--content-scale") {
             if (!parseNumber(v, number) || !(number >= 0.5 && number <= 8))
                 return bad("--content-scale needs a scale of 0.5 to 8, not " + std::string(v));

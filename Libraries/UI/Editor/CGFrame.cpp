@@ -26,6 +26,8 @@ CGFrame::CGFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, i
 
 CMouseEventResult CGFrame::onMouseDown(CPoint& where, int32_t buttons)
 {
+    // A press on the field being typed into is the field's alone.
+    if (!modalView && isOnOpenTextEntry(where)) return CFrame::onMouseDown(where, buttons);
     // A right click or Control-click on a control goes to its listener first
     // (the editor's MIDI-learn menu).
     const bool modifierClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));

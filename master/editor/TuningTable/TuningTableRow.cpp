@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace rareri {
 
@@ -78,21 +79,17 @@ void TuningTableRow::buildCells(long newTag)
     removeAll(true);
     cells.clear();
     if (!tuning) return;
-    fillCells(true);
+    fillCells();
 }
 
 void TuningTableRow::updateCells(long newTag)
 {
     tag = newTag;
     if (!tuning) return;
-    if (cells.size() != kColumnCount) {
-        buildCells(newTag);
-        return;
-    }
-    fillCells(false);
+    fillCells();
 }
 
-void TuningTableRow::fillCells(bool build)
+void TuningTableRow::fillCells()
 {
     const int n = step();
     if (n < 0) {
@@ -105,14 +102,30 @@ void TuningTableRow::fillCells(bool build)
     const bool disabled = tuning->isDisabled();
     const auto& columns = tuning->getColumns();
     TuningTableHost& host = tuning->getHost();
+    // The cells follow the table's columns, whenever they changed and
+    // whether or not the table is shown: a column of its own width holds a
+    // cell at its place, a column without width none.
+    cells.resize(kColumnCount, nullptr);
+    std::vector<CView*> made;
     host.setContextRow(getRowNumber(), n);
     for (size_t c = 0; c < kColumnCount; ++c) {
         const TableColumn* column = c < columns.size() ? &columns[c] : nullptr;
-        if (build) cells.push_back(nullptr);
-        if (!column || column->width <= 0) continue;
+        CView*& cell = cells[c];
+        if (!column || column->width <= 0) {
+            if (cell) {
+                if (cell == mouseDownView) abandonPress();
+                removeView(cell, true);
+                cell = nullptr;
+            }
+            continue;
+        }
         const CRect r(column->x, 0, column->x + column->width, rowHeight - cellInset);
         const int cellTag = c == kMacroAdjustment ? kMacroAdjustmentTag : kTagBases[c] + n;
-        CView*& cell = cells[c];
+        if (cell && cell->getViewSize() != r) {
+            cell->setViewSize(r);
+            cell->setMouseableArea(r);
+        }
+        const bool build = cell == nullptr;
         if (c == kLabel) {
             if (build)
                 cell =
@@ -120,9 +133,7 @@ void TuningTableRow::fillCells(bool build)
             auto* label = static_cast<StepLabel*>(cell);
             label->setName(stepName(n, v.stepCount));
             label->setModified(n != 0 && v.modified);
-            continue;
-        }
-        if (c == kKey) {
+        } else if (c == kKey) {
             if (build) {
                 auto* key = new CNameTTText(r, listener, cellTag, editor, font, 1, 0.1, 0, column->alignment,
                                             smallFontSize, kDisplayOnlyColour, false, kDisplayOnlyColour, 0, true);
@@ -135,41 +146,42 @@ void TuningTableRow::fillCells(bool build)
             auto* key = static_cast<CTTText*>(cell);
             key->setTag(cellTag);
             key->setValue(float(getRowNumber()));
-            continue;
-        }
-        if (build) {
-            auto* field = new CTuningTTText(r, listener, cellTag, editor, font, coarse, fine, column->alignment,
-                                            smallFontSize, column->colour, column->colour2, tuning);
-            field->setAutoSize(true);
-            field->setDisabledColour(kDisplayOnlyColour);
-            field->setWheelInc(tuning->getWheelIncrement());
-            if (c != kMeasure) {
-                field->setSplitUnit(false);
-                field->setTruncate(true);
+        } else {
+            if (build) {
+                auto* field = new CTuningTTText(r, listener, cellTag, editor, font, coarse, fine, column->alignment,
+                                                smallFontSize, column->colour, column->colour2, tuning);
+                field->setAutoSize(true);
+                field->setDisabledColour(kDisplayOnlyColour);
+                field->setWheelInc(tuning->getWheelIncrement());
+                if (c != kMeasure) {
+                    field->setSplitUnit(false);
+                    field->setTruncate(true);
+                }
+                cell = field;
             }
-            cell = field;
+            auto* field = static_cast<CTuningTTText*>(cell);
+            field->setTag(cellTag);
+            if (c == kMacroAdjustment) {
+                field->setDisabled(true);
+                field->setValue(field->getValue());
+            } else {
+                const bool tonicFrequency = n == 0 && c == kFreq;
+                field->setDragSteps(tonicFrequency ? 0.1 : coarse, tonicFrequency ? 0.001 : fine);
+                field->setDisabled(disabled || (n == 0 && !tonicFrequency));
+                field->setDefaultValue(tonicFrequency ? v.savedRefFreq : v.saved);
+                field->setValue(tonicFrequency ? v.refFreq : v.value);
+            }
         }
-        auto* field = static_cast<CTuningTTText*>(cell);
-        field->setTag(cellTag);
-        if (c == kMacroAdjustment) {
-            field->setDisabled(true);
-            field->setValue(field->getValue());
-            continue;
-        }
-        const bool tonicFrequency = n == 0 && c == kFreq;
-        field->setDragSteps(tonicFrequency ? 0.1 : coarse, tonicFrequency ? 0.001 : fine);
-        field->setDisabled(disabled || (n == 0 && !tonicFrequency));
-        field->setDefaultValue(tonicFrequency ? v.savedRefFreq : v.saved);
-        field->setValue(tonicFrequency ? v.refFreq : v.value);
+        if (build) made.push_back(cell);
     }
     host.setContextRow(-1, -1);
+    for (CView* cell : made) addView(cell);
     for (CView* cell : cells)
         if (cell) {
-            if (build) addView(cell);
             cell->setVisible(true);
             cell->setDirty(true);
         }
-    if (build && selected) setSelected(true);
+    if (!made.empty() && selected) setSelected(true);
 }
 
 void TuningTableRow::setRowValue(float value)

@@ -33,7 +33,7 @@ public:
     // The interval cell makes its text again (the step below moved).
     void refreshIntervalCells();
     // Every cell reads the scale's values of the row's step again.
-    void refreshValues() { fillCells(false); }
+    void refreshValues() { fillCells(); }
     // The cells take the table's disabled state whenever they are filled.
     void setDisabled(bool) override {}
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
@@ -60,7 +60,9 @@ private:
         float savedRefFreq = 0;
     };
     StepValues readValues() const;
-    void fillCells(bool build);
+    // Brings the cells in line with the table's columns (making, placing or
+    // removing them) and has them show the row's step.
+    void fillCells();
     // Every cell whose tag lies in one of the ranges sets its own value
     // again, with the row as the texts' context.
     void refreshTagRanges(std::initializer_list<std::pair<int, int>> ranges);

@@ -240,9 +240,13 @@ void LaunchpadControl::checkPort(Role role)
     if (!editorOpen) port.handedToEditor = false;  // a closed editor applies nothing
     if (port.handedToEditor) return;
     MidiPort& p = *port.port;
+    // The port keeps one failure flag for every call, and the input thread
+    // sends on it: each query and its flag are read under the port's lock.
+    std::unique_lock<std::recursive_mutex> queries(port.mutex);
     const int count = p.portCount();
     bool failed = p.lastOperationFailed();
     const bool isOpen = p.isOpen();
+    queries.unlock();
     if (!failed && !isOpen) {
         dropPort(role);
         port.savedCount = count;
@@ -254,8 +258,10 @@ void LaunchpadControl::checkPort(Role role)
     if (!failed && port.savedCount >= 0 && port.savedCount != count) {
         int found = -1;
         for (int i = 0; i < count && found < 0 && !failed; ++i) {
+            queries.lock();
             if (p.portName(i) == shown) found = i;
             failed = p.lastOperationFailed();
+            queries.unlock();
         }
         if (!failed) {
             if (found < 0) {
@@ -270,8 +276,10 @@ void LaunchpadControl::checkPort(Role role)
         if (second != port.lastNameCheck) {
             port.lastNameCheck = second;
             const int index = port.index.load();
+            queries.lock();
             const std::string name = p.portName(index);
             failed = p.lastOperationFailed();
+            queries.unlock();
             if (!failed && name != shown && !handToEditor(role, name.c_str())) {
                 std::lock_guard<std::recursive_mutex> lock(port.mutex);
                 switchPort(port, index, name, false);
@@ -279,7 +287,10 @@ void LaunchpadControl::checkPort(Role role)
         }
     }
     if (failed) {
-        Alerts::post(kWatchdogAlertTitle, p.lastError().c_str());
+        queries.lock();
+        const std::string error = p.lastError();
+        queries.unlock();
+        Alerts::post(kWatchdogAlertTitle, error.c_str());
         dropPort(role);
         return;
     }

@@ -55,16 +55,18 @@ void PreviewSynth::setSampleRate(double rate)
     rateChanged.store(true, std::memory_order_release);
 }
 
+// A value that stays the same raises no flag: applying a mode restarts every
+// voice's waveform, which a held note would hear as a click.
 void PreviewSynth::setMode(int mode)
 {
-    modeSetting.store(std::clamp(mode, -1, 3));
-    settingsChanged.store(true, std::memory_order_release);
+    const int clamped = std::clamp(mode, -1, 3);
+    if (modeSetting.exchange(clamped) != clamped) settingsChanged.store(true, std::memory_order_release);
 }
 
 void PreviewSynth::setReleaseTime(double seconds)
 {
-    releaseSetting.store(std::max(0.0, seconds));
-    releaseChanged.store(true, std::memory_order_release);
+    const double clamped = std::max(0.0, seconds);
+    if (releaseSetting.exchange(clamped) != clamped) releaseChanged.store(true, std::memory_order_release);
 }
 
 bool PreviewSynth::enqueueHostEvent(const VstMidiEvent& event)
@@ -198,8 +200,11 @@ void PreviewSynth::handleNote(const VstMidiEvent& event)
 
 void PreviewSynth::drainNotes()
 {
+    // While off the notes are let go: kept, they would all sound when the
+    // synth comes on, and the queue would fill and drop later note-offs.
     VstMidiEvent event{};
-    while (noteQueue.try_dequeue(event)) handleNote(event);
+    while (noteQueue.try_dequeue(event))
+        if (on) handleNote(event);
 }
 
 void PreviewSynth::handleHostEvent(const VstMidiEvent& event)
@@ -272,7 +277,7 @@ void PreviewSynth::renderBlock(Sample** outputs, int32_t numOutputs, int32_t fra
         if (outputs[c]) out[used++] = outputs[c];
 
     applyPending();
-    if (on) drainNotes();
+    drainNotes();
     int32_t j = 0;
     while (j < frames) {
         adoptTables();

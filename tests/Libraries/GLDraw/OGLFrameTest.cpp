@@ -10,6 +10,8 @@
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Platform/gl/GL.h"
 #include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Libraries/GLDraw/TextEditOverlay.h"
+#include "Libraries/TrueType/TrueTypeText.h"
 #include "Platform/kit/CTextEdit.h"
 
 namespace {
@@ -260,6 +262,57 @@ TEST_F(FrameFixture, FramesAreDrawnWholeWhileAFieldIsTypedInto)
     fill->invalid();
     ASSERT_TRUE(clock.fire());
     EXPECT_EQ(frame->getRender()->partialRenderCount(), 1u);
+}
+
+// A press on the field being typed into places the caret where the overlay
+// draws the text (also on the part the overlay grew past the field), never
+// inside a character, and goes no further; a press beside it confirms.
+TEST_F(FrameFixture, APressOnTheOpenFieldPlacesTheCaretByTheDrawnText)
+{
+    auto* under = new ClickView(CRect(0, 0, 64, 48));
+    auto* field = new CTextEdit(CRect(4, 4, 20, 20), nullptr, 1, "");
+    frame->addView(under);
+    frame->addView(field);
+    frame->setFocusView(field);
+    const std::string typed = "a\u2605bcd";  // the star takes bytes 1 to 3
+    for (int32_t c : {int32_t('a'), int32_t(0x2605), int32_t('b'), int32_t('c'), int32_t('d')}) {
+        VstKeyCode key{c, 0, 0};
+        ASSERT_EQ(frame->onKeyDown(key), 1);
+    }
+    ASSERT_EQ(field->getEditText(), typed);
+    const TextEditLayout layout = layOutTextEdit(*field, testFont());
+    ASSERT_GT(layout.box.right, 20);  // grown to hold the text
+    float aWidth = 0;
+    measureTTString(testFont(), "a", &aWidth, nullptr, 15);
+    auto press = [&](CCoord x, int32_t buttons) {
+        CPoint p{x, 12};
+        return frame->onMouseDown(p, buttons);
+    };
+    const struct {
+        CCoord x;
+        size_t caret;
+    } presses[] = {{layout.shown.left + 1, 0}, {layout.left + aWidth, 1}, {layout.shown.right - 1, typed.size()}};
+    for (const auto& p : presses) {
+        EXPECT_EQ(press(p.x, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents) << p.x;
+        EXPECT_EQ(field->getCaret(), p.caret) << p.x;
+        EXPECT_EQ(field->getSelectionStart(), field->getSelectionEnd()) << p.x;
+    }
+    for (CCoord x = layout.shown.left; x < layout.shown.right; ++x) {
+        press(x, kLButton);
+        EXPECT_TRUE(field->getCaret() < 2 || field->getCaret() > 3) << x;
+    }
+    press(layout.shown.left + 1, kLButton);
+    press(layout.shown.right - 1, kLButton | kShift);  // Shift extends the selection
+    EXPECT_EQ(field->getSelectionStart(), 0u);
+    EXPECT_EQ(field->getSelectionEnd(), typed.size());
+    EXPECT_EQ(under->pressed, (CPoint{-1, -1}));
+    EXPECT_TRUE(field->isEditing());
+
+    CPoint beside{10, 40};
+    frame->onMouseDown(beside, kLButton);
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(field->getText(), typed);
+    EXPECT_EQ(under->pressed, (CPoint{10, 40}));
 }
 
 // Refused pixel formats leave no OpenGL frame: the factory hands back a

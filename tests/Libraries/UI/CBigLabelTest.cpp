@@ -81,14 +81,16 @@ TEST_F(BigLabelTest, AnEditableLabelTypesItsWholeTextInsideOneGesture)
 
     press({10, 10}, kLButton | kDoubleClick);
     type("Other");
-    press({200, 300}, kLButton);
-    EXPECT_EQ(label->getText(), "My scale 12");
-
-    press({10, 10}, kLButton | kDoubleClick);
-    type("Other");
     key(VKEY_RETURN);
     EXPECT_EQ(label->getText(), "Other");
     EXPECT_EQ(listener.reports.size(), 1u);
+
+    // A click elsewhere takes the text as Return does.
+    press({10, 10}, kLButton | kDoubleClick);
+    type("Third");
+    press({200, 300}, kLButton);
+    EXPECT_EQ(label->getText(), "Third");
+    EXPECT_EQ(listener.reports.size(), 2u);
     EXPECT_EQ(editor.gestures, (std::vector<std::string>{"b9", "e9", "b9", "e9", "b9", "e9"}));
 }
 

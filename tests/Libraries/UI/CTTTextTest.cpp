@@ -47,6 +47,7 @@ TEST_F(CTTTextTest, DragMovesByStepsPerFourHundredPixelsWithinTheRange)
         {"snapped fine 400 px: no step", 1, 4, kLButton | kShift, 400, 0, 4, 0},
         {"snapped fine 410 px: one step", 1, 4, kLButton | kShift, 410, 0, 4, 1},
         {"snapped stops at the last step", 1, 4, kLButton, 800, 3, 4, 4},
+        {"snapped without steps (minimum is maximum)", 1, 0, kLButton, 250, 0, 0, 0},
     };
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +157,7 @@ TEST_F(CTTTextTest, EveryEndOfATextEntryClosesItsOneGesture)
         {"Enter", kEnter, true},
         {"Tab", kTab, true},
         {"Escape", kEscape, false},
-        {"click elsewhere", kClickElsewhere, false},
+        {"click elsewhere", kClickElsewhere, true},
         {"window focus lost", kWindowFocusLost, false},
         {"view removed", kRemoved, false},
         {"editor closed", kEditorClosed, false},
@@ -276,6 +277,33 @@ TEST_F(CTTTextTest, WheelStepsStayInTheRange)
     EXPECT_FLOAT_EQ(field->getValue(), 4);
     field->finishWheelGesture();
     frame->removeView(field);
+}
+
+// One notch moves a stepped value by one step at every wheel sensitivity
+// ("Broad", "Med", "Fine"), with the fine modifier too; notches that moved
+// nothing never add up to a jump.
+TEST_F(CTTTextTest, ANotchMovesASteppedValueOneStep)
+{
+    for (float sensitivity : {4.0f, 1.0f, 0.1f}) {
+        for (int steps : {4, 150, 299}) {
+            SCOPED_TRACE(testing::Message() << "sensitivity " << sensitivity << ", " << steps << " steps");
+            CTTText* field = makeField(1, steps);
+            field->setMax(float(steps));
+            field->setWheelInc(sensitivity);
+            field->setValue(2);
+            const struct {
+                float distance;
+                int32_t buttons;
+                float expected;
+            } notches[] = {{1, 0, 3}, {1, 0, 4}, {-1, 0, 3}, {1, fineModifier, 4}, {-1, fineModifier, 3}};
+            for (const auto& notch : notches) {
+                frame->onWheel({100, 900}, kMouseWheelAxisY, notch.distance, notch.buttons);
+                EXPECT_FLOAT_EQ(field->getValue(), notch.expected);
+            }
+            field->finishWheelGesture();
+            frame->removeView(field);
+        }
+    }
 }
 
 TEST_F(CTTTextTest, ADisabledFieldIgnoresTheMouseAndDrawsInItsDisabledColour)

@@ -92,7 +92,7 @@ TEST_F(TableTest, ScrollRequestsAreClampedAndStopAtTheEnds)
 
 TEST_F(TableTest, WheelStepsAreATenthOrAThousandthWithTheFineModifier)
 {
-    nTable* t = makeTable(1000, 0);
+    nTable* t = makeTable(60, 0);  // a tenth of its range is 5 rows, fewer than the 10 shown
     const CPoint p(100, 100);
     t->onWheel(p, -1.0f, 0);
     draw();
@@ -105,6 +105,45 @@ TEST_F(TableTest, WheelStepsAreATenthOrAThousandthWithTheFineModifier)
     t->onWheel(p, -1.0f, 0);
     draw();
     EXPECT_NEAR(t->getScrollY(), 0.301f, 1e-4);
+}
+
+// On a long list a notch moves at most the rows shown less one, so every
+// row comes wholly into view on the way down.
+TEST_F(TableTest, ANotchOnALongListNeverMovesPastTheRowsShown)
+{
+    auto wheelThrough = [&](nTable* t, int shown) {
+        const CPoint p(100, 100);
+        std::set<int> seen;
+        // Where row 0 stands (above the table once scrolled); the rows shown
+        // wholly are noted.
+        auto look = [&] {
+            CCoord origin = 1e9;
+            for (nTableRow* row : t->getRowViews()) {
+                const CRect& r = row->getViewSize();
+                if (r.top >= 0 && r.bottom <= t->getHeight()) seen.insert(row->getRowNumber());
+                origin = std::min(origin, r.top - 24 * row->getRowNumber());
+            }
+            return origin;
+        };
+        CCoord origin = look();
+        for (int notch = 0; notch < 400 && t->getScrollY() < 1.0f; ++notch) {
+            t->onWheel(p, -1.0f, 0);
+            draw();
+            const CCoord movedTo = look();
+            EXPECT_LE(origin - movedTo, (shown - 1) * 24) << "notch " << notch;
+            origin = movedTo;
+        }
+        EXPECT_FLOAT_EQ(t->getScrollY(), 1.0f);
+        return seen.size();
+    };
+    // An 88-step scale with 4 rows shown: a tenth of its range is 8.4 rows.
+    nTable* scale = makeTable(88, 0);
+    scale->setViewSize(CRect(10, 20, 310, 20 + 4 * 24));
+    scale->setMouseableArea(scale->getViewSize());
+    draw();
+    EXPECT_EQ(wheelThrough(scale, 4), 88u);
+    frame->removeView(scale);
+    EXPECT_EQ(wheelThrough(makeTable<nLazyTable>(2049, 0), 10), 2049u);
 }
 
 TEST_F(TableTest, TheBarHitTestUsesTheEdgesWhereverTheBoxLies)
@@ -318,6 +357,35 @@ TEST_F(TableTest, ARebuildWaitsForTheReleaseOfAPressACellTook)
     draw();
     EXPECT_EQ(t->getRowViews().size(), 2u);
     (void)field;
+}
+
+// A press in the cell being typed into stays there and keeps the typed
+// text; a press anywhere else takes the text as Return does.
+TEST_F(TableTest, APressInTheOpenCellKeepsItsTextAndOneElsewhereTakesIt)
+{
+    nTable* t = makeTable(4, 1);
+    auto* field = static_cast<CTTText*>(t->getRowViews()[1]->getCell(1));
+    ASSERT_TRUE(field->openTextEntry());
+    for (char c : std::string("12")) {
+        VstKeyCode k{c, 0, 0};
+        frame->onKeyDown(k);
+    }
+    const CRect cell = field->frameRect();
+    CPoint inside(cell.left + cell.width() / 2, cell.top + cell.height() / 2);
+    EXPECT_EQ(frame->onMouseDown(inside, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    frame->onMouseUp(inside, kLButton);
+    EXPECT_TRUE(field->isTextEntryOpen());
+    EXPECT_EQ(field->getEditText(), "12");
+    EXPECT_FALSE(field->isDragging());
+    EXPECT_TRUE(editor.typed.empty());
+
+    CPoint nextRow = inside;
+    nextRow.y += 24;
+    frame->onMouseDown(nextRow, kLButton);
+    frame->onMouseUp(nextRow, kLButton);
+    EXPECT_FALSE(field->isTextEntryOpen());
+    EXPECT_EQ(editor.typed, (std::vector<std::pair<int, std::string>>{{8001, "12"}}));
+    EXPECT_EQ(selected(t), std::set<int>{2});  // the press went on to the row under it
 }
 
 TEST_F(TableTest, AnAbandonedDragEndsItsGestureAndShowsThePointer)

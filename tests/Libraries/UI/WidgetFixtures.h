@@ -25,7 +25,10 @@ public:
         std::strncpy(text, texts[tag].c_str(), 255);
         text[255] = 0;
     }
+    void setParameterFromText(int tag, const char* text, bool) override { typed.emplace_back(tag, text); }
     std::map<int, std::string> texts;
+    // The texts typed into fields, with their tags, as they were applied.
+    std::vector<std::pair<int, std::string>> typed;
 };
 
 struct ReportLog : CControlListener {

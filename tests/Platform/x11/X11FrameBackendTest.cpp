@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -225,6 +226,59 @@ TEST_F(X11FrameTest, KeysCarryTextVirtualKeysAndModifiers)
         "key 0 " + std::to_string(VKEY_TAB) + " " + std::to_string(MODIFIER_SHIFT),
         "focus lost",
     };
+    EXPECT_EQ(frame->events, expected);
+}
+
+// Characters beyond Latin-1 reach the frame as their Unicode values: from
+// keys whose symbols carry them (as tools and input methods bind them to
+// spare keys) and from the older symbol sets (Greek, Cyrillic), with Shift
+// choosing the capital.
+TEST_F(X11FrameTest, KeysTypeEveryCharacterAsItsUnicodeValue)
+{
+    open();
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perCode);
+    std::vector<KeyCode> spare;
+    for (int code = high; code >= low && spare.size() < 4; --code) {
+        bool empty = true;
+        for (int k = 0; k < perCode; ++k) empty = empty && map[(code - low) * perCode + k] == NoSymbol;
+        if (empty) spare.push_back(KeyCode(code));
+    }
+    XFree(map);
+    ASSERT_EQ(spare.size(), 4u) << "no spare keys to bind";
+    // A key given one letter symbol types its small letter, and its capital
+    // with Shift.
+    const struct {
+        KeySym sym;
+        unsigned state;
+        int32_t character;
+    } keys[] = {{0x1002605, 0, 0x2605},
+                {XK_Greek_delta, 0, 0x3b4},
+                {XK_Greek_delta, ShiftMask, 0x394},
+                {XK_Cyrillic_zhe, 0, 0x436},
+                {XK_eacute, 0, 0xe9}};
+    const KeySym bound[] = {0x1002605, XK_Greek_delta, XK_Cyrillic_zhe, XK_eacute};
+    for (size_t i = 0; i < spare.size(); ++i) {
+        KeySym sym = bound[i];
+        XChangeKeyboardMapping(display, spare[i], 1, &sym, 1);
+    }
+    XSync(display, False);
+    std::vector<std::string> expected;
+    for (const auto& k : keys) {
+        XEvent e{};
+        e.type = KeyPress;
+        e.xkey.keycode = spare[size_t(std::find(std::begin(bound), std::end(bound), k.sym) - std::begin(bound))];
+        e.xkey.state = k.state;
+        send(e, KeyPressMask);
+        expected.push_back("key " + std::to_string(k.character) + " 0 " + std::to_string(k.state ? MODIFIER_SHIFT : 0));
+    }
+    waitForEvents(expected.size());
+    for (KeyCode code : spare) {
+        KeySym none = NoSymbol;
+        XChangeKeyboardMapping(display, code, 1, &none, 1);
+    }
+    XSync(display, False);
     EXPECT_EQ(frame->events, expected);
 }
 

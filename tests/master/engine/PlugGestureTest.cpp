@@ -180,14 +180,24 @@ TEST_F(PlugGestures, ADroppedRandomiseTakeoverRedrawsWhenItsTriggerSaysSo)
     EXPECT_NE(macro.randomValues[0].load(), before);
 }
 
-TEST_F(PlugGestures, ATransposeTakeoverEndsAtTheMiddleKey)
+// A Transpose takeover value s against the key k of the parameter: the middle
+// key ends it, a takeover held at the middle takes the key, a key across the
+// middle ends it, any other key keeps it.
+TEST_F(PlugGestures, ATransposeTakeoverFollowsTheMiddleKeyRule)
 {
+    struct Case {
+        float held;
+        float key;
+        float after;
+    };
+    const Case cases[] = {{70, 66, 70}, {70, 64, -1}, {70, 60, -1}, {64, 70, 70}, {64, 60, 60},
+                          {64, 64, -1}, {60, 62, 60}, {60, 66, -1}};
     Macro& macro = addGlobalMacro(kMacroTypeTranspose);
-    macro.lastControlValue.store(70.0f);
-    plug->setParameter(kGlobalMacroParamOffset, plug->toNormalised(kGlobalMacroParamOffset, 66.0f));
-    EXPECT_EQ(macro.lastControlValue.load(), 70.0f);
-    plug->setParameter(kGlobalMacroParamOffset, plug->toNormalised(kGlobalMacroParamOffset, 64.0f));
-    EXPECT_EQ(macro.lastControlValue.load(), -1.0f);
+    for (const Case& c : cases) {
+        macro.lastControlValue.store(c.held);
+        plug->setParameter(kGlobalMacroParamOffset, plug->toNormalised(kGlobalMacroParamOffset, c.key));
+        EXPECT_EQ(macro.lastControlValue.load(), c.after) << c.held << " then key " << c.key;
+    }
 }
 
 TEST_F(PlugGestures, AMacroPlayedByAKeyRangeNamesTheKey)

@@ -62,6 +62,14 @@ protected:
         return posted;
     }
     float parameter(int32_t index) { return plug->getParameter(index); }
+    // The user drags global macro 0's value to v in the editor.
+    void gesture(float v)
+    {
+        plug->beginEdit(kGlobalMacroParamOffset);
+        plug->setParameterAutomated(kGlobalMacroParamOffset, v);
+        plug->endEdit(kGlobalMacroParamOffset);
+        waitForWorker(*plug);
+    }
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
@@ -208,6 +216,32 @@ TEST_F(PlugMacroMidi, ScaleSelectionFollowsItsChannelProgramChangesAndStepContro
     }
 }
 
+// A note-range word is kept as it plays: a learned key alone reads as the
+// range key..key, a zero key past the end as the end, and the lowest-held
+// and start-at-zero bits and the channel stay. Both the scale selection's
+// word and a macro's.
+TEST_F(PlugMacroMidi, NoteRangeWordsAreStoredAsTheyPlay)
+{
+    insertMacro(kMacroTypeSwitch);
+    struct Case {
+        uint32_t given;
+        uint32_t stored;
+    };
+    const Case cases[] = {
+        {60, 60 | 60u << 8},                                                   // a learned key
+        {60 | 50u << 8 | 4u << 16, 60 | 60u << 8 | 4u << 16},                  // end below the start
+        {48 | 59u << 8 | 30u << 24 | 1u << 23, 48 | 59u << 8 | 11u << 24 | 1u << 23},  // zero key past the end
+        {48 | 59u << 8 | 0x80000000u, 48 | 59u << 8 | 0x80000000u},            // already as it plays
+    };
+    for (const Case& c : cases) {
+        const auto given = static_cast<int32_t>(c.given);
+        post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 5, given, -1));
+        EXPECT_EQ(static_cast<uint32_t>(plug->scaleSelectMidi[0].load().word), c.stored) << std::hex << c.given;
+        macroEdit(MacroEDLEntry::kMidi, given, -1, 5);
+        EXPECT_EQ(static_cast<uint32_t>(macro().midiCC), c.stored) << std::hex << c.given;
+    }
+}
+
 TEST_F(PlugMacroMidi, TransposeNoteRangeCountsFromTheOffsetKey)
 {
     insertMacro(kMacroTypeTranspose);
@@ -257,9 +291,8 @@ TEST_F(PlugMacroMidi, ATriggerNoteIsNoKeyWhileControlNotesAreFiltered)
     }
 }
 
-TEST_F(PlugMacroMidi, PickupWaitsUntilTheControllerReachesTheValue)
+TEST_F(PlugMacroMidi, PickupWaitsUntilTheControllerReachesTheValueAGestureLeft)
 {
-    insertMacro(kMacroTypeBend);
     struct Case {
         float start;
         std::vector<float> ignored;
@@ -267,7 +300,9 @@ TEST_F(PlugMacroMidi, PickupWaitsUntilTheControllerReachesTheValue)
     };
     const Case cases[] = {{0.8f, {0.30f, 0.50f, 0.71f}, 0.85f}, {0.2f, {0.5f, 0.3f}, 0.1f}, {0.4f, {}, 0.4f}};
     for (const Case& c : cases) {
-        plug->setParameter(kGlobalMacroParamOffset, c.start);
+        plug = std::make_unique<Plug>(nullptr);
+        insertMacro(kMacroTypeBend);
+        gesture(c.start);
         EDLHold hold(*plug);
         hold.waitForExclusive();
         for (float v : c.ignored) {
@@ -281,11 +316,42 @@ TEST_F(PlugMacroMidi, PickupWaitsUntilTheControllerReachesTheValue)
     }
 }
 
+// Only a user's gesture leaves a value to pick up: after automation, and
+// after a state load that follows a gesture, the controller moves the macro
+// at once; a controller last seen on the other side of a gesture's value
+// takes it at its next move.
+TEST_F(PlugMacroMidi, AControllerFollowsAtOnceUnlessAGestureLeftAValueOnTheWay)
+{
+    insertMacro(kMacroTypeBend);
+    const auto controller = [this](float v) {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        plug->applyControllerPickup(0, v);
+    };
+    plug->setParameterAutomated(kGlobalMacroParamOffset, 0.8f);
+    controller(0.3f);
+    EXPECT_EQ(parameter(kGlobalMacroParamOffset), 0.3f) << "after automation";
+
+    gesture(0.8f);
+    char* chunk = nullptr;
+    const int32_t size = plug->getChunk(reinterpret_cast<void**>(&chunk), false);
+    ASSERT_GT(size, 0);
+    const std::string state(chunk, static_cast<size_t>(size));
+    ASSERT_NE(plug->setChunk(const_cast<char*>(state.data()), size, false), 0);
+    waitForWorker(*plug);
+    controller(0.5f);
+    EXPECT_EQ(parameter(kGlobalMacroParamOffset), 0.5f) << "after a state load";
+
+    gesture(0.6f);
+    controller(0.9f);  // from 0.5 across 0.6
+    EXPECT_EQ(parameter(kGlobalMacroParamOffset), 0.9f) << "across the gesture's value";
+}
+
 TEST_F(PlugMacroMidi, PickupAppliesToLearnedControllersWhenOn)
 {
     insertMacro(kMacroTypeBend);
     macroEdit(MacroEDLEntry::kMidi, 10, -1, 3);
-    plug->setParameter(kGlobalMacroParamOffset, 0.8f);
+    gesture(0.8f);
     plug->midiCcPickup.store(true);
     host(0xB0, 10, 20);
     EXPECT_EQ(parameter(kGlobalMacroParamOffset), 0.8f);

@@ -3,7 +3,9 @@
 #include "master/engine/BypassFade.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 using namespace rareri;
@@ -229,7 +231,10 @@ TEST_F(PlugMidi, ABypassChangeStartsTheFade)
     EXPECT_EQ(plug->bypassFade.load(), kBypassFadeLength);
 }
 
-TEST_F(PlugMidi, NoteRingsReachTheSynthAndTheHeldKeys)
+// A note of the editor's keyboard (its kind-21 record) or of the grid
+// controller reaches the host's MIDI output, the held keys and, unless a grid
+// note with "Controller To Synth" off, the preview synth.
+TEST_F(PlugMidi, PlayedNotesReachTheHostTheSynthAndTheHeldKeys)
 {
     struct Case {
         bool grid;
@@ -239,29 +244,79 @@ TEST_F(PlugMidi, NoteRingsReachTheSynthAndTheHeldKeys)
     for (const Case c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
         plug = std::make_unique<Plug>(&recordingHost);
         plug->controllerToSynth.store(c.controllerToSynth);
-        {
+        const Bytes played = c.grid ? Bytes{0x91, 64, 100} : Bytes{0x90, 64, 100};
+        if (c.grid) {
             EDLHold hold(*plug);
             hold.waitForExclusive();
-            if (c.grid) {
-                plug->sendGridNote({0x91, 64, 100});
-            } else {
-                plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 64, 100});
-                plug->keyboardNoteRing.push(InternalMidiEvent{0x91, 65, 100, 7});  // not a MIDI message length
-                plug->drainNoteRing(plug->keyboardNoteRing);
-            }
-            EXPECT_EQ(plug->heldKeys[64].load(), 1u << 1) << c.grid;
-            EXPECT_EQ(plug->heldKeys[65].load(), 0) << c.grid;
+            plug->sendGridNote(played);
+            plug->sendGridNote({0x91, 65, 100, 7});  // not a MIDI message length
+        } else {
+            post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, 0, 64));
         }
+        EXPECT_EQ(plug->heldKeys[64].load(), 1u << (played[0] & 0x0F)) << c.grid;
+        EXPECT_EQ(plug->heldKeys[65].load(), 0) << c.grid;
+        sentToHost.clear();
         std::array<float, 8> left{}, right{};
         float* outputs[2] = {left.data(), right.data()};
-        plug->previewSynth().render(outputs, 2, 8);
+        plug->processReplacing(nullptr, outputs, 8);
+        ASSERT_EQ(sentToHost.size(), 1u) << c.grid;
+        EXPECT_EQ((Bytes{static_cast<uint8_t>(sentToHost[0].midiData[0]), static_cast<uint8_t>(sentToHost[0].midiData[1]),
+                         static_cast<uint8_t>(sentToHost[0].midiData[2])}),
+                  played);
         bool sounding = false;
         for (int v = 0; v < PreviewSynth::kVoices; ++v)
             sounding |= plug->previewSynth().voice(v).active && plug->previewSynth().voice(v).key == 64;
         EXPECT_EQ(sounding, c.sounds) << c.grid << " " << c.controllerToSynth;
-        // A grid note also goes to the host.
-        EXPECT_EQ(plug->hostMidiRing.unreadCount(), c.grid ? 1 : 0);
     }
+}
+
+// The release that keeps the synth from two notes on one key stays inside:
+// the host hears the keyboard's note-on and its note-off only.
+TEST_F(PlugMidi, TheHostHearsNoReleaseForAKeyHeldElsewhere)
+{
+    plug->heldKeys[60].store(1u << 3);  // held by a host note on channel 4
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOn, 0, 60));
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kMouseNoteOff, 0, 60));
+    sentToHost.clear();
+    std::array<float, 8> left{}, right{};
+    float* outputs[2] = {left.data(), right.data()};
+    plug->processReplacing(nullptr, outputs, 8);
+    std::vector<Bytes> heard;
+    for (const VstMidiEvent& e : sentToHost)
+        heard.push_back({static_cast<uint8_t>(e.midiData[0]), static_cast<uint8_t>(e.midiData[1]),
+                         static_cast<uint8_t>(e.midiData[2])});
+    EXPECT_EQ(heard, (std::vector<Bytes>{{0x90, 60, 100}, {0x80, 60, 0}}));
+}
+
+// Synth Mode moved within the step of one mode (an automation ramp, a
+// learned knob) leaves a held sine note running: no sample jumps further
+// than the sine itself moves in one sample.
+TEST_F(PlugMidi, SynthModeMovedWithinOneStepKeepsAHeldNoteContinuous)
+{
+    plug->setSampleRate(48000.0f);
+    plug->setParameter(kParamSynthMode, plug->toNormalised(kParamSynthMode, 1.0f));  // SINE
+    hostBlock({midi(0x90, 69, 127)});
+    std::vector<float> left(256), right(256), heard;
+    float* outputs[2] = {left.data(), right.data()};
+    for (int block = 0; block < 64; ++block) plug->processReplacing(nullptr, outputs, 256);  // the level settles
+    for (float v : {0.21f, 0.24f, 0.27f, 0.29f, 0.22f, 0.26f, 0.23f, 0.28f}) {
+        plug->setParameter(kParamSynthMode, v);
+        ASSERT_EQ(std::lround(plug->getPlain(kParamSynthMode)), 1) << v;
+        plug->processReplacing(nullptr, outputs, 64);
+        heard.insert(heard.end(), left.begin(), left.begin() + 64);
+    }
+    float peak = 0.0f, largestStep = 0.0f;
+    for (size_t n = 1; n < heard.size(); ++n) {
+        peak = std::max(peak, std::fabs(heard[n]));
+        largestStep = std::max(largestStep, std::fabs(heard[n] - heard[n - 1]));
+    }
+    ASSERT_GT(peak, 0.05f) << "the note does not sound";
+    double frequency = 0.0;
+    for (int v = 0; v < PreviewSynth::kVoices; ++v)
+        if (plug->previewSynth().voice(v).active) frequency = plug->previewSynth().voice(v).frequency;
+    // A sine of f Hz moves at most 2 pi f / rate of its peak in a sample.
+    const double perSample = 2.0 * 3.14159265358979 * frequency / 48000.0;
+    EXPECT_LT(largestStep, peak * perSample * 1.2);
 }
 
 TEST_F(PlugMidi, AGridNoteOnAHeldKeyIsReleasedFirst)

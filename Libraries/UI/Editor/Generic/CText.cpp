@@ -47,15 +47,14 @@ CMouseEventResult CText::onMouseDown(CPoint&, int32_t buttons)
 
 void CText::takeFocus()
 {
-    confirmedByKey = false;
+    confirmed = false;
     CTextEdit::takeFocus();
 }
 
-int32_t CText::onKeyDown(VstKeyCode& key)
+void CText::confirm()
 {
-    if (isEditing() && (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER || key.virt == VKEY_TAB))
-        confirmedByKey = true;
-    return CTextEdit::onKeyDown(key);
+    if (isEditing()) confirmed = true;
+    CTextEdit::confirm();
 }
 
 void CText::looseFocus()
@@ -65,10 +64,10 @@ void CText::looseFocus()
         return;
     }
     // Losing the focus while the field is open confirms it too.
-    const bool confirmed = confirmedByKey || isEditing();
-    confirmedByKey = false;
+    const bool taken = confirmed || isEditing();
+    confirmed = false;
     CTextEdit::looseFocus();
-    if (confirmed) {
+    if (taken) {
         if (editor) editor->setParameterFromText(tag, getText().c_str(), false);
     } else {
         setValue(getValue());

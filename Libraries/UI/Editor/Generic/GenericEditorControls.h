@@ -47,7 +47,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     void takeFocus() override;
     void looseFocus() override;
-    int32_t onKeyDown(VstKeyCode& key) override;
+    void confirm() override;
     // Stores the value and shows the editor's display text of the tag.
     void setValue(float value) override;
     bool isTypeOf(std::string_view name) const override { return name == "CText" || CTextEdit::isTypeOf(name); }
@@ -60,9 +60,10 @@ private:
     VGEditor* editor;
     BitmapStripFont font;
     ControlCanvas pixels;
-    // The kit field closes itself (and gives up the focus) on the keys that
-    // confirm it; they are noted here first.
-    bool confirmedByKey = false;
+    // The kit field closes itself (and gives up the focus) when it is
+    // confirmed (Return, Enter, Tab, a click elsewhere); that is noted here
+    // first.
+    bool confirmed = false;
 };
 
 class CLineDial : public CKnob, public CHighlightControl {

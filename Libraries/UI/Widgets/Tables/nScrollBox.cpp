@@ -304,7 +304,7 @@ bool nScrollBox::onWheel(const CPoint& where, CMouseWheelAxis axis, float distan
     }
     // Steps add up from a request still waiting for the drawing pass: wheel
     // events may come faster than frames.
-    const float step = (buttons & fineModifier) ? 0.001f : 0.1f;
+    const float step = std::min((buttons & fineModifier) ? 0.001f : 0.1f, longestWheelStep(axis));
     if (axis == kMouseWheelAxisY)
         setScrollY(clamp01(scrollYChanged.isSet() ? requestedY.load() : scrollY) - distance * step);
     else

@@ -105,6 +105,9 @@ protected:
     void moveChild(CView* child, CCoord dx, CCoord dy);
     // How far the children move to stand at the requested fraction.
     float shiftToY(float requested);
+    // The largest fraction of the range one wheel notch may move along an
+    // axis; the box itself sets no bound below the tenth of its range.
+    virtual float longestWheelStep(CMouseWheelAxis) { return 1.0f; }
     // Passes the wheel event to the children with forwardingWheel raised.
     bool forwardWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons);
     float verticalBarWidth() const { return verticalBarShown ? float(scrollBarWidth) : 0.0f; }

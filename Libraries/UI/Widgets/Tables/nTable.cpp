@@ -8,6 +8,7 @@
 #include "Platform/kit/COptionMenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 nTable::nTable(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,
@@ -196,6 +197,17 @@ void nTable::makeRowVisible(int row)
 {
     std::lock_guard<PlugBaseMutex> guard(*this);
     if (nTableRow* view = viewOfRow(row)) scrollToViewY(view);
+}
+
+float nTable::longestWheelStep(CMouseWheelAxis axis)
+{
+    if (axis != kMouseWheelAxisY || rowHeight <= 0) return nScrollBox::longestWheelStep(axis);
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    const float shown = float(getHeight()) - horizontalBarWidth();
+    const float range = updateContentHeight() - shown - marginTop;
+    if (range <= 0) return 1.0f;
+    const float rows = std::max(1.0f, std::floor(shown / rowHeight) - 1.0f);
+    return rows * rowHeight / range;
 }
 
 bool nTable::isRowVisible(int row)

@@ -174,6 +174,9 @@ public:
     bool isTypeOf(std::string_view name) const override { return name == "nTable" || nScrollBox::isTypeOf(name); }
 
 protected:
+    // A notch moves the rows by at most the rows shown less one, so on a
+    // long list every row still comes into view on its way past.
+    float longestWheelStep(CMouseWheelAxis axis) override;
     // The row view that shows row, null when none does.
     virtual nTableRow* viewOfRow(int row) const;
     // A focus move lands on cell: a text field opens for typing, another

@@ -294,7 +294,9 @@ CMouseEventResult CTTText::onMouseMoved(CPoint& where, int32_t buttons)
             // steps of its resolution.
             dragDistance += double(d) * (fine ? fineStep : coarseStep);
             value = float(dragStartValue - dragDistance);
-        } else {
+        } else if (numSteps > 0) {
+            // A value without steps to move between (its minimum is its
+            // maximum) stays where it is.
             dragAccumulator += std::fabs(dragFactor * d * (fine ? 100.0f : kDragPixels));
             const int direction = d < 0 ? 1 : -1;
             if (dragAccumulator > pixelsPerStep) {
@@ -358,13 +360,15 @@ void CTTText::stepByWheel(float distance, int32_t buttons)
     if (snapStep == 0) {
         value += float(wheelInc * distance * (fine ? fineStep : coarseStep) * 0.01);
     } else {
-        wheelAccumulator += std::fabs(distance);
-        const float m = std::fabs(wheelAccumulator) * dragFactor * (fine ? 0.1f : 1.0f) * wheelInc * 0.01f;
-        const int n = int(float(numSteps) * m);
-        if (n > 0) {
-            wheelAccumulator = 0;
-            moveSnapped(distance > 0 ? n : -n);
-        }
+        // A notch is one step, whatever the sensitivity: a stepped value has
+        // nothing finer to move by, and a coarser step would pass values
+        // over. Parts of a notch (a smooth-scrolling device) add up to whole
+        // steps in one direction; a turn back drops what was left.
+        if ((wheelAccumulator > 0) != (distance > 0)) wheelAccumulator = 0;
+        wheelAccumulator += distance;
+        const int n = int(wheelAccumulator);
+        wheelAccumulator -= float(n);
+        if (n != 0) moveSnapped(n);
     }
     bounceValue();
     if (value != before && textListener) {
@@ -415,6 +419,8 @@ void CTTText::takeFocus()
 }
 
 void CTTText::looseFocus() { endTextEntry(false); }
+
+void CTTText::confirm() { endTextEntry(true); }
 
 int32_t CTTText::onKeyDown(VstKeyCode& key)
 {

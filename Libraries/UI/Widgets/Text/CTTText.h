@@ -78,9 +78,12 @@ public:
     // Opens the text field only when the field asked for an entry; the kit
     // hands the focus to a control at every gesture start.
     void takeFocus() override;
-    // Cancels an open entry (clicks elsewhere and the editor closing end up
-    // here).
+    // Cancels an open entry (the wheel scrolling the field away, the window
+    // losing the keyboard and the editor closing end up here).
     void looseFocus() override;
+    // Ends an open entry taking its text as Return does (the frame asks at
+    // a click elsewhere).
+    void confirm() override;
     // Stores the value and takes the editor's display text of the tag.
     void setValue(float value) override;
     // Leaving the frame ends an open entry or drag and its gesture.
@@ -147,8 +150,9 @@ protected:
     // After those: a double click opens text entry, a left or right press
     // starts a drag.
     CMouseEventResult pressAfterClicks(CPoint& where, int32_t buttons);
-    // One wheel step of the value, clamped, reported inside a wheel gesture
-    // when it changed; the text is left as it is.
+    // One wheel step of the value (a stepped value moves one step a notch),
+    // clamped, reported inside a wheel gesture when it changed; the text is
+    // left as it is.
     void stepByWheel(float distance, int32_t buttons);
     // The text field closes; commit applies the typed text. Ends the entry's
     // gesture. Nothing when no entry is open.

@@ -202,7 +202,7 @@ CMouseEventResult nSnappedTTText::onMouseMoved(CPoint& where, int32_t buttons)
     const float before = value;
     if (snapStep == 0) {
         value -= float(d * (fine ? fineStep : coarseStep));
-    } else {
+    } else if (numSteps > 0) {
         dragAccumulator += std::fabs(d * (fine ? 100.0f : 400.0f));
         if (dragAccumulator > pixelsPerStep) {
             const int n = int(dragAccumulator / pixelsPerStep);

@@ -2,7 +2,8 @@
 // them, in orvix-host edit under a private X server (a just major scale,
 // the graphs' page): keys played with the pointer light up and sound the
 // preview synth at the frequencies the master publishes (measured in the
-// session's audio), and a key's menu cancelled puts it out; a click pins the tonic's harmonics on the line graph,
+// session's audio) and reach the host's MIDI output, and a key's menu
+// cancelled puts it out; a click pins the tonic's harmonics on the line graph,
 // the reference scale shows in its band, and a step dragged on the graph is
 // retuned and drawn at its new place in the next picture.
 #include <gtest/gtest.h>
@@ -83,8 +84,10 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
 {
     MasterEditorSession session("keyboard-graphs");
     if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
-    const fs::path wav = session.folder() / "played.wav";
-    ASSERT_EQ(session.open({"--state-in", graphsPageState(session.folder()).string(), "--wav-out", wav.string()}), "");
+    const fs::path wav = session.folder() / "played.wav", events = session.folder() / "events.txt";
+    ASSERT_EQ(session.open({"--state-in", graphsPageState(session.folder()).string(), "--wav-out", wav.string(),
+                            "--events-out", events.string()}),
+              "");
 
     // C4, E4 and G4 (7, 9 and 11 white keys above C3), each held for a
     // while: the key lights, the synth sounds it.
@@ -161,6 +164,17 @@ TEST(KeyboardGraphsWindow, KeysSoundAtThePublishedFrequenciesAndTheGraphsFollowE
     });
     EXPECT_FALSE(session.keepPicture("keyboard-graphs-edited").empty());
     EXPECT_EQ(session.close().exitCode, 0);
+
+    // The played keys also went to the host's MIDI output, each on and off.
+    std::ifstream eventsFile(events);
+    std::vector<std::string> played;
+    for (std::string line; std::getline(eventsFile, line);) {
+        const size_t at = line.find(" note");
+        if (at != std::string::npos) played.push_back(line.substr(at + 1, line.find(" vel=") - at - 1));
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"noteon ch=0 pitch=60", "noteoff ch=0 pitch=60", "noteon ch=0 pitch=64",
+                                                "noteoff ch=0 pitch=64", "noteon ch=0 pitch=67",
+                                                "noteoff ch=0 pitch=67"}));
 
     host::Audio audio;
     std::string error;

@@ -156,6 +156,44 @@ TEST(PreviewSynth, ModeOffFadesTheLevelToExactSilence)
     for (float sample : renderFrames(synth, 256)) ASSERT_EQ(sample, 0.0f);
 }
 
+// Notes of the keyboard and the grid that arrive while the synth is off are
+// let go, not kept for when it comes on; the queue takes new notes then.
+TEST(PreviewSynth, NotesArrivingWhileOffAreLetGo)
+{
+    PreviewSynth synth;
+    synth.setMode(-1);
+    renderFrames(synth, 1);
+    for (int key = 40; key < 40 + 2 * PreviewSynth::kNoteQueueSize; ++key)
+        synth.enqueueNote(midiEvent(0x90, uint8_t(key), 100));
+    renderFrames(synth, 1);
+    synth.setMode(0);
+    renderFrames(synth, 1);
+    EXPECT_EQ(synth.soundingCount(), 0);
+    ASSERT_TRUE(synth.enqueueNote(midiEvent(0x90, 60, 100)));
+    renderFrames(synth, 1);
+    EXPECT_NE(voiceOfKey(synth, 60), -1);
+}
+
+// Setting the mode it already has leaves the waveform running.
+TEST(PreviewSynth, TheSameModeAgainKeepsTheWaveform)
+{
+    PreviewSynth synth;
+    synth.setMode(0);
+    synth.setLevel(1.0);
+    renderFrames(synth, 1);
+    synth.noteOn(69, 0, 127);
+    renderFrames(synth, 40);
+    PreviewSynth twin;
+    twin.setMode(0);
+    twin.setLevel(1.0);
+    renderFrames(twin, 1);
+    twin.noteOn(69, 0, 127);
+    renderFrames(twin, 40);
+    synth.setMode(0);
+    synth.setReleaseTime(0.01);
+    EXPECT_EQ(renderFrames(synth, 40), renderFrames(twin, 40));
+}
+
 TEST(PreviewSynth, HostEventsTakeEffectAtTheirFrame)
 {
     PreviewSynth synth;
