@@ -315,6 +315,7 @@ void PlugEd::idle()
         if (preferencesDirty.take()) preferencesChanged();
         if (adjustStepsDirty.take()) adjustStepsChanged();
         takeTuningFlags();
+        askForStaleStatistics();
         for (auto& area : areas) area->idle();
         updateUndoRedoButtons();
     } else {
@@ -455,6 +456,17 @@ void PlugEd::layout()
     setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
     setParameter(kUIMode, float(uiLayoutMode));
     setMidiClientLayout();
+    // The page the engine analyses the scale for: the graphs' page, unless
+    // the setup page or the keyboard alone covers it.
+    EditorLink::page.store(setupShown || uiLayoutMode == 1 ? -1 : uiPage);
+    askForStaleStatistics();
+}
+
+void PlugEd::askForStaleStatistics()
+{
+    // The engine leaves the analysis while the statistics are not shown and
+    // marks it stale: the graphs' page asks for it when it shows.
+    if (EditorLink::page.load() == 2 && statsStale.exchange(0) != 0) postToEngine(makePlainEntry(kEDLStatsRequest));
 }
 
 void PlugEd::setMidiClientLayout()

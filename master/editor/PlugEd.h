@@ -94,6 +94,8 @@ public:
     // The header's UNDO and REDO (text kick buttons) show whether the
     // engine can undo or redo: inactive and dim while it cannot.
     void updateUndoRedoButtons() override;
+    // On the graphs' page: asks the engine for the statistics it left.
+    void askForStaleStatistics();
 
     // The preference page: the master's own rows ("Snap Max Error", "Comma
     // Ratio", "Accidental Labelling") and panels (snap primes, bulk export

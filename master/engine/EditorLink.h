@@ -44,13 +44,17 @@ public:
     virtual void writeEditorState(cJSON* /*tree*/) {}
     virtual void readEditorState(cJSON* /*tree*/) {}
 
-    std::atomic<int> page{0};                 // 2: statistics
-    std::atomic<int> statsStale{0};           // the engine sets it 0 to 1
+    // The page the open editor shows (2: the graphs' page with the
+    // statistics; -1 while the setup page or the keyboard alone covers it).
+    std::atomic<int> page{-1};
+    // Set by the engine when it left an analysis for want of that page.
+    std::atomic<int> statsStale{0};
     std::atomic<int> intervalDisplayMode{0};  // 0 ratios, 1 logarithmic units
     std::atomic<int> chordDisplayMode{0};
     std::atomic<int> scaleSelectLearn{0};  // 1 select, 2 next, 3 previous
-    std::atomic<int> selectedMacro{0};     // 0..145 global, 146..291 the active scale's
-    std::atomic<int> otherPageMacro{0};
+    std::atomic<int> selectedMacro{-1};  // 0..145 global, 146..291 the active scale's, -1 none
+    // The selection the page not shown keeps: an index in its list, -1 none.
+    std::atomic<int> otherPageMacro{-1};
     std::atomic<bool> showsScaleMacros{false};
     std::atomic<int> macroListSelectedRow{-1};
     std::atomic<int> macroStepListSelectedRow{-1};

@@ -68,9 +68,7 @@ void Plug::applyEngineRequest(EDLEntryPtr& entry, EDLEntryList& inverse)
             updateHeldNotesDisplay();
             postToEditor(entry);
             break;
-        case kEDLStatsRequest:
-            if (editorLink && editorLink->viewsOpen()) updateScaleStats(activeScale().get());
-            break;
+        case kEDLStatsRequest: updateScaleStats(activeScale().get()); break;
         case kEDLAdjusterUpdateRequest: updateAdjusterRatios(true, &inverse, false); break;
         case kEDLAdjusterRefreshRequest: updateAdjusterRatios(true, nullptr, true); break;
         case kEDLNoteFilterRequest:

@@ -98,7 +98,10 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
         for (size_t k = 0; k < values.size() && k < static_cast<size_t>(kNumMacros); ++k)
             setValueWithGesture(offset + static_cast<int32_t>(k), true, values[k]);
     };
-    const int selected = editorLink ? editorLink->selectedMacro.load() % kNumMacros : -1;
+    // The editor's selected macro within its list (-1 none).
+    const int selected = editorLink && editorLink->selectedMacro.load() >= 0
+                             ? editorLink->selectedMacro.load() % kNumMacros
+                             : -1;
 
     switch (e.action) {
         case MacroListEDLEntry::kInsertSingle: {
@@ -184,6 +187,10 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
             undo->select = e.select;
             std::vector<float> values = shown ? currentValues() : std::vector<float>();
             undo->values = values;
+            // A removal that names no macro to select (the editor's Delete)
+            // keeps the editor's selection in this list, moved with the
+            // macros that go.
+            const bool followSelection = e.macro == -1 && editorLink && fillSelectionOfList(e);
             MacroClasses touched;
             {
                 std::lock_guard<std::mutex> lock(list->mutex);
@@ -207,7 +214,10 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
                     undo->indices.push_back(*it);
                     list->removeAt(*it);
                     if (shown && static_cast<size_t>(*it) < values.size()) values.erase(values.begin() + *it);
+                    if (followSelection && *it <= e.macro && e.macro > 0) --e.macro;
                 }
+                // A list left empty has no macro to select.
+                if (followSelection) e.macro = std::min(e.macro, list->count() - 1);
             }
             if (!undo->macros.empty()) {
                 std::reverse(undo->indices.begin(), undo->indices.end());
@@ -247,6 +257,22 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         default: break;
     }
+}
+
+bool Plug::fillSelectionOfList(MacroListEDLEntry& e)
+{
+    // The selected macro belongs to the page the editor shows (a scale
+    // macro counts from 146); the other page's selection is remembered.
+    const int selected = editorLink->selectedMacro.load();
+    const bool scalePage = selected >= 0 ? selected >= kNumMacros : editorLink->showsScaleMacros.load();
+    const int other = editorLink->otherPageMacro.load();
+    if (e.scale == -1)
+        e.macro = scalePage ? other : selected;
+    else if (isActive(e.scale))
+        e.macro = !scalePage ? other : selected < 0 ? -1 : selected - kNumMacros;
+    else
+        return false;
+    return true;
 }
 
 // ---- Kind 55 ----

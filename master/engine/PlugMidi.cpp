@@ -118,13 +118,15 @@ void Plug::learnFromHostEvents(const VstEvents* events)
         if (trigger) {
             if (status != 0xB0 && status != 0x90) continue;
             map.armLearn(-1);
+            const int selected = editorLink->selectedMacro.load();
+            if (selected < 0) return;  // no macro shown whose trigger it would be
             EDLEntryPtr entry = takeLearnEntry(spareTriggerEntries);
             if (!entry) return;
             auto& macro = static_cast<MacroEDLEntry&>(*entry);
             macro.action =
                 learning == kLearnRandomRegenTag ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi;
             macro.scale = editorLink->selectedMacroScale();
-            macro.macro = editorLink->selectedMacro.load() % kNumMacros;
+            macro.macro = selected % kNumMacros;
             macro.value = status == 0xB0 ? 3 : 2;
             macro.value2 = m[1];
             postAudioRecord(entry);

@@ -107,12 +107,21 @@ void MacroArea::cancelTriggerLearn()
     map.armLearn(-1);
 }
 
+void MacroArea::publishSelection()
+{
+    // The engine fills a Delete's selection from these.
+    auto& link = static_cast<EditorLink&>(editor);
+    link.showsScaleMacros.store(scalePage());
+    link.selectedMacro.store(editor.selectedMacro);
+    link.otherPageMacro.store(otherPageMacro);
+}
+
 bool MacroArea::takeSelectedMacro(int row)
 {
     if (row == editor.selectedMacro) return false;
     editor.selectedMacro = row;
     cancelTriggerLearn();
-    static_cast<EditorLink&>(editor).selectedMacro.store(std::max(row, 0));
+    publishSelection();
     return true;
 }
 
@@ -129,7 +138,6 @@ void MacroArea::showPage(bool scale)
     const float scroll = list ? list->getScrollY() : 0.0f;
     std::vector<int> leavingRows = list ? list->selectedMacros() : std::vector<int>{};
     editor.showScaleMacros = scale;
-    static_cast<EditorLink&>(editor).showsScaleMacros.store(scale);
     int macro = otherPageMacro;
     float restoredScroll = otherPageScroll;
     std::vector<int> restoredRows = std::move(otherPageRows);
@@ -143,7 +151,7 @@ void MacroArea::showPage(bool scale)
         restoredRows = {0};
     }
     editor.selectedMacro = macro < 0 ? -1 : macroRow(macro, scale);
-    static_cast<EditorLink&>(editor).selectedMacro.store(std::max(editor.selectedMacro, 0));
+    publishSelection();
     refreshViews();
     if (!list) return;
     // The page's selected rows come back with its selected macro.
@@ -704,9 +712,16 @@ void MacroArea::followListRecord(const MacroListEDLEntry& entry)
     // A macro inserted, copied in or pasted into the list shown becomes the
     // selected one; a removal selects what its record names (an undone
     // insertion: the macro selected before it, else none).
-    const bool shownList = (entry.scale >= 0) == scalePage() &&
-                           (entry.scale < 0 || entry.scale == plug.activeIndex.load());
-    if (!shownList) return;
+    const bool boundList = entry.scale < 0 || entry.scale == plug.activeIndex.load();
+    if (!boundList) return;
+    if ((entry.scale >= 0) != scalePage()) {
+        // The other page's list: a removal there moved its kept selection.
+        if (entry.action == MacroListEDLEntry::kRemove) {
+            otherPageMacro = entry.macro;
+            publishSelection();
+        }
+        return;
+    }
     switch (entry.action) {
         case MacroListEDLEntry::kInsertSingle:
         case MacroListEDLEntry::kInsert:
@@ -727,6 +742,7 @@ void MacroArea::followActiveScale()
         otherPageMacro = -1;
         otherPageRows.clear();
         otherPageScroll = 0.0f;
+        publishSelection();
         return;
     }
     const int row = edits().page.count() > 0 ? macroRow(0, true) : -1;
@@ -831,7 +847,7 @@ void MacroArea::viewsOpened()
             menu->root()->setVisible(false);
             if (frame->addView(menu->root())) menu->root()->remember();
         }
-    static_cast<EditorLink&>(editor).showsScaleMacros.store(scalePage());
+    publishSelection();
     // A gesture on a macro's value takes the other selected rows along.
     if (ControlArea* control = controlAreaOf(editor))
         control->gestures().selectedMacroRows = [this] { return list ? list->selectedMacros() : std::vector<int>{}; };
@@ -888,6 +904,7 @@ void MacroArea::viewsClosing()
 
 void MacroArea::readSettings(const cJSON* state)
 {
+    publishSelection();  // the editor's settings name its page and selection
     const cJSON* saved = savedViewState(state, "MacroList");
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(saved, "scroll");
     if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))

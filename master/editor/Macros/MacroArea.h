@@ -109,6 +109,10 @@ private:
     void setBypass(int which, bool bypass);
     void addPresetItems(COptionMenu* into, const std::string& folder, int depth);
 
+    // Tells the engine the page shown, its selected macro and the other
+    // page's kept selection.
+    void publishSelection();
+
     Plug& plug;
     MacroEdits globalEdits, scaleEdits;
     MacroListMenuContext globalContext, scaleContext;

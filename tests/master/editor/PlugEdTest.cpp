@@ -788,6 +788,42 @@ TEST_F(RecordingFixture, SetupOpensAgainAfterAPageClosedIt)
     ed.close();
 }
 
+// The engine leaves the statistics stale while the graphs' page is not
+// shown; the editor asks for them when that page shows, and only then.
+TEST_F(RecordingFixture, TheGraphsPageAsksForTheStatisticsTheEngineLeft)
+{
+    RecordingEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    EditorLink& link = ed;
+    const auto press = [&](int tag, float value) {
+        CTagUpdate update(CRect(), &ed, tag);
+        update.setValue(value);
+        ed.valueChanged(&update);
+        // The next ticks lay the page out.
+        ed.doIdleStuff();
+        ed.doIdleStuff();
+    };
+    ed.doIdleStuff();
+    ed.doIdleStuff();
+    ASSERT_EQ(link.page.load(), 0);
+    const int asked = ed.postedOf(kEDLStatsRequest);
+    link.statsStale.store(1);
+    ed.doIdleStuff();
+    EXPECT_EQ(ed.postedOf(kEDLStatsRequest), asked) << "asked on the scales' page";
+    press(kGUIPage, 2.0f);  // GRAPHS
+    EXPECT_EQ(link.page.load(), 2);
+    EXPECT_EQ(ed.postedOf(kEDLStatsRequest), asked + 1);
+    EXPECT_EQ(link.statsStale.load(), 0);
+    ed.doIdleStuff();
+    EXPECT_EQ(ed.postedOf(kEDLStatsRequest), asked + 1) << "asked again with nothing stale";
+    press(kGUISetup, 1.0f);
+    EXPECT_EQ(link.page.load(), -1) << "the setup page covers the graphs";
+    link.statsStale.store(1);
+    press(kGUISetup, 0.0f);
+    EXPECT_EQ(ed.postedOf(kEDLStatsRequest), asked + 2);
+    ed.close();
+}
+
 TEST_F(RecordingFixture, KeyboardOnlyClosesTheSetupPage)
 {
     RecordingEd& ed = editor();

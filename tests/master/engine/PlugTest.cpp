@@ -3,7 +3,9 @@
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include "Platform/os/Folders.h"
+#include "master/engine/RareriEditorTags.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
@@ -742,6 +744,63 @@ TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
     EXPECT_EQ(plug->macros.macroAt(2)->type, kMacroTypeTranspose);
     EXPECT_EQ(plug->macros.macroAt(1)->randomValues[5].load(), randomAmount);
     EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset + 3), 0.75f);
+}
+
+// A scale made new for "Rank 3 PB" (or switched to it with untouched block
+// settings) holds a block of twelve keys, not one; undo puts the settings back.
+TEST_F(PlugTest, ANewRank3PBScaleHoldsABlockOfTwelve)
+{
+    auto plug = makePlug();
+    using C = ScaleCreatorEDLEntry;
+    auto group = std::make_unique<EDLGroupEntry>();
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
+    insert->scale = 1;
+    group->children.push_back(std::move(insert));
+    group->children.push_back(std::make_unique<C>(C::kCreatorSelect, 1, kRank3PBCreator));
+    group->children.push_back(std::make_unique<C>(C::kEnterScaleCreator, 1, -1));
+    post(*plug, std::move(group));
+    EXPECT_EQ(stepCount(*plug, 1), 12);
+
+    const auto mult = [&](int scale, int entry) {
+        ScaleHandle& handle = plug->scaleAt(scale);
+        std::lock_guard<Scale> lock(*handle);
+        return plug->scaleCreators().creator(kRank3PBCreator)->parameterValue(handle, entry).intValue;
+    };
+    post(*plug, std::make_unique<C>(C::kEnterScaleCreator, 0, -1));
+    post(*plug, std::make_unique<C>(C::kCreatorSelect, 0, kRank3PBCreator));
+    EXPECT_EQ(stepCount(*plug, 0), 12);
+    EXPECT_EQ(std::make_pair(mult(0, 4), mult(0, 5)), std::make_pair(4, 3));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(std::make_pair(mult(0, 4), mult(0, 5)), std::make_pair(1, 1));
+}
+
+// The scale is analysed only for an open editor on the graphs' page; a
+// change elsewhere leaves the analysis stale until that page asks for it.
+TEST_F(PlugTest, TheStatisticsAreAnalysedOnlyForTheGraphsPage)
+{
+    auto plug = makePlug();
+    EditorLink& link = *plug->editorObject();
+    const auto maxVariety = [&] {
+        char text[kTagTextSize] = "";
+        plug->getDisplayText(kMaxVariety, text, false, -1);
+        return std::string(text);
+    };
+    waitForWorker(*plug);
+    EXPECT_EQ(maxVariety(), "0") << "analysed without an editor";
+    EXPECT_EQ(link.statsStale.load(), 1);
+    static char window;
+    plug->getEditor()->open(&window);
+    link.page.store(0);
+    link.statsStale.store(0);
+    post(*plug, std::make_unique<StepsEDLEntry>(0, 5));
+    EXPECT_EQ(maxVariety(), "0") << "analysed for another page";
+    EXPECT_EQ(link.statsStale.load(), 1);
+    link.page.store(2);
+    post(*plug, makePlainEntry(kEDLStatsRequest));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (maxVariety() == "0" && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_NE(maxVariety(), "0") << "no analysis on the graphs' page";
+    plug->getEditor()->close();
 }
 
 TEST_F(PlugTest, PrimeTableResetIsUndoneAsOneStep)

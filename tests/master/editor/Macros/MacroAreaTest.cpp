@@ -1393,6 +1393,44 @@ TEST_F(OpenEditor, AnUndoneRemovalSelectsTheMacrosItPutsBack)
     EXPECT_EQ(list->selectedMacros(), (std::vector<int>{1, 3}));
 }
 
+// The editor's Delete names no macro: the engine keeps the selection on
+// the macro it was on (or the one before, when that went), in the list
+// shown and in the other page's, and a list left empty selects none.
+TEST_F(OpenEditor, ADeleteKeepsTheSelectionOfEachPageInPlace)
+{
+    for (int i = 0; i < 5; ++i) addMacro(kMacroTypeBend);
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend, true);
+    idle();
+    const auto deleteMacros = [&](int scale, std::vector<int32_t> indices) {
+        auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, scale, -1);
+        remove->indices = std::move(indices);
+        post(*plug, std::move(remove));
+        idle();
+    };
+    const auto& link = static_cast<EditorLink&>(editor());
+    control(kGUIMacroList, 3);
+    deleteMacros(-1, {1});
+    EXPECT_EQ(editor().selectedMacro, 2) << "a macro before it went";
+    deleteMacros(-1, {2});
+    EXPECT_EQ(editor().selectedMacro, 1) << "the selected macro went";
+
+    control(kMacroListPage, 1);
+    ASSERT_EQ(editor().selectedMacro, kNumMacros);
+    EXPECT_EQ(link.otherPageMacro.load(), 1);
+    deleteMacros(-1, {0});  // on the page not shown
+    EXPECT_EQ(editor().selectedMacro, kNumMacros);
+    EXPECT_EQ(link.otherPageMacro.load(), 0);
+    deleteMacros(0, {0});
+    EXPECT_EQ(editor().selectedMacro, kNumMacros) << "the first macro went: the next is first now";
+    control(kMacroListPage, 0);
+    EXPECT_EQ(editor().selectedMacro, 0);
+
+    deleteMacros(-1, {0, 1});
+    EXPECT_EQ(editor().selectedMacro, -1);
+    EXPECT_EQ(link.selectedMacro.load(), -1);
+}
+
 namespace {
 
 // The value cell of a row of the list (null when the row has no view).

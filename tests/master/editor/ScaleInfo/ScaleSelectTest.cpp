@@ -87,7 +87,9 @@ TEST_F(SelectFixture, EachChoicePostsTheTargetsWholeSetup)
         {"program change keeps the step controllers", 0, {}, "Program change", 0, {6, 0, int(0x14011502u)}, {0, 0, -1}},
         {"active controller 7", 0, {"CC"}, "CC7", 0, {3, 7, int(0x14011502u)}, {0, 0, -1}},
         {"morph channel 3", 1, {"Note on", "Channel"}, "Channel 3", 0, {3, 7, int(0x14011502u)}, {5, 3 << 16, -1}},
-        {"morph range start 36", 1, {"Note on", "Key range start"}, "", 36, {3, 7, int(0x14011502u)}, {5, (3 << 16) | 36, -1}},
+        // A start above the end takes the end along: the range plays key 36 alone.
+        {"morph range start 36", 1, {"Note on", "Key range start"}, "", 36, {3, 7, int(0x14011502u)},
+         {5, (3 << 16) | (36 << 8) | 36, -1}},
         {"morph range end 47", 1, {"Note on", "Key range end"}, "", 47, {3, 7, int(0x14011502u)}, {5, (3 << 16) | (47 << 8) | 36, -1}},
         {"morph range starts at scale 1", 1, {"Note on"}, "Map range start to scale 1", 0,
          {3, 7, int(0x14011502u)}, {5, int(0x80000000u | (3 << 16) | (47 << 8) | 36), -1}},

@@ -5,6 +5,7 @@
 
 #include "Platform/os/Alerts.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace rareri;
@@ -161,6 +162,30 @@ TEST(LaunchpadPorts, AFailedFeedbackSendIsRecheckedByTheWorker)
     grid.device->checkPorts();
     EXPECT_EQ(grid.host.selections, (std::vector<std::pair<int, std::string>>{{1, "(none)"}}));
     EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), -1);
+}
+
+// LED feedback that fails on the input thread while the watchdog queries the
+// same port: the failure is the send's, and the watchdog, which finds the
+// port where it was, keeps it.
+TEST(LaunchpadPorts, TheWatchdogTakesNoFailureOfASendForItsOwn)
+{
+    GridDevice grid(kLaunchpadMk1Name);
+    ASSERT_TRUE(grid.device->openInPort(0, "Pad In"));
+    ASSERT_TRUE(grid.openLeds());
+    grid.device->checkPorts();
+    grid.system.failSends = true;
+    std::atomic<bool> done{false};
+    std::thread input([&] {
+        for (int i = 0; i < 500; ++i) {
+            grid.system.inject("Pad In", {0xB0, 107, 0x7F});
+            grid.system.inject("Pad In", {0xB0, 107, 0x00});
+        }
+        done.store(true);
+    });
+    while (!done.load()) grid.device->checkPorts();
+    input.join();
+    takeAlerts();
+    EXPECT_EQ(grid.device->portIndex(LaunchpadControl::kOutRole), 0);
 }
 
 // The input thread lights arrows and page buttons while the edit worker
