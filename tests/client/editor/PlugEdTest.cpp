@@ -7,6 +7,7 @@
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
@@ -79,6 +80,23 @@ struct EditorFixture : ::testing::Test {
     double plain(int index) { return plug->getPlain(index); }
     void set(int index, double value) { plug->setParameter(index, plug->toNormalised(index, float(value))); }
     void open() { editor().open(&window); }
+    // Drags the value field of tag up by moves steps of 10 pixels and lets
+    // go where it started; false without the field.
+    bool dragFieldUp(int tag, int moves)
+    {
+        const int index = editor().findNextIndexWithTag(tag, -1);
+        if (index < 0) return false;
+        CControl* field = editor().getControl(index);
+        const CRect area = field->getViewSize();
+        CPoint start{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        field->onMouseDown(start, kLButton);
+        for (int step = 1; step <= moves; ++step) {
+            CPoint moved{start.x, start.y - 10 * step};
+            field->onMouseMoved(moved, kLButton);
+        }
+        field->onMouseUp(start, kLButton);
+        return true;
+    }
 
     BundleResources bundle;  // before the effect, which builds its editor
     ManualIdleTimer idleTimer;
@@ -476,22 +494,47 @@ TEST_F(EditorFixture, HostHearsBalancedGesturesForParametersOnly)
 
     // A drag is one gesture however many values it passes.
     ClientHost::edits.clear();
-    const int index = editor().findNextIndexWithTag(kTuningProgNum, -1);
-    ASSERT_GE(index, 0);
-    CControl* field = editor().getControl(index);
-    const CRect area = field->getViewSize();
-    CPoint start{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-    field->onMouseDown(start, kLButton);
-    for (int step = 1; step <= 3; ++step) {
-        CPoint moved{start.x, start.y - 10 * step};
-        field->onMouseMoved(moved, kLButton);
-    }
-    field->onMouseUp(start, kLButton);
+    ASSERT_TRUE(dragFieldUp(kTuningProgNum, 3));
     ASSERT_GE(ClientHost::edits.size(), 3u);
     EXPECT_EQ(ClientHost::edits.front(), (std::pair<char, int>{'b', kTuningProgNum}));
     EXPECT_EQ(ClientHost::edits.back(), (std::pair<char, int>{'e', kTuningProgNum}));
     for (size_t i = 1; i + 1 < ClientHost::edits.size(); ++i)
         EXPECT_EQ(ClientHost::edits[i], (std::pair<char, int>{'a', kTuningProgNum}));
+    editor().close();
+}
+
+// UNDO and REDO show whether they can act: a button that cannot stops
+// taking clicks and dims its text, and takes the layout's colour back once
+// it can.
+TEST_F(EditorFixture, UndoAndRedoShowWhetherTheyCanAct)
+{
+    open();
+    editor().doIdleStuff();  // the first tick lays the editor out
+    auto button = [&](int tag) {
+        const int at = editor().findNextIndexWithTag(tag, -1);
+        return at >= 0 ? dynamic_cast<nTTKickButton*>(editor().getControl(at)) : nullptr;
+    };
+    nTTKickButton* undo = button(kGUIUndo);
+    nTTKickButton* redo = button(kGUIRedo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    const uint32_t layoutColour = 0xff808080;  // the text buttons' off colour: the layout names none
+    auto expectShown = [&](const char* step, bool undoActs, bool redoActs) {
+        EXPECT_EQ(undo->isActive(), undoActs) << step;
+        EXPECT_EQ(redo->isActive(), redoActs) << step;
+        EXPECT_EQ(undo->getOffColour() == layoutColour, undoActs) << step;
+        EXPECT_EQ(redo->getOffColour() == layoutColour, redoActs) << step;
+    };
+    expectShown("opened", false, false);
+
+    // A drag of a value field is one undo step.
+    ASSERT_TRUE(dragFieldUp(kTuningProgNum, 2));
+    expectShown("dragged", true, false);
+
+    change(editor(), kGUIUndo, 1.0f);
+    expectShown("undone", false, true);
+    change(editor(), kGUIRedo, 1.0f);
+    expectShown("redone", true, false);
     editor().close();
 }
 
