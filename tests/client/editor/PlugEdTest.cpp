@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,21 @@ struct EditorFixture : ::testing::Test {
         }
         field->onMouseUp(start, kLButton);
         return true;
+    }
+    // The open editor's preset menu opened by a click, with the index of
+    // its "Read manual..." entry (-1 without it); null without the menu.
+    COptionMenu* openedPresetMenu(int& manual)
+    {
+        editor().doIdleStuff();  // the tick fills the preset menu
+        const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
+        auto* menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
+        manual = -1;
+        if (!menu) return nullptr;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == "Read manual...") manual = i;
+        CPoint press(menu->getViewSize().left + 2, menu->getViewSize().top + 2);
+        menu->onMouseDown(press, kLButton);
+        return menu;
     }
 
     BundleResources bundle;  // before the effect, which builds its editor
@@ -691,6 +707,39 @@ TEST_F(EditorFixture, TheBundleCarriesTheManualThatReadManualOpens)
                       "<h2>Using it</h2>", "client-editor.png");
 }
 
+// Without an opener, or with one that cannot open the manual, "Read
+// manual..." says so in an alert that names the manual's file.
+TEST_F(EditorFixture, ReadManualWithoutAWorkingOpenerSaysSoAndNamesTheManual)
+{
+    const struct {
+        FakeDocumentOpener::Kind kind;
+        const char* says;
+    } cases[] = {{FakeDocumentOpener::kMissing, "xdg-open, which opens documents, is not installed"},
+                 {FakeDocumentOpener::kFails, "xdg-open could not open it"}};
+    open();
+    for (const auto& c : cases) {
+        FakeDocumentOpener opener(c.kind);
+        int manual = -1;
+        COptionMenu* menu = openedPresetMenu(manual);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GE(manual, 0);
+        ASSERT_TRUE(menu->isOpen());
+        ASSERT_TRUE(menu->choose(manual));
+        // The opener's end is told from beside the editor.
+        std::vector<Alert> alerts;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (alerts.empty() && std::chrono::steady_clock::now() < deadline) {
+            alerts = Alerts::getInstance().takeAll();
+            if (alerts.empty()) sched_yield();
+        }
+        ASSERT_EQ(alerts.size(), 1u) << c.says << ": no alert came";
+        EXPECT_EQ(alerts[0].title, "Orvix MIDI Client");
+        EXPECT_NE(alerts[0].message.find(c.says), std::string::npos) << alerts[0].message;
+        EXPECT_NE(alerts[0].message.find(manualPath("Orvix MIDI Client")), std::string::npos) << alerts[0].message;
+    }
+    editor().close();
+}
+
 // Chosen from the editor's own preset menu, "Read manual..." opens the
 // manual beside the host and loads no preset.
 TEST_F(EditorFixture, ReadManualChosenFromThePresetMenuOpensTheManual)
@@ -698,16 +747,10 @@ TEST_F(EditorFixture, ReadManualChosenFromThePresetMenuOpensTheManual)
     for (const int method : {kMethodMidiPB, kMethodMtsSysex}) {
         set(kRetuningMethod, method);
         open();
-        editor().doIdleStuff();  // the tick fills the preset menu
-        const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
-        auto* menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
-        ASSERT_NE(menu, nullptr);
         int manual = -1;
-        for (int i = 0; i < menu->getNbEntries(); ++i)
-            if (menu->getEntry(i)->title == "Read manual...") manual = i;
+        COptionMenu* menu = openedPresetMenu(manual);
+        ASSERT_NE(menu, nullptr);
         ASSERT_GE(manual, 0);
-        CPoint press(menu->getViewSize().left + 2, menu->getViewSize().top + 2);
-        menu->onMouseDown(press, kLButton);
         ASSERT_TRUE(menu->isOpen());
         {
             FakeDocumentOpener opener;
