@@ -20,13 +20,6 @@ int bakedCodepoint(int code)
     }
 }
 
-bool bakesAsItself(const char* text)
-{
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if (*p < BakedFont::kFirstCode || *p >= 127 || bakedCodepoint(*p) != *p) return false;
-    return true;
-}
-
 BakedFont::BakedFont(const stbtt_fontinfo* f, float s, float p) : font(f), size(s), pixelScale(p), kerning(true)
 {
     if (!font || !(s > 0) || !(p > 0)) return;

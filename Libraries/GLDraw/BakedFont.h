@@ -107,6 +107,3 @@ public:
 
 // The glyph the atlas shows for a byte: three codes stand for symbols.
 int bakedCodepoint(int code);
-// True when every byte of the text is printable ASCII that the atlas shows
-// as the font's own glyph ('$' and '~' stand for symbols there).
-bool bakesAsItself(const char* text);

@@ -383,8 +383,7 @@ void CGLContext::drawLines(const CPoint* points, int count)
         xy[i * 2 + 1] = float(points[i].y) * scale;
     }
     glLineWidth(backingScale);
-    const CColor c = getFrameColor();
-    setDrawColour(c.red, c.green, c.blue, c.alpha);
+    setPremultiplied(*this, getFrameColor());
     drawPlain(GL_LINES, xy.data(), count * 2);
 }
 
@@ -401,18 +400,17 @@ void CGLContext::drawPolygon(const CPoint* points, int count, CDrawStyle style)
         xy[size_t(i) * 2] = float(points[i].x + offset.x) * scale;
         xy[size_t(i) * 2 + 1] = float(points[i].y + offset.y) * scale;
     }
-    const CColor fill = getFillColor(), frameColour = getFrameColor();
     if (count == 4 && style == kDrawFilled) {
-        setDrawColour(fill.red, fill.green, fill.blue, fill.alpha);
+        setPremultiplied(*this, getFillColor());
         drawPlain(GL_QUADS, xy.data(), 4);
     } else {
         if (style != kDrawStroked) {
-            setDrawColour(fill.red, fill.green, fill.blue, fill.alpha);
+            setPremultiplied(*this, getFillColor());
             drawPlain(GL_POLYGON, xy.data(), count);
         }
         if (style != kDrawFilled) {
             glLineWidth(backingScale);
-            setDrawColour(frameColour.red, frameColour.green, frameColour.blue, frameColour.alpha);
+            setPremultiplied(*this, getFrameColor());
             drawPlain(GL_LINE_LOOP, xy.data(), count);
         }
     }

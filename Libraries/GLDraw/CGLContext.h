@@ -87,7 +87,6 @@ public:
     // carries the halo (colour 0x202020) when haloWidth is above 0.
     void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
                          float haloWidth, float size) override;
-    bool bakesAsItself(const char* text) const override;
     void drawScaledBitmap(CDIB* bitmap, const CRect& dest, const CPoint& sourceOffset, int alpha,
                           float horizontalScale, float verticalFactor) override;
     // Text in the pixel font at (x, y), colour 0x00BBGGRR.

@@ -145,8 +145,6 @@ void drawGLRect(CGLContext* context, const CRect& rect, int style, uint32_t fill
     }
 }
 
-bool CGLContext::bakesAsItself(const char* text) const { return ::bakesAsItself(text); }
-
 void CGLContext::drawScaledBitmap(CDIB* bitmap, const CRect& dest, const CPoint& sourceOffset, int alpha,
                                   float horizontalScale, float verticalFactor)
 {

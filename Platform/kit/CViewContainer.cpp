@@ -249,7 +249,9 @@ bool CViewContainer::advanceNextFocusView(CView* focusView, bool reverse)
 bool CViewContainer::attached(CView* parent)
 {
     CView::attached(parent);
-    for (CView* child : children) child->attached(this);
+    // A child may add views of its own to this container when told (a
+    // slider its value label): they are attached as they are added.
+    for (CView* child : std::vector<CView*>(children)) child->attached(this);
     return true;
 }
 
@@ -257,7 +259,9 @@ bool CViewContainer::removed(CView* parent)
 {
     mouseDownView = nullptr;
     dragView = nullptr;
-    for (CView* child : children) {
+    // A child may take its own views out of this container when told.
+    for (CView* child : std::vector<CView*>(children)) {
+        if (!isChild(child)) continue;
         child->removed(this);
         child->parentView = this;
     }

@@ -137,16 +137,12 @@ bool makeItem(const CDropSource& source, size_t index, PasteboardItem& item)
 
 int32_t answer(CFrame* frame, int32_t kind)
 {
-    if (kind == kDropRefused || DragSession::validItemCount() == 0) {
-        frame->setCursor(kCursorNotAllowed);
-        return kDragOperationNone;
-    }
-    if (kind == kDropCopy) {
-        frame->setCursor(kCursorCopy);
-        return kDragOperationCopy;
-    }
-    frame->setCursor(kCursorDefault);
-    return kind == kDropMove ? kDragOperationMove : kDragOperationGeneric;
+    const int32_t operation = kind == kDropRefused || DragSession::validItemCount() == 0 ? kDragOperationNone
+                              : kind == kDropCopy                                         ? kDragOperationCopy
+                              : kind == kDropMove                                         ? kDragOperationMove
+                                                                                          : kDragOperationGeneric;
+    frame->setCursor(DragSession::dragCursor(operation));
+    return operation;
 }
 
 }  // namespace
@@ -241,6 +237,13 @@ CDropSource* currentDragSource() { return dragSource; }
 PasteboardDragContainer* currentDropContainer() { return dropContainer.get(); }
 bool isDragInsideEditor() { return insideEditor; }
 int32_t validItemCount() { return dropContainer ? dropContainer->getCount() : 0; }
+
+CCursorType dragCursor(int32_t operation)
+{
+    return operation == kDragOperationNone   ? kCursorNotAllowed
+           : operation == kDragOperationCopy ? kCursorCopy
+                                             : kCursorDefault;
+}
 
 }  // namespace DragSession
 

@@ -53,6 +53,10 @@ bool performDrop(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int
 // which may be gone already.
 void dropTargetClosed();
 
+// The cursor a drag shows for operation: not-allowed for none, copy for a
+// copy, the default cursor for a move or any other operation.
+CCursorType dragCursor(int32_t operation);
+
 // Puts the chosen entries of source on the pasteboard; answers the number
 // of items written.
 size_t writeEntries(const CDropSource& source, Entries which, Pasteboard& pasteboard);

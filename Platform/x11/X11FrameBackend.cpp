@@ -3,6 +3,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/x11/FullScreenWindow.h"
+#include "Platform/x11/X11Cursors.h"
 #include "Platform/x11/X11DragPicture.h"
 #include "Platform/x11/X11Modifiers.h"
 #include "Platform/x11/X11Screen.h"
@@ -12,7 +13,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -122,22 +122,6 @@ std::vector<int32_t> codePoints(const std::string& text)
         i += whole ? length : 1;
     }
     return points;
-}
-
-unsigned cursorShape(CCursorType type)
-{
-    switch (type) {
-        case kCursorWait: return XC_watch;
-        case kCursorHSize: return XC_sb_h_double_arrow;
-        case kCursorVSize: return XC_sb_v_double_arrow;
-        case kCursorSizeAll: return XC_fleur;
-        case kCursorNESWSize: return XC_bottom_left_corner;
-        case kCursorNWSESize: return XC_bottom_right_corner;
-        case kCursorCopy: return XC_plus;
-        case kCursorNotAllowed: return XC_X_cursor;
-        case kCursorHand: return XC_hand2;
-        default: return XC_left_ptr;
-    }
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/DragSession.h"
+#include "Platform/x11/X11Cursors.h"
 #include "Platform/x11/X11Modifiers.h"
 #include "Platform/x11/XdndPayload.h"
 
 #include <X11/Xatom.h>
-#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -131,6 +131,7 @@ Xdnd::~Xdnd()
     }
     if (copyCursor) XFreeCursor(display, copyCursor);
     if (refusedCursor) XFreeCursor(display, refusedCursor);
+    if (defaultCursor) XFreeCursor(display, defaultCursor);
     delete atoms;
 }
 
@@ -712,11 +713,14 @@ void Xdnd::endDrag(int32_t operation)
     DragSession::dragEnded(frame, operation);
 }
 
+// The grab's cursor shows over every window, so it is the one the drag's
+// operation asks for (over our own editors, what their frame was set to).
 void Xdnd::showDragCursor(int32_t operation)
 {
     if (!drag.active) return;
-    Cursor& cursor = operation == kDragOperationNone ? refusedCursor : copyCursor;
-    if (!cursor) cursor = XCreateFontCursor(display, operation == kDragOperationNone ? XC_X_cursor : XC_plus);
+    const CCursorType type = DragSession::dragCursor(operation);
+    Cursor& cursor = type == kCursorNotAllowed ? refusedCursor : type == kCursorCopy ? copyCursor : defaultCursor;
+    if (!cursor) cursor = XCreateFontCursor(display, cursorShape(type));
     XChangeActivePointerGrab(display, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, cursor, CurrentTime);
 }
 

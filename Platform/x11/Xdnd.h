@@ -101,7 +101,7 @@ private:
     bool leftButtonDown = false;
     // Where that event was, on the root window.
     int pressX = 0, pressY = 0;
-    Cursor copyCursor = 0, refusedCursor = 0;
+    Cursor copyCursor = 0, refusedCursor = 0, defaultCursor = 0;
     // The host's top-level window that announces this one as its proxy.
     Window proxiedTopLevel = 0;
 

@@ -317,31 +317,12 @@ void PlugEd::idle()
         takeTuningFlags();
         askForStaleStatistics();
         for (auto& area : areas) area->idle();
-        updateUndoRedoButtons();
     } else {
         dropEngineRecords();
     }
     heldTuning = holdsTuning;
     showStatus();
     VaneEd::idle();
-}
-
-void PlugEd::updateUndoRedoButtons()
-{
-    VaneEd::updateUndoRedoButtons();
-    constexpr uint32_t kDimColour = 0xff3a3f46;
-    auto follow = [this](CControl* control, bool enabled) {
-        auto* button = dynamic_cast<nTTKickButton*>(control);
-        if (!button) return;
-        if (undoRedoOffColour == 0) undoRedoOffColour = button->getOffColour();
-        const uint32_t colour = enabled ? undoRedoOffColour : kDimColour;
-        if (button->isActive() == enabled && button->getOffColour() == colour) return;
-        button->setActive(enabled);
-        button->setOffColour(colour);
-        button->invalid();
-    };
-    follow(undoButton, master->canUndo());
-    follow(redoButton, master->canRedo());
 }
 
 void PlugEd::requestTuningRefresh(const TuningRefresh& refresh)

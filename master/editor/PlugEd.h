@@ -91,9 +91,6 @@ public:
     // The engine re-reads the global preferences, then the editor.
     void applyGlobalPreferences() override;
     void applyPreferences() override;
-    // The header's UNDO and REDO (text kick buttons) show whether the
-    // engine can undo or redo: inactive and dim while it cannot.
-    void updateUndoRedoButtons() override;
     // On the graphs' page: asks the engine for the statistics it left.
     void askForStaleStatistics();
 
@@ -281,8 +278,6 @@ private:
     // The display modes the engine last took (value display, interval
     // display, measure); -1 before the first.
     std::array<int, 3> postedDisplayModes{-1, -1, -1};
-    // The off colour the layout gave UNDO and REDO, for while they can act.
-    uint32_t undoRedoOffColour = 0;
     std::vector<COptionMenu*> popupMenus;
     // The port menu of grid port k (0 In, 1 Out, 2 MIDI Out), made on first use.
     MidiPortSelectMenu* gridPortMenu(int k);

@@ -47,7 +47,14 @@ RgbColour hsvToRgb(float h, float s, float v)
 
 uint32_t hsvToPackedColour(float h, float s, float v)
 {
-    RgbColour c = hsvToRgb(h, s, v);
+    // Each byte stays in its place: saturation and value are held to 0..1,
+    // the hue goes round the circle, and a part that is not a number (or an
+    // endless hue) gives black.
+    if (!std::isfinite(h) || std::isnan(s) || std::isnan(v)) return 0;
+    h = std::fmod(h, 360.0f);
+    if (h < 0) h += 360;
+    if (h >= 360) h = 0;
+    RgbColour c = hsvToRgb(h, std::clamp(s, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
     return uint32_t(int(c.red * 255)) | uint32_t(int(c.green * 255)) << 8 | uint32_t(int(c.blue * 255)) << 16;
 }
 

@@ -20,6 +20,8 @@ HsvColour rgbToHsv(float red, float green, float blue);
 HsvColour packedColourToHsv(uint32_t colour);
 RgbColour hsvToRgb(float hue, float saturation, float value);
 // The colour with red in the low byte, then green and blue; alpha byte 0.
+// Saturation and value past 0..1 count as the nearer end, a hue past
+// 0..360 goes round; NaN in any part (or an endless hue) gives black.
 uint32_t hsvToPackedColour(float hue, float saturation, float value);
 // A colour written 0xRRGGBB (as layouts write them) as an opaque packed colour.
 constexpr uint32_t kitWordFromRgb(uint32_t rgb)

@@ -22,6 +22,12 @@ void EditorTooltips::forget()
 {
     mouseoverTooltip = sliderTooltip = nullptr;
     source = nullptr;
+    releaseFader();
+}
+
+void EditorTooltips::releaseFader()
+{
+    if (fader) fader->forget();
     fader = nullptr;
 }
 
@@ -84,6 +90,7 @@ void EditorTooltips::tickSliderReadout(CFrame& frame, AudioEffect* effect)
     };
     if (dragged && !dragged->isVertical() && leftDrag(dragged) && !fader) {
         fader = dragged;
+        fader->remember();
         const CRect f = dragged->frameRect();
         const CCoord bottom = f.top - 5;
         const CCoord top = bottom - mediumFontSize - 2 * SliderTooltip::kMargin;
@@ -95,11 +102,12 @@ void EditorTooltips::tickSliderReadout(CFrame& frame, AudioEffect* effect)
         sliderTooltip->setValue(effect ? effect->getParameter(dragged->getTag()) : 0.0f);
         sliderTooltip->invalid();
     }
-    if (!fader || leftDrag(fader)) {
+    const bool stillShown = fader && fader->getFrame() == &frame;
+    if (!fader || (stillShown && leftDrag(fader))) {
         if (sliderTooltip->isVisible() && effect) sliderTooltip->setValue(effect->getParameter(sliderTooltip->getTag()));
         return;
     }
-    fader = nullptr;
+    releaseFader();
     sliderTooltip->setVisible(false);
     sliderTooltip->setTag(-1);
     sliderTooltip->invalid();

@@ -17,6 +17,11 @@ class nCanMouseoverTooltip;
 
 class EditorTooltips {
 public:
+    EditorTooltips() = default;
+    ~EditorTooltips() { releaseFader(); }
+    EditorTooltips(const EditorTooltips&) = delete;
+    EditorTooltips& operator=(const EditorTooltips&) = delete;
+
     // The pointer rests at where (frame coordinates) at now (milliseconds):
     // the tooltip of the view under it, with the effect's value of its tag.
     // During a gesture none shows.
@@ -37,8 +42,12 @@ private:
     // The view under the pointer, a table's cell rather than the table.
     static CView* viewUnderPointer(CFrame& frame, const CPoint& where);
     void hideMouseover();
+    void releaseFader();
 
     nCanMouseoverTooltip* source = nullptr;
+    // The fader whose drag the read-out follows, held across ticks: a list
+    // rebuilt meanwhile takes it out of the frame, and the read-out lets it
+    // go then.
     nFader* fader = nullptr;
     int64_t since = 0;
 };

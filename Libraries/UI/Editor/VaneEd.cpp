@@ -10,6 +10,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Editor/CGFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
@@ -90,6 +91,7 @@ void VaneEd::close()
     presets.forget();
     toolTipsView = nullptr;
     undoButton = redoButton = nullptr;
+    undoOffColour = redoOffColour = 0;
     undoRedoButtonsLooked = false;
     tooltips.forget();
     midiLearn.forget();
@@ -183,6 +185,30 @@ void VaneEd::parameterChanged(int index, float value)
     if (isHostParameter(index)) updateUndoRedoButtons();
 }
 
+namespace {
+
+// Whether an undo or redo button can act: one that can be disabled is; a
+// text button stops taking clicks and dims its text (offColour keeps the
+// layout's colour of it, 0 until seen).
+void showWhetherItCanAct(CControl* button, bool enabled, uint32_t& offColour)
+{
+    if (auto* disable = dynamic_cast<nCanDisable*>(button); disable && disable->isDisabled() == enabled) {
+        disable->setDisabled(!enabled);
+        button->invalid();
+    }
+    auto* text = dynamic_cast<nTTKickButton*>(button);
+    if (!text) return;
+    constexpr uint32_t kDimColour = 0xff3a3f46;
+    if (offColour == 0) offColour = text->getOffColour();
+    const uint32_t colour = enabled ? offColour : kDimColour;
+    if (text->isActive() == enabled && text->getOffColour() == colour) return;
+    text->setActive(enabled);
+    text->setOffColour(colour);
+    text->invalid();
+}
+
+}  // namespace
+
 void VaneEd::updateUndoRedoButtons()
 {
     if (!undoRedoButtonsLooked && frame) {
@@ -192,17 +218,9 @@ void VaneEd::updateUndoRedoButtons()
         redoButton = redoIndex >= 0 ? getControl(redoIndex) : nullptr;
         undoRedoButtonsLooked = true;
     }
-    auto follow = [](CControl* button, bool enabled) {
-        auto* disable = dynamic_cast<nCanDisable*>(button);
-        if (disable && disable->isDisabled() == enabled) {
-            disable->setDisabled(!enabled);
-            button->invalid();
-        }
-    };
-    if (plug) {
-        follow(undoButton, plug->canUndo());
-        follow(redoButton, plug->canRedo());
-    }
+    if (!plug) return;
+    showWhetherItCanAct(undoButton, plug->canUndo(), undoOffColour);
+    showWhetherItCanAct(redoButton, plug->canRedo(), redoOffColour);
 }
 
 bool VaneEd::helpStripShown() const { return mouseoverHelp; }

@@ -190,6 +190,8 @@ public:
     virtual void relayout();
     virtual void parameterChanged(int index, float value);
     void clearPendingValues() { pendingValues.clear(); }
+    // The undo and redo buttons show whether the effect can undo or redo;
+    // the tick calls it, as do the edits that change it.
     virtual void updateUndoRedoButtons();
     // The window scale the screen allows for the zoom asked for (the screen
     // is asked again first).
@@ -290,6 +292,9 @@ protected:
     bool loadingState = false;
     CControl* undoButton = nullptr;
     CControl* redoButton = nullptr;
+    // The layout's off colours of the two buttons, which dim while they
+    // cannot act (0 until seen).
+    uint32_t undoOffColour = 0, redoOffColour = 0;
     bool undoRedoButtonsLooked = false;
     bool gestureActive = false;
     float helpHeight;

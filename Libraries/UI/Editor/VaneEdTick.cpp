@@ -75,6 +75,9 @@ void VaneEd::doIdleStuff()
     idleHook();
     for (const auto& [isPreset, fromRedo] : presets.takeQueuedUndo()) undoPresetLoad(isPreset, fromRedo);
     pendingValues.drain([this](int index, float value) { parameterChanged(index, value); });
+    // Edits that change no host parameter (a preset load, the product's own
+    // records) change what undo and redo can do too.
+    updateUndoRedoButtons();
     preferenceRows.drainQueue(
         [this](int entry, float value) { VGEditor::setParameter(kFirstPreferenceTag + entry, value); });
     VGEditor::idle();

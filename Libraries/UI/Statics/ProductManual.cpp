@@ -19,8 +19,21 @@ void openProductManual(const std::string& productName)
 {
     const std::string path = manualPath(productName);
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
         Alerts::post(productName.c_str(), "The manual is not part of this installation.");
-    else if (!openDocumentBeside(path))
-        Alerts::post(productName.c_str(), "The manual could not be opened.");
+        return;
+    }
+    // The queue is made before the opener can report to it (and so goes
+    // after the opener's waiting at exit).
+    Alerts::getInstance();
+    auto cannotOpen = [productName, path](const char* why) {
+        const std::string text = why + std::string(" Open it in a web browser: ") + path;
+        Alerts::post(productName.c_str(), text.c_str());
+    };
+    const bool started = openDocumentBeside(path, [cannotOpen](OpenerFailure failure) {
+        cannotOpen(failure == OpenerFailure::kMissing
+                       ? "The manual could not be opened: xdg-open, which opens documents, is not installed."
+                       : "The manual could not be opened: xdg-open could not open it.");
+    });
+    if (!started) cannotOpen("The manual could not be opened.");
 }

@@ -11,6 +11,8 @@
 std::string manualPath(const std::string& productName);
 
 // Opens the manual, or says in an alert titled with the product's name why
-// it cannot: "The manual is not part of this installation." or "The manual
-// could not be opened."
+// it cannot: "The manual is not part of this installation.", or that it
+// could not be opened (the opener could not start, is not installed or
+// failed) with the manual's path to open by hand. Those of the opener come
+// from another thread, once it has ended.
 void openProductManual(const std::string& productName);

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "GLCallRecorder.h"
+#include "PixelProjection.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/GLDraw/CGLContext.h"
@@ -17,15 +19,7 @@ struct ContextFixture : ::testing::Test {
         surface = EglSurface::create(100, 60);
         ASSERT_TRUE(surface);
         ASSERT_TRUE(surface->makeCurrent());
-        glViewport(0, 0, 100, 60);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 100, 60, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_TEXTURE_2D);
+        usePixelProjection(100, 60);
         context = std::make_unique<CGLContext>(nullptr, testFont());
         context->setClipRect(CRect(0, 0, 100, 60));
         glRecorder().clear();
@@ -86,6 +80,41 @@ TEST_F(ContextFixture, TranslucentLineBlendsPremultiplied)
     for (int y = 0; y < 60; ++y) brightest = std::max(brightest, int(pixelAt(pixels, 100, 50, y).r));
     EXPECT_GE(brightest, 120);
     EXPECT_LE(brightest, 136);
+}
+
+// Kit lines and polygons are premultiplied too: half-transparent white over
+// black lights their pixels to half, whether drawn as lines, a filled
+// quadrilateral, a filled polygon or a polygon's outline.
+TEST_F(ContextFixture, TranslucentLinesAndPolygonsBlendPremultiplied)
+{
+    const CColor halfWhite{255, 255, 255, 128};
+    const CPoint segment[] = {{0, 30}, {100, 30}};
+    const CPoint quad[] = {{10, 10}, {90, 10}, {90, 50}, {10, 50}};
+    const CPoint triangle[] = {{10, 10}, {90, 10}, {50, 50}};
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"lines", [&] { context->drawLines(segment, 1); }},
+        {"filled quadrilateral", [&] { context->drawPolygon(quad, 4, kDrawFilled); }},
+        {"filled polygon", [&] { context->drawPolygon(triangle, 3, kDrawFilled); }},
+        {"polygon outline", [&] { context->drawPolygon(triangle, 3, kDrawStroked); }},
+    };
+    for (const auto& c : cases) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        context->setFrameColor(halfWhite);
+        context->setFillColor(halfWhite);
+        c.draw();
+        context->flushQueuedQuads();
+        const std::vector<uint8_t> pixels = surface->readPixels();
+        // Down a column that crosses each shape's edges one at a time (where
+        // two sides of an outline meet, its pixels are drawn twice).
+        int brightest = 0;
+        for (int y = 0; y < 60; ++y) brightest = std::max(brightest, int(pixelAt(pixels, 100, 30, y).r));
+        EXPECT_GE(brightest, 120) << c.name;
+        EXPECT_LE(brightest, 136) << c.name;
+    }
 }
 
 TEST_F(ContextFixture, DrawLinesIgnoresTheOffsetAndPolygonsOutsideTheClipAreSkipped)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "GLCallRecorder.h"
+#include "PixelProjection.h"
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
@@ -74,36 +76,40 @@ TEST(StaticTextLabelCache, SlotsShareBitmapsAndGiveThemBack)
     EXPECT_EQ(drawLabel(context, "", &b), 0);
 }
 
-// On the OpenGL context a widget's plain text comes from the one baked
-// atlas, as wide as its bitmap would be, and any bitmap its slot held goes
-// back; an outline or a character the atlas shows as a symbol keeps the
-// bitmap.
-TEST(StaticTextLabelCache, PlainTextOnOpenGLComesFromTheAtlas)
+// On the OpenGL context a widget's text is its slot's bitmap, the one the
+// software context draws, shared by equal labels and uploaded once, each
+// label one quad of it; text without a slot comes from the baked atlas,
+// every string of it in one draw.
+TEST(StaticTextLabelCache, SlotTextOnOpenGLIsItsSharedBitmap)
 {
     ASSERT_TRUE(testFont());
     onOpenGL([](CGLContext& gl) {
         CRecordingContext software;
-        CDIB *held = nullptr, *unused = nullptr;
-        const float bitmapWidth = drawLabel(software, "440.00 Hz", &held);
-        ASSERT_TRUE(held);
+        CDIB *inSoftware = nullptr, *a = nullptr, *b = nullptr;
+        const float bitmapWidth = drawLabel(software, "No ne 440.00 Hz", &inSoftware);
+        ASSERT_TRUE(inSoftware);
         glRecorder().clear();
-        EXPECT_FLOAT_EQ(drawLabel(gl, "440.00 Hz", &held), bitmapWidth);
-        EXPECT_EQ(held, nullptr);
-        EXPECT_EQ(entryCount(), 0u);
-        drawLabel(gl, "450.00 Hz", &unused);
-        drawLabel(gl, "460.00 Hz", &unused);
-        EXPECT_EQ(unused, nullptr);
-        EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);  // the atlas
-        EXPECT_TRUE(glRecorder().draws.empty());
-        gl.flushQueuedQuads();
-        EXPECT_EQ(glRecorder().draws.size(), 1u);  // all three texts at once
-
-        for (const auto& [text, halo] : {std::pair{"440.00 Hz", 1.0f}, std::pair{"$5", 0.0f}}) {
-            CDIB* slot = nullptr;
-            drawLabel(gl, text, &slot, halo);
-            EXPECT_NE(slot, nullptr) << text;
-            releaseStaticTextLabel(&slot);
+        EXPECT_FLOAT_EQ(drawLabel(gl, "No ne 440.00 Hz", &a), bitmapWidth);
+        drawLabel(gl, "No ne 440.00 Hz", &b);
+        EXPECT_EQ(a, inSoftware);
+        EXPECT_EQ(b, inSoftware);
+        EXPECT_EQ(StaticTextLabelCache::getInstance().entries[0].refCount, 3);
+        EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);
+        ASSERT_EQ(glRecorder().draws.size(), 2u);
+        for (const auto& draw : glRecorder().draws) {
+            EXPECT_EQ(draw.count, 4);
+            EXPECT_FALSE(draw.texCoords.empty());
         }
+        for (CDIB** slot : {&inSoftware, &a, &b}) releaseStaticTextLabel(slot);
+        EXPECT_EQ(entryCount(), 0u);
+
+        glRecorder().clear();
+        for (const char* text : {"450.00 Hz", "460.00 Hz"})
+            drawTTString(&gl, CRect(0, 0, 200, 20), testFont(), text, 0, true, 12, 0, 0xFFFFFFFF, nullptr, 0, 0);
+        EXPECT_EQ(glRecorder().count("glTexImage2D"), 1);  // the atlas
+        gl.flushQueuedQuads();
+        EXPECT_EQ(glRecorder().draws.size(), 1u);
+        EXPECT_EQ(entryCount(), 0u);
     });
 }
 
@@ -122,8 +128,48 @@ TEST(StaticTextLabelCache, ReplacedBitmapGivesItsTextureUpAtOnce)
         ASSERT_TRUE(slot);
         EXPECT_FALSE(gl.textures().contains(first));
         EXPECT_TRUE(gl.textures().contains(slot->serial));
-        drawLabel(gl, "450.00 Hz", &slot);  // plain text: from the atlas
-        EXPECT_EQ(slot, nullptr);
-        EXPECT_EQ(gl.textures().size(), 0u);
+        const uint64_t outlined = slot->serial;
+        drawLabel(gl, "450.00 Hz", &slot);  // without the outline: another bitmap
+        ASSERT_TRUE(slot);
+        EXPECT_FALSE(gl.textures().contains(outlined));
+        EXPECT_EQ(gl.textures().size(), 1u);
+        releaseStaticTextLabel(&slot);
     });
+}
+
+// A colour written without an alpha byte (0xFFFFFF, as the setup page's
+// tab names are) is opaque on every path: from the atlas without a slot,
+// with a slot, and as an outlined bitmap.
+TEST(StaticTextLabelCache, AColourWithoutAnAlphaByteIsOpaqueOnEveryPath)
+{
+    ASSERT_TRUE(testFont());
+    const struct {
+        const char* name;
+        bool slot;
+        float halo;
+    } cases[] = {{"no slot", false, 0}, {"slot", true, 0}, {"outlined", true, 1}};
+    for (const auto& c : cases) {
+        auto surface = EglSurface::create(200, 20);
+        ASSERT_TRUE(surface);
+        ASSERT_TRUE(surface->makeCurrent());
+        usePixelProjection(200, 20);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        {
+            CGLContext gl(nullptr, testFont());
+            gl.setClipRect(CRect(0, 0, 200, 20));
+            CDIB* slot = nullptr;
+            drawTTString(&gl, CRect(0, 0, 200, 20), testFont(), "Advanced DSP", 0, true, 12, 0, 0xFFFFFF,
+                         c.slot ? &slot : nullptr, c.halo, 0x202020);
+            gl.flushQueuedQuads();
+            const std::vector<uint8_t> pixels = surface->readPixels();
+            int brightest = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 200; ++x) brightest = std::max(brightest, pixelAt(pixels, 200, x, y).g);
+            EXPECT_GE(brightest, 250) << c.name;
+            releaseStaticTextLabel(&slot);
+            gl.deleteAllTextures();
+        }
+        surface->doneCurrent();
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -113,6 +114,31 @@ TEST(Caliper, ASliderOverNoRangeStaysAtZero)
     flat.setValue(0.3f);
     EXPECT_TRUE(std::isfinite(flat.getValue()));
     EXPECT_EQ(flat.getLabelRect().left, 22);  // right to left
+}
+
+// Taken out with its container and put back (a page hidden and shown), the
+// slider keeps its value text in the container, once.
+TEST(Caliper, TheValueTextLeavesAndComesBackWithTheSlidersContainer)
+{
+    HeadlessFrame frame;
+    auto* box = new CViewContainer(CRect(0, 0, 300, 240));
+    std::vector<CaliperSlider*> sliders;
+    for (int i = 0; i < 3; ++i) {
+        sliders.push_back(new CaliperSlider(CRect(70 * i, 0, 70 * i + 66, 228), nullptr, 3 + i, nullptr, nullptr,
+                                            kMinDb, kMaxDb, false, "Gain", -1, 66, false));
+        box->addView(sliders.back());
+    }
+    frame.frame->addView(box);
+    for (int round = 0; round < 2; ++round) {
+        frame.frame->removeView(box, false);
+        for (CaliperSlider* slider : sliders) EXPECT_FALSE(box->isChild(slider->getValueText())) << round;
+        frame.frame->addView(box);
+        const auto& children = box->getChildren();
+        for (CaliperSlider* slider : sliders) {
+            EXPECT_EQ(std::count(children.begin(), children.end(), slider->getValueText()), 1) << round;
+            EXPECT_EQ(slider->getValueText()->getParentView(), box) << round;
+        }
+    }
 }
 
 template <class View>

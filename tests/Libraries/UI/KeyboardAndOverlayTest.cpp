@@ -5,9 +5,13 @@
 
 #include "Libraries/UI/Widgets/Keyboard/nKeyboard.h"
 #include "Libraries/UI/Widgets/Overlays/BypassOverlay.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Platform/kit/CRecordingContext.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -73,6 +77,25 @@ TEST_F(KeyboardTest, ANewSizeTakesEffectAtTheNextDraw)
     context.clear();
     keyboard.draw(&context);
     EXPECT_TRUE(context.operations.empty());
+}
+
+// A value that names no key marks none: below -1, past the keys or not a
+// number draws the keyboard as with no selection.
+TEST_F(KeyboardTest, AValueThatNamesNoKeyMarksNone)
+{
+    auto drawnPixels = [&](float value) {
+        keyboard.setValue(value);
+        CRecordingContext context;
+        keyboard.draw(&context);
+        const auto drawn = context.ofKind(CRecordingContext::kBitmap);
+        auto* bitmap = drawn.empty() ? nullptr : dynamic_cast<CDIB*>(drawn[0].bitmap);
+        return bitmap ? std::vector<uint8_t>(bitmap->pixels, bitmap->pixels + bitmap->rowBytes * bitmap->height)
+                      : std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> none = drawnPixels(-1);
+    ASSERT_FALSE(none.empty());
+    EXPECT_NE(drawnPixels(13), none);
+    for (float value : {-5.0f, -13.0f, 128.0f, 1e9f, std::nanf("")}) EXPECT_EQ(drawnPixels(value), none) << value;
 }
 
 TEST(BypassOverlay, ShowsItsWordOnlyWhileOnAndLetsClicksThrough)

@@ -6,6 +6,7 @@
 #include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Libraries/UI/Widgets/Tables/nLazyTable.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "TextWidgetFixtures.h"
 #include "tests/Platform/gl/GLTestSupport.h"
 #include "tests/Platform/gl/GoldenImages.h"
@@ -65,6 +66,16 @@ CView* container(CFrame* frame, FakeTextEditor& editor)
     return box;
 }
 
+// An offscreen frame of the tables' size; null (and nothing left behind)
+// where there is no offscreen OpenGL.
+OGLFrame* offscreenFrame()
+{
+    auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
+    if (frame->getRender()) return frame;
+    frame->forget();
+    return nullptr;
+}
+
 struct Kind {
     const char* name;
     std::function<CView*(CFrame*, FakeTextEditor&)> build;
@@ -80,11 +91,8 @@ TEST_P(TablesImage, MatchesItsImage)
     ASSERT_NE(montserrat(), nullptr);
     ManualFrameClock clock;
     FakeTextEditor editor;
-    auto* frame = new OGLFrame(CRect(0, 0, kWidth, kHeight), nullptr, nullptr, nullptr, testFont());
-    if (!frame->getRender()) {
-        frame->forget();
-        SKIP_OUTSIDE_CI("no offscreen OpenGL here");
-    }
+    OGLFrame* frame = offscreenFrame();
+    if (!frame) SKIP_OUTSIDE_CI("no offscreen OpenGL here");
     frame->setZoom(float(zoom));
     frame->setSize(kWidth, kHeight);
     frame->addView(kind.build(frame, editor));
@@ -102,6 +110,46 @@ TEST_P(TablesImage, MatchesItsImage)
         bands.push_back({"band at " + std::to_string(top), 0, top, w, std::min(h, top + band)});
     expectMatchesGolden(std::string(ORVIX_GOLDEN_DIR) + "/" + kind.name + "-" + std::to_string(zoom) + "x.png", drawn,
                         w, h, bands);
+}
+
+// The drop marker between two rows is a band two pixels high across their
+// edge, whichever of the two shows it: the row above at its bottom or the
+// row below at its top (on row 0, the band's top two pixels).
+TEST(TableDropMarker, IsATwoPixelBandAcrossTheRowEdge)
+{
+    ASSERT_NE(montserrat(), nullptr);
+    struct Case {
+        int row, indicator;
+        int edgeRow;  // the band covers the pixel rows above and below this one's top
+        const char* name;
+    };
+    const Case cases[] = {{1, 2, 2, "below row 1"}, {2, 1, 2, "above row 2"}, {0, 1, 0, "above row 0"}};
+    for (const Case& c : cases) {
+        ManualFrameClock clock;
+        FakeTextEditor editor;
+        OGLFrame* frame = offscreenFrame();
+        if (!frame) SKIP_OUTSIDE_CI("no offscreen OpenGL here");
+        frame->setSize(kWidth, kHeight);
+        auto* table = new nTable(CRect(0, 0, kWidth, kHeight), frame, 1, nullptr, &editor, 24, 2, montserrat(), 8,
+                                 true, 3, 0xffffffff, 0xff4a3020, 0xff3a3a3a);
+        table->addTextValueColumn(1, 100, false, kText, kUnit, 150, 100, 0, true);
+        table->setRowCount(4);
+        table->rebuild(false, true);
+        frame->addView(table);
+        clock.fire();
+        table->getRowViews()[size_t(c.row)]->setDropIndicator(c.indicator);
+        const int edge = int(table->getRowViews()[size_t(c.edgeRow)]->frameRect().top);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> drawn = drawAndRead(clock, frame, w, h);
+        ASSERT_EQ(w, kWidth);
+        const int first = c.edgeRow == 0 ? edge : edge - 1;
+        for (int y = first; y < first + 2; ++y)
+            EXPECT_EQ(pixelAt(drawn, w, 40, y), (Rgba{255, 255, 255, 255})) << c.name << ", pixel row " << y;
+        EXPECT_NE(pixelAt(drawn, w, 40, first + 2), (Rgba{255, 255, 255, 255})) << c.name;
+        if (first > 0) {
+            EXPECT_NE(pixelAt(drawn, w, 40, first - 1), (Rgba{255, 255, 255, 255})) << c.name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndZooms, TablesImage,

@@ -106,6 +106,20 @@ struct TableTickTest : VaneEdFixture {
         open(kLayout);
         editor->tickAt(1000);
     }
+    // Row 1's fader pressed with the left button 10 units in from its left
+    // edge, the pointer there; null when the row has none.
+    LineFader* pressFaderOfRowOne()
+    {
+        nTable* table = tableEditor->table;
+        auto* fader = table ? dynamic_cast<LineFader*>(table->getRowViews()[1]->getCell(2)) : nullptr;
+        if (!fader) return nullptr;
+        const CRect shown = fader->frameRect();
+        const CPoint at(shown.left + 10, shown.top + 5);
+        editor->backend()->pointer = at;
+        CPoint local = fader->frameToLocal(at);
+        fader->onMouseDown(local, kLButton);
+        return fader;
+    }
     TableVaneEd* tableEditor;
 };
 
@@ -133,13 +147,10 @@ TEST_F(TableTickTest, SliderReadoutShowsOverAFaderInsideATable)
     ASSERT_NE(readout, nullptr);
     tableEditor->sliderTooltips = true;
     effect.setParameter(kSteps, 0.5f);
-    auto* fader = dynamic_cast<LineFader*>(table->getRowViews()[1]->getCell(2));
+    LineFader* fader = pressFaderOfRowOne();
     ASSERT_NE(fader, nullptr);
     const CRect shown = fader->frameRect();
-    CPoint at(shown.left + 10, shown.top + 5);
-    editor->backend()->pointer = at;
-    CPoint local = fader->frameToLocal(at);
-    fader->onMouseDown(local, kLButton);
+    CPoint local = fader->frameToLocal(editor->backend()->pointer);
     editor->tickAt(2000);
     ASSERT_TRUE(readout->isVisible());
     EXPECT_EQ(readout->getTag(), kSteps);
@@ -149,6 +160,26 @@ TEST_F(TableTickTest, SliderReadoutShowsOverAFaderInsideATable)
     fader->onMouseUp(local, 0);
     editor->tickAt(2040);
     EXPECT_FALSE(readout->isVisible());
+}
+
+// A list rebuilt during the drag (an automation, a program change) takes
+// the dragged fader away: the read-out lets it go and hides at the next
+// tick instead of reading the gone fader.
+TEST_F(TableTickTest, SliderReadoutLetsGoOfAFaderARebuildTakesAway)
+{
+    tableEditor->sliderTooltips = true;
+    LineFader* fader = pressFaderOfRowOne();
+    ASSERT_NE(fader, nullptr);
+    editor->tickAt(2000);
+    CControl* readout = tableEditor->readout;
+    ASSERT_TRUE(readout->isVisible());
+    nTable* table = tableEditor->table;
+    table->markColumnsChanged();
+    table->rebuild(false, true);
+    ASSERT_NE(table->getRowViews()[1]->getCell(2), fader);
+    editor->tickAt(2040);
+    EXPECT_FALSE(readout->isVisible());
+    EXPECT_EQ(readout->getTag(), -1);
 }
 
 TEST_F(TableTickTest, WheelAndPointerSettingsReachTheTableAndItsCells)

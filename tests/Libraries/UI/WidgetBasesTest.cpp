@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ TEST(ColourConversions, HueSaturationValueTable)
     EXPECT_EQ(hsvToPackedColour(0, 1, 1), 0x0000ffu);
     EXPECT_EQ(hsvToPackedColour(240, 1, 1), 0xff0000u);
     EXPECT_EQ(hsvToPackedColour(120, 0, 1), 0xffffffu);
+    // Out of range or not a number: every byte stays its own, alpha 0.
+    const struct {
+        float h, s, v;
+        uint32_t packed;
+    } outside[] = {{0, 1, 2, 0x0000ffu},        {0, 2, 1, 0x0000ffu},   {0, -1, 1, 0xffffffu},
+                   {0, 1, -1, 0},               {600, 1, 1, 0xff0000u}, {-120, 1, 1, 0xff0000u},
+                   {std::nanf(""), 1, 1, 0},    {0, std::nanf(""), 1, 0}, {0, 1, std::nanf(""), 0},
+                   {INFINITY, 1, 1, 0}};
+    for (const auto& c : outside) EXPECT_EQ(hsvToPackedColour(c.h, c.s, c.v), c.packed) << c.h << " " << c.s << " " << c.v;
     HsvColour blue = packedColourToHsv(0xff0000);
     EXPECT_FLOAT_EQ(blue.hue, 240);
     // Round trips through the six sectors.

@@ -1,10 +1,15 @@
 // The document opener starts the desktop's opener beside the caller: the
 // call returns while the opener still runs (as a viewer in the foreground
-// does), and the path reaches it whole, never read by a shell.
+// does), the path reaches it whole, never read by a shell, and an opener
+// that is missing or fails is told afterwards.
 #include "Platform/os/DocumentOpener.h"
 #include "tests/support/FakeDocumentOpener.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 TEST(DocumentOpener, ReturnsWhileTheOpenerRunsAndHandsItThePathWhole)
 {
@@ -18,4 +23,22 @@ TEST(DocumentOpener, ReturnsWhileTheOpenerRunsAndHandsItThePathWhole)
         EXPECT_EQ(opener.openedPath(), path);
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/orvix-opened"));
+}
+
+TEST(DocumentOpener, TellsWhenTheOpenerIsMissingOrCannotOpenTheDocument)
+{
+    const struct {
+        FakeDocumentOpener::Kind kind;
+        OpenerFailure told;
+        const char* name;
+    } cases[] = {{FakeDocumentOpener::kMissing, OpenerFailure::kMissing, "no xdg-open"},
+                 {FakeDocumentOpener::kFails, OpenerFailure::kFailed, "xdg-open fails"}};
+    for (const auto& c : cases) {
+        FakeDocumentOpener opener(c.kind);
+        auto told = std::make_shared<std::promise<OpenerFailure>>();
+        std::future<OpenerFailure> answer = told->get_future();
+        ASSERT_TRUE(openDocumentBeside("/tmp/manual.html", [told](OpenerFailure f) { told->set_value(f); })) << c.name;
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.name << ": nothing told";
+        EXPECT_EQ(answer.get(), c.told) << c.name;
+    }
 }

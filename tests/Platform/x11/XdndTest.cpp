@@ -7,6 +7,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/DragSession.h"
 #include "Platform/kit/PasteboardDragContainer.h"
+#include "Platform/x11/X11Cursors.h"
 #include "Platform/x11/X11DragPicture.h"
 #include "Platform/x11/X11FrameBackend.h"
 #include "Platform/x11/XdndPayload.h"
@@ -16,8 +17,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +38,11 @@ class DropView : public CView {
 public:
     DropView(const CRect& r, int32_t answer) : CView(r), answer(answer) {}
     int32_t onDragEnter(CDragContainer*, const CPoint&) override { return answer; }
-    int32_t onDragMove(CDragContainer*, const CPoint&) override { return answer; }
+    int32_t onDragMove(CDragContainer*, const CPoint&) override
+    {
+        ++moves;
+        return answer;
+    }
     bool onDrop(CDragContainer* drag, const CPoint&) override
     {
         int32_t size = 0, kind = 0;
@@ -51,6 +58,7 @@ public:
     int32_t answer;
     std::vector<std::string> dropped;
     int presses = 0;
+    int moves = 0;
 };
 
 class XdndTest : public XvfbTest {
@@ -350,6 +358,74 @@ TEST_F(XdndTest, ADragDroppedInsideTheEditorNeverReachesTheServer)
     EXPECT_EQ(frame->getDragResult(), 2);
     EXPECT_EQ(view->dropped, (std::vector<std::string>{"3:\x05"}));
     EXPECT_TRUE(peer->log.empty());
+}
+
+// The cursor the server shows, as XFixes reads it.
+struct ShownCursor {
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const ShownCursor&) const = default;
+};
+
+ShownCursor shownCursor(Display* display)
+{
+    ShownCursor shown;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+        shown = {image->width, image->height, image->xhot, image->yhot,
+                 std::vector<unsigned long>(image->pixels, image->pixels + image->width * image->height)};
+        XFree(image);
+    }
+    return shown;
+}
+
+// Over our own editor a drag shows the cursor the view's answer sets on the
+// frame: not allowed for a refusal, the copy cursor for a copy, the default
+// cursor for a move or any other operation (a move is not shown as a copy).
+TEST_F(XdndTest, ADragOverTheEditorShowsTheCursorOfTheViewsAnswer)
+{
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(XFixesQueryExtension(display, &eventBase, &errorBase)) << "the server cannot show its cursor image";
+    // Each kit cursor as the server shows it, on the host's window beside
+    // the frame's.
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 250, 150);
+    std::map<CCursorType, ShownCursor> looks;
+    for (CCursorType type : {kCursorNotAllowed, kCursorCopy, kCursorDefault}) {
+        Cursor cursor = XCreateFontCursor(display, cursorShape(type));
+        XDefineCursor(display, hostTop, cursor);
+        XSync(display, False);
+        looks[type] = shownCursor(display);
+        XFreeCursor(display, cursor);
+    }
+    ASSERT_NE(looks[kCursorCopy], looks[kCursorDefault]);
+
+    auto* source = new CDropSource;
+    source->add("\x05", 1, CDropSource::kPrivate);
+    startDrag(source);
+    source->forget();
+    struct Case {
+        int32_t answer;
+        CCursorType shown;
+        const char* name;
+    };
+    const Case cases[] = {{kDropRefused, kCursorNotAllowed, "refused"},
+                          {kDropMove, kCursorDefault, "move"},
+                          {kDropCopy, kCursorCopy, "copy"},
+                          {3, kCursorDefault, "other operation"},
+                          {kDropMove, kCursorDefault, "move after a copy"}};
+    int x = 60;
+    for (const Case& c : cases) {
+        view->answer = c.answer;
+        const int movesBefore = view->moves;
+        pointer(MotionNotify, ++x, 40);
+        waitUntil([&] { return view->moves > movesBefore; });
+        // The grab's cursor reaches the server from the frame's connection.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (shownCursor(display) != looks[c.shown] && std::chrono::steady_clock::now() < deadline)
+            backend->processEvents();
+        EXPECT_TRUE(shownCursor(display) == looks[c.shown]) << c.name;
+    }
+    pointer(ButtonRelease, x, 40);
+    waitUntil([&] { return frame->getDragResult() != -1; });
 }
 
 // A bitmap of one colour with pixels of its own.

@@ -7,6 +7,7 @@
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,38 @@ struct EditorFixture : ::testing::Test {
     double plain(int index) { return plug->getPlain(index); }
     void set(int index, double value) { plug->setParameter(index, plug->toNormalised(index, float(value))); }
     void open() { editor().open(&window); }
+    // Drags the value field of tag up by moves steps of 10 pixels and lets
+    // go where it started; false without the field.
+    bool dragFieldUp(int tag, int moves)
+    {
+        const int index = editor().findNextIndexWithTag(tag, -1);
+        if (index < 0) return false;
+        CControl* field = editor().getControl(index);
+        const CRect area = field->getViewSize();
+        CPoint start{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        field->onMouseDown(start, kLButton);
+        for (int step = 1; step <= moves; ++step) {
+            CPoint moved{start.x, start.y - 10 * step};
+            field->onMouseMoved(moved, kLButton);
+        }
+        field->onMouseUp(start, kLButton);
+        return true;
+    }
+    // The open editor's preset menu opened by a click, with the index of
+    // its "Read manual..." entry (-1 without it); null without the menu.
+    COptionMenu* openedPresetMenu(int& manual)
+    {
+        editor().doIdleStuff();  // the tick fills the preset menu
+        const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
+        auto* menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
+        manual = -1;
+        if (!menu) return nullptr;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == "Read manual...") manual = i;
+        CPoint press(menu->getViewSize().left + 2, menu->getViewSize().top + 2);
+        menu->onMouseDown(press, kLButton);
+        return menu;
+    }
 
     BundleResources bundle;  // before the effect, which builds its editor
     ManualIdleTimer idleTimer;
@@ -476,22 +510,47 @@ TEST_F(EditorFixture, HostHearsBalancedGesturesForParametersOnly)
 
     // A drag is one gesture however many values it passes.
     ClientHost::edits.clear();
-    const int index = editor().findNextIndexWithTag(kTuningProgNum, -1);
-    ASSERT_GE(index, 0);
-    CControl* field = editor().getControl(index);
-    const CRect area = field->getViewSize();
-    CPoint start{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-    field->onMouseDown(start, kLButton);
-    for (int step = 1; step <= 3; ++step) {
-        CPoint moved{start.x, start.y - 10 * step};
-        field->onMouseMoved(moved, kLButton);
-    }
-    field->onMouseUp(start, kLButton);
+    ASSERT_TRUE(dragFieldUp(kTuningProgNum, 3));
     ASSERT_GE(ClientHost::edits.size(), 3u);
     EXPECT_EQ(ClientHost::edits.front(), (std::pair<char, int>{'b', kTuningProgNum}));
     EXPECT_EQ(ClientHost::edits.back(), (std::pair<char, int>{'e', kTuningProgNum}));
     for (size_t i = 1; i + 1 < ClientHost::edits.size(); ++i)
         EXPECT_EQ(ClientHost::edits[i], (std::pair<char, int>{'a', kTuningProgNum}));
+    editor().close();
+}
+
+// UNDO and REDO show whether they can act: a button that cannot stops
+// taking clicks and dims its text, and takes the layout's colour back once
+// it can.
+TEST_F(EditorFixture, UndoAndRedoShowWhetherTheyCanAct)
+{
+    open();
+    editor().doIdleStuff();  // the first tick lays the editor out
+    auto button = [&](int tag) {
+        const int at = editor().findNextIndexWithTag(tag, -1);
+        return at >= 0 ? dynamic_cast<nTTKickButton*>(editor().getControl(at)) : nullptr;
+    };
+    nTTKickButton* undo = button(kGUIUndo);
+    nTTKickButton* redo = button(kGUIRedo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    const uint32_t layoutColour = 0xff808080;  // the text buttons' off colour: the layout names none
+    auto expectShown = [&](const char* step, bool undoActs, bool redoActs) {
+        EXPECT_EQ(undo->isActive(), undoActs) << step;
+        EXPECT_EQ(redo->isActive(), redoActs) << step;
+        EXPECT_EQ(undo->getOffColour() == layoutColour, undoActs) << step;
+        EXPECT_EQ(redo->getOffColour() == layoutColour, redoActs) << step;
+    };
+    expectShown("opened", false, false);
+
+    // A drag of a value field is one undo step.
+    ASSERT_TRUE(dragFieldUp(kTuningProgNum, 2));
+    expectShown("dragged", true, false);
+
+    change(editor(), kGUIUndo, 1.0f);
+    expectShown("undone", false, true);
+    change(editor(), kGUIRedo, 1.0f);
+    expectShown("redone", true, false);
     editor().close();
 }
 
@@ -648,6 +707,39 @@ TEST_F(EditorFixture, TheBundleCarriesTheManualThatReadManualOpens)
                       "<h2>Using it</h2>", "client-editor.png");
 }
 
+// Without an opener, or with one that cannot open the manual, "Read
+// manual..." says so in an alert that names the manual's file.
+TEST_F(EditorFixture, ReadManualWithoutAWorkingOpenerSaysSoAndNamesTheManual)
+{
+    const struct {
+        FakeDocumentOpener::Kind kind;
+        const char* says;
+    } cases[] = {{FakeDocumentOpener::kMissing, "xdg-open, which opens documents, is not installed"},
+                 {FakeDocumentOpener::kFails, "xdg-open could not open it"}};
+    open();
+    for (const auto& c : cases) {
+        FakeDocumentOpener opener(c.kind);
+        int manual = -1;
+        COptionMenu* menu = openedPresetMenu(manual);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GE(manual, 0);
+        ASSERT_TRUE(menu->isOpen());
+        ASSERT_TRUE(menu->choose(manual));
+        // The opener's end is told from beside the editor.
+        std::vector<Alert> alerts;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (alerts.empty() && std::chrono::steady_clock::now() < deadline) {
+            alerts = Alerts::getInstance().takeAll();
+            if (alerts.empty()) sched_yield();
+        }
+        ASSERT_EQ(alerts.size(), 1u) << c.says << ": no alert came";
+        EXPECT_EQ(alerts[0].title, "Orvix MIDI Client");
+        EXPECT_NE(alerts[0].message.find(c.says), std::string::npos) << alerts[0].message;
+        EXPECT_NE(alerts[0].message.find(manualPath("Orvix MIDI Client")), std::string::npos) << alerts[0].message;
+    }
+    editor().close();
+}
+
 // Chosen from the editor's own preset menu, "Read manual..." opens the
 // manual beside the host and loads no preset.
 TEST_F(EditorFixture, ReadManualChosenFromThePresetMenuOpensTheManual)
@@ -655,16 +747,10 @@ TEST_F(EditorFixture, ReadManualChosenFromThePresetMenuOpensTheManual)
     for (const int method : {kMethodMidiPB, kMethodMtsSysex}) {
         set(kRetuningMethod, method);
         open();
-        editor().doIdleStuff();  // the tick fills the preset menu
-        const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
-        auto* menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
-        ASSERT_NE(menu, nullptr);
         int manual = -1;
-        for (int i = 0; i < menu->getNbEntries(); ++i)
-            if (menu->getEntry(i)->title == "Read manual...") manual = i;
+        COptionMenu* menu = openedPresetMenu(manual);
+        ASSERT_NE(menu, nullptr);
         ASSERT_GE(manual, 0);
-        CPoint press(menu->getViewSize().left + 2, menu->getViewSize().top + 2);
-        menu->onMouseDown(press, kLButton);
         ASSERT_TRUE(menu->isOpen());
         {
             FakeDocumentOpener opener;

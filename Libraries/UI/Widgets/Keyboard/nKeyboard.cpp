@@ -13,7 +13,7 @@ constexpr int kWhiteBeforeBlack = 677;    // C, D, F, G, A
 constexpr int kWhiteSemitone[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kWhiteKeys = 75;
 
-bool inMask(int mask, int note) { return (mask >> (note % 12)) & 1; }
+bool inMask(int mask, int note) { return note >= 0 && (mask >> (note % 12)) & 1; }
 
 // A white key with a black key on its left: D, E, G, A, B.
 bool whiteAfterBlack(int whiteIndex) { return whiteIndex != 0 && whiteIndex != 3; }
@@ -123,7 +123,8 @@ void nKeyboard::draw(CDrawContext* context)
     }
     if (!keyBitmap || !keyBitmap->pixels) return;
     std::memset(keyBitmap->pixels, kBlank, size_t(keyBitmap->rowBytes * keyBitmap->height));
-    const int selected = int(value);
+    // A value that names no key (below 0, past the last, not a number) marks none.
+    const int selected = value >= 0 && value < 128 ? int(value) : -1;
     if (hoverKey != -1 && hoverKey != selected) markKey(hoverKey, hoverColour);
     if (selected != -1) markKey(selected, valueColour);
 

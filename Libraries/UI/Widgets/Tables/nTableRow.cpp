@@ -326,7 +326,12 @@ void nTableRow::drawRowDecoration(CDrawContext* context)
         // The selected-text colour is a text colour (0xAARRGGBB).
         const uint32_t argb = table->getSelectedTextColour();
         context->setFillColor(CColor{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)});
+        // The band straddles the edge between two rows: the table cuts it,
+        // not this row.
+        const CRect rowClip = context->getClipRect();
+        context->setClipRect(getVisibleArea());
         context->fillRect(CRect(x0, top, d, top + 2));
+        context->setClipRect(rowClip);
     }
 }
 

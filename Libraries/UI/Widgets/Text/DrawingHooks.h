@@ -24,9 +24,6 @@ public:
     // Text whose top-left is point (view coordinates), colour 0xAARRGGBB.
     virtual void drawBakedString(const char* text, const CPoint& point, const stbtt_fontinfo* font, uint32_t colour,
                                  float haloWidth, float size) = 0;
-    // Whether drawBakedString draws this text from the shared atlas as it
-    // stands (plain characters only).
-    virtual bool bakesAsItself(const char* text) const = 0;
     // A bitmap as one quad: dest in view coordinates, sourceOffset in bitmap
     // pixels, alpha 0-255; with both scales 1 the bitmap's own draw scale.
     virtual void drawScaledBitmap(CDIB* bitmap, const CRect& dest, const CPoint& sourceOffset, int alpha,

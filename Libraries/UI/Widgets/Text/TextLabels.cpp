@@ -51,29 +51,6 @@ float horizontalOffset(int hAlign, float rectWidth, float textWidth)
     return hAlign == 1 ? (rectWidth - textWidth) * 0.5f : hAlign == 2 ? rectWidth - textWidth : 0.0f;
 }
 
-// A widget's text drawn from the context's shared atlas where its bitmap
-// would have been drawn: the same width (the pen's end rounded up), the
-// same vertical centring, the quad's left edge on a whole unit and the
-// glyphs one pixel below its top, as the text renderer places them.
-float drawWhereItsBitmapWouldBe(CDrawContext* context, DrawingHooks* gl, const CRect& rect,
-                                const stbtt_fontinfo* font, const char* text, int hAlign, bool vCentre, float size, uint32_t colour)
-{
-    const float b = context->getBackingScale(), k = gl->getScale(), pixels = size * k * b;
-    float pen = 0;
-    measureTTString(font, text, &pen, nullptr, pixels);
-    const float drawnWidth = std::ceil(pen) / b / k;
-    float top = 0;
-    if (vCentre) top = (float(rect.height()) - (fontAscent(font, pixels) / (k * b) + 1)) * 0.5f;
-    const float left = float(rect.left) + horizontalOffset(hAlign, float(rect.width()), drawnWidth);
-    const CPoint offset = context->offset;
-    const float x = std::floor((left + float(offset.x)) * k) / k - float(offset.x);
-    const float y = (std::floor((float(rect.top) + top + float(offset.y)) * k) + 1 / b) / k - float(offset.y);
-    // Alpha 0 counts as opaque, as on the bitmap path.
-    const uint32_t ink = colour > 0xFFFFFF ? colour : colour | 0xFF000000u;
-    gl->drawBakedString(text, CPoint{x, y}, font, ink, 0, size);
-    return drawnWidth;
-}
-
 CDIB* renderLabel(const TextLabelKey& key, float haloPixels, uint32_t haloColour, float b, float letterSpacing)
 {
     return renderTextToBitmap(key.font, key.text.c_str(), uint32_t(key.colour) & 0xFFFFFF, int(haloPixels), haloColour,
@@ -87,6 +64,9 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
                    uint32_t haloColour)
 {
     if (!context || !font || !text || !*text) return 0;
+    // A colour written without an alpha byte (0xRRGGBB) is opaque on every
+    // path.
+    if (colour <= 0xFFFFFF) colour |= 0xFF000000u;
     auto* gl = dynamic_cast<DrawingHooks*>(context);
     const float b = gl ? context->getBackingScale() : 1.0f, k = gl ? gl->getScale() : 1.0f;
     const float rectWidth = float(rect.width()), rectHeight = float(rect.height());
@@ -102,16 +82,6 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
         gl->drawBakedString(text, CPoint{rect.left + horizontalOffset(hAlign, rectWidth, width), rect.top + top}, font,
                             colour, haloWidth, size);
         return width;
-    }
-
-    // Every plain text of the OpenGL context comes from one atlas texture:
-    // Mesa's software renderer flushes its tiles at each change of texture,
-    // which a texture per widget text made happen hundreds of times a frame.
-    // Outlines, letter spacing and other characters keep their bitmaps.
-    if (gl && haloWidth == 0 && letterSpacing == 0 && gl->bakesAsItself(text)) {
-        if (bitmapSlot && *bitmapSlot) gl->releaseBitmapTexture(*bitmapSlot);
-        releaseStaticTextLabel(bitmapSlot);
-        return drawWhereItsBitmapWouldBe(context, gl, rect, font, text, hAlign, vCentre, size, colour);
     }
 
     const TextLabelKey key{font, text, size * k * b, int32_t(colour), int32_t(haloWidth * b)};
@@ -164,8 +134,7 @@ float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinf
     const CRect whole(left, rect.top + top, left + drawnWidth, rect.top + top + drawnHeight);
     if (gl) {
         // Whole: the context cuts it to the clip without moving its texels.
-        const int alpha = colour > 0xFFFFFF ? int(colour >> 24) : 255;
-        gl->drawScaledBitmap(bitmap, whole, CPoint{}, alpha, b, 1.0f);
+        gl->drawScaledBitmap(bitmap, whole, CPoint{}, int(colour >> 24), b, 1.0f);
     } else {
         CRect dest = whole;
         dest.bound(context->getLocalClipRect());

@@ -39,7 +39,7 @@ void releaseStaticTextLabel(CDIB** slot);
 
 // Draws text in rect and answers its width in frame units: hAlign 0 left,
 // 1 centre, 2 right; vCentre centres the line vertically; size in points;
-// colour 0xAARRGGBB (alpha 0 counts as opaque on the bitmap path); haloWidth
+// colour 0xAARRGGBB (alpha 0 counts as opaque on every path); haloWidth
 // in points and haloColour (red in the low byte) outline bitmap text.
 float drawTTString(CDrawContext* context, const CRect& rect, const stbtt_fontinfo* font, const char* text, int hAlign,
                    bool vCentre, float size, float letterSpacing, uint32_t colour, CDIB** bitmapSlot, float haloWidth,
