@@ -101,9 +101,10 @@ bool helpLineShown(int layoutMode, bool help) { return help && layoutMode != 1; 
 
 CRect statusLineRect(int layoutMode, int width)
 {
-    // In the keyboard box's title row, right of its title (the strip under
-    // the keyboard takes dropped MIDI files), room for the longest notice.
-    CRect r(128, 495, width - 24, 521);
+    // Under the keyboard box (or the expanded table that covers it), the
+    // width of the editor's boxes; the strip for dropped MIDI files takes
+    // the rest of the editor's foot.
+    CRect r(16, 656, width - 16, 677);
     if (layoutMode == 1) r.offset(0, -446);
     return r;
 }

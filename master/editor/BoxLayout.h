@@ -50,8 +50,9 @@ int editorHeight(const HeightSettings& settings);
 // Whether the help line shows: help is on and the full editor is shown.
 bool helpLineShown(int layoutMode, bool help);
 
-// The status line in the keyboard box's title row: (496, 495, width - 24, 521), 446 higher
-// in keyboard-only mode.
+// The status line under the keyboard, above the strip that takes dropped
+// MIDI files: (16, 656, width - 16, 677), 446 higher in keyboard-only mode.
+// Nothing covers it, the expanded table neither.
 CRect statusLineRect(int layoutMode, int width);
 
 }  // namespace rareri

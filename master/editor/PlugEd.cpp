@@ -423,15 +423,12 @@ void PlugEd::layout()
     for (auto& area : areas) area->laidOut();
     // No help line in keyboard-only mode.
     if (!helpLineShown(uiLayoutMode, help)) VGEditor::setParameter(kHideTooltips, 1.0f);
-    const bool keyboardShown = placeBoxViews();
+    placeBoxViews();
     giveTablesTheirColumns();
     if (views.connectionInfoText) {
         const CRect line = statusLineRect(uiLayoutMode, kWidth);
         views.connectionInfoText->setViewSize(line);
         views.connectionInfoText->setMouseableArea(line);
-        // It sits in the keyboard's title row: it goes with the keyboard
-        // (the expanded table takes that place).
-        views.connectionInfoText->setVisible(keyboardShown);
         views.connectionInfoText->invalid();
     }
     setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
@@ -464,9 +461,8 @@ void PlugEd::setMidiClientLayout()
     }
 }
 
-bool PlugEd::placeBoxViews()
+void PlugEd::placeBoxViews()
 {
-    bool keyboardShown = false;
     BoxSettings settings;
     settings.layoutMode = uiLayoutMode;
     settings.page = uiPage;
@@ -480,7 +476,6 @@ bool PlugEd::placeBoxViews()
     for (auto& area : areas)
         if (auto* midi = dynamic_cast<MidiFilesArea*>(area.get())) settings.midiFilesWaiting = !midi->droppedMidiFiles.empty();
     for (const BoxPlacement& box : placeBoxes(settings)) {
-        if (box.tag == kGUIKeyboardBox) keyboardShown = box.shown;
         const int index = findNextIndexWithTag(box.tag, -1);
         if (index < 0) continue;
         CControl* control = getControl(index);
@@ -491,7 +486,6 @@ bool PlugEd::placeBoxViews()
         control->setValue(box.shown ? 1.0f : 0.0f);
         control->invalid();
     }
-    return keyboardShown;
 }
 
 bool PlugEd::activeScaleInCreatorMode()

@@ -261,8 +261,8 @@ private:
     // The page selector: another page (or any page over the setup page)
     // becomes the page shown, closing the setup page.
     void pageChosen(float value);
-    // True when the keyboard's box is shown.
-    bool placeBoxViews();
+    // Places, shows and hides the boxes of the layout mode and page.
+    void placeBoxViews();
     // Each table in a container gets its starting columns the first time;
     // every pass retitles the columns named by the value display and the
     // interval measure.

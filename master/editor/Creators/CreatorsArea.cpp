@@ -140,6 +140,14 @@ void CreatorsArea::followEnabledStates(int scaleCreator)
                 control->invalid();
             }
     }
+    // The grids' cells too: the scale's own creator, asked first here when
+    // it has no other controls, brings its states in line with the scale.
+    for (size_t c = 0; c < grids.size(); ++c) {
+        ScaleCreator* creator = all.creator(int(c));
+        if (!grids[c] || !creator) continue;
+        const bool notSelected = int(c) != scaleCreator;
+        grids[c]->followEnabled([creator, notSelected](int p) { return creator->isParameterEnabled(p, notSelected); });
+    }
 }
 
 void CreatorsArea::showValue(int tag, float value)

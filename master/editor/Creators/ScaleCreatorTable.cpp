@@ -11,6 +11,7 @@
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/TuningTable/TuningCells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -89,6 +90,27 @@ void ScaleCreatorTable::setAdjustSteps(double coarse, double fine)
         if (auto* own = dynamic_cast<ScaleCreatorTableRow*>(row)) own->setAdjustSteps(coarse, fine);
 }
 
+int ScaleCreatorTable::parameterOfTag(long tag) const
+{
+    const long p = tag - kCreatorTagBase - 1000L * creator;
+    return p >= 0 && p < creators.parameterCount(creator) ? int(p) : -1;
+}
+
+bool ScaleCreatorTable::parameterEnabled(int p) const
+{
+    return p < 0 || size_t(p) >= disabledParameters.size() || !disabledParameters[size_t(p)];
+}
+
+void ScaleCreatorTable::followEnabled(const std::function<bool(int parameter)>& enabled)
+{
+    std::lock_guard<PlugBaseMutex> lock(*this);
+    const int count = creators.parameterCount(creator);
+    disabledParameters.assign(size_t(std::max(count, 0)), false);
+    for (int p = 0; p < count; ++p) disabledParameters[size_t(p)] = !enabled(p);
+    for (nTableRow* row : rowViews)
+        if (auto* own = dynamic_cast<ScaleCreatorTableRow*>(row)) own->followEnabled();
+}
+
 ScaleCreatorTableRow::ScaleCreatorTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                                            VGEditor* editor, float rowHeight, float cellInset, ScaleCreatorTable* table,
                                            const stbtt_fontinfo* font, int rowNumber)
@@ -124,6 +146,35 @@ void ScaleCreatorTableRow::buildCells(long newTag)
         }
     }
     owner->setBuildingRow(-1);
+    followEnabled();
+}
+
+void ScaleCreatorTableRow::updateCells(long newTag)
+{
+    nTableRow::updateCells(newTag);
+    followEnabled();
+}
+
+void ScaleCreatorTableRow::setDisabled(bool on)
+{
+    nTableRow::setDisabled(on);
+    followEnabled();
+}
+
+void ScaleCreatorTableRow::followEnabled()
+{
+    if (!owner || owner->isDisabled()) return;
+    for (CView* cell : cells) {
+        auto* control = dynamic_cast<CControl*>(cell);
+        auto* switchable = dynamic_cast<nCanDisable*>(cell);
+        if (!control || !switchable) continue;
+        const int p = owner->parameterOfTag(control->getTag());
+        if (p < 0) continue;
+        const bool off = !owner->parameterEnabled(p);
+        if (switchable->isDisabled() == off) continue;
+        switchable->setDisabled(off);
+        control->invalid();
+    }
 }
 
 CView* ScaleCreatorTableRow::gridCell(CView* made, const TableColumn& column)

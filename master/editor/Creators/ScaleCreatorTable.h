@@ -3,7 +3,9 @@
 // parameter kind) as a table: the cell of row r in a column with parameter
 // offset o edits parameter o + r of its creator through the creator tag
 // 100000 + 1000 c + o + r. Parameter cells take their kind, range, default
-// and drag steps from the parameter's description.
+// and drag steps from the parameter's description, and take no edit while
+// the creator reports their parameter inactive (a tempered generator's
+// ratio, the coefficients of the relation not in force).
 
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class nTableContainer;
 
@@ -35,6 +38,13 @@ public:
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
     // Gives every ratio cell the drag steps (under the table mutex).
     void setAdjustSteps(double coarse, double fine);
+    // The cells follow whether the creator takes each of its parameters
+    // (under the table mutex); cells built later follow it too.
+    void followEnabled(const std::function<bool(int parameter)>& enabled);
+    // Whether the cell of the creator's parameter p takes edits.
+    bool parameterEnabled(int p) const;
+    // The creator's parameter a cell tag edits, -1 for another tag.
+    int parameterOfTag(long tag) const;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "ScaleCreatorTable" || nTable::isTypeOf(name);
@@ -43,6 +53,9 @@ public:
     ScaleCreators& creators;
     const int creator;
     const std::function<bool()> fineAdjust;
+
+private:
+    std::vector<bool> disabledParameters;
 };
 
 // A grid's on/off link cell that shows a word instead of the chain icon:
@@ -72,7 +85,13 @@ public:
                          int rowNumber);
     // The table's cells, with each parameter cell made for its value type.
     void buildCells(long tag) override;
+    // The base's update gives every cell its column's state: the parameter
+    // cells take their parameters' again.
+    void updateCells(long tag) override;
+    void setDisabled(bool on) override;
     void setAdjustSteps(double coarse, double fine);
+    // Disables the cells whose parameters the creator does not take.
+    void followEnabled();
 
 private:
     CView* parameterCell(const CRect& rect, int32_t tag, const TableColumn& column);

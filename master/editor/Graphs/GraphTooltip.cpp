@@ -7,7 +7,9 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CDrawContext.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace rareri {
 
@@ -16,6 +18,10 @@ namespace {
 constexpr uint32_t kValueColour = 0xffc6af8b;
 constexpr uint32_t kUnitColour = 0xffdfa04c;
 constexpr float kStepColumn = 100;
+// Between a value and the next field.
+constexpr float kValueEndGap = 4;
+// The texts are made no smaller to fit.
+constexpr int kSmallestTextSize = 9;
 // The cells start where a field's value starts.
 constexpr size_t kFirstCellField = 1;
 
@@ -50,18 +56,64 @@ void GraphTooltip::setUnitLabel(const std::string& unitName)
     setDirty(true);
 }
 
-CRect GraphTooltip::column(size_t i) const
-{
-    // STEP in the first 100 points, the rest in four equal columns.
-    const float width = (float(getWidth()) - kStepColumn) / 4;
-    const float left = i == 0 ? 0 : kStepColumn + float(i - 1) * width;
-    return CRect(left, 2, i == 0 ? kStepColumn : left + width, 22);
-}
-
 float GraphTooltip::labelWidth(size_t i) const
 {
     const std::string label = shown[i].label + " :";
-    return textWidth(font, label.c_str(), float(smallFontSize)) + 6;
+    return textWidth(font, label.c_str(), float(textSize)) + 6;
+}
+
+float GraphTooltip::neededWidth(size_t i, int size) const
+{
+    const std::string label = shown[i].label + " :";
+    return textWidth(font, label.c_str(), float(size)) + 6 + textWidth(font, valueText(i).c_str(), float(size)) +
+           kValueEndGap;
+}
+
+std::string GraphTooltip::valueText(size_t i) const
+{
+    if (i >= shown.size()) return {};
+    if (CTuningTTText* cell = valueCell(i)) return cell->fullText();
+    return links.text ? links.text(shown[i].tag) : std::string();
+}
+
+CRect GraphTooltip::valueBox(size_t i) const
+{
+    CRect box = fieldBox(i);
+    box.left += labelWidth(i);
+    box.right -= kValueEndGap;
+    return box;
+}
+
+void GraphTooltip::layOut()
+{
+    boxes.clear();
+    const size_t count = shown.size();
+    const float width = float(getWidth());
+    std::vector<float> needed(count);
+    const auto measure = [&](int size) {
+        float total = 0;
+        for (size_t i = 0; i < count; ++i) total += needed[i] = neededWidth(i, size);
+        return total;
+    };
+    textSize = smallFontSize;
+    float total = measure(textSize);
+    const float column = (width - kStepColumn) / 4;
+    bool columnsFit = count <= 5 && (count == 0 || needed[0] <= kStepColumn);
+    for (size_t i = 1; i < count; ++i) columnsFit = columnsFit && needed[i] <= column;
+    if (columnsFit) {
+        for (size_t i = 0; i < count; ++i) {
+            const float left = i == 0 ? 0 : kStepColumn + float(i - 1) * column;
+            boxes.emplace_back(left, 2, i == 0 ? kStepColumn : left + column, 22);
+        }
+        return;
+    }
+    while (total > width && textSize > kSmallestTextSize) total = measure(--textSize);
+    const float spare = count ? std::max(0.0f, width - total) / float(count) : 0.0f;
+    float left = 0;
+    for (size_t i = 0; i < count; ++i) {
+        boxes.emplace_back(left, 2, left + needed[i] + spare, 22);
+        left += needed[i] + spare;
+    }
 }
 
 CTuningTTText* GraphTooltip::valueCell(size_t field) const
@@ -91,11 +143,6 @@ void GraphTooltip::placeCells()
             cell->setVisible(false);
             continue;
         }
-        CRect box = column(i);
-        box.left += labelWidth(i);
-        box.right -= 4;
-        cell->setViewSize(box, false);
-        cell->setMouseableArea(box);
         cell->setTag(shown[i].tag);
         const std::pair<double, double> values =
             shown[i].enabled && links.stepValue ? links.stepValue(step) : std::pair<double, double>{0.5, 0.5};
@@ -103,6 +150,18 @@ void GraphTooltip::placeCells()
         cell->setDefaultValue(float(values.second));
         cell->setValue(float(values.first));
         cell->setVisible(true);
+    }
+    // The fields' places follow their texts; each cell then fits its text
+    // to its place.
+    layOut();
+    for (CTuningTTText* cell : cells) cell->setFontSize(textSize);
+    for (size_t i = kFirstCellField; i < shown.size(); ++i) {
+        CTuningTTText* cell = valueCell(i);
+        if (!cell) continue;
+        const CRect box = valueBox(i);
+        cell->setViewSize(box, false);
+        cell->setMouseableArea(box);
+        cell->setValue(cell->getValue());
     }
 }
 
@@ -143,16 +202,19 @@ void GraphTooltip::showHarmonic(const Harmonic& harmonic, int entry, int entryCo
 
 void GraphTooltip::drawBackgroundRect(CDrawContext* context, const CRect& /*updateRect*/)
 {
-    const float size = float(smallFontSize);
+    const float size = float(textSize);
     for (size_t i = 0; i < shown.size(); ++i) {
-        const CRect box = column(i);
+        const CRect box = fieldBox(i);
         const std::string label = shown[i].label + " :";
         const float left = float(box.left), labelRight = left + labelWidth(i);
         paintText(context, font, label.c_str(), CRect(left, box.top, labelRight, box.bottom), graph::kGrey, size);
         if (valueCell(i)) continue;  // the cell draws its own value
+        // Centred in its room; a value wider than the room runs on to the
+        // right, never back over its label.
         const std::string value = links.text ? links.text(shown[i].tag) : std::string();
-        paintText(context, font, value.c_str(), CRect(labelRight, box.top, box.right - 4, box.bottom),
-                  shown[i].enabled ? kValueColour : graph::kGrey, size);
+        CRect room = valueBox(i);
+        room.right = std::max(room.right, room.left + CCoord(textWidth(font, value.c_str(), size)));
+        paintText(context, font, value.c_str(), room, shown[i].enabled ? kValueColour : graph::kGrey, size);
     }
 }
 

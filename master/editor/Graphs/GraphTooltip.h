@@ -55,6 +55,16 @@ public:
     void setDragSteps(const DragSteps& steps);
 
     const std::vector<TooltipField>& fields() const { return shown; }
+    // Field i's place: the columns of the read-out (STEP in the first 100
+    // points, the others in four equal columns) while every field's label
+    // and value fit there, else each field as wide as its texts with the
+    // room left shared out; where even that is too narrow the texts are made
+    // smaller (down to a smallest size), so that the values show whole.
+    CRect fieldBox(size_t i) const { return i < boxes.size() ? boxes[i] : CRect(); }
+    // The size the fields' texts are drawn in.
+    int shownTextSize() const { return textSize; }
+    // Where field i's value stands: right of its label to the box's end.
+    CRect valueBox(size_t i) const;
     // The value cell standing in field i (1..3), null when that field is only text.
     CTuningTTText* valueCell(size_t field) const;
     int shownStep() const { return step; }
@@ -68,8 +78,12 @@ public:
 private:
     void show(std::vector<TooltipField> fields, int shownStep, const Harmonic* harmonic);
     void placeCells();
-    // Field i's column.
-    CRect column(size_t i) const;
+    // Places the fields for the texts they show now, and chooses their size.
+    void layOut();
+    // What field i needs at a text size: its label and its value.
+    float neededWidth(size_t i, int size) const;
+    // The text field i shows, whole.
+    std::string valueText(size_t i) const;
     float labelWidth(size_t i) const;
 
     const stbtt_fontinfo* font;
@@ -77,6 +91,8 @@ private:
     std::array<CTuningTTText*, 3> cells{};
     std::string unitLabel = "CENTS";
     std::vector<TooltipField> shown;
+    std::vector<CRect> boxes;
+    int textSize = 0;
     std::vector<TooltipField> requested;
     int requestedStep = -1;
     int step = -1;

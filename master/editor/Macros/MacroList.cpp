@@ -74,6 +74,7 @@ void MacroList::showPage(bool scale, const std::vector<int>& shownTypes, int sel
         revealRow(selectedMacro);
     }
     currentRow = selectedMacro;
+    litRow = selectedMacro;
     for (nTableRow* row : rowViews) {
         const int n = row ? row->getRowNumber() : -1;
         auto* op = n >= 0 && n < macroCount ? dynamic_cast<nCanDisable*>(row->getCell(kOperatorColumn)) : nullptr;
@@ -251,6 +252,17 @@ CMouseEventResult MacroList::pressValueCell(CPoint& where, int32_t buttons, int 
     return pressCells(where, buttons);
 }
 
+void MacroList::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    nTable::drawRect(context, updateRect);
+    const bool dirty = rowColoursDirty.take();
+    if (!dirty && litRow == colouredRow) return;
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    colouredRow = litRow;
+    for (nTableRow* row : rowViews)
+        if (row) row->colourCells(row->getRowNumber() == litRow);
+}
+
 CMouseEventResult MacroList::onMouseUp(CPoint& where, int32_t buttons)
 {
     clickedMacro = -1;
@@ -299,11 +311,14 @@ CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CContr
     box->setTable(list);
     box->addView(list);
     box->addRowNumberColumn("#", kNumberColumn, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 32);
-    box->addTextValueColumn("TYPE", kTypeColumn, kMacroListType, true, false, -1, kTextColour, kTextColour, 32, 96, 0,
+    // TYPE and MIDI are display-only (the rows let presses through to the
+    // list), not read-only: a read-only cell is disabled, drawn grey and
+    // without its MIDI-learn look.
+    box->addTextValueColumn("TYPE", kTypeColumn, kMacroListType, false, false, -1, kTextColour, kTextColour, 32, 96, 0,
                             false);
     box->addTextValueColumn("VALUE", kValueColumn, kGlobalMacroParamOffset, false, false, -1, kValueColour,
                             kValueColour, 128, 192, 0, true);
-    box->addTextValueColumn("MIDI", kMidiColumn, kMacroListMIDI, true, false, -1, kTextColour, kTextColour, 320, 80, 0,
+    box->addTextValueColumn("MIDI", kMidiColumn, kMacroListMIDI, false, false, -1, kTextColour, kTextColour, 320, 80, 0,
                             false);
     box->addSelectorColumn("OP", kOperatorColumn, kMacroListOperator, false, false, -1, kTextColour, 400, 48, 1, false);
     made = list;

@@ -58,6 +58,9 @@ public:
     // The cells of the row with the index (n or n + 146) take the MIDI-learn
     // look, every other row the normal one; -1: none.
     void markLearnRow(int rowIndex);
+    // The rows' text colours are given again at the next drawing (a row's
+    // selection changed).
+    void markRowColoursDirty() { rowColoursDirty.set(); }
 
     MenuActions& typeMenu() { return typeActions; }
     MenuActions& midiMenu() { return midiActions; }
@@ -76,6 +79,9 @@ public:
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Draws the table, then lights the texts of the selected macro's row
+    // alone when that row or a row's selection changed.
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
     // Tuning-table rows dragged in (not the tonic alone).
     int32_t onDragEnter(CDragContainer* drag, const CPoint& where) override;
     void onDragLeave(CDragContainer* drag, const CPoint& where) override;
@@ -99,6 +105,10 @@ private:
     std::shared_ptr<std::unique_ptr<Macro>> copiedMacro = std::make_shared<std::unique_ptr<Macro>>();
     bool scalePage = false;
     int clickedMacro = -1;
+    AtomicFlag rowColoursDirty;
+    // The row of the macro the editor shows (the selected macro), whose
+    // texts are lit, and the row lit at the last drawing.
+    int litRow = -1, colouredRow = -1;
 };
 
 // Builds the list inside its container with its five columns.

@@ -28,7 +28,24 @@ MacroListRow::MacroListRow(const CRect& rect, CFrame* frame, long tag, CControlL
 {
     // The base built the plain cells; a new row fits its macro at once, not
     // only at the list's next rebuild.
+    makeTextCellsDisplayOnly();
     fitToMacro();
+}
+
+void MacroListRow::makeTextCellsDisplayOnly()
+{
+    for (size_t column : {size_t(kTypeColumn), size_t(kMidiColumn)})
+        if (auto* text = dynamic_cast<CTTText*>(getCell(column))) {
+            text->setMouseEnabled(false);
+            text->setTextEntryDisabled(true);
+        }
+}
+
+void MacroListRow::setSelected(bool state)
+{
+    if (selected != state) CGViewContainer::setDirty(true);
+    selected = state;
+    list.markRowColoursDirty();
 }
 
 bool MacroListRow::valueCellMatchesType() const
@@ -41,6 +58,7 @@ bool MacroListRow::valueCellMatchesType() const
 void MacroListRow::buildCells(long newTag)
 {
     nTableRow::buildCells(newTag);
+    makeTextCellsDisplayOnly();
     fitToMacro();
 }
 

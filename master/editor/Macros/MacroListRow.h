@@ -3,7 +3,9 @@
 // number for the stepped types (Switch, Transpose, Reference frequency
 // step), a line fader for the continuous ones, drawn from a neutral middle
 // while the operator is "+/-". A bypassed macro, or one with no type, lies
-// under a grey veil.
+// under a grey veil. The TYPE and MIDI cells only show their texts: a press
+// on them goes to the list (which opens their menus), and they draw in
+// their column's colour, or in the MIDI-learn look while their macro learns.
 
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 
@@ -23,6 +25,9 @@ public:
 
     void buildCells(long tag) override;
     void updateCells(long tag) override;
+    // Keeps the state for the selection fill; the list gives the cells their
+    // colours (only the selected macro's row is lit).
+    void setSelected(bool state) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     bool isTypeOf(std::string_view name) const override
     {
@@ -35,6 +40,8 @@ private:
     // table's cells are built) and sets its neutral middle and the veil.
     void fitToMacro();
     bool valueCellMatchesType() const;
+    // The TYPE and MIDI cells let the pointer through and take no typing.
+    void makeTextCellsDisplayOnly();
 
     MacroList& list;
     bool veiled = false;

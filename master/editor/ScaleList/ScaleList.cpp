@@ -168,6 +168,9 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
     // The add marker carries the tag its help text is under.
     if (nTableInsert* marker = getInsertMarker()) marker->setTag(kGUIScaleListInsert);
     setMargins(8, 2, 8, 2);
+    // Scrolled by whole rows: no half row under the heading, and a saved
+    // position comes back where it was.
+    setScrollStepY(rowHeight);
     setKeyboardEnabled(true);
     setRowMenu(rowMenuView);
     setAddRowMenu(endMenu);

@@ -168,7 +168,7 @@ void ScaleListArea::idle()
         list->invalid();
         scrollRead = false;
         scrollHanded = true;
-    } else if (scrollHanded && std::abs(list->getScrollY() - scroll) < 1e-4f) {
+    } else if (scrollHanded && std::abs(list->getScrollY() - list->reachedFractionY(scroll)) < 1e-4f) {
         scrollHanded = false;
     }
     // The MORPH column shows while a Scale morph macro can follow the morph scale.

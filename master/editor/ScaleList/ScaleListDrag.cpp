@@ -138,17 +138,18 @@ int32_t ScaleList::onDragMove(CDragContainer* drag, const CPoint& where)
 
 void ScaleList::autoScrollNearEdge(const CPoint& where)
 {
-    // The nearer the pointer comes to the edge, the larger the step; one
-    // step per drawing pass (the scroll position changes only there).
-    const float h = rowHeight / 2, s = getScrollY();
+    // The nearer the pointer comes to the edge, the larger the step, a row
+    // at least (the list scrolls by rows); one step per drawing pass (the
+    // scroll position changes only there).
+    const float h = rowHeight / 2, s = getScrollY(), row = scrollStepFractionY();
     const float fromTop = float(where.y - size.top), fromBottom = float(size.bottom - where.y);
     if (fromTop >= 0 && fromTop < h && s > 0 && s != autoScrollMark) {
         autoScrollMark = s;
-        setScrollY(std::max(0.0f, s - 0.01f * h / std::max(fromTop, 1.0f)));
+        setScrollY(std::max(0.0f, s - std::max(row, 0.01f * h / std::max(fromTop, 1.0f))));
         invalid();
     } else if (fromBottom >= 0 && fromBottom < h && s < 1 && s != autoScrollMark) {
         autoScrollMark = s;
-        setScrollY(std::min(1.0f, s + 0.01f * h / std::max(fromBottom, 1.0f)));
+        setScrollY(std::min(1.0f, s + std::max(row, 0.01f * h / std::max(fromBottom, 1.0f))));
         invalid();
     }
 }

@@ -29,6 +29,13 @@ void CTuningTTText::setValue(float v)
     setDirty(true);
 }
 
+void CTuningTTText::setFontSize(int size)
+{
+    if (size == fontSize) return;
+    fontSize = size;
+    setDirty(true);
+}
+
 void CTuningTTText::fitText()
 {
     truncated = false;

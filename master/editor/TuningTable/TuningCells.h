@@ -55,6 +55,9 @@ public:
     bool isValueChar(char c) const override { return isTuningValueChar(c); }
 
     void setTruncate(bool on) { truncate = on; }
+    // Another text size (a read-out that makes its texts smaller to show
+    // them whole); the text is fitted again at the next value.
+    void setFontSize(int size);
     // With it on, finishing a text entry commits even an unchanged text.
     void setForceCommit(bool on) { forceCommit = on; }
     bool isTextTruncated() const { return truncate && truncated; }

@@ -5,6 +5,7 @@
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
 #include "master/editor/TuningTable/TuningDragData.h"
@@ -199,20 +200,42 @@ void TuningTable::redrawStepRows(int step)
 {
     std::lock_guard<PlugBaseMutex> guard(*this);
     for (int r : rowsOfStep(step))
-        if (nTableRow* row = viewOfRow(r)) row->invalid();
+        if (nTableRow* row = viewOfRow(r)) {
+            row->invalid();
+            // With the margin beside it, where its dot is.
+            CRect place = row->frameRect();
+            place.left -= marginLeft;
+            if (frame) frame->invalidRect(place);
+        }
+}
+
+void TuningTable::drawSoundingDots(CDrawContext* context)
+{
+    if (hidden) return;
+    std::lock_guard<PlugBaseMutex> guard(*this);
+    // In the left margin, beside the step's label: in the table's
+    // coordinates, offset as the rows are drawn.
+    const CPoint saved = context->offset;
+    context->offset.offset(size.left, size.top);
+    for (nTableRow* row : rowViews)
+        if (auto* tuningRow = dynamic_cast<TuningTableRow*>(row); tuningRow && tuningRow->isSounding())
+            tuningRow->drawSoundingDot(context, marginLeft / 2);
+    context->offset = saved;
+}
+
+std::vector<int> TuningTable::scaleOrder(int* stepCount)
+{
+    ScaleHandle& scale = host.activeScale();
+    std::lock_guard<Scale> lock(*scale);
+    if (stepCount) *stepCount = scale->definition.octsize;
+    const int rows = std::min({scale->tableRowCount(), kMaxRows, int(scale->displayOrder.size())});
+    return std::vector<int>(scale->displayOrder.begin(), scale->displayOrder.begin() + rows);
 }
 
 void TuningTable::refreshRows(bool rebuildCells)
 {
-    std::vector<int> order;
     int stepCount = 0;
-    {
-        ScaleHandle& scale = host.activeScale();
-        std::lock_guard<Scale> lock(*scale);
-        stepCount = scale->definition.octsize;
-        const int rows = std::min({scale->tableRowCount(), kMaxRows, int(scale->displayOrder.size())});
-        order.assign(scale->displayOrder.begin(), scale->displayOrder.begin() + rows);
-    }
+    const std::vector<int> order = scaleOrder(&stepCount);
     // The selection follows the steps, wherever the new order puts them.
     std::vector<int> keep = pendingSelectedSteps;
     if (keepStateOnRebuild && keep.empty())
@@ -244,6 +267,7 @@ nTableRow* TuningTable::createRow(const CRect& rect, long, int row)
 void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     nLazyTable::drawRect(context, updateRect);
+    drawSoundingDots(context);
     if (stepToReveal == -1 || rowsDirty.isSet()) return;
     const std::vector<int> rows = rowsOfStep(stepToReveal);
     stepToReveal = -1;
@@ -447,10 +471,17 @@ void TuningTable::readViewState(const cJSON* uiState)
         {
             if (!cJSON_IsNumber(item)) continue;
             const double r = item->valuedouble;
-            if (r == std::floor(r) && r >= 0 && r < rowCount) wanted.push_back(int(r));
+            if (r == std::floor(r) && r >= 0 && r < kMaxRows) wanted.push_back(int(r));
         }
         selectOnly(-1);
         for (int r : wanted) setRowSelected(r, true);
+        // A table read as the editor opens has no rows yet: the next
+        // refresh selects the rows' steps in the scale's order.
+        const std::vector<int> order = scaleOrder(nullptr);
+        pendingSelectedSteps.clear();
+        for (int r : wanted)
+            if (size_t(r) < order.size()) pendingSelectedSteps.push_back(order[size_t(r)]);
+        rebuild(true, false);
         host.selectionChanged();
     }
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(state, "scroll");

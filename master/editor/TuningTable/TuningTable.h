@@ -190,6 +190,11 @@ private:
     void selectEditedSteps();
     void addMacroMenu(COptionMenu& target, bool plain, int scope, bool combined);
     void postWithNotice(EDLEntryPtr entry);
+    // The active scale's table steps in display order, as many as the
+    // table shows; with its step count.
+    std::vector<int> scaleOrder(int* stepCount);
+    // The dots of the rows whose steps sound.
+    void drawSoundingDots(CDrawContext* context);
 
     TuningTableHost& host;
     CControlListener* cellListener;

@@ -27,7 +27,7 @@ constexpr double kFrequencyRange = 21999.999, kLowestFrequency = 0.001;
 constexpr CCoord kDragDistance = 3;
 constexpr uint32_t kDragTextColour = 0x8bafc6;
 constexpr uint32_t kSoundingDotColour = 0xff8bafc6;  // kit word: red 198, green 175, blue 139
-constexpr CCoord kSoundingDotRadius = 3, kSoundingDotInset = 7;
+constexpr CCoord kSoundingDotRadius = 3;
 
 enum Column : size_t { kLabel, kKey, kRatio, kMeasure, kFreq, kInterval, kMacroAdjustment, kColumnCount };
 
@@ -305,9 +305,14 @@ void TuningTableRow::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     backingScale = context->getBackingScale();
     nTableRow::drawRect(context, updateRect);
-    if (!tuning || !tuning->getHost().isStepSounding(step())) return;
-    // The sounding dot, near the row's left end, vertically centred.
-    const CCoord y = (size.top + size.bottom) / 2, x = size.left + kSoundingDotInset;
+}
+
+bool TuningTableRow::isSounding() const { return tuning && !isHidden() && tuning->getHost().isStepSounding(step()); }
+
+void TuningTableRow::drawSoundingDot(CDrawContext* context, CCoord x) const
+{
+    // Vertically centred on the row.
+    const CCoord y = (size.top + size.bottom) / 2;
     context->setFillColor(colorFromWord(kSoundingDotColour));
     context->setFrameColor(colorFromWord(kSoundingDotColour));
     context->drawEllipse(CRect(x - kSoundingDotRadius, y - kSoundingDotRadius, x + kSoundingDotRadius,

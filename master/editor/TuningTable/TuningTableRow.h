@@ -48,6 +48,11 @@ public:
     }
 
     int step() const;
+    // The row is shown and its step sounds.
+    bool isSounding() const;
+    // The sounding dot at x of the table's coordinates (the table puts it
+    // beside the row, in its margin, where no cell is).
+    void drawSoundingDot(CDrawContext* context, CCoord x) const;
 
 private:
     // The current and saved values of the step, read under the scale's lock.

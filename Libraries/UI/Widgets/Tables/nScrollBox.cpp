@@ -56,9 +56,31 @@ bool nScrollBox::scrollToViewY(CView* view)
 {
     if (!hasChild(view)) return false;
     updateContentHeight();
-    const float range = contentHeight - float(getHeight()) + horizontalBarWidth() - marginTop;
-    setScrollY(clamp01(float(view->getViewSize().top - children.front()->getViewSize().top) / range));
+    setScrollY(clamp01(float(view->getViewSize().top - children.front()->getViewSize().top) / scrollRangeY()));
     return true;
+}
+
+float nScrollBox::scrollRangeY() const
+{
+    if (scrollStepY <= 0) return contentHeight - float(getHeight()) + horizontalBarWidth() - marginTop;
+    const float hidden = std::max(0.0f, contentHeight - (float(getHeight()) - horizontalBarWidth()));
+    return std::ceil(hidden / scrollStepY) * scrollStepY;
+}
+
+float nScrollBox::scrollStepFractionY()
+{
+    if (scrollStepY <= 0) return 0;
+    updateContentHeight();
+    const float range = scrollRangeY();
+    return range > 0 ? scrollStepY / range : 0.0f;
+}
+
+float nScrollBox::reachedFractionY(float requested) const
+{
+    const float fraction = clamp01(requested);
+    if (scrollStepY <= 0) return fraction;
+    const float range = scrollRangeY();
+    return range > 0 ? std::round(fraction * range / scrollStepY) * scrollStepY / range : 0.0f;
 }
 
 void nScrollBox::setMargins(float left, float top, float right, float bottom)
@@ -144,9 +166,11 @@ float nScrollBox::shiftToY(float requested)
 {
     updateContentHeight();
     if (!verticalBarShown || children.empty()) return 0;
-    const float range = contentHeight - float(getHeight()) + horizontalBarWidth() - marginTop;
-    float dy = (scrollY - requested) * range;
+    const float range = scrollRangeY();
     const CRect& first = children.front()->getViewSize();
+    // Stepped: from where the content's top stands to the step asked for.
+    if (scrollStepY > 0) return std::round(marginTop - float(first.top) - reachedFractionY(requested) * range);
+    float dy = (scrollY - requested) * range;
     const CRect& last = children.back()->getViewSize();
     const float visibleBottom = float(getHeight()) - horizontalBarWidth();
     if (dy < 0 && visibleBottom > float(last.bottom) + dy + marginBottom)
@@ -166,7 +190,7 @@ void nScrollBox::applyScrollY()
     if (dy == 0) return;
     lastDeltaY = dy;
     for (CView* child : children) moveChild(child, 0, dy);
-    scrollY = clamp01(requested);
+    scrollY = reachedFractionY(requested);
     invalid();
     setDirty(true);
 }
@@ -305,8 +329,10 @@ bool nScrollBox::onWheel(const CPoint& where, CMouseWheelAxis axis, float distan
     // Steps add up from a request still waiting for the drawing pass: wheel
     // events may come faster than frames.
     const float step = std::min((buttons & fineModifier) ? 0.001f : 0.1f, longestWheelStep(axis));
+    // In steps, a notch moves one step, with or without the fine modifier.
+    const float stepY = scrollStepY > 0 ? scrollStepFractionY() : step;
     if (axis == kMouseWheelAxisY)
-        setScrollY(clamp01(scrollYChanged.isSet() ? requestedY.load() : scrollY) - distance * step);
+        setScrollY(clamp01(scrollYChanged.isSet() ? requestedY.load() : scrollY) - distance * stepY);
     else
         setScrollX(clamp01(scrollXChanged.isSet() ? requestedX.load() : scrollX) - distance * step);
     setDirty(true);

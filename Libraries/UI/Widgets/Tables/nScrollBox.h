@@ -40,6 +40,17 @@ public:
     virtual void setVerticalScrolling(bool on) { verticalScrolling = on; }
     // Taken into account at the next content measurement.
     virtual void setMargins(float left, float top, float right, float bottom);
+    // Vertical positions in whole steps of pixels (a table's row height):
+    // the content's top stays on a step wherever a fraction, the wheel or
+    // the bar puts it, the last step shows the content's end whole, and a
+    // wheel notch moves one step. 0 (the default): any position.
+    void setScrollStepY(float pixels) { scrollStepY = pixels; }
+    // The fraction one vertical step spans; 0 without steps or while the
+    // content fits.
+    float scrollStepFractionY();
+    // The vertical fraction a request stands at once applied: itself
+    // clamped, or the step it rounds to.
+    float reachedFractionY(float requested) const;
     // Any thread: the fraction is applied (clamped) in the next drawing pass.
     virtual void setScrollX(float fraction);
     virtual void setScrollY(float fraction);
@@ -108,6 +119,8 @@ protected:
     // The largest fraction of the range one wheel notch may move along an
     // axis; the box itself sets no bound below the tenth of its range.
     virtual float longestWheelStep(CMouseWheelAxis) { return 1.0f; }
+    // The pixels the whole vertical range spans (fraction 0 to 1).
+    float scrollRangeY() const;
     // Passes the wheel event to the children with forwardingWheel raised.
     bool forwardWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons);
     float verticalBarWidth() const { return verticalBarShown ? float(scrollBarWidth) : 0.0f; }
@@ -123,6 +136,7 @@ protected:
     int scrollBarWidth = 13;
     float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     float minimumThumb = 0.2f;
+    float scrollStepY = 0;
     std::atomic<float> requestedX{0}, requestedY{0};
     mutable AtomicFlag scrollXChanged, scrollYChanged;
     CControlListener* listener;

@@ -177,13 +177,13 @@ void nTableRow::setRowValue(float v)
     });
 }
 
-void nTableRow::colourCell(CView* cell, const TableColumn& column)
+void nTableRow::colourCell(CView* cell, const TableColumn& column, bool lit)
 {
     const uint32_t selectedColour = table->getSelectedTextColour();
-    const uint32_t colour = selected ? selectedColour : column.colour;
+    const uint32_t colour = lit ? selectedColour : column.colour;
     if (auto* field = dynamic_cast<CTTText*>(cell)) {
         field->setValueColour(colour);
-        field->setDisabledColour(selected ? selectedColour : kGrey128);
+        field->setDisabledColour(lit ? selectedColour : kGrey128);
     } else if (auto* label = dynamic_cast<nCellLabel*>(cell)) {
         label->setColour(colour);
     } else if (auto* button = dynamic_cast<nTTKickButton*>(cell)) {
@@ -192,7 +192,7 @@ void nTableRow::colourCell(CView* cell, const TableColumn& column)
     } else if (auto* bypass = dynamic_cast<nBypassButton*>(cell)) {
         bypass->setOnColour(colour);
     } else if (auto* menu = dynamic_cast<nCellMenu*>(cell)) {
-        menu->setTextColours(colour, selected ? selectedColour : kGrey128);
+        menu->setTextColours(colour, lit ? selectedColour : kGrey128);
     } else if (auto* selector = dynamic_cast<nSelector*>(cell)) {
         selector->setColour(colour);
     }
@@ -207,10 +207,15 @@ void nTableRow::setSelected(bool state)
     if (table->getSelectionMode() == 0) return;
     if (selected != state) CGViewContainer::setDirty(true);
     selected = state;
-    if (table->getSelectedTextColour() == 0) return;
+    colourCells(selected);
+}
+
+void nTableRow::colourCells(bool lit)
+{
+    if (!table || table->getSelectedTextColour() == 0) return;
     const auto& columns = table->getColumns();
     for (size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-        if (cells[i]) colourCell(cells[i], columns[i]);
+        if (cells[i]) colourCell(cells[i], columns[i], lit);
 }
 
 void nTableRow::setDropIndicator(int kind)

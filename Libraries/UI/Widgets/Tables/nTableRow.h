@@ -33,6 +33,9 @@ public:
     int getRowNumber() const { return int(value); }
     virtual void setSelected(bool state);
     virtual bool isSelected() const { return selected; }
+    // Gives the cells the selected text colour (lit) or their columns'
+    // colours; nothing while the table has no selected text colour.
+    void colourCells(bool lit);
     // 0 none, 1 a line at the top, 2 at the bottom.
     virtual void setDropIndicator(int kind);
     virtual int getDropIndicator() const { return dropIndicator; }
@@ -78,8 +81,8 @@ public:
 protected:
     long cellTag(const TableColumn& column) const;
     bool cellDisabled(const TableColumn& column) const;
-    // Recolours the cell of column for the row's selected state.
-    void colourCell(CView* cell, const TableColumn& column);
+    // Recolours the cell of column, lit or in its column's colour.
+    void colourCell(CView* cell, const TableColumn& column, bool lit);
     void drawRowDecoration(CDrawContext* context);
 
     CControlListener* listener;

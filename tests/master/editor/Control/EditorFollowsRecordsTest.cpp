@@ -5,6 +5,8 @@
 #include "tests/master/editor/Control/OpenEditor.h"
 #include "tests/master/editor/FindView.h"
 
+#include "Libraries/UI/Widgets/Base/CGViewContainer.h"
+#include "master/editor/BoxLayout.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/TuningTable/TuningCells.h"
@@ -87,19 +89,43 @@ TEST(EditorFollowsRecords, CreatorScalesShowNoChangedMarks)
     }
 }
 
-// The status line sits in the keyboard's title row: "Expand table" takes
-// that place, and the line goes with the keyboard until the table shrinks.
-TEST(EditorFollowsRecords, TheStatusLineGoesWithTheKeyboard)
+// The status line sits under the keyboard: "Expand table", whose table
+// covers the keyboard, leaves it shown, with the client counts whole, and
+// no view of the layout shown over it.
+TEST(EditorFollowsRecords, TheStatusLineStaysShownWithTheExpandedTable)
 {
     OpenEditor e;
     ASSERT_TRUE(e.opened);
-    CView* line = e.editor().views.connectionInfoText;
+    auto* line = e.editor().views.connectionInfoText;
     ASSERT_NE(line, nullptr);
+    const std::function<bool(CView*)> shown = [&](CView* view) {
+        for (CView* v = view; v; v = v->getParentView())
+            if (!v->isVisible() || (dynamic_cast<CGViewContainer*>(v) && static_cast<CGViewContainer*>(v)->isHidden()))
+                return false;
+        return true;
+    };
+    // The shown views the line's rectangle meets, other than the editor's
+    // frame and its setup page's parts while that is closed.
+    const auto covering = [&] {
+        std::vector<std::string> found;
+        const CRect place = line->getViewSize();
+        for (CView* child : e.editor().getFrame()->getChildren()) {
+            if (child == line || !shown(child)) continue;
+            CRect r = child->getViewSize();
+            if (r.bound(place).isEmpty()) continue;
+            found.push_back(std::to_string(dynamic_cast<CControl*>(child) ? dynamic_cast<CControl*>(child)->getTag() : -1));
+        }
+        return found;
+    };
     for (const bool expanded : {true, false}) {
         choose(e, kDisplayMenuTag, 6.0f);  // "Expand table"
         e.step();
-        EXPECT_EQ(e.editor().tableMode, expanded ? 1 : 0);
-        EXPECT_EQ(line->isVisible(), !expanded) << expanded;
+        ASSERT_EQ(e.editor().tableMode, expanded ? 1 : 0);
+        EXPECT_TRUE(shown(line)) << expanded;
+        EXPECT_EQ(line->getViewSize(), statusLineRect(0, PlugEd::kWidth)) << expanded;
+        EXPECT_NE(std::string(line->getText()), "");
+        EXPECT_EQ(line->shownText(), std::string(line->getText())) << expanded;
+        EXPECT_EQ(covering(), std::vector<std::string>{}) << expanded;
     }
 }
 

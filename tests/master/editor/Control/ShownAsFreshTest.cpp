@@ -587,35 +587,69 @@ TEST(ShownAsFresh, ARowFollowsItsValueWhileTheDragLasts)
 }
 
 // A key that sounds lights its row's dot at once: the row is painted again
-// though nothing else of it changed.
+// though nothing else of it changed. The dot stands beside the step's label,
+// not over it, in the table as in the expanded table; the note's end takes
+// it away.
 TEST(ShownAsFresh, ASoundingStepsRowIsPaintedAgain)
 {
-    OpenEditor e;
-    ASSERT_TRUE(e.opened);
-    auto* table = e.viewWithTag<TuningTable>(-1);
-    auto* backend = dynamic_cast<HeadlessFrameBackend*>(e.editor().getFrame()->getBackend());
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(backend, nullptr);
-    int key = -1, step = -1;
-    {
-        ScaleHandle& active = e.plug->activeScale();
-        std::lock_guard<Scale> lock(*active);
-        key = active->definition.tonickey + 2;
-        step = active->definition.mapping[2];
-    }
-    ASSERT_GE(step, 1);
-    {
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "expanded table" : "table");
+        OpenEditor e;
+        ASSERT_TRUE(e.opened);
+        if (expanded) {
+            choose(e, kDisplayMenuTag, 6.0f);  // "Expand table"
+            e.step();
+            ASSERT_EQ(e.editor().tableMode, 1);
+        }
+        auto* table = e.viewWithTag<TuningTable>(-1);
+        auto* backend = dynamic_cast<HeadlessFrameBackend*>(e.editor().getFrame()->getBackend());
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(backend, nullptr);
+        int key = -1, step = -1;
+        {
+            ScaleHandle& active = e.plug->activeScale();
+            std::lock_guard<Scale> lock(*active);
+            key = active->definition.tonickey + 2;
+            step = active->definition.mapping[2];
+        }
+        ASSERT_GE(step, 1);
+        {
+            CRecordingContext context;
+            backend->paint(&context, true);
+        }
+        const auto play = [&](int32_t action) {
+            e.post(std::make_unique<KeyboardEDLEntry>(action, e.active(), key));
+            waitForWorker(*e.plug);
+            e.plug->idle();
+            e.editor().idle();
+        };
+        play(KeyboardEDLEntry::kNoteOn);
+        EXPECT_TRUE(e.plug->isStepSounding(step));
         CRecordingContext context;
-        backend->paint(&context, true);
+        backend->paint(&context);
+        const CRect tableBox = table->frameRect();
+        std::vector<CRecordingContext::Operation> dots;
+        for (const auto& op : context.ofKind(CRecordingContext::kEllipse))
+            if (CRect(op.rect).bound(tableBox) == op.rect) dots.push_back(op);
+        ASSERT_EQ(dots.size(), 1u);
+        const std::vector<int> rows = table->rowsOfStep(step);
+        ASSERT_EQ(rows.size(), 1u);
+        nTableRow* row = table->getRowViews()[size_t(rows.front())];
+        const CRect label = row->getCell(0)->frameRect();
+        EXPECT_LE(dots.front().rect.right, label.left) << "over the label";
+        EXPECT_GE(dots.front().rect.left, tableBox.left);
+        EXPECT_GE(dots.front().rect.top, label.top);
+        EXPECT_LE(dots.front().rect.bottom, label.bottom);
+
+        play(KeyboardEDLEntry::kNoteOff);
+        CRecordingContext after;
+        const CRect painted = backend->paint(&after);
+        for (const auto& op : after.ofKind(CRecordingContext::kEllipse))
+            EXPECT_NE(CRect(op.rect).bound(tableBox), op.rect) << "a dot stays in the table";
+        // The painted region held the dot: it is painted over.
+        CRect dot = dots.front().rect;
+        EXPECT_EQ(dot.bound(painted), dots.front().rect) << "painted " << painted.left << "," << painted.top;
     }
-    e.post(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, e.active(), key));
-    waitForWorker(*e.plug);
-    e.plug->idle();
-    e.editor().idle();
-    EXPECT_TRUE(e.plug->isStepSounding(step));
-    CRecordingContext context;
-    backend->paint(&context);
-    EXPECT_FALSE(context.ofKind(CRecordingContext::kEllipse).empty());
 }
 
 // A key held before the editor opens is lit on its keyboard, as one played

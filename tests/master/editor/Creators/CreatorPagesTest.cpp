@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Creators/CreatorControlValues.h"
@@ -181,6 +182,86 @@ TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)
                 EXPECT_EQ(held(), titles[size_t(expected)]) << distance;
             }
         }
+}
+
+// The grids of Rank 3 and Rank 3 PB follow their entries' enabled states:
+// every cell is disabled exactly when its creator reports its entry
+// inactive, through every change of the relations. A tempered generator's
+// ratio cell takes no edit: a drag leaves the ratio and the undo history
+// alone.
+TEST_F(OpenedEditor, TheGridCellsFollowTheirEntriesEnabledStates)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    const auto find = [&](const std::string& name) {
+        for (int c = 0; c < creators.creatorCount(); ++c)
+            if (creators.creatorName(c) == name) return c;
+        return -1;
+    };
+    const auto set = [&](int c, int p, int value) {
+        auto change = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0,
+                                                             kCreatorValueTags + 1000 * c + p);
+        change->paramVal1 = value;
+        post(*plug, std::move(change));
+        ed.idle();
+        ed.idle();  // the values the relation changed
+    };
+    const auto stored = [&](int c, int p) {
+        std::lock_guard<Scale> lock(*plug->activeScale());
+        return plug->activeScale()->creatorParameterCell(creators.parameterGroupRow(c, p),
+                                                         creators.parameterGroupIndex(c, p));
+    };
+    const auto disabledCells = [&](int c) {
+        std::set<int> off;
+        for (const auto& [tag, cell] : gridCells(*ed.views.creatorPages[size_t(c)])) {
+            const int p = tag - kCreatorValueTags - 1000 * c;
+            auto* switchable = dynamic_cast<nCanDisable*>(cell);
+            if (!switchable || p < 0 || p >= creators.parameterCount(c)) continue;
+            EXPECT_EQ(switchable->isDisabled(), !creators.creator(c)->isParameterEnabled(p, false))
+                << creators.creatorName(c) << " entry " << p;
+            if (switchable->isDisabled()) off.insert(p);
+        }
+        return off;
+    };
+    // Entries: 0, 1 the ratios; 6, 7 COEFF A; 8, 9 COEFF B; 10, 11 PERIOD COEFF.
+    const int rank3 = find("Rank 3"), block = find("Rank 3 PB");
+    ASSERT_GE(rank3, 0);
+    ASSERT_GE(block, 0);
+    useCreator(rank3);
+    ed.idle();
+    EXPECT_EQ(disabledCells(rank3), (std::set<int>{6, 7}));  // COEFF A applies only with a PERIOD COEFF
+    set(rank3, 10, 7);
+    set(rank3, 6, 12);
+    EXPECT_EQ(disabledCells(rank3), (std::set<int>{0, 7}));  // generator 1 is seven twelfths of the period
+
+    auto* ratio = dynamic_cast<CTTText*>(gridCells(*ed.views.creatorPages[size_t(rank3)]).at(kCreatorValueTags + 1000 * rank3));
+    ASSERT_NE(ratio, nullptr);
+    const CreatorValue before = stored(rank3, 0);
+    const float shown = ratio->getValue();
+    CPoint p((ratio->getViewSize().left + ratio->getViewSize().right) / 2,
+             (ratio->getViewSize().top + ratio->getViewSize().bottom) / 2);
+    ratio->onMouseDown(p, kLButton);
+    p.y -= 200;
+    ratio->onMouseMoved(p, kLButton);
+    ratio->onMouseUp(p, kLButton);
+    EXPECT_FALSE(ratio->onWheel(p, 1.0f, 0));
+    waitForWorker(*plug);
+    ed.idle();
+    EXPECT_EQ(ratio->getValue(), shown);
+    EXPECT_EQ(stored(rank3, 0).ratio.num, before.ratio.num);
+    EXPECT_EQ(stored(rank3, 0).ratio.den, before.ratio.den);
+    // The step on top of the history is still the COEFF A edit.
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(stored(rank3, 6).intValue, 1);
+
+    set(rank3, 6, 12);
+    set(rank3, 8, 1);  // linked: 12 g1 + g2 = 7 periods
+    EXPECT_EQ(disabledCells(rank3), (std::set<int>{7, 9, 11}));
+
+    useCreator(block);
+    ed.idle();
+    ed.idle();
+    EXPECT_EQ(disabledCells(block), (std::set<int>{10, 11}));  // TEMPER OFF: no PERIOD COEFF applies
 }
 
 TEST(CreatorRatioSteps, FineAdjustmentSwapsTheSteps)

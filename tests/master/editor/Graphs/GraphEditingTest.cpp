@@ -8,6 +8,7 @@
 #include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Graphs/CircleGraph.h"
 #include "master/editor/Graphs/GraphTooltip.h"
+#include "master/editor/Graphs/Paint.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -19,6 +20,10 @@
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "Platform/kit/CFrame.h"
+#include "Platform/kit/CRecordingContext.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "master/model/Macro.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "tests/master/editor/FindView.h"
@@ -27,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 using namespace rareri;
@@ -122,6 +128,76 @@ TEST_F(GraphEditorFixture, AClickedStepIsSelectedAndRetunedThroughTheTooltip)
 
     clickStep(6, fineModifier);  // extends the selection to 6
     EXPECT_EQ(table->selectedSteps(), (std::vector<int>{3, 4, 5, 6}));
+}
+
+// The circle graph's read-out, narrower than the line graph's, shows each
+// value whole beside its label: with MACRO ADJ showing a bent step and a
+// long ratio, its fields take the room their texts need instead of equal
+// columns, in smaller texts where even that is too narrow. The line graph's
+// keeps its columns and its texts' size.
+TEST_F(GraphEditorFixture, TheCirclesReadOutShowsItsValuesWhole)
+{
+    auto macro = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    macro->type = kMacroTypeBend;
+    plug->postEntry(std::move(macro));
+    auto bend = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+    auto group = std::make_unique<StepMod>();
+    group->amount = Ratio{81, 80};
+    group->steps = {4};
+    bend->ratioMods.push_back(std::move(group));
+    bend->stepModIndex = 0;
+    plug->postEntry(std::move(bend));
+    plug->postEntry(std::make_unique<RatioEDLEntry>(plug->activeIndex.load(), 2187, 1280, true, 4));
+    settle();
+    plug->setParameterAutomated(kGlobalMacroParamOffset, 1.0f);
+    settle();
+    graph->rebuildNow();  // the graph data know of the macro
+    clickStep(5);
+    settle();
+    std::vector<GraphTooltip*> tooltips;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* tooltip = dynamic_cast<GraphTooltip*>(view)) tooltips.push_back(tooltip);
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(editor().getFrame());
+    ASSERT_EQ(tooltips.size(), 2u);
+    for (GraphTooltip* tooltip : tooltips) {
+        const bool narrow = tooltip->getWidth() < 600;
+        SCOPED_TRACE(narrow ? "circle" : "line");
+        const std::vector<TooltipField>& fields = tooltip->fields();
+        ASSERT_EQ(fields.size(), 5u);
+        EXPECT_EQ(fields[4].label, "MACRO ADJ");
+        EXPECT_NE(displayText(fields[4].tag), "-");
+        const float size = float(tooltip->shownTextSize());
+        EXPECT_GE(size, 9.0f);
+        if (!narrow) {
+            EXPECT_EQ(size, float(smallFontSize));
+        }
+        CRecordingContext context;
+        tooltip->draw(&context);
+        CCoord right = 0;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const CRect box = tooltip->fieldBox(i), value = tooltip->valueBox(i);
+            EXPECT_GE(box.left, right - 0.01) << fields[i].label;  // no overlap with the field before
+            EXPECT_LE(box.right, tooltip->getWidth() + 0.01) << fields[i].label;
+            right = box.right;
+            const std::string label = fields[i].label + " :";
+            EXPECT_GE(value.left, box.left + textWidth(getTTFont("Montserrat-Bold"), label.c_str(), size))
+                << fields[i].label;
+            if (CTuningTTText* cell = tooltip->valueCell(i)) {
+                EXPECT_FALSE(cell->isTextTruncated()) << fields[i].label << ": " << cell->getText();
+                EXPECT_EQ(cell->getViewSize(), value) << fields[i].label;
+            } else {
+                const std::string text = displayText(fields[i].tag);
+                EXPECT_LE(textWidth(getTTFont("Montserrat-Bold"), text.c_str(), size), value.width())
+                    << fields[i].label << ": " << text;
+            }
+        }
+        if (!narrow) {
+            EXPECT_EQ(tooltip->fieldBox(2).width(), (tooltip->getWidth() - 100) / 4);
+        }
+    }
 }
 
 TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)

@@ -5,10 +5,12 @@
 
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
@@ -489,6 +491,66 @@ TEST_F(OpenEditor, PresetMenuListsAFolderTreeWithALinkLoopToItsDepthCap)
     for (COptionMenu* d = root->getSubMenu(4); d; d = d->getNbEntries() ? d->getSubMenu(0) : nullptr) ++levels;
     EXPECT_EQ(levels, 4);
     fs::remove_all(presets);
+}
+
+// The TYPE and MIDI texts only show: they draw in their column's colour,
+// lit only on the selected macro's row (other selected rows keep the column
+// colour), and in the MIDI-learn look while their macro learns, through
+// every refresh of the rows. A press goes through them to the list, which
+// opens their menus; no typing reaches them.
+TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
+{
+    for (int i = 0; i < 3; ++i) addMacro(kMacroTypeBend);
+    idle();
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    control(kGUIMacroList, 1);
+    const auto draw = [&] {
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+    };
+    const auto texts = [&](int macro) {
+        nTableRow* row = list->getRowViews()[size_t(macro)];
+        return std::array<CTTText*, 2>{dynamic_cast<CTTText*>(row->getCell(kTypeColumn)),
+                                       dynamic_cast<CTTText*>(row->getCell(kMidiColumn))};
+    };
+    const auto expectColours = [&](uint32_t first, uint32_t second, uint32_t third, const char* when) {
+        const uint32_t wanted[] = {first, second, third};
+        for (int macro = 0; macro < 3; ++macro)
+            for (CTTText* text : texts(macro)) {
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->shownValueColour(), wanted[macro]) << when << ", macro " << macro;
+            }
+    };
+    constexpr uint32_t column = 0xff8bafc6, lit = 0xffcccccc;
+    draw();
+    expectColours(column, lit, column, "macro 2 selected");
+    list->setRowSelected(2, true);
+    draw();
+    expectColours(column, lit, column, "macros 2 and 3 selected");
+    // The rows' refresh (the selected macro shown again) keeps the colours.
+    control(kGUIMacroList, 1);
+    draw();
+    expectColours(column, lit, column, "after a refresh");
+    list->markLearnRow(0);
+    expectColours(midiLearnColour, lit, column, "macro 1 learning");
+    list->markLearnRow(-1);
+    expectColours(column, lit, column, "the blink off");
+    for (CTTText* text : texts(0)) {
+        EXPECT_FALSE(text->getMouseEnabled());
+        EXPECT_FALSE(text->acceptsTextEntry());
+    }
+
+    // On the MACROS page, a press on macro 3's TYPE text opens the type menu
+    // on macro 3.
+    control(kGUIPage, 1);
+    CTTText* type = texts(2)[0];
+    const CRect box = type->getViewSize();
+    CPoint at = type->localToFrame(CPoint(box.left + box.width() / 2, box.top + box.height() / 2));
+    editor().getFrame()->onMouseDown(at, kLButton);
+    editor().getFrame()->onMouseUp(at, kLButton);
+    EXPECT_EQ(editor().selectedMacro, 2);
+    EXPECT_GT(list->typeMenu().root()->getNbEntries(), 0);
 }
 
 TEST_F(OpenEditor, LearnMenuArmsTheMacroAndAControllerThroughTheEngineBindsIt)

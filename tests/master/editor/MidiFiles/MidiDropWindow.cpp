@@ -22,8 +22,8 @@ namespace {
 
 // Editor pixels: the drop strip below the keyboard with its export button,
 // and the MIDI box's subset button.
-constexpr int kStripX = 100, kStripY = 678;
-constexpr int kExportX = 868, kExportY = 678;
+constexpr int kStripX = 100, kStripY = 689;
+constexpr int kExportX = 868, kExportY = 689;
 constexpr int kSubsetX = 122, kSubsetY = 323;
 constexpr windowdriving::Area kSubsetButton{kSubsetX - 40, kSubsetY - 10, kSubsetX + 40, kSubsetY + 10};
 

@@ -40,7 +40,7 @@ constexpr Rest kRests[] = {
     {"STEPS", 136, 148},
     {"the scale list's MIDI menu", 812, 64},
     {"the keyboard map PATTERN", 186, 240},
-    {"EXPORT MIDI FILES", 868, 678},
+    {"EXPORT MIDI FILES", 868, 689},
     {"a key of the keyboard", 496, 600},
     {"the preset menu", 500, 16},
 };

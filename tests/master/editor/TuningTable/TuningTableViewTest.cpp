@@ -793,18 +793,27 @@ TEST_F(TableFixture, MarkedRowsShowANewValueWithoutARebuild)
     EXPECT_EQ(cellOf(0, kRatioTagBase)->getValue(), tonicRatio);
 }
 
+// The table draws a dot beside each sounding step's row, in its margin left
+// of the row's cells.
 TEST_F(TableFixture, ASoundingStepsRowShowsADot)
 {
-    auto dots = [&](int step) {
+    auto dots = [&] {
         CRecordingContext context;
-        rowOf(step)->drawRect(&context, rowOf(step)->getViewSize());
-        return context.ofKind(CRecordingContext::kEllipse).size();
+        table->drawRect(&context, table->getViewSize());
+        return context.ofKind(CRecordingContext::kEllipse);
     };
-    EXPECT_EQ(dots(3), 0u);
+    EXPECT_TRUE(dots().empty());
     plug->heldStepCounts[3] = 1;
-    EXPECT_EQ(dots(3), 1u);
-    EXPECT_EQ(dots(4), 0u);
+    const auto shown = dots();
     plug->heldStepCounts[3] = 0;
+    ASSERT_EQ(shown.size(), 1u);
+    CRect row = rowOf(3)->getViewSize();
+    row.offset(table->getViewSize().left, table->getViewSize().top);
+    const CRect dot = shown.front().rect;
+    EXPECT_LE(dot.right, row.left);
+    EXPECT_GE(dot.left, table->getViewSize().left);
+    EXPECT_GT((dot.top + dot.bottom) / 2, row.top);
+    EXPECT_LT((dot.top + dot.bottom) / 2, row.bottom);
 }
 
 TEST_F(TableFixture, AForcedCellCommitsAnUnchangedText)
