@@ -129,13 +129,14 @@ public:
     // picture before it, which waitForChange compares with.
     int click(int x, int y, int button = 1)
     {
+        pointer = {x, y};
         return input(
             {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", std::to_string(button)});
     }
     int doubleClick(int x, int y)
     {
-        return input(
-            {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "--repeat", "2", "1"});
+        pointer = {x, y};
+        return input(windowdriving::doubleClickAt(window, x, y));
     }
     // The pointer moved to (x, y) with no button: it rests there.
     int hover(int x, int y) { return input({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
@@ -205,12 +206,22 @@ public:
         waitUntil(step, [&] { return (fields = windowdriving::textFields(shown = picture())).size() == count; });
         return fields;
     }
-    // `text` typed into the field the last input opens, then Return: each
-    // waited for (the field open, the text in it, the field closed). The
-    // picture once the field has closed.
-    const windowdriving::Picture& typeIntoOpenField(const std::string& what, const std::string& text)
+    // `text` typed into the field the last click opens, then Return: each
+    // waited for (the field open, where the click was unless it opens
+    // elsewhere, the text in it, the field closed). The picture once the
+    // field has closed.
+    const windowdriving::Picture& typeIntoOpenField(const std::string& what, const std::string& text,
+                                                    bool atTheClick = true)
     {
-        const windowdriving::Area field = waitForFields(what + ": its field opening", 1).front();
+        windowdriving::Area field;
+        waitUntil(what + ": its field opening", [&] {
+            const std::vector<windowdriving::Area> open = windowdriving::textFields(shown = picture());
+            if (open.size() != 1) return false;
+            field = open.front();
+            const bool atPointer = field.left <= pointer.x && pointer.x < field.right && field.top <= pointer.y &&
+                                   pointer.y < field.bottom;
+            return atPointer || !atTheClick;
+        });
         if (type(text) != 0) windowdriving::failStep(what, "xdotool could not type " + text);
         waitForChangeIn(what + ": " + text + " typed", field);
         if (keys({"Return"}) != 0) windowdriving::failStep(what, "xdotool could not press Return");
@@ -235,7 +246,11 @@ public:
             const windowdriving::Clock::time_point asked = windowdriving::Clock::now();
             if (done()) return windowdriving::noteSlowStep(step, start);
             if (windowdriving::Clock::now() >= deadline) {
-                const fs::path kept = display ? keepPicture("timeout-" + scratch.filename().string()) : fs::path();
+                const std::string label = "timeout-" + scratch.filename().string();
+                const fs::path kept = display ? keepPicture(label) : fs::path();
+                std::error_code ignored;
+                fs::copy_file(scratch / "host.log", kKept / (label + ".log"), fs::copy_options::overwrite_existing,
+                              ignored);
                 windowdriving::failStep(step, "not done after " + windowdriving::boundText(bound) +
                                                   (kept.empty() ? "" : " (the window then: " + kept.string() + ")"));
             }
@@ -362,6 +377,9 @@ private:
     std::string window;
     Display* display = nullptr;
     windowdriving::Picture shown, beforeInput;
+    struct {
+        int x = 0, y = 0;
+    } pointer;  // where the last click was
 };
 
 }  // namespace mastersession

@@ -36,14 +36,17 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 // How long one step may take to show its effect (a click's menu, a typed
-// value's retuning, a dialog's file): a few hundred milliseconds alone, a
-// few seconds on a loaded machine, so a step past this bound is a step
-// that was missed.
-inline constexpr Seconds kStepBound{20};
-// Starting a program and its editor (loading the bundle, the first frames).
-inline constexpr Seconds kOpenBound{60};
-// A program run to its end (a tool, a host playing a file).
-inline constexpr Seconds kRunBound{120};
+// value's retuning, a dialog's file): under a second alone, up to 15 s
+// seen with every core's run queue seven deep, so a step past this bound is
+// a step that was missed.
+inline constexpr Seconds kStepBound{30};
+// Opening a program's editor (loading the bundle, the renderer, the first
+// frames) or closing it (its last picture, the teardown): a few seconds
+// alone, up to a minute seen on that machine.
+inline constexpr Seconds kOpenBound{120};
+// A program run to its end (a tool, a host playing a file or showing its
+// editor for a while).
+inline constexpr Seconds kRunBound{180};
 
 // A step whose effect did not come within its bound.
 class StepFailed : public std::runtime_error {
@@ -186,8 +189,9 @@ inline std::string openedWindow(FILE* in)
 }
 
 // A window as the screen shows it (the windows inside it included), 4 bytes
-// a pixel (red, green, blue, 255), top row first; the part off the screen
-// is left out.
+// a pixel (red, green, blue, 255), top row first, in the window's
+// coordinates: a part above or left of the screen is black, a part right
+// of it or below it is left out.
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -220,17 +224,19 @@ inline Picture picture(Display* display, Window window)
     XImage* image = XGetImage(display, attributes.root, left, top, unsigned(right - left), unsigned(bottom - top),
                               AllPlanes, ZPixmap);
     if (!image) return shown;
-    shown.width = right - left;
-    shown.height = bottom - top;
-    shown.rgba.resize(size_t(shown.width) * size_t(shown.height) * 4);
+    // In the window's own coordinates, whatever its place on the screen
+    // (a window placed partly above the screen's top edge while it opens).
+    shown.width = right - x;
+    shown.height = bottom - y;
+    shown.rgba.assign(size_t(shown.width) * size_t(shown.height) * 4, 0);
     // The usual 24-bit screen is read straight from its bytes: tests read
     // the screen many times a second while the program under test draws.
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
                         image->green_mask == 0xff00 && image->blue_mask == 0xff;
-    uint8_t* to = shown.rgba.data();
-    for (int row = 0; row < shown.height; ++row) {
+    for (int row = 0; row < bottom - top; ++row) {
         const auto* line = reinterpret_cast<const uint8_t*>(image->data + size_t(row) * size_t(image->bytes_per_line));
-        for (int column = 0; column < shown.width; ++column, to += 4) {
+        uint8_t* to = &shown.rgba[(size_t(row + top - y) * size_t(shown.width) + size_t(left - x)) * 4];
+        for (int column = 0; column < right - left; ++column, to += 4) {
             if (direct) {
                 const uint8_t* bgra = line + size_t(column) * 4;
                 to[0] = bgra[2];
@@ -305,11 +311,13 @@ inline std::vector<uint8_t> pixelsIn(const Picture& p, const Area& a)
 
 // Boxes of a picture drawn as a fill inside a one-pixel frame of another
 // colour, each found by its top-left corner (frame right and below it,
-// fill on the diagonal) and measured along its top and left edges: the
-// frame and fill colours, and another colour the fill may show at the
-// corner (a lit entry).
+// fill on the diagonal): the frame and fill colours, and another colour
+// the fill may show at the corner (a lit entry). Boxes that share edges
+// (menu panels side by side) are measured inside their frame, from the
+// corner to the frame met right of it and below it; others (a text field,
+// whose fill may hold white text) along their frame's top and left edges.
 inline std::vector<Area> framedBoxes(const Picture& p, const uint8_t (&frame)[3], const uint8_t (&fill)[3],
-                                     const uint8_t (&lit)[3], int minWidth, int minHeight)
+                                     const uint8_t (&lit)[3], bool sharedEdges, int minWidth, int minHeight)
 {
     const auto is = [&](int x, int y, const uint8_t(&c)[3]) {
         if (!p.contains(x, y)) return false;
@@ -321,13 +329,15 @@ inline std::vector<Area> framedBoxes(const Picture& p, const uint8_t (&frame)[3]
         for (int x = 0; x + 1 < p.width; ++x) {
             if (!is(x, y, frame) || !is(x + 1, y, frame) || !is(x, y + 1, frame)) continue;
             if (!is(x + 1, y + 1, fill) && !is(x + 1, y + 1, lit)) continue;
-            // The right edge: the frame met inside the top edge; the
-            // bottom: the frame met down the fill's first column (the left
-            // edge may run on as a neighbour's edge). A box cut off by the
-            // picture's edge ends there.
+            // A box cut off by the picture's edge ends there.
             Area box{x, y, x + 2, y + 2};
-            while (box.right < p.width && !is(box.right - 1, y + 1, frame)) ++box.right;
-            while (box.bottom < p.height && !is(x + 1, box.bottom - 1, frame)) ++box.bottom;
+            if (sharedEdges) {
+                while (box.right < p.width && !is(box.right - 1, y + 1, frame)) ++box.right;
+                while (box.bottom < p.height && !is(x + 1, box.bottom - 1, frame)) ++box.bottom;
+            } else {
+                while (is(box.right, y, frame)) ++box.right;
+                while (is(x, box.bottom, frame)) ++box.bottom;
+            }
             if (box.width() >= minWidth && box.height() >= minHeight) boxes.push_back(box);
         }
     return boxes;
@@ -336,16 +346,17 @@ inline std::vector<Area> framedBoxes(const Picture& p, const uint8_t (&frame)[3]
 // The panels of the open pop-up menus (and of an alert) that the kit draws
 // over a window at zoom 1: light grey (240) inside a one-pixel frame of
 // dark grey (90); a lit entry shows the highlight's blue (60, 110, 200).
+// A sub-menu's panel shares an edge with its parent's.
 inline std::vector<Area> menuPanels(const Picture& p)
 {
-    return framedBoxes(p, {90, 90, 90}, {240, 240, 240}, {60, 110, 200}, 20, 10);
+    return framedBoxes(p, {90, 90, 90}, {240, 240, 240}, {60, 110, 200}, true, 20, 10);
 }
 
 // The open text fields (a value being typed): black inside a one-pixel
 // white frame.
 inline std::vector<Area> textFields(const Picture& p)
 {
-    return framedBoxes(p, {255, 255, 255}, {0, 0, 0}, {0, 0, 0}, 12, 10);
+    return framedBoxes(p, {255, 255, 255}, {0, 0, 0}, {0, 0, 0}, false, 12, 10);
 }
 
 // One step of a test driving a window: the picture before it, xdotool with
@@ -399,7 +410,7 @@ inline ClosedHost closeEditorWindow(const std::string& displayName, const std::s
         askToClose(display, Window(std::stoul(window)));
         XCloseDisplay(display);
         try {
-            closed.report = readLine(out, "orvix-host reporting as its window closes");
+            closed.report = readLine(out, "orvix-host reporting as its window closes", kOpenBound);
         } catch (const StepFailed&) {
             std::fclose(out);
             kill(host, SIGKILL);
@@ -408,8 +419,17 @@ inline ClosedHost closeEditorWindow(const std::string& displayName, const std::s
         }
     }
     std::fclose(out);
-    closed.exitCode = finish(host, "orvix-host ending after its window closed", kStepBound);
+    closed.exitCode = finish(host, "orvix-host ending after its window closed", kOpenBound);
     return closed;
+}
+
+// xdotool's arguments for a double click at (x, y) in the window: both
+// clicks go out back to back, since a loaded machine's pause between them
+// could pass the time that makes two clicks a double click.
+inline std::vector<std::string> doubleClickAt(const std::string& window, int x, int y)
+{
+    return {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "--repeat", "2",
+            "--delay",   "0",        "1"};
 }
 
 // xdotool with these arguments; its exit code.

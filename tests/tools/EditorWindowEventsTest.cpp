@@ -75,9 +75,9 @@ struct EditSession {
     // The closing report line and the exit code.
     int finishWith(std::string& report)
     {
-        report = readLine(out, "orvix-host reporting as its session ends");
+        report = readLine(out, "orvix-host reporting as its session ends", kOpenBound);
         std::fclose(out);
-        return finish(pid, "orvix-host ending", kStepBound);
+        return finish(pid, "orvix-host ending", kOpenBound);
     }
     pid_t pid = -1;
     FILE* out = nullptr;

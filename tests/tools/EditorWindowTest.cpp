@@ -149,5 +149,5 @@ TEST(EditorWindow, AHostWithoutARunLoopIsRefusedTheEditorCleanly)
     ASSERT_GT(host, 0);
     EXPECT_EQ(readLine(out, "orvix-host refusing the editor", kOpenBound), "");  // no "editor open" line
     std::fclose(out);
-    EXPECT_EQ(finish(host, "orvix-host ending without an editor", kStepBound), 1);
+    EXPECT_EQ(finish(host, "orvix-host ending without an editor", kOpenBound), 1);
 }

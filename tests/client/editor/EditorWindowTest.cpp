@@ -109,10 +109,9 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
         menusOpen(1));
     act(display, shown, "the method menu closing on MTS Sysex", {"key", "Down", "Return"}, menusOpen(0));
     // Wheel Bend Up Range: a double click opens typing; a ratio is semitones.
-    const Area range =
-        textFields(act(display, shown, "typing opening on a double click",
-                       {"mousemove", "--window", window, "360", "88", "click", "--repeat", "2", "1"}, fieldsOpen(1)))
-            .front();
+    const Area range = textFields(act(display, shown, "typing opening on a double click",
+                                      doubleClickAt(window, 360, 88), fieldsOpen(1)))
+                           .front();
     act(display, shown, "3/2 typed", {"type", "3/2"}, changedIn(range));
     act(display, shown, "typing closing on Return", {"key", "Return"}, fieldsOpen(0));
     // The preset menu (no preset current) opens unlit; its last entry is
@@ -123,11 +122,11 @@ TEST(ClientEditorWindow, ConnectedMethodClickTypedRatioAndExportReachTheHost)
     waitUntil(display, "the exported dump written", [&] { return readAll(exported).size() == 408; });
 
     askToClose(display, shown);
-    const std::string report = readLine(out, "orvix-host reporting as its window closes");
+    const std::string report = readLine(out, "orvix-host reporting as its window closes", kOpenBound);
     EXPECT_NE(report.find("0 windows, 0 timers, 0 event handlers left"), std::string::npos) << report;
     std::printf("%s\n", report.c_str());  // opening time and idle load, for the record
     std::fclose(out);
-    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kOpenBound), 0);
     XCloseDisplay(display);
 
     const std::string log = readAll(edits);

@@ -105,10 +105,10 @@ void runSession(Display* display, const Session& s, const std::filesystem::path&
     if (drive) drive(window);
     waitForSize(display, id, s.width, s.height);
     askToClose(display, id);
-    const std::string report = readLine(out, "orvix-host reporting as its window closes");
+    const std::string report = readLine(out, "orvix-host reporting as its window closes", kOpenBound);
     std::printf("%s\n", report.c_str());
     std::fclose(out);
-    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kOpenBound), 0);
 }
 
 }  // namespace

@@ -179,10 +179,10 @@ TEST(RareriEditorWindow, PagesKeyboardOnlyModeAndTheSetupPageShow)
     const auto setupShot = kKept / "rareri-setup.png";
     EXPECT_NE(stbi_write_png(setupShot.c_str(), setup.width, setup.height, 4, setup.rgba.data(), setup.width * 4), 0);
     askToClose(display, shown);
-    const std::string report = readLine(out, "orvix-host reporting as its window closes");
+    const std::string report = readLine(out, "orvix-host reporting as its window closes", kOpenBound);
     std::printf("%s\n", report.c_str());
     std::fclose(out);
-    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kOpenBound), 0);
     XCloseDisplay(display);
     std::filesystem::remove_all(folder);
 }

@@ -153,10 +153,10 @@ int closeGallery(const XvfbServer& server, pid_t host, FILE* out, const std::str
     Display* display = XOpenDisplay(server.display().c_str());
     if (!display) return -1;
     askToClose(display, Window(std::stoul(window)));
-    while (!readLine(out, "orvix-host reporting as the gallery closes").empty()) {}
+    while (!readLine(out, "orvix-host reporting as the gallery closes", kOpenBound).empty()) {}
     std::fclose(out);
     XCloseDisplay(display);
-    return finish(host, "orvix-host ending after the gallery closed", kStepBound);
+    return finish(host, "orvix-host ending after the gallery closed", kOpenBound);
 }
 
 #define SKIP_OR_FAIL_WITHOUT_XVFB(server)                                       \
@@ -219,8 +219,7 @@ TEST(GalleryWindow, PreferencePageScrollsAndItsRowsEdit)
     act(display, shown, "the Theme menu opening", at(66, {"click", "1"}), menusOpen(1));
     act(display, shown, "the Theme menu closing on Night", {"key", "Down", "Down", "Return"}, menusOpen(0));
     // Fade: a double click opens text entry.
-    act(display, shown, "the Fade field opening", at(126, {"click", "--repeat", "2", "--delay", "60", "1"}),
-        fieldsOpen(1));
+    act(display, shown, "the Fade field opening", doubleClickAt(window, 383, 126), fieldsOpen(1));
     act(display, shown, "120 typed into the Fade field", {"type", "120"}, changedIn(row(126)));
     act(display, shown, "the Fade field closing on Return", {"key", "Return"}, fieldsOpen(0));
     // Steps: dragged upwards.

@@ -128,9 +128,10 @@ TEST(TableDemoWindow, ScrollsByBarAndWheelAndSelectsByMouseAndKeys)
     waitForColour(display, shown, "the selection extended by Shift-Down", 450, rowY + 24, kSelection);
 
     askToClose(display, Window(std::stoul(window)));
-    EXPECT_NE(readLine(out, "orvix-host reporting as its window closes").find("0 windows"), std::string::npos);
+    EXPECT_NE(readLine(out, "orvix-host reporting as its window closes", kOpenBound).find("0 windows"),
+              std::string::npos);
     std::fclose(out);
-    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kStepBound), 0);
+    EXPECT_EQ(finish(host, "orvix-host ending after its window closed", kOpenBound), 0);
     XCloseDisplay(display);
 
     const PngPicture picture = load(shot);

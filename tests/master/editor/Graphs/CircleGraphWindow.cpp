@@ -61,7 +61,7 @@ TEST(CircleGraphWindow, AStepsRatioTypedOverItsLabelRetunesIt)
     ASSERT_EQ(windowdriving::xdotool({"keyup", "alt", "keyup", "ctrl"}), 0);
     session.waitForFields("the field opening over E's label", 1);
     EXPECT_FALSE(session.keepPicture("circle-graph-entry").empty());
-    session.typeIntoOpenField("E's ratio over its label", "6/5");
+    session.typeIntoOpenField("E's ratio over its label", "6/5", false);
     session.waitForRetuning("the typed 6/5 published", before);
     session.waitUntil("E at 6/5 above C",
                       [] { return std::fabs(MasterEditorSession::frequency(64) - 264.0 * 6 / 5) < 1e-6; });

@@ -105,13 +105,14 @@ TEST(TuningTableWindow, ClickTypedRatioAndDragReachTheScale)
     // A double click opens the ratio for typing; 9/8 and Return apply it, and
     // the row's picture changes once the engine has applied it.
     const Area row2{0, rowMiddle(2) - 10, 992, rowMiddle(2) + 10}, row3{0, rowMiddle(3) - 10, 992, rowMiddle(3) + 10};
-    act(display, shown, "step 2's ratio field opening on a double click",
-        {"mousemove", "--window", window, std::to_string(kRatioX), y2, "click", "--repeat", "2", "--delay", "80", "1"},
+    act(display, shown, "step 2's ratio field opening on a double click", doubleClickAt(window, kRatioX, rowMiddle(2)),
         fieldsOpen(1));
     act(display, shown, "9/8 typed into step 2's ratio", {"type", "9/8"}, changedIn(row2));
+    act(display, shown, "step 2's ratio field closing on Return", {"key", "Return"}, fieldsOpen(0));
     const Picture typed =
-        act(display, shown, "step 2's ratio field closing on Return", {"key", "Return"}, fieldsOpen(0));
-    EXPECT_NE(band(typed, row2.top, row2.bottom), band(selected, row2.top, row2.bottom));
+        waitForPicture(display, shown, "step 2's row showing the ratio the engine applied", [&](const Picture& p) {
+            return !p.empty() && band(p, row2.top, row2.bottom) != band(selected, row2.top, row2.bottom);
+        });
 
     // A drag upwards on step 3's ratio raises it.
     std::vector<std::string> dragUp{"mousemove", "--window", window, std::to_string(kRatioX), y3, "mousedown", "1"};
