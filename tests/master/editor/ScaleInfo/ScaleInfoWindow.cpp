@@ -58,13 +58,14 @@ std::string mapLines(const std::string& path)
     return kept;
 }
 
-// Blocks until a file of that name is written and closed in the folder
-// watched (the test's time limit ends a wait that never ends).
+// Blocks until a file of that name is complete in the folder watched:
+// written and closed there, or moved there whole, as files a user keeps are
+// (the test's time limit ends a wait that never ends).
 class FolderWatch {
 public:
     explicit FolderWatch(const std::string& folder) : fd(inotify_init()), folder(folder)
     {
-        inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE);
+        inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
     }
     ~FolderWatch() { close(fd); }
     FolderWatch(const FolderWatch&) = delete;
