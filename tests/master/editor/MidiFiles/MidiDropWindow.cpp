@@ -117,13 +117,11 @@ TEST(MidiDropSession, ADroppedFileGivesItsSubsetScaleAndItsExportPlaysItThroughT
     const size_t asked = session.dialogsAsked();
     ASSERT_EQ(session.click(kExportX, kExportY), 0);
     session.waitUntil([&] { return session.dialogsAsked() > asked; });
+    // The copy takes its name once it is complete.
+    session.waitUntil([&] { return fs::exists(out / "triad.mid"); });
     std::vector<fs::path> exported;
-    session.waitUntil([&] {
-        exported.clear();
-        for (const auto& entry : fs::recursive_directory_iterator(out))
-            if (entry.is_regular_file() && entry.file_size() > 0) exported.push_back(entry.path());
-        return !exported.empty();
-    });
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) exported.push_back(entry.path());
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported[0].filename(), "triad.mid");
 
