@@ -96,9 +96,21 @@ bool readKbmStream(std::istream& file, KbmMapping& map, int stepCount)
     }
     map.mapping.resize(std::max<size_t>(map.mapping.size(), 128), -1);
 
-    // The reference frequency belongs to the reference key: a map that leaves
-    // that key unmapped is refused rather than tuned from another key.
+    // A reference note on an unmapped key moves down to the nearest mapped
+    // key, which takes the reference frequency; below key 0 the search goes
+    // on once from the top of the map's first cycle. Only a map without any
+    // mapped key is refused.
     const int size = map.mapSize;
-    const int position = ((map.referenceNote - map.middleNote) % size + size) % size;
-    return map.mapping[static_cast<size_t>(position)] != -1;
+    const auto mapped = [&](int key) {
+        return map.mapping[static_cast<size_t>(((key - map.middleNote) % size + size) % size)] != -1;
+    };
+    bool restarted = false;
+    for (int key = map.referenceNote; !mapped(key); map.referenceNote = key) {
+        if (--key < 0) {
+            if (restarted) return false;
+            restarted = true;
+            key = size - 1;
+        }
+    }
+    return true;
 }

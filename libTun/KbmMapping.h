@@ -18,11 +18,13 @@ struct KbmMapping {
 };
 
 // Strict reader: any value outside its range, a whitespace-only line, a
-// file ending before the seven header values or a reference note on an
-// unmapped key makes it return false. Numbers are read the same under every
-// locale. stepCount is the number of steps per period of the scale the map is
-// for; a linear map (size 0) of more than 128 steps maps the keys below the
-// middle note to the last steps of the scale, one period down.
+// file ending before the seven header values or a map without any mapped key
+// makes it return false. A reference note on an unmapped key moves down to
+// the nearest mapped key (from below key 0 on from the top of the map's
+// first cycle). Numbers are read the same under every locale. stepCount is
+// the number of steps per period of the scale the map is for; a linear map
+// (size 0) of more than 128 steps maps the keys below the middle note to the
+// last steps of the scale, one period down.
 bool readKbmFile(const std::string& path, KbmMapping& map, int stepCount);
 // The same from text already open (tests, drag and drop data).
 bool readKbmStream(std::istream& in, KbmMapping& map, int stepCount);

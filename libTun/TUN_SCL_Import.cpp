@@ -176,28 +176,31 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
         }
         return false;
     };
-    // A damaged map is refused whole: a word where a number belongs or a
-    // value outside its range would otherwise shift or replace what the keys
-    // play.
+    // A value outside its range is brought to the nearest end of it; a word
+    // where a number belongs refuses the map, which would otherwise shift or
+    // replace what the keys play.
     const auto readWhole = [&](long low, long high, long& value) {
         if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
         long number = 0;
         if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), number)))
             return err.SetError("Value type mismatch. Integer expected!", lineNumber);
-        if (number < low || number > high) return err.SetError(kOutOfRange, lineNumber);
-        value = number;
+        value = std::clamp(number, low, high);
         return true;
     };
 
-    if (!readWhole(0, 128, mapSize) || !readWhole(0, 127, firstNote) || !readWhole(0, 127, lastNote) ||
-        !readWhole(0, 127, middleNote) || !readWhole(0, 127, referenceNote))
+    // A map of all 128 keys is kept; a larger one covers 127.
+    long size = 0;
+    if (!readWhole(0, 129, size)) return false;
+    mapSize = size > 128 ? 127 : size;
+    if (!readWhole(0, 127, firstNote) || !readWhole(0, 127, lastNote) || !readWhole(0, 127, middleNote) ||
+        !readWhole(0, 127, referenceNote))
         return false;
     if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
     double frequency = 0.0;
     if (!numberEndsLine(line.c_str(), ParseDouble(line.c_str(), frequency)))
         return err.SetError("Value type mismatch. Float expected!", lineNumber);
-    if (!(frequency >= 0.001 && frequency <= 100000.0)) return err.SetError(kOutOfRange, lineNumber);
-    referenceFrequency = frequency;
+    if (std::isnan(frequency)) return err.SetError(kOutOfRange, lineNumber);
+    referenceFrequency = std::clamp(frequency, 0.001, 100000.0);
     if (!readWhole(0, kMaxNotes, formalOctaveDegree)) return false;
 
     const bool linear = mapSize == 0;
@@ -213,17 +216,13 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
             long degree = 0;
             if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), degree)))
                 return err.SetError("Value type mismatch. Integer expected!", lineNumber);
-            if (degree < 0 || degree > kMaxNotes) return err.SetError(kOutOfRange, lineNumber);
-            mapping[entry] = degree;
+            mapping[entry] = std::clamp(degree, 0L, kMaxNotes);
         }
     }
     while (parser.ReadLine(lineNumber))
         if (!isCommentOrEmpty(parser.Line()))
             return err.SetError("End of file expected, but additional data found.", lineNumber);
-    // The reference frequency belongs to the reference key alone: a map that
-    // leaves that key silent has no key to give it to.
-    const long position = ((referenceNote - middleNote) % mapSize + mapSize) % mapSize;
-    if (mapping[position] == -1) return err.SetError("Reference note is not mapped.", -1);
+    // A reference note on an unmapped key is kept as it is.
     return true;
 }
 

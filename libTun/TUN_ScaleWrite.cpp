@@ -74,7 +74,7 @@ bool CSingleScale::Write(std::ostream& out, long lowestVersion, long highestVers
     if (frame) {
         w.comments({";", "; This is an AnaMark tuning map file V2.00"});
         if (!version2) w.line("; written in V1.00 compatibility mode");
-        w.comments({";", "; Written by the Orvix tuning-file library", ";", "; Format description and free source code:"});
+        w.comments({";", "; Written by the Orvix tuning-file library", ";", "; Specifications and free source code see:"});
         w.line(";         " + specs);
         w.line(";");
         w.blankLines();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Platform/os/Folders.h"
 #include "Platform/os/WholeFiles.h"
 #include "Platform/vst2/AudioEffectX.h"
@@ -27,18 +28,6 @@ bool fileExists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The whole file; false when it cannot be opened, sized or read in full.
-bool readWholeFile(FILE* file, std::vector<char>& buffer)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
-    buffer.resize(static_cast<size_t>(size));
-    size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-    buffer.resize(got);
-    return got == static_cast<size_t>(size);
 }
 
 // The effect's whole state; empty when it gives none (which is never
@@ -66,17 +55,20 @@ long readSupportFile(const char* name, const char* fallback, AudioEffectX* effec
     if (!effect) return 0;
     if (name && pathOut) *pathOut = supportFilePath(effect, name, true);
 
+    // A folder or another non-file of a candidate's name counts as missing.
     FILE* file = nullptr;
     for (const char* candidate : {name, fallback}) {
         for (bool userDomain : {true, false}) {
             if (file || !candidate) continue;
             std::string path = supportFilePath(effect, candidate, userDomain);
-            if (!path.empty()) file = std::fopen(path.c_str(), "rb");
+            if (!path.empty() && fileExists(path)) file = std::fopen(path.c_str(), "rb");
         }
     }
     if (!file) return 0;
+    // A state is a chunk: a file larger than the largest state is refused
+    // before any memory is asked for it.
     std::vector<char> buffer;
-    bool complete = readWholeFile(file, buffer);
+    const bool complete = readFileWhole(file, kMaxStateTextBytes, buffer) == WholeFileRead::read;
     std::fclose(file);
     if (!complete || buffer.empty()) return 0;
     long size = static_cast<long>(buffer.size());

@@ -14,11 +14,12 @@ class AudioEffectX;
 // support folder; empty when the folder is unknown.
 std::string supportFilePath(AudioEffectX* effect, const char* name, bool userDomain);
 
-// Reads the first support file that exists, in this order: name in the
-// user's folder, name in the machine's, fallback in the user's, fallback in
-// the machine's. pathOut (when given) receives the user-folder path of name
-// (when a name is given), whichever file is read. Answers the size read into
-// bufferOut (when given): 0 when no file opened or it could not be read.
+// Reads the first support file that exists (a regular file), in this order:
+// name in the user's folder, name in the machine's, fallback in the user's,
+// fallback in the machine's. pathOut (when given) receives the user-folder
+// path of name (when a name is given), whichever file is read. Answers the
+// size read into bufferOut (when given): 0 when no file opened, it could not
+// be read or it is larger than a state can be.
 long readSupportFile(const char* name, const char* fallback, AudioEffectX* effect, std::string* pathOut,
                      std::vector<char>* bufferOut);
 

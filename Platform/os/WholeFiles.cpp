@@ -51,3 +51,18 @@ bool createFileWhole(const std::string& path, std::string_view bytes)
     std::remove(temporary.c_str());
     return made;
 }
+
+WholeFileRead readFileWhole(FILE* file, size_t maxBytes, std::vector<char>& bytes)
+{
+    bytes.clear();
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return WholeFileRead::unreadable;
+    if (info.st_size < 0) return WholeFileRead::unreadable;
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return WholeFileRead::tooLarge;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        bytes.clear();
+        return WholeFileRead::unreadable;
+    }
+    return WholeFileRead::read;
+}

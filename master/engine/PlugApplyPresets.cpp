@@ -2,6 +2,7 @@
 // empties the list again and restores the parameter values. The applied
 // record itself is the undo record, alternating between the two forms.
 #include "master/engine/Plug.h"
+#include "master/macros/MacroPresets.h"
 #include "master/model/Scale.h"
 
 #include <mutex>
@@ -32,16 +33,10 @@ void Plug::applySubPreset(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         if (!loaded) return;  // a preset the list cannot use changes nothing
         if (shown) {
-            const cJSON* values = cJSON_GetObjectItem(e.json.get(), "macroVals");
-            int k = 0;
-            const cJSON* value = nullptr;
-            cJSON_ArrayForEach(value, values)
-            {
-                if (k >= list->count() || k >= kNumMacros) break;
-                if (cJSON_IsNumber(value))
-                    setValueWithGesture(offset + k, true, static_cast<float>(value->valuedouble));
-                ++k;
-            }
+            // The host takes normalised values only: the preset's are checked.
+            const std::vector<double> values = macroPresetValues(e.json.get());
+            for (size_t k = 0; k < values.size() && k < size_t(list->count()) && k < size_t(kNumMacros); ++k)
+                setValueWithGesture(offset + static_cast<int32_t>(k), true, static_cast<float>(values[k]));
         }
         e.json.reset();
         if (shown) {

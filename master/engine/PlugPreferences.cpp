@@ -8,7 +8,6 @@
 #include "Platform/os/Folders.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,17 +29,6 @@ bool sameText(const std::optional<std::string>& text, const char* word)
 void readFlag(VaneGlobalPreferences& preferences, const char* name, std::atomic<bool>& flag)
 {
     if (const std::optional<std::string> text = preferences.getString(name)) flag.store(sameText(text, "On"));
-}
-
-// A member name that is a decimal record index, else -1.
-int recordIndex(const char* name)
-{
-    if (!name || *name < '0' || *name > '9') return -1;
-    errno = 0;
-    char* end = nullptr;
-    const long index = std::strtol(name, &end, 10);
-    if (errno != 0 || *end != '\0' || index >= kPrimeSettingCount) return -1;
-    return static_cast<int>(index);
 }
 
 // Writes key with value into member, or removes it where the value is the default.
@@ -138,7 +126,7 @@ void Plug::loadPrimeSettings()
     const cJSON* member = nullptr;
     cJSON_ArrayForEach(member, stored.get())
     {
-        const int index = recordIndex(member->string);
+        const int index = primeSettingIndex(member->string);
         if (index >= 0 && cJSON_IsObject(member)) readPrimeSetting(primeSettings[static_cast<size_t>(index)], member);
     }
 }

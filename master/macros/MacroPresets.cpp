@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "Platform/os/WholeFiles.h"
 
 namespace rareri {
 
 namespace {
 
-constexpr std::streamoff kLargestPresetFile = 16 * 1024 * 1024;
+constexpr size_t kLargestPresetFile = size_t(16) << 20;
 
 bool fail(std::string* error, std::string message)
 {
@@ -39,13 +39,23 @@ std::string macroPresetText(const Macros& list, const std::vector<double>& value
 bool writeMacroPresetFile(const std::string& path, const Macros& list, const std::vector<double>& values,
                           std::string* error)
 {
-    const std::string text = macroPresetText(list, values);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(error, "Couldn't write the macro preset \"" + path + "\".");
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) return fail(error, "Couldn't write the macro preset \"" + path + "\".");
+    // Written whole: a failed write keeps the preset there was.
+    if (!replaceFileWhole(path, macroPresetText(list, values)))
+        return fail(error, "Couldn't write the macro preset \"" + path + "\".");
     return true;
+}
+
+std::vector<double> macroPresetValues(const cJSON* tree)
+{
+    std::vector<double> values;
+    const cJSON* v = nullptr;
+    cJSON_ArrayForEach(v, cJSON_GetObjectItem(tree, "macroVals"))
+    {
+        // A parameter value is normalised: anything else is brought into 0..1.
+        const double x = cJSON_IsNumber(v) && std::isfinite(v->valuedouble) ? v->valuedouble : 0.0;
+        values.push_back(std::clamp(x, 0.0, 1.0));
+    }
+    return values;
 }
 
 bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error)
@@ -61,37 +71,26 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
         cJSON_Delete(tree);
         return false;
     }
-    std::vector<double> values;
     const cJSON* vals = cJSON_GetObjectItem(tree, "macroVals");
     if (vals && !cJSON_IsArray(vals)) {
         cJSON_Delete(tree);
         return fail(error, "The macro preset's \"macroVals\" is not an array.");
     }
-    const cJSON* v = nullptr;
-    cJSON_ArrayForEach(v, vals)
-    {
-        // A parameter value is normalised: anything else is brought into 0..1.
-        const double x = cJSON_IsNumber(v) && std::isfinite(v->valuedouble) ? v->valuedouble : 0.0;
-        values.push_back(std::clamp(x, 0.0, 1.0));
-    }
     preset.tree = tree;
-    preset.values = std::move(values);
+    preset.values = macroPresetValues(tree);
     return true;
 }
 
 bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return fail(error, "Couldn't open the macro preset \"" + path + "\".");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > kLargestPresetFile)
-        return fail(error, "The macro preset \"" + path + "\" is too large or unreadable.");
-    file.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    file.read(text.data(), size);
-    if (!file) return fail(error, "Couldn't read the macro preset \"" + path + "\".");
-    if (!parseMacroPreset(text, preset, error)) {
+    std::vector<char> bytes;
+    const WholeFileRead read = readFileWhole(file, kLargestPresetFile, bytes);
+    std::fclose(file);
+    if (read == WholeFileRead::tooLarge) return fail(error, "The macro preset \"" + path + "\" is too large.");
+    if (read != WholeFileRead::read) return fail(error, "Couldn't read the macro preset \"" + path + "\".");
+    if (!parseMacroPreset(std::string(bytes.begin(), bytes.end()), preset, error)) {
         if (error) *error = "\"" + path + "\": " + *error;
         return false;
     }

@@ -29,6 +29,10 @@ struct MacroPreset {
     std::vector<double> values;
 };
 
+// The parameter values a preset's "macroVals" give, in order: each number
+// brought into 0..1, anything else 0.
+std::vector<double> macroPresetValues(const cJSON* tree);
+
 // Parses and checks preset text. On failure *error says why and preset is
 // left empty.
 bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error);

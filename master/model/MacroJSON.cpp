@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "master/model/Macro.h"
@@ -270,8 +269,8 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
         const cJSON* entry = nullptr;
         cJSON_ArrayForEach(entry, primes)
         {
-            const int k = entry->string ? std::atoi(entry->string) : -1;
-            if (k < 0 || k >= kPrimeSettingCount) continue;
+            const int k = primeSettingIndex(entry->string);
+            if (k < 0) continue;
             readPrimeSetting(primeSettings[static_cast<size_t>(k)], entry);
         }
     }

@@ -1,6 +1,7 @@
 #include "master/model/Primes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -33,6 +34,16 @@ int jsonInt(const cJSON* item)
 }  // namespace
 
 const std::vector<int> primeTable = buildPrimeTable();
+
+int primeSettingIndex(const char* name)
+{
+    if (!name || *name < '0' || *name > '9') return -1;
+    errno = 0;
+    char* end = nullptr;
+    const long index = std::strtol(name, &end, 10);
+    if (errno != 0 || *end != '\0' || index >= kPrimeSettingCount) return -1;
+    return static_cast<int>(index);
+}
 
 void readPrimeSetting(PrimeSetting& entry, const cJSON* node)
 {

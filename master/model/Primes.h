@@ -30,6 +30,10 @@ struct PrimeSetting {
 // A table of kPrimeSettingCount entries; entry k belongs to primeTable[k + 2].
 using PrimeSettings = std::vector<PrimeSetting>;
 
+// The entry a stored table's member name gives: a decimal index below
+// kPrimeSettingCount, else -1 (a name that is no number names no entry).
+int primeSettingIndex(const char* name);
+
 // With a null node nothing; otherwise the entry becomes {0, 0, true} and takes
 // "minExponent", "maxExponent" (integers) and "enabled" (true unless false)
 // when present.

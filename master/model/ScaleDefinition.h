@@ -81,10 +81,11 @@ public:
     // only on success.
     //
     // A keyboard map that is missing gives the defaults; one that is there but
-    // damaged refuses the import with "In file (<map path>), " and the reader's
-    // text. In a map, degree d of an n-pitch scale is pitch d mod n raised by
-    // d div n periods, for the entries and the formal octave alike. Numbers
-    // are read and written the same under every locale.
+    // damaged is passed over without a message: the scale is mapped one key
+    // per pitch, with the middle note, reference note and frequency read
+    // before the damage. In a map, degree d of an n-pitch scale is pitch d mod
+    // n raised by d div n periods, for the entries and the formal octave
+    // alike. Numbers are read and written the same under every locale.
     static constexpr unsigned kAnyChannel = 0xFFFFFFFFu;
     bool importFile(const std::string& path, unsigned channel = kAnyChannel, ModelError* report = nullptr);
     // The same from text in memory: path names the text (its extension gives
@@ -92,14 +93,16 @@ public:
     // keyboardMap is the Scala scale's map text (none: the defaults).
     bool importText(const std::string& path, std::string_view text,
                     std::optional<std::string_view> keyboardMap = std::nullopt, ModelError* report = nullptr);
-    // AnaMark text for versions 0 to 200. The path versions answer false when
-    // the file cannot be opened or written and write through the stream
-    // versions; those answer false at once for a failed stream, else whether
-    // it is still good after writing.
+    // AnaMark text for versions 0 to 200. The path versions write the file
+    // whole (a failed write keeps the file there was) and answer false when
+    // it could not be written; the stream versions answer false at once for a
+    // failed stream, else whether it is still good after writing.
     bool exportTun(const std::string& path) const;
     bool writeTun(std::ostream& out) const;
-    // Scala scale and keyboard-map text. The first comment line names the
-    // file: fileName, or when empty the definition's name with the extension.
+    // Scala scale and keyboard-map text, written as the AnaMark text is. The
+    // first comment line names the file: fileName, or when empty the
+    // definition's name with the extension. A keyboard-map file gives the
+    // reference frequency with 6 decimals, the stream with 5.
     bool exportScl(const std::string& path) const;
     bool writeScl(std::ostream& out, const std::string& fileName = {}) const;
     bool exportKbm(const std::string& path) const;

@@ -8,14 +8,15 @@
 #include "libTun/TUN_Number.h"
 #include "libTun/TUN_StringParser.h"
 #include "Platform/os/FileNames.h"
+#include "Platform/os/WholeFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace rareri {
 
@@ -438,7 +439,9 @@ std::string mappingLines(const ScaleDefinition& def)
 }
 
 // The one keyboard-map writer; a linear map (size 0) has no mapping lines.
-bool writeKbmText(const ScaleDefinition& def, std::ostream& out, const std::string& title, bool linear)
+// Files give the frequency with 6 decimals, the drag-out stream with 5.
+bool writeKbmText(const ScaleDefinition& def, std::ostream& out, const std::string& title, bool linear,
+                  int frequencyDecimals)
 {
     if (out.fail()) return false;
     out << "! " << title << "\n!\n! Size of map:\n"
@@ -447,22 +450,20 @@ bool writeKbmText(const ScaleDefinition& def, std::ostream& out, const std::stri
            "! Middle note where the first entry in the mapping is mapped to:\n"
         << std::to_string(def.tonickey) << "\n! Reference note for which frequency is given:\n"
         << std::to_string(def.refkey) << "\n! Frequency to tune the above note to:\n"
-        << TUN::FixedText(def.reffreq, 6) << "\n! Scale degree to consider as formal octave:\n"
+        << TUN::FixedText(def.reffreq, frequencyDecimals) << "\n! Scale degree to consider as formal octave:\n"
         << (linear ? std::string("0") : std::to_string(def.octsize)) << "\n! Mapping:\n"
         << (linear ? std::string() : mappingLines(def));
     return out.good();
 }
 
-// Writes a new file through the stream writer; false when the file cannot
-// be opened or written.
+// Writes a file whole through the stream writer: a file there before is
+// replaced only once the new one is complete. False when the text could not
+// be made or the file not written.
 template <typename Write>
 bool writeFile(const std::string& path, Write write)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    const bool written = write(file);
-    file.close();
-    return written && !file.fail();
+    std::ostringstream text;
+    return write(text) && replaceFileWhole(path, text.str());
 }
 
 // The keyboard-map companion of a scale path: "<path without extension>"
@@ -551,9 +552,7 @@ bool ScaleDefinition::importText(const std::string& path, std::string_view text,
 
 bool ScaleDefinition::exportTun(const std::string& path) const
 {
-    std::ofstream file(path);
-    if (!file) return false;
-    return writeTun(file);
+    return writeFile(path, [&](std::ostream& out) { return writeTun(out); });
 }
 
 bool ScaleDefinition::writeTun(std::ostream& out) const
@@ -580,18 +579,19 @@ bool ScaleDefinition::writeScl(std::ostream& out, const std::string& fileName) c
 
 bool ScaleDefinition::exportKbm(const std::string& path) const
 {
-    return writeFile(path, [&](std::ostream& out) { return writeKbm(out, singleLine(fileNameOf(path))); });
+    return writeFile(path,
+                     [&](std::ostream& out) { return writeKbmText(*this, out, singleLine(fileNameOf(path)), false, 6); });
 }
 
 bool ScaleDefinition::writeKbm(std::ostream& out, const std::string& fileName) const
 {
-    return writeKbmText(*this, out, fileName.empty() ? streamName(name, ".kbm") : fileName, false);
+    return writeKbmText(*this, out, fileName.empty() ? streamName(name, ".kbm") : fileName, false, 5);
 }
 
 bool ScaleDefinition::exportLinearKbm(const std::string& path) const
 {
     return writeFile(path,
-                     [&](std::ostream& out) { return writeKbmText(*this, out, singleLine(fileNameOf(path)), true); });
+                     [&](std::ostream& out) { return writeKbmText(*this, out, singleLine(fileNameOf(path)), true, 6); });
 }
 
 }  // namespace rareri

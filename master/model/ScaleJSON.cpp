@@ -4,6 +4,8 @@
 #include "master/model/Scale.h"
 
 #include "Libraries/PlugBase/Utilities.h"
+#include "Platform/os/FileNames.h"
+#include "Platform/os/WholeFiles.h"
 #include "master/model/ModelJSON.h"
 #include "master/model/CreatorCatalog.h"
 
@@ -19,7 +21,7 @@ namespace rareri {
 
 namespace {
 
-constexpr const char* kScaleFileExtension = ".VaveviDudir";
+constexpr const char* kScaleFileExtension = "VaveviDudir";
 constexpr const char* kAlertTitle = "Orvix Rareri";
 constexpr int64_t kAutoMappingTagOffset = 613;
 
@@ -37,32 +39,20 @@ bool isValidAutoMappingTag(int64_t tag) { return tag >= 614 && tag <= 625 && tag
 // creator setting stay far below this.
 constexpr size_t kMaxScaleFileBytes = size_t(16) << 20;
 
-// A file's whole content; false when it cannot be opened (the report gets
-// the framework's file-access error), read, or is larger than a scale file
-// can be (the report names the file).
-bool readWholeFile(const std::string& path, std::string& text, ModelError* report)
+// A file's whole content; false when it cannot be opened or read (the
+// report gets the framework's file-access error) or is larger than a scale
+// file can be (the report names the file).
+bool readWholeFile(const std::string& path, std::vector<char>& bytes, ModelError* report)
 {
     FILE* file = openFile(path.c_str(), "rb");
-    if (!file) {
-        if (report) *report = {kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false)};
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    size_t got;
-    bool tooLarge = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (text.size() + got > kMaxScaleFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        text.append(buffer, got);
-    }
-    const bool ok = !std::ferror(file) && !tooLarge;
-    std::fclose(file);
-    if (tooLarge && report)
+    const WholeFileRead read = file ? readFileWhole(file, kMaxScaleFileBytes, bytes) : WholeFileRead::unreadable;
+    if (file) std::fclose(file);
+    if (read == WholeFileRead::read) return true;
+    if (report && read == WholeFileRead::tooLarge)
         *report = {kAlertTitle, "Couldn't load the scale " + path + ":\nthe file is larger than a scale file can be\n"};
-    return ok;
+    else if (report)
+        *report = {kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false)};
+    return false;
 }
 
 }  // namespace
@@ -312,9 +302,10 @@ bool Scale::load(const std::string& path, ModelError* report)
         fileName = path;
         return true;
     }
-    const size_t dot = path.rfind('.');
-    if (dot != std::string::npos && path.compare(dot, std::string::npos, kScaleFileExtension) == 0) {
-        std::string text;
+    // Our own files are read in any letter case of their extension, as the
+    // file dialogs, drops and folder loads let them through.
+    if (hasFileExtension(path.c_str(), kScaleFileExtension)) {
+        std::vector<char> text;
         if (!readWholeFile(path, text, report)) return false;
         cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
         std::string why = "it is not JSON text";
@@ -328,8 +319,16 @@ bool Scale::load(const std::string& path, ModelError* report)
         return true;
     }
 
-    // The import changes the definition only on success.
-    if (!definition.importFile(path, ScaleDefinition::kAnyChannel, report)) return false;
+    // The import changes the definition only on success; a path it does not
+    // take at all is refused here, with a message as every other refusal.
+    ModelError refused;
+    if (!definition.importFile(path, ScaleDefinition::kAnyChannel, &refused)) {
+        if (refused.message.empty())
+            refused = {kAlertTitle, "Couldn't load the scale " + path +
+                                        ":\nit is no scale file (.VaveviDudir), Scala scale (.scl) or AnaMark tuning (.tun)\n"};
+        if (report) *report = std::move(refused);
+        return false;
+    }
     macros.clear(true);
     autoMappingTag = kNoAutoMapping;
     autoMappingNumOctaves = 0;

@@ -65,13 +65,31 @@ TEST(KbmFile, LinearMapTakesTheStepCount)
     EXPECT_EQ(r.map.mapping[127], 2046);
 }
 
-TEST(KbmFile, AnUnmappedReferenceKeyIsRefused)
+// A reference note on an unmapped key moves down to the nearest mapped key;
+// below key 0 the search goes on once from the top of the map's first cycle.
+TEST(KbmFile, AnUnmappedReferenceKeyMovesDownToAMappedOne)
 {
-    // Key 69 (position 9) is unmapped: its frequency has no key to go to.
-    EXPECT_FALSE(readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n").ok);
-    EXPECT_FALSE(readText(header("12", "440", "0", "5") + "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n11\n").ok);
-    EXPECT_FALSE(readText(header("3") + "x\nx\nx\n").ok);
-    EXPECT_TRUE(readText(header("12") + "0\n1\n2\n3\n4\n5\n6\n7\nx\n9\n10\n11\n").ok);
+    const struct {
+        std::string text;
+        bool ok;
+        int reference;
+    } cases[] = {
+        {header("12") + "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", true, 69},
+        // Key 69 is position 9.
+        {header("12") + "0\n1\n2\n3\n4\n5\n6\n7\nx\nx\n10\n11\n", true, 67},
+        // Keys 5 down to 0 are unmapped: from key 11 down, key 11 is mapped.
+        {header("12", "440", "0", "5") + "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n11\n", true, 11},
+        {header("12", "440", "0", "2") + "x\nx\nx\nx\nx\n5\nx\nx\nx\nx\nx\nx\n", true, 5},
+        // Entries the file leaves out are unmapped too.
+        {header("12", "440", "60", "62") + "0\n", true, 60},
+        {header("3") + "x\nx\nx\n", false, 0},
+        {header("12", "440", "0", "5"), false, 0},
+    };
+    for (const auto& c : cases) {
+        const Read r = readText(c.text);
+        EXPECT_EQ(r.ok, c.ok) << c.text;
+        if (r.ok) EXPECT_EQ(r.map.referenceNote, c.reference) << c.text;
+    }
 }
 
 TEST(KbmFile, CrLfAndBlankLinesAreFine)

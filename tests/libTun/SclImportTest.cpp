@@ -106,26 +106,17 @@ std::string kbmText(const std::string& size, const std::string& frequency, const
 
 }  // namespace
 
-// A damaged map is refused whole, never applied half-read.
-TEST(KbmRead, RefusesDamagedMaps)
+// A map with a word where a number belongs is refused whole, never applied
+// half-read.
+TEST(KbmRead, RefusesMapsWithWordsForNumbers)
 {
-    const std::vector<std::string> twelve = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
-    std::vector<std::string> referenceUnmapped = twelve;
-    referenceUnmapped[9] = "x";
     const struct {
         std::string text;
         std::string error;
     } cases[] = {
-        {"200\n0\n127\n60\n60\n440\n12\n", "Line 1: Value out of range."},
         {"12abc\n0\n127\n60\n60\n440\n12\n", "Line 1: Value type mismatch. Integer expected!"},
-        {kbmText("3", "1e9", "3", {"0", "1", "2"}), "Line 9: Value out of range."},
-        {kbmText("3", "0", "3", {"0", "1", "2"}), "Line 9: Value out of range."},
         {kbmText("3", "440Hz", "3", {"0", "1", "2"}), "Line 9: Value type mismatch. Float expected!"},
-        {kbmText("3", "440", "5000", {"0", "1", "2"}), "Line 10: Value out of range."},
         {kbmText("3", "440", "3", {"0", "one", "2"}), "Line 12: Value type mismatch. Integer expected!"},
-        {kbmText("3", "440", "3", {"0", "3000", "2"}), "Line 12: Value out of range."},
-        {kbmText("3", "440", "3", {"0", "-4", "2"}), "Line 12: Value out of range."},
-        {kbmText("12", "440", "12", referenceUnmapped), "Reference note is not mapped."},
     };
     for (const auto& c : cases) {
         CSCL_Import import;
@@ -141,6 +132,50 @@ TEST(KbmRead, RefusesDamagedMaps)
     EXPECT_EQ(import.referenceFrequency, 440.5);
     EXPECT_EQ(import.mapping[9], 0);
     EXPECT_EQ(import.mapping[10], -1);
+}
+
+// Values outside their ranges are brought into them, and a reference note on
+// an unmapped key is kept: the map is read, not refused.
+TEST(KbmRead, ClampsValuesAndKeepsAnUnmappedReferenceNote)
+{
+    const std::vector<std::string> twelve = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    std::vector<std::string> referenceUnmapped = twelve;
+    referenceUnmapped[9] = "x";
+    std::string entries127;
+    for (int i = 0; i < 127; ++i) entries127 += std::to_string(i % 12) + "\n";
+    struct Expected {
+        long mapSize, firstNote, lastNote, middleNote, referenceNote;
+        double frequency;
+        long octave, entry1;
+    };
+    const struct {
+        std::string text;
+        Expected expected;
+    } cases[] = {
+        // A map larger than the keyboard covers 127 keys.
+        {"200\n0\n127\n60\n60\n440\n12\n" + entries127, {127, 0, 127, 60, 60, 440.0, 12, 1}},
+        // A negative size is a linear map, of the scale's 12 pitches.
+        {"-5\n-3\n300\n200\n-1\n440\n12\n", {12, 0, 127, 127, 0, 440.0, 12, 1}},
+        {kbmText("3", "1e9", "3", {"0", "1", "2"}), {3, 0, 127, 60, 69, 100000.0, 3, 1}},
+        {kbmText("3", "0", "3", {"0", "1", "2"}), {3, 0, 127, 60, 69, 0.001, 3, 1}},
+        {kbmText("3", "440", "5000", {"0", "3000", "2"}), {3, 0, 127, 60, 69, 440.0, 2047, 2047}},
+        {kbmText("3", "440", "3", {"0", "-4", "2"}), {3, 0, 127, 60, 69, 440.0, 3, 0}},
+        {kbmText("12", "440", "12", referenceUnmapped), {12, 0, 127, 60, 69, 440.0, 12, 1}},
+    };
+    for (const auto& c : cases) {
+        CSCL_Import import;
+        ASSERT_TRUE(readScl(import, sclText(std::vector<std::string>(12, "3/2"))));
+        ASSERT_TRUE(readKbm(import, c.text)) << c.text << import.err.GetError();
+        const Expected& e = c.expected;
+        EXPECT_EQ(import.mapSize, e.mapSize) << c.text;
+        EXPECT_EQ(import.firstNote, e.firstNote) << c.text;
+        EXPECT_EQ(import.lastNote, e.lastNote) << c.text;
+        EXPECT_EQ(import.middleNote, e.middleNote) << c.text;
+        EXPECT_EQ(import.referenceNote, e.referenceNote) << c.text;
+        EXPECT_EQ(import.referenceFrequency, e.frequency) << c.text;
+        EXPECT_EQ(import.formalOctaveDegree, e.octave) << c.text;
+        EXPECT_EQ(import.mapping[1], e.entry1) << c.text;
+    }
 }
 
 // Entries left out at the end of the file are unmapped keys; a blank line

@@ -66,7 +66,7 @@ TEST(TunWrite, HeaderIsFixed)
     const std::string text = written(scale, 0, 200);
     const std::string header = std::string(";\n; This is an AnaMark tuning map file V2.00\n;\n"
                                            "; Written by the Orvix tuning-file library\n;\n"
-                                           "; Format description and free source code:\n"
+                                           "; Specifications and free source code see:\n"
                                            ";         http://www.mark-henning.de/eternity/tuningspecs.html\n;\n") +
                                "\n\n;\n; Begin of tuning file and format declaration\n;\n[Scale Begin]\n"
                                "Format = \"AnaMark-TUN\"\nFormatVersion = 200\n"

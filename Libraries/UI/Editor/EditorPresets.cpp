@@ -29,20 +29,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-enum class FileRead { kRead, kUnreadable, kTooLarge };
-
-// A preset is a state chunk: a file larger than the largest state text is
-// refused before any memory is asked for it.
-FileRead readWholeFile(FILE* file, std::vector<char>& bytes)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0) return FileRead::kUnreadable;
-    const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return FileRead::kUnreadable;
-    if (uint64_t(size) > kMaxStateTextBytes) return FileRead::kTooLarge;
-    bytes.resize(size_t(size));
-    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() ? FileRead::kRead : FileRead::kUnreadable;
-}
-
 // A state as a whole file: written completely or not at all, so a failed
 // save never leaves a cut-off preset behind; a failure is said in an alert
 // and answered false.
@@ -359,12 +345,14 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
     FilePtr file{alertOnFailure ? fopenWithAlert(path.c_str(), "rb", true) : std::fopen(path.c_str(), "rb")};
     if (!file) return false;
     std::vector<char> bytes;
-    switch (readWholeFile(file.get(), bytes)) {
-        case FileRead::kRead: break;
-        case FileRead::kUnreadable:
+    // A preset is a state chunk: a file larger than the largest state text
+    // is refused before any memory is asked for it.
+    switch (readFileWhole(file.get(), kMaxStateTextBytes, bytes)) {
+        case WholeFileRead::read: break;
+        case WholeFileRead::unreadable:
             if (alertOnFailure) Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), false).c_str());
             return false;
-        case FileRead::kTooLarge:
+        case WholeFileRead::tooLarge:
             if (alertOnFailure)
                 Alerts::post(kFileAccessErrorTitle,
                              ("\"" + path + "\" is too large to be a preset of " + editor.productName() +

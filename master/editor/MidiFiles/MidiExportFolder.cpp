@@ -3,6 +3,7 @@
 
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/Alerts.h"
+#include "Platform/os/WholeFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -50,9 +51,9 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 
 // Writes a new file (never through a link, never over another file); a
 // failed write or close removes what was written.
-bool writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes, bool replace)
+bool writeNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_EXCL;
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return false;
     const bool wrote = writeAll(fd, bytes.data(), bytes.size());
@@ -106,7 +107,7 @@ bool MidiExportFolder::write(const std::vector<MidiExportFile>& files)
     folder = pattern + "/";
     for (const MidiExportFile& file : files) {
         const std::string name = uniqueName(baseName(file.sourcePath), written);
-        if (writeNewFile(folder + name, writeMidiFile(file.contents), false))
+        if (writeNewFile(folder + name, writeMidiFile(file.contents)))
             written.push_back(name);
         else
             alertWriteFailure(folder + name);
@@ -134,14 +135,15 @@ bool MidiExportFolder::copyTo(std::string destination) const
             all = false;
             continue;
         }
-        std::vector<uint8_t> bytes;
-        uint8_t buffer[65536];
+        std::string bytes;
+        char buffer[65536];
         size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
         const bool readAll = !std::ferror(in);
         std::fclose(in);
+        // A file of the name there before is replaced only by a complete copy.
         const std::string target = destination + baseName(source);
-        if (!readAll || !writeNewFile(target, bytes, true)) {
+        if (!readAll || !replaceFileWhole(target, bytes)) {
             alertWriteFailure(target);
             all = false;
         }

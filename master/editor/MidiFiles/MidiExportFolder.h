@@ -43,10 +43,10 @@ public:
     // Every file below the folder (names starting with '.' and links left
     // out), for dragging out and copying.
     std::vector<std::string> listFiles() const;
-    // Copies every file into the destination folder under its own name. A
-    // file that cannot be read or written is skipped with an alert, and a
-    // write that fails part-way removes what it wrote. True when every file
-    // was copied.
+    // Copies every file into the destination folder under its own name,
+    // written whole: a file of that name there before is replaced only by a
+    // complete copy. A file that cannot be read or written is skipped with an
+    // alert (and leaves nothing behind). True when every file was copied.
     bool copyTo(std::string destination) const;
 
     // Whether the newest export has been dragged out or copied.

@@ -1,16 +1,16 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 
+#include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/FileNames.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
+#include "Platform/os/WholeFiles.h"
 
 #include <cJSON.h>
 
 #include <cctype>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -83,7 +83,8 @@ PlannedFile savedFileOf(const std::string& chosen, Scale* scale)
     if (hasFileExtension(path, "scl")) return {chosen, ExportFormat::scl, false, scale};
     if (hasFileExtension(path, "tun")) return {chosen, ExportFormat::tun, false, scale};
     if (hasFileExtension(path, "kbm")) return {chosen, ExportFormat::sclKbm, true, scale};
-    if (hasFileExtension(path, "VaveviDudir")) return {chosen, ExportFormat::scale, false, scale};
+    // Our own extension is written as it is spelled, whatever case was typed.
+    if (hasFileExtension(path, "VaveviDudir")) return {withExtension(chosen, "VaveviDudir"), ExportFormat::scale, false, scale};
     return {chosen + ".VaveviDudir", ExportFormat::scale, false, scale};
 }
 
@@ -128,18 +129,13 @@ bool writeScaleFile(const PlannedFile& file)
     }
     cJSON* node = file.scale->toJSON();
     if (!node) return false;
-    char* text = cJSON_PrintBuffered(node, 8192, 1);
+    // Numbers as every stored file prints them; the text keeps its
+    // terminating zero. Written whole, so a failed write keeps the old file.
+    std::string text = printJSON(node, true);
     cJSON_Delete(node);
-    if (!text) return false;
-    bool written = false;
-    if (FILE* out = openFile(file.path.c_str(), "wb")) {
-        // The stored text keeps its terminating zero.
-        const size_t length = std::strlen(text) + 1;
-        written = std::fwrite(text, 1, length, out) == length;
-        written = std::fclose(out) == 0 && written;
-    }
-    cJSON_free(text);
-    return written;
+    if (text.empty()) return false;
+    text.push_back('\0');
+    return replaceFileWhole(file.path, text);
 }
 
 bool writeExport(const ExportPlan& plan)

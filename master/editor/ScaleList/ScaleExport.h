@@ -47,8 +47,9 @@ struct ExportPlan {
 ExportPlan planExport(const std::string& folder, const std::vector<Scale*>& scales, ExportFormat format);
 // The file "Save file..." writes for a chosen path: a name ending in .scl,
 // .tun or .kbm (in any case) is written in that format, as an export writes
-// it; any other name gets ".VaveviDudir" added and our own format, so that
-// a Scala or AnaMark name never holds our JSON.
+// it; a name ending in ".VaveviDudir" in any case takes that extension as
+// it is spelled, and any other name gets it added, in our own format, so
+// that a Scala or AnaMark name never holds our JSON.
 PlannedFile savedFileOf(const std::string& chosen, Scale* scale);
 // Checks one chosen path against the limits (empty when it is fine).
 bool pathWithinLimits(const std::string& path);
@@ -57,7 +58,8 @@ bool pathWithinLimits(const std::string& path);
 // the limits; else every file, one alert per file that fails. True when
 // every file was written.
 bool writeExport(const ExportPlan& plan);
-// Writes one file of a scale; false when it could not (no alert).
+// Writes one file of a scale whole (a failed write keeps the file there
+// was); false when it could not (no alert).
 bool writeScaleFile(const PlannedFile& file);
 
 // Writes every scale into each location of the "ExportLocations" preference

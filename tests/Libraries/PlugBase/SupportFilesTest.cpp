@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "Platform/os/TemporaryHome.h"
 #include "Platform/vst2/AudioEffectX.h"
@@ -92,6 +93,23 @@ TEST_F(SupportFilesTest, NothingFoundOrRefusedLoadsNothing)
     EXPECT_FALSE(loadStartupPreset("Default", "Factory", &effect, &path));
     EXPECT_EQ(readSupportFile(nullptr, "Factory", &effect, nullptr, &buffer), 9);
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "bad state");
+}
+
+// A folder of a start-up file's name is no file (the next one is read), and
+// a file larger than any state is not read at all.
+TEST_F(SupportFilesTest, AFolderOrAFileLargerThanAStateIsNotRead)
+{
+    std::filesystem::create_directories(file(true, "Default"));
+    TemporaryHome::writeFile(file(false, "Factory"), "local Factory");
+    std::string path;
+    EXPECT_TRUE(loadStartupPreset("Default", "Factory", &effect, &path));
+    EXPECT_EQ(effect.loaded, "local Factory");
+
+    TemporaryHome::writeFile(file(false, "Default"), "");
+    std::filesystem::resize_file(file(false, "Default"), kMaxStateTextBytes + 1);
+    effect.loaded = "untouched";
+    EXPECT_FALSE(loadStartupPreset("Default", "Factory", &effect, &path));
+    EXPECT_EQ(effect.loaded, "untouched");
 }
 
 TEST_F(SupportFilesTest, DefaultStateFileIsWrittenOnceWithItsFolders)

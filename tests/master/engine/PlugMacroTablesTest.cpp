@@ -8,6 +8,8 @@
 #include "master/engine/RareriPreferences.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 using namespace rareri;
 
@@ -145,6 +147,43 @@ TEST_F(PlugMacroTables, APresetTouchesParametersOnlyOfAShownListAndWithinIt)
     EXPECT_EQ(plug->macros.count(), kNumMacros);
     EXPECT_FLOAT_EQ(value(g + kNumMacros - 1), 0.8f);
     EXPECT_FLOAT_EQ(value(kScaleMacroParamOffset), 0.3f);
+}
+
+// What the host hears of parameter edits, from the worker thread.
+std::mutex automatedMutex;
+std::map<int32_t, float> automated;
+
+intptr_t recordAutomation(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float value)
+{
+    if (opcode == audioMasterAutomate) {
+        std::lock_guard<std::mutex> lock(automatedMutex);
+        automated[index] = value;
+    }
+    return 0;
+}
+
+// A preset's stored values reach the host as normalised values, whatever
+// the file holds.
+TEST_F(PlugMacroTables, APresetsValuesReachTheHostWithinZeroToOne)
+{
+    plug = std::make_unique<Plug>(recordAutomation);
+    removeIdleInstance(plug.get());
+    waitForWorker(*plug);
+    cJSON* preset = presetOf(4, 0, 0.0);
+    cJSON* values = cJSON_GetObjectItem(preset, "macroVals");
+    for (double v : {5.0, -2.0, 1e300, 0.25}) cJSON_AddItemToArray(values, cJSON_CreateNumber(v));
+    {
+        std::lock_guard<std::mutex> lock(automatedMutex);
+        automated.clear();
+    }
+    post(*plug, makeSubPresetEntry(2, -1, "p.DorireZariri", preset));
+    std::lock_guard<std::mutex> lock(automatedMutex);
+    const float expected[] = {1.0f, 0.0f, 1.0f, 0.25f};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(automated.count(g + k)) << k;
+        EXPECT_EQ(automated[g + k], expected[k]) << k;
+        EXPECT_EQ(value(g + k), expected[k]) << k;
+    }
 }
 
 TEST_F(PlugMacroTables, ATypeOutsideTheTypesStillReachesTheEditor)

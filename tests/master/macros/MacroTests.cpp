@@ -126,7 +126,8 @@ TEST(MacroJSON, ReadingRulesAndRepairs)
     EXPECT_EQ(readMacro(R"({"pickup":3})").pickup, 3);
 
     Macro primes =
-        readMacro(R"({"snapPrimes":{"1":{"maxExponent":2},"1229":{"enabled":false},"-1":{"enabled":false}}})");
+        readMacro(R"({"snapPrimes":{"1":{"maxExponent":2},"1229":{"enabled":false},"-1":{"enabled":false},)"
+                  R"("x":{"enabled":false},"2x":{"enabled":false}," 3":{"enabled":false}}})");
     EXPECT_EQ(primes.primeSettings[1].minExponent, 0);
     EXPECT_EQ(primes.primeSettings[1].maxExponent, 2);
     EXPECT_TRUE(primes.primeSettings[1].enabled);

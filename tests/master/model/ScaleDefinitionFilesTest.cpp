@@ -194,8 +194,6 @@ TEST_F(ScaleFiles, ChannelKbmAndFallbacks)
     EXPECT_TRUE(alerts().empty());
 }
 
-// A keyboard map that is there but damaged refuses the import, whatever the
-// damage; the definition stays as it was.
 // A keyboard map is optional: one that is damaged or cannot be read leaves
 // the scale mapped one key per pitch, with the middle note, reference note and
 // frequency read before the damage, and says nothing.
@@ -208,8 +206,7 @@ TEST_F(ScaleFiles, DamagedKeyboardMapsFallBackToOneKeyPerPitch)
     } cases[] = {
         {kbm("12", "7", twelve, "nan"), 261.6255653005986},
         {kbm("12", "7", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"), 440.0},
-        // The reference key 69 (position 9) is silent: its frequency has no key.
-        {kbm("12", "7", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"), 440.0},
+        {kbm("12", "7", twelve + "12\n"), 440.0},
         {"", 261.6255653005986},
     };
     const std::string scl = write("p.scl", twelvePitchScl());
@@ -234,6 +231,37 @@ TEST_F(ScaleFiles, DamagedKeyboardMapsFallBackToOneKeyPerPitch)
         EXPECT_EQ(def.refkey, c.text.empty() ? 60 : 69) << c.text;
         EXPECT_DOUBLE_EQ(def.reffreq, c.frequency) << c.text;
     }
+}
+
+// A map whose reference key is unmapped, or whose values lie outside their
+// ranges, is read as it is meant (values brought into their ranges), not
+// replaced by one key per pitch.
+TEST_F(ScaleFiles, KeyboardMapsAreReadWithAnUnmappedReferenceKeyAndClampedValues)
+{
+    const std::string scl = write("p.scl", twelvePitchScl());
+    // Key 69 (position 9) is silent; its frequency still fixes the tuning.
+    write("p.kbm", kbm("12", "12", "0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n"));
+    ScaleDefinition def;
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(def.mapsize, 12);
+    EXPECT_EQ(def.mapping[9], -1);
+    EXPECT_EQ(def.refkey, 69);
+    EXPECT_EQ(def.reffreq, 440.0);
+    EXPECT_EQ(def.freqs[69], def.freqs[68]);  // the silent key plays the one below
+    EXPECT_NEAR(def.freqs[70] / def.freqs[58], def.period.value(), 1e-12);
+
+    // A frequency above the range, a formal octave and an entry beyond the
+    // largest scale degree.
+    write("p.kbm", "! map\n3\n0\n127\n60\n60\n1e9\n5000\n0\n1\n3000\n");
+    ASSERT_TRUE(import(def, scl));
+    EXPECT_EQ(def.mapsize, 3);
+    EXPECT_EQ(def.reffreq, 100000.0);
+    EXPECT_EQ(def.octsize, 2048);
+    EXPECT_EQ(def.mapping[0], 0);
+    EXPECT_EQ(def.mapping[1], 1);
+    EXPECT_EQ(def.mapping[2], 2047);
+    for (double f : def.freqs) EXPECT_TRUE(std::isfinite(f) && f > 0.0);
 }
 
 // In a map, degree d of an n-pitch scale is pitch d mod n raised by d div n
@@ -296,7 +324,7 @@ TEST_F(ScaleFiles, NumbersIgnoreTheLocale)
     ASSERT_TRUE(def.writeScl(scala));
     ASSERT_TRUE(def.writeKbm(map));
     EXPECT_NE(scala.str().find("\n 701.95500\n"), std::string::npos) << scala.str();
-    EXPECT_NE(map.str().find("\n440.500000\n"), std::string::npos) << map.str();
+    EXPECT_NE(map.str().find("\n440.50000\n"), std::string::npos) << map.str();
     std::ostringstream tun;
     ASSERT_TRUE(def.writeTun(tun));
     ScaleDefinition back;
@@ -545,13 +573,16 @@ TEST_F(ScaleFiles, KbmWriters)
                              "! Frequency to tune the above note to:\n440.000000\n"
                              "! Scale degree to consider as formal octave:\n12\n! Mapping:\n0\nx\n2\n";
     EXPECT_EQ(slurp(file), "! map.kbm\n" + body);
-    // One writer: the stream differs only in the name it gives itself.
+    // One writer: the stream differs in the name it gives itself and gives
+    // the frequency with 5 decimals.
+    std::string streamBody = body;
+    streamBody.replace(streamBody.find("440.000000"), 10, "440.00000");
     std::ostringstream out;
     ASSERT_TRUE(def.writeKbm(out));
-    EXPECT_EQ(out.str(), "! 12-TET.kbm\n" + body);
+    EXPECT_EQ(out.str(), "! 12-TET.kbm\n" + streamBody);
     std::ostringstream named;
     ASSERT_TRUE(def.writeKbm(named, "map.kbm"));
-    EXPECT_EQ(named.str(), slurp(file));
+    EXPECT_EQ(named.str(), "! map.kbm\n" + streamBody);
 
     // Both read back with the strict reader.
     KbmMapping map;
@@ -594,6 +625,43 @@ TEST_F(ScaleFiles, ScaleLoadRefusesHostileFilesUnchanged)
         EXPECT_EQ(printJSON(after, false), json) << name;
         cJSON_Delete(after);
         EXPECT_EQ(alerts().size(), 1u) << name;
+    }
+}
+
+// Our own scale files load whatever the letter case of their extension; a
+// path the loader takes in no format, or a folder of a scale file's name, is
+// refused with a message and changes nothing.
+TEST_F(ScaleFiles, ScaleLoadReadsOurExtensionInAnyCaseAndSaysWhyItRefuses)
+{
+    Scale source([] { return LIMConvert(); }, nullptr, kScaleMacroParamOffset, nullptr);
+    ASSERT_TRUE(
+        load(source, write("seven.scl", "! seven.scl\n!\nSeven\n 7\n!\n 9/8\n 5/4\n 4/3\n 3/2\n 5/3\n 15/8\n 2/1\n")));
+    cJSON* stored = source.toJSON();
+    const std::string text = printJSON(stored, true);
+    cJSON_Delete(stored);
+    Scale scale([] { return LIMConvert(); }, nullptr, kScaleMacroParamOffset, nullptr);
+    for (const char* name : {"a.vavevidudir", "b.VAVEVIDUDIR"}) {
+        const std::string file = write(name, text + '\0');
+        ASSERT_TRUE(load(scale, file)) << name << (reported.empty() ? "" : reported[0].message);
+        std::lock_guard<Scale> lock(scale);
+        EXPECT_EQ(scale.definition.octsize, 7) << name;
+        EXPECT_EQ(scale.definition.steps[0].ratio.num, 9.0) << name;
+    }
+    EXPECT_TRUE(alerts().empty());
+
+    cJSON* before = scale.toJSON();
+    const std::string json = printJSON(before, false);
+    cJSON_Delete(before);
+    std::filesystem::create_directory(folder / "folder.VaveviDudir");
+    const std::string refused[] = {write("notes.txt", "text"), path("folder.VaveviDudir")};
+    for (const std::string& file : refused) {
+        EXPECT_FALSE(load(scale, file)) << file;
+        const auto posted = alerts();
+        ASSERT_EQ(posted.size(), 1u) << file;
+        EXPECT_NE(posted[0].message.find(file), std::string::npos) << posted[0].message;
+        cJSON* after = scale.toJSON();
+        EXPECT_EQ(printJSON(after, false), json) << file;
+        cJSON_Delete(after);
     }
 }
 

@@ -200,12 +200,15 @@ TEST_F(ScaleTest, LoadRefusesBadFilesAndKeepsTheScale)
     EXPECT_FALSE(scale.fromJSON(notAnObject.get()));
     EXPECT_EQ(scale.definition.name, "Loaded");
 
-    // Only the exact extension is read as a scale file.
-    const std::string otherCase = dir + "good.vavevidudir";
-    std::ofstream(otherCase) << R"({"scaleDef": {"name": "Other"}})";
-    EXPECT_FALSE(scale.load(otherCase));
+    // A path of no format the loader reads is refused with a message.
+    const std::string text = dir + "good.txt";
+    std::ofstream(text) << R"({"scaleDef": {"name": "Other"}})";
+    ModelError textError;
+    EXPECT_FALSE(scale.load(text, &textError));
+    EXPECT_EQ(textError.title, "Orvix Rareri");
+    EXPECT_NE(textError.message.find(text), std::string::npos);
     EXPECT_EQ(scale.definition.name, "Loaded");
-    std::remove(otherCase.c_str());
+    std::remove(text.c_str());
 
     EXPECT_TRUE(scale.load("defaultCreator"));
     EXPECT_EQ(scale.fileName, "defaultCreator");

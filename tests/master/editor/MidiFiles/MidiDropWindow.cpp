@@ -119,13 +119,11 @@ TEST(MidiDropSession, ADroppedFileGivesItsSubsetScaleAndItsExportPlaysItThroughT
     // The export, copied to a chosen folder.
     session.throughDialog("EXPORT MIDI FILES to a chosen folder", out,
                           [&] { EXPECT_EQ(session.click(kExportX, kExportY), 0); });
+    // The copy takes its name once it is complete.
+    session.waitUntil("the exported piece written under its own name", [&] { return fs::exists(out / "triad.mid"); });
     std::vector<fs::path> exported;
-    session.waitUntil("the exported piece written", [&] {
-        exported.clear();
-        for (const auto& entry : fs::recursive_directory_iterator(out))
-            if (entry.is_regular_file() && entry.file_size() > 0) exported.push_back(entry.path());
-        return !exported.empty();
-    });
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) exported.push_back(entry.path());
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported[0].filename(), "triad.mid");
 

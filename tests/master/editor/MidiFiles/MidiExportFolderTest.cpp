@@ -4,12 +4,10 @@
 
 #include "Platform/os/Alerts.h"
 #include "tests/master/editor/MidiFiles/MidiFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,25 +32,6 @@ struct ExportFolderFixture : ::testing::Test {
     }
     ~ExportFolderFixture() override { fs::remove_all(base); }
     fs::path base;
-};
-
-// Files larger than the limit fail part-way through their write.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
 };
 
 TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
@@ -123,20 +102,31 @@ TEST_F(ExportFolderFixture, AWriteThatFailsLeavesNoPartialFileAndAlerts)
     EXPECT_NE(alerts[0].message.find("large.mid"), std::string::npos);
 }
 
-TEST_F(ExportFolderFixture, ACopyThatFailsRemovesThePartialFileAndAlerts)
+// A copy over a file of the same name that fails part-way keeps that file as
+// it was; a new name is left without a file.
+TEST_F(ExportFolderFixture, ACopyThatFailsKeepsTheFileThereWasAndAlerts)
 {
     std::vector<int> many(400, 62);
     MidiExportFolder folder(base.string());
-    ASSERT_TRUE(folder.write({{"small.mid", notesFile({60})}, {"large.mid", notesFile(many)}}));
+    ASSERT_TRUE(folder.write({{"small.mid", notesFile({60})},
+                              {"large.mid", notesFile(many)},
+                              {"larger.mid", notesFile(std::vector<int>(500, 64))}}));
     const fs::path target = base / "chosen";
     fs::create_directory(target);
+    std::ofstream(target / "large.mid") << "the user's own";
     {
         FileSizeLimit limit(2048);
         EXPECT_FALSE(folder.copyTo(target.string()));
     }
     EXPECT_TRUE(fs::exists(target / "small.mid"));
-    EXPECT_FALSE(fs::exists(target / "large.mid"));
-    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    const std::vector<uint8_t> kept = bytesOf(target / "large.mid");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's own");
+    EXPECT_FALSE(fs::exists(target / "larger.mid"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[0].message.find("large.mid"), std::string::npos);
+    EXPECT_NE(alerts[1].message.find("larger.mid"), std::string::npos);
 
     EXPECT_TRUE(folder.copyTo(target.string()));
     EXPECT_EQ(bytesOf(target / "large.mid"), bytesOf(fs::path(folder.path()) / "large.mid"));

@@ -241,7 +241,7 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     EXPECT_EQ(active().reffreq, 440.0);
     std::ostringstream kbm;
     ASSERT_TRUE(active().writeKbm(kbm, "typed"));
-    EXPECT_NE(kbm.str().find("\n440.000000\n"), std::string::npos) << kbm.str();
+    EXPECT_NE(kbm.str().find("\n440.00000\n"), std::string::npos) << kbm.str();
     type(kRefFreq, "261.6255653");
     EXPECT_EQ(active().reffreq, 261.6255653);
     type(kScaleInfoPeriod, "3/2");

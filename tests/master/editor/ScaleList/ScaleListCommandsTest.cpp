@@ -4,12 +4,14 @@
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "Platform/os/Alerts.h"
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -133,7 +135,9 @@ TEST_F(ScaleListCommands, ExportedFilesLoadBackIdentical)
     }
 }
 
-TEST_F(ScaleListCommands, ScaleFileEndsWithAZeroByte)
+// A scale file prints its numbers as every stored file does (integral ones
+// as integers, others with ten decimals) and ends with one zero byte.
+TEST_F(ScaleListCommands, ScaleFileIsStoredJsonTextEndedByOneZeroByte)
 {
     TempFolder folder;
     ASSERT_TRUE(writeExport(planExport(folder.path.string(), {plug->scaleAt(0).get()}, ExportFormat::scale)));
@@ -141,7 +145,46 @@ TEST_F(ScaleListCommands, ScaleFileEndsWithAZeroByte)
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.back(), '\0');
+    EXPECT_EQ(bytes.find('\0'), bytes.size() - 1);
     EXPECT_EQ(bytes.front(), '{');
+    EXPECT_NE(bytes.find("\"reffreq\":\t261.6255653006,"), std::string::npos) << bytes.substr(0, 400);
+    EXPECT_NE(bytes.find("\"octsize\":\t12,"), std::string::npos);
+    // No number carries more than ten decimals.
+    EXPECT_FALSE(std::regex_search(bytes, std::regex(R"(\.[0-9]{11})")));
+}
+
+// A write that fails part-way (a full disk) keeps the file there was and
+// says so, in every format.
+TEST_F(ScaleListCommands, AFailedWriteKeepsTheEarlierFileAndAlerts)
+{
+    addScales({{"Wide", 200}});
+    const struct {
+        ExportFormat format;
+        const char* file;
+    } cases[] = {
+        {ExportFormat::scale, "Wide.VaveviDudir"},
+        {ExportFormat::tun, "Wide.tun"},
+        {ExportFormat::scl, "Wide.scl"},
+        {ExportFormat::sclKbm, "Wide.kbm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFolder folder;
+        writeText(folder / c.file, "the earlier file");
+        bool written = true;
+        {
+            FileSizeLimit full(512);
+            written = writeExport(planExport(folder.path.string(), {plug->scaleAt(1).get()}, c.format));
+        }
+        EXPECT_FALSE(written);
+        std::ifstream in(folder / c.file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the earlier file");
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_NE(alerts[0].message.find(folder / c.file), std::string::npos) << alerts[0].message;
+        // No part of the new file is left beside it.
+        for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+    }
 }
 
 TEST_F(ScaleListCommands, OverlongNamesWriteNothingAndAlertOnce)
@@ -279,7 +322,7 @@ TEST_F(ScaleListCommands, SaveFileWritesTheFormatOfTheTypedName)
         {"d.kbm", "d.kbm", "!"},
         {"e", "e.VaveviDudir", "{"},
         {"f.VaveviDudir", "f.VaveviDudir", "{"},
-        {"h.vavevidudir", "h.vavevidudir", "{"},
+        {"h.vavevidudir", "h.VaveviDudir", "{"},
         {"g.txt", "g.txt.VaveviDudir", "{"},
     };
     for (const Case& c : cases) {
