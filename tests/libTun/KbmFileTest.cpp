@@ -88,7 +88,9 @@ TEST(KbmFile, AnUnmappedReferenceKeyMovesDownToAMappedOne)
     for (const auto& c : cases) {
         const Read r = readText(c.text);
         EXPECT_EQ(r.ok, c.ok) << c.text;
-        if (r.ok) EXPECT_EQ(r.map.referenceNote, c.reference) << c.text;
+        if (r.ok) {
+            EXPECT_EQ(r.map.referenceNote, c.reference) << c.text;
+        }
     }
 }
 
