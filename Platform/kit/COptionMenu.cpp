@@ -142,6 +142,7 @@ bool COptionMenu::popup()
     open = true;
     lastMenu = nullptr;
     lastIndex = -1;
+    setDirty(true);  // a menu may look different while open
     if (COptionMenuPresenter* p = presenter.load()) p->present(this);
     return true;
 }
@@ -150,6 +151,7 @@ void COptionMenu::dismiss()
 {
     if (!open) return;
     open = false;
+    setDirty(true);
     if (COptionMenuPresenter* p = presenter.load()) p->withdraw(this);
 }
 
