@@ -142,6 +142,7 @@ bool COptionMenu::popup()
     open = true;
     lastMenu = nullptr;
     lastIndex = -1;
+    setDirty(true);  // a menu may look different while open
     if (COptionMenuPresenter* p = presenter.load()) p->present(this);
     return true;
 }
@@ -150,6 +151,7 @@ void COptionMenu::dismiss()
 {
     if (!open) return;
     open = false;
+    setDirty(true);
     if (COptionMenuPresenter* p = presenter.load()) p->withdraw(this);
 }
 
@@ -170,9 +172,22 @@ bool COptionMenu::choose(COptionMenu* menu, int32_t index)
     // Through setValue, so that menus which show their value follow.
     menu->setValue(float(index));
     menu->setDirty(true);
+    rememberChoice(menu, index);
+    // The listener may rebuild this menu and so drop the sub-menu it is given.
+    menu->remember();
+    if (listener) listener->valueChanged(menu);
+    menu->forget();
+    return true;
+}
+
+bool COptionMenu::rememberChoice(COptionMenu* menu, int32_t index)
+{
+    bool onTheWay = menu == this;
+    for (size_t i = 0; i < entries.size() && !onTheWay; ++i)
+        onTheWay = entries[i].subMenu && entries[i].subMenu->rememberChoice(menu, index);
+    if (!onTheWay) return false;
     lastMenu = menu;
     lastIndex = index;
-    if (listener) listener->valueChanged(this);
     return true;
 }
 

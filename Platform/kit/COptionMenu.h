@@ -6,6 +6,12 @@
 // headless presenter only keeps it open). Choosing is asynchronous: the
 // presenter later calls choose (the chosen entry, possibly in a sub-menu) or
 // dismiss, and choose tells the listener.
+//
+// Every choice is reported to the listener of the menu that was opened, as
+// the menu that holds the chosen entry: a choice in a sub-menu arrives as
+// that sub-menu, under its tag, with the entry's index as its value, just
+// as a choice in the menu itself arrives under the menu's tag. A listener
+// reads tag and value; the sub-menus' own listeners are not asked.
 
 #include "Platform/kit/CParamDisplay.h"
 
@@ -77,12 +83,14 @@ public:
     bool isOpen() const { return open; }
     // The user chose entry index of menu (this menu or one of its sub-menus):
     // a selectable entry becomes that menu's current entry, the last choice
-    // is kept, and the listener of this menu hears it. Titles, separators,
-    // disabled entries and sub-menu headers are not chosen.
+    // is kept, and the listener of this menu hears it with menu as the
+    // control. Titles, separators, disabled entries and sub-menu headers are
+    // not chosen.
     bool choose(COptionMenu* menu, int32_t index);
     bool choose(int32_t index) { return choose(this, index); }
     void dismiss();
-    // The menu and index of the last choice.
+    // The menu and index of the last choice, kept by the menu opened and by
+    // each sub-menu on the way to the chosen entry.
     COptionMenu* getLastItemMenu(int32_t& index) const;
 
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
@@ -94,6 +102,9 @@ public:
 
 private:
     bool contains(const COptionMenu* menu) const;
+    // Keeps the choice here and in the sub-menus leading to menu; false
+    // when menu is not this one or below it.
+    bool rememberChoice(COptionMenu* menu, int32_t index);
 
     std::vector<Entry> entries;
     CBitmap* backgroundClicked;

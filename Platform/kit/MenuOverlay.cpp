@@ -41,6 +41,18 @@ void drawArrow(CDrawContext* context, const CRect& strip, bool up, bool live)
     context->drawLine({x, tip}, {x + 5, base});
 }
 
+// The border as four strips inside the panel: a panel moved against the
+// frame's edge shows it whole (a stroked rectangle's lines may lie on the
+// pixels just outside it, which the frame does not have there).
+void drawBorder(CDrawContext* context, const CRect& r)
+{
+    context->setFillColor(ModalOverlay::kBorderColour);
+    for (const CRect& side : {CRect(r.left, r.top, r.right, r.top + 1), CRect(r.left, r.bottom - 1, r.right, r.bottom),
+                              CRect(r.left, r.top + 1, r.left + 1, r.bottom - 1),
+                              CRect(r.right - 1, r.top + 1, r.right, r.bottom - 1)})
+        context->fillRect(side);
+}
+
 }  // namespace
 
 MenuOverlay::MenuOverlay(COptionMenu* m, const CRect& frameSize, MenuOverlayPresenter* p)
@@ -339,9 +351,8 @@ void MenuOverlay::draw(CDrawContext* context)
         const Panel& p = panels[k];
         context->setFillColor(kPanelColour);
         context->fillRect(p.rect);
-        context->setFrameColor(kBorderColour);
+        drawBorder(context, p.rect);
         context->setLineWidth(1);
-        context->drawRect(p.rect);
         if (scrolls(k)) {
             const CRect area = entryArea(k);
             drawArrow(context, CRect(area.left, area.top - kItemHeight, area.right, area.top), true, p.first > 0);

@@ -206,10 +206,6 @@ void EditorPresets::handleMenuChoice(CControl* control)
         chosen = chosenFrom;
         index = int32_t(control->getValue());
     }
-    if (chosen->getTag() == editor.guiTags.defaultPresetFolderMenu) {
-        chooseFolder(index != 0);
-        return;
-    }
     if (const int command = commandOf(control); command >= 0) {
         CControl press(CRect(), nullptr, 0);
         press.setValue(1.0f);

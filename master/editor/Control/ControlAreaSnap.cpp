@@ -19,7 +19,6 @@ namespace rareri {
 namespace {
 
 constexpr int kSnapMenuTag = 525;
-constexpr int kApproximationsTag = 526;
 constexpr int kMacrosPerList = 146;
 
 }  // namespace
@@ -98,7 +97,8 @@ bool ControlArea::contextClicked(int tag, int32_t buttons)
     while (menu->getNbEntries() > 1) menu->removeEntry(menu->getNbEntries() - 1);
     const std::vector<std::string> titles = approximationTitles(*target, snapSettings());
     if (!titles.empty()) {
-        auto* best = new COptionMenu(CRect(0, 0, 0, 0), nullptr, kApproximationsTag);
+        // Under the menu's own tag, so that a choice in it comes back here.
+        auto* best = new COptionMenu(CRect(0, 0, 0, 0), nullptr, kSnapMenuTag);
         for (const std::string& title : titles) best->addEntry(title.c_str());
         menu->addEntry(best, "Best approximations");
         best->forget();
@@ -122,7 +122,7 @@ void ControlArea::snapMenuChosen()
     }
     if (!target) return;
     std::optional<Ratio> ratio;
-    if (chosen->getTag() == kApproximationsTag) {
+    if (chosen != menu) {  // one of the best approximations
         const COptionMenu::Entry* entry = chosen->getEntry(index);
         if (!entry || entry->title.empty()) return;
         const Ratio typed = parseRatioText(entry->title.c_str());

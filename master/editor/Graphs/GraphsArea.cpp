@@ -51,7 +51,7 @@ GraphsArea::GraphsArea(PlugEd& editor)
                                     [this] {
                                         for (TuningLine* view : lines) view->setDirty(true);
                                     }),
-      cellOwner([this] { return table; }), menuRelay(&editor)
+      cellOwner([this] { return table; })
 {}
 
 GraphsArea::~GraphsArea() { cJSON_Delete(savedState); }
@@ -425,7 +425,10 @@ void GraphsArea::popUp(int menuTag, void (GraphsArea::*build)(COptionMenu&))
     if (!menu) return;
     (this->*build)(*menu);
     // Choices in sub-menus arrive with their own tags.
-    menu->setListener(menuTag == kGraphMenuTag ? &graphMenuRelay : &menuRelay);
+    if (menuTag == kGraphMenuTag)
+        menu->setListener(&graphMenuChoices);
+    else
+        menu->setListener(&editor);
     editor.popUpMenuAtPointer(menu);
 }
 

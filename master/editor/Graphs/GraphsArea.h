@@ -7,15 +7,14 @@
 #include "master/editor/Control/MarkerSnap.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/LineGraph.h"
-#include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/Graphs/TableStepSelection.h"
+#include "Platform/kit/CControlListener.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 class COptionMenu;
-class CControlListener;
 class VGEditor;
 struct stbtt_fontinfo;
 
@@ -123,7 +122,6 @@ private:
     bool harmonicsPage = false;
     // Set while a graph menu item is handed to the table menu.
     bool forwardingGraphMenu = false;
-    MenuChoiceRelay menuRelay;
     // The graph menu's choices (see graphMenuChoice), from its button or
     // from the editor's kept menu.
     class GraphMenuChoices : public CControlListener {
@@ -134,7 +132,6 @@ private:
     private:
         GraphsArea& area;
     } graphMenuChoices{*this};
-    MenuChoiceRelay graphMenuRelay{&graphMenuChoices};
     // The graph menu as last built.
     COptionMenu* graphMenu = nullptr;
     std::string lastTuningAdjust;

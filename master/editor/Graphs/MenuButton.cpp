@@ -14,29 +14,11 @@ namespace rareri {
 
 MenuButton::MenuButton(const CRect& rect, const stbtt_fontinfo* font, std::string title, COptionMenu* menu,
                        std::function<void(COptionMenu&)> build, CControlListener* target)
-    : CControl(rect, nullptr, -1), font(font), title(std::move(title)), menu(menu), build(std::move(build)),
-      target(target)
+    : CControl(rect, nullptr, -1), font(font), title(std::move(title)), menu(menu), build(std::move(build))
 {
     setTransparency(true);
-    menu->setListener(this);
+    menu->setListener(target);
 }
-
-void relayMenuChoice(const COptionMenu& menu, CControlListener* target)
-{
-    int32_t index = -1;
-    const COptionMenu* chosen = menu.getLastItemMenu(index);
-    if (!chosen || index < 0 || !target) return;
-    CTagUpdate update(CRect(), target, chosen->getTag());
-    update.setValue(float(index));
-    target->valueChanged(&update);
-}
-
-void MenuChoiceRelay::valueChanged(CControl* control)
-{
-    if (const auto* menu = dynamic_cast<const COptionMenu*>(control)) relayMenuChoice(*menu, target);
-}
-
-void MenuButton::valueChanged(CControl* /*control*/) { relayMenuChoice(*menu, target); }
 
 MenuButton::~MenuButton()
 {

@@ -1,8 +1,9 @@
 #pragma once
 // A text button that opens a menu built when it is pressed: the menu joins
 // the button's container at the pointer for as long as it is open, so the
-// frame's menu presenter shows it. A choice reaches the target as a control
-// with the tag of the (sub-)menu it was made in and the item's index.
+// frame's menu presenter shows it. A choice reaches the target as the kit
+// reports it: under the tag of the (sub-)menu it was made in, with the
+// item's index as the value.
 
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/kit/CControl.h"
@@ -15,22 +16,7 @@ class COptionMenu;
 
 namespace rareri {
 
-// Hands a menu's last choice to the target as a control with the tag of the
-// (sub-)menu it was made in and the item's index.
-void relayMenuChoice(const COptionMenu& menu, CControlListener* target);
-
-// A menu that pops up elsewhere (the editor's kept menus) relays its
-// choices so: its listener.
-class MenuChoiceRelay : public CControlListener {
-public:
-    explicit MenuChoiceRelay(CControlListener* target) : target(target) {}
-    void valueChanged(CControl* control) override;
-
-private:
-    CControlListener* target;
-};
-
-class MenuButton : public CControl, public CControlListener {
+class MenuButton : public CControl {
 public:
     // build: fills (and checks) the menu before each opening.
     MenuButton(const CRect& rect, const stbtt_fontinfo* font, std::string title, COptionMenu* menu,
@@ -40,8 +26,6 @@ public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "MenuButton" || CControl::isTypeOf(name); }
-    // The menu's choice.
-    void valueChanged(CControl* control) override;
     COptionMenu* getMenu() const { return menu; }
 
 private:
@@ -51,7 +35,6 @@ private:
     std::string title;
     COptionMenu* menu;
     std::function<void(COptionMenu&)> build;
-    CControlListener* target;
     bool menuAdded = false;
 };
 

@@ -510,7 +510,7 @@ MenuActions& MacroArea::buildSettingsMenu(int tag)
 void MacroArea::valueChanged(CControl* control)
 {
     for (MenuActions* menu : {&macroMenu, &fileMenu, &settingsMenu, &triggerMenu})
-        if (control == menu->root()) menu->runChoice();
+        if (menu->runChoice(control)) break;
 }
 
 // ---- The macro menu ----

@@ -169,7 +169,7 @@ void MacroList::openCellMenu(int macro, int column, const CPoint& where)
 void MacroList::valueChanged(CControl* control)
 {
     for (MenuActions* menu : {&typeActions, &midiActions, &rowActions, &addActions})
-        if (control == menu->root()) menu->runChoice();
+        if (menu->runChoice(control)) break;
     nTable::valueChanged(control);
 }
 

@@ -273,7 +273,7 @@ void MacroStepList::clearValue(int entry)
 void MacroStepList::valueChanged(CControl* control)
 {
     for (MenuActions* menu : {&stepsActions, &rowActions, &insertActions})
-        if (control == menu->root()) menu->runChoice();
+        if (menu->runChoice(control)) break;
     nTable::valueChanged(control);
 }
 

@@ -45,10 +45,11 @@ COptionMenu* MenuActions::subMenu(COptionMenu* into, const char* title, int tag,
 
 void MenuActions::separator(COptionMenu* into) { into->addSeparator(); }
 
-bool MenuActions::runChoice()
+bool MenuActions::runChoice(const CControl* reported)
 {
     int32_t index = -1;
     COptionMenu* chosen = menu->getLastItemMenu(index);
+    if (!chosen || chosen != reported) return false;
     const auto items = actions.find(chosen);
     if (items == actions.end()) return false;
     const auto item = items->second.find(index);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class COptionMenu;
+class CControl;
 class CControlListener;
 
 namespace rareri {
@@ -38,8 +39,11 @@ public:
     COptionMenu* subMenu(COptionMenu* into, const char* title, int tag, Flags flags = {});
     void separator(COptionMenu* into);
 
-    // The action of the last choice; false when there was none.
-    bool runChoice();
+    // Runs the action of the item chosen when the listener is told of a
+    // choice in reported (the root or a sub-menu, as the kit reports it);
+    // false when reported holds no choice of this menu or the item has no
+    // action.
+    bool runChoice(const CControl* reported);
 
 private:
     CControlListener* listener;

@@ -8,7 +8,6 @@
 #include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/TypedRatio.h"
-#include "master/editor/Graphs/MenuButton.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
 #include "master/editor/TuningTable/TableMenu.h"
@@ -69,8 +68,7 @@ private:
 };
 
 TuningTableArea::TuningTableArea(PlugEd& editor)
-    : EditorArea(editor), plug(editor.effect()), menuChoices(std::make_unique<TableMenuChoices>(*this)),
-      menuRelay(std::make_unique<MenuChoiceRelay>(menuChoices.get()))
+    : EditorArea(editor), plug(editor.effect()), menuChoices(std::make_unique<TableMenuChoices>(*this))
 {
     poster = [this](EDLEntryPtr entry) { plug.postEntry(std::move(entry)); };
 }
@@ -481,13 +479,13 @@ void TuningTableArea::openTableMenu()
     COptionMenu* menu = editor.popupMenu(kTableMenu);
     if (!menu) return;
     const TableMenuFacts facts = readTableMenuFacts(plug, editor.macroAdjustmentDisplayDifference);
-    fillTableMenu(*menu, facts, menuRelay.get());
+    fillTableMenu(*menu, facts, menuChoices.get());
     if (table && !facts.creator) {
         menu->addEntry("---MACRO---", -1, COptionMenu::kMenuTitle);
         table->addEditedStepsMacroMenu(*menu);
     }
     // Choices in the sub-menus come back under their own tags.
-    menu->setListener(menuRelay.get());
+    menu->setListener(menuChoices.get());
     editor.popUpMenuAtPointer(menu);
 }
 

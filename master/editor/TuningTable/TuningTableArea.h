@@ -26,7 +26,6 @@ class nTTKickButton;
 
 namespace rareri {
 
-class MenuChoiceRelay;
 class Plug;
 class TuningTable;
 struct TableMenuFacts;
@@ -136,7 +135,6 @@ private:
     bool fittedWithLine = true;
     class TableMenuChoices;
     std::unique_ptr<TableMenuChoices> menuChoices;
-    std::unique_ptr<MenuChoiceRelay> menuRelay;
     std::vector<nTTKickButton*> resetButtons;  // the layout's, while open
     int litResets = -1;                         // what they show (resetsWanted)
 };

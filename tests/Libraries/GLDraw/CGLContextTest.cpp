@@ -10,6 +10,8 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Platform/gl/EglSurface.h"
 #include "Platform/gl/GL.h"
+#include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/MenuOverlay.h"
 
 namespace {
 
@@ -336,4 +338,39 @@ TEST_F(ContextFixture, TextsAndFillsBetweenThemAreOneDrawInTheirOrder)
     }
     EXPECT_GT(red, 100 * 30);  // the first text lies under the fill
     EXPECT_GT(white, 0);       // the last text over it
+}
+
+// A menu panel moved against the frame's right and bottom edges, or its left
+// edge, shows all four sides of its border on the frame's own pixels.
+TEST_F(ContextFixture, AMenuPanelAgainstTheFramesEdgesShowsItsWholeBorder)
+{
+    const CColor border = ModalOverlay::kBorderColour;
+    for (const CRect control : {CRect(90, 50, 100, 60), CRect(-20, 50, -10, 60)}) {
+        auto* menu = new COptionMenu(control, nullptr, 1);
+        for (const char* title : {"first", "second", "third"}) menu->addEntry(title);
+        auto* overlay = new MenuOverlay(menu, CRect(0, 0, 100, 60), &MenuOverlayPresenter::shared());
+        const CRect panel = overlay->getPanels()[0].rect;
+        ASSERT_TRUE(panel.left == 0 || panel.right == 100) << control.left;
+        ASSERT_EQ(panel.bottom, 60) << control.left;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        overlay->draw(context.get());
+        context->flushQueuedQuads();
+        const std::vector<uint8_t> pixels = surface->readPixels();
+        // The pixel whose centre lies in each side's one-unit strip.
+        const auto inside = [](CCoord from) { return int(std::floor(from + 0.5)); };
+        const int midX = int(panel.left + panel.right) / 2, midY = int(panel.top + panel.bottom) / 2;
+        const struct {
+            int x, y;
+            const char* side;
+        } sides[] = {{inside(panel.left), midY, "left"},
+                     {inside(panel.right - 1), midY, "right"},
+                     {midX, inside(panel.top), "top"},
+                     {midX, inside(panel.bottom - 1), "bottom"}};
+        for (const auto& side : sides)
+            EXPECT_EQ(pixelAt(pixels, 100, side.x, side.y), (Rgba{border.red, border.green, border.blue, 255}))
+                << side.side << " at " << control.left;
+        overlay->forget();
+        menu->forget();
+    }
 }

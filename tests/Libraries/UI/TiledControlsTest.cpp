@@ -154,6 +154,12 @@ TEST(TiledMenus, LockChoicesFlipBitsAndClicksFlipTheValue)
     EXPECT_EQ(lock.getLockMask(), 1u);
     EXPECT_EQ(lock.currentLabel(), "\xC4\x93");
     EXPECT_EQ(log.reports, (Reports{{9, 0}, {9, 0}, {9, 1}}));
+    // Any other button opens the menu, where a choice leaves the value on.
+    EXPECT_EQ(lock.onMouseDown(at, kRButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    ASSERT_TRUE(lock.isOpen());
+    ASSERT_TRUE(lock.choose(3));  // "Dither"
+    EXPECT_EQ(lock.getLockMask(), 9u);
+    EXPECT_EQ(lock.getValue(), 1);
 }
 
 TEST(TiledMenus, GraphWheelStopsAtBothEnds)
@@ -186,13 +192,14 @@ TEST(TiledMenus, OversamplingMenuHandsItsOfflineSubmenuToItsContainer)
     ASSERT_EQ(offline->getNbEntries(), 6);
     EXPECT_EQ(offline->getEntry(0)->title, "As Realtime");
     container->addView(factors);
-    // The submenu joined the container, so its choice reaches the listener
-    // under its own tag.
+    // The submenu joined the container; a choice in it reaches the listener
+    // under its own tag with its value.
     EXPECT_EQ(container->getChildren().size(), 2u);
-    ASSERT_EQ(offline->getListener(), &log);
-    offline->setCurrent(3);
-    log.valueChanged(offline);
+    ASSERT_TRUE(factors->popup());
+    ASSERT_TRUE(factors->choose(offline, 3));
     EXPECT_EQ(log.reports, (Reports{{12, 3}}));
+    EXPECT_EQ(offline->getCurrent(), 3);
+    EXPECT_EQ(factors->getCurrent(), 0);
 
     factors->setCurrent(4);
     EXPECT_EQ(factors->currentLabel(), "x16");
@@ -250,6 +257,42 @@ TEST(TiledButtons, LinkClicksAlternateUnderTheLinkTagAndTheMenuWaitsForALink)
     EXPECT_EQ(log.reports, (Reports{{21, 1}, {21, 2}, {21, 1}}));
     EXPECT_EQ(link.getTag(), 20);
     EXPECT_EQ(link.currentLabel(), "L");
+    // Linked, a right or Control click opens the menu; a choice is reported
+    // under the button's own tag.
+    for (int32_t buttons : {int32_t(kRButton), kLButton | kApple}) {
+        EXPECT_EQ(link.onMouseDown(at, buttons), kMouseDownEventHandledButDontNeedMovedOrUpEvents) << buttons;
+        EXPECT_TRUE(link.isOpen()) << buttons;
+        link.dismiss();
+    }
+    link.onMouseDown(at, kRButton);
+    ASSERT_TRUE(link.choose(2));
+    EXPECT_EQ(log.reports.back(), (std::pair<int, float>{20, 2}));
+}
+
+// The copy menu opens on any click; an open tile menu shows its active tile
+// as it does while it holds the focus.
+TEST(TiledMenus, CopyToOpensOnAnyClickAndAnOpenMenuShowsItsActiveTile)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    tiledCopyToMenu copy(CRect(0, 0, 60, 20), &log, 22, tile.get(), nullptr, nullptr);
+    copy.addEntry("A");
+    const auto drawnTile = [&copy] {
+        CRecordingContext context;
+        copy.draw(&context);
+        const auto bitmaps = context.ofKind(CRecordingContext::kBitmap);
+        return bitmaps.empty() ? nullptr : bitmaps.front().bitmap;
+    };
+    EXPECT_EQ(drawnTile(), copy.getNormalTile());
+    CPoint at{5, 5};
+    for (int32_t buttons : {int32_t(kLButton), int32_t(kRButton), kLButton | kApple}) {
+        EXPECT_EQ(copy.onMouseDown(at, buttons), kMouseDownEventHandledButDontNeedMovedOrUpEvents) << buttons;
+        EXPECT_TRUE(copy.isOpen()) << buttons;
+        EXPECT_TRUE(copy.isDirty()) << buttons;
+        EXPECT_EQ(drawnTile(), copy.getActiveTile()) << buttons;
+        copy.dismiss();
+        EXPECT_EQ(drawnTile(), copy.getNormalTile()) << buttons;
+    }
 }
 
 TEST(TiledStrip, RepeatsItsBitmapAndLetsClicksThroughWhenAsked)

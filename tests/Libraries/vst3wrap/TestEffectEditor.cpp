@@ -122,7 +122,8 @@ void TestEffectEditor::showGain(float value)
 
 void TestEffectEditor::valueChanged(CControl* control)
 {
-    if (control == modeMenu) {
+    // A choice in "More" arrives as that sub-menu.
+    if (control == modeMenu || control == moreMenu) {
         int32_t index = -1;
         COptionMenu* chosen = modeMenu->getLastItemMenu(index);
         for (int m = 0; m < kModeCount; ++m)

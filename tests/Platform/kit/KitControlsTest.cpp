@@ -112,7 +112,7 @@ TEST_F(ControlFixture, TextEditHoldsAtMost255BytesAndNeverSplitsACharacter)
 TEST_F(ControlFixture, OptionMenuChoosesLaterThroughTheListener)
 {
     auto* menu = add(new COptionMenu({0, 0, 100, 20}, &listener, 9));
-    auto* sub = new COptionMenu({}, nullptr, -1);
+    auto* sub = new COptionMenu({}, nullptr, 10);
     sub->addEntry("deep 0");
     sub->addEntry("deep 1");
     menu->addEntry("Title", -1, COptionMenu::kMenuTitle);
@@ -141,17 +141,50 @@ TEST_F(ControlFixture, OptionMenuChoosesLaterThroughTheListener)
     EXPECT_EQ(listener.reports[0].tag, 9);
     EXPECT_EQ(listener.reports[0].value, 1.0f);
 
+    // A choice in a sub-menu reaches this menu's listener as the sub-menu:
+    // its tag, the entry's index as the value. Both menus keep the choice.
     menu->popup();
     EXPECT_TRUE(menu->choose(menu->getSubMenu(4), 1));
-    int32_t index = -1;
-    EXPECT_EQ(menu->getLastItemMenu(index), menu->getSubMenu(4));
-    EXPECT_EQ(index, 1);
+    for (COptionMenu* asked : {menu, menu->getSubMenu(4)}) {
+        int32_t index = -1;
+        EXPECT_EQ(asked->getLastItemMenu(index), menu->getSubMenu(4));
+        EXPECT_EQ(index, 1);
+    }
     EXPECT_EQ(menu->getSubMenu(4)->getCurrent(), 1);
-    EXPECT_EQ(listener.reports.size(), 2u);
+    EXPECT_EQ(menu->getCurrent(), 1);  // the menu's own entry stays
+    ASSERT_EQ(listener.reports.size(), 2u);
+    EXPECT_EQ(listener.reports[1].tag, 10);
+    EXPECT_EQ(listener.reports[1].value, 1.0f);
 
     COptionMenu stranger({}, nullptr, 0);
     stranger.addEntry("x");
     EXPECT_FALSE(menu->choose(&stranger, 0));
+}
+
+// A listener may rebuild the menu while it hears of a choice in a sub-menu:
+// the sub-menu it was given lives until it returns.
+TEST_F(ControlFixture, OptionMenuSubMenuOutlivesARebuildDuringItsReport)
+{
+    struct Rebuilding : CControlListener {
+        COptionMenu* menu = nullptr;
+        std::vector<std::string> heard;
+        void valueChanged(CControl* control) override
+        {
+            menu->removeAllEntry();
+            auto* chosen = static_cast<COptionMenu*>(control);
+            heard.push_back(std::to_string(chosen->getTag()) + " " + chosen->getCurrentText());
+        }
+    } rebuilding;
+    auto* menu = add(new COptionMenu({0, 0, 100, 20}, &rebuilding, 9));
+    rebuilding.menu = menu;
+    auto* sub = new COptionMenu({}, nullptr, 11);
+    sub->addEntry("only");
+    menu->addEntry(sub, "More");
+    sub->forget();
+    menu->popup();
+    ASSERT_TRUE(menu->choose(sub, 0));
+    EXPECT_EQ(rebuilding.heard, std::vector<std::string>{"11 only"});
+    EXPECT_EQ(menu->getNbEntries(), 0);
 }
 
 TEST_F(ControlFixture, OptionMenuCurrentIndexStaysInsideItsEntries)

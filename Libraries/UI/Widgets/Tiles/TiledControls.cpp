@@ -115,9 +115,17 @@ tiledMenuBase::tiledMenuBase(const CRect& rect, CControlListener* listener, int3
 
 bool tiledMenuBase::hasFocus() const { return getFrame() && getFrame()->getFocusView() == this; }
 
+bool tiledMenuBase::showsActiveTile() const { return isOpen() || hasFocus(); }
+
+CMouseEventResult tiledMenuBase::openOnAnyClick()
+{
+    popup();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
 void tiledMenuBase::draw(CDrawContext* context)
 {
-    const bool active = hasFocus() != swapsTiles();
+    const bool active = showsActiveTile() != swapsTiles();
     drawTiles(context, size, active ? activeTile : normalTile);
     drawLabel(context, size, currentLabel().c_str(), false);
     setDirty(false);
@@ -229,10 +237,10 @@ void tiledLockMenuButton::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult tiledLockMenuButton::onMouseDown(CPoint& where, int32_t buttons)
+CMouseEventResult tiledLockMenuButton::onMouseDown(CPoint&, int32_t buttons)
 {
     if (buttons & kApple) return kMouseEventNotImplemented;
-    if (!(buttons & kLButton)) return COptionMenu::onMouseDown(where, buttons);
+    if (!(buttons & kLButton)) return openOnAnyClick();
     beginEdit();
     value = 1 - value;
     setDirty();

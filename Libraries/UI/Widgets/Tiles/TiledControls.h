@@ -9,9 +9,9 @@
 //   upper-cased; a right or Control click is swallowed.
 // - tiledSOptionMenu: labelled with a letter by its value; a right or
 //   Control click reports under the alternate tag instead.
-// - tiledCopyToMenu: labelled "COPY TO". tiledSCMenu: "INT", "EXT" and,
-//   when asked for, "MIDI".
-// Menus show the active tile while they hold the frame's focus.
+// - tiledCopyToMenu: labelled "COPY TO"; opens on any click. tiledSCMenu:
+//   "INT", "EXT" and, when asked for, "MIDI".
+// Menus show the active tile while open or holding the frame's focus.
 // tiledGraphMenu and tiledLockMenuButton (below) have no layout names.
 
 #include "Libraries/UI/Widgets/Tiles/TileFace.h"
@@ -99,6 +99,10 @@ public:
 
 protected:
     bool hasFocus() const;
+    // The active tile shows while the menu is open or holds the focus.
+    bool showsActiveTile() const;
+    // Opens the menu whatever the buttons (the kit's opens on a left click).
+    CMouseEventResult openOnAnyClick();
     virtual bool swapsTiles() const { return false; }
     static bool isRightOrControlClick(int32_t buttons) { return buttons & (kRButton | kApple); }
 };
@@ -136,6 +140,7 @@ public:
         : tiledMenuBase(rect, listener, tag, tile, font, second, 0)
     {}
     std::string currentLabel() const override { return "COPY TO"; }
+    CMouseEventResult onMouseDown(CPoint&, int32_t) override { return openOnAnyClick(); }
 };
 
 class tiledSCMenu : public tiledMenuBase {

@@ -66,7 +66,7 @@ std::string tiledListenMenu::currentLabel() const
 
 void tiledListenMenu::draw(CDrawContext* context)
 {
-    drawTiles(context, size, hasFocus() ? activeTile : normalTile);
+    drawTiles(context, size, showsActiveTile() ? activeTile : normalTile);
     // The headphones glyph, then the mode's short name beside it.
     drawLabel(context, CRect(size.left, size.top, size.left + 24, size.bottom), "\xC5\x87", false);
     drawLabel(context, CRect(size.left + 18, size.top, size.right, size.bottom), currentLabel().c_str(), false);

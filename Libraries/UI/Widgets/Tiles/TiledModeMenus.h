@@ -12,8 +12,9 @@ public:
     ~tiledOSMenu() override;
     std::string currentLabel() const override;
     COptionMenu* offlineMenu() const { return offline; }
-    // The Offline submenu joins the same container, so that its choices
-    // reach the listener under its own tag.
+    // The Offline submenu joins the same container, which then owns it. A
+    // choice in it reaches the listener as the submenu: its own tag, the
+    // chosen entry as its value.
     bool attached(CView* parent) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
 

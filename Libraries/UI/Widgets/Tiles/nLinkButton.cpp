@@ -30,9 +30,14 @@ void nLinkButton::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult nLinkButton::onMouseDown(CPoint& where, int32_t buttons)
+CMouseEventResult nLinkButton::onMouseDown(CPoint&, int32_t buttons)
 {
-    if ((buttons & (kRButton | kApple)) && value != 0) return COptionMenu::onMouseDown(where, buttons);
+    // The kit's menu opens on a left click only: this one opens on a right
+    // or Control click, once linked.
+    if ((buttons & (kRButton | kApple)) && value != 0) {
+        popup();
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     value = value == 0 ? 1 : 3 - value;
     setDirty();

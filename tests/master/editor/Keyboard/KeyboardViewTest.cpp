@@ -4,11 +4,14 @@
 // bounds.
 #include "master/editor/Keyboard/Keyboard.h"
 
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Graphs/ViewState.h"
+#include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/RareriPreferences.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningTable/TuningDragData.h"
@@ -20,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -214,6 +219,83 @@ TEST_F(KeyboardFixture, TheContextMenuMakesAKeyTheReferenceNote)
     ScaleHandle& active = plug->activeScale();
     std::lock_guard<Scale> lock(*active);
     EXPECT_EQ(active->definition.refkey, 64);
+}
+
+// A right click on a key opens its menu; "Map To Step..." > "Step 2" chosen
+// in the opened panels maps the key's place in the map to step 2.
+TEST_F(KeyboardFixture, MapToStepChosenInTheOpenedMenuMapsTheKeysPlace)
+{
+    ASSERT_NE(keyboard, nullptr);
+    struct Presenter {
+        Presenter() { setOptionMenuPresenter(&MenuOverlayPresenter::shared()); }
+        ~Presenter() { setOptionMenuPresenter(nullptr); }
+    } presenter;
+    CFrame* frame = editor().getFrame();
+    const auto centre = [](const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    CPoint e4 = pointOn(64, 40);
+    keyboard->onMouseDown(e4, kRButton);
+    auto* overlay = dynamic_cast<MenuOverlay*>(frame->getModalView());
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->getPanels()[0].menu->getEntry(0)->title, "Map To Step...");
+    CPoint item = centre(overlay->entryRect(0, 0));
+    frame->onMouseMoved(item, 0);
+    ASSERT_EQ(overlay->getPanels().size(), 2u);
+    ASSERT_EQ(overlay->getPanels()[1].menu->getEntry(2)->title, "Step 2");
+    item = centre(overlay->entryRect(1, 2));
+    frame->onMouseDown(item, kLButton);
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    settle();
+    EXPECT_EQ(keyboard->contextKey(), -1);
+    ScaleHandle& active = plug->activeScale();
+    std::lock_guard<Scale> lock(*active);
+    const ScaleDefinition& d = active->definition;
+    ASSERT_EQ(d.mapsize, 12);
+    const int place = ((64 - d.tonickey) % d.mapsize + d.mapsize) % d.mapsize;
+    EXPECT_EQ(d.mapping[size_t(place)], 2);
+    EXPECT_EQ(d.mapping[size_t((place + 1) % 12)], (place + 1) % 12);  // the rest as it was
+}
+
+// One .kbm file over the keyboard lights its box and, dropped, replaces the
+// map; two together are refused and light nothing.
+TEST_F(KeyboardFixture, OneKbmFileIsTakenWithTheBoxLitAndTwoAreRefused)
+{
+    ASSERT_NE(keyboard, nullptr);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("orvix-keyboard-kbm-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string first = (folder / "three.kbm").string(), second = (folder / "other.kbm").string();
+    for (const std::string& path : {first, second})
+        std::ofstream(path) << "! three.kbm\n3\n0\n127\n62\n69\n440.0\n12\n0\n1\nx\n";
+    BoxHighlight* box = boxHighlight(editor().getFrame(), boxOfHighlightTag(kKeyboardHighlightTag));
+    ASSERT_NE(box, nullptr);
+    const CPoint at = pointOn(60, 70);
+
+    ListedDrag two;
+    two.add(CDragContainer::kFile, first);
+    two.add(CDragContainer::kFile, second);
+    EXPECT_EQ(keyboard->onDragEnter(&two, at), 0);
+    EXPECT_FALSE(box->isLit());
+    keyboard->onDragLeave(&two, at);
+
+    ListedDrag one;
+    one.add(CDragContainer::kFile, first);
+    EXPECT_EQ(keyboard->onDragEnter(&one, at), 2);
+    EXPECT_TRUE(box->isLit());
+    EXPECT_EQ(keyboard->onDragMove(&one, at), 2);
+    EXPECT_TRUE(keyboard->onDrop(&one, at));
+    EXPECT_FALSE(box->isLit());
+    settle();
+    {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        const ScaleDefinition& d = active->definition;
+        EXPECT_EQ(d.mapsize, 3);
+        EXPECT_EQ(d.tonickey, 62);
+        ASSERT_GE(d.mapping.size(), 3u);
+        EXPECT_EQ(d.mapping[1], 1);
+        EXPECT_EQ(d.mapping[2], -1);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(KeyboardFixture, AltDuringARowDragLaysTheStepsOnKeysOfTheDropKeysColour)

@@ -50,7 +50,7 @@ TEST_F(MenuFixture, TypeMenuChecksTheTypeAndAChoicePostsItWithTheMacrosMidi)
         poster.events.clear();
         const char* other = type == kMacroTypeTranspose ? "Bend" : "Transpose";
         ASSERT_TRUE(chooseByTitles(menu.root(), {other}));
-        ASSERT_TRUE(menu.runChoice());
+        ASSERT_TRUE(menu.runChoice(listener.reported));
         const auto& record = poster.only<MacroEDLEntry>();
         EXPECT_EQ(record.action, MacroEDLEntry::kType);
         EXPECT_EQ(record.macro, type);
@@ -65,7 +65,7 @@ TEST_F(MenuFixture, TypeMenuChecksTheTypeAndAChoicePostsItWithTheMacrosMidi)
     poster.posted.clear();
     buildMacroTypeMenu(menu, context, 0);
     ASSERT_TRUE(chooseByTitles(menu.root(), {"Bend"}));
-    menu.runChoice();
+    menu.runChoice(listener.reported);
     EXPECT_TRUE(poster.posted.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(MenuFixture, MidiChoicesPostTheModeAndKeepTheStepWord)
         poster.posted.clear();
         buildMacroMidiMenu(menu, context, 0);
         ASSERT_TRUE(chooseByTitles(menu.root(), c.path)) << c.path.back();
-        menu.runChoice();
+        menu.runChoice(listener.reported);
         const auto& record = poster.only<MacroEDLEntry>();
         EXPECT_EQ(record.action, MacroEDLEntry::kMidi);
         EXPECT_EQ(record.midiControl, c.mode) << c.path.back();
@@ -189,7 +189,7 @@ TEST_F(MenuFixture, StepControlBytesAndTheirUnlearn)
 
     buildMacroMidiMenu(menu, context, 0);
     ASSERT_TRUE(chooseByTitles(menu.root(), {"Increment", "Unlearn"}));
-    menu.runChoice();
+    menu.runChoice(listener.reported);
     EXPECT_EQ(static_cast<uint32_t>(poster.only<MacroEDLEntry>().value2), 0xFFFF0000u | 20u << 8 | 2u);
 
     // The increment's CC list disables the decrement's controller only when
@@ -197,7 +197,7 @@ TEST_F(MenuFixture, StepControlBytesAndTheirUnlearn)
     poster.posted.clear();
     buildMacroMidiMenu(menu, context, 0);
     ASSERT_TRUE(chooseByTitles(menu.root(), {"Decrement", "Value", "9"}));
-    menu.runChoice();
+    menu.runChoice(listener.reported);
     EXPECT_EQ(static_cast<uint32_t>(poster.only<MacroEDLEntry>().value2) & 0xFFu, 9u);
 }
 
@@ -209,7 +209,7 @@ TEST_F(MenuFixture, RowMenuDeletesEverySelectedMacroAndPastesOnlyAfterACopy)
     buildMacroRowMenu(rows, context, 0, {0, 2}, copied);
     EXPECT_EQ(titles(rows.root()), std::vector<std::string>{"Delete"});
     ASSERT_TRUE(chooseByTitles(rows.root(), {"Delete"}));
-    rows.runChoice();
+    rows.runChoice(listener.reported);
     EXPECT_EQ(poster.only<MacroListEDLEntry>().indices, (std::vector<int32_t>{0, 2}));
 
     poster.posted.clear();
@@ -217,11 +217,11 @@ TEST_F(MenuFixture, RowMenuDeletesEverySelectedMacroAndPastesOnlyAfterACopy)
     EXPECT_EQ(titles(rows.root()), (std::vector<std::string>{"Delete", "Copy", "Paste"}));
     EXPECT_FALSE(chooseByTitles(rows.root(), {"Paste"}));  // nothing copied yet
     ASSERT_TRUE(chooseByTitles(rows.root(), {"Copy"}));
-    rows.runChoice();
+    rows.runChoice(listener.reported);
     EXPECT_TRUE(poster.posted.empty());
     buildMacroRowMenu(rows, context, 2, {2}, copied);
     ASSERT_TRUE(chooseByTitles(rows.root(), {"Paste"}));
-    rows.runChoice();
+    rows.runChoice(listener.reported);
     EXPECT_EQ(poster.only<MacroListEDLEntry>().action, MacroListEDLEntry::kPaste);
 }
 
@@ -231,14 +231,14 @@ TEST_F(MenuFixture, AddMenuOffersCopiesOnlyWhenThePageHasMacros)
     buildMacroAddMenu(add, context);
     EXPECT_EQ(titles(add.root()).size(), 10u);
     ASSERT_TRUE(chooseByTitles(add.root(), {"Snap to ratio"}));
-    add.runChoice();
+    add.runChoice(listener.reported);
     EXPECT_EQ(poster.only<MacroListEDLEntry>().type, kMacroTypeSnapToRatio);
 
     addMacro(kMacroTypeBend);
     poster.posted.clear();
     buildMacroAddMenu(add, context);
     ASSERT_TRUE(chooseByTitles(add.root(), {"Copy of", "Macro 1"}));
-    add.runChoice();
+    add.runChoice(listener.reported);
     const auto& copy = poster.only<MacroListEDLEntry>();
     EXPECT_EQ(copy.action, MacroListEDLEntry::kInsertCopy);
     EXPECT_EQ(copy.indices, std::vector<int32_t>{1});

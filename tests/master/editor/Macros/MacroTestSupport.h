@@ -23,8 +23,11 @@ namespace rareri::test {
 using BundleResources = RareriBundleResources;
 
 // Menus whose choices the test runs itself.
+// Keeps the control of the last report (for a menu, the (sub-)menu holding
+// the choice).
 struct ListenerStub : CControlListener {
-    void valueChanged(CControl*) override {}
+    void valueChanged(CControl* control) override { reported = control; }
+    CControl* reported = nullptr;
 };
 
 // Keeps every record and gesture instead of sending them.

@@ -1,6 +1,7 @@
 // The MIDI files in the opened master editor: a drop shows the MIDI box until
-// its files are used or closed, and the scale-parameters menu's subset item
-// asks for files and makes their subset scale.
+// its files are used or closed, the scale-parameters menu's subset item asks
+// for files and makes their subset scale, and its convert items (and the
+// table menu's) ask for files and convert them.
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -13,6 +14,7 @@
 #include "master/editor/MidiFiles/MidiFilesArea.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "tests/master/editor/MidiFiles/MidiFixtures.h"
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -157,6 +159,45 @@ TEST_F(MidiInEditor, TheSubsetItemOfTheScaleParametersAndTableMenusAsksForFilesA
         EXPECT_EQ(plug->scaleCount(), ++scales) << m.menu;
     }
     EXPECT_GE(plug->activeIndex.load(), 1) << "a subset scale is active";
+}
+
+// A scale chosen in "Convert MIDI files to scale..." or "...from scale..."
+// (sub-menus of the scale parameters' menu and of the table menu) asks for
+// the files to convert; converting to a scale makes that scale active.
+TEST_F(MidiInEditor, TheConvertItemsOfBothMenusAskForFilesAndConvertThem)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+    insert->indices = {1};
+    insert->scales.push_back(std::make_unique<ScaleHandle>(new Scale(*plug->activeScale())));
+    post(*plug, std::move(insert));
+    ASSERT_EQ(plug->scaleCount(), 2);
+    const struct {
+        int button, menu;
+        const char* item;
+        bool toScale;
+    } cases[] = {
+        {kGUIScaleParamsMenu, kScaleParamsMenu, "Convert MIDI files to scale...", true},
+        {kGUIScaleParamsMenu, kScaleParamsMenu, "Convert MIDI files from scale...", false},
+        {kGUITableMenu, kTableMenu, "Convert MIDI files to scale...", true},
+        {kGUITableMenu, kTableMenu, "Convert MIDI files from scale...", false},
+    };
+    for (const auto& c : cases) {
+        const int active = plug->activeIndex.load(), other = 1 - active;
+        tell(c.button, 1.0f);
+        COptionMenu* menu = editor().popupMenu(c.menu);
+        ASSERT_NE(menu, nullptr);
+        COptionMenu* scales = nullptr;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == c.item) scales = menu->getSubMenu(i);
+        ASSERT_NE(scales, nullptr) << c.menu << " " << c.item;
+        dialogs.requests.clear();
+        dialogs.answer = {save("tune.mid", notesFile({60, 62, 64}))};
+        ASSERT_TRUE(menu->choose(scales, other)) << c.menu << " " << c.item;
+        waitForWorker(*plug);
+        ASSERT_EQ(dialogs.requests.size(), 1u) << c.menu << " " << c.item;
+        EXPECT_EQ(dialogs.requests[0].title, "Select files to convert");
+        EXPECT_EQ(plug->activeIndex.load(), c.toScale ? other : active) << c.menu << " " << c.item;
+    }
 }
 
 // The subset is made of the scale as it was when its item was chosen, not
