@@ -169,6 +169,17 @@ SkippedView statisticsOf(OpenEditor& e)
     };
 }
 
+// The state of another editor (a second scale, a step moved) loaded.
+void loadAnotherState(OpenEditor& e)
+{
+    OpenEditor other;
+    other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
+    other.editor().setParameterFromText(kMeasureTagBase + 1, "111", false);
+    other.step();
+    const std::string state = other.state();
+    e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+}
+
 // One record of every row of the table (kind, and action where the row has
 // one), as the engine hands it after applying a user's edit.
 using Sample = std::function<void(OpenEditor&)>;
@@ -405,14 +416,7 @@ std::map<std::pair<int32_t, int32_t>, Sample> samplesOfRows(const std::string& s
     s[{kEDLNoteFilterRequest, kAnyAction}] = plain(kEDLNoteFilterRequest);
     s[{kEDLBypassRequest, kAnyAction}] = plain(kEDLBypassRequest);
     s[{kEDLDumpRequest, kAnyAction}] = plain(kEDLDumpRequest);
-    s[{kEDLLoadFromJSON, kAnyAction}] = [](OpenEditor& e) {
-        OpenEditor other;
-        other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
-        other.editor().setParameterFromText(kMeasureTagBase + 1, "111", false);
-        other.step();
-        const std::string state = other.state();
-        e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
-    };
+    s[{kEDLLoadFromJSON, kAnyAction}] = loadAnotherState;
     s[{kEDLReinitialiseRequest, kAnyAction}] = plain(kEDLReinitialiseRequest);
     s[{kEDLMacroParam, kAnyAction}] =
         post([](OpenEditor&) { return std::make_unique<MacroParamEDLEntry>(-1, 3, kMacroSnapPrimeLimit, 6.0); });
@@ -536,15 +540,7 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              addBendMacro(e);
              e.plug->setParameterAutomated(kGlobalMacroParamOffset, 1.0f);
          }},
-        {"state load",
-         [](OpenEditor& e) {
-             OpenEditor other;
-             other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
-             other.editor().setParameterFromText(kMeasureTagBase + 1, "111", false);
-             other.step();
-             const std::string state = other.state();
-             e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
-         }},
+        {"state load", loadAnotherState},
         {"state load on the macros page",
          [&](OpenEditor& e) {
              showMacrosPage(e);
