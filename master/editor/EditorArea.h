@@ -1,11 +1,12 @@
 #pragma once
 // One part of the master's editor (the tuning table, the scale list, the
-// macros, ...): its controls, the engine records it follows, its idle work
-// and its saved view state. The editor owns its areas and hands each event
-// to them in the order they were added; everything runs on the UI thread.
+// macros, ...): its controls, the groups of views it refreshes when records
+// leave them behind, its idle work and its saved view state. The editor owns
+// its areas and hands each event to them in the order they were added;
+// everything runs on the UI thread.
 
 #include "Libraries/PlugBase/EDLEntry.h"
-#include "master/editor/Control/RecordReflection.h"
+#include "master/editor/Control/RecordViews.h"
 
 #include <cJSON.h>
 
@@ -31,13 +32,18 @@ public:
     // Text typed into a control: true when the tag is this area's and the
     // text was taken.
     virtual bool takeTypedText(int /*tag*/, const char* /*text*/) { return false; }
-    // A record the engine applied, handed back to the editor.
+    // A record the engine applied, handed back to the editor: for what its
+    // content says beyond the views it leaves behind (the rows it selects,
+    // the steps it moved). Which views it leaves behind is the record views
+    // table's (RecordViews.h), never the area's.
     virtual void recordApplied(const EDLEntry& /*entry*/) {}
+    // The groups of views the area shows and refreshes.
+    virtual Views shownViews() const { return {}; }
+    // The idle step took the groups marked since the last step (the
+    // records' and the editor's own changes): the area refreshes those it
+    // shows from the model. Runs before idle().
+    virtual void refreshViews(Views /*stale*/) {}
     virtual void idle() {}
-    // The editor's idle step took its dirty flags: the records since the
-    // last step changed these parts of what the tuning views show. Runs
-    // before idle().
-    virtual void tuningChanged(const TuningRefresh& /*changed*/) {}
     // After the views were built, and before they go.
     virtual void viewsOpened() {}
     // After every layout, which gave each control the effect's default of

@@ -263,10 +263,15 @@ void PlugEd::updateMidiLearnMarks()
 
 void PlugEd::engineRecordTaken(const EDLEntry& entry)
 {
-    // The library link was made anew: the frame shows whether this master
-    // holds the tuning, so the editor is laid out again.
-    if (entry.kind == kEDLReinitialiseRequest) relayoutPending = true;
+    markStale(viewsOf(entry));
     for (auto& area : areas) area->recordApplied(entry);
+}
+
+void PlugEd::refreshStaleViews()
+{
+    const Views stale = staleViews.take();
+    if (!stale.any()) return;
+    for (auto& area : areas) area->refreshViews(stale);
 }
 
 void PlugEd::readSettings(cJSON* state)
@@ -314,7 +319,7 @@ void PlugEd::idle()
         if (preferencesToReread.exchange(false)) applyPreferences();
         if (preferencesDirty.take()) preferencesChanged();
         if (adjustStepsDirty.take()) adjustStepsChanged();
-        takeTuningFlags();
+        refreshStaleViews();
         askForStaleStatistics();
         for (auto& area : areas) area->idle();
     } else {
@@ -323,30 +328,6 @@ void PlugEd::idle()
     heldTuning = holdsTuning;
     showStatus();
     VaneEd::idle();
-}
-
-void PlugEd::requestTuningRefresh(const TuningRefresh& refresh)
-{
-    if (refresh.values) tuningValuesDirty.set();
-    if (refresh.rows) tuningRowsDirty.set();
-    if (refresh.reset) tuningTableReset.set();
-    if (refresh.derived) tuningDerivedDirty.set();
-    if (refresh.creatorDisplay) creatorDisplayDirty.set();
-}
-
-void PlugEd::takeTuningFlags()
-{
-    TuningRefresh changed;
-    changed.reset = tuningTableReset.take();
-    changed.rows = tuningRowsDirty.take();
-    changed.values = tuningValuesDirty.take();
-    changed.derived = tuningDerivedDirty.take();
-    changed.creatorDisplay = creatorDisplayDirty.take();
-    if (!changed.any()) return;
-    for (auto& area : areas) area->tuningChanged(changed);
-    // The held chord's ratios follow the retuned scale: the engine makes
-    // its record again and hands it back.
-    if (changed.derived) postToEngine(makePlainEntry(kEDLHeldNotesNotice));
 }
 
 void PlugEd::preferencesChanged()
@@ -367,7 +348,9 @@ void PlugEd::preferencesChanged()
             if (list.macros[i]->type == kMacroTypeExpandContract) expanders.push_back(base + int(i));
     }
     for (int parameter : expanders) setParameter(parameter, master->getParameter(parameter));
-    tuningValuesDirty.set();
+    // Values, note names and their octave numbers read anew.
+    markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs, View::macroList,
+               View::macroSettings});
 }
 
 void PlugEd::adjustStepsChanged()
@@ -384,7 +367,7 @@ void PlugEd::adjustStepsChanged()
         field->setDragSteps(error ? errorCoarse : coarse, error ? errorFine : fine);
     }
     // The table rows take theirs as they re-read their values.
-    tuningValuesDirty.set();
+    markStale({View::tableValues});
 }
 
 void PlugEd::showStatus()
@@ -518,11 +501,20 @@ void PlugEd::giveTablesTheirColumns()
     }
 }
 
+void PlugEd::getEditText(int tag, char* text, int flag)
+{
+    // A discrete macro value is typed bare ("default (...)" is how an unset
+    // one reads), for the row being edited.
+    constexpr int kMacroDiscreteListVal = 654;
+    if (tag == kMacroDiscreteListVal) {
+        getDisplayText(tag, text, 1, -1);
+        return;
+    }
+    VaneEd::getEditText(tag, text, flag);
+}
+
 void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
 {
-    // A discrete macro value reads bare, as it is typed.
-    constexpr int kMacroDiscreteListVal = 654;
-    if (tag == kMacroDiscreteListVal) flag = 1;
     if (tag == kCustomCommaRatio) {
         // The typed comma shows while it is being entered, else nothing.
         text[0] = '\0';

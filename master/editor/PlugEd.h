@@ -131,6 +131,7 @@ public:
     // The master's own preference entries have texts of their own; every
     // other tag shows the framework's text and value.
     void getDisplayText(int tag, char* text, int flag, int precision) override;
+    void getEditText(int tag, char* text, int flag) override;
     float getTagValue(int tag) override;
     // The help line shows what the control under the pointer does.
     void showMouseoverHelp(int tag, int baseTag) override;
@@ -220,20 +221,21 @@ public:
     void setCustomCommaEntry(bool active);
 
     // Work for the idle step; several raises between two steps cost one
-    // refresh. The tuning flags (TuningRefresh's parts) are handed to every
-    // area; the export locations are the export area's; the preference
-    // flags are the step's own.
-    AtomicFlag tuningValuesDirty;
-    AtomicFlag tuningRowsDirty;
-    AtomicFlag tuningTableReset;
-    AtomicFlag tuningDerivedDirty;
-    AtomicFlag creatorDisplayDirty;
+    // refresh. The stale views are handed to every area (the records mark
+    // them by the record views table, the editor's own changes directly);
+    // the export locations are the export area's; the preference flags are
+    // the step's own.
+    StaleViews staleViews;
     AtomicFlag exportLocationsDirty;
     AtomicFlag preferencesDirty;
     AtomicFlag adjustStepsDirty;
 
-    // Raises the dirty flags of the refreshes (any thread).
-    void requestTuningRefresh(const TuningRefresh& refresh);
+    // The views refresh at the next idle step (any thread).
+    void markStale(Views views) { staleViews.mark(views); }
+    // The stale views refresh now (UI thread).
+    void refreshStaleViews();
+    // The editor is laid out again at its next idle step.
+    void requestRelayout() { relayoutPending = true; }
 
     // The preference tags of "Snap Prime Limit", "Snap Max Error", "Snap Max
     // Tenney Height", "Snap Compound Limit" and "Comma Ratio"; -1 until found.
@@ -299,9 +301,7 @@ private:
     std::atomic<bool> viewsAreOpen{false};
     std::atomic<bool> setupLastSet{false};
     StatusLine statusLine;
-    // The idle step's work on the dirty flags: the tuning refreshes for the
-    // areas, then what a preference change asks.
-    void takeTuningFlags();
+    // The idle step's work on the dirty flags: what a preference change asks.
     void preferencesChanged();
     void adjustStepsChanged();
     // Whether the last idle step found this master holding the tuning.

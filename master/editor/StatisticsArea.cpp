@@ -41,10 +41,10 @@ void StatisticsArea::viewsOpened()
     refreshGeneratorList();
 }
 
-void StatisticsArea::recordApplied(const EDLEntry& entry)
+void StatisticsArea::refreshViews(Views stale)
 {
     // The analyser started or ended, or the interval measure changed.
-    if (entry.kind == kEDLStatsBusyNotice || entry.kind == kEDLEditorNotice32) refreshGeneratorList();
+    if (stale.has(View::statistics)) refreshGeneratorList();
 }
 
 void StatisticsArea::idle()

@@ -18,7 +18,8 @@ class StatisticsArea : public EditorArea {
 public:
     using EditorArea::EditorArea;
 
-    void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::statistics}; }
+    void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
 

@@ -9,7 +9,6 @@
 #include "Platform/kit/CControl.h"
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/ParameterReflection.h"
-#include "master/editor/Control/RecordReflection.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
@@ -30,6 +29,9 @@ constexpr int kUndoTag = 506;
 constexpr int kRedoTag = 507;
 constexpr int kSnapMenuTag = 525;
 constexpr int kStatisticsTags[] = {716, 717, 718, 719};
+// The read-outs of the Transpose macro's drift, the held chord and the line
+// graph's reference scale.
+constexpr int kTransposeDriftTag = 700, kHeldChordTag = 720, kReferenceScaleTag = 736;
 constexpr int kCalculatingStatsTag = 721;
 constexpr int64_t kStatisticsIndicatorDelay = 251;  // ms: a short calculation never shows it
 constexpr int kKeyboardOnlyLayout = 1;
@@ -202,29 +204,41 @@ void ControlArea::postTableSelectionChanged()
 {
     if (tableReadingDepth > 0) {
         editor.engineRecordTaken(EDLEntry(kEDLTableSelectionNotice, false));
+        editor.refreshStaleViews();
         return;
     }
     plug.editorQueue.enqueue(std::make_unique<EDLEntry>(kEDLTableSelectionNotice, false));
 }
 
-void ControlArea::recordApplied(const EDLEntry& entry)
+Views ControlArea::shownViews() const
 {
-    ReflectionContext context;
-    context.page = editor.uiPage;
-    context.activeScale = plug.activeIndex.load();
-    context.scaleCount = plug.scaleCount();
-    context.referenceIsMorph = plug.referenceIndex.load() == -2;
-    const Reflection reflection = reflectRecord(entry, context);
-    for (const UpdateHarmonicsRequest& r : reflection.harmonics) harmonicsRequests.request(r.a, r.b, r.kind);
-    for (const auto& [tag, value] : reflection.values) editor.setParameter(tag, value);
-    editor.requestTuningRefresh(reflection.tuning);
-    if (reflection.scaleSelectors)
-        for (int tag : {int(kParamScale), int(kParamMorphScale)}) editor.setParameter(tag, plug.getParameter(tag));
-    if (reflection.statisticsBusyChanged) {
+    return {View::scaleSelectors, View::learnMarks,       View::statistics, View::transposeDrift,
+            View::heldChord,      View::referenceChooser, View::layout};
+}
+
+void ControlArea::refreshViews(Views stale)
+{
+    if (stale.has(View::scaleSelectors)) {
+        // The selectors show the active and the morph scale the engine holds.
+        const std::pair<int, int> shown[] = {{kParamScale, plug.activeIndex.load()},
+                                             {kParamMorphScale, plug.morphIndex.load()}};
+        for (const auto& [tag, scale] : shown) editor.setParameter(tag, plug.toNormalised(tag, float(scale)));
+    }
+    if (stale.has(View::learnMarks)) editor.updateMidiLearnMarks();
+    if (stale.has(View::statistics)) {
         statisticsBusySince = plug.statsBusy.load() ? editorMilliseconds() : 0;
         for (int tag : kStatisticsTags) editor.setParameter(tag, 0.0f);
     }
-    if (reflection.learnMarksChanged) editor.updateMidiLearnMarks();
+    // The read-outs whose texts name scales, the drift and the held chord
+    // make their texts again.
+    for (const auto& [view, tag] :
+         {std::pair{View::transposeDrift, kTransposeDriftTag}, std::pair{View::heldChord, kHeldChordTag},
+          std::pair{View::referenceChooser, kReferenceScaleTag}})
+        if (stale.has(view)) editor.setParameter(tag, 0.0f);
+    // The held chord's ratios follow a retuned scale: the engine makes its
+    // record again and hands it back.
+    if (stale.has(View::tableDerived)) editor.postToEngine(makePlainEntry(kEDLHeldNotesNotice));
+    if (stale.has(View::layout)) editor.requestRelayout();
 }
 
 void ControlArea::markScaleSelectors()

@@ -33,7 +33,10 @@ public:
     ~ControlArea() override;
 
     bool controlChanged(int tag, float value) override;
-    void recordApplied(const EDLEntry& entry) override;
+    // The scale selectors, the learn marks, the statistics indicator, the
+    // read-outs that name scales (drift, held chord, reference) and the layout.
+    Views shownViews() const override;
+    void refreshViews(Views stale) override;
     void idle() override;
     void readSettings(const cJSON* state) override;
     void writeSettings(cJSON* state) override;

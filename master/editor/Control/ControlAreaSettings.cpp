@@ -4,6 +4,7 @@
 
 #include "Libraries/UI/Preferences/MergeJSONValues.h"
 #include "master/editor/Control/ViewSettings.h"
+#include "master/editor/DisplayTexts.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 
@@ -15,6 +16,10 @@ void ControlArea::readSettings(const cJSON* state)
     if (!cJSON_IsObject(settings)) return;
     mergeJSONValues(cJSON_GetObjectItem(settings, "uiprefs"), editor.uiPrefs);
     readViewSettings(settings, editor, plug.scaleCount());
+    // The MIDI files' picks go through the convert-scale selection (off the
+    // active scale); the pickers show them at the next idle step.
+    for (int* pick : {&editor.midiConvertSrcScale, &editor.midiConvertDestScale})
+        *pick = midiConvertScaleChoice(*pick, plug.scaleCount(), plug.activeIndex.load());
     settingsToldToHost = editor;  // the state's own settings: no change of the user's
     plug.showPrimeGenerators.store(editor.showPrimeGenerators);
     if (const cJSON* views = savedViewStates(state)) {

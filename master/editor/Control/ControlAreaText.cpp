@@ -91,14 +91,20 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     std::lock_guard<Scale> lock(*scale);
     auto selected = [this](int i) { return editGestures.isStepSelected && editGestures.isStepSelected(i); };
     if (hold.obtained()) {
+        // Written into the scale without a record: the views a step's record
+        // leaves behind are marked here.
+        const auto stale = [this] {
+            editor.markStale({View::tableValues, View::tableDerived, View::scaleInfo, View::keyboard, View::graphs});
+        };
         CellEntryContext context{*scale,
                                  plug.getLIMConvert(),
                                  editor.valueDisplay,
                                  selected,
                                  [this](int t, double v) { showTag(t, static_cast<float>(v)); },
-                                 [] {},
+                                 stale,
                                  editGestures.gestureStartUnits()};
         enterTuningCellText(tag, text, context);
+        stale();
         return;
     }
     // A drain still runs: the edit is worked out on a copy and posted as

@@ -1,5 +1,6 @@
 #include "master/editor/Control/ViewSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rareri {
@@ -63,6 +64,16 @@ void readInt(const cJSON* settings, const char* name, int lowest, int highest, i
     if (std::isfinite(v) && v == std::floor(v) && v >= lowest && v <= highest) value = static_cast<int>(v);
 }
 
+// A MIDI files' pick: the editor's convert-scale selection takes it (and
+// moves it off the active scale); a missing or unreadable one counts as 0,
+// and each is clamped to the list.
+void readConvertPick(const cJSON* settings, const char* name, int lastScale, int& value)
+{
+    const cJSON* item = cJSON_GetObjectItem(settings, name);
+    const double v = cJSON_IsNumber(item) && std::isfinite(item->valuedouble) ? std::trunc(item->valuedouble) : 0.0;
+    value = static_cast<int>(std::clamp(v, -1.0, double(std::max(lastScale, -1))));
+}
+
 }  // namespace
 
 void readViewSettings(const cJSON* settings, ViewSettings& into, int scaleCount)
@@ -77,8 +88,8 @@ void readViewSettings(const cJSON* settings, ViewSettings& into, int scaleCount)
         }
     }
     const int lastScale = scaleCount - 1;
-    readInt(settings, "midiConvertSrcScale", -1, lastScale, into.midiConvertSrcScale);
-    readInt(settings, "midiConvertDestScale", -1, lastScale, into.midiConvertDestScale);
+    readConvertPick(settings, "midiConvertSrcScale", lastScale, into.midiConvertSrcScale);
+    readConvertPick(settings, "midiConvertDestScale", lastScale, into.midiConvertDestScale);
     if (const cJSON* item = cJSON_GetObjectItem(settings, "displayHarmonics"); cJSON_IsString(item))
         if (auto read = displayHarmonicsFromText(item->valuestring)) into.displayHarmonics = *read;
 }

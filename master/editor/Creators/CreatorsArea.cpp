@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
@@ -66,18 +67,11 @@ void CreatorsArea::viewsClosing()
     shownCreator = shownScale = -1;
 }
 
-void CreatorsArea::recordApplied(const EDLEntry& entry)
+void CreatorsArea::refreshViews(Views stale)
 {
-    bool showSettings = false;
-    if (entry.kind == kEDLScale) {
-        const auto& select = static_cast<const ScaleEDLEntry&>(entry);
-        showSettings = select.whichScale == 0 && select.update;
-    } else if (entry.kind == kEDLScaleCreator) {
-        const auto& e = static_cast<const ScaleCreatorEDLEntry&>(entry);
-        showSettings = e.scale == plug().activeIndex.load() && (e.action == ScaleCreatorEDLEntry::kCreatorSelect ||
-                                                                 e.action == ScaleCreatorEDLEntry::kEnterScaleCreator);
-    }
-    if (showSettings && editor.uiCreatorDisplay != 0) setCreatorDisplay(0);
+    // Every control reads its value again (an undone edit or a load may
+    // have moved any of them) at the idle step.
+    if (stale.has(View::creatorPanel)) valuesStale = true;
 }
 
 void CreatorsArea::idle()
@@ -88,12 +82,13 @@ void CreatorsArea::idle()
     std::vector<std::pair<int, float>> changed;
     int creator = 0;
     bool creatorMode = false;
+    const bool recordsApplied = std::exchange(valuesStale, false);
     {
         ScaleHandle& active = plug().activeScale();
         std::lock_guard<Scale> lock(*active);
         creator = active->creatorIndex;
         creatorMode = active->scaleCache != nullptr;
-        const bool everything = creator != shownCreator || scale != shownScale;
+        const bool everything = creator != shownCreator || scale != shownScale || recordsApplied;
         for (int p = 0; p < all.parameterCount(creator); ++p) {
             const int row = all.parameterGroupRow(creator, p), column = all.parameterGroupIndex(creator, p);
             const CreatorParamSpec* spec = all.spec(row, column);
@@ -102,6 +97,10 @@ void CreatorsArea::idle()
                                          creatorControlValue(*spec, active->creatorParameterCell(row, column))});
         }
     }
+    // Another active scale made by a creator, or another creator on it: the
+    // creator's settings show first.
+    const bool another = creator != shownCreator || scale != shownScale;
+    if (recordsApplied && creatorMode && another && editor.uiCreatorDisplay != 0) setCreatorDisplay(0);
     if (creator != shownCreator)
         for (nPage* page : editor.views.creatorPages) page->setValue(float(creator));
     // Entering or leaving creator mode shows the creator's box, or the

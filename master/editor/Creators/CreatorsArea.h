@@ -31,9 +31,11 @@ public:
     // Shows the active scale's creator page and moves every control whose
     // parameter changed (all of them after a change of scale or creator).
     void idle() override;
-    // Another active scale made by a creator, or a creator chosen or
-    // entered on the active scale: the creator's settings show first.
-    void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::creatorPanel}; }
+    // Every control reads its value again at the idle step; another active
+    // scale made by a creator, or another creator on it, shows the
+    // creator's settings first.
+    void refreshViews(Views stale) override;
 
     // The 100000-form tag whose option menu was built last (-1 none) and the
     // options it offered.
@@ -62,6 +64,7 @@ private:
     int shownScale = -1;
     bool shownFineAdjust = false;
     bool shownCreatorMode = false;
+    bool valuesStale = false;
 };
 
 }  // namespace rareri

@@ -53,6 +53,10 @@ void GraphTooltip::setUnitLabel(const std::string& unitName)
     const std::string label = tooltipUnitLabel(unitName);
     if (label == unitLabel) return;
     unitLabel = label;
+    // The fields already laid out (the shown step's, the table's step)
+    // take the new unit too.
+    relabelUnitFields(shown, unitLabel);
+    relabelUnitFields(requested, unitLabel);
     setDirty(true);
 }
 
@@ -167,7 +171,10 @@ void GraphTooltip::placeCells()
 
 void GraphTooltip::refreshValues()
 {
-    if (!shown.empty()) placeCells();
+    if (shown.empty()) return;
+    placeCells();
+    // The fields drawn as text (the macro adjustment) are drawn again too.
+    setDirty(true);
 }
 
 void GraphTooltip::setRequestedStep(int s, int stepCount, bool macrosExist, bool creatorMode)

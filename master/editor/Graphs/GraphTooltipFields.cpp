@@ -1,6 +1,7 @@
 #include "master/editor/Graphs/GraphTooltipFields.h"
 
 #include "master/editor/Graphs/ViewTags.h"
+#include "master/model/ScaleDefinition.h"
 
 #include <cctype>
 #include <strings.h>
@@ -35,6 +36,13 @@ std::vector<TooltipField> harmonicFields(int entry, int entryCount)
     return {{"STEP", kGraphTooltipHarmonicStepTag, false},
             {"HARMONIC", kGraphTooltipHarmonicTag, false},
             {"RATIO", kGraphTooltipHarmonicRatioTag, false}};
+}
+
+void relabelUnitFields(std::vector<TooltipField>& fields, const std::string& unitLabel)
+{
+    const auto within = [](int tag, int base) { return tag >= base && tag <= base + kMaxStepsPerPeriod; };
+    for (TooltipField& field : fields)
+        if (within(field.tag, kTonicLogTag) || within(field.tag, kRefTonicLogTag)) field.label = unitLabel;
 }
 
 std::string tooltipUnitLabel(const std::string& unitName)

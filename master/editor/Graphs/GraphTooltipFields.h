@@ -21,6 +21,8 @@ std::vector<TooltipField> referenceStepFields(int step, int referenceCount, cons
 std::vector<TooltipField> harmonicFields(int entry, int entryCount);
 // The UNIT field's label: the upper-case unit name (at most 251 characters).
 std::string tooltipUnitLabel(const std::string& unitName);
+// The UNIT fields (a step's or a reference step's) take the label.
+void relabelUnitFields(std::vector<TooltipField>& fields, const std::string& unitLabel);
 // The drag steps of the value fields {coarse, fine}: "Default Tuning Adjust"
 // set to "Fine" (any case) makes fine the plain drag.
 struct DragSteps {

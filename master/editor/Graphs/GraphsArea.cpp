@@ -331,27 +331,26 @@ void GraphsArea::writeSettings(cJSON* state)
 
 void GraphsArea::recordApplied(const EDLEntry& entry)
 {
-    // Sounding keys and the table's selection only light steps; everything
-    // else may have moved them.
-    if ((entry.kind == kEDLKeyboard && editor.showPlayedHarmonics) ||
-        (entry.kind == kEDLTableSelectionNotice && editor.showSelectedHarmonics))
-        requestHarmonics(-1, -1, kReevaluateSteps);
-    if (entry.kind == kEDLKeyboard || entry.kind == kEDLTableSelectionNotice) {
-        for (TuningLine* view : lines) view->setDirty(true);
-        return;
-    }
-    invalidateAll(true);
-    refreshTooltips();
+    // The harmonics a record asks for name the steps it moved or pins.
+    HarmonicsContext context;
+    context.activeScale = editorPlug(editor).activeIndex.load();
+    context.showPlayed = editor.showPlayedHarmonics;
+    context.showSelected = editor.showSelectedHarmonics;
+    for (const UpdateHarmonicsRequest& r : harmonicsRequestsOf(entry, context)) requestHarmonics(r.a, r.b, r.kind);
 }
 
-void GraphsArea::tuningChanged(const TuningRefresh& changed)
+void GraphsArea::refreshViews(Views stale)
 {
-    if (!(changed.values || changed.rows || changed.reset || changed.derived)) return;
+    // Sounding keys and the table's selection only light steps on the
+    // tuning lines.
+    if (stale.anyOf({View::sounding, View::tableSelection}))
+        for (TuningLine* view : lines) view->setDirty(true);
     // Another scale: the line graph shows it whole again.
-    if (changed.reset && line) line->resetView();
+    if (stale.has(View::tableReset) && line) line->resetView();
     // A rebuilt scale (a creator's, say) may have moved every step: the
     // steps shown are judged again and their harmonics recomputed.
-    if (changed.derived) requestHarmonics(kAllHarmonicNumbers, -1, kReevaluateSteps);
+    if (stale.has(View::tableDerived)) requestHarmonics(kAllHarmonicNumbers, -1, kReevaluateSteps);
+    if (!stale.has(View::graphs)) return;
     invalidateAll(true);
     refreshTooltips();
 }

@@ -34,7 +34,11 @@ public:
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
     // The graphs and the tooltip's fields follow every change of the tuning.
-    void tuningChanged(const TuningRefresh& changed) override;
+    Views shownViews() const override
+    {
+        return {View::graphs, View::tableSelection, View::sounding, View::tableReset, View::tableDerived};
+    }
+    void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;

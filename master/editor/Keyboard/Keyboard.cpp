@@ -5,6 +5,7 @@
 #include "master/editor/Graphs/ViewTags.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "master/editor/Keyboard/KeyboardDrop.h"
+#include "master/engine/EditorLink.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -191,11 +192,15 @@ void Keyboard::drawRect(CDrawContext* context, const CRect& /*updateRect*/)
         if (!isBlackKey(note)) drawKey(context, note, offset);
     for (int note = 0; note < 128; ++note)
         if (isBlackKey(note)) drawKey(context, note, offset);
+    // Octaves numbered as the note names number them ("Octave Labelling
+    // Start": the octave of key 0).
+    const EditorLink* link = plug.editorObject();
+    const int firstOctave = link ? link->noteNameOctaveOffset.load() : -2;
     for (int i = 0; i <= 10; ++i) {
         const float x = float(7 * i) * keyWidthsNow.white - offset;
         if (x > float(getWidth()) || x + 7 * keyWidthsNow.white < 0) continue;
         const CRect box(x, kKeyTop + kWhiteKeyHeight, x + keyWidthsNow.white, kKeyTop + kWhiteKeyHeight + kLabelRow);
-        paintText(context, font, std::to_string(i - 2).c_str(), box, kOctaveLabel, kTextSize);
+        paintText(context, font, std::to_string(i + firstOctave).c_str(), box, kOctaveLabel, kTextSize);
     }
     drawScrollBars(context);
     context->offset = saved;

@@ -23,47 +23,25 @@ void KeyboardArea::registerWidgets(WidgetRegistry& registry)
     });
 }
 
-void KeyboardArea::tuningChanged(const TuningRefresh& changed)
-{
-    if (keyboard && (changed.values || changed.rows || changed.reset || changed.derived)) keyboard->refresh();
-}
-
-void KeyboardArea::recordApplied(const EDLEntry& entry)
+void KeyboardArea::refreshViews(Views stale)
 {
     if (!keyboard) return;
-    switch (entry.kind) {
-        case kEDLKeyboard: {
-            const auto& k = static_cast<const KeyboardEDLEntry&>(entry);
-            if (k.action == KeyboardEDLEntry::kNoteOn || k.action == KeyboardEDLEntry::kNoteOff)
-                keyboard->setKeyLit(k.noteNum, k.action == KeyboardEDLEntry::kNoteOn);
-            else
-                keyboard->refresh();
-            break;
-        }
-        case kEDLScale:
-        case kEDLSteps:
-        case kEDLMap:
-        case kEDLRefKey:
-        case kEDLKeyboardMenu:
-        case kEDLKeyboardDrop:
-        case kEDLTuningTable:
-        case kEDLReset:
-        case kEDLMacro:
-        case kEDLUndo:
-        case kEDLRedo:
-        case kEDLGroup:
-        case kEDLGroupUndo: keyboard->refresh(); break;
-        default: break;
-    }
+    if (stale.has(View::keyboard)) keyboard->refresh();
+    // The keys the engine holds are lit.
+    if (stale.has(View::sounding)) lightHeldKeys();
+}
+
+void KeyboardArea::lightHeldKeys()
+{
+    Plug& plug = editorPlug(editor);
+    for (int key = 0; key < kNumKeys; ++key) keyboard->setKeyLit(key, plug.isKeyHeld(key));
 }
 
 void KeyboardArea::viewsOpened()
 {
     if (!keyboard) return;
     // Keys already held when the editor opens are lit as they sound.
-    Plug& plug = editorPlug(editor);
-    for (int key = 0; key < kNumKeys; ++key)
-        if (plug.isKeyHeld(key)) keyboard->setKeyLit(key, true);
+    lightHeldKeys();
     keyboard->refresh();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The editor's keyboard box: makes the "Keyboard" view, lights the keys the
-// engine reports sounding, refreshes the keys after mapping edits, keeps the
+// engine holds, refreshes the keys after mapping edits, keeps the
 // keyboard's scroll and zoom in the view state, and releases every note the
 // keyboard started when the views close.
 
@@ -16,9 +16,9 @@ public:
     ~KeyboardArea() override;
 
     void registerWidgets(WidgetRegistry& registry) override;
-    void recordApplied(const EDLEntry& entry) override;
-    // The keys' labels and mapping follow every change of the tuning.
-    void tuningChanged(const TuningRefresh& changed) override;
+    // The keys' labels and mapping, and the keys lit while they sound.
+    Views shownViews() const override { return {View::keyboard, View::sounding}; }
+    void refreshViews(Views stale) override;
     void viewsOpened() override;
     void viewsClosing() override;
     void readSettings(const cJSON* state) override;
@@ -32,6 +32,7 @@ private:
     // no view exists.
     cJSON* savedState = nullptr;
     void keepState();
+    void lightHeldKeys();
 };
 
 }  // namespace rareri

@@ -164,6 +164,9 @@ void MacroArea::refreshViews()
 {
     MacroEdits& e = edits();
     const int row = editor.selectedMacro;
+    // The engine's texts name the selected macro's settings (a state read
+    // sets the selection without a press).
+    static_cast<EditorLink&>(editor).selectedMacro.store(std::max(row, 0));
     const auto facts = row >= 0 ? e.page.facts(macroOfRow(row)) : std::nullopt;
     if (list) {
         std::vector<int> types;
@@ -219,6 +222,8 @@ void MacroArea::refreshMorphScaleMenus()
 
 void MacroArea::refreshSettings()
 {
+    // The drift read-out names the shown macro's drift scale, if any.
+    show(kMacroTransposeDrift, 0.0f);
     const int row = editor.selectedMacro;
     std::unique_ptr<Macro> macro = row >= 0 ? edits().page.copyOf(macroOfRow(row)) : nullptr;
     if (!macro) {
@@ -669,42 +674,31 @@ void MacroArea::savePresetFromDialog()
 
 void MacroArea::recordApplied(const EDLEntry& entry)
 {
-    switch (entry.kind) {
-        case kEDLMacroList:
-            followListRecord(static_cast<const MacroListEDLEntry&>(entry));
-            refreshViews();
-            selectInsertedRows(static_cast<const MacroListEDLEntry&>(entry));
-            break;
-        case kEDLScale: {
-            const auto& select = static_cast<const ScaleEDLEntry&>(entry);
-            if (select.whichScale == 0 && select.update) followActiveScale();
-            refreshViews();
-            break;
-        }
-        case kEDLMacro:
-        case kEDLSubPreset:
-        case kEDLMacroParam:
-        case kEDLMacroIntervalParam:
-        case kEDLScaleList:
-        case kEDLEditorNotice32:
-        // A load or an undone edit may leave another macro, or other
-        // steps, under the same row.
-        case kEDLLoadFromJSON:
-        case kEDLEditorStateNotice:
-        case kEDLUndo:
-        case kEDLRedo:
-        case kEDLGroup:
-        case kEDLGroupUndo:
-        // The step lists show only the steps the scale has.
-        case kEDLSteps:
-        case kEDLTuningTable:
-        case kEDLReset:
-        case kEDLFreqMacroReset:
-        case kEDLCreatorMode:
-        case kEDLScaleCreator: refreshViews(); break;
-        case kEDLScaleName: refreshMorphScaleMenus(); break;
-        default: break;
+    // A macro list record names the macro and the rows that become selected.
+    if (entry.kind != kEDLMacroList) return;
+    const auto& e = static_cast<const MacroListEDLEntry&>(entry);
+    followListRecord(e);
+    noteInsertedRows(e);
+}
+
+void MacroArea::refreshViews(Views stale)
+{
+    if (!stale.anyOf({View::macroList, View::macroSettings})) return;
+    // Another active scale: while its macros show, its first macro is the
+    // selected one.
+    if (const int active = plug.activeIndex.load(); active != followedScale) {
+        followedScale = active;
+        followActiveScale();
     }
+    refreshViews();
+    // The morph scale field names its scale again (a scale renamed or moved).
+    refreshMorphScaleMenus();
+    if (list && !rowsToSelect.empty()) {
+        list->selectOnly(-1);
+        for (int32_t row : rowsToSelect)
+            if (row >= 0 && row < list->getRowCount()) list->setRowSelected(row, true);
+    }
+    rowsToSelect.clear();
 }
 
 void MacroArea::followListRecord(const MacroListEDLEntry& entry)
@@ -753,15 +747,13 @@ void MacroArea::followActiveScale()
     }
 }
 
-void MacroArea::selectInsertedRows(const MacroListEDLEntry& entry)
+void MacroArea::noteInsertedRows(const MacroListEDLEntry& entry)
 {
     // Macros put back together (an undone removal) come back selected, as
     // they were when they went.
-    if (!list || entry.action != MacroListEDLEntry::kInsert || !entry.select || entry.indices.empty()) return;
+    if (entry.action != MacroListEDLEntry::kInsert || !entry.select || entry.indices.empty()) return;
     if ((entry.scale >= 0) != scalePage()) return;
-    list->selectOnly(-1);
-    for (int32_t row : entry.indices)
-        if (row >= 0 && row < list->getRowCount()) list->setRowSelected(row, true);
+    rowsToSelect = entry.indices;
 }
 
 void MacroArea::freeRetiredMacros()
@@ -848,6 +840,7 @@ void MacroArea::viewsOpened()
             if (frame->addView(menu->root())) menu->root()->remember();
         }
     publishSelection();
+    followedScale = plug.activeIndex.load();
     // A gesture on a macro's value takes the other selected rows along.
     if (ControlArea* control = controlAreaOf(editor))
         control->gestures().selectedMacroRows = [this] { return list ? list->selectedMacros() : std::vector<int>{}; };

@@ -33,6 +33,8 @@ public:
     // cents, and sizes in the measure's units while they show.
     bool takeTypedText(int tag, const char* text) override;
     void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::macroList, View::macroSettings}; }
+    void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
     // The setting controls get their neutral defaults again after a layout.
@@ -49,7 +51,6 @@ public:
     void selectMacro(int row);
     // Shows the global (false) or the scale page.
     void showPage(bool scalePage);
-    void selectInsertedRows(const MacroListEDLEntry& entry);
     // The macro menu and the macro file menu, built as their buttons do.
     MenuActions& buildMacroMenu();
     MenuActions& buildFileMenu();
@@ -90,6 +91,10 @@ private:
     // Row becomes the selected macro (ending a trigger learn); false when it was.
     bool takeSelectedMacro(int row);
     void followActiveScale();
+    // The rows an undone removal puts back, selected at the next refresh.
+    void noteInsertedRows(const MacroListEDLEntry& entry);
+    std::vector<int32_t> rowsToSelect;
+    int followedScale = -1;
     // The settings box's title line: which macro of which list, and its type.
     void refreshMacroInfo(const std::optional<MacroFacts>& facts);
     // The morph scale field reads its scale's number and name again.

@@ -196,23 +196,14 @@ int MidiFilesArea::steppedPick(int current, int value)
     return value;
 }
 
-void MidiFilesArea::recordApplied(const EDLEntry& entry)
+void MidiFilesArea::refreshViews(Views stale)
 {
-    // The list changed under the chosen scales: each is checked again (it
-    // may now be past the list, or the active scale).
-    switch (entry.kind) {
-        case kEDLScaleList:
-        case kEDLScale:
-        case kEDLLoadFromJSON:
-        case kEDLUndo:
-        case kEDLRedo: checkConvertPicks(); break;
-        // A renamed scale: the pickers name their scales again.
-        case kEDLScaleName:
-            for (bool destination : {false, true})
-                selectConvertScale(destination, destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale);
-            break;
-        default: break;
-    }
+    // The list changed under the chosen scales, a scale was renamed or a
+    // state read: each pick is checked again (it may now be past the list,
+    // or the active scale) and the pickers name their scales again.
+    if (!stale.has(View::midiFilePickers)) return;
+    for (bool destination : {false, true})
+        selectConvertScale(destination, destination ? editor.midiConvertDestScale : editor.midiConvertSrcScale);
 }
 
 void MidiFilesArea::checkConvertPicks()

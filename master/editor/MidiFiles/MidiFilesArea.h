@@ -37,7 +37,8 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
-    void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::midiFilePickers}; }
+    void refreshViews(Views stale) override;
     // The export buttons are active while there is an export to take, and
     // dimmed once it was dragged out or copied.
     void idle() override;

@@ -56,23 +56,9 @@ void PrimeTablesArea::registerWidgets(WidgetRegistry& registry)
     });
 }
 
-void PrimeTablesArea::recordApplied(const EDLEntry& entry)
+void PrimeTablesArea::refreshViews(Views stale)
 {
-    // Prime edits, resets, copies (groups), undo and redo, and whole states
-    // can all change the settings shown.
-    switch (entry.kind) {
-        case kEDLPrimeTableParam:
-        case kEDLResetPrimeTable:
-        case kEDLGroup:
-        case kEDLGroupUndo:
-        case kEDLUndo:
-        case kEDLRedo: settingsDirty = true; break;
-        case kEDLMacroParam:
-            // A new snap prime limit gives the macro's table as many rows.
-            if (static_cast<const MacroParamEDLEntry&>(entry).tag == kMacroSnapPrimeLimit) settingsDirty = true;
-            break;
-        default: break;
-    }
+    if (stale.anyOf({View::macroPrimeTable, View::setupPrimeTable})) settingsDirty = true;
 }
 
 namespace {

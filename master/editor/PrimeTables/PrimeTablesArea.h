@@ -39,7 +39,8 @@ public:
     bool controlChanged(int tag, float value) override;
     // A typed exponent is the same edit as one dragged to that value.
     bool takeTypedText(int tag, const char* text) override;
-    void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::macroPrimeTable, View::setupPrimeTable}; }
+    void refreshViews(Views stale) override;
     void viewsOpened() override;
     void viewsClosing() override;
     // The two tables' scroll positions in the view state.

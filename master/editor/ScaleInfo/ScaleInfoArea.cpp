@@ -140,46 +140,9 @@ void ScaleInfoArea::valueChanged(CControl* control)
     kbm.choose(tag, chosen, index, editor.getFrame());
 }
 
-void ScaleInfoArea::recordApplied(const EDLEntry& entry)
+void ScaleInfoArea::refreshViews(Views stale)
 {
-    switch (entry.kind) {
-        case kEDLScale:
-        case kEDLScaleList:
-        case kEDLScaleName:
-        case kEDLScaleDescription:
-        case kEDLSteps:
-        case kEDLMap:
-        case kEDLTonicLink:
-        case kEDLRefFreq:
-        case kEDLRefKey:
-        case kEDLPeriod:
-        case kEDLRatio:
-        case kEDLReset:
-        case kEDLKeyboardMenu:
-        case kEDLKeyboard:
-        case kEDLKeyboardDrop:
-        case kEDLScaleCreator:
-        // Steps inserted or removed, a full retune, a creator's mode, a
-        // rearranged scale: the step count, the map and the reference move.
-        case kEDLTuningTable:
-        case kEDLFreqMacroReset:
-        case kEDLCreatorMode:
-        case kEDLReorderScale:
-        case kEDLSetMode:
-        case kEDLLoadFromJSON:
-        case kEDLEditorStateNotice:
-        case kEDLUndo:
-        case kEDLRedo:
-        case kEDLGroup:
-        case kEDLGroupUndo:
-        case kEDLEditorNotice32: refreshWanted = true; break;
-        default: break;
-    }
-}
-
-void ScaleInfoArea::tuningChanged(const TuningRefresh& changed)
-{
-    if (changed.values) refreshWanted = true;
+    if (stale.has(View::scaleInfo)) refreshWanted = true;
 }
 
 void ScaleInfoArea::idle()
@@ -192,6 +155,10 @@ void ScaleInfoArea::idle()
     const InfoValues values = readValues();
     if (box) box->update(values);
     if (periods) showPeriods(*periods, values.period, values.savedPeriod);
+    // The name, the description and the tonic link wherever else they show.
+    editor.setParameter(kScaleName, 1.0f);
+    editor.setParameter(kScaleInfo, 1.0f);
+    editor.setParameter(kLinkTonicKey, values.linked ? 1.0f : 0.0f);
 }
 
 void ScaleInfoArea::showChangedMark()

@@ -30,9 +30,9 @@ public:
 
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
-    void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::scaleInfo}; }
+    void refreshViews(Views stale) override;
     // Shown values are texts made from preferences too (note names).
-    void tuningChanged(const TuningRefresh& changed) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;

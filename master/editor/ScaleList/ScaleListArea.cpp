@@ -128,35 +128,18 @@ std::vector<int32_t> rowsSelectedBy(const ScaleListEDLEntry& entry)
 
 void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
-    switch (entry.kind) {
-        case kEDLScaleList: {
-            const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
-            rowsToSelect = rowsSelectedBy(e);
-            revealActive = revealActive || (e.action == ScaleListEDLEntry::kSelect && e.reveal);
-            dirty = true;
-            break;
-        }
-        case kEDLScale:
-        case kEDLScaleName:
-        case kEDLSteps:
-        case kEDLReset:
-        case kEDLScaleCreator:
-        // The STEPS column follows every change of a step count.
-        case kEDLTuningTable:
-        case kEDLFreqMacroReset:
-        case kEDLCreatorMode:
-        case kEDLReorderScale:
-        case kEDLUndo:
-        case kEDLRedo:
-        case kEDLGroup:
-        case kEDLGroupUndo:
-        case kEDLEditorStateNotice:
-        case kEDLLoadFromJSON:
-            revealActive = revealActive || entry.kind == kEDLLoadFromJSON || entry.kind == kEDLEditorStateNotice;
-            dirty = true;
-            break;
-        default: break;
-    }
+    // The rows a list record selects, and whether it brings the active row
+    // into view.
+    if (entry.kind != kEDLScaleList) return;
+    const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
+    rowsToSelect = rowsSelectedBy(e);
+    revealActive = revealActive || (e.action == ScaleListEDLEntry::kSelect && e.reveal);
+}
+
+void ScaleListArea::refreshViews(Views stale)
+{
+    if (stale.has(View::activeScaleShown)) revealActive = true;
+    if (stale.anyOf({View::scaleList, View::activeScaleShown})) dirty = true;
 }
 
 void ScaleListArea::idle()

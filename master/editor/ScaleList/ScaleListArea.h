@@ -38,6 +38,8 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    Views shownViews() const override { return {View::scaleList, View::activeScaleShown}; }
+    void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;

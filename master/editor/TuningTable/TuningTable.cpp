@@ -196,11 +196,11 @@ void TuningTable::markHeaderRow(float value)
         if (auto* row = static_cast<TuningTableRow*>(viewOfRow(r))) row->setRowValue(value);
 }
 
-void TuningTable::redrawStepRows(int step)
+void TuningTable::redrawRows()
 {
     std::lock_guard<PlugBaseMutex> guard(*this);
-    for (int r : rowsOfStep(step))
-        if (nTableRow* row = viewOfRow(r)) {
+    for (nTableRow* row : rowViews)
+        if (row->isVisible()) {
             row->invalid();
             // With the margin beside it, where its dot is.
             CRect place = row->frameRect();

@@ -117,8 +117,8 @@ public:
     void markStepRows(int stepIndex, float value);
     // The tonic row's frequency cell takes value (the reference frequency).
     void markHeaderRow(float value);
-    // The rows showing table step are drawn again (their sounding dot).
-    void redrawStepRows(int step);
+    // The row views are drawn again (their sounding dots).
+    void redrawRows();
     // A row's press went to one of its enabled value cells: the press then
     // selects as a plain click whatever its modifiers, and starts no row drag.
     void noteCellPressed() { cellPressed = true; }

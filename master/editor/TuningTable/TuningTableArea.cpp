@@ -36,16 +36,6 @@ constexpr CCoord kTuningLineHeight = 25;
 
 bool inRange(int tag, int base) { return tag > base && tag <= base + kMaxStepsPerPeriod; }
 
-// Kinds of applied records after which the table shows the scale afresh.
-bool changesTable(int32_t kind)
-{
-    return (kind >= kEDLScaleList && kind <= kEDLReset) || kind == kEDLTuningTable || kind == kEDLKeyboard ||
-           kind == kEDLKeyboardMenu || kind == kEDLKeyboardDrop || kind == kEDLMacro || kind == kEDLMacroList ||
-           kind == kEDLReorderScale || kind == kEDLSetMode || kind == kEDLScaleCreator || kind == kEDLLoadFromJSON ||
-           kind == kEDLUndo || kind == kEDLRedo || kind == kEDLGroup || kind == kEDLGroupUndo ||
-           kind == kEDLEditorNotice32;
-}
-
 }  // namespace
 
 // The table menu's choices: its macro items make a macro of every edited
@@ -147,20 +137,18 @@ void TuningTableArea::writeSettings(cJSON* state)
 
 void TuningTableArea::recordApplied(const EDLEntry& entry)
 {
-    noteMovedValues(entry);
-    if (!table || !changesTable(entry.kind)) return;
-    showSortOrder();
-    if (entry.kind == kEDLKeyboard) {
-        const auto& key = static_cast<const KeyboardEDLEntry&>(entry);
-        if (key.action == KeyboardEDLEntry::kNoteOn || key.action == KeyboardEDLEntry::kNoteOff)
-            markSoundingStep(key.step);
-        return;
+    // The steps a record moved: their rows alone take the new values when
+    // nothing else of the table is stale.
+    for (int s : movedStepsOf(entry)) {
+        if (s == kReferenceMoved)
+            referenceMoved = true;
+        else
+            movedSteps.push_back(s);
     }
     // An inserted row (from the table or the tuning line, or put back by an
     // undo) is selected and scrolled to; after a removal the selection would
-    // name other steps, so it goes. Every other change is the idle step's
-    // refresh (tuningChanged).
-    if (entry.kind != kEDLTuningTable) return;
+    // name other steps, so it goes.
+    if (!table || entry.kind != kEDLTuningTable) return;
     const auto& tableEntry = static_cast<const TuningTableEDLEntry&>(entry);
     switch (tableEntry.action) {
         case TuningTableEDLEntry::kInsertSingleTable:
@@ -181,53 +169,37 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
     }
 }
 
-void TuningTableArea::noteMovedValues(const EDLEntry& entry)
+void TuningTableArea::refreshViews(Views stale)
 {
-    switch (entry.kind) {
-        case kEDLRatio: movedSteps.push_back(static_cast<const RatioEDLEntry&>(entry).step); break;
-        case kEDLPeriod: movedSteps.push_back(kPeriodMoved); break;
-        case kEDLRefFreq: referenceMoved = true; break;
-        // Harmless to the values: the step's row is drawn again (below), the
-        // published tuning moves only the derived cells.
-        case kEDLKeyboard:
-        case kEDLPublishRequest:
-        case kEDLForcedPublishRequest:
-        case kEDLHeldNotesNotice:
-        case kEDLStatsBusyNotice:
-        case kEDLTableSelectionNotice: break;
-        default: valuesMoved = true; break;
-    }
-}
-
-void TuningTableArea::tuningChanged(const TuningRefresh& changed)
-{
-    if (!table) return;
-    // Sorted by key, the order follows every change of the mapping (or of
-    // the mode a Transpose macro shifts), though such a change raises only
-    // the values or derived flags: a new order rebuilds the rows (a held
-    // press defers it to the idle step).
-    mappedResortWanted = true;
-    const bool resorted = resortMapped();
     const std::vector<int> moved = std::exchange(movedSteps, {});
     const bool headerMoved = std::exchange(referenceMoved, false);
-    const bool wholeTable = std::exchange(valuesMoved, false);
-    if (changed.reset || changed.rows || resorted) {
+    if (!table) return;
+    if (stale.has(View::sounding)) table->redrawRows();
+    if (!stale.anyOf({View::tableRows, View::tableReset, View::tableValues, View::tableSteps, View::tableDerived}))
+        return;
+    showSortOrder();
+    // Sorted by key, the order follows every change of the mapping (or of
+    // the mode a Transpose macro shifts), though such a change leaves only
+    // the values or derived cells behind: a new order rebuilds the rows (a
+    // held press defers it to the idle step).
+    mappedResortWanted = true;
+    const bool resorted = resortMapped();
+    if (stale.anyOf({View::tableReset, View::tableRows}) || resorted) {
         // Another scale, other rows or another order: nothing of the old
         // rows is kept.
-        table->rebuild(!changed.reset, false);
+        table->rebuild(!stale.has(View::tableReset), false);
         return;
     }
-    if (changed.values) {
-        // Only single steps moved (a drag, a typed value): their rows take
-        // the new values; else every row reads its values again.
-        if (!wholeTable && (!moved.empty() || headerMoved))
-            markMovedSteps(moved, headerMoved);
-        else if (!table->refreshValues())
-            editor.tuningValuesDirty.set();  // the rows are busy: next step
+    // Every row reads its values again, or only the rows of the steps that
+    // moved (a drag, a typed value) take their new values.
+    if (stale.has(View::tableValues)) {
+        if (!table->refreshValues()) editor.markStale({View::tableValues});  // the rows are busy: next step
+    } else if (stale.has(View::tableSteps)) {
+        markMovedSteps(moved, headerMoved);
     }
     // The frequencies, keys and macro adjustments that publishing the
     // tuning recomputes.
-    if (changed.derived && !table->refreshDerivedCells()) editor.tuningDerivedDirty.set();
+    if (stale.has(View::tableDerived) && !table->refreshDerivedCells()) editor.markStale({View::tableDerived});
 }
 
 void TuningTableArea::markMovedSteps(const std::vector<int>& steps, bool header)
@@ -260,22 +232,6 @@ bool TuningTableArea::resortMapped()
     const std::vector<int> before = scale->displayOrder;
     scale->setSort(2, scale->sortUp);
     return scale->displayOrder != before;
-}
-
-void TuningTableArea::markSoundingStep(int step)
-{
-    if (!table || step < 0) return;
-    // The row of the step sounds (or no longer does): its dot is drawn anew.
-    const int offset = plug.macroKeyOffset(false, true, nullptr);
-    int n = 0;
-    {
-        ScaleHandle& scale = activeScale();
-        std::lock_guard<Scale> lock(*scale);
-        n = scale->definition.octsize;
-    }
-    if (n <= 0) return;
-    const int shown = ((step - offset) % n + n) % n;
-    table->redrawStepRows(shown);
 }
 
 StepSnapshot TuningTableArea::currentSteps()

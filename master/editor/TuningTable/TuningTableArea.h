@@ -42,7 +42,12 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
-    void tuningChanged(const TuningRefresh& changed) override;
+    Views shownViews() const override
+    {
+        return {View::tableRows, View::tableReset, View::tableValues, View::tableSteps, View::tableDerived,
+                View::sounding};
+    }
+    void refreshViews(Views stale) override;
     void idle() override;
     void viewsOpened() override;
     void viewsClosing() override;
@@ -97,17 +102,11 @@ private:
     // changed); true when the order changed. Waits while the table is pressed.
     bool resortMapped();
     bool mappedResortWanted = false;
-    // The rows showing the step a key plays (step index of the mapping,
-    // before the mode shift) are drawn again.
-    void markSoundingStep(int step);
     // What the records since the last idle step moved: single steps (the
-    // period as kPeriodMoved), the reference frequency, or anything else.
-    void noteMovedValues(const EDLEntry& entry);
+    // period as kPeriodMoved) and the reference frequency.
     void markMovedSteps(const std::vector<int>& steps, bool header);
-    static constexpr int kPeriodMoved = -2;
     std::vector<int> movedSteps;
     bool referenceMoved = false;
-    bool valuesMoved = false;
     // The table as tall as its frame allows above the small tuning line,
     // showing whole rows only.
     void fitToFrame();

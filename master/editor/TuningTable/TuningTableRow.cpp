@@ -176,6 +176,9 @@ void TuningTableRow::fillCells()
     }
     host.setContextRow(-1, -1);
     for (CView* cell : made) addView(cell);
+    // New cells take the table's pointer hiding, as the cells of its own
+    // rows do.
+    if (!made.empty()) setPointerHiding(tuning->getPointerHiding());
     for (CView* cell : cells)
         if (cell) {
             cell->setVisible(true);

@@ -168,6 +168,32 @@ TEST(EditorFollowsRecords, TheConversionPickersShowARenamedScale)
         EXPECT_EQ(textOf(e, tag), std::to_string(other + 1) + " : Renamed") << tag;
 }
 
+// A state's MIDI files picks reach the pickers and the conversion alike.
+TEST(EditorFollowsRecords, TheConversionPickersShowAStatesPicks)
+{
+    OpenEditor other;
+    ASSERT_TRUE(other.opened);
+    for (int k = 0; k < 2; ++k) other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
+    other.step();
+    other.plug->setParameterAutomated(kParamScale, 0.0f);
+    other.step();
+    other.post(std::make_unique<ScaleNameEDLEntry>(1, "Second"));
+    other.post(std::make_unique<ScaleNameEDLEntry>(2, "Third"));
+    choose(other, kConvertMidiSrcScaleSelectMenu, 2.0f);
+    choose(other, kConvertMidiDestScaleSelectMenu, 1.0f);
+    other.step();
+    const std::string state = other.state();
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+    e.step();
+    EXPECT_EQ(e.editor().midiConvertSrcScale, 2);
+    EXPECT_EQ(e.editor().convertMidiSrcScale.load(), 2);
+    EXPECT_EQ(textOf(e, kGUIConvertMidiSrcScaleSelectMenu), "3 : Third");
+    EXPECT_EQ(e.editor().midiConvertDestScale, 1);
+    EXPECT_EQ(textOf(e, kGUIConvertMidiDestScaleSelectMenu), "2 : Second");
+}
+
 // Another creator-made scale made active: the creator box shows its
 // settings again, whatever display it showed for the last one.
 TEST(EditorFollowsRecords, AnotherCreatorScaleShowsItsSettings)

@@ -19,6 +19,9 @@
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "master/editor/Graphs/GraphTooltip.h"
+#include "master/editor/Graphs/LineGraph.h"
+#include "master/editor/Keyboard/Keyboard.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/ScaleList/ScaleSelectorText.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -62,9 +65,12 @@ inline std::optional<std::string> shownText(CView* view)
     return std::nullopt;
 }
 
-inline void collectTexts(CView* view, std::vector<std::string>& out)
+// Views a comparison passes over (none without a test).
+using SkippedView = std::function<bool(CView*)>;
+
+inline void collectTexts(CView* view, std::vector<std::string>& out, const SkippedView& skipped = {})
 {
-    if (!view->isVisible()) return;
+    if (!view->isVisible() || (skipped && skipped(view))) return;
     if (auto text = shownText(view)) {
         // The marks of unsaved changes ("*") compare with what was loaded or
         // saved, and a loaded state is the new baseline: a fresh editor on
@@ -74,7 +80,22 @@ inline void collectTexts(CView* view, std::vector<std::string>& out)
         out.push_back(std::to_string(control ? control->getTag() : -1) + " " + *text);
     }
     if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren()) collectTexts(child, out);
+        for (CView* child : container->getChildren()) collectTexts(child, out, skipped);
+}
+
+// What the graphs, their read-out and the keyboard draw as texts of their
+// own (labels, octave numbers, the read-out's fields), drawn alone.
+inline void collectDrawnTexts(CView* view, std::vector<std::string>& out)
+{
+    if (!view->isVisible()) return;
+    if (dynamic_cast<Keyboard*>(view) || dynamic_cast<LineGraph*>(view) || dynamic_cast<GraphTooltip*>(view)) {
+        CRecordingContext own;
+        view->drawRect(&own, view->getViewSize());
+        for (const std::string& text : own.texts()) out.push_back("drawn " + text);
+        return;
+    }
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren()) collectDrawnTexts(child, out);
 }
 
 struct OpenEditor {
@@ -103,14 +124,15 @@ struct OpenEditor {
         CFrame* frame = editor().getFrame();
         frame->drawRect(&context, frame->getViewSize());
     }
-    std::vector<std::string> texts()
+    std::vector<std::string> texts(const SkippedView& skipped = {})
     {
         // A second pass: what the first drew may have rebuilt rows.
         CRecordingContext context;
         CFrame* frame = editor().getFrame();
         frame->drawRect(&context, frame->getViewSize());
         std::vector<std::string> out;
-        collectTexts(frame, out);
+        collectTexts(frame, out, skipped);
+        collectDrawnTexts(frame, out);
         return out;
     }
     std::string state()

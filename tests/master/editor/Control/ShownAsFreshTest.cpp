@@ -11,6 +11,7 @@
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nScrollBox.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
@@ -20,6 +21,7 @@
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "master/editor/Keyboard/Keyboard.h"
 #include "master/model/Scale.h"
+#include "master/editor/Control/RecordViews.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/ScaleList/ScaleSelectorText.h"
@@ -38,6 +40,7 @@
 #include <fstream>
 #include <optional>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -104,6 +107,338 @@ CPoint tableCellPoint(TuningTable& table, int row, size_t c)
 
 }  // namespace
 
+// ---- The table of record kinds and views, walked ----
+
+namespace {
+
+// Hands a record to the editor as the engine hands the records it applied
+// (the editor's own notices travel this way).
+void hand(OpenEditor& e, EDLEntryPtr entry) { e.plug->editorQueue.enqueue(std::move(entry)); }
+
+// An editor on a state that shows every group of views something to follow:
+// three scales (the third a Rank 1 ET creator's), the second the morph and
+// the reference scale and the MIDI files' source, the third their
+// destination; global macros of every kind the views name scales and
+// adjustments by (a Bend on step 2, a Transpose, a Scale morph and a Snap
+// to ratio), the snap macro shown on the MACROS page.
+void prepareShowingEverything(OpenEditor& e)
+{
+    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    e.step();
+    auto group = std::make_unique<EDLGroupEntry>();
+    group->children.push_back(insertAtEnd(e, ScaleListEDLEntry::kInsertDefaultCreator));
+    for (const int32_t action : {ScaleCreatorEDLEntry::kCreatorSelect, ScaleCreatorEDLEntry::kEnterScaleCreator})
+        group->children.push_back(std::make_unique<ScaleCreatorEDLEntry>(
+            action, 2, action == ScaleCreatorEDLEntry::kCreatorSelect ? 0 : -1));
+    e.post(std::move(group));
+    e.step();
+    e.plug->setParameterAutomated(kParamScale, 0.0f);
+    e.step();
+    e.post(std::make_unique<ScaleEDLEntry>(1, 1));
+    e.post(std::make_unique<ScaleEDLEntry>(1, 2));
+    for (const int type : {kMacroTypeBend, kMacroTypeTranspose, kMacroTypeScaleMorph, kMacroTypeSnapToRatio}) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, e.plug->macros.count());
+        insert->type = type;
+        e.post(std::move(insert));
+        e.step();
+    }
+    auto bend = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+    auto mod = std::make_unique<StepMod>();
+    mod->amount = Ratio{81, 80};
+    mod->steps = {2};
+    bend->ratioMods.push_back(std::move(mod));
+    e.post(std::move(bend));
+    e.post(std::make_unique<MacroParamEDLEntry>(-1, 2, kMacroScaleMorphScale, 1.0));
+    e.step();
+    choose(e, kGUIConvertMidiSrcScaleSelectMenu, 1.0f);
+    choose(e, kGUIConvertMidiDestScaleSelectMenu, 2.0f);
+    choose(e, kGUIPage, 1.0f);
+    e.step();
+    choose(e, kGUIMacroList, 3.0f);
+    e.step();
+}
+
+// The statistics' fields and the generator list.
+SkippedView statisticsOf(OpenEditor& e)
+{
+    CView* generators = e.editor().views.container(TableBox::generatorList);
+    return [generators](CView* view) {
+        auto* control = dynamic_cast<CControl*>(view);
+        const long tag = control ? control->getTag() : -1;
+        return view == generators || (tag >= kPrimeLimit && tag <= kPropriety) || tag == kCalculatingStats;
+    };
+}
+
+// The state of another editor (a second scale, a step moved) loaded.
+void loadAnotherState(OpenEditor& e)
+{
+    OpenEditor other;
+    other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
+    other.editor().setParameterFromText(kMeasureTagBase + 1, "111", false);
+    other.step();
+    const std::string state = other.state();
+    e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+}
+
+// One record of every row of the table (kind, and action where the row has
+// one), as the engine hands it after applying a user's edit.
+using Sample = std::function<void(OpenEditor&)>;
+std::map<std::pair<int32_t, int32_t>, Sample> samplesOfRows(const std::string& scala)
+{
+    auto post = [](auto make) { return [make](OpenEditor& e) { e.post(make(e)); }; };
+    auto plain = [](int32_t kind) { return [kind](OpenEditor& e) { e.post(makePlainEntry(kind)); }; };
+    auto ratio = [](OpenEditor& e) { return std::make_unique<RatioEDLEntry>(e.active(), 7, 4, true, 1); };
+    std::map<std::pair<int32_t, int32_t>, Sample> s;
+    s[{kEDLUndo, kAnyAction}] = [=](OpenEditor& e) {
+        e.post(ratio(e));
+        e.step();
+        e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+    };
+    s[{kEDLRedo, kAnyAction}] = [=](OpenEditor& e) {
+        e.post(ratio(e));
+        e.step();
+        e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+        e.step();
+        e.post(std::make_unique<EDLEntry>(kEDLRedo, false));
+    };
+    // A gesture's markers around its records.
+    auto bracketed = [=](OpenEditor& e) {
+        e.post(std::make_unique<EDLEntry>(kEDLGroupStart, false));
+        e.post(ratio(e));
+        e.post(std::make_unique<EDLEntry>(kEDLGroupEnd, false));
+    };
+    s[{kEDLGroupStart, kAnyAction}] = bracketed;
+    s[{kEDLGroupEnd, kAnyAction}] = bracketed;
+    s[{kEDLParamChange, kAnyAction}] = [](OpenEditor& e) {
+        e.plug->setParameterAutomated(kGlobalMacroParamOffset + 1, 0.8f);
+        e.post(std::make_unique<EDLEntry>(kEDLParamChange, true, kGlobalMacroParamOffset + 1));
+    };
+    auto group = [](bool undo) {
+        return [=](OpenEditor& e) {
+            auto g = undo ? std::make_unique<EDLGroupUndoEntry>() : std::make_unique<EDLGroupEntry>();
+            g->children.push_back(std::make_unique<StepsEDLEntry>(e.active(), 7));
+            g->children.push_back(std::make_unique<ScaleNameEDLEntry>(e.active(), "Grouped"));
+            e.post(std::move(g));
+        };
+    };
+    s[{kEDLGroup, kAnyAction}] = group(false);
+    s[{kEDLGroupUndo, kAnyAction}] = group(true);
+    s[{kEDLScaleList, ScaleListEDLEntry::kSelect}] = post([](OpenEditor&) {
+        auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+        select->indices = {1, 2};
+        return select;
+    });
+    s[{kEDLScaleList, ScaleListEDLEntry::kLoad}] = post([scala](OpenEditor&) {
+        auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+        load->scale = 0;
+        load->files = {scala};
+        return load;
+    });
+    s[{kEDLScaleList, kAnyAction}] = post([](OpenEditor& e) {
+        auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+        move->indices = {1, 0, 2};
+        (void)e;
+        return move;
+    });
+    s[{kEDLScale, 0}] = [](OpenEditor& e) { e.plug->setParameterAutomated(kParamScale, 0.5f); };
+    s[{kEDLScale, 1}] = post([](OpenEditor&) { return std::make_unique<ScaleEDLEntry>(2, 1); });
+    s[{kEDLScale, 2}] = post([](OpenEditor&) { return std::make_unique<ScaleEDLEntry>(2, 2); });
+    s[{kEDLScaleName, kAnyAction}] = post([](OpenEditor&) { return std::make_unique<ScaleNameEDLEntry>(1, "Renamed"); });
+    s[{kEDLScaleDescription, kAnyAction}] =
+        post([](OpenEditor& e) { return std::make_unique<ScaleDescriptionEDLEntry>(e.active(), "Described anew"); });
+    s[{kEDLSteps, kAnyAction}] = post([](OpenEditor& e) { return std::make_unique<StepsEDLEntry>(e.active(), 7); });
+    s[{kEDLMap, kAnyAction}] =
+        post([](OpenEditor& e) { return std::make_unique<MapEDLEntry>(e.active(), 7, 62, true); });
+    s[{kEDLTonicLink, kAnyAction}] =
+        post([](OpenEditor& e) { return std::make_unique<TonicLinkEDLEntry>(e.active(), false); });
+    s[{kEDLRefFreq, kAnyAction}] =
+        post([](OpenEditor& e) { return std::make_unique<RefFreqEDLEntry>(e.active(), 300.0, true); });
+    s[{kEDLRefKey, kAnyAction}] = post([](OpenEditor& e) { return std::make_unique<RefKeyEDLEntry>(e.active(), 64); });
+    s[{kEDLPeriod, kAnyAction}] =
+        post([](OpenEditor& e) { return std::make_unique<PeriodEDLEntry>(e.active(), 3, 1, true); });
+    s[{kEDLRatio, kAnyAction}] = post(ratio);
+    // RESET SCALE after a rename and an edit brings the name back.
+    auto reset = [](int32_t action) {
+        return [action](OpenEditor& e) {
+            e.post(std::make_unique<ScaleNameEDLEntry>(e.active(), "Renamed before the reset"));
+            e.post(std::make_unique<StepsEDLEntry>(e.active(), 9));
+            e.step();
+            e.post(std::make_unique<ResetEDLEntry>(action, e.active(), nullptr));
+        };
+    };
+    s[{kEDLReset, ResetEDLEntry::kAll}] = reset(ResetEDLEntry::kAll);
+    s[{kEDLReset, kAnyAction}] = reset(ResetEDLEntry::kTable);
+    s[{kEDLTuningTable, kAnyAction}] = post([](OpenEditor& e) {
+        auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleTable, e.active());
+        insert->ratios.push_back({2, 1.0, 1.0});
+        insert->selection = {3};
+        return insert;
+    });
+    auto key = [](int32_t action) {
+        return [action](OpenEditor& e) {
+            const bool off = action == KeyboardEDLEntry::kNoteOff || action == KeyboardEDLEntry::kMouseNoteOff;
+            if (off) {
+                e.post(std::make_unique<KeyboardEDLEntry>(action == KeyboardEDLEntry::kNoteOff
+                                                              ? KeyboardEDLEntry::kNoteOn
+                                                              : KeyboardEDLEntry::kMouseNoteOn,
+                                                          e.active(), 64));
+                e.step();
+            }
+            e.post(std::make_unique<KeyboardEDLEntry>(action, e.active(), 64));
+        };
+    };
+    for (int32_t action : {KeyboardEDLEntry::kNoteOn, KeyboardEDLEntry::kNoteOff, KeyboardEDLEntry::kMouseNoteOn,
+                           KeyboardEDLEntry::kMouseNoteOff})
+        s[{kEDLKeyboard, action}] = key(action);
+    s[{kEDLKeyboard, kAnyAction}] = post([](OpenEditor& e) {
+        auto unmap = std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kRemoveMap, e.active(), 62);
+        return unmap;
+    });
+    s[{kEDLKeyboardMenu, kAnyAction}] = post([](OpenEditor& e) {
+        auto automatic = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, e.active());
+        automatic->presetTag = kAutoMapMenuWhite;
+        return automatic;
+    });
+    s[{kEDLKeyboardDrop, kAnyAction}] = post([](OpenEditor& e) { return dropStepsOnKey(e, {5, 6}, 58); });
+    s[{kEDLMacroList, kAnyAction}] = post([](OpenEditor&) {
+        auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+        remove->indices = {0};
+        return remove;
+    });
+    s[{kEDLMacro, kAnyAction}] = post([](OpenEditor&) { return std::make_unique<MacroEDLEntry>(MacroEDLEntry::kParallel, -1, 0); });
+    s[{kEDLAdjusterRatio, kAnyAction}] = post([](OpenEditor& e) {
+        auto adjust = std::make_unique<AdjusterRatioEDLEntry>(e.active());
+        adjust->steps = {{3, 6.0, 5.0}};
+        return adjust;
+    });
+    s[{kEDLPublishRequest, kAnyAction}] = [](OpenEditor& e) {
+        e.plug->setParameterAutomated(kGlobalMacroParamOffset, 0.9f);
+        e.post(makePlainEntry(kEDLPublishRequest));
+    };
+    s[{kEDLForcedPublishRequest, kAnyAction}] = [](OpenEditor& e) {
+        e.plug->setParameterAutomated(kGlobalMacroParamOffset + 1, 0.7f);
+        e.post(makePlainEntry(kEDLForcedPublishRequest));
+    };
+    s[{kEDLReorderScale, kAnyAction}] = [=](OpenEditor& e) {
+        // The table menu's rearrangement: the steps sorted by pitch.
+        e.post(ratio(e));
+        e.step();
+        e.post(std::make_unique<ReorderScaleEDLEntry>(e.active()));
+    };
+    // A value typed into a cell, as its field types it (within the field's
+    // gesture): the analyser starts again, and its busy notice comes back.
+    s[{kEDLStatsBusyNotice, kAnyAction}] = [](OpenEditor& e) {
+        e.editor().beginEdit(kMeasureTagBase + 3);
+        e.editor().setParameterFromText(kMeasureTagBase + 3, "310", false);
+        e.editor().endEdit(kMeasureTagBase + 3);
+    };
+    s[{kEDLStatsRequest, kAnyAction}] = plain(kEDLStatsRequest);
+    s[{kEDLEditorNotice32, kAnyAction}] = [](OpenEditor& e) { choose(e, kIntervalMeasureTag); };
+    // A chord held and let go: a state keeps no held keys.
+    s[{kEDLHeldNotesNotice, kAnyAction}] = [](OpenEditor& e) {
+        for (int32_t action : {KeyboardEDLEntry::kNoteOn, KeyboardEDLEntry::kNoteOff}) {
+            for (int note : {60, 64, 67}) e.post(std::make_unique<KeyboardEDLEntry>(action, e.active(), note));
+            e.post(makePlainEntry(kEDLHeldNotesNotice));
+            e.step();
+        }
+    };
+    s[{kEDLMidi, kAnyAction}] = [](OpenEditor& e) {
+        auto midi = std::make_unique<MidiEDLEntry>();
+        midi->messages = {0x90, 62, 100};
+        e.post(std::move(midi));
+    };
+    s[{kEDLFreqMacroReset, kAnyAction}] = post([](OpenEditor& e) {
+        auto retuned = std::make_unique<Scale>(*e.plug->scaleAt(e.active()));
+        retuned->setNumSteps(19);
+        retuned->update();
+        auto reset = std::make_unique<FreqMacroResetEDLEntry>(e.active());
+        reset->replacement = std::make_unique<ScaleHandle>(retuned.release());
+        return reset;
+    });
+    s[{kEDLAdjusterUpdateRequest, kAnyAction}] = plain(kEDLAdjusterUpdateRequest);
+    s[{kEDLAdjusterRefreshRequest, kAnyAction}] = plain(kEDLAdjusterRefreshRequest);
+    s[{kEDLScaleSelectMidi, kAnyAction}] =
+        post([](OpenEditor&) { return std::make_unique<ScaleSelectMidiEDLEntry>(false, 3, 7, -1); });
+    s[{kEDLReferenceChangedNotice, kAnyAction}] = [](OpenEditor& e) {
+        // The reference scale's steps: the engine tells the editor so.
+        e.post(std::make_unique<StepsEDLEntry>(1, 5));
+    };
+    // A step selected in the table and the selection cleared again.
+    s[{kEDLTableSelectionNotice, kAnyAction}] = [](OpenEditor& e) {
+        auto* table = e.viewWithTag<TuningTable>(-1);
+        ASSERT_NE(table, nullptr);
+        table->selectOnlyStep(4);
+        e.step();
+        table->selectOnlyStep(-1);
+    };
+    s[{kEDLSetMode, kAnyAction}] = post([](OpenEditor& e) { return std::make_unique<SetModeEDLEntry>(e.active(), 3); });
+    s[{kEDLController, kAnyAction}] = post([](OpenEditor&) { return std::make_unique<ControllerEDLEntry>(0); });
+    s[{kEDLControllerSetup, kAnyAction}] = post([](OpenEditor&) {
+        return std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSelectPortsFromPreferences, 0, "");
+    });
+    // The creator's scale made active first.
+    auto creator = [](int32_t action, int32_t index) {
+        return [action, index](OpenEditor& e) {
+            e.plug->setParameterAutomated(kParamScale, 1.0f);
+            e.step();
+            auto change = std::make_unique<ScaleCreatorEDLEntry>(action, e.active(), index);
+            change->paramVal1 = 19;
+            e.post(std::move(change));
+        };
+    };
+    s[{kEDLScaleCreator, ScaleCreatorEDLEntry::kParamChange}] = creator(ScaleCreatorEDLEntry::kParamChange, kCreatorValueTags);
+    s[{kEDLScaleCreator, ScaleCreatorEDLEntry::kParamChangeUndoRedo}] =
+        creator(ScaleCreatorEDLEntry::kParamChangeUndoRedo, kCreatorValueTags);
+    s[{kEDLScaleCreator, ScaleCreatorEDLEntry::kCreatorSelect}] = creator(ScaleCreatorEDLEntry::kCreatorSelect, 5);
+    s[{kEDLScaleCreator, ScaleCreatorEDLEntry::kEnterScaleCreator}] = [](OpenEditor& e) {
+        e.post(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, e.active(), 0));
+        e.post(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, e.active(), -1));
+    };
+    s[{kEDLScaleCreator, kAnyAction}] = creator(ScaleCreatorEDLEntry::kExitScaleCreatorOk, -1);
+    s[{kEDLCreatorMode, kAnyAction}] = [](OpenEditor& e) {
+        e.plug->setParameterAutomated(kParamScale, 1.0f);
+        e.step();
+        auto mode = std::make_unique<CreatorModeEDLEntry>(e.active());
+        mode->creatorMode = {2, 2, 1, 2, 2, 2, 1};
+        e.post(std::move(mode));
+    };
+    s[{kEDLHarmonicStep, kAnyAction}] =
+        post([](OpenEditor& e) { return std::make_unique<HarmonicStepEDLEntry>(e.active(), 3, true); });
+    s[{kEDLSubPreset, kAnyAction}] = post([](OpenEditor&) {
+        cJSON* preset = cJSON_CreateObject();
+        cJSON* list = cJSON_AddArrayToObject(preset, "macros");
+        cJSON_AddItemToArray(list, Macro(kMacroTypeExpandContract).toJSON());
+        return makeSubPresetEntry(2, -1, "preset", preset);
+    });
+    s[{kEDLEditorStateNotice, kAnyAction}] = [](OpenEditor& e) { hand(e, makePlainEntry(kEDLEditorStateNotice)); };
+    s[{kEDLScaleSelectMidiNotice, kAnyAction}] =
+        post([](OpenEditor&) { return std::make_unique<ScaleSelectMidiEDLEntry>(true, 3, 9, -1); });
+    s[{kEDLNoteFilterRequest, kAnyAction}] = plain(kEDLNoteFilterRequest);
+    s[{kEDLBypassRequest, kAnyAction}] = plain(kEDLBypassRequest);
+    s[{kEDLDumpRequest, kAnyAction}] = plain(kEDLDumpRequest);
+    s[{kEDLLoadFromJSON, kAnyAction}] = loadAnotherState;
+    s[{kEDLReinitialiseRequest, kAnyAction}] = plain(kEDLReinitialiseRequest);
+    s[{kEDLMacroParam, kAnyAction}] =
+        post([](OpenEditor&) { return std::make_unique<MacroParamEDLEntry>(-1, 3, kMacroSnapPrimeLimit, 6.0); });
+    s[{kEDLMacroIntervalParam, kAnyAction}] =
+        post([](OpenEditor&) { return std::make_unique<MacroIntervalParamEDLEntry>(-1, 3, kMacroSnapError, 81.0, 80.0); });
+    s[{kEDLPrimeTableParam, kAnyAction}] = post([](OpenEditor&) {
+        auto edit = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, kMacroSnapPrimeTableMaxExp, -1, 3);
+        edit->paramChanges = {{1, 3.0}};
+        return edit;
+    });
+    s[{kEDLResetPrimeTable, kAnyAction}] = [](OpenEditor& e) {
+        auto edit = std::make_unique<PrimeTableParamEDLEntry>(kGUIMacroPrimeTable, kMacroSnapPrimeTableMaxExp, -1, 3);
+        edit->paramChanges = {{1, 3.0}};
+        e.post(std::move(edit));
+        e.step();
+        e.post(std::make_unique<ResetPrimeTableEDLEntry>(kGUIMacroPrimeTable, -1, 3));
+    };
+    return s;
+}
+
+}  // namespace
+
 TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
 {
     struct Case {
@@ -134,6 +469,12 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
         e.step();
     };
     auto addBendMacro = [&](OpenEditor& e) { addMacro(e, kMacroTypeBend, 2); };
+    // A second scale, the first one active.
+    auto addSecondScale = [](OpenEditor& e) {
+        e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+        e.step();
+        e.plug->setParameterAutomated(kParamScale, 0.0f);
+    };
     // The page selector chooses MACROS, as a press does.
     auto showMacrosPage = [](OpenEditor& e) {
         auto* page = e.viewWithTag<CControl>(kGUIPage);
@@ -199,15 +540,7 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              addBendMacro(e);
              e.plug->setParameterAutomated(kGlobalMacroParamOffset, 1.0f);
          }},
-        {"state load",
-         [](OpenEditor& e) {
-             OpenEditor other;
-             other.post(insertAtEnd(other, ScaleListEDLEntry::kInsertDefault));
-             other.editor().setParameterFromText(kMeasureTagBase + 1, "111", false);
-             other.step();
-             const std::string state = other.state();
-             e.plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
-         }},
+        {"state load", loadAnotherState},
         {"state load on the macros page",
          [&](OpenEditor& e) {
              showMacrosPage(e);
@@ -396,6 +729,63 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              e.step();
              e.post(makeLoadFolderRecord(*e.plug, {scala, scala, scala}));
          }},
+        {"scale switch with scale snap macros shown",
+         [&](OpenEditor& e) {
+             // Each scale's first macro snaps to its own prime limit: the
+             // macro's prime table shows as many rows.
+             e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+             e.step();
+             for (int scale : {0, 1}) {
+                 auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, scale, 0);
+                 insert->type = kMacroTypeSnapToRatio;
+                 e.post(std::move(insert));
+                 e.post(std::make_unique<MacroParamEDLEntry>(scale, 0, kMacroSnapPrimeLimit, scale == 0 ? 4.0 : 7.0));
+             }
+             e.plug->setParameterAutomated(kParamScale, 0.0f);
+             e.step();
+             showMacrosPage(e);
+             choose(e, kMacroListPage);
+             e.step();
+             selectMacro(e, kNumMacros);
+             e.plug->setParameterAutomated(kParamScale, 1.0f);
+         }},
+        {"reset of a renamed and edited scale",
+         [](OpenEditor& e) {
+             e.post(std::make_unique<ScaleNameEDLEntry>(e.active(), "Renamed before the reset"));
+             e.post(std::make_unique<StepsEDLEntry>(e.active(), 9));
+             e.step();
+             e.post(std::make_unique<ResetEDLEntry>(ResetEDLEntry::kAll, e.active(), nullptr));
+         }},
+        {"reference scale renamed on the graphs page",
+         [&](OpenEditor& e) {
+             addSecondScale(e);
+             e.post(std::make_unique<ScaleEDLEntry>(1, 2));
+             choose(e, kGUIPage, 2.0f);
+             e.step();
+             e.post(std::make_unique<ScaleNameEDLEntry>(1, "Renamed reference"));
+         }},
+        {"drift scale renamed on the macros page",
+         [&](OpenEditor& e) {
+             addSecondScale(e);
+             addMacro(e, kMacroTypeTranspose, 0);
+             e.post(std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroTransposeDriftScale, 1.0));
+             showMacrosPage(e);
+             selectMacro(e, 0);
+             e.post(std::make_unique<ScaleNameEDLEntry>(1, "Renamed drift scale"));
+         }},
+        {"another macro chosen after one drifting against a scale",
+         [&](OpenEditor& e) {
+             addSecondScale(e);
+             addMacro(e, kMacroTypeTranspose, 0);
+             addMacro(e, kMacroTypeTranspose, 0);
+             // Both transpose by nothing: their keys 64.
+             for (const int parameter : {kGlobalMacroParamOffset, kGlobalMacroParamOffset + 1})
+                 e.plug->setParameterAutomated(parameter, e.plug->toNormalised(parameter, 64.0f));
+             e.post(std::make_unique<MacroParamEDLEntry>(-1, 1, kMacroTransposeDriftScale, 1.0));
+             showMacrosPage(e);
+             selectMacro(e, 1);
+             selectMacro(e, 0);
+         }},
         {"scale removed",
          [](OpenEditor& e) {
              e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
@@ -405,17 +795,43 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              e.post(std::move(remove));
          }},
     };
-    for (const Case& c : cases) {
+    // The statistics answer from a thread of their own whenever their
+    // analysis ends (StatisticsDuringAGesture waits for them): they are
+    // passed over.
+    const auto expectShownAsFresh = [](const std::string& what, const std::function<void(OpenEditor&)>& prepare,
+                                       const std::function<void(OpenEditor&)>& change) {
         OpenEditor changed;
-        ASSERT_TRUE(changed.opened) << c.what;
-        c.change(changed);
+        ASSERT_TRUE(changed.opened) << what;
+        prepare(changed);
+        change(changed);
         changed.step();
-        const std::vector<std::string> shown = changed.texts();
+        const std::vector<std::string> shown = changed.texts(statisticsOf(changed));
         const std::string state = changed.state();
         OpenEditor fresh(state);
-        const std::vector<std::string> expected = fresh.texts();
-        EXPECT_EQ(firstDifference(shown, expected), "") << c.what;
-        EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << c.what;
+        const std::vector<std::string> expected = fresh.texts(statisticsOf(fresh));
+        EXPECT_EQ(firstDifference(shown, expected), "") << what;
+        EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << what;
+    };
+    for (const Case& c : cases) expectShownAsFresh(c.what, [](OpenEditor&) {}, c.change);
+    // And one record of every row of the record views table, on a state
+    // that gives every group of views something to show, on each page.
+    const auto samples = samplesOfRows(scala);
+    for (const RecordViewsRow& row : recordViewsTable()) {
+        const std::string what = "kind " + std::to_string(row.kind) + " action " +
+                                 (row.action == kAnyAction ? std::string("any") : std::to_string(row.action));
+        const auto sample = samples.find({row.kind, row.action});
+        if (sample == samples.end()) {
+            ADD_FAILURE() << what << ": no record of the row applied";
+            continue;
+        }
+        for (const float page : {0.0f, 1.0f, 2.0f})
+            expectShownAsFresh(what + " on page " + std::to_string(int(page)),
+                               [page](OpenEditor& e) {
+                                   prepareShowingEverything(e);
+                                   choose(e, kGUIPage, page);
+                                   e.step();
+                               },
+                               sample->second);
     }
 }
 
@@ -737,4 +1153,45 @@ TEST(ShownAsFresh, UndoAndRedoShowWhetherTheyCanAct)
     e.step();
     EXPECT_FALSE(undo->isActive());
     EXPECT_TRUE(redo->isActive());
+}
+
+// The keyboard numbers its octaves as the note names do ("Octave Labelling
+// Start" names the octave of key 0), at once and in a newly opened editor.
+TEST(ShownAsFresh, TheKeyboardsOctavesFollowTheLabellingStart)
+{
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    const std::string before = preferences.getString("Octave Labelling Start").value_or("-2");
+    auto firstOctaveShown = [](OpenEditor& e) {
+        Keyboard* keyboard = nullptr;
+        std::function<void(CView*)> find = [&](CView* view) {
+            if (auto* k = dynamic_cast<Keyboard*>(view)) keyboard = k;
+            if (auto* container = dynamic_cast<CViewContainer*>(view))
+                for (CView* child : container->getChildren()) find(child);
+        };
+        find(e.editor().getFrame());
+        if (!keyboard) return std::string("(no keyboard)");
+        keyboard->scrollToKey(0);
+        CRecordingContext drawn;
+        keyboard->drawRect(&drawn, keyboard->getViewSize());
+        // The octaves' numbers stand in the row under the keys, the first
+        // on the left.
+        const auto texts = drawn.ofKind(CRecordingContext::kText);
+        const CRecordingContext::Operation* first = nullptr;
+        for (const auto& op : texts)
+            if (!first || op.rect.top > first->rect.top ||
+                (op.rect.top == first->rect.top && op.rect.left < first->rect.left))
+                first = &op;
+        return first ? first->text : std::string("(none)");
+    };
+    for (const char* start : {"-1", "0", "-2"}) {
+        OpenEditor changed;
+        ASSERT_TRUE(changed.opened);
+        preferences.setString("Octave Labelling Start", start);
+        changed.editor().applyPreferences();
+        changed.step();
+        EXPECT_EQ(firstOctaveShown(changed), start);
+        OpenEditor fresh(changed.state());
+        EXPECT_EQ(firstOctaveShown(fresh), start);
+    }
+    preferences.setString("Octave Labelling Start", before.c_str());
 }

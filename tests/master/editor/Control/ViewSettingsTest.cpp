@@ -64,8 +64,12 @@ TEST(ViewSettingsTest, ValuesThatDoNotFitKeepTheCurrentOnes)
         {R"({"selectedMacro": 292})", &ViewSettings::selectedMacro, 1},
         {R"({"selectedMacro": -1})", &ViewSettings::selectedMacro, -1},
         {R"({"uiLayoutMode": 2})", &ViewSettings::uiLayoutMode, 1},
-        {R"({"midiConvertSrcScale": 4})", &ViewSettings::midiConvertSrcScale, 1},
+        // The MIDI files' picks: clamped to the list, 0 when missing or unreadable.
+        {R"({"midiConvertSrcScale": 4})", &ViewSettings::midiConvertSrcScale, 3},
         {R"({"midiConvertSrcScale": 3})", &ViewSettings::midiConvertSrcScale, 3},
+        {R"({"midiConvertSrcScale": -5})", &ViewSettings::midiConvertSrcScale, -1},
+        {R"({"midiConvertSrcScale": "2"})", &ViewSettings::midiConvertSrcScale, 0},
+        {R"({"uiPage": 2})", &ViewSettings::midiConvertDestScale, 0},
     };
     for (const Case& c : cases) {
         ViewSettings s;

@@ -23,6 +23,7 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Platform/kit/HeadlessFrameBackend.h"
 #include "master/model/Macro.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/IdleRunLoop.h"
@@ -487,9 +488,7 @@ TEST_F(GraphEditorFixture, ARebuiltScaleGivesItsPinnedStepsHarmonicsTheirNewRati
         ASSERT_TRUE(scale->definition.importText(
             "x.scl", "! x.scl\nrebuilt\n12\n100.\n200.\n350.\n400.\n500.\n600.\n700.\n800.\n900.\n1000.\n1100.\n2/1\n"));
     }
-    TuningRefresh derived;
-    derived.derived = true;
-    editor().requestTuningRefresh(derived);
+    editor().markStale({View::tableDerived});
     settle();
     settle();
     EXPECT_NE(ofStepThree(), before);
@@ -611,4 +610,33 @@ TEST_F(GraphEditorFixture, AStateLoadedWhileTheEditorIsOpenReachesTheGraphs)
         cJSON_Delete(state);
         EXPECT_EQ(circle->innerCircleMode(), inner);
     }
+}
+
+// The read-out's values refreshed (a marker dragged, the tuning published):
+// the whole read-out is drawn again, the fields drawn as text (the macro
+// adjustment beside the step's cells) too.
+TEST_F(GraphEditorFixture, ARefreshOfTheReadOutDrawsItWhole)
+{
+    auto bend = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    bend->type = kMacroTypeBend;
+    plug->postEntry(std::move(bend));
+    CTagUpdate graphsPage(CRect(), nullptr, kGUIPage);
+    graphsPage.setValue(2.0f);
+    editor().valueChanged(&graphsPage);
+    settle();
+    graph->rebuildNow();
+    clickStep(3);
+    settle();
+    settle();
+    ASSERT_TRUE(tooltip->isVisible());
+    ASSERT_EQ(tooltip->fields().size(), 5u);  // MACRO ADJ shows
+    auto* backend = dynamic_cast<HeadlessFrameBackend*>(editor().getFrame()->getBackend());
+    ASSERT_NE(backend, nullptr);
+    CRecordingContext all;
+    backend->paint(&all, true);
+    ASSERT_FALSE(tooltip->CView::isDirty());
+    // Dirty itself, not only its cells: the frame draws its whole rectangle
+    // again, not the cells' alone.
+    tooltip->refreshValues();
+    EXPECT_TRUE(tooltip->CView::isDirty());
 }

@@ -1,4 +1,5 @@
 // The graph tooltip's fields: labels, tags and which can be edited.
+#include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/GraphTooltipFields.h"
 
 #include <gtest/gtest.h>
@@ -45,4 +46,21 @@ TEST(GraphTooltipFields, FineTuningAdjustMakesTheFineDragThePlainOne)
     EXPECT_EQ(tooltipDragSteps("fine").fine, 0.05);
     EXPECT_EQ(tooltipDragSteps("On").coarse, 0.05);
     EXPECT_EQ(tooltipDragSteps("").fine, 0.0005);
+}
+
+// Another interval measure relabels the UNIT field of the step shown and of
+// the step the table asks for.
+TEST(GraphTooltip, FieldsShownFollowTheUnit)
+{
+    GraphTooltip tooltip(CRect(0, 0, 500, 24), nullptr, nullptr, GraphTooltip::Links{});
+    tooltip.showStep(3, 12, true, false);
+    tooltip.setRequestedStep(4, 12, true, false);
+    tooltip.setUnitLabel("commas");
+    ASSERT_EQ(tooltip.fields().size(), 5u);
+    EXPECT_EQ(tooltip.fields()[2].label, "COMMAS");
+    tooltip.showRequestedStep();
+    EXPECT_EQ(tooltip.fields()[2].label, "COMMAS");
+    tooltip.showReferenceStep(2, 7);
+    tooltip.setUnitLabel("cents");
+    EXPECT_EQ(tooltip.fields()[2].label, "CENTS");
 }

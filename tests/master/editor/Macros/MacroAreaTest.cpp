@@ -255,6 +255,46 @@ TEST_F(OpenEditor, CmdClickOnASwitchValueUnsetsItThroughAnUndoableRecord)
     EXPECT_EQ(globalMacro(0).discreteStepMods[0].values[64].num, 6.0);
 }
 
+// A Switch value left unset reads "default (...)" with the step's own value
+// in every row, and its typing form is that value alone.
+TEST_F(OpenEditor, AnUnsetSwitchValueReadsAsTheDefaultAndIsTypedBare)
+{
+    addMacro(kMacroTypeSwitch);
+    for (const int step : {3, 5}) {
+        auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+        auto discrete = std::make_unique<DiscreteStepMod>();
+        discrete->step = step;
+        insert->discreteRatioMods.push_back(std::move(discrete));
+        apply(std::move(insert));
+    }
+    idle();
+    control(kGUIMacroList, 0);
+    MacroStepList* list = find<MacroStepList>([](MacroStepList& l) { return l.isDiscrete(); });
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries().size(), 2u);
+    list->rebuild(true, true);
+    std::vector<CTTText*> values;
+    for (nTableRow* row : list->getRowViews())
+        for (size_t k = 0; row && !row->isHidden() && k < row->getCellCount(); ++k)
+            if (auto* cell = dynamic_cast<CTTText*>(row->getCell(k)); cell && cell->getTag() == kMacroDiscreteListVal)
+                values.push_back(cell);
+    ASSERT_EQ(values.size(), 2u);
+    std::set<std::string> shown;
+    for (size_t r = 0; r < values.size(); ++r) {
+        const std::string text = values[r]->getText();
+        ASSERT_EQ(text.rfind("default (", 0), 0u) << text;
+        shown.insert(text);
+        // The row being edited types the value alone.
+        static_cast<EditorLink&>(editor()).discreteListCurrentRow.store(int(r));
+        ASSERT_TRUE(values[r]->openTextEntry());
+        EXPECT_EQ("default (" + values[r]->getText() + ")", text);
+        VstKeyCode escape{};
+        escape.virt = VKEY_ESCAPE;
+        values[r]->onKeyDown(escape);
+    }
+    EXPECT_EQ(shown.size(), 2u);  // each row its own step's value
+}
+
 TEST_F(OpenEditor, DroppedTableRowsBecomeTheRandomStepsInOneUndoStepAndLightTheSettingsBoxWhileOver)
 {
     addMacro(kMacroTypeRandomise);

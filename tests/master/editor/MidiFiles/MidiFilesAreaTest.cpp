@@ -186,7 +186,7 @@ TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
     remove->indices = {2, 3};
     const ScaleListEDLEntry applied(ScaleListEDLEntry::kRemove);
     post(*plug, std::move(remove));
-    area->recordApplied(applied);
+    area->refreshViews(viewsOf(applied));
     EXPECT_EQ(ed.midiConvertSrcScale, 0) << "past the list, then the active scale 1: the one before it";
 }
 

@@ -1,7 +1,7 @@
-// The tuning table while a creator's settings stand in its place: its
-// columns change (the macro adjustment column comes and goes with the
-// macros) though it is not drawn, and every row's cells keep agreeing with
-// them, so the table shows its rows whole when it is shown again.
+// The cells of the tuning table's rows follow the table: its columns, which
+// change (the macro adjustment column comes and goes with the macros) also
+// while a creator's settings stand in its place, and its pointer hiding.
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CControl.h"
@@ -126,4 +126,37 @@ TEST_F(HiddenTable, ColumnsThatChangeWhileTheTableIsHiddenKeepItsRowsWhole)
     choose(kGUIScaleList, 0.0f);
     step();
     EXPECT_EQ(disagreement(*table), "");
+}
+
+// Every cell of the table's rows takes the table's pointer hiding ("Hide
+// Mouse"), also the cells a row makes when a column comes or the table
+// grows.
+TEST_F(HiddenTable, CellsARowMakesTakeTheTablesPointerHiding)
+{
+    auto* table = findView<TuningTable>(editor().getFrame());
+    ASSERT_NE(table, nullptr);
+    auto mismatch = [&] {
+        for (nTableRow* row : table->getRowViews())
+            for (size_t c = 0; row && c < row->getCellCount(); ++c)
+                if (auto* mouse = dynamic_cast<nControlMouse*>(row->getCell(c));
+                    mouse && mouse->isEnabled() != table->getPointerHiding())
+                    return std::string("row ") + std::to_string(row->getRowNumber()) + " column " + std::to_string(c);
+        return std::string();
+    };
+    for (const bool hiding : {false, true}) {
+        table->setPointerHiding(hiding);
+        EXPECT_EQ(mismatch(), "") << hiding;
+        // The macro adjustment column comes (a macro), and the scale grows.
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = kMacroTypeBend;
+        plug->postEntry(std::move(insert));
+        plug->postEntry(std::make_unique<StepsEDLEntry>(plug->activeIndex.load(), hiding ? 31 : 19));
+        step();
+        ASSERT_GT(table->getColumnWidth(6), 0.0f);
+        EXPECT_EQ(mismatch(), "") << hiding;
+        auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+        remove->indices = {0};
+        plug->postEntry(std::move(remove));
+        step();
+    }
 }
