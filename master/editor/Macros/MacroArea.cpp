@@ -166,7 +166,7 @@ void MacroArea::refreshViews()
     const int row = editor.selectedMacro;
     // The engine's texts name the selected macro's settings (a state read
     // sets the selection without a press).
-    static_cast<EditorLink&>(editor).selectedMacro.store(std::max(row, 0));
+    publishSelection();
     const auto facts = row >= 0 ? e.page.facts(macroOfRow(row)) : std::nullopt;
     if (list) {
         std::vector<int> types;

@@ -57,29 +57,32 @@ TEST(HiddenTableSession, ColumnsThatComeWhileTheTableIsHiddenKeepTheEditorRunnin
     EXPECT_FALSE(session.keepPicture("hidden-table-1-steps").empty());
 
     session.click(kScaleRowX, kFirstScaleRowY + kRowHeight);
-    session.waitForChange();
+    session.waitForChange("the creator's scale chosen in the list");
     EXPECT_FALSE(session.keepPicture("hidden-table-2-creator").empty());
 
     session.click(kPageSelectorX, kPageSelectorY);
-    session.waitForChange();
+    session.waitForMenu("the page menu opening");
     session.keys({"Down", "Return"});
-    session.waitForChange();
+    session.waitForMenuClosed("the page menu closing on MACROS");
+    session.waitForChange("the MACROS page shown");
     session.click(kInsertX, kListRowY);
-    session.waitForChange();
+    session.waitForMenu("the macro add menu opening");
     std::vector<std::string> down(kTransposeItem, "Down");
     down.push_back("Return");
     session.keys(down);
-    session.waitForChange();
+    session.waitForMenuClosed("the add menu closing on Transpose");
+    session.waitForChange("the Transpose macro shown in the list");
     EXPECT_FALSE(session.keepPicture("hidden-table-3-transpose").empty());
 
     session.click(kPageSelectorX, kPageSelectorY);
-    session.waitForChange();
+    session.waitForMenu("the page menu opening again");
     session.keys({"Up", "Return"});
-    session.waitForChange();
+    session.waitForMenuClosed("the page menu closing on SCALES");
+    session.waitForChange("the SCALES page shown");
     EXPECT_FALSE(session.keepPicture("hidden-table-4-scales").empty());
 
     session.click(kScaleRowX, kFirstScaleRowY);
-    session.waitForChange();
+    session.waitForChange("the scale of steps chosen, its table shown");
     EXPECT_FALSE(session.keepPicture("hidden-table-5-table").empty());
 
     const windowdriving::ClosedHost closed = session.close();
