@@ -23,13 +23,6 @@ long toLong(const std::string& text)
     return value;
 }
 
-// A keyboard-map value: a number that fills the line, or is followed by a
-// blank or a comment. Anything else is no value.
-bool numberEndsLine(const char* start, const char* end)
-{
-    return end != start && (*end == '\0' || *end == '!' || std::isspace(static_cast<unsigned char>(*end)));
-}
-
 const char* const kOutOfRange = "Value out of range.";
 
 }  // namespace
@@ -176,14 +169,13 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
         }
         return false;
     };
-    // A value outside its range is brought to the nearest end of it; a word
-    // where a number belongs refuses the map, which would otherwise shift or
-    // replace what the keys play.
+    // Each value is the number the line starts with, as the format's own
+    // readers take it ("60.0" is 60, "440Hz" is 440; a line without one reads
+    // as 0); one outside its range is brought to the nearest end of it.
     const auto readWhole = [&](long low, long high, long& value) {
         if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
         long number = 0;
-        if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), number)))
-            return err.SetError("Value type mismatch. Integer expected!", lineNumber);
+        ParseLong(line.c_str(), number);
         value = std::clamp(number, low, high);
         return true;
     };
@@ -197,8 +189,7 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
         return false;
     if (!nextValueLine()) return err.SetError("Premature end of file.", lineNumber);
     double frequency = 0.0;
-    if (!numberEndsLine(line.c_str(), ParseDouble(line.c_str(), frequency)))
-        return err.SetError("Value type mismatch. Float expected!", lineNumber);
+    ParseDouble(line.c_str(), frequency);
     if (std::isnan(frequency)) return err.SetError(kOutOfRange, lineNumber);
     referenceFrequency = std::clamp(frequency, 0.001, 100000.0);
     if (!readWhole(0, kMaxNotes, formalOctaveDegree)) return false;
@@ -214,8 +205,7 @@ bool CSCL_Import::ReadKBM(CStringParser& parser)
         for (long entry = 0; entry < mapSize && nextValueLine(); ++entry) {
             if (line[0] == 'x' || line[0] == 'X') continue;
             long degree = 0;
-            if (!numberEndsLine(line.c_str(), ParseLong(line.c_str(), degree)))
-                return err.SetError("Value type mismatch. Integer expected!", lineNumber);
+            ParseLong(line.c_str(), degree);
             mapping[entry] = std::clamp(degree, 0L, kMaxNotes);
         }
     }

@@ -100,11 +100,7 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, int32_t buttons)
     // A press elsewhere ends the focus view's part: an open field takes its
     // text as Return does.
     if (focusView && getViewAt(where, true) != focusView) {
-        if (CTextEdit* field = getOpenTextEntry()) {
-            field->remember();
-            field->confirm();
-            field->forget();
-        }
+        confirmOpenTextEntry();
         setFocusView(nullptr);
     }
     return CViewContainer::onMouseDown(where, buttons);
@@ -203,7 +199,22 @@ int32_t CFrame::onKeyUp(VstKeyCode& key)
     return focusView ? focusView->onKeyUp(key) : -1;
 }
 
-void CFrame::onFocusLost() { setFocusView(nullptr); }
+void CFrame::confirmOpenTextEntry()
+{
+    if (CTextEdit* field = getOpenTextEntry()) {
+        field->remember();
+        field->confirm();
+        field->forget();
+    }
+}
+
+void CFrame::onFocusLost()
+{
+    // A click in another window takes the typed text as a click elsewhere in
+    // this one does.
+    confirmOpenTextEntry();
+    setFocusView(nullptr);
+}
 
 void CFrame::setFocusView(CView* view)
 {

@@ -121,6 +121,8 @@ protected:
     // Marks dirty views of container for repainting.
     void invalidateDirtyViews(CViewContainer* container);
     void updateMouseOver(const CPoint& where, int32_t buttons);
+    // An open text field takes its typed text, as Return does.
+    void confirmOpenTextEntry();
 
     AEffGUIEditor* editor;
     void* systemWindow;

@@ -3,23 +3,43 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A temporary file beside path holding bytes, flushed to the disk; its path,
-// or empty when it could not be written whole (nothing is left behind then).
-std::string writeTemporary(const std::string& path, std::string_view bytes)
+// The folder part of path with its slash ("" for a bare name).
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A temporary file in the folder of path holding bytes, flushed to the
+// disk, with the permission bits of the file it replaces (a new file's are
+// the usual ones, the umask applied); its path, or empty when it could not
+// be written whole (nothing is left behind then). Its name does not grow with
+// the target's, so any name the folder takes can be replaced.
+std::string writeTemporary(const std::string& path, std::string_view bytes, const struct stat* replaced)
 {
     if (path.empty() || bytes.empty()) return {};
     static std::atomic<unsigned> serial{0};
-    std::string temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
-    FILE* file = std::fopen(temporary.c_str(), "wbx");
-    if (!file) return {};
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::string temporary =
+        folderOf(path) + ".orvix-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return {};
+    FILE* file = fdopen(descriptor, "wb");
+    if (!file) {
+        close(descriptor);
+        std::remove(temporary.c_str());
+        return {};
+    }
+    bool ok = !replaced || fchmod(descriptor, replaced->st_mode & 07777) == 0;
+    ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && ok;
     ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
+    ok = fsync(descriptor) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok) return temporary;
     std::remove(temporary.c_str());
@@ -28,9 +48,20 @@ std::string writeTemporary(const std::string& path, std::string_view bytes)
 
 }  // namespace
 
-bool replaceFileWhole(const std::string& path, std::string_view bytes)
+bool replaceFileWhole(const std::string& requested, std::string_view bytes)
 {
-    const std::string temporary = writeTemporary(path, bytes);
+    // A link is followed: the file it names gets the bytes and the link stays.
+    std::string path = requested;
+    struct stat entry;
+    if (lstat(requested.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        char* target = realpath(requested.c_str(), nullptr);
+        if (!target) return false;
+        path = target;
+        std::free(target);
+    }
+    struct stat existing;
+    const bool exists = stat(path.c_str(), &existing) == 0;
+    const std::string temporary = writeTemporary(path, bytes, exists ? &existing : nullptr);
     if (temporary.empty()) return false;
     if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     std::remove(temporary.c_str());
@@ -39,7 +70,7 @@ bool replaceFileWhole(const std::string& path, std::string_view bytes)
 
 bool createFileWhole(const std::string& path, std::string_view bytes)
 {
-    const std::string temporary = writeTemporary(path, bytes);
+    const std::string temporary = writeTemporary(path, bytes, nullptr);
     if (temporary.empty()) return false;
     // A second name fails when the name is taken: nothing is replaced.
     bool made = link(temporary.c_str(), path.c_str()) == 0;

@@ -271,7 +271,8 @@ void PlugEd::refreshStaleViews()
 {
     const Views stale = staleViews.take();
     if (!stale.any()) return;
-    for (auto& area : areas) area->refreshViews(stale);
+    for (auto& area : areas)
+        if (stale.anyOf(area->shownViews())) area->refreshViews(stale);
 }
 
 void PlugEd::readSettings(cJSON* state)

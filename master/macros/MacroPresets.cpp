@@ -32,6 +32,8 @@ std::string macroPresetText(const Macros& list, const std::vector<double>& value
     for (double v : values) cJSON_AddItemToArray(array, cJSON_CreateNumber(v));
     std::string text = printJSON(tree, true);
     cJSON_Delete(tree);
+    // A tree that could not be printed writes nothing, not a lone terminator.
+    if (text.empty()) return text;
     text.push_back('\0');
     return text;
 }

@@ -106,25 +106,20 @@ std::string kbmText(const std::string& size, const std::string& frequency, const
 
 }  // namespace
 
-// A map with a word where a number belongs is refused whole, never applied
-// half-read.
-TEST(KbmRead, RefusesMapsWithWordsForNumbers)
+// Each value is the number its line starts with; what follows it, or a line
+// with no number (0), does not refuse the map.
+TEST(KbmRead, ReadsTheNumberEachLineStartsWith)
 {
-    const struct {
-        std::string text;
-        std::string error;
-    } cases[] = {
-        {"12abc\n0\n127\n60\n60\n440\n12\n", "Line 1: Value type mismatch. Integer expected!"},
-        {kbmText("3", "440Hz", "3", {"0", "1", "2"}), "Line 9: Value type mismatch. Float expected!"},
-        {kbmText("3", "440", "3", {"0", "one", "2"}), "Line 12: Value type mismatch. Integer expected!"},
-    };
-    for (const auto& c : cases) {
-        CSCL_Import import;
-        EXPECT_FALSE(readKbm(import, c.text)) << c.text;
-        EXPECT_EQ(import.err.GetError(), c.error) << c.text;
-    }
-    // Text after a value and a blank, 'x' entries and a full map of 128 keys are fine.
     CSCL_Import import;
+    ASSERT_TRUE(readKbm(import, kbmText("3", "440Hz", "3", {"0", "one", "2;"}))) << import.err.GetError();
+    EXPECT_EQ(import.referenceFrequency, 440.0);
+    EXPECT_EQ(import.mapping[1], 0);
+    EXPECT_EQ(import.mapping[2], 2);
+    ASSERT_TRUE(readKbm(import, "12abc\n0\n127\n60.0\n69\n440\n12\n")) << import.err.GetError();
+    EXPECT_EQ(import.mapSize, 12);
+    EXPECT_EQ(import.middleNote, 60);
+
+    // 'x' entries and a full map of 128 keys are fine.
     std::vector<std::string> all(128, "x");
     all[9] = "0 ! the reference";
     ASSERT_TRUE(readKbm(import, kbmText("128", "440.5 Hz", "12", all))) << import.err.GetError();

@@ -223,7 +223,6 @@ void VaneEd::updateUndoRedoButtons()
     showWhetherItCanAct(redoButton, plug->canRedo(), redoOffColour);
 }
 
-bool VaneEd::helpStripShown() const { return mouseoverHelp; }
 
 CRect VaneEd::screenRect() { return frame ? frame->getBackend()->getScreenSize() : CRect{}; }
 

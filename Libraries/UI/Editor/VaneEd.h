@@ -241,7 +241,6 @@ protected:
     void tickPointerHelp(int64_t now);
     void applyWheelAndPointerSettings();
     bool isHostParameter(int tag) const { return tag >= 0 && tag < parameterCount; }
-    bool helpStripShown() const;
     // Hands the zoom's scale to the frame and sets the editor's rectangle
     // (the window) from it; the next idle resizes the window.
     void applyZoom();

@@ -36,7 +36,6 @@ public:
     // The tuning table's selection (table steps: 0 tonic .. N period); null:
     // there is no table, and clicks select nothing.
     void setSelection(StepSelection* table) { selection = table; }
-    const SelectionClicks& selectionClicks() const { return clicks; }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
@@ -48,7 +47,6 @@ public:
     void rebuildNow();
     const std::vector<StepMarker>& stepMarkerList() const { return markers; }
     const GraphData& graphData() const { return data; }
-    const Axis& axisUsed() const { return axis; }
     int draggedStep() const { return dragStep; }
     // The buttons and modifiers of the drag's last move.
     int32_t dragButtons() const { return lastDragButtons; }

@@ -26,7 +26,6 @@ public:
     // Stops every note still sounding from this keyboard.
     void releaseAll();
 
-    int heldNote() const { return held; }
     const std::set<int>& soundingNotes() const { return sounding; }
 
 private:

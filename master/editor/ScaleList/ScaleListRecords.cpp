@@ -86,17 +86,6 @@ EDLEntryList macroIndexFollowUps(Plug& plug, const std::vector<int32_t>& removed
     return out;
 }
 
-EDLEntryPtr makeRemoveRecord(Plug& plug, std::vector<int32_t> removed, bool allowRemoveAll)
-{
-    auto group = std::make_unique<EDLGroupEntry>();
-    group->children = macroIndexFollowUps(plug, removed);
-    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
-    remove->indices = std::move(removed);
-    remove->allowRemoveAll = allowRemoveAll;
-    group->children.push_back(std::move(remove));
-    return group;
-}
-
 std::vector<std::string> scaleFilesOfFolder(const std::string& folder)
 {
     std::vector<std::string> files;

@@ -21,9 +21,6 @@ class Plug;
 // and the drift scale becomes "none" (-3). Empty when nothing changes.
 EDLEntryList macroIndexFollowUps(Plug& plug, const std::vector<int32_t>& removed);
 
-// Removing scales: the macro follow-ups and the remove record, as one group.
-EDLEntryPtr makeRemoveRecord(Plug& plug, std::vector<int32_t> removed, bool allowRemoveAll);
-
 // "Load folder...": the folder's scale files (not its sub-folders, no names
 // beginning with '.'), sorted by bytes, at most 128. Empty when it has none.
 std::vector<std::string> scaleFilesOfFolder(const std::string& folder);

@@ -158,7 +158,7 @@ TEST_F(CTTTextTest, EveryEndOfATextEntryClosesItsOneGesture)
         {"Tab", kTab, true},
         {"Escape", kEscape, false},
         {"click elsewhere", kClickElsewhere, true},
-        {"window focus lost", kWindowFocusLost, false},
+        {"window focus lost", kWindowFocusLost, true},
         {"view removed", kRemoved, false},
         {"editor closed", kEditorClosed, false},
     };

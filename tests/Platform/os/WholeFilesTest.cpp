@@ -57,3 +57,31 @@ TEST(WholeFiles, ACreationNeverReplacesAFile)
     EXPECT_EQ(TemporaryHome::readFile(path), "first");
     EXPECT_EQ(filesIn(home.home()), 1u);
 }
+
+TEST(WholeFiles, AReplacementKeepsWhatTheUserSetOnTheFile)
+{
+    TemporaryHome home;
+    namespace fs = std::filesystem;
+    // Permissions: a file only its owner may read stays so.
+    const std::string privateFile = home.home() + "/private.scl";
+    TemporaryHome::writeFile(privateFile, "old");
+    fs::permissions(privateFile, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(replaceFileWhole(privateFile, "new"));
+    EXPECT_EQ(fs::status(privateFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link: the file it names gets the bytes, the link stays a link.
+    const std::string linked = home.home() + "/kept/scale.scl";
+    fs::create_directory(home.home() + "/kept");
+    TemporaryHome::writeFile(linked, "old");
+    const std::string link = home.home() + "/scale.scl";
+    fs::create_symlink(linked, link);
+    ASSERT_TRUE(replaceFileWhole(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(TemporaryHome::readFile(linked), "new");
+
+    // The longest name the folder takes can be replaced too.
+    const std::string longest = home.home() + "/" + std::string(255, 'n');
+    TemporaryHome::writeFile(longest, "old");
+    EXPECT_TRUE(replaceFileWhole(longest, "new"));
+    EXPECT_EQ(TemporaryHome::readFile(longest), "new");
+}

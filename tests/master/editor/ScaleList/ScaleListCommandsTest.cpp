@@ -183,7 +183,7 @@ TEST_F(ScaleListCommands, AFailedWriteKeepsTheEarlierFileAndAlerts)
         ASSERT_FALSE(alerts.empty());
         EXPECT_NE(alerts[0].message.find(folder / c.file), std::string::npos) << alerts[0].message;
         // No part of the new file is left beside it.
-        for (const std::string& name : folder.names()) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+        for (const std::string& name : folder.names()) EXPECT_NE(name.rfind(".orvix-", 0), 0u) << name;
     }
 }
 
