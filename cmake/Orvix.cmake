@@ -115,6 +115,39 @@ function(orvix_test name)
   endif()
 endfunction()
 
+# orvix_shard_test(name count): runs a long GoogleTest executable as count
+# tests, each a share of its cases (the test itself the first, name-2 ... the
+# others), so that none nears the timeout on a busy machine and they run side
+# by side. Called in the test's own folder once its properties are set; each
+# share gets a home of its own.
+function(orvix_shard_test name count)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} ENVIRONMENT_MODIFICATION modification)
+  get_test_property(${name} TIMEOUT timeout)
+  get_test_property(${name} LABELS labels)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=0")
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 1 ${last})
+    math(EXPR number "${index} + 1")
+    set(share ${name}-${number})
+    add_test(NAME ${share} COMMAND ${name})
+    set_tests_properties(${share} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+    if(modification)
+      set_tests_properties(${share} PROPERTIES ENVIRONMENT_MODIFICATION "${modification}")
+    endif()
+    if(labels)
+      set_tests_properties(${share} PROPERTIES LABELS "${labels}")
+    endif()
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/home-${share})
+    file(MAKE_DIRECTORY ${home})
+    set_property(TEST ${share} APPEND PROPERTY ENVIRONMENT "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config"
+      "XDG_DATA_HOME=${home}/.local/share" "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # orvix_bench(name SOURCES... [DEPS ...])
 function(orvix_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

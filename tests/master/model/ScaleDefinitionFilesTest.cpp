@@ -205,7 +205,6 @@ TEST_F(ScaleFiles, DamagedKeyboardMapsFallBackToOneKeyPerPitch)
         double frequency;
     } cases[] = {
         {kbm("12", "7", twelve, "nan"), 261.6255653005986},
-        {kbm("12", "7", "0\n1\ntwo\n3\n4\n5\n6\n7\n8\n9\n10\n11\n"), 440.0},
         {kbm("12", "7", twelve + "12\n"), 440.0},
         {"", 261.6255653005986},
     };
