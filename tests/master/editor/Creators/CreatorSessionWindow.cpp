@@ -91,36 +91,40 @@ constexpr CreatorEdit kEdits[] = {
 
 }  // namespace
 
-TEST(CreatorSession, EachCreatorRebuildsTheScaleFromTheEditorAndTheClientFollows)
+// Each creator in a session of its own, so that the sessions share out
+// among the test's runs.
+class EachCreator : public testing::TestWithParam<int> {};
+
+TEST_P(EachCreator, RebuildsTheScaleFromTheEditorAndTheClientFollows)
 {
-    for (int c = 0; c < int(std::size(kEdits)); ++c) {
-        const CreatorEdit& edit = kEdits[c];
-        MasterEditorSession session("creator-" + std::to_string(c));
-        if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
-        const fs::path state = creatorState(session.folder(), c);
-        ASSERT_EQ(session.open({"--state-in", state.string()}), "") << edit.creator;
-        session.keepPicture("creator-" + std::to_string(c) + "-before");
-        const std::array<double, 128> before = published();
-        const fs::path run = chromaticRun(session.folder());
-        const auto bendsBefore = clientBends(session.folder(), run, "before");
-        const int notice = Orvix_GetNotifyKeyForRetuning();
-        if (edit.drag)
-            ASSERT_EQ(session.drag(edit.x, edit.y, edit.x, edit.y - 40), 0);
-        else
-            ASSERT_EQ(session.click(edit.x, edit.y, 4), 0);  // a wheel step up
-        session.waitForRetuning(std::string("the rebuilt scale published: ") + edit.creator, notice);
-        // The table a client reads comes to differ.
-        session.waitUntil(std::string("the published table changed: ") + edit.creator,
-                          [&] { return published() != before; });
-        session.waitForChange(std::string("the creator's view redrawn: ") + edit.creator);
-        // The client follows: the run comes out with other bends.
-        const auto bendsAfter = clientBends(session.folder(), run, "after");
-        EXPECT_FALSE(bendsAfter.empty()) << edit.creator;
-        EXPECT_NE(bendsAfter, bendsBefore) << edit.creator;
-        EXPECT_FALSE(session.keepPicture("creator-" + std::to_string(c)).empty());
-        EXPECT_EQ(session.close().exitCode, 0) << edit.creator;
-    }
+    const int c = GetParam();
+    const CreatorEdit& edit = kEdits[c];
+    MasterEditorSession session("creator-" + std::to_string(c));
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path state = creatorState(session.folder(), c);
+    ASSERT_EQ(session.open({"--state-in", state.string()}), "") << edit.creator;
+    session.keepPicture("creator-" + std::to_string(c) + "-before");
+    const std::array<double, 128> before = published();
+    const fs::path run = chromaticRun(session.folder());
+    const auto bendsBefore = clientBends(session.folder(), run, "before");
+    const int notice = Orvix_GetNotifyKeyForRetuning();
+    if (edit.drag)
+        ASSERT_EQ(session.drag(edit.x, edit.y, edit.x, edit.y - 40), 0);
+    else
+        ASSERT_EQ(session.click(edit.x, edit.y, 4), 0);  // a wheel step up
+    session.waitForRetuning(std::string("the rebuilt scale published: ") + edit.creator, notice);
+    // The table a client reads comes to differ.
+    session.waitUntil(std::string("the published table changed: ") + edit.creator,
+                      [&] { return published() != before; });
+    session.waitForChange(std::string("the creator's view redrawn: ") + edit.creator);
+    // The client follows: the run comes out with other bends.
+    const auto bendsAfter = clientBends(session.folder(), run, "after");
+    EXPECT_FALSE(bendsAfter.empty()) << edit.creator;
+    EXPECT_NE(bendsAfter, bendsBefore) << edit.creator;
+    EXPECT_FALSE(session.keepPicture("creator-" + std::to_string(c)).empty());
+    EXPECT_EQ(session.close().exitCode, 0) << edit.creator;
 }
+INSTANTIATE_TEST_SUITE_P(CreatorSession, EachCreator, testing::Range(0, int(std::size(kEdits))));
 
 // The DIVISIONS field's box, and its white pixels (an open field is a
 // black box: only its typed text and caret are white).
