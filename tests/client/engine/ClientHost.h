@@ -23,8 +23,10 @@ struct SentEvent {
     int flags = 0;
     unsigned char bytes[3] = {};
     int detune = 0;
+    int noteOffVelocity = 0;
     int byteSize = 0;
     float tuning = 0.0f;
+    float velocity = 0.0f;
     int noteId = 0;
     int channel = 0;
     int pitch = 0;
@@ -72,6 +74,7 @@ struct ClientHost {
                 const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
                 std::memcpy(s.bytes, m->midiData, 3);
                 s.detune = m->detune;
+                s.noteOffVelocity = m->noteOffVelocity;
             } else if (e->type == kVstTimedMidiType) {
                 std::memcpy(s.bytes, reinterpret_cast<const VstTimedMidiEvent*>(e)->midiData, 3);
             } else if (e->type == kVstSysExType) {
@@ -83,6 +86,7 @@ struct ClientHost {
             } else if (e->type == kVstTunedNoteType) {
                 const auto* t = reinterpret_cast<const VstTunedNoteEvent*>(e);
                 s.tuning = t->tuning;
+                s.velocity = t->velocity;
                 s.noteId = t->noteId;
                 s.channel = t->channel;
                 s.pitch = t->pitch;

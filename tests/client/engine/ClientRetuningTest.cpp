@@ -177,15 +177,35 @@ TEST_F(Retuning, TunedNotesUnderTheAdapter)
     retune();
     plug.setWrapperFlag(true);
     midi(0x90, 60, 100);
+    midi(0x80, 60, 90);  // released with velocity 90
     const auto out = take();
     plug.setWrapperFlag(false);
-    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].type, 9);
     EXPECT_EQ(out[0].byteSize, 36);
     EXPECT_NE(out[0].flags & static_cast<int>(0x80000000u), 0);
     EXPECT_FLOAT_EQ(out[0].tuning, -40.0f);
+    EXPECT_FLOAT_EQ(out[0].velocity, 100 / 127.0f);
     EXPECT_EQ(out[0].noteId, -1);
     EXPECT_EQ(out[0].pitch, 60);
+    EXPECT_EQ(out[1].type, 9);
+    EXPECT_EQ(out[1].flags & static_cast<int>(0x80000000u), 0);
+    EXPECT_EQ(out[1].pitch, 60);
+    EXPECT_FLOAT_EQ(out[1].velocity, 90 / 127.0f);
+}
+
+// Without the adapter the note-off carries its release velocity in its own byte.
+TEST_F(Retuning, VstDetuneNoteOffKeepsItsReleaseVelocity)
+{
+    set(kRetuningMethod, kMethodVstDetune);
+    retune();
+    midi(0x90, 60, 100);
+    midi(0x80, 60, 90);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].status(), 0x80);
+    EXPECT_EQ(out[1].bytes[2], 90);
+    EXPECT_EQ(out[1].noteOffVelocity, 90);
 }
 
 TEST_F(Retuning, Fb01NoteMessages)
