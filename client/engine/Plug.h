@@ -291,7 +291,13 @@ private:
     bool sendMtsDump(bool twelveTet);
     bool sendWaldorfDump(bool twelveTet);
     void sendKeptDump();
+    // A note-on's single-key update, with the note's delta frames and flags.
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
+    // Waldorf with "Microwave I", Sysex Real Time on and Bypass off.
+    bool waldorfKeyUpdates();
+    void sendWaldorfKeyUpdate(VstEventList& out, int key, int delta, int flags, bool portAllowed);
+    // Under the dump lock: the updates that waited while the main thread had the port.
+    void sendWaitingWaldorfKeys();
     double millisecondClock();
     // Main thread (idle): follows the open port when the system's ports move,
     // gives the output back to the host when it went away, and closes it with
@@ -357,6 +363,8 @@ private:
     // audio thread only try-locks it and leaves the work to a later block.
     std::recursive_mutex dumpMutex;
     AtomicFlag portFailed;
+    // Keys (bit per key, two words) whose single-key update waits for the dump lock.
+    std::atomic<std::uint64_t> waldorfKeysWaiting[2] = {};
     std::atomic<std::thread::id> audioThread{};
     moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
     std::unique_ptr<MidiPort> port;  // guarded by dumpMutex

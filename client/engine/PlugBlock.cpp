@@ -63,6 +63,7 @@ void Plug::applyBlockSettings(int32_t frames)
     followMasterPresence(dumps);
     if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
     if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
+    if (dumps.owns_lock()) sendWaitingWaldorfKeys();
 }
 
 void Plug::followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps)

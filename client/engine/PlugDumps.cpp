@@ -3,6 +3,7 @@
 #include "client/engine/Plug.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -116,21 +117,54 @@ void Plug::sendKeptDump()
         if (!sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false)) return;
 }
 
-void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
+bool Plug::waldorfKeyUpdates()
 {
-    if (!param(kWaldorfModel) || !param(kSysexRealTime) || param(kBypass)) return;
-    key &= 127;
-    const double now = tuning.current[key];
-    if (now == dumpState.lastSent[key]) return;
+    return mirrors.method == kMethodWaldorf && param(kWaldorfModel) && param(kSysexRealTime) && !param(kBypass);
+}
+
+// The key byte goes first when the key's rounded key moved since the last
+// dump, the fine byte always: an instrument that missed a dump (after a load)
+// still gets the key's tuning with the note. Only dumps write the last-sent
+// table. Each message goes to the open port (portAllowed: the caller holds
+// the dump lock), else into the list; a failed send ends the update, which
+// is not retried.
+void Plug::sendWaldorfKeyUpdate(VstEventList& out, int key, int delta, int flags, bool portAllowed)
+{
     const DumpSettings s = dumpSettings();
-    unsigned char buffer[11];
-    std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
-    const bool toPort = lock.owns_lock() && openPortIndex.load() >= 0 && port;
+    const double now = tuning.current[key];
+    unsigned char buffer[kWaldorfKeyMessageSize];
     for (int part = waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]) ? 0 : 1; part < 2; ++part) {
         const int length = buildWaldorfKeyMessage(buffer, s, now, key, part);
-        if (!toPort || !sendToPort(buffer, length)) emitSysex(out, buffer, length, delta, flags);
+        if (!portAllowed || openPortIndex.load() < 0 || !port)
+            emitSysex(out, buffer, length, delta, flags);
+        else if (!sendToPort(buffer, length))
+            return;
     }
-    dumpState.lastSent[key] = now;
+}
+
+void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
+{
+    if (!waldorfKeyUpdates()) return;
+    key &= 127;
+    std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
+    if (!lock.owns_lock() && openPortIndex.load() >= 0) {
+        // The main thread has the port: the update waits for the next block
+        // rather than going to the host.
+        waldorfKeysWaiting[key / 64].fetch_or(std::uint64_t{1} << (key % 64));
+        return;
+    }
+    sendWaldorfKeyUpdate(out, key, delta, flags, lock.owns_lock());
+}
+
+void Plug::sendWaitingWaldorfKeys()
+{
+    sendList.clear();
+    for (int half = 0; half < 2; ++half)
+        for (std::uint64_t keys = waldorfKeysWaiting[half].exchange(0); keys != 0; keys &= keys - 1)
+            if (waldorfKeyUpdates())
+                sendWaldorfKeyUpdate(sendList, half * 64 + std::countr_zero(keys), 0, kVstMidiEventIsRealtime, true);
+    sendToHost(sendList);
+    sendList.clear();
 }
 
 bool Plug::sendTuningDump(bool requested)

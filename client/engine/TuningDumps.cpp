@@ -257,19 +257,19 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
     const int entry = 2 * key + (part ? 1 : 0);
     const int high = entry >> 7, low = entry & 0x7F;
     const int value = part ? waldorfFineByte(s, frequency, key) : waldorfKeyByte(frequency);
-    const unsigned char bytes[11] = {midi::kSysexStart,
-                                     0x3E,
-                                     0x00,
-                                     static_cast<unsigned char>((s.deviceId - 1) & 0x7F),
-                                     0x63,
-                                     static_cast<unsigned char>(slot),
-                                     static_cast<unsigned char>(high),
-                                     static_cast<unsigned char>(low),
-                                     static_cast<unsigned char>(value),
-                                     static_cast<unsigned char>((slot + high + low + value) & 0x7F),
-                                     midi::kSysexEnd};
+    const unsigned char bytes[kWaldorfKeyMessageSize] = {midi::kSysexStart,
+                                                         0x3E,
+                                                         0x00,
+                                                         static_cast<unsigned char>((s.deviceId - 1) & 0x7F),
+                                                         0x63,
+                                                         static_cast<unsigned char>(slot),
+                                                         static_cast<unsigned char>(high),
+                                                         static_cast<unsigned char>(low),
+                                                         static_cast<unsigned char>(value),
+                                                         static_cast<unsigned char>((slot + high + low + value) & 0x7F),
+                                                         midi::kSysexEnd};
     std::memcpy(buffer, bytes, sizeof bytes);
-    return 11;
+    return kWaldorfKeyMessageSize;
 }
 
 bool KeptDump::add(const unsigned char* bytes, int length)

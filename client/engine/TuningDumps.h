@@ -43,7 +43,9 @@ constexpr int kLargestProgramSelect = 18;
 int buildTuningProgramSelect(unsigned char* buffer, const DumpSettings& s, int channel);
 // The 264-byte Waldorf bulk message.
 int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double* current, bool twelveTet);
-// The Waldorf single-key message: part 0 the key byte, part 1 the fine byte.
+// The Waldorf single-key message (kWaldorfKeyMessageSize bytes): part 0 the
+// key byte, part 1 the fine byte.
+constexpr int kWaldorfKeyMessageSize = 11;
 int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double frequency, int key, int part);
 // The Waldorf key byte of a frequency (rounded key).
 int waldorfKeyByte(double frequency);

@@ -744,29 +744,68 @@ TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
     EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // the kept dump again
 }
 
+namespace {
+
+// The Waldorf single-key messages among the events: (entry, value) each.
+std::vector<std::pair<int, int>> waldorfKeyMessages(const std::vector<std::vector<unsigned char>>& messages)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& m : messages)
+        if (m.size() == 11u && m[4] == 0x63) out.emplace_back(m[6] << 7 | m[7], m[8]);
+    return out;
+}
+
+void setWaldorfKeyUpdates(Retuning& t)
+{
+    t.set(kRetuningMethod, kMethodWaldorf);
+    t.set(kWaldorfModel, 1);
+    t.set(kSysexRealTime, 1);
+    t.set(kAutoSendSysex, kAutoSendOff);
+    t.block();
+}
+
+using KeyMessages = std::vector<std::pair<int, int>>;
+
+}  // namespace
+
+// Every note-on sends its key's fine byte before the note, also when the
+// tuning did not change since the last one: an instrument that missed the
+// last dump (a project just loaded) is tuned by the note itself. The key byte
+// goes first only when the rounded key moved since the last dump.
 TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
 {
-    set(kRetuningMethod, kMethodWaldorf);
-    set(kWaldorfModel, 1);
-    set(kSysexRealTime, 1);
-    set(kAutoSendSysex, kAutoSendOff);
-    block();
+    setWaldorfKeyUpdates(*this);
     master.detune(60, 25.0);
+    master.detune(62, 80.0);  // rounds to key 63
     retune();
-    midi(0x90, 60, 100);
-    auto out = take();
-    ASSERT_EQ(out.size(), 2u);
-    ASSERT_EQ(out[0].type, kVstSysExType);
-    ASSERT_EQ(out[0].sysex.size(), 11u);
-    EXPECT_EQ(out[0].sysex[4], 0x63);
-    EXPECT_EQ(out[0].sysex[7], 121);  // the fine byte of key 60: entry 121
-    EXPECT_EQ(out[0].sysex[8], 95);   // t = 0.75: (2t - 1) x 63 + 64, truncated
-    EXPECT_EQ(out[1].status(), 0x90);
-    midi(0x80, 60, 0);
-    midi(0x90, 60, 100);
-    out = take();
-    ASSERT_EQ(out.size(), 2u);  // sent once: the frequency is remembered
-    EXPECT_EQ(out[1].status(), 0x90);
+    // Key 60: the fine byte, entry 121, t = 0.75: (2t - 1) x 63 + 64, truncated.
+    // Key 62: the key byte 63 (entry 124), then its fine byte (entry 125, t = 0.3: 0.3 x 128).
+    const std::vector<std::tuple<int, KeyMessages>> cases = {
+        {60, {{121, 95}}}, {60, {{121, 95}}}, {62, {{124, 63}, {125, 38}}}, {62, {{124, 63}, {125, 38}}}};
+    for (const auto& [key, expected] : cases) {
+        SCOPED_TRACE(key);
+        midi(0x90, key, 100);
+        const auto out = take();
+        ASSERT_EQ(out.size(), expected.size() + 1);
+        EXPECT_EQ(waldorfKeyMessages(sysexOf(out)), expected);
+        EXPECT_EQ(out.back().status(), 0x90);
+        midi(0x80, key, 0);
+        take();
+    }
+    // After a dump the instrument holds key 63 for key 62: only the fine byte.
+    set(kSendDump, 1);
+    block();
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{125, 38}}));
+    midi(0x80, 62, 0);
+    // Bypassed: nothing but the note.
+    set(kBypass, 1);
+    block();
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_TRUE(waldorfKeyMessages(sysexOf(take())).empty());
+    midi(0x80, 62, 0);
 }
 
 TEST_F(Retuning, GlideBendsAreThrottled)
@@ -886,6 +925,99 @@ TEST_F(PortOutput, DumpsGoToTheOpenPortNotToTheHost)
     midi(0x90, 60, 100);
     EXPECT_EQ(take().size(), 1u);
     midi(0x80, 60, 0);
+}
+
+// A client made while the master already plays its tuning (a project being
+// loaded) has sent the instrument no dump yet: the first note of a key whose
+// rounded key moved sends the key byte too.
+TEST_F(Retuning, AWaldorfClientMadeAfterTheRetuneSendsTheKeyByte)
+{
+    master.detune(62, 80.0);
+    master.publish();
+    Plug late{&ClientHost::callback};
+    late.setSampleRate(48000.0f);
+    const std::pair<int, int> settings[] = {
+        {kRetuningMethod, kMethodWaldorf}, {kWaldorfModel, 1}, {kSysexRealTime, 1}, {kAutoSendSysex, kAutoSendOff}};
+    for (const auto& [index, value] : settings)
+        late.setParameter(index, late.toNormalised(index, static_cast<float>(value)));
+    float left[64], right[64];
+    float* outputs[2] = {left, right};
+    late.processFloat(nullptr, outputs, 64, 0.0);
+    take();
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    const char bytes[3] = {static_cast<char>(0x90), 62, 100};
+    std::memcpy(note.midiData, bytes, 3);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    late.processEvents(&events);
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 63}, {125, 38}}));
+}
+
+// Waldorf key updates go to the open port, message by message; a failed key
+// byte ends the update (the fine byte goes nowhere), and the next update goes
+// to the host.
+TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
+{
+    setWaldorfKeyUpdates(*this);
+    master.detune(62, 80.0);
+    retune();
+    ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
+    midi(0x90, 62, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);  // the note alone
+    EXPECT_EQ(out[0].status(), 0x90);
+    EXPECT_EQ(waldorfKeyMessages(port->sent()), (KeyMessages{{124, 63}, {125, 38}}));
+    midi(0x80, 62, 0);
+
+    port->clearSent();
+    system.failSends = true;
+    take();
+    midi(0x90, 62, 100);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x90);
+    EXPECT_TRUE(port->sent().empty());
+    EXPECT_EQ(plug.outputPortIndex(), -1);
+    midi(0x80, 62, 0);
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 63}, {125, 38}}));
+    midi(0x80, 62, 0);
+    system.failSends = false;
+    Alerts::getInstance().takeAll();
+}
+
+// While the main thread holds the dump lock (it opens or watches the port),
+// an update for the open port waits for the next block instead of going to
+// the host.
+TEST_F(PortOutput, AWaldorfKeyUpdateWaitsForTheBusyPort)
+{
+    setWaldorfKeyUpdates(*this);
+    master.detune(62, 80.0);
+    retune();
+    ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
+    std::promise<void> holding, release;
+    std::thread holder([&] {
+        plug.readTuningClient([&](TuningClient*) {
+            holding.set_value();
+            release.get_future().wait();
+        });
+    });
+    holding.get_future().wait();
+    midi(0x90, 62, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x90);
+    EXPECT_TRUE(port->sent().empty());
+    release.set_value();
+    holder.join();
+    block();
+    EXPECT_TRUE(sysexOf(take()).empty());
+    EXPECT_EQ(waldorfKeyMessages(port->sent()), (KeyMessages{{124, 63}, {125, 38}}));
+    midi(0x80, 62, 0);
 }
 
 TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
