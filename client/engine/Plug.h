@@ -161,7 +161,6 @@ public:
     int heldNoteCount() const { return held.size(); }
     const Tuning& tunings() const { return tuning; }
     const VoiceManager& voiceManager() const { return voices; }
-    const TuningDumps& dumps() const { return dumpState; }
     // Any thread: a port name read from a state, for the editor's port menu.
     void offerPortName(const std::string& name);
 
@@ -290,7 +289,6 @@ private:
     // False when the port failed during the dump.
     bool sendMtsDump(bool twelveTet);
     bool sendWaldorfDump(bool twelveTet);
-    void sendKeptDump();
     // A note-on's single-key update, with the note's delta frames and flags.
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
     // Waldorf with "Microwave I", Sysex Real Time on and Bypass off.

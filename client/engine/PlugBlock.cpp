@@ -200,8 +200,14 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
             else
                 sendMtsDump(true);
         } else {
-            sendKeptDump();
-            std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+            // The instrument held 12-TET while bypassed: it gets the whole
+            // current tuning back (not only the keys of the last automatic
+            // update), and the bends are measured from it again.
+            tuning.takeCurrentAsInstrument();
+            if (method == kMethodWaldorf)
+                sendWaldorfDump(false);
+            else
+                sendMtsDump(false);
         }
     }
 

@@ -1,5 +1,5 @@
 // When and where tuning dumps go: the dump decision after a tuning change,
-// full dumps, the kept last dump and the Waldorf per-key updates.
+// full dumps and the Waldorf per-key updates.
 #include "client/engine/Plug.h"
 
 #include <algorithm>
@@ -43,14 +43,12 @@ bool Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
 bool Plug::sendMtsDump(bool twelveTet)
 {
     DumpSettings s = dumpSettings();
-    if (!twelveTet) dumpState.kept.clear();
     int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
     unsigned char buffer[kLargestDump];
     int key = 0;
     do {
         const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, twelveTet);
         if (length == 0) break;
-        if (!twelveTet) dumpState.kept.add(buffer, length);
         if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     } while (form == kSysexSingleNote && key < 128);
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
@@ -75,10 +73,6 @@ bool Plug::sendWaldorfDump(bool twelveTet)
 {
     unsigned char buffer[kLargestDump];
     const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
-    if (!twelveTet) {
-        dumpState.kept.clear();
-        dumpState.kept.add(buffer, length);
-    }
     if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
     return true;
@@ -109,12 +103,6 @@ void Plug::sendTuningProgramSelect()
     }
     sendToHost(sendList);
     sendList.clear();
-}
-
-void Plug::sendKeptDump()
-{
-    for (int i = 0; i < dumpState.kept.size(); ++i)
-        if (!sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false)) return;
 }
 
 bool Plug::waldorfKeyUpdates()
@@ -212,7 +200,6 @@ bool Plug::sendTuningDump(bool requested)
     if (method == kMethodMtsSysex) {
         if (autoSend == kAutoSendOff) return true;
         if (autoSend == kAutoSendScaleSelect && nameChanged) tuning.takeCurrentAsInstrument();
-        dumpState.kept.clear();
         const DumpSettings s = dumpSettings();
         int form = s.sysexMode;
         if (form == kSysexBulkSingle) form = nameChanged ? kSysexBulk : kSysexSingleNote;
@@ -222,7 +209,6 @@ bool Plug::sendTuningDump(bool requested)
             const int length =
                 buildTuningSysex(buffer, form, s, tuning.current, key, nameChanged ? nullptr : changed, false);
             if (length == 0) break;
-            dumpState.kept.add(buffer, length);
             if (!sendDumpBytes(buffer, length, false)) return false;
         } while (form == kSysexSingleNote && key < 128);
         std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);

@@ -272,15 +272,4 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
     return kWaldorfKeyMessageSize;
 }
 
-bool KeptDump::add(const unsigned char* bytes, int length)
-{
-    if (count == kMessages || used + length > kBytes) return false;
-    std::memcpy(data + used, bytes, static_cast<std::size_t>(length));
-    offsets[count] = used;
-    lengths[count] = length;
-    used += length;
-    ++count;
-    return true;
-}
-
 }  // namespace midiclient

@@ -129,10 +129,11 @@ public:
         block();
         take();
     }
-    // MIDI PB, Poly over all 16 channels, bend ranges 2/2.
-    void polyBend()
+    // MIDI PB (or another bending method), Poly over all 16 channels, bend
+    // ranges 2/2.
+    void polyBend(int method = kMethodMidiPB)
     {
-        set(kRetuningMethod, kMethodMidiPB);
+        set(kRetuningMethod, static_cast<float>(method));
         set(kVoiceMode, kVoiceModePoly);
         set(kInstPBUpRange, 2);
         set(kInstPBDownRange, 2);

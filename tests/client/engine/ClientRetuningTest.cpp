@@ -729,7 +729,6 @@ TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_EQ(dumps[0].size(), 408u);
     EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // 25 cents: 0.25 x 16384 = 0x1000
-    EXPECT_EQ(plug.dumps().kept.size(), 1);
 
     set(kBypass, 1);
     block();
@@ -737,11 +736,55 @@ TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0][22 + 60 * 3], 60);  // 12-TET
     EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0);
+    master.detune(62, 50.0);  // a retune while bypassed
+    retune();
     set(kBypass, 0);
     block();
     dumps = sysexOf(take());
     ASSERT_EQ(dumps.size(), 1u);
-    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // the kept dump again
+    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // the current tuning again
+    EXPECT_EQ(dumps[0][22 + 62 * 3 + 1], 0x40);
+    // Bends on top of the dump: the instrument now holds key 62's 50 cents.
+    set(kSysexPB, 1);
+    polyBend(kMethodMtsSysex);
+    midi(0x90, 62, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].status() & 0xF0, 0xE0);
+    EXPECT_EQ(out[0].bend(), 8192);
+    midi(0x80, 62, 0);
+}
+
+// Bypass off gives the instrument, which bypass set to 12-TET, the whole
+// current tuning, also when the last dump was an automatic single-note update
+// of a few keys.
+TEST_F(Retuning, BypassOffSendsTheWholeTuning)
+{
+    set(kRetuningMethod, kMethodMtsSysex);
+    set(kSysexMode, kSysexSingleNote);
+    set(kSingleLimit, 1);
+    set(kAutoSendSysex, kAutoSendOn);
+    set(kSysexThrottle, 10);
+    double seconds = 100.0;  // each retune in an auto-send slot of its own
+    plug.setClock([&seconds] { return seconds; });
+    master.detune(60, 25.0);
+    retune();
+    seconds += 1.0;
+    master.detune(61, 50.0);
+    master.publish();
+    block();
+    ASSERT_EQ(sysexOf(take()).size(), 1u);  // the last dump: key 61 alone
+    set(kBypass, 1);
+    block();
+    EXPECT_EQ(sysexOf(take()).size(), 128u);  // 12-TET, one key a message
+    set(kBypass, 0);
+    block();
+    const auto dumps = sysexOf(take());
+    ASSERT_EQ(dumps.size(), 128u);
+    for (int key = 0; key < 128; ++key) ASSERT_EQ(dumps[static_cast<size_t>(key)][7], key);
+    EXPECT_EQ(dumps[60][9], 0x20);
+    EXPECT_EQ(dumps[61][9], 0x40);
+    EXPECT_EQ(dumps[62][9], 0x00);
 }
 
 namespace {
@@ -1039,8 +1082,8 @@ TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
 TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
 {
     // Bulk is one message; Single Note with one key a message is 128: the
-    // dump stops at the failed message, keeps nothing and sends no rest of
-    // itself to the host.
+    // dump stops at the failed message and sends no rest of itself to the
+    // host.
     set(kSingleLimit, 1);
     for (const auto& [mode, messages] : {std::pair{kSysexBulk, 1u}, std::pair{kSysexSingleNote, 128u}}) {
         SCOPED_TRACE(mode);
@@ -1051,7 +1094,6 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
         Alerts::getInstance().takeAll();
         sendDump();
         EXPECT_EQ(plug.outputPortIndex(), -1);
-        EXPECT_EQ(plug.dumps().kept.size(), 0);
         EXPECT_TRUE(sysexOf(take()).empty());
         EXPECT_TRUE(port->isOpen());  // closing is the main thread's work
         idle();
@@ -1073,7 +1115,6 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
     master.publish();
     block();
     EXPECT_EQ(plug.outputPortIndex(), -1);
-    EXPECT_EQ(plug.dumps().kept.size(), 0);
     EXPECT_TRUE(sysexOf(take()).empty());
     idle();
     EXPECT_FALSE(port->isOpen());
