@@ -99,15 +99,7 @@ struct ClientHost {
 
 class ClientFixture {
 public:
-    ClientFixture()
-    {
-        take();
-        ClientHost::time = VstTimeInfo{};
-        ClientHost::time.sampleRate = 48000.0;
-        ClientHost::processLevel = 2;
-        ClientHost::timeAvailable = true;
-        plug.setSampleRate(48000.0f);
-    }
+    ClientFixture() { plug.setSampleRate(48000.0f); }
 
     void set(int index, float plain) { plug.setParameter(index, plug.toNormalised(index, plain)); }
 
@@ -188,6 +180,19 @@ public:
         return out;
     }
 
+    // What an earlier test left in the host is gone before the effect is made
+    // and asks it (an offline process level, say).
+    struct FreshHost {
+        FreshHost()
+        {
+            std::lock_guard<std::mutex> lock(ClientHost::sentMutex);
+            ClientHost::sent.clear();
+            ClientHost::time = VstTimeInfo{};
+            ClientHost::time.sampleRate = 48000.0;
+            ClientHost::processLevel = 2;
+            ClientHost::timeAvailable = true;
+        }
+    } freshHost;
     ManualIdleTimer idleTimer;  // before the effect, which joins the timer when made
     Plug plug{&ClientHost::callback};
 };

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -875,6 +877,71 @@ TEST_F(Retuning, GlideBendsAreThrottled)
     EXPECT_GE(bends, 8);
     EXPECT_LE(bends, 11);  // one per 50 ms slot at most
     midi(0x80, 62, 0);
+}
+
+// With Update on, a note held across a master's retune is bent to the new
+// tuning, at most once per Pitch Bend Throttle slot: a retune in a slot that
+// already sent its bends is heard at the start of the next slot.
+TEST_F(Retuning, HeldNotesFollowARetuneOncePerThrottleSlot)
+{
+    double seconds = 100.0;
+    plug.setClock([&seconds] { return seconds; });
+    set(kContinuousRetune, 1);
+    set(kPBThrottle, 50);
+    polyBend();
+    midi(0x90, 60, 100);
+    const int channel = take().back().status() & 0x0F;
+    // The bends each block sent, per channel; every channel at most once.
+    auto bendsOf = [&](const std::vector<SentEvent>& out) {
+        std::map<int, int> bends;
+        for (const SentEvent& e : out)
+            if ((e.status() & 0xF0) == 0xE0) {
+                EXPECT_TRUE(bends.emplace(e.status() & 0x0F, e.bend()).second);
+            }
+        return bends;
+    };
+    struct Step {
+        double advance;  // seconds before the block
+        double cents;    // key 60's tuning, NaN: unchanged
+        int bend;        // key 60's channel's bend in the block, -1 none
+    };
+    const double same = std::numeric_limits<double>::quiet_NaN();
+    const Step steps[] = {
+        {0.06, 14.0, 8765},  // a new slot: at once
+        {0.01, 30.0, -1},    // the same slot: waits
+        {0.01, same, -1},    //
+        {0.05, same, 9420},  // the next slot: trunc(0.30 x 8191 / 2 + 8192)
+        {0.05, same, -1},    // nothing new
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.cents);
+        seconds += step.advance;
+        if (!std::isnan(step.cents)) {
+            master.detune(60, step.cents);
+            master.publish();
+        }
+        block();
+        const auto bends = bendsOf(take());
+        if (step.bend < 0) {
+            EXPECT_TRUE(bends.empty());
+        } else {
+            ASSERT_TRUE(bends.count(channel));
+            EXPECT_EQ(bends.at(channel), step.bend);
+        }
+    }
+    // Update off: the held note keeps the bend of its note-on.
+    set(kContinuousRetune, 0);
+    block();
+    take();
+    seconds += 0.1;
+    master.detune(60, 0.0);
+    master.publish();
+    block();
+    seconds += 0.1;
+    block();
+    EXPECT_FALSE(bendsOf(take()).count(channel));
+    EXPECT_NE(plug.soundingChannels(60), 0);  // still held
+    midi(0x80, 60, 0);
 }
 
 TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
