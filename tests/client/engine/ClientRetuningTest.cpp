@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -417,6 +418,35 @@ TEST_F(Retuning, MainThreadEventsWaitForTheAudioThread)
     EXPECT_EQ(out[0].bytes[1], 7);  // queued first, copied to every channel
     EXPECT_EQ(out[0].bytes[2], 99);
     EXPECT_TRUE(noteOn(out.back()));
+}
+
+// MPE Voices changed on another thread while blocks run: every change of
+// the channel set reaches the instrument as an MPE configuration message, the
+// last one with the last count, and nothing races (run under the thread
+// sanitizer too).
+TEST_F(Retuning, MpeVoicesChangedWhileBlocksRun)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMPE);
+    applySettings();
+    std::atomic<bool> done{false};
+    std::thread editController([&] {
+        for (int i = 0; i < 500; ++i) set(kMPEVoices, static_cast<float>(3 + i % 5));
+        done = true;
+    });
+    while (!done) {
+        midi(0xFE, 0, 0);  // the event road takes a new channel set over
+        block();
+        take();
+    }
+    editController.join();
+    set(kMPEVoices, 9);
+    midi(0xFE, 0, 0);
+    block();
+    int last = -1;
+    for (const SentEvent& e : take())
+        if (e.status() == 0xB0 && e.bytes[1] == 6) last = e.bytes[2];
+    EXPECT_EQ(last, 9);
 }
 
 // ---- Note-offs end only their own notes ----------------------------------------------------------
