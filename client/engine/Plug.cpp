@@ -71,8 +71,8 @@ Plug::Plug(audioMasterCallback audioMaster, ClientEditorMaker makeEditor)
 
     tuningClient = registerTuningClient();
     masterMirror = clientHasMaster(tuningClient);
+    // The instrument is taken to hold 12-TET (lastSent above) until a dump.
     readCurrentTuning();
-    std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
     std::snprintf(dumpState.lastName, sizeof dumpState.lastName, "%s", clientScaleName(tuningClient));
     lastRetuningKey.store(clientNotifyKeyForRetuning(tuningClient));
     lastDumpKey.store(clientNotifyKeyForDump(tuningClient));

@@ -161,7 +161,6 @@ public:
     int heldNoteCount() const { return held.size(); }
     const Tuning& tunings() const { return tuning; }
     const VoiceManager& voiceManager() const { return voices; }
-    const TuningDumps& dumps() const { return dumpState; }
     // Any thread: a port name read from a state, for the editor's port menu.
     void offerPortName(const std::string& name);
 
@@ -290,8 +289,13 @@ private:
     // False when the port failed during the dump.
     bool sendMtsDump(bool twelveTet);
     bool sendWaldorfDump(bool twelveTet);
-    void sendKeptDump();
+    // A note-on's single-key update, with the note's delta frames and flags.
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
+    // Waldorf with "Microwave I", Sysex Real Time on and Bypass off.
+    bool waldorfKeyUpdates();
+    void sendWaldorfKeyUpdate(VstEventList& out, int key, int delta, int flags, bool portAllowed);
+    // Under the dump lock: the updates that waited while the main thread had the port.
+    void sendWaitingWaldorfKeys();
     double millisecondClock();
     // Main thread (idle): follows the open port when the system's ports move,
     // gives the output back to the host when it went away, and closes it with
@@ -357,6 +361,8 @@ private:
     // audio thread only try-locks it and leaves the work to a later block.
     std::recursive_mutex dumpMutex;
     AtomicFlag portFailed;
+    // Keys (bit per key, two words) whose single-key update waits for the dump lock.
+    std::atomic<std::uint64_t> waldorfKeysWaiting[2] = {};
     std::atomic<std::thread::id> audioThread{};
     moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
     std::unique_ptr<MidiPort> port;  // guarded by dumpMutex

@@ -63,6 +63,7 @@ void Plug::applyBlockSettings(int32_t frames)
     followMasterPresence(dumps);
     if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
     if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
+    if (dumps.owns_lock()) sendWaitingWaldorfKeys();
 }
 
 void Plug::followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps)
@@ -199,8 +200,14 @@ void Plug::resetOnModeChange(VstEventList& out, bool force)
             else
                 sendMtsDump(true);
         } else {
-            sendKeptDump();
-            std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+            // The instrument held 12-TET while bypassed: it gets the whole
+            // current tuning back (not only the keys of the last automatic
+            // update), and the bends are measured from it again.
+            tuning.takeCurrentAsInstrument();
+            if (method == kMethodWaldorf)
+                sendWaldorfDump(false);
+            else
+                sendMtsDump(false);
         }
     }
 

@@ -1,8 +1,9 @@
 // When and where tuning dumps go: the dump decision after a tuning change,
-// full dumps, the kept last dump and the Waldorf per-key updates.
+// full dumps and the Waldorf per-key updates.
 #include "client/engine/Plug.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -42,14 +43,12 @@ bool Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
 bool Plug::sendMtsDump(bool twelveTet)
 {
     DumpSettings s = dumpSettings();
-    if (!twelveTet) dumpState.kept.clear();
     int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
     unsigned char buffer[kLargestDump];
     int key = 0;
     do {
         const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, twelveTet);
         if (length == 0) break;
-        if (!twelveTet) dumpState.kept.add(buffer, length);
         if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     } while (form == kSysexSingleNote && key < 128);
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
@@ -74,10 +73,6 @@ bool Plug::sendWaldorfDump(bool twelveTet)
 {
     unsigned char buffer[kLargestDump];
     const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
-    if (!twelveTet) {
-        dumpState.kept.clear();
-        dumpState.kept.add(buffer, length);
-    }
     if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
     return true;
@@ -110,27 +105,54 @@ void Plug::sendTuningProgramSelect()
     sendList.clear();
 }
 
-void Plug::sendKeptDump()
+bool Plug::waldorfKeyUpdates()
 {
-    for (int i = 0; i < dumpState.kept.size(); ++i)
-        if (!sendDumpBytes(dumpState.kept.message(i), dumpState.kept.length(i), false)) return;
+    return mirrors.method == kMethodWaldorf && param(kWaldorfModel) && param(kSysexRealTime) && !param(kBypass);
+}
+
+// The key byte goes first when the key's rounded key moved since the last
+// dump, the fine byte always: an instrument that missed a dump (after a load)
+// still gets the key's tuning with the note. Only dumps write the last-sent
+// table. Each message goes to the open port (portAllowed: the caller holds
+// the dump lock), else into the list; a failed send ends the update, which
+// is not retried.
+void Plug::sendWaldorfKeyUpdate(VstEventList& out, int key, int delta, int flags, bool portAllowed)
+{
+    const DumpSettings s = dumpSettings();
+    const double now = tuning.current[key];
+    unsigned char buffer[kWaldorfKeyMessageSize];
+    for (int part = waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]) ? 0 : 1; part < 2; ++part) {
+        const int length = buildWaldorfKeyMessage(buffer, s, now, key, part);
+        if (!portAllowed || openPortIndex.load() < 0 || !port)
+            emitSysex(out, buffer, length, delta, flags);
+        else if (!sendToPort(buffer, length))
+            return;
+    }
 }
 
 void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)
 {
-    if (!param(kWaldorfModel) || !param(kSysexRealTime) || param(kBypass)) return;
+    if (!waldorfKeyUpdates()) return;
     key &= 127;
-    const double now = tuning.current[key];
-    if (now == dumpState.lastSent[key]) return;
-    const DumpSettings s = dumpSettings();
-    unsigned char buffer[11];
     std::unique_lock<std::recursive_mutex> lock(dumpMutex, std::try_to_lock);
-    const bool toPort = lock.owns_lock() && openPortIndex.load() >= 0 && port;
-    for (int part = waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]) ? 0 : 1; part < 2; ++part) {
-        const int length = buildWaldorfKeyMessage(buffer, s, now, key, part);
-        if (!toPort || !sendToPort(buffer, length)) emitSysex(out, buffer, length, delta, flags);
+    if (!lock.owns_lock() && openPortIndex.load() >= 0) {
+        // The main thread has the port: the update waits for the next block
+        // rather than going to the host.
+        waldorfKeysWaiting[key / 64].fetch_or(std::uint64_t{1} << (key % 64));
+        return;
     }
-    dumpState.lastSent[key] = now;
+    sendWaldorfKeyUpdate(out, key, delta, flags, lock.owns_lock());
+}
+
+void Plug::sendWaitingWaldorfKeys()
+{
+    sendList.clear();
+    for (int half = 0; half < 2; ++half)
+        for (std::uint64_t keys = waldorfKeysWaiting[half].exchange(0); keys != 0; keys &= keys - 1)
+            if (waldorfKeyUpdates())
+                sendWaldorfKeyUpdate(sendList, half * 64 + std::countr_zero(keys), 0, kVstMidiEventIsRealtime, true);
+    sendToHost(sendList);
+    sendList.clear();
 }
 
 bool Plug::sendTuningDump(bool requested)
@@ -178,7 +200,6 @@ bool Plug::sendTuningDump(bool requested)
     if (method == kMethodMtsSysex) {
         if (autoSend == kAutoSendOff) return true;
         if (autoSend == kAutoSendScaleSelect && nameChanged) tuning.takeCurrentAsInstrument();
-        dumpState.kept.clear();
         const DumpSettings s = dumpSettings();
         int form = s.sysexMode;
         if (form == kSysexBulkSingle) form = nameChanged ? kSysexBulk : kSysexSingleNote;
@@ -188,7 +209,6 @@ bool Plug::sendTuningDump(bool requested)
             const int length =
                 buildTuningSysex(buffer, form, s, tuning.current, key, nameChanged ? nullptr : changed, false);
             if (length == 0) break;
-            dumpState.kept.add(buffer, length);
             if (!sendDumpBytes(buffer, length, false)) return false;
         } while (form == kSysexSingleNote && key < 128);
         std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);

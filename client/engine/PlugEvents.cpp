@@ -745,8 +745,9 @@ void Plug::retuneByDetune(VstEventList& out, const VstMidiEvent& event)
         const int entry = held.find(channel, key);
         const int outKey = entry >= 0 ? held[entry].outputKey : key;
         if (entry >= 0) held.removeAt(entry);
+        // The release velocity is the note-off's own velocity byte.
         emitMidi(out, status, outKey, velocity, event.deltaFrames, 0.0, event.flags, event.noteLength, event.noteOffset,
-                 static_cast<unsigned char>(event.noteOffVelocity));
+                 velocity);
         noteSent(channel, outKey, false);
         return;
     }

@@ -104,7 +104,6 @@ bool Plug::sendToPort(const unsigned char* bytes, int length)
     // The audio thread may be the sender: the output goes back to the host at
     // once, and the main thread closes the port and alerts (both may lock or
     // allocate).
-    dumpState.kept.clear();
     openPortIndex.store(-1);
     portFailed.set();
     return false;

@@ -245,6 +245,7 @@ void Plug::prepareTimedStep(std::int64_t from, const Timeline& timeline)
     if (dumps.owns_lock()) {
         const bool received = parseReceivedSysex();
         if (rereadTuning.exchange(false) || received) readCurrentTuning();
+        sendWaitingWaldorfKeys();
     }
     // A new channel mask, which processEvents takes over outside this path.
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();

@@ -257,30 +257,19 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
     const int entry = 2 * key + (part ? 1 : 0);
     const int high = entry >> 7, low = entry & 0x7F;
     const int value = part ? waldorfFineByte(s, frequency, key) : waldorfKeyByte(frequency);
-    const unsigned char bytes[11] = {midi::kSysexStart,
-                                     0x3E,
-                                     0x00,
-                                     static_cast<unsigned char>((s.deviceId - 1) & 0x7F),
-                                     0x63,
-                                     static_cast<unsigned char>(slot),
-                                     static_cast<unsigned char>(high),
-                                     static_cast<unsigned char>(low),
-                                     static_cast<unsigned char>(value),
-                                     static_cast<unsigned char>((slot + high + low + value) & 0x7F),
-                                     midi::kSysexEnd};
+    const unsigned char bytes[kWaldorfKeyMessageSize] = {midi::kSysexStart,
+                                                         0x3E,
+                                                         0x00,
+                                                         static_cast<unsigned char>((s.deviceId - 1) & 0x7F),
+                                                         0x63,
+                                                         static_cast<unsigned char>(slot),
+                                                         static_cast<unsigned char>(high),
+                                                         static_cast<unsigned char>(low),
+                                                         static_cast<unsigned char>(value),
+                                                         static_cast<unsigned char>((slot + high + low + value) & 0x7F),
+                                                         midi::kSysexEnd};
     std::memcpy(buffer, bytes, sizeof bytes);
-    return 11;
-}
-
-bool KeptDump::add(const unsigned char* bytes, int length)
-{
-    if (count == kMessages || used + length > kBytes) return false;
-    std::memcpy(data + used, bytes, static_cast<std::size_t>(length));
-    offsets[count] = used;
-    lengths[count] = length;
-    used += length;
-    ++count;
-    return true;
+    return kWaldorfKeyMessageSize;
 }
 
 }  // namespace midiclient

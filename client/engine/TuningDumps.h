@@ -2,8 +2,8 @@
 // Tuning dumps for instruments that hold a tuning of their own: the MIDI
 // Tuning Standard messages (bulk, single note, scale/octave 1- and 2-byte,
 // with or without a bank or real-time form) and the Waldorf bulk and
-// single-key messages, built from the current tuning or 12-TET; and the kept
-// last dump, stored in fixed space so the audio thread never allocates.
+// single-key messages, built from the current tuning or 12-TET into the
+// caller's buffer, so the audio thread never allocates.
 
 #include <cstdint>
 
@@ -43,33 +43,14 @@ constexpr int kLargestProgramSelect = 18;
 int buildTuningProgramSelect(unsigned char* buffer, const DumpSettings& s, int channel);
 // The 264-byte Waldorf bulk message.
 int buildWaldorfDump(unsigned char* buffer, const DumpSettings& s, const double* current, bool twelveTet);
-// The Waldorf single-key message: part 0 the key byte, part 1 the fine byte.
+// The Waldorf single-key message (kWaldorfKeyMessageSize bytes): part 0 the
+// key byte, part 1 the fine byte.
+constexpr int kWaldorfKeyMessageSize = 11;
 int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double frequency, int key, int part);
 // The Waldorf key byte of a frequency (rounded key).
 int waldorfKeyByte(double frequency);
 
-// The last dump of the current tuning, message by message.
-class KeptDump {
-public:
-    static constexpr int kBytes = 8192;
-    static constexpr int kMessages = 130;
-
-    void clear() { count = used = 0; }
-    bool add(const unsigned char* bytes, int length);
-    int size() const { return count; }
-    const unsigned char* message(int i) const { return data + offsets[i]; }
-    int length(int i) const { return lengths[i]; }
-
-private:
-    unsigned char data[kBytes];
-    int offsets[kMessages] = {};
-    int lengths[kMessages] = {};
-    int count = 0;
-    int used = 0;
-};
-
 struct TuningDumps {
-    KeptDump kept;
     double lastSent[128];     // current frequencies at the last dump sent
     char lastName[257] = {};  // scale name at the last decision
     std::int64_t autoSendSlot = -1;

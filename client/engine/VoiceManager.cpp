@@ -55,7 +55,7 @@ void VoiceManager::configure(int mode, int priority, bool receive, bool secondZo
 
 void VoiceManager::recountChannels()
 {
-    channelCount = voiceMode == kVoiceModeMono && mask == kKeepChannel ? 1 : std::popcount(mask);
+    channelCount = voiceMode == kVoiceModeMono && mask == kKeepChannel ? 1 : std::popcount(mask.load());
 }
 
 void VoiceManager::setPendingMask(std::uint16_t newMask)
@@ -72,13 +72,12 @@ bool VoiceManager::applyPendingMask()
 {
     if (!maskChanged.exchange(false)) return false;
     const std::uint16_t next = pending.load();
-    const bool changed = next != mask;
-    mask = next;
+    const bool changed = next != mask.exchange(next);
     recountChannels();
-    if (voiceMode == kVoiceModeMono && mask == kKeepChannel)
+    if (voiceMode == kVoiceModeMono && next == kKeepChannel)
         setMonoVoice(monoKey(), 0);
     else
-        setMonoVoice(monoKey(), mask ? 15 - std::countl_zero(mask) : 0);
+        setMonoVoice(monoKey(), next ? 15 - std::countl_zero(next) : 0);
     return changed;
 }
 
@@ -101,7 +100,8 @@ int VoiceManager::outputKeyFor(int key, int requestedOutKey) const
 
 std::uint16_t VoiceManager::targetMask(int inChannel) const
 {
-    return mask == kKeepChannel ? static_cast<std::uint16_t>(1u << (inChannel & 15)) : mask;
+    const std::uint16_t inUse = mask;
+    return inUse == kKeepChannel ? static_cast<std::uint16_t>(1u << (inChannel & 15)) : inUse;
 }
 
 std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, double offset, double time)

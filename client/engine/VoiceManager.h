@@ -62,8 +62,8 @@ public:
     bool isKeySounding(int key, int channel) const;
     void reset();
 
-    bool takeResetNeeded() { return std::exchange(resetNeeded, false); }
-    bool takeMpeReconfigure() { return std::exchange(mpeReconfigure, false); }
+    bool takeResetNeeded() { return resetNeeded.exchange(false); }
+    bool takeMpeReconfigure() { return mpeReconfigure.exchange(false); }
     bool isRotating() const { return rotating; }
     int monoKey() const;
     int monoChannel() const;
@@ -86,7 +86,10 @@ private:
     std::uint16_t targetMask(int inChannel) const;
 
     Tuning& tuning;
-    std::uint16_t mask = 1;
+    // The mask and the mode are the audio thread's; setPendingMask (any
+    // thread) compares with them, and its marks meet the audio thread's
+    // exchange: all atomic, so no mark set in between is lost.
+    std::atomic<std::uint16_t> mask{1};
     std::atomic<std::uint16_t> pending{1};
     std::atomic<bool> maskChanged{false};
     Voice voices[16];
@@ -96,12 +99,12 @@ private:
     int rotationIndex = -1;
     int channelCount = 1;  // voices the channel set holds in this mode
     int notePriority = kPriorityLast;
-    int voiceMode = kVoiceModeMono;
+    std::atomic<int> voiceMode{kVoiceModeMono};
     Channel channels[16];
     bool notePlusBend = false;
-    bool resetNeeded = false;
+    std::atomic<bool> resetNeeded{false};
     bool rotating = false;
-    bool mpeReconfigure = false;
+    std::atomic<bool> mpeReconfigure{false};
     bool zone2 = false;
     bool continuous = false;
     bool mpeReceive = false;

@@ -23,8 +23,10 @@ struct SentEvent {
     int flags = 0;
     unsigned char bytes[3] = {};
     int detune = 0;
+    int noteOffVelocity = 0;
     int byteSize = 0;
     float tuning = 0.0f;
+    float velocity = 0.0f;
     int noteId = 0;
     int channel = 0;
     int pitch = 0;
@@ -72,6 +74,7 @@ struct ClientHost {
                 const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
                 std::memcpy(s.bytes, m->midiData, 3);
                 s.detune = m->detune;
+                s.noteOffVelocity = m->noteOffVelocity;
             } else if (e->type == kVstTimedMidiType) {
                 std::memcpy(s.bytes, reinterpret_cast<const VstTimedMidiEvent*>(e)->midiData, 3);
             } else if (e->type == kVstSysExType) {
@@ -83,6 +86,7 @@ struct ClientHost {
             } else if (e->type == kVstTunedNoteType) {
                 const auto* t = reinterpret_cast<const VstTunedNoteEvent*>(e);
                 s.tuning = t->tuning;
+                s.velocity = t->velocity;
                 s.noteId = t->noteId;
                 s.channel = t->channel;
                 s.pitch = t->pitch;
@@ -95,15 +99,7 @@ struct ClientHost {
 
 class ClientFixture {
 public:
-    ClientFixture()
-    {
-        take();
-        ClientHost::time = VstTimeInfo{};
-        ClientHost::time.sampleRate = 48000.0;
-        ClientHost::processLevel = 2;
-        ClientHost::timeAvailable = true;
-        plug.setSampleRate(48000.0f);
-    }
+    ClientFixture() { plug.setSampleRate(48000.0f); }
 
     void set(int index, float plain) { plug.setParameter(index, plug.toNormalised(index, plain)); }
 
@@ -125,10 +121,11 @@ public:
         block();
         take();
     }
-    // MIDI PB, Poly over all 16 channels, bend ranges 2/2.
-    void polyBend()
+    // MIDI PB (or another bending method), Poly over all 16 channels, bend
+    // ranges 2/2.
+    void polyBend(int method = kMethodMidiPB)
     {
-        set(kRetuningMethod, kMethodMidiPB);
+        set(kRetuningMethod, static_cast<float>(method));
         set(kVoiceMode, kVoiceModePoly);
         set(kInstPBUpRange, 2);
         set(kInstPBDownRange, 2);
@@ -183,6 +180,19 @@ public:
         return out;
     }
 
+    // What an earlier test left in the host is gone before the effect is made
+    // and asks it (an offline process level, say).
+    struct FreshHost {
+        FreshHost()
+        {
+            std::lock_guard<std::mutex> lock(ClientHost::sentMutex);
+            ClientHost::sent.clear();
+            ClientHost::time = VstTimeInfo{};
+            ClientHost::time.sampleRate = 48000.0;
+            ClientHost::processLevel = 2;
+            ClientHost::timeAvailable = true;
+        }
+    } freshHost;
     ManualIdleTimer idleTimer;  // before the effect, which joins the timer when made
     Plug plug{&ClientHost::callback};
 };

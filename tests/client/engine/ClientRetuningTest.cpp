@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -177,15 +180,35 @@ TEST_F(Retuning, TunedNotesUnderTheAdapter)
     retune();
     plug.setWrapperFlag(true);
     midi(0x90, 60, 100);
+    midi(0x80, 60, 90);  // released with velocity 90
     const auto out = take();
     plug.setWrapperFlag(false);
-    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].type, 9);
     EXPECT_EQ(out[0].byteSize, 36);
     EXPECT_NE(out[0].flags & static_cast<int>(0x80000000u), 0);
     EXPECT_FLOAT_EQ(out[0].tuning, -40.0f);
+    EXPECT_FLOAT_EQ(out[0].velocity, 100 / 127.0f);
     EXPECT_EQ(out[0].noteId, -1);
     EXPECT_EQ(out[0].pitch, 60);
+    EXPECT_EQ(out[1].type, 9);
+    EXPECT_EQ(out[1].flags & static_cast<int>(0x80000000u), 0);
+    EXPECT_EQ(out[1].pitch, 60);
+    EXPECT_FLOAT_EQ(out[1].velocity, 90 / 127.0f);
+}
+
+// Without the adapter the note-off carries its release velocity in its own byte.
+TEST_F(Retuning, VstDetuneNoteOffKeepsItsReleaseVelocity)
+{
+    set(kRetuningMethod, kMethodVstDetune);
+    retune();
+    midi(0x90, 60, 100);
+    midi(0x80, 60, 90);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].status(), 0x80);
+    EXPECT_EQ(out[1].bytes[2], 90);
+    EXPECT_EQ(out[1].noteOffVelocity, 90);
 }
 
 TEST_F(Retuning, Fb01NoteMessages)
@@ -395,6 +418,35 @@ TEST_F(Retuning, MainThreadEventsWaitForTheAudioThread)
     EXPECT_EQ(out[0].bytes[1], 7);  // queued first, copied to every channel
     EXPECT_EQ(out[0].bytes[2], 99);
     EXPECT_TRUE(noteOn(out.back()));
+}
+
+// MPE Voices changed on another thread while blocks run: every change of
+// the channel set reaches the instrument as an MPE configuration message, the
+// last one with the last count, and nothing races (run under the thread
+// sanitizer too).
+TEST_F(Retuning, MpeVoicesChangedWhileBlocksRun)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMPE);
+    applySettings();
+    std::atomic<bool> done{false};
+    std::thread editController([&] {
+        for (int i = 0; i < 500; ++i) set(kMPEVoices, static_cast<float>(3 + i % 5));
+        done = true;
+    });
+    while (!done) {
+        midi(0xFE, 0, 0);  // the event road takes a new channel set over
+        block();
+        take();
+    }
+    editController.join();
+    set(kMPEVoices, 9);
+    midi(0xFE, 0, 0);
+    block();
+    int last = -1;
+    for (const SentEvent& e : take())
+        if (e.status() == 0xB0 && e.bytes[1] == 6) last = e.bytes[2];
+    EXPECT_EQ(last, 9);
 }
 
 // ---- Note-offs end only their own notes ----------------------------------------------------------
@@ -709,7 +761,6 @@ TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_EQ(dumps[0].size(), 408u);
     EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // 25 cents: 0.25 x 16384 = 0x1000
-    EXPECT_EQ(plug.dumps().kept.size(), 1);
 
     set(kBypass, 1);
     block();
@@ -717,36 +768,119 @@ TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0][22 + 60 * 3], 60);  // 12-TET
     EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0);
+    master.detune(62, 50.0);  // a retune while bypassed
+    retune();
     set(kBypass, 0);
     block();
     dumps = sysexOf(take());
     ASSERT_EQ(dumps.size(), 1u);
-    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // the kept dump again
+    EXPECT_EQ(dumps[0][22 + 60 * 3 + 1], 0x20);  // the current tuning again
+    EXPECT_EQ(dumps[0][22 + 62 * 3 + 1], 0x40);
+    // Bends on top of the dump: the instrument now holds key 62's 50 cents.
+    set(kSysexPB, 1);
+    polyBend(kMethodMtsSysex);
+    midi(0x90, 62, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].status() & 0xF0, 0xE0);
+    EXPECT_EQ(out[0].bend(), 8192);
+    midi(0x80, 62, 0);
 }
 
-TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
+// Bypass off gives the instrument, which bypass set to 12-TET, the whole
+// current tuning, also when the last dump was an automatic single-note update
+// of a few keys.
+TEST_F(Retuning, BypassOffSendsTheWholeTuning)
 {
-    set(kRetuningMethod, kMethodWaldorf);
-    set(kWaldorfModel, 1);
-    set(kSysexRealTime, 1);
-    set(kAutoSendSysex, kAutoSendOff);
-    block();
+    set(kRetuningMethod, kMethodMtsSysex);
+    set(kSysexMode, kSysexSingleNote);
+    set(kSingleLimit, 1);
+    set(kAutoSendSysex, kAutoSendOn);
+    set(kSysexThrottle, 10);
+    double seconds = 100.0;  // each retune in an auto-send slot of its own
+    plug.setClock([&seconds] { return seconds; });
     master.detune(60, 25.0);
     retune();
-    midi(0x90, 60, 100);
-    auto out = take();
-    ASSERT_EQ(out.size(), 2u);
-    ASSERT_EQ(out[0].type, kVstSysExType);
-    ASSERT_EQ(out[0].sysex.size(), 11u);
-    EXPECT_EQ(out[0].sysex[4], 0x63);
-    EXPECT_EQ(out[0].sysex[7], 121);  // the fine byte of key 60: entry 121
-    EXPECT_EQ(out[0].sysex[8], 95);   // t = 0.75: (2t - 1) x 63 + 64, truncated
-    EXPECT_EQ(out[1].status(), 0x90);
-    midi(0x80, 60, 0);
-    midi(0x90, 60, 100);
-    out = take();
-    ASSERT_EQ(out.size(), 2u);  // sent once: the frequency is remembered
-    EXPECT_EQ(out[1].status(), 0x90);
+    seconds += 1.0;
+    master.detune(61, 50.0);
+    master.publish();
+    block();
+    ASSERT_EQ(sysexOf(take()).size(), 1u);  // the last dump: key 61 alone
+    set(kBypass, 1);
+    block();
+    EXPECT_EQ(sysexOf(take()).size(), 128u);  // 12-TET, one key a message
+    set(kBypass, 0);
+    block();
+    const auto dumps = sysexOf(take());
+    ASSERT_EQ(dumps.size(), 128u);
+    for (int key = 0; key < 128; ++key) ASSERT_EQ(dumps[static_cast<size_t>(key)][7], key);
+    EXPECT_EQ(dumps[60][9], 0x20);
+    EXPECT_EQ(dumps[61][9], 0x40);
+    EXPECT_EQ(dumps[62][9], 0x00);
+}
+
+namespace {
+
+// The Waldorf single-key messages among the events: (entry, value) each.
+std::vector<std::pair<int, int>> waldorfKeyMessages(const std::vector<std::vector<unsigned char>>& messages)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& m : messages)
+        if (m.size() == 11u && m[4] == 0x63) out.emplace_back(m[6] << 7 | m[7], m[8]);
+    return out;
+}
+
+void setWaldorfKeyUpdates(Retuning& t)
+{
+    t.set(kRetuningMethod, kMethodWaldorf);
+    t.set(kWaldorfModel, 1);
+    t.set(kSysexRealTime, 1);
+    t.set(kAutoSendSysex, kAutoSendOff);
+    t.block();
+}
+
+using KeyMessages = std::vector<std::pair<int, int>>;
+
+}  // namespace
+
+// Every note-on sends its key's fine byte before the note, also when the
+// tuning did not change since the last one: an instrument that missed the
+// last dump (a project just loaded) is tuned by the note itself. The key byte
+// goes first only when the rounded key moved since the last dump.
+TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
+{
+    setWaldorfKeyUpdates(*this);
+    master.detune(60, 25.0);
+    master.detune(62, 80.0);  // rounds to key 63
+    retune();
+    // Key 60: the fine byte, entry 121, t = 0.75: (2t - 1) x 63 + 64, truncated.
+    // Key 62: the key byte 63 (entry 124), then its fine byte (entry 125, t = 0.3: 0.3 x 128).
+    const std::vector<std::tuple<int, KeyMessages>> cases = {
+        {60, {{121, 95}}}, {60, {{121, 95}}}, {62, {{124, 63}, {125, 38}}}, {62, {{124, 63}, {125, 38}}}};
+    for (const auto& [key, expected] : cases) {
+        SCOPED_TRACE(key);
+        midi(0x90, key, 100);
+        const auto out = take();
+        ASSERT_EQ(out.size(), expected.size() + 1);
+        EXPECT_EQ(waldorfKeyMessages(sysexOf(out)), expected);
+        EXPECT_EQ(out.back().status(), 0x90);
+        midi(0x80, key, 0);
+        take();
+    }
+    // After a dump the instrument holds key 63 for key 62: only the fine byte.
+    set(kSendDump, 1);
+    block();
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{125, 38}}));
+    midi(0x80, 62, 0);
+    // Bypassed: nothing but the note.
+    set(kBypass, 1);
+    block();
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_TRUE(waldorfKeyMessages(sysexOf(take())).empty());
+    midi(0x80, 62, 0);
 }
 
 TEST_F(Retuning, GlideBendsAreThrottled)
@@ -773,6 +907,71 @@ TEST_F(Retuning, GlideBendsAreThrottled)
     EXPECT_GE(bends, 8);
     EXPECT_LE(bends, 11);  // one per 50 ms slot at most
     midi(0x80, 62, 0);
+}
+
+// With Update on, a note held across a master's retune is bent to the new
+// tuning, at most once per Pitch Bend Throttle slot: a retune in a slot that
+// already sent its bends is heard at the start of the next slot.
+TEST_F(Retuning, HeldNotesFollowARetuneOncePerThrottleSlot)
+{
+    double seconds = 100.0;
+    plug.setClock([&seconds] { return seconds; });
+    set(kContinuousRetune, 1);
+    set(kPBThrottle, 50);
+    polyBend();
+    midi(0x90, 60, 100);
+    const int channel = take().back().status() & 0x0F;
+    // The bends each block sent, per channel; every channel at most once.
+    auto bendsOf = [&](const std::vector<SentEvent>& out) {
+        std::map<int, int> bends;
+        for (const SentEvent& e : out)
+            if ((e.status() & 0xF0) == 0xE0) {
+                EXPECT_TRUE(bends.emplace(e.status() & 0x0F, e.bend()).second);
+            }
+        return bends;
+    };
+    struct Step {
+        double advance;  // seconds before the block
+        double cents;    // key 60's tuning, NaN: unchanged
+        int bend;        // key 60's channel's bend in the block, -1 none
+    };
+    const double same = std::numeric_limits<double>::quiet_NaN();
+    const Step steps[] = {
+        {0.06, 14.0, 8765},  // a new slot: at once
+        {0.01, 30.0, -1},    // the same slot: waits
+        {0.01, same, -1},    //
+        {0.05, same, 9420},  // the next slot: trunc(0.30 x 8191 / 2 + 8192)
+        {0.05, same, -1},    // nothing new
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.cents);
+        seconds += step.advance;
+        if (!std::isnan(step.cents)) {
+            master.detune(60, step.cents);
+            master.publish();
+        }
+        block();
+        const auto bends = bendsOf(take());
+        if (step.bend < 0) {
+            EXPECT_TRUE(bends.empty());
+        } else {
+            ASSERT_TRUE(bends.count(channel));
+            EXPECT_EQ(bends.at(channel), step.bend);
+        }
+    }
+    // Update off: the held note keeps the bend of its note-on.
+    set(kContinuousRetune, 0);
+    block();
+    take();
+    seconds += 0.1;
+    master.detune(60, 0.0);
+    master.publish();
+    block();
+    seconds += 0.1;
+    block();
+    EXPECT_FALSE(bendsOf(take()).count(channel));
+    EXPECT_NE(plug.soundingChannels(60), 0);  // still held
+    midi(0x80, 60, 0);
 }
 
 TEST_F(Retuning, MpeNoteBendFollowsTheNoteUnlessANewerBendComes)
@@ -868,6 +1067,99 @@ TEST_F(PortOutput, DumpsGoToTheOpenPortNotToTheHost)
     midi(0x80, 60, 0);
 }
 
+// A client made while the master already plays its tuning (a project being
+// loaded) has sent the instrument no dump yet: the first note of a key whose
+// rounded key moved sends the key byte too.
+TEST_F(Retuning, AWaldorfClientMadeAfterTheRetuneSendsTheKeyByte)
+{
+    master.detune(62, 80.0);
+    master.publish();
+    Plug late{&ClientHost::callback};
+    late.setSampleRate(48000.0f);
+    const std::pair<int, int> settings[] = {
+        {kRetuningMethod, kMethodWaldorf}, {kWaldorfModel, 1}, {kSysexRealTime, 1}, {kAutoSendSysex, kAutoSendOff}};
+    for (const auto& [index, value] : settings)
+        late.setParameter(index, late.toNormalised(index, static_cast<float>(value)));
+    float left[64], right[64];
+    float* outputs[2] = {left, right};
+    late.processFloat(nullptr, outputs, 64, 0.0);
+    take();
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    const char bytes[3] = {static_cast<char>(0x90), 62, 100};
+    std::memcpy(note.midiData, bytes, 3);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    late.processEvents(&events);
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 63}, {125, 38}}));
+}
+
+// Waldorf key updates go to the open port, message by message; a failed key
+// byte ends the update (the fine byte goes nowhere), and the next update goes
+// to the host.
+TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
+{
+    setWaldorfKeyUpdates(*this);
+    master.detune(62, 80.0);
+    retune();
+    ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
+    midi(0x90, 62, 100);
+    auto out = take();
+    ASSERT_EQ(out.size(), 1u);  // the note alone
+    EXPECT_EQ(out[0].status(), 0x90);
+    EXPECT_EQ(waldorfKeyMessages(port->sent()), (KeyMessages{{124, 63}, {125, 38}}));
+    midi(0x80, 62, 0);
+
+    port->clearSent();
+    system.failSends = true;
+    take();
+    midi(0x90, 62, 100);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x90);
+    EXPECT_TRUE(port->sent().empty());
+    EXPECT_EQ(plug.outputPortIndex(), -1);
+    midi(0x80, 62, 0);
+    take();
+    midi(0x90, 62, 100);
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 63}, {125, 38}}));
+    midi(0x80, 62, 0);
+    system.failSends = false;
+    Alerts::getInstance().takeAll();
+}
+
+// While the main thread holds the dump lock (it opens or watches the port),
+// an update for the open port waits for the next block instead of going to
+// the host.
+TEST_F(PortOutput, AWaldorfKeyUpdateWaitsForTheBusyPort)
+{
+    setWaldorfKeyUpdates(*this);
+    master.detune(62, 80.0);
+    retune();
+    ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
+    std::promise<void> holding, release;
+    std::thread holder([&] {
+        plug.readTuningClient([&](TuningClient*) {
+            holding.set_value();
+            release.get_future().wait();
+        });
+    });
+    holding.get_future().wait();
+    midi(0x90, 62, 100);
+    const auto out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status(), 0x90);
+    EXPECT_TRUE(port->sent().empty());
+    release.set_value();
+    holder.join();
+    block();
+    EXPECT_TRUE(sysexOf(take()).empty());
+    EXPECT_EQ(waldorfKeyMessages(port->sent()), (KeyMessages{{124, 63}, {125, 38}}));
+    midi(0x80, 62, 0);
+}
+
 TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
 {
     ASSERT_TRUE(plug.openOutputPort(1, "Synth B"));
@@ -887,8 +1179,8 @@ TEST_F(PortOutput, FollowsItsPortAndFallsBackToTheHost)
 TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
 {
     // Bulk is one message; Single Note with one key a message is 128: the
-    // dump stops at the failed message, keeps nothing and sends no rest of
-    // itself to the host.
+    // dump stops at the failed message and sends no rest of itself to the
+    // host.
     set(kSingleLimit, 1);
     for (const auto& [mode, messages] : {std::pair{kSysexBulk, 1u}, std::pair{kSysexSingleNote, 128u}}) {
         SCOPED_TRACE(mode);
@@ -899,7 +1191,6 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
         Alerts::getInstance().takeAll();
         sendDump();
         EXPECT_EQ(plug.outputPortIndex(), -1);
-        EXPECT_EQ(plug.dumps().kept.size(), 0);
         EXPECT_TRUE(sysexOf(take()).empty());
         EXPECT_TRUE(port->isOpen());  // closing is the main thread's work
         idle();
@@ -921,7 +1212,6 @@ TEST_F(PortOutput, AFailedSendGivesTheOutputBackToTheHost)
     master.publish();
     block();
     EXPECT_EQ(plug.outputPortIndex(), -1);
-    EXPECT_EQ(plug.dumps().kept.size(), 0);
     EXPECT_TRUE(sysexOf(take()).empty());
     idle();
     EXPECT_FALSE(port->isOpen());
