@@ -41,6 +41,9 @@ public:
     Views shownViews() const override { return {View::scaleList, View::activeScaleShown}; }
     void refreshViews(Views stale) override;
     void idle() override;
+    // The "#" and MORPH headings show the MIDI-learn marks of the header's
+    // Scale and Morph Scale selectors.
+    void markLearnHeadings();
     void viewsOpened() override;
     void viewsClosing() override;
     // "ScaleList": {"scroll": the vertical scroll fraction}.

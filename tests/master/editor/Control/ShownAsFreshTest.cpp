@@ -96,12 +96,13 @@ EDLEntryPtr dropStepsOnKey(OpenEditor& e, std::vector<int32_t> steps, int key)
     return drop;
 }
 
-// The point of the tuning table's parent over column c (3 the measure) of
-// table row `row`.
+// The point of the tuning table's parent over the middle of column c (3 the
+// measure) of table row `row`, where its centred text stands.
 CPoint tableCellPoint(TuningTable& table, int row, size_t c)
 {
     const CRect& r = table.getViewSize();
-    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
+    const TableColumn& column = table.getColumns()[c];
+    return CPoint(r.left + 18 + column.x + column.width / 2, r.top + 2 + row * TuningTable::kRowHeight + 12);
 }
 
 
