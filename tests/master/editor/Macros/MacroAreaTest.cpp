@@ -1518,7 +1518,8 @@ TEST_F(OpenEditor, ADeleteKeepsTheSelectionOfEachPageInPlace)
     EXPECT_EQ(editor().selectedMacro, 1) << "the selected macro went";
 
     control(kMacroListPage, 1);
-    ASSERT_EQ(editor().selectedMacro, kNumMacros);
+    // The macro inserted last while the page was not shown is its selection.
+    ASSERT_EQ(editor().selectedMacro, kNumMacros + 1);
     EXPECT_EQ(link.otherPageMacro.load(), 1);
     deleteMacros(-1, {0});  // on the page not shown
     EXPECT_EQ(editor().selectedMacro, kNumMacros);
