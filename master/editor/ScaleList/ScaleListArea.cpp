@@ -129,11 +129,17 @@ std::vector<int32_t> rowsSelectedBy(const ScaleListEDLEntry& entry)
 
 void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
+    // Another active scale and a state read select the active row.
+    if ((entry.kind == kEDLScale && static_cast<const ScaleEDLEntry&>(entry).whichScale == 0) ||
+        entry.kind == kEDLEditorStateNotice)
+        selectActive = true;
     // The rows a list record selects, and whether it brings the active row
-    // into view.
+    // into view. A record that changes which scales there are, or selects
+    // none by name, selects the active row; a load keeps the selection.
     if (entry.kind != kEDLScaleList) return;
     const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
     rowsToSelect = rowsSelectedBy(e);
+    if (rowsToSelect.empty() && e.action != ScaleListEDLEntry::kLoad) selectActive = true;
     revealActive = revealActive || (e.action == ScaleListEDLEntry::kSelect && e.reveal);
 }
 
@@ -172,12 +178,14 @@ void ScaleListArea::idle()
     // Another active scale (chosen by number, by the host, by a load) is
     // brought into view; a click on a row leaves the list where it is.
     const bool reveal = revealActive || active != shownActive;
+    if (rowsToSelect.empty() && (selectActive || active != shownActive)) rowsToSelect = {active};
     shownCount = count;
     shownActive = active;
     shownMorph = morphScale;
     list->follow(count, active, std::move(rowsToSelect), reveal);
     rowsToSelect.clear();
     revealActive = false;
+    selectActive = false;
 }
 
 void ScaleListArea::markLearnHeadings()
