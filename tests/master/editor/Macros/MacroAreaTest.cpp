@@ -1522,10 +1522,10 @@ TEST_F(OpenEditor, ADeleteKeepsTheSelectionOfEachPageInPlace)
     ASSERT_EQ(editor().selectedMacro, kNumMacros + 1);
     EXPECT_EQ(link.otherPageMacro.load(), 1);
     deleteMacros(-1, {0});  // on the page not shown
-    EXPECT_EQ(editor().selectedMacro, kNumMacros);
+    EXPECT_EQ(editor().selectedMacro, kNumMacros + 1);
     EXPECT_EQ(link.otherPageMacro.load(), 0);
     deleteMacros(0, {0});
-    EXPECT_EQ(editor().selectedMacro, kNumMacros) << "the first macro went: the next is first now";
+    EXPECT_EQ(editor().selectedMacro, kNumMacros) << "a macro before it went";
     control(kMacroListPage, 0);
     EXPECT_EQ(editor().selectedMacro, 0);
 
