@@ -259,6 +259,8 @@ void PlugEd::updateMidiLearnMarks()
 {
     VaneEd::updateMidiLearnMarks();
     if (ControlArea* area = controlAreaOf(*this)) area->markScaleSelectors();
+    for (auto& area : areas)
+        if (auto* list = dynamic_cast<ScaleListArea*>(area.get())) list->markLearnHeadings();
 }
 
 void PlugEd::engineRecordTaken(const EDLEntry& entry)

@@ -55,6 +55,24 @@ std::vector<ColumnSpec> tuningTableColumns(const std::string& unitName)
     return columns;
 }
 
+std::vector<ColumnSpec> macroListColumns()
+{
+    // TYPE and MIDI only show: the rows make them let presses through to the
+    // list (a read-only cell would be disabled, grey and without its
+    // MIDI-learn look). Only VALUE's tag counts rows (the macros'
+    // parameters); TYPE, OP and MIDI keep one tag each, as 631 + row would
+    // run into the next ones.
+    std::vector<ColumnSpec> columns{
+        column("#", 0, -1, 0, 32, true, 1, kG),
+        column("TYPE", 4, 631, 32, 96, false, 1, kA, kB),
+        column("VALUE", 4, 8, 128, 192, false, 1, kA, kB),
+        column("MIDI", 4, 633, 320, 80, false, 1, kA, kB),
+        column("OP", 5, 632, 400, 48, false, 1, kA),
+    };
+    for (size_t c : {1, 3, 4}) columns[c].tagPlusRow = false;
+    return columns;
+}
+
 std::vector<ColumnSpec> exportLocationColumns()
 {
     std::vector<ColumnSpec> columns{
@@ -80,14 +98,7 @@ std::vector<ColumnSpec> columnsOf(TableBox table, const std::string& unitName)
                 column("STEPS", 2, -1, 368, 72, true, 1, kG),
                 column("MORPH", 2, -1, 440, 0, true, 1, kA, 0, kMorphScaleHeading),
             };
-        case TableBox::macroList:
-            return {
-                column("#", 0, -1, 0, 32, true, 1, kG),
-                column("TYPE", 4, 631, 32, 96, true, 1, kA, kB),
-                column("VALUE", 4, 8, 128, 192, false, 1, kA, kB),
-                column("MIDI", 4, 633, 320, 80, true, 1, kA, kB),
-                column("OP", 5, 632, 400, 48, false, 1, kA),
-            };
+        case TableBox::macroList: return macroListColumns();
         // One tag per column: the engine's texts name the row being built.
         case TableBox::macroStepList:
             return withoutTagPlusRow({

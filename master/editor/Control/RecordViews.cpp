@@ -37,7 +37,8 @@ constexpr RecordViewsRow kTable[] = {
     // The scale list: a selection shows in the list only; every other action
     // changes which scales there are and where.
     {kEDLScaleList, ScaleListEDLEntry::kSelect, {scaleList}, H::none},
-    {kEDLScaleList, ScaleListEDLEntry::kLoad, kSteps | kScaleNames | kValues | kMacros | Views{tableReset}, H::rebuild},
+    {kEDLScaleList, ScaleListEDLEntry::kLoad, kSteps | kScaleNames | kValues | kMacros | Views{tableReset},
+     H::loadedActive},
     {kEDLScaleList, kAnyAction, kScaleNames | Views{scaleInfo, tableRows, tableDerived, graphs}, H::none},
     // The active, the morph or the reference scale chosen.
     {kEDLScale, 0, kSteps | kMacros | kScaleNames | Views{tableReset, tableValues, activeScaleShown},
@@ -187,11 +188,21 @@ std::vector<UpdateHarmonicsRequest> harmonicsRequestsOf(const EDLEntry& entry, c
         case H::shownStep: {
             const auto& e = static_cast<const HarmonicStepEDLEntry&>(entry);
             if (e.scale != context.activeScale) return {};
-            if (e.step < 0) return {{kAllHarmonicNumbers, -1, kRebuild}};
-            return {{-1, e.step, e.enable ? kShowStep : kHideStep}};
+            if (e.step < 0 || e.step >= context.stepCount) return {{kAllHarmonicNumbers, -1, kRebuild}};
+            if (e.enable) return {{-1, e.step, kShowStep}};
+            // An unpinned step keeps its harmonics while it shows them for
+            // another reason: selected, or sounding.
+            const auto holds = [&](bool shown, const std::function<bool(int)>& test) {
+                return shown && test && test(e.step);
+            };
+            if (holds(context.showSelected, context.selected) || holds(context.showPlayed, context.sounding)) return {};
+            return {{-1, e.step, kHideStep}};
         }
         case H::rebuild: return {{kAllHarmonicNumbers, -1, kRebuild}};
         case H::rebuildWithoutSelection: return {{kAllHarmonicNumbers, -1, kRebuildIgnoringSelection}};
+        case H::loadedActive:
+            if (static_cast<const ScaleListEDLEntry&>(entry).scale != context.activeScale) return {};
+            return {{kAllHarmonicNumbers, -1, kRebuildIgnoringSelection}};
     }
     return {};
 }

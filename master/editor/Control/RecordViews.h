@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -97,6 +98,7 @@ enum class HarmonicsAsk : uint8_t {
     shownStep,                // the step the record pins or unpins
     rebuild,                  // everything made again
     rebuildWithoutSelection,  // everything, without the table's selection (it belongs to the old scale)
+    loadedActive,             // as rebuildWithoutSelection, when the record loaded the active scale
 };
 
 inline constexpr int32_t kAnyAction = INT32_MIN;
@@ -127,8 +129,13 @@ std::vector<int> movedStepsOf(const EDLEntry& entry);
 
 struct HarmonicsContext {
     int activeScale = 0;
+    int stepCount = 0;  // the active scale's
     bool showPlayed = false;
     bool showSelected = false;
+    // Whether the tuning table selects a step, and whether a step sounds
+    // (harmonics name table steps, the tonic 0).
+    std::function<bool(int step)> selected;
+    std::function<bool(int step)> sounding;
 };
 // The harmonics requests of a record, by its row.
 std::vector<UpdateHarmonicsRequest> harmonicsRequestsOf(const EDLEntry& entry, const HarmonicsContext& context);

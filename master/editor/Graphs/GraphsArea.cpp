@@ -332,10 +332,20 @@ void GraphsArea::writeSettings(cJSON* state)
 void GraphsArea::recordApplied(const EDLEntry& entry)
 {
     // The harmonics a record asks for name the steps it moved or pins.
+    Plug& plug = editorPlug(editor);
     HarmonicsContext context;
-    context.activeScale = editorPlug(editor).activeIndex.load();
+    context.activeScale = plug.activeIndex.load();
+    {
+        ScaleHandle& active = plug.activeScale();
+        std::lock_guard<Scale> lock(*active);
+        context.stepCount = active->definition.octsize;
+    }
     context.showPlayed = editor.showPlayedHarmonics;
     context.showSelected = editor.showSelectedHarmonics;
+    // The selection counts steps from the first after the tonic.
+    if (ControlArea* control = controlAreaOf(editor); control && control->gestures().isStepSelected)
+        context.selected = [control](int step) { return control->gestures().isStepSelected(step - 1); };
+    context.sounding = [&plug](int step) { return plug.isStepSounding(step); };
     for (const UpdateHarmonicsRequest& r : harmonicsRequestsOf(entry, context)) requestHarmonics(r.a, r.b, r.kind);
 }
 

@@ -709,11 +709,20 @@ void MacroArea::followListRecord(const MacroListEDLEntry& entry)
     const bool boundList = entry.scale < 0 || entry.scale == plug.activeIndex.load();
     if (!boundList) return;
     if ((entry.scale >= 0) != scalePage()) {
-        // The other page's list: a removal there moved its kept selection.
-        if (entry.action == MacroListEDLEntry::kRemove) {
-            otherPageMacro = entry.macro;
-            publishSelection();
-        }
+        // The other page's list: its kept selection becomes what the record
+        // names, the rows inserted or the record's macro alone.
+        if (entry.action == MacroListEDLEntry::kNone || entry.action == MacroListEDLEntry::kPresetLoadedNotice)
+            return;
+        const bool insert = entry.action == MacroListEDLEntry::kInsertSingle ||
+                            entry.action == MacroListEDLEntry::kInsert || entry.action == MacroListEDLEntry::kInsertCopy;
+        otherPageMacro = entry.macro;
+        if (insert && !entry.indices.empty())
+            otherPageRows.assign(entry.indices.begin(), entry.indices.end());
+        else if (entry.macro >= 0)
+            otherPageRows = {entry.macro};
+        else
+            otherPageRows.clear();
+        publishSelection();
         return;
     }
     switch (entry.action) {

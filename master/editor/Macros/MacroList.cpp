@@ -12,6 +12,7 @@
 #include "master/engine/EditorLink.h"
 #include "master/engine/Plug.h"
 #include "master/editor/Macros/MacroTags.h"
+#include "master/editor/TableColumns.h"
 
 #include <mutex>
 
@@ -19,9 +20,6 @@ namespace rareri {
 
 namespace {
 
-constexpr uint32_t kNumberColour = 0xff808080;
-constexpr uint32_t kTextColour = 0xff8bafc6;
-constexpr uint32_t kValueColour = 0xff4ca0df;
 // The tuning table's "Create new bend macro for %s" and "Create new switch
 // macro for %s" commands.
 constexpr int kCreateBendMacroCommand = 90005;
@@ -310,17 +308,7 @@ CView* makeMacroListContainer(const CRect& rect, CFrame* frame, long tag, CContr
                                std::move(rowPressed), std::move(tellEditor));
     box->setTable(list);
     box->addView(list);
-    box->addRowNumberColumn("#", kNumberColumn, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 32);
-    // TYPE and MIDI are display-only (the rows let presses through to the
-    // list), not read-only: a read-only cell is disabled, drawn grey and
-    // without its MIDI-learn look.
-    box->addTextValueColumn("TYPE", kTypeColumn, kMacroListType, false, false, -1, kTextColour, kTextColour, 32, 96, 0,
-                            false);
-    box->addTextValueColumn("VALUE", kValueColumn, kGlobalMacroParamOffset, false, false, -1, kValueColour,
-                            kValueColour, 128, 192, 0, true);
-    box->addTextValueColumn("MIDI", kMidiColumn, kMacroListMIDI, false, false, -1, kTextColour, kTextColour, 320, 80, 0,
-                            false);
-    box->addSelectorColumn("OP", kOperatorColumn, kMacroListOperator, false, false, -1, kTextColour, 400, 48, 1, false);
+    addColumns(*box, columnsOf(TableBox::macroList));
     made = list;
     return box;
 }

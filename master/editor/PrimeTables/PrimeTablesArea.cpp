@@ -61,6 +61,14 @@ void PrimeTablesArea::refreshViews(Views stale)
     if (stale.anyOf({View::macroPrimeTable, View::setupPrimeTable})) settingsDirty = true;
 }
 
+void PrimeTablesArea::recordApplied(const EDLEntry& entry)
+{
+    if (entry.kind != kEDLMacroParam) return;
+    const auto& e = static_cast<const MacroParamEDLEntry&>(entry);
+    if (e.tag == kMacroSnapPrimeLimit && e.scale == selectedMacroScale() && e.macro == selectedMacroInList())
+        macroLimitChanged = true;
+}
+
 namespace {
 const char* const kViewStateNames[2] = {"MacroPrimeTable", "SetupPrimeTable"};
 }  // namespace
@@ -132,10 +140,13 @@ void PrimeTablesArea::refreshTables()
             continue;
         }
         const int rows = read.found ? std::clamp(read.primeLimit - 1, 0, int(read.table.size())) : 0;
+        // The position is kept for another macro's table, not for a new
+        // prime limit (the Setup's changes only so).
         if (rows != table->getRowCount()) {
             table->setRowCount(rows);
-            table->rebuild(true, false);
+            table->rebuild(!setup && !macroLimitChanged, false);
         }
+        if (!setup) macroLimitChanged = false;
         table->showSettings(read.table);
     }
 }

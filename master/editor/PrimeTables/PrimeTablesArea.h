@@ -41,6 +41,9 @@ public:
     bool takeTypedText(int tag, const char* text) override;
     Views shownViews() const override { return {View::macroPrimeTable, View::setupPrimeTable}; }
     void refreshViews(Views stale) override;
+    // A new snap prime limit of the shown macro: its table's rows start
+    // again from the top.
+    void recordApplied(const EDLEntry& entry) override;
     void viewsOpened() override;
     void viewsClosing() override;
     // The two tables' scroll positions in the view state.
@@ -107,6 +110,7 @@ private:
     void refreshTables();
 
     bool settingsDirty = true;
+    bool macroLimitChanged = false;
     int shownMacro = -2;
     // The scroll positions while the tables are closed (macro's, Setup's).
     float scrolls[2] = {0.0f, 0.0f};

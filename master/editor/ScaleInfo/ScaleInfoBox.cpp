@@ -252,6 +252,7 @@ void ScaleInfoBox::update(const InfoValues& v)
     fields[kSteps]->setDisabled(v.fromCreator);
     setRange(fields[kMapSize], 1, 128);
     show(fields[kMapSize], float(v.mapSize), float(v.savedMapSize));
+    fields[kMapSize]->setDisabled(v.creatorAutoMapped);
     for (int tag : {int(kScaleInfoPeriod), int(kScaleInfoPeriodLog)}) {
         fields[tag]->setDragSteps(v.coarseStep, v.fineStep);
         show(fields[tag], v.period, v.savedPeriod);

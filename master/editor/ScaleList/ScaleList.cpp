@@ -181,7 +181,8 @@ ScaleList::ScaleList(const CRect& rect, CFrame* frame, long tag, CControlListene
     fileMenu->addEntry(exportAll, "Export all");
     exportAll->forget();
     fileMenu->addEntry("Bulk export all");
-    follow(plug.scaleCount(), plug.activeIndex.load());
+    const int active = plug.activeIndex.load();
+    follow(plug.scaleCount(), active, {active});
 }
 
 ScaleList::~ScaleList()
@@ -217,7 +218,10 @@ void ScaleList::follow(int count, int active, std::vector<int32_t> selectRows, b
 {
     activeRow = std::clamp(active, 0, std::max(0, count - 1));
     revealActiveRow = revealActiveRow || reveal;
-    pendingSelection = selectRows.empty() ? std::vector<int32_t>{activeRow} : std::move(selectRows);
+    // Without rows to select the selection stays as it is (a multiple one
+    // made for an export or a removal too); the rows re-read their cells
+    // and the active row's mark.
+    pendingSelection = std::move(selectRows);
     setRowCount(count);
     // The list stays where it was scrolled (a click on a row, an added
     // scale): it does not jump back to its top.

@@ -103,8 +103,8 @@ public:
     ~ScaleList() override;
 
     // The editor after an engine change: row count, active row, and the rows
-    // to select once the rows are rebuilt (none: the active row); reveal
-    // scrolls the active row into view when it is out of sight.
+    // to select once the rows are rebuilt (none: the selection is kept);
+    // reveal scrolls the active row into view when it is out of sight.
     void follow(int count, int active, std::vector<int32_t> selectRows = {}, bool reveal = false);
     int getCurrentRow() const { return activeRow; }
     // The prepared record, handed out once.

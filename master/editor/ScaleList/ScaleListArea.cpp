@@ -16,6 +16,7 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
+#include "master/editor/TableColumns.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
@@ -29,8 +30,6 @@ namespace rareri {
 namespace {
 
 constexpr const char* kAlertTitle = "Orvix Rareri";
-constexpr uint32_t kNumberColour = 0xff6c889e;
-constexpr uint32_t kValueColour = 0xff8bafc6;
 
 bool hasDropExtension(CFrame* frame, const char* extension)
 {
@@ -57,11 +56,13 @@ void ScaleListArea::registerWidgets(WidgetRegistry& registry)
         table->presetsFolder = [this] { return editor.scalesFolderName(); };
         box->setTable(table);
         box->addView(table);
-        box->addRowNumberColumn("#", 0, false, -1, kNumberColour, 1, kRowNumberPlusOneCell, 0, 48);
-        box->addTextValueColumn("TYPE", 1, 1500, true, false, -1, kValueColour, kValueColour, 48, 72, 0, true);
-        box->addNameColumn("NAME", 2, 1000, false, false, -1, kValueColour, 128, 240, 0, true);
-        box->addTextColumn("STEPS", 3, false, -1, kValueColour, 1, "", false, 368, 72);
-        box->addTextColumn("MORPH", 4, false, -1, kValueColour, 1, "", false, 440, 0);
+        addColumns(*box, columnsOf(TableBox::scaleList));
+        // The "#" and MORPH headings carry the Scale and Morph Scale tags
+        // for their MIDI-learn marks only: a press on them chooses nothing.
+        // The NAME heading ignores presses too.
+        for (const int32_t learnTag : {kParamScale, kParamMorphScale})
+            if (nTableHeading* heading = box->findHeading(learnTag)) heading->setLocked(true);
+        if (box->getHeadings().size() > 2) box->getHeadings()[2]->setLocked(true);
         container = box;
         morphShown = false;
         list = table;
@@ -128,11 +129,17 @@ std::vector<int32_t> rowsSelectedBy(const ScaleListEDLEntry& entry)
 
 void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
+    // Another active scale and a state read select the active row.
+    if ((entry.kind == kEDLScale && static_cast<const ScaleEDLEntry&>(entry).whichScale == 0) ||
+        entry.kind == kEDLEditorStateNotice)
+        selectActive = true;
     // The rows a list record selects, and whether it brings the active row
-    // into view.
+    // into view. A record that changes which scales there are, or selects
+    // none by name, selects the active row; a load keeps the selection.
     if (entry.kind != kEDLScaleList) return;
     const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
     rowsToSelect = rowsSelectedBy(e);
+    if (rowsToSelect.empty() && e.action != ScaleListEDLEntry::kLoad) selectActive = true;
     revealActive = revealActive || (e.action == ScaleListEDLEntry::kSelect && e.reveal);
 }
 
@@ -171,12 +178,32 @@ void ScaleListArea::idle()
     // Another active scale (chosen by number, by the host, by a load) is
     // brought into view; a click on a row leaves the list where it is.
     const bool reveal = revealActive || active != shownActive;
+    if (rowsToSelect.empty() && (selectActive || active != shownActive)) rowsToSelect = {active};
     shownCount = count;
     shownActive = active;
     shownMorph = morphScale;
     list->follow(count, active, std::move(rowsToSelect), reveal);
     rowsToSelect.clear();
     revealActive = false;
+    selectActive = false;
+}
+
+void ScaleListArea::markLearnHeadings()
+{
+    if (!container) return;
+    for (const int32_t tag : {kParamScale, kParamMorphScale}) {
+        nTableHeading* heading = container->findHeading(tag);
+        if (!heading) continue;
+        bool marked = false;
+        for (int i = 0; i < editor.getControlCount() && !marked; ++i) {
+            CControl* control = editor.getControl(i);
+            const auto* learnable = dynamic_cast<const nCanMIDILearn*>(control);
+            marked = learnable && control->getTag() == tag && learnable->isMIDILearn();
+        }
+        if (heading->isMIDILearn() == marked) continue;
+        heading->setMIDILearn(marked);
+        heading->invalid();
+    }
 }
 
 std::vector<Scale*> ScaleListArea::allScales() const

@@ -41,6 +41,9 @@ public:
     Views shownViews() const override { return {View::scaleList, View::activeScaleShown}; }
     void refreshViews(Views stale) override;
     void idle() override;
+    // The "#" and MORPH headings show the MIDI-learn marks of the header's
+    // Scale and Morph Scale selectors.
+    void markLearnHeadings();
     void viewsOpened() override;
     void viewsClosing() override;
     // "ScaleList": {"scroll": the vertical scroll fraction}.
@@ -79,10 +82,11 @@ private:
     bool morphShown = false;
     int shownMorph = -1;
     bool dirty = true;
-    // What the list's records since the last step ask of its next refresh:
-    // the rows to select (none: the active row), and whether the active row
-    // is scrolled into view.
+    // What the records since the last step ask of the list's next refresh:
+    // the rows to select, or the active row alone (none of either: the
+    // selection is kept), and whether the active row is scrolled into view.
     std::vector<int32_t> rowsToSelect;
+    bool selectActive = false;
     bool revealActive = false;
     int shownCount = -1;
     int shownActive = -1;

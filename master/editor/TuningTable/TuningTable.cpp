@@ -8,6 +8,7 @@
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
+#include "master/editor/TableColumns.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "master/editor/TuningTable/TuningTableHost.h"
 #include "master/editor/TuningTable/TuningTableRow.h"
@@ -26,14 +27,9 @@ constexpr uint32_t kSelectionColour = 0xff164813;
 constexpr uint32_t kSeparatorColour = 0xff101c26;
 constexpr float kSideMargin = 18;
 constexpr int kMultiSelect = 3;
-constexpr uint32_t kLabelColour = 0xff6c889e;
-constexpr uint32_t kValueColour = 0xff8bafc6;
-constexpr uint32_t kUnitColour = 0xff2e6288;
 constexpr uint32_t kHeaderFill = 0xff16120f;
 // The value columns in Tab order.
 constexpr int kTabColumns[] = {kRatioTagBase, kMeasureTagBase, kFreqTagBase, kIntervalTagBase};
-// A heading that switches between ratios and the interval measure.
-constexpr int kValueDisplayHeadingTag = 782;
 
 // Whether a cell tag belongs to the column whose tonic cell has tag base.
 bool inColumn(int tag, int base) { return tag >= base && tag < base + TuningTable::kMaxRows; }
@@ -64,23 +60,7 @@ nTableContainer* TuningTable::makeWithHeadings(const CRect& rect, CFrame* frame,
                            font);
     container->addView(made);
     container->setTable(made);
-    const std::string measureTitle = host.measure().unitNameUpper;
-    const char* titles[] = {"STEP", "KEY", "RATIO", measureTitle.c_str(), "FREQ", "INTERVAL", "MACRO ADJ"};
-    const int bases[] = {-1,           kKeyTagBase,      kRatioTagBase,      kMeasureTagBase,
-                         kFreqTagBase, kIntervalTagBase, kMacroAdjustmentTag};
-    // The sort headings, and the two that switch the value display (as on
-    // the macro lists).
-    const int sorts[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1, -1, -1};
-    const int headingTags[] = {kSortStepTag, kSortKeyTag, kSortPitchTag, kSortPitchTag, -1,
-                               kValueDisplayHeadingTag, kValueDisplayHeadingTag};
-    for (int c = 0; c < 7; ++c) {
-        const bool sortable = sorts[c] >= 0;
-        if (c == 0)
-            container->addTextColumn(titles[c], c, sortable, sorts[c], kLabelColour, 0, "", false, 0, 0);
-        else
-            container->addTextValueColumn(titles[c], c, bases[c], false, sortable, headingTags[c], kValueColour,
-                                          kUnitColour, 0, 0, 0, true);
-    }
+    addColumns(*container, columnsOf(TableBox::tuningTable, host.measure().unitNameUpper));
     layOutColumns(*container, false);
     made->rebuild(false, false);
     return container;
@@ -100,8 +80,10 @@ bool TuningTable::layOutColumns(nTableContainer& container, bool macroColumn)
     if (!table || table->getColumns().size() < 7) return false;
     const float stretch = (float(table->getWidth()) - 2 * kSideMargin) / 904.0f;
     const Place* places = macroColumn ? kWithMacros : kWithoutMacros;
-    const bool first = table->getColumnWidth(0) <= 0;
-    if (!first && (table->getColumnWidth(6) > 0) == macroColumn) return false;
+    // The columns start on the 904-wide row: the first layout stretches
+    // them, later ones change them only for the macro column or a new width.
+    const auto placed = [&](int c) { return std::abs(table->getColumnWidth(c) - places[c].width * stretch) < 0.5f; };
+    if (placed(0) && placed(6)) return false;
     for (int c = 0; c < 7; ++c) container.setColumnPosition(c, places[c].x * stretch, places[c].width * stretch);
     return true;
 }

@@ -96,8 +96,11 @@ TEST(TableColumns, EachTableStartsWithItsColumns)
             EXPECT_EQ(made[i].width, columns[i].width) << int(table) << " " << i;
             // The prime tables' and the macro step lists' cells keep one tag
             // for every row (the engine's texts name the row being built).
+            // So do the macro list's TYPE, MIDI and OP (631 + row would be
+            // the next tags).
             const bool oneTag = table == TableBox::macroPrimeTable || table == TableBox::setupPrimeTable ||
-                                table == TableBox::macroStepList || table == TableBox::macroDiscreteList;
+                                table == TableBox::macroStepList || table == TableBox::macroDiscreteList ||
+                                (table == TableBox::macroList && i != 0 && i != 2);
             EXPECT_EQ(made[i].tagPlusRow, !oneTag) << int(table) << " " << i;
         }
     }

@@ -77,6 +77,9 @@ inline void collectTexts(CView* view, std::vector<std::string>& out, const Skipp
         // it shows none.
         if (!text->empty() && text->back() == '*') text->pop_back();
         auto* control = dynamic_cast<CControl*>(view);
+        // Whether the control takes edits shows as much as its text.
+        const auto* canDisable = dynamic_cast<const nCanDisable*>(view);
+        if (canDisable && canDisable->isDisabled()) *text += " (disabled)";
         out.push_back(std::to_string(control ? control->getTag() : -1) + " " + *text);
     }
     if (auto* container = dynamic_cast<CViewContainer*>(view))

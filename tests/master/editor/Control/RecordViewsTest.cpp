@@ -35,6 +35,13 @@ EDLEntryPtr selectScale(int scale, int which, bool update)
     return e;
 }
 
+EDLEntryPtr loadInto(int scale)
+{
+    auto e = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    e->scale = scale;
+    return e;
+}
+
 }  // namespace
 
 TEST(RecordViews, EveryKindHasARowAndEveryRowIsOne)
@@ -74,6 +81,7 @@ TEST(RecordViews, HarmonicsRequestsPerKind)
 {
     HarmonicsContext context;
     context.activeScale = 1;
+    context.stepCount = 12;
     struct Case {
         const char* what;
         std::function<EDLEntryPtr()> record;
@@ -101,6 +109,11 @@ TEST(RecordViews, HarmonicsRequestsPerKind)
         {"every harmonic step",
          [] { return std::make_unique<HarmonicStepEDLEntry>(1, -1, true); },
          {{99, -1, kRebuild}}},
+        {"harmonic step past the scale's steps",
+         [] { return std::make_unique<HarmonicStepEDLEntry>(1, 12, false); },
+         {{99, -1, kRebuild}}},
+        {"active scale loaded", [] { return loadInto(1); }, {{99, -1, kRebuildIgnoringSelection}}},
+        {"another scale loaded", [] { return loadInto(0); }, {}},
         {"a kind the engine never hands the editor", [] { return makePlainEntry(kEDLMidi); }, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(requestsOf(*c.record(), context), c.requests) << c.what;
@@ -113,4 +126,33 @@ TEST(RecordViews, HarmonicsRequestsPerKind)
     const std::vector<Request> judged{{-1, -1, kReevaluateSteps}};
     EXPECT_EQ(requestsOf(noteOn, context), judged);
     EXPECT_EQ(requestsOf(selection, context), judged);
+}
+
+// A step unpinned keeps its harmonics while the table selects it (with
+// selected harmonics shown) or it sounds (with played harmonics shown).
+TEST(RecordViews, AnUnpinnedStepKeepsHarmonicsShownForAnotherReason)
+{
+    const HarmonicStepEDLEntry unpin(1, 3, false);
+    const std::vector<Request> hidden{{-1, 3, kHideStep}};
+    struct Case {
+        const char* what;
+        bool showSelected, showPlayed, selected, sounding;
+        bool hides;
+    } cases[] = {
+        {"neither", true, true, false, false, true},
+        {"selected", true, false, true, false, false},
+        {"selected, selected harmonics not shown", false, true, true, false, true},
+        {"sounding", false, true, false, true, false},
+        {"sounding, played harmonics not shown", true, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        HarmonicsContext context;
+        context.activeScale = 1;
+        context.stepCount = 12;
+        context.showSelected = c.showSelected;
+        context.showPlayed = c.showPlayed;
+        context.selected = [&c](int step) { return c.selected && step == 3; };
+        context.sounding = [&c](int step) { return c.sounding && step == 3; };
+        EXPECT_EQ(requestsOf(unpin, context), c.hides ? hidden : std::vector<Request>{}) << c.what;
+    }
 }

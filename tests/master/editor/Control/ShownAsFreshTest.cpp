@@ -96,12 +96,13 @@ EDLEntryPtr dropStepsOnKey(OpenEditor& e, std::vector<int32_t> steps, int key)
     return drop;
 }
 
-// The point of the tuning table's parent over column c (3 the measure) of
-// table row `row`.
+// The point of the tuning table's parent over the middle of column c (3 the
+// measure) of table row `row`, where its centred text stands.
 CPoint tableCellPoint(TuningTable& table, int row, size_t c)
 {
     const CRect& r = table.getViewSize();
-    return CPoint(r.left + 18 + table.getColumns()[c].x + 4, r.top + 2 + row * TuningTable::kRowHeight + 12);
+    const TableColumn& column = table.getColumns()[c];
+    return CPoint(r.left + 18 + column.x + column.width / 2, r.top + 2 + row * TuningTable::kRowHeight + 12);
 }
 
 
@@ -156,6 +157,90 @@ void prepareShowingEverything(OpenEditor& e)
     e.step();
     choose(e, kGUIMacroList, 3.0f);
     e.step();
+    // Two rows of the scale list selected, as for an export.
+    auto select = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kSelect);
+    select->indices = {1, 2};
+    e.post(std::move(select));
+    e.step();
+}
+
+// The scale list's selected rows while it is shown (a hidden list takes
+// its rows when it shows again).
+std::optional<std::vector<int32_t>> scaleListSelection(OpenEditor& e)
+{
+    auto* list = e.viewWithTag<ScaleList>(kGUIScaleList);
+    for (CView* v = list; v; v = v->getParentView())
+        if (!v->isVisible()) return std::nullopt;
+    if (!list) return std::nullopt;
+    return list->selectedRows();
+}
+
+// Further actions of the list kinds whose actions show differently (the
+// table's rows take one each): scales and macros inserted and removed.
+struct ListAction {
+    std::string what;
+    std::function<void(OpenEditor&)> change;
+    bool selectsActive;  // the list's records select the active row
+};
+std::vector<ListAction> moreListActions(const std::string& scala)
+{
+    // At the list's end.
+    auto macroInsert = [](int32_t action) {
+        return [action](OpenEditor& e) {
+            const int end = e.plug->macros.count();
+            auto insert = std::make_unique<MacroListEDLEntry>(action, -1, end);
+            if (action == MacroListEDLEntry::kInsertSingle) {
+                insert->type = kMacroTypeExpandContract;
+            } else {
+                insert->indices = {end, end + 1};
+                for (int k = 0; k < 2; ++k) insert->macros.push_back(std::make_unique<Macro>(kMacroTypeBend));
+            }
+            e.post(std::move(insert));
+        };
+    };
+    return {
+        {"scale inserted", [](OpenEditor& e) { e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault)); }, true},
+        {"scale files inserted",
+         [scala](OpenEditor& e) {
+             auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertFiles);
+             insert->indices = {1};
+             insert->files = {scala};
+             e.post(std::move(insert));
+         },
+         true},
+        {"scales removed",
+         [](OpenEditor& e) {
+             auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+             remove->indices = {1, 2};
+             e.post(std::move(remove));
+         },
+         true},
+        {"scale removal undone",
+         [](OpenEditor& e) {
+             auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+             remove->indices = {1};
+             e.post(std::move(remove));
+             e.step();
+             e.post(std::make_unique<EDLEntry>(kEDLUndo, false));
+         },
+         true},
+        {"macro inserted", macroInsert(MacroListEDLEntry::kInsertSingle), false},
+        {"macros inserted", macroInsert(MacroListEDLEntry::kInsert), false},
+        {"macro pasted",
+         [](OpenEditor& e) {
+             auto paste = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kPaste, -1, 0);
+             paste->macros.push_back(std::make_unique<Macro>(kMacroTypeRandomise));
+             e.post(std::move(paste));
+         },
+         false},
+        {"macros removed",
+         [](OpenEditor& e) {
+             auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, -1, 0);
+             remove->indices = {0, 3};
+             e.post(std::move(remove));
+         },
+         false},
+    };
 }
 
 // The statistics' fields and the generator list.
@@ -798,11 +883,20 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
     // The statistics answer from a thread of their own whenever their
     // analysis ends (StatisticsDuringAGesture waits for them): they are
     // passed over.
+    // The texts compare with a new editor's, each control's enabled state
+    // with them. The scale list's selection is not in a state: a change that
+    // leaves the same scales with the same one active keeps it (the rows walk
+    // selects two rows first), unless its records select the active row (a
+    // scale list changed, another active scale, a state read), as a new
+    // editor shows it.
     const auto expectShownAsFresh = [](const std::string& what, const std::function<void(OpenEditor&)>& prepare,
-                                       const std::function<void(OpenEditor&)>& change) {
+                                       const std::function<void(OpenEditor&)>& change, bool selectsActive = false) {
         OpenEditor changed;
         ASSERT_TRUE(changed.opened) << what;
         prepare(changed);
+        const std::optional<std::vector<int32_t>> selectedBefore = scaleListSelection(changed);
+        const int activeBefore = changed.active();
+        const int countBefore = changed.plug->scaleCount();
         change(changed);
         changed.step();
         const std::vector<std::string> shown = changed.texts(statisticsOf(changed));
@@ -811,6 +905,14 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
         const std::vector<std::string> expected = fresh.texts(statisticsOf(fresh));
         EXPECT_EQ(firstDifference(shown, expected), "") << what;
         EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << what;
+        const bool sameScales = !selectsActive && changed.active() == activeBefore &&
+                                changed.plug->scaleCount() == countBefore;
+        const std::optional<std::vector<int32_t>> selected = scaleListSelection(changed);
+        const std::optional<std::vector<int32_t>> expectedSelection =
+            sameScales ? selectedBefore : scaleListSelection(fresh);
+        if (selected && expectedSelection) {
+            EXPECT_EQ(*selected, *expectedSelection) << what << ": the scale list's selection";
+        }
     };
     for (const Case& c : cases) expectShownAsFresh(c.what, [](OpenEditor&) {}, c.change);
     // And one record of every row of the record views table, on a state
@@ -824,6 +926,11 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
             ADD_FAILURE() << what << ": no record of the row applied";
             continue;
         }
+        const bool selectsActive =
+            (row.kind == kEDLScaleList && row.action != ScaleListEDLEntry::kSelect &&
+             row.action != ScaleListEDLEntry::kLoad) ||
+            (row.kind == kEDLScale && row.action == 0) || row.kind == kEDLEditorStateNotice ||
+            row.kind == kEDLLoadFromJSON;
         for (const float page : {0.0f, 1.0f, 2.0f})
             expectShownAsFresh(what + " on page " + std::to_string(int(page)),
                                [page](OpenEditor& e) {
@@ -831,8 +938,17 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
                                    choose(e, kGUIPage, page);
                                    e.step();
                                },
-                               sample->second);
+                               sample->second, selectsActive);
     }
+    for (const ListAction& action : moreListActions(scala))
+        for (const float page : {0.0f, 1.0f})
+            expectShownAsFresh(action.what + " on page " + std::to_string(int(page)),
+                               [page](OpenEditor& e) {
+                                   prepareShowingEverything(e);
+                                   choose(e, kGUIPage, page);
+                                   e.step();
+                               },
+                               action.change, action.selectsActive);
 }
 
 // Sorted by key, the table's rows are the scale's mapped order after every

@@ -1518,13 +1518,14 @@ TEST_F(OpenEditor, ADeleteKeepsTheSelectionOfEachPageInPlace)
     EXPECT_EQ(editor().selectedMacro, 1) << "the selected macro went";
 
     control(kMacroListPage, 1);
-    ASSERT_EQ(editor().selectedMacro, kNumMacros);
+    // The macro inserted last while the page was not shown is its selection.
+    ASSERT_EQ(editor().selectedMacro, kNumMacros + 1);
     EXPECT_EQ(link.otherPageMacro.load(), 1);
     deleteMacros(-1, {0});  // on the page not shown
-    EXPECT_EQ(editor().selectedMacro, kNumMacros);
+    EXPECT_EQ(editor().selectedMacro, kNumMacros + 1);
     EXPECT_EQ(link.otherPageMacro.load(), 0);
     deleteMacros(0, {0});
-    EXPECT_EQ(editor().selectedMacro, kNumMacros) << "the first macro went: the next is first now";
+    EXPECT_EQ(editor().selectedMacro, kNumMacros) << "a macro before it went";
     control(kMacroListPage, 0);
     EXPECT_EQ(editor().selectedMacro, 0);
 

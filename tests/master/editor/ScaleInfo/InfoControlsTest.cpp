@@ -7,6 +7,7 @@
 
 #include "Platform/os/Alerts.h"
 #include "master/editor/ScaleInfo/InfoEdits.h"
+#include "master/editor/ScaleInfo/MapRecords.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
 #include "master/editor/TuningControlText.h"
@@ -417,4 +418,34 @@ TEST_F(InfoFixture, APeriodRowShowsTheCurrentAndTheSavedPeriod)
     EXPECT_FLOAT_EQ(pair->getSecond()->getValue(), periodValue(2.0));
     editor().close();
     EXPECT_EQ(editor().views.dualTuningControlText, nullptr);
+}
+
+// A creator's scale that follows an automatic mapping takes its map size from
+// the mapping: the field is disabled then, and only then.
+TEST_F(InfoFixture, TheMapSizeIsDisabledWhileACreatorsScaleMapsItself)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->field(kMapSize)->isDisabled()) << "a plain scale";
+    auto group = std::make_unique<EDLGroupEntry>();
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
+    insert->scale = 1;
+    insert->a = 0;
+    group->children.push_back(std::move(insert));
+    group->children.push_back(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 1, 0));
+    group->children.push_back(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 1, -1));
+    plug->postEntry(std::move(group));
+    settle();
+    plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
+    settle();
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    withActive([](Scale& s) {
+        ASSERT_NE(s.scaleCache, nullptr);
+        ASSERT_NE(s.autoMappingTag, -1);
+    });
+    EXPECT_TRUE(box->field(kMapSize)->isDisabled()) << "the creator's scale mapped automatically";
+    plug->postEntry(autoMapClearingRecord(1));
+    settle();
+    withActive([](Scale& s) { ASSERT_EQ(s.autoMappingTag, -1); });
+    EXPECT_FALSE(box->field(kMapSize)->isDisabled()) << "the creator's scale mapped by hand";
 }

@@ -24,7 +24,7 @@ namespace {
 
 // Window pixels at zoom 1: the tuning table's rows and columns, the scale
 // information's map-size field and its keyboard-file menu button.
-constexpr int kFirstRowMiddle = 332, kRowHeight = 24, kLabelX = 50, kRatioX = 245;
+constexpr int kFirstRowMiddle = 332, kRowHeight = 24, kLabelX = 50, kRatioX = 328;
 constexpr int kMapSizeX = 142, kMapSizeY = 171;
 constexpr int kFileMenuX = 356, kButtonY = 239;
 // The reset buttons of the scale information and the tuning table's menu
@@ -192,7 +192,7 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
         ASSERT_EQ(session.click(600, 450, button), 0);
         session.waitForChangeIn(button == 5 ? "the table turned down a notch" : "the table turned up a notch", kTable);
     }
-    constexpr int kFreqX = 610, kCutRowY = 583;
+    constexpr int kFreqX = 688, kCutRowY = 583;
     const int retuning = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.doubleClick(kFreqX, kCutRowY), 0);
     session.waitForFields("the cut row's frequency field opening", 1);

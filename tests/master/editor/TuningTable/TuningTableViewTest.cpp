@@ -100,12 +100,14 @@ struct TableFixture : ::testing::Test, OpenMasterEditor {
         const CRect& r = table->getViewSize();
         return CPoint(r.left + 30, r.top + 2 + row * TuningTable::kRowHeight + 12);
     }
-    // A point of the table's parent on the start of the cell text of column
-    // c (1 key, 2 ratio, 3 measure, 4 frequency, 5 interval) in the row of step.
+    // A point of the table's parent on the middle of column c (1 key, 2
+    // ratio, 3 measure, 4 frequency, 5 interval), where its centred text
+    // stands, in the row of step.
     CPoint cellPoint(int step, size_t c)
     {
         CPoint p = rowPoint(step);
-        p.x = table->getViewSize().left + 18 + table->getColumns()[c].x + 4;
+        const TableColumn& column = table->getColumns()[c];
+        p.x = table->getViewSize().left + 18 + column.x + column.width / 2;
         return p;
     }
     // 200 pixels up from the middle of the cell's text.

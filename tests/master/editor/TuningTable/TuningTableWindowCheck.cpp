@@ -32,7 +32,7 @@ const std::string kPictures = ORVIX_SCREENSHOT_DIR;
 constexpr int kFirstRowMiddle = 332;
 constexpr int kRowHeight = 24;
 constexpr int kLabelX = 50;
-constexpr int kRatioX = 245;
+constexpr int kRatioX = 328;  // the middle of the RATIO column, where its centred text stands
 constexpr int kFillX = 120;
 
 int rowMiddle(int row) { return kFirstRowMiddle + row * kRowHeight; }
