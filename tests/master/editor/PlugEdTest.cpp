@@ -485,13 +485,15 @@ TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
 {
     RecordingEd& ed = editor();
     ASSERT_TRUE(ed.open(&window));
-    for (int tag : {int(kMacroMenu), int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu),
-                    int(kMacroTransposeDriftScale), int(kMacroPAdjPickup)}) {
+    for (int tag : {int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu)}) {
         COptionMenu* menu = ed.popupMenu(tag);
         ASSERT_NE(menu, nullptr) << tag;
         EXPECT_FALSE(menu->isVisible()) << tag;
     }
-    EXPECT_EQ(ed.popupMenu(kGUIPage), nullptr);
+    // The macro page's menus are its own: no hidden copy stands for them.
+    for (int tag : {int(kGUIPage), int(kMacroMenu), int(kMacroFileMenu), int(kMacroTransposeDriftScale),
+                    int(kMacroPAdjPickup)})
+        EXPECT_EQ(ed.popupMenu(tag), nullptr) << tag;
     ed.close();
 }
 
