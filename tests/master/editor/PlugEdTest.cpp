@@ -13,6 +13,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/FileDialogs.h"
 #include "Platform/os/Folders.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningControlText.h"
@@ -164,6 +165,26 @@ TEST_F(EditorFixture, PresetSubFoldersFollowThePresetFolderPreference)
         EXPECT_EQ(editor().scalesFolderName(), user + "Scales") << unchosen;
         EXPECT_EQ(editor().mappingsFolderName(), user + "Mappings") << unchosen;
     }
+    rareriPreferences().setPreferenceString("PresetFolder", "");
+}
+
+// With no preset folder chosen (the machine's, stored by earlier versions at
+// every start, counts as none), "Load Preset..." starts in the user's own
+// presets, not in the machine's folder.
+TEST_F(EditorFixture, LoadPresetStartsInTheUsersPresets)
+{
+    rareriPreferences().setPreferenceString("PresetFolder", machineProductPresetsFolder("Orvix Rareri").c_str());
+    rareriPreferences().setPreferenceString("PresetFolderChosen", "");
+    Plug::createUserFolders();
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    CControl load(CRect(), nullptr, editor().editorTags().load);
+    load.setValue(1.0f);
+    editor().valueChanged(&load);
+    setFileDialogs(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].style, FileDialogStyle::openFile);
+    EXPECT_EQ(dialogs.requests[0].initialFolder, userProductPresetsFolder("Orvix Rareri") + "Presets/");
     rareriPreferences().setPreferenceString("PresetFolder", "");
 }
 
