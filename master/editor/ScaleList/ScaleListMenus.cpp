@@ -9,7 +9,6 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/Folders.h"
-#include "master/editor/MasterFiles.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
