@@ -163,3 +163,35 @@ int GlobalPreferences::dataType(const cJSON* entry)
     const cJSON* type = cJSON_GetObjectItem(entry, "datatype");
     return type ? type->valueint : -1;
 }
+
+namespace {
+
+constexpr const char* kPresetFolderKey = "PresetFolder";
+constexpr const char* kPresetFolderChosenKey = "PresetFolderChosen";
+
+// Two spellings of one folder, with or without a final '/', compare equal.
+bool sameFolder(std::string a, std::string b)
+{
+    while (a.size() > 1 && a.back() == '/') a.pop_back();
+    while (b.size() > 1 && b.back() == '/') b.pop_back();
+    return a == b;
+}
+
+}  // namespace
+
+std::string settlePresetFolder(GlobalPreferences& preferences, const std::string& user, const std::string& machine)
+{
+    std::string folder, chosen;
+    preferences.getPreferenceString(kPresetFolderKey, folder);
+    const bool userChose = preferences.getPreferenceString(kPresetFolderChosenKey, chosen) && chosen == "1";
+    if (!folder.empty() && !(sameFolder(folder, machine) && !userChose)) return folder;
+    folder = user.empty() ? machine : user;
+    preferences.setPreferenceString(kPresetFolderKey, folder.c_str());
+    return folder;
+}
+
+void choosePresetFolder(GlobalPreferences& preferences, const std::string& folder)
+{
+    preferences.setPreferenceString(kPresetFolderKey, folder.c_str());
+    preferences.setPreferenceString(kPresetFolderChosenKey, "1");
+}

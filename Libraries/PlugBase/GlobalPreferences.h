@@ -70,3 +70,12 @@ protected:
     cJSON* valueTree = nullptr;
     cJSON* schemaTree = nullptr;
 };
+
+// The preset folder, the domain key "PresetFolder": the folder the preset
+// menu lists first and the preset dialogs start in. Unset, or holding the
+// machine's folder that the user never chose (a value kept from before the
+// choice was recorded), it becomes the user's own folder (the machine's when
+// the user's is unknown). Answers the folder.
+std::string settlePresetFolder(GlobalPreferences& preferences, const std::string& user, const std::string& machine);
+// The folder the user chose in the preset menu, kept as chosen.
+void choosePresetFolder(GlobalPreferences& preferences, const std::string& folder);

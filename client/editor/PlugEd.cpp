@@ -254,11 +254,12 @@ void PlugEd::readSettings(cJSON* tree)
 ClientEditorLink* makeClientEditor(Plug& plug)
 {
     VaneGlobalPreferences& preferences = clientPreferences();
-    // The preset menu lists the machine's presets first until the user
-    // chooses otherwise.
-    std::string folder;
-    if (!preferences.getPreferenceString("PresetFolder", folder) || folder.empty())
-        preferences.setPreferenceString("PresetFolder", machineProductPresetsFolder(clientProductName()).c_str());
+    // The preset menu and dialogs start at the user's own presets (made
+    // here, so that a save there finds it) until the user chooses the
+    // machine's.
+    const std::string user = userProductPresetsFolder(clientProductName());
+    if (!user.empty()) makeFolders(user, 0775);
+    settlePresetFolder(preferences, user, machineProductPresetsFolder(clientProductName()));
     auto* editor = new PlugEd(&plug, &preferences);
     // The editor's widgets exist only as OpenGL drawing.
     setOpenGLFrameFactory(*editor, true);

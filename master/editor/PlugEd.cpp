@@ -590,16 +590,16 @@ std::string PlugEd::presetSubFolder(const char* name)
 
 std::string PlugEd::userFilesFolder(const char* name)
 {
-    // A preset folder the user chose keeps its sub-folder. Else the user's
-    // own folder for that kind of file, made on first use: the machine's
-    // preset folder, which the preference holds until the user picks
-    // another, may not exist and is not the user's to write. Without the
-    // final '/', as presetSubFolder.
+    // A preset folder of the user's own keeps its sub-folder. Else the
+    // user's own folder for that kind of file, made on first use: the
+    // machine's preset folder may not exist and is not the user's to write.
+    // Without the final '/', as presetSubFolder.
     std::string chosen;
-    if (prefs() && prefs()->getPreferenceString("PresetFolder", chosen) && !chosen.empty() &&
-        withoutTrailingSlash(chosen) != withoutTrailingSlash(machinePresetFolder()))
-        return presetSubFolder(name);
     const std::string product = userPresetFolder();
+    if (prefs() && prefs()->getPreferenceString("PresetFolder", chosen) && !chosen.empty() &&
+        withoutTrailingSlash(chosen) != withoutTrailingSlash(machinePresetFolder()) &&
+        withoutTrailingSlash(chosen) != withoutTrailingSlash(product))
+        return presetSubFolder(name);
     if (!product.empty() && makeFolders(product + name)) return product + name;
     return documentsFolder();
 }
@@ -607,6 +607,13 @@ std::string PlugEd::userFilesFolder(const char* name)
 std::string PlugEd::scalesFolderName() { return userFilesFolder("Scales"); }
 std::string PlugEd::mappingsFolderName() { return userFilesFolder("Mappings"); }
 std::string PlugEd::macroPresetsFolderName() { return presetSubFolder("Macro Presets"); }
+
+std::string& PlugEd::macroPresetsDialogFolder()
+{
+    static std::string folder;
+    if (folder.empty()) folder = userFilesFolder("Macro Presets");
+    return folder;
+}
 
 EditorLink* makeMasterEditor(Plug& plug)
 {

@@ -38,20 +38,6 @@ COptionMenu& addSubMenu(COptionMenu& parent, CControlListener* listener, const c
 
 void addTitle(COptionMenu& menu, const char* title) { menu.addEntry(title, -1, COptionMenu::kMenuTitle); }
 
-COptionMenu* macroMenu(CControlListener* l)
-{
-    COptionMenu* menu = makeMenu(l, kMacroMenu, 0);
-    const std::initializer_list<const char*> lists = {"All global macros", "All scale macros", "All macros"};
-    const std::initializer_list<const char*> apply = {"Global macros only", "Scale macros only", "All macros"};
-    addSubMenu(*menu, l, "Reset macro values", 638, 0, lists);
-    addSubMenu(*menu, l, "Bypass macros", 639, 0, lists);
-    addSubMenu(*menu, l, "Unbypass macros", 640, 0, lists);
-    addSubMenu(*menu, l, "Apply to scale and reset", 641, 0, apply);
-    addSubMenu(*menu, l, "Apply to new copy", 642, 0, apply);
-    addSubMenu(*menu, l, "Apply to new copy and reset", 643, 0, apply);
-    return menu;
-}
-
 COptionMenu* numberedMenu(CControlListener* l, int tag, int style, int from, int to)
 {
     COptionMenu* menu = makeMenu(l, tag, style);
@@ -100,20 +86,13 @@ COptionMenu* withEntries(CControlListener* l, int tag, int style, std::initializ
 std::vector<COptionMenu*> buildFixedMenus(CControlListener* l, const std::string& unit)
 {
     return {
-        macroMenu(l),
-        makeMenu(l, kMacroFileMenu, 0),
         withEntries(l, kGUISnapMenu, 0, {"Snap to ratio"}),
         makeMenu(l, kRefScale, kCheckStyle),
-        makeMenu(l, kMacroRandomStepsMenu, kCheckStyle),
-        makeMenu(l, kMacroRandomRegenTriggerMenu, kCheckStyle),
         withEntries(l, kMacroSnapMenu, 0, {"Copy to setup", "Copy from setup"}),
-        makeMenu(l, kMacroTransposeResetDriftTrigMenu, kCheckStyle),
-        makeMenu(l, kMacroTransposeDriftScale, kCheckStyle),
         makeMenu(l, kTableMenu, kCheckStyle),
         makeMenu(l, kScaleParamsMenu, 0),
         withEntries(l, kGraphTypeMenu, kCheckStyle, {"Line graph", "Circle graph"}),
         graphMenu(l),
-        makeMenu(l, kMacroPAdjPickup, 0),
         withEntries(l, kCreatorDisplayMenu, kCheckStyle, {"Scale parameters", "Tuning table"}),
         makeMenu(l, kScaleCreatorParamMenu, 0),
         withEntries(l, kCircleGraphInner, 1024, {"Harmonics", unit.c_str(), "Reference Scale", "-"}),

@@ -19,8 +19,8 @@ class CControlListener;
 namespace rareri {
 
 // The tags of the fixed menus that the editor's tag list does not name (the
-// rest are there, and kMacroTransposeDriftScale and kMacroPAdjPickup are the
-// macro model's), and of the scale list's menus, which that list makes and
+// rest are there; the macro page builds its own menus), and of the scale
+// list's menus, which that list makes and
 // fills itself (its FILE menu once, the other two each time one opens).
 enum PopupMenuTag : int {
     kGUISnapMenu = 525,
@@ -34,7 +34,7 @@ enum PopupMenuTag : int {
     kDisplayMenu = 777,
     kCommaRatioMenu = 784,
 };
-inline constexpr int kPopupMenuCount = 21;
+inline constexpr int kPopupMenuCount = 14;
 // The style of a menu whose entries show a check mark.
 inline constexpr int kCheckStyle = 1025;
 

@@ -112,10 +112,9 @@ void Plug::createUserFolders()
     if (const std::string presets = userProductPresetsFolder(product); !presets.empty())
         for (const char* kind : {"Presets", "Scales", "Macro Presets", "Mappings"})
             makeFolders(presets + kind, kFolderMode);
-    VaneGlobalPreferences& preferences = rareriPreferences();
-    std::string folder;
-    if (!preferences.getPreferenceString("PresetFolder", folder) || folder.empty())
-        preferences.setPreferenceString("PresetFolder", machineProductPresetsFolder(product).c_str());
+    // The preset dialogs start in the user's own folder until the user
+    // chooses the machine's, which is usually not the user's to write.
+    settlePresetFolder(rareriPreferences(), userProductPresetsFolder(product), machineProductPresetsFolder(product));
 }
 
 void Plug::loadPrimeSettings()

@@ -3,12 +3,24 @@
 #include "master/model/CreatorCatalog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace rareri {
 
+namespace {
+
+uint64_t nextScaleIdentity()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
 Scale::Scale(MeasureSource measure, EngineServices* owner, int64_t macroParamOffset, CreatorCatalog* creators)
-    : MacroController(owner, macroParamOffset), owner(owner), intervalMeasure(std::move(measure)),
+    : MacroController(owner, macroParamOffset), identity(nextScaleIdentity()), owner(owner),
+      intervalMeasure(std::move(measure)),
       displayOrder(kDisplayOrderSize), creators(creators)
 {
     updateSortedRatios();
@@ -23,7 +35,8 @@ Scale::Scale(MeasureSource measure, EngineServices* owner, int64_t macroParamOff
 }
 
 Scale::Scale(const Scale& other)
-    : MacroController(other), RecursiveLockable(), owner(other.owner), definition(other.definition),
+    : MacroController(other), RecursiveLockable(), identity(nextScaleIdentity()), owner(other.owner),
+      definition(other.definition),
       savedDefinition(other.savedDefinition),
       scaleCache(other.scaleCache ? std::make_unique<ScaleDefinition>(*other.scaleCache) : nullptr),
       fileName(other.fileName), intervalMeasure(other.intervalMeasure), tonicLinked(other.tonicLinked),
@@ -37,6 +50,12 @@ Scale::Scale(const Scale& other)
 {}
 
 Scale::~Scale() = default;
+
+void Scale::restoreReference()
+{
+    savedDefinition = definition;
+    stepsModified = mappingModified = false;
+}
 
 void Scale::resetCreatorValues()
 {

@@ -160,7 +160,14 @@ public:
     // Cell (row, column) of creatorValues, or a shared empty cell when out of
     // range.
     CreatorValue& creatorParameterCell(int row, int column);
+    // The saved (reference) state becomes the current one: nothing shows as
+    // changed. Under the scale's lock.
+    void restoreReference();
 
+    // Tells this scale apart from every other made in the process (a copy
+    // gets its own), so that an answer that comes later finds the scale it
+    // was asked for wherever the list moved it, or finds it gone.
+    const uint64_t identity;
     EngineServices* owner;
     ScaleDefinition definition;
     ScaleDefinition savedDefinition;

@@ -340,8 +340,7 @@ bool Scale::load(const std::string& path, ModelError* report)
     sortFrequencies();
     if (owner) owner->scaleChanged(this);
     setSort(1, false);
-    savedDefinition = definition;
-    stepsModified = mappingModified = false;
+    restoreReference();
     updateMappedKeys();
     return true;
 }

@@ -56,7 +56,8 @@ private:
     bool& flag;
 };
 
-// The process-wide preset folder text (see EditorPresets::folder).
+// The folder the last preset dialog used, for the process (see
+// EditorPresets::folder); empty until one was used.
 std::string& presetFolderText()
 {
     static std::string text;
@@ -79,7 +80,9 @@ void EditorPresets::setFolderPreference(const std::string& folder)
 
 std::string EditorPresets::folder()
 {
-    std::string& text = presetFolderText();
+    // Until a dialog was used, the preference's folder as it is now: a
+    // default worked out once would outlive a later choice of folder.
+    std::string text = presetFolderText();
     presetFolderPath(text, editor.presetFolderName());
     return text;
 }
@@ -88,6 +91,7 @@ void EditorPresets::presetFolderPath(std::string& text, const char* subFolderNam
 {
     if (!text.empty()) return;
     text = folderPreference();
+    if (text.empty()) text = editor.userPresetFolder();
     if (text.empty()) text = editor.machinePresetFolder();
     if (!subFolderName) return;
     appendSlash(text);
@@ -125,6 +129,15 @@ void EditorPresets::fillMenu(COptionMenu* target, int tag, const std::vector<std
 
 void EditorPresets::buildMenu(COptionMenu* target)
 {
+    // The folder listed first is settled before the listing: none set, or
+    // the machine's that the user never chose, is the user's own.
+    const std::string user = editor.userPresetFolder();
+    const std::string machine = editor.machinePresetFolder();
+    if (!user.empty() && editor.preferences) {
+        const std::string settled = settlePresetFolder(*editor.preferences, user, machine);
+        // A folder the menu cannot show becomes the user's own.
+        if (settled != user && settled != machine) setFolderPreference(user);
+    }
     selectedMenu = target;
     target->removeAllEntry();
     editor.fillPresetMenu(target, editor.guiTags.presetMenu, {editor.presetExtension()}, editor.presetFolderName());
@@ -135,19 +148,12 @@ void EditorPresets::buildMenu(COptionMenu* target)
     target->addEntry("Save Preset...");
     target->addEntry("Save as Default");
     target->addEntry("Reset to Default");
-    const std::string user = editor.userPresetFolder();
     if (!user.empty()) {
-        const std::string machine = editor.machinePresetFolder();
         auto* folders = new COptionMenu(CRect(), &editor, editor.guiTags.defaultPresetFolderMenu, nullptr, nullptr, 1025);
         folders->addEntry("Local");
         folders->addEntry("User");
-        const std::string chosen = folderPreference();
-        if (chosen == user) {
-            folders->checkEntry(1, true);
-        } else {
-            if (chosen != machine) setFolderPreference(machine);
-            folders->checkEntry(0, true);
-        }
+        const bool local = folderPreference() == machine;
+        folders->checkEntry(local ? 0 : 1, true);
         target->addEntry(folders, "Default Preset Folder");
         folders->forget();
         setMenuExtras(target, 5);
@@ -192,7 +198,8 @@ void EditorPresets::storeTypedName(CControl* nameField)
 void EditorPresets::chooseFolder(bool user)
 {
     const std::string userFolder = editor.userPresetFolder();
-    setFolderPreference(user && !userFolder.empty() ? userFolder : editor.machinePresetFolder());
+    if (editor.preferences)
+        choosePresetFolder(*editor.preferences, user && !userFolder.empty() ? userFolder : editor.machinePresetFolder());
     menuDirty = true;
 }
 

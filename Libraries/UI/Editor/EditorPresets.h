@@ -36,7 +36,7 @@ public:
     std::string folderPreference();
     void setFolderPreference(const std::string& folder);
     // The folder file dialogs open in: the last one used, else the
-    // preference's, else the machine's (process-wide).
+    // preference's, else the user's own, else the machine's (process-wide).
     std::string folder();
     // Fills an empty text as folder() does, with a sub-folder of one's own
     // (none: the preference's folder itself); a text already set stays.
@@ -45,7 +45,8 @@ public:
                   const char* subFolderName, CControlListener* listener, bool decorate);
     void buildMenu(COptionMenu* target);
     // "PresetFolder" becomes the user presets folder (user, when there is
-    // one) or the machine's; the menu is rebuilt on the next tick.
+    // one) or the machine's, kept as the user's choice; the menu is rebuilt
+    // on the next tick.
     void chooseFolder(bool user);
     void handleMenuChoice(CControl* control);
     // The trailing command a preset-menu choice picks: 0 "Load Preset...",

@@ -2,6 +2,7 @@
 
 #include "Platform/kit/CFrame.h"
 #include "Platform/os/FileDialogs.h"
+#include "Platform/os/FileNames.h"
 
 namespace {
 
@@ -42,10 +43,6 @@ void splitInitialPath(FileDialogRequest& r, const char* initialPath)
     r.defaultName = path.substr(slash + 1);
 }
 
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 bool startOne(const FileDialogRequest& r, ChosenPath chosen, std::function<void()> cancelled = nullptr)
 {
@@ -77,8 +74,10 @@ bool fileSelector(CFrame* frame, bool open, const char* title, const char* initi
         r.initialFolder = initialPath ? initialPath : "";
     else
         splitInitialPath(r, initialPath);
+    // A typed name that already ends with the extension, in any letter case,
+    // keeps it as typed rather than getting it twice.
     return startOne(r, [open, ext, chosen = std::move(chosen)](const std::string& path) {
-        chosen(!open && !ext.empty() && !endsWith(path, "." + ext) ? path + "." + ext : path);
+        chosen(!open && !ext.empty() && !hasFileExtension(path.c_str(), ext.c_str()) ? path + "." + ext : path);
     });
 }
 
@@ -86,6 +85,15 @@ bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, c
                     ChosenPath chosen)
 {
     return fileSelector(frame, true, title, initialPath, extension, std::move(chosen));
+}
+
+bool openFileDialog(CFrame* frame, const char* title, const char* initialPath,
+                    const std::vector<std::string>& extensions, ChosenPath chosen)
+{
+    FileDialogRequest r = request(frame, FileDialogStyle::openFile, false, title);
+    r.extensions = extensions;
+    r.initialFolder = initialPath ? initialPath : "";
+    return startOne(r, std::move(chosen));
 }
 
 bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
@@ -100,9 +108,11 @@ bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const
     return fileSelector(frame, mode == 0, title, initialPath, extension, std::move(chosen));
 }
 
-bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen)
+bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen,
+                     const std::vector<std::string>& extensions)
 {
     FileDialogRequest r = request(frame, FileDialogStyle::openFile, true, title);
+    r.extensions = extensions;
     r.initialFolder = initialPath ? initialPath : "";
     return startMany(r, std::move(chosen));
 }

@@ -18,20 +18,26 @@ using ChosenPaths = std::function<void(const std::vector<std::string>& paths)>;
 // One file. Open mode starts in the initial path with no default name and
 // offers files of the extension (any file without one). Save mode splits the
 // initial path at its last '/' into folder and default name, and adds "."
-// plus the extension to a chosen path that does not already end with it.
+// plus the extension to a chosen path that does not already end with it
+// (in any letter case).
 // Chosen only when exactly one file was chosen.
 bool fileSelector(CFrame* frame, bool open, const char* title, const char* initialPath, const char* extension,
                   ChosenPath chosen);
 bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
                     ChosenPath chosen);
+// One file of any of the extensions (without the dot; none: any file).
+bool openFileDialog(CFrame* frame, const char* title, const char* initialPath,
+                    const std::vector<std::string>& extensions, ChosenPath chosen);
 bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
                     ChosenPath chosen);
 // mode 0 opens, any other saves; the file type code only names the kind.
 bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath,
                                const char* extension, int fileTypeCode, ChosenPath chosen);
 
-// Several files or folders: chosen when at least one was.
-bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen);
+// Several files or folders: chosen when at least one was. The files offered
+// are those of the extensions (none: any file).
+bool openFilesDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen,
+                     const std::vector<std::string>& extensions = {});
 bool selectFoldersDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPaths chosen);
 // One folder, starting in the initial path; `cancelled`, when given, runs
 // when the user closed the dialog without choosing.

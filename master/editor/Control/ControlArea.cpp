@@ -4,7 +4,6 @@
 #include "master/editor/Control/ControlArea.h"
 
 #include "Libraries/PlugBase/ValueCurves.h"
-#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "Platform/kit/CControl.h"
 #include "master/editor/Control/ControlRoutes.h"
@@ -12,7 +11,6 @@
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
-#include "master/engine/RareriPreferences.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,9 +81,6 @@ bool ControlArea::controlChanged(int tag, float value)
     // framework then sets the macro itself.
     editGestures.moveSelectedMacros(tag, value);
     switch (controlRoute(tag)) {
-        case ControlRoute::exportFormat:
-            writeExportFormat(tag - kExportTableFormat, value);
-            return false;  // the framework shows the value
         case ControlRoute::creatorStep:
         case ControlRoute::creatorMenu:
             // The creators' area steps the option or builds the menu of a
@@ -187,17 +182,6 @@ void ControlArea::changeCreatorParameter(int tag, double first, double second, c
         applyNowOrPost(plug, hold, std::move(entry));
     else
         plug.postEntry(std::move(entry));
-}
-
-void ControlArea::writeExportFormat(int row, float value)
-{
-    VaneGlobalPreferences* preferences = &rareriPreferences();
-    JsonPtr locations = preferences->findValue("ExportLocations");
-    cJSON* item = cJSON_GetArrayItem(locations.get(), row);
-    cJSON* format = cJSON_GetObjectItem(item, "format");
-    if (!cJSON_IsNumber(format) || !std::isfinite(value)) return;
-    cJSON_SetNumberValue(format, std::trunc(value));
-    preferences->setJSON("ExportLocations", locations.release());
 }
 
 void ControlArea::postTableSelectionChanged()

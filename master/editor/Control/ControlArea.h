@@ -106,7 +106,6 @@ private:
     void toggleSetupPage();
     void selectScale(int tag, float value);
     void setCreatorValue(int tag, float value, const EngineHold& hold);
-    void writeExportFormat(int row, float value);
     void enterCellText(int tag, const char* text, const EngineHold& hold);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
     bool enterMacroSetting(int tag, const char* text, const EngineHold& hold);

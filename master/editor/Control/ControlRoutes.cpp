@@ -32,7 +32,6 @@ ControlRoute controlRoute(int tag)
     if (inRange(tag, kStep1Interval, kTonicInterval + kLastCellOffset)) return ControlRoute::intervalCell;
     if (inRange(tag, kStep1Log, kTonicLog + kLastCellOffset)) return ControlRoute::logCell;
     if (inRange(tag, 8, 299)) return ControlRoute::macroValue;
-    if (inRange(tag, kExportTableFormat, kExportTableFormat + kExportTableRows - 1)) return ControlRoute::exportFormat;
     if (tag >= kCreatorStepBase) return ControlRoute::creatorStep;
     if (tag >= kCreatorMenuBase) return ControlRoute::creatorMenu;
     if (tag >= kCreatorParamBase) return ControlRoute::creatorValue;

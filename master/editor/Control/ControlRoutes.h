@@ -1,7 +1,7 @@
 #pragma once
 // Where a control's change goes, by its tag, in the order the editor tests
 // the tag ranges (the first match wins): the tuning table's cells, macro
-// values, export formats, the scale creators' three tag families, the table
+// values, the scale creators' three tag families, the table
 // commands and tonic frequency, the editor's own tags, and the scale selectors.
 
 #include "master/creators/ScaleCreators.h"
@@ -15,7 +15,6 @@ enum class ControlRoute {
     intervalCell,
     logCell,
     macroValue,
-    exportFormat,
     creatorStep,
     creatorMenu,
     creatorValue,

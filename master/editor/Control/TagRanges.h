@@ -21,7 +21,6 @@ inline constexpr int kStep1Interval = 11001;
 inline constexpr int kScale0Name = 1000;
 inline constexpr int kScale0Type = 1500;
 inline constexpr int kExportTableLocation = 80000;
-inline constexpr int kExportTableFormat = 80100;
 inline constexpr int kExportTableRows = 100;
 
 // Scale-creator parameter p of creator c: its value, its option menu, and a

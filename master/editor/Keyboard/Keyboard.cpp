@@ -5,6 +5,7 @@
 #include "master/editor/Graphs/ViewTags.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "master/editor/Keyboard/KeyboardDrop.h"
+#include "master/editor/TuningTable/TuningDragData.h"
 #include "master/engine/EditorLink.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
@@ -354,7 +355,7 @@ int32_t Keyboard::onDragEnter(CDragContainer* drag, const CPoint& where)
     }
     dragIsKbm = false;
     if (kind != DragKind::tuningRows) return 0;
-    dragSteps = acceptedDragSteps(tuningTableRows(drag, plug), menuScale());
+    dragSteps = acceptedDragSteps(draggedTuningTableSteps(drag, plug).value_or(std::vector<int>{}), menuScale());
     if (dragSteps.empty()) return 0;
     onDragMove(drag, where);
     return 1;

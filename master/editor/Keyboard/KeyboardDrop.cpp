@@ -3,6 +3,7 @@
 #include "Platform/os/FileNames.h"
 #include "libTun/KbmMapping.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/editor/TuningTable/TuningDragData.h"
 #include "master/engine/Plug.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/os/Alerts.h"
@@ -38,35 +39,11 @@ DragKind keyboardDragKind(CDragContainer* drag, Plug& plug)
     bool rows = false;
     eachItem(drag, [&](const char* data, int32_t size, int32_t kind) {
         if (kind == CDragContainer::kFile && isKbmPath(data, size)) ++kbmFiles;
-        if (kind == CDragContainer::kPrivate && kbmFiles == 0 && data)
-            rows = rows || !tuningTableRows(std::string(data, size_t(size)), plug).empty();
+        if (kind == CDragContainer::kPrivate && kbmFiles == 0)
+            rows = rows || readTuningTableDragData(plug, data, size).has_value();
     });
     if (rows) return DragKind::tuningRows;
     return kbmFiles == 1 ? DragKind::kbmFile : DragKind::none;
-}
-
-std::vector<int> tuningTableRows(const std::string& json, Plug& plug)
-{
-    std::vector<int> rows;
-    cJSON* tree = cJSON_Parse(json.c_str());
-    if (!tree) return rows;
-    const cJSON* table = cJSON_GetObjectItemCaseSensitive(tree, "tuningtable");
-    if (plug.checkHeaderJSON(tree) && cJSON_IsArray(table)) {
-        const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, table) rows.push_back(cJSON_IsNumber(item) ? item->valueint : -1);
-    }
-    cJSON_Delete(tree);
-    return rows;
-}
-
-std::vector<int> tuningTableRows(CDragContainer* drag, Plug& plug)
-{
-    std::vector<int> rows;
-    eachItem(drag, [&](const char* data, int32_t size, int32_t kind) {
-        if (kind == CDragContainer::kPrivate && data && rows.empty())
-            rows = tuningTableRows(std::string(data, size_t(size)), plug);
-    });
-    return rows;
 }
 
 EDLEntryList kbmFileRecords(const std::string& path, const KeyMenuScale& scale)

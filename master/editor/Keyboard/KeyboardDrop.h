@@ -17,10 +17,6 @@ class Plug;
 enum class DragKind { none, kbmFile, tuningRows };
 
 DragKind keyboardDragKind(CDragContainer* drag, Plug& plug);
-// The "tuningtable" rows of the drag's private data; empty unless the data
-// is JSON with the plug-in's header.
-std::vector<int> tuningTableRows(CDragContainer* drag, Plug& plug);
-std::vector<int> tuningTableRows(const std::string& json, Plug& plug);
 // One .kbm file read with the scale's step count: the records that apply it,
 // or an alert ("Error reading kbm file.") and none.
 EDLEntryList kbmDropRecords(CDragContainer* drag, const KeyMenuScale& scale);

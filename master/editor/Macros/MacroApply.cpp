@@ -200,9 +200,7 @@ void MacroApplier::applyToCopy(MacroApplyScope scope, bool reset)
     }
     if (reset) resetIncluded(scope);
     // The copy starts with nothing marked changed.
-    copy->savedDefinition = copy->definition;
-    copy->stepsModified = false;
-    copy->mappingModified = false;
+    copy->restoreReference();
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
     insert->indices = {scale + 1};
     insert->scales.push_back(std::make_unique<ScaleHandle>(copy.release()));

@@ -55,8 +55,7 @@ MacroArea::MacroArea(PlugEd& editor)
               [this](int parameter, bool scaleList, int macro) {
                   const auto f = (scaleList ? scaleEdits : globalEdits).page.facts(macro);
                   return f ? defaultValue(parameter, *f) : 0.0f;
-              }),
-      presetFolder(editor.macroPresetsFolderName())
+              })
 {}
 
 // ---- Posting ----
@@ -649,24 +648,24 @@ MenuActions& MacroArea::buildFileMenu()
 void MacroArea::loadPresetFromDialog()
 {
     MacroEdits* page = &edits();
-    fileSelectorWithExtension(editor.getFrame(), 0, "Select preset file", presetFolder.c_str(), kPresetExtension,
-                              kPresetFileType, [this, page](const std::string& path) {
+    fileSelectorWithExtension(editor.getFrame(), 0, "Select preset file", editor.macroPresetsDialogFolder().c_str(),
+                              kPresetExtension, kPresetFileType, [this, page](const std::string& path) {
                                   loadMacroPreset(page->page, *this, path);
-                                  presetFolder = std::filesystem::path(path).parent_path().string();
+                                  editor.macroPresetsDialogFolder() = std::filesystem::path(path).parent_path().string();
                               });
 }
 
 void MacroArea::savePresetFromDialog()
 {
     const std::string suggested =
-        (std::filesystem::path(presetFolder) / (std::string(scalePage() ? "Scale" : "Global") + " Macros." +
-                                                kPresetExtension))
+        (std::filesystem::path(editor.macroPresetsDialogFolder()) /
+         (std::string(scalePage() ? "Scale" : "Global") + " Macros." + kPresetExtension))
             .string();
     MacroEdits* page = &edits();
     fileSelectorWithExtension(editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), kPresetExtension,
                               kPresetFileType, [this, page](const std::string& path) {
                                   saveMacroPreset(page->page, path);
-                                  presetFolder = std::filesystem::path(path).parent_path().string();
+                                  editor.macroPresetsDialogFolder() = std::filesystem::path(path).parent_path().string();
                               });
 }
 

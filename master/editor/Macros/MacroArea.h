@@ -137,7 +137,6 @@ private:
     std::array<std::tuple<MacroStepList*, float*, const char*>, 2> stepListStates();
     bool preparedFineAdjust = false;
     int preparedValueDisplay = -1;
-    std::string presetFolder;
 };
 
 }  // namespace rareri

@@ -1,37 +1,16 @@
 #include "master/editor/Macros/MacroStepDragPage.h"
 
 #include "Libraries/PlugBase/PlugBaseJSON.h"
-#include "Platform/kit/CDragContainer.h"
-
-#include <cJSON.h>
-
-#include <cmath>
-#include <string>
+#include "master/editor/TuningTable/TuningDragData.h"
 
 namespace rareri {
 
 std::optional<std::vector<int>> draggedTableRows(CDragContainer* drag, PlugBaseJSON& plug)
 {
-    std::optional<std::vector<int>> found;
-    if (!drag) return found;
-    int32_t size = 0, kind = 0;
-    for (void* data = drag->first(size, kind); data; data = drag->next(size, kind)) {
-        if (kind != CDragContainer::kPrivate || size <= 0) continue;
-        cJSON* tree = cJSON_ParseWithLength(static_cast<const char*>(data), static_cast<size_t>(size));
-        const cJSON* rows = tree && plug.checkHeaderJSON(tree) ? cJSON_GetObjectItem(tree, "tuningtable") : nullptr;
-        if (cJSON_IsArray(rows)) {
-            std::vector<int> values;
-            const cJSON* item = nullptr;
-            cJSON_ArrayForEach(item, rows)
-            {
-                if (cJSON_IsNumber(item) && std::isfinite(item->valuedouble) && std::fabs(item->valuedouble) < 1e6)
-                    values.push_back(static_cast<int>(item->valuedouble));
-            }
-            if (!(values.size() == 1 && values.front() == 0)) found = std::move(values);
-        }
-        cJSON_Delete(tree);
-    }
-    return found;
+    // The tonic alone is no step a macro can change.
+    auto rows = draggedTuningTableSteps(drag, plug);
+    if (rows && rows->size() == 1 && rows->front() == 0) return std::nullopt;
+    return rows;
 }
 
 std::vector<int> stepIndicesOfRows(const std::vector<int>& rows, int stepCount)

@@ -16,9 +16,8 @@ class PlugBaseJSON;
 
 namespace rareri {
 
-// The "tuningtable" array of the last private item that carries one, when
-// the drag is acceptable (an item's header checks and its array is not the
-// tonic row alone); none otherwise.
+// The dragged table steps (draggedTuningTableSteps), unless they are the
+// tonic row alone; none otherwise.
 std::optional<std::vector<int>> draggedTableRows(CDragContainer* drag, PlugBaseJSON& plug);
 
 // Table rows 1 .. stepCount as step indices (row - 1), in order; the tonic

@@ -133,7 +133,8 @@ void ScaleSelectMenus::fillMenu(COptionMenu* menu, CControlListener* listener, i
 {
     menu->removeAllEntry();
     addSubMenu(menu, targetMenu(listener, false, octaveOffset), "Active scale select");
-    addSubMenu(menu, targetMenu(listener, true, octaveOffset), "Morph scale select");
+    // The morph scale only matters while a scale morph macro follows it.
+    if (plug.hasActiveType4Macro()) addSubMenu(menu, targetMenu(listener, true, octaveOffset), "Morph scale select");
 }
 
 COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph, int octaveOffset)

@@ -28,8 +28,9 @@ class ScaleSelectMenus {
 public:
     ScaleSelectMenus(Plug& plug, EditorLink& link) : plug(plug), link(link) {}
 
-    // Fills menu 538 with the two target menus, built for the current setups
-    // and learn state.
+    // Fills menu 538 with the target menus, built for the current setups and
+    // learn state: "Morph scale select" only while the global macros or the
+    // active scale's hold an enabled scale morph macro.
     void fillMenu(COptionMenu* menu, CControlListener* listener, int octaveOffset);
     // A choice of item index in the menu of tag (539-562); menu is that
     // menu. True when the tag is one of them.

@@ -64,17 +64,37 @@ std::string folderWithSlash(std::string folder)
     return folder;
 }
 
-bool isScaleFilePath(const std::string& path)
+const std::vector<std::string>& scaleFileExtensions()
 {
-    static const std::vector<std::string> kScaleExtensions{"VaveviDudir", "tun", "scl"};
-    return hasAnyFileExtension(path.c_str(), kScaleExtensions);
+    static const std::vector<std::string> extensions{"VaveviDudir", "tun", "scl"};
+    return extensions;
 }
+
+bool isScaleFilePath(const std::string& path) { return hasAnyFileExtension(path.c_str(), scaleFileExtensions()); }
 
 std::string withExtension(const std::string& path, const char* extension)
 {
     const size_t dot = fileExtensionDot(path);
     if (dot == std::string::npos) return path + "." + extension;
     return path.substr(0, dot + 1) + extension;
+}
+
+ScaleSnapshots snapshotsOf(const std::vector<Scale*>& scales)
+{
+    ScaleSnapshots copies;
+    for (Scale* scale : scales) {
+        if (!scale) continue;
+        std::lock_guard<Scale> lock(*scale);
+        copies.push_back(std::make_shared<Scale>(*scale));
+    }
+    return copies;
+}
+
+std::vector<Scale*> scalesOf(const ScaleSnapshots& snapshots)
+{
+    std::vector<Scale*> scales;
+    for (const auto& copy : snapshots) scales.push_back(copy.get());
+    return scales;
 }
 
 PlannedFile savedFileOf(const std::string& chosen, Scale* scale)

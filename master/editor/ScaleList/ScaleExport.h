@@ -10,6 +10,7 @@
 
 #include "master/engine/MasterEDLEntries.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,21 @@ enum class ExportFormat { tun = 0, scl = 1, sclKbm = 2, scale = 3 };
 std::string scaleFileName(Scale& scale);
 // The folder with one '/' at its end.
 std::string folderWithSlash(std::string folder);
+// The extensions of the files a scale is read from, which the import
+// dialogs offer: "VaveviDudir", "tun" and "scl".
+const std::vector<std::string>& scaleFileExtensions();
 // Whether the path ends in ".VaveviDudir", ".tun" or ".scl", in any case.
 bool isScaleFilePath(const std::string& path);
 // The path with the text after its last '.' replaced (".ext" appended when
 // the file name has no '.').
 std::string withExtension(const std::string& path, const char* extension);
+
+// Scales as they were when a dialog opened: its answer writes these,
+// whatever the list became while the dialog was open (another scale made
+// active, rows moved or removed). Each copy is taken under its scale's lock.
+using ScaleSnapshots = std::vector<std::shared_ptr<Scale>>;
+ScaleSnapshots snapshotsOf(const std::vector<Scale*>& scales);
+std::vector<Scale*> scalesOf(const ScaleSnapshots& snapshots);
 
 struct PlannedFile {
     std::string path;

@@ -282,8 +282,10 @@ void ScaleListArea::fileMenuChoice(int item)
     }
 }
 
-// The dialogs below answer later, while the list may have changed: their
-// answers look the scales up again by index and skip those gone.
+// The dialogs below answer later, while the list may have changed: what they
+// write is taken when they open (copies of the scales), and a load goes to
+// the scale it was asked for wherever that is by then, or nowhere when it is
+// gone.
 
 void ScaleListArea::loadFolder()
 {
@@ -301,8 +303,8 @@ void ScaleListArea::saveAll()
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
     selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
-                        [this](const std::vector<std::string>& folders) {
-                            writeExport(planExport(folders.front(), allScales(), ExportFormat::scale));
+                        [scales = snapshotsOf(allScales())](const std::vector<std::string>& folders) {
+                            writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat::scale));
                             ScaleList::importFolder() = folderWithSlash(folders.front());
                         });
 }
@@ -312,8 +314,8 @@ void ScaleListArea::exportAll(int item)
     if (item < 0 || item > 2) return;
     const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     selectFoldersDialog(editor.getFrame(), "Choose destination", rememberedFolder(remembered).c_str(),
-                        [this, item, remembered](const std::vector<std::string>& folders) {
-                            writeExport(planExport(folders.front(), allScales(), ExportFormat(item)));
+                        [scales = snapshotsOf(allScales()), item, remembered](const std::vector<std::string>& folders) {
+                            writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat(item)));
                             rememberFolder(remembered, folderWithSlash(folders.front()));
                         });
 }
@@ -323,14 +325,29 @@ void ScaleListArea::importInto(int scale)
     if (scale < 0 || scale >= plug().scaleCount()) return;
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    openFileDialog(editor.getFrame(), "Select file to import", start.c_str(), nullptr,
-                   [this, scale](const std::string& path) { importFileInto(scale, path); });
+    openFileDialog(editor.getFrame(), "Select file to import", start.c_str(), scaleFileExtensions(),
+                   [this, identity = plug().scaleAt(scale)->identity](const std::string& path) {
+                       ScaleList::importFolder() = directoryOfPath(path);
+                       // The scale the dialog was opened for, wherever the list moved it.
+                       const int now = indexOfScale(identity);
+                       if (now < 0)
+                           Alerts::post(kAlertTitle, "The file was not loaded: its scale was removed while the "
+                                                     "dialog was open.");
+                       else
+                           importFileInto(now, path);
+                   });
+}
+
+int ScaleListArea::indexOfScale(uint64_t identity) const
+{
+    for (int i = 0; i < plug().scaleCount(); ++i)
+        if (plug().scaleAt(i)->identity == identity) return i;
+    return -1;
 }
 
 void ScaleListArea::importFileInto(int scale, const std::string& path)
 {
-    ScaleList::importFolder() = directoryOfPath(path);
-    if (scale >= plug().scaleCount()) return;
+    if (scale < 0 || scale >= plug().scaleCount()) return;
     if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
         Alerts::post(kAlertTitle, "File type not recognised.");
         return;
@@ -362,10 +379,9 @@ void ScaleListArea::saveScaleAs(int scale)
     // No extension is forced on the answer: a typed Scala or AnaMark name
     // chooses that format.
     saveFileDialog(editor.getFrame(), "Choose destination filename", suggested.c_str(), nullptr,
-                   [this, scale](const std::string& chosen) {
-                       if (scale >= plug().scaleCount()) return;
+                   [saved = snapshotsOf({plug().scaleAt(scale).get()})](const std::string& chosen) {
                        ExportPlan plan;
-                       plan.files.push_back(savedFileOf(chosen, plug().scaleAt(scale).get()));
+                       plan.files.push_back(savedFileOf(chosen, saved.front().get()));
                        if (!pathWithinLimits(plan.files.back().path)) plan.overLimit.push_back(plan.files.back().path);
                        writeExport(plan);
                        ScaleList::importFolder() = directoryOfPath(chosen);
@@ -377,11 +393,10 @@ void ScaleListArea::saveSelected()
     if (!list) return;
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    const std::vector<int32_t> rows = list->selectedRows();
     selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
-                        [this, rows](const std::vector<std::string>& folders) {
-                            if (!list) return;
-                            writeExport(planExport(folders.front(), list->scalesOfRows(rows), ExportFormat::scale));
+                        [scales = snapshotsOf(list->scalesOfRows(list->selectedRows()))](
+                            const std::vector<std::string>& folders) {
+                            writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat::scale));
                             ScaleList::importFolder() = folderWithSlash(folders.front());
                         });
 }

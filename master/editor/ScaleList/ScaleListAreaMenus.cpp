@@ -49,7 +49,7 @@ void ScaleListArea::openScaleMenu()
 void ScaleListArea::openListMenu()
 {
     if (!listMenu) return;
-    fillScaleListMenu(listMenu, this, select, plug().hasActiveType4Macro(), editor.octaveLabellingStart);
+    fillScaleListMenu(listMenu, this, select, editor.octaveLabellingStart);
     editor.popUpMenuAtPointer(listMenu);
 }
 
@@ -64,7 +64,7 @@ void ScaleListArea::valueChanged(CControl* control)
         case kScaleMenu: scaleMenuChoice(index); break;
         case kScaleMenuSave: saveMenuChoice(index); break;
         case kScaleMenuExport:
-            exportScaleWithDialog(editor.getFrame(), [this] { return plug().activeScale().get(); }, index);
+            exportScaleWithDialog(editor.getFrame(), *plug().activeScale(), index);
             break;
         default: select.choose(tag, chosen, index); break;
     }
@@ -112,8 +112,7 @@ void ScaleListArea::saveOverActive()
     }
     Scale& scale = *plug().activeScale();
     std::lock_guard<Scale> lock(scale);
-    scale.savedDefinition = scale.definition;
-    scale.stepsModified = scale.mappingModified = false;
+    scale.restoreReference();
     plug().noteEdited();
     dirty = true;
 }

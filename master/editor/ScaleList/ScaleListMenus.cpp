@@ -9,7 +9,6 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/Folders.h"
-#include "master/editor/MasterFiles.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/editor/ScaleList/ScaleMenus.h"
@@ -244,15 +243,18 @@ void ScaleList::loadFilesAt(int target)
 {
     std::string& start = importFolder();
     if (start.empty() && presetsFolder) start = folderWithSlash(presetsFolder());
-    openFilesDialog(frame, "Select files to import", start.c_str(), [this, target](const std::vector<std::string>& paths) {
-        for (const std::string& path : paths)
-            if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
-                Alerts::post(kAlertTitle, "Load error: one or more file types not recognised.");
-                return;
-            }
-        importFolder() = directoryOfPath(paths.front());
-        sendEntry(makeInsertFilesRecord(plug, paths, target));
-    });
+    openFilesDialog(
+        frame, "Select files to import", start.c_str(),
+        [this, target](const std::vector<std::string>& paths) {
+            for (const std::string& path : paths)
+                if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
+                    Alerts::post(kAlertTitle, "Load error: one or more file types not recognised.");
+                    return;
+                }
+            importFolder() = directoryOfPath(paths.front());
+            sendEntry(makeInsertFilesRecord(plug, paths, target));
+        },
+        scaleFileExtensions());
 }
 
 void ScaleList::rowMenuAction(const std::string& title)
@@ -282,20 +284,17 @@ void ScaleList::rowMenuAction(const std::string& title)
 void ScaleList::exportAction(bool several, int item)
 {
     if (!frame || item < 0 || item > 2) return;
-    // The rows are taken now and the scales looked up when the answer comes.
     if (several) {
-        // The folder is remembered for the process, as the list's own "Export all" does.
-        const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
-        selectFoldersDialog(frame, "Choose destination", rememberedFolder(remembered).c_str(),
-                            [this, rows = selectedRows(), item, remembered](const std::vector<std::string>& folders) {
-                                writeExport(planExport(folders.front(), scalesOfRows(rows), ExportFormat(item)));
-                                rememberFolder(remembered, folderWithSlash(folders.front()));
+        // Starts at the user's documents every time and leaves the remembered
+        // export folders alone: a one-off batch does not move where the next
+        // single export starts.
+        selectFoldersDialog(frame, "Choose destination", folderWithSlash(documentsFolder()).c_str(),
+                            [scales = snapshotsOf(scalesOfRows(selectedRows())), item](const std::vector<std::string>& folders) {
+                                writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat(item)));
                             });
         return;
     }
-    exportScaleWithDialog(
-        frame, [this, row = menuRow] { return row >= 0 && row < plug.scaleCount() ? plug.scaleAt(row).get() : nullptr; },
-        item);
+    if (menuRow >= 0 && menuRow < plug.scaleCount()) exportScaleWithDialog(frame, *plug.scaleAt(menuRow), item);
 }
 
 }  // namespace rareri

@@ -153,8 +153,7 @@ std::unique_ptr<ScaleListEDLEntry> makeCopiesRecord(Plug& plug, const std::vecto
             std::lock_guard<Scale> lock(*original);
             copy = std::make_unique<Scale>(*original);
         }
-        copy->savedDefinition = copy->definition;
-        copy->stepsModified = copy->mappingModified = false;
+        copy->restoreReference();
         copy->definition.name += " (copy)";
         insert->scales.push_back(std::make_unique<ScaleHandle>(copy.release()));
         insert->indices.push_back(target + int32_t(insert->indices.size()));

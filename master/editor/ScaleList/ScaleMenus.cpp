@@ -67,37 +67,31 @@ void fillScaleMenu(COptionMenu* menu, CControlListener* listener, Scale& active)
     menu->addEntry("Bulk export");
 }
 
-void fillScaleListMenu(COptionMenu* menu, CControlListener* listener, ScaleSelectMenus& select, bool morphOffered,
-                       int octaveOffset)
+void fillScaleListMenu(COptionMenu* menu, CControlListener* listener, ScaleSelectMenus& select, int octaveOffset)
 {
     menu->removeAllEntry();
     auto* midi = new COptionMenu(CRect(), listener, kScaleListMenuMidi);
     select.fillMenu(midi, listener, octaveOffset);
-    // The morph scale only matters while a scale morph macro follows it.
-    if (!morphOffered && midi->getNbEntries() >= 2) midi->removeEntry(1);
     addSubMenu(menu, midi, "MIDI");
 }
 
-void exportScaleWithDialog(CFrame* frame, const std::function<Scale*()>& scaleNow, int item)
+void exportScaleWithDialog(CFrame* frame, Scale& scale, int item)
 {
-    Scale* scale = scaleNow();
-    if (!frame || !scale || item < 0 || item > 2) return;
+    if (!frame || item < 0 || item > 2) return;
     const ExportFormat format = ExportFormat(item);
     const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     const char* extension = item == 0 ? "tun" : "scl";
-    const std::string start = rememberedFolder(remembered) + scaleFileName(*scale) + "." + extension;
+    const std::string start = rememberedFolder(remembered) + scaleFileName(scale) + "." + extension;
     saveFileDialog(frame, "Choose destination filename", start.c_str(), extension,
-                   [scaleNow, format, remembered](const std::string& path) {
-                       Scale* chosenScale = scaleNow();
-                       if (!chosenScale) return;
+                   [chosen = snapshotsOf({&scale}), format, remembered](const std::string& path) {
                        ExportPlan plan;
                        if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
                        if (format == ExportFormat::sclKbm) {
                            const std::string map = withExtension(path, "kbm");
                            if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
-                           plan.files.push_back({map, format, true, chosenScale});
+                           plan.files.push_back({map, format, true, chosen.front().get()});
                        }
-                       plan.files.push_back({path, format, false, chosenScale});
+                       plan.files.push_back({path, format, false, chosen.front().get()});
                        writeExport(plan);
                        rememberFolder(remembered, directoryOfPath(path));
                    });

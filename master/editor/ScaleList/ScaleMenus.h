@@ -7,7 +7,6 @@
 //
 // Threads: UI thread; the scale is locked while it is read.
 
-#include <functional>
 #include "master/engine/MasterEDLEntries.h"
 
 class CControlListener;
@@ -45,13 +44,12 @@ void fillScaleMenu(COptionMenu* menu, CControlListener* listener, Scale& active)
 
 // The list's menu (kScaleListMenu): "MIDI", holding "Active scale select"
 // and, while a scale morph macro is enabled, "Morph scale select".
-void fillScaleListMenu(COptionMenu* menu, CControlListener* listener, ScaleSelectMenus& select, bool morphOffered,
-                       int octaveOffset);
+void fillScaleListMenu(COptionMenu* menu, CControlListener* listener, ScaleSelectMenus& select, int octaveOffset);
 
 // Exports one scale after a save dialog starting in the remembered export
 // folder: item 0 .tun, 1 .scl, 2 .scl and a .kbm beside it. The chosen
-// folder is remembered. `scaleNow` finds the scale when the dialog opens and
-// again when it answers (null when it is gone by then).
-void exportScaleWithDialog(CFrame* frame, const std::function<Scale*()>& scaleNow, int item);
+// folder is remembered. The scale is written as it was when the dialog
+// opened.
+void exportScaleWithDialog(CFrame* frame, Scale& scale, int item);
 
 }  // namespace rareri

@@ -169,7 +169,7 @@ std::string tooltipText(int tag, const TooltipSources& sources)
                "options.";
     if (within(tag, kScaleNameCells, kScaleNameCells + kScaleNameCellCount - 1))
         return "Click to select scale. Right-click for scale options. Drag in list to reorder, or drag to "
-               "Explorer/Finder to export file.";
+               "the file manager to export file.";
     if (within(tag, kFirstMacroParameter, kLastMacroParameter)) return "Set macro value. Right-click for macro options.";
     if (tag >= kCreatorTagBase) {
         const int c = (tag - kCreatorTagBase) / 1000, p = (tag - kCreatorTagBase) % 1000;

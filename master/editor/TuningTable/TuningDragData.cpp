@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Libraries/PlugBase/PlugBaseJSON.h"
+#include "Platform/kit/CDragContainer.h"
 
 #include <cJSON.h>
 
@@ -60,6 +61,16 @@ std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, cons
         steps.push_back(int(v));
     }
     return steps;
+}
+
+std::optional<std::vector<int>> draggedTuningTableSteps(CDragContainer* drag, PlugBaseJSON& plug)
+{
+    if (!drag) return std::nullopt;
+    int32_t size = 0, kind = 0;
+    for (void* data = drag->first(size, kind); kind != CDragContainer::kError; data = drag->next(size, kind))
+        if (kind == CDragContainer::kPrivate)
+            if (auto steps = readTuningTableDragData(plug, data, size)) return steps;
+    return std::nullopt;
 }
 
 std::string tuningDragPictureText(std::vector<int> steps, int stepCount)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CDragContainer;
 class PlugBaseJSON;
 
 namespace rareri {
@@ -26,5 +27,8 @@ std::string tuningDragPictureText(std::vector<int> steps, int stepCount);
 // The steps of a drag item; none for anything that is not such data from
 // this product.
 std::optional<std::vector<int>> readTuningTableDragData(PlugBaseJSON& plug, const void* bytes, int size);
+// The steps of the first private item of the drag that is such data; none
+// when no item is. The one reader of dragged table rows.
+std::optional<std::vector<int>> draggedTuningTableSteps(CDragContainer* drag, PlugBaseJSON& plug);
 
 }  // namespace rareri

@@ -90,6 +90,43 @@ TEST_F(Dialogs, SaveSplitsTheInitialPathAndAddsTheExtension)
     EXPECT_EQ(chosen, (std::vector<std::string>{"/tmp/y.tun", "/tmp/y.tun"}));
 }
 
+// A typed name gets the format's extension once, whatever case it was typed in.
+TEST_F(Dialogs, SaveAddsTheExtensionOnlyWhenTheTypedNameLacksIt)
+{
+    const struct {
+        const char* typed;
+        const char* extension;
+        const char* saved;
+    } cases[] = {
+        {"/f/marwa", "scl", "/f/marwa.scl"},         {"/f/marwa.scl", "scl", "/f/marwa.scl"},
+        {"/f/marwa.SCL", "scl", "/f/marwa.SCL"},     {"/f/marwa.Scl", "scl", "/f/marwa.Scl"},
+        {"/f/marwa.tun", "tun", "/f/marwa.tun"},     {"/f/marwa.TUN", "tun", "/f/marwa.TUN"},
+        {"/f/marwa.tun", "scl", "/f/marwa.tun.scl"}, {"/f/marwa.scl.d/x", "scl", "/f/marwa.scl.d/x.scl"},
+        {"/f/marwascl", "scl", "/f/marwascl.scl"},
+    };
+    for (const auto& c : cases) {
+        chosen.clear();
+        fake.answer = {c.typed};
+        ASSERT_TRUE(saveFileDialog(nullptr, "Save", "/f/x", c.extension, keep()));
+        EXPECT_EQ(chosen, std::vector<std::string>{c.saved}) << c.typed << " as " << c.extension;
+    }
+}
+
+// Open dialogs offer the files of every extension given.
+TEST_F(Dialogs, OpenDialogsOfferEveryExtensionGiven)
+{
+    const std::vector<std::string> types{"VaveviDudir", "tun", "scl"};
+    fake.answer = {"/s/a.tun"};
+    ASSERT_TRUE(openFileDialog(nullptr, "Open", "/s", types, keep()));
+    EXPECT_EQ(fake.requests.back().extensions, types);
+    EXPECT_EQ(fake.requests.back().style, FileDialogStyle::openFile);
+    EXPECT_FALSE(fake.requests.back().multiple);
+    ASSERT_TRUE(openFilesDialog(nullptr, "Files", "/s", keepAll(), types));
+    EXPECT_EQ(fake.requests.back().extensions, types);
+    EXPECT_TRUE(fake.requests.back().multiple);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"/s/a.tun", "/s/a.tun"}));
+}
+
 TEST_F(Dialogs, OneItemDialogsNeedExactlyOneChoice)
 {
     bool cancelled = false;

@@ -298,20 +298,36 @@ TEST_F(PresetsTest, DefaultFolderChoice)
     const std::string user = (folder / "user").string() + "/";
     write(folder / "user" / ("U." + kExtension), "x");
     editor->userFolder = user;
+    // A folder the menu cannot show becomes the user's own.
     preferences->setPreferenceString("PresetFolder", "/somewhere/else/");
     openAndTick();
-    EXPECT_EQ(editor->presetFolderPreference(), editor->machineFolder);
-    EXPECT_EQ(editor->presets.menuExtras, 5);
-    COptionMenu* folders = editor->presets.menu->getSubMenu(editor->presets.menu->getNbEntries() - 1);
-    ASSERT_NE(folders, nullptr);
-    EXPECT_TRUE(folders->isCheckEntry(0));
-    EXPECT_FALSE(folders->isCheckEntry(1));
-    // The user's presets are offered as a second source.
-    EXPECT_EQ(indexOf("User"), 1);
-
-    editor->presets.menu->choose(folders, 1);
     EXPECT_EQ(editor->presetFolderPreference(), user);
+    EXPECT_EQ(editor->presets.menuExtras, 5);
+    const auto folders = [&] { return editor->presets.menu->getSubMenu(editor->presets.menu->getNbEntries() - 1); };
+    ASSERT_NE(folders(), nullptr);
+    EXPECT_FALSE(folders()->isCheckEntry(0));
+    EXPECT_TRUE(folders()->isCheckEntry(1));
+    EXPECT_EQ(indexOf("U"), 0);
+
+    // "Local" chosen: the machine's presets come first, the user's are
+    // offered as a second source, and the choice is kept.
+    editor->presets.menu->choose(folders(), 0);
+    EXPECT_EQ(editor->presetFolderPreference(), editor->machineFolder);
     editor->tickAt(2000);
+    EXPECT_EQ(indexOf("User"), 1);
+    EXPECT_TRUE(folders()->isCheckEntry(0));
+    editor->buildPresetMenu(editor->presets.menu);
+    EXPECT_EQ(editor->presetFolderPreference(), editor->machineFolder);
+
+    // The machine's folder stored without the user having chosen it (as
+    // earlier versions stored it at start) is not taken as chosen.
+    preferences->setPreferenceString("PresetFolderChosen", "");
+    editor->buildPresetMenu(editor->presets.menu);
+    EXPECT_EQ(editor->presetFolderPreference(), user);
+
+    editor->presets.menu->choose(folders(), 1);
+    EXPECT_EQ(editor->presetFolderPreference(), user);
+    editor->tickAt(4000);
     EXPECT_EQ(indexOf("U"), 0);
 
     // Without a user folder the preference is left alone.
@@ -330,6 +346,8 @@ TEST_F(PresetsTest, TheBoxTicksThePresetChosenAndNoAction)
     writePreset(machine / ("B." + kExtension), 0.1f);
     write(folder / "user" / ("U." + kExtension), "x");
     editor->userFolder = (folder / "user").string() + "/";
+    // The machine's presets listed first, as the user chose.
+    choosePresetFolder(*preferences, editor->machineFolder);
     open(kBoxLayout);
     editor->tickAt(1000);
     auto* box = dynamic_cast<CTTPresetMenu*>(editor->presets.menu);
@@ -361,7 +379,7 @@ TEST_F(PresetsTest, TheBoxTicksThePresetChosenAndNoAction)
 TEST_F(PresetsTest, PresetFolderPathFillsOnlyAnEmptyTextWithItsOwnSubFolder)
 {
     struct Case {
-        const char* preference;  // null: none, so the machine's folder
+        const char* preference;  // null: none, so the user's folder (none here), else the machine's
         const char* subFolder;
         const char* before;
         std::string expected;
@@ -378,6 +396,11 @@ TEST_F(PresetsTest, PresetFolderPathFillsOnlyAnEmptyTextWithItsOwnSubFolder)
         editor->presets.presetFolderPath(text, c.subFolder);
         EXPECT_EQ(text, c.expected) << (c.preference ? c.preference : "machine");
     }
+    editor->userFolder = "/u/presets/";
+    preferences->setPreferenceString("PresetFolder", "");
+    std::string text;
+    editor->presets.presetFolderPath(text, "Macro Presets");
+    EXPECT_EQ(text, "/u/presets/Macro Presets/");
 }
 
 TEST(PresetFolders, AppendSlashEndsEveryFolderTextWithOne)

@@ -351,7 +351,13 @@ TEST_F(EditorFixture, PresetFolderAndLearnedControllersAreKept)
 {
     std::string folder;
     ASSERT_TRUE(clientPreferences().getPreferenceString("PresetFolder", folder));
-    EXPECT_EQ(folder, machineProductPresetsFolder("Orvix MIDI Client"));
+    EXPECT_EQ(folder, userProductPresetsFolder("Orvix MIDI Client"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    // "Save Preset..." starts there, not in the machine's folder.
+    change(editor(), editor().editorTags().save, 1.0f);
+    ASSERT_FALSE(dialogs.requests.empty());
+    EXPECT_EQ(dialogs.requests.back().style, FileDialogStyle::saveFile);
+    EXPECT_EQ(dialogs.requests.back().initialFolder + "/", folder);
 
     MidiMap::instance().assign(kBypass, 20);
     const auto stored =

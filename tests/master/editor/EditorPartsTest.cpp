@@ -118,14 +118,15 @@ TEST(PopupMenus, TheFixedMenusHoldTheirEntries)
 {
     const OwnedMenus menus(buildFixedMenus(nullptr, "Cents"));
     ASSERT_EQ(menus.menus.size(), size_t(kPopupMenuCount));
-    EXPECT_EQ(menus.menus.front()->getTag(), kMacroMenu);
+    EXPECT_EQ(menus.menus.front()->getTag(), kGUISnapMenu);
     EXPECT_EQ(menus.menus.back()->getTag(), kConvertMidiDestScaleSelectMenu);
-    // The scale list's menus are the list's own.
-    for (const COptionMenu* menu : menus.menus) {
-        EXPECT_NE(menu->getTag(), kScaleMenu);
-        EXPECT_NE(menu->getTag(), kScaleListMenu);
-        EXPECT_NE(menu->getTag(), kScaleListFileMenu);
-    }
+    // The scale list's menus are the list's own, and the macro page makes
+    // its menus itself.
+    for (const COptionMenu* menu : menus.menus)
+        for (int own : {int(kScaleMenu), int(kScaleListMenu), int(kScaleListFileMenu), int(kMacroMenu),
+                        int(kMacroFileMenu), int(kMacroRandomStepsMenu), int(kMacroRandomRegenTriggerMenu),
+                        int(kMacroTransposeResetDriftTrigMenu), int(kMacroTransposeDriftScale), int(kMacroPAdjPickup)})
+            EXPECT_NE(menu->getTag(), own);
 
     EXPECT_EQ(
         titles(menus.byTag(kDisplayMenu)),
@@ -148,7 +149,6 @@ TEST(PopupMenus, TheFixedMenusHoldTheirEntries)
     EXPECT_EQ(primes.back(), "97");
     EXPECT_EQ(subMenu(*select, 2)->getNbEntries(), 98);  // "2" .. "99"
     EXPECT_EQ(subMenu(*select, 4)->getNbEntries(), 99);  // "1" .. "99"
-    EXPECT_EQ(titles(menus.byTag(kMacroTransposeDriftScale)), std::vector<std::string>{});
 }
 
 TEST(PopupMenus, BuildersRefillTheirMenu)

@@ -13,6 +13,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/BundleResources.h"
+#include "Platform/os/FileDialogs.h"
 #include "Platform/os/Folders.h"
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningControlText.h"
@@ -164,6 +165,26 @@ TEST_F(EditorFixture, PresetSubFoldersFollowThePresetFolderPreference)
         EXPECT_EQ(editor().scalesFolderName(), user + "Scales") << unchosen;
         EXPECT_EQ(editor().mappingsFolderName(), user + "Mappings") << unchosen;
     }
+    rareriPreferences().setPreferenceString("PresetFolder", "");
+}
+
+// With no preset folder chosen (the machine's, stored by earlier versions at
+// every start, counts as none), "Load Preset..." starts in the user's own
+// presets, not in the machine's folder.
+TEST_F(EditorFixture, LoadPresetStartsInTheUsersPresets)
+{
+    rareriPreferences().setPreferenceString("PresetFolder", machineProductPresetsFolder("Orvix Rareri").c_str());
+    rareriPreferences().setPreferenceString("PresetFolderChosen", "");
+    Plug::createUserFolders();
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    CControl load(CRect(), nullptr, editor().editorTags().load);
+    load.setValue(1.0f);
+    editor().valueChanged(&load);
+    setFileDialogs(nullptr);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].style, FileDialogStyle::openFile);
+    EXPECT_EQ(dialogs.requests[0].initialFolder, userProductPresetsFolder("Orvix Rareri") + "Presets/");
     rareriPreferences().setPreferenceString("PresetFolder", "");
 }
 
@@ -485,13 +506,15 @@ TEST_F(RecordingFixture, EachPopupMenuIsMadeOnceAndHidden)
 {
     RecordingEd& ed = editor();
     ASSERT_TRUE(ed.open(&window));
-    for (int tag : {int(kMacroMenu), int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu),
-                    int(kMacroTransposeDriftScale), int(kMacroPAdjPickup)}) {
+    for (int tag : {int(kDisplayMenu), int(kGraphMenu), int(kConvertMidiDestScaleSelectMenu)}) {
         COptionMenu* menu = ed.popupMenu(tag);
         ASSERT_NE(menu, nullptr) << tag;
         EXPECT_FALSE(menu->isVisible()) << tag;
     }
-    EXPECT_EQ(ed.popupMenu(kGUIPage), nullptr);
+    // The macro page's menus are its own: no hidden copy stands for them.
+    for (int tag : {int(kGUIPage), int(kMacroMenu), int(kMacroFileMenu), int(kMacroTransposeDriftScale),
+                    int(kMacroPAdjPickup)})
+        EXPECT_EQ(ed.popupMenu(tag), nullptr) << tag;
     ed.close();
 }
 

@@ -152,19 +152,32 @@ TEST_F(PlugPreferences, AMacrosPrimeTableCopiesToTheSetupTable)
 
 }  // namespace
 
-TEST_F(PlugPreferences, TheUsersFoldersAreMadeAndThePresetFolderStartsAtTheMachines)
+TEST_F(PlugPreferences, TheUsersFoldersAreMadeAndThePresetFolderStartsAtTheUsers)
 {
     const std::string presets = userProductPresetsFolder("Orvix Rareri");
     for (const char* kind : {"Presets", "Scales", "Macro Presets", "Mappings"})
         EXPECT_TRUE(std::filesystem::is_directory(presets + kind)) << kind;
     EXPECT_TRUE(std::filesystem::is_directory(userSupportFolder() + "/Halvane/Orvix Rareri"));
-    std::string folder;
-    ASSERT_TRUE(prefs().getPreferenceString("PresetFolder", folder));
-    EXPECT_EQ(folder, machineProductPresetsFolder("Orvix Rareri"));
-    // A folder the user chose stays.
-    prefs().setPreferenceString("PresetFolder", "/music/presets/");
-    Plug::createUserFolders();
-    ASSERT_TRUE(prefs().getPreferenceString("PresetFolder", folder));
-    EXPECT_EQ(folder, "/music/presets/");
+    const std::string machine = machineProductPresetsFolder("Orvix Rareri");
+    const struct {
+        const char* stored;
+        const char* chosen;  // "PresetFolderChosen"
+        std::string kept;
+    } cases[] = {
+        {"", "", presets},
+        // Stored by earlier versions at every start: not the user's choice.
+        {machine.c_str(), "", presets},
+        {machine.c_str(), "1", machine},
+        {"/music/presets/", "", "/music/presets/"},
+    };
+    for (const auto& c : cases) {
+        prefs().setPreferenceString("PresetFolder", c.stored);
+        prefs().setPreferenceString("PresetFolderChosen", c.chosen);
+        Plug::createUserFolders();
+        std::string folder;
+        ASSERT_TRUE(prefs().getPreferenceString("PresetFolder", folder));
+        EXPECT_EQ(folder, c.kept) << c.stored << " " << c.chosen;
+    }
     prefs().setPreferenceString("PresetFolder", "");
+    prefs().setPreferenceString("PresetFolderChosen", "");
 }

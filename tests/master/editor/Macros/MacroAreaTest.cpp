@@ -14,6 +14,7 @@
 #include "Platform/kit/MenuOverlay.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
+#include "Platform/os/Folders.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/BoxHighlight.h"
@@ -504,6 +505,40 @@ TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
         EXPECT_EQ(plug->undoHistory.size(), steps) << name;
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << name;
     }
+    setFileDialogs(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+// With no preset folder chosen, the macro preset dialogs start in the
+// user's own "Macro Presets" folder, and the folder of a file loaded or saved
+// through them is kept for the process: a macro area made afterwards (as a
+// later editor's) starts there too.
+TEST_F(OpenEditor, MacroPresetDialogsStartInTheUsersFolderAndKeepTheLastOne)
+{
+    rareriPreferences().setPreferenceString("PresetFolder", "");
+    editor().macroPresetsDialogFolder().clear();
+    FakeFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    const std::string folder = std::filesystem::temp_directory_path() / ("macro-kept-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        MacroArea area(editor());
+        dialogs.answer = {folder + "/None.DorireZariri"};
+        ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {"Load macros..."}));
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].initialFolder, userProductPresetsFolder("Orvix Rareri") + "Macro Presets");
+        EXPECT_TRUE(std::filesystem::is_directory(dialogs.requests[0].initialFolder));
+        waitForWorker(*plug);
+        Alerts::getInstance().takeAll();  // the file does not exist
+    }
+    addMacro(kMacroTypeBend);
+    idle();
+    MacroArea later(editor());
+    dialogs.answer = {};
+    ASSERT_TRUE(chooseByTitles(later.buildFileMenu().root(), {"Save macros..."}));
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].initialFolder, folder);
+    EXPECT_EQ(dialogs.requests[1].defaultName, "Global Macros.DorireZariri");
     setFileDialogs(nullptr);
     std::filesystem::remove_all(folder);
 }

@@ -84,6 +84,15 @@ struct InfoFixture : ::testing::Test {
         plug->waitUntilIdle();
         editor().idle();
     }
+    // A global scale morph macro: the MIDI selection then offers the morph
+    // scale too.
+    void addScaleMorphMacro()
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = kMacroTypeScaleMorph;
+        plug->postEntry(std::move(insert));
+        settle();
+    }
     // Undo steps the engine keeps (read while its worker is idle): an edit
     // that posts nothing leaves their number as it was.
     size_t undoSteps() { return plug->undoHistory.size(); }

@@ -43,6 +43,7 @@ int entryTitled(const COptionMenu* menu, const char* title)
 
 TEST_F(InfoFixture, LearnArmedOnTheUiThreadWhileTheAudioThreadReadsIt)
 {
+    addScaleMorphMacro();
     auto hold = std::make_unique<EDLHold>(*plug);
     hold->waitForExclusive();
     std::atomic<bool> stop{false};

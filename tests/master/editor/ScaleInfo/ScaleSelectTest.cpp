@@ -21,6 +21,7 @@ int entryTitled(const COptionMenu* menu, const std::string& title)
 }
 
 struct SelectFixture : InfoFixture {
+    SelectFixture() { addScaleMorphMacro(); }
     ~SelectFixture() override { MidiMap::instance().armLearn(-1); }
 
     // Opens the MIDI selection menu and, from the target's menu (0 active,
@@ -68,6 +69,27 @@ struct SelectFixture : InfoFixture {
 };
 
 }  // namespace
+
+// MIDI SELECT offers the morph scale only while an enabled scale morph macro
+// can follow it, as the scale list's MIDI menu does.
+TEST_F(InfoFixture, MidiSelectOffersTheMorphScaleOnlyWithAMorphMacro)
+{
+    auto targets = [&] {
+        change(kScaleListMenuMidi, 1);
+        COptionMenu* top = menu(kScaleListMenuMidi);
+        std::vector<std::string> titles;
+        for (int i = 0; top && i < top->getNbEntries(); ++i) titles.push_back(top->getEntry(i)->title);
+        if (top) top->dismiss();
+        return titles;
+    };
+    EXPECT_EQ(targets(), (std::vector<std::string>{"Active scale select"}));
+    addScaleMorphMacro();
+    EXPECT_EQ(targets(), (std::vector<std::string>{"Active scale select", "Morph scale select"}));
+    // A morph macro whose scale is fixed does not follow the morph scale.
+    plug->postEntry(std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroScaleMorphFixedScale, 1.0f));
+    settle();
+    EXPECT_EQ(targets(), (std::vector<std::string>{"Active scale select"}));
+}
 
 TEST_F(SelectFixture, EachChoicePostsTheTargetsWholeSetup)
 {

@@ -296,3 +296,52 @@ TEST(ScaleListSession, TheEditorGoesOnWhileAFileDialogIsOpen)
     for (pid_t pid : session.dialogProcesses())
         EXPECT_NE(kill(pid, 0), 0) << "the dialog program " << pid << " outlived its editor";
 }
+
+// A name typed with its format's extension, in any letter case, keeps it
+// once: SCALE > Export > Scl+Kbm... answered "marwa.scl" writes marwa.scl and
+// marwa.kbm, "Marwa2.SCL" writes Marwa2.SCL and Marwa2.kbm, and Tun...
+// answered "marwa.tun" writes marwa.tun. The menus are driven by keys.
+TEST(ScaleListSession, ANameTypedWithItsExtensionGetsItOnce)
+{
+    constexpr int kScaleButtonX = 876;
+    MasterEditorSession session("typed-extension");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path out = session.folder() / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(session.open(), "");
+
+    // SCALE > Export > the item whose title starts with `item`.
+    auto exportAs = [&](const std::string& item, const fs::path& answer, bool keep) {
+        session.throughDialog("SCALE Export " + item + " as " + answer.filename().string(), answer, [&] {
+            EXPECT_EQ(session.click(kScaleButtonX, kButtonY), 0) << "is xdotool installed?";
+            session.waitForMenu("the SCALE menu opening");
+            EXPECT_EQ(session.keys({"Down", "Down", "Down", "Right"}), 0);
+            session.waitForMenu("the Export submenu opening", 2);
+            EXPECT_EQ(session.type(item), 0);
+            if (keep) {
+                session.waitForChange("the export item highlighted");
+                EXPECT_FALSE(session.keepPicture("scale-export-submenu").empty());
+            }
+            EXPECT_EQ(session.keys({"Return"}), 0);
+            session.waitForMenuClosed("the SCALE menu closing on " + item);
+        });
+    };
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    exportAs("Scl+", out / "marwa.scl", true);
+    session.waitUntil("marwa.scl and marwa.kbm written", [&] { return listing().size() == 2; });
+    exportAs("Scl+", out / "Marwa2.SCL", false);
+    session.waitUntil("Marwa2.SCL and Marwa2.kbm written", [&] { return listing().size() == 4; });
+    exportAs("T", out / "marwa.tun", false);
+    session.waitUntil("marwa.tun written", [&] { return listing().size() == 5; });
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"Marwa2.SCL", "Marwa2.kbm", "marwa.kbm", "marwa.scl", "marwa.tun"}));
+    EXPECT_EQ(readAll(out / "marwa.scl").substr(0, 11), "! marwa.scl");
+    EXPECT_FALSE(session.keepPicture("scale-export-done").empty());
+    const windowdriving::ClosedHost closed = session.close();
+    EXPECT_EQ(closed.exitCode, 0) << closed.report;
+}

@@ -11,6 +11,7 @@
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
 #include "Platform/os/Folders.h"
+#include "master/editor/MasterFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -277,6 +278,222 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each header button's menu opens where the pointer pressed the button, not
 // at a fixed spot of the list.
+// The dialogs do not block: while one is open the active scale can change
+// and rows can go. What an export or save writes is what was chosen when its
+// dialog opened, and a load goes to the scale it was chosen for.
+struct HeldDialogs : ScaleMenus {
+    HeldDialogs()
+    {
+        fs::create_directories(folder);
+        // A (5 steps), B (6), C (7), D (8), E (9): a file's step count names
+        // its scale.
+        for (int i = 0; i < plug->scaleCount(); ++i) {
+            ScaleHandle& handle = plug->scaleAt(i);
+            std::lock_guard<Scale> lock(*handle);
+            handle->setNumSteps(5 + i);
+        }
+        makeActive(1);
+        dialogs.holdAnswers = true;
+        setFileDialogs(&dialogs);
+        ScaleList::importFolder().clear();
+    }
+    ~HeldDialogs() override
+    {
+        setFileDialogs(nullptr);
+        fs::remove_all(folder);
+    }
+    void makeActive(int scale)
+    {
+        plug->setParameter(kParamScale, plug->toNormalised(kParamScale, float(scale)));
+        plug->waitUntilIdle();
+        editor().idle();
+        ASSERT_EQ(active(), scale);
+    }
+    void removeRow(int row)
+    {
+        auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+        remove->indices = {row};
+        post(*plug, std::move(remove));
+        editor().idle();
+    }
+    // The row menu of the rows (the first is right-clicked).
+    COptionMenu* rowMenu(const std::vector<int>& rows)
+    {
+        list->rebuild(false, true);
+        CPoint where = onRow(rows.front(), true);
+        list->selectOnly(rows.front());
+        for (int row : rows) list->setRowSelected(row, true);
+        list->onMouseDown(where, kRButton);
+        COptionMenu* menu = list->getRowMenu();
+        return menu && menu->isOpen() ? menu : nullptr;
+    }
+    static int entryTitled(COptionMenu* menu, const std::string& title)
+    {
+        for (int i = 0; menu && i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == title) return i;
+        return -1;
+    }
+    bool exportFromRows(const std::vector<int>& rows, int item)
+    {
+        COptionMenu* menu = rowMenu(rows);
+        const int at = entryTitled(menu, "Export");
+        return at >= 0 && menu->choose(menu->getSubMenu(at), item);
+    }
+    // The step count an .scl file holds; -1 without one.
+    static int sclSteps(const fs::path& path)
+    {
+        std::ifstream in(path);
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line))
+            if (line.empty() || line[0] != '!')
+                if (++lines == 2) return std::stoi(line);
+        return -1;
+    }
+    const fs::path folder = fs::temp_directory_path() / ("orvix-held-dialog-" + std::to_string(::getpid()));
+    FakeFileDialogs dialogs;
+};
+
+enum class Command { scaleExportScl, scaleExportSclKbm, scaleSaveFile, rowExportScl, rowSaveFile, rowsExportScl, exportAllScl };
+enum class Meanwhile { switchActive, removeFirst };
+
+struct HeldCase {
+    const char* name;
+    Command command;
+    Meanwhile meanwhile;
+    std::vector<std::pair<std::string, int>> files;  // .scl file, steps
+    friend void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+};
+
+struct HeldExport : HeldDialogs, ::testing::WithParamInterface<HeldCase> {
+    bool choose(Command command)
+    {
+        switch (command) {
+            case Command::scaleExportScl:
+            case Command::scaleExportSclKbm: {
+                COptionMenu* menu = scaleMenu();
+                return menu && menu->choose(menu->getSubMenu(2), command == Command::scaleExportScl ? 1 : 2);
+            }
+            case Command::scaleSaveFile: {
+                COptionMenu* menu = scaleMenu();
+                return menu && menu->choose(menu->getSubMenu(1), kSaveFile);
+            }
+            case Command::rowExportScl: return exportFromRows({2}, 1);
+            case Command::rowSaveFile: {
+                COptionMenu* menu = rowMenu({2});
+                return menu && menu->choose(entryTitled(menu, "Save file..."));
+            }
+            case Command::rowsExportScl: return exportFromRows({1, 2}, 1);
+            case Command::exportAllScl: {
+                CTagUpdate item(CRect(), nullptr, kScaleListMenuExport);
+                item.setValue(1.0f);
+                editor().valueChanged(&item);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(HeldExport, WritesTheScalesChosenWhenTheDialogOpened)
+{
+    const HeldCase& c = GetParam();
+    ASSERT_TRUE(choose(c.command));
+    ASSERT_TRUE(dialogs.isOpen());
+    const bool toFolder = dialogs.requests.back().style == FileDialogStyle::selectDirectory;
+    if (c.meanwhile == Meanwhile::switchActive)
+        makeActive(3);
+    else
+        removeRow(0);
+    dialogs.answer = {toFolder ? folder.string() : (folder / "out.scl").string()};
+    dialogs.finish();
+    for (const auto& [file, steps] : c.files) EXPECT_EQ(sclSteps(folder / file), steps) << file;
+    size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) written += entry.path().extension() == ".scl";
+    EXPECT_EQ(written, c.files.size());
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnswerLater, HeldExport,
+    ::testing::Values(
+        HeldCase{"SCALE Export Scl then another scale made active", Command::scaleExportScl, Meanwhile::switchActive,
+                 {{"out.scl", 6}}},
+        HeldCase{"SCALE Export Scl+Kbm then the first row removed", Command::scaleExportSclKbm, Meanwhile::removeFirst,
+                 {{"out.scl", 6}}},
+        HeldCase{"SCALE Save file then another scale made active", Command::scaleSaveFile, Meanwhile::switchActive,
+                 {{"out.scl", 6}}},
+        HeldCase{"row Export Scl then the first row removed", Command::rowExportScl, Meanwhile::removeFirst,
+                 {{"out.scl", 7}}},
+        HeldCase{"row Save file then the first row removed", Command::rowSaveFile, Meanwhile::removeFirst,
+                 {{"out.scl", 7}}},
+        HeldCase{"rows Export Scl then the first row removed", Command::rowsExportScl, Meanwhile::removeFirst,
+                 {{"B.scl", 6}, {"C.scl", 7}}},
+        HeldCase{"Export all Scl then the first row removed", Command::exportAllScl, Meanwhile::removeFirst,
+                 {{"A.scl", 5}, {"B.scl", 6}, {"C.scl", 7}, {"D.scl", 8}, {"E.scl", 9}}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::to_string(info.index); });
+
+// "Load file..." loads into the scale it was chosen for: rows removed above
+// it meanwhile do not move the load to another scale, and a scale removed
+// meanwhile takes nothing.
+TEST_F(HeldDialogs, LoadFileGoesToTheScaleChosenWhenTheDialogOpened)
+{
+    std::ofstream(folder / "Nine.scl") << "! Nine.scl\nNine\n9\n!\n100.\n200.\n300.\n400.\n500.\n600.\n700.\n800.\n2/1\n";
+    COptionMenu* menu = scaleMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->choose(0));  // "Load file..." of B
+    ASSERT_TRUE(dialogs.isOpen());
+    EXPECT_EQ(dialogs.requests.back().extensions, (std::vector<std::string>{"VaveviDudir", "tun", "scl"}));
+    removeRow(0);
+    dialogs.answer = {(folder / "Nine.scl").string()};
+    dialogs.finish();
+    plug->waitUntilIdle();
+    EXPECT_EQ(stepCount(*plug, 0), 9) << "B, now the first row";
+    EXPECT_EQ(stepCount(*plug, 1), 7) << "C is left alone";
+
+    makeActive(2);  // D
+    menu = scaleMenu();
+    ASSERT_TRUE(menu->choose(0));
+    removeRow(2);
+    dialogs.answer = {(folder / "Nine.scl").string()};
+    dialogs.finish();
+    plug->waitUntilIdle();
+    EXPECT_EQ(stepCount(*plug, 1), 7) << "C is left alone";
+    EXPECT_EQ(stepCount(*plug, 2), 9) << "E is left alone";
+    {
+        ScaleHandle& e = plug->scaleAt(2);
+        std::lock_guard<Scale> lock(*e);
+        EXPECT_EQ(e->definition.name, "E");
+    }
+    const auto alerts = Alerts::getInstance().takeAll();
+    EXPECT_EQ(alerts.size(), 1u);
+}
+
+// "Export" of several rows starts at the user's documents and moves no
+// remembered export folder; "Load files..." offers the scale file types.
+TEST_F(HeldDialogs, ExportOfSeveralRowsStartsAtTheDocumentsAndRemembersNothing)
+{
+    rememberFolder(RememberedFolder::scalaExport, folder.string() + "/");
+    ASSERT_TRUE(exportFromRows({1, 2}, 2));
+    EXPECT_EQ(dialogs.requests.back().style, FileDialogStyle::selectDirectory);
+    EXPECT_EQ(dialogs.requests.back().initialFolder + "/", documentsFolder() + "/");
+    const fs::path elsewhere = folder / "elsewhere";
+    fs::create_directories(elsewhere);
+    dialogs.answer = {elsewhere.string()};
+    dialogs.finish();
+    EXPECT_TRUE(fs::exists(elsewhere / "B.scl"));
+    EXPECT_TRUE(fs::exists(elsewhere / "C.kbm"));
+    EXPECT_EQ(rememberedFolder(RememberedFolder::scalaExport), folder.string() + "/");
+    rememberFolder(RememberedFolder::scalaExport, "");
+
+    list->prepareAddRowMenu();
+    ASSERT_TRUE(list->getInsertAtEndMenu()->choose(1));  // "Load files..."
+    EXPECT_EQ(dialogs.requests.back().extensions, (std::vector<std::string>{"VaveviDudir", "tun", "scl"}));
+    EXPECT_TRUE(dialogs.requests.back().multiple);
+    dialogs.answer = {};
+    dialogs.finish();
+}
+
 TEST_F(ScaleMenus, HeaderMenusOpenAtThePointer)
 {
     auto* backend = dynamic_cast<HeadlessFrameBackend*>(editor().getFrame()->getBackend());

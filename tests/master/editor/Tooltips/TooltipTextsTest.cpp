@@ -48,7 +48,7 @@ TEST(TooltipTexts, TagsGiveTheirTexts)
         {12, 11012, "Drag or double-click to edit interval between the period and previous step. Right-click for "
                     "table options."},
         {12, 1127, "Click to select scale. Right-click for scale options. Drag in list to reorder, or drag to "
-                   "Explorer/Finder to export file."},
+                   "the file manager to export file."},
         {12, 8, "Set macro value. Right-click for macro options."},
         {12, 299, "Set macro value. Right-click for macro options."},
         {12, 300, ""},

@@ -4,6 +4,7 @@
 
 #include "master/engine/Plug.h"
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/master/editor/ListedDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,23 @@ TEST(TuningDragData, ForeignOrMalformedDataIsRefused)
     // Cut short: the length given is what counts, not a terminator.
     const std::string whole = *writeTuningTableDragText(plug, {1, 2});
     EXPECT_FALSE(readTuningTableDragData(plug, whole.data(), int(whole.size()) - 2));
+}
+
+// A drag's rows are those of its first private item that reads as rows of
+// this product; files and foreign or damaged items are passed over.
+TEST(TuningDragData, ADragGivesItsFirstItemThatReads)
+{
+    Plug plug(nullptr);
+    ListedDrag drag;
+    EXPECT_FALSE(draggedTuningTableSteps(&drag, plug));
+    EXPECT_FALSE(draggedTuningTableSteps(nullptr, plug));
+    drag.add(CDragContainer::kFile, "/tmp/a.kbm");
+    drag.add(CDragContainer::kPrivate, withSteps(plug, "[1, -2]"));
+    drag.add(CDragContainer::kPrivate, "not json");
+    EXPECT_FALSE(draggedTuningTableSteps(&drag, plug));
+    drag.add(CDragContainer::kPrivate, *writeTuningTableDragText(plug, {4, 2}));
+    drag.add(CDragContainer::kPrivate, *writeTuningTableDragText(plug, {7}));
+    EXPECT_EQ(draggedTuningTableSteps(&drag, plug), (std::vector<int>{4, 2}));
 }
 
 TEST(TuningDragPicture, NamesTheDraggedStepsWithRunsShortened)
