@@ -915,31 +915,45 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
         }
     };
     for (const Case& c : cases) expectShownAsFresh(c.what, [](OpenEditor&) {}, c.change);
-    // And one record of every row of the record views table, on a state
-    // that gives every group of views something to show, on each page.
-    const auto samples = samplesOfRows(scala);
-    for (const RecordViewsRow& row : recordViewsTable()) {
-        const std::string what = "kind " + std::to_string(row.kind) + " action " +
-                                 (row.action == kAnyAction ? std::string("any") : std::to_string(row.action));
-        const auto sample = samples.find({row.kind, row.action});
-        if (sample == samples.end()) {
-            ADD_FAILURE() << what << ": no record of the row applied";
-            continue;
-        }
-        const bool selectsActive =
-            (row.kind == kEDLScaleList && row.action != ScaleListEDLEntry::kSelect &&
-             row.action != ScaleListEDLEntry::kLoad) ||
-            (row.kind == kEDLScale && row.action == 0) || row.kind == kEDLEditorStateNotice ||
-            row.kind == kEDLLoadFromJSON;
-        for (const float page : {0.0f, 1.0f, 2.0f})
-            expectShownAsFresh(what + " on page " + std::to_string(int(page)),
-                               [page](OpenEditor& e) {
-                                   prepareShowingEverything(e);
-                                   choose(e, kGUIPage, page);
-                                   e.step();
-                               },
-                               sample->second, selectsActive);
+
+}
+
+// One record of every row of the record views table, on a state that gives
+// every group of views something to show, on each page: a case per row, so
+// that the rows share out among the test's runs.
+class EveryRecordRow : public testing::TestWithParam<size_t> {};
+
+TEST_P(EveryRecordRow, ShowsWhatANewEditorShows)
+{
+    const RecordViewsRow& row = recordViewsTable()[GetParam()];
+    const auto samples = samplesOfRows(writeScalaFile());
+    const std::string what = "kind " + std::to_string(row.kind) + " action " +
+                             (row.action == kAnyAction ? std::string("any") : std::to_string(row.action));
+    const auto sample = samples.find({row.kind, row.action});
+    if (sample == samples.end()) {
+        ADD_FAILURE() << what << ": no record of the row applied";
+        return;
     }
+    const bool selectsActive =
+        (row.kind == kEDLScaleList && row.action != ScaleListEDLEntry::kSelect &&
+         row.action != ScaleListEDLEntry::kLoad) ||
+        (row.kind == kEDLScale && row.action == 0) || row.kind == kEDLEditorStateNotice ||
+        row.kind == kEDLLoadFromJSON;
+    for (const float page : {0.0f, 1.0f, 2.0f})
+        expectShownAsFresh(what + " on page " + std::to_string(int(page)),
+                           [page](OpenEditor& e) {
+                               prepareShowingEverything(e);
+                               choose(e, kGUIPage, page);
+                               e.step();
+                           },
+                           sample->second, selectsActive);
+}
+INSTANTIATE_TEST_SUITE_P(ShownAsFresh, EveryRecordRow, testing::Range(size_t(0), recordViewsTable().size()));
+
+// The list actions the table's rows do not sample, on the pages with lists.
+TEST(ShownAsFresh, EveryListActionShowsWhatANewEditorShows)
+{
+    const std::string scala = writeScalaFile();
     for (const ListAction& action : moreListActions(scala))
         for (const float page : {0.0f, 1.0f})
             expectShownAsFresh(action.what + " on page " + std::to_string(int(page)),
