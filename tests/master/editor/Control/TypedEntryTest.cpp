@@ -112,6 +112,11 @@ TEST_F(TuningCellTest, RatioTextForms)
         {"abc", DecimalRule::refuse, false, 0, 0},
         {"abc", DecimalRule::clamp, true, kMinRatio, 1},
         {"1/3000000", DecimalRule::refuse, true, kMinRatio, 1},
+        {"0/5", DecimalRule::refuse, false, 0, 0},
+        {"-5/4", DecimalRule::refuse, false, 0, 0},
+        {"4:-5", DecimalRule::refuse, false, 0, 0},
+        {"99999999999/1", DecimalRule::refuse, false, 0, 0},
+        {"99999999999/1", DecimalRule::clamp, true, 1048576, 1},
     };
     for (const Case& c : cases) {
         auto typed = parseTypedRatio(c.text, scale, 0, c.rule);
@@ -185,6 +190,7 @@ TEST_F(TuningCellTest, RatioCellPrefixesAndRefusals)
         {"3*3/2", true, 2, 1},  // 3/2 above 4/3
         {"p*1/1", true, 2, 1},  {"2*H3", true, 15, 8},   {"0*3/2", false, 4, 3},
         {"6*3/2", false, 4, 3}, {"3000000", false, 4, 3}, {"H0", false, 4, 3},
+        {"0/5", false, 4, 3},   {"-5/4", false, 4, 3},    {"99999999999/1", false, 4, 3},
     };
     for (const Case& c : cases) {
         scale.definition.steps[2].ratio = {4, 3};
