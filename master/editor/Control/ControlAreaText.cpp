@@ -158,6 +158,12 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
         case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
         default: break;
     }
+    // "nan" is no value of any kind: refused. An infinite or too large
+    // value is held at the parameter's end by the creator.
+    if (std::isnan(first) || std::isnan(second)) {
+        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        return true;
+    }
     changeCreatorParameter(tag, first, second, hold);
     return true;
 }
@@ -308,7 +314,9 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             return true;
         }
         case kSynthVolumeTag: {
-            const double db = std::min(parseNumber(text), 0.0);
+            // Text that is no number ("nan" among it) counts as 0 dB.
+            const double typed = parseNumber(text);
+            const double db = std::isnan(typed) ? 0.0 : std::min(typed, 0.0);
             const float gain = db >= -200.0 ? std::pow(10.0f, static_cast<float>(db) / 20.0f) : 0.0f;
             showTag(kSynthVolumeTag, db >= -200.0 ? plug.toNormalised(kSynthVolumeTag, gain) : 0.0f);
             return true;

@@ -240,6 +240,17 @@ TEST_F(TuningCellTest, TonicFrequencyAndPeriod)
     EXPECT_TRUE(enter(kTonicFreq, "0"));
     EXPECT_DOUBLE_EQ(scale.definition.reffreq, 0.001);
     EXPECT_EQ(valuesChanged, 1);
+    // Out of range is held at the end; text without a number is refused.
+    const struct {
+        const char* text;
+        bool accepted;
+        double reference;
+    } frequencies[] = {{"1e30", true, 21999.999},  {"30000", true, 21999.999}, {"inf", false, 21999.999},
+                       {"nan", false, 21999.999},  {"-inf", false, 21999.999}, {"0", true, 0.001}};
+    for (const auto& c : frequencies) {
+        EXPECT_EQ(enter(kTonicFreq, c.text), c.accepted) << c.text;
+        EXPECT_DOUBLE_EQ(scale.definition.reffreq, c.reference) << c.text;
+    }
     EXPECT_TRUE(enter(kScaleInfoPeriod, "3/1"));
     EXPECT_TRUE(sameRatio(scale.definition.period, 3, 1));
     EXPECT_FALSE(enter(kScaleInfoPeriod, "H0"));
