@@ -267,13 +267,7 @@ Gesture typedSetting(const char* name, int type, int tag, const char* text, int 
             [tag, text](GestureUndo& t) {
                 CTTText* field = t.field(tag);
                 ASSERT_NE(field, nullptr) << tag;
-                ASSERT_TRUE(field->openTextEntry());
-                for (const char* c = text; *c; ++c) {
-                    VstKeyCode key{*c, 0, 0};
-                    field->onKeyDown(key);
-                }
-                VstKeyCode enter{0, VKEY_RETURN, 0};
-                field->onKeyDown(enter);
+                typeInto(*field, text);
                 t.settle();
             },
             [](GestureUndo& t) { EXPECT_FALSE(t.plug->canRedo()) << "a typed setting is a new edit"; }};

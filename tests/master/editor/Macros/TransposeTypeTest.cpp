@@ -2,7 +2,6 @@
 // a wheel notch, a drag step and a typed number or name each choose one.
 #include "tests/master/editor/Macros/MacroTestSupport.h"
 
-#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CRecordingContext.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +34,7 @@ struct TransposeType : MacroFixture {
     int type() { return globalMacro(0).transposeType; }
     void type(const char* text)
     {
-        ASSERT_TRUE(field->openTextEntry());
-        for (const char* c = text; *c; ++c) {
-            VstKeyCode key{*c, 0, 0};
-            field->onKeyDown(key);
-        }
-        VstKeyCode enter{0, VKEY_RETURN, 0};
-        field->onKeyDown(enter);
+        typeInto(*field, text);
         settle();
     }
 
