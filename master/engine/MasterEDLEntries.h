@@ -278,6 +278,14 @@ public:
     bool midLog = false;
     int32_t refKey = -1;
     std::vector<int32_t> mapping;
+    // Set on the records an insert or removal leaves for undo and redo: the
+    // step references of the macros that played on the scale (its own, and
+    // the global ones when it was the active scale) as they were before,
+    // which the undo or redo puts back instead of moving them again.
+    bool restoresMacroSteps = false;
+    bool coversGlobalMacros = false;
+    std::vector<MacroStepReferences> scaleMacroSteps;
+    std::vector<MacroStepReferences> globalMacroSteps;
 };
 
 class KeyboardEDLEntry : public EDLEntry {

@@ -599,6 +599,11 @@ private:
     // tell the editor when it is the active scale, else the morph rule; then
     // the reference notice.
     void tableRefresh(int scale, EDLEntryPtr& entry);
+    // The macros' step references after a step edit of record e: put back
+    // from e when it carries them, else moved by follow; undo receives them
+    // as they were.
+    void macroStepsFollow(const TuningTableEDLEntry& e, TuningTableEDLEntry& undo,
+                          const std::function<void(Macros&)>& follow);
     void applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyKeyboardDrop(EDLEntryPtr& entry, EDLEntryList& inverse);

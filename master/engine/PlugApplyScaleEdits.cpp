@@ -5,6 +5,9 @@
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace rareri {
@@ -168,6 +171,10 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
             const int column = creators.parameterGroupIndex(c, p);
             const CreatorParamSpec* spec = creators.spec(row, column);
             if (!spec) return;
+            // A value that is no number changes nothing; one beyond the
+            // stored type's range is held at its end (the creator then
+            // clamps it to the parameter's own range), never cast as it is.
+            if (spec->valueType != kCreatorValueRatio && std::isnan(e.paramVal1)) return;
             auto undo = std::make_unique<A>(A::kParamChangeUndoRedo, s, e.index);
             CreatorValue value;
             {
@@ -176,11 +183,15 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
                 switch (spec->valueType) {
                     case kCreatorValueInt:
                         undo->paramVal1 = cell.intValue;
-                        value = CreatorValue::fromInt(static_cast<int32_t>(e.paramVal1));
+                        value = CreatorValue::fromInt(static_cast<int32_t>(
+                            std::clamp(e.paramVal1, double(std::numeric_limits<int32_t>::min()),
+                                       double(std::numeric_limits<int32_t>::max()))));
                         break;
                     case kCreatorValueFloat:
                         undo->paramVal1 = cell.floatValue;
-                        value = CreatorValue::fromFloat(static_cast<float>(e.paramVal1));
+                        value = CreatorValue::fromFloat(static_cast<float>(
+                            std::clamp(e.paramVal1, -double(std::numeric_limits<float>::max()),
+                                       double(std::numeric_limits<float>::max()))));
                         break;
                     default:
                         undo->paramVal1 = cell.ratio.num;

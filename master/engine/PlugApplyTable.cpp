@@ -4,6 +4,7 @@
 #include "master/model/Scale.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace rareri {
@@ -17,6 +18,26 @@ void Plug::tableRefresh(int scale, EDLEntryPtr& entry)
         morphRule(scale);
     }
     referenceNotice(scale);
+}
+
+void Plug::macroStepsFollow(const TuningTableEDLEntry& e, TuningTableEDLEntry& undo,
+                            const std::function<void(Macros&)>& follow)
+{
+    // The global macros play on the active scale's steps.
+    const bool global = e.restoresMacroSteps ? e.coversGlobalMacros : isActive(e.scale);
+    const auto take = [&](Macros& list, std::vector<MacroStepReferences>& before,
+                          const std::vector<MacroStepReferences>& stored) {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        before = list.stepReferences();
+        if (e.restoresMacroSteps)
+            list.restoreStepReferences(stored);
+        else
+            follow(list);
+    };
+    undo.restoresMacroSteps = true;
+    undo.coversGlobalMacros = global;
+    take(scaleAt(e.scale)->macros, undo.scaleMacroSteps, e.scaleMacroSteps);
+    if (global) take(macros, undo.globalMacroSteps, e.globalMacroSteps);
 }
 
 void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
@@ -72,6 +93,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 }
                 handle->rebuildMapping(true);
             }
+            macroStepsFollow(e, *undo, [i](Macros& list) { list.stepInserted(i); });
             inverse.push_back(std::move(undo));
             break;
         }
@@ -91,6 +113,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 handle->setRefKey(e.refKey, true);
                 handle->rebuildMapping(true);
             }
+            macroStepsFollow(e, *undo, [i](Macros& list) { list.stepRemoved(i); });
             inverse.push_back(std::move(undo));
             break;
         }
@@ -117,6 +140,9 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 handle->setRefKey(e.refKey, true);
                 handle->rebuildMapping(true);
             }
+            macroStepsFollow(e, *undo, [&e](Macros& list) {
+                for (const IndexedRatio& item : e.ratios) list.stepInserted(item.index);
+            });
             inverse.push_back(std::move(undo));
             break;
         }
@@ -153,6 +179,9 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 }
             }
             std::reverse(undo->ratios.begin(), undo->ratios.end());
+            macroStepsFollow(e, *undo, [&items](Macros& list) {
+                for (const IndexedRatio& item : items) list.stepRemoved(item.index);
+            });
             inverse.push_back(std::move(undo));
             break;
         }

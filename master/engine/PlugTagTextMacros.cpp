@@ -6,6 +6,7 @@
 
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
+#include "master/engine/TransposeTypeNames.h"
 #include "master/engine/EditorLink.h"
 #include "master/model/Scale.h"
 
@@ -168,6 +169,7 @@ std::optional<std::string> PlugTagText::macroSettingText(int tag, Macro& macro, 
         }
         case kMacroPAdjPickup: return kPickupNames[((macro.pickup % 3) + 3) % 3];
         case kMacroRandomMode: return kRandomModeNames[std::clamp(macro.randomMode, 0, 3)];
+        case kMacroTransposeType: return transposeTypeName(macro.transposeType);
         case kMacroRandomRegenTrigger:
             return triggerText(macro.regenTrigger, macro.regenMidi, plug.noteNaming(), octaveOffset);
         case kMacroTransposeResetDriftTrig:

@@ -4,6 +4,7 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "master/model/EngineServices.h"
@@ -50,6 +51,61 @@ bool Macros::insert(int index, std::unique_ptr<Macro>& macro)
     macros.insert(macros.begin() + index, std::move(macro));
     recountTypes();
     return true;
+}
+
+void Macros::stepInserted(int index)
+{
+    const auto follow = [index](int32_t& step) {
+        if (step >= index) ++step;
+    };
+    for (auto& macro : macros) {
+        for (StepMod& mod : macro->stepMods) std::for_each(mod.steps.begin(), mod.steps.end(), follow);
+        for (DiscreteStepMod& mod : macro->discreteStepMods) follow(mod.step);
+        std::for_each(macro->randomModSteps.begin(), macro->randomModSteps.end(), follow);
+    }
+}
+
+void Macros::stepRemoved(int index)
+{
+    // Drops the references to the removed step and moves those above down.
+    const auto follow = [index](std::vector<int32_t>& steps) {
+        std::erase(steps, index);
+        for (int32_t& step : steps)
+            if (step > index) --step;
+    };
+    for (auto& macro : macros) {
+        std::erase_if(macro->stepMods,
+                      [index](const StepMod& mod) {
+                          return !mod.steps.empty() && std::all_of(mod.steps.begin(), mod.steps.end(),
+                                                                   [index](int32_t step) { return step == index; });
+                      });
+        for (StepMod& mod : macro->stepMods) follow(mod.steps);
+        std::erase_if(macro->discreteStepMods, [index](const DiscreteStepMod& mod) { return mod.step == index; });
+        for (DiscreteStepMod& mod : macro->discreteStepMods)
+            if (mod.step > index) --mod.step;
+        follow(macro->randomModSteps);
+    }
+}
+
+std::vector<MacroStepReferences> Macros::stepReferences() const
+{
+    std::vector<MacroStepReferences> out;
+    out.reserve(macros.size());
+    for (size_t m = 0; m < macros.size(); ++m)
+        out.push_back({static_cast<int32_t>(m), macros[m]->stepMods, macros[m]->discreteStepMods,
+                       macros[m]->randomModSteps});
+    return out;
+}
+
+void Macros::restoreStepReferences(const std::vector<MacroStepReferences>& references)
+{
+    for (const MacroStepReferences& r : references) {
+        if (r.macro < 0 || r.macro >= count()) continue;
+        Macro& macro = *macros[static_cast<size_t>(r.macro)];
+        macro.stepMods = r.stepMods;
+        macro.discreteStepMods = r.discreteStepMods;
+        macro.randomModSteps = r.randomModSteps;
+    }
 }
 
 void Macros::removeAt(int index)

@@ -28,6 +28,16 @@ constexpr int kMacroListVersion = 109;
 using MacroChangedSteps = std::bitset<kMacroTableSize>;
 using MacroChangedMacros = std::bitset<kNumMacros>;
 
+// A macro's destinations on the steps of its scale (bend amounts, switch
+// values, random steps), as they stood before a step was inserted or
+// removed: an undo of that edit puts them back as they were.
+struct MacroStepReferences {
+    int32_t macro = 0;
+    std::vector<StepMod> stepMods;
+    std::vector<DiscreteStepMod> discreteStepMods;
+    std::vector<int32_t> randomModSteps;
+};
+
 class Macros {
 public:
     Macros(EngineServices* owner, int64_t paramOffset);
@@ -47,6 +57,16 @@ public:
     void removeAt(int index);
     // Under the mutex: parks (or destroys) every macro and empties the list.
     void clear(bool park);
+
+    // Step references follow the steps (they lock nothing either): a step
+    // inserted before index moves the references at index or above up by
+    // one; a step removed at index takes its references with it (a
+    // destination left without steps goes) and moves those above down.
+    void stepInserted(int index);
+    void stepRemoved(int index);
+    std::vector<MacroStepReferences> stepReferences() const;
+    // Puts back the references of each macro the list still holds.
+    void restoreStepReferences(const std::vector<MacroStepReferences>& references);
 
     // Macro i under the mutex, i clamped to the list (negative or NaN: 0);
     // the default macro when the list is empty, none for an empty copied

@@ -145,8 +145,12 @@ void ControlArea::toggleSetupPage()
 
 void ControlArea::selectScale(int tag, float value)
 {
-    const float last = plug.toNormalised(tag, static_cast<float>(std::max(0, plug.scaleCount() - 1)));
-    plug.setParameterAutomated(tag, std::isnan(value) ? last : std::min(value, last));
+    // The field counts in the parameter's steps, as every stepped field
+    // does: its value is the scale's index, not the normalised value. One
+    // notch or drag step from scale 3 is scale 4, never the list's end.
+    const float last = static_cast<float>(std::max(0, plug.scaleCount() - 1));
+    const float index = std::isnan(value) ? last : std::clamp(std::round(value), 0.0f, last);
+    plug.setParameterAutomated(tag, plug.toNormalised(tag, index));
 }
 
 void ControlArea::setCreatorValue(int tag, float value, const EngineHold& hold)

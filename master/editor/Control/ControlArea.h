@@ -108,7 +108,7 @@ private:
     void setCreatorValue(int tag, float value, const EngineHold& hold);
     void enterCellText(int tag, const char* text, const EngineHold& hold);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
-    bool enterMacroSetting(int tag, const char* text, const EngineHold& hold);
+    bool enterMacroSetting(int tag, const char* text);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
     void enterExportLocation(int row, const char* text);
     // The snap preferences whose typed numbers name a prime or a ratio;

@@ -158,6 +158,12 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
         case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
         default: break;
     }
+    // "nan" is no value of any kind: refused. An infinite or too large
+    // value is held at the parameter's end by the creator.
+    if (std::isnan(first) || std::isnan(second)) {
+        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        return true;
+    }
     changeCreatorParameter(tag, first, second, hold);
     return true;
 }
@@ -308,7 +314,9 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             return true;
         }
         case kSynthVolumeTag: {
-            const double db = std::min(parseNumber(text), 0.0);
+            // Text that is no number ("nan" among it) counts as 0 dB.
+            const double typed = parseNumber(text);
+            const double db = std::isnan(typed) ? 0.0 : std::min(typed, 0.0);
             const float gain = db >= -200.0 ? std::pow(10.0f, static_cast<float>(db) / 20.0f) : 0.0f;
             showTag(kSynthVolumeTag, db >= -200.0 ? plug.toNormalised(kSynthVolumeTag, gain) : 0.0f);
             return true;
@@ -317,7 +325,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
     }
     if (isMacroRatioParam(tag, true) || tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag ||
         tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
-        return enterMacroSetting(tag, text, hold);
+        return enterMacroSetting(tag, text);
     if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
         const int n = (tag - kMacroParamFirst) % kMacrosPerList;
         int type = -1;
@@ -334,7 +342,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
     return false;
 }
 
-bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold& hold)
+bool ControlArea::enterMacroSetting(int tag, const char* text)
 {
     const int selected = editor.selectedMacro;
     if (selected < 0) return true;
@@ -349,7 +357,9 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
             const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
             value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
         }
-        applyNowOrPost(plug, hold, std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+        // A new edit inside the gesture's edit group, as a drag's: one undo
+        // step, and the redo list is cleared.
+        plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
         showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
         return true;
     }
@@ -392,8 +402,7 @@ bool ControlArea::enterMacroSetting(int tag, const char* text, const EngineHold&
     }
     typed = makeClampedRatio(typed.num, typed.den);
     if (typed.num == current.num && typed.den == current.den) return true;
-    applyNowOrPost(plug, hold,
-                   std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, ratioTag, typed.num, typed.den));
+    plug.postEntry(std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, ratioTag, typed.num, typed.den));
     showTag(ratioTag, static_cast<float>(ratioToSliderValue(typed)));
     return true;
 }

@@ -154,13 +154,15 @@ bool setFrequencyCell(CellEntryContext& c, int k, const char* text)
 
 bool setTonicFrequency(CellEntryContext& c, const char* text)
 {
-    if (typedUnit(text) == TypedUnit::cents) return false;
+    // An interval is no frequency, and a text without a number ("inf",
+    // "nan") is none either.
+    if (typedUnit(text) == TypedUnit::cents || !startsWithNumber(text)) return false;
     const double f = parseNumber(text);
     const auto& d = c.scale.definition;
     const double factor = d.tonicFreq > 0.0 ? d.reffreq / d.tonicFreq : 1.0;
     double reference = f * factor;
-    if (!std::isfinite(reference)) reference = kMinFrequency;
-    reference = std::clamp(reference, kMinFrequency, kMinFrequency + kFrequencySpan);
+    if (std::isnan(reference)) return false;
+    reference = std::clamp(reference, kMinFrequency, kFrequencySpan);
     c.scale.setRefFreq(true, reference);
     c.announce(kRefFreq, (c.scale.definition.reffreq - kMinFrequency) / kFrequencySpan);
     c.valuesChanged();

@@ -1,5 +1,6 @@
 #include "master/editor/Macros/MacroArea.h"
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -8,6 +9,7 @@
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/DisplayTexts.h"
@@ -22,6 +24,7 @@
 #include "master/editor/PlugEd.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
+#include "master/engine/TransposeTypeNames.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/macros/MacroPresets.h"
 #include "master/model/Scale.h"
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -296,8 +300,30 @@ bool MacroArea::controlChanged(int tag, float value)
     }
 }
 
+void MacroArea::typedTransposeType(const char* text)
+{
+    const int row = selectedRow();
+    if (row < 0 || !text) return;
+    // The type's number or its name, as the field shows it.
+    std::optional<int> chosen = transposeTypeOfName(text);
+    if (!chosen && startsWithNumber(text)) chosen = int(std::clamp(std::trunc(parseNumber(text)), 0.0, 4.0));
+    if (!chosen) {
+        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        refreshViews();
+        return;
+    }
+    const int macro = macroOfRow(row);
+    MacroEdits& e = edits();
+    std::unique_ptr<Macro> current = e.page.copyOf(macro);
+    if (current && current->transposeType != *chosen) e.setParam(macro, kMacroTransposeType, *chosen);
+}
+
 bool MacroArea::takeTypedText(int tag, const char* text)
 {
+    if (tag == kMacroTransposeType) {
+        typedTransposeType(text);
+        return true;
+    }
     if (tag != kMacroStepListAmt && tag != kMacroDiscreteListVal) return false;
     MacroStepList* view = tag == kMacroStepListAmt ? steps : discrete;
     const int row = selectedRow();
@@ -876,6 +902,12 @@ void MacroArea::prepareSettingControls()
              index = editor.findNextIndexWithTag(tag, index))
             if (auto* text = dynamic_cast<CTTText*>(editor.getControl(index))) {
                 text->setDragSteps(s.coarse(editor.fineAdjust), s.fine(editor.fineAdjust));
+                // A whole-number setting moves by whole steps: a wheel notch
+                // is one, and a drag passes each in turn.
+                if (s.kind == MacroSettingKind::integer) {
+                    const int steps = int(s.hi - s.lo);
+                    text->setSnap(1.0f / float(steps), steps, 1.0f);
+                }
                 text->setDefaultValue(float(s.neutral()));
                 if (ratio) text->setSplitUnit(editor.valueDisplay != 0);
                 text->invalid();

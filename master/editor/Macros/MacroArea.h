@@ -63,6 +63,9 @@ public:
     void savePresetFromDialog();
 
 private:
+    // A Transpose macro's type typed as its number or its name; other text
+    // is refused with an alert.
+    void typedTransposeType(const char* text);
     // MacroPoster.
     void post(EDLEntryPtr entry) override;
     void beginGroup() override;

@@ -1,5 +1,7 @@
 #include "master/editor/TuningTable/StepValueEdits.h"
 
+#include "master/editor/Control/ExactRatio.h"
+
 #include "master/model/Scale.h"
 
 #include <algorithm>
@@ -9,35 +11,7 @@ namespace rareri {
 
 namespace {
 
-constexpr double kWholeLimit = 1.8446744073709552e19;  // 2^64
 constexpr double kMeasureLimit = 24000.0;
-
-bool whole(double x) { return isIntegral(x) && std::fabs(x) <= kWholeLimit; }
-bool wholeRatio(const Ratio& r) { return whole(r.num) && whole(r.den); }
-
-// a + d, as a reduced fraction while every term is whole.
-Ratio sum(const Ratio& a, const Ratio& d)
-{
-    if (wholeRatio(a) && wholeRatio(d)) {
-        const double num = a.num * d.den + d.num * a.den, den = a.den * d.den;
-        if (whole(num) && whole(den)) return clampedStepRatio(num, den);
-    }
-    return clampedStepRatio(a.value() + d.value(), 1.0);
-}
-
-// b - a: exact when every term is whole, else as value/1.
-Ratio difference(const Ratio& b, const Ratio& a)
-{
-    if (wholeRatio(b) && wholeRatio(a) && b.den > 0 && a.den > 0) {
-        const double l = lcm64(uint64_t(b.den), uint64_t(a.den));
-        const double dNum = b.num * (l / b.den) - a.num * (l / a.den);
-        if (l <= kWholeLimit && std::fabs(dNum) <= kWholeLimit) {
-            const double g = double(binaryGcd(uint64_t(std::fabs(dNum)), uint64_t(l)));
-            if (g > 0) return {dNum / g, l / g};
-        }
-    }
-    return {b.value() - a.value(), 1.0};
-}
 
 // The selected step indexes, ascending, each once, inside the scale.
 std::vector<int> selectedSteps(const std::vector<int>& tableSteps, int count)
@@ -84,10 +58,14 @@ std::vector<StepChange> ratioStepEdit(const StepSnapshot& steps, int s, Ratio ta
 {
     if (s < 0 || s >= steps.stepCount()) return {};
     target = clampedStepRatio(target.num, target.den);
-    const Ratio d = difference(target, steps.at(s));
+    // Exact while the terms are whole and below 2^64, else decimal.
+    const Ratio d = subtractRatios(target, steps.at(s));
     std::vector<StepChange> out{{s, target}};
     for (int i : selectedSteps(selected, steps.stepCount()))
-        if (i != s) out.push_back({i, sum(steps.at(i), d)});
+        if (i != s) {
+            const Ratio moved = addRatios(steps.at(i), d);
+            out.push_back({i, clampedStepRatio(moved.num, moved.den)});
+        }
     return out;
 }
 

@@ -96,3 +96,61 @@ TEST_F(PlugMacroEdit, ParallelOnAnotherScaleRequestsNoPublication)
 }
 
 }  // namespace
+
+// Steps removed from or inserted into the active scale take the macros'
+// step references with them, in its own list and the global one: a bend
+// on a step still bends that step, and one undo or redo puts back exactly
+// what was there.
+TEST_F(PlugMacroEdit, StepReferencesFollowInsertedAndRemovedSteps)
+{
+    struct References {
+        std::vector<std::vector<int32_t>> bends;
+        std::vector<int32_t> switches;
+        std::vector<int32_t> random;
+        bool operator==(const References&) const = default;
+    };
+    auto insertOwn = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
+    insertOwn->type = kMacroTypeBend;
+    post(*plug, std::move(insertOwn));
+    Macro& own = *plug->scaleAt(0)->macros.macroAt(0);
+    const auto set = [](Macro& m, const References& r) {
+        m.stepMods.clear();
+        for (const auto& steps : r.bends) m.stepMods.push_back({Ratio{9, 8}, steps});
+        m.discreteStepMods.clear();
+        for (int32_t step : r.switches) m.discreteStepMods.emplace_back().step = step;
+        m.randomModSteps = r.random;
+    };
+    const auto read = [](const Macro& m) {
+        References r;
+        for (const StepMod& mod : m.stepMods) r.bends.push_back(mod.steps);
+        for (const DiscreteStepMod& mod : m.discreteStepMods) r.switches.push_back(mod.step);
+        r.random = m.randomModSteps;
+        return r;
+    };
+    // Twelve steps (data indexes 0..11, the period 11).
+    const References start{{{4}, {2}, {3, 6}, {}}, {2, 6, 11}, {3, 7}};
+    set(macro(), start);
+    set(own, start);
+    plug->clearHistories();
+
+    auto remove = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kRemove, 0);
+    remove->ratios = {{2, 1, 1}, {3, 1, 1}};
+    post(*plug, std::move(remove));
+    const References removed{{{2}, {4}, {}}, {4, 9}, {5}};
+    EXPECT_EQ(read(macro()), removed) << "global";
+    EXPECT_EQ(read(own), removed) << "the scale's own";
+    undo();
+    EXPECT_EQ(read(macro()), start);
+    EXPECT_EQ(read(own), start);
+    post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
+    EXPECT_EQ(read(macro()), removed);
+    EXPECT_EQ(read(own), removed);
+
+    auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleTable, 0);
+    insert->ratios = {{2, 1, 1}};
+    post(*plug, std::move(insert));
+    const References inserted{{{3}, {5}, {}}, {5, 10}, {6}};
+    EXPECT_EQ(read(macro()), inserted);
+    undo();
+    EXPECT_EQ(read(own), removed);
+}

@@ -774,6 +774,37 @@ TEST_F(PlugTest, ANewRank3PBScaleHoldsABlockOfTwelve)
     EXPECT_EQ(std::make_pair(mult(0, 4), mult(0, 5)), std::make_pair(1, 1));
 }
 
+// A creator value beyond its type's range is held at the parameter's end,
+// not cast as it is; one that is no number changes nothing.
+TEST_F(PlugTest, CreatorValuesOutOfRangeAreClampedAndNoNumberChangesNothing)
+{
+    auto plug = makePlug();
+    using C = ScaleCreatorEDLEntry;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int creator, entry;
+        double typed, stored;
+    } cases[] = {
+        {kRank1Creator, 0, 17, 17},         {kRank1Creator, 0, 5e9, 2048},     {kRank1Creator, 0, -5e9, 1},
+        {kRank1Creator, 0, inf, 2048},      {kRank1Creator, 0, -inf, 1},       {kRank1Creator, 0, nan, 1},
+        {kRank3PBCreator, 2, 0.25, 0.25},   {kRank3PBCreator, 2, 5e39, 0.4999}, {kRank3PBCreator, 2, -inf, -0.4999},
+        {kRank3PBCreator, 2, nan, -0.4999},
+    };
+    int selected = -1;
+    for (const Case& c : cases) {
+        if (c.creator != selected) post(*plug, std::make_unique<C>(C::kCreatorSelect, 0, selected = c.creator));
+        auto change = std::make_unique<C>(C::kParamChange, 0, 100000 + 1000 * c.creator + c.entry);
+        change->paramVal1 = c.typed;
+        post(*plug, std::move(change));
+        ScaleHandle& handle = plug->scaleAt(0);
+        std::lock_guard<Scale> lock(*handle);
+        const CreatorValue v = plug->scaleCreators().creator(c.creator)->parameterValue(handle, c.entry);
+        EXPECT_FLOAT_EQ(c.creator == kRank1Creator ? float(v.intValue) : v.floatValue, float(c.stored))
+            << c.creator << " " << c.typed;
+    }
+}
+
 // The scale is analysed only for an open editor on the graphs' page; a
 // change elsewhere leaves the analysis stale until that page asks for it.
 TEST_F(PlugTest, TheStatisticsAreAnalysedOnlyForTheGraphsPage)

@@ -3,6 +3,7 @@
 // settings in the saved state. (The binary's private home is set up by the
 // editor's own tests.)
 #include "Libraries/PlugBase/IdleTimer.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/ControlRoutes.h"
@@ -90,6 +91,32 @@ TEST_F(ControlAreaTest, CreatorTagsOutsideTheCollectionChangeNothing)
     EXPECT_TRUE(area().enterText(100000 + 1000 * 77, "5"));
     plug->waitUntilIdle();
     EXPECT_FALSE(plug->hasUndoStep());
+}
+
+// A typed creator value beyond its range is held at the parameter's end;
+// "nan" is no value: an alert, and nothing changes.
+TEST_F(ControlAreaTest, TypedCreatorValuesAreClampedAndNoNumberIsRefused)
+{
+    constexpr int kDivisions = 100000;  // Rank 1, DIVISIONS (1 .. 2048)
+    const auto divisions = [&] {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return plug->scaleCreators().creator(kRank1Creator)->parameterValue(s, 0).intValue;
+    };
+    const struct {
+        const char* text;
+        int stored;
+        bool alert;
+    } cases[] = {{"17", 17, false}, {"nan", 17, true}, {"5e9", 2048, false}, {"-5e9", 1, false}, {"inf", 2048, false}};
+    Alerts::getInstance().takeAll();
+    for (const auto& c : cases) {
+        editor().beginEdit(kDivisions);
+        EXPECT_TRUE(area().enterText(kDivisions, c.text));
+        editor().endEdit(kDivisions);
+        EXPECT_EQ(divisions(), c.stored) << c.text;
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), c.alert ? 1u : 0u) << c.text;
+    }
 }
 
 TEST_F(ControlAreaTest, TypedNotesBeyondTheKeyboardAreRefused)
@@ -394,6 +421,24 @@ TEST_F(ControlAreaTest, TypedCustomCommaIsStoredOrRefused)
     EXPECT_EQ(plug->getLIMConvert().periodNum, 81);
     EXPECT_EQ(plug->getLIMConvert().periodDen, 80);
     editor().intervalMeasure = 0;
+}
+
+// The synth level is typed in dB, at most 0; below -200 dB it is silent, and
+// text that is no number ("nan" among it) counts as 0 dB.
+TEST_F(ControlAreaTest, TypedSynthLevelIsClampedAndNoNumberIsZeroDecibels)
+{
+    constexpr int kLevel = 6;
+    const struct {
+        const char* text;
+        float gain;
+    } cases[] = {{"-6", std::pow(10.0f, -6.0f / 20.0f)}, {"nan", 1.0f}, {"-300", 0.0f}, {"6", 1.0f},
+                 {"-inf", 0.0f}, {"abc", 1.0f}};
+    for (const auto& c : cases) {
+        editor().beginEdit(kLevel);
+        editor().setParameterFromText(kLevel, c.text, false);
+        editor().endEdit(kLevel);
+        EXPECT_FLOAT_EQ(plug->getParameter(kLevel), plug->toNormalised(kLevel, c.gain)) << c.text;
+    }
 }
 
 // The scale information's typed settings, as one gesture each: counts and

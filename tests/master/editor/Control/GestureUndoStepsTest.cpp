@@ -241,6 +241,38 @@ Gesture settingDrag(const char* name, int type, int tag, float from, int pixels 
             [tag, pixels](GestureUndo& t) { t.fieldDrag(tag, CPoint(0, pixels)); }};
 }
 
+// Text typed into a macro's setting field (tag) and confirmed with Return,
+// after an undone edit of the same setting: the value of valueTag (a ratio
+// setting, or a whole-number one) moves, and the redo list is cleared.
+Gesture typedSetting(const char* name, int type, int tag, const char* text, int valueTag)
+{
+    const auto value = [valueTag](GestureUndo& t) {
+        Macro& m = t.globalMacro(0);
+        const Ratio* r = m.ratioParamPtr(valueTag);
+        return std::vector<double>{r ? r->value() : m.getParam(valueTag)};
+    };
+    return {name, false,
+            [type, valueTag](GestureUndo& t) {
+                t.addMacro(type);
+                t.showPage(1);
+                t.control(kGUIMacroList, 0);
+                if (t.globalMacro(0).ratioParamPtr(valueTag))
+                    t.apply(std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, valueTag, 3, 2));
+                else
+                    t.apply(std::make_unique<MacroParamEDLEntry>(-1, 0, valueTag, 3));
+                t.apply(std::make_unique<EDLEntry>(kEDLUndo, false));
+                ASSERT_TRUE(t.plug->canRedo());
+            },
+            value,
+            [tag, text](GestureUndo& t) {
+                CTTText* field = t.field(tag);
+                ASSERT_NE(field, nullptr) << tag;
+                typeInto(*field, text);
+                t.settle();
+            },
+            [](GestureUndo& t) { EXPECT_FALSE(t.plug->canRedo()) << "a typed setting is a new edit"; }};
+}
+
 }  // namespace
 
 TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
@@ -342,6 +374,19 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         settingDrag("adjuster pickup drag", kMacroTypePriorityAdjuster, kMacroPAdjPickup, 0.5f),
         settingDrag("random mode drag", kMacroTypeRandomise, kMacroRandomMode, 1.0f),
         settingDrag("transpose type drag", kMacroTypeTranspose, kMacroTransposeType, 1.0f, 220),
+        typedSetting("typed reference range (655)", kMacroTypeRefFreqBend, 655, "7/5", 655),
+        typedSetting("typed range in hertz up (656)", kMacroTypeRefFreqBend, 656, "123", 655),
+        typedSetting("typed range in hertz down (657)", kMacroTypeRefFreqBend, 657, "77", 655),
+        typedSetting("typed reference step (658)", kMacroTypeRefFreqStep, 658, "11/10", 658),
+        typedSetting("typed adjuster range (661)", kMacroTypePriorityAdjuster, 661, "13/11", 661),
+        typedSetting("typed morph shift (667)", kMacroTypeScaleMorph, 667, "17/16", 667),
+        typedSetting("typed random range (670)", kMacroTypeRandomise, 670, "19/17", 670),
+        typedSetting("typed expand range (683)", kMacroTypeExpandContract, 683, "23/19", 683),
+        typedSetting("typed collapse range (684)", kMacroTypeExpandContract, 684, "29/23", 684),
+        typedSetting("typed snap prime limit (686)", kMacroTypeSnapToRatio, 686, "13", 686),
+        typedSetting("typed snap error (687)", kMacroTypeSnapToRatio, 687, "81/80", 687),
+        typedSetting("typed Tenney height (688)", kMacroTypeSnapToRatio, 688, "37", 688),
+        typedSetting("typed compound limit (689)", kMacroTypeSnapToRatio, 689, "7", 689),
     };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);

@@ -112,6 +112,11 @@ TEST_F(TuningCellTest, RatioTextForms)
         {"abc", DecimalRule::refuse, false, 0, 0},
         {"abc", DecimalRule::clamp, true, kMinRatio, 1},
         {"1/3000000", DecimalRule::refuse, true, kMinRatio, 1},
+        {"0/5", DecimalRule::refuse, false, 0, 0},
+        {"-5/4", DecimalRule::refuse, false, 0, 0},
+        {"4:-5", DecimalRule::refuse, false, 0, 0},
+        {"99999999999/1", DecimalRule::refuse, false, 0, 0},
+        {"99999999999/1", DecimalRule::clamp, true, 1048576, 1},
     };
     for (const Case& c : cases) {
         auto typed = parseTypedRatio(c.text, scale, 0, c.rule);
@@ -185,6 +190,7 @@ TEST_F(TuningCellTest, RatioCellPrefixesAndRefusals)
         {"3*3/2", true, 2, 1},  // 3/2 above 4/3
         {"p*1/1", true, 2, 1},  {"2*H3", true, 15, 8},   {"0*3/2", false, 4, 3},
         {"6*3/2", false, 4, 3}, {"3000000", false, 4, 3}, {"H0", false, 4, 3},
+        {"0/5", false, 4, 3},   {"-5/4", false, 4, 3},    {"99999999999/1", false, 4, 3},
     };
     for (const Case& c : cases) {
         scale.definition.steps[2].ratio = {4, 3};
@@ -234,6 +240,17 @@ TEST_F(TuningCellTest, TonicFrequencyAndPeriod)
     EXPECT_TRUE(enter(kTonicFreq, "0"));
     EXPECT_DOUBLE_EQ(scale.definition.reffreq, 0.001);
     EXPECT_EQ(valuesChanged, 1);
+    // Out of range is held at the end; text without a number is refused.
+    const struct {
+        const char* text;
+        bool accepted;
+        double reference;
+    } frequencies[] = {{"1e30", true, 21999.999},  {"30000", true, 21999.999}, {"inf", false, 21999.999},
+                       {"nan", false, 21999.999},  {"-inf", false, 21999.999}, {"0", true, 0.001}};
+    for (const auto& c : frequencies) {
+        EXPECT_EQ(enter(kTonicFreq, c.text), c.accepted) << c.text;
+        EXPECT_DOUBLE_EQ(scale.definition.reffreq, c.reference) << c.text;
+    }
     EXPECT_TRUE(enter(kScaleInfoPeriod, "3/1"));
     EXPECT_TRUE(sameRatio(scale.definition.period, 3, 1));
     EXPECT_FALSE(enter(kScaleInfoPeriod, "H0"));

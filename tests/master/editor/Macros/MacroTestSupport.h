@@ -4,6 +4,7 @@
 // through the engine, and the views found in an open editor.
 
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
 #include "master/editor/Macros/MacroArea.h"
@@ -60,6 +61,18 @@ public:
 
 // A record that adds a group of one step, moved by 81/80, at position entry
 // of the Bend macro's groups (scale -1: a global macro).
+// Text typed into a field's entry, key by key, and confirmed with Return.
+inline void typeInto(CTTText& field, const char* text)
+{
+    ASSERT_TRUE(field.openTextEntry());
+    for (const char* c = text; *c; ++c) {
+        VstKeyCode key{*c, 0, 0};
+        field.onKeyDown(key);
+    }
+    VstKeyCode enter{0, VKEY_RETURN, 0};
+    field.onKeyDown(enter);
+}
+
 inline EDLEntryPtr bendGroupRecord(int scale, int macro, int step, int entry)
 {
     auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, scale, macro);

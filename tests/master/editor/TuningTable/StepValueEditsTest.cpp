@@ -62,6 +62,11 @@ TEST(StepValueEdits, RatioCellsMoveTheSelectedRowsByTheDifference)
         {"never zero or below", 4, {1, 2}, {1, 5}, {{4, 1, 2}, {0, 1, 1048576}}},
     };
     for (const Case& c : cases) expectChanges(ratioStepEdit(steps, c.step, c.target, c.selected), c.want, c.name);
+    // A term of exactly 2^64 is no 64-bit integer: that difference is taken
+    // as a decimal (3 - 1 = 2), and the exact rows stay exact.
+    const double twoTo64 = 18446744073709551616.0;
+    expectChanges(ratioStepEdit(stepsOf({{9, 8}, {twoTo64, twoTo64}}), 1, {3, 1}, {1}), {{1, 3, 1}, {0, 25, 8}},
+                  "a term of 2^64");
 }
 
 TEST(StepValueEdits, DraggedCellValuesAreClampedAndNaNIsUnison)

@@ -439,6 +439,9 @@ TEST_F(TableFixture, ARefusedTypedRatioSaysWhyAndChangesNothing)
                  {"0:3", "denominator is zero"},
                  {"2*5/0", "denominator is zero"},
                  {"abc", "not a value"},
+                 {"0/5", "out of range"},
+                 {"-5/4", "out of range"},
+                 {"99999999999/1", "out of range"},
                  {"9/8", nullptr}};
     for (const auto& c : cases) {
         posted.clear();
