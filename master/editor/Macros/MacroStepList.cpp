@@ -1,6 +1,7 @@
 #include "master/editor/Macros/MacroStepList.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CFrame.h"
@@ -54,6 +55,8 @@ MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CContro
       stepsActions(this, kStepStepsMenu),
       rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu), adjustSteps(tuningDragSteps(false))
 {
+    // The marker's tag brings its help text ("Add a new destination ...").
+    if (nTableInsert* marker = getInsertMarker()) marker->setTag(kGUIMacroStepListInsert);
     rowActions.root()->remember();
     setRowMenu(rowActions.root());
     insertActions.root()->remember();
