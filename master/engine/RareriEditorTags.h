@@ -118,6 +118,7 @@ namespace rareri {
     X(kGUIScaleInfoHighlight, 748)                                                                                     \
     X(kGUITuningLine, 593)                                                                                             \
     X(kGUIScaleCreatorTuningLine, 757)                                                                                 \
+    X(kScaleCreatorMode, 758)                                                                                          \
     X(kGUILineGraph, 722)                                                                                              \
     X(kGUICircleGraph, 745)                                                                                            \
     X(kGUIScaleList, 527)                                                                                              \
