@@ -413,6 +413,17 @@ void PlugEd::layout()
         views.connectionInfoText->setViewSize(line);
         views.connectionInfoText->setMouseableArea(line);
         views.connectionInfoText->invalid();
+        // The take-over button stands at the left end of the line that says
+        // another master holds the tuning.
+        for (int index = findNextIndexWithTag(kReinitializeOrvix, -1); index >= 0;
+             index = findNextIndexWithTag(kReinitializeOrvix, index)) {
+            CView* row = getControl(index)->getParentView();
+            if (!row) continue;
+            const CRect at(line.left, line.top, line.left + row->getWidth(), line.bottom);
+            row->setViewSize(at);
+            row->setMouseableArea(at);
+            row->invalid();
+        }
     }
     setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
     setParameter(kUIMode, float(uiLayoutMode));

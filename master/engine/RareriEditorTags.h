@@ -173,6 +173,7 @@ namespace rareri {
     X(kGUIKeyboardBox, 816)                                                                                            \
     X(kGUIProcessMIDIBox, 817)                                                                                         \
     X(kResetScale, 820)                                                                                                \
+    X(kReinitializeOrvix, 821)                                                                                         \
     X(kGUIScaleParamsMenu, 800)                                                                                        \
     X(kGUIMidiDropFrame, 822)                                                                                          \
     X(kPrimeLimit, 716)                                                                                                \
