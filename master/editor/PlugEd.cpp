@@ -9,6 +9,7 @@
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CControl.h"
@@ -259,6 +260,26 @@ void PlugEd::updateMidiLearnMarks()
 {
     VaneEd::updateMidiLearnMarks();
     if (ControlArea* area = controlAreaOf(*this)) area->markScaleSelectors();
+}
+
+void PlugEd::learnArming(int tag)
+{
+    master->setMacroLearnTarget(-1);
+    const bool selection = tag == kParamScale || tag == kParamMorphScale;
+    scaleSelectLearn.store(selection ? scaleSelectionAsked : 0);
+    scaleSelectionAsked = 0;
+}
+
+void PlugEd::learnEnded() { scaleSelectLearn.store(0); }
+
+void PlugEd::learnScaleSelection(int parameter, int item, int menuMode)
+{
+    scaleSelectionAsked = item;
+    requestMidiLearn(parameter, menuMode);
+    CTagUpdate learn(CRect(), this, kGUIMIDILearn);
+    learn.setValue(2.0f);
+    valueChanged(&learn);
+    scaleSelectionAsked = 0;
 }
 
 void PlugEd::engineRecordTaken(const EDLEntry& entry)

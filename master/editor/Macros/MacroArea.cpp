@@ -438,9 +438,8 @@ void MacroArea::toggleTriggerLearn(int learnTag)
         tellEditor(kCancelMIDILearn, 0.0f);
         return;
     }
-    // One learn at a time: a macro's own learn ends first; the editor's
-    // learn ends a parameter's and makes the trigger's read-out blink.
-    plug.setMacroLearnTarget(-1);
+    // One learn at a time: the editor's learn ends a parameter's and a
+    // macro's own, and makes the trigger's read-out blink.
     editor.learnMidiFor(learnTag);
 }
 
