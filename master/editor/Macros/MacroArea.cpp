@@ -186,17 +186,7 @@ void MacroArea::refreshViews()
     refreshMacroInfo(facts);
 }
 
-bool MacroArea::shownListParallel()
-{
-    ScaleHandle& active = plug.activeScale();
-    std::unique_lock<Scale> scaleLock;
-    const Macros* shown = &plug.macros;
-    if (scalePage() && active) {
-        scaleLock = std::unique_lock<Scale>(*active);
-        shown = &active->macros;
-    }
-    return shown->parallel;
-}
+bool MacroArea::shownListParallel() { return edits().page.parallel(); }
 
 void MacroArea::refreshMacroInfo(const std::optional<MacroFacts>& facts)
 {
