@@ -140,7 +140,7 @@ void MidiMap::storeIfChanged()
     if (changed.load()) store();
 }
 
-void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect)
+void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect, bool completeLearn)
 {
     if (!events || !effect) return;
     for (int i = 0; i < events->numEvents; ++i) {
@@ -148,8 +148,10 @@ void MidiMap::processEvents(const VstEvents* events, AudioEffect* effect)
         const unsigned char* bytes = event ? midiBytes(event) : nullptr;
         if (!bytes || (bytes[0] & 0xF0) != 0xB0 || bytes[1] >= 0x80 || bytes[2] >= 0x80) continue;
         const int controller = bytes[1];
-        const int armed = learning.exchange(-1);
-        if (armed != -1 && bind(armed, controller)) changed.store(true);
+        if (completeLearn) {
+            const int armed = learning.exchange(-1);
+            if (armed != -1 && bind(armed, controller)) changed.store(true);
+        }
         const int parameter = map[controller].load();
         if (parameter != -1) effect->setParameterAutomated(parameter, controllerValue(bytes[2]));
     }

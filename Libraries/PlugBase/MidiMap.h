@@ -58,11 +58,12 @@ public:
     // Stores when a learn completed on the audio thread since the last store.
     void storeIfChanged();
 
-    // Completes a pending learn with the block's first controller change and
+    // Completes a pending learn with the block's first controller change
+    // (unless completeLearn is false: the product learns it itself) and
     // applies every bound controller of the block to its parameter:
     // v / 128 up to 64, then 0.5 + (v - 64) * 0.5 / 63. A message with a data
     // byte of 0x80 or more is not MIDI and is skipped.
-    void processEvents(const VstEvents* events, AudioEffect* effect);
+    void processEvents(const VstEvents* events, AudioEffect* effect, bool completeLearn = true);
 
     // The normalised value of a controller value 0..127.
     static float controllerValue(int value) { return value < 65 ? value / 128.0f : 0.5f + (value - 64) * 0.5f / 63.0f; }

@@ -9,6 +9,7 @@
 #include "Libraries/UI/Editor/UiSettingsResource.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/CControl.h"
@@ -263,6 +264,26 @@ void PlugEd::updateMidiLearnMarks()
         if (auto* list = dynamic_cast<ScaleListArea*>(area.get())) list->markLearnHeadings();
 }
 
+void PlugEd::learnArming(int tag)
+{
+    master->setMacroLearnTarget(-1);
+    const bool selection = tag == kParamScale || tag == kParamMorphScale;
+    scaleSelectLearn.store(selection ? scaleSelectionAsked : 0);
+    scaleSelectionAsked = 0;
+}
+
+void PlugEd::learnEnded() { scaleSelectLearn.store(0); }
+
+void PlugEd::learnScaleSelection(int parameter, int item, int menuMode)
+{
+    scaleSelectionAsked = item;
+    requestMidiLearn(parameter, menuMode);
+    CTagUpdate learn(CRect(), this, kGUIMIDILearn);
+    learn.setValue(2.0f);
+    valueChanged(&learn);
+    scaleSelectionAsked = 0;
+}
+
 void PlugEd::engineRecordTaken(const EDLEntry& entry)
 {
     markStale(viewsOf(entry));
@@ -416,6 +437,17 @@ void PlugEd::layout()
         views.connectionInfoText->setViewSize(line);
         views.connectionInfoText->setMouseableArea(line);
         views.connectionInfoText->invalid();
+        // The take-over button stands at the left end of the line that says
+        // another master holds the tuning.
+        for (int index = findNextIndexWithTag(kReinitializeOrvix, -1); index >= 0;
+             index = findNextIndexWithTag(kReinitializeOrvix, index)) {
+            CView* row = getControl(index)->getParentView();
+            if (!row) continue;
+            const CRect at(line.left, line.top, line.left + row->getWidth(), line.bottom);
+            row->setViewSize(at);
+            row->setMouseableArea(at);
+            row->invalid();
+        }
     }
     setParameter(kGUIPage, setupShown ? -1.0f : float(uiPage));
     setParameter(kUIMode, float(uiLayoutMode));

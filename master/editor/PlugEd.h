@@ -74,6 +74,15 @@ public:
     // The framework's marks of learned controls, and the scale selectors'
     // marks while MIDI selects their scales.
     void updateMidiLearnMarks() override;
+    // Arming a parameter's learn ends the engine's macro learn; a learn of
+    // the Scale or Morph Scale parameter is a MIDI-selection learn only when
+    // the selection menus asked for it (learnScaleSelection).
+    void learnArming(int tag) override;
+    void learnEnded() override;
+    // Arms the learn of the active (kParamScale) or morph scale's selection
+    // through the learn of tag 768; item: 1 the select control, 2 the
+    // increment, 3 the decrement; menuMode as the learn menu offered it.
+    void learnScaleSelection(int parameter, int item, int menuMode);
     void readSettings(cJSON* state) override;
     void writeSettings(cJSON* state) override;
     // Renews the kept view states (uiState) from the areas, each writing its
@@ -311,6 +320,9 @@ private:
     void adjustStepsChanged();
     // Whether the last idle step found this master holding the tuning.
     bool heldTuning = true;
+    // The selection item a learn of the Scale or Morph Scale parameter is
+    // being armed for (0: a plain parameter learn).
+    int scaleSelectionAsked = 0;
     void showStatus();
     // The editor's parts, in the order events reach them.
     std::vector<std::unique_ptr<EditorArea>> areas;

@@ -634,7 +634,9 @@ private:
     void followSynthParameters();
     // Host-event learn gestures of the scale selection and the editor's
     // trigger-learn buttons.
-    void learnFromHostEvents(const VstEvents* events);
+    // True when the armed learn is one of the editor's own (a MIDI selection
+    // of a scale, a macro trigger): the host-parameter map then leaves it.
+    bool learnFromHostEvents(const VstEvents* events);
     void postScaleSelectLearn(bool morph, int32_t control, int32_t word, int32_t stepWord);
     // A MIDI record for the audio thread: the one kept back, else a spare;
     // empty (and counted as dropped) when none is left.

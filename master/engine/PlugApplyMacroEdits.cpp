@@ -159,6 +159,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         case E::kRatioModRatioIndex:
         case E::kRandomStep: {
+            // The editor reads the macro's steps under the list's lock.
+            std::lock_guard<std::mutex> lock(list->mutex);
             std::vector<int32_t>* steps = nullptr;
             if (e.action == E::kRandomStep)
                 steps = &macro->randomModSteps;
@@ -174,6 +176,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             break;
         }
         case E::kRatioModDiscreteRatioIndex: {
+            std::lock_guard<std::mutex> lock(list->mutex);
             if (e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size())) break;
             DiscreteStepMod& mod = macro->discreteStepMods[static_cast<size_t>(e.stepModIndex)];
             auto undo = undoRecord(e.action);
@@ -186,6 +189,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         case E::kRatioModAmt:
         case E::kRatioModDiscreteVal: {
+            std::lock_guard<std::mutex> lock(list->mutex);
             Ratio* target = nullptr;
             if (e.action == E::kRatioModAmt) {
                 if (e.stepModIndex >= 0 && e.stepModIndex < static_cast<int>(macro->stepMods.size()))
@@ -210,6 +214,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             break;
         }
         case E::kRatioModAllDiscreteVals: {
+            std::lock_guard<std::mutex> lock(list->mutex);
             if (e.stepModIndex < 0 || e.stepModIndex >= static_cast<int>(macro->discreteStepMods.size()) ||
                 e.discreteRatioMods.empty() || !e.discreteRatioMods.front())
                 break;
@@ -225,6 +230,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         case E::kInsertRatioMod:
         case E::kInsertDiscreteRatioMod: {
+            std::lock_guard<std::mutex> lock(list->mutex);
             const bool discrete = e.action == E::kInsertDiscreteRatioMod;
             const size_t count = discrete ? macro->discreteStepMods.size() : macro->stepMods.size();
             const size_t carried = discrete ? e.discreteRatioMods.size() : e.ratioMods.size();
@@ -249,6 +255,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
         }
         case E::kRemoveRatioMod:
         case E::kRemoveDiscreteRatioMod: {
+            std::lock_guard<std::mutex> lock(list->mutex);
             const bool discrete = e.action == E::kRemoveDiscreteRatioMod;
             const size_t count = discrete ? macro->discreteStepMods.size() : macro->stepMods.size();
             const auto n = static_cast<size_t>(std::max(0.0, e.value));
@@ -310,8 +317,11 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             break;
         case E::kParallel: {
             auto undo = std::make_unique<E>(E::kParallel, e.scale, 0);
-            undo->value = list->parallel ? 1.0 : 0.0;
-            list->parallel = e.value != 0.0;
+            {
+                std::lock_guard<std::mutex> lock(list->mutex);
+                undo->value = list->parallel ? 1.0 : 0.0;
+                list->parallel = e.value != 0.0;
+            }
             inverse.push_back(std::move(undo));
             if (shown) requestTuningUpdate(true, -2, -1, -1, false);
             break;

@@ -101,14 +101,18 @@ void Plug::postScaleSelectLearn(bool morph, int32_t control, int32_t word, int32
     postAudioRecord(entry);
 }
 
-void Plug::learnFromHostEvents(const VstEvents* events)
+bool Plug::learnFromHostEvents(const VstEvents* events)
 {
     MidiMap& map = MidiMap::instance();
     const int learning = map.learningParameter();
-    if (!editorLink) return;
+    if (!editorLink) return false;
     const bool selection = learning == kParamScale || learning == kParamMorphScale;
     const bool trigger = learning == kLearnRandomRegenTag || learning == kLearnDriftResetTag;
-    if (!selection && !trigger) return;
+    if (!selection && !trigger) return false;
+    // A learn of the Scale or Morph Scale parameter asked for by the field's
+    // own learn menu (no selection item) binds the parameter, as any other.
+    const int state = selection ? editorLink->scaleSelectLearn.load() : 0;
+    if (selection && state != 1 && state != 2 && state != 3) return false;
     for (int i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = eventSlots(events)[i];
         uint8_t m[3];
@@ -119,9 +123,9 @@ void Plug::learnFromHostEvents(const VstEvents* events)
             if (status != 0xB0 && status != 0x90) continue;
             map.armLearn(-1);
             const int selected = editorLink->selectedMacro.load();
-            if (selected < 0) return;  // no macro shown whose trigger it would be
+            if (selected < 0) return true;  // no macro shown whose trigger it would be
             EDLEntryPtr entry = takeLearnEntry(spareTriggerEntries);
-            if (!entry) return;
+            if (!entry) return true;
             auto& macro = static_cast<MacroEDLEntry&>(*entry);
             macro.action =
                 learning == kLearnRandomRegenTag ? MacroEDLEntry::kRandomRegen : MacroEDLEntry::kResetDriftMidi;
@@ -130,11 +134,10 @@ void Plug::learnFromHostEvents(const VstEvents* events)
             macro.value = status == 0xB0 ? 3 : 2;
             macro.value2 = m[1];
             postAudioRecord(entry);
-            return;
+            return true;
         }
         const bool morph = learning == kParamMorphScale;
         const ScaleSelectWords current = scaleSelectMidi[morph ? 1 : 0].load();
-        const int state = editorLink->scaleSelectLearn.load();
         if (state == 1) {
             int control = 0;
             if (status == 0xC0) control = 6;
@@ -142,19 +145,23 @@ void Plug::learnFromHostEvents(const VstEvents* events)
             if (status == 0x90) control = 5;
             if (control == 0) continue;
             map.armLearn(-1);
+            editorLink->scaleSelectLearn.store(0);
             postScaleSelectLearn(morph, control, control == 6 ? 0 : m[1], 0);
-            return;
+            return true;
         }
-        if (state != 2 && state != 3) return;
         const auto word = static_cast<uint32_t>(current.stepWord);
         const uint32_t pair = static_cast<uint32_t>(m[1]) << 8 | m[2];
         const uint32_t other = state == 2 ? word & 0xFFFF : word >> 16;
         if (pair == other) continue;
         const uint32_t next = state == 2 ? (pair << 16) | (word & 0xFFFF) : (word & 0xFFFF0000u) | pair;
         map.armLearn(-1);
+        editorLink->scaleSelectLearn.store(0);
         postScaleSelectLearn(morph, current.control, current.word, static_cast<int32_t>(next));
-        return;
+        return true;
     }
+    // Nothing in the block suited the learn: it stays armed, and the host
+    // parameter map must not take it.
+    return true;
 }
 
 bool Plug::isControlNote(int channel, int key) const
@@ -195,8 +202,8 @@ void Plug::feedSynth(const VstMidiEvent& event, const uint8_t* bytes)
 int32_t Plug::processEvents(VstEvents* events)
 {
     if (!events || events->numEvents < 0) return 1;
-    learnFromHostEvents(events);
-    MidiMap::instance().processEvents(events, this);
+    const bool learnTaken = learnFromHostEvents(events);
+    MidiMap::instance().processEvents(events, this, !learnTaken);
     // A record is taken at the first message and posted when its reserved
     // room is full (it never grows here); without a spare the messages still
     // reach the synth.

@@ -118,6 +118,7 @@ namespace rareri {
     X(kGUIScaleInfoHighlight, 748)                                                                                     \
     X(kGUITuningLine, 593)                                                                                             \
     X(kGUIScaleCreatorTuningLine, 757)                                                                                 \
+    X(kScaleCreatorMode, 758)                                                                                          \
     X(kGUILineGraph, 722)                                                                                              \
     X(kGUICircleGraph, 745)                                                                                            \
     X(kGUIScaleList, 527)                                                                                              \
@@ -172,6 +173,7 @@ namespace rareri {
     X(kGUIKeyboardBox, 816)                                                                                            \
     X(kGUIProcessMIDIBox, 817)                                                                                         \
     X(kResetScale, 820)                                                                                                \
+    X(kReinitializeOrvix, 821)                                                                                         \
     X(kGUIScaleParamsMenu, 800)                                                                                        \
     X(kGUIMidiDropFrame, 822)                                                                                          \
     X(kPrimeLimit, 716)                                                                                                \

@@ -26,11 +26,11 @@ bool EditorMidiLearn::controlModifierClicked(CControl* control, int32_t buttons)
     const bool rightClick = (buttons & kRButton) != 0;
     const bool controlClick = (buttons & kLButton) != 0 && (buttons & kApple) != 0;
     if (!rightClick && !controlClick) return false;
-    menuTag = control->getTag();
-    if (!editor.isHostParameter(menuTag)) return false;
+    learnRequestTag = control->getTag();
+    if (!editor.isHostParameter(learnRequestTag)) return false;
     auto* learnable = dynamic_cast<nCanMIDILearn*>(control);
     if (!learnable) return false;
-    editor.fillMidiLearnMenu(learnMenu, learnable, menuTag);
+    editor.fillMidiLearnMenu(learnMenu, learnable, learnRequestTag);
     editor.popUpMenuAtPointer(learnMenu);
     return true;
 }
@@ -43,10 +43,10 @@ void EditorMidiLearn::fillMenu(COptionMenu* menu, nCanMIDILearn* learnable, int 
     menu->removeAllEntry();
     const int cc = map.controllerOf(tag);
     if (beingLearned) {
-        menuMode = 1;
+        learnMenuMode = 1;
         menu->addEntry("Cancel MIDI Learn");
     } else if (cc >= 0) {
-        menuMode = 2;
+        learnMenuMode = 2;
         char text[64];
         std::snprintf(text, sizeof text, "Mapped to MIDI CC#%d", cc);
         menu->addEntry(text);
@@ -54,7 +54,7 @@ void EditorMidiLearn::fillMenu(COptionMenu* menu, nCanMIDILearn* learnable, int 
         menu->addEntry("Relearn MIDI CC...");
         menu->addEntry("Unlearn MIDI CC");
     } else {
-        menuMode = 0;
+        learnMenuMode = 0;
         menu->addEntry("Learn MIDI CC...");
     }
 }
@@ -66,31 +66,39 @@ void EditorMidiLearn::handleChoice(int index)
         editor.setLearnBlink(false);
         controls.clear();
     }
-    if (menuMode == 0 || (menuMode == 2 && index == 2)) {
-        learning = menuTag;
-        editor.collectLearnableControls(menuTag);
-        map.armLearn(menuTag);
-    } else if (menuMode == 2 && index == 3) {
-        map.forgetParameter(menuTag);
+    if (learnMenuMode == 0 || (learnMenuMode == 2 && index == 2)) {
+        learnTargetTag = learnRequestTag;
+        editor.collectLearnableControls(learnRequestTag);
+        // The product's own learns end first, so one controller binds once.
+        editor.learnArming(learnRequestTag);
+        map.armLearn(learnRequestTag);
+    } else if (learnMenuMode == 2 && index == 3) {
+        map.forgetParameter(learnRequestTag);
         editor.updateMidiLearnMarks();
-    } else if (menuMode == 1) {
+    } else if (learnMenuMode == 1) {
         cancel();
     }
 }
 
 void EditorMidiLearn::learn(int tag)
 {
-    menuTag = tag;
-    menuMode = 0;
+    request(tag, 0);
     handleChoice(0);
+}
+
+void EditorMidiLearn::request(int tag, int menuMode)
+{
+    learnRequestTag = tag;
+    learnMenuMode = menuMode;
 }
 
 void EditorMidiLearn::cancel()
 {
     editor.setLearnBlink(false);
     controls.clear();
-    learning = -1;
+    learnTargetTag = -1;
     editor.midiMap->armLearn(-1);
+    editor.learnEnded();
     editor.updateMidiLearnMarks();
 }
 
@@ -125,11 +133,12 @@ void EditorMidiLearn::markMappedControls()
 
 void EditorMidiLearn::tick(int64_t now)
 {
-    if (learning == -1) return;
+    if (learnTargetTag == -1) return;
     if (!editor.midiMap->isLearning()) {
         editor.setLearnBlink(false);
-        learning = -1;
+        learnTargetTag = -1;
         controls.clear();
+        editor.learnEnded();
         editor.updateMidiLearnMarks();
     } else {
         editor.setLearnBlink((int64_t(std::floor(double(now) * 0.002)) & 1) != 0);
@@ -140,6 +149,7 @@ void EditorMidiLearn::forget()
 {
     learnMenu = nullptr;
     controls.clear();
-    learning = -1;
+    learnTargetTag = -1;
     editor.midiMap->armLearn(-1);
+    editor.learnEnded();
 }

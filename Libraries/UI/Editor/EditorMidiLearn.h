@@ -32,6 +32,9 @@ public:
     // product offers learning from a menu of its own): an earlier learn
     // stops blinking, the controls of tag blink.
     void learn(int tag);
+    // What the next choice of the learn menu (or a product's own learn item
+    // sent as one) is about: the tag, and the menu mode it offered.
+    void request(int tag, int menuMode);
     // Stops an armed learn and its blink.
     void cancel();
     void collectControls(int tag);
@@ -45,15 +48,16 @@ public:
 
     COptionMenu* menu() const { return learnMenu; }
     // The parameter being learned; -1 when none.
-    int learningTag() const { return learning; }
+    int learningTag() const { return learnTargetTag; }
     const std::vector<nCanMIDILearn*>& learningControls() const { return controls; }
 
 private:
     VaneEd& editor;
     // What the menu offers: 0 learn, 1 cancel, 2 relearn or forget.
-    int menuMode = 0;
-    int learning = -1;
-    int menuTag = -1;
+    int learnMenuMode = 0;
+    // The tag being learned (-1 none), and the tag the menu was opened for.
+    int learnTargetTag = -1;
+    int learnRequestTag = -1;
     COptionMenu* learnMenu = nullptr;
     std::vector<nCanMIDILearn*> controls;
 };

@@ -214,6 +214,12 @@ public:
     virtual void updateMidiLearnMarks();
     // Arms a learn of tag with its blink, as the learn menu does.
     void learnMidiFor(int tag) { midiLearn.learn(tag); }
+    // Names the tag and menu mode the next learn choice (tag 768) is for.
+    void requestMidiLearn(int tag, int menuMode) { midiLearn.request(tag, menuMode); }
+    // A learn of tag is being armed: the product ends learns of its own.
+    virtual void learnArming(int /*tag*/) {}
+    // The armed learn ended: bound, cancelled or replaced by none.
+    virtual void learnEnded() {}
 
 protected:
     // The kit's millisecond clock: steps of 1/60 s, as the 60 Hz tick count.

@@ -31,7 +31,7 @@ SnapLimits ControlArea::snapSettings()
     settings.maxTenneyHeight = plug.maxTenneyHeight;
     settings.measure = plug.getLIMConvert();
     settings.maxErrorUnits = settings.measure.ratioToUnits(plug.maxError.value());
-    settings.primes = plug.primeSettingsAreDefault() ? nullptr : &plug.primeSettings;
+    if (!plug.primeSettingsAreDefault()) settings.primes = plug.primeSettings;
     return settings;
 }
 
@@ -116,9 +116,13 @@ void ControlArea::snapMenuChosen()
     if (!chosen || contextTag < 0) return;
     bool consumed = false;
     std::optional<SnapTarget> target;
+    SnapLimits limits;
     {
+        // The engine writes the Setup's snap limits: they are copied while it
+        // is held, and the snap (up to seconds) runs on the copy.
         EngineHold hold = editGestures.hold();
         target = snapTarget(contextTag, consumed);
+        limits = snapSettings();
     }
     if (!target) return;
     std::optional<Ratio> ratio;
@@ -129,7 +133,7 @@ void ControlArea::snapMenuChosen()
         ratio = makeClampedRatio(typed.num, typed.den);
     } else {
         std::string failure;
-        ratio = snappedRatio(*target, snapSettings(), &failure);
+        ratio = snappedRatio(*target, limits, &failure);
         if (!failure.empty()) Alerts::post("Orvix Rareri", failure.c_str());
     }
     if (!ratio) return;

@@ -14,7 +14,7 @@ std::optional<Ratio> snappedRatio(const SnapTarget& target, const SnapLimits& se
     if (isWholeRatio(target.ratio)) return std::nullopt;
     double num = 1.0, den = 1.0;
     const SnapResult result = snapToRatio(settings.primeLimit, settings.compoundLimit, settings.measure, num, den,
-                                          settings.primes, target.ratio.value(), settings.maxErrorUnits,
+                                          settings.primeTable(), target.ratio.value(), settings.maxErrorUnits,
                                           settings.maxTenneyHeight, target.period.num, target.period.den, failure,
                                           settings.timeLimitMs);
     if (result != SnapResult::Snapped) return std::nullopt;
@@ -25,7 +25,7 @@ std::vector<std::string> approximationTitles(const SnapTarget& target, const Sna
 {
     std::vector<std::string> titles;
     for (const RatioApproximation& a :
-         findBestApproximations(settings.primeLimit, settings.compoundLimit, settings.measure, settings.primes,
+         findBestApproximations(settings.primeLimit, settings.compoundLimit, settings.measure, settings.primeTable(),
                                 target.ratio.value(), settings.maxErrorUnits, settings.maxTenneyHeight,
                                 target.period.num, target.period.den)) {
         std::string title = formatApproximation(a);

@@ -10,6 +10,7 @@
 #include "master/editor/Control/EngineHold.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/PlugEd.h"
@@ -83,12 +84,13 @@ void CreatorsArea::idle()
     int creator = 0;
     bool creatorMode = false;
     const bool recordsApplied = std::exchange(valuesStale, false);
+    bool everything = false;
     {
         ScaleHandle& active = plug().activeScale();
         std::lock_guard<Scale> lock(*active);
         creator = active->creatorIndex;
         creatorMode = active->scaleCache != nullptr;
-        const bool everything = creator != shownCreator || scale != shownScale || recordsApplied;
+        everything = creator != shownCreator || scale != shownScale || recordsApplied;
         for (int p = 0; p < all.parameterCount(creator); ++p) {
             const int row = all.parameterGroupRow(creator, p), column = all.parameterGroupIndex(creator, p);
             const CreatorParamSpec* spec = all.spec(row, column);
@@ -114,6 +116,13 @@ void CreatorsArea::idle()
     shownCreator = creator;
     shownScale = scale;
     for (const auto& [tag, value] : changed) showValue(tag, value);
+    // The mode pattern's field shows the pattern of the scale now shown.
+    if (everything)
+        for (int i = editor.findNextIndexWithTag(kScaleCreatorMode, -1); i >= 0;
+             i = editor.findNextIndexWithTag(kScaleCreatorMode, i)) {
+            editor.getControl(i)->setValue(0.0f);
+            editor.getControl(i)->invalid();
+        }
     if (creatorChanged || !changed.empty()) followEnabledStates(creator);
     if (shownFineAdjust != editor.fineAdjust) {
         shownFineAdjust = editor.fineAdjust;

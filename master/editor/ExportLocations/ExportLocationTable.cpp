@@ -29,6 +29,8 @@ ExportLocationTable::ExportLocationTable(const CRect& rect, CFrame* frame, long 
       preferences(preferences)
 {
     setHorizontalScrolling(false);
+    // Keeps the headings and rows clear of the box's border.
+    setMargins(16, 2, 16, 2);
 }
 
 void ExportLocationTable::tell(int tag, float value)

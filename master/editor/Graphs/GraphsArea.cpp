@@ -559,7 +559,7 @@ bool GraphsArea::controlChanged(int tag, float value)
             applySettings();
             requestHarmonics(v, -1, kStepRatioChanged);
             return true;
-        case kReinitialiseTag:
+        case kReinitializeOrvix:
             // The button's release only.
             if (value != 0) return true;
             editor.setParameter(kGUIFrame, 0.0f);

@@ -38,7 +38,6 @@ enum ViewTag : int {
     kValueDisplayButtonTag = 782,
     kValueDisplayTag = 783,
     kGUIMidiDropValue = 797,
-    kReinitialiseTag = 821,
     kTonicRatioTag = 2000,
     kTonicLogTag = 5000,
     kTonicIntervalTag = 11000,

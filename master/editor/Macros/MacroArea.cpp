@@ -189,17 +189,7 @@ void MacroArea::refreshViews()
     refreshMacroInfo(facts);
 }
 
-bool MacroArea::shownListParallel()
-{
-    ScaleHandle& active = plug.activeScale();
-    std::unique_lock<Scale> scaleLock;
-    const Macros* shown = &plug.macros;
-    if (scalePage() && active) {
-        scaleLock = std::unique_lock<Scale>(*active);
-        shown = &active->macros;
-    }
-    return shown->parallel;
-}
+bool MacroArea::shownListParallel() { return edits().page.parallel(); }
 
 void MacroArea::refreshMacroInfo(const std::optional<MacroFacts>& facts)
 {
@@ -463,9 +453,8 @@ void MacroArea::toggleTriggerLearn(int learnTag)
         tellEditor(kCancelMIDILearn, 0.0f);
         return;
     }
-    // One learn at a time: a macro's own learn ends first; the editor's
-    // learn ends a parameter's and makes the trigger's read-out blink.
-    plug.setMacroLearnTarget(-1);
+    // One learn at a time: the editor's learn ends a parameter's and a
+    // macro's own, and makes the trigger's read-out blink.
     editor.learnMidiFor(learnTag);
 }
 

@@ -34,6 +34,13 @@ int MacroPageAccess::count() const
     return n;
 }
 
+bool MacroPageAccess::parallel() const
+{
+    bool combined = false;
+    withList([&](Macros& list) { combined = list.parallel; });
+    return combined;
+}
+
 std::optional<MacroFacts> MacroPageAccess::facts(int macro) const
 {
     std::optional<MacroFacts> result;

@@ -65,6 +65,9 @@ public:
 
     Plug& plug;
     const bool scalePage;
+    // Whether the page's list combines its macros in parallel (read under
+    // the list's lock: the edit worker switches it).
+    bool parallel() const;
 
 private:
     // Runs use with the page's list locked (and the active scale, for the

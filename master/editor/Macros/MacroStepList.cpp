@@ -1,6 +1,7 @@
 #include "master/editor/Macros/MacroStepList.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/CFrame.h"
@@ -54,6 +55,8 @@ MacroStepList::MacroStepList(const CRect& rect, CFrame* frame, long tag, CContro
       stepsActions(this, kStepStepsMenu),
       rowActions(this, kStepRowMenu), insertActions(this, kStepInsertMenu), adjustSteps(tuningDragSteps(false))
 {
+    // The marker's tag brings its help text ("Add a new destination ...").
+    if (nTableInsert* marker = getInsertMarker()) marker->setTag(kGUIMacroStepListInsert);
     rowActions.root()->remember();
     setRowMenu(rowActions.root());
     insertActions.root()->remember();
@@ -70,20 +73,7 @@ void MacroStepList::showMacro(int row)
     entryOfRow.clear();
     MacroEdits& e = edits();
     const auto facts = row >= 0 ? e.page.facts(macroOfRow(row)) : std::nullopt;
-    const int stepCount = e.page.stepCount();
-    const int wanted = discrete ? kMacroTypeSwitch : kMacroTypeBend;
-    if (facts && facts->shownType() == wanted) {
-        if (discrete) {
-            for (size_t i = 0; i < facts->discreteStepMods.size(); ++i)
-                if (facts->discreteStepMods[i].step < stepCount) entryOfRow.push_back(int(i));
-        } else {
-            for (size_t i = 0; i < facts->stepMods.size(); ++i) {
-                bool shown = false;
-                for (int32_t s : facts->stepMods[i].steps) shown = shown || s < stepCount;
-                if (shown) entryOfRow.push_back(int(i));
-            }
-        }
-    }
+    if (facts) entryOfRow = rowsOf(*facts);
     setRowCount(int(entryOfRow.size()));
     // The same rows take their new values in place: a rebuild would end the
     // press of a value cell being dragged. New rows wait for its release.
@@ -97,11 +87,36 @@ void MacroStepList::showMacro(int row)
     updateRows();
 }
 
+std::vector<int> MacroStepList::rowsOf(const MacroFacts& facts)
+{
+    std::vector<int> rows;
+    const int stepCount = edits().page.stepCount();
+    if (facts.shownType() != (discrete ? kMacroTypeSwitch : kMacroTypeBend)) return rows;
+    if (discrete) {
+        for (size_t i = 0; i < facts.discreteStepMods.size(); ++i)
+            if (facts.discreteStepMods[i].step < stepCount) rows.push_back(int(i));
+    } else {
+        for (size_t i = 0; i < facts.stepMods.size(); ++i) {
+            bool shown = false;
+            for (int32_t s : facts.stepMods[i].steps) shown = shown || s < stepCount;
+            if (shown) rows.push_back(int(i));
+        }
+    }
+    return rows;
+}
+
 void MacroStepList::followSwitchValues()
 {
     if (!discrete || macroRowShown < 0) return;
     const auto facts = edits().page.facts(macroOfRow(macroRowShown));
-    if (facts && facts->shownType() == kMacroTypeSwitch) showSwitchValues(*facts);
+    if (!facts || facts->shownType() != kMacroTypeSwitch) return;
+    // The macro's steps changed since the rows were made (the edit's own
+    // refresh is still to come): the rows follow the copy first.
+    if (rowsOf(*facts) != entryOfRow) {
+        showMacro(macroRowShown);
+        return;
+    }
+    showSwitchValues(*facts);
 }
 
 void MacroStepList::showSwitchValues(const MacroFacts& facts)

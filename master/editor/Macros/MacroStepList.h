@@ -93,6 +93,9 @@ public:
 
 private:
     void buildRowMenu(int entry);
+    // The entries a macro shows as rows: those with a step of the active
+    // scale, of a Bend (the step list) or Switch (the discrete list) macro.
+    std::vector<int> rowsOf(const MacroFacts& facts);
     void showSwitchValues(const MacroFacts& facts);
     void addSnapItems(int macro, int entry, const MacroFacts& facts);
     // The undo group of a value cell's drag.

@@ -1,8 +1,9 @@
 #include "master/editor/ScaleInfo/ScaleSelectMenus.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
-#include "master/engine/EditorLink.h"
+#include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/TagTextFormat.h"
@@ -114,19 +115,19 @@ void ScaleSelectMenus::post(bool morph, const SelectWords& w)
     plug.postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(morph, w.control, w.word, w.stepWord));
 }
 
-void ScaleSelectMenus::startLearn(bool morph, int item)
+void ScaleSelectMenus::startLearn(bool morph, int item, bool relearn)
 {
-    // One learn at a time: arming this target ends any other learn.
-    link.scaleSelectLearn.store(item);
-    plug.setMacroLearnTarget(-1);
-    MidiMap::instance().armLearn(morph ? kParamMorphScale : kParamScale);
+    // One learn at a time: the editor's learn ends any other, the engine's
+    // macro learn among them, and the target's field blinks.
+    editor.learnScaleSelection(morph ? kParamMorphScale : kParamScale, item, relearn ? 2 : 0);
 }
 
 void ScaleSelectMenus::cancelLearn(bool morph)
 {
     if (!learning(morph)) return;
-    link.scaleSelectLearn.store(0);
-    MidiMap::instance().armLearn(-1);
+    CTagUpdate cancel(CRect(), &editor, kCancelMIDILearn);
+    cancel.setValue(0.0f);
+    editor.valueChanged(&cancel);
 }
 
 void ScaleSelectMenus::fillMenu(COptionMenu* menu, CControlListener* listener, int octaveOffset)
@@ -183,7 +184,7 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
     menu->checkEntry(kControllerItem, w.control == kTypeController);
     menu->checkEntry(kProgramItem, w.control == kTypeProgram);
     menu->addSeparator();
-    if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect) {
+    if (learning(morph) && editor.scaleSelectLearn.load() == kLearnSelect) {
         menu->addEntry("Cancel learn");
     } else if (w.control != kTypeNone) {
         menu->addEntry("Relearn...");
@@ -232,7 +233,7 @@ COptionMenu* ScaleSelectMenus::stepMenu(CControlListener* listener, bool morph, 
         menu->addEntry(text, -1, COptionMenu::kMenuDisabled);
     }
     const int item = increment ? kLearnIncrement : kLearnDecrement;
-    if (learning(morph) && link.scaleSelectLearn.load() == item) {
+    if (learning(morph) && editor.scaleSelectLearn.load() == item) {
         menu->addEntry("Cancel learn");
     } else if (set) {
         menu->addEntry("Relearn...");
@@ -256,10 +257,11 @@ bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
             if (index == kProgramItem) {
                 post(morph, {kTypeProgram, 0, w.stepWord});
             } else if (index == kLearnItem) {
-                if (learning(morph) && link.scaleSelectLearn.load() == kLearnSelect)
+                const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
+                if (learning(morph) && editor.scaleSelectLearn.load() == kLearnSelect)
                     cancelLearn(morph);
                 else
-                    startLearn(morph, kLearnSelect);
+                    startLearn(morph, kLearnSelect, entry && startsWith(entry->title.c_str(), "Relearn"));
             } else if (index == kUnlearnItem) {
                 cancelLearn(morph);
                 post(morph, {kTypeNone, 0, w.stepWord});
@@ -292,9 +294,10 @@ bool ScaleSelectMenus::choose(int tag, COptionMenu* menu, int index)
             if (startsWith(text, "Cancel learn")) {
                 cancelLearn(morph);
             } else if (startsWith(text, "Learn") || startsWith(text, "Relearn")) {
-                startLearn(morph, item);
+                startLearn(morph, item, startsWith(text, "Relearn"));
             } else if (startsWith(text, "Unlearn")) {
-                link.scaleSelectLearn.store(0);
+                // A learn of this direction still armed ends with it.
+                if (learning(morph) && editor.scaleSelectLearn.load() == item) cancelLearn(morph);
                 step |= increment ? 0xffff0000u : 0x0000ffffu;
                 post(morph, {w.control, w.word, int(step)});
             }

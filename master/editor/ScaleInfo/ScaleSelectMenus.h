@@ -4,8 +4,9 @@
 // setting how incoming MIDI picks the scale (a note in a key range, a
 // controller's value, program change, and increment and decrement
 // controllers), or learning it from the next message. Every choice posts the
-// target's whole setup as one record; a learn arms the engine, whose MIDI
-// path posts the learnt setup itself.
+// target's whole setup as one record; a learn goes through the editor's
+// learn of the target's parameter (its field blinks) and arms the engine,
+// whose MIDI path posts the learnt setup itself.
 //
 // Threads: UI thread; the learn slot and the learn item are atomics the
 // audio thread reads.
@@ -19,14 +20,14 @@ class COptionMenu;
 
 namespace rareri {
 
-class EditorLink;
+class PlugEd;
 
 // A target's setup: the control kind, its control word and the step word.
 using SelectWords = Plug::ScaleSelectWords;
 
 class ScaleSelectMenus {
 public:
-    ScaleSelectMenus(Plug& plug, EditorLink& link) : plug(plug), link(link) {}
+    ScaleSelectMenus(Plug& plug, PlugEd& editor) : plug(plug), editor(editor) {}
 
     // Fills menu 538 with the target menus, built for the current setups and
     // learn state: "Morph scale select" only while the global macros or the
@@ -42,12 +43,14 @@ private:
     COptionMenu* targetMenu(CControlListener* listener, bool morph, int octaveOffset);
     COptionMenu* stepMenu(CControlListener* listener, bool morph, bool increment);
     void post(bool morph, const SelectWords& words);
-    void startLearn(bool morph, int item);
+    // Through the editor's learn of the Scale or Morph Scale parameter, so
+    // that its field blinks; relearn: the item offered "Relearn...".
+    void startLearn(bool morph, int item, bool relearn);
     void cancelLearn(bool morph);
     bool learning(bool morph) const;
 
     Plug& plug;
-    EditorLink& link;
+    PlugEd& editor;
 };
 
 // "60 : C3", or "3Ch : C3" with hexadecimal key numbers.

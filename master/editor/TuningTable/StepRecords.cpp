@@ -109,7 +109,7 @@ std::unique_ptr<EDLGroupEntry> snapStepsGroup(const Scale& scale, int scaleIndex
         std::string failure;
         const Ratio bound = periodBound(scale, i + 1);
         const SnapResult result =
-            snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primes, r.value(),
+            snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primeTable(), r.value(),
                         limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den, &failure,
                         limits.timeLimitMs);
         // A failed snap leaves the step as it is: no record, so no empty undo step.
@@ -137,7 +137,7 @@ std::vector<RatioApproximation> stepApproximations(const Scale& scale, int n, co
 {
     const Ratio r = n > kMaxStepsPerPeriod ? Ratio{} : scale.stepIndexRatio(n - 1);
     const Ratio bound = periodBound(scale, n);
-    return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, limits.primes, r.value(),
+    return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, limits.primeTable(), r.value(),
                                   limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den);
 }
 

@@ -40,7 +40,10 @@ struct SnapLimits {
     int compoundLimit = 0;
     double maxTenneyHeight = 0.0;
     double maxErrorUnits = 50.0;
-    const PrimeSettings* primes = nullptr;  // null: the defaults
+    // A copy of the Setup's per-prime limits, empty when all are at their
+    // defaults: a snap may run for seconds while the engine changes them.
+    PrimeSettings primes;
+    const PrimeSettings* primeTable() const { return primes.empty() ? nullptr : &primes; }
     LIMConvert measure;
     int timeLimitMs = 5000;
 };

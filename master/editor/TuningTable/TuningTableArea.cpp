@@ -632,7 +632,7 @@ SnapLimits TuningTableArea::snapLimits()
     limits.maxTenneyHeight = plug.maxTenneyHeight;
     limits.measure = measure();
     limits.maxErrorUnits = limits.measure.ratioToUnits(plug.maxError.value());
-    limits.primes = plug.primeSettingsAreDefault() ? nullptr : &plug.primeSettings;
+    if (!plug.primeSettingsAreDefault()) limits.primes = plug.primeSettings;
     return limits;
 }
 

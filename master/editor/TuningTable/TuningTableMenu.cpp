@@ -39,12 +39,24 @@ std::string entryText(const char* format, int scope, bool plain)
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Whether each macro of a list is usable as a Bend / Switch target.
-std::vector<const Macro*> macroList(Macros& list)
+// The list's macros; the caller holds the list's lock, since the edit worker
+// changes them meanwhile.
+std::vector<const Macro*> macroList(const Macros& list)
 {
     std::vector<const Macro*> out;
-    const int count = list.count();
-    for (int i = 0; i < count; ++i) out.push_back(list.macroAt(i));
+    for (const auto& macro : list.macros) out.push_back(macro.get());
     return out;
+}
+
+// The numbers (from 1) of a list's unbypassed macros of a type.
+std::vector<int> macroNumbers(Macros& list, int type)
+{
+    std::lock_guard<std::mutex> lock(list.mutex);
+    std::vector<int> numbers;
+    const std::vector<const Macro*> macros = macroList(list);
+    for (size_t i = 0; i < macros.size(); ++i)
+        if (macros[i] && !macros[i]->bypass && macros[i]->type == type) numbers.push_back(int(i) + 1);
+    return numbers;
 }
 
 }  // namespace
@@ -57,18 +69,9 @@ void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope, bool 
     COptionMenu* create = addSubMenu(target, combined ? kMacroMenuTag : kCreateNewMacroTag,
                                      combined ? "Macro" : "Create new", this);
     COptionMenu* add = combined ? create : new COptionMenu(CRect(0, 0, 0, 0), this, kAddToMacroTag);
-    auto fill = [&](COptionMenu& menu, const std::vector<const Macro*>& list, int type) {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] && !list[i]->bypass && list[i]->type == type)
-                menu.addEntry(("Macro " + std::to_string(i + 1)).c_str());
+    auto fill = [&](COptionMenu& menu, const std::vector<int>& numbers) {
+        for (int number : numbers) menu.addEntry(("Macro " + std::to_string(number)).c_str());
     };
-    std::vector<const Macro*> global = macroList(host.globalMacros());
-    std::vector<const Macro*> own;
-    {
-        ScaleHandle& scale = host.activeScale();
-        std::lock_guard<Scale> lock(*scale);
-        own = macroList(scale->macros);
-    }
     for (int tag : {kCreateBendTag, kCreateSwitchTag}) {
         const char* format = tag == kCreateBendTag ? "Create new bend macro for %s" : "Create new switch macro for %s";
         COptionMenu* kind = addSubMenu(*create, tag, entryText(format, scope, plain).c_str(), this);
@@ -80,8 +83,12 @@ void TuningTable::addMacroMenu(COptionMenu& target, bool plain, int scope, bool 
         auto* existing = new COptionMenu(CRect(0, 0, 0, 0), this, bend ? kExistingBendTag : kExistingSwitchTag);
         auto* globalMenu = new COptionMenu(CRect(0, 0, 0, 0), this, bend ? kGlobalBendTag : kGlobalSwitchTag);
         auto* scaleMenu = new COptionMenu(CRect(0, 0, 0, 0), this, bend ? kScaleBendTag : kScaleSwitchTag);
-        fill(*globalMenu, global, type);
-        fill(*scaleMenu, own, type);
+        fill(*globalMenu, macroNumbers(host.globalMacros(), type));
+        {
+            ScaleHandle& scale = host.activeScale();
+            std::lock_guard<Scale> lock(*scale);
+            fill(*scaleMenu, macroNumbers(scale->macros, type));
+        }
         if (globalMenu->getNbEntries() > 0) existing->addEntry(globalMenu, "Global");
         if (scaleMenu->getNbEntries() > 0) existing->addEntry(scaleMenu, "Scale");
         const char* format = bend ? "Add %s to existing bend macro" : "Add %s to existing switch macro";
@@ -310,24 +317,34 @@ void TuningTable::macroChosen(int tag, int index)
 
     ScaleHandle& scale = host.activeScale();
     std::vector<MacroStep> steps;
-    std::vector<const Macro*> list;
+    int count = 0, m = -1, groups = 0;
+    std::vector<int> existing;
+    // The chosen macro's steps are read under its list's lock: the edit
+    // worker inserts and removes them meanwhile.
+    const auto read = [&](Macros& macros) {
+        std::lock_guard<std::mutex> lock(macros.mutex);
+        const std::vector<const Macro*> list = macroList(macros);
+        count = int(list.size());
+        if (create) return;
+        m = nthMacroOfType(list, bend ? kMacroTypeBend : kMacroTypeSwitch, index);
+        if (m < 0) return;
+        groups = int(list[size_t(m)]->stepMods.size());
+        for (const DiscreteStepMod& item : list[size_t(m)]->discreteStepMods) existing.push_back(item.step);
+    };
     {
         std::lock_guard<Scale> lock(*scale);
         steps = macroSteps(*scale, selectedSteps());
-        if (!global) list = macroList(scale->macros);
+        if (!global) read(scale->macros);
     }
-    if (global) list = macroList(host.globalMacros());
+    if (global) read(host.globalMacros());
     std::unique_ptr<EDLGroupEntry> group;
     if (create) {
-        group = createMacroGroup(bend, target, int(list.size()), steps);
+        group = createMacroGroup(bend, target, count, steps);
     } else {
-        const int m = nthMacroOfType(list, bend ? kMacroTypeBend : kMacroTypeSwitch, index);
         if (m < 0) return;
         if (bend) {
-            group = addToBendGroup(target, m, int(list[size_t(m)]->stepMods.size()), steps);
+            group = addToBendGroup(target, m, groups, steps);
         } else {
-            std::vector<int> existing;
-            for (const DiscreteStepMod& item : list[size_t(m)]->discreteStepMods) existing.push_back(item.step);
             const int p = int(host.macroPosition(target.listScale, m));
             group = addToSwitchGroup(target, m, p, existing, steps);
         }

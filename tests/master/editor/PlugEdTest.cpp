@@ -37,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -298,7 +300,6 @@ TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
                         kGUIPresetMenu,
                         kGUIUndo,
                         kGUIRedo,
-                        kGUIFrame,
                         kGUIPage,
                         kGUIDisplayMenu,
                         kGUIGraphTypeMenu,
@@ -316,6 +317,10 @@ TEST_F(RecordingFixture, LayoutPlacesItsControlsOnceWithNothingReported)
                         kGUIScaleCreatorTuningLine,
                         kRefScale};
     for (int tag : once) EXPECT_EQ(tagCount[tag], 1) << "tag " << tag;
+    // The frame, and the take-over row it shows while another master holds
+    // the tuning in this program (1) or in another (2).
+    EXPECT_EQ(tagCount[kGUIFrame], 3);
+    EXPECT_EQ(tagCount[kReinitializeOrvix], 2);
     for (int tag = kGUIUndoRedoBox; tag <= kGUIProcessMIDIBox; ++tag) EXPECT_EQ(tagCount[tag], 1) << "box " << tag;
     // The setup switch, its page and the page's darkening.
     EXPECT_EQ(tagCount[kGUISetup], 3);
@@ -562,6 +567,88 @@ TEST_F(RecordingFixture, TheCustomCommaShowsOnlyWhileItIsTyped)
     ed.getDisplayText(kCustomCommaRatio, text, 0, -1);
     EXPECT_STREQ(text, "81/80");
     ed.close();
+}
+
+namespace {
+
+// Whether a view and every container above it are shown.
+bool shownInFrame(const CView* view)
+{
+    for (; view; view = view->getParentView())
+        if (!view->isVisible()) return false;
+    return true;
+}
+
+}  // namespace
+
+// An instance that found another master holding the tuning shows TAKE OVER
+// at the left end of its status line (in either layout); the button's
+// release registers it as the master and hides the button.
+TEST(DisplacedMaster, TakeOverRegistersTheInstanceAndHidesTheButton)
+{
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared between programs" : "in this program");
+        FakeOrvix::reset(true);
+        OrvixFunctions functions = FakeOrvix::table();
+        if (shared) functions.hasIPC = [] { return true; };
+        ScopedOrvixTable table(functions);
+        auto plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+        waitForWorker(*plug);
+        ASSERT_FALSE(plug->masterRegistered.load());
+        PlugEd& ed = *static_cast<PlugEd*>(plug->getEditor());
+        int window = 0;
+        ASSERT_TRUE(ed.open(&window));
+        ed.idle();
+        std::vector<CControl*> buttons;
+        for (int i = ed.findNextIndexWithTag(kReinitializeOrvix, -1); i >= 0;
+             i = ed.findNextIndexWithTag(kReinitializeOrvix, i))
+            buttons.push_back(ed.getControl(i));
+        ASSERT_EQ(buttons.size(), 2u);
+        const auto shownButton = [&]() -> CControl* {
+            CControl* found = nullptr;
+            for (CControl* b : buttons)
+                if (shownInFrame(b)) {
+                    EXPECT_EQ(found, nullptr) << "two take-over buttons shown";
+                    found = b;
+                }
+            return found;
+        };
+        CControl* button = shownButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button, buttons[shared ? 1 : 0]);
+        // At the status line's left end, in the full editor and keyboard only.
+        for (const int mode : {1, 0}) {
+            ed.uiLayoutMode = mode;
+            ed.relayout();
+            ed.idle();
+            const CRect line = ed.views.connectionInfoText->getViewSize();
+            const CRect row = button->getParentView()->getViewSize();
+            EXPECT_EQ(row.left, line.left) << "mode " << mode;
+            EXPECT_EQ(row.top, line.top) << "mode " << mode;
+        }
+        // The press reports 1 and does nothing; the release takes over.
+        button->setValue(1.0f);
+        ed.valueChanged(button);
+        waitForWorker(*plug);
+        EXPECT_FALSE(plug->masterRegistered.load());
+        EXPECT_EQ(FakeOrvix::registerCalls, 0);
+        button->setValue(0.0f);
+        ed.valueChanged(button);
+        waitForWorker(*plug);
+        EXPECT_TRUE(plug->masterRegistered.load());
+        EXPECT_EQ(FakeOrvix::registerCalls, 1);
+        // The frame's new value reaches the views on the editor's next tick.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (shownButton() && std::chrono::steady_clock::now() < bound) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ed.idle();
+        }
+        EXPECT_EQ(shownButton(), nullptr) << "the take-over button still shown after 5 s";
+        ed.close();
+        plug.reset();
+    }
 }
 
 TEST_F(EditorFixture, TheHelpLineSaysWhatTheControlUnderThePointerDoes)

@@ -148,6 +148,42 @@ TEST_F(OpenedEditor, AnEditOnAPageControlChangesTheActiveScalesParameter)
     EXPECT_EQ(plug->activeScale()->definition.octsize, 19);
 }
 
+// The creator box's MODE PATTERN field: typed step sizes become the scale's
+// mode pattern (whole numbers up to the first other text, those below 1
+// skipped), and the field shows the pattern the scale holds.
+TEST_F(OpenedEditor, AModePatternTypedInTheCreatorBoxReachesTheScale)
+{
+    PlugEd& ed = editor();
+    useCreator(0);
+    ed.idle();
+    ASSERT_TRUE(boxShown(kGUIScaleCreatorBox));
+    const int index = ed.findNextIndexWithTag(kScaleCreatorMode, -1);
+    ASSERT_GE(index, 0);
+    EXPECT_LT(ed.findNextIndexWithTag(kScaleCreatorMode, index), 0);  // one field
+    auto* field = dynamic_cast<CTTText*>(ed.getControl(index));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getText(), "-");
+    auto type = [&](const std::string& text) {
+        ASSERT_TRUE(field->openTextEntry());
+        for (char c : text) {
+            VstKeyCode key{};
+            key.character = c;
+            field->onKeyDown(key);
+        }
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        field->onKeyDown(confirm);
+        waitForWorker(*plug);
+        ed.idle();
+    };
+    type("2 2 1 0 2 x 3");
+    {
+        std::lock_guard<Scale> lock(*plug->activeScale());
+        EXPECT_EQ(plug->activeScale()->creatorMode, (std::vector<int32_t>{2, 2, 1, 2}));
+    }
+    EXPECT_EQ(field->getText(), "2 2 1 2");
+}
+
 // A wheel notch over a creator's menu value moves to the next or previous
 // choice from the value the scale holds, not to the menu's first entry.
 TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)

@@ -189,3 +189,22 @@ TEST(CreatorSession, ASizeTypedIntoTheMosStepsChoicesPicksIt)
     EXPECT_NEAR(MasterEditorSession::frequency(65) / MasterEditorSession::frequency(60), 729.0 / 512, 1e-9);  // on F
     EXPECT_EQ(session.close().exitCode, 0);
 }
+
+// The MODE PATTERN field below the creator's tuning line: a pattern typed
+// there (a double click opens it, Return commits) rebuilds the scale from
+// the creator's steps, and the field then shows the pattern.
+TEST(CreatorSession, AModePatternTypedBelowTheCreatorsLineRebuildsTheScale)
+{
+    MasterEditorSession session("creator-mode");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
+    const std::array<double, 128> before = published();
+    const int notice = Orvix_GetNotifyKeyForRetuning();
+    // The field: the creator box at (16, 272), the field at (166, 184) in it.
+    ASSERT_EQ(session.doubleClick(16 + 250, 272 + 192), 0);
+    session.typeIntoOpenField("the MODE PATTERN field", "2 2 1 2 2 2 2");
+    session.waitForRetuning("the scale of the mode pattern published", notice);
+    session.waitUntil("the published table changed", [&] { return published() != before; });
+    EXPECT_FALSE(session.keepPicture("creator-mode-pattern").empty());
+    EXPECT_EQ(session.close().exitCode, 0);
+}

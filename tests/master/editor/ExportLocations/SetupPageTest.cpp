@@ -3,6 +3,8 @@
 // reached through the editor's preference path.
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
+#include "Libraries/UI/Widgets/Tables/TableCells.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/FileDialogs.h"
@@ -115,6 +117,27 @@ TEST_F(SetupPage, TheTableShowsTheStoredLocationsAndTheirFormats)
     table()->setRowCount(1);
     table()->rebuild(false, true);
     EXPECT_EQ(formatShown(0), 2.0f);
+}
+
+// "LOCATION" and the rows stand 16 pixels in from the box's border, and the
+// "X" of a row still removes it.
+TEST_F(SetupPage, TheHeadingsAndRowsStandClearOfTheBoxBorder)
+{
+    ASSERT_NE(table(), nullptr);
+    rareriPreferences().setJSON("ExportLocations", locationList({{"/music/a", 0}, {"/music/b", 1}}));
+    editor().applyPreferences();
+    refresh();
+    auto* box = dynamic_cast<nTableContainer*>(table()->getParentView());
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->getHeadings().size(), 3u);
+    EXPECT_EQ(box->getHeadings()[0]->getText(), "LOCATION");
+    EXPECT_EQ(box->getHeadings()[0]->getViewSize().left, 16);
+    EXPECT_EQ(box->getHeadings()[2]->getViewSize().left, 16 + 296);
+    ASSERT_EQ(table()->getRowViews().size(), 2u);
+    EXPECT_EQ(table()->getRowViews()[0]->getViewSize().left, 16);
+    EXPECT_EQ(table()->getRowViews()[0]->getViewSize().top, 2);
+    press(1, 296 + 10);
+    EXPECT_EQ(paths(), std::vector<std::string>{"/music/a"});
 }
 
 TEST_F(SetupPage, LocationsAreAddedRemovedAndReformattedFromTheTable)

@@ -1,12 +1,19 @@
 // The editor reads the macro lists and the active scale every frame (the
 // scale list asks whether a Scale morph macro follows the morph scale, the
 // keyboard takes the macros' transposition and draws its keys) while the edit
-// worker inserts and removes macros and changes the map size: every read goes
-// under the lock of what it reads.
+// worker inserts and removes macros and changes the map size; the menus and
+// lists of the macro page read a macro's steps, the list's SERIAL/PARALLEL
+// and the Setup's snap limits while the worker changes them: every read goes
+// under the lock of what it reads, or the engine's hold.
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
 
+#include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "master/editor/Control/ControlArea.h"
+#include "master/editor/Macros/MacroStepList.h"
+#include "master/editor/Macros/MacroTags.h"
+#include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/Keyboard/Keyboard.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macro.h"
@@ -44,6 +51,69 @@ TEST_F(InfoFixture, MacroListsAndTheMapAreReadUnderTheirLocks)
         plug->macroKeyOffset(true, true, nullptr);
         CRecordingContext context;
         keyboard->drawRect(&context, keyboard->getViewSize());
+    }
+    stop.store(true);
+    edits.join();
+}
+
+TEST_F(InfoFixture, MacroStepsParallelAndSnapLimitsAreReadUnderTheirLocks)
+{
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch}) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, type == kMacroTypeBend ? 0 : 1);
+        insert->type = type;
+        plug->postEntry(std::move(insert));
+    }
+    settle();
+    // The macro page with the Switch macro: its discrete list shows.
+    editor().uiPage = 1;
+    editor().relayout();
+    change(kGUIMacroList, 1);
+    auto* discrete = dynamic_cast<MacroStepList*>(editor().views.table(TableBox::macroDiscreteList));
+    TuningTable* table = findView<TuningTable>(editor().getFrame());
+    ControlArea* area = controlAreaOf(editor());
+    ASSERT_NE(discrete, nullptr);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(area, nullptr);
+    std::atomic<bool> stop{false};
+    std::latch started(1);
+    std::thread edits([&] {
+        started.count_down();
+        for (int n = 0; !stop.load(); ++n) {
+            auto bend = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, -1, 0);
+            bend->ratioMods.push_back(std::make_unique<StepMod>());
+            bend->ratioMods.back()->steps = {1};
+            plug->postEntry(std::move(bend));
+            auto step = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 1);
+            step->discreteRatioMods.push_back(std::make_unique<DiscreteStepMod>());
+            step->discreteRatioMods.back()->step = 1 + n % 3;
+            plug->postEntry(std::move(step));
+            for (const auto& [action, macro] : {std::pair{MacroEDLEntry::kRemoveRatioMod, 0},
+                                                std::pair{MacroEDLEntry::kRemoveDiscreteRatioMod, 1}}) {
+                auto remove = std::make_unique<MacroEDLEntry>(action, -1, macro);
+                remove->value = 1;
+                plug->postEntry(std::move(remove));
+            }
+            auto parallel = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kParallel, -1, 0);
+            parallel->value = n % 2;
+            plug->postEntry(std::move(parallel));
+            auto primes = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, kSetupPrimeTableMinExp, -1, -1);
+            primes->paramChanges.push_back({1, -1.0 - n % 3});
+            plug->postEntry(std::move(primes));
+            plug->waitUntilIdle();
+        }
+    });
+    started.wait();
+    for (int frame = 0; frame < 200; ++frame) {
+        editor().idle();
+        discrete->followSwitchValues();
+        // "Add ... to existing bend/switch macro" of the tuning table's menu.
+        table->selectionMacroChosen(frame % 2 == 0 ? kGlobalBendTag : kGlobalSwitchTag, 0);
+        // "Snap to ratio" on the period.
+        if (area->contextClicked(kScaleInfoPeriod, kRButton)) {
+            COptionMenu* snap = editor().popupMenu(525);
+            ASSERT_NE(snap, nullptr);
+            snap->choose(snap, 0);
+        }
     }
     stop.store(true);
     edits.join();

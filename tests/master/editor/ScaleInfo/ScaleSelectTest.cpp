@@ -4,8 +4,10 @@
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/UI/Widgets/Base/WidgetMixins.h"
 #include "master/editor/ScaleInfo/ScaleSelectMenus.h"
 #include "master/engine/RareriEditorTags.h"
+#include "master/model/Macro.h"
 
 #include <thread>
 
@@ -43,6 +45,29 @@ struct SelectFixture : InfoFixture {
         settle();
     }
     SelectWords words(bool morph) { return plug->scaleSelectMidi[morph ? 1 : 0].load(); }
+    // The field of the Scale or Morph Scale parameter that shows its learn.
+    CControl* field(int parameter)
+    {
+        for (int i = editor().findNextIndexWithTag(parameter, -1); i >= 0;
+             i = editor().findNextIndexWithTag(parameter, i))
+            if (dynamic_cast<nCanMIDILearn*>(editor().getControl(i))) return editor().getControl(i);
+        return nullptr;
+    }
+    bool lit(int parameter)
+    {
+        auto* learnable = dynamic_cast<nCanMIDILearn*>(field(parameter));
+        return learnable && learnable->isMIDILearn();
+    }
+    // A macro of the global list whose MIDI learn the engine arms.
+    void armMacroLearn()
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = kMacroTypeBend;
+        plug->postEntry(std::move(insert));
+        settle();
+        plug->setMacroLearnTarget(0);
+        ASSERT_EQ(plug->macroLearn(), 0);
+    }
     // A second scale, after the first.
     void addScale()
     {
@@ -153,6 +178,93 @@ TEST_F(SelectFixture, ALearntControllerSelectsTheScaleThroughTheEnginesMidiPath)
     EXPECT_EQ(plug->activeIndex.load(), 1);
     host(0xB0, 21, 0);
     EXPECT_EQ(plug->activeIndex.load(), 0);
+}
+
+// A learn of the selection goes through the editor's learn of the Scale or
+// Morph Scale parameter: the target's field blinks, an earlier learn (the
+// engine's macro learn, the other target's) ends, and "Cancel learn" ends it.
+TEST_F(SelectFixture, SelectionLearnsBlinkTheirFieldAndEndEveryOtherLearn)
+{
+    ASSERT_NE(field(kParamScale), nullptr);
+    ASSERT_NE(field(kParamMorphScale), nullptr);
+    armMacroLearn();
+    select(0, {}, "Learn...");
+    EXPECT_EQ(plug->macroLearn(), -1);
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 1);
+    editor().setLearnBlink(true);
+    EXPECT_TRUE(lit(kParamScale));
+    EXPECT_FALSE(lit(kParamMorphScale));
+
+    select(1, {"Increment"}, "Learn...");
+    EXPECT_FALSE(lit(kParamScale));  // the earlier learn's blink ended
+    editor().setLearnBlink(true);
+    EXPECT_TRUE(lit(kParamMorphScale));
+    EXPECT_FALSE(lit(kParamScale));
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamMorphScale);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 2);
+
+    select(1, {"Increment"}, "Cancel learn");
+    EXPECT_EQ(MidiMap::instance().learningParameter(), -1);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 0);
+    EXPECT_FALSE(lit(kParamMorphScale));
+}
+
+// Once a selection learn is done, "Learn MIDI CC..." on the Scale field
+// binds the controller to the parameter, and leaves the selection as learnt.
+TEST_F(SelectFixture, AParameterLearnAfterASelectionLearnBindsTheParameter)
+{
+    select(0, {}, "Learn...");
+    host(0xB0, 21, 0);
+    ASSERT_EQ(words(false).control, 3);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 0);
+
+    ASSERT_TRUE(editor().controlModifierClicked(field(kParamScale), kRButton));
+    COptionMenu* learn = menu(kGUIMIDILearn);
+    ASSERT_NE(learn, nullptr);
+    ASSERT_EQ(learn->getEntry(0)->title, "Learn MIDI CC...");
+    ASSERT_TRUE(learn->choose(learn, 0));
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+    host(0xB0, 30, 64);
+    EXPECT_EQ(MidiMap::instance().parameterOf(30), kParamScale);
+    EXPECT_EQ(words(false).control, 3);
+    EXPECT_EQ(words(false).word, 21);
+    MidiMap::instance().forgetParameter(kParamScale);
+}
+
+// While the increment is learned, the decrement's own controller and value
+// are passed over: the learn stays armed and no parameter takes them.
+TEST_F(SelectFixture, TheOtherDirectionsPairDuringAStepLearnBindsNothing)
+{
+    select(0, {"Decrement", "CC"}, "", 21);
+    select(0, {"Decrement", "Value"}, "", 1);
+    select(0, {"Increment"}, "Learn...");
+    host(0xB0, 21, 1);
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamScale);
+    EXPECT_EQ(MidiMap::instance().parameterOf(21), -1);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 2);
+    host(0xB0, 22, 1);
+    EXPECT_EQ(MidiMap::instance().learningParameter(), -1);
+    EXPECT_EQ(editor().scaleSelectLearn.load(), 0);
+    EXPECT_EQ(uint32_t(words(false).stepWord), 0x16011501u);
+}
+
+// "Learn MIDI CC..." from a field's learn menu ends the engine's learn of a
+// macro first: the next controller binds to the parameter only.
+TEST_F(SelectFixture, AParameterLearnFromTheLearnMenuEndsAMacrosLearn)
+{
+    armMacroLearn();
+    const int32_t macroControl = plug->macros.macroAt(0)->midiControl;
+    ASSERT_TRUE(editor().controlModifierClicked(field(kParamMorphScale), kRButton));
+    COptionMenu* learn = menu(kGUIMIDILearn);
+    ASSERT_NE(learn, nullptr);
+    ASSERT_TRUE(learn->choose(learn, 0));
+    EXPECT_EQ(plug->macroLearn(), -1);
+    EXPECT_EQ(MidiMap::instance().learningParameter(), kParamMorphScale);
+    host(0xB0, 31, 64);
+    EXPECT_EQ(MidiMap::instance().parameterOf(31), kParamMorphScale);
+    EXPECT_EQ(plug->macros.macroAt(0)->midiControl, macroControl);
+    MidiMap::instance().forgetParameter(kParamMorphScale);
 }
 
 TEST_F(SelectFixture, NotesInTheRangeSelectTheMorphScale)

@@ -10,6 +10,7 @@
 #include "Platform/kit/CViewContainer.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/editor/Macros/MacroTags.h"
 #include "master/model/Macro.h"
 #include "master/editor/Tooltips/MasterTooltips.h"
 #include "tests/master/editor/HeadlessMasterEditor.h"
@@ -114,6 +115,31 @@ TEST_F(LayoutTooltips, EveryShownControlWithATooltipShowsItsText)
     // box's GRAPH button, and the tooltip bar itself.
     EXPECT_GE(checked.size(), 20u);
     for (int tag : {528, 529, 530, 593, 722, 723, 745, 766}) EXPECT_TRUE(checked.count(tag)) << "tag " << tag;
+    ed.close();
+}
+
+// The "+" below a Bend macro's step list and a Switch macro's discrete list
+// says what it adds.
+TEST_F(LayoutTooltips, TheStepListsAddMarkersShowTheirText)
+{
+    PlugEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    ASSERT_EQ(masterTooltipText(ed, rareri::kGUIMacroStepListInsert), "Add a new destination for this macro.");
+    for (int type : {kMacroTypeBend, kMacroTypeSwitch}) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = type;
+        post(*plug, std::move(insert));
+        ed.uiPage = 1;
+        ed.relayout();
+        ed.idle();
+        CControl list(CRect(), nullptr, rareri::kGUIMacroList);
+        list.setValue(0);
+        ed.valueChanged(&list);
+        ed.idle();
+        CRecordingContext drawn;
+        static_cast<HeadlessFrameBackend*>(ed.getFrame()->getBackend())->paint(&drawn, true);
+        EXPECT_TRUE(checkShownControls().count(rareri::kGUIMacroStepListInsert)) << "macro type " << type;
+    }
     ed.close();
 }
 
