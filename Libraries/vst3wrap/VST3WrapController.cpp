@@ -229,12 +229,71 @@ tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v)
     return kResultOk;
 }
 
+size_t VST3Wrap::hostCallSlot(ParamID id) const
+{
+    if (id < numParams) return size_t(id);
+    return size_t(numParams) + (id == kProgramId ? 0 : 1);
+}
+
+tresult VST3Wrap::beginEdit(ParamID id)
+{
+    hostCalls->beginEdit(hostCallSlot(id));
+    hostCallsReported();
+    return kResultOk;
+}
+
 tresult VST3Wrap::performEdit(ParamID id, ParamValue v)
 {
-    tresult result = SingleComponentEffect::performEdit(id, v);
-    if ((result == kResultOk || result == kInvalidArgument) && id < numParams)
-        parameterCache[id].store(v, std::memory_order_relaxed);
-    return result;
+    if (id < numParams) parameterCache[id].store(v, std::memory_order_relaxed);
+    hostCalls->performEdit(hostCallSlot(id), v);
+    hostCallsReported();
+    return kResultOk;
+}
+
+tresult VST3Wrap::endEdit(ParamID id)
+{
+    hostCalls->endEdit(hostCallSlot(id));
+    hostCallsReported();
+    return kResultOk;
+}
+
+tresult VST3Wrap::setComponentHandler(IComponentHandler* handler)
+{
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return SingleComponentEffect::setComponentHandler(handler);
+}
+
+void VST3Wrap::hostCallsReported()
+{
+    if (onUiThread() && deliveryHeld == 0) deliverHostCalls();
+}
+
+void VST3Wrap::deliverHostCalls()
+{
+    if (!onUiThread()) return;
+    // Slots name the effect's parameters, then the program.
+    struct ToHost : HostCallQueue::Host {
+        VST3Wrap& wrap;
+        explicit ToHost(VST3Wrap& w) : wrap(w) {}
+        ParamID idOf(size_t slot) const { return slot < size_t(wrap.numParams) ? ParamID(slot) : kProgramId; }
+        void hostBeginEdit(size_t slot) override { wrap.SingleComponentEffect::beginEdit(idOf(slot)); }
+        void hostPerformEdit(size_t slot, double value) override
+        {
+            wrap.SingleComponentEffect::performEdit(idOf(slot), value);
+        }
+        void hostEndEdit(size_t slot) override { wrap.SingleComponentEffect::endEdit(idOf(slot)); }
+        void hostRestart(int32_t flags) override
+        {
+            if (wrap.componentHandler) wrap.componentHandler->restartComponent(flags);
+        }
+    } host(*this);
+    hostCalls->deliver(host);
+    const uint64_t dropped = droppedEventCount() + droppedSysexCount();
+    if (dropped != loggedDrops) {
+        writeDebugLog("The host's event rings were full: %llu events dropped\n",
+                      static_cast<unsigned long long>(dropped - loggedDrops));
+        loggedDrops = dropped;
+    }
 }
 
 void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
@@ -287,13 +346,14 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
     effect->processEvents(&block);
 }
 
-void VST3Wrap::reportProgramChange(int32 program)
+void VST3Wrap::reportProgramChange(int32 program, bool stateLoad)
 {
     if (settingProgram.load()) return;  // the host's own change
-    // The effect may switch programs inside process: only the values are read
-    // here (relaxed atomic stores); the host learns of the program through the
-    // edit and reads the values it shows anew.
-    refreshParameterCache();
+    // The effect may switch programs inside process: the values are read
+    // here (relaxed atomic stores), and the host reads them anew on its UI
+    // thread, as it hears of the edit.
+    refreshParameterValues();
+    if (stateLoad) return;
     beginEdit(kProgramId);
     performEdit(kProgramId, plainParamToNormalized(kProgramId, program));
     endEdit(kProgramId);
