@@ -6,6 +6,7 @@
 
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Platform/os/IdleRunLoop.h"
+#include "Platform/os/ThreadTimerSource.h"
 
 namespace {
 
@@ -17,18 +18,27 @@ std::vector<PlugBase*>& liveInstances()
     return list;
 }
 
+// On a timer thread of our own (a host that offers no run loop, as DAWs do
+// while no plug-in window is open) an editor whose window is not open gets
+// its idle step at every tenth firing only: its work then (records for views
+// that are not there, the status line) costs a DAW with several instances
+// the most. The instances' own idle keeps every firing.
+constexpr unsigned kClosedEditorFirings = 10;
+unsigned firingCount = 0;  // under listMutex
+
 // One firing: each instance's host requests and idle call, then its editor.
 // The length is read anew for every position, since an idle call may change
 // the list.
 void fire()
 {
     std::lock_guard<std::recursive_mutex> guard(listMutex);
+    const bool closedEditorsDue = !onOwnTimerThread() || firingCount++ % kClosedEditorFirings == 0;
     std::vector<PlugBase*>& list = liveInstances();
     for (size_t i = 0; i < list.size(); ++i) {
         PlugBase* effect = list[i];
         effect->takeHostRequests();
         effect->idle();
-        if (AEffEditor* editor = effect->getEditor()) editor->idle();
+        if (AEffEditor* editor = effect->getEditor(); editor && (closedEditorsDue || editor->isOpen())) editor->idle();
     }
 }
 

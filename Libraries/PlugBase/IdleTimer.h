@@ -1,6 +1,8 @@
 #pragma once
 // The shared idle timer: one 10 ms timer (on the run loop of Platform/os)
-// that gives every live effect instance, and then its editor, idle time.
+// that gives every live effect instance, and then its editor, idle time (an
+// editor whose window is not open, on a timer thread of our own, every
+// 100 ms).
 // The timer runs exactly while the list holds an instance; adding and
 // removing restart it, so its next firing is immediate. Products add
 // themselves in their constructor and remove themselves in their destructor,

@@ -1,11 +1,15 @@
 #include "Libraries/PlugBase/PlugBaseChunk.h"
 
+#include "Libraries/PlugBase/HostTurn.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+thread_local bool applyingChunk = false;
 
 constexpr char kZipMarker[4] = {'Z', 'I', 'P', ' '};
 constexpr size_t kWindow = 16384;
@@ -75,3 +79,9 @@ ChunkTextResult decompressChunk(const void* data, size_t size, std::string& text
     text.assign(inflated.c_str(), strnlen(inflated.c_str(), inflated.size()));
     return ChunkTextResult::kInflated;
 }
+
+StateChunkScope::StateChunkScope() : outer(applyingChunk) { applyingChunk = true; }
+
+StateChunkScope::~StateChunkScope() { applyingChunk = outer; }
+
+bool StateChunkScope::active() { return applyingChunk; }

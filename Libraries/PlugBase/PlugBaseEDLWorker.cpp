@@ -48,7 +48,8 @@ bool EDLWorker::postFromAudioThread(EDLEntryPtr& entry)
     }
     // Notified without wakeMutex, which the worker holds while testing its
     // conditions: a wake that falls between its last test and its wait is
-    // lost, and the worker's 100 ms re-check picks the record up instead.
+    // lost, and the owner's next idle step (or the worker's re-check) picks
+    // the record up instead.
     if (!held.load()) workerSignal.notify_one();
     return true;
 }
@@ -158,7 +159,7 @@ void EDLWorker::workerLoop()
     while (running.load()) {
         if (!drainWanted()) {
             // A bounded sleep: the conditions are tested again at least every
-            // 100 ms even if a wake-up went astray.
+            // second even if a wake-up went astray and no idle step came.
             workerSignal.wait_for(wake, kRecheckInterval);
             continue;
         }

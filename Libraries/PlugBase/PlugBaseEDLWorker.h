@@ -125,7 +125,8 @@ protected:
     virtual void redoParameters() {}
     virtual void clearParameterRedo() {}
 
-    // Wakes the worker to test its conditions again.
+    // Wakes the worker to test its conditions again. An owner's idle step
+    // calls it while records wait: the audio thread's wake-up can go astray.
     void wakeWorker();
 
     // Held by whoever drains: the worker, or the base block processing.
@@ -143,7 +144,9 @@ private:
     void publishHistorySizes();
     bool isIdle() const;
 
-    static constexpr std::chrono::milliseconds kRecheckInterval{100};
+    // The worker's last resort for a wake-up that went astray; the owner's
+    // idle step wakes it within one step (see wakeWorker).
+    static constexpr std::chrono::milliseconds kRecheckInterval{1000};
     static constexpr std::size_t kEntryQueueCapacity = 1024;
 
     std::atomic<bool> running{true};

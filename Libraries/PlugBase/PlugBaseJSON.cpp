@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Libraries/PlugBase/HostTurn.h"
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/ParameterRegistry.h"
 #include "Libraries/PlugBase/PlugBaseChunk.h"
@@ -162,7 +163,11 @@ int32_t PlugBaseJSON::setChunk(void* data, int32_t byteSize, bool isPreset)
     std::string text;
     const ChunkTextResult read = decompressChunk(data, static_cast<size_t>(byteSize), text);
     if (read != ChunkTextResult::kPlain && read != ChunkTextResult::kInflated) return 0;
-    cJSON* tree = parseStateJSON(text.c_str(), text.size(), isPreset);
+    cJSON* tree = nullptr;
+    {
+        const StateChunkScope applying;
+        tree = parseStateJSON(text.c_str(), text.size(), isPreset);
+    }
     if (tree == nullptr) return 0;
     parametersChanged(true);
     cJSON_Delete(tree);

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Libraries/PlugBase/HostTurn.h"
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/PlugBase/PlugBaseRelaxed.h"
 #include "Platform/os/ThreadTimerSource.h"
 
 namespace {
 
-constexpr int32_t kProgramChangeCode = fourCharCode('p', 'r', 'c', 'h');
 constexpr int32_t kPinAllFlags = kVstPinIsActive | kVstPinIsStereo | kVstPinUseSpeaker;
 constexpr int32_t kPinMonoFlags = kVstPinIsActive | kVstPinUseSpeaker;
 
@@ -24,13 +24,17 @@ void PlugBase::automate(int32_t index, float normalised)
     AudioEffectX::endEdit(index);
 }
 
+// A program load (a state load applies its program the same way) sets the
+// values without reporting each as an edit, which a host writing automation
+// would record as points on every lane; the program notice, sent once the
+// values are in place, has the host read them all anew (its opt is 1 for a
+// state load: the program itself then is no edit either).
 void PlugBase::setProgram(int32_t index)
 {
     if (index < 0 || index >= numPrograms) return;
     const bool wasLoading = loading.exchange(true);
     relaxedStore(curProgram, index);
     programNameChanges.fetch_add(1);
-    hostVendorSpecific(kProgramChangeCode, index, nullptr, 0.0f);
 
     const int64_t abSwitch = abSwitchParameter.load();
     std::vector<float>& values = programs[index].values;
@@ -38,8 +42,9 @@ void PlugBase::setProgram(int32_t index)
         if (i == abSwitch && !wasLoading) continue;
         const float value = snapped(i, relaxedLoad(values[i]));
         relaxedStore(values[i], value);
-        automate(i, value);
+        setParameter(i, value);
     }
+    hostVendorSpecific(kProgramChangeCode, index, nullptr, StateChunkScope::active() ? 1.0f : 0.0f);
     loading.store(false);
     parametersChanged(true);
 }
@@ -133,9 +138,11 @@ void PlugBase::takeHostRequests()
         suspend();
         resume();
     }
-    // The host takes the notice on its own thread: a step on our own timer
-    // thread (no host timer offered) keeps it for a step on the host's.
-    if (!onOwnTimerThread() && editedRequested.take()) callHost(audioMasterVendorSpecific, kProjectChangedCode);
+    // The host takes its calls on its own thread: a step on our own timer
+    // thread (no host timer offered) keeps them for a step on the host's.
+    if (onOwnTimerThread()) return;
+    callHost(audioMasterVendorSpecific, kHostTurnCode);
+    if (editedRequested.take()) callHost(audioMasterVendorSpecific, kProjectChangedCode);
 }
 
 void PlugBase::setSampleRate(float rate)

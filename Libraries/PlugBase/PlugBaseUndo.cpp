@@ -71,9 +71,12 @@ bool PlugBase::endEdit(int32_t index)
     return AudioEffectX::endEdit(index);
 }
 
+// On the audio thread (a value coupled to one the host automates) only the
+// host is told, as with noUndo: the undo stack's lock and memory are not to
+// be taken there.
 void PlugBase::setValueWithGesture(int32_t index, bool noUndo, float normalised)
 {
-    if (noUndo) {
+    if (noUndo || onAudioThread()) {
         automate(index, normalised);
         return;
     }

@@ -8,7 +8,10 @@
 // operations; process (and setProcessing) may come on the audio thread.
 // parameterCache and the last-sent MIDI values are relaxed atomics written
 // by both. Events the effect sends (from any thread) travel to the next
-// process call through two bounded lock-free rings. What the audio thread
+// process call through two bounded lock-free rings; what a full ring cannot
+// take is counted. Edits and restarts the effect reports (from any thread)
+// reach the host on its UI thread only, through hostCalls: at once when
+// reported there, else at the next idle step there. What the audio thread
 // learns that needs work which allocates (processing restarted, a new sample
 // rate in the process context) becomes a request the effect carries out on
 // the main thread (PlugBase::takeHostRequests).
@@ -16,10 +19,12 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/vst3wrap/EventRing.h"
+#include "Libraries/vst3wrap/HostCallQueue.h"
 #include "Libraries/vst3wrap/HostTimerSource.h"
 #include "Libraries/vst3wrap/PendingWork.h"
 #include "Platform/vst2/VstRecords.h"
@@ -43,6 +48,14 @@ public:
     static constexpr ParamID kAftertouchId = 0x61667474;  // 'aftt' + channel
     static constexpr ParamID kControllerId = 0x6374726C;  // 'ctrl' + channel * 128 + controller
     static constexpr ParamID kProgramChangeId = 0x70726763;  // 'prgc' + channel
+    // The rings hold the largest bursts the products send between two
+    // process calls, with room to spare: the MIDI client's Single Note dump
+    // is 128 messages (one a key), and one block may carry three dumps (the
+    // 12-TET dump of a bypass, the dump of the tuning on its end, an
+    // automatic update); its pitch bends, notes and tuning program selects
+    // on 16 channels stay far below the short-event ring.
+    static constexpr int32 kSysexSlots = 512;
+    static constexpr int32 kEventSlots = 4096;
 
     VST3Wrap();
     ~VST3Wrap() override;
@@ -86,8 +99,15 @@ public:
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
     ParamValue getParamNormalized(ParamID id) override;
     tresult setParamNormalized(ParamID id, ParamValue value) override;
-    tresult performEdit(ParamID id, ParamValue valueNormalized) override;
+    tresult setComponentHandler(IComponentHandler* handler) override;
     IPlugView* createView(FIDString name) override;
+
+    // Edit notifications to the host, from any thread: the parameter's value
+    // is cached at once; the host hears of it on its UI thread (answer
+    // kResultOk), and not of ids outside the parameters and the program.
+    tresult beginEdit(ParamID id) override;
+    tresult performEdit(ParamID id, ParamValue valueNormalized) override;
+    tresult endEdit(ParamID id) override;
 
     // Units and program list
     int32 getUnitCount() override;
@@ -112,11 +132,23 @@ public:
                                         ParamID& id) override;
 
     // The adapter's own operations.
+    // Any thread; the host is told on its UI thread, as edits are.
     virtual tresult requestRestart(int32 flags);
     // Reads every parameter value anew from the effect (after a state or
     // program load) and tells the host that they changed.
     void refreshParameterValues();
-    virtual void reportProgramChange(int32 program);
+    // The effect's program changed, its values set without edits: unless
+    // the host set the program itself, the values are read anew and the
+    // host restarts them; a change of the effect's own (not a state load)
+    // is an edit of the program besides.
+    virtual void reportProgramChange(int32 program, bool stateLoad);
+    // The host's UI thread (its idle step, or a host call there): hands the
+    // host the edits and restarts waiting for it; elsewhere nothing.
+    void deliverHostCalls();
+    // Events the rings could not take since construction: short events and
+    // sysex messages.
+    uint64_t droppedEventCount() const { return droppedEvents.load(std::memory_order_relaxed); }
+    uint64_t droppedSysexCount() const { return droppedSysex.load(std::memory_order_relaxed); }
     // The effect's state changed with no parameter to show it: the host's
     // IComponentHandler2 is told the project is dirty. A host without it
     // learns of the change from the next state it asks for, which the
@@ -145,7 +177,6 @@ private:
     // sending them from process allocates nothing (the framework's event list
     // splits longer messages into pieces of 1024 bytes).
     static constexpr int32 kInlineSysex = 1024;
-    static constexpr int32 kSysexSlots = 256;
     struct QueuedSysex {
         VstMidiSysexEvent record;  // sysexDump unused in the ring
         char* large;               // a heap copy of a longer message, else null
@@ -173,9 +204,23 @@ private:
     void refreshParameterCache();
     void addAudioBuses(SpeakerArrangement arrangement, const char* in, const char* out);
     void withdrawContextTimer();
+    bool onUiThread() const { return std::this_thread::get_id() == uiThread.load(std::memory_order_relaxed); }
+    // The queue's slot of a parameter id: the effect's parameters, then the
+    // program; the slot count for any other id.
+    size_t hostCallSlot(ParamID id) const;
+    // Delivers at once on the UI thread, unless a call there holds delivery
+    // until it ends (a state load reports one restart).
+    void hostCallsReported();
 
-    EventRing<QueuedEvent> eventQueue{1024};
+    EventRing<QueuedEvent> eventQueue{kEventSlots};
     EventRing<QueuedSysex> sysexQueue{kSysexSlots};
+    std::atomic<uint64_t> droppedEvents{0}, droppedSysex{0};
+    uint64_t loggedDrops = 0;  // UI thread
+    std::unique_ptr<HostCallQueue> hostCalls;
+    // The thread the host calls the controller on: the adapter is made
+    // there, and initialize and setComponentHandler come from there.
+    std::atomic<std::thread::id> uiThread{std::this_thread::get_id()};
+    int deliveryHeld = 0;  // UI thread
     std::unique_ptr<PlugBase> effect;
     HostTimerSource* contextTimer = nullptr;  // the idle timer on the host context's run loop
     int64_t numPrograms = 0;

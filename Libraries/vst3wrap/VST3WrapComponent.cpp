@@ -36,6 +36,7 @@ VST3Wrap::VST3Wrap()
     multiChannelControllers = int32(effect->vendorSpecific(vendor, fourCC("mchc"), nullptr, 0));
     effect->setWrapperFlag(true);
 
+    hostCalls = std::make_unique<HostCallQueue>(size_t(numParams) + 1);  // the parameters and the program
     parameterCache = std::make_unique<std::atomic<double>[]>(size_t(numParams));
     for (int32 i = 0; i < numParams; ++i)
         parameterCache[i].store(effect->convertHostValue(i, true, effect->getParameter(i)), std::memory_order_relaxed);
@@ -87,6 +88,7 @@ tresult VST3Wrap::queryInterface(const TUID iid, void** obj)
 
 tresult VST3Wrap::initialize(FUnknown* context)
 {
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     tresult result = SingleComponentEffect::initialize(context);
     if (result != kResultOk) return result;
     void* loop = nullptr;
@@ -215,9 +217,14 @@ tresult VST3Wrap::setState(IBStream* stream)
         }
     }
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return kResultFalse;
-    if (effect->setChunk(bytes.data(), int32_t(bytes.size()), false) <= 0) return kResultFalse;
-    refreshParameterValues();
-    return kResultOk;
+    // The effect reports its loaded values; with this call's own report the
+    // host hears of them once, when the load is done.
+    ++deliveryHeld;
+    const bool loaded = effect->setChunk(bytes.data(), int32_t(bytes.size()), false) > 0;
+    if (loaded) refreshParameterValues();
+    --deliveryHeld;
+    hostCallsReported();
+    return loaded ? kResultOk : kResultFalse;
 }
 
 tresult VST3Wrap::setComponentState(IBStream*)
@@ -267,7 +274,9 @@ double VST3Wrap::getGainReductionValueInDb()
 
 tresult VST3Wrap::requestRestart(int32 flags)
 {
-    return componentHandler ? componentHandler->restartComponent(flags) : kResultFalse;
+    hostCalls->restart(flags);
+    hostCallsReported();
+    return kResultOk;
 }
 
 void VST3Wrap::refreshParameterCache()

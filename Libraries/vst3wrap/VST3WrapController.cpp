@@ -2,14 +2,16 @@
 // the MIDI pseudo-parameters), value conversions and texts, units, the
 // program list and the MIDI controller mapping.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <climits>
 #include <cstring>
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
+#include "Libraries/PlugBase/DeveloperLog.h"
 #include "Libraries/PlugBase/MidiBytes.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/vst3wrap/VST3WrapEditorView.h"
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
 #include "Platform/vst3/Strings.h"
@@ -23,6 +25,13 @@ ParamValue pitchBendToPlain(ParamValue v)
 ParamValue pitchBendToNormalised(ParamValue p) { return p > 8192 ? (p - 8192) * 0.5 / 8191 + 0.5 : p / 16384; }
 ParamValue sevenBitToPlain(ParamValue v) { return v <= 0.5 ? std::trunc(v * 128) : std::trunc((2 * v - 1) * 63 + 64); }
 ParamValue sevenBitToNormalised(ParamValue p) { return p > 64 ? (p - 64) * 0.5 / 63 + 0.5 : p / 128; }
+
+// "%f" as the C locale writes it, whatever the host's locale.
+void fixedSixDecimals(char* text, size_t size, double value)
+{
+    auto [end, error] = std::to_chars(text, text + size - 1, value, std::chars_format::fixed, 6);
+    *(error == std::errc() ? end : text) = 0;
+}
 
 // Whole values from host numbers, which may be out of range or NaN.
 int clampToInt(ParamValue v, int high)
@@ -159,7 +168,7 @@ tresult VST3Wrap::getParamStringByValue(ParamID id, ParamValue v, String128 stri
     char text[256] = {};
     PseudoKind kind = pseudoOf(id).kind;
     if (kind == PseudoKind::PitchBend)
-        std::snprintf(text, sizeof text, "%f", 2 * v - 1);
+        fixedSixDecimals(text, sizeof text, 2 * v - 1);
     else if (id == kProgramId)
         std::snprintf(text, sizeof text, "%d", clampToInt(normalizedParamToPlain(id, v), INT32_MAX - 1) + 1);
     else if (kind != PseudoKind::None)
@@ -174,14 +183,9 @@ tresult VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& v
 {
     char text[129];
     toUtf8(string, text, sizeof text);
-    // "2k" reads as 2000 and "1k5" as 1500.
-    double scale = 1;
-    if (char* k = std::strchr(text, 'k')) {
-        *k = '.';
-        scale = 1000;
-    }
-    double number = std::strtod(text, nullptr);
-    v = plainParamToNormalized(id, number * scale);
+    // Whatever the host's locale: "1.5" and "1,5" read as 1.5, "2k" as 2000
+    // and "1k5" as 1500.
+    v = plainParamToNormalized(id, parseNumber(text));
     return kResultOk;
 }
 
@@ -225,12 +229,71 @@ tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v)
     return kResultOk;
 }
 
+size_t VST3Wrap::hostCallSlot(ParamID id) const
+{
+    if (id < numParams) return size_t(id);
+    return size_t(numParams) + (id == kProgramId ? 0 : 1);
+}
+
+tresult VST3Wrap::beginEdit(ParamID id)
+{
+    hostCalls->beginEdit(hostCallSlot(id));
+    hostCallsReported();
+    return kResultOk;
+}
+
 tresult VST3Wrap::performEdit(ParamID id, ParamValue v)
 {
-    tresult result = SingleComponentEffect::performEdit(id, v);
-    if ((result == kResultOk || result == kInvalidArgument) && id < numParams)
-        parameterCache[id].store(v, std::memory_order_relaxed);
-    return result;
+    if (id < numParams) parameterCache[id].store(v, std::memory_order_relaxed);
+    hostCalls->performEdit(hostCallSlot(id), v);
+    hostCallsReported();
+    return kResultOk;
+}
+
+tresult VST3Wrap::endEdit(ParamID id)
+{
+    hostCalls->endEdit(hostCallSlot(id));
+    hostCallsReported();
+    return kResultOk;
+}
+
+tresult VST3Wrap::setComponentHandler(IComponentHandler* handler)
+{
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return SingleComponentEffect::setComponentHandler(handler);
+}
+
+void VST3Wrap::hostCallsReported()
+{
+    if (onUiThread() && deliveryHeld == 0) deliverHostCalls();
+}
+
+void VST3Wrap::deliverHostCalls()
+{
+    if (!onUiThread()) return;
+    // Slots name the effect's parameters, then the program.
+    struct ToHost : HostCallQueue::Host {
+        VST3Wrap& wrap;
+        explicit ToHost(VST3Wrap& w) : wrap(w) {}
+        ParamID idOf(size_t slot) const { return slot < size_t(wrap.numParams) ? ParamID(slot) : kProgramId; }
+        void hostBeginEdit(size_t slot) override { wrap.SingleComponentEffect::beginEdit(idOf(slot)); }
+        void hostPerformEdit(size_t slot, double value) override
+        {
+            wrap.SingleComponentEffect::performEdit(idOf(slot), value);
+        }
+        void hostEndEdit(size_t slot) override { wrap.SingleComponentEffect::endEdit(idOf(slot)); }
+        void hostRestart(int32_t flags) override
+        {
+            if (wrap.componentHandler) wrap.componentHandler->restartComponent(flags);
+        }
+    } host(*this);
+    hostCalls->deliver(host);
+    const uint64_t dropped = droppedEventCount() + droppedSysexCount();
+    if (dropped != loggedDrops) {
+        writeDebugLog("The host's event rings were full: %llu events dropped\n",
+                      static_cast<unsigned long long>(dropped - loggedDrops));
+        loggedDrops = dropped;
+    }
 }
 
 void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
@@ -283,13 +346,14 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
     effect->processEvents(&block);
 }
 
-void VST3Wrap::reportProgramChange(int32 program)
+void VST3Wrap::reportProgramChange(int32 program, bool stateLoad)
 {
     if (settingProgram.load()) return;  // the host's own change
-    // The effect may switch programs inside process: only the values are read
-    // here (relaxed atomic stores); the host learns of the program through the
-    // edit and reads the values it shows anew.
-    refreshParameterCache();
+    // The effect may switch programs inside process: the values are read
+    // here (relaxed atomic stores), and the host reads them anew on its UI
+    // thread, as it hears of the edit.
+    refreshParameterValues();
+    if (stateLoad) return;
     beginEdit(kProgramId);
     performEdit(kProgramId, plainParamToNormalized(kProgramId, program));
     endEdit(kProgramId);

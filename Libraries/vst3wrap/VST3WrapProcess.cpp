@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
+#include "Libraries/PlugBase/HostTurn.h"
 #include "Libraries/PlugBase/MidiBytes.h"
 
 namespace {
@@ -320,10 +321,10 @@ void VST3Wrap::queueEvents(VstEvents* events)
         QueuedEvent q;
         if (ev->type == kVstMidiType) {
             std::memcpy(&q.midi, ev, sizeof(VstMidiEvent));
-            eventQueue.push(q);  // a full ring drops the event
+            if (!eventQueue.push(q)) droppedEvents.fetch_add(1, std::memory_order_relaxed);
         } else if (ev->type == kVstTunedNoteType) {
             std::memcpy(&q.tuned, ev, sizeof(VstTunedNoteEvent));
-            eventQueue.push(q);
+            if (!eventQueue.push(q)) droppedEvents.fetch_add(1, std::memory_order_relaxed);
         } else if (ev->type == kVstSysExType) {
             QueuedSysex s;
             std::memcpy(&s.record, ev, sizeof(VstMidiSysexEvent));
@@ -339,7 +340,10 @@ void VST3Wrap::queueEvents(VstEvents* events)
             } else {
                 s.record.dumpBytes = 0;
             }
-            if (!sysexQueue.push(s)) delete[] s.large;
+            if (!sysexQueue.push(s)) {
+                delete[] s.large;
+                droppedSysex.fetch_add(1, std::memory_order_relaxed);
+            }
         }
     }
 }
@@ -358,8 +362,9 @@ intptr_t VST3Wrap::hostCallback(AEffect* record, int32_t opcode, int32_t index, 
         case audioMasterGetCurrentProcessLevel:
             return self->offline.load(std::memory_order_relaxed) ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
         case audioMasterVendorSpecific:
-            if (index == fourCharCode('p', 'r', 'c', 'h')) self->reportProgramChange(int32(value));
+            if (index == kProgramChangeCode) self->reportProgramChange(int32(value), opt != 0.0f);
             if (index == PlugBase::kProjectChangedCode) self->reportStateEdited();
+            if (index == kHostTurnCode) self->deliverHostCalls();
             return 0;
         case audioMasterBeginEdit: self->beginEdit(ParamID(index)); return 0;
         case audioMasterEndEdit: self->endEdit(ParamID(index)); return 0;

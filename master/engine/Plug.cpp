@@ -334,6 +334,9 @@ void Plug::setSampleRate(float rate)
 void Plug::idle()
 {
     PlugBaseEDL::idle();
+    // A record the audio thread posted may have lost its wake-up: the worker
+    // takes it within this step rather than polling for it ten times a second.
+    if (entryQueue.size_approx() > 0) wakeWorker();
     runPendingParameterWork();
     // Moving the Scale parameters is an edit the host hears on its own
     // thread: a step on our own timer thread leaves it to the next step there.

@@ -6,6 +6,7 @@
 #include "master/engine/KeyMapping.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
+#include "master/engine/grid/LaunchpadControl.h"
 #include "master/model/Scale.h"
 
 #include "Libraries/PlugBase/MidiMap.h"
@@ -269,7 +270,7 @@ void Plug::playKey(const uint8_t* m, int channel, EDLEntryList& inverse)
         heldKeys[static_cast<size_t>(key)].fetch_or(bit);
     else
         heldKeys[static_cast<size_t>(key)].fetch_and(static_cast<uint16_t>(~bit));
-    auto grid = std::make_unique<ControllerEDLEntry>(on ? 3 : 4);
+    auto grid = std::make_unique<ControllerEDLEntry>(on ? kGridHostNoteOn : kGridHostNoteOff);
     grid->message = {static_cast<uint8_t>(m[0] & 0xF0), m[1], m[2]};
     postEntry(std::move(grid));
 

@@ -1,6 +1,6 @@
 // After a state load, by any of the paths a host uses, the controller answers
 // the loaded values, for every parameter of every bundle, and the host is
-// told to read them anew.
+// told to read them anew, without an edit.
 
 #include <algorithm>
 #include <functional>
@@ -74,6 +74,12 @@ TEST_P(StateSync, TheControllerAnswersTheLoadedValues)
                    (std::stoul(line.substr(19), nullptr, 16) & kParamValuesChanged);
         });
         EXPECT_TRUE(told);
+        // Nothing else: a host writing automation records an edit as a point
+        // on its lane, and a project that loads is no edit.
+        int edits = 0;
+        for (const std::string& line : p.handler.log)
+            if (line.rfind("restartComponent", 0) != 0 && ++edits <= 3) ADD_FAILURE() << "the load reported " << line;
+        EXPECT_EQ(edits, 0) << "host calls besides the restart";
     }
 }
 

@@ -23,12 +23,16 @@ TEST(PlugBasePrograms, SetProgramAppliesSnappedValuesAndTellsTheHost)
     EXPECT_FLOAT_EQ(effect.getPlain(kGain), 6.0f);
     EXPECT_FALSE(effect.isLoading());
 
+    // One notice, no edit per value (a host writing automation would record
+    // a point on every lane): the host reads the values anew.
     const auto vendorCalls = host.callsOf(audioMasterVendorSpecific);
     ASSERT_EQ(vendorCalls.size(), 1u);
     EXPECT_EQ(vendorCalls[0].index, fourCharCode('p', 'r', 'c', 'h'));
     EXPECT_EQ(vendorCalls[0].value, 1);
-    EXPECT_EQ(host.callsOf(audioMasterAutomate).size(), size_t(kTestNumParams));
-    EXPECT_EQ(host.callsOf(audioMasterBeginEdit).size(), size_t(kTestNumParams));
+    EXPECT_EQ(vendorCalls[0].opt, 0.0f);  // not a state load
+    EXPECT_EQ(host.callsOf(audioMasterAutomate).size(), 0u);
+    EXPECT_EQ(host.callsOf(audioMasterBeginEdit).size(), 0u);
+    EXPECT_EQ(host.callsOf(audioMasterEndEdit).size(), 0u);
 
     effect.setProgram(2);  // out of range: ignored
     EXPECT_EQ(effect.getProgram(), 1);

@@ -1,8 +1,11 @@
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include "Libraries/vst3wrap/VST3WrapFactory.h"
 #include "Platform/vst3/ModuleEntry.h"
 #include "tests/Libraries/vst3wrap/WrapFixture.h"
+#include "tests/support/SkipOutsideCI.h"
 
 namespace {
 constexpr ParamID kProg = VST3Wrap::kProgramId, kPitc = VST3Wrap::kPitchBendId, kAftt = VST3Wrap::kAftertouchId,
@@ -147,6 +150,38 @@ TEST_F(WrapTest, ValueConversionsAndTexts)
     EXPECT_NEAR(wrap->normalizedParamToPlain(3, v), 1500, 0.5);
     wrap->getParamValueByString(kPitc, junk, v);
     EXPECT_EQ(v, 0.0);
+}
+
+// A host running under a decimal-comma locale (as a desktop set to German
+// gives it) reads and shows the same numbers as under the C locale.
+TEST_F(WrapTest, TypedValuesAndTextsIgnoreTheHostsLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* commaLocale = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = name;
+            break;
+        }
+    if (!commaLocale) SKIP_OUTSIDE_CI("no decimal-comma locale is installed (scripts/deps.sh makes de_DE.UTF-8)");
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << commaLocale;  // the locale does what the host's would
+
+    struct Case {
+        const char16_t* typed;
+        double plain;
+    } cases[] = {{u"1.5", 1.5}, {u"1,5", 1.5}, {u" 150.25 %", 150.25}, {u"0k15", 150.0}};
+    for (const Case& c : cases) {
+        char16_t typed[32] = {};
+        std::char_traits<char16_t>::copy(typed, c.typed, std::char_traits<char16_t>::length(c.typed));
+        ParamValue v = -1;
+        EXPECT_EQ(wrap->getParamValueByString(1, typed, v), kResultOk);  // Gain, 0..200 %
+        EXPECT_NEAR(wrap->normalizedParamToPlain(1, v), c.plain, 1e-4) << utf8(c.typed);
+    }
+    EXPECT_EQ(text(wrap, kPitc, 0.75), "0.500000");
+    EXPECT_EQ(text(wrap, kPitc, 0.0), "-1.000000");
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)

@@ -283,15 +283,24 @@ TEST_F(WrapTest, EveryStateOrProgramLoadRefreshesTheControllerAndTellsTheHost)
             return wrap->setComponentState(&copy);
         },
     };
-    for (const auto& load : loads) {
+    for (size_t k = 0; k < std::size(loads); ++k) {
         wrap->setParamNormalized(0, 0.0);
         wrap->setParamNormalized(1, 0.9);
         run(64, nullptr, nullptr, nullptr);
         handler.log.clear();
-        ASSERT_EQ(load(), kResultOk);
+        ASSERT_EQ(loads[k](), kResultOk);
         EXPECT_DOUBLE_EQ(wrap->getParamNormalized(0), 1.0);
         EXPECT_NEAR(wrap->getParamNormalized(1), 0.25, 1e-6);
-        EXPECT_NE(std::find(handler.log.begin(), handler.log.end(), "restartComponent 0x4"), handler.log.end());
+        // A host writing automation would record edits as points on every
+        // lane: a load is one restart of the values and no edit, the
+        // program's included.
+        for (const std::string& line : handler.log) EXPECT_EQ(line, "restartComponent 0x4") << "load " << k;
+        const auto restarts = std::count(handler.log.begin(), handler.log.end(), "restartComponent 0x4");
+        if (k < 2) {
+            EXPECT_EQ(restarts, 1) << "load " << k;
+        } else {
+            EXPECT_GE(restarts, 1) << "load " << k;
+        }
     }
     // A program change by the host: the values of the new program, not the
     // value the host set last.
@@ -365,4 +374,31 @@ TEST_F(WrapTest, GainReductionIsOfferedOnlyWhileTheEffectReportsOne)
     effect().gainReduction[1] = -1.0f;  // channel 1 has none: channel 0 alone
     EXPECT_NEAR(info->getGainReductionValueInDb(), 20 * std::log10(0.5), 1e-5);
     info->release();
+}
+
+// The rings take the largest burst the products send between two process
+// calls; what they cannot take is counted, and the rest arrives whole.
+TEST_F(WrapTest, FullEventRingsCountWhatTheyDrop)
+{
+    setup(64);
+    for (int i = 0; i <= VST3Wrap::kSysexSlots; ++i) {
+        char bytes[] = {char(0xF0), 0x7E, char(i % 128), char(0xF7)};
+        sendSysex(effect(), bytes, 4);
+    }
+    for (int i = 0; i <= VST3Wrap::kEventSlots; ++i) sendController(effect(), 0, 1, i % 128);
+    EXPECT_EQ(wrap->droppedSysexCount(), 1u);
+    EXPECT_EQ(wrap->droppedEventCount(), 1u);
+    host::EventList out;
+    run(64, nullptr, &out);
+    int sysex = 0, controllers = 0;
+    for (const Event& e : out.events) {
+        if (e.type == Event::kDataEvent) {
+            EXPECT_EQ(e.data.bytes[2], sysex++ % 128);
+        }
+        if (e.type == Event::kLegacyMIDICCOutEvent) {
+            EXPECT_EQ(e.midiCCOut.value, controllers++ % 128);
+        }
+    }
+    EXPECT_EQ(sysex, VST3Wrap::kSysexSlots);
+    EXPECT_EQ(controllers, VST3Wrap::kEventSlots);
 }

@@ -88,6 +88,35 @@ protected:
     float* outPtr[2] = {};
 };
 
+// What the effect sends to the host, from whichever thread calls: one
+// controller change, or a sysex message whose bytes the caller keeps.
+inline void sendFromEffect(PlugBase& effect, VstEvent* event)
+{
+    VstEvents block{};
+    block.numEvents = 1;
+    block.events[0] = event;
+    VST3Wrap::hostCallback(effect.getAeffect(), audioMasterProcessEvents, 0, 0, &block, 0);
+}
+inline void sendController(PlugBase& effect, int channel, int number, int value)
+{
+    VstMidiEvent m{};
+    m.type = kVstMidiType;
+    m.byteSize = sizeof m;
+    m.midiData[0] = char(0xB0 | channel);
+    m.midiData[1] = char(number);
+    m.midiData[2] = char(value);
+    sendFromEffect(effect, reinterpret_cast<VstEvent*>(&m));
+}
+inline void sendSysex(PlugBase& effect, char* bytes, int32_t size)
+{
+    VstMidiSysexEvent s{};
+    s.type = kVstSysExType;
+    s.byteSize = sizeof s;
+    s.dumpBytes = size;
+    s.sysexDump = bytes;
+    sendFromEffect(effect, reinterpret_cast<VstEvent*>(&s));
+}
+
 inline std::string utf8(const char16_t* s)
 {
     std::string out;
