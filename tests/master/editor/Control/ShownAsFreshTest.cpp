@@ -524,6 +524,43 @@ std::map<std::pair<int32_t, int32_t>, Sample> samplesOfRows(const std::string& s
 
 }  // namespace
 
+namespace {
+
+// The texts compare with a new editor's, each control's enabled state
+// with them. The scale list's selection is not in a state: a change that
+// leaves the same scales with the same one active keeps it (the rows walk
+// selects two rows first), unless its records select the active row (a
+// scale list changed, another active scale, a state read), as a new
+// editor shows it.
+void expectShownAsFresh(const std::string& what, const std::function<void(OpenEditor&)>& prepare,
+                        const std::function<void(OpenEditor&)>& change, bool selectsActive = false)
+{
+    OpenEditor changed;
+    ASSERT_TRUE(changed.opened) << what;
+    prepare(changed);
+    const std::optional<std::vector<int32_t>> selectedBefore = scaleListSelection(changed);
+    const int activeBefore = changed.active();
+    const int countBefore = changed.plug->scaleCount();
+    change(changed);
+    changed.step();
+    const std::vector<std::string> shown = changed.texts(statisticsOf(changed));
+    const std::string state = changed.state();
+    OpenEditor fresh(state);
+    const std::vector<std::string> expected = fresh.texts(statisticsOf(fresh));
+    EXPECT_EQ(firstDifference(shown, expected), "") << what;
+    EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << what;
+    const bool sameScales = !selectsActive && changed.active() == activeBefore &&
+                            changed.plug->scaleCount() == countBefore;
+    const std::optional<std::vector<int32_t>> selected = scaleListSelection(changed);
+    const std::optional<std::vector<int32_t>> expectedSelection =
+        sameScales ? selectedBefore : scaleListSelection(fresh);
+    if (selected && expectedSelection) {
+        EXPECT_EQ(*selected, *expectedSelection) << what << ": the scale list's selection";
+    }
+}
+
+}  // namespace
+
 TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
 {
     struct Case {
@@ -883,37 +920,6 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
     // The statistics answer from a thread of their own whenever their
     // analysis ends (StatisticsDuringAGesture waits for them): they are
     // passed over.
-    // The texts compare with a new editor's, each control's enabled state
-    // with them. The scale list's selection is not in a state: a change that
-    // leaves the same scales with the same one active keeps it (the rows walk
-    // selects two rows first), unless its records select the active row (a
-    // scale list changed, another active scale, a state read), as a new
-    // editor shows it.
-    const auto expectShownAsFresh = [](const std::string& what, const std::function<void(OpenEditor&)>& prepare,
-                                       const std::function<void(OpenEditor&)>& change, bool selectsActive = false) {
-        OpenEditor changed;
-        ASSERT_TRUE(changed.opened) << what;
-        prepare(changed);
-        const std::optional<std::vector<int32_t>> selectedBefore = scaleListSelection(changed);
-        const int activeBefore = changed.active();
-        const int countBefore = changed.plug->scaleCount();
-        change(changed);
-        changed.step();
-        const std::vector<std::string> shown = changed.texts(statisticsOf(changed));
-        const std::string state = changed.state();
-        OpenEditor fresh(state);
-        const std::vector<std::string> expected = fresh.texts(statisticsOf(fresh));
-        EXPECT_EQ(firstDifference(shown, expected), "") << what;
-        EXPECT_EQ(fresh.plug->scaleCount(), changed.plug->scaleCount()) << what;
-        const bool sameScales = !selectsActive && changed.active() == activeBefore &&
-                                changed.plug->scaleCount() == countBefore;
-        const std::optional<std::vector<int32_t>> selected = scaleListSelection(changed);
-        const std::optional<std::vector<int32_t>> expectedSelection =
-            sameScales ? selectedBefore : scaleListSelection(fresh);
-        if (selected && expectedSelection) {
-            EXPECT_EQ(*selected, *expectedSelection) << what << ": the scale list's selection";
-        }
-    };
     for (const Case& c : cases) expectShownAsFresh(c.what, [](OpenEditor&) {}, c.change);
 
 }
