@@ -94,10 +94,10 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
         // With a Snap to ratio macro selected, a bound typed after a Tab is
         // the macro's, and the setup's table stays as it was.
         {"macro primes", editor().views.table(TableBox::macroPrimeTable), 0, 3, 1, 2, "-3",
-         [this] {
+         [this, setupBound = plug->primeSettings[1].minExponent] {
              waitForWorker(*plug);
              EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[1].minExponent, -3);
-             EXPECT_EQ(plug->primeSettings[1].minExponent, 0);
+             EXPECT_EQ(plug->primeSettings[1].minExponent, setupBound);
          }},
         {"macro values", findView<MacroList>(editor().getFrame()), 1, 2, 2, 2},
         {"scale names", findView<ScaleList>(editor().getFrame()), 0, 2, 1, 2},

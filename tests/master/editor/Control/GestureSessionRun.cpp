@@ -19,10 +19,10 @@ namespace {
 // tuning table's second row.
 constexpr int kD = 62;
 constexpr double kTonic = 264.0, kDBefore = 297.0;
-constexpr int kRowD = 356, kStepX = 40, kRatioX = 228;
+constexpr int kRowD = 356, kStepX = 73, kRatioX = 294;
 constexpr int kUndoX = 18, kUndoY = 17;
 // The row menu opens at the pointer: its "Invert ratio" entry.
-constexpr int kMenuX = 92, kInvertY = 420;
+constexpr int kMenuX = 125, kInvertY = 420;
 
 double d() { return MasterEditorSession::frequency(kD); }
 
