@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ok) return 0;
     if (import->mapSize < 1 || import->mapSize > 128 || import->middleNote < 0 || import->middleNote > 127)
         std::abort();
+    // Every entry is a pitch or unmapped (a reference key may be unmapped:
+    // the map's user moves it to a mapped key).
     for (long i = 0; i < import->mapSize; ++i)
         if (import->mapping[i] < -1 || import->mapping[i] > TUN::CSCL_Import::kMaxNotes) std::abort();
-    // An accepted map plays its reference key.
-    const long keys = import->mapSize;
-    if (import->mapping[((import->referenceNote - import->middleNote) % keys + keys) % keys] == -1) std::abort();
+    if (!(import->referenceFrequency > 0.0)) std::abort();
     return 0;
 }
