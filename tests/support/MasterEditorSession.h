@@ -302,8 +302,15 @@ public:
     bool dialogOpen() const
     {
         for (pid_t pid : dialogProcesses()) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            // Read with plain calls: a process reaped during the read ends
+            // it with an error, which a stream would throw.
+            std::string text;
+            if (FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+                char buffer[512];
+                const size_t got = std::fread(buffer, 1, sizeof buffer, stat);
+                text.assign(buffer, got);
+                std::fclose(stat);
+            }
             const size_t name = text.rfind(')');
             if (name == std::string::npos) continue;  // reaped
             std::istringstream fields(text.substr(name + 1));
