@@ -189,7 +189,12 @@ public:
     virtual void layout();
     virtual void relayout();
     virtual void parameterChanged(int index, float value);
-    void clearPendingValues() { pendingValues.clear(); }
+    // Hands the values set since the last tick to their controls (the tick
+    // does this at its rate).
+    void applyPendingValues()
+    {
+        pendingValues.drain([this](int index, float value) { parameterChanged(index, value); });
+    }
     // The undo and redo buttons show whether the effect can undo or redo;
     // the tick calls it, as do the edits that change it.
     virtual void updateUndoRedoButtons();

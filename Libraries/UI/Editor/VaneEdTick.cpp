@@ -74,7 +74,7 @@ void VaneEd::doIdleStuff()
     if (wheelSensitivityChanged || hidePointerChanged) applyWheelAndPointerSettings();
     idleHook();
     for (const auto& [isPreset, fromRedo] : presets.takeQueuedUndo()) undoPresetLoad(isPreset, fromRedo);
-    pendingValues.drain([this](int index, float value) { parameterChanged(index, value); });
+    applyPendingValues();
     // Edits that change no host parameter (a preset load, the product's own
     // records) change what undo and redo can do too.
     updateUndoRedoButtons();

@@ -639,13 +639,9 @@ TEST(DisplacedMaster, TakeOverRegistersTheInstanceAndHidesTheButton)
         waitForWorker(*plug);
         EXPECT_TRUE(plug->masterRegistered.load());
         EXPECT_EQ(FakeOrvix::registerCalls, 1);
-        // The frame's new value reaches the views on the editor's next tick.
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (shownButton() && std::chrono::steady_clock::now() < bound) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ed.idle();
-        }
-        EXPECT_EQ(shownButton(), nullptr) << "the take-over button still shown after 5 s";
+        // The frame's new value, handed to the views as the editor's tick does.
+        ed.applyPendingValues();
+        EXPECT_EQ(shownButton(), nullptr) << "the take-over button still shown";
         ed.close();
         plug.reset();
     }
