@@ -60,25 +60,20 @@ TEST(HiddenTableSession, ColumnsThatComeWhileTheTableIsHiddenKeepTheEditorRunnin
     session.waitForChange("the creator's scale chosen in the list");
     EXPECT_FALSE(session.keepPicture("hidden-table-2-creator").empty());
 
-    session.click(kPageSelectorX, kPageSelectorY);
-    session.waitForMenu("the page menu opening");
-    session.keys({"Down", "Return"});
-    session.waitForMenuClosed("the page menu closing on MACROS");
-    session.waitForChange("the MACROS page shown");
-    session.click(kInsertX, kListRowY);
-    session.waitForMenu("the macro add menu opening");
-    std::vector<std::string> down(kTransposeItem, "Down");
-    down.push_back("Return");
-    session.keys(down);
-    session.waitForMenuClosed("the add menu closing on Transpose");
-    session.waitForChange("the Transpose macro shown in the list");
+    // A menu opened by a click, an entry chosen by keys, its effect shown.
+    const auto choose = [&](int x, int y, std::vector<std::string> keys, const std::string& entry) {
+        session.click(x, y);
+        session.waitForMenu("a menu opening for " + entry);
+        keys.push_back("Return");
+        session.keys(keys);
+        session.waitForMenuClosed("the menu closing on " + entry);
+        session.waitForChange(entry + " shown");
+    };
+    choose(kPageSelectorX, kPageSelectorY, {"Down"}, "the MACROS page");
+    choose(kInsertX, kListRowY, std::vector<std::string>(kTransposeItem, "Down"), "a Transpose macro");
     EXPECT_FALSE(session.keepPicture("hidden-table-3-transpose").empty());
 
-    session.click(kPageSelectorX, kPageSelectorY);
-    session.waitForMenu("the page menu opening again");
-    session.keys({"Up", "Return"});
-    session.waitForMenuClosed("the page menu closing on SCALES");
-    session.waitForChange("the SCALES page shown");
+    choose(kPageSelectorX, kPageSelectorY, {"Up"}, "the SCALES page");
     EXPECT_FALSE(session.keepPicture("hidden-table-4-scales").empty());
 
     session.click(kScaleRowX, kFirstScaleRowY);
