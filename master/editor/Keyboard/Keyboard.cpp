@@ -13,6 +13,7 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/CDrawContext.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 
 #include <algorithm>
@@ -336,10 +337,15 @@ void Keyboard::valueChanged(CControl* control)
     } else if (std::strncmp(title, "Set reference", 13) == 0) {
         postRecords(keyMenuRecords(scale, key, KeyMenuChoice::setReference));
     } else if (std::strncmp(title, "Set map", 7) == 0 && listener) {
-        // The editor's map-start handling moves the map (and its repair records).
+        // The editor's map-start handling moves the map (and its repair
+        // records); the edit bracket makes it one undo step, as a drag of the
+        // map start is.
+        CFrame* frame = getFrame();
+        if (frame) frame->beginEdit(kMapStartKeyTag);
         CTagUpdate update(CRect(), listener, kMapStartKeyTag);
         update.setValue(float(key));
         listener->valueChanged(&update);
+        if (frame) frame->endEdit(kMapStartKeyTag);
     }
 }
 

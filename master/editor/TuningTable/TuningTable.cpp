@@ -22,9 +22,11 @@ namespace rareri {
 
 namespace {
 
+// Kit words (red in the low byte): selected text (204, 204, 204), selected rows
+// (22, 72, 19), separators (16, 28, 38), as the other tables.
 constexpr uint32_t kSelectedTextColour = 0xffcccccc;
-constexpr uint32_t kSelectionColour = 0xff164813;
-constexpr uint32_t kSeparatorColour = 0xff101c26;
+constexpr uint32_t kSelectionColour = 0xff134816;
+constexpr uint32_t kSeparatorColour = 0xff261c10;
 constexpr float kSideMargin = 18;
 constexpr int kMultiSelect = 3;
 constexpr uint32_t kHeaderFill = 0xff16120f;

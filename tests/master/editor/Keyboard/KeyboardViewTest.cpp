@@ -221,6 +221,30 @@ TEST_F(KeyboardFixture, TheContextMenuMakesAKeyTheReferenceNote)
     EXPECT_EQ(active->definition.refkey, 64);
 }
 
+// "Set map start" moves the map to the key as one undo step, as a drag of the
+// map start does: one undo puts the map back where it was.
+TEST_F(KeyboardFixture, SetMapStartIsOneUndoStep)
+{
+    ASSERT_NE(keyboard, nullptr);
+    const auto start = [&] {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        return active->definition.tonickey;
+    };
+    const int before = start();
+    ASSERT_NE(before, 64);
+    keyboard->openContextMenu(64, pointOn(64, 40));
+    COptionMenu* menu = keyboard->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getEntry(2)->title, "Set map start");
+    ASSERT_TRUE(menu->choose(2));
+    settle();
+    EXPECT_EQ(start(), 64);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    settle();
+    EXPECT_EQ(start(), before);
+}
+
 // A right click on a key opens its menu; "Map To Step..." > "Step 2" chosen
 // in the opened panels maps the key's place in the map to step 2.
 TEST_F(KeyboardFixture, MapToStepChosenInTheOpenedMenuMapsTheKeysPlace)

@@ -145,6 +145,21 @@ TEST_F(TableFixture, WithoutTheSmallTuningLineTheTableTakesItsRoomForOneMoreRow)
     EXPECT_EQ(without - tableHeight(true), TuningTable::kRowHeight);
 }
 
+TEST_F(TableFixture, SelectedRowsAndSeparatorsHaveTheTablesGreenAndBlue)
+{
+    selectSteps({2});
+    TuningTableRow* row = rowOf(2);
+    ASSERT_TRUE(row);
+    CRecordingContext context;
+    row->drawRect(&context, row->getViewSize());
+    const auto rects = context.ofKind(CRecordingContext::kRect);
+    const auto lines = context.ofKind(CRecordingContext::kLine);
+    ASSERT_FALSE(rects.empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(rects.front().fillColor, (CColor{22, 72, 19, 255}));
+    EXPECT_EQ(lines.front().frameColor, (CColor{16, 28, 38, 255}));
+}
+
 TEST_F(TableFixture, RowsFollowTheActiveScale)
 {
     ASSERT_EQ(table->getRowCount(), 13);
