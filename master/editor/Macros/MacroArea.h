@@ -122,6 +122,7 @@ private:
     void publishSelection();
 
     Plug& plug;
+    HoldSignal holdSignal;
     MacroEdits globalEdits, scaleEdits;
     MacroListMenuContext globalContext, scaleContext;
     MenuActions macroMenu, fileMenu, settingsMenu, triggerMenu;

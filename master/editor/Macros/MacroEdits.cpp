@@ -51,6 +51,12 @@ int32_t replaceNoteField(int32_t word, NoteField field, int value)
     return packed;
 }
 
+MacroSnapLimits MacroEdits::snapLimits()
+{
+    EngineHold hold(page.plug, holdSignal);
+    return setupSnapLimits(page.plug);
+}
+
 std::unique_ptr<MacroEDLEntry> MacroEdits::record(int action, int macro)
 {
     auto entry = std::make_unique<MacroEDLEntry>(action, page.recordScale(), macro);

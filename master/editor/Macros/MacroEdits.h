@@ -5,8 +5,10 @@
 // the engine as a record, so it is undoable and applied by the edit worker;
 // nothing here writes a macro.
 
+#include "master/editor/Control/EngineHold.h"
 #include "master/editor/Macros/MacroPoster.h"
 #include "master/editor/Macros/MacroRows.h"
+#include "master/editor/Macros/MacroSnap.h"
 
 #include <array>
 #include <vector>
@@ -24,7 +26,12 @@ int32_t replaceNoteField(int32_t word, NoteField field, int value);
 
 class MacroEdits {
 public:
-    MacroEdits(MacroPageAccess page, MacroPoster& poster) : page(page), poster(poster) {}
+    // The hold signal lives as long as the editor (the edit worker may notify
+    // it after a hold gave up waiting).
+    MacroEdits(MacroPageAccess page, MacroPoster& poster, HoldSignal& holdSignal)
+        : page(page), poster(poster), holdSignal(holdSignal)
+    {
+    }
 
     // ---- The macro list ----
     void setOperator(int macro, int op);
@@ -82,6 +89,10 @@ public:
     void beginGesture() { poster.beginGroup(); }
     void endGesture() { poster.endGroup(); }
 
+    // The Setup's snap settings, copied while the engine, which writes them,
+    // is held: a snap then runs on the copy for up to seconds.
+    MacroSnapLimits snapLimits();
+
     const MacroPageAccess page;
 
 private:
@@ -89,6 +100,7 @@ private:
     bool switchMacro(const MacroFacts& facts) const { return facts.shownType() == kMacroTypeSwitch; }
 
     MacroPoster& poster;
+    HoldSignal& holdSignal;
 };
 
 }  // namespace rareri

@@ -232,7 +232,7 @@ void MacroStepList::addSnapItems(int macro, int entry, const MacroFacts& facts)
     MacroEdits& e = edits();
     const auto from = entryValue(e.page, facts, entry, discrete);
     if (!from) return;
-    const MacroSnapLimits limits = setupSnapLimits(e.page.plug);
+    const MacroSnapLimits limits = e.snapLimits();
     const bool isDiscrete = discrete;
     const auto change = [&e, macro, entry, isDiscrete](const Ratio& r) {
         if (isDiscrete)

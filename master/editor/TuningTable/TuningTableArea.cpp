@@ -626,6 +626,9 @@ LIMConvert TuningTableArea::measure() { return plug.getLIMConvert(); }
 
 SnapLimits TuningTableArea::snapLimits()
 {
+    // The engine writes the Setup's snap settings: they are copied while it
+    // is held, and a snap (up to seconds) runs on the copy.
+    EngineHold hold(plug, holdSignal);
     SnapLimits limits;
     limits.primeLimit = plug.primeLimit;
     limits.compoundLimit = plug.compoundLimit;

@@ -14,6 +14,7 @@
 #include "master/editor/Macros/MacroStepList.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/TuningTable/TuningTable.h"
+#include "master/editor/TuningTable/TuningTableHost.h"
 #include "master/editor/Keyboard/Keyboard.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macro.h"
@@ -108,6 +109,10 @@ TEST_F(InfoFixture, MacroStepsParallelAndSnapLimitsAreReadUnderTheirLocks)
         discrete->followSwitchValues();
         // "Add ... to existing bend/switch macro" of the tuning table's menu.
         table->selectionMacroChosen(frame % 2 == 0 ? kGlobalBendTag : kGlobalSwitchTag, 0);
+        // The step list's own menu ("Snap to ratio" of the step) and the
+        // table's snap of selected steps copy the same limits.
+        discrete->openEntryMenu(0, CPoint(10, 10));
+        table->getHost().snapLimits();
         // "Snap to ratio" on the period.
         if (area->contextClicked(kScaleInfoPeriod, kRButton)) {
             COptionMenu* snap = editor().popupMenu(525);

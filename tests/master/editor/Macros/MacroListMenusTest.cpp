@@ -25,7 +25,8 @@ std::vector<std::string> titles(COptionMenu* menu)
 
 struct MenuFixture : MacroFixture {
     RecordingPoster poster;
-    MacroEdits edits{MacroPageAccess(*plug, false), poster};
+    HoldSignal holdSignal;
+    MacroEdits edits{MacroPageAccess(*plug, false), poster, holdSignal};
     MacroListMenuContext context{edits, plug->noteNaming(), -2};
     ListenerStub listener;
     MenuActions menu{&listener, kMacroMidiMenu};
@@ -156,7 +157,7 @@ TEST_F(MenuFixture, ContinueAssigningChainsControllersAndStopsAtTheLast)
     };
     for (const Case& c : cases) {
         plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        MacroEdits local(MacroPageAccess(*plug, false), poster);
+        MacroEdits local(MacroPageAccess(*plug, false), poster, holdSignal);
         addMacro(kMacroTypeBend);
         for (int t : c.types) addMacro(t);
         auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
@@ -244,7 +245,7 @@ TEST_F(MenuFixture, AddMenuOffersCopiesOnlyWhenThePageHasMacros)
     EXPECT_EQ(copy.indices, std::vector<int32_t>{1});
 
     // The scale page takes no Priority adjuster.
-    MacroEdits scale(MacroPageAccess(*plug, true), poster);
+    MacroEdits scale(MacroPageAccess(*plug, true), poster, holdSignal);
     MacroListMenuContext scaleContext{scale, plug->noteNaming(), -2};
     buildMacroAddMenu(add, scaleContext);
     EXPECT_FALSE(chooseByTitles(add.root(), {"Priority adjuster"}));
