@@ -100,7 +100,7 @@ TEST(TuningTableWindow, ClickTypedRatioAndDragReachTheScale)
     const Picture selected =
         act(display, shown, "step 2's row selected by a click",
             {"mousemove", "--window", window, std::to_string(kLabelX), y2, "click", "1"},
-            [](const Picture&, const Picture& p) { return pixelIs(p, kFillX, rowMiddle(2) - 9, 0x13, 0x48, 0x16); });
+            [](const Picture&, const Picture& p) { return pixelIs(p, kFillX, rowMiddle(2) - 9, 0x16, 0x48, 0x13); });
 
     // A double click opens the ratio for typing; 9/8 and Return apply it, and
     // the row's picture changes once the engine has applied it.
