@@ -208,9 +208,24 @@ private:
     // The queue's slot of a parameter id: the effect's parameters, then the
     // program; the slot count for any other id.
     size_t hostCallSlot(ParamID id) const;
-    // Delivers at once on the UI thread, unless a call there holds delivery
-    // until it ends (a state load reports one restart).
+    // Delivers at once on the UI thread, unless a host's call there holds
+    // delivery: then the next idle step there delivers.
     void hostCallsReported();
+    // Held for the length of a host's call that loads values (a state, the
+    // program): what the load reports reaches the host at its next idle step,
+    // not inside its own call. A host may hold its locks across the call and
+    // take them again in restartComponent (a preset load in Ardour 7 would
+    // wait on itself for good).
+    class HeldDelivery {
+    public:
+        explicit HeldDelivery(VST3Wrap& owner) : wrap(owner) { ++wrap.deliveryHeld; }
+        ~HeldDelivery() { --wrap.deliveryHeld; }
+        HeldDelivery(const HeldDelivery&) = delete;
+        HeldDelivery& operator=(const HeldDelivery&) = delete;
+
+    private:
+        VST3Wrap& wrap;
+    };
 
     EventRing<QueuedEvent> eventQueue{kEventSlots};
     EventRing<QueuedSysex> sysexQueue{kSysexSlots};

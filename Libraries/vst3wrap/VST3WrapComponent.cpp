@@ -217,18 +217,17 @@ tresult VST3Wrap::setState(IBStream* stream)
         }
     }
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return kResultFalse;
-    // The effect reports its loaded values; with this call's own report the
-    // host hears of them once, when the load is done.
-    ++deliveryHeld;
+    // The effect reports its loaded values; the host hears of them once, at
+    // its next idle step.
+    const HeldDelivery held(*this);
     const bool loaded = effect->setChunk(bytes.data(), int32_t(bytes.size()), false) > 0;
     if (loaded) refreshParameterValues();
-    --deliveryHeld;
-    hostCallsReported();
     return loaded ? kResultOk : kResultFalse;
 }
 
 tresult VST3Wrap::setComponentState(IBStream*)
 {
+    const HeldDelivery held(*this);
     refreshParameterValues();
     return kResultOk;
 }

@@ -219,6 +219,7 @@ tresult VST3Wrap::setParamNormalized(ParamID id, ParamValue v)
     if (pseudoOf(id).kind != PseudoKind::None) {
         sendControllerAsMidi(id, false, v);
     } else if (id == kProgramId) {
+        const HeldDelivery held(*this);
         settingProgram.store(true);
         effect->setProgram(clampToInt(normalizedParamToPlain(id, v), INT32_MAX));
         settingProgram.store(false);

@@ -38,17 +38,18 @@ struct LoadedBundle {
     std::unique_ptr<host::PluginModule> module;
     std::unique_ptr<host::PluginInstance> plugin;
 
-    bool load(const std::string& path, std::string& error)
+    // A run loop given is offered through the host context; it must outlive the bundle.
+    bool load(const std::string& path, std::string& error, vst3::IRunLoop* runLoop = nullptr)
     {
         module.reset(host::PluginModule::load(path, error));
         if (!module) return false;
-        plugin = host::PluginInstance::create(*module, 0, error);
+        plugin = host::PluginInstance::create(*module, 0, error, runLoop);
         return plugin != nullptr;
     }
     // Loaded and started for 48 kHz blocks of 64 frames.
-    bool loadAndStart(const std::string& path, std::string& error)
+    bool loadAndStart(const std::string& path, std::string& error, vst3::IRunLoop* runLoop = nullptr)
     {
-        return load(path, error) && plugin->start(host::ProcessConfig{48000, 64, false, 0}, error);
+        return load(path, error, runLoop) && plugin->start(host::ProcessConfig{48000, 64, false, 0}, error);
     }
     ~LoadedBundle() { plugin.reset(); }  // the instance goes before its module
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/tools/BundleFixture.h"
+#include "tools/orvix-host/HostRunLoop.h"
 
 using namespace vst3;
 
@@ -38,9 +39,10 @@ double otherThan(double value) { return value < 0.5 ? 1.0 : 0.0; }
 TEST_P(StateSync, TheControllerAnswersTheLoadedValues)
 {
     if (!*GetParam().path) GTEST_SKIP() << "no such bundle in this build";
+    host::HostRunLoop loop;
     LoadedBundle b;
     std::string error;
-    ASSERT_TRUE(b.loadAndStart(GetParam().path, error)) << error;
+    ASSERT_TRUE(b.loadAndStart(GetParam().path, error, &loop)) << error;
     host::PluginInstance& p = *b.plugin;
     const std::vector<ParameterInfo> params = b.ownParameters();
     ASSERT_FALSE(params.empty());
@@ -59,8 +61,14 @@ TEST_P(StateSync, TheControllerAnswersTheLoadedValues)
     };
     for (const auto& load : loads) {
         processValues(p, params, [](const ParameterInfo& info) { return otherThan(info.defaultNormalizedValue); });
+        loop.flush();
         p.handler.log.clear();
         ASSERT_TRUE(load());
+        // Nothing calls back into the host inside its load: a host may hold
+        // its locks across it and take them again in restartComponent (a
+        // preset load in Ardour 7 then waits on itself).
+        for (const std::string& line : p.handler.log) ADD_FAILURE() << "during the load: " << line;
+        loop.flush();  // the host's idle step
         int stale = 0;
         for (const ParameterInfo& info : params) {
             const double now = controller->getParamNormalized(info.id);
@@ -73,7 +81,10 @@ TEST_P(StateSync, TheControllerAnswersTheLoadedValues)
             return line.rfind("restartComponent", 0) == 0 &&
                    (std::stoul(line.substr(19), nullptr, 16) & kParamValuesChanged);
         });
-        EXPECT_TRUE(told);
+        // The products' idle step tells the host (the test effect has none).
+        if (std::string(GetParam().name) != "Test") {
+            EXPECT_TRUE(told);
+        }
         // Nothing else: a host writing automation records an edit as a point
         // on its lane, and a project that loads is no edit.
         int edits = 0;

@@ -278,9 +278,10 @@ TEST_F(WrapTest, EveryStateOrProgramLoadRefreshesTheControllerAndTellsTheHost)
         },
         [&] {
             // The host gives the component state to the component, then to the controller.
-            effect().setChunk(saved.data.data(), int32_t(saved.data.size()), false);
-            host::MemoryStream copy(saved.data);
-            return wrap->setComponentState(&copy);
+            host::MemoryStream copy(saved.data), again(saved.data);
+            IComponent* component = wrap;
+            if (component->setState(&copy) != kResultOk) return tresult(kResultFalse);
+            return wrap->setComponentState(&again);
         },
     };
     for (size_t k = 0; k < std::size(loads); ++k) {
@@ -291,6 +292,11 @@ TEST_F(WrapTest, EveryStateOrProgramLoadRefreshesTheControllerAndTellsTheHost)
         ASSERT_EQ(loads[k](), kResultOk);
         EXPECT_DOUBLE_EQ(wrap->getParamNormalized(0), 1.0);
         EXPECT_NEAR(wrap->getParamNormalized(1), 0.25, 1e-6);
+        // Nothing calls back into the host inside its own call: a host may
+        // hold its locks across a load and take them again in
+        // restartComponent. The restart waits for the idle step there.
+        EXPECT_TRUE(handler.log.empty()) << "load " << k;
+        effect().takeHostRequests();
         // A host writing automation would record edits as points on every
         // lane: a load is one restart of the values and no edit, the
         // program's included.
@@ -310,6 +316,8 @@ TEST_F(WrapTest, EveryStateOrProgramLoadRefreshesTheControllerAndTellsTheHost)
     EXPECT_EQ(effect().getProgram(), 1);
     EXPECT_NEAR(wrap->getParamNormalized(1), effect().getParameter(1), 1e-6);
     EXPECT_NE(wrap->getParamNormalized(1), 0.9);
+    EXPECT_TRUE(handler.log.empty());
+    effect().takeHostRequests();
     ASSERT_FALSE(handler.log.empty());
     EXPECT_EQ(handler.log.back(), "restartComponent 0x4");
 }
