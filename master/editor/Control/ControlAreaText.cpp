@@ -452,8 +452,7 @@ void ControlArea::enterWholeMacroSetting(int tag, const char* text)
     // "OFF" needs the adjuster's mode.
     if (tag == kMacroPAdjPickup && !adjusterMode) highest = 1.0;
     const double value = std::clamp(typed, setting.lo, highest);
-    if (value != current)
-        plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+    if (value != current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
     showTag(tag, static_cast<float>(setting.controlOf(value)));
 }
 
