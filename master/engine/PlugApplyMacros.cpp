@@ -105,6 +105,7 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
 
     switch (e.action) {
         case MacroListEDLEntry::kInsertSingle: {
+            const std::vector<float> before = shown ? currentValues() : std::vector<float>();
             {
                 std::lock_guard<std::mutex> lock(list->mutex);
                 if (e.macro < 0 || e.macro > list->count() || !list->insertNew(e.macro, e.type)) return;
@@ -112,6 +113,11 @@ void Plug::applyMacroListAction(EDLEntryPtr& entry, EDLEntryList& inverse)
             auto undo = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, e.scale, selected);
             undo->indices = {e.macro};
             if (shown) {
+                // The macros after the new one keep their values in their new
+                // slots, as a removal (this insert's undo) keeps them.
+                for (size_t k = static_cast<size_t>(e.macro);
+                     k < before.size() && k + 1 < static_cast<size_t>(kNumMacros); ++k)
+                    setValueWithGesture(offset + static_cast<int32_t>(k + 1), true, before[k]);
                 const bool centred = e.type == kMacroTypeTranspose || e.type == kMacroTypeRefFreqStep;
                 setPlainValue(offset + e.macro, centred ? 64.0f : 0.0f, true);
                 MacroClasses touched;

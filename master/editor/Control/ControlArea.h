@@ -109,6 +109,9 @@ private:
     void enterCellText(int tag, const char* text, const EngineHold& hold);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
     bool enterMacroSetting(int tag, const char* text);
+    // A whole number typed into one of the selected macro's counted
+    // settings: a priority, a pickup, a random mode or a morph scale.
+    void enterWholeMacroSetting(int tag, const char* text);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
     void enterExportLocation(int row, const char* text);
     // The snap preferences whose typed numbers name a prime or a ratio;

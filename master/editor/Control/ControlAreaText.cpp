@@ -10,6 +10,7 @@
 #include "master/editor/Control/TuningCellEntry.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/Control/TypedSettings.h"
+#include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/engine/Plug.h"
@@ -48,6 +49,14 @@ constexpr int kSnapCompoundLimitTag = 689;
 constexpr double kSmallestSnapError = 1.000005776243187;  // 0.01 cent
 constexpr double kMinFrequency = 0.001;
 constexpr double kFrequencySpan = 21999.999;
+
+// The whole-number settings of a macro that take a typed number here (the
+// Transpose type, which also takes its names, is the macro view's).
+bool isWholeMacroSetting(int tag)
+{
+    return tag == kMacroPAdjPriority || tag == kMacroPAdjPriorityNum || tag == kMacroPAdjPickup ||
+           tag == kMacroScaleMorphScale || tag == kMacroRandomMode;
+}
 
 }  // namespace
 
@@ -324,7 +333,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         default: break;
     }
     if (isMacroRatioParam(tag, true) || tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag ||
-        tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag)
+        tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag || isWholeMacroSetting(tag))
         return enterMacroSetting(tag, text);
     if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
         const int n = (tag - kMacroParamFirst) % kMacrosPerList;
@@ -348,6 +357,10 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
     if (selected < 0) return true;
     const int scaleIndex = selected >= kMacrosPerList ? editGestures.gestureScale() : -1;
     const int macro = selected % kMacrosPerList;
+    if (isWholeMacroSetting(tag)) {
+        enterWholeMacroSetting(tag, text);
+        return true;
+    }
     if (tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag || tag == kSnapCompoundLimitTag) {
         const double v = parseNumber(text);
         double value = 0.0;
@@ -405,6 +418,42 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
     plug.postEntry(std::make_unique<MacroIntervalParamEDLEntry>(scaleIndex, macro, ratioTag, typed.num, typed.den));
     showTag(ratioTag, static_cast<float>(ratioToSliderValue(typed)));
     return true;
+}
+
+void ControlArea::enterWholeMacroSetting(int tag, const char* text)
+{
+    const int selected = editor.selectedMacro;
+    const int scaleIndex = selected >= kMacrosPerList ? editGestures.gestureScale() : -1;
+    const int macro = selected % kMacrosPerList;
+    const MacroSetting setting = *macroSettingOf(tag);
+    // Text without a number is refused, not read as 0.
+    if (!startsWithNumber(text)) {
+        if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        showTag(tag, editor.getTagValue(tag));
+        return;
+    }
+    double current = 0.0;
+    bool adjusterMode = false;
+    {
+        Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
+        std::lock_guard<std::mutex> lock(list.mutex);
+        if (macro >= list.count()) return;
+        const Macro& m = *list.macros[static_cast<size_t>(macro)];
+        current = m.getParam(tag);
+        adjusterMode = m.getParam(kMacroPAdjMode) != 0.0;
+    }
+    double typed = std::trunc(parseNumber(text));
+    double highest = setting.hi;
+    // The morph scale is typed as the field shows it, counting from 1.
+    if (tag == kMacroScaleMorphScale) {
+        typed -= 1.0;
+        highest = std::max(0, plug.scaleCount() - 1);
+    }
+    // "OFF" needs the adjuster's mode.
+    if (tag == kMacroPAdjPickup && !adjusterMode) highest = 1.0;
+    const double value = std::clamp(typed, setting.lo, highest);
+    if (value != current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+    showTag(tag, static_cast<float>(setting.controlOf(value)));
 }
 
 }  // namespace rareri

@@ -133,9 +133,9 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
         if (b == 0.0) return std::nullopt;
         Ratio r{a, b};
         const double v = a / b;
-        // A cell takes no ratio that is not positive ("0/5", "-5/4") or
-        // beyond 2^20, as it takes no such decimal.
-        if (rule == DecimalRule::refuse && !(v > 0.0 && v <= kMaxRatio)) return std::nullopt;
+        // A cell takes no ratio below 2^-20 ("0/5", "-5/4", "1/99999999999")
+        // or beyond 2^20, as it takes no such decimal.
+        if (rule == DecimalRule::refuse && !inRatioRange(v)) return std::nullopt;
         if (!(v >= kMinRatio)) r = {kMinRatio, 1.0};
         else if (v > kMaxRatio) r = {kMaxRatio, 1.0};
         reduceRatio(r.num, r.den);
@@ -175,9 +175,9 @@ std::string refusedTextMessage(const std::string& text)
         const size_t at = slash != std::string::npos ? slash : colon;
         double a = numberOf(text.c_str(), text.c_str() + at), b = parseNumber(text.c_str() + at + 1);
         if (at == colon) std::swap(a, b);
-        if (!(a / b > 0.0 && a / b <= kMaxRatio))
-            return "\"" + text + "\" is out of range: a ratio here is above 0 and at most 1048576/1. Nothing was "
-                                  "changed.";
+        if (!inRatioRange(a / b))
+            return "\"" + text + "\" is out of range: a ratio here is at least 1/1048576 and at most 1048576/1. "
+                                  "Nothing was changed.";
     }
     switch (typedUnit(text.c_str())) {
         case TypedUnit::hertz:

@@ -33,8 +33,8 @@ TypedUnit typedUnit(const char* text);
 // Ratio text with base step number base (0 the tonic, the step count the
 // period). Nothing when the text yields no ratio: a harmonic number of 0 or
 // beyond 2^20, a zero denominator ("3/0", "0:3"), or (DecimalRule::refuse) a
-// decimal out of range or a fraction that is not positive or beyond 2^20
-// (a positive fraction below 2^-20 is clamped), or a frequency ("440 Hz": ratios are no frequencies).
+// decimal or a fraction outside [2^-20, 2^20], or a frequency ("440 Hz":
+// ratios are no frequencies).
 // A decimal in cents ("50c", "50 cents") is that interval; units, when
 // given, reads any other plain decimal as a value in that interval measure.
 std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,

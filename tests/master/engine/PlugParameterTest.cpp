@@ -273,4 +273,33 @@ TEST(PlugMacroCap, A147thMacroIsRefused)
     EXPECT_EQ(plug->getParameter(kRareriNumParams), 0.0f);
 }
 
+// A macro inserted before others: each of them keeps its own value in its
+// new slot (a Transpose stays where it was set), and undo puts every value
+// back where it was.
+TEST(PlugMacroInsert, TheMacrosAfterTheNewOneKeepTheirValues)
+{
+    ScopedOrvixTable noLibrary{OrvixFunctions{}};
+    auto plug = std::make_unique<Plug>(nullptr);
+    waitForWorker(*plug);
+    const auto insert = [&](int type, int at) {
+        auto entry = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, at);
+        entry->type = type;
+        post(*plug, std::move(entry));
+    };
+    insert(kMacroTypeTranspose, 0);
+    insert(kMacroTypeBend, 1);
+    plug->setParameter(kGlobalMacroParamOffset, plug->toNormalised(kGlobalMacroParamOffset, 70.0f));
+    plug->setParameter(kGlobalMacroParamOffset + 1, 0.8f);
+    waitForWorker(*plug);
+    const std::vector<float> before{plug->getParameter(kGlobalMacroParamOffset),
+                                    plug->getParameter(kGlobalMacroParamOffset + 1)};
+    insert(kMacroTypeExpandContract, 0);
+    EXPECT_EQ(plug->getParameter(kGlobalMacroParamOffset), 0.0f) << "the new macro's own value";
+    EXPECT_EQ(plug->getParameter(kGlobalMacroParamOffset + 1), before[0]);
+    EXPECT_EQ(plug->getParameter(kGlobalMacroParamOffset + 2), before[1]);
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(plug->getParameter(kGlobalMacroParamOffset), before[0]);
+    EXPECT_EQ(plug->getParameter(kGlobalMacroParamOffset + 1), before[1]);
+}
+
 }  // namespace

@@ -387,6 +387,10 @@ TEST_F(GestureUndo, EveryGestureIsOneUndoStepThatRestoresAllItMoved)
         typedSetting("typed snap error (687)", kMacroTypeSnapToRatio, 687, "81/80", 687),
         typedSetting("typed Tenney height (688)", kMacroTypeSnapToRatio, 688, "37", 688),
         typedSetting("typed compound limit (689)", kMacroTypeSnapToRatio, 689, "7", 689),
+        typedSetting("typed adjuster priority (659)", kMacroTypePriorityAdjuster, 659, "2", 659),
+        typedSetting("typed adjuster number (660)", kMacroTypePriorityAdjuster, 660, "9", 660),
+        typedSetting("typed random mode (673)", kMacroTypeRandomise, 673, "1", 673),
+        typedSetting("typed adjuster pickup (663)", kMacroTypePriorityAdjuster, 663, "1", 663),
     };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);

@@ -908,6 +908,11 @@ TEST(ShownAsFresh, EveryChangeShowsWhatANewEditorShows)
              selectMacro(e, 1);
              selectMacro(e, 0);
          }},
+        {"macro inserted before a Transpose",
+         [&](OpenEditor& e) {
+             addMacro(e, kMacroTypeTranspose, 0);
+             addMacro(e, kMacroTypeBend, 3);
+         }},
         {"scale removed",
          [](OpenEditor& e) {
              e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));

@@ -457,6 +457,7 @@ TEST_F(TableFixture, ARefusedTypedRatioSaysWhyAndChangesNothing)
                  {"0/5", "out of range"},
                  {"-5/4", "out of range"},
                  {"99999999999/1", "out of range"},
+                 {"1/99999999999", "at least 1/1048576"},
                  {"9/8", nullptr}};
     for (const auto& c : cases) {
         posted.clear();
