@@ -74,6 +74,14 @@ void Plug::applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 const Ratio r = saved->stepIndexRatio(i);
                 handle->setStepRatio(i, 0, r.num, r.den);
             }
+            // The names and colours moved with the steps, or a new mode
+            // cleared them: they come back with the ratios.
+            for (int k = 0; k < count - 1; ++k) {
+                ScaleStep& step = handle->definition.steps[static_cast<size_t>(k)];
+                const ScaleStep& before = saved->definition.steps[static_cast<size_t>(k)];
+                step.name = before.name;
+                step.col = before.col;
+            }
             handle->update();
             saved.reset();
         }

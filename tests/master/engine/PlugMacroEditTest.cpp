@@ -238,3 +238,44 @@ TEST_F(PlugMacroEdit, StepReferencesFollowRearrangeAndSetMode)
         EXPECT_EQ(read(own), c.after);
     }
 }
+
+// The names and colours go with the steps when they are put in pitch order
+// and are cleared by a new mode; the undo brings them back on the steps
+// they named.
+TEST_F(PlugMacroEdit, UndoOfRearrangeAndSetModeBringsBackStepNames)
+{
+    ScaleHandle& scale = plug->scaleAt(0);
+    const auto labels = [&scale] {
+        std::lock_guard<Scale> lock(*scale);
+        std::vector<std::pair<std::string, int>> v;
+        for (int k = 0; k < scale->definition.octsize - 1; ++k)
+            v.emplace_back(scale->definition.steps[static_cast<size_t>(k)].name,
+                           scale->definition.steps[static_cast<size_t>(k)].col);
+        return v;
+    };
+    for (const bool mode : {false, true}) {
+        SCOPED_TRACE(mode ? "set mode" : "rearrange");
+        {
+            std::lock_guard<Scale> lock(*scale);
+            scale->setNumSteps(4);
+            const Ratio ratios[] = {{5, 4}, {9, 8}, {3, 2}, {2, 1}};
+            for (int i = 0; i < 4; ++i) {
+                scale->setStepRatio(i, 0, ratios[i].num, ratios[i].den);
+                if (i < 3) {
+                    scale->definition.steps[static_cast<size_t>(i)].name = "n" + std::to_string(i);
+                    scale->definition.steps[static_cast<size_t>(i)].col = 0x102030 * (i + 1);
+                }
+            }
+            scale->update();
+        }
+        const auto before = labels();
+        plug->clearHistories();
+        if (mode)
+            post(*plug, std::make_unique<SetModeEDLEntry>(0, 1));
+        else
+            post(*plug, std::make_unique<ReorderScaleEDLEntry>(0));
+        ASSERT_NE(labels(), before);
+        undo();
+        EXPECT_EQ(labels(), before);
+    }
+}
