@@ -218,6 +218,8 @@ TEST_F(PlugMacroEdit, StepReferencesFollowRearrangeAndSetMode)
                 scale->setStepRatio(static_cast<int>(i), 0, c.steps[i].num, c.steps[i].den);
             scale->update();
         }
+        // The new steps ask for a publication, which reads the macros.
+        waitForWorker(*plug);
         set(macro(), c.before);
         set(own, c.before);
         plug->clearHistories();
