@@ -247,11 +247,11 @@ public:
     std::unique_ptr<Scale> savedScale;
 };
 
-// Left on the records a step edit (an insert, a removal, a new order)
-// leaves for undo and redo: the step references of the macros that played
-// on the scale (its own, and the global ones when it was the active scale)
-// as they were before, which the undo or redo puts back instead of moving
-// them again.
+// Carried by the undo and redo records of a step edit (an insert, a
+// removal, a new order): the step references of the macros that played on
+// the scale (its own, and the global ones when it was the active scale) as
+// they were before, which the undo or redo puts back instead of moving them
+// again.
 struct MacroStepsRecord {
     bool restores = false;
     bool coversGlobalMacros = false;
