@@ -247,6 +247,18 @@ public:
     std::unique_ptr<Scale> savedScale;
 };
 
+// Carried by the undo and redo records of a step edit (an insert, a
+// removal, a new order): the step references of the macros that played on
+// the scale (its own, and the global ones when it was the active scale) as
+// they were before, which the undo or redo puts back instead of moving them
+// again.
+struct MacroStepsRecord {
+    bool restores = false;
+    bool coversGlobalMacros = false;
+    std::vector<MacroStepReferences> scaleMacros;
+    std::vector<MacroStepReferences> globalMacros;
+};
+
 struct IndexedRatio {
     int32_t index = 0;
     double num = 1.0;
@@ -278,14 +290,7 @@ public:
     bool midLog = false;
     int32_t refKey = -1;
     std::vector<int32_t> mapping;
-    // Set on the records an insert or removal leaves for undo and redo: the
-    // step references of the macros that played on the scale (its own, and
-    // the global ones when it was the active scale) as they were before,
-    // which the undo or redo puts back instead of moving them again.
-    bool restoresMacroSteps = false;
-    bool coversGlobalMacros = false;
-    std::vector<MacroStepReferences> scaleMacroSteps;
-    std::vector<MacroStepReferences> globalMacroSteps;
+    MacroStepsRecord macroSteps;
 };
 
 class KeyboardEDLEntry : public EDLEntry {
@@ -469,6 +474,7 @@ public:
     std::string describe() const override;
     int32_t scale;
     std::unique_ptr<Scale> savedScale;
+    MacroStepsRecord macroSteps;
 };
 
 class MidiEDLEntry : public EDLEntry {
@@ -506,6 +512,7 @@ public:
     int32_t scale;
     int32_t step;
     std::unique_ptr<Scale> savedScale;
+    MacroStepsRecord macroSteps;
 };
 
 class ControllerEDLEntry : public EDLEntry {

@@ -599,10 +599,10 @@ private:
     // tell the editor when it is the active scale, else the morph rule; then
     // the reference notice.
     void tableRefresh(int scale, EDLEntryPtr& entry);
-    // The macros' step references after a step edit of record e: put back
-    // from e when it carries them, else moved by follow; undo receives them
-    // as they were.
-    void macroStepsFollow(const TuningTableEDLEntry& e, TuningTableEDLEntry& undo,
+    // The macros' step references after a step edit of the scale: put back
+    // from the edit's record when it carries them, else moved by follow; the
+    // undo record receives them as they were.
+    void macroStepsFollow(int scale, const MacroStepsRecord& edit, MacroStepsRecord& undo,
                           const std::function<void(Macros&)>& follow);
     void applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse);
     void applyKeyboardMenu(EDLEntryPtr& entry, EDLEntryList& inverse);

@@ -56,17 +56,17 @@ void Plug::applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
     const int s = isMode ? mode->scale : reorder->scale;
     if (!validScale(s)) return;
     std::unique_ptr<Scale>& saved = isMode ? mode->savedScale : reorder->savedScale;
+    const MacroStepsRecord& macroSteps = isMode ? mode->macroSteps : reorder->macroSteps;
     std::unique_ptr<Scale> undoCopy;
+    // Where each step index went, for the macros' step references.
+    std::vector<int32_t> moved;
     ScaleHandle& handle = scaleAt(s);
     {
         std::lock_guard<Scale> lock(*handle);
         if (!saved) {
             // First application: keep the whole scale for undo, then change it.
             undoCopy = std::make_unique<Scale>(*handle);
-            if (isMode)
-                handle->setModeFromStep(mode->step);
-            else
-                handle->sortStepsByPitch();
+            moved = isMode ? handle->setModeFromStep(mode->step) : handle->sortStepsByPitch();
         } else {
             const int count = saved->definition.octsize;
             handle->setNumSteps(count);
@@ -74,20 +74,32 @@ void Plug::applyScaleCopyEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 const Ratio r = saved->stepIndexRatio(i);
                 handle->setStepRatio(i, 0, r.num, r.den);
             }
+            // The names and colours moved with the steps, or a new mode
+            // cleared them: they come back with the ratios.
+            for (int k = 0; k < count - 1; ++k) {
+                ScaleStep& step = handle->definition.steps[static_cast<size_t>(k)];
+                const ScaleStep& before = saved->definition.steps[static_cast<size_t>(k)];
+                step.name = before.name;
+                step.col = before.col;
+            }
             handle->update();
             saved.reset();
         }
     }
     EDLEntryPtr undo;
+    MacroStepsRecord* undoMacroSteps = nullptr;
     if (isMode) {
         auto record = std::make_unique<SetModeEDLEntry>(s, mode->step);
         record->savedScale = std::move(undoCopy);
+        undoMacroSteps = &record->macroSteps;
         undo = std::move(record);
     } else {
         auto record = std::make_unique<ReorderScaleEDLEntry>(s);
         record->savedScale = std::move(undoCopy);
+        undoMacroSteps = &record->macroSteps;
         undo = std::move(record);
     }
+    macroStepsFollow(s, macroSteps, *undoMacroSteps, [&moved](Macros& list) { list.stepsMoved(moved); });
     inverse.push_back(std::move(undo));
     tableRefresh(s, entry);
 }
@@ -183,15 +195,15 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
                 switch (spec->valueType) {
                     case kCreatorValueInt:
                         undo->paramVal1 = cell.intValue;
-                        value = CreatorValue::fromInt(static_cast<int32_t>(
-                            std::clamp(e.paramVal1, double(std::numeric_limits<int32_t>::min()),
-                                       double(std::numeric_limits<int32_t>::max()))));
+                        value = CreatorValue::fromInt(
+                            static_cast<int32_t>(std::clamp(e.paramVal1, double(std::numeric_limits<int32_t>::min()),
+                                                            double(std::numeric_limits<int32_t>::max()))));
                         break;
                     case kCreatorValueFloat:
                         undo->paramVal1 = cell.floatValue;
-                        value = CreatorValue::fromFloat(static_cast<float>(
-                            std::clamp(e.paramVal1, -double(std::numeric_limits<float>::max()),
-                                       double(std::numeric_limits<float>::max()))));
+                        value = CreatorValue::fromFloat(
+                            static_cast<float>(std::clamp(e.paramVal1, -double(std::numeric_limits<float>::max()),
+                                                          double(std::numeric_limits<float>::max()))));
                         break;
                     default:
                         undo->paramVal1 = cell.ratio.num;

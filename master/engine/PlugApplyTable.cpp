@@ -20,24 +20,24 @@ void Plug::tableRefresh(int scale, EDLEntryPtr& entry)
     referenceNotice(scale);
 }
 
-void Plug::macroStepsFollow(const TuningTableEDLEntry& e, TuningTableEDLEntry& undo,
+void Plug::macroStepsFollow(int scale, const MacroStepsRecord& edit, MacroStepsRecord& undo,
                             const std::function<void(Macros&)>& follow)
 {
     // The global macros play on the active scale's steps.
-    const bool global = e.restoresMacroSteps ? e.coversGlobalMacros : isActive(e.scale);
+    const bool global = edit.restores ? edit.coversGlobalMacros : isActive(scale);
     const auto take = [&](Macros& list, std::vector<MacroStepReferences>& before,
                           const std::vector<MacroStepReferences>& stored) {
         std::lock_guard<std::mutex> lock(list.mutex);
         before = list.stepReferences();
-        if (e.restoresMacroSteps)
+        if (edit.restores)
             list.restoreStepReferences(stored);
         else
             follow(list);
     };
-    undo.restoresMacroSteps = true;
+    undo.restores = true;
     undo.coversGlobalMacros = global;
-    take(scaleAt(e.scale)->macros, undo.scaleMacroSteps, e.scaleMacroSteps);
-    if (global) take(macros, undo.globalMacroSteps, e.globalMacroSteps);
+    take(scaleAt(scale)->macros, undo.scaleMacros, edit.scaleMacros);
+    if (global) take(macros, undo.globalMacros, edit.globalMacros);
 }
 
 void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
@@ -93,7 +93,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 }
                 handle->rebuildMapping(true);
             }
-            macroStepsFollow(e, *undo, [i](Macros& list) { list.stepInserted(i); });
+            macroStepsFollow(e.scale, e.macroSteps, undo->macroSteps, [i](Macros& list) { list.stepInserted(i); });
             inverse.push_back(std::move(undo));
             break;
         }
@@ -113,7 +113,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 handle->setRefKey(e.refKey, true);
                 handle->rebuildMapping(true);
             }
-            macroStepsFollow(e, *undo, [i](Macros& list) { list.stepRemoved(i); });
+            macroStepsFollow(e.scale, e.macroSteps, undo->macroSteps, [i](Macros& list) { list.stepRemoved(i); });
             inverse.push_back(std::move(undo));
             break;
         }
@@ -140,7 +140,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 handle->setRefKey(e.refKey, true);
                 handle->rebuildMapping(true);
             }
-            macroStepsFollow(e, *undo, [&e](Macros& list) {
+            macroStepsFollow(e.scale, e.macroSteps, undo->macroSteps, [&e](Macros& list) {
                 for (const IndexedRatio& item : e.ratios) list.stepInserted(item.index);
             });
             inverse.push_back(std::move(undo));
@@ -179,7 +179,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 }
             }
             std::reverse(undo->ratios.begin(), undo->ratios.end());
-            macroStepsFollow(e, *undo, [&items](Macros& list) {
+            macroStepsFollow(e.scale, e.macroSteps, undo->macroSteps, [&items](Macros& list) {
                 for (const IndexedRatio& item : items) list.stepRemoved(item.index);
             });
             inverse.push_back(std::move(undo));

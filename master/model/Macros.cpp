@@ -53,38 +53,50 @@ bool Macros::insert(int index, std::unique_ptr<Macro>& macro)
     return true;
 }
 
-void Macros::stepInserted(int index)
+namespace {
+
+// Moves every step reference of the macros to to(step); a reference whose
+// step goes (a negative answer) is dropped, and so is a destination left
+// without steps.
+template <typename To>
+void moveStepReferences(std::vector<std::unique_ptr<Macro>>& macros, const To& to)
 {
-    const auto follow = [index](int32_t& step) {
-        if (step >= index) ++step;
+    const auto gone = [&to](int32_t step) { return step >= 0 && to(step) < 0; };
+    const auto place = [&to](int32_t& step) {
+        if (step >= 0) step = to(step);
+    };
+    const auto follow = [&](std::vector<int32_t>& steps) {
+        std::erase_if(steps, gone);
+        std::for_each(steps.begin(), steps.end(), place);
     };
     for (auto& macro : macros) {
-        for (StepMod& mod : macro->stepMods) std::for_each(mod.steps.begin(), mod.steps.end(), follow);
-        for (DiscreteStepMod& mod : macro->discreteStepMods) follow(mod.step);
-        std::for_each(macro->randomModSteps.begin(), macro->randomModSteps.end(), follow);
+        std::erase_if(macro->stepMods, [&gone](const StepMod& mod) {
+            return !mod.steps.empty() && std::all_of(mod.steps.begin(), mod.steps.end(), gone);
+        });
+        for (StepMod& mod : macro->stepMods) follow(mod.steps);
+        std::erase_if(macro->discreteStepMods, [&gone](const DiscreteStepMod& mod) { return gone(mod.step); });
+        for (DiscreteStepMod& mod : macro->discreteStepMods) place(mod.step);
+        follow(macro->randomModSteps);
     }
+}
+
+}  // namespace
+
+void Macros::stepInserted(int index)
+{
+    moveStepReferences(macros, [index](int32_t step) { return step >= index ? step + 1 : step; });
 }
 
 void Macros::stepRemoved(int index)
 {
-    // Drops the references to the removed step and moves those above down.
-    const auto follow = [index](std::vector<int32_t>& steps) {
-        std::erase(steps, index);
-        for (int32_t& step : steps)
-            if (step > index) --step;
-    };
-    for (auto& macro : macros) {
-        std::erase_if(macro->stepMods,
-                      [index](const StepMod& mod) {
-                          return !mod.steps.empty() && std::all_of(mod.steps.begin(), mod.steps.end(),
-                                                                   [index](int32_t step) { return step == index; });
-                      });
-        for (StepMod& mod : macro->stepMods) follow(mod.steps);
-        std::erase_if(macro->discreteStepMods, [index](const DiscreteStepMod& mod) { return mod.step == index; });
-        for (DiscreteStepMod& mod : macro->discreteStepMods)
-            if (mod.step > index) --mod.step;
-        follow(macro->randomModSteps);
-    }
+    moveStepReferences(macros, [index](int32_t step) { return step == index ? -1 : step > index ? step - 1 : step; });
+}
+
+void Macros::stepsMoved(const std::vector<int32_t>& to)
+{
+    moveStepReferences(macros, [&to](int32_t step) {
+        return static_cast<size_t>(step) < to.size() ? to[static_cast<size_t>(step)] : step;
+    });
 }
 
 std::vector<MacroStepReferences> Macros::stepReferences() const
@@ -92,8 +104,8 @@ std::vector<MacroStepReferences> Macros::stepReferences() const
     std::vector<MacroStepReferences> out;
     out.reserve(macros.size());
     for (size_t m = 0; m < macros.size(); ++m)
-        out.push_back({static_cast<int32_t>(m), macros[m]->stepMods, macros[m]->discreteStepMods,
-                       macros[m]->randomModSteps});
+        out.push_back(
+            {static_cast<int32_t>(m), macros[m]->stepMods, macros[m]->discreteStepMods, macros[m]->randomModSteps});
     return out;
 }
 

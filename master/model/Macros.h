@@ -64,6 +64,10 @@ public:
     // destination left without steps goes) and moves those above down.
     void stepInserted(int index);
     void stepRemoved(int index);
+    // The steps were put in another order: a reference to step index i moves
+    // to to[i]; one whose step became the tonic (to[i] < 0) goes as a
+    // removed step's does. References past the end of `to` stay.
+    void stepsMoved(const std::vector<int32_t>& to);
     std::vector<MacroStepReferences> stepReferences() const;
     // Puts back the references of each macro the list still holds.
     void restoreStepReferences(const std::vector<MacroStepReferences>& references);

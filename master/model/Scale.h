@@ -91,8 +91,17 @@ public:
     void insertStep(int slot, double num, double den);
     void insertStepMid(int slot, bool before, bool byMeasure);
     void deleteStep(int slot);
-    void sortStepsByPitch();
-    void setModeFromStep(int s);
+    // Both answer where each step index went: entry i is the new index of
+    // the step that had index i (octsize - 1 is the period).
+    // Puts the steps and the period in ascending order; a step below 1/1
+    // becomes the tonic and every ratio is divided by it (its entry is -1:
+    // no step holds it any more).
+    std::vector<int32_t> sortStepsByPitch();
+    // Table step s (1 .. octsize - 1) becomes the tonic: the steps turn
+    // round within the period, the new tonic's index going to the period
+    // (the new tonic a period up). Nothing moves for the tonic; a step out of
+    // range changes nothing and answers an empty list.
+    std::vector<int32_t> setModeFromStep(int s);
     void stepAdjustment(int slot, double& num, double& den) const;
     Ratio harmonic(int s, int n) const;
     Ratio subharmonic(int s, int n) const;

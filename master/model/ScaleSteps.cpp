@@ -254,7 +254,7 @@ void Scale::deleteStep(int slot)
     if (listed) displayOrder.push_back(kDisplayOrderSize - 1);
 }
 
-void Scale::sortStepsByPitch()
+std::vector<int32_t> Scale::sortStepsByPitch()
 {
     const int n = definition.octsize;
     std::vector<SlotCopy> slots;
@@ -269,6 +269,8 @@ void Scale::sortStepsByPitch()
         slots.push_back(std::move(c));
     }
     std::stable_sort(slots.begin(), slots.end(), byValueThenIndex);
+    std::vector<int32_t> moved(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) moved[static_cast<size_t>(slots[static_cast<size_t>(k)].index)] = k;
     for (int k = 0; k < n - 1; ++k) definition.steps[static_cast<size_t>(k)] = slots[static_cast<size_t>(k)].step;
     definition.period = slots.back().step.ratio;
 
@@ -308,16 +310,22 @@ void Scale::sortStepsByPitch()
         }
         definition.period = rebased.back().step.ratio;
         reduceRatio(definition.period.num, definition.period.den);
+        // Index 0 now holds the old tonic: the step that stood there is the
+        // new tonic.
+        std::vector<int32_t> second(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) second[static_cast<size_t>(rebased[static_cast<size_t>(k)].index)] = k;
+        for (int32_t& to : moved) to = to == 0 ? -1 : second[static_cast<size_t>(to)];
     }
     recompute(true, true);
     updateStepsModifiedFlag();
     setSort(3, false);
+    return moved;
 }
 
-void Scale::setModeFromStep(int s)
+std::vector<int32_t> Scale::setModeFromStep(int s)
 {
     const int n = definition.octsize;
-    if (s < 0 || s >= n) return;
+    if (s < 0 || s >= n) return {};
     const Ratio base = s == 0 ? Ratio{1.0, 1.0} : slotRatio(s - 1);
     std::vector<Ratio> rotated;
     for (int k = 0; k <= n - 2; ++k) {
@@ -334,6 +342,9 @@ void Scale::setModeFromStep(int s)
         step.col = kDefaultStepColour;
     }
     update();
+    std::vector<int32_t> moved(static_cast<size_t>(n));
+    for (int d = 0; d < n; ++d) moved[static_cast<size_t>(d)] = (d - s + n) % n;
+    return moved;
 }
 
 void Scale::stepAdjustment(int slot, double& num, double& den) const

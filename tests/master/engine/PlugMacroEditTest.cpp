@@ -27,6 +27,15 @@ protected:
         post(*plug, std::move(e));
     }
     void undo() { post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false)); }
+    void redo() { post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false)); }
+    // A Bend in the active scale's own list.
+    Macro& ownMacro()
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
+        insert->type = kMacroTypeBend;
+        post(*plug, std::move(insert));
+        return *plug->scaleAt(0)->macros.macroAt(0);
+    }
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     std::unique_ptr<Plug> plug = std::make_unique<Plug>(nullptr);
@@ -95,6 +104,32 @@ TEST_F(PlugMacroEdit, ParallelOnAnotherScaleRequestsNoPublication)
     EXPECT_EQ(plug->tuningRequests.size_approx(), requests);
 }
 
+// The step references of a macro: bend amounts, switch values, random steps.
+struct References {
+    std::vector<std::vector<int32_t>> bends;
+    std::vector<int32_t> switches;
+    std::vector<int32_t> random;
+    bool operator==(const References&) const = default;
+};
+
+void set(Macro& m, const References& r)
+{
+    m.stepMods.clear();
+    for (const auto& steps : r.bends) m.stepMods.push_back({Ratio{9, 8}, steps});
+    m.discreteStepMods.clear();
+    for (int32_t step : r.switches) m.discreteStepMods.emplace_back().step = step;
+    m.randomModSteps = r.random;
+}
+
+References read(const Macro& m)
+{
+    References r;
+    for (const StepMod& mod : m.stepMods) r.bends.push_back(mod.steps);
+    for (const DiscreteStepMod& mod : m.discreteStepMods) r.switches.push_back(mod.step);
+    r.random = m.randomModSteps;
+    return r;
+}
+
 }  // namespace
 
 // Steps removed from or inserted into the active scale take the macros'
@@ -103,30 +138,7 @@ TEST_F(PlugMacroEdit, ParallelOnAnotherScaleRequestsNoPublication)
 // what was there.
 TEST_F(PlugMacroEdit, StepReferencesFollowInsertedAndRemovedSteps)
 {
-    struct References {
-        std::vector<std::vector<int32_t>> bends;
-        std::vector<int32_t> switches;
-        std::vector<int32_t> random;
-        bool operator==(const References&) const = default;
-    };
-    auto insertOwn = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
-    insertOwn->type = kMacroTypeBend;
-    post(*plug, std::move(insertOwn));
-    Macro& own = *plug->scaleAt(0)->macros.macroAt(0);
-    const auto set = [](Macro& m, const References& r) {
-        m.stepMods.clear();
-        for (const auto& steps : r.bends) m.stepMods.push_back({Ratio{9, 8}, steps});
-        m.discreteStepMods.clear();
-        for (int32_t step : r.switches) m.discreteStepMods.emplace_back().step = step;
-        m.randomModSteps = r.random;
-    };
-    const auto read = [](const Macro& m) {
-        References r;
-        for (const StepMod& mod : m.stepMods) r.bends.push_back(mod.steps);
-        for (const DiscreteStepMod& mod : m.discreteStepMods) r.switches.push_back(mod.step);
-        r.random = m.randomModSteps;
-        return r;
-    };
+    Macro& own = ownMacro();
     // Twelve steps (data indexes 0..11, the period 11).
     const References start{{{4}, {2}, {3, 6}, {}}, {2, 6, 11}, {3, 7}};
     set(macro(), start);
@@ -142,7 +154,7 @@ TEST_F(PlugMacroEdit, StepReferencesFollowInsertedAndRemovedSteps)
     undo();
     EXPECT_EQ(read(macro()), start);
     EXPECT_EQ(read(own), start);
-    post(*plug, std::make_unique<EDLEntry>(kEDLRedo, false));
+    redo();
     EXPECT_EQ(read(macro()), removed);
     EXPECT_EQ(read(own), removed);
 
@@ -153,4 +165,119 @@ TEST_F(PlugMacroEdit, StepReferencesFollowInsertedAndRemovedSteps)
     EXPECT_EQ(read(macro()), inserted);
     undo();
     EXPECT_EQ(read(own), removed);
+}
+
+// Putting the active scale's steps in pitch order, or starting it from
+// another step, takes the macros' step references along: each names the
+// step that holds the same ratio (divided by the new tonic when a step
+// below 1/1 becomes it; a reference to that step goes, as no step holds it).
+// Undo puts back exactly what was there and redo moves them again.
+TEST_F(PlugMacroEdit, StepReferencesFollowRearrangeAndSetMode)
+{
+    struct Case {
+        const char* name;
+        std::vector<Ratio> steps;  // the last is the period
+        int mode;                  // table step of "Set mode", or -1 for Rearrange
+        References before, after;
+        std::vector<double> result;
+    };
+    const Case cases[] = {
+        {"rearrange",
+         {{5, 4}, {9, 8}, {3, 2}, {4, 3}, {2, 1}},
+         -1,
+         {{{0, 2}, {3}}, {1, 3}, {0, 4}},
+         {{{1, 3}, {2}}, {0, 2}, {1, 4}},
+         {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 2.0}},
+        {"rearrange onto a new tonic",
+         {{5, 4}, {3, 4}, {1, 2}, {2, 1}},
+         -1,
+         {{{2}, {0, 2}}, {2, 1}, {2, 3}},
+         {{{2}}, {0}, {3}},
+         {3.0 / 2, 2.0, 5.0 / 2, 4.0}},
+        {"set mode",
+         {{9, 8}, {5, 4}, {4, 3}, {3, 2}, {2, 1}},
+         2,
+         {{{1}, {0, 4}}, {2}, {3}},
+         {{{4}, {3, 2}}, {0}, {1}},
+         {16.0 / 15, 6.0 / 5, 8.0 / 5, 9.0 / 5, 2.0}},
+    };
+    Macro& own = ownMacro();
+    ScaleHandle& scale = plug->scaleAt(0);
+    const auto values = [&scale] {
+        std::lock_guard<Scale> lock(*scale);
+        std::vector<double> v;
+        for (int i = 0; i < scale->definition.octsize; ++i) v.push_back(scale->stepIndexRatio(i).value());
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<Scale> lock(*scale);
+            scale->setNumSteps(static_cast<int>(c.steps.size()));
+            for (size_t i = 0; i < c.steps.size(); ++i)
+                scale->setStepRatio(static_cast<int>(i), 0, c.steps[i].num, c.steps[i].den);
+            scale->update();
+        }
+        // The new steps ask for a publication, which reads the macros.
+        waitForWorker(*plug);
+        set(macro(), c.before);
+        set(own, c.before);
+        plug->clearHistories();
+
+        if (c.mode >= 0)
+            post(*plug, std::make_unique<SetModeEDLEntry>(0, c.mode));
+        else
+            post(*plug, std::make_unique<ReorderScaleEDLEntry>(0));
+        ASSERT_EQ(values().size(), c.result.size());
+        for (size_t i = 0; i < c.result.size(); ++i) EXPECT_NEAR(values()[i], c.result[i], 1e-12) << i;
+        EXPECT_EQ(read(macro()), c.after) << "global";
+        EXPECT_EQ(read(own), c.after) << "the scale's own";
+        undo();
+        EXPECT_EQ(read(macro()), c.before);
+        EXPECT_EQ(read(own), c.before);
+        redo();
+        EXPECT_EQ(read(macro()), c.after);
+        EXPECT_EQ(read(own), c.after);
+    }
+}
+
+// The names and colours go with the steps when they are put in pitch order
+// and are cleared by a new mode; the undo brings them back on the steps
+// they named.
+TEST_F(PlugMacroEdit, UndoOfRearrangeAndSetModeBringsBackStepNames)
+{
+    ScaleHandle& scale = plug->scaleAt(0);
+    const auto labels = [&scale] {
+        std::lock_guard<Scale> lock(*scale);
+        std::vector<std::pair<std::string, int>> v;
+        for (int k = 0; k < scale->definition.octsize - 1; ++k)
+            v.emplace_back(scale->definition.steps[static_cast<size_t>(k)].name,
+                           scale->definition.steps[static_cast<size_t>(k)].col);
+        return v;
+    };
+    for (const bool mode : {false, true}) {
+        SCOPED_TRACE(mode ? "set mode" : "rearrange");
+        {
+            std::lock_guard<Scale> lock(*scale);
+            scale->setNumSteps(4);
+            const Ratio ratios[] = {{5, 4}, {9, 8}, {3, 2}, {2, 1}};
+            for (int i = 0; i < 4; ++i) {
+                scale->setStepRatio(i, 0, ratios[i].num, ratios[i].den);
+                if (i < 3) {
+                    scale->definition.steps[static_cast<size_t>(i)].name = "n" + std::to_string(i);
+                    scale->definition.steps[static_cast<size_t>(i)].col = 0x102030 * (i + 1);
+                }
+            }
+            scale->update();
+        }
+        const auto before = labels();
+        plug->clearHistories();
+        if (mode)
+            post(*plug, std::make_unique<SetModeEDLEntry>(0, 1));
+        else
+            post(*plug, std::make_unique<ReorderScaleEDLEntry>(0));
+        ASSERT_NE(labels(), before);
+        undo();
+        EXPECT_EQ(labels(), before);
+    }
 }
