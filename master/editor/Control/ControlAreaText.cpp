@@ -370,9 +370,16 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
             const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
             value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
         }
+        double current = -1.0;
+        {
+            Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
+            std::lock_guard<std::mutex> lock(list.mutex);
+            if (macro < list.count()) current = list.macros[static_cast<size_t>(macro)]->getParam(tag);
+        }
         // A new edit inside the gesture's edit group, as a drag's: one undo
-        // step, and the redo list is cleared.
-        plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+        // step, and the redo list is cleared; the value it has already makes
+        // none.
+        if (value != current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
         showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
         return true;
     }

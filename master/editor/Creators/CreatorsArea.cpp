@@ -18,9 +18,12 @@
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <utility>
 
 namespace rareri {
@@ -231,20 +234,34 @@ void CreatorsArea::stepOption(int c, int p, int value)
 {
     ControlArea* control = controlAreaOf(editor);
     if (!control) return;
-    // A wheel notch is a gesture: heard at once on the gesture's scale,
-    // undone in one step when it ends.
-    EngineHold hold = control->gestures().hold();
-    OptionList list;
-    creators().fillParameterMenu(c, p, &list);
-    int current = 0;
+    std::optional<int> next;
     {
+        EngineHold hold = control->gestures().hold();
+        OptionList list;
+        creators().fillParameterMenu(c, p, &list);
         ScaleHandle& scale = plug().scaleAt(control->gestures().gestureScale());
         std::lock_guard<Scale> lock(*scale);
-        current = scale->creatorParameterCell(creators().parameterGroupRow(c, p), creators().parameterGroupIndex(c, p))
-                      .intValue;
+        const int current =
+            scale->creatorParameterCell(creators().parameterGroupRow(c, p), creators().parameterGroupIndex(c, p))
+                .intValue;
+        next = steppedCreatorOption(list.options, current, value);
     }
-    if (const auto next = steppedCreatorOption(list.options, current, value))
-        control->changeCreatorParameter(kCreatorValueTags + 1000 * c + p, *next, 0.0, hold);
+    if (next) changeOption(kCreatorValueTags + 1000 * c + p, *next);
+}
+
+void CreatorsArea::changeOption(int tag, int value)
+{
+    ControlArea* control = controlAreaOf(editor);
+    if (!control) return;
+    const std::vector<int>& open = control->gestures().openGestures();
+    const bool alone = std::find(open.begin(), open.end(), tag) == open.end();
+    if (alone) editor.beginEdit(tag);
+    {
+        // Heard at once on the gesture's scale.
+        EngineHold hold = control->gestures().hold();
+        control->changeCreatorParameter(tag, value, 0.0, hold);
+    }
+    if (alone) editor.endEdit(tag);
 }
 
 void CreatorsArea::pickOption(int item)
@@ -255,7 +272,7 @@ void CreatorsArea::pickOption(int item)
     const int row = creators().parameterGroupRow(named->creator, named->parameter);
     const CreatorParamSpec* spec = creators().spec(row, creators().parameterGroupIndex(named->creator, named->parameter));
     if (!spec || spec->displayKind != kCreatorDisplayDynamicMenu) return;
-    postParameter(creatorMenuTag, std::atoi(creatorMenuOptions[size_t(item)].c_str()), 0.0);
+    changeOption(creatorMenuTag, std::atoi(creatorMenuOptions[size_t(item)].c_str()));
 }
 
 void CreatorsArea::showDisplayMenu()

@@ -53,6 +53,10 @@ private:
     void postParameter(int tag, double first, double second);
     void buildOptionMenu(int c, int p);
     void stepOption(int c, int p, int value);
+    // Sets an option's value as a gesture on its value tag (unless one runs
+    // there already, a wheel's): the gesture's end makes one undo step of the
+    // option and of the map the creator laid out again.
+    void changeOption(int tag, int value);
     void pickOption(int item);
     void showDisplayMenu();
     void setCreatorDisplay(int display);

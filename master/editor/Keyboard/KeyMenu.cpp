@@ -77,7 +77,11 @@ KeyMenuItems keyMenuItems(const KeyMenuScale& s, int key)
         const int start = s.keys.mapStart + s.keys.mapSize <= 128 ? s.keys.mapStart : 128 - s.keys.mapSize;
         if (key >= start && key < start + s.keys.mapSize) {
             items.mapToStep = true;
-            const auto mappedCount = std::count_if(s.keys.mapping.begin(), s.keys.mapping.end(), [](int m) { return m >= 0; });
+            // Only the map's own M entries count: the stored array keeps
+            // entries past the map size (the identity, for one).
+            const auto size = std::clamp<size_t>(size_t(std::max(0, s.keys.mapSize)), 0, s.keys.mapping.size());
+            const auto mappedCount = std::count_if(s.keys.mapping.begin(), s.keys.mapping.begin() + std::ptrdiff_t(size),
+                                                   [](int m) { return m >= 0; });
             items.removeMapping = mappedCount > 1 && mapped;
         }
         items.setMapStart = true;

@@ -5,10 +5,12 @@
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
+#include "Platform/kit/COptionMenu.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -225,6 +228,44 @@ TEST_F(OpenedEditor, AWheelNotchOverACreatorMenuStepsFromTheCurrentChoice)
 // inactive, through every change of the relations. A tempered generator's
 // ratio cell takes no edit: a drag leaves the ratio and the undo history
 // alone.
+// The option's menu: a press on its button fills the menu, a choice in it
+// sets the option as one undo step.
+TEST_F(OpenedEditor, AChoiceInAnOptionsMenuIsOneUndoStep)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    int checked = 0;
+    for (int c = 0; c < creators.creatorCount(); ++c)
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const int row = creators.parameterGroupRow(c, p), column = creators.parameterGroupIndex(c, p);
+            const CreatorParamSpec* spec = creators.spec(row, column);
+            if (!spec || spec->displayKind != kCreatorDisplayDynamicMenu) continue;
+            useCreator(c);
+            const auto cell = [&] {
+                plug->waitUntilIdle();
+                std::lock_guard<Scale> lock(*plug->activeScale());
+                return plug->activeScale()->creatorParameterCell(row, column).intValue;
+            };
+            const int before = cell();
+            CTagUpdate press(CRect(), &editor(), 1000000 + 1000 * c + p);
+            press.setValue(1.0f);
+            editor().valueChanged(&press);
+            const int index = editor().findNextIndexWithTag(kScaleCreatorParamMenu, -1);
+            auto* menu = index >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(index)) : nullptr;
+            ASSERT_NE(menu, nullptr);
+            int item = 0;
+            while (item < menu->getNbEntries() && std::atoi(menu->getEntry(item)->title.c_str()) == before) ++item;
+            ASSERT_LT(item, menu->getNbEntries()) << "a menu with another option than " << before;
+            const int chosen = std::atoi(menu->getEntry(item)->title.c_str());
+            plug->clearHistories();
+            ASSERT_TRUE(menu->choose(item));
+            EXPECT_EQ(cell(), chosen) << c << "/" << p << ": the option chosen";
+            plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo, false));
+            EXPECT_EQ(cell(), before) << c << "/" << p << ": one undo step takes it back";
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(OpenedEditor, TheGridCellsFollowTheirEntriesEnabledStates)
 {
     ScaleCreators& creators = plug->scaleCreators();

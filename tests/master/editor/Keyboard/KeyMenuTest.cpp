@@ -51,6 +51,9 @@ TEST(KeyMenu, ItemsFollowTheKeysPlaceInTheMap)
     s.keys.mapping = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     EXPECT_FALSE(keyMenuItems(s, 60).removeMapping);
     EXPECT_FALSE(keyMenuItems(s, 61).setReference);
+    // Entries stored past the map size (the identity a scale keeps) do not count.
+    for (int k = 12; k < 128; ++k) s.keys.mapping.push_back(k % 12);
+    EXPECT_FALSE(keyMenuItems(s, 60).removeMapping);
     // A creator's automatic white-key mapping: only "Set map start", on white keys.
     s.creatorBuilt = true;
     s.autoMappingTag = 618;

@@ -18,7 +18,8 @@ struct TypedWholeSettings : MacroFixture {
         auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
         insert->scale = 1;
         apply(std::move(insert));
-        for (int type : {kMacroTypePriorityAdjuster, kMacroTypeRandomise, kMacroTypeScaleMorph}) addMacro(type);
+        for (int type : {kMacroTypePriorityAdjuster, kMacroTypeRandomise, kMacroTypeScaleMorph, kMacroTypeSnapToRatio})
+            addMacro(type);
         editor().uiPage = 1;
         editor().relayout();
         settle();
@@ -66,6 +67,27 @@ TEST_F(TypedWholeSettings, TakeANumberHeldToTheFieldsRangeAndRefuseOtherText)
         settle();
         EXPECT_EQ(globalMacro(c.row).getParam(c.tag), c.value) << c.tag;
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), c.refused ? 1u : 0u);
+    }
+}
+
+// The value a setting has, typed again, changes nothing and leaves no undo
+// step.
+TEST_F(TypedWholeSettings, TheValueAlreadySetLeavesNoUndoStep)
+{
+    const struct {
+        int row, tag;
+    } cases[] = {{0, kMacroPAdjPriority}, {3, kMacroSnapPrimeLimit}, {3, kMacroSnapTenneyHeight}, {3, kMacroSnapCompoundLimit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        control(kGUIMacroList, float(c.row));
+        settle();
+        CTTText* field = find<CTTText>([&c](CTTText& t) { return t.getTag() == c.tag && t.isVisible(); });
+        ASSERT_NE(field, nullptr);
+        const size_t steps = plug->undoHistory.size();
+        // The shown number written another way ("5" as "5.0").
+        typeInto(*field, (field->getText() + ".0").c_str());
+        settle();
+        EXPECT_EQ(plug->undoHistory.size(), steps);
     }
 }
 
