@@ -411,9 +411,13 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         if (!ratio) return true;
         typed = *ratio;
     } else {
-        double units = parseNumber(text);
-        if (tag == kSnapErrorTag) units = std::isfinite(units) ? std::clamp(units, 0.01, 1200.0) : 0.01;
-        typed = ratioPower(plug.getLIMConvert(), units);
+        // Sizes in the measure's units, or cents with "c", as the step
+        // lists read them; other text (a frequency) is refused.
+        ScaleHandle& scale = plug.activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        const auto interval = typedIntervalOrAlert(text, *scale, editor.valueDisplay, plug.getLIMConvert());
+        if (!interval) return true;
+        typed = *interval;
     }
     if (tag == kSnapErrorTag) {
         // At least 0.01 cent, at most an octave.

@@ -1,11 +1,15 @@
-// Whole numbers typed into a macro's counted settings in MACRO SETTINGS:
-// each takes the number, held to its field's range; text without a number
-// is refused with an alert and changes nothing.
+// Numbers typed into a macro's settings in MACRO SETTINGS: a counted
+// setting takes the number, held to its field's range; text without a
+// number is refused with an alert and changes nothing; the value a setting
+// has already makes no undo step; a ratio setting reads sizes as the step
+// lists do.
 #include "tests/master/editor/Macros/MacroTestSupport.h"
 
 #include "Platform/os/Alerts.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace rareri::test {
 namespace {
@@ -89,6 +93,29 @@ TEST_F(TypedWholeSettings, TheValueAlreadySetLeavesNoUndoStep)
         settle();
         EXPECT_EQ(plug->undoHistory.size(), steps);
     }
+}
+
+// While sizes show, a ratio setting takes the measure's units or cents, and
+// refuses other text (a frequency) with an alert.
+TEST_F(TypedWholeSettings, ASizeTypedIntoARatioSettingIsReadAsTheListsRead)
+{
+    control(kGUIMacroList, 3.0f);
+    editor().valueDisplay = 1;
+    editor().displayModesChanged();
+    settle();
+    CTTText* field = find<CTTText>([](CTTText& t) { return t.getTag() == kMacroSnapError && t.isVisible(); });
+    ASSERT_NE(field, nullptr);
+    const auto error = [&] { return globalMacro(3).convertError.value(); };
+    typeInto(*field, "12c");
+    settle();
+    EXPECT_NEAR(1200.0 * std::log2(error()), 12.0, 1e-9);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+    typeInto(*field, "440 Hz");
+    settle();
+    EXPECT_NEAR(1200.0 * std::log2(error()), 12.0, 1e-9) << "nothing changed";
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    editor().valueDisplay = 0;
+    editor().displayModesChanged();
 }
 
 }  // namespace
