@@ -6,6 +6,8 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PrimeTables/PrimeTable.h"
 #include "master/engine/MasterEDLEntries.h"
@@ -232,8 +234,11 @@ bool PrimeTablesArea::takeTypedText(int tag, const char* text)
     const bool setup = tag == kSetupPrimeTableMinExp || tag == kSetupPrimeTableMaxExp;
     if (!setup && tag != kMacroSnapPrimeTableMinExp && tag != kMacroSnapPrimeTableMaxExp) return false;
     const double typed = parseNumber(text);
-    // Text that is no number changes nothing.
-    if (!std::isfinite(typed)) return true;
+    // Text that is no number changes nothing, and says so.
+    if (!std::isfinite(typed)) {
+        Alerts::post("Orvix Rareri", refusedTextMessage(text ? text : "").c_str());
+        return true;
+    }
     const int exponent = int(std::clamp(typed, -2048.0, 2048.0));
     editCell(tag, setup ? kGUISetupPrimeTable : kGUIMacroPrimeTable, columnOf(tag), exponentCellValue(exponent));
     return true;

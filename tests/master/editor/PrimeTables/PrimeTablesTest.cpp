@@ -2,6 +2,7 @@
 // effect: every edit is a record the engine applies.
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
+#include "Platform/os/Alerts.h"
 #include "master/editor/PlugEd.h"
 #include "tests/master/editor/Creators/AreaFixture.h"
 
@@ -76,6 +77,24 @@ TEST_F(PrimeTablesFixture, SetupCellsAndResetReachTheEngine)
 
 // A Setup cell is a preference: its edit keeps the step an undo made
 // ready for redo.
+// A typed exponent that is no finite number is refused with an alert; a number is
+// taken, held to -2048..2048.
+TEST_F(PrimeTablesFixture, ATypedExponentThatIsNoNumberIsRefusedAloud)
+{
+    area->setupTable.currentRow = 1;
+    Alerts::getInstance().takeAll();
+    const PrimeSetting before = setupRow(1);
+    for (const char* text : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(area->takeTypedText(kSetupPrimeTableMinExp, text));
+        EXPECT_EQ(setupRow(1).minExponent, before.minExponent);
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    }
+    EXPECT_TRUE(area->takeTypedText(kSetupPrimeTableMinExp, "-5000"));
+    EXPECT_EQ(setupRow(1).minExponent, -2048);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
 TEST_F(PrimeTablesFixture, ASetupCellEditKeepsTheRedoHistory)
 {
     waitForWorker(*plug);
