@@ -112,6 +112,10 @@ private:
     // A whole number typed into one of the selected macro's counted
     // settings: a priority, a pickup, a random mode or a morph scale.
     void enterWholeMacroSetting(int tag, const char* text);
+    // A setting of macro `macro` in the list of scaleIndex (-1: the global
+    // list), read under the list's lock; none when the list holds no such
+    // macro.
+    std::optional<double> macroParamNow(int scaleIndex, int macro, int tag);
     bool enterCreatorValue(int tag, const char* text, const EngineHold& hold);
     void enterExportLocation(int row, const char* text);
     // The snap preferences whose typed numbers name a prime or a ratio;
@@ -122,7 +126,6 @@ private:
     void enterCustomComma(const char* text);
     void showTag(int tag, float value);
     void updateStatisticsIndicator();
-    SnapLimits snapSettings();
     // The ratio the snap menu of a tag works on, read under the hold; none
     // for other tags (consumed: the click still ends here).
     std::optional<SnapTarget> snapTarget(int tag, bool& consumed);

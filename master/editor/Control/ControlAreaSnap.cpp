@@ -6,6 +6,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlRoutes.h"
+#include "master/editor/Control/SetupSnapLimits.h"
 #include "master/editor/Control/TagRanges.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
@@ -22,18 +23,6 @@ constexpr int kSnapMenuTag = 525;
 constexpr int kMacrosPerList = 146;
 
 }  // namespace
-
-SnapLimits ControlArea::snapSettings()
-{
-    SnapLimits settings;
-    settings.primeLimit = plug.primeLimit;
-    settings.compoundLimit = plug.compoundLimit;
-    settings.maxTenneyHeight = plug.maxTenneyHeight;
-    settings.measure = plug.getLIMConvert();
-    settings.maxErrorUnits = settings.measure.ratioToUnits(plug.maxError.value());
-    if (!plug.primeSettingsAreDefault()) settings.primes = plug.primeSettings;
-    return settings;
-}
 
 std::optional<SnapTarget> ControlArea::snapTarget(int tag, bool& consumed)
 {
@@ -95,7 +84,7 @@ bool ControlArea::contextClicked(int tag, int32_t buttons)
     if (!target) return consumed;
     contextTag = tag;
     while (menu->getNbEntries() > 1) menu->removeEntry(menu->getNbEntries() - 1);
-    const std::vector<std::string> titles = approximationTitles(*target, snapSettings());
+    const std::vector<std::string> titles = approximationTitles(*target, setupSnapSettings(plug));
     if (!titles.empty()) {
         // Under the menu's own tag, so that a choice in it comes back here.
         auto* best = new COptionMenu(CRect(0, 0, 0, 0), nullptr, kSnapMenuTag);
@@ -122,7 +111,7 @@ void ControlArea::snapMenuChosen()
         // is held, and the snap (up to seconds) runs on the copy.
         EngineHold hold = editGestures.hold();
         target = snapTarget(contextTag, consumed);
-        limits = snapSettings();
+        limits = setupSnapSettings(plug);
     }
     if (!target) return;
     std::optional<Ratio> ratio;

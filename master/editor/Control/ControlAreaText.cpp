@@ -370,16 +370,10 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
             const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
             value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
         }
-        double current = -1.0;
-        {
-            Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
-            std::lock_guard<std::mutex> lock(list.mutex);
-            if (macro < list.count()) current = list.macros[static_cast<size_t>(macro)]->getParam(tag);
-        }
         // A new edit inside the gesture's edit group, as a drag's: one undo
         // step, and the redo list is cleared; the value it has already makes
         // none.
-        if (value != current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+        if (value != macroParamNow(scaleIndex, macro, tag)) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
         showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
         return true;
     }
@@ -431,6 +425,14 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
     return true;
 }
 
+std::optional<double> ControlArea::macroParamNow(int scaleIndex, int macro, int tag)
+{
+    Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (macro < 0 || macro >= list.count()) return std::nullopt;
+    return list.macros[static_cast<size_t>(macro)]->getParam(tag);
+}
+
 void ControlArea::enterWholeMacroSetting(int tag, const char* text)
 {
     const int selected = editor.selectedMacro;
@@ -443,16 +445,9 @@ void ControlArea::enterWholeMacroSetting(int tag, const char* text)
         showTag(tag, editor.getTagValue(tag));
         return;
     }
-    double current = 0.0;
-    bool adjusterMode = false;
-    {
-        Macros& list = scaleIndex < 0 ? plug.macros : plug.scaleAt(scaleIndex)->macros;
-        std::lock_guard<std::mutex> lock(list.mutex);
-        if (macro >= list.count()) return;
-        const Macro& m = *list.macros[static_cast<size_t>(macro)];
-        current = m.getParam(tag);
-        adjusterMode = m.getParam(kMacroPAdjMode) != 0.0;
-    }
+    const std::optional<double> current = macroParamNow(scaleIndex, macro, tag);
+    if (!current) return;
+    const bool adjusterMode = macroParamNow(scaleIndex, macro, kMacroPAdjMode).value_or(0.0) != 0.0;
     double typed = std::trunc(parseNumber(text));
     double highest = setting.hi;
     // The morph scale is typed as the field shows it, counting from 1.
@@ -463,7 +458,7 @@ void ControlArea::enterWholeMacroSetting(int tag, const char* text)
     // "OFF" needs the adjuster's mode.
     if (tag == kMacroPAdjPickup && !adjusterMode) highest = 1.0;
     const double value = std::clamp(typed, setting.lo, highest);
-    if (value != current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
+    if (value != *current) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
     showTag(tag, static_cast<float>(setting.controlOf(value)));
 }
 

@@ -79,7 +79,7 @@ KeyMenuItems keyMenuItems(const KeyMenuScale& s, int key)
             items.mapToStep = true;
             // Only the map's own M entries count: the stored array keeps
             // entries past the map size (the identity, for one).
-            const auto size = std::clamp<size_t>(size_t(std::max(0, s.keys.mapSize)), 0, s.keys.mapping.size());
+            const size_t size = std::min(size_t(std::max(0, s.keys.mapSize)), s.keys.mapping.size());
             const auto mappedCount = std::count_if(s.keys.mapping.begin(), s.keys.mapping.begin() + std::ptrdiff_t(size),
                                                    [](int m) { return m >= 0; });
             items.removeMapping = mappedCount > 1 && mapped;

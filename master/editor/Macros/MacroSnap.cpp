@@ -1,5 +1,6 @@
 #include "master/editor/Macros/MacroSnap.h"
 
+#include "master/editor/Control/SetupSnapLimits.h"
 #include "master/engine/Plug.h"
 #include "master/model/RatioSnap.h"
 #include "master/model/Scale.h"
@@ -21,13 +22,14 @@ bool sameRatio(const Ratio& a, const Ratio& b) { return a.num == b.num && a.den 
 
 MacroSnapLimits setupSnapLimits(Plug& plug)
 {
+    const SnapLimits setup = setupSnapSettings(plug);
     MacroSnapLimits limits;
-    limits.primeLimit = plug.primeLimit;
-    limits.compoundLimit = plug.compoundLimit;
-    limits.maxTenneyHeight = plug.maxTenneyHeight;
-    limits.measure = plug.getLIMConvert();
-    limits.maxErrorUnits = limits.measure.ratioToUnits(plug.maxError.value());
-    if (!plug.primeSettingsAreDefault()) limits.primes = plug.primeSettings;
+    limits.primeLimit = setup.primeLimit;
+    limits.compoundLimit = setup.compoundLimit;
+    limits.maxTenneyHeight = setup.maxTenneyHeight;
+    limits.measure = setup.measure;
+    limits.maxErrorUnits = setup.maxErrorUnits;
+    limits.primes = setup.primes;
     if (ScaleHandle& active = plug.activeScale()) {
         std::lock_guard<Scale> lock(*active);
         Ratio period = active->definition.period;

@@ -7,6 +7,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
+#include "master/editor/Control/SetupSnapLimits.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PopupMenus.h"
@@ -629,14 +630,7 @@ SnapLimits TuningTableArea::snapLimits()
     // The engine writes the Setup's snap settings: they are copied while it
     // is held, and a snap (up to seconds) runs on the copy.
     EngineHold hold(plug, holdSignal);
-    SnapLimits limits;
-    limits.primeLimit = plug.primeLimit;
-    limits.compoundLimit = plug.compoundLimit;
-    limits.maxTenneyHeight = plug.maxTenneyHeight;
-    limits.measure = measure();
-    limits.maxErrorUnits = limits.measure.ratioToUnits(plug.maxError.value());
-    if (!plug.primeSettingsAreDefault()) limits.primes = plug.primeSettings;
-    return limits;
+    return setupSnapSettings(plug);
 }
 
 bool TuningTableArea::fineAdjustByDefault()

@@ -102,9 +102,18 @@ struct EditorFixture : ::testing::Test {
     // its "Read manual..." entry (-1 without it); null without the menu.
     COptionMenu* openedPresetMenu(int& manual)
     {
-        editor().doIdleStuff();  // the tick fills the preset menu
-        const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
-        auto* menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
+        // The tick fills the preset menu. It runs once per clock tick (a
+        // millisecond here): a call within the tick that opened the editor
+        // does nothing, so the calls go on until one has filled it, within a
+        // bound. (A tick may lay the editor out anew: the menu is looked up
+        // after each.)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        COptionMenu* menu = nullptr;
+        do {
+            editor().doIdleStuff();
+            const int at = editor().findNextIndexWithTag(kGUIPresetMenu, -1);
+            menu = at >= 0 ? dynamic_cast<COptionMenu*>(editor().getControl(at)) : nullptr;
+        } while ((!menu || menu->getNbEntries() == 0) && std::chrono::steady_clock::now() < deadline);
         manual = -1;
         if (!menu) return nullptr;
         for (int i = 0; i < menu->getNbEntries(); ++i)

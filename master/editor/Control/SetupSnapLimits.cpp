@@ -1,0 +1,19 @@
+#include "master/editor/Control/SetupSnapLimits.h"
+
+#include "master/engine/Plug.h"
+
+namespace rareri {
+
+SnapLimits setupSnapSettings(Plug& plug)
+{
+    SnapLimits limits;
+    limits.primeLimit = plug.primeLimit;
+    limits.compoundLimit = plug.compoundLimit;
+    limits.maxTenneyHeight = plug.maxTenneyHeight;
+    limits.measure = plug.getLIMConvert();
+    limits.maxErrorUnits = limits.measure.ratioToUnits(plug.maxError.value());
+    if (!plug.primeSettingsAreDefault()) limits.primes = plug.primeSettings;
+    return limits;
+}
+
+}  // namespace rareri
