@@ -11,25 +11,13 @@ namespace rareri {
 
 namespace {
 
-const PrimeSettings* primesOf(const MacroSnapLimits& limits)
-{
-    return limits.primes.empty() ? nullptr : &limits.primes;
-}
-
 bool sameRatio(const Ratio& a, const Ratio& b) { return a.num == b.num && a.den == b.den; }
 
 }  // namespace
 
 MacroSnapLimits setupSnapLimits(Plug& plug)
 {
-    const SnapLimits setup = setupSnapSettings(plug);
-    MacroSnapLimits limits;
-    limits.primeLimit = setup.primeLimit;
-    limits.compoundLimit = setup.compoundLimit;
-    limits.maxTenneyHeight = setup.maxTenneyHeight;
-    limits.measure = setup.measure;
-    limits.maxErrorUnits = setup.maxErrorUnits;
-    limits.primes = setup.primes;
+    MacroSnapLimits limits{setupSnapSettings(plug)};
     if (ScaleHandle& active = plug.activeScale()) {
         std::lock_guard<Scale> lock(*active);
         Ratio period = active->definition.period;
@@ -69,7 +57,7 @@ std::optional<Ratio> snappedEntryValue(const MacroEntryValue& from, bool discret
     if (!discrete && isIntegerRatio(from.value)) return std::nullopt;
     double num = from.value.num, den = from.value.den;
     const SnapResult result =
-        snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, primesOf(limits),
+        snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primeTable(),
                     from.value.value(), limits.maxErrorUnits, limits.maxTenneyHeight, limits.comma.num,
                     limits.comma.den, failure, limits.timeLimitMs);
     if (result != SnapResult::Snapped) return std::nullopt;
@@ -80,7 +68,7 @@ std::optional<Ratio> snappedEntryValue(const MacroEntryValue& from, bool discret
 
 std::vector<RatioApproximation> entryApproximations(const MacroEntryValue& from, const MacroSnapLimits& limits)
 {
-    return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, primesOf(limits),
+    return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, limits.primeTable(),
                                   from.value.value(), limits.maxErrorUnits, limits.maxTenneyHeight, limits.comma.num,
                                   limits.comma.den);
 }

@@ -5,6 +5,7 @@
 // active scale is the comma when it is a whole-number ratio.
 
 #include "master/editor/Macros/MacroRows.h"
+#include "master/editor/TuningTable/StepRecords.h"
 #include "master/model/LIMConvert.h"
 #include "master/model/Primes.h"
 #include "master/model/Ratio.h"
@@ -15,15 +16,9 @@
 
 namespace rareri {
 
-struct MacroSnapLimits {
-    int primeLimit = 5;
-    int compoundLimit = 0;
-    double maxTenneyHeight = 0.0;
-    double maxErrorUnits = 50.0;
-    PrimeSettings primes;                   // empty: every prime at its default
-    LIMConvert measure;
-    Ratio comma{-1.0, 1.0};                 // -1/1: none
-    int timeLimitMs = 5000;
+// The Setup's snap settings, and a comma.
+struct MacroSnapLimits : SnapLimits {
+    Ratio comma{-1.0, 1.0};  // -1/1: none
 };
 
 // The Setup's snap settings, with the active scale's period as the comma.
