@@ -1,5 +1,6 @@
 #include "master/editor/Macros/MacroEdits.h"
 
+#include "master/editor/Control/SetupSnapLimits.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 
@@ -53,7 +54,7 @@ int32_t replaceNoteField(int32_t word, NoteField field, int value)
 
 MacroSnapLimits MacroEdits::snapLimits()
 {
-    EngineHold hold(page.plug, holdSignal);
+    EngineHold hold(page.plug, holdSignal, kSnapSettingsWait);
     return setupSnapLimits(page.plug);
 }
 

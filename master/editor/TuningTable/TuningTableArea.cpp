@@ -629,7 +629,7 @@ SnapLimits TuningTableArea::snapLimits()
 {
     // The engine writes the Setup's snap settings: they are copied while it
     // is held, and a snap (up to seconds) runs on the copy.
-    EngineHold hold(plug, holdSignal);
+    EngineHold hold(plug, holdSignal, kSnapSettingsWait);
     return setupSnapSettings(plug);
 }
 
