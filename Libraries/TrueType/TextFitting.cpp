@@ -15,14 +15,6 @@ size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
-// Start of the last character of text (which is not empty).
-size_t lastCharacterStart(const std::string& text)
-{
-    size_t at = text.size() - 1;
-    while (at > 0 && isContinuation(static_cast<unsigned char>(text[at]))) at--;
-    return at;
-}
-
 std::vector<std::string> splitWords(const std::string& text)
 {
     std::vector<std::string> words;
@@ -39,6 +31,13 @@ std::vector<std::string> splitWords(const std::string& text)
     return words;
 }
 }  // namespace
+
+size_t lastCharacterStart(const std::string& text)
+{
+    size_t at = text.size() - 1;
+    while (at > 0 && isContinuation(static_cast<unsigned char>(text[at]))) at--;
+    return at;
+}
 
 void truncateWithEllipsis(char* dest, const char* source, size_t destSize, int maxChars)
 {

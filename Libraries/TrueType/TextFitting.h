@@ -25,6 +25,9 @@ void copyUtf8Bounded(char* dest, size_t destSize, const char* source);
 
 using TextMeasure = std::function<float(const std::string& text)>;
 
+// Start of the last character of text (which is not empty).
+size_t lastCharacterStart(const std::string& text);
+
 // Number of UTF-8 characters (lead bytes) of text.
 int countUtf8Characters(const std::string& text);
 

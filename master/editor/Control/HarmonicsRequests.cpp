@@ -99,7 +99,11 @@ bool HarmonicsRequests::process(const HarmonicsSource& source, const HarmonicsOp
     if (rebuild) {
         steps.clear();
         harmonicRecords.clear();
-        auto collect = [&](int s) { (allNumbers ? steps : show).push_back(s); };
+        // A step both pinned and sounding (or selected) is listed once.
+        auto collect = [&](int s) {
+            std::vector<int>& into = allNumbers ? steps : show;
+            if (!contains(into, s)) into.push_back(s);
+        };
         for (int s = 0; s < std::min(w, kPinnableSteps); ++s)
             if (source.pinned(s)) collect(s);
         if (options.showPlayed)

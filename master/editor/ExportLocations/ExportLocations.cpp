@@ -11,15 +11,18 @@ namespace {
 constexpr const char* kExportLocations = "ExportLocations";
 }
 
-void addExportLocation(VaneGlobalPreferences& preferences, const std::string& folder)
+bool addExportLocation(VaneGlobalPreferences& preferences, const std::string& folder)
 {
     JsonPtr stored = preferences.findValue(kExportLocations);
-    cJSON* list = stored && cJSON_IsArray(stored.get()) ? cJSON_Duplicate(stored.get(), true) : cJSON_CreateArray();
+    const bool kept = stored && cJSON_IsArray(stored.get());
+    if (kept && cJSON_GetArraySize(stored.get()) >= kMaxExportLocations) return false;
+    cJSON* list = kept ? cJSON_Duplicate(stored.get(), true) : cJSON_CreateArray();
     cJSON* location = cJSON_CreateObject();
     cJSON_AddStringToObject(location, "path", folder.c_str());
     cJSON_AddNumberToObject(location, "format", 0);
     cJSON_AddItemToArray(list, location);
     preferences.setJSON(kExportLocations, list);
+    return true;
 }
 
 bool removeExportLocation(VaneGlobalPreferences& preferences, int row)

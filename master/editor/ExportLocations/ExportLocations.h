@@ -9,9 +9,14 @@ class VaneGlobalPreferences;
 
 namespace rareri {
 
+// The table shows this many locations, and bulk exports use no more.
+inline constexpr int kMaxExportLocations = 100;
+inline constexpr const char* kExportLocationsFullAlert =
+    "The export locations are full (100): remove one to add another.";
+
 // Appends {"path": folder, "format": 0}; a missing or damaged preference
-// starts a new array.
-void addExportLocation(VaneGlobalPreferences& preferences, const std::string& folder);
+// starts a new array. False (nothing changed) when the list is full.
+bool addExportLocation(VaneGlobalPreferences& preferences, const std::string& folder);
 // Removes element row; false (nothing changed) when there is none.
 bool removeExportLocation(VaneGlobalPreferences& preferences, int row);
 // Sets the format (0..2) of element row; false (nothing changed) when there

@@ -9,6 +9,7 @@
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
 #include "master/editor/ExportLocations/ExportLocationTable.h"
 #include "master/editor/ExportLocations/ExportLocations.h"
 #include "master/editor/PlugEd.h"
@@ -40,7 +41,10 @@ bool ExportLocationsArea::controlChanged(int tag, float value)
             selectFolderDialog(editor.getFrame(), "Select folder to add", rememberedFolder(RememberedFolder::exportLocation).c_str(),
                                [this](const std::string& chosen) {
                                    rememberFolder(RememberedFolder::exportLocation, chosen);
-                                   addExportLocation(rareriPreferences(), chosen);
+                                   if (!addExportLocation(rareriPreferences(), chosen)) {
+                                       Alerts::post("Orvix Rareri", kExportLocationsFullAlert);
+                                       return;
+                                   }
                                    markDirty();
                                });
             return true;

@@ -4,6 +4,7 @@
 // the preferences whose change needs more than a stored value.
 
 #include "master/editor/EditorArea.h"
+#include "master/editor/ExportLocations/ExportLocations.h"
 #include "master/editor/ExportLocations/SetupReactions.h"
 
 #include <atomic>
@@ -16,7 +17,6 @@ enum ExportLocationTag { kAddExportLocation = 774, kExportTableRemove = 775 };
 // Row r's cells: its location and its format menu.
 inline constexpr int kExportTableLocation = 80000;
 inline constexpr int kExportTableFormat = 80100;
-inline constexpr int kMaxExportLocations = 100;
 
 class ExportLocationsArea : public EditorArea {
 public:

@@ -11,6 +11,7 @@
 #include "master/model/Scale.h"
 #include "Libraries/UI/Bitmaps/BitmapHelpers.h"
 #include "Libraries/UI/Bitmaps/PolygonFill.h"
+#include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/CControlListener.h"
@@ -153,7 +154,9 @@ void CircleGraph::rebuild()
                    : 0.0;
     };
     ring.clear();
-    ring.push_back({0, 0, stepLabel(0)});
+    // The tonic sits where its value falls: at 12 o'clock while the ring is
+    // one period, further round when a step lies below it on the axis.
+    ring.push_back({arcOf(0), 0, stepLabel(0)});
     for (size_t i = 0; i < data.own.steps.size(); ++i)
         ring.push_back({arcOf(data.own.steps[i]), int(i) + 1, stepLabel(int(i) + 1), adjustmentOf(int(i) + 1)});
     ring.push_back({periodCircle ? kCircumference : arcOf(data.own.period), data.own.count(),
@@ -369,7 +372,9 @@ void CircleGraph::drawChooser(CDrawContext* context)
     put(" : ", kGrey);
     std::string name = data.reference ? data.referenceName : "NONE";
     const size_t whole = name.size();
-    while (name.size() > 1 && x + textWidth(font, name.c_str(), small) > float(getWidth())) name.pop_back();
+    // Shortened by whole characters: a cut inside one would draw a broken glyph.
+    while (lastCharacterStart(name) > 0 && x + textWidth(font, name.c_str(), small) > float(getWidth()))
+        name.erase(lastCharacterStart(name));
     nameShortened = name.size() < whole;
     chooser[2] = put(name, innerMode == 2 ? kLightBlue : kGrey);
 }

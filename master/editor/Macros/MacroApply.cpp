@@ -2,6 +2,7 @@
 
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
+#include "Platform/os/Alerts.h"
 
 #include <array>
 #include <cmath>
@@ -105,11 +106,21 @@ void MacroApplier::resetIncluded(MacroApplyScope scope)
     }
 }
 
-void MacroApplier::retune(Scale& copy, int stepUpdateMode, bool update)
+std::optional<std::array<double, kNumKeys>> MacroApplier::publishedTuningOrAlert()
 {
     std::array<double, kNumKeys> f{};
     plug.copyPublishedTuning(f.data());
-    if (f[0] <= 0.0) return;
+    if (f[0] > 0.0) return f;
+    // The morph can only be said in the published notes, relative to the
+    // lowest key; without its frequency the scale would be copied unchanged
+    // while the macros were reset.
+    Alerts::post("Orvix Rareri", "The macros were not applied: the published tuning has no frequency for the lowest "
+                                 "key to rebuild the scale from. Nothing was changed.");
+    return std::nullopt;
+}
+
+void MacroApplier::retune(Scale& copy, const std::array<double, kNumKeys>& f, int stepUpdateMode, bool update)
+{
     copy.autoMappingTag = -1;
     copy.autoMappingNumOctaves = 0;
     copy.setNumSteps(127);
@@ -125,8 +136,10 @@ void MacroApplier::retune(Scale& copy, int stepUpdateMode, bool update)
 void MacroApplier::applyToScale(MacroApplyScope scope)
 {
     const int scale = plug.activeIndex.load();
-    poster.post(makePlainEntry(kEDLAdjusterUpdateRequest));
     const bool retuneAll = fullRetune(scope);
+    std::optional<std::array<double, kNumKeys>> published;
+    if (retuneAll && !(published = publishedTuningOrAlert())) return;
+    poster.post(makePlainEntry(kEDLAdjusterUpdateRequest));
     poster.beginGroup();
     ScaleHandle& active = plug.activeScale();
     bool creatorScale = false;
@@ -148,7 +161,7 @@ void MacroApplier::applyToScale(MacroApplyScope scope)
     if (retuneAll) {
         // The replacement is no creator's scale either.
         leaveCreator(*copy);
-        retune(*copy, 0, true);
+        retune(*copy, *published, 0, true);
         auto reset = std::make_unique<FreqMacroResetEDLEntry>(scale);
         reset->replacement = std::make_unique<ScaleHandle>(copy.release());
         poster.post(std::move(reset));
@@ -169,6 +182,9 @@ void MacroApplier::applyToScale(MacroApplyScope scope)
 void MacroApplier::applyToCopy(MacroApplyScope scope, bool reset)
 {
     const int scale = plug.activeIndex.load();
+    const bool retuneAll = fullRetune(scope);
+    std::optional<std::array<double, kNumKeys>> published;
+    if (retuneAll && !(published = publishedTuningOrAlert())) return;
     std::unique_ptr<Scale> copy;
     {
         ScaleHandle& active = plug.activeScale();
@@ -184,10 +200,9 @@ void MacroApplier::applyToCopy(MacroApplyScope scope, bool reset)
         copy->rebuildMapping(true);
     }
     copy->definition.name += " (copy)";
-    const bool retuneAll = fullRetune(scope);
     if (reset) poster.beginGroup();
     if (retuneAll) {
-        retune(*copy, 1, false);
+        retune(*copy, *published, 1, false);
     } else {
         for (int m = 0; m < copy->definition.octsize; ++m) {
             const double a = stepFactor(scope, m + 1);

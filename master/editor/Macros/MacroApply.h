@@ -9,8 +9,11 @@
 
 #include "master/editor/Macros/MacroPoster.h"
 #include "master/model/Ratio.h"
+#include "master/model/ScaleDefinition.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace rareri {
 
@@ -43,8 +46,11 @@ private:
     double stepFactor(MacroApplyScope scope, int n);
     double referenceFactor(MacroApplyScope scope);
     void resetIncluded(MacroApplyScope scope);
-    // The active scale rebuilt from the published frequencies.
-    void retune(Scale& copy, int stepUpdateMode, bool update);
+    // The 128 published frequencies, or an alert and none while nothing has
+    // been published yet.
+    std::optional<std::array<double, kNumKeys>> publishedTuningOrAlert();
+    // The active scale rebuilt from the published frequencies f.
+    void retune(Scale& copy, const std::array<double, kNumKeys>& f, int stepUpdateMode, bool update);
 
     Plug& plug;
     MacroPoster& poster;

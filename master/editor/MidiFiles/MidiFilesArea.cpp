@@ -139,6 +139,8 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             selectConvertScale(false, steppedPick(editor.midiConvertSrcScale, v));
             return true;
         case kGUICreateSubsetFromMidi: {
+            // The dropped files wait until there is room for their scale.
+            if (!scaleListHasRoom()) return true;
             const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
             if (!droppedMidiFiles.empty()) createSubsetScaleFromMidi(source.get(), droppedMidiFiles);
             droppedMidiFiles.clear();
@@ -258,7 +260,9 @@ void MidiFilesArea::convertMidiFiles(const Scale* destination, const Scale* sour
 
 void MidiFilesArea::createSubsetScaleFromMidi(const Scale* source, const std::vector<std::string>& paths)
 {
-    if (!source) return;
+    // A full list would refuse the new scale while the selection and the
+    // exported files went to a scale that does not exist.
+    if (!source || !scaleListHasRoom()) return;
     std::vector<MidiExportFile> files = readMidiFiles(paths);
     if (files.empty()) return;
     Plug& effect = plug();
@@ -326,15 +330,21 @@ std::string MidiFilesArea::menuEntryTitle(int tag, int index)
     return entry ? entry->title : std::string();
 }
 
+bool MidiFilesArea::scaleListHasRoom()
+{
+    if (plug().scaleCount() < kMaxScales) return true;
+    Alerts::post(kAlertTitle, kScaleListFullAlert);
+    return false;
+}
+
 void MidiFilesArea::createSubsetFromChosenFiles()
 {
-    if (plug().scaleCount() >= kMaxScales) return;
+    if (!scaleListHasRoom()) return;
     // The subset is of the scale as it is now, whatever changes while the
     // dialog is open.
     const std::shared_ptr<const Scale> source = copyOfScale(activeIndex());
     openFilesDialog(editor.getFrame(), "Select files to import", rememberedFolder(RememberedFolder::midiImport).c_str(),
                     [this, source](const std::vector<std::string>& paths) {
-                        if (plug().scaleCount() >= kMaxScales) return;
                         rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));
                         createSubsetScaleFromMidi(source.get(), paths);
                     });

@@ -30,6 +30,8 @@ enum MidiFileTag {
 };
 
 inline constexpr const char* kNoMappedNotesAlert = "No mapped notes found in the MIDI files.";
+inline constexpr const char* kScaleListFullAlert =
+    "The scale list is full (128 scales): remove a scale to make room for the subset scale.";
 
 class MidiFilesArea : public EditorArea {
 public:
@@ -61,6 +63,8 @@ public:
 
 private:
     Plug& plug();
+    // True while the list can take one more scale, else an alert says why.
+    bool scaleListHasRoom();
     // A private copy of scale n (null out of range).
     std::unique_ptr<Scale> copyOfScale(int n);
     int activeIndex();

@@ -1,6 +1,7 @@
 // The prime tables.
 #include "master/editor/PrimeTables/PrimeTable.h"
 
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "master/editor/EditorArea.h"
@@ -152,6 +153,13 @@ bool PrimeTable::advanceNextFocusView(CView* focusView, bool reverse)
     selectionSnapshot = {target};
     if (reached) reached(clickedRow, selectionSnapshot);
     return true;
+}
+
+CTTText* PrimeTable::tabTargetIn(nTableRow& target, size_t column, bool reverse) const
+{
+    auto* same = dynamic_cast<CTTText*>(target.getCell(column));
+    if (same && same->acceptsTextEntry()) return same;
+    return nLazyTable::tabTargetIn(target, column, reverse);
 }
 
 PrimeTableRow::PrimeTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener, VGEditor* editor,

@@ -51,6 +51,10 @@ public:
     // The rows selected after the last press.
     std::vector<int> selectionSnapshot;
 
+protected:
+    // A Tab keeps the column: MIN goes to the next row's MIN, MAX to its MAX.
+    CTTText* tabTargetIn(nTableRow& target, size_t column, bool reverse) const override;
+
 private:
     std::vector<int> selectedRows() const;
     // The selection part of a press on row n; true when it ends the press.

@@ -1,6 +1,7 @@
 #include "master/editor/ScaleList/ScaleExport.h"
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "master/editor/ExportLocations/ExportLocations.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/FileNames.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
@@ -9,6 +10,7 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <map>
@@ -179,9 +181,10 @@ bool bulkExport(const cJSON* locations, const std::vector<Scale*>& scales)
 {
     if (!cJSON_IsArray(locations) || scales.empty()) return true;
     bool all = true;
-    const cJSON* location = nullptr;
-    cJSON_ArrayForEach(location, locations)
-    {
+    // Only the locations the table shows (and can remove) are used.
+    const int count = std::min(cJSON_GetArraySize(locations), kMaxExportLocations);
+    for (int i = 0; i < count; ++i) {
+        const cJSON* location = cJSON_GetArrayItem(locations, i);
         const cJSON* path = cJSON_GetObjectItem(location, "path");
         const cJSON* format = cJSON_GetObjectItem(location, "format");
         if (!cJSON_IsString(path) || !path->valuestring || !cJSON_IsNumber(format)) continue;

@@ -246,11 +246,16 @@ void ScaleList::loadFilesAt(int target)
     openFilesDialog(
         frame, "Select files to import", start.c_str(),
         [this, target](const std::vector<std::string>& paths) {
-            for (const std::string& path : paths)
-                if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
+            for (const std::string& path : paths) {
+                if (!pathWithinLimits(path)) {
+                    Alerts::post(kAlertTitle, "Load error: a file name or path is too long to open.");
+                    return;
+                }
+                if (!isScaleFilePath(path)) {
                     Alerts::post(kAlertTitle, "Load error: one or more file types not recognised.");
                     return;
                 }
+            }
             importFolder() = directoryOfPath(paths.front());
             sendEntry(makeInsertFilesRecord(plug, paths, target));
         },

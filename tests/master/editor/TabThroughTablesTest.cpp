@@ -88,16 +88,17 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
         const char* typed = nullptr;         // typed into the next cell, which Shift+Tab applies
         std::function<void()> typedLanded{};  // checks where that text went
     } cases[] = {
-        // The prime table moves row by row: into the next row's first field,
-        // back into the last field of the row before.
-        {"setup primes", editor().views.table(TableBox::setupPrimeTable), 0, 3, 1, 2},
+        // The prime tables move row by row and keep the column: MAX to the
+        // next row's MAX, and back.
+        {"setup primes", editor().views.table(TableBox::setupPrimeTable), 0, 3, 1, 3},
+        {"setup primes from MIN", editor().views.table(TableBox::setupPrimeTable), 1, 2, 2, 2},
         // With a Snap to ratio macro selected, a bound typed after a Tab is
         // the macro's, and the setup's table stays as it was.
-        {"macro primes", editor().views.table(TableBox::macroPrimeTable), 0, 3, 1, 2, "-3",
-         [this, setupBound = plug->primeSettings[1].minExponent] {
+        {"macro primes", editor().views.table(TableBox::macroPrimeTable), 0, 3, 1, 3, "3",
+         [this, setupBound = plug->primeSettings[1].maxExponent] {
              waitForWorker(*plug);
-             EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[1].minExponent, -3);
-             EXPECT_EQ(plug->primeSettings[1].minExponent, setupBound);
+             EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[1].maxExponent, 3);
+             EXPECT_EQ(plug->primeSettings[1].maxExponent, setupBound);
          }},
         {"macro values", findView<MacroList>(editor().getFrame()), 1, 2, 2, 2},
         {"scale names", findView<ScaleList>(editor().getFrame()), 0, 2, 1, 2},

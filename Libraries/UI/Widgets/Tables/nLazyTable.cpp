@@ -217,6 +217,16 @@ bool nLazyTable::removed(CView* parent)
     return nTable::removed(parent);
 }
 
+CTTText* nLazyTable::tabTargetIn(nTableRow& target, size_t, bool reverse) const
+{
+    const size_t count = target.getCellCount();
+    for (size_t c = 0; c < count; ++c) {
+        auto* text = dynamic_cast<CTTText*>(target.getCell(reverse ? count - 1 - c : c));
+        if (text && text->acceptsTextEntry()) return text;
+    }
+    return nullptr;
+}
+
 bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
 {
     if (!focusView || !frame) return false;
@@ -225,11 +235,13 @@ bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
     if (!row || row->getParentView() != this) return false;
     const int g = row->getRowNumber() + (reverse ? -1 : 1);
     if (g < 0 || g >= rowCount) return true;
+    size_t column = 0;
+    while (column < row->getCellCount() && row->getCell(column) != focusView) ++column;
     focusView->looseFocus();
     selectOnly(g);
-    // The pool row showing g moves the focus into its first (forwards) or
-    // last (backwards) text cell that takes typing; the cell opens outside
-    // the rows' lock (its entry's gesture may read the model).
+    // The pool row showing g moves the focus into the cell the table picks;
+    // the cell opens outside the rows' lock (its entry's gesture may read
+    // the model).
     auto focusInto = [&](bool onlyWhenVisible) {
         CView* found = nullptr;
         {
@@ -239,10 +251,7 @@ bool nLazyTable::advanceNextFocusView(CView* focusView, bool reverse)
             const CCoord visibleBottom = getHeight() - (horizontalBarShown ? scrollBarWidth : 0);
             if (onlyWhenVisible && (target->getViewSize().top < 0 || target->getViewSize().bottom > visibleBottom))
                 return false;
-            for (size_t c = 0; c < target->getCellCount() && !found; ++c) {
-                auto* text = dynamic_cast<CTTText*>(target->getCell(reverse ? target->getCellCount() - 1 - c : c));
-                if (text && text->acceptsTextEntry()) found = text;
-            }
+            found = tabTargetIn(*target, column, reverse);
         }
         if (found) focusCell(found);
         return found != nullptr;

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+class CTTText;
+
 class nLazyTable : public nTable {
 public:
     // How long a focus move from another thread waits for the drawing pass.
@@ -45,6 +47,9 @@ public:
 
 protected:
     nTableRow* viewOfRow(int row) const override;
+    // The cell of target that a Tab (Shift+Tab) from column of the row
+    // before (after) opens: its first (last) text cell that takes typing.
+    virtual CTTText* tabTargetIn(nTableRow& target, size_t column, bool reverse) const;
     // Re-numbers and places the pool so that its first row shows first at
     // top (table coordinates).
     void placePool(int first, CCoord top);

@@ -87,6 +87,18 @@ TEST_F(HarmonicsTest, RequestsPerKind)
     }
 }
 
+TEST_F(HarmonicsTest, AStepPinnedAndSoundingIsListedOnceByAFullRebuild)
+{
+    pinnedSteps = {5};
+    soundingSteps = {5};
+    selectedSteps = {5};
+    options.showPlayed = options.showSelected = true;
+    harmonics.request(kAllHarmonicNumbers, -1, kRebuild);
+    ASSERT_TRUE(process());
+    EXPECT_EQ(steps(), std::vector<int>{5});
+    EXPECT_EQ(harmonics.records().size(), 4u) << "two harmonics and two subharmonics of one step";
+}
+
 TEST_F(HarmonicsTest, RatioChangeRecomputesAndShrinkingDropsSteps)
 {
     harmonics.request(-1, 4, kShowStep);

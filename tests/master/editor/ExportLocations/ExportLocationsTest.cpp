@@ -2,6 +2,7 @@
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
 
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/BundleResources.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/ExportLocations/ExportLocations.h"
@@ -68,6 +69,31 @@ TEST(ExportLocations, AddedTwiceRemovedByRowAndEmptiedToAnArray)
         area.controlChanged(kExportTableRemove, 0.0f);
         area.controlChanged(kExportTableRemove, 0.0f);
         EXPECT_TRUE(locations().empty());
+        setFileDialogs(nullptr);
+        if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
+    }
+    setBundleContentsFolder({});
+}
+
+TEST(ExportLocations, AFullListRefusesAnotherWithAnAlert)
+{
+    setBundleContentsFolder(std::string(ORVIX_RARERI_BUNDLE) + "/Contents");
+    {
+        Plug plug(nullptr, &makeMasterEditor);
+        ExportLocationsArea area(static_cast<PlugEd&>(*plug.getEditor()));
+        const JsonPtr saved = rareriPreferences().findValue("ExportLocations");
+        rareriPreferences().setJSON("ExportLocations", cJSON_CreateArray());
+        for (int i = 0; i < kMaxExportLocations; ++i)
+            ASSERT_TRUE(addExportLocation(rareriPreferences(), "/music/" + std::to_string(i)));
+        FakeFileDialogs dialogs;
+        setFileDialogs(&dialogs);
+        Alerts::getInstance().takeAll();
+        dialogs.answer = {"/music/one-more"};
+        area.controlChanged(kAddExportLocation, 1.0f);
+        EXPECT_EQ(locations().size(), size_t(kMaxExportLocations));
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, kExportLocationsFullAlert);
         setFileDialogs(nullptr);
         if (saved) rareriPreferences().setJSON("ExportLocations", cJSON_Duplicate(saved.get(), true));
     }

@@ -577,6 +577,29 @@ TEST_F(GraphEditorFixture, TheInnerCirclesHelpNamesTheWholeReferenceScale)
               "A reference scale whose name is far too long for the chooser line");
 }
 
+TEST_F(GraphEditorFixture, ALongReferenceNameIsShortenedByWholeCharacters)
+{
+    std::string name;
+    for (int i = 0; i < 60; ++i) name += "\xE2\x82\xAC";  // U+20AC, three bytes each
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        scale->definition.name = name;
+    }
+    plug->postEntry(std::make_unique<ScaleEDLEntry>(0, 2, false));
+    settle();
+    auto* circle = findView<CircleGraph>(editor().getFrame());
+    ASSERT_NE(circle, nullptr);
+    circle->rebuildNow();
+    CRecordingContext context;
+    circle->draw(&context);
+    const std::vector<std::string> texts = context.texts();
+    const auto shown = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("\xE2\x82\xAC"); });
+    ASSERT_NE(shown, texts.end());
+    EXPECT_LT(shown->size(), name.size());
+    EXPECT_EQ(shown->size() % 3, 0u) << "a character was cut";
+}
+
 TEST_F(GraphEditorFixture, ADragOverABoxLightsItsFrame)
 {
     struct Case {

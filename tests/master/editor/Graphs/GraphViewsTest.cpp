@@ -538,3 +538,24 @@ TEST_F(GraphFixture, TheCirclesReferenceRingEndsInItsPeriod)
     EXPECT_EQ(circle.referenceRingMarkers().back().step, 12);
     EXPECT_EQ(circle.referenceRingMarkers().back().label, "P");
 }
+
+TEST_F(GraphFixture, WithoutThePeriodRingTheTonicSitsAtItsValueBehindAStepBelowIt)
+{
+    setSteps({-100, 400, 700});
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.setCircumferenceIsPeriod(false);
+    circle.rebuildNow();
+    const std::vector<CircleGraph::RingMarker>& ring = circle.ringMarkers();
+    ASSERT_EQ(ring.size(), 5u);
+    // The step below 1/1 starts the ring; the tonic follows at its own place.
+    EXPECT_EQ(ring[0].step, 1);
+    EXPECT_EQ(ring[1].step, 0);
+    EXPECT_GT(ring[1].arc, ring[0].arc);
+    // With the ring as one period the tonic is back at 12 o'clock.
+    circle.setCircumferenceIsPeriod(true);
+    circle.rebuildNow();
+    const auto tonic = std::find_if(circle.ringMarkers().begin(), circle.ringMarkers().end(),
+                                    [](const CircleGraph::RingMarker& m) { return m.step == 0; });
+    ASSERT_NE(tonic, circle.ringMarkers().end());
+    EXPECT_EQ(tonic->arc, 0);
+}

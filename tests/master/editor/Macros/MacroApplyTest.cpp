@@ -4,6 +4,7 @@
 
 #include "master/editor/Macros/MacroApply.h"
 #include "master/model/Scale.h"
+#include "Platform/os/Alerts.h"
 
 using namespace rareri;
 using namespace rareri::test;
@@ -110,4 +111,27 @@ TEST_F(ApplyFixture, ApplyToScaleAndResetLeavesTheCreatorOfARetunedScale)
     std::lock_guard<Scale> lock(*active);
     EXPECT_EQ(active->definition.octsize, 127);
     EXPECT_FALSE(active->scaleCache) << "the retuned scale is no creator's";
+}
+
+TEST_F(ApplyFixture, AMorphIsNotAppliedWhileTheLowestKeyHasNoPublishedFrequency)
+{
+    addMacro(kMacroTypeScaleMorph);
+    globalMacro(0).scaleMorphType = 1;
+    plug->setParameterAutomated(8, 0.5f);
+    waitForWorker(*plug);
+    {
+        std::lock_guard<std::mutex> lock(plug->publishedTuningMutex);
+        plug->publishedTuning.load()[0] = 0.0;
+    }
+    const int scales = plug->scaleCount();
+    Alerts::getInstance().takeAll();
+    MacroArea area(editor());
+    for (const char* item : {"Apply to scale and reset", "Apply to new copy"}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {item, "Global macros only"}));
+        waitForWorker(*plug);
+        EXPECT_EQ(plug->scaleCount(), scales);
+        EXPECT_EQ(plug->getParameter(8), 0.5f) << "the macro was not reset";
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    }
 }

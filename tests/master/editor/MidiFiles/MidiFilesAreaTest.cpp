@@ -114,6 +114,27 @@ TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
     }
 }
 
+TEST_F(MidiFilesFixture, AFullListRefusesTheSubsetAndKeepsTheDroppedFiles)
+{
+    auto fill = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+    for (int i = 1; i < 128; ++i) {
+        fill->indices.push_back(i);
+        fill->scales.push_back(std::make_unique<ScaleHandle>(new Scale(*plug->activeScale())));
+    }
+    post(*plug, std::move(fill));
+    ASSERT_EQ(plug->scaleCount(), 128);
+    const int active = plug->activeIndex.load();
+    area->droppedMidiFiles = {save("piece.mid", notesFile({60, 64, 67}))};
+    area->controlChanged(kGUICreateSubsetFromMidi, 1.0f);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->activeIndex.load(), active);
+    EXPECT_TRUE(area->exportFolder().path().empty());
+    EXPECT_EQ(area->droppedMidiFiles.size(), 1u);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, kScaleListFullAlert);
+}
+
 TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnderItsOwnName)
 {
     // A second scale: 24 equal steps.

@@ -6,6 +6,8 @@
 #include "tests/master/engine/PlugTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include "master/editor/ExportLocations/ExportLocations.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -222,6 +224,23 @@ TEST_F(ScaleListCommands, BulkExportWithoutLocationsWritesNothing)
     EXPECT_TRUE(bulkExport(none, scales()));
     cJSON_Delete(none);
     EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
+TEST_F(ScaleListCommands, BulkExportUsesOnlyTheLocationsTheTableShows)
+{
+    addScales({{"Good", 5}});
+    TempFolder shown, beyond;
+    cJSON* locations = cJSON_CreateArray();
+    for (int i = 0; i <= kMaxExportLocations; ++i) {
+        cJSON* location = cJSON_CreateObject();
+        cJSON_AddStringToObject(location, "path", (i < kMaxExportLocations ? shown : beyond).path.c_str());
+        cJSON_AddNumberToObject(location, "format", 0);
+        cJSON_AddItemToArray(locations, location);
+    }
+    EXPECT_TRUE(bulkExport(locations, scales()));
+    cJSON_Delete(locations);
+    EXPECT_TRUE(shown.names().count("Good.tun"));
+    EXPECT_TRUE(beyond.names().empty());
 }
 
 TEST_F(ScaleListCommands, LoadFolderReplacesTheWholeListInOneUndoStep)

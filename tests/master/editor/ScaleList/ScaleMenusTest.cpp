@@ -10,8 +10,11 @@
 #include "master/editor/ScaleList/ScaleMenus.h"
 #include "master/engine/RareriEditorTags.h"
 #include "Platform/kit/HeadlessFrameBackend.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/Folders.h"
 #include "master/editor/MasterFiles.h"
+
+#include <climits>
 
 namespace fs = std::filesystem;
 
@@ -492,6 +495,15 @@ TEST_F(HeldDialogs, ExportOfSeveralRowsStartsAtTheDocumentsAndRemembersNothing)
     EXPECT_TRUE(dialogs.requests.back().multiple);
     dialogs.answer = {};
     dialogs.finish();
+
+    // A path too long to open is refused for what it is, not as a wrong type.
+    Alerts::getInstance().takeAll();
+    ASSERT_TRUE(list->getInsertAtEndMenu()->choose(1));
+    dialogs.answer = {"/" + std::string(PATH_MAX, 'x') + ".scl"};
+    dialogs.finish();
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("too long"), std::string::npos) << alerts[0].message;
 }
 
 TEST_F(ScaleMenus, HeaderMenusOpenAtThePointer)
