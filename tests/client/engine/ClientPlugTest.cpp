@@ -2,6 +2,7 @@
 // masks, state migration, host answers and the dump message layouts.
 #include "Libraries/PlugBase/MidiMap.h"
 #include "tests/client/engine/ClientHost.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,22 @@ TEST_F(ClientPlug, StateRoundTripCarriesTheVersion)
     ASSERT_NE(other.plug.setChunk(data, size, false), 0);
     EXPECT_EQ(std::lround(other.plug.getPlain(kRetuningMethod)), kMethodFb01);
     EXPECT_EQ(other.plug.loadedVersion(), kClientVersion);
+}
+
+// A host with a decimal-comma locale saves a state that loads back whole.
+TEST_F(ClientPlug, ACommaLocaleStateLoadsBackWhole)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    set(kGlideTime, 0.25f);
+    set(kPBUpRange, 1.5f);
+    void* data = nullptr;
+    const int32_t size = plug.getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    ClientFixture other;
+    ASSERT_EQ(other.plug.setChunk(data, size, false), size);
+    EXPECT_FLOAT_EQ(other.plug.getParameter(kGlideTime), plug.getParameter(kGlideTime));
+    EXPECT_FLOAT_EQ(other.plug.getParameter(kPBUpRange), plug.getParameter(kPBUpRange));
 }
 
 TEST_F(ClientPlug, BadStateChangesNothing)

@@ -16,6 +16,7 @@
 #include "master/macros/MacroPresets.h"
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
+#include "tests/support/CommaLocale.h"
 
 using namespace rareri;
 
@@ -395,6 +396,22 @@ TEST(MacroPresets, FileRoundTrip)
     ASSERT_EQ(scale.count(), 1);  // a scale takes no Priority adjuster
     EXPECT_EQ(scale.macros[0]->type, kMacroTypeSwitch);
     EXPECT_EQ(values, (std::vector<double>{0.25}));  // as far as both go
+    std::remove(path.c_str());
+}
+
+// A preset written under a host's decimal-comma locale reads back whole.
+TEST(MacroPresets, ACommaLocaleFileRoundTrips)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeBend);
+    const std::string path = tempPath("comma");
+    std::string error;
+    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25}, &error)) << error;
+    MacroPreset preset;
+    ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error;
+    EXPECT_EQ(preset.values, (std::vector<double>{0.25}));
     std::remove(path.c_str());
 }
 
