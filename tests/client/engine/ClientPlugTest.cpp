@@ -1,6 +1,7 @@
 // The client effect without a tuning library: texts, couplings, channel
 // masks, state migration, host answers and the dump message layouts.
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "tests/client/engine/ClientHost.h"
 #include "tests/support/CommaLocale.h"
 
@@ -107,6 +108,27 @@ TEST_F(ClientPlug, OutputChannelMasks)
     EXPECT_EQ(pendingMask(), 0x7FFF);
     set(kMPEVoices, 3);
     EXPECT_EQ(pendingMask(), 0x7000);
+}
+
+TEST_F(ClientPlug, PolyPlaysFromChannelLowWhenHighWasLeftBelowIt)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kChanLo, 11);
+    set(kChanHi, 6);  // mono pitch bend leaves Low where it is
+    ASSERT_EQ(plain(kChanLo), 11);
+    set(kVoiceMode, kVoiceModePoly);
+    EXPECT_EQ(plain(kChanHi), 11);
+    EXPECT_EQ(pendingMask(), 1u << 11);
+
+    // A state that holds the pair in poly plays on Low as well.
+    const auto value = [this](int index, float p) { return fixedText(plug.toNormalised(index, p), 10); };
+    ASSERT_TRUE(loadState(R"({"presets":[{"parameters":{"kRetuningMethod":)" + value(kRetuningMethod, kMethodMidiPB) +
+                          R"(,"kVoiceMode":)" + value(kVoiceMode, kVoiceModePoly) + R"(,"kChanLo":)" +
+                          value(kChanLo, 11) + R"(,"kChanHi":)" + value(kChanHi, 6) + "}}]}"));
+    ASSERT_EQ(plain(kChanLo), 11);
+    ASSERT_EQ(plain(kChanHi), 6);
+    EXPECT_EQ(pendingMask(), 1u << 11);
 }
 
 TEST_F(ClientPlug, StateMigratesByTheLoadedVersion)
