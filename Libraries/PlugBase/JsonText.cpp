@@ -1,20 +1,23 @@
 #include "JsonText.h"
 
+#include "Libraries/PlugBase/Utilities.h"
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 std::string formatJSONNumber(double value)
 {
     if (!std::isfinite(value)) return "null";
-    char text[400];
-    // Integral values within the exact range of a 64-bit integer print as integers.
-    if (value == std::floor(value) && std::fabs(value) < 9.2e18)
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else
-        std::snprintf(text, sizeof text, "%.10f", value);
-    return text;
+    // Integral values within the exact range of a 64-bit integer print as
+    // integers. Neither form depends on the locale: a host that set one with a
+    // decimal comma still gets JSON.
+    if (value == std::floor(value) && std::fabs(value) < 9.2e18) {
+        char text[24];
+        return std::string(text, std::to_chars(text, text + sizeof text, static_cast<long long>(value)).ptr);
+    }
+    return fixedText(value, 10);
 }
 
 namespace {

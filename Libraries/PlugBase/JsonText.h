@@ -1,6 +1,7 @@
 #pragma once
 // JSON text as every Orvix file and state chunk writes it: cJSON's layout,
-// but integral numbers print as integers and all others with "%.10f".
+// but integral numbers print as integers and all others with "%.10f" as the
+// C locale writes it (a point, whatever locale the host has set).
 // (Debian's cJSON prints 1/3 as 0.33333333333333331, which stored files
 // must not contain.)
 

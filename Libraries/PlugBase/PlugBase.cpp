@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Libraries/PlugBase/PlugBaseRelaxed.h"
+#include "Libraries/PlugBase/Utilities.h"
 
 PlugBase::PlugBase(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams, int32_t uniqueId,
                    PlugParameter* table, int64_t numABSlots)
@@ -163,19 +164,21 @@ void PlugBase::getParameterText(int32_t index, char* text, bool /*flag*/, int32_
         std::snprintf(text, kPlugTextSize, "%d%s%s", static_cast<int>(plain), separator, label.c_str());
     } else if (p.curve == kCurveOnOff) {
         std::snprintf(text, kPlugTextSize, "%s", plain < 0.5f ? "Off" : "On");
-    } else if (label == "Hz") {
-        if (std::fabs(plain) <= 1000.0f)
-            std::snprintf(text, kPlugTextSize, "%.*f Hz", pick(0), static_cast<double>(plain));
-        else
-            std::snprintf(text, kPlugTextSize, "%.*f kHz", pick(1), plain * 0.001);
-    } else if (label == "dB") {
-        std::snprintf(text, kPlugTextSize, "%.*f dB", pick(2), static_cast<double>(plain));
-    } else if (label == "%") {
-        std::snprintf(text, kPlugTextSize, "%.*f %%", pick(0), static_cast<double>(plain));
     } else {
-        const int defaultPrecision = std::fabs(plain) < 999.995f ? 2 : 0;
-        std::snprintf(text, kPlugTextSize, "%.*f%s%s", pick(defaultPrecision), static_cast<double>(plain), separator,
-                      label.c_str());
+        // Numbers with a point whatever the host's locale: hosts show these
+        // texts and hand typed ones back.
+        std::string number, unit = separator + label;
+        if (label == "Hz" && std::fabs(plain) > 1000.0f) {
+            number = fixedText(plain * 0.001, pick(1));
+            unit = " kHz";
+        } else if (label == "Hz" || label == "%") {
+            number = fixedText(plain, pick(0));
+        } else if (label == "dB") {
+            number = fixedText(plain, pick(2));
+        } else {
+            number = fixedText(plain, pick(std::fabs(plain) < 999.995f ? 2 : 0));
+        }
+        std::snprintf(text, kPlugTextSize, "%s%s", number.c_str(), unit.c_str());
     }
 }
 

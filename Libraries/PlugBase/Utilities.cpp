@@ -1,5 +1,6 @@
 #include "Libraries/PlugBase/Utilities.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -34,6 +35,15 @@ double parseNumber(const char* text)
     auto [end, error] = std::from_chars(start, copy + std::strlen(copy), value);
     if (error != std::errc() || end == start) return 0;
     return factor * value;
+}
+
+std::string fixedText(double value, int decimals)
+{
+    // A double has at most 309 digits before the point.
+    char text[420];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::clamp(decimals, 0, 100));
+    return error == std::errc() ? std::string(text, end) : std::string();
 }
 
 void stringToUpper(char* text)

@@ -11,6 +11,10 @@
 // 1500). Otherwise the decimal number at the start of the text (leading
 // blanks skipped; 0 when there is none), independent of the C locale.
 double parseNumber(const char* text);
+// "%.*f" as the C locale writes it, whatever locale the host has set: a
+// point is the decimal separator. decimals is limited to 0..100; infinities
+// and NaN read "inf", "-inf" and "nan".
+std::string fixedText(double value, int decimals);
 
 // Upper-cases the ASCII letters of the text, in place.
 void stringToUpper(char* text);

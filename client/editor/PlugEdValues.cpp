@@ -70,7 +70,13 @@ void PlugEd::valueChanged(CControl* control)
                 portName = entry ? entry->title : "HOST";
                 // The first entry ("HOST") and the separator after it give a
                 // negative index, which closes the port.
-                if (client) client->openOutputPort(int(value) - 2, portName.c_str());
+                // A port that does not open (the engine has said why) leaves the
+                // output with the host, as a failed send does: the menu and the
+                // saved name say so.
+                if (client && !client->openOutputPort(int(value) - 2, portName.c_str())) {
+                    portName = "HOST";
+                    menu->setValue(0.0f);
+                }
             }
             return;
         case kGUIPanicMenu:

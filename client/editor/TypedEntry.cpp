@@ -25,8 +25,8 @@ RatioEntry readRatioEntry(const char* text)
     const char* slash = text ? std::strchr(text, '/') : nullptr;
     if (!slash) return entry;
     entry.isRatio = true;
-    const double a = std::strtod(text, nullptr);
-    double b = std::strtod(slash + 1, nullptr);
+    const double a = parseNumber(text);
+    double b = parseNumber(slash + 1);
     if (b == 0.0) b = 1.0;
     const double ratio = a / b;
     // A ratio of 0 or below (or not a number) has no logarithm: such an

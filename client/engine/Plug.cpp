@@ -206,6 +206,8 @@ void Plug::applyCoupling(int index, float& plain)
             const bool cut = mode != kVoiceModeMono || (paramInt(kRetuningMethod) == kMethodMtsSysex &&
                                                         paramInt(kSysexMode) == kSysexScaleOctExt);
             if (cut && paramInt(kChanLo) > 15) setPlain(kChanLo, 15);
+            // Mono with pitch bend lets Low sit above High; the other modes play Low..High.
+            if (mode != kVoiceModeMono && paramInt(kChanHi) < paramInt(kChanLo)) setPlain(kChanHi, getPlain(kChanLo));
             break;
         }
         case kChanLo:
@@ -252,7 +254,8 @@ void Plug::parametersChanged(bool /*full*/)
     } else if (mode == kVoiceModeMono) {
         mask = low >= kChannelKeep ? 0xFFFF : static_cast<std::uint16_t>(1u << std::clamp(low, 0, 15));
     } else {
-        for (int c = std::clamp(low, 0, 15); c <= std::clamp(high, 0, 15); ++c)
+        // A state saved in mono may hold Low above High: the range then starts and ends at Low.
+        for (int c = std::clamp(low, 0, 15); c <= std::clamp(std::max(low, high), 0, 15); ++c)
             mask |= static_cast<std::uint16_t>(1u << c);
     }
     voices.setPendingMask(mask);

@@ -36,7 +36,9 @@ void Plug::blockStep(int32_t frames)
     // The timed path does this work on its own timeline.
     if (timedActive.load()) return;
     applyBlockSettings(frames);
-    const bool dumped = takeTuningChange() || std::exchange(eventsDumped, false);
+    // Both are taken: a dump the events sent must not count again in the next block.
+    const bool changed = takeTuningChange();
+    const bool dumped = std::exchange(eventsDumped, false) || changed;
 
     if (!mirroredPitchBendRetuning() || mirrors.bypass || !masterMirror) return;
     const VstTimeInfo* info = getTimeInfo(0);

@@ -6,6 +6,7 @@
 #include "master/model/LIMConvert.h"
 #include "master/model/Scale.h"
 #include "master/creators/ScaleCreatorText.h"
+#include "Libraries/PlugBase/Utilities.h"
 
 namespace rareri {
 
@@ -54,7 +55,7 @@ void formatGeneratorSize(char* buffer, const Ratio& generator, const LIMConvert&
     int decimals = precision;
     if (decimals < 0)
         decimals = std::fabs(size) < 1e12 && std::llround(100.0 * size) == 100 * std::llround(size) ? 0 : 2;
-    std::snprintf(buffer, kCreatorTextSize, "%.*f %s", decimals, size, measure.unitName.c_str());
+    std::snprintf(buffer, kCreatorTextSize, "%s %s", fixedText(size, decimals).c_str(), measure.unitName.c_str());
 }
 
 Rank2ScaleCreator::Rank2ScaleCreator(const std::vector<CreatorParamGroup>& groupList, CurrentScaleAccessor accessor)

@@ -292,10 +292,11 @@ void ScaleCreator::parameterText(int index, char* buffer, bool alternate, int pr
             break;
         case kCreatorValueFloat: {
             const int decimals = precision >= 0 ? precision : (alternate ? spec->altPrecision : spec->precision);
+            const std::string number = fixedText(cell.floatValue, decimals);
             if (spec->unit.empty())
-                std::snprintf(buffer, kCreatorTextSize, "%.*f", decimals, static_cast<double>(cell.floatValue));
+                std::snprintf(buffer, kCreatorTextSize, "%s", number.c_str());
             else
-                std::snprintf(buffer, kCreatorTextSize, "%.*f %s", decimals, static_cast<double>(cell.floatValue),
+                std::snprintf(buffer, kCreatorTextSize, "%s %s", number.c_str(),
                               (alternate ? spec->altUnit : spec->unit).c_str());
             break;
         }

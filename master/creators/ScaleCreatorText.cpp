@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "master/model/LIMConvert.h"
 
 namespace rareri {
@@ -15,13 +16,13 @@ void formatRatioPlain(char* buffer, const Ratio& ratio, int decimals)
         std::snprintf(buffer, kCreatorTextSize, "%llu/%llu", static_cast<unsigned long long>(ratio.num),
                       static_cast<unsigned long long>(ratio.den));
     else
-        std::snprintf(buffer, kCreatorTextSize, "%.*f", decimals, ratio.num / ratio.den);
+        std::snprintf(buffer, kCreatorTextSize, "%s", fixedText(ratio.num / ratio.den, decimals).c_str());
 }
 
 void formatRatioSize(char* buffer, const Ratio& ratio, const LIMConvert& measure, int decimals)
 {
     const double units = std::log(ratio.num / ratio.den) * measure.unitsPerPeriod / std::log(measure.periodValue);
-    std::snprintf(buffer, kCreatorTextSize, "%.*f", decimals, units);
+    std::snprintf(buffer, kCreatorTextSize, "%s", fixedText(units, decimals).c_str());
 }
 
 void formatMenuItem(char* buffer, const std::string& items, int index)

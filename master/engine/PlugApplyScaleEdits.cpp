@@ -308,7 +308,8 @@ void Plug::applyScaleSelectMidi(EDLEntryPtr& entry, EDLEntryList& inverse)
     }
     const int upper = (e.stepMidi >> 24) & 0xFF;
     const bool upperOn = (e.stepMidi & (1 << 23)) == 0;
-    const bool pairsEqual = ((e.stepMidi >> 16) & 0xFF7F) == (e.stepMidi & 0xFF7F);
+    // Whole pairs, disable bits included: a pair whose value is unset differs from one with value 127.
+    const bool pairsEqual = ((e.stepMidi >> 16) & 0xFFFF) == (e.stepMidi & 0xFFFF);
     const bool refused =
         (selection.control == 3 && (upper == selection.word || ((e.stepMidi >> 8) & 0xFF) == selection.word)) ||
         (pairsEqual && upper < 128 && upperOn);

@@ -5,6 +5,7 @@
 #include "master/engine/Plug.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/EditorLink.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "master/model/Scale.h"
 
@@ -270,27 +271,24 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
         }
         case kParamSynthRelease: {
             const float magnitude = std::fabs(p);
-            if (magnitude < 10.0f)
-                write("%.1f ms", static_cast<double>(p));
-            else if (magnitude < 1000.0f)
-                write("%.0f ms", static_cast<double>(p));
-            else if (magnitude < 10000.0f)
-                write("%.1f s", static_cast<double>(p) / 1000.0);
+            // Numbers with a point whatever the host's locale.
+            if (magnitude < 1000.0f)
+                write("%s ms", fixedText(p, magnitude < 10.0f ? 1 : 0).c_str());
             else
-                write("%.0f s", static_cast<double>(p) / 1000.0);
+                write("%s s", fixedText(p / 1000.0, magnitude < 10000.0f ? 1 : 0).c_str());
             return;
         }
         case kParamSynthLevel:
             if (p == 0.0f)
                 write("-inf dB");
             else
-                write("%.1f dB", 20.0 * std::log10(static_cast<double>(p)));
+                write("%s dB", fixedText(20.0 * std::log10(static_cast<double>(p)), 1).c_str());
             return;
         case kParamSynthVelSense:
             if (p == 0.0f)
                 write("OFF");
             else
-                write("%.0f%%", static_cast<double>(p));
+                write("%s%%", fixedText(p, 0).c_str());
             return;
         default: break;
     }

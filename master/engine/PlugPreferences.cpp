@@ -6,6 +6,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
 #include "Platform/os/Folders.h"
+#include "libTun/TUN_Number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,8 @@ void Plug::applyGlobalPreferences()
         if (sameText(text, "Host Nyquist")) {
             upper = getSampleRate() * 0.5;
         } else if (!sameText(text, "Off")) {
-            char* end = nullptr;
-            const double kHz = std::strtod(text->c_str(), &end);
+            double kHz = 0.0;  // read with a point whatever the host's locale
+            const char* end = TUN::ParseDouble(text->c_str(), kHz);
             if (end != text->c_str() && std::isfinite(kHz)) upper = kHz * 1000.0;
         }
         if (upper != frequencyUpperLimit.exchange(upper)) postUpdateEntry();

@@ -2,6 +2,7 @@
 
 #include "master/engine/Plug.h"
 #include "master/model/NumberText.h"
+#include "Libraries/PlugBase/Utilities.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,13 +18,6 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 // else is undefined.
 bool isPrintableTerm(double x) { return x >= 0.0 && x < kTwoTo64 && isIntegral(x); }
 
-std::string format(const char* pattern, int precision, double value)
-{
-    char buffer[kTagTextSize];
-    std::snprintf(buffer, sizeof buffer, pattern, precision, value);
-    return buffer;
-}
-
 }  // namespace
 
 void copyTagText(char* buffer, const std::string& text)
@@ -36,9 +30,9 @@ void copyTagText(char* buffer, const std::string& text)
 
 std::string decimalText(double value, int precision, int defaultPrecision)
 {
-    // "%.*f" of a huge value or precision would overflow the buffer's reach;
-    // snprintf cuts it, and the editor shows no more than 255 characters.
-    std::string text = format("%.*f", precision < 0 ? defaultPrecision : std::min(precision, 64), value);
+    // With a point whatever the host's locale; the editor shows no more than
+    // 255 characters of a huge value (copyTagText cuts it).
+    std::string text = fixedText(value, precision < 0 ? defaultPrecision : std::min(precision, 64));
     if (precision >= 0) {
         trimTrailingZeros(text.data());
         text.resize(std::strlen(text.c_str()));

@@ -20,7 +20,7 @@ inline constexpr int kTagTextSize = 256;
 // inside a UTF-8 character.
 void copyTagText(char* buffer, const std::string& text);
 
-// "%.*f" of value; a precision of 0 or more also drops trailing zeros.
+// "%.*f" of value in the C locale; a precision of 0 or more also drops trailing zeros.
 // defaultPrecision applies when precision is negative.
 std::string decimalText(double value, int precision, int defaultPrecision);
 

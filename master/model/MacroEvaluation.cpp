@@ -313,7 +313,8 @@ double Macros::referenceFactorIn(const MacroEvalContext& c, int m, bool editing,
         }
     }
 
-    if (macro.allowDrift && !editing) {
+    // Only the drifting kinds move the tonic; types 0 and 4 give the plain interval whatever ALLOW DRIFT says.
+    if (driftKind && macro.allowDrift && !editing) {
         const int previous = macro.lastTransposeSteps.load();
         macro.lastTransposeSteps = g;
         if (g != previous) {

@@ -1,6 +1,6 @@
 // Every reader and writer of the tuning-file library under a comma-decimal
 // locale: numbers keep the point, and what is written reads back the same.
-#include "CommaLocale.h"
+#include "tests/support/CommaLocale.h"
 #include "TunTestSupport.h"
 
 #include "libTun/KbmMapping.h"
@@ -16,7 +16,7 @@ using namespace TUN;
 namespace {
 
 struct CommaLocale : ::testing::Test {
-    tuntest::CommaDecimalLocale locale;
+    CommaDecimalLocale locale;
     void SetUp() override { ASSERT_TRUE(locale.active) << "de_DE.UTF-8 is missing: run scripts/deps.sh"; }
 };
 

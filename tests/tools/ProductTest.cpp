@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <locale.h>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "Platform/midifile/MidiFile.h"
+#include "tests/support/SkipOutsideCI.h"
 
 namespace {
 
@@ -205,6 +207,33 @@ TEST(ProductBundles, AnAlertDuringARunIsPrinted)
     EXPECT_TRUE(contains(error, "Orvix Rareri: ")) << error;
     EXPECT_TRUE(contains(error, "scale creator 99999 does not exist")) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+// orvix-host takes the user's locale, as desktop hosts do: with one that has a
+// decimal comma, each product's saved state (a value with decimals in it)
+// loads back whole.
+TEST(ProductBundles, StatesSavedUnderACommaLocaleLoadBack)
+{
+    if (locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(nullptr)))
+        freelocale(comma);
+    else
+        SKIP_OUTSIDE_CI("de_DE.UTF-8 is missing: run scripts/deps.sh");
+    const struct {
+        const char* bundle;
+        const char* set;
+    } products[] = {{ORVIX_MASTER_BUNDLE, "--set 6=0.3"}, {ORVIX_CLIENT_BUNDLE, "--set 16=0.3"}};
+    const std::string host = std::string("LC_ALL=de_DE.UTF-8 '") + ORVIX_HOST_PATH + "'";
+    for (const auto& p : products) {
+        Scratch s;
+        ASSERT_EQ(s.run(host + " run --seconds 0.1 --plugin '" + p.bundle + "' " + p.set + " --state-out saved.state"),
+                  0)
+            << p.bundle << "\n" << s.read("stderr.txt");
+        EXPECT_EQ(s.run(host + " run --seconds 0.1 --plugin '" + p.bundle +
+                        "' --state-in saved.state --state-out loaded.state"),
+                  0)
+            << p.bundle << "\n" << s.read("stderr.txt");
+        EXPECT_EQ(s.read("loaded.state"), s.read("saved.state")) << p.bundle;  // nothing lost on the way
+    }
 }
 
 // Each product refuses the other's state with the same one line.

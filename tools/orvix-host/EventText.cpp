@@ -1,5 +1,7 @@
 #include "tools/orvix-host/EventText.h"
 
+#include "tools/orvix-host/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,18 +28,19 @@ std::string describeEvent(const Event& e)
     char buf[256];
     switch (e.type) {
         case Event::kNoteOnEvent:
-            std::snprintf(buf, sizeof buf, "noteon ch=%d pitch=%d vel=%.6f tuning=%.3f len=%d id=%d flags=%u",
-                          e.noteOn.channel, e.noteOn.pitch, e.noteOn.velocity, e.noteOn.tuning, e.noteOn.length,
-                          e.noteOn.noteId, unsigned(e.flags));
-            return buf;
-        case Event::kNoteOffEvent:
-            std::snprintf(buf, sizeof buf, "noteoff ch=%d pitch=%d vel=%.6f tuning=%.3f id=%d flags=%u",
-                          e.noteOff.channel, e.noteOff.pitch, e.noteOff.velocity, e.noteOff.tuning, e.noteOff.noteId,
+            std::snprintf(buf, sizeof buf, "noteon ch=%d pitch=%d vel=%s tuning=%s len=%d id=%d flags=%u",
+                          e.noteOn.channel, e.noteOn.pitch, fixedText(e.noteOn.velocity, 6).c_str(),
+                          fixedText(e.noteOn.tuning, 3).c_str(), e.noteOn.length, e.noteOn.noteId,
                           unsigned(e.flags));
             return buf;
+        case Event::kNoteOffEvent:
+            std::snprintf(buf, sizeof buf, "noteoff ch=%d pitch=%d vel=%s tuning=%s id=%d flags=%u",
+                          e.noteOff.channel, e.noteOff.pitch, fixedText(e.noteOff.velocity, 6).c_str(),
+                          fixedText(e.noteOff.tuning, 3).c_str(), e.noteOff.noteId, unsigned(e.flags));
+            return buf;
         case Event::kPolyPressureEvent:
-            std::snprintf(buf, sizeof buf, "polypressure ch=%d pitch=%d pressure=%.6f id=%d", e.polyPressure.channel,
-                          e.polyPressure.pitch, e.polyPressure.pressure, e.polyPressure.noteId);
+            std::snprintf(buf, sizeof buf, "polypressure ch=%d pitch=%d pressure=%s id=%d", e.polyPressure.channel,
+                          e.polyPressure.pitch, fixedText(e.polyPressure.pressure, 6).c_str(), e.polyPressure.noteId);
             return buf;
         case Event::kLegacyMIDICCOutEvent:
             std::snprintf(buf, sizeof buf, "cc ch=%d num=%d value=%d value2=%d", e.midiCCOut.channel,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Platform/vst3/Strings.h"
+#include "tools/orvix-host/NumberText.h"
 
 namespace host {
 
@@ -130,9 +131,7 @@ tresult ComponentHandler::beginEdit(ParamID id)
 }
 tresult ComponentHandler::performEdit(ParamID id, ParamValue value)
 {
-    char tail[40];
-    std::snprintf(tail, sizeof tail, " %.6f", value);
-    log.push_back(line("performEdit", id, tail));
+    log.push_back(line("performEdit", id, (" " + fixedText(value, 6)).c_str()));
     if (onPerformEdit) onPerformEdit(id, value);
     return kResultOk;
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Platform/vst3/Strings.h"
+#include "tools/orvix-host/NumberText.h"
 #include "tools/orvix-host/PluginInstance.h"
 
 namespace host {
@@ -73,11 +74,11 @@ void listParameters(PluginInstance& p, bool all, FILE* out)
             continue;
         }
         std::fprintf(out,
-                     "param %d id=0x%08X title=\"%s\" short=\"%s\" units=\"%s\" steps=%d default=%.6f unit=%d "
-                     "flags=0x%X value=%.6f texts=",
+                     "param %d id=0x%08X title=\"%s\" short=\"%s\" units=\"%s\" steps=%d default=%s unit=%d "
+                     "flags=0x%X value=%s texts=",
                      i, unsigned(info.id), utf8(info.title).c_str(), utf8(info.shortTitle).c_str(),
-                     utf8(info.units).c_str(), info.stepCount, info.defaultNormalizedValue, info.unitId,
-                     unsigned(info.flags), c->getParamNormalized(info.id));
+                     utf8(info.units).c_str(), info.stepCount, fixedText(info.defaultNormalizedValue, 6).c_str(),
+                     info.unitId, unsigned(info.flags), fixedText(c->getParamNormalized(info.id), 6).c_str());
         int32 points = info.stepCount >= 1 && info.stepCount <= 16 ? info.stepCount : 2;
         for (int32 k = 0; k <= points; ++k) {
             String128 text{};

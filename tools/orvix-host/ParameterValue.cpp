@@ -6,22 +6,13 @@
 #include <cstdlib>
 
 #include "Platform/vst3/Strings.h"
+#include "tools/orvix-host/NumberText.h"
 
 namespace host {
 
 using namespace vst3;
 
 namespace {
-
-// The whole text as a finite or infinite number (NaN included); false when
-// anything else follows it.
-bool readNumber(const std::string& text, double& value)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end && *end == 0;
-}
 
 std::string lower(std::string text)
 {
@@ -52,7 +43,7 @@ bool resolveParameterValue(IEditController& c, ParamID id, const std::string& te
     ParameterInfo info{};
     if (!findParameter(c, id, info)) return error = name + ": the plug-in has no parameter " + idText(id), false;
     double number = 0;
-    if (readNumber(text, number)) {
+    if (readWholeNumber(text, number)) {
         if (!(number >= 0.0 && number <= 1.0))
             return error = name + ": a normalised value lies in 0..1 (use plain:" + text +
                            " for a value in the parameter's units)",
@@ -61,7 +52,7 @@ bool resolveParameterValue(IEditController& c, ParamID id, const std::string& te
         return true;
     }
     if (text.rfind("plain:", 0) == 0) {
-        if (!readNumber(text.substr(6), number) || !std::isfinite(number))
+        if (!readWholeNumber(text.substr(6), number) || !std::isfinite(number))
             return error = name + ": plain: needs a number", false;
         const double n = c.plainParamToNormalized(id, number);
         const double back = n >= 0.0 && n <= 1.0 ? c.normalizedParamToPlain(id, n) : NAN;

@@ -4,6 +4,7 @@
 // silence, and opens a plug-in's editor in a window of its own.
 
 #include <cctype>
+#include <clocale>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "tools/orvix-host/EditCommand.h"
 #include "tools/orvix-host/ListCommand.h"
+#include "tools/orvix-host/NumberText.h"
 #include "tools/orvix-host/RunCommand.h"
 
 namespace {
@@ -107,12 +109,7 @@ bool parseId(const std::string& text, vst3::uint32& id)
 }
 
 // The whole text as a finite number.
-bool parseNumber(const char* text, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == 0 && std::isfinite(value);
-}
+bool parseNumber(const char* text, double& value) { return host::readWholeNumber(text, value) && std::isfinite(value); }
 
 bool parseCount(const char* text, int& value)
 {
@@ -297,6 +294,9 @@ int editCommand(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The user's locale, as desktop hosts take it: the plug-ins must keep
+    // their files and states whole under a decimal comma too.
+    std::setlocale(LC_ALL, "");
     if (argc < 2) return bad("no command");
     std::string command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") {

@@ -5,6 +5,7 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/KitWidgets.h"
 #include "Libraries/UI/Editor/iControlWrapper.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/vst2/AudioEffectX.h"
 
@@ -184,7 +185,7 @@ void VGEditor::getEditText(int tag, char* text, int) { getDisplayText(tag, text,
 
 void VGEditor::setParameterFromText(int tag, const char* text, bool /*alternate*/)
 {
-    if (effect && text) effect->setParameterAutomated(tag, std::strtof(text, nullptr));
+    if (effect && text) effect->setParameterAutomated(tag, float(parseNumber(text)));
 }
 
 void VGEditor::getTagLabel(int tag, char* text)

@@ -1,4 +1,5 @@
 #include "Libraries/PlugBase/JsonText.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -24,4 +25,23 @@ TEST(JsonText, NonFiniteNumbersPrintAsNull)
 {
     EXPECT_EQ(formatJSONNumber(std::nan("")), "null");
     EXPECT_EQ(formatJSONNumber(-HUGE_VAL), "null");
+}
+
+// A host that set a locale with a decimal comma gets the same text, and the
+// reader takes it back under that locale.
+TEST(JsonText, ACommaLocaleWritesAndReadsTheSameText)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    cJSON* tree = cJSON_CreateObject();
+    cJSON_AddNumberToObject(tree, "third", 1.0 / 3.0);
+    cJSON_AddNumberToObject(tree, "half", -0.5);
+    const std::string text = printJSON(tree, false);
+    cJSON_Delete(tree);
+    EXPECT_EQ(text, R"({"third":0.3333333333,"half":-0.5000000000})");
+    cJSON* back = cJSON_Parse(text.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(back, "third")->valuedouble, 0.3333333333);
+    EXPECT_EQ(cJSON_GetObjectItem(back, "half")->valuedouble, -0.5);
+    cJSON_Delete(back);
 }

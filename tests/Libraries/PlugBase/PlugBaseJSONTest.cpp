@@ -7,6 +7,7 @@
 #include "Libraries/PlugBase/JsonText.h"
 #include "Libraries/PlugBase/PlugBaseChunk.h"
 #include "PlugBaseTestEffect.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ TEST(PlugBaseJSON, CompressedChunkRoundTrips)
     EXPECT_FLOAT_EQ(target.getPlain(kCutoff), 250.0f);
     EXPECT_STREQ(target.program(0).name, "First");
     EXPECT_EQ(target.stateText(), source.stateText());
+}
+
+// A host with a decimal-comma locale stores a state that is JSON and loads back whole.
+TEST(PlugBaseJSON, ACommaLocaleStateLoadsBackWhole)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    TestEffect source(1, 0);
+    source.setParameter(kGain, 0.75f);
+    source.setParameter(kCutoff, 0.125f);
+    EXPECT_EQ(compact(source.stateText()), R"({"presets":[{"parameters":{"kGain":0.7500000000,"kCutoff":0.1250000000},)"
+                                           R"("name":"None"}],"ab":[]})");
+    const std::vector<char> chunk = chunkBytes(source);
+    TestEffect target(1, 0);
+    ASSERT_EQ(target.setChunk(const_cast<char*>(chunk.data()), static_cast<int32_t>(chunk.size()), false),
+              static_cast<int32_t>(chunk.size()));
+    EXPECT_FLOAT_EQ(target.getParameter(kGain), 0.75f);
+    EXPECT_FLOAT_EQ(target.getParameter(kCutoff), 0.125f);
 }
 
 TEST(PlugBaseJSON, PresetNamesParametersAndResetsTheRest)

@@ -6,30 +6,48 @@
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/TemporaryHome.h"
+#include "tests/support/CommaLocale.h"
+
+namespace {
+
+const std::pair<const char*, double> parseCases[] = {
+    {"phi", 1.618033988749895},
+    {"PHI", 1.618033988749895},
+    {"Phi2", 1.618033988749895},
+    {"2,5", 2.5},
+    {"1k5", 1500},
+    {"1.5k", 1500},
+    {"3K", 3},
+    {"abc", 0},
+    {" 7", 7},
+    {"-0.25", -0.25},
+    {"", 0},
+    {"12.5 cents", 12.5},
+    {"+4", 4},
+    {"1e3", 1000},
+};
+
+}  // namespace
 
 TEST(ParseNumber, ForgivingForms)
 {
-    const std::pair<const char*, double> cases[] = {
-        {"phi", 1.618033988749895},
-        {"PHI", 1.618033988749895},
-        {"Phi2", 1.618033988749895},
-        {"2,5", 2.5},
-        {"1k5", 1500},
-        {"1.5k", 1500},
-        {"3K", 3},
-        {"abc", 0},
-        {" 7", 7},
-        {"-0.25", -0.25},
-        {"", 0},
-        {"12.5 cents", 12.5},
-        {"+4", 4},
-        {"1e3", 1000},
-    };
-    for (auto [text, expected] : cases) EXPECT_DOUBLE_EQ(parseNumber(text), expected) << text;
+    for (auto [text, expected] : parseCases) EXPECT_DOUBLE_EQ(parseNumber(text), expected) << text;
     EXPECT_EQ(parseNumber(nullptr), 0);
     // Only the first 31 characters count.
     std::string longText = std::string(30, '1') + "999";
     EXPECT_DOUBLE_EQ(parseNumber(longText.c_str()), 1.0 * std::stod(std::string(31, '1')));
+}
+
+// Numbers read and written the same under a host's decimal-comma locale.
+TEST(ParseNumber, ACommaLocaleChangesNothing)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    for (auto [text, expected] : parseCases) EXPECT_DOUBLE_EQ(parseNumber(text), expected) << text;
+    EXPECT_EQ(fixedText(0.5, 3), "0.500");
+    EXPECT_EQ(fixedText(-1.25, 1), "-1.2");  // rounded as printf does
+    EXPECT_EQ(fixedText(440.0, 0), "440");
+    EXPECT_EQ(fixedText(1.0 / 3.0, 10), "0.3333333333");
 }
 
 TEST(TextHelpers, EndsWithAndUpper)

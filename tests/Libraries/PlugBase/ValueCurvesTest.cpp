@@ -5,6 +5,7 @@
 
 #include "Libraries/PlugBase/ValueCurves.h"
 #include "PlugBaseTestEffect.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -173,11 +174,14 @@ TEST(PlugBaseParameters, DisplayTexts)
         {kBypass, 1, -1, "On"},
         {kBypass, 0, -1, "Off"},
     };
-    for (const TextCase& c : cases) {
-        char text[kPlugTextSize] = {};
-        effect.getParameterText(c.index, text, false, c.precision, effect.toNormalised(c.index, c.plain));
-        EXPECT_STREQ(text, c.expected) << "parameter " << c.index << " plain " << c.plain;
-    }
+    const auto expectTexts = [&] {
+        for (const TextCase& c : cases) {
+            char text[kPlugTextSize] = {};
+            effect.getParameterText(c.index, text, false, c.precision, effect.toNormalised(c.index, c.plain));
+            EXPECT_STREQ(text, c.expected) << "parameter " << c.index << " plain " << c.plain;
+        }
+    };
+    expectTexts();
     char onOff[kPlugTextSize] = {};
     effect.getParameterText(kBypass, onOff, false, -1, 0.99f);  // only 1.0 is "On"
     EXPECT_STREQ(onOff, "Off");
@@ -187,6 +191,11 @@ TEST(PlugBaseParameters, DisplayTexts)
     EXPECT_STREQ(text, "untouched");
     effect.getParameterDisplay(kCutoff, text);
     EXPECT_STREQ(text, "1000 Hz");
+
+    // The same under a host's decimal-comma locale.
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    expectTexts();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/PreferenceStore.h"
 #include "Platform/os/TemporaryHome.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -101,6 +102,24 @@ TEST_F(VaneGlobalPreferencesTest, SettersStoreAtOnceAndSurviveAReload)
     EXPECT_EQ(again.getString("Mode"), "C");
     EXPECT_EQ(again.getString("New Text"), "t");
     EXPECT_EQ(cJSON_GetArraySize(again.findValue("Primes").get()), 1);
+}
+
+// Under a host's decimal-comma locale the stored globals stay JSON and read back.
+TEST_F(VaneGlobalPreferencesTest, ACommaLocaleStoresAndReadsBackNumbers)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    {
+        VaneGlobalPreferences prefs(kDomain, 50000);
+        prefs.loadSchema(kSchema);
+        prefs.setDouble("Ratio", 1.25);
+    }
+    EXPECT_NE(storedGlobals().find("\"Ratio\":\t1.2500000000"), std::string::npos) << storedGlobals();
+    VaneGlobalPreferences again(kDomain, 50000);
+    again.loadSchema(kSchema);
+    double ratio = 0;
+    ASSERT_TRUE(again.getDouble("Ratio", ratio));
+    EXPECT_EQ(ratio, 1.25);
 }
 
 TEST_F(VaneGlobalPreferencesTest, SetJSONOfTheStoredValueChangesNothing)

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Faders/nFader.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "WidgetFixtures.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ TEST(Markers, TextsGivePositions)
     };
     for (const auto& c : cases) EXPECT_EQ(parseMarkers(c.text), c.markers) << c.text;
     EXPECT_TRUE(parseMarkers(nullptr).empty());
+    // Layout numbers read the same under a host's decimal-comma locale.
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    for (const auto& c : cases) EXPECT_EQ(parseMarkers(c.text), c.markers) << c.text;
 }
 
 // A horizontal fader 100 pixels long pressed at x = press.

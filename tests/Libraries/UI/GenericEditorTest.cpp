@@ -9,6 +9,7 @@
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/vst2/AudioEffectX.h"
+#include "tests/support/CommaLocale.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -238,6 +239,18 @@ TEST_F(GenericEditor, AConfirmedEntryReachesTheEffectAndACancelledOneDoesNot)
     type(text, "0.1", VKEY_ESCAPE);
     EXPECT_FLOAT_EQ(effect->values[0], 0.75f);
     EXPECT_EQ(text->getText(), "0.75");
+}
+
+// A typed value reads with a point (or a comma) whatever the host's locale.
+TEST_F(GenericEditor, TypedValuesReadTheSameUnderACommaLocale)
+{
+    open(1);
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    for (const auto& [typed, value] : {std::pair{"0.75", 0.75f}, std::pair{"0,5", 0.5f}}) {
+        editor->setParameterFromText(0, typed, false);
+        EXPECT_FLOAT_EQ(effect->values[0], value) << typed;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ struct EditorFixture : ::testing::Test {
     double plain(int index) { return plug->getPlain(index); }
     void set(int index, double value) { plug->setParameter(index, plug->toNormalised(index, float(value))); }
     void open() { editor().open(&window); }
+    // Output ports "Synth A" and "Synth B" on the system, MTS sysex, the editor open.
+    void openWithPorts(FakeMidiSystem& system)
+    {
+        system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
+        plug->setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
+        set(kRetuningMethod, kMethodMtsSysex);
+        open();
+    }
     // Drags the value field of tag up by moves steps of 10 pixels and lets
     // go where it started; false without the field.
     bool dragFieldUp(int tag, int moves)
@@ -598,10 +606,7 @@ TEST_F(EditorFixture, HelpLineSaysWhatTheControlUnderThePointerDoes)
 TEST_F(EditorFixture, PortMenuOpensTheChosenPortAndAStatesPortAtTheNextIdle)
 {
     FakeMidiSystem system;
-    system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
-    plug->setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
-    set(kRetuningMethod, kMethodMtsSysex);
-    open();
+    openWithPorts(system);
     ASSERT_TRUE(editor().selectPortByName("Synth B"));
     EXPECT_EQ(editor().selectedPortName(), "Synth B");
     EXPECT_EQ(plug->outputPortIndex(), 1);
@@ -642,13 +647,33 @@ std::vector<char> chunkOf(Plug& effect)
     return {static_cast<char*>(data), static_cast<char*>(data) + size};
 }
 
+TEST_F(EditorFixture, APortThatFailsToOpenLeavesTheOutputWithTheHost)
+{
+    FakeMidiSystem system;
+    openWithPorts(system);
+    system.failOpens = true;
+    Alerts::getInstance().takeAll();
+    ASSERT_TRUE(editor().selectPortByName("Synth B"));
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);  // the engine says why
+    EXPECT_EQ(plug->outputPortIndex(), -1);
+    EXPECT_EQ(editor().selectedPortName(), "HOST");
+    // The saved state names the host too: a later load with the port working stays with the host.
+    const std::vector<char> saved = chunkOf(*plug);
+    editor().close();
+    system.failOpens = false;
+    Plug other(&ClientHost::callback, &makeClientEditor);
+    other.setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
+    ASSERT_EQ(other.setChunk(const_cast<char*>(saved.data()), int32_t(saved.size()), false), int32_t(saved.size()));
+    other.idle();
+    EXPECT_EQ(other.outputPortIndex(), -1);
+    EXPECT_EQ(static_cast<PlugEd*>(other.getEditor())->selectedPortName(), "HOST");
+    plug->setOutputPort(nullptr);  // the fake system goes first
+}
+
 TEST_F(EditorFixture, AStateLoadedOnAnotherThreadIsReadOnTheEditorsThread)
 {
     FakeMidiSystem system;
-    system.setPorts(MidiPort::Direction::output, {"Synth A", "Synth B"});
-    plug->setOutputPort(system.factory()(MidiPort::Direction::output, "RtMidi Output Client"));
-    set(kRetuningMethod, kMethodMtsSysex);
-    open();
+    openWithPorts(system);
     ASSERT_TRUE(editor().selectPortByName("Synth B"));
     const std::vector<char> withB = chunkOf(*plug);
     ASSERT_TRUE(editor().selectPortByName("Synth A"));

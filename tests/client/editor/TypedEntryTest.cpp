@@ -1,5 +1,6 @@
 #include "client/editor/TypedEntry.h"
 #include "client/engine/ClientParameters.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -47,5 +48,18 @@ TEST(TypedEntry, ReadsEachTagsFormAndRefusesRatiosWithoutALogarithm)
         if (plain) {
             EXPECT_NEAR(*plain, *c.plain, 1e-9) << c.tag << " " << c.text;
         }
+    }
+}
+
+// Typed ratios read with a point (or a comma) whatever the host's locale.
+TEST(TypedEntry, RatiosReadTheSameUnderACommaLocale)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    const double fifth = 12.0 * std::log2(1.5);
+    for (const char* text : {"3/2", "1.5/1", "1,5/1", "4.5/3"}) {
+        const std::optional<double> plain = typedPlainValue(kPBUpRange, text, false);
+        ASSERT_TRUE(plain.has_value()) << text;
+        EXPECT_NEAR(*plain, fifth, 1e-9) << text;
     }
 }

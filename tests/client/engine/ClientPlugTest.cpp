@@ -1,7 +1,9 @@
 // The client effect without a tuning library: texts, couplings, channel
 // masks, state migration, host answers and the dump message layouts.
 #include "Libraries/PlugBase/MidiMap.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "tests/client/engine/ClientHost.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,27 @@ TEST_F(ClientPlug, OutputChannelMasks)
     EXPECT_EQ(pendingMask(), 0x7000);
 }
 
+TEST_F(ClientPlug, PolyPlaysFromChannelLowWhenHighWasLeftBelowIt)
+{
+    set(kRetuningMethod, kMethodMidiPB);
+    set(kVoiceMode, kVoiceModeMono);
+    set(kChanLo, 11);
+    set(kChanHi, 6);  // mono pitch bend leaves Low where it is
+    ASSERT_EQ(plain(kChanLo), 11);
+    set(kVoiceMode, kVoiceModePoly);
+    EXPECT_EQ(plain(kChanHi), 11);
+    EXPECT_EQ(pendingMask(), 1u << 11);
+
+    // A state that holds the pair in poly plays on Low as well.
+    const auto value = [this](int index, float p) { return fixedText(plug.toNormalised(index, p), 10); };
+    ASSERT_TRUE(loadState(R"({"presets":[{"parameters":{"kRetuningMethod":)" + value(kRetuningMethod, kMethodMidiPB) +
+                          R"(,"kVoiceMode":)" + value(kVoiceMode, kVoiceModePoly) + R"(,"kChanLo":)" +
+                          value(kChanLo, 11) + R"(,"kChanHi":)" + value(kChanHi, 6) + "}}]}"));
+    ASSERT_EQ(plain(kChanLo), 11);
+    ASSERT_EQ(plain(kChanHi), 6);
+    EXPECT_EQ(pendingMask(), 1u << 11);
+}
+
 TEST_F(ClientPlug, StateMigratesByTheLoadedVersion)
 {
     // Fresh: the top step means KEEP CHAN and Waldorf.
@@ -139,6 +162,22 @@ TEST_F(ClientPlug, StateRoundTripCarriesTheVersion)
     ASSERT_NE(other.plug.setChunk(data, size, false), 0);
     EXPECT_EQ(std::lround(other.plug.getPlain(kRetuningMethod)), kMethodFb01);
     EXPECT_EQ(other.plug.loadedVersion(), kClientVersion);
+}
+
+// A host with a decimal-comma locale saves a state that loads back whole.
+TEST_F(ClientPlug, ACommaLocaleStateLoadsBackWhole)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    set(kGlideTime, 0.25f);
+    set(kPBUpRange, 1.5f);
+    void* data = nullptr;
+    const int32_t size = plug.getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    ClientFixture other;
+    ASSERT_EQ(other.plug.setChunk(data, size, false), size);
+    EXPECT_FLOAT_EQ(other.plug.getParameter(kGlideTime), plug.getParameter(kGlideTime));
+    EXPECT_FLOAT_EQ(other.plug.getParameter(kPBUpRange), plug.getParameter(kPBUpRange));
 }
 
 TEST_F(ClientPlug, BadStateChangesNothing)

@@ -26,6 +26,7 @@ namespace {
 
 struct Retuning : ::testing::Test, ClientFixture {
     TestMaster master;
+    double seconds = 100.0;  // the effect's clock once a test takes it
 
     void SetUp() override
     {
@@ -40,6 +41,17 @@ struct Retuning : ::testing::Test, ClientFixture {
         master.publish();
         block();
         take();
+    }
+    // Update on with a Pitch Bend Throttle of 50 ms on the fixture's clock,
+    // poly pitch bend, and key 60 held: its channel.
+    int holdKeyWithUpdatesEvery50Ms()
+    {
+        plug.setClock([this] { return seconds; });
+        set(kContinuousRetune, 1);
+        set(kPBThrottle, 50);
+        polyBend();
+        midi(0x90, 60, 100);
+        return take().back().status() & 0x0F;
     }
     // The events sent since the last take are one note-off of this key with this status.
     void expectOneNoteOff(int status, int key)
@@ -914,13 +926,7 @@ TEST_F(Retuning, GlideBendsAreThrottled)
 // already sent its bends is heard at the start of the next slot.
 TEST_F(Retuning, HeldNotesFollowARetuneOncePerThrottleSlot)
 {
-    double seconds = 100.0;
-    plug.setClock([&seconds] { return seconds; });
-    set(kContinuousRetune, 1);
-    set(kPBThrottle, 50);
-    polyBend();
-    midi(0x90, 60, 100);
-    const int channel = take().back().status() & 0x0F;
+    const int channel = holdKeyWithUpdatesEvery50Ms();
     // The bends each block sent, per channel; every channel at most once.
     auto bendsOf = [&](const std::vector<SentEvent>& out) {
         std::map<int, int> bends;
@@ -971,6 +977,29 @@ TEST_F(Retuning, HeldNotesFollowARetuneOncePerThrottleSlot)
     block();
     EXPECT_FALSE(bendsOf(take()).count(channel));
     EXPECT_NE(plug.soundingChannels(60), 0);  // still held
+    midi(0x80, 60, 0);
+}
+
+// A retune taken with a block's events and another taken in the block itself
+// send the held notes' bends in that block, and not again in the next slot.
+TEST_F(Retuning, TwoRetunesAroundABlocksEventsBendOnce)
+{
+    const int channel = holdKeyWithUpdatesEvery50Ms();
+    const auto bendsOnChannel = [&] {
+        const auto out = take();
+        return std::count_if(out.begin(), out.end(), [&](const SentEvent& e) { return bendOn(e, channel); });
+    };
+    seconds += 0.06;
+    master.detune(60, 14.0);
+    master.publish();
+    midi(0xFE, 0, 0);  // the events take the first retune
+    master.detune(60, 30.0);
+    master.publish();
+    block();  // the block the second
+    EXPECT_GE(bendsOnChannel(), 1);
+    seconds += 0.06;
+    block();
+    EXPECT_EQ(bendsOnChannel(), 0);
     midi(0x80, 60, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/JsonText.h"
+#include "tests/support/CommaLocale.h"
 
 #include <cstring>
 #include <string>
@@ -69,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ParameterTexts,
                                            TextCase{6, 1.0f, "0.0 dB"}, TextCase{7, 0.0f, "OFF"},
                                            TextCase{7, 50.0f, "50%"}, TextCase{4, 2.0f, "SAW"},
                                            TextCase{8, 17.0f, "17"}, TextCase{300, 1.0f, "untouched"}));
+
+// Hosts get the same texts under a decimal-comma locale.
+TEST_F(PlugParameters, TextsReadTheSameUnderACommaLocale)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    EXPECT_EQ(text(5, 1500.0f), "1.5 s");
+    EXPECT_EQ(text(5, 9.96f), "10.0 ms");
+    EXPECT_EQ(text(6, 0.25118863582611084f), "-12.0 dB");
+}
 
 // The host's text of a Morph Scale value names the scale that value selects,
 // not the morph scale of the moment.

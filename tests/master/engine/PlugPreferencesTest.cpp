@@ -6,6 +6,7 @@
 #include "Libraries/PlugBase/JsonText.h"
 #include "master/engine/RareriPreferences.h"
 #include "Platform/os/Folders.h"
+#include "tests/support/CommaLocale.h"
 
 #include <filesystem>
 #include <string>
@@ -71,6 +72,16 @@ TEST_F(PlugPreferences, HostNyquistIsHalfTheSampleRateAndPublishes)
     prefs().setString("Frequency Upper Limit", "Off");
     plug->applyGlobalPreferences();
     EXPECT_EQ(plug->frequencyUpperLimit.load(), 20000.0);  // "Off" keeps what is there
+}
+
+// A stored limit with decimals reads the same under a host's decimal-comma locale.
+TEST_F(PlugPreferences, FrequencyUpperLimitReadsTheSameUnderACommaLocale)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    prefs().setString("Frequency Upper Limit", "20.5");
+    plug->applyGlobalPreferences();
+    EXPECT_EQ(plug->frequencyUpperLimit.load(), 20500.0);
 }
 
 TEST_F(PlugPreferences, AccidentalLabellingSpellsEachBlackKey)

@@ -7,6 +7,7 @@
 #include "Libraries/PlugBase/SupportFiles.h"
 
 #include "Platform/os/Alerts.h"
+#include "tests/support/CommaLocale.h"
 
 #include <atomic>
 #include <functional>
@@ -69,6 +70,26 @@ TEST_F(PlugState, ScaleListRoundTrip)
     EXPECT_EQ(scaleName(*target, 2), "C");
     EXPECT_EQ(target->activeIndex.load(), 2);
     EXPECT_FALSE(target->loadingState.load());
+}
+
+// A host with a decimal-comma locale saves a state that loads back whole.
+TEST_F(PlugState, ACommaLocaleStateLoadsBackWhole)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    auto source = makePlugWithScales({"A", "B"});
+    post(*source, std::make_unique<RefFreqEDLEntry>(1, 432.25, true));
+    waitForWorker(*source);
+    const std::string text = stateText(*source);
+    ASSERT_NE(text.find("432.25"), std::string::npos);
+
+    auto target = makePlugWithScales({"X"});
+    ASSERT_TRUE(load(*target, text));
+    waitForWorker(*target);
+    ASSERT_EQ(target->scaleCount(), 2);
+    EXPECT_EQ(scaleName(*target, 1), "B");
+    EXPECT_EQ(target->scaleAt(1)->definition.reffreq, 432.25);
+    EXPECT_EQ(stateText(*target), text);
 }
 
 // Loads that cannot hand over to the worker go ahead at once.

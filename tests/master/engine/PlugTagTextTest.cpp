@@ -6,6 +6,7 @@
 
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "master/engine/TagTextFormat.h"
+#include "tests/support/CommaLocale.h"
 
 #include <cstring>
 #include <functional>
@@ -71,6 +72,10 @@ TEST(TagTextFormats, WriteEachFormat)
         // 254 ASCII then a two-byte character: the character does not fit whole.
         {"cut before a character", [] { return cut(std::string(254, 'a') + "\xC3\xA9"); }, std::string(254, 'a')},
     };
+    for (const FormatCase& c : cases) EXPECT_EQ(c.text(), c.expected) << c.name;
+    // The same under a host's decimal-comma locale.
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
     for (const FormatCase& c : cases) EXPECT_EQ(c.text(), c.expected) << c.name;
 }
 

@@ -871,6 +871,13 @@ TEST_F(PlugTest, ScaleSelectControllerThatCollidesWithItsStepWordIsKept)
     EXPECT_EQ(plug->undoHistory.size(), steps);
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
     EXPECT_EQ(plug->scaleSelectMidi[0].control, 0);
+    // Increment on CC 20 value 127, then Decrement on CC 20 while its value is unset:
+    // the pairs differ in the disable bit, so the step word is taken and recorded.
+    const int32_t apart = int32_t(0x147F14FFu);
+    const size_t before = plug->undoHistory.size();
+    post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 0, 0, apart));
+    EXPECT_EQ(plug->scaleSelectMidi[0].stepWord, apart);
+    EXPECT_EQ(plug->undoHistory.size(), before + 1);
 }
 
 }  // namespace

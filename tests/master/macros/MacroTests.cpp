@@ -16,6 +16,7 @@
 #include "master/macros/MacroPresets.h"
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
+#include "tests/support/CommaLocale.h"
 
 using namespace rareri;
 
@@ -398,6 +399,22 @@ TEST(MacroPresets, FileRoundTrip)
     std::remove(path.c_str());
 }
 
+// A preset written under a host's decimal-comma locale reads back whole.
+TEST(MacroPresets, ACommaLocaleFileRoundTrips)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    Macros list(nullptr, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeBend);
+    const std::string path = tempPath("comma");
+    std::string error;
+    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25}, &error)) << error;
+    MacroPreset preset;
+    ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error;
+    EXPECT_EQ(preset.values, (std::vector<double>{0.25}));
+    std::remove(path.c_str());
+}
+
 TEST(MacroPresets, BadPresetsAreRefused)
 {
     Macros list(nullptr, kGlobalMacroParamOffset);
@@ -434,6 +451,15 @@ protected:
     }
     void setValue(int m, double v) { engine.setNormalised(kGlobalMacroParamOffset + m, v); }
     void setPlain(int m, double p) { engine.plain[kGlobalMacroParamOffset + m] = p; }
+    // A just major scale: six steps and the octave, where a rotation changes the intervals.
+    void useJustMajorScale()
+    {
+        Scale& s = engine.scale();
+        s.definition.octsize = 7;
+        for (int i = 0; i < 6; ++i) s.definition.steps[static_cast<size_t>(i)].ratio = Ratio{justMajor[i], 1};
+        s.definition.period = Ratio{2, 1};
+    }
+    static constexpr double justMajor[] = {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8};
 };
 
 TEST_F(MacroEvaluation, BendPolarity)
@@ -505,25 +531,17 @@ TEST_F(MacroEvaluation, TransposeOnEqualTemperament)
 
 TEST_F(MacroEvaluation, TransposeRotatesAScaleThatIsNotEqual)
 {
-    const double just[] = {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8};
-    Scale& s = engine.scale();
-    s.definition.octsize = 7;
-    for (int i = 0; i < 6; ++i) s.definition.steps[static_cast<size_t>(i)].ratio = Ratio{just[i], 1};
-    s.definition.period = Ratio{2, 1};
+    useJustMajorScale();
     add(kMacroTypeTranspose);
     setPlain(0, 65);  // re-rooted on the first step: the dorian mode
-    EXPECT_NEAR(list.macroStepRatio(0, 0, 1, 1) * just[0], (5.0 / 4) / (9.0 / 8), 1e-12);
-    EXPECT_NEAR(list.macroStepRatio(5, 0, 1, 1) * just[5], 2.0 / (9.0 / 8), 1e-12);
+    EXPECT_NEAR(list.macroStepRatio(0, 0, 1, 1) * justMajor[0], (5.0 / 4) / (9.0 / 8), 1e-12);
+    EXPECT_NEAR(list.macroStepRatio(5, 0, 1, 1) * justMajor[5], 2.0 / (9.0 / 8), 1e-12);
     EXPECT_EQ(list.macroStepRatio(6, 0, 1, 1), -1.0);  // the period stays
 }
 
 TEST_F(MacroEvaluation, TonicDriftAccumulatesOnAJustScale)
 {
-    const double just[] = {9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8};
-    Scale& s = engine.scale();
-    s.definition.octsize = 7;
-    for (int i = 0; i < 6; ++i) s.definition.steps[static_cast<size_t>(i)].ratio = Ratio{just[i], 1};
-    s.definition.period = Ratio{2, 1};
+    useJustMajorScale();
     Macro& transpose = add(kMacroTypeTranspose);
     transpose.transposeType = 3;
     transpose.allowDrift = true;
@@ -537,6 +555,25 @@ TEST_F(MacroEvaluation, TonicDriftAccumulatesOnAJustScale)
     list.macroReferenceFactor(0, true, nullptr);
     EXPECT_NEAR(transpose.driftFactor.load(), 25.0 / 24, 1e-12);
     EXPECT_EQ(transpose.lastTransposeSteps.load(), 0);
+}
+
+TEST_F(MacroEvaluation, TransposeWithoutDriftReturnsToTheStartingTuning)
+{
+    useJustMajorScale();
+    Macro& transpose = add(kMacroTypeTranspose);
+    struct Case {
+        int type;
+        bool allowDrift;  // left on from a drifting type: types 0 and 4 ignore it
+    } cases[] = {{0, true}, {4, true}, {2, false}};
+    for (const Case& c : cases) {
+        transpose.transposeType = c.type;
+        transpose.allowDrift = c.allowDrift;
+        setPlain(0, 66);  // up two steps: the interval to the third step
+        EXPECT_NEAR(list.macroReferenceFactor(0, false, nullptr), 5.0 / 4, 1e-12) << c.type;
+        setPlain(0, 64);  // and back to exactly where it started
+        EXPECT_EQ(list.macroReferenceFactor(0, false, nullptr), 1.0) << c.type;
+        EXPECT_EQ(transpose.driftFactor.load(), 1.0) << c.type;
+    }
 }
 
 TEST_F(MacroEvaluation, ActiveSwitchKeepsTheProductDefined)

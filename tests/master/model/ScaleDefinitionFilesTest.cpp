@@ -5,7 +5,7 @@
 #include "master/model/Macros.h"
 #include "master/model/Scale.h"
 #include "master/model/ScaleDefinition.h"
-#include "tests/libTun/CommaLocale.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +311,7 @@ TEST_F(ScaleFiles, MoreThan128PitchesCountDownBelowTheTonic)
 // A host with a comma-decimal locale reads and writes the same files.
 TEST_F(ScaleFiles, NumbersIgnoreTheLocale)
 {
-    tuntest::CommaDecimalLocale locale;
+    CommaDecimalLocale locale;
     ASSERT_TRUE(locale.active) << "de_DE.UTF-8 is missing: run scripts/deps.sh";
     const std::string scl = write("fifth.scl", "! fifth.scl\n!\nFifths\n 2\n!\n 701.955\n 2/1\n");
     write("fifth.kbm", kbm("2", "2", "0\n1\n", "440.5"));

@@ -5,6 +5,7 @@
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,15 @@ std::vector<float> parseMarkers(const char* text)
     std::vector<float> positions;
     if (!text) return positions;
     const char* at = text;
+    const char* const end = text + std::strlen(text);
     for (;;) {
         while (*at == ',') ++at;
-        positions.push_back(std::strtof(at, nullptr));
+        // Layout numbers have a point whatever the host's locale; a marker
+        // that is no number is 0.
+        while (*at == ' ') ++at;
+        float position = 0.0f;
+        std::from_chars(at, end, position);
+        positions.push_back(position);
         at = std::strchr(at, ',');
         if (!at) break;
     }

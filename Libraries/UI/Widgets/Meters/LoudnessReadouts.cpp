@@ -3,6 +3,7 @@
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Platform/kit/CControlListener.h"
+#include "Libraries/PlugBase/Utilities.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -63,7 +64,7 @@ loudnessMeterView::Parts loudnessMeterView::parts() const
     if (p.unit.empty()) {
         p.numberColour = kQuietBlue;
     } else if (loudness) {
-        const float f = std::strtof(p.number.c_str(), nullptr) / -80.0f;
+        const float f = float(parseNumber(p.number.c_str())) / -80.0f;
         const float hue = std::fmod(std::fmod(-0.8f * f + 1.7f, 1.0f) + 1.0f, 1.0f) * 360.0f;
         p.numberColour = hsvToPackedColour(hue, -0.5f * f + 1, -0.2f * f + 0.7f);
     } else {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CommaLocale.h"
+
 using namespace rareri;
 
 TEST(TypedInfo, ReadsWholeCountsOnly)
@@ -11,6 +13,10 @@ TEST(TypedInfo, ReadsWholeCountsOnly)
         const char* text;
         std::optional<int> count;
     } cases[] = {{"19", 19}, {" 7 ", 7}, {"7.5", std::nullopt}, {"seven", std::nullopt},
-                 {"", std::nullopt}, {"1e99", std::nullopt}, {"-3", -3}};
+                 {"", std::nullopt}, {"1e99", std::nullopt}, {"-3", -3}, {"12.0", 12}};
+    for (const auto& c : cases) EXPECT_EQ(typedCount(c.text), c.count) << "'" << c.text << "'";
+    // The same under a host's decimal-comma locale.
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
     for (const auto& c : cases) EXPECT_EQ(typedCount(c.text), c.count) << "'" << c.text << "'";
 }

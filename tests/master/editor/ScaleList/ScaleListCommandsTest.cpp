@@ -4,6 +4,7 @@
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "Platform/os/Alerts.h"
 #include "tests/master/engine/PlugTestSupport.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include "master/editor/ExportLocations/ExportLocations.h"
@@ -49,6 +50,31 @@ std::string scl(const std::string& name, int steps)
 struct ScaleListCommands : ::testing::Test {
     ScaleListCommands() { Alerts::getInstance().takeAll(); }
     ~ScaleListCommands() override { Alerts::getInstance().takeAll(); }
+
+    // Scales 1 and 2 exported in every format load back with the same steps.
+    void expectExportsLoadBackIdentical()
+    {
+        for (ExportFormat format : {ExportFormat::tun, ExportFormat::scl, ExportFormat::scale}) {
+            TempFolder folder;
+            ASSERT_TRUE(writeExport(planExport(folder.path.string(), {plug->scaleAt(1).get(), plug->scaleAt(2).get()}, format)));
+            std::vector<std::string> files;
+            for (const auto& e : fs::directory_iterator(folder.path)) files.push_back(e.path().string());
+            std::sort(files.begin(), files.end());
+            auto again = std::make_unique<Plug>(nullptr);
+            post(*again, makeLoadFolderRecord(*again, files));
+            ASSERT_EQ(again->scaleCount(), 2);
+            for (int i = 0; i < 2; ++i) {
+                // Imported tuning files take their file's name: match by size.
+                const int original = stepCount(*again, i) == stepCount(*plug, 1) ? 1 : 2;
+                EXPECT_EQ(stepCount(*again, i), stepCount(*plug, original));
+                ScaleHandle& a = plug->scaleAt(original);
+                ScaleHandle& b = again->scaleAt(i);
+                for (int s = 0; s < stepCount(*plug, original); ++s)
+                    // The files keep cents to a few millionths.
+                    EXPECT_NEAR(a->definition.stepValue(s), b->definition.stepValue(s), 1e-7) << "step " << s;
+            }
+        }
+    }
 
     // Appends scales of those names and step counts (imported from .scl files).
     void addScales(const std::vector<std::pair<std::string, int>>& scales)
@@ -115,26 +141,16 @@ TEST_F(ScaleListCommands, ExportsWriteEveryFormatUnderUniqueFileSafeNames)
 TEST_F(ScaleListCommands, ExportedFilesLoadBackIdentical)
 {
     addScales({{"Seven", 7}, {"Nineteen", 19}});
-    for (ExportFormat format : {ExportFormat::tun, ExportFormat::scl, ExportFormat::scale}) {
-        TempFolder folder;
-        ASSERT_TRUE(writeExport(planExport(folder.path.string(), {plug->scaleAt(1).get(), plug->scaleAt(2).get()}, format)));
-        std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(folder.path)) files.push_back(e.path().string());
-        std::sort(files.begin(), files.end());
-        auto again = std::make_unique<Plug>(nullptr);
-        post(*again, makeLoadFolderRecord(*again, files));
-        ASSERT_EQ(again->scaleCount(), 2);
-        for (int i = 0; i < 2; ++i) {
-            // Imported tuning files take their file's name: match by size.
-            const int original = stepCount(*again, i) == stepCount(*plug, 1) ? 1 : 2;
-            EXPECT_EQ(stepCount(*again, i), stepCount(*plug, original));
-            ScaleHandle& a = plug->scaleAt(original);
-            ScaleHandle& b = again->scaleAt(i);
-            for (int s = 0; s < stepCount(*plug, original); ++s)
-                // The files keep cents to a few millionths.
-                EXPECT_NEAR(a->definition.stepValue(s), b->definition.stepValue(s), 1e-7) << "step " << s;
-        }
-    }
+    expectExportsLoadBackIdentical();
+}
+
+// The same under a host's decimal-comma locale.
+TEST_F(ScaleListCommands, ExportedFilesLoadBackIdenticalUnderACommaLocale)
+{
+    addScales({{"Seven", 7}, {"Nineteen", 19}});
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    expectExportsLoadBackIdentical();
 }
 
 // A scale file prints its numbers as every stored file does (integral ones

@@ -6,7 +6,7 @@
 #include <locale>
 #include <stdexcept>
 
-namespace tuntest {
+#include "tests/support/SkipOutsideCI.h"
 
 class CommaDecimalLocale {
 public:
@@ -28,4 +28,8 @@ public:
     bool active = false;
 };
 
-}  // namespace tuntest
+// Ends a test that needs the locale where the machine has none (a failure in CI).
+#define REQUIRE_COMMA_LOCALE(locale)                                                                                   \
+    do {                                                                                                               \
+        if (!(locale).active) SKIP_OUTSIDE_CI("de_DE.UTF-8 is missing: run scripts/deps.sh");                          \
+    } while (0)
