@@ -114,7 +114,7 @@ public:
     // Text in the pixel font at (x, y), colour 0x00BBGGRR.
     void drawPixelFontString(const char* text, int x, int y, uint32_t colour) override;
     // The strip the pixel font is made from (on first use).
-    void setPixelFontStrip(const CDIB* strip) override { pixelFontStrip = strip; }
+    void setPixelFontStrip(std::shared_ptr<const CDIB> strip) override { pixelFontStrip = std::move(strip); }
     void fillFrameRect(const CRect& rect, uint32_t colour) override;
     // The corners (OpenGL units) of a one-pixel frame around r, on the
     // centres of the pixels such a frame takes at zoom 1 scaled: the row at
@@ -183,7 +183,7 @@ private:
     GLTextureCache textureCache;
     std::vector<std::unique_ptr<BakedFont>> bakedFonts;
     std::unique_ptr<BakedPixelFont> pixelFont;
-    const CDIB* pixelFontStrip = nullptr;
+    std::shared_ptr<const CDIB> pixelFontStrip;
     unsigned whiteTexture = 0;
     unsigned boundTexture = 0;
     bool boundKnown = false;
