@@ -18,6 +18,9 @@ PlugBaseThread::~PlugBaseThread()
 
 void PlugBaseThread::loop(PlugBaseThread* owner, std::shared_ptr<Shared> state)
 {
+    // Runs once start() has stored the thread's handle (a run() may destroy
+    // the owner, whose destructor detaches that handle).
+    { std::lock_guard<std::mutex> started(state->sleepMutex); }
     owner->workerId.store(std::this_thread::get_id());
     while (!state->stopRequested.load()) {
         owner->run();
@@ -32,17 +35,18 @@ void PlugBaseThread::loop(PlugBaseThread* owner, std::shared_ptr<Shared> state)
 
 bool PlugBaseThread::start()
 {
+    // The worker cannot wait for itself to end: from inside run() a start
+    // only answers whether the thread goes on.
+    if (onWorker()) return !shared->stopRequested.load();
     if (thread.joinable()) {
         if (!shared->stopRequested.load()) return true;
-        if (onWorker()) {
-            shared->stopRequested.store(false);
-            return true;
-        }
+        // Asked to stop (from inside run()): it ends after that run().
         thread.join();
         workerId.store(std::thread::id());
     }
     shared->stopRequested.store(false);
     try {
+        std::lock_guard<std::mutex> handleStored(shared->sleepMutex);
         thread = std::thread(loop, this, shared);
     } catch (const std::system_error&) {
         return false;

@@ -28,8 +28,8 @@ public:
 
     // Starts the thread when none runs; false when it could not be made. A
     // thread asked to stop is first waited for (joined), so a start after a
-    // stop asked from inside run() starts anew; called from run() itself
-    // after such a stop, it withdraws the stop and the thread goes on.
+    // stop asked from inside run() starts anew. Called from run() itself it
+    // starts nothing and answers whether the thread goes on.
     bool start();
     // Asks the thread to end and waits for it; run() is not called after this
     // returns. Called from run() itself, it only asks (the thread ends after

@@ -76,9 +76,8 @@ TEST(PlugBaseThread, StopFromInsideRun)
     EXPECT_EQ(thread.runs.count(), 1);
 }
 
-// A start after a stop asked inside run() starts the thread anew (the ending
-// one is joined first); a start asked inside run() after its own stop keeps
-// the thread going.
+// A start after a stop asked inside run() starts the thread anew: the ending
+// one is joined first.
 TEST(PlugBaseThread, StartAfterAStopAskedInsideRun)
 {
     // The first run asks the stop before it counts.
@@ -92,22 +91,6 @@ TEST(PlugBaseThread, StartAfterAStopAskedInsideRun)
     } thread(1);
     ASSERT_TRUE(thread.start());
     thread.runs.waitFor(1);
-    ASSERT_TRUE(thread.start());
-    thread.runs.waitFor(3);
-    thread.stop();
-}
-
-TEST(PlugBaseThread, StartInsideRunAfterItsOwnStopGoesOn)
-{
-    struct Restarting : CountingThread {
-        using CountingThread::CountingThread;
-        void run() override
-        {
-            CountingThread::run();
-            stop();
-            start();
-        }
-    } thread(1);
     ASSERT_TRUE(thread.start());
     thread.runs.waitFor(3);
     thread.stop();
