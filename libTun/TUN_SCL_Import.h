@@ -2,10 +2,11 @@
 // Reader of Scala scale files (.scl) and of their keyboard maps (.kbm) for
 // the tuning-file import. In a keyboard map a value outside its range is
 // brought into it (map size, notes 0..127, a map size of 128 kept; reference
-// frequency 0.001..100000; formal octave and entries 0..2047), entries the
-// file leaves out are unmapped keys, and a map is refused whole with an error
-// only for a value that is no number, a header that ends early, a first note
-// not below the last one or data after the entries.
+// frequency 0.001..100000; formal octave and entries 0..2047), a line that
+// starts with no number reads as 0, entries the file leaves out are unmapped
+// keys, and a map is refused whole with an error only for a header that ends
+// early, a reference frequency of "nan", a first note not below the last one
+// or data after the entries.
 #include "TUN_Error.h"
 
 #include <string>

@@ -11,6 +11,7 @@
 // are made once; it has no lock of its own (the render view's context lock
 // covers it).
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,27 @@ public:
         surfaceHeight = height;
     }
 
+    // Readies OpenGL and the context for a frame drawn into a viewport of
+    // viewportWidth x viewportHeight device pixels: one unit a point of the
+    // zoomed view (exactly backingScale pixels, as the clip and the frames
+    // count them, also where a fractional zoom leaves the window a part of a
+    // pixel short), y growing downwards, premultiplied blending, texturing
+    // on, a black clear colour; the clip is the frame's whole rectangle, the
+    // offset none. Set the scales first.
+    void beginFrame(int viewportWidth, int viewportHeight);
+    // The frame areas to draw again in whole device pixels (rows from the
+    // top), cut to deviceWidth x deviceHeight: each grows by a point (lines
+    // and text may reach past a view's edge by a fraction) and then to whole
+    // pixels, so that what is cleared is exactly what the views in it draw
+    // again.
+    std::vector<CRect> deviceAreas(const std::vector<CRect>& areas, double deviceWidth, double deviceHeight) const;
+    // Clears one such area and draws it alone under its scissor: draw gets
+    // the frame area a device pixel beyond it (frame units), so that each
+    // view that may touch the area draws there as in a whole frame (the
+    // scissor keeps the pixels outside it). viewportRows: the viewport's
+    // height in device pixels.
+    void redrawArea(const CRect& deviceArea, int viewportRows, const std::function<void(const CRect&)>& draw);
+
     // The device pixels a pass may touch (rows from the viewport's top) and
     // the viewport (its lower edge in window rows, its height in rows): from
     // here on each draw is cut by the scissor to the clip (for lines one
@@ -92,7 +114,7 @@ public:
     // Text in the pixel font at (x, y), colour 0x00BBGGRR.
     void drawPixelFontString(const char* text, int x, int y, uint32_t colour) override;
     // The strip the pixel font is made from (on first use).
-    void setPixelFontStrip(const CDIB* strip) override { pixelFontStrip = strip; }
+    void setPixelFontStrip(std::shared_ptr<const CDIB> strip) override { pixelFontStrip = std::move(strip); }
     void fillFrameRect(const CRect& rect, uint32_t colour) override;
     // The corners (OpenGL units) of a one-pixel frame around r, on the
     // centres of the pixels such a frame takes at zoom 1 scaled: the row at
@@ -161,7 +183,7 @@ private:
     GLTextureCache textureCache;
     std::vector<std::unique_ptr<BakedFont>> bakedFonts;
     std::unique_ptr<BakedPixelFont> pixelFont;
-    const CDIB* pixelFontStrip = nullptr;
+    std::shared_ptr<const CDIB> pixelFontStrip;
     unsigned whiteTexture = 0;
     unsigned boundTexture = 0;
     bool boundKnown = false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Libraries/GLDraw/CGLContext.h"
+#include "Libraries/GLDraw/PlainFrame.h"
 #include "Libraries/GLDraw/TextEditOverlay.h"
 #include "Platform/kit/CTextEdit.h"
 #include "Platform/gl/GL.h"
@@ -138,19 +139,8 @@ void OGLFrame::idleStep()
     if (iVSTFrameCallbackInterface* callback = frameCallback()) callback->frameWillDraw();
     idle();
     // The caret of a field being typed into blinks: one frame a second.
-    auto* field = dynamic_cast<CTextEdit*>(getFocusView());
-    const int64_t second = field && field->isEditing() ? wholeSeconds() : -1;
-    if (second != caretSecond) {
-        caretSecond = second;
-        if (renderView) renderView->requestRender();
-    }
-    if (second >= 0 && (field->getEditText() != drawnEditText || field->getSelectionStart() != drawnSelectionStart ||
-                        field->getSelectionEnd() != drawnSelectionEnd)) {
-        drawnEditText = field->getEditText();
-        drawnSelectionStart = field->getSelectionStart();
-        drawnSelectionEnd = field->getSelectionEnd();
-        if (renderView) renderView->requestRender();
-    }
+    const CTextEdit* field = getOpenTextEntry();
+    if (entryWatch.changed(field, field ? wholeSeconds() : -1) && renderView) renderView->requestRender();
 }
 
 // A press answers at once, without waiting for the idle to find it.
@@ -210,41 +200,12 @@ void OGLRender::tick()
     pendingAreas.clear();
 }
 
-// Each area grows by a point (lines and text may reach past a view's edge by
-// a fraction) and then to whole device pixels, so that what is cleared is
-// exactly what the views in it draw again.
-std::vector<CRect> OGLRender::deviceAreas(const std::vector<CRect>& areas) const
-{
-    const double scale = double(oglFrame->getFrameScale()) * zoom * backingScale;
-    const double deviceWidth = std::floor(getWidth() * backingScale);
-    const double deviceHeight = std::floor(getHeight() * backingScale);
-    std::vector<CRect> device;
-    for (const CRect& area : areas) {
-        CRect d(std::floor((area.left - 1) * scale), std::floor((area.top - 1) * scale),
-                std::ceil((area.right + 1) * scale), std::ceil((area.bottom + 1) * scale));
-        d.bound(CRect(0, 0, deviceWidth, deviceHeight));
-        if (!d.isEmpty()) device.push_back(d);
-    }
-    return device;
-}
-
 std::vector<GLSurface::PixelArea> OGLRender::drawAreas(const std::vector<CRect>& device)
 {
-    const double scale = double(oglFrame->getFrameScale()) * zoom * backingScale;
     std::vector<GLSurface::PixelArea> shown;
     for (const CRect& d : device) {
-        const GLSurface::PixelArea area{int(d.left), shownHeight - int(d.bottom), int(d.width()), int(d.height())};
-        context->beginClipping(d, 0, shownHeight);
-        glClear(GL_COLOR_BUFFER_BIT);
-        // The views are drawn a device pixel beyond the area, so that each
-        // view that may touch it draws there as in a whole frame (the
-        // scissor keeps the pixels outside it).
-        const CRect around(d.left - 1, d.top - 1, d.right + 1, d.bottom + 1);
-        const CRect update(around.left / scale, around.top / scale, around.right / scale, around.bottom / scale);
-        context->setClipRect(update);
-        oglFrame->renderFrame(context.get(), update);
-        context->endClipping();
-        shown.push_back(area);
+        context->redrawArea(d, shownHeight, [this](const CRect& update) { oglFrame->renderFrame(context.get(), update); });
+        shown.push_back({int(d.left), shownHeight - int(d.bottom), int(d.width()), int(d.height())});
     }
     return shown;
 }
@@ -260,36 +221,17 @@ void OGLRender::render()
     const bool partial = inPlace && shownWidth == deviceWidth && shownHeight == deviceHeight;
     // A driver may learn a window's new size only from a buffer swap.
     const bool resized = shownWidth != 0 && !(shownWidth == deviceWidth && shownHeight == deviceHeight);
-    const std::vector<CRect> areas = partial ? deviceAreas(pendingAreas) : std::vector<CRect>{};
-    const int viewportWidth = int(width * backingScale), viewportHeight = int(height * backingScale);
-    glViewport(0, 0, viewportWidth, viewportHeight);
-    // One unit per point of the zoomed view, y growing downwards: exactly
-    // backingScale pixels, as the clip and the frames count them, also where
-    // a fractional zoom leaves the window a part of a pixel short.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, viewportWidth / double(backingScale), viewportHeight / double(backingScale), 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    // Every colour and texture is premultiplied.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glClearColor(0, 0, 0, 1);
 
     if (!context) context = std::make_unique<CGLContext>(oglFrame, font);
     if (resetTextures.exchange(false)) context->deleteAllTextures();
-    context->textures().collectRetired();
-    context->forgetBoundTexture();
-    const CRect whole(0, 0, oglFrame->getWidth(), oglFrame->getHeight());
-    context->setClipRect(whole);
-    context->offset = CPoint{};
     context->setBackingScale(backingScale);
     context->setScale(oglFrame->getFrameScale() * zoom);
     context->setZoom(zoom);
     context->setBaseScale(baseScale);
     context->setSurfaceSize(width, height);
+    context->beginFrame(int(width * backingScale), int(height * backingScale));
+    const std::vector<CRect> areas =
+        partial ? context->deviceAreas(pendingAreas, deviceWidth, deviceHeight) : std::vector<CRect>{};
     ++renders;
     if (!areas.empty()) {
         ++partialRenders;
@@ -297,6 +239,7 @@ void OGLRender::render()
         releaseContext();
         return;
     }
+    const CRect whole(0, 0, oglFrame->getWidth(), oglFrame->getHeight());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     context->beginClipping(CRect(0, 0, deviceWidth, deviceHeight), 0, int(height * backingScale));
     oglFrame->renderFrame(context.get(), whole);
@@ -431,11 +374,7 @@ std::optional<size_t> OGLFrame::textEntryOffsetAt(const CTextEdit& field, const 
     return textEditOffsetAt(field, font, where.x);
 }
 
-int64_t OGLFrame::wholeSeconds()
-{
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
+int64_t OGLFrame::wholeSeconds() { return wallClockSeconds(); }
 
 CPoint OGLFrame::toFramePosition(const CPoint& p) const
 {
@@ -509,5 +448,5 @@ CFrame* createOpenGLFrame(AEffGUIEditor* editor, iVSTFrameCallbackInterface* cal
     auto* frame = new OGLFrame(size, systemWindow, editor, callback, font, samples);
     if (frame->getRender()) return frame;
     frame->forget();
-    return new CGFrame(size, systemWindow, editor, callback);
+    return new PlainFrame(size, systemWindow, editor, callback, font);
 }

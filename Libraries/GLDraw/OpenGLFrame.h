@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "Libraries/GLDraw/TextEditOverlay.h"
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/gl/DisplayLink.h"
 #include "Platform/gl/GLSurface.h"
@@ -114,9 +115,7 @@ public:
     uint64_t partialRenderCount() const { return partialRenders; }
 
 private:
-    // The frame areas of this tick in whole device pixels (rows from the top).
-    std::vector<CRect> deviceAreas(const std::vector<CRect>& areas) const;
-    // Draws those areas alone, each under its scissor; answers what to show.
+    // Draws device areas alone, each under its scissor; answers what to show.
     std::vector<GLSurface::PixelArea> drawAreas(const std::vector<CRect>& device);
 
     OGLFrame* oglFrame;
@@ -159,7 +158,7 @@ public:
     bool drawsWithOpenGL() const override { return renderView != nullptr; }
     // A text field is being typed into: its overlay may reach past the
     // field, so frames are drawn whole meanwhile.
-    bool editingText() const { return caretSecond >= 0; }
+    bool editingText() const { return entryWatch.editing(); }
     void setZoom(float zoom) override;
     float getZoom() const { return lastZoom; }
     OGLRender* getRender() const { return renderView; }
@@ -201,11 +200,7 @@ protected:
 private:
     CPoint toDragPosition(const CPoint& windowPosition) const;
     void wakeClock();
-    int64_t caretSecond = -1;
-    // The typed text and selection last drawn: the field drawn over the
-    // views may be wider than its own rectangle, so a change draws anew.
-    std::string drawnEditText;
-    size_t drawnSelectionStart = 0, drawnSelectionEnd = 0;
+    TextEntryWatch entryWatch;
     bool idleServed = false;
     // While the clock rests the tick runs at the plain frame's rate.
     std::chrono::steady_clock::time_point lastRestingStep{};
@@ -219,7 +214,7 @@ private:
     bool fixedScale = false;
 };
 
-// An OpenGL frame, or a plain kit frame when no GL surface can be made, so
-// the editor still opens.
+// An OpenGL frame, or a plain frame (PlainFrame) when no GL surface can be
+// made in the window, so the editor still opens and draws.
 CFrame* createOpenGLFrame(AEffGUIEditor* editor, iVSTFrameCallbackInterface* callback, const CRect& size,
                           void* systemWindow, const stbtt_fontinfo* font, int samples = 0);

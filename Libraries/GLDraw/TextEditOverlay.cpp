@@ -1,6 +1,7 @@
 #include "Libraries/GLDraw/TextEditOverlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -98,4 +99,27 @@ void drawTextEditOverlay(CGLContext* context, const CTextEdit& field, const stbt
     // any less would fade the typed text, and none would hide it.
     context->drawBakedString(text.c_str(), CPoint{left, top}, font, kWhite, 0, kTextHeight);
     context->setClipRect(savedClip);
+}
+
+int64_t wallClockSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool TextEntryWatch::changed(const CTextEdit* field, int64_t second)
+{
+    if (!field) second = -1;
+    bool different = second != caretSecond;
+    caretSecond = second;
+    // The field drawn over the views may be wider than its own rectangle,
+    // so a change of its text draws it anew.
+    if (field && (field->getEditText() != text || field->getSelectionStart() != selectionStart ||
+                  field->getSelectionEnd() != selectionEnd)) {
+        text = field->getEditText();
+        selectionStart = field->getSelectionStart();
+        selectionEnd = field->getSelectionEnd();
+        different = true;
+    }
+    return different;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/kit/KitTypes.h"
@@ -29,3 +30,22 @@ TextEditLayout layOutTextEdit(const CTextEdit& field, const stbtt_fontinfo* font
 size_t textEditOffsetAt(const CTextEdit& field, const stbtt_fontinfo* font, CCoord x);
 
 void drawTextEditOverlay(CGLContext* context, const CTextEdit& field, const stbtt_fontinfo* font, int64_t seconds);
+
+// The wall clock in whole seconds (the caret's blink).
+int64_t wallClockSeconds();
+
+// What the overlay of the open field shows, followed from step to step: the
+// entry opening and closing, its text, its selection and the caret's second.
+class TextEntryWatch {
+public:
+    // field: the field being typed into, or null; second: the caret's
+    // second while there is one. True when the overlay shows something else
+    // now and must be drawn again.
+    bool changed(const CTextEdit* field, int64_t second);
+    bool editing() const { return caretSecond >= 0; }
+
+private:
+    int64_t caretSecond = -1;
+    std::string text;
+    size_t selectionStart = 0, selectionEnd = 0;
+};

@@ -6,12 +6,15 @@
 #include "Platform/gl/GL.h"
 #include "Platform/gl/GlxSurface.h"
 
-std::vector<uint8_t> GLSurface::readPixels() const
+std::vector<uint8_t> GLSurface::readPixels() const { return readPixels(PixelArea{0, 0, pixelWidth(), pixelHeight()}); }
+
+std::vector<uint8_t> GLSurface::readPixels(const PixelArea& area) const
 {
-    const int w = pixelWidth(), h = pixelHeight();
+    const int w = area.width, h = area.height;
+    if (w <= 0 || h <= 0) return {};
     std::vector<uint8_t> bottomUp(size_t(w) * size_t(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(area.x, area.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     if (glGetError() != GL_NO_ERROR) return {};
     // OpenGL's rows run bottom to top; screenshots and tests read top down.
     std::vector<uint8_t> topDown(bottomUp.size());

@@ -47,6 +47,8 @@ public:
     // The drawn pixels, top row first, 4 bytes a pixel (red, green, blue,
     // alpha); needs the context current. Empty when nothing can be read.
     std::vector<uint8_t> readPixels() const;
+    // The same of one area of them.
+    std::vector<uint8_t> readPixels(const PixelArea& area) const;
 
     // The context lock (recursive: a locked caller may render).
     void lock() { contextLock.lock(); }

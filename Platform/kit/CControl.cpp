@@ -56,8 +56,9 @@ CControl& CControl::operator=(const CControl& other)
 
 CControl::~CControl()
 {
-    // No frame is left to tell; the gesture slot is freed for other controls.
-    if (wheelGestureOwner == this) wheelGestureOwner = nullptr;
+    // A running wheel gesture ends with its endEdit, as at a removal, and the
+    // gesture slot is freed for other controls.
+    finishWheelGesture();
 }
 
 void CControl::bounceValue()

@@ -6,6 +6,7 @@
 
 #include "Platform/kit/KitTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 class CBitmap;
@@ -36,6 +37,18 @@ public:
     // covers the frame's window, so its exposures and maps must repaint the
     // frame too.
     virtual void watchSurface(void* surfaceWindow) { (void)surfaceWindow; }
+    // Shows pixels the frame drew itself (offscreen) in its window: width x
+    // height pixels at (x, y), rows top first, 4 bytes each (red, green,
+    // blue, alpha). False where there is no window to show them in.
+    virtual bool showPixels(int x, int y, int width, int height, const uint8_t* rgba)
+    {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        (void)rgba;
+        return false;
+    }
     // The frame's idle step: a back end without another event source polls
     // its window here.
     virtual void idle() {}

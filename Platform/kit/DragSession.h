@@ -41,8 +41,9 @@ void dragStarted(CDropSource* source, Pasteboard& pasteboard);
 void dragEnded(CFrame* frame, int32_t operation);
 
 // A drag over frame. Each answers the operation and sets the frame's cursor:
-// not-allowed when the view refuses (0, or -1 "no drop here") or no item is
-// valid; copy for 2; the default cursor otherwise. modifiers are the keys
+// none and not-allowed when the view refuses (0) or no item is valid; copy
+// for 2; move for 1; any other answer (-1 included) is a generic operation;
+// the default cursor for move and generic. modifiers are the keys
 // held now (kShift, kControl, kAlt): the drag container reports them, so a
 // view can change its answer (copy or move) while the drag goes on.
 int32_t dragEntered(CFrame* frame, Pasteboard& pasteboard, const CPoint& where, int32_t modifiers = 0);

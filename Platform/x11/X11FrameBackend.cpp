@@ -6,6 +6,7 @@
 #include "Platform/x11/X11Cursors.h"
 #include "Platform/x11/X11DragPicture.h"
 #include "Platform/x11/X11Modifiers.h"
+#include "Platform/x11/X11PutPixels.h"
 #include "Platform/x11/X11Screen.h"
 #include "Platform/x11/X11TopLevel.h"
 #include "Platform/x11/Xdnd.h"
@@ -229,6 +230,11 @@ void X11FrameBackend::watchSurface(void* surfaceWindow)
     XSelectInput(display, surface, ExposureMask | StructureNotifyMask);
     XFlush(display);
     surfaces.insert(surface);
+}
+
+bool X11FrameBackend::showPixels(int x, int y, int width, int height, const uint8_t* rgba)
+{
+    return window && connectionAlive() && putPixels(display, window, x, y, width, height, rgba);
 }
 
 CRect X11FrameBackend::openFullScreen(OGLFullScreenHandler* handler, int& screenIndex)

@@ -10,7 +10,9 @@
 // character, as its Unicode value. Drawing happens in the OpenGL child
 // windows, which select no input, so their events reach this window; their
 // exposures and maps are watched on this connection and repaint the whole
-// frame (the window under them is never exposed).
+// frame (the window under them is never exposed). Where no OpenGL window
+// can be made, the frame draws offscreen and its pixels are put on this
+// window (showPixels).
 
 #include "Platform/kit/CFrameBackend.h"
 
@@ -47,6 +49,7 @@ public:
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void watchSurface(void* surfaceWindow) override;
+    bool showPixels(int x, int y, int width, int height, const uint8_t* rgba) override;
     CRect openFullScreen(OGLFullScreenHandler* handler, int& screenIndex) override;
     bool closeFullScreen() override;
     bool isFullScreen() const override { return fullScreen != nullptr; }

@@ -283,7 +283,10 @@ void VaneEd::layout()
         if (mouseArea) control->setMouseableArea(r);
     };
     place(findNextIndexWithTag(guiTags.frame, -1), CRect(0, 0, w, h), true);
-    place(findNextIndexWithTag(guiTags.resize, -1), CRect(w - 18, h - 18, w, h), true);
+    const int grip = findNextIndexWithTag(guiTags.resize, -1);
+    place(grip, CRect(w - 18, h - 18, w, h), true);
+    // Only a frame that zooms follows the grip; on a plain one it is not drawn.
+    if (auto* box = grip >= 0 ? dynamic_cast<nCanDisable*>(getControl(grip)) : nullptr) box->setDisabled(!openGLFrame);
     const CRect strip(0, std::min(32, hm), w, std::max(32, hm));
     for (int i = findNextIndexWithTag(0, -1); i >= 0; i = findNextIndexWithTag(0, i)) {
         if (getControl(i)->isTypeOf("nBypassOverlay")) {

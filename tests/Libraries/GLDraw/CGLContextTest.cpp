@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "PixelProjection.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Widgets/Meters/CMeterText.h"
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Libraries/TrueType/TrueTypeText.h"
 #include "Platform/gl/EglSurface.h"
@@ -373,4 +375,25 @@ TEST_F(ContextFixture, AMenuPanelAgainstTheFramesEdgesShowsItsWholeBorder)
         overlay->forget();
         menu->forget();
     }
+}
+
+// A meter gives the context its font strip; after that meter is gone and the
+// baked fonts were discarded (a zoom change), a meter without a strip of its
+// own bakes the font again from the strip the context kept.
+TEST_F(ContextFixture, PixelFontStripOutlivesTheMeterThatGaveIt)
+{
+    auto* strip = new CDIB(8 * 70, 9, true);
+    std::fill(strip->pixels, strip->pixels + strip->rowBytes * 9, uint8_t(255));
+    strip->markChanged();
+    auto giver = std::make_unique<CMeterText>(CRect(0, 0, 60, 20), 1, strip);
+    giver->setText("12");
+    giver->draw(context.get());
+    giver.reset();
+    context->discardBakedFonts();
+
+    CMeterText other(CRect(0, 20, 60, 40), 2, nullptr);
+    other.setText("34");
+    glRecorder().clear();
+    other.draw(context.get());
+    EXPECT_EQ(glRecorder().count("glDrawArrays"), 1);
 }

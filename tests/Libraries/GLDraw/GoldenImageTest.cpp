@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -132,7 +133,8 @@ TEST(GoldenImage, Bitmaps)
 // and the doubling of every glyph pixel show in the image.
 TEST(GoldenImage, PixelFontAtZoomTwo)
 {
-    static CDIB strip(7 * 3, 9, true);
+    static const auto shared = std::make_shared<CDIB>(7 * 3, 9, true);
+    static CDIB& strip = *shared;
     const auto ink = [](int x, int y) { strip.pixels[y * strip.rowBytes + x * 4 + 2] = 255; };
     for (int y = 0; y < 9; ++y) {
         ink(0, y);
@@ -146,7 +148,7 @@ TEST(GoldenImage, PixelFontAtZoomTwo)
     strip.markChanged();
     const std::vector<Shape> rows = {{"first line", CRect(0, 0, 48, 15)}, {"second line", CRect(0, 15, 48, 32)}};
     checkGolden("pixel-font-zoom2", 2, rows, [](CGLContext* c) {
-        c->setPixelFontStrip(&strip);
+        c->setPixelFontStrip(shared);
         c->drawPixelFontString("01 10", 2, 2, 0x0000FFFF);
         c->drawPixelFontString("1?0", 2, 16, 0x00FF8000);
     });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "FillView.h"
 #include "GLCallRecorder.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "Libraries/UI/Editor/iVSTFrameCallbackInterface.h"
@@ -15,18 +16,6 @@
 #include "Platform/kit/CTextEdit.h"
 
 namespace {
-
-class FillView : public CView {
-public:
-    FillView(const CRect& r, CColor c) : CView(r), colour(c) {}
-    void draw(CDrawContext* context) override
-    {
-        context->setFillColor(colour);
-        context->fillRect(size);
-        setDirty(false);
-    }
-    CColor colour;
-};
 
 class ClickView : public CView {
 public:

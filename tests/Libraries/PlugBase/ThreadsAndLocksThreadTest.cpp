@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <semaphore>
 #include <thread>
@@ -73,6 +74,49 @@ TEST(PlugBaseThread, StopFromInsideRun)
     thread.runs.waitFor(1);
     thread.stop();  // joins the ended thread
     EXPECT_EQ(thread.runs.count(), 1);
+}
+
+// A start after a stop asked inside run() starts the thread anew: the ending
+// one is joined first.
+TEST(PlugBaseThread, StartAfterAStopAskedInsideRun)
+{
+    // The first run asks the stop before it counts.
+    struct StopsFirst : CountingThread {
+        using CountingThread::CountingThread;
+        void run() override
+        {
+            if (runs.count() == 0) stop();
+            CountingThread::run();
+        }
+    } thread(1);
+    ASSERT_TRUE(thread.start());
+    thread.runs.waitFor(1);
+    ASSERT_TRUE(thread.start());
+    thread.runs.waitFor(3);
+    thread.stop();
+}
+
+// An object destroyed from its own run(): the thread ends after that run()
+// without touching the freed object (AddressSanitizer would see it).
+TEST(PlugBaseThread, DestroyedFromItsOwnRun)
+{
+    static std::binary_semaphore threadEnded{0};
+    // Destroyed as the worker thread ends, after everything it did.
+    struct EndSignal {
+        ~EndSignal() { threadEnded.release(); }
+    };
+    struct SelfDeleting : PlugBaseThread {
+        SelfDeleting() : PlugBaseThread(1) {}
+        ~SelfDeleting() override { stop(); }
+        void run() override
+        {
+            thread_local EndSignal signal;
+            (void)signal;
+            delete this;
+        }
+    };
+    ASSERT_TRUE((new SelfDeleting)->start());
+    EXPECT_TRUE(threadEnded.try_acquire_for(std::chrono::seconds(60))) << "the thread did not end";
 }
 
 namespace {

@@ -170,6 +170,7 @@ TEST(GainReductionMeters, HoldAndScale)
     EXPECT_EQ(clipGRmeter::barLength(0.5f, 146), 75);
     EXPECT_EQ(clipGRmeter::readout(clip.heldGain()), "6.0dB");
     EXPECT_EQ(clipGRmeter::readout(0), "infdB");
+    EXPECT_EQ(clipGRmeter::barLength(std::nanf(""), 146), 0);  // no number: no reduction
 
     // Without scale factors set, the mini meter's margin is 17 and its bar
     // spans the rest.
@@ -177,6 +178,7 @@ TEST(GainReductionMeters, HoldAndScale)
     mini.setClock(fakeClock);
     EXPECT_EQ(mini.position(1), 17);
     EXPECT_EQ(mini.position(0), 117);
+    EXPECT_EQ(mini.position(std::nanf("")), 17);
     mini.setValue(0.25f);
     mini.setValue(0.9f);
     EXPECT_FLOAT_EQ(mini.heldGain(), 0.25f);

@@ -60,6 +60,15 @@ struct SetupListener : ReportLog {
     std::vector<int> clicked;
 };
 
+// A long label keeps at most 252 bytes and never half a character.
+TEST(nVaneControlText, ALongLabelIsCutBetweenCharacters)
+{
+    const std::string fits(250, 'A');
+    EXPECT_EQ(rowLabelText(nullptr, 0, (fits + "\xC3\xA9").c_str()), fits + "\xC3\xA9  :");
+    const std::string longer(251, 'A');
+    EXPECT_EQ(rowLabelText(nullptr, 0, (longer + "\xC3\xA9").c_str()), longer + "  :");
+}
+
 TEST(nVaneControlText, LabelClickGoesToTheSetupTag)
 {
     FakeEditor editor;

@@ -1,5 +1,6 @@
 #include "VaneEdFixtures.h"
 
+#include "Libraries/UI/Widgets/Buttons/nResizeBox.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/FileDialogs.h"
 
@@ -110,6 +111,23 @@ TEST_F(TagsTest, TheResizeHandleFollowsThePointerOneToOne)
         EXPECT_EQ(editor->rect.right, c.width) << c.pointer.x;
         EXPECT_EQ(editor->rect.bottom, c.height) << c.pointer.x;
         EXPECT_TRUE(editor->resizePending);
+    }
+}
+
+// Only a frame that zooms can follow the resize grip: on a plain frame the
+// grip is not drawn and takes no drag.
+TEST_F(TagsTest, TheResizeGripShowsOnlyWhereTheFrameZooms)
+{
+    int64_t now = 2000;
+    for (bool openGL : {false, true}) {
+        editor->close();
+        editor->openGL = openGL;
+        editor->layoutText = std::string(kLayout).insert(7, "<nResizeBox x=0 y=0 width=18 height=18/>\n");
+        editor->open(&editor->window);
+        editor->tickAt(now += 1000);
+        auto* grip = dynamic_cast<nResizeBox*>(editor->getControl(editor->findNextIndexWithTag(508, -1)));
+        ASSERT_NE(grip, nullptr);
+        EXPECT_EQ(grip->isDisabled(), !openGL);
     }
 }
 

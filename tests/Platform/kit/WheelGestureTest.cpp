@@ -107,6 +107,23 @@ TEST_F(GestureFixture, RemovingOrDestroyingAControlDuringItsGestureFreesTheSlot)
     EXPECT_EQ(editor.entries(), (Log{"b1", "e1", "b2", "e2"}));
 }
 
+// A control destroyed during its wheel gesture ends it: its listener hears
+// the end of the edit it heard begin.
+TEST_F(GestureFixture, DestroyingAControlDuringItsGestureEndsTheEdit)
+{
+    struct EditListener : CControlListener {
+        void valueChanged(CControl*) override {}
+        void controlBeginEdit(CControl*) override { log.push_back("begin"); }
+        void controlEndEdit(CControl*) override { log.push_back("end"); }
+        Log log;
+    } listener;
+    auto* loose = new WheelControl({0, 0, 10, 10}, &listener, 3);
+    wheel(loose);
+    EXPECT_EQ(listener.log, (Log{"begin"}));
+    loose->forget();
+    EXPECT_EQ(listener.log, (Log{"begin", "end"}));
+}
+
 TEST_F(GestureFixture, ACopyOfAControlInAGestureStartsIdle)
 {
     wheel(a);

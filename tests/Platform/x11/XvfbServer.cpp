@@ -1,6 +1,7 @@
 #include "Platform/x11/XvfbServer.h"
 
 #include <cstdlib>
+#include <vector>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,19 +10,21 @@
 
 extern char** environ;
 
-XvfbServer::XvfbServer(const char* screen)
+XvfbServer::XvfbServer(const char* screen, bool withoutGlx)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen",  "0",
-                          screen, "-nolisten",  "tcp",          "-noreset", nullptr};
+    std::vector<const char*> argv = {"Xvfb",      "-displayfd", fdText.c_str(), "-screen", "0", screen,
+                                     "-nolisten", "tcp",        "-noreset"};
+    if (withoutGlx) argv.insert(argv.end(), {"-extension", "GLX"});
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    int failed = posix_spawnp(&child, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    int failed = posix_spawnp(&child, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     // The server writes its display number once it is ready; end of file

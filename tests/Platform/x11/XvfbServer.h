@@ -9,8 +9,9 @@
 
 class XvfbServer {
 public:
-    // screen: width x height x depth of its one screen.
-    explicit XvfbServer(const char* screen = "640x480x24");
+    // screen: width x height x depth of its one screen; withoutGlx: the
+    // server offers no OpenGL (as a remote display may not).
+    explicit XvfbServer(const char* screen = "640x480x24", bool withoutGlx = false);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -270,7 +270,7 @@ void nGUIModeButton::reportTag(int reportedTag)
 CMouseEventResult nGUIModeButton::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
-    const int mode = std::max(0, int(value) % 5);
+    const int mode = std::isfinite(value) && value > 0 ? int(std::fmod(value, 5.0f)) : 0;
     if ((buttons & kAlt) || mode == 4) {
         reportTag((buttons & kAlt) ? altTag : modeFourTag);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

@@ -59,10 +59,6 @@ public:
     // v is the packed colour as a float.
     void setValue(float v) override;
     void draw(CDrawContext* context) override;
-    // A sunken edge painted into the picture: black along rect's top, white
-    // along its bottom, and down each side points whose grey rises from
-    // black to white. The picker's own painting does not use it.
-    void drawBevel(const CRect& rect);
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint&, float, int32_t) override { return true; }
     using CTTText::onWheel;

@@ -25,7 +25,7 @@ CPoint CMeterText::textOrigin() const
 void CMeterText::draw(CDrawContext* context)
 {
     if (auto* gl = dynamic_cast<DrawingHooks*>(context); gl && !text.empty()) {
-        if (fontStrip && fontStrip->pixels) gl->setPixelFontStrip(fontStrip.get());
+        if (fontStrip && fontStrip->pixels) gl->setPixelFontStrip(fontStrip);
         const CPoint at = textOrigin();
         gl->drawPixelFontString(text.c_str(), int(at.x), int(at.y), 0xffffff);
     }

@@ -15,7 +15,8 @@ class CMeterText : public CControl {
 public:
     static constexpr size_t kMaxText = 19;
 
-    // fontStrip: owned; may be null or without pixels.
+    // fontStrip: owned (shared with the contexts it is drawn on, which may
+    // bake the font from it again later); may be null or without pixels.
     CMeterText(const CRect& rect, int32_t tag, CDIB* fontStrip);
     ~CMeterText() override;
 
@@ -32,7 +33,7 @@ public:
     CPoint textOrigin() const;
 
 private:
-    std::unique_ptr<CDIB> fontStrip;
+    std::shared_ptr<CDIB> fontStrip;
     BitmapStripFont font;
     std::string text;
     bool buttonHeld = false;

@@ -56,6 +56,8 @@ CMouseEventResult GainHoldMeter::onMouseDown(CPoint&, int32_t buttons)
 
 int clipGRmeter::barLength(float gain, CCoord width)
 {
+    // A gain that is no number reduces nothing.
+    if (std::isnan(gain)) return 0;
     return int(std::clamp(1.0f - gain * gain, 0.0f, 1.0f) * float(width - 46));
 }
 
@@ -83,6 +85,8 @@ int miniGRmeter::position(float gain) const
 {
     const int top = int(scaleY * 17);
     const float h = float(size.height()) - float(top);
+    // A gain that is no number reduces nothing.
+    if (std::isnan(gain)) return top;
     return int(std::clamp(1.0f - std::pow(std::max(gain, 0.0f), 0.25f), 0.0f, 1.0f) * h + float(top));
 }
 

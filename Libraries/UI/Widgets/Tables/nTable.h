@@ -12,7 +12,8 @@
 // never runs while a press that a cell took is held: it waits for the
 // drawing pass after the release, so no cell loses its gesture halfway.
 // The mutex guards row views and selection for callers on other threads;
-// drawing only tries it and retries at the next pass.
+// drawing holds it for the whole pass, and only updateRows tries it (and
+// leaves the rows for the next call when another thread holds it).
 //
 // Selection modes: 0 none; 1 single; 2 single, never empty; 3 multiple;
 // 4 multiple, never empty.

@@ -9,9 +9,11 @@
 // Edit gestures: a drag, a reset and a text entry each form exactly one
 // beginEdit/endEdit pair. A text entry begins its gesture when it opens and
 // ends it when it closes, on every path: Return, Enter or Tab apply the
-// typed text (Tab then moves the focus on, through the frame); Escape, a
-// click elsewhere, the focus moving on, the view leaving its frame or the
-// editor closing apply nothing and restore the text.
+// typed text (Tab then moves the focus on, through the frame), and so do a
+// click elsewhere in the frame and the window losing the keyboard (the frame
+// confirms the entry); Escape, another view taking the focus, the view
+// leaving its frame or the editor closing apply nothing and restore the
+// text.
 //
 // The field keeps its own listener and passes none to the kit, so the kit's
 // own listener calls do not reach it.
@@ -78,8 +80,9 @@ public:
     // Opens the text field only when the field asked for an entry; the kit
     // hands the focus to a control at every gesture start.
     void takeFocus() override;
-    // Cancels an open entry (the wheel scrolling the field away, the window
-    // losing the keyboard and the editor closing end up here).
+    // Cancels an open entry (another view taking the focus, the wheel
+    // scrolling the field away and the editor closing end up here; a click
+    // elsewhere and the window losing the keyboard confirm it first).
     void looseFocus() override;
     // Ends an open entry taking its text as Return does (the frame asks at
     // a click elsewhere).

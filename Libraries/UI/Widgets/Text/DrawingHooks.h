@@ -6,6 +6,7 @@
 // never depend on the drawing library that implements it.
 
 #include <cstdint>
+#include <memory>
 
 #include "Libraries/TrueType/StbTrueType.h"
 #include "Platform/kit/CDrawContext.h"
@@ -30,7 +31,9 @@ public:
                                   float horizontalScale, float verticalFactor) = 0;
     // Text in the pixel font at (x, y), colour 0x00BBGGRR, from this strip.
     virtual void drawPixelFontString(const char* text, int x, int y, uint32_t colour) = 0;
-    virtual void setPixelFontStrip(const CDIB* strip) = 0;
+    // The context keeps the strip: it bakes the font from it again after the
+    // baked fonts were discarded, also once the widget that gave it is gone.
+    virtual void setPixelFontStrip(std::shared_ptr<const CDIB> strip) = 0;
     // Deletes the texture a bitmap was drawn from (with the drawing context
     // current): a widget whose text bitmap is replaced gives it up first.
     virtual void releaseBitmapTexture(const CDIB* bitmap) = 0;

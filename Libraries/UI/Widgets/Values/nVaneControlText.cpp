@@ -1,5 +1,6 @@
 #include "Libraries/UI/Widgets/Values/nVaneControlText.h"
 
+#include "Libraries/TrueType/TextFitting.h"
 #include "Libraries/UI/Editor/VGEditor.h"
 #include "Libraries/UI/Statics/MenuText.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
@@ -111,7 +112,10 @@ std::string rowLabelText(VGEditor* editor, int32_t tag, const char* text)
 {
     std::string shown;
     if (text) {
-        shown = std::string(text).substr(0, 252);
+        // At most 252 bytes, cut between characters.
+        char cut[253];
+        copyUtf8Bounded(cut, sizeof cut, text);
+        shown = cut;
     } else if (editor) {
         char name[256] = {};
         editor->getTagName(tag, name);

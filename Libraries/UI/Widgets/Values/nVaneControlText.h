@@ -73,6 +73,6 @@ protected:
     int steps;
 };
 
-// The label text: the given text, or the tag's parameter name in capitals;
-// "  :" appended.
+// The label text: the given text (its first 252 bytes, cut between
+// characters), or the tag's parameter name in capitals; "  :" appended.
 std::string rowLabelText(VGEditor* editor, int32_t tag, const char* text);
