@@ -106,10 +106,31 @@ MenuOverlay::Panel MenuOverlay::besideEntry(COptionMenu* sub, size_t parent, int
     CRect r = panelSize(sub);
     r.offset(0, entryRect(parent, index).top - 1);
     // A sub-menu opens on the side its parent opened to (the right at
-    // first), on the other side where that has no room, so that it never
-    // covers the entry it belongs to.
-    const CCoord rightLeft = p.rect.right, leftLeft = p.rect.left - r.width();
-    const bool rightFits = rightLeft + r.width() <= size.right, leftFits = leftLeft >= size.left;
+    // first), else on the other side, where it covers no open panel; where
+    // neither side is free (a narrow frame, three levels deep), beyond the
+    // whole row of open panels, on the parent's side first.
+    const CCoord width = r.width(), rightLeft = p.rect.right, leftLeft = p.rect.left - width;
+    CCoord leftmost = p.rect.left, rightmost = p.rect.right;
+    for (size_t k = 0; k <= parent; ++k) {
+        leftmost = std::min(leftmost, panels[k].rect.left);
+        rightmost = std::max(rightmost, panels[k].rect.right);
+    }
+    const std::pair<CCoord, bool> beside[2] = {{rightLeft, false}, {leftLeft, true}};
+    const std::pair<CCoord, bool> beyond[2] = {{rightmost, false}, {leftmost - width, true}};
+    const size_t first = p.leftward ? 1 : 0;
+    for (const auto& [left, leftward] :
+         {beside[first], beside[1 - first], beyond[first], beyond[1 - first]}) {
+        CRect placed = r;
+        placed.offset(left, 0);
+        placed = fitted(placed);
+        const bool free = placed.left == left && std::none_of(panels.begin(), panels.begin() + long(parent) + 1,
+                                                              [&](const Panel& open) {
+                                                                  return open.rect.rectOverlap(placed);
+                                                              });
+        if (free) return {sub, placed, -1, 0, leftward};
+    }
+    // No room anywhere: the side with more of it, moved inside the frame.
+    const bool rightFits = rightLeft + width <= size.right, leftFits = leftLeft >= size.left;
     bool leftward = p.leftward ? (leftFits || !rightFits) : (!rightFits && leftFits);
     if (!rightFits && !leftFits) leftward = size.right - p.rect.right < p.rect.left - size.left;
     r.offset(leftward ? leftLeft : rightLeft, 0);

@@ -4,8 +4,9 @@
 // takes every event while open. It shows the menu as a panel below the
 // control (right-aligned for kRightAlignedPopup) and each opened sub-menu as
 // a panel beside its entry, on the side its parent opened to while that has
-// room, so that no panel covers the entry it came from; all kept inside the
-// frame. Titles, separators, check
+// room and covers no open panel, else on the other side, else beyond the row
+// of open panels, so that no panel covers another or the entry it came from
+// where the frame has room; all kept inside the frame. Titles, separators, check
 // marks and disabled entries are drawn as such. Pointing at a sub-menu entry
 // opens it; a press on a selectable entry chooses it (the menu tells its
 // listener); a press outside every panel or Escape closes the menu without a

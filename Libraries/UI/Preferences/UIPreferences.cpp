@@ -3,9 +3,11 @@
 #include "Libraries/PlugBase/PlugBase.h"
 #include "Libraries/PlugBase/SupportFiles.h"
 #include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/UI/Bitmaps/ColourConversions.h"
 #include "Libraries/UI/Preferences/MergeJSONValues.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Colour/nColourPicker.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CViewContainer.h"
 #include "Platform/os/Alerts.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr uint32_t kHeadingColour = 0xffbe8f57, kNameColour = 0xff8bafc6, kValueColour = 0xff4ca0df;
 constexpr uint32_t kWhite = 0xffffffff, kDarkText = 0xff141414, kDarkGrey = 0xff303030, kLightText = 0xffb0b0b0;
 constexpr int kMenuValuesFrom = 5;
-constexpr CCoord kPickerWidth = 160, kPickerHeight = 120;
+constexpr CCoord kPickerWidth = 160, kPickerHeight = 120, kPickerTextHeight = 20;
 // Rows of the list reach to the panel's right edge.
 constexpr CCoord kNoRight = 1e9;
 
@@ -84,7 +86,9 @@ UIPreferences::UIPreferences(const CRect& rect, CControlListener* listener, int3
     fileMenu = new COptionMenu(CRect(), this, tag);
     editMenu = new COptionMenu(CRect(), this, tag);
     valuesMenu = new COptionMenu(CRect(), this, tag);
-    picker = new nColourPicker(CRect(0, 0, kPickerWidth, kPickerHeight), this, tag, font);
+    closer = new nPickerCloser(this, kCloserTag);
+    picker = new nColourPicker(CRect(0, 0, kPickerWidth, kPickerHeight), this, kPickerTag, font);
+    pickerText = new nColourPickerText(CRect(0, 0, kPickerWidth, kPickerTextHeight), this, kPickerTextTag, font);
     for (CView* view : helperViews()) view->setVisible(false);
 }
 
@@ -97,7 +101,10 @@ UIPreferences::~UIPreferences()
     }
 }
 
-std::array<CView*, 4> UIPreferences::helperViews() const { return {fileMenu, editMenu, valuesMenu, picker}; }
+std::array<CView*, 6> UIPreferences::helperViews() const
+{
+    return {fileMenu, editMenu, valuesMenu, closer, picker, pickerText};
+}
 
 bool UIPreferences::attached(CView* parent)
 {
@@ -287,11 +294,6 @@ void UIPreferences::openMenu(COptionMenu* menu, const Row& row)
 CMouseEventResult UIPreferences::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (pressScrollBar(where)) return kMouseEventHandled;
-    if (picker->isVisible()) {
-        // A click beside the open picker closes it.
-        picker->setVisible(false);
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
     const CPoint at(where.x - size.left, where.y - size.top + scrollShift());
     for (const Row& row : rows) {
         if (!row.item) {
@@ -322,13 +324,7 @@ CMouseEventResult UIPreferences::onMouseDown(CPoint& where, int32_t buttons)
         if (at.x < row.valueX) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         const int count = valueTextCount(row.item);
         if (isColourItem(row.item)) {
-            const CCoord top = size.top + row.valueY - scrollShift() + kRowHeight;
-            const CRect place(size.left + row.valueX, top, size.left + row.valueX + kPickerWidth, top + kPickerHeight);
-            picker->setViewSize(place);
-            picker->setMouseableArea(place);
-            picker->setColour(uint32_t(numberOf(row.item, "value", 0)));
-            picker->setVisible(true);
-            menuRow = int(&row - rows.data());
+            showPicker(row);
         } else if (count >= kMenuValuesFrom) {
             valuesMenu->removeAllEntry();
             const cJSON* text = nullptr;
@@ -368,11 +364,63 @@ CMouseEventResult UIPreferences::onMouseUp(CPoint& where, int32_t buttons)
     return ScrollingPanel::onMouseUp(where, buttons);
 }
 
+namespace {
+
+// Items keep colours as 0xRRGGBB; the picker's views hold them packed, red
+// in the low byte. The exchange of red and blue goes both ways.
+uint32_t exchangeRedAndBlue(uint32_t colour) { return kitWordFromRgb(colour) & 0xffffff; }
+
+void placeView(CView* view, const CRect& place)
+{
+    view->setViewSize(place);
+    view->setMouseableArea(place);
+}
+
+}  // namespace
+
+void UIPreferences::showPicker(const Row& row)
+{
+    const CCoord top = size.top + row.valueY - scrollShift() + kRowHeight;
+    const CCoord left = size.left + row.valueX;
+    placeView(picker, CRect(left, top, left + kPickerWidth, top + kPickerHeight));
+    placeView(pickerText, CRect(left, top + kPickerHeight, left + kPickerWidth,
+                                top + kPickerHeight + kPickerTextHeight));
+    // The closer takes every click beside the two, over the whole parent.
+    CView* parent = getParentView();
+    placeView(closer, parent ? CRect(0, 0, parent->getWidth(), parent->getHeight()) : size);
+    const uint32_t packed = exchangeRedAndBlue(uint32_t(numberOf(row.item, "value", 0)));
+    picker->setColour(packed);
+    pickerText->setValue(float(packed));
+    for (CView* view : std::initializer_list<CView*>{closer, picker, pickerText}) view->setVisible(true);
+    menuRow = int(&row - rows.data());
+}
+
+void UIPreferences::closePicker()
+{
+    if (CFrame* frame = getFrame(); frame && frame->getFocusView() == pickerText) frame->setFocusView(nullptr);
+    for (CView* view : std::initializer_list<CView*>{closer, picker, pickerText}) view->setVisible(false);
+    menuRow = -1;
+}
+
 void UIPreferences::valueChanged(CControl* control)
 {
+    if (control == closer) {
+        closePicker();
+        return;
+    }
     if (menuRow < 0 || menuRow >= int(rows.size())) return;
-    if (control == picker) {
-        setItemValue(rows[size_t(menuRow)].item, double(picker->getColour() & 0xffffff));
+    if (control == picker || control == pickerText) {
+        // A click on the swatch is a choice made: the picker closes.
+        if (control == picker && picker->getValue() == -1) {
+            closePicker();
+            return;
+        }
+        const uint32_t packed = control == picker ? picker->getColour() : uint32_t(int64_t(pickerText->getValue()));
+        if (control == picker)
+            pickerText->setValue(float(packed));
+        else
+            picker->setColour(packed);
+        setItemValue(rows[size_t(menuRow)].item, double(exchangeRedAndBlue(packed)));
         return;
     }
     auto* menu = static_cast<COptionMenu*>(control);

@@ -9,7 +9,8 @@
 // Categories are listed with their items (hidden items left out),
 // headings 24 and items 22 high. An item with fewer than five value texts
 // shows them as buttons (64 wide from x 152, 68 apart), with more as a
-// pop-up menu; a colour item shows a swatch that opens a colour picker;
+// pop-up menu; a colour item shows a swatch that opens a colour picker with
+// its "#RRGGBB" text field below it, and a click beside them closes both;
 // other items show "%.0f unit" and follow a vertical drag over
 // (max - min) / 200 per unit. A click with the reset modifier puts an item
 // back to its default. Each heading carries a "Load/Save..." button
@@ -33,11 +34,15 @@ class COptionMenu;
 class CView;
 class PlugBase;
 class nColourPicker;
+class nColourPickerText;
+class nPickerCloser;
 
 class UIPreferences : public ScrollingPanel, public CControlListener {
 public:
     static constexpr CCoord kHeadingHeight = 24, kRowHeight = 22, kValueLeft = 152, kButtonStep = 68;
     static constexpr CCoord kButtonWidth = 64, kMenuButtonLeft = 288, kMenuButtonWidth = 132;
+    // The tags of the colour picker's three views.
+    static constexpr int32_t kPickerTag = -11, kCloserTag = -12, kPickerTextTag = -13;
     // The entries of the "Load/Save..." menu, and of the heading's second menu.
     enum FileAction { kSaveCategory, kRestoreCategory, kSeparator, kSaveAll, kRestoreAll };
     enum EditAction { kCopyAll, kPasteAll, kPropagate };
@@ -66,7 +71,7 @@ public:
     {
         return name == "UIPreferences" || CControl::isTypeOf(name);
     }
-    // The menus and the colour picker report here.
+    // The menus and the colour picker's three views report here.
     void valueChanged(CControl* control) override;
     bool controlModifierClicked(CControl*, int32_t) override { return false; }
     void controlBeginEdit(CControl*) override {}
@@ -91,6 +96,8 @@ public:
     COptionMenu* getEditMenu() const { return editMenu; }
     COptionMenu* getValuesMenu() const { return valuesMenu; }
     nColourPicker* getColourPicker() const { return picker; }
+    nColourPickerText* getColourText() const { return pickerText; }
+    nPickerCloser* getPickerCloser() const { return closer; }
 
 protected:
     // Lists the rows of the tree again.
@@ -113,7 +120,10 @@ private:
     void writeDefaultsFile(const cJSON* file) const;
     void openMenu(COptionMenu* menu, const Row& row);
     void changed();
-    std::array<CView*, 4> helperViews() const;
+    void showPicker(const Row& row);
+    void closePicker();
+    // In drawing order: the closer lies under the picker and its text.
+    std::array<CView*, 6> helperViews() const;
 
     PlugBase* effect;
     cJSON* settings = nullptr;
@@ -121,7 +131,9 @@ private:
     COptionMenu* fileMenu = nullptr;
     COptionMenu* editMenu = nullptr;
     COptionMenu* valuesMenu = nullptr;
+    nPickerCloser* closer = nullptr;
     nColourPicker* picker = nullptr;
+    nColourPickerText* pickerText = nullptr;
     int menuRow = -1;
     // A vertical drag of a number item.
     cJSON* draggedItem = nullptr;

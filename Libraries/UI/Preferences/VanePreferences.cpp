@@ -100,7 +100,12 @@ CMouseEventResult VanePreferences::onMouseDown(CPoint& where, int32_t buttons)
     // press that comes first must find them where they will be shown.
     applyScrollX();
     applyScrollY();
-    return nScrollBox::onMouseDown(where, buttons);
+    const CMouseEventResult result = nScrollBox::onMouseDown(where, buttons);
+    // A press on the page that no control takes (a label, a heading, empty
+    // space) stays on the page: it would reach what lies beneath, the veil
+    // that closes the page.
+    if (result == kMouseEventNotHandled && !hidden) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    return result;
 }
 
 std::vector<std::pair<float, float>> VanePreferences::bracketSpans() const

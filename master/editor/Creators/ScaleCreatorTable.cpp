@@ -74,6 +74,9 @@ void ScaleCreatorTable::applyLayout(nTableContainer& container, const CreatorTab
         }
         ++index;
     }
+    // Without vertical scrolling (every creator's grid fits) the wheel goes
+    // to the cell under the pointer, which steps its value.
+    setVerticalScrolling(layout.flag != 0);
     setRowCount(int(layout.rowCount));
     rebuild(false, true);
 }

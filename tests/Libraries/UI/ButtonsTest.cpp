@@ -164,6 +164,27 @@ TEST(KickButton, InactiveShowsTheThirdImage)
     }
 }
 
+// An inactive button takes a press of any button and does nothing: no edit
+// gesture and no report, and a stroked button keeps its own tag.
+TEST(KickButton, AnInactiveButtonTakesThePressAndDoesNothing)
+{
+    ReportLog log;
+    nTTKickButton plain(CRect(0, 0, 60, 20), &log, 5, testFont(), "Undo", 12, 0xff8bafc6, 0xff808080, 1);
+    nStrokedTTKickButton stroked(CRect(0, 0, 60, 20), &log, 6, testFont(), "Reset", 12, 0xff8bafc6, 3, 0xff3a2816,
+                                 0xff20170b, 0, 0x26282b, 42, true);
+    for (nKickButton* button : std::initializer_list<nKickButton*>{&plain, &stroked}) {
+        button->setActive(false);
+        for (int32_t buttons : {kLButton, kRButton}) {
+            CPoint where{5, 5};
+            EXPECT_EQ(button->onMouseDown(where, buttons), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+            EXPECT_EQ(button->getValue(), 0);
+        }
+    }
+    EXPECT_EQ(stroked.getTag(), 6);
+    EXPECT_TRUE(log.reports.empty());
+    EXPECT_EQ(log.begins, 0);
+}
+
 struct FakeDragData : DragDataSource {
     void fillDropSource(CDropSource* source) override
     {

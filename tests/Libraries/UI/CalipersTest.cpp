@@ -10,6 +10,8 @@
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Platform/kit/CRecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,40 @@ TEST_F(CaliperTest, OverlappingSlidersMoveTogether)
     below->onMouseUp(down, 0);
     for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 4);
     EXPECT_NEAR(slider->getValue(), expected, 1e-4);
+}
+
+// The pointer's colours are kit colour words (red in the low byte); the
+// tint is a label colour, a text colour with red in bits 16..23.
+TEST(Caliper, ThePointerTakesKitColourWordsAndTheTintIsATextColour)
+{
+    HeadlessFrame window;
+    auto* slider = new TintableCaliperSlider(CRect(0, 0, 66, 228), nullptr, 3, nullptr, testFont(), kMinDb, kMaxDb,
+                                             false, "Gain", -1, 66, false, 0x956f4b);
+    window.frame->addView(slider);
+    auto linesDrawn = [&] {
+        CRecordingContext context;
+        slider->draw(&context);
+        return context;
+    };
+    const CColor edge{28, 71, 102, 255}, dragged{141, 162, 178, 255}, arrow{80, 161, 221, 255};
+    CRecordingContext context = linesDrawn();
+    auto lines = context.ofKind(CRecordingContext::kLine);
+    ASSERT_GT(lines.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].frameColor, edge) << i;
+    for (size_t i = 4; i < lines.size(); ++i) EXPECT_EQ(lines[i].frameColor, arrow) << i;
+    CPoint press{20, 100};
+    ASSERT_EQ(slider->onMouseDown(press, kLButton), kMouseEventHandled);
+    lines = linesDrawn().ofKind(CRecordingContext::kLine);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].frameColor, dragged) << i;
+    slider->onMouseUp(press, 0);
+
+    slider->setTinted(true);
+    context = linesDrawn();
+    const auto labels = context.ofKind(CRecordingContext::kBitmap);
+    ASSERT_FALSE(labels.empty());
+    const LabelShown label = labelOf(dynamic_cast<CDIB*>(labels.front().bitmap));
+    EXPECT_EQ(label.text, "GAIN");
+    EXPECT_EQ(label.colour & 0xffffff, 0x956f4bu);
 }
 
 TEST(Caliper, ASliderOverNoRangeStaysAtZero)

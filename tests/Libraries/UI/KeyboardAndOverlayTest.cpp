@@ -64,6 +64,26 @@ TEST_F(KeyboardTest, APressSelectsAndADragMovesTheSelectionWhileHoverFollowsAlon
     EXPECT_EQ(keyboard.getHoverKey(), -1);
 }
 
+// In a frame, moves without a button reach the keyboard: the hover mark
+// follows the pointer and leaves with it.
+TEST(Keyboard, TheHoverMarkFollowsThePointerInsideAFrame)
+{
+    HeadlessFrame window;
+    // 375 wide: white keys 5 px, black keys about 2.2 px.
+    auto* keyboard = new nKeyboard(CRect(0, 100, 375, 140), nullptr, 3);
+    window.frame->addView(keyboard);
+    const struct {
+        CPoint where;
+        int hover;
+    } moves[] = {{{7.5, 135}, 2}, {{40.5, 101}, 13}, {{374, 139}, 127}, {{300, 20}, -1}};
+    for (const auto& m : moves) {
+        CPoint p = m.where;
+        window.frame->onMouseMoved(p, 0);
+        EXPECT_EQ(keyboard->getHoverKey(), m.hover) << m.where.x << "," << m.where.y;
+    }
+    EXPECT_EQ(keyboard->getValue(), -1);  // hovering selects nothing
+}
+
 TEST_F(KeyboardTest, ANewSizeTakesEffectAtTheNextDraw)
 {
     keyboard.setViewSize(CRect(0, 0, 75, 20));

@@ -218,6 +218,69 @@ TEST_F(UIPanelTest, ButtonsMenusDragsAndResetsChangeTheTree)
     for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 505);
 }
 
+// A colour item opens the picker with its text field below it and a closer
+// beside them; the panel builds the three and hears them. Text that reads as
+// no colour changes nothing.
+TEST_F(UIPanelTest, AColourOpensThePickerWithItsTextAndACloserBesideThem)
+{
+    auto* panel = new UIPreferences(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);
+    window.frame->addView(panel);
+    panel->setSettings(tree);
+    nColourPicker* picker = panel->getColourPicker();
+    nColourPickerText* text = panel->getColourText();
+    nPickerCloser* closer = panel->getPickerCloser();
+    ASSERT_TRUE(picker && text && closer);
+    EXPECT_EQ(picker->getTag(), -11);
+    EXPECT_EQ(closer->getTag(), -12);
+    EXPECT_EQ(text->getTag(), -13);
+    auto shown = [&] {
+        return std::vector<bool>{picker->isVisible(), text->isVisible(), closer->isVisible()};
+    };
+    auto click = [&](CPoint at) {
+        window.frame->onMouseDown(at, kLButton);
+        window.frame->onMouseUp(at, kLButton);
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+
+    click(CPoint(160, rowOf(*panel, "Colour").top + 5));
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(text->getText(), "#123456");  // the item's 0xRRGGBB
+    EXPECT_EQ(picker->getColour(), 0x563412u);
+
+    // A drag in the picker's field: the item and the text follow.
+    const CRect field = picker->getViewSize();
+    click(CPoint(field.left + 40, field.top + 30));
+    const uint32_t picked = picker->getColour();
+    EXPECT_NE(picked, 0x563412u);
+    EXPECT_EQ(text->getText(), colourText(picked));
+    EXPECT_EQ(uint32_t(valueOf(tree, "Meters", "Colour")),
+              (picked & 0xff) << 16 | (picked & 0xff00) | (picked >> 16 & 0xff));
+
+    // Typed text: the item and the picker follow; text that is no colour
+    // is refused and changes nothing.
+    for (const char* typed : {"#00FF80", "zz"}) {
+        click(CPoint(text->getViewSize().left + 5, text->getViewSize().top + 5));
+        ASSERT_TRUE(text->isEditing()) << typed;
+        for (const char* c = typed; *c; ++c) {
+            VstKeyCode key{*c, 0, 0};
+            text->onKeyDown(key);
+        }
+        VstKeyCode enter{0, VKEY_RETURN, 0};
+        text->onKeyDown(enter);
+        EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0x00ff80) << typed;
+        EXPECT_EQ(picker->getColour(), 0x80ff00u) << typed;
+        EXPECT_EQ(text->getText(), "#00FF80") << typed;
+    }
+
+    // A click beside them closes all three and changes nothing.
+    const size_t reports = log.reports.size();
+    click(CPoint(50, 280));
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0x00ff80);
+    EXPECT_EQ(log.reports.size(), reports);
+    for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 505);
+}
+
 TEST_F(UIPanelTest, DefaultsAreSavedAndRestoredThroughTheDefaultStateFile)
 {
     UIPreferences panel(CRect(0, 0, 500, 600), &log, 505, testFont(), &effect);

@@ -646,3 +646,31 @@ TEST_F(TableTest, MenusOpenForTheirRowAndTheChoiceRebuildsAtTheNextPass)
     EXPECT_EQ(t->getContextRow(), -1);
     EXPECT_FALSE(t->hasChild(rowMenu));
 }
+
+// A rebuild while a row's menu is open keeps the scroll position: the open
+// menu, last in the child list, is no row to clamp the content against.
+TEST_F(TableTest, ARebuildUnderAnOpenMenuKeepsTheScroll)
+{
+    auto* t = new MenuTable(CRect(10, 20, 310, 260), frame, 1, &log, &editor, 24, 2, nullptr, 60, true, 3, 0, 0, 0);
+    t->addRowNumberColumn(0, 0xffc0c0c0, 0, 0, 0, 40);
+    frame->addView(t);
+    COptionMenu* rowMenu = menuWith(t, {"Delete", "Duplicate"});
+    t->setRowMenu(rowMenu);
+    t->setRowCount(40);
+    t->rebuild(false, true);
+    draw();
+    for (float fraction : {0.5f, 1.0f}) {
+        t->setScrollY(fraction);
+        draw();
+        const CCoord firstTop = t->getRowViews().front()->getViewSize().top;
+        CPoint p(30, 20 + 12);  // the first row shown
+        t->onMouseDown(p, kRButton);
+        ASSERT_TRUE(rowMenu->isOpen()) << fraction;
+        t->rebuild(true, true);
+        draw();
+        EXPECT_FLOAT_EQ(t->getScrollY(), fraction);
+        EXPECT_EQ(t->getRowViews().front()->getViewSize().top, firstTop) << fraction;
+        rowMenu->dismiss();
+        draw();
+    }
+}

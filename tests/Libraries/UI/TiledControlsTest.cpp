@@ -133,6 +133,19 @@ TEST(TiledMenus, EntriesLabelsAndRightClicks)
     EXPECT_EQ(sidechain.currentLabel(), "INT");
     sidechain.setCurrent(1);
     EXPECT_EQ(sidechain.currentLabel(), "EXT");
+
+    // Without an alternate tag, and for the side-chain and graph menus, a
+    // right click opens the menu as a left click does.
+    tiledSOptionMenu plainSlots(CRect(0, 0, 60, 20), &log, 7, tile.get(), nullptr, 0, nullptr);
+    plainSlots.addEntry("First");
+    tiledGraphMenu graph(CRect(0, 0, 60, 20), &log, 10, tile.get(), nullptr);
+    for (COptionMenu* opens : std::initializer_list<COptionMenu*>{&plainSlots, &sidechain, &graph})
+        for (int32_t button : std::initializer_list<int32_t>{kLButton, kRButton, kLButton | kApple}) {
+            EXPECT_EQ(opens->onMouseDown(at, button), kMouseDownEventHandledButDontNeedMovedOrUpEvents) << button;
+            EXPECT_TRUE(opens->isOpen()) << button;
+            opens->dismiss();
+        }
+    EXPECT_EQ(log.reports, (Reports{{9, 1}}));
 }
 
 TEST(TiledMenus, LockChoicesFlipBitsAndClicksFlipTheValue)

@@ -35,8 +35,8 @@ TEST_F(RegistryTest, EveryRegisteredNameMakesAView)
     EXPECT_EQ(editor->layoutReports, Reports{});
     // The MIDI-learn menu comes after the layout's views; each caliper
     // slider puts its value field beside itself, each UI settings panel its
-    // three menus and its colour picker.
-    EXPECT_EQ(viewCount(), entries.size() + 1 + 2 + 2 * 4);
+    // three menus and its colour picker's three views.
+    EXPECT_EQ(viewCount(), entries.size() + 1 + 2 + 2 * 6);
 }
 
 TEST_F(RegistryTest, TheShippedLayoutsBuildWithNothingReported)

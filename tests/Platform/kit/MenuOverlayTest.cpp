@@ -327,3 +327,59 @@ TEST_F(MenuOverlayFixture, AFrameClosedWithItsMenuOpenLeavesNothingBehind)
 }
 
 }  // namespace
+
+// Three levels in a frame too narrow for all three in a row: the third
+// opens beyond the row of open panels, covering none of them, instead of
+// over the first.
+TEST(MenuOverlayPlacement, ADeepSubMenuCoversNoOpenPanel)
+{
+    LoggingEditor editor;
+    LoggingListener listener;
+    setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    // The three panels' widths, then a frame with room for the three plus a
+    // little, the menu opened as far in as the third is wide.
+    std::vector<CCoord> widths;
+    for (int pass = 0; pass < 2; ++pass) {
+        const CCoord frameWidth = pass == 0 ? 2000 : widths[0] + widths[1] + widths[2] + 10;
+        const CCoord x = pass == 0 ? 10 : widths[2] + 5;
+        CFrame* frame = new CFrame({0, 0, frameWidth, 300}, nullptr, &editor);
+        COptionMenu* menu = new COptionMenu({x, 10, x + 4, 14}, &listener, 9);
+        frame->addView(menu);
+        COptionMenu* insert = new COptionMenu({}, nullptr, -1);
+        COptionMenu* below = new COptionMenu({}, nullptr, -1);
+        for (const char* entry : {"New scale", "Copy of the scale", "Scale from a file..."}) below->addEntry(entry);
+        insert->addEntry("Above");
+        insert->addEntry(below, "Below");
+        below->forget();
+        menu->addEntry("Rename");
+        menu->addEntry(insert, "Insert");
+        insert->forget();
+        CPoint pointer(x + 2, 12);
+        frame->onMouseDown(pointer, kLButton);
+        frame->onMouseUp(pointer, kLButton);
+        auto* overlay = dynamic_cast<MenuOverlay*>(frame->getModalView());
+        ASSERT_NE(overlay, nullptr);
+        const auto centre = [&](size_t panel, int32_t index) {
+            const CRect r = overlay->entryRect(panel, index);
+            return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        CPoint at = centre(0, 1);
+        frame->onMouseMoved(at, 0);
+        at = centre(1, 1);
+        frame->onMouseMoved(at, 0);
+        const std::vector<MenuOverlay::Panel>& panels = overlay->getPanels();
+        ASSERT_EQ(panels.size(), 3u) << pass;
+        if (pass == 0) {
+            for (const MenuOverlay::Panel& p : panels) widths.push_back(p.rect.width());
+        } else {
+            for (size_t a = 0; a < panels.size(); ++a) {
+                EXPECT_GE(panels[a].rect.left, 0) << a;
+                EXPECT_LE(panels[a].rect.right, frameWidth) << a;
+                for (size_t b = a + 1; b < panels.size(); ++b)
+                    EXPECT_FALSE(panels[a].rect.rectOverlap(panels[b].rect)) << a << " over " << b;
+            }
+        }
+        frame->forget();
+    }
+    setOptionMenuPresenter(nullptr);
+}

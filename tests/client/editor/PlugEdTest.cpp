@@ -564,15 +564,35 @@ TEST_F(EditorFixture, UndoAndRedoShowWhetherTheyCanAct)
         EXPECT_EQ(undo->getOffColour() == layoutColour, undoActs) << step;
         EXPECT_EQ(redo->getOffColour() == layoutColour, redoActs) << step;
     };
+    // A click on a button through the window, as the pointer gives it.
+    auto press = [&](nTTKickButton* button) {
+        const CRect area = button->getViewSize();
+        CPoint where{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        editor().getFrame()->onMouseDown(where, kLButton);
+        editor().getFrame()->onMouseUp(where, kLButton);
+    };
+    auto gesturesOf = [](int tag) {
+        return std::count_if(ClientHost::edits.begin(), ClientHost::edits.end(),
+                             [tag](const auto& edit) { return edit.second == tag; });
+    };
     expectShown("opened", false, false);
+    // A dimmed button takes the click and does nothing, not even an edit
+    // gesture.
+    ClientHost::edits.clear();
+    press(undo);
+    press(redo);
+    EXPECT_EQ(gesturesOf(kGUIUndo) + gesturesOf(kGUIRedo), 0);
+    expectShown("dimmed pressed", false, false);
 
     // A drag of a value field is one undo step.
     ASSERT_TRUE(dragFieldUp(kTuningProgNum, 2));
     expectShown("dragged", true, false);
 
-    change(editor(), kGUIUndo, 1.0f);
+    press(redo);
+    expectShown("dimmed redo pressed", true, false);
+    press(undo);
     expectShown("undone", false, true);
-    change(editor(), kGUIRedo, 1.0f);
+    press(redo);
     expectShown("redone", true, false);
     editor().close();
 }

@@ -24,6 +24,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "master/editor/PopupMenus.h"
 #include "Libraries/UI/Widgets/Menus/MidiPortMenus.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
@@ -41,6 +42,7 @@
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -948,5 +950,55 @@ TEST_F(RecordingFixture, KeyboardOnlyClosesTheSetupPage)
     ed.valueChanged(&keyboardOnly);
     ed.doIdleStuff();
     EXPECT_EQ(ed.uiLayoutMode, 0);
+    ed.close();
+}
+
+// The setup page stays open under clicks that miss its controls (a row's
+// label, a heading, empty space); SETUP closes it.
+TEST_F(EditorFixture, TheSetupPageStaysUntilSetupIsChosen)
+{
+    PlugEd& ed = editor();
+    ASSERT_TRUE(ed.open(&window));
+    CFrame* frame = ed.getFrame();
+    auto click = [&](CPoint at) {
+        frame->onMouseDown(at, kLButton);
+        frame->onMouseUp(at, kLButton);
+        ed.doIdleStuff();
+    };
+    auto middleOf = [](CView* view) {
+        const CRect area = view->getViewSize();
+        return view->localToFrame(CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+    };
+    CControl* setup = ed.getControl(ed.findNextIndexWithTag(kGUISetup, -1));
+    click(middleOf(setup));
+    ASSERT_TRUE(ed.setupPageShown());
+    // Points on the page where no control takes the press: a label of a row
+    // (a control that takes no press) and the page's empty space.
+    std::vector<std::pair<std::string, CPoint>> misses;
+    std::function<void(CView*)> findLabel = [&](CView* view) {
+        if (auto* label = dynamic_cast<CStaticTextLabel*>(view); label && label->isVisible() && misses.empty())
+            misses.emplace_back("label " + label->getText(), middleOf(label));
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) findLabel(child);
+    };
+    CView* page = nullptr;
+    std::function<void(CView*)> findPage = [&](CView* view) {
+        if (view->isTypeOf("VanePreferences")) page = view;
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) findPage(child);
+    };
+    findPage(frame);
+    ASSERT_NE(page, nullptr);
+    findLabel(page);
+    ASSERT_EQ(misses.size(), 1u) << "no row label on the page";
+    const CRect pageArea = page->getViewSize();
+    misses.emplace_back("empty space", page->localToFrame(CPoint{pageArea.right - 20, pageArea.bottom - 4}));
+    for (const auto& [what, at] : misses) {
+        CPoint p = at;
+        click(p);
+        EXPECT_TRUE(ed.setupPageShown()) << what;
+    }
+    click(middleOf(setup));
+    EXPECT_FALSE(ed.setupPageShown());
     ed.close();
 }

@@ -43,6 +43,9 @@ void nKickButton::draw(CDrawContext* context)
 
 CMouseEventResult nKickButton::onMouseDown(CPoint& where, int32_t buttons)
 {
+    // An inactive button takes the press and does nothing: no edit gesture,
+    // no report.
+    if (!active) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     beginEdit();
     return onMouseMoved(where, buttons);
@@ -121,6 +124,9 @@ int32_t nStrokedTTKickButton::takeRightClick(int32_t buttons)
 
 CMouseEventResult nStrokedTTKickButton::onMouseDown(CPoint& where, int32_t buttons)
 {
+    // Before the right click takes its tag: an inactive button has no release
+    // to give it back.
+    if (!active) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     const CMouseEventResult result = nTTKickButton::onMouseDown(where, takeRightClick(buttons));
     if (sendValueOnClick && value != 0 && listener) listener->valueChanged(this);
     return result;

@@ -20,8 +20,6 @@ constexpr int kTravelMargin = 28, kValueTextHeight = 20;
 // thread only).
 bool offeringPress = false;
 
-CColor colourOf(uint32_t argb) { return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 255}; }
-
 std::string labelFor(const char* label, VGEditor* editor, int32_t tag)
 {
     char name[256] = {};
@@ -229,14 +227,15 @@ void CaliperSlider::drawPointer(CDrawContext* context)
     const CCoord x0 = labelRect.left, y0 = labelRect.top;
     const CCoord base = rightToLeft ? x0 + kBoxWidth : x0;
     context->setLineWidth(1);
-    context->setFrameColor(colourOf(dragging ? 0xffb2a28d : 0xff66471c));
+    // Kit colour words: red in the low byte.
+    context->setFrameColor(colorFromWord(dragging ? 0xffb2a28d : 0xff66471c));
     const CCoord near = base + 0.5 * d, far = base + 43.5 * d;
     context->drawLine({near, y0}, {far, y0});
     context->drawLine({far, y0}, {far, y0 + 12});
     context->drawLine({far, y0 + 12}, {near, y0 + 12});
     context->drawLine({near, y0 + 12}, {near, y0});
-    context->setFrameColor(colourOf(0xffdda150));
-    context->setFillColor(colourOf(0xffdda150));
+    context->setFrameColor(colorFromWord(0xffdda150));
+    context->setFillColor(colorFromWord(0xffdda150));
     for (CCoord x = 46; x <= 52; x += 1) {
         const CCoord half = 2.5 * (1 - (x - 46) / 6);  // the arrow narrows to its tip
         context->drawLine({base + x * d, y0 + 6 - half}, {base + x * d, y0 + 6 + half});

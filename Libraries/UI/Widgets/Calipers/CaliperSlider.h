@@ -95,6 +95,9 @@ protected:
     uint32_t labelColour() const override;
 
 private:
-    uint32_t tintColour;  // 0xRRGGBB
+    // The label's colour while tinted: a text colour like every label's,
+    // 0xRRGGBB with red in bits 16..23 (the layout's 0x956f4b is red 149,
+    // green 111, blue 75).
+    uint32_t tintColour;
     bool tinted = false;
 };

@@ -31,6 +31,9 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
+    // Moves without a button reach the keyboard too: they carry the hover
+    // mark.
+    bool wantsHoverMoves() const override { return true; }
     void setViewSize(const CRect& rect, bool invalidate = true) override;
     const CRect& getViewSize() const override { return pendingSize; }
     bool isTypeOf(std::string_view name) const override { return name == "nKeyboard" || CControl::isTypeOf(name); }

@@ -127,6 +127,13 @@ float nScrollBox::updateContentHeight()
     return contentHeight;
 }
 
+const CView* nScrollBox::lastContentChild() const
+{
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (*child != openMenu) return *child;
+    return children.back();
+}
+
 void nScrollBox::moveChild(CView* child, CCoord dx, CCoord dy)
 {
     CRect r = child->getViewSize();
@@ -146,7 +153,7 @@ void nScrollBox::applyScrollX()
     const float range = contentWidth - float(getWidth()) + verticalBarWidth() - marginLeft;
     float dx = (scrollX - requested) * range;
     const CRect& first = children.front()->getViewSize();
-    const CRect& last = children.back()->getViewSize();
+    const CRect& last = lastContentChild()->getViewSize();
     const float visibleRight = float(getWidth()) - verticalBarWidth();
     if (dx < 0 && visibleRight > float(last.right) + dx + marginRight)
         dx += visibleRight - (float(last.right) + dx + marginRight);
@@ -171,7 +178,7 @@ float nScrollBox::shiftToY(float requested)
     // Stepped: from where the content's top stands to the step asked for.
     if (scrollStepY > 0) return std::round(marginTop - float(first.top) - reachedFractionY(requested) * range);
     float dy = (scrollY - requested) * range;
-    const CRect& last = children.back()->getViewSize();
+    const CRect& last = lastContentChild()->getViewSize();
     const float visibleBottom = float(getHeight()) - horizontalBarWidth();
     if (dy < 0 && visibleBottom > float(last.bottom) + dy + marginBottom)
         dy += visibleBottom - (float(last.bottom) + dy + marginBottom);

@@ -112,6 +112,9 @@ protected:
     void abandonPress();
     // Takes a closed pop-up menu out of the child list.
     void dropClosedMenu();
+    // The last child of the content (a row or the insert marker): an open
+    // pop-up menu, added last, is none, so the scroll is not clamped to it.
+    const CView* lastContentChild() const;
     // The children that move vertically / sideways.
     void moveChild(CView* child, CCoord dx, CCoord dy);
     // How far the children move to stand at the requested fraction.

@@ -157,7 +157,7 @@ tiledSOptionMenu::tiledSOptionMenu(const CRect& rect, CControlListener* listener
     : tiledMenuBase(rect, listener, tag, tile, font, second, kTileMenuStyle), alternateTag(alternateTag)
 {}
 
-CMouseEventResult tiledSOptionMenu::onMouseDown(CPoint& where, int32_t buttons)
+CMouseEventResult tiledSOptionMenu::onMouseDown(CPoint&, int32_t buttons)
 {
     // Tags below 1 name no alternate (an unknown tag name reads as -1).
     if (isRightOrControlClick(buttons) && alternateTag > 0) {
@@ -167,7 +167,7 @@ CMouseEventResult tiledSOptionMenu::onMouseDown(CPoint& where, int32_t buttons)
         tag = ownTag;
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    return COptionMenu::onMouseDown(where, buttons);
+    return openOnAnyClick();
 }
 
 tiledSCMenu::tiledSCMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile,

@@ -8,9 +8,10 @@
 // - tiledMenu: entries from a text (lines split at backslash-n), shown
 //   upper-cased; a right or Control click is swallowed.
 // - tiledSOptionMenu: labelled with a letter by its value; a right or
-//   Control click reports under the alternate tag instead.
-// - tiledCopyToMenu: labelled "COPY TO"; opens on any click. tiledSCMenu:
-//   "INT", "EXT" and, when asked for, "MIDI".
+//   Control click reports under the alternate tag instead, when it has
+//   one; otherwise any click opens it.
+// - tiledCopyToMenu: labelled "COPY TO". tiledSCMenu: "INT", "EXT" and,
+//   when asked for, "MIDI". Both open on any click.
 // Menus show the active tile while open or holding the frame's focus.
 // tiledGraphMenu and tiledLockMenuButton (below) have no layout names.
 
@@ -148,15 +149,18 @@ public:
     tiledSCMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile, const stbtt_fontinfo* font,
                 bool withMIDI);
     std::string currentLabel() const override;
+    CMouseEventResult onMouseDown(CPoint&, int32_t) override { return openOnAnyClick(); }
 };
 
-// A menu of three graph views ("FREQ", "TIME", "HISTORY"); the wheel steps
-// through them, stopping at both ends, in one edit gesture.
+// A menu of three graph views ("FREQ", "TIME", "HISTORY") that opens on any
+// click; the wheel steps through them, stopping at both ends, in one edit
+// gesture.
 class tiledGraphMenu : public tiledMenuBase {
 public:
     tiledGraphMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile,
                    const stbtt_fontinfo* font);
     std::string currentLabel() const override;
+    CMouseEventResult onMouseDown(CPoint&, int32_t) override { return openOnAnyClick(); }
     bool onWheel(const CPoint& where, float distance, int32_t buttons) override;
     using tiledMenuBase::onWheel;
 };

@@ -10,6 +10,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Creators/CreatorControlValues.h"
@@ -339,6 +340,42 @@ TEST_F(OpenedEditor, TheGridCellsFollowTheirEntriesEnabledStates)
     ed.idle();
     ed.idle();
     EXPECT_EQ(disabledCells(block), (std::set<int>{10, 11}));  // TEMPER OFF: no PERIOD COEFF applies
+}
+
+// The generator grids of Rank 3 and Rank 3 PB fit and do not scroll: a wheel
+// notch over a cell, as the window gives it, steps that cell's value by one.
+TEST_F(OpenedEditor, AWheelNotchOverAGridCellStepsItsValue)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    for (const char* name : {"Rank 3", "Rank 3 PB"}) {
+        int c = -1;
+        for (int k = 0; k < creators.creatorCount(); ++k)
+            if (creators.creatorName(k) == name) c = k;
+        ASSERT_GE(c, 0) << name;
+        useCreator(c);
+        ed.idle();
+        ed.idle();
+        const int entry = 8;  // an integer coefficient of generator 1, enabled at the start
+        CControl* cell = gridCells(*ed.views.creatorPages[size_t(c)]).at(kCreatorValueTags + 1000 * c + entry);
+        const auto stored = [&] {
+            std::lock_guard<Scale> lock(*plug->activeScale());
+            return plug->activeScale()
+                ->creatorParameterCell(creators.parameterGroupRow(c, entry), creators.parameterGroupIndex(c, entry))
+                .intValue;
+        };
+        const int before = stored();
+        const CRect area = cell->getViewSize();
+        const CPoint where = cell->localToFrame(CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+        for (float notch : {1.0f, -1.0f}) {
+            const int from = stored();
+            EXPECT_TRUE(ed.getFrame()->onWheel(where, kMouseWheelAxisY, notch, 0)) << name;
+            waitForWorker(*plug);
+            ed.idle();
+            EXPECT_EQ(stored(), from + int(notch)) << name << " " << notch;
+        }
+        EXPECT_EQ(stored(), before) << name;
+    }
 }
 
 TEST(CreatorRatioSteps, FineAdjustmentSwapsTheSteps)
