@@ -422,10 +422,11 @@ public:
         }
     };
     std::array<ScaleSelectMidi, 2> scaleSelectMidi{};
-    // Keys held through the keyboard records, in the order pressed, and how
-    // many held keys play each step (edit worker only).
+    // Keys held through the keyboard records, in the order pressed (edit
+    // worker only), and how many held keys play each step: the worker counts,
+    // the editor reads them for its sounding steps.
     std::vector<uint8_t> heldNotes;
-    std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
+    std::array<std::atomic<int>, kMaxStepsPerPeriod + 1> heldStepCounts{};
     // The parameter actions' memory: one run at a time, the Scale and Morph
     // Scale indexes last selected through them, the last dump trigger value.
     std::atomic<bool> stateChangeBusy{false};
