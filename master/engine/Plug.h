@@ -514,7 +514,13 @@ private:
     void parameterWork(int32_t index, float normalised);
     // Global macro n's takeover value against the new value v of its parameter.
     void macroTakeover(int n, float v);
+    // The Randomise and Transpose triggers of the macro the parameter moves,
+    // given its new value (normalised and plain).
+    void feedMacroTriggers(int32_t index, float normalised, int plain);
+    // Parameters the audio thread set, left for the idle step, and those of
+    // them that were at 0 on the way.
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
+    std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterZero{};
 
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).
