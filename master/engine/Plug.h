@@ -382,7 +382,11 @@ public:
     // holds its results (never waits for it).
     int statsGeneratorCount() { return stats.generatorCount(); }
     // Snap settings: the prime limit (an index into the prime table), the
-    // compound limit, the largest Tenney height (0: none) and error.
+    // compound limit, the largest Tenney height (0: none) and error, and the
+    // per-prime limits. The worker and the preference reads (on the host's
+    // and the editor's thread) write them and the editor reads them: all
+    // under setupSnapMutex, which no one holds for longer than a copy.
+    std::recursive_mutex setupSnapMutex;
     int primeLimit = 5;
     int compoundLimit = 0;
     double maxTenneyHeight = 0.0;
