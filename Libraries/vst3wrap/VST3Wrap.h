@@ -56,6 +56,9 @@ public:
     // on 16 channels stay far below the short-event ring.
     static constexpr int32 kSysexSlots = 512;
     static constexpr int32 kEventSlots = 4096;
+    // Controller values a host sets between two process calls (a lane drawn
+    // by hand, a control surface's burst).
+    static constexpr int32 kControllerSlots = 1024;
 
     VST3Wrap();
     ~VST3Wrap() override;
@@ -163,12 +166,19 @@ public:
     void applyParameterChanges(IParameterChanges* changes);
     // Turns a pseudo-parameter value into a MIDI message for the effect, sent
     // only when it differs from the last value sent for that controller.
+    // From the processing call it reaches the effect at once; from any other
+    // thread (the host's controller calls) it waits in a ring for the next
+    // processing call, so the effect handles MIDI on its audio thread only.
     void sendControllerAsMidi(ParamID id, bool fromProcess, double value);
 
     PlugBase* getEffect() const { return effect.get(); }
 
 private:
     // One event the effect sent, kept by value until a process call takes it.
+    // A controller message set off the audio thread, waiting for it.
+    struct QueuedController {
+        char bytes[3];
+    };
     union QueuedEvent {
         VstMidiEvent midi;
         VstTunedNoteEvent tuned;
@@ -198,6 +208,8 @@ private:
     void queueEvents(VstEvents* events);
     void updateTimeInfo(const ProcessContext& context);
     void passInputEvents(IEventList* events);
+    void passQueuedControllers();
+    void sendControllerMessage(const QueuedController& message);
     void processAudio(ProcessData& data, int32 cIn);
     void sendOutputEvents(IEventList* events);
     void releaseSentSysex();
@@ -229,6 +241,7 @@ private:
 
     EventRing<QueuedEvent> eventQueue{kEventSlots};
     EventRing<QueuedSysex> sysexQueue{kSysexSlots};
+    EventRing<QueuedController> controllerQueue{kControllerSlots};
     std::atomic<uint64_t> droppedEvents{0}, droppedSysex{0};
     uint64_t loggedDrops = 0;  // UI thread
     std::unique_ptr<HostCallQueue> hostCalls;

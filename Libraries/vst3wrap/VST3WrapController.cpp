@@ -336,15 +336,13 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
         case PseudoKind::None: return;
     }
     if (last->exchange(v, std::memory_order_relaxed) == v) return;  // unchanged: nothing to send
-    VstMidiEvent midi{};
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    std::memcpy(midi.midiData, message, 3);
-    VstEvents block{};
-    block.numEvents = 1;
-    block.reserved = fromProcess ? 0 : 1;
-    block.events[0] = reinterpret_cast<VstEvent*>(&midi);
-    effect->processEvents(&block);
+    QueuedController queued{};
+    std::memcpy(queued.bytes, message, 3);
+    if (!fromProcess) {
+        if (!controllerQueue.push(queued)) droppedEvents.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    sendControllerMessage(queued);
 }
 
 void VST3Wrap::reportProgramChange(int32 program, bool stateLoad)

@@ -30,11 +30,10 @@ char detuneOf(float cents)
     return char(std::min(v, 63.0f));
 }
 
-void sendOne(PlugBase& effect, VstEvent* event, intptr_t reserved)
+void sendOne(PlugBase& effect, VstEvent* event)
 {
     VstEvents block{};
     block.numEvents = 1;
-    block.reserved = reserved;
     block.events[0] = event;
     effect.processEvents(&block);
 }
@@ -45,6 +44,7 @@ tresult VST3Wrap::process(ProcessData& data)
 {
     const PlugBase::AudioThreadScope audioThread;
     releaseSentSysex();  // the host has read the last call's output by now
+    passQueuedControllers();
     if (data.numInputs < 1 || data.numInputs > 2 || data.numOutputs != 1) {
         applyParameterChanges(data.inputParameterChanges);
         return kResultOk;
@@ -130,6 +130,21 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
     }
 }
 
+void VST3Wrap::passQueuedControllers()
+{
+    QueuedController queued;
+    while (controllerQueue.pop(queued)) sendControllerMessage(queued);
+}
+
+void VST3Wrap::sendControllerMessage(const QueuedController& message)
+{
+    VstMidiEvent midi{};
+    midi.type = kVstMidiType;
+    midi.byteSize = sizeof(VstMidiEvent);
+    std::memcpy(midi.midiData, message.bytes, 3);
+    sendOne(*effect, reinterpret_cast<VstEvent*>(&midi));
+}
+
 void VST3Wrap::passInputEvents(IEventList* events)
 {
     int32 count = events->getEventCount();
@@ -166,12 +181,12 @@ void VST3Wrap::passInputEvents(IEventList* events)
                 sysex.byteSize = sizeof(VstMidiSysexEvent);
                 sysex.dumpBytes = int32_t(std::min<uint32>(e.data.size, INT32_MAX));
                 sysex.sysexDump = reinterpret_cast<char*>(const_cast<uint8*>(e.data.bytes));
-                sendOne(*effect, reinterpret_cast<VstEvent*>(&sysex), 0);
+                sendOne(*effect, reinterpret_cast<VstEvent*>(&sysex));
                 continue;
             }
             default: continue;
         }
-        sendOne(*effect, reinterpret_cast<VstEvent*>(&midi), 0);
+        sendOne(*effect, reinterpret_cast<VstEvent*>(&midi));
     }
 }
 

@@ -32,8 +32,6 @@
 #include "client/engine/TuningDumps.h"
 #include "client/engine/VoiceManager.h"
 
-#include <concurrentqueue.h>
-
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -41,7 +39,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace midiclient {
@@ -182,9 +179,6 @@ private:
         int channel = 0;
         int parameter = 0;
         int semitones = 0;
-    };
-    struct QueuedMidi {
-        unsigned char bytes[3];
     };
     // One received system-exclusive message. The longest tuning message (a
     // single-note change of 127 keys with its bank) has 517 bytes.
@@ -363,8 +357,6 @@ private:
     AtomicFlag portFailed;
     // Keys (bit per key, two words) whose single-key update waits for the dump lock.
     std::atomic<std::uint64_t> waldorfKeysWaiting[2] = {};
-    std::atomic<std::thread::id> audioThread{};
-    moodycamel::ConcurrentQueue<QueuedMidi> offThreadEvents{64};
     std::unique_ptr<MidiPort> port;  // guarded by dumpMutex
     std::string openPortName;        // guarded by dumpMutex
     std::atomic<int> openPortIndex{-1};

@@ -32,7 +32,6 @@ double Plug::millisecondClock() { return nowSeconds() * 1000.0; }
 
 void Plug::blockStep(int32_t frames)
 {
-    audioThread.store(std::this_thread::get_id());
     // The timed path does this work on its own timeline.
     if (timedActive.load()) return;
     applyBlockSettings(frames);

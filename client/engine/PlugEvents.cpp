@@ -183,20 +183,6 @@ void Plug::noteSent(int channel, int key, bool on)
 int32_t Plug::processEvents(VstEvents* events)
 {
     if (!events) return 1;
-    // The edit controller hands over its MIDI on the main thread: queue it for
-    // the audio thread, which owns the held notes and the voice manager.
-    if (events->reserved == 1 && audioThread.load() != std::this_thread::get_id()) {
-        for (int i = 0; i < events->numEvents; ++i) {
-            const VstEvent* event = eventSlots(events)[i];
-            if (event && event->type == kVstMidiType) {
-                QueuedMidi queued{};
-                std::memcpy(queued.bytes, reinterpret_cast<const VstMidiEvent*>(event)->midiData, 3);
-                offThreadEvents.enqueue(queued);
-            }
-        }
-        return 1;
-    }
-    audioThread.store(std::this_thread::get_id());
     // Timed output takes every event in with its time; they wait for the
     // timed path's first step.
     if (timedOutput.load() || timedActive.load()) {
@@ -220,18 +206,6 @@ int32_t Plug::processEvents(VstEvents* events)
     }
     if (dumps.owns_lock()) dumps.unlock();
 
-    // Messages queued off the audio thread run first.
-    QueuedMidi queued;
-    while (offThreadEvents.try_dequeue(queued)) {
-        VstMidiEvent midi{};
-        midi.type = kVstMidiType;
-        midi.byteSize = sizeof(VstMidiEvent);
-        std::memcpy(midi.midiData, queued.bytes, 3);
-        VstEvents one{};
-        one.numEvents = 1;
-        one.events[0] = reinterpret_cast<VstEvent*>(&midi);
-        runEvents(&one, out);
-    }
     runEvents(events, out);
     if (!applierRunning) sendToHost(out);
     return 1;

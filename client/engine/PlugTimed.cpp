@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace midiclient {
@@ -80,16 +79,6 @@ void Plug::receiveTimed(VstEvents* events)
     const std::int64_t blockStart = info ? std::llround(info->samplePos) : hostPosition.load();
     VstEventList& out = secondaryList;  // the timed step owns the main list
     out.clear();
-    // Messages the main thread handed over come first, at the block's start.
-    QueuedMidi queued;
-    while (offThreadEvents.try_dequeue(queued)) {
-        TimedMidi timed;
-        timed.position = blockStart;
-        timed.event.type = midiType();
-        timed.event.byteSize = sizeof(VstMidiEvent);
-        std::memcpy(timed.event.midiData, queued.bytes, 3);
-        timedInbox.push(timed);
-    }
     for (int i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = eventSlots(events)[i];
         if (!event) continue;

@@ -351,7 +351,12 @@ void PlugEd::applyPreferences()
     for (TableBox box : {TableBox::macroPrimeTable, TableBox::setupPrimeTable})
         if (nTable* table = views.table(box)) table->setKeyboardEnabled(acceptKeyboardInput);
     if (nTable* primes = views.table(TableBox::setupPrimeTable)) {
-        primes->setRowCount(std::max(master->primeLimit - 1, 0));
+        int primeLimit = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(master->setupSnapMutex);
+            primeLimit = master->primeLimit;
+        }
+        primes->setRowCount(std::max(primeLimit - 1, 0));
         primes->rebuild(true, false);
     }
     if (p->findValue("ExportLocations")) exportLocationsDirty.set();

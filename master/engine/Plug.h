@@ -382,7 +382,11 @@ public:
     // holds its results (never waits for it).
     int statsGeneratorCount() { return stats.generatorCount(); }
     // Snap settings: the prime limit (an index into the prime table), the
-    // compound limit, the largest Tenney height (0: none) and error.
+    // compound limit, the largest Tenney height (0: none) and error, and the
+    // per-prime limits. The worker and the preference reads (on the host's
+    // and the editor's thread) write them and the editor reads them: all
+    // under setupSnapMutex, which no one holds for longer than a copy.
+    std::recursive_mutex setupSnapMutex;
     int primeLimit = 5;
     int compoundLimit = 0;
     double maxTenneyHeight = 0.0;
@@ -422,10 +426,11 @@ public:
         }
     };
     std::array<ScaleSelectMidi, 2> scaleSelectMidi{};
-    // Keys held through the keyboard records, in the order pressed, and how
-    // many held keys play each step (edit worker only).
+    // Keys held through the keyboard records, in the order pressed (edit
+    // worker only), and how many held keys play each step: the worker counts,
+    // the editor reads them for its sounding steps.
     std::vector<uint8_t> heldNotes;
-    std::array<int, kMaxStepsPerPeriod + 1> heldStepCounts{};
+    std::array<std::atomic<int>, kMaxStepsPerPeriod + 1> heldStepCounts{};
     // The parameter actions' memory: one run at a time, the Scale and Morph
     // Scale indexes last selected through them, the last dump trigger value.
     std::atomic<bool> stateChangeBusy{false};
@@ -513,7 +518,13 @@ private:
     void parameterWork(int32_t index, float normalised);
     // Global macro n's takeover value against the new value v of its parameter.
     void macroTakeover(int n, float v);
+    // The Randomise and Transpose triggers of the macro the parameter moves,
+    // given its new value (normalised and plain).
+    void feedMacroTriggers(int32_t index, float normalised, int plain);
+    // Parameters the audio thread set, left for the idle step, and those of
+    // them that were at 0 on the way.
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
+    std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterZero{};
 
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).

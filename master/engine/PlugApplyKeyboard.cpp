@@ -99,8 +99,9 @@ void Plug::applyKeyboard(EDLEntryPtr& entry, EDLEntryList& inverse)
                 std::lock_guard<Scale> lock(*active);
                 const int s = e.noteNum >= 0 && e.noteNum < kNumKeys ? stepOfKey(active->definition, e.noteNum) : -1;
                 if (s >= 0 && s <= kMaxStepsPerPeriod) {
-                    int& counter = heldStepCounts[static_cast<size_t>(s)];
-                    counter = on ? counter + 1 : std::max(0, counter - 1);
+                    std::atomic<int>& counter = heldStepCounts[static_cast<size_t>(s)];
+                    const int held = counter.load(std::memory_order_relaxed);
+                    counter.store(on ? held + 1 : std::max(0, held - 1), std::memory_order_relaxed);
                     e.step = s;
                 }
             }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
@@ -304,9 +305,12 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             auto undo = undoRecord(e.action);
             auto previous = std::make_unique<StepMod>();
             previous->amount = macro->randomModAmount;
-            previous->steps = macro->randomModSteps;
+            {
+                // The editor copies the macro under the list's lock.
+                std::lock_guard<std::mutex> lock(list->mutex);
+                previous->steps = std::exchange(macro->randomModSteps, std::move(e.ratioMods.front()->steps));
+            }
             undo->ratioMods.push_back(std::move(previous));
-            macro->randomModSteps = std::move(e.ratioMods.front()->steps);
             inverse.push_back(std::move(undo));
             publish = shown;
             break;

@@ -406,6 +406,7 @@ void Plug::applyPrimeTableParam(EDLEntryPtr& entry, EDLEntryList& inverse)
         // Setup cells are not undone; they persist in the preferences, which
         // every resume reads back, so applied changes are saved too.
         if (e.apply) {
+            std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
             for (const PrimeTableChange& change : e.paramChanges) {
                 if (change.index < 0 || change.index >= static_cast<int32_t>(primeSettings.size())) break;
                 writePrimeCell(primeSettings[static_cast<size_t>(change.index)], e.tag, change.value,
@@ -444,7 +445,10 @@ void Plug::applyResetPrimeTable(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<ResetPrimeTableEDLEntry&>(*entry);
     if (e.tableTag == kGUISetupPrimeTable) {
-        for (PrimeSetting& cell : primeSettings) cell = PrimeSetting{};
+        {
+            std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
+            for (PrimeSetting& cell : primeSettings) cell = PrimeSetting{};
+        }
         savePrimeSettings();
         postToEditor(entry);
         return;

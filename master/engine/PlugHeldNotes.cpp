@@ -41,7 +41,8 @@ bool Plug::isStepSounding(int k, int shift, int n) const
 {
     if (k < 0 || k >= n) return false;
     const int s = ((k + shift) % n + n) % n;
-    return s < static_cast<int>(heldStepCounts.size()) && heldStepCounts[static_cast<size_t>(s)] > 0;
+    return s < static_cast<int>(heldStepCounts.size()) &&
+           heldStepCounts[static_cast<size_t>(s)].load(std::memory_order_relaxed) > 0;
 }
 
 bool Plug::isKeyHeld(int key) const

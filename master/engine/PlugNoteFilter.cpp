@@ -123,14 +123,17 @@ void Plug::publishNoteFilter()
 
 void Plug::countHeldSteps()
 {
-    heldStepCounts.fill(0);
+    // Counted aside and then stored: the editor never sees a step at zero
+    // that is held throughout.
+    std::array<int, kMaxStepsPerPeriod + 1> counts{};
     ScaleHandle& active = activeScale();
     for (int k = 0; k < kNumKeys; ++k) {
         if (heldKeys[static_cast<size_t>(k)].load() == 0) continue;
         std::lock_guard<Scale> lock(*active);
         const int s = stepOfKey(active->definition, k);
-        if (s >= 0 && s <= kMaxStepsPerPeriod) ++heldStepCounts[static_cast<size_t>(s)];
+        if (s >= 0 && s <= kMaxStepsPerPeriod) ++counts[static_cast<size_t>(s)];
     }
+    for (size_t s = 0; s < counts.size(); ++s) heldStepCounts[s].store(counts[s], std::memory_order_relaxed);
 }
 
 }  // namespace rareri

@@ -84,7 +84,12 @@ void Plug::setParameter(int32_t index, float v)
     // The host's automation arrives inside its process call: what follows
     // locks the scale and posts records, so the main thread's idle does it.
     if (PlugBase::onAudioThread() && index >= 0 && index < kRareriNumParams) {
-        pendingParameterWork[static_cast<size_t>(index) / 64].fetch_or(uint64_t{1} << (index % 64));
+        const size_t word = static_cast<size_t>(index) / 64;
+        const uint64_t bit = uint64_t{1} << (index % 64);
+        // Several values may come before the idle step runs: a macro's 0 in
+        // between is kept, as a trigger at zero must see it.
+        if (v == 0.0f && index >= kGlobalMacroParamOffset) pendingParameterZero[word].fetch_or(bit);
+        pendingParameterWork[word].fetch_or(bit);
         return;
     }
     parameterWork(index, v);
@@ -94,12 +99,26 @@ void Plug::runPendingParameterWork()
 {
     for (size_t word = 0; word < pendingParameterWork.size(); ++word) {
         uint64_t bits = pendingParameterWork[word].exchange(0);
+        const uint64_t zeros = pendingParameterZero[word].exchange(0);
         while (bits) {
             const int bit = std::countr_zero(bits);
             bits &= bits - 1;
             const auto index = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
-            parameterWork(index, getParameter(index));
+            const float v = getParameter(index);
+            if ((zeros >> bit & 1u) != 0 && v != 0.0f) feedMacroTriggers(index, 0.0f, nearest(toPlain(index, 0.0f)));
+            parameterWork(index, v);
         }
+    }
+}
+
+void Plug::feedMacroTriggers(int32_t index, float v, int plain)
+{
+    if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset) {
+        feedTriggers(macros, index - kGlobalMacroParamOffset, v, plain);
+    } else if (index >= kScaleMacroParamOffset && index < kRareriNumParams) {
+        ScaleHandle& active = activeScale();
+        std::lock_guard<Scale> lock(*active);
+        feedTriggers(active->macros, index - kScaleMacroParamOffset, v, plain);
     }
 }
 
@@ -107,14 +126,10 @@ void Plug::parameterWork(int32_t index, float v)
 {
     if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset) {
         macroTakeover(index - kGlobalMacroParamOffset, v);
-        feedTriggers(macros, index - kGlobalMacroParamOffset, v, nearest(getPlain(index)));
+        feedMacroTriggers(index, v, nearest(getPlain(index)));
         requestTuningUpdate(true, -1, index - kGlobalMacroParamOffset, -1, true);
     } else if (index >= kScaleMacroParamOffset && index < kRareriNumParams) {
-        {
-            ScaleHandle& active = activeScale();
-            std::lock_guard<Scale> lock(*active);
-            feedTriggers(active->macros, index - kScaleMacroParamOffset, v, nearest(getPlain(index)));
-        }
+        feedMacroTriggers(index, v, nearest(getPlain(index)));
         requestTuningUpdate(true, activeIndex.load(), index - kScaleMacroParamOffset, -1, true);
     } else if (index >= kFirstStepTag && index <= kLastStepTag) {
         int step = index - kFirstStepTag;

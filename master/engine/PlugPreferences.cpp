@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -64,17 +65,26 @@ void Plug::applyGlobalPreferences()
     VaneGlobalPreferences& preferences = rareriPreferences();
     loadPrimeSettings();
     int32_t limit = 0;
-    if (preferences.getInt("Snap Prime Limit", limit) && limit > 1 &&
-        limit < static_cast<int32_t>(rareri::primeTable.size()))
-        primeLimit = limit;
-    if (JsonPtr error = preferences.findValue("Snap Max Error")) {
-        const cJSON* num = cJSON_GetObjectItem(error.get(), "num");
-        const cJSON* den = cJSON_GetObjectItem(error.get(), "den");
+    const bool limitRead = preferences.getInt("Snap Prime Limit", limit) && limit > 1 &&
+                           limit < static_cast<int32_t>(rareri::primeTable.size());
+    std::optional<Ratio> error;
+    if (JsonPtr stored = preferences.findValue("Snap Max Error")) {
+        const cJSON* num = cJSON_GetObjectItem(stored.get(), "num");
+        const cJSON* den = cJSON_GetObjectItem(stored.get(), "den");
         if (cJSON_IsNumber(num) && cJSON_IsNumber(den) && den->valuedouble != 0.0)
-            maxError = Ratio{num->valuedouble, den->valuedouble};
+            error = Ratio{num->valuedouble, den->valuedouble};
     }
-    if (double height = 0.0; preferences.getDouble("Snap Max Tenney Height", height)) maxTenneyHeight = height;
-    if (int32_t compound = 0; preferences.getInt("Snap Compound Limit", compound)) compoundLimit = compound;
+    double height = 0.0;
+    const bool heightRead = preferences.getDouble("Snap Max Tenney Height", height);
+    int32_t compound = 0;
+    const bool compoundRead = preferences.getInt("Snap Compound Limit", compound);
+    {
+        std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
+        if (limitRead) primeLimit = limit;
+        if (error) maxError = *error;
+        if (heightRead) maxTenneyHeight = height;
+        if (compoundRead) compoundLimit = compound;
+    }
 
     if (const std::optional<std::string> text = preferences.getString("Frequency Upper Limit")) {
         double upper = frequencyUpperLimit.load();
@@ -122,13 +132,15 @@ void Plug::loadPrimeSettings()
 {
     JsonPtr stored = rareriPreferences().findValue("Primes");
     if (!stored) return;
-    std::fill(primeSettings.begin(), primeSettings.end(), PrimeSetting{});
+    PrimeSettings read(static_cast<size_t>(kPrimeSettingCount));
     const cJSON* member = nullptr;
     cJSON_ArrayForEach(member, stored.get())
     {
         const int index = primeSettingIndex(member->string);
-        if (index >= 0 && cJSON_IsObject(member)) readPrimeSetting(primeSettings[static_cast<size_t>(index)], member);
+        if (index >= 0 && cJSON_IsObject(member)) readPrimeSetting(read[static_cast<size_t>(index)], member);
     }
+    std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
+    primeSettings = std::move(read);
 }
 
 void Plug::savePrimeSettings()
@@ -140,8 +152,12 @@ void Plug::savePrimeSettings()
     // Members are reused in order, so a table edited cell by cell keeps its
     // members where they were; those left over go.
     cJSON* member = stored->child;
-    for (size_t k = 0; k < primeSettings.size(); ++k) {
-        const PrimeSetting& record = primeSettings[k];
+    const PrimeSettings settings = [this] {
+        std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
+        return primeSettings;
+    }();
+    for (size_t k = 0; k < settings.size(); ++k) {
+        const PrimeSetting& record = settings[k];
         if (record.isDefault()) continue;
         const std::string name = std::to_string(k);
         if (!member) {
@@ -170,6 +186,7 @@ void Plug::savePrimeSettings()
 
 bool Plug::primeSettingsAreDefault()
 {
+    std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
     const size_t n = static_cast<size_t>(std::clamp(primeLimit, 0, static_cast<int>(primeSettings.size())));
     return std::all_of(primeSettings.begin(), primeSettings.begin() + static_cast<long>(n),
                        [](const PrimeSetting& record) { return record.isDefault(); });
@@ -179,8 +196,12 @@ void Plug::copyMacroPrimesToSetup(int macro, int scale)
 {
     Macros* list = macroList(scale);
     if (!list || macro < 0 || macro >= list->count()) return;
-    primeSettings = list->macroAt(macro)->primeSettings;
-    primeSettings.resize(static_cast<size_t>(kPrimeSettingCount));
+    PrimeSettings copy = list->macroAt(macro)->primeSettings;
+    copy.resize(static_cast<size_t>(kPrimeSettingCount));
+    {
+        std::lock_guard<std::recursive_mutex> lock(setupSnapMutex);
+        primeSettings = std::move(copy);
+    }
     savePrimeSettings();
 }
 

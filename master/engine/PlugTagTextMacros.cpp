@@ -264,7 +264,10 @@ std::optional<std::string> PlugTagText::primeTableText(int tag)
                                         : entry.maxExponent;
         return column > 0 && value == 0 ? "-" : std::to_string(value);
     };
-    if (setup) return cell(plug.primeSettings);
+    if (setup) {
+        std::lock_guard<std::recursive_mutex> lock(plug.setupSnapMutex);
+        return cell(plug.primeSettings);
+    }
     std::string text = "-";
     withSelectedMacro([&](Macro& macro, Macros&, int, Scale&) { text = cell(macro.primeSettings); });
     return text;

@@ -78,7 +78,7 @@ bool ControlArea::contextClicked(int tag, int32_t buttons)
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
     COptionMenu* menu = editor.popupMenu(kSnapMenuTag);
     if (!contextClick || !menu) return false;
-    EngineHold hold = editGestures.hold(kSnapSettingsWait);
+    EngineHold hold = editGestures.hold();
     bool consumed = false;
     const std::optional<SnapTarget> target = snapTarget(tag, consumed);
     if (!target) return consumed;
@@ -107,9 +107,9 @@ void ControlArea::snapMenuChosen()
     std::optional<SnapTarget> target;
     SnapLimits limits;
     {
-        // The engine writes the Setup's snap limits: they are copied while it
-        // is held, and the snap (up to seconds) runs on the copy.
-        EngineHold hold = editGestures.hold(kSnapSettingsWait);
+        // The target is read while the engine is held; the snap (up to
+        // seconds) runs on copies.
+        EngineHold hold = editGestures.hold();
         target = snapTarget(contextTag, consumed);
         limits = setupSnapSettings(plug);
     }

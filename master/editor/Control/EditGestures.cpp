@@ -59,7 +59,7 @@ EditGestures::EditGestures(Plug& effect, RecordTemplates& records) : plug(effect
     scale = plug.activeIndex.load();
 }
 
-EngineHold EditGestures::hold(std::chrono::nanoseconds drainWait) { return EngineHold(plug, signal, drainWait); }
+EngineHold EditGestures::hold() { return EngineHold(plug, signal); }
 
 void EditGestures::followActiveScale()
 {

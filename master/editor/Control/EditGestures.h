@@ -57,7 +57,7 @@ public:
     void followActiveScale();
 
     // A hold on the edit worker for one operation (see EngineHold).
-    EngineHold hold(std::chrono::nanoseconds drainWait = EngineHold::kDrainWait);
+    EngineHold hold();
 
     bool editing() const { return !open.empty(); }
     const std::vector<int>& openGestures() const { return open; }

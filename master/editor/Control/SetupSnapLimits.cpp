@@ -2,11 +2,14 @@
 
 #include "master/engine/Plug.h"
 
+#include <mutex>
+
 namespace rareri {
 
 SnapLimits setupSnapSettings(Plug& plug)
 {
     SnapLimits limits;
+    std::lock_guard<std::recursive_mutex> lock(plug.setupSnapMutex);
     limits.primeLimit = plug.primeLimit;
     limits.compoundLimit = plug.compoundLimit;
     limits.maxTenneyHeight = plug.maxTenneyHeight;

@@ -80,7 +80,8 @@ double MacroApplier::referenceFactor(MacroApplyScope scope)
             for (int i = 0; i < list.count(); ++i) {
                 // A global adjuster holds a step; it is not the reference's.
                 if (!scaleList && list.macros[size_t(i)]->type == kMacroTypePriorityAdjuster) continue;
-                const double f = list.macroReferenceFactor(i, false, nullptr);
+                // As an edit reads it: the drift is the engine's to advance.
+                const double f = list.macroReferenceFactor(i, true, nullptr);
                 if (f != -1.0) product *= f;
             }
         });

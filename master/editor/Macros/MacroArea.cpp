@@ -51,8 +51,8 @@ Plug& plugOf(PlugEd& editor) { return *static_cast<Plug*>(editor.getEffect()); }
 }  // namespace
 
 MacroArea::MacroArea(PlugEd& editor)
-    : EditorArea(editor), plug(plugOf(editor)), globalEdits(MacroPageAccess(plug, false), *this, holdSignal),
-      scaleEdits(MacroPageAccess(plug, true), *this, holdSignal), globalContext{globalEdits, plug.noteNaming(), -2},
+    : EditorArea(editor), plug(plugOf(editor)), globalEdits(MacroPageAccess(plug, false), *this),
+      scaleEdits(MacroPageAccess(plug, true), *this), globalContext{globalEdits, plug.noteNaming(), -2},
       scaleContext{scaleEdits, plug.noteNaming(), -2}, macroMenu(this, kMacroMenu), fileMenu(this, kMacroFileMenu), settingsMenu(this, kMacroRandomStepsMenu),
       triggerMenu(this, kMacroRandomRegenTriggerMenu),
       applier(plug, *this,

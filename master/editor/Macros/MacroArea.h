@@ -122,7 +122,6 @@ private:
     void publishSelection();
 
     Plug& plug;
-    HoldSignal holdSignal;
     MacroEdits globalEdits, scaleEdits;
     MacroListMenuContext globalContext, scaleContext;
     MenuActions macroMenu, fileMenu, settingsMenu, triggerMenu;

@@ -1,6 +1,5 @@
 #include "master/editor/Macros/MacroEdits.h"
 
-#include "master/editor/Control/SetupSnapLimits.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 
@@ -52,11 +51,7 @@ int32_t replaceNoteField(int32_t word, NoteField field, int value)
     return packed;
 }
 
-MacroSnapLimits MacroEdits::snapLimits()
-{
-    EngineHold hold(page.plug, holdSignal, kSnapSettingsWait);
-    return setupSnapLimits(page.plug);
-}
+MacroSnapLimits MacroEdits::snapLimits() { return setupSnapLimits(page.plug); }
 
 std::unique_ptr<MacroEDLEntry> MacroEdits::record(int action, int macro)
 {

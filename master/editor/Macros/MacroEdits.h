@@ -26,12 +26,7 @@ int32_t replaceNoteField(int32_t word, NoteField field, int value);
 
 class MacroEdits {
 public:
-    // The hold signal lives as long as the editor (the edit worker may notify
-    // it after a hold gave up waiting).
-    MacroEdits(MacroPageAccess page, MacroPoster& poster, HoldSignal& holdSignal)
-        : page(page), poster(poster), holdSignal(holdSignal)
-    {
-    }
+    MacroEdits(MacroPageAccess page, MacroPoster& poster) : page(page), poster(poster) {}
 
     // ---- The macro list ----
     void setOperator(int macro, int op);
@@ -100,7 +95,6 @@ private:
     bool switchMacro(const MacroFacts& facts) const { return facts.shownType() == kMacroTypeSwitch; }
 
     MacroPoster& poster;
-    HoldSignal& holdSignal;
 };
 
 }  // namespace rareri

@@ -176,8 +176,11 @@ PrimeTablesArea::SnapSettingsPair PrimeTablesArea::readSnapSettings()
     EngineHold hold(effect, holdSignal);
     SnapSettingsPair read;
     if (!hold.obtained()) return read;
-    read.setup = {effect.primeLimit,    effect.maxError,     effect.maxTenneyHeight,
-                  effect.compoundLimit, effect.primeSettings, true, true};
+    {
+        std::lock_guard<std::recursive_mutex> lock(effect.setupSnapMutex);
+        read.setup = {effect.primeLimit,    effect.maxError,     effect.maxTenneyHeight,
+                      effect.compoundLimit, effect.primeSettings, true, true};
+    }
     if (const int macro = selectedMacroInList(); macro >= 0) {
         const int scale = selectedMacroScale();
         Macros* list = &effect.macros;

@@ -98,16 +98,26 @@ std::unique_ptr<EDLGroupEntry> invertStepsGroup(const Scale& scale, int scaleInd
     return nonEmpty(std::move(group));
 }
 
-std::unique_ptr<EDLGroupEntry> snapStepsGroup(const Scale& scale, int scaleIndex, const std::vector<int>& selected,
+std::vector<StepToSnap> stepsToSnap(const Scale& scale, const std::vector<int>& selected)
+{
+    std::vector<StepToSnap> steps;
+    for (int i : stepIndexes(selected, scale.definition.octsize))
+        if (!scale.isStepIntegerRatio(i)) steps.push_back(stepToSnap(scale, i + 1));
+    return steps;
+}
+
+StepToSnap stepToSnap(const Scale& scale, int n)
+{
+    return {n - 1, n > kMaxStepsPerPeriod ? Ratio{} : scale.stepIndexRatio(n - 1), periodBound(scale, n)};
+}
+
+std::unique_ptr<EDLGroupEntry> snapStepsGroup(int scaleIndex, const std::vector<StepToSnap>& steps,
                                               const SnapLimits& limits, std::string* failures)
 {
     auto group = std::make_unique<EDLGroupEntry>();
-    for (int i : stepIndexes(selected, scale.definition.octsize)) {
-        if (scale.isStepIntegerRatio(i)) continue;
-        const Ratio r = scale.stepIndexRatio(i);
+    for (const auto& [i, r, bound] : steps) {
         double num = r.num, den = r.den;
         std::string failure;
-        const Ratio bound = periodBound(scale, i + 1);
         const SnapResult result =
             snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primeTable(), r.value(),
                         limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den, &failure,
@@ -133,12 +143,11 @@ std::unique_ptr<TuningTableEDLEntry> insertStepRecord(int scale, int p, bool mid
     return entry;
 }
 
-std::vector<RatioApproximation> stepApproximations(const Scale& scale, int n, const SnapLimits& limits)
+std::vector<RatioApproximation> stepApproximations(const StepToSnap& step, const SnapLimits& limits)
 {
-    const Ratio r = n > kMaxStepsPerPeriod ? Ratio{} : scale.stepIndexRatio(n - 1);
-    const Ratio bound = periodBound(scale, n);
-    return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, limits.primeTable(), r.value(),
-                                  limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den);
+    return findBestApproximations(limits.primeLimit, limits.compoundLimit, limits.measure, limits.primeTable(),
+                                  step.ratio.value(), limits.maxErrorUnits, limits.maxTenneyHeight, step.bound.num,
+                                  step.bound.den);
 }
 
 std::unique_ptr<TuningTableEDLEntry> deleteUnmappedRecord(const Scale& scale, int scaleIndex)

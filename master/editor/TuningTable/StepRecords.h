@@ -47,15 +47,27 @@ struct SnapLimits {
     LIMConvert measure;
     int timeLimitMs = 5000;
 };
-// Selected steps that are not whole-number ratios snap to the nearest ratio
-// the limits allow. A step whose snap fails (or snaps to what it holds) adds
-// nothing; the failure texts are appended to *failures.
-std::unique_ptr<EDLGroupEntry> snapStepsGroup(const Scale& scale, int scaleIndex, const std::vector<int>& selected,
+// A step to snap, read from the scale the caller holds locked: its index, its
+// ratio and the period the snapper may reduce into. The snaps (up to seconds)
+// run on these copies once the scale's lock is let go.
+struct StepToSnap {
+    int index = 0;
+    Ratio ratio;
+    Ratio bound;
+};
+// The selected steps that are not whole-number ratios.
+std::vector<StepToSnap> stepsToSnap(const Scale& scale, const std::vector<int>& selected);
+// Table step n's ratio (1/1 past the largest scale) and bound.
+StepToSnap stepToSnap(const Scale& scale, int n);
+// Each step snaps to the nearest ratio the limits allow. A step whose snap
+// fails (or snaps to what it holds) adds nothing; the failure texts are
+// appended to *failures.
+std::unique_ptr<EDLGroupEntry> snapStepsGroup(int scaleIndex, const std::vector<StepToSnap>& steps,
                                               const SnapLimits& limits, std::string* failures);
 // A new step at table step p, halfway by ratio or (midLog) by the measure.
 std::unique_ptr<TuningTableEDLEntry> insertStepRecord(int scale, int p, bool midLog);
-// The best approximations of table step n's ratio under the limits.
-std::vector<RatioApproximation> stepApproximations(const Scale& scale, int n, const SnapLimits& limits);
+// The best approximations of a step's ratio under the limits.
+std::vector<RatioApproximation> stepApproximations(const StepToSnap& step, const SnapLimits& limits);
 
 // ---- Table-wide actions ----
 // Steps no key of the mapping plays; the period stays.

@@ -625,13 +625,7 @@ void TuningTableArea::post(EDLEntryPtr entry)
 void TuningTableArea::updateAdjusters() { plug.updateAdjusterRatios(true, nullptr, false); }
 LIMConvert TuningTableArea::measure() { return plug.getLIMConvert(); }
 
-SnapLimits TuningTableArea::snapLimits()
-{
-    // The engine writes the Setup's snap settings: they are copied while it
-    // is held, and a snap (up to seconds) runs on the copy.
-    EngineHold hold(plug, holdSignal, kSnapSettingsWait);
-    return setupSnapSettings(plug);
-}
+SnapLimits TuningTableArea::snapLimits() { return setupSnapSettings(plug); }
 
 bool TuningTableArea::fineAdjustByDefault()
 {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 namespace rareri {
 
@@ -155,7 +156,7 @@ void TuningTable::buildRowMenu()
     ScaleHandle& scale = host.activeScale();
     bool creator = false, anyEdited = false, rowEdited = false;
     int stepCount = 0;
-    std::vector<RatioApproximation> approximations;
+    std::optional<StepToSnap> toApproximate;
     const int n = steps.size() == 1 ? steps.front() : -1;
     {
         std::lock_guard<Scale> lock(*scale);
@@ -164,8 +165,11 @@ void TuningTable::buildRowMenu()
         for (int t : steps)
             if (t >= 1 && t <= stepCount && !scale->isStepAtReference(t - 1)) anyEdited = true;
         rowEdited = n >= 1 && n <= stepCount && !scale->isStepAtReference(n - 1);
-        if (n >= 1 && !creator) approximations = stepApproximations(*scale, n, host.snapLimits());
+        if (n >= 1 && !creator) toApproximate = stepToSnap(*scale, n);
     }
+    // Worked out without the scale's lock, which the edit worker may need.
+    const std::vector<RatioApproximation> approximations =
+        toApproximate ? stepApproximations(*toApproximate, host.snapLimits()) : std::vector<RatioApproximation>();
     if (steps.size() > 1) {
         if (!creator) {
             rowMenu->addEntry("Delete steps");
@@ -272,8 +276,11 @@ void TuningTable::rowMenuChosen(const std::string& title)
         std::string failures;
         if (startsWith(title, "Reset")) group = resetStepsGroup(*scale, scaleIndex, steps);
         if (startsWith(title, "Invert")) group = invertStepsGroup(*scale, scaleIndex, steps);
-        if (startsWith(title, "Snap")) group = snapStepsGroup(*scale, scaleIndex, steps, host.snapLimits(), &failures);
+        const std::vector<StepToSnap> toSnap =
+            startsWith(title, "Snap") ? stepsToSnap(*scale, steps) : std::vector<StepToSnap>();
         lock.unlock();
+        // The snaps (up to seconds) run without the scale's lock.
+        if (!toSnap.empty()) group = snapStepsGroup(scaleIndex, toSnap, host.snapLimits(), &failures);
         if (!failures.empty()) host.alert(failures);
         postWithNotice(std::move(group));
     }

@@ -186,43 +186,49 @@ TEST_F(WrapTest, TypedValuesAndTextsIgnoreTheHostsLocale)
 
 TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
 {
+    setup();
     auto& got = effect().received;
     EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.5);  // nothing sent yet
     EXPECT_EQ(wrap->getParamNormalized(kCtrl + 1), 0.0);
+    // Values the host sets through the controller wait for the next
+    // processing call, which hands them over first, in order.
     wrap->setParamNormalized(kCtrl + 7, 0.5);
     wrap->setParamNormalized(kCtrl + 7, 0.5);
+    EXPECT_TRUE(got.empty());
+    run(16);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].bytes[0], 0xB0);
     EXPECT_EQ(got[0].bytes[1], 7);
     EXPECT_EQ(got[0].bytes[2], 0x40);
-    EXPECT_EQ(got[0].reserved, 1);  // from the edit controller
     wrap->setParamNormalized(kCtrl + 7, 0.6);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1].bytes[2], 0x4C);
     wrap->setParamNormalized(kPitc, 0.75);
-    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.75);
+    wrap->setParamNormalized(kPrgc, 5 / 127.0);  // a host's program change 5
+    ASSERT_EQ(got.size(), 1u);
+    host::EventList notes;
+    notes.events.push_back(noteOn(60, 0.5f, 0));
+    run(16, &notes);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[1].bytes[2], 0x4C);
     EXPECT_EQ(got[2].bytes[0], 0xE0);
     EXPECT_EQ(got[2].bytes[1], 0x7F);
     EXPECT_EQ(got[2].bytes[2], 0x5F);
-    EXPECT_EQ(wrap->getParamNormalized(kPitc), 0.75);
-    wrap->setParamNormalized(kPrgc, 5 / 127.0);  // a host's program change 5
-    ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3].bytes[0], 0xC0);
     EXPECT_EQ(got[3].bytes[1], 5);
+    EXPECT_EQ(got[4].bytes[0], 0x90);  // the block's own events come after them
 
     // The same value from the processing call sends nothing more; a new one
-    // arrives with reserved word 0.
-    setup();
+    // arrives in that call.
     host::ParameterChanges changes;
     int32 index;
     changes.addParameterData(kCtrl + 7, index)->addPoint(0, 0.6, index);
     changes.addParameterData(kAftt, index)->addPoint(0, 0.1, index);
     changes.addParameterData(kAftt, index)->addPoint(8, 1.0, index);  // only the last point counts
     run(16, nullptr, nullptr, &changes);
-    ASSERT_EQ(got.size(), 5u);
-    EXPECT_EQ(got[4].bytes[0], 0xD0);
-    EXPECT_EQ(got[4].bytes[1], 127);
-    EXPECT_EQ(got[4].reserved, 0);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[5].bytes[0], 0xD0);
+    EXPECT_EQ(got[5].bytes[1], 127);
+    for (const auto& r : got) EXPECT_EQ(r.reserved, 0);
 }
 
 TEST_F(WrapTest, ProgramsFromTheHostAndFromTheEffect)
@@ -268,6 +274,8 @@ TEST_F(WrapTest, OutOfRangeAndNaNValuesStayInRange)
         wrap->setParamNormalized(kPitc, v);
         wrap->setParamNormalized(kCtrl + 3, v);
     }
+    run(16);
+    EXPECT_FALSE(effect().received.empty());
     for (const auto& r : effect().received) {
         EXPECT_LT(r.bytes[1], 128);
         EXPECT_LT(r.bytes[2], 128);

@@ -79,6 +79,32 @@ TEST_F(WrapTest, EventsFromBackgroundThreadsReachTheHostInOrder)
     }
 }
 
+// A host sets controller values through the controller on its UI thread
+// while the audio thread processes: the effect receives each change once, in
+// order, on the audio thread (its event handling is not guarded against a
+// second thread).
+TEST_F(WrapTest, ControllerValuesSetOffTheAudioThreadReachTheEffectOnIt)
+{
+    setup(64);
+    constexpr int kValues = 300;
+    std::atomic<bool> done{false};
+    std::thread ui([this, &done] {
+        for (int i = 1; i <= kValues; ++i) {
+            wrap->setParamNormalized(VST3Wrap::kControllerId + 7, (i % 128) / 127.0);
+            if (i % 16 == 0) std::this_thread::yield();
+        }
+        done = true;
+    });
+    while (!done) run(64);
+    ui.join();
+    run(64);
+    std::vector<int> values;
+    for (const auto& r : effect().received)
+        if (r.bytes[0] == 0xB0 && r.bytes[1] == 7) values.push_back(r.bytes[2]);
+    ASSERT_EQ(values.size(), size_t(kValues));
+    for (int i = 1; i <= kValues; ++i) EXPECT_EQ(values[size_t(i - 1)], i % 128);
+}
+
 namespace {
 
 // A host that notes, for every call, whether it came on its UI thread (the

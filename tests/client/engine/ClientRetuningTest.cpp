@@ -408,30 +408,6 @@ TEST_F(Retuning, BadLibraryEntriesReadAsTwelveTet)
         }
 }
 
-TEST_F(Retuning, MainThreadEventsWaitForTheAudioThread)
-{
-    polyBend();
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.midiData[0] = static_cast<char>(0xB0);
-    event.midiData[1] = 7;
-    event.midiData[2] = 99;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.reserved = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&event);
-    std::thread editController([&] { plug.processEvents(&events); });
-    editController.join();
-    EXPECT_TRUE(take().empty());
-    midi(0x90, 60, 100);
-    const auto out = take();
-    ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(out[0].bytes[1], 7);  // queued first, copied to every channel
-    EXPECT_EQ(out[0].bytes[2], 99);
-    EXPECT_TRUE(noteOn(out.back()));
-}
-
 // MPE Voices changed on another thread while blocks run: every change of
 // the channel set reaches the instrument as an MPE configuration message, the
 // last one with the last count, and nothing races (run under the thread

@@ -180,6 +180,27 @@ TEST_F(PlugGestures, ADroppedRandomiseTakeoverRedrawsWhenItsTriggerSaysSo)
     EXPECT_NE(macro.randomValues[0].load(), before);
 }
 
+// The host's automation moves a Randomise macro set to regenerate at zero
+// through 0 and away again within one idle period: the idle step still sees
+// the 0 and redraws; without a 0 it does not.
+TEST_F(PlugGestures, AZeroBetweenIdleStepsRegeneratesAtZero)
+{
+    Macro& macro = addGlobalMacro(kMacroTypeRandomise);
+    macro.macroOperator = 0;
+    macro.regenTrigger = 1;
+    for (const bool throughZero : {false, true}) {
+        const double before = macro.randomValues[0].load();
+        {
+            const PlugBase::AudioThreadScope audioThread;
+            plug->setParameter(kGlobalMacroParamOffset, throughZero ? 0.0f : 0.2f);
+            plug->setParameter(kGlobalMacroParamOffset, 0.6f);
+        }
+        plug->runPendingParameterWork();
+        waitForWorker(*plug);
+        EXPECT_EQ(macro.randomValues[0].load() != before, throughZero) << throughZero;
+    }
+}
+
 // A Transpose takeover value s against the key k of the parameter: the middle
 // key ends it, a takeover held at the middle takes the key, a key across the
 // middle ends it, any other key keeps it.

@@ -149,4 +149,19 @@ TEST_F(HeldNotes, AMappingChangeReleasesOnlyTheKeysItUnmaps)
     plug->getEditor()->close();
 }
 
+// The editor asks which steps sound while the worker counts the keys the
+// records press and release (run under the thread sanitizer too); the last
+// count stands once the worker is done.
+TEST_F(HeldNotes, SoundingStepsReadWhileTheWorkerCounts)
+{
+    for (int round = 0; round < 200; ++round) {
+        plug->postEntry(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, 60 + round % 2 * 4));
+        plug->postEntry(std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOff, 0, 64 - round % 2 * 4));
+        for (int step = 0; step < 12; ++step) plug->isStepSounding(step);
+    }
+    waitForWorker(*plug);
+    EXPECT_FALSE(plug->isStepSounding(0));  // key 60 released last
+    EXPECT_TRUE(plug->isStepSounding(4));   // key 64 held
+}
+
 }  // namespace

@@ -76,6 +76,25 @@ TEST_F(PlugMacroEdit, StepToggleAndModulationLists)
     EXPECT_EQ(macro().stepMods.size(), 3u);
 }
 
+// Steps dropped on a Randomise macro replace its random steps while the
+// editor copies the macro under the list's lock (run under the thread
+// sanitizer too); the last drop stands.
+TEST_F(PlugMacroEdit, RandomStepsDroppedWhileTheEditorCopiesTheMacro)
+{
+    for (int32_t i = 0; i < 200; ++i) {
+        auto drop = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kRandomStepDrop, -1, 0);
+        auto mod = std::make_unique<StepMod>();
+        mod->steps = {i % 12, (i + 1) % 12};
+        drop->ratioMods.push_back(std::move(mod));
+        plug->postEntry(std::move(drop));
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        const Macro copy(*plug->macros.macros[0]);
+        EXPECT_LE(copy.randomModSteps.size(), 2u);
+    }
+    waitForWorker(*plug);
+    EXPECT_EQ(macro().randomModSteps, (std::vector<int32_t>{7, 8}));
+}
+
 TEST_F(PlugMacroEdit, MidiModeASwitchCannotTake)
 {
     const int32_t before = macro().midiControl;

@@ -259,6 +259,29 @@ TEST_F(PlugMacroTables, SetupCellsTheEditorChangedAreOnlySaved)
     EXPECT_EQ(printJSON(primes.get(), false), R"({"3":{"maxExponent":4}})");
 }
 
+// The preferences are read again (a resume, the editor opening, a setting
+// changed) while the worker writes Setup cells and the editor reads the
+// Setup's snap settings (run under the thread sanitizer too): the last cell
+// written stands once it is read back.
+TEST_F(PlugMacroTables, SetupSnapSettingsReadAgainWhileTheWorkerWritesCells)
+{
+    rareriPreferences().setInt("Snap Prime Limit", 4);
+    for (int i = 1; i <= 100; ++i) {
+        auto cell = std::make_unique<PrimeTableParamEDLEntry>(kGUISetupPrimeTable, 714, -1, -1);
+        cell->paramChanges = {{2, double(i % 5 + 1)}};
+        plug->postEntry(std::move(cell));
+        plug->applyGlobalPreferences();
+        plug->primeSettingsAreDefault();
+    }
+    waitForWorker(*plug);
+    plug->applyGlobalPreferences();
+    std::lock_guard<std::recursive_mutex> lock(plug->setupSnapMutex);
+    EXPECT_EQ(plug->primeLimit, 4);
+    EXPECT_EQ(plug->primeSettings[2].maxExponent, 1);  // 100 % 5 + 1
+    rareriPreferences().setJSON("Snap Prime Limit", cJSON_CreateNull());
+    rareriPreferences().setJSON("Primes", cJSON_CreateNull());
+}
+
 TEST_F(PlugMacroTables, AnUnlistedSettingTheEditorMadeLeavesNoUndoStep)
 {
     insertGlobal(0, kMacroTypeBend);

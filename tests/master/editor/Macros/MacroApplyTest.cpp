@@ -135,3 +135,27 @@ TEST_F(ApplyFixture, AMorphIsNotAppliedWhileTheLowestKeyHasNoPublishedFrequency)
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
     }
 }
+
+// The editor reads a drifting Transpose's factor as it stands: applying the
+// macros leaves the drift state, which only the engine advances, as it was.
+TEST_F(ApplyFixture, ApplyingADriftingTransposeLeavesItsDriftAsItIs)
+{
+    addMacro(kMacroTypeTranspose);
+    {
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        Macro& transpose = *plug->macros.macros[0];
+        transpose.transposeType = 3;
+        transpose.allowDrift = true;
+    }
+    plug->setParameterAutomated(8, 70 / 127.0f);
+    waitForWorker(*plug);
+    EDLHold hold(*plug);  // the records the menu posts wait: only the editor's reading runs
+    hold.waitForExclusive();
+    Macro& transpose = *plug->macros.macros[0];
+    transpose.lastTransposeSteps.store(0);  // the engine last saw the macro at its middle
+    const double drift = transpose.driftFactor.load();
+    MacroArea area(editor());
+    ASSERT_TRUE(chooseByTitles(area.buildMacroMenu().root(), {"Apply to new copy", "Global macros only"}));
+    EXPECT_EQ(transpose.lastTransposeSteps.load(), 0);
+    EXPECT_EQ(transpose.driftFactor.load(), drift);
+}

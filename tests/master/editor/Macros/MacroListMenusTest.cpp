@@ -25,8 +25,7 @@ std::vector<std::string> titles(COptionMenu* menu)
 
 struct MenuFixture : MacroFixture {
     RecordingPoster poster;
-    HoldSignal holdSignal;
-    MacroEdits edits{MacroPageAccess(*plug, false), poster, holdSignal};
+    MacroEdits edits{MacroPageAccess(*plug, false), poster};
     MacroListMenuContext context{edits, plug->noteNaming(), -2};
     ListenerStub listener;
     MenuActions menu{&listener, kMacroMidiMenu};
@@ -157,7 +156,7 @@ TEST_F(MenuFixture, ContinueAssigningChainsControllersAndStopsAtTheLast)
     };
     for (const Case& c : cases) {
         plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
-        MacroEdits local(MacroPageAccess(*plug, false), poster, holdSignal);
+        MacroEdits local(MacroPageAccess(*plug, false), poster);
         addMacro(kMacroTypeBend);
         for (int t : c.types) addMacro(t);
         auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
@@ -245,7 +244,7 @@ TEST_F(MenuFixture, AddMenuOffersCopiesOnlyWhenThePageHasMacros)
     EXPECT_EQ(copy.indices, std::vector<int32_t>{1});
 
     // The scale page takes no Priority adjuster.
-    MacroEdits scale(MacroPageAccess(*plug, true), poster, holdSignal);
+    MacroEdits scale(MacroPageAccess(*plug, true), poster);
     MacroListMenuContext scaleContext{scale, plug->noteNaming(), -2};
     buildMacroAddMenu(add, scaleContext);
     EXPECT_FALSE(chooseByTitles(add.root(), {"Priority adjuster"}));

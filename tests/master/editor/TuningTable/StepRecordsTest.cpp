@@ -81,12 +81,12 @@ TEST(RowMenuRecords, SnapPostsOnlySnappedChanges)
     limits.maxErrorUnits = 50;
     limits.timeLimitMs = 100;
     std::string failures;
-    EXPECT_EQ(ratios(snapStepsGroup(s.scale, kScaleIndex, {1, 2}, limits, &failures).get()),
+    EXPECT_EQ(ratios(snapStepsGroup(kScaleIndex, stepsToSnap(s.scale, {1, 2}), limits, &failures).get()),
               (std::vector<Written>{{1, 5, 4}}));
 
     // Nothing within 1e-9 cents: the snap fails and posts no unchanged value.
     limits.maxErrorUnits = 1e-9;
-    EXPECT_EQ(snapStepsGroup(s.scale, kScaleIndex, {2}, limits, &failures), nullptr);
+    EXPECT_EQ(snapStepsGroup(kScaleIndex, stepsToSnap(s.scale, {2}), limits, &failures), nullptr);
 }
 
 TEST(TableActions, DeleteUnmappedDuplicatesInvertAndApproximate)
@@ -137,11 +137,12 @@ TEST(RowMenuRecords, ApproximationsAndSnapCountModuloThePeriod)
     for (const Case& c : cases) {
         SmallScale s({{1.2502, 1}}, c.period);
         bool offered = false;
-        for (const RatioApproximation& a : stepApproximations(s.scale, 1, limits))
+        for (const RatioApproximation& a : stepApproximations(stepToSnap(s.scale, 1), limits))
             offered = offered || (a.num == 5 && a.den == 4);
         EXPECT_EQ(offered, c.fiveFourths) << c.name;
         std::string failures;
-        const std::vector<Written> snapped = ratios(snapStepsGroup(s.scale, kScaleIndex, {1}, limits, &failures).get());
+        const std::vector<Written> snapped =
+            ratios(snapStepsGroup(kScaleIndex, stepsToSnap(s.scale, {1}), limits, &failures).get());
         EXPECT_EQ(snapped == (std::vector<Written>{{0, 5, 4}}), c.fiveFourths) << c.name;
     }
 }

@@ -256,6 +256,37 @@ TEST_F(TableFixture, WheelStepsReachTheScale)
     EXPECT_GT(ratioOf(3), before);
 }
 
+// The edit worker is in the middle of a record that needs the active scale
+// while the editor holds the scale (as the row menu does): the row menu and
+// its "Snap to ratio" finish without waiting for the worker, which goes on
+// once the scale is let go.
+TEST_F(TableFixture, TheRowMenuDoesNotWaitForAWorkerThatNeedsTheScale)
+{
+    capture();
+    selectSteps({3});
+    std::unique_lock<Scale> held(*plug->activeScale());
+    plug->postEntry(std::make_unique<ScaleNameEDLEntry>(plug->activeIndex.load(), "renamed"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!plug->isApplying()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker never started the rename";
+        std::this_thread::yield();
+    }
+    CPoint row = rowPoint(3);
+    table->onMouseDown(row, kRButton);
+    COptionMenu* menu = table->getRowMenu();
+    int snap = -1;
+    for (int i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i)->title == "Snap to ratio") snap = i;
+    ASSERT_GE(snap, 0);
+    ASSERT_TRUE(menu->choose(snap));
+    EXPECT_TRUE(plug->isApplying());  // still waiting for the scale: nothing waited for it
+    held.unlock();
+    settle();
+    std::lock_guard<Scale> lock(*plug->activeScale());
+    EXPECT_EQ(plug->activeScale()->definition.name, "renamed");
+    EXPECT_FALSE(posted.empty());  // the snap of step 3 (2^(3/12) to 6/5)
+}
+
 TEST_F(TableFixture, RowMenuPostsItsRecords)
 {
     capture();
