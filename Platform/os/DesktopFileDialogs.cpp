@@ -72,7 +72,11 @@ std::string findProgram(const std::string& name)
 std::vector<std::string> DesktopFileDialogs::zenityArguments(const FileDialogRequest& request)
 {
     std::vector<std::string> arguments = {"--file-selection", "--title=" + request.title};
-    if (request.style == FileDialogStyle::saveFile) arguments.push_back("--save");
+    // A save asks before it replaces a file (kdialog's save dialog asks itself).
+    if (request.style == FileDialogStyle::saveFile) {
+        arguments.push_back("--save");
+        arguments.push_back("--confirm-overwrite");
+    }
     if (request.style == FileDialogStyle::selectDirectory) arguments.push_back("--directory");
     if (request.multiple) {
         arguments.push_back("--multiple");

@@ -585,7 +585,10 @@ void PlugEd::showMouseoverHelp(int tag, int /*baseTag*/)
     auto* line = dynamic_cast<nToolTips*>(toolTipsView);
     if (closed || !line) return;
     int helpTag = tag;
-    if (CPoint where; frame && frame->getCurrentMouseLocation(where)) helpTag = helpTagAt(frame, where, tag);
+    if (CPoint where; frame && frame->getCurrentMouseLocation(where)) {
+        tag = controlHelpTagAt(frame, where, tag);
+        helpTag = helpTagAt(frame, where, tag);
+    }
     // A table cell without a help text of its own shows the table's.
     std::string text = masterTooltipText(*this, helpTag);
     if (text.empty() && helpTag != tag) text = masterTooltipText(*this, tag);

@@ -116,6 +116,9 @@ public:
     // An insert of files that ends a group replacing the whole list: when no
     // file loads, the group's earlier steps are undone, so the list is kept.
     bool replacesList = false;
+    // In an insert that undoes a removal of the reference scale: the
+    // reference index it had, put back with the scales (-1: none to restore).
+    int32_t reference = -1;
 };
 
 class ScaleEDLEntry : public EDLEntry {
@@ -289,6 +292,8 @@ public:
     std::vector<int32_t> selection;
     bool midLog = false;
     int32_t refKey = -1;
+    // The reference frequency an undone removal of steps puts back (0: keep).
+    double refFreq = 0.0;
     std::vector<int32_t> mapping;
     MacroStepsRecord macroSteps;
 };

@@ -538,6 +538,8 @@ private:
     // counts or only the index.
     void fixUpSelection(const NotedSelection& noted, int newActive, int newMorph, int newReference, bool byObject,
                         bool force, EDLEntryList& inverse);
+    // The reference part of that: stored and relayed to the editor.
+    void fixUpReference(const NotedSelection& noted, int newReference, bool byObject);
     bool isActive(int scale) const { return scale == activeIndex.load(); }
     bool isMorph(int scale) const { return scale == morphIndex.load(); }
     bool isEffectiveReference(int scale) const;

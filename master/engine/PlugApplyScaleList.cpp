@@ -22,9 +22,12 @@ std::vector<int32_t> descendingValid(const std::vector<int32_t>& indices, int co
 }
 
 // The active, morph and reference indexes after inserts at positions, each
-// counted in the list as it was when that scale went in.
-void followInserts(const std::vector<int32_t>& positions, int& active, int& morph, int& reference)
+// counted in the list as it was when that scale went in. Inserts into an
+// empty list leave them as the removal of every scale left them.
+void followInserts(const std::vector<int32_t>& positions, bool intoEmptyList, int& active, int& morph,
+                   int& reference)
 {
+    if (intoEmptyList) return;
     for (int32_t x : positions) {
         if (x <= active) ++active;
         if (x <= morph) ++morph;
@@ -40,6 +43,16 @@ void followRemovals(const std::vector<int32_t>& descending, int& active, int& mo
         if (morph > 0 && x <= morph) --morph;
         if (active > 0 && x <= active) --active;
     }
+}
+
+// The indexes kept within a list of count scales: the active and morph index
+// on its last scale at most, a reference past its end none.
+void keepInList(int count, int& active, int& morph, int& reference)
+{
+    const int last = std::max(0, count - 1);
+    active = std::clamp(active, 0, last);
+    morph = std::clamp(morph, 0, last);
+    if (reference >= count) reference = -1;
 }
 
 bool isPermutation(const std::vector<int32_t>& order, int count)
@@ -94,15 +107,24 @@ void Plug::fixUpSelection(const NotedSelection& noted, int newActive, int newMor
         EDLEntryPtr record = std::move(select);
         applyEntry(record, inverse);
     }
-    const int r = referenceIndex.load();
-    if (newReference != r || (r >= 0 && byObject && moved(r, newReference, noted.reference))) {
-        referenceIndex.store(newReference);
-        auto notice = std::make_unique<ScaleEDLEntry>(newReference, 2, false);
-        notice->updateAdjusters = true;
-        EDLEntryPtr record = std::move(notice);
-        relayToEditor(record);
-    }
+    fixUpReference(noted, newReference, byObject);
     suppressParameterUndo.store(false);
+}
+
+void Plug::fixUpReference(const NotedSelection& noted, int newReference, bool byObject)
+{
+    const int r = referenceIndex.load();
+    bool changed = newReference != r;
+    if (!changed && r >= 0 && byObject) {
+        ScaleHandle* handle = scales.at(r);
+        changed = (handle ? handle->get() : nullptr) != noted.reference;
+    }
+    if (!changed) return;
+    referenceIndex.store(newReference);
+    auto notice = std::make_unique<ScaleEDLEntry>(newReference, 2, false);
+    notice->updateAdjusters = true;
+    EDLEntryPtr record = std::move(notice);
+    relayToEditor(record);
 }
 
 void Plug::applyScaleList(EDLEntryPtr& entry, EDLEntryList& inverse)
@@ -152,6 +174,7 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
 {
     if (e.indices.empty() || e.indices.size() != e.scales.size()) return;
     const NotedSelection noted = noteSelection();
+    const bool intoEmptyList = scales.size() == 0;
     listBeingReplaced.store(true);
     for (size_t i = 0; i < e.indices.size();) {
         ScaleHandlePtr& item = e.scales[i];
@@ -175,7 +198,9 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    followInserts(e.indices, a, m, r);
+    followInserts(e.indices, intoEmptyList, a, m, r);
+    if (e.reference >= 0) r = e.reference;
+    keepInList(scales.size(), a, m, r);
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kUndoRemove);
     undo->indices = std::move(e.indices);
     e.indices.clear();
@@ -217,6 +242,7 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     if (e.indices.empty() || e.indices.size() != e.files.size()) return;
     const NotedSelection noted = noteSelection();
     const int activeBefore = activeIndex.load();
+    const bool intoEmptyList = scales.size() == 0;
     int firstInserted = -1;
     std::vector<ModelError> failures;
     listBeingReplaced.store(true);
@@ -247,7 +273,8 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    followInserts(e.indices, a, m, r);
+    followInserts(e.indices, intoEmptyList, a, m, r);
+    keepInList(scales.size(), a, m, r);
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemoveFiles);
     undo->selection = {activeBefore};
     undo->indices = std::move(e.indices);
@@ -290,7 +317,11 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     int a = activeIndex.load();
     int m = morphIndex.load();
     int r = referenceIndex.load();
-    if (std::find(removed.begin(), removed.end(), r) != removed.end()) r = -1;
+    // A removed reference scale leaves none; undo puts it back with its scale.
+    if (std::find(removed.begin(), removed.end(), r) != removed.end()) {
+        undo->reference = r;
+        r = -1;
+    }
     followRemovals(removed, a, m, r);
     if (e.scale >= 0 && e.scale < scales.size() - static_cast<int>(removed.size())) a = e.scale;
     listBeingReplaced.store(true);
@@ -309,7 +340,12 @@ void Plug::applyScaleListRemove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     }
     const bool allowAll = e.allowRemoveAll;
     postToEditor(entry);
-    if (!allowAll) fixUpSelection(noted, a, m, r, true, true, inverse);
+    // Removing every scale leaves the active and morph index for the scales
+    // that come next; the reference names no scale that is gone.
+    if (allowAll)
+        fixUpReference(noted, r, true);
+    else
+        fixUpSelection(noted, a, m, r, true, true, inverse);
 }
 
 void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)
@@ -323,6 +359,7 @@ void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     int m = morphIndex.load();
     int r = referenceIndex.load();
     followRemovals(removed, a, m, r);
+    keepInList(scales.size() - static_cast<int>(removed.size()), a, m, r);
     listBeingReplaced.store(true);
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
         ScaleHandle* handle = scales.at(*it);
@@ -341,7 +378,10 @@ void Plug::applyScaleListRemoveFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     const std::vector<int32_t> selection = e.selection;
     e.indices.clear();
     postToEditor(entry);
-    if (scales.size() > 0) fixUpSelection(noted, chosenActive(selection, a), m, r, true, true, inverse);
+    if (scales.size() > 0)
+        fixUpSelection(noted, chosenActive(selection, a), m, r, true, true, inverse);
+    else
+        fixUpReference(noted, r, true);
 }
 
 void Plug::applyScaleListLoad(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntryList& inverse)

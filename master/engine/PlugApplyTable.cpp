@@ -138,6 +138,7 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
                 std::lock_guard<Scale> lock(*handle);
                 handle->setMapping(e.mapping, true);
                 handle->setRefKey(e.refKey, true);
+                if (e.refFreq > 0.0) handle->setRefFreq(false, e.refFreq);
                 handle->rebuildMapping(true);
             }
             macroStepsFollow(e.scale, e.macroSteps, undo->macroSteps, [&e](Macros& list) {
@@ -171,12 +172,21 @@ void Plug::applyTuningTable(EDLEntryPtr& entry, EDLEntryList& inverse)
             }
             {
                 std::lock_guard<Scale> lock(*handle);
+                const ScaleDefinition& definition = handle->definition;
+                const auto keyFreqs = definition.freqs;
+                const int refKeyBefore = definition.refkey;
+                undo->refFreq = definition.reffreq;
                 for (const IndexedRatio& item : items) {
                     const Ratio r = handle->stepIndexRatio(item.index);
                     undo->ratios.push_back({item.index, r.num, r.den});
                     handle->deleteStep(item.index);
-                    handle->setNumSteps(handle->definition.octsize - 1);
+                    handle->setNumSteps(definition.octsize - 1);
                 }
+                // A reference key the removal left unmapped has moved onto a
+                // mapped key: that key keeps the frequency it had, and so do
+                // all the steps that stay.
+                if (definition.refkey != refKeyBefore)
+                    handle->setRefFreq(true, keyFreqs[static_cast<size_t>(definition.refkey)]);
             }
             std::reverse(undo->ratios.begin(), undo->ratios.end());
             macroStepsFollow(e.scale, e.macroSteps, undo->macroSteps, [&items](Macros& list) {

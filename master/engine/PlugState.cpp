@@ -185,12 +185,11 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
             loaded.push_back(std::make_unique<ScaleHandle>(scale.release()));
         }
     }
-    // The indexes name a scale of the list (the reference may be -1 or -2:
-    // none, or the active scale).
+    // The active and morph index name a scale of the list. The reference is
+    // only a view's choice: one that names no scale is read as none.
     const int last = (list ? static_cast<int>(loaded.size()) : scaleCount()) - 1;
-    static constexpr std::pair<const char*, int> kIndexes[] = {{"activeScale", 0}, {"morphScale", 0}, {"refScaleIndex", -2}};
-    for (const auto& [key, lo] : kIndexes) {
-        if (ok && !indexUsable(tree, key, lo, last)) {
+    for (const char* key : {"activeScale", "morphScale"}) {
+        if (ok && !indexUsable(tree, key, 0, last)) {
             writeDebugLog("State refused: %s names no scale of its list", key);
             ok = false;
         }
@@ -239,8 +238,8 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
     for (std::atomic<int>& following : selectionToFollow) following.store(-1);
     selection("activeScale", kParamScale, activeIndex, lastScaleParameter);
     selection("morphScale", kParamMorphScale, morphIndex, lastMorphParameter);
-    const int reference = intItem(tree, "refScaleIndex", -1);
-    referenceIndex.store(reference >= -2 && reference < scales.size() ? reference : -1);
+    referenceIndex.store(indexUsable(tree, "refScaleIndex", -2, scales.size() - 1) ? intItem(tree, "refScaleIndex", -1)
+                                                                                  : -1);
     static constexpr int kMidiDefaults[3] = {0, 0, -1};
     for (size_t s = 0; s < 2; ++s) {
         scaleSelectMidi[s].store({intItem(tree, kMidiKeys[s][0], kMidiDefaults[0]),

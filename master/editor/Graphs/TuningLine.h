@@ -43,6 +43,10 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "TuningLine" || CControl::isTypeOf(name); }
 
+    // The tag its help text is under: its own, also while a drag lends it
+    // the dragged step's RATIO tag.
+    int32_t helpTag() const { return dragStep > 0 ? savedTag : getTag(); }
+
     // For tests and the benchmark.
     void rebuildNow();
     const std::vector<StepMarker>& stepMarkerList() const { return markers; }

@@ -363,8 +363,11 @@ bool MacroArea::settingChanged(int tag, float value)
         case kMacroRefFreqRangeHzDn: tag = kMacroRefFreqRange; break;
         case kGUIBuildMacroRandomStepMenu:
         case kMacroPAdjPickupBuildMenu:
-        case kGUIBuildMacroTransposeDriftScaleMenu:
             if (facts && value != 0.0f) editor.popUpMenuAtPointer(buildSettingsMenu(tag).root());
+            return true;
+        case kGUIBuildMacroTransposeDriftScaleMenu:
+            // Asked by the DRIFT read-out's click, which carries no value.
+            if (facts) editor.popUpMenuAtPointer(buildSettingsMenu(tag).root());
             return true;
         case kGUIBuildMacroRandomRegenTrigMenu:
         case kGUIBuildMacroTransposeResetDriftTrigMenu:
@@ -397,10 +400,8 @@ bool MacroArea::settingChanged(int tag, float value)
         case kMacroPAdjPriorityNum:
         case kMacroScaleMorphScale:
         case kMacroTransposeType:
-            if (plain != current) e.setParam(m, tag, plain);
-            break;
         case kMacroTransposeDriftScale:
-            if (plain != current) e.setParam(m, tag, plain, false);
+            if (plain != current) e.setParam(m, tag, plain);
             break;
         case kMacroPAdjPickup:
             // "OFF" needs the adjuster's mode.
@@ -503,10 +504,10 @@ MenuActions& MacroArea::buildSettingsMenu(int tag)
                              {macro->pickup == k, false});
     } else {
         // The drift follows the active, the morph or the graph's reference
-        // scale, or a scale of the list.
+        // scale, or a scale of the list; each choice is an undo step.
         const int current = macro->driftScale;
         const auto choose = [&e, m, current](int scale) {
-            if (scale != current) e.setParam(m, kMacroTransposeDriftScale, scale, false);
+            if (scale != current) e.setParam(m, kMacroTransposeDriftScale, scale);
         };
         settingsMenu.add(root, "Active scale", [choose] { choose(-3); }, {current == -3, false});
         if (plug.hasActiveType4Macro())

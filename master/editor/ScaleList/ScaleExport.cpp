@@ -49,6 +49,19 @@ bool writeable(const std::string& folder)
 
 void alertFileAccess(const std::string& path) { Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str()); }
 
+// One alert for all the files of a plan that were not written, naming each.
+void alertFilesAccess(const std::vector<std::string>& paths)
+{
+    if (paths.size() < 2) {
+        for (const std::string& path : paths) alertFileAccess(path);
+        return;
+    }
+    std::string text = "Failed to write to " + std::to_string(paths.size()) + " files:";
+    for (const std::string& path : paths) text += "\n" + path;
+    text += "\nThis is often due to permissions settings\nYour data has not been saved";
+    Alerts::post(kFileAccessErrorTitle, text.c_str());
+}
+
 }  // namespace
 
 std::string scaleFileName(Scale& scale)
@@ -168,13 +181,11 @@ bool writeExport(const ExportPlan& plan)
         Alerts::post(kAlertTitle, message.c_str());
         return false;
     }
-    bool all = true;
+    std::vector<std::string> failed;
     for (const PlannedFile& file : plan.files)
-        if (!writeScaleFile(file)) {
-            alertFileAccess(file.path);
-            all = false;
-        }
-    return all;
+        if (!writeScaleFile(file)) failed.push_back(file.path);
+    alertFilesAccess(failed);
+    return failed.empty();
 }
 
 bool bulkExport(const cJSON* locations, const std::vector<Scale*>& scales)

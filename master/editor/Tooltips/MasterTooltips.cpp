@@ -6,6 +6,7 @@
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "master/creators/ScaleCreators.h"
+#include "master/editor/Graphs/TuningLine.h"
 #include "master/editor/Keyboard/Keyboard.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/Tooltips/TooltipTexts.h"
@@ -69,6 +70,14 @@ View* viewUnder(CFrame* frame, CPoint& where)
 }
 
 }  // namespace
+
+int controlHelpTagAt(CFrame* frame, const CPoint& where, int controlTag)
+{
+    // A graph being dragged carries the dragged step's tag, not its help.
+    CPoint inGraph = where;
+    const TuningLine* graph = frame ? viewUnder<TuningLine>(frame, inGraph) : nullptr;
+    return graph ? int(graph->helpTag()) : controlTag;
+}
 
 int helpTagAt(CFrame* frame, const CPoint& where, int controlTag)
 {

@@ -20,5 +20,8 @@ std::string masterTooltipText(PlugEd& editor, int tag);
 // than holding controls, the key's (kGUIKey) or the keyboard's own
 // (kGUIKeyboard: its scroll bar and the space around the keys).
 int helpTagAt(CFrame* frame, const CPoint& where, int controlTag);
+// The tag of the control at a frame point whose help shows: its own, but a
+// tuning graph's while a drag lends the graph the dragged step's tag.
+int controlHelpTagAt(CFrame* frame, const CPoint& where, int controlTag);
 
 }  // namespace rareri

@@ -69,6 +69,48 @@ TEST_F(PlugMapping, RemovingStepsRecordsTheirRatiosLowestFirst)
     EXPECT_EQ(after.mapping, before.mapping);
 }
 
+// A removal of steps that leaves the reference key unmapped moves the
+// reference onto a mapped key with the frequency that key had: the steps
+// that stay keep their pitch (A4 = 440 Hz without A is G4 = 392 Hz, not
+// G4 = 440 Hz). Undo brings the reference key and frequency back.
+TEST_F(PlugMapping, ARemovalThatUnmapsTheReferenceKeepsThePitchOfTheStepsThatStay)
+{
+    {
+        ScaleHandle& handle = plug->scaleAt(0);
+        std::lock_guard<Scale> lock(*handle);
+        handle->tonicLinked = false;  // A4 is the reference, C4 the map's start
+        handle->setRefKey(69, false);
+        handle->setRefFreq(true, 440.0);
+    }
+    struct Case {
+        std::vector<int> removed;  // step indexes
+        int refKey;
+    };
+    const Case cases[] = {{{7, 8, 9}, 67}, {{8}, 68}, {{1, 3}, 69}};
+    for (const Case& c : cases) {
+        const ScaleDefinition before = definition();
+        auto remove = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kRemove, 0);
+        for (int i : c.removed) remove->ratios.push_back({i, 1, 1});
+        post(*plug, std::move(remove));
+        const ScaleDefinition after = definition();
+        EXPECT_EQ(after.refkey, c.refKey) << c.removed.size();
+        EXPECT_NEAR(after.reffreq, before.freqs[size_t(c.refKey)], 1e-9) << c.removed.size();
+        for (int key = 0; key < kNumKeys; ++key) {
+            if (after.mapping[size_t((key - after.tonickey + 120) % after.mapsize)] < 0) continue;
+            EXPECT_NEAR(after.freqs[size_t(key)], before.freqs[size_t(key)], 1e-9 * before.freqs[size_t(key)])
+                << "key " << key;
+        }
+        undo();
+        EXPECT_EQ(definition().refkey, 69);
+        EXPECT_EQ(definition().reffreq, 440.0);
+        EXPECT_EQ(definition().freqs, before.freqs);
+        redo();
+        EXPECT_EQ(definition().refkey, c.refKey);
+        EXPECT_NEAR(definition().reffreq, before.freqs[size_t(c.refKey)], 1e-9);
+        undo();
+    }
+}
+
 TEST_F(PlugMapping, TwoItemsForASingleInsertDoNothing)
 {
     auto insert = std::make_unique<TuningTableEDLEntry>(TuningTableEDLEntry::kInsertSingleTable, 0);

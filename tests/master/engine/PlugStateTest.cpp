@@ -376,7 +376,6 @@ TEST_F(PlugState, AStateWithValuesOutOfRangeIsRefusedWhole)
          }},
         {"active scale 2^40", [](cJSON* t) { cJSON_AddNumberToObject(t, "activeScale", 1099511627776.0); }},
         {"morph scale 2", [](cJSON* t) { cJSON_AddNumberToObject(t, "morphScale", 2); }},
-        {"reference scale 5", [](cJSON* t) { cJSON_ReplaceItemInObject(t, "refScaleIndex", cJSON_CreateNumber(5)); }},
         {"no scales", [](cJSON* t) { cJSON_ReplaceItemInObject(t, "scaleList", cJSON_CreateArray()); }},
     };
     for (const auto& [what, spoil] : damages) {
@@ -387,6 +386,26 @@ TEST_F(PlugState, AStateWithValuesOutOfRangeIsRefusedWhole)
         EXPECT_EQ(target->getParameter(4), synthMode) << what;
         ASSERT_EQ(target->scaleCount(), 1) << what;
         EXPECT_EQ(scaleName(*target, 0), "X") << what;
+    }
+}
+
+// The reference scale is a view's choice: one that names no scale of the
+// list is read as none, and the rest of the project loads.
+TEST_F(PlugState, AReferenceIndexNamingNoScaleIsReadAsNone)
+{
+    auto source = makePlugWithScales({"A", "B"});
+    const std::string good = stateText(*source);
+    const std::pair<double, int> cases[] = {{5, -1}, {2, -1}, {-3, -1}, {0.5, -1}, {1e300, -1}, {1, 1}, {0, 0}};
+    for (const auto& [stored, read] : cases) {
+        auto target = makePlugWithScales({"X"});
+        target->referenceIndex.store(0);
+        const std::string text = spoiltState(
+            good, [stored](cJSON* t) { cJSON_ReplaceItemInObject(t, "refScaleIndex", cJSON_CreateNumber(stored)); });
+        EXPECT_TRUE(load(*target, text)) << stored;
+        waitForWorker(*target);
+        ASSERT_EQ(target->scaleCount(), 2) << stored;
+        EXPECT_EQ(scaleName(*target, 1), "B") << stored;
+        EXPECT_EQ(target->referenceIndex.load(), read) << stored;
     }
 }
 

@@ -553,6 +553,7 @@ TEST_F(PlugTest, RemoveMovesTheIndexesDownAndUndoPutsTheScalesBack)
     EXPECT_EQ(scaleName(*plug, 1), "B");
     EXPECT_EQ(scaleName(*plug, 3), "D");
     EXPECT_EQ(plug->activeIndex.load(), 3);
+    EXPECT_EQ(plug->referenceIndex.load(), 1);  // the reference comes back with its scale
 }
 
 TEST_F(PlugTest, RemovingEveryScaleKeepsTheFirstNamed)

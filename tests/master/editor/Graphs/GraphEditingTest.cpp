@@ -563,6 +563,35 @@ TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
     EXPECT_EQ(entries(), creator);
 }
 
+// While a step is dragged the graph carries the step's RATIO tag; the help
+// line still shows the graph's own help, never the tuning table's.
+TEST_F(GraphEditorFixture, TheHelpLineKeepsTheGraphsHelpWhileAStepIsDragged)
+{
+    PlugEd& ed = editor();
+    auto* backend = static_cast<HeadlessFrameBackend*>(ed.getFrame()->getBackend());
+    const StepMarker* marker = nullptr;
+    for (const StepMarker& m : graph->stepMarkerList())
+        if (m.step == 3) marker = &m;
+    ASSERT_TRUE(marker);
+    const CRect at = graph->getViewSize();
+    CPoint where(at.left + marker->x, at.top + (LineGraph::kBandB + LineGraph::kBandC) / 2);
+    const CPoint inFrame = graph->localToFrame(where);
+    backend->pointer = inFrame;
+    const auto helpNow = [&] {
+        int under = -1;
+        ed.getTagAt(int(inFrame.x), int(inFrame.y), under);
+        ed.showMouseoverHelp(under, -1);
+        return ed.helpText();
+    };
+    const std::string before = helpNow();
+    graph->onMouseDown(where, kLButton);
+    ASSERT_EQ(graph->draggedStep(), 3);
+    ASSERT_NE(graph->getTag(), kGUILineGraph);  // the step's tag, lent for the drag
+    EXPECT_EQ(helpNow(), before);
+    EXPECT_EQ(helpNow().find("ratio"), std::string::npos) << helpNow();
+    graph->onMouseUp(where, kLButton);
+}
+
 TEST_F(GraphEditorFixture, TheInnerCirclesHelpNamesTheWholeReferenceScale)
 {
     EXPECT_EQ(displayText(kCircleGraphInnerMenuTag), "NONE");

@@ -754,8 +754,11 @@ TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros
     }
 
     // The drift follows a chosen scale; without a morph macro there is no
-    // "Morph scale" item. The choice is no new undo step.
+    // "Morph scale" item. The choice is an undo step of its own: the first
+    // undo takes it back and leaves ALLOW DRIFT on, the second turns that off.
     control(kGUIMacroList, 1);
+    control(kMacroTransposeAllowDrift, 1.0f);
+    ASSERT_TRUE(globalMacro(1).allowDrift);
     COptionMenu* drift = area.buildSettingsMenu(kGUIBuildMacroTransposeDriftScaleMenu).root();
     ASSERT_GE(drift->getNbEntries(), 4);
     EXPECT_EQ(drift->getEntry(1)->title, "Graph ref scale");
@@ -763,7 +766,18 @@ TEST_F(OpenEditor, SettingsMenusAndTriggersOfRandomiseTransposeAndAdjusterMacros
     ASSERT_TRUE(chooseByTitles(drift, {drift->getEntry(3)->title.c_str()}));
     waitForWorker(*plug);
     EXPECT_EQ(globalMacro(1).driftScale, 0);
-    EXPECT_EQ(plug->undoHistory.size(), undoSteps);
+    EXPECT_EQ(plug->undoHistory.size(), undoSteps + 1);
+    undo();
+    EXPECT_EQ(globalMacro(1).driftScale, -3);
+    EXPECT_TRUE(globalMacro(1).allowDrift);
+    undo();
+    EXPECT_FALSE(globalMacro(1).allowDrift);
+    EXPECT_EQ(globalMacro(1).driftScale, -3);
+    // The typed or dragged value is one undo step too.
+    control(kMacroTransposeDriftScale, 4.0f / 130);
+    EXPECT_EQ(globalMacro(1).driftScale, 1);
+    undo();
+    EXPECT_EQ(globalMacro(1).driftScale, -3);
 
     // "OFF" pickup is offered only while the adjuster's mode is on.
     control(kGUIMacroList, 2);
@@ -1691,11 +1705,27 @@ TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)
     EXPECT_EQ(editor().selectedMacro, 1);
 }
 
+// The drift is a grey read-out whose triangle is the drift scale's menu: a
+// click on it opens the scale chooser.
 TEST_F(OpenEditor, TheTranspositionDriftIsAGreyReadOutWithItsTriangle)
 {
+    addMacro(kMacroTypeTranspose);
+    idle();
+    control(kGUIPage, 1);
+    control(kGUIMacroList, 0);
     auto* drift = find<DynamicMenu>([](DynamicMenu& m) { return m.getTag() == kMacroTransposeDrift; });
     ASSERT_NE(drift, nullptr);
     EXPECT_TRUE(drift->isDisabled());
     EXPECT_TRUE(drift->getShowTriangle());
     EXPECT_EQ(drift->getValueColour(), 0xff808080u);
+    CFrame* frame = editor().getFrame();
+    setOptionMenuPresenter(&MenuOverlayPresenter::shared());
+    const CRect box = drift->getViewSize();
+    CPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    drift->onMouseDown(at, kLButton);
+    EXPECT_NE(frame->getModalView(), nullptr) << "the drift-scale menu";
+    VstKeyCode escape{};
+    escape.virt = VKEY_ESCAPE;
+    frame->onKeyDown(escape);
+    setOptionMenuPresenter(nullptr);
 }

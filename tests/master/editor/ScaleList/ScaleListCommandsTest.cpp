@@ -234,6 +234,22 @@ TEST_F(ScaleListCommands, EachFailingFileOrLocationAlertsOnce)
     EXPECT_TRUE(folder.names().count("Good.tun"));
 }
 
+// Saving the list where its files cannot go (a read-only folder, here
+// folders in the files' places) raises one alert that names every file.
+TEST_F(ScaleListCommands, ASaveOfTheListThatFailsAlertsOnceNamingTheFiles)
+{
+    addScales({{"Good", 5}, {"Blocked", 7}, {"Barred", 6}});
+    TempFolder folder;
+    for (const char* name : {"Blocked.VaveviDudir", "Barred.VaveviDudir"}) fs::create_directories(folder.path / name);
+    EXPECT_FALSE(writeExport(planExport(folder.path.string(), scales(), ExportFormat::scale)));
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    for (const char* name : {"Blocked.VaveviDudir", "Barred.VaveviDudir"})
+        EXPECT_NE(alerts[0].message.find(folder / name), std::string::npos) << alerts[0].message;
+    EXPECT_EQ(alerts[0].message.find("Good"), std::string::npos) << alerts[0].message;
+    EXPECT_TRUE(folder.names().count("Good.VaveviDudir"));
+}
+
 TEST_F(ScaleListCommands, BulkExportWithoutLocationsWritesNothing)
 {
     cJSON* none = cJSON_CreateArray();
@@ -337,6 +353,84 @@ TEST_F(ScaleListCommands, LoadFolderLoadsTheGoodFilesNamesTheBadOnesAndKeepsTheL
         EXPECT_EQ(names(), before);
         EXPECT_EQ(plug->undoHistory.size(), undoSteps);
     }
+}
+
+// With the graphs' reference on the only scale, a folder of unreadable files
+// changes nothing: the reference stays on its scale.
+TEST_F(ScaleListCommands, AFolderWithoutOneGoodFileLeavesTheReferenceOnItsScale)
+{
+    plug->referenceIndex.store(0);
+    TempFolder folder;
+    writeText(folder / "d.scl", "! d.scl\n!\nNo steps\n0\n");
+    post(*plug, makeLoadFolderRecord(*plug, scaleFilesOfFolder(folder.path.string())));
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
+    ASSERT_EQ(plug->scaleCount(), 1);
+    EXPECT_EQ(plug->referenceIndex.load(), 0);
+    EXPECT_EQ(plug->morphIndex.load(), 0);
+    EXPECT_TRUE(plug->undoHistory.empty());
+}
+
+// Every scale-list record leaves the active, morph and reference index on a
+// scale of the list, and the reference on the scale it named while that
+// scale stays; undo puts a removed reference scale back as the reference.
+TEST_F(ScaleListCommands, EveryListRecordKeepsTheIndexesInTheList)
+{
+    addScales({{"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}});  // five scales
+    post(*plug, std::make_unique<ScaleEDLEntry>(4, 0));
+    post(*plug, std::make_unique<ScaleEDLEntry>(4, 1));
+    plug->referenceIndex.store(4);
+    const auto expectInList = [this](const char* step) {
+        const int count = plug->scaleCount();
+        EXPECT_GE(plug->activeIndex.load(), 0) << step;
+        EXPECT_LT(plug->activeIndex.load(), count) << step;
+        EXPECT_GE(plug->morphIndex.load(), 0) << step;
+        EXPECT_LT(plug->morphIndex.load(), count) << step;
+        EXPECT_GE(plug->referenceIndex.load(), -2) << step;
+        EXPECT_LT(plug->referenceIndex.load(), count) << step;
+    };
+    const auto reference = [this] {
+        const int r = plug->referenceIndex.load();
+        return r >= 0 ? scaleName(*plug, r) : std::to_string(r);
+    };
+    auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+    remove->indices = {4};
+    post(*plug, std::move(remove));
+    expectInList("delete");
+    EXPECT_EQ(reference(), "-1");
+    undo();
+    expectInList("undo of the delete");
+    EXPECT_EQ(reference(), "E");
+
+    auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+    move->indices = movedOrder(5, {4}, 1);
+    post(*plug, std::move(move));
+    expectInList("move");
+    EXPECT_EQ(reference(), "E");
+
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->files = {sources / "file0.scl"};
+    load->scale = 3;
+    post(*plug, std::move(load));
+    expectInList("replace");
+    EXPECT_EQ(reference(), "E");
+
+    TempFolder folder;
+    for (const char* name : {"a", "b"}) writeText(folder / (std::string(name) + ".scl"), scl(name, 5));
+    const std::vector<std::string> before = names();
+    post(*plug, makeLoadFolderRecord(*plug, scaleFilesOfFolder(folder.path.string())));
+    ASSERT_EQ(plug->scaleCount(), 2);
+    expectInList("load folder");
+    EXPECT_EQ(reference(), "-1");
+    undo();
+    EXPECT_EQ(names(), before);
+    expectInList("undo of the load folder");
+    EXPECT_EQ(reference(), "E");
+
+    undo();  // the replaced scale
+    undo();  // the move
+    undo();  // the four scales inserted from files, the reference among them
+    ASSERT_EQ(plug->scaleCount(), 1);
+    expectInList("undo of the inserted files");
 }
 
 // "Save file..." writes the format a typed name asks for, never our own

@@ -640,3 +640,46 @@ TEST_F(ScaleListView, TheActiveRowReadsLightGreyAndAltOnTheBarRevealsIt)
     list->drawRect(&drawn, list->getViewSize());
     EXPECT_TRUE(list->isRowVisible(1));
 }
+
+// After a row's "Delete" and its undo the selection's green sits on the
+// active scale's row, wherever the deleted row was.
+TEST_F(ScaleListView, AfterADeleteAndItsUndoTheSelectionIsOnTheActiveRow)
+{
+    struct Case {
+        int active, deleted;
+    };
+    const Case cases[] = {{0, 2}, {2, 2}, {3, 1}, {1, 0}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.active) + " " + std::to_string(c.deleted));
+        post(*plug, std::make_unique<ScaleEDLEntry>(c.active, 0));
+        editor().idle();
+        ASSERT_EQ(plug->activeIndex.load(), c.active);
+        const int count = plug->scaleCount();
+        CPoint where = onRow(c.deleted, true);
+        list->onMouseDown(where, kRButton);
+        COptionMenu* menu = list->getRowMenu();
+        ASSERT_TRUE(menu && menu->isOpen());
+        int item = -1;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == "Delete") item = i;
+        ASSERT_GE(item, 0);
+        ASSERT_TRUE(menu->choose(item));
+        const auto settle = [&] {
+            plug->waitUntilIdle();
+            editor().idle();
+            plug->waitUntilIdle();
+            editor().idle();
+            CRecordingContext drawn;
+            list->drawRect(&drawn, list->getViewSize());
+        };
+        settle();
+        ASSERT_EQ(plug->scaleCount(), count - 1);
+        EXPECT_EQ(list->selectedRows(), std::vector<int32_t>{plug->activeIndex.load()}) << "after the delete";
+        post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+        settle();
+        ASSERT_EQ(plug->scaleCount(), count);
+        EXPECT_EQ(plug->activeIndex.load(), c.active);
+        EXPECT_EQ(list->selectedRows(), std::vector<int32_t>{c.active}) << "after the undo";
+        EXPECT_EQ(list->getCurrentRow(), c.active);
+    }
+}
