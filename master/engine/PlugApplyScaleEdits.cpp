@@ -18,7 +18,10 @@ void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
 {
     auto& e = static_cast<AdjusterRatioEDLEntry&>(*entry);
     if (!validScale(e.scale) || e.steps.empty()) return;
-    auto undo = std::make_unique<AdjusterRatioEDLEntry>(e.scale);
+    // The record may go to the editor, which frees it on its own thread: only
+    // this copy of its scale is read after that.
+    const int scale = e.scale;
+    auto undo = std::make_unique<AdjusterRatioEDLEntry>(scale);
     const bool applied = e.apply;
     if (e.apply) {
         ScaleHandle& handle = scaleAt(e.scale);
@@ -33,8 +36,8 @@ void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
         undo->steps = std::move(e.steps);
         e.steps.clear();
     }
-    if (applied) morphRule(e.scale);
-    if (isActive(e.scale)) {
+    if (applied) morphRule(scale);
+    if (isActive(scale)) {
         if (applied) {
             refreshAdjusterRatios(true);
             postToEditor(entry);
@@ -42,7 +45,7 @@ void Plug::applyAdjusterRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
         for (const AdjusterStep& item : undo->steps) requestTuningUpdate(false, -2, -1, item.step, false);
         postUpdateEntry();
     }
-    referenceNotice(e.scale);
+    referenceNotice(scale);
     inverse.push_back(std::move(undo));
 }
 
