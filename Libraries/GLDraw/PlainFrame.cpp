@@ -1,6 +1,7 @@
 #include "Libraries/GLDraw/PlainFrame.h"
 
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "Libraries/GLDraw/CGLContext.h"
@@ -42,13 +43,18 @@ bool PlainFrame::paint(const std::vector<CRect>& areas)
     const int width = int(std::ceil(getWidth())), height = int(std::ceil(getHeight()));
     if (width <= 0 || height <= 0) return true;
     if (!surface) {
+        if (surfaceRefused) return true;
         // An offscreen surface: no window of its own, nothing to wait for.
         GLSurfaceRequest request;
         request.width = width;
         request.height = height;
         request.swapInterval = 0;
         surface = GLSurfaces::create(request);
-        if (!surface) return false;
+        if (!surface) {
+            surfaceRefused = true;
+            std::fputs("Orvix: no OpenGL surface can be made here, so the editor cannot draw\n", stderr);
+            return true;
+        }
     }
     std::lock_guard<GLSurface> guard(*surface);
     if (!surface->makeCurrent()) return false;

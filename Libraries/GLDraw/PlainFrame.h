@@ -35,12 +35,15 @@ protected:
     std::optional<size_t> textEntryOffsetAt(const CTextEdit& field, const CPoint& where) const override;
 
 private:
-    // Draws areas (frame coordinates) and shows them; false when no offscreen
-    // surface can be made (nothing is drawn then).
+    // Draws areas (frame coordinates) and shows them; false when the surface
+    // could not be used this time (the areas wait for the next step).
     bool paint(const std::vector<CRect>& areas);
 
     const stbtt_fontinfo* font;
     std::unique_ptr<GLSurface> surface;
+    // No offscreen surface could be made: nothing will draw, so none is
+    // asked for again on every step.
+    bool surfaceRefused = false;
     std::unique_ptr<CGLContext> context;
     TextEntryWatch entryWatch;
     uint64_t paints = 0;

@@ -6,6 +6,7 @@
 #include "Platform/kit/CTextEdit.h"
 
 #include <cstddef>
+#include <utility>
 
 CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
     : CViewContainer(size), editor(editor), systemWindow(systemWindow)
@@ -141,6 +142,17 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, int32_t buttons)
         return mouseOverView->onMouseMoved(local, buttons);
     }
     return kMouseEventNotHandled;
+}
+
+CMouseEventResult CFrame::onMouseExited(CPoint& where, int32_t buttons)
+{
+    // The pointer left the window: the view it was over hears so, as when
+    // the pointer moves on to another view, and is forgotten.
+    if (CView* left = std::exchange(mouseOverView, nullptr)) {
+        CPoint p = left->frameToLocal(where);
+        left->onMouseExited(p, buttons);
+    }
+    return kMouseEventHandled;
 }
 
 void CFrame::updateMouseOver(const CPoint& where, int32_t buttons)

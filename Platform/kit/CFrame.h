@@ -53,6 +53,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
     bool onWheel(const CPoint& where, CMouseWheelAxis axis, float distance, int32_t buttons) override;
     using CViewContainer::onWheel;
     int32_t onKeyDown(VstKeyCode& key) override;

@@ -490,6 +490,9 @@ void X11FrameBackend::handle(XEvent& event)
         case EnterNotify:
         case LeaveNotify: {
             const XCrossingEvent& e = event.xcrossing;
+            // Crossings to and from the window's own drawing surface keep
+            // the pointer inside the editor.
+            if (e.detail == NotifyInferior) break;
             CPoint where{CCoord(e.x), CCoord(e.y)};
             rememberPointer(where);
             if (event.type == EnterNotify)

@@ -82,6 +82,14 @@ TEST(Keyboard, TheHoverMarkFollowsThePointerInsideAFrame)
         EXPECT_EQ(keyboard->getHoverKey(), m.hover) << m.where.x << "," << m.where.y;
     }
     EXPECT_EQ(keyboard->getValue(), -1);  // hovering selects nothing
+
+    // Leaving the window from over the keyboard takes the mark away.
+    CPoint over(7.5, 135), outside(7.5, 200);
+    window.frame->onMouseMoved(over, 0);
+    ASSERT_EQ(keyboard->getHoverKey(), 2);
+    window.frame->onMouseExited(outside, 0);
+    EXPECT_EQ(keyboard->getHoverKey(), -1);
+    EXPECT_EQ(window.frame->getMouseOverView(), nullptr);
 }
 
 TEST_F(KeyboardTest, ANewSizeTakesEffectAtTheNextDraw)

@@ -153,10 +153,12 @@ CMouseEventResult CaliperSlider::onMouseMoved(CPoint& where, int32_t buttons)
     float p = travelPixels > 0 ? ((float(where.x) - anchorX) - (float(where.y) - anchorY)) / travelPixels
                                : handlePosition;
     if (mode & kFineBit) p = startValue + (p - startValue) / kZoomFactor;
+    const float before = value;
     value = valueAt(std::clamp(p, 0.0f, 1.0f));
     bounceValue();
     placeLabel(positionOf(value));
-    if (isDirty() && listener) listener->valueChanged(this);
+    // The label moves with every drag; only a new value is reported.
+    if (value != before && listener) listener->valueChanged(this);
     return kMouseEventHandled;
 }
 
