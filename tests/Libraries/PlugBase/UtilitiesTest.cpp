@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <locale.h>
+#include <optional>
 #include <string>
 
 #include "Libraries/PlugBase/DeveloperLog.h"
@@ -30,6 +33,31 @@ TEST(ParseNumber, ForgivingForms)
     // Only the first 31 characters count.
     std::string longText = std::string(30, '1') + "999";
     EXPECT_DOUBLE_EQ(parseNumber(longText.c_str()), 1.0 * std::stod(std::string(31, '1')));
+}
+
+// A typed field tells no number from 0 and a number too large from one
+// that fits; parseNumber keeps reading both as 0.
+TEST(ParseNumber, TypedNumbersTellNoNumberAndTooLarge)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        std::optional<double> typed;
+        double parsed;
+    } cases[] = {
+        {"12.5", 12.5, 12.5},       {"abc", std::nullopt, 0}, {"", std::nullopt, 0},   {"nan", std::nullopt, 0},
+        {"-nan", std::nullopt, 0},  {"1e400", inf, 0},        {"-1e400", -inf, 0},     {"inf", std::nullopt, inf},
+        {"-Infinity", std::nullopt, -inf},
+        {"1e-400", 0.0, 0},         {"phi", 1.618033988749895, 1.618033988749895},  {"0", 0.0, 0},
+        {nullptr, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.text ? c.text : "(null)";
+        EXPECT_EQ(parseTypedNumber(c.text), c.typed) << shown;
+        if (!std::isnan(parseNumber(c.text))) {
+            EXPECT_EQ(parseNumber(c.text), c.parsed) << shown;
+        }
+    }
 }
 
 TEST(TextHelpers, EndsWithAndUpper)
