@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <strings.h>
 #include <string>
@@ -12,11 +14,20 @@
 #include "Platform/os/Alerts.h"
 #include "Platform/os/Folders.h"
 
-double parseNumber(const char* text)
+namespace {
+
+struct LeadingNumber {
+    bool found = false;       // a number starts the text
+    bool outOfRange = false;  // beyond a double's range ("1e400") or below its smallest step ("1e-400")
+    double value = 0;         // then infinite with its sign, or 0
+    bool word = false;        // "inf", "nan": words, not digits
+};
+
+LeadingNumber leadingNumber(const char* text)
 {
-    if (!text) return 0;
+    if (!text) return {};
     auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (isLetter(text[0]) && strncasecmp(text, "phi", 3) == 0) return 1.618033988749895;
+    if (isLetter(text[0]) && strncasecmp(text, "phi", 3) == 0) return {true, false, 1.618033988749895};
 
     char copy[32];
     std::strncpy(copy, text, 31);
@@ -33,8 +44,36 @@ double parseNumber(const char* text)
     if (*start == '+' && start[1] != '-') ++start;
     double value = 0;
     auto [end, error] = std::from_chars(start, copy + std::strlen(copy), value);
-    if (error != std::errc() || end == start) return 0;
-    return factor * value;
+    if (end == start) return {};
+    if (error == std::errc::result_out_of_range) {
+        const char* exponent = std::find_if(start, end, [](char c) { return c == 'e' || c == 'E'; });
+        const bool tiny = exponent != end && exponent[1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return {true, true, *start == '-' ? -value : value};
+    }
+    if (error != std::errc()) return {};
+    const bool word = isLetter(*start) || (*start == '-' && isLetter(start[1]));
+    return {true, false, factor * value, word};
+}
+
+}  // namespace
+
+double parseNumber(const char* text)
+{
+    const LeadingNumber number = leadingNumber(text);
+    return number.found && !number.outOfRange ? number.value : 0;
+}
+
+std::optional<double> parseTypedNumber(const char* text)
+{
+    const LeadingNumber number = leadingNumber(text);
+    if (!number.found || number.word) return std::nullopt;
+    return number.value;
+}
+
+std::string notAValueText(const std::string& text)
+{
+    return "\"" + text + "\" is not a value this field takes. Nothing was changed.";
 }
 
 std::string fixedText(double value, int decimals)

@@ -4,6 +4,7 @@
 // tells the user (once) when access fails.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // The golden ratio for "phi" (any case); "2,5" is 2.5; a lower-case "k"
@@ -15,6 +16,15 @@ double parseNumber(const char* text);
 // point is the decimal separator. decimals is limited to 0..100; infinities
 // and NaN read "inf", "-inf" and "nan".
 std::string fixedText(double value, int decimals);
+// The number a user typed, read as parseNumber reads it, for fields that
+// refuse what is no number: nothing when the text starts with none, or with
+// the words "nan" or "inf". A number beyond a double's range ("1e400") is
+// infinite with its sign (too large, for the field to clamp or refuse);
+// "1e-400" is 0.
+std::optional<double> parseTypedNumber(const char* text);
+// What an editor tells the user when a typed text is no value of the field:
+// "\"x\" is not a value this field takes. Nothing was changed."
+std::string notAValueText(const std::string& text);
 
 // Upper-cases the ASCII letters of the text, in place.
 void stringToUpper(char* text);

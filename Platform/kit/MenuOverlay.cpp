@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -307,6 +309,41 @@ void MenuOverlay::moveHighlight(int direction)
     invalid();
 }
 
+namespace {
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The numbers of a menu whose selectable entries are all numbers (sizes,
+// counts), by entry index; empty when one is no number.
+std::vector<std::pair<int32_t, long>> numberEntries(COptionMenu& menu)
+{
+    std::vector<std::pair<int32_t, long>> numbers;
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i) {
+        const COptionMenu::Entry& e = *menu.getEntry(i);
+        if (!selectable(e)) continue;
+        if (!allDigits(e.title)) return {};
+        numbers.emplace_back(i, std::stol(e.title));
+    }
+    return numbers;
+}
+
+// The entry equal to typed, else the one nearest it (a tie goes to the
+// smaller); numbers is not empty.
+int32_t nearestNumberEntry(const std::vector<std::pair<int32_t, long>>& numbers, long typed)
+{
+    const auto nearest = std::min_element(numbers.begin(), numbers.end(), [typed](const auto& a, const auto& b) {
+        const long da = std::labs(a.second - typed), db = std::labs(b.second - typed);
+        return da < db || (da == db && a.second < b.second);
+    });
+    return nearest->first;
+}
+
+}  // namespace
+
 void MenuOverlay::typeAhead(char c)
 {
     Panel& p = panels.back();
@@ -321,6 +358,18 @@ void MenuOverlay::typeAhead(char c)
         }
         return -1;
     };
+    if (const auto numbers = numberEntries(*p.menu); !numbers.empty() && allDigits(typed + c)) {
+        // Digits go on the number until it passes the largest entry; then
+        // the digit starts a new one.
+        const long largest =
+            std::max_element(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->second;
+        typed = std::stol(typed + c) > largest ? std::string(1, c) : typed + c;
+        p.highlighted = nearestNumberEntry(numbers, std::stol(typed));
+        keepInSight(panels.size() - 1, p.highlighted);
+        invalid();
+        return;
+    }
     typed += c;
     int32_t found = begins(typed);
     if (found < 0) {

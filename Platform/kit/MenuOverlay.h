@@ -78,7 +78,9 @@ private:
     bool activate(size_t panel, int32_t index);
     void moveHighlight(int direction);
     // Adds c to the typed prefix (or starts it again with c when the longer
-    // one matches nothing) and highlights the entry it begins.
+    // one matches nothing) and highlights the entry it begins; in a menu
+    // whose entries are all numbers, typed digits highlight the entry equal
+    // to the number, else the nearest.
     void typeAhead(char c);
     // Scrolls panel by entries (down when positive) within its ends; the
     // panels opened from it close, their entries having moved.

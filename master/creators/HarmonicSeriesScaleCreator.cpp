@@ -99,9 +99,8 @@ void HarmonicSeriesScaleCreator::parameterText(int index, char* buffer, bool alt
 
 double HarmonicSeriesScaleCreator::valueFromText(int index, const char* text)
 {
-    const double typed = parseNumber(text);
-    if (index != kUpper && index != kLower) return typed;
-    if (std::isnan(typed)) return 0;
+    const double typed = ScaleCreator::valueFromText(index, text);
+    if ((index != kUpper && index != kLower) || std::isnan(typed)) return typed;
     if (!(std::fabs(typed) < 2147483647.0)) return typed > 0 ? 2147483646.0 : -2147483646.0;
     const int n = static_cast<int>(typed);
     if (n > 0) return n - 1;

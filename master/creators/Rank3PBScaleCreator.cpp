@@ -539,7 +539,10 @@ void Rank3PBScaleCreator::parameterText(int index, char* buffer, bool alternate,
 
 double Rank3PBScaleCreator::valueFromText(int index, const char* text)
 {
-    const double typed = parseNumber(text);
+    const double typed = ScaleCreator::valueFromText(index, text);
+    // SKEW shows and opens in percent ("53 %"): a typed "75" or "75%" is 75 %,
+    // and so is every number typed there, "0.75" being 0.75 %.
+    if (index == kSkew) return typed / 100.0;
     return index == kCoeffA || index == kCoeffA + 1 ? coeffAFromTyped(typed) : typed;
 }
 

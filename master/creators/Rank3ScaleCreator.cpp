@@ -147,7 +147,7 @@ void formatCoefficient(char* buffer, int index, int32_t stored)
 
 double coeffAFromTyped(double typed)
 {
-    if (std::isnan(typed)) return 1.0;
+    if (std::isnan(typed)) return typed;
     const double v = std::trunc(std::clamp(typed, -2147483647.0, 2147483647.0));
     return v <= 0 ? v + 1 : v;
 }
@@ -328,7 +328,7 @@ void Rank3ScaleCreator::parameterText(int index, char* buffer, bool alternate, i
 
 double Rank3ScaleCreator::valueFromText(int index, const char* text)
 {
-    const double typed = parseNumber(text);
+    const double typed = ScaleCreator::valueFromText(index, text);
     return index == kCoeffA || index == kCoeffA + 1 ? coeffAFromTyped(typed) : typed;
 }
 

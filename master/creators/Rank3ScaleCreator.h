@@ -55,7 +55,8 @@ double linkedRescaleFactor(double sN, double sO, double cN, double cO, double to
 
 // Text of the coefficient entries 6 to 11 of the rank-3 creators.
 void formatCoefficient(char* buffer, int index, int32_t stored);
-// A typed COEFF A: the value shown is the effective one.
+// A typed COEFF A: the value shown is the effective one (NaN, no number,
+// stays NaN).
 double coeffAFromTyped(double typed);
 
 class Rank3ScaleCreator : public ScaleCreator {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "master/model/LIMConvert.h"
@@ -263,7 +264,10 @@ void ScaleCreator::setParameterGroupRow(int index, int row)
     if (inRange(index, entries.size())) entries[index].groupRow = row;
 }
 
-double ScaleCreator::valueFromText(int, const char* text) { return parseNumber(text); }
+double ScaleCreator::valueFromText(int, const char* text)
+{
+    return parseTypedNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
 
 void ScaleCreator::fillParameterMenu(int, ParameterMenu*) {}
 

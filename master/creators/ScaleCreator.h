@@ -128,6 +128,8 @@ public:
     virtual int parameterGroupRow(int index) const;
     virtual const CreatorParamEntry& parameterEntry(int index) const;
     virtual void setParameterGroupRow(int index, int row);
+    // The number typed for entry index; NaN for text with no number ("nan",
+    // letters), which the editor refuses; infinite for one too large.
     virtual double valueFromText(int index, const char* text);
     virtual void fillParameterMenu(int index, ParameterMenu* menu);
     virtual bool isParameterEnabled(int index, bool notSelected);

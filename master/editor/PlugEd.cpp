@@ -387,9 +387,11 @@ void PlugEd::adjustStepsChanged()
         auto* field = dynamic_cast<CTuningTTText*>(getControl(i));
         if (!field) continue;
         const long tag = field->getTag();
-        const bool error = tag == kMacroSnapError || (snapPreferenceTags[1] >= 0 && tag == snapPreferenceTags[1]);
+        const bool error = tag == kMacroSnapError;
         field->setDragSteps(error ? errorCoarse : coarse, error ? errorFine : fine);
     }
+    // The Setup's row is a plain text field, not a tuning one.
+    if (snapPreferenceTags[1] >= 0) setSnapMaxErrorDragSteps(preferenceEntryOf(snapPreferenceTags[1]));
     // The table rows take theirs as they re-read their values.
     markStale({View::tableValues});
 }

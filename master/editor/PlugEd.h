@@ -318,6 +318,9 @@ private:
     // The idle step's work on the dirty flags: what a preference change asks.
     void preferencesChanged();
     void adjustStepsChanged();
+    // The Setup's Snap Max Error row drags by its preference's increments,
+    // swapped while Default Tuning Adjust is fine.
+    void setSnapMaxErrorDragSteps(int entry);
     // Whether the last idle step found this master holding the tuning.
     bool heldTuning = true;
     // The selection item a learn of the Scale or Morph Scale parameter is

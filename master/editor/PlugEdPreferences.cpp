@@ -68,13 +68,11 @@ CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
         buildSnapPrimesPanel(container);
         auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, font(), row);
         if (auto* field = dynamic_cast<CTTText*>(view->getValueControl())) {
-            double coarse = prefs()->getItemIncrement(entry), fine = prefs()->getItemFineIncrement(entry);
-            if (fineAdjust) std::swap(coarse, fine);
-            field->setDragSteps(coarse, fine);
+            snapMaxErrorText = field;
+            setSnapMaxErrorDragSteps(entry);
             field->setDefaultValue(snapMaxErrorValue(nullptr));
             field->setValue(getTagValue(tag));
             field->setSplitUnit(true);
-            snapMaxErrorText = field;
         }
         return view;
     }
@@ -110,6 +108,14 @@ CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
         }
     if (named(name, "Default Export Format")) buildExportLocationsPanel(container);
     return VaneEd::buildPreferencesPage(entry, rowRect, listener, tag, container, colonX);
+}
+
+void PlugEd::setSnapMaxErrorDragSteps(int entry)
+{
+    if (!snapMaxErrorText || !prefs() || entry < 0) return;
+    double coarse = prefs()->getItemIncrement(entry), fine = prefs()->getItemFineIncrement(entry);
+    if (fineAdjust) std::swap(coarse, fine);
+    snapMaxErrorText->setDragSteps(coarse, fine);
 }
 
 void PlugEd::setCustomCommaEntry(bool active)

@@ -8,10 +8,12 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
+#include "Platform/os/Alerts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 int VaneEd::preferenceEntryCount() { return preferenceRows.entryCount(); }
 
@@ -115,9 +117,14 @@ void VaneEd::getDisplayText(int tag, char* text, int flag, int precision)
 void VaneEd::setParameterFromText(int tag, const char* text, bool /*alternate*/)
 {
     if (!text) return;
-    const double number = parseNumber(text);
-    // Text that is no number changes nothing.
-    if (std::isnan(number)) return;
+    // Text that is no number ("nan", letters) changes nothing and says so; a
+    // number too large is held at the row's end.
+    const std::optional<double> typed = parseTypedNumber(text);
+    if (!typed) {
+        if (text[0] != '\0') Alerts::post(productName().c_str(), notAValueText(text).c_str());
+        return;
+    }
+    const double number = *typed;
     using enum EditorPreferenceRows::DataType;
     const int entry = preferenceEntryOf(tag);
     if (entry < 0) {

@@ -107,6 +107,9 @@ private:
     void selectScale(int tag, float value);
     void setCreatorValue(int tag, float value, const EngineHold& hold);
     void enterCellText(int tag, const char* text, const EngineHold& hold);
+    // Text the field cannot take: the alert that says why, and the field
+    // shows its value again; true (the text was handled).
+    bool refuseTypedText(int tag, const char* text);
     bool enterScaleSetting(int tag, const char* text, const EngineHold& hold);
     bool enterMacroSetting(int tag, const char* text);
     // A whole number typed into one of the selected macro's counted

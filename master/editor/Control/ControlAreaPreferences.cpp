@@ -48,15 +48,18 @@ bool ControlArea::enterPreference(int tag, const char* text)
     const std::optional<std::string> name = preferences.getItemName(entry);
     if (!name) return false;
     if (strcasecmp(name->c_str(), "Snap Prime Limit") == 0) {
+        const std::optional<int> index = typedPrimeLimit(text);
+        if (!index) return refuseTypedText(tag, text);
         // Stored as the prime's index: the same change as the row's own.
         CTagUpdate update(CRect(), nullptr, tag);
-        update.setValue(float(typedPrimeLimit(text)));
+        update.setValue(float(*index));
         editor.preferenceControlChanged(&update);
         return true;
     }
     if (strcasecmp(name->c_str(), "Snap Max Error") == 0) {
-        const Ratio r = typedSnapError(text, plug.getLIMConvert());
-        if (storeRatio(preferences, name->c_str(), r))
+        const std::optional<Ratio> r = typedSnapError(text, plug.getLIMConvert());
+        if (!r) return refuseTypedText(tag, text);
+        if (storeRatio(preferences, name->c_str(), *r))
             editor.queuePreferenceValue(entry, snapMaxErrorValue(preferences.findValue(name->c_str()).get()));
         return true;
     }

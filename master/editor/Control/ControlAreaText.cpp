@@ -70,6 +70,13 @@ void ControlArea::enterExportLocation(int row, const char* text)
     preferences->setJSON("ExportLocations", locations.release());
 }
 
+bool ControlArea::refuseTypedText(int tag, const char* text)
+{
+    if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+    showTag(tag, editor.getTagValue(tag));
+    return true;
+}
+
 bool ControlArea::enterText(int tag, const char* text)
 {
     if (!text) return false;
@@ -112,7 +119,8 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
                                  [this](int t, double v) { showTag(t, static_cast<float>(v)); },
                                  stale,
                                  editGestures.gestureStartUnits()};
-        enterTuningCellText(tag, text, context);
+        if (!enterTuningCellText(tag, text, context) && text[0] != '\0')
+            Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
         stale();
         return;
     }
@@ -121,7 +129,10 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     Scale copy(*scale);
     CellEntryContext context{copy,           plug.getLIMConvert(), editor.valueDisplay, selected, [](int, double) {},
                              [] {},          editGestures.gestureStartUnits()};
-    if (!enterTuningCellText(tag, text, context)) return;
+    if (!enterTuningCellText(tag, text, context)) {
+        if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        return;
+    }
     const int target = editGestures.gestureScale();
     auto group = std::make_unique<EDLGroupEntry>(true);
     const ScaleDefinition& before = scale->definition;
@@ -156,18 +167,23 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
                 (display == kCreatorRatioSizeDisplay ||
                  (display == kCreatorRatioTableCell && editor.valueDisplay != kValuesAsRatios)) &&
                 !std::strpbrk(text, "/:");
-            const std::optional<Ratio> r =
-                units ? ratioPower(plug.getLIMConvert(), parseNumber(text)) : typedRatioOrAlert(text, *scale);
-            if (!r) return true;
-            first = r->num;
-            second = r->den;
+            const LIMConvert measure = plug.getLIMConvert();
+            const std::optional<TypedRatio> r =
+                parseTypedRatio(text, *scale, 0, DecimalRule::clamp, units ? &measure : nullptr);
+            if (!r) {
+                Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+                return true;
+            }
+            first = r->ratio.num;
+            second = r->ratio.den;
             break;
         }
         case kCreatorValueFloat: first = creators.parseParameterText(cp->creator, cp->parameter, text); break;
         case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
         default: break;
     }
-    // "nan" is no value of any kind: refused. An infinite or too large
+    // Text with no number ("nan", letters) is no value of any kind: the
+    // creators read it as NaN, and it is refused. An infinite or too large
     // value is held at the parameter's end by the creator.
     if (std::isnan(first) || std::isnan(second)) {
         Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
@@ -189,12 +205,12 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         return true;
     }
     ScaleHandle& scale = plug.activeScale();
-    // A count or a frequency without a number is refused, not read as 0.
-    if ((tag == kSteps || tag == kMapSize || tag == kRefFreq) && !startsWithNumber(text)) {
-        if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
-        showTag(tag, editor.getTagValue(tag));
-        return true;
-    }
+    // A count or a frequency without a number, or a frequency without a
+    // pitch ("0", "-440"), is refused, not read as 0; one too large is held
+    // at the largest.
+    const std::optional<double> number = parseTypedNumber(text);
+    if ((tag == kSteps || tag == kMapSize || tag == kRefFreq) && (!number || (tag == kRefFreq && !(*number > 0.0))))
+        return refuseTypedText(tag, text);
     switch (tag) {
         case kSteps:
         case kMapSize: {
@@ -207,7 +223,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                 }
                 if (automatic) plug.postEntry(autoMapClearingRecord(scaleIndex));
             }
-            const int n = std::clamp(std::atoi(text), 1, tag == kSteps ? kMaxTableSteps : 128);
+            const int n = static_cast<int>(std::clamp(std::trunc(*number), 1.0, tag == kSteps ? kMaxTableSteps : 128.0));
             EDLEntryPtr change;
             if (tag == kSteps)
                 change = std::make_unique<StepsEDLEntry>(scaleIndex, n, true, false);
@@ -282,9 +298,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             return true;
         }
         case kRefFreq: {
-            double v = parseNumber(text);
-            if (!std::isfinite(v)) v = kMinFrequency;
-            v = std::clamp(v, kMinFrequency, kFrequencySpan);
+            const double v = std::clamp(*number, kMinFrequency, kFrequencySpan);
             if (hold.obtained()) {
                 std::lock_guard<Scale> lock(*scale);
                 scale->setRefFreq(true, v);
@@ -313,11 +327,8 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         case kParamMorphScale: {
             // The number typed is the number the field and the list show,
             // which counts the scales from 1.
-            if (!startsWithNumber(text)) {
-                showTag(tag, plug.getParameter(tag));
-                return true;
-            }
-            const double shown = std::trunc(parseNumber(text));
+            if (!number) return refuseTypedText(tag, text);
+            const double shown = std::trunc(*number);
             const int index = static_cast<int>(std::clamp(shown - 1.0, 0.0, double(plug.scaleCount() - 1)));
             showTag(tag, plug.toNormalised(tag, static_cast<float>(index)));
             return true;
@@ -336,15 +347,21 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         tag == kSnapCompoundLimitTag || tag == kRangeHzUpTag || tag == kRangeHzDownTag || isWholeMacroSetting(tag))
         return enterMacroSetting(tag, text);
     if (tag >= kMacroParamFirst && tag <= kMacroParamLast) {
+        if (!number) return refuseTypedText(tag, text);
+        // The tag names the list: the global macros' parameters come first,
+        // then the active scale's, whatever list the selection is in.
+        const bool scaleList = tag >= kMacroParamFirst + kMacrosPerList;
         const int n = (tag - kMacroParamFirst) % kMacrosPerList;
         int type = -1;
         {
-            Macros& list = editor.selectedMacro >= kMacrosPerList ? scale->macros : plug.macros;
+            Macros& list = scaleList ? scale->macros : plug.macros;
             std::lock_guard<std::mutex> lock(list.mutex);
             if (n < list.count()) type = list.macros[static_cast<size_t>(n)]->type;
         }
         const bool signedMacro = type == kTransposeMacro || type == kReferenceStepMacro;
-        const float plain = static_cast<float>(std::atoi(text) + (signedMacro ? kPlainOffsetOfSignedMacros : 0));
+        // Whole numbers; a number too large for any macro is held at its end.
+        const double whole = std::clamp(std::trunc(*number), -1e6, 1e6);
+        const float plain = static_cast<float>(whole + (signedMacro ? kPlainOffsetOfSignedMacros : 0));
         showTag(tag, plug.toNormalised(tag, plain));
         return true;
     }
@@ -362,13 +379,14 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         return true;
     }
     if (tag == kSnapPrimeLimitTag || tag == kSnapTenneyHeightTag || tag == kSnapCompoundLimitTag) {
-        const double v = parseNumber(text);
+        const std::optional<double> v = parseTypedNumber(text);
+        if (!v) return refuseTypedText(tag, text);
         double value = 0.0;
         if (tag == kSnapPrimeLimitTag) {
-            value = static_cast<double>(typedPrimeLimit(text));
+            value = static_cast<double>(*typedPrimeLimit(text));
         } else {
             const double highest = tag == kSnapTenneyHeightTag ? 100.0 : 10.0;
-            value = std::isfinite(v) ? std::clamp(std::floor(v), 0.0, highest) : 0.0;
+            value = std::clamp(std::floor(*v), 0.0, highest);
         }
         // A new edit inside the gesture's edit group, as a drag's: one undo
         // step, and the redo list is cleared; the value it has already makes
@@ -395,9 +413,12 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
         const double f = scale->definition.reffreq;
-        const double q = (parseNumber(text) + f) / f;
+        const std::optional<double> hertz = parseTypedNumber(text);
+        if (!hertz) return refuseTypedText(tag, text);
+        const double q = (*hertz + f) / f;
         typed = {tag == kRangeHzUpTag ? q : 1.0 / q, 1.0};
-        if (!std::isfinite(typed.num) || typed.num <= 0.0) typed = {kMinRatio, 1.0};
+        if (!(typed.num > 0.0)) typed = {kMinRatio, 1.0};
+        if (typed.num > kMaxRatio) typed = {kMaxRatio, 1.0};
     } else if (asRatio) {
         ScaleHandle& scale = plug.activeScale();
         std::lock_guard<Scale> lock(*scale);
@@ -439,16 +460,17 @@ void ControlArea::enterWholeMacroSetting(int tag, const char* text)
     const int scaleIndex = selected >= kMacrosPerList ? editGestures.gestureScale() : -1;
     const int macro = selected % kMacrosPerList;
     const MacroSetting setting = *macroSettingOf(tag);
-    // Text without a number is refused, not read as 0.
-    if (!startsWithNumber(text)) {
-        if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
-        showTag(tag, editor.getTagValue(tag));
+    // Text without a number is refused, not read as 0; a number too large
+    // is held at the setting's end.
+    const std::optional<double> number = parseTypedNumber(text);
+    if (!number) {
+        refuseTypedText(tag, text);
         return;
     }
     const std::optional<double> current = macroParamNow(scaleIndex, macro, tag);
     if (!current) return;
     const bool adjusterMode = macroParamNow(scaleIndex, macro, kMacroPAdjMode).value_or(0.0) != 0.0;
-    double typed = std::trunc(parseNumber(text));
+    double typed = std::trunc(*number);
     double highest = setting.hi;
     // The morph scale is typed as the field shows it, counting from 1.
     if (tag == kMacroScaleMorphScale) {

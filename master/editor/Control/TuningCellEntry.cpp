@@ -19,6 +19,9 @@ constexpr double kMinFrequency = 0.001;
 constexpr double kFrequencySpan = 21999.999;
 constexpr double kMaxUnits = 24000.0;
 
+// Within the ratios a cell takes, 2^-20 .. 2^20.
+bool inTypedRange(const Ratio& r) { return r.value() >= kMinRatio && r.value() <= kMaxRatio; }
+
 int stepCount(const Scale& scale) { return scale.definition.octsize; }
 Ratio ratioAt(const Scale& scale, int index) { return scale.stepIndexRatio(index); }
 
@@ -114,6 +117,9 @@ bool setLogCell(CellEntryContext& c, int k, const char* text)
     } else {
         return false;
     }
+    // A size beyond 20 octaves (or "1e400") is refused, as RATIO refuses
+    // such a ratio.
+    if (!std::isfinite(v) || !inTypedRange({c.measure.unitsToValue(v), 1.0})) return false;
     const Ratio r = ratioPower(c.measure, v);
     const double start = c.gestureStartUnits ? c.gestureStartUnits[k] : unitsOf(c, ratioAt(c.scale, k));
     const double d = v - start;
@@ -136,15 +142,21 @@ bool setFrequencyCell(CellEntryContext& c, int k, const char* text)
     if (auto prefix = findStepPrefix(text, false, 0)) {
         // "p" names the tonic here, which is no step: refused.
         if (prefix->step < 1 || prefix->step > count) return false;
-        const double offset = parseNumber(prefix->rest);
-        f = c.scale.stepFrequency(prefix->step) + (prefix->sign == '-' ? -offset : offset);
+        const std::optional<double> offset = parseTypedNumber(prefix->rest);
+        if (!offset) return false;
+        f = c.scale.stepFrequency(prefix->step) + (prefix->sign == '-' ? -*offset : *offset);
+    } else if (const std::optional<double> typed = parseTypedNumber(text)) {
+        f = *typed;
     } else {
-        f = parseNumber(text);
+        return false;
     }
     const double tonic = c.scale.definition.tonicFreq;
     if (!(tonic > 0.0)) return false;
+    // No pitch ("0", "-440") and a ratio to the tonic beyond 20 octaves are
+    // refused, as RATIO refuses them.
+    if (!(f > 0.0) || !inTypedRange({f / tonic, 1.0})) return false;
+    const Ratio r = makeClampedRatio(f / tonic, 1.0);
     const Ratio old = ratioAt(c.scale, k);
-    const Ratio r = makeClampedRatio(std::max(f / tonic, kMinRatio), 1.0);
     c.scale.setStepRatio(k, 0, r.num, r.den);
     shiftSelected(c, k, subtractRatios(ratioAt(c.scale, k), old));
     c.announce(kStep1Ratio + k, c.scale.stepSliderValue(k));
@@ -154,13 +166,14 @@ bool setFrequencyCell(CellEntryContext& c, int k, const char* text)
 
 bool setTonicFrequency(CellEntryContext& c, const char* text)
 {
-    // An interval is no frequency, and a text without a number ("inf",
-    // "nan") is none either.
-    if (typedUnit(text) == TypedUnit::cents || !startsWithNumber(text)) return false;
-    const double f = parseNumber(text);
+    // An interval is no frequency, and a text without a number ("nan") or
+    // without a pitch ("0", "-440") is none either; one too high is held at
+    // the highest reference frequency.
+    const std::optional<double> f = parseTypedNumber(text);
+    if (typedUnit(text) == TypedUnit::cents || !f || !(*f > 0.0)) return false;
     const auto& d = c.scale.definition;
     const double factor = d.tonicFreq > 0.0 ? d.reffreq / d.tonicFreq : 1.0;
-    double reference = f * factor;
+    double reference = *f * factor;
     if (std::isnan(reference)) return false;
     reference = std::clamp(reference, kMinFrequency, kFrequencySpan);
     c.scale.setRefFreq(true, reference);
@@ -174,10 +187,11 @@ bool setPeriod(CellEntryContext& c, int tag, const char* text)
     std::optional<Ratio> r;
     if (tag == kScaleInfoPeriod) {
         if (auto typed = parseTypedRatio(text, c.scale, 0, DecimalRule::refuse)) r = typed->ratio;
-    } else if (const std::optional<double> units = typedUnits(text, c.measure)) {
+    } else if (const std::optional<double> units = typedUnits(text, c.measure);
+               units && std::isfinite(*units) && inTypedRange({c.measure.unitsToValue(*units), 1.0})) {
         r = ratioPower(c.measure, *units);
     }
-    if (!r) return false;
+    if (!r || !inTypedRange(*r)) return false;
     c.scale.setRatio(c.scale.definition.period, false, r->num, r->den);
     c.scale.update();
     c.announce(kTonicRatio + stepCount(c.scale), ratioToSliderValue(c.scale.definition.period));

@@ -10,8 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
-#include <strings.h>
 
 namespace rareri {
 
@@ -21,19 +22,30 @@ constexpr int kMaxHarmonic = 1048576;  // 2^20
 
 bool inRatioRange(double v) { return v >= kMinRatio && v <= kMaxRatio; }
 
-// parseNumber of at most the first 31 characters of [first, last).
-double numberOf(const char* first, const char* last)
+// parseTypedNumber of at most the first 31 characters of [first, last).
+std::optional<double> numberOf(const char* first, const char* last)
 {
     const std::string part(first, static_cast<size_t>(std::min<std::ptrdiff_t>(last - first, 31)));
-    return parseNumber(part.c_str());
+    return parseTypedNumber(part.c_str());
 }
 
-// The integer after a '^' that is not the last character; 0 when none.
-int powerOf(const char* text)
+// A whole number written at text ("-3", "4294967297"); nothing when none
+// starts there or it lies beyond +-2^20 (it would wrap in an int).
+std::optional<int> boundedWholeNumber(const char* text)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || n < -kMaxHarmonic || n > kMaxHarmonic) return std::nullopt;
+    return static_cast<int>(n);
+}
+
+// The exponent after a '^': 0 without a caret, nothing when no whole number
+// within +-2^20 follows it.
+std::optional<int> powerOf(const char* text)
 {
     const char* caret = std::strchr(text, '^');
-    if (!caret || caret[1] == '\0') return 0;
-    return std::atoi(caret + 1);
+    if (!caret) return 0;
+    return boundedWholeNumber(caret + 1);
 }
 
 Ratio clampToRange(double v) { return makeClampedRatio(std::clamp(v, kMinRatio, kMaxRatio), 1.0); }
@@ -56,24 +68,15 @@ Ratio centsRatio(double cents) { return {std::exp2(cents / 1200.0), 1.0}; }
 
 std::optional<TypedRatio> harmonicForm(const char* text, const Scale& scale, int base)
 {
-    const int n = std::atoi(text + 1);
-    if (n == 0 || std::abs(static_cast<long>(n)) > kMaxHarmonic) return std::nullopt;
+    const std::optional<int> number = boundedWholeNumber(text + 1);
+    if (!number || *number == 0) return std::nullopt;
+    const int n = *number;
     const bool over = (text[0] == 'H' || text[0] == 'h') && n > 0;
     const int multiple = std::abs(n) - 1;
     return TypedRatio{over ? scale.harmonicInPeriod(base, multiple) : scale.subharmonicInPeriod(base, multiple), true};
 }
 
 }  // namespace
-
-bool startsWithNumber(const char* text)
-{
-    if (!text) return false;
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-    if (strncasecmp(text, "phi", 3) == 0) return true;
-    if (*text == '-' || *text == '+') ++text;
-    if (*text == '.' || *text == ',') ++text;
-    return std::isdigit(static_cast<unsigned char>(*text)) != 0;
-}
 
 TypedUnit typedUnit(const char* text)
 {
@@ -100,10 +103,12 @@ TypedUnit typedUnit(const char* text)
 
 std::optional<double> typedUnits(const char* text, const LIMConvert& measure)
 {
+    const std::optional<double> number = parseTypedNumber(text);
+    if (!number) return std::nullopt;
     switch (typedUnit(text)) {
         case TypedUnit::hertz: return std::nullopt;
-        case TypedUnit::cents: return measure.ratioToUnits(centsRatio(parseNumber(text)).value());
-        default: return parseNumber(text);
+        case TypedUnit::cents: return measure.ratioToUnits(centsRatio(*number).value());
+        default: return number;
     }
 }
 
@@ -118,21 +123,27 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
     const TypedUnit unit = typedUnit(text);
     if (unit == TypedUnit::hertz) return std::nullopt;
     if (unit == TypedUnit::cents && !separator) {
-        const double cents = parseNumber(text);
-        if (!std::isfinite(cents)) return std::nullopt;
-        const Ratio r = centsRatio(cents);
+        const std::optional<double> cents = parseTypedNumber(text);
+        if (!cents) return std::nullopt;
+        const Ratio r = centsRatio(*cents);
         if (rule == DecimalRule::refuse && !inRatioRange(r.value())) return std::nullopt;
         return TypedRatio{clampToRange(r.value()), false};
     }
-    const int p = powerOf(text);
+    const std::optional<int> power = powerOf(text);
+    if (!power) return std::nullopt;
+    const int p = *power;
     if (separator) {
-        double a = numberOf(text, separator);
-        double b = parseNumber(separator + 1);
+        std::optional<double> first = numberOf(text, separator), second = parseTypedNumber(separator + 1);
+        if (!first || !second) return std::nullopt;
+        double a = *first, b = *second;
         if (*separator == ':') std::swap(a, b);
         // "3/0" and "0:3" name no ratio: refused, not read as 3/1.
         if (b == 0.0) return std::nullopt;
-        Ratio r{a, b};
         const double v = a / b;
+        // "1e400/1e400" is no ratio either.
+        if (std::isnan(v)) return std::nullopt;
+        Ratio r{a, b};
+        if (!std::isfinite(a) || !std::isfinite(b)) r = {v, 1.0};
         // A cell takes no ratio below 2^-20 ("0/5", "-5/4", "1/99999999999")
         // or beyond 2^20, as it takes no such decimal.
         if (rule == DecimalRule::refuse && !inRatioRange(v)) return std::nullopt;
@@ -143,13 +154,20 @@ std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, 
         return TypedRatio{r, false};
     }
 
-    const double v = parseNumber(text);
+    const std::optional<double> number = parseTypedNumber(text);
+    if (!number) return std::nullopt;
+    const double v = *number;
     if (units) {
-        Ratio r = ratioPower(*units, v);
-        if (rule == DecimalRule::refuse && !inRatioRange(r.value())) return std::nullopt;
+        // A size too large for a double is beyond every ratio's range.
+        if (!std::isfinite(v)) {
+            if (rule == DecimalRule::refuse) return std::nullopt;
+            return TypedRatio{clampToRange(v), false};
+        }
+        if (rule == DecimalRule::refuse && !inRatioRange(units->unitsToValue(v))) return std::nullopt;
+        const Ratio r = ratioPower(*units, v);
         return TypedRatio{makeClampedRatio(r.num, r.den), false};
     }
-    if (rule == DecimalRule::clamp) return TypedRatio{clampToRange(std::isfinite(v) ? v : kMinRatio), false};
+    if (rule == DecimalRule::clamp) return TypedRatio{clampToRange(v), false};
     if (!inRatioRange(v)) return std::nullopt;
     Ratio r{v, 1.0};
     reduceRatio(r.num, r.den);
@@ -167,13 +185,13 @@ std::string refusedTextMessage(const std::string& text)
     const size_t slash = text.find('/'), colon = text.find(':');
     bool zeroDenominator = false;
     if (slash != std::string::npos)
-        zeroDenominator = parseNumber(text.c_str() + slash + 1) == 0.0;
+        zeroDenominator = parseTypedNumber(text.c_str() + slash + 1) == 0.0;
     else if (colon != std::string::npos)
         zeroDenominator = numberOf(text.c_str(), text.c_str() + colon) == 0.0;
     if (zeroDenominator) return "\"" + text + "\" is no ratio: its denominator is zero. Nothing was changed.";
     if (slash != std::string::npos || colon != std::string::npos) {
         const size_t at = slash != std::string::npos ? slash : colon;
-        double a = numberOf(text.c_str(), text.c_str() + at), b = parseNumber(text.c_str() + at + 1);
+        double a = numberOf(text.c_str(), text.c_str() + at).value_or(1.0), b = parseNumber(text.c_str() + at + 1);
         if (at == colon) std::swap(a, b);
         if (!inRatioRange(a / b))
             return "\"" + text + "\" is out of range: a ratio here is at least 1/1048576 and at most 1048576/1. "
@@ -187,7 +205,7 @@ std::string refusedTextMessage(const std::string& text)
             return "\"" + text + "\" is an interval: this field takes a frequency in Hz. Nothing was changed.";
         default: break;
     }
-    return "\"" + text + "\" is not a value this field takes. Nothing was changed.";
+    return notAValueText(text);
 }
 
 std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale)
@@ -221,7 +239,9 @@ std::optional<StepPrefix> findStepPrefix(const char* text, bool multiplicative, 
         ++at;
     const bool matches = multiplicative ? *at == '*' : (*at == '+' || *at == '-');
     if (!matches) return std::nullopt;
-    return StepPrefix{startsWithP ? pStep : std::atoi(text), *at, at + 1};
+    // A step number too large for an int is no step of any scale.
+    const long named = startsWithP ? pStep : std::strtol(text, nullptr, 10);
+    return StepPrefix{static_cast<int>(std::clamp(named, -1L, long(std::numeric_limits<int>::max()))), *at, at + 1};
 }
 
 int parseNoteText(const char* text, int octaveStart, bool hexNumbers)

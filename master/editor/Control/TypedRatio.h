@@ -40,11 +40,6 @@ TypedUnit typedUnit(const char* text);
 std::optional<TypedRatio> parseTypedRatio(const char* text, const Scale& scale, int base, DecimalRule rule,
                                           const LIMConvert* units = nullptr);
 
-// The text starts with a number (blanks, a sign, then digits or a point
-// and digits, or "phi"): a text without one is no value of a count or a
-// frequency, and is refused rather than read as 0.
-bool startsWithNumber(const char* text);
-
 // A typed size in the measure's units: a plain number, or cents ("50c")
 // converted to the measure; nothing for a frequency.
 std::optional<double> typedUnits(const char* text, const LIMConvert& measure);

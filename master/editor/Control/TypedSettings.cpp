@@ -16,11 +16,11 @@ namespace {
 constexpr double kSmallestComma = 1.000001;
 constexpr double kLargestComma = 1048576.0;  // 2^20
 
-// parseNumber of at most the first 31 characters of [first, last).
-double numberOf(const char* first, const char* last)
+// parseTypedNumber of at most the first 31 characters of [first, last).
+std::optional<double> numberOf(const char* first, const char* last)
 {
     const std::string part(first, size_t(std::min<std::ptrdiff_t>(last - first, 31)));
-    return parseNumber(part.c_str());
+    return parseTypedNumber(part.c_str());
 }
 
 bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
@@ -37,17 +37,18 @@ int nearestIndex(const std::vector<int>& values, int v)
     return *at - v >= v - *(at - 1) ? int(k - 1) : int(k);
 }
 
-int typedPrimeLimit(const char* text)
+std::optional<int> typedPrimeLimit(const char* text)
 {
-    const double v = parseNumber(text ? text : "");
-    const int wanted = std::isfinite(v) ? int(std::clamp(std::trunc(v), 2.0, double(primeTable.back()))) : 2;
-    return nearestIndex(primeTable, wanted);
+    const std::optional<double> v = parseTypedNumber(text);
+    if (!v) return std::nullopt;
+    return nearestIndex(primeTable, int(std::clamp(std::trunc(*v), 2.0, double(primeTable.back()))));
 }
 
-Ratio typedSnapError(const char* text, const LIMConvert& measure)
+std::optional<Ratio> typedSnapError(const char* text, const LIMConvert& measure)
 {
-    const double units = parseNumber(text ? text : "");
-    const double value = std::isfinite(units) ? measure.unitsToValue(units) : 0.0;
+    const std::optional<double> units = parseTypedNumber(text);
+    if (!units) return std::nullopt;
+    const double value = std::isfinite(*units) ? measure.unitsToValue(*units) : (*units > 0 ? 2.0 : 0.0);
     return clampIntervalRatio(std::isfinite(value) ? value : 2.0, 1.0);
 }
 
@@ -57,11 +58,14 @@ std::optional<Ratio> typedCommaRatio(const char* text)
     const char* separator = std::strchr(text, '/');
     if (!separator) separator = std::strchr(text, ':');
     if (!separator) {
-        const double v = parseNumber(text);
-        return Ratio{std::isfinite(v) ? std::clamp(v, kSmallestComma, kLargestComma) : kSmallestComma, 1.0};
+        const std::optional<double> v = parseTypedNumber(text);
+        if (!v) return std::nullopt;
+        return Ratio{std::clamp(*v, kSmallestComma, kLargestComma), 1.0};
     }
-    double a = numberOf(text, separator);
-    double b = numberOf(separator + 1, separator + 1 + std::strlen(separator + 1));
+    const std::optional<double> first = numberOf(text, separator);
+    const std::optional<double> second = numberOf(separator + 1, separator + 1 + std::strlen(separator + 1));
+    if (!first || !second) return std::nullopt;
+    double a = *first, b = *second;
     if (b == 0.0) b = 1.0;
     if (*separator == ':') std::swap(a, b);
     // A comma is an interval above the unison, of two terms above 0 (snapping

@@ -241,10 +241,12 @@ void CreatorsArea::stepOption(int c, int p, int value)
         creators().fillParameterMenu(c, p, &list);
         ScaleHandle& scale = plug().scaleAt(control->gestures().gestureScale());
         std::lock_guard<Scale> lock(*scale);
-        const int current =
+        const int32_t current =
             scale->creatorParameterCell(creators().parameterGroupRow(c, p), creators().parameterGroupIndex(c, p))
                 .intValue;
-        next = steppedCreatorOption(list.options, current, value);
+        // The menu lists sizes without a sign; MOS STEPS is stored negative
+        // while the period is below 1, and set from the size the menu gives.
+        next = steppedCreatorOption(list.options, int(std::min<int64_t>(std::llabs(int64_t(current)), INT32_MAX)), value);
     }
     if (next) changeOption(kCreatorValueTags + 1000 * c + p, *next);
 }

@@ -296,7 +296,9 @@ void MacroArea::typedTransposeType(const char* text)
     if (row < 0 || !text) return;
     // The type's number or its name, as the field shows it.
     std::optional<int> chosen = transposeTypeOfName(text);
-    if (!chosen && startsWithNumber(text)) chosen = int(std::clamp(std::trunc(parseNumber(text)), 0.0, 4.0));
+    if (!chosen)
+        if (const std::optional<double> number = parseTypedNumber(text))
+            chosen = int(std::clamp(std::trunc(*number), 0.0, 4.0));
     if (!chosen) {
         Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
         refreshViews();

@@ -16,6 +16,7 @@
 #include "master/model/Macros.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace rareri {
@@ -236,13 +237,14 @@ bool PrimeTablesArea::takeTypedText(int tag, const char* text)
 {
     const bool setup = tag == kSetupPrimeTableMinExp || tag == kSetupPrimeTableMaxExp;
     if (!setup && tag != kMacroSnapPrimeTableMinExp && tag != kMacroSnapPrimeTableMaxExp) return false;
-    const double typed = parseNumber(text);
-    // Text that is no number changes nothing, and says so.
-    if (!std::isfinite(typed)) {
+    const std::optional<double> typed = parseTypedNumber(text);
+    // Text that is no number changes nothing, and says so; a number too
+    // large is held at the table's end.
+    if (!typed) {
         Alerts::post("Orvix Rareri", refusedTextMessage(text ? text : "").c_str());
         return true;
     }
-    const int exponent = int(std::clamp(typed, -2048.0, 2048.0));
+    const int exponent = int(std::clamp(*typed, -2048.0, 2048.0));
     editCell(tag, setup ? kGUISetupPrimeTable : kGUIMacroPrimeTable, columnOf(tag), exponentCellValue(exponent));
     return true;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <locale.h>
+#include <optional>
 #include <string>
 
 #include "Libraries/PlugBase/DeveloperLog.h"
@@ -48,6 +51,31 @@ TEST(ParseNumber, ACommaLocaleChangesNothing)
     EXPECT_EQ(fixedText(-1.25, 1), "-1.2");  // rounded as printf does
     EXPECT_EQ(fixedText(440.0, 0), "440");
     EXPECT_EQ(fixedText(1.0 / 3.0, 10), "0.3333333333");
+}
+
+// A typed field tells no number from 0 and a number too large from one
+// that fits; parseNumber keeps reading both as 0.
+TEST(ParseNumber, TypedNumbersTellNoNumberAndTooLarge)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        std::optional<double> typed;
+        double parsed;
+    } cases[] = {
+        {"12.5", 12.5, 12.5},       {"abc", std::nullopt, 0}, {"", std::nullopt, 0},   {"nan", std::nullopt, 0},
+        {"-nan", std::nullopt, 0},  {"1e400", inf, 0},        {"-1e400", -inf, 0},     {"inf", std::nullopt, inf},
+        {"-Infinity", std::nullopt, -inf},
+        {"1e-400", 0.0, 0},         {"phi", 1.618033988749895, 1.618033988749895},  {"0", 0.0, 0},
+        {nullptr, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.text ? c.text : "(null)";
+        EXPECT_EQ(parseTypedNumber(c.text), c.typed) << shown;
+        if (!std::isnan(parseNumber(c.text))) {
+            EXPECT_EQ(parseNumber(c.text), c.parsed) << shown;
+        }
+    }
 }
 
 TEST(TextHelpers, EndsWithAndUpper)

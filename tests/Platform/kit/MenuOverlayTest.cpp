@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -139,7 +140,8 @@ TEST_F(MenuOverlayFixture, TheKeyboardMovesOverSelectableEntriesOpensSubMenusAnd
 
 // Typed characters highlight the first selectable entry their text begins;
 // Return chooses it. A character that the text so far cannot go on with
-// starts a new one.
+// starts a new one. In a menu of numbers the digits typed so far name the
+// entry equal to them, else the nearest ("1" is nearest to 2).
 TEST_F(MenuOverlayFixture, TypedTextHighlightsTheEntryItBeginsAndReturnChoosesIt)
 {
     COptionMenu* sizes = new COptionMenu({10, 40, 110, 60}, &listener, 10);
@@ -152,7 +154,7 @@ TEST_F(MenuOverlayFixture, TypedTextHighlightsTheEntryItBeginsAndReturnChoosesIt
     const struct {
         char typed;
         int32_t highlighted;
-    } steps[] = {{'1', 4}, {'7', 5}, {'7', 3}, {'9', 3}};
+    } steps[] = {{'1', 0}, {'7', 5}, {'7', 3}, {'9', 3}};
     sizes->popup();
     for (const auto& s : steps) {
         type(s.typed);
@@ -172,6 +174,34 @@ TEST_F(MenuOverlayFixture, TypedTextHighlightsTheEntryItBeginsAndReturnChoosesIt
     type('o');  // "moo" matches nothing, "o" begins "one"
     EXPECT_EQ(overlay()->getPanels().back().highlighted, 1);
     key(VKEY_ESCAPE);
+}
+
+// A MOS size menu: "6" is no entry and no longer the start of 665's, but
+// the nearest size, 5 (a tie goes to the smaller); "66" is nearest to 53,
+// "665" is 665 itself.
+TEST_F(MenuOverlayFixture, TypedNumbersChooseTheEqualOrNearestEntryOfAMenuOfNumbers)
+{
+    COptionMenu* sizes = new COptionMenu({10, 40, 110, 60}, &listener, 10);
+    frame->addView(sizes);
+    const std::vector<const char*> titles{"2", "5", "7", "12", "41", "53", "94", "665"};
+    for (const char* n : titles) sizes->addEntry(n);
+    const auto type = [&](char c) {
+        VstKeyCode code{c, 0, 0};
+        frame->onKeyDown(code);
+    };
+    const struct {
+        const char* typed;
+        const char* highlighted;
+    } cases[] = {{"6", "5"}, {"66", "53"}, {"665", "665"}, {"7", "7"}, {"12", "12"}, {"9", "7"}, {"70", "53"}};
+    for (const auto& c : cases) {
+        sizes->popup();
+        for (const char* k = c.typed; *k; ++k) type(*k);
+        const int32_t at = overlay()->getPanels().back().highlighted;
+        ASSERT_GE(at, 0) << c.typed;
+        EXPECT_STREQ(titles[size_t(at)], c.highlighted) << c.typed;
+        key(VKEY_RETURN);
+        EXPECT_STREQ(titles[size_t(sizes->getCurrent())], c.highlighted) << c.typed;
+    }
 }
 
 TEST_F(MenuOverlayFixture, PanelsStayInsideTheFrame)

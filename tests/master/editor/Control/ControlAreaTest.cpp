@@ -52,6 +52,15 @@ struct ControlAreaTest : ::testing::Test {
     }
     PlugEd& editor() { return *static_cast<PlugEd*>(plug->getEditor()); }
     ControlArea& area() { return *controlAreaOf(editor()); }
+    // The value of a creator's parameter in the active scale, once the
+    // engine is idle.
+    CreatorValue creatorValue(int creator, int parameter)
+    {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return plug->scaleCreators().creator(creator)->parameterValue(s, parameter);
+    }
     ScaleDefinition active()
     {
         plug->waitUntilIdle();
@@ -94,27 +103,33 @@ TEST_F(ControlAreaTest, CreatorTagsOutsideTheCollectionChangeNothing)
 }
 
 // A typed creator value beyond its range is held at the parameter's end;
-// "nan" is no value: an alert, and nothing changes.
+// "nan" is no value: an alert, and nothing changes. Rank 3 PB's SKEW shows
+// percent, and a typed number is read in percent.
 TEST_F(ControlAreaTest, TypedCreatorValuesAreClampedAndNoNumberIsRefused)
 {
-    constexpr int kDivisions = 100000;  // Rank 1, DIVISIONS (1 .. 2048)
-    const auto divisions = [&] {
-        plug->waitUntilIdle();
-        ScaleHandle& s = plug->activeScale();
-        std::lock_guard<Scale> lock(*s);
-        return plug->scaleCreators().creator(kRank1Creator)->parameterValue(s, 0).intValue;
-    };
+    constexpr int kSkew = 14;
     const struct {
+        int creator, parameter;  // Rank 1 DIVISIONS (1 .. 2048), Rank 3 PB SKEW (0 .. 0.9999)
         const char* text;
-        int stored;
+        double stored;
         bool alert;
-    } cases[] = {{"17", 17, false}, {"nan", 17, true}, {"5e9", 2048, false}, {"-5e9", 1, false}, {"inf", 2048, false}};
+    } cases[] = {
+        {kRank1Creator, 0, "17", 17, false},          {kRank1Creator, 0, "nan", 17, true},
+        {kRank1Creator, 0, "5e9", 2048, false},       {kRank1Creator, 0, "-5e9", 1, false},
+        {kRank1Creator, 0, "inf", 1, true},           {kRank1Creator, 0, "1e400", 2048, false},
+        {kRank3PBCreator, kSkew, "75", 0.75f, false}, {kRank3PBCreator, kSkew, "20 %", 0.2f, false},
+        {kRank3PBCreator, kSkew, "75%", 0.75f, false}, {kRank3PBCreator, kSkew, "0.75", 0.0075f, false},
+        {kRank3PBCreator, kSkew, "1e400", 0.9999f, false}, {kRank3PBCreator, kSkew, "-5", 0.0f, false},
+        {kRank3PBCreator, kSkew, "letters", 0.0f, true}, {kRank3PBCreator, kSkew, "53", 0.53f, false},
+    };
     Alerts::getInstance().takeAll();
     for (const auto& c : cases) {
-        editor().beginEdit(kDivisions);
-        EXPECT_TRUE(area().enterText(kDivisions, c.text));
-        editor().endEdit(kDivisions);
-        EXPECT_EQ(divisions(), c.stored) << c.text;
+        const int tag = 100000 + 1000 * c.creator + c.parameter;
+        editor().beginEdit(tag);
+        EXPECT_TRUE(area().enterText(tag, c.text));
+        editor().endEdit(tag);
+        const CreatorValue v = creatorValue(c.creator, c.parameter);
+        EXPECT_EQ(c.creator == kRank1Creator ? double(v.intValue) : double(v.floatValue), c.stored) << c.text;
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), c.alert ? 1u : 0u) << c.text;
     }
 }
@@ -317,6 +332,44 @@ TEST_F(ControlAreaTest, OneOptionStepIsOneChangeAndOneUndoStep)
     EXPECT_GT(checked, 0);
 }
 
+// While the period is below 1 MOS STEPS is stored negative; a notch of the
+// wheel (a -1 or -2 from the option menu's tag) still moves it to the next
+// or previous size of the menu.
+TEST_F(ControlAreaTest, MosStepsMoveByOneOptionWhileThePeriodIsBelowOne)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    constexpr int kMosSteps = 2;
+    plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, 0, kRank2MOSCreator));
+    plug->waitUntilIdle();
+    if (!plug->activeScale()->scaleCache)
+        plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    plug->postEntry(std::make_unique<PeriodEDLEntry>(0, 1.0, 2.0, true));
+    plug->waitUntilIdle();
+    const int valueTag = 100000 + 1000 * kRank2MOSCreator + kMosSteps;
+    editor().beginEdit(valueTag);
+    EXPECT_TRUE(area().enterText(valueTag, "7"));
+    editor().endEdit(valueTag);
+    const int row = creators.parameterGroupRow(kRank2MOSCreator, kMosSteps);
+    const int column = creators.parameterGroupIndex(kRank2MOSCreator, kMosSteps);
+    const auto cell = [&] {
+        plug->waitUntilIdle();
+        std::lock_guard<Scale> lock(*plug->activeScale());
+        return plug->activeScale()->creatorParameterCell(row, column).intValue;
+    };
+    ASSERT_EQ(cell(), -7) << "stored negative below a period of 1";
+    const std::vector<int> sizes = creatorMenuNumbers(creators, kRank2MOSCreator, kMosSteps);
+    const auto at = std::find(sizes.begin(), sizes.end(), 7);
+    ASSERT_TRUE(at != sizes.end() && at != sizes.begin() && at + 1 != sizes.end());
+    for (const auto& [notch, size] : {std::pair{-1.0f, *(at + 1)}, std::pair{-2.0f, 7}, std::pair{-2.0f, *(at - 1)}}) {
+        editor().beginEdit(valueTag);
+        CTagUpdate notchOf(CRect(), &editor(), 2000000 + 1000 * kRank2MOSCreator + kMosSteps);
+        notchOf.setValue(notch);
+        editor().valueChanged(&notchOf);
+        editor().endEdit(valueTag);
+        EXPECT_EQ(cell(), -size) << "notch " << notch;
+    }
+}
+
 namespace {
 
 int preferenceTag(const char* name)
@@ -461,7 +514,8 @@ TEST_F(ControlAreaTest, TypedScaleSettingsAreClampedAndReadInEveryForm)
     EXPECT_EQ(typed(kMapSize, "0").mapsize, 1);
     EXPECT_EQ(typed(kMapSize, "12").mapsize, 12);
     EXPECT_DOUBLE_EQ(typed(kRefFreq, "30000").reffreq, 21999.999);
-    EXPECT_DOUBLE_EQ(typed(kRefFreq, "0").reffreq, 0.001);
+    EXPECT_DOUBLE_EQ(typed(kRefFreq, "0.0001").reffreq, 0.001);
+    EXPECT_DOUBLE_EQ(typed(kRefFreq, "0").reffreq, 0.001) << "no pitch: refused";
     EXPECT_DOUBLE_EQ(typed(kRefFreq, "440 Hz").reffreq, 440.0);
     const struct {
         const char* text;
@@ -479,4 +533,123 @@ TEST_F(ControlAreaTest, TypedScaleSettingsAreClampedAndReadInEveryForm)
     rareriPreferences().setString("MIDI Note Format", "Names");
     EXPECT_EQ(typed(kMapStartKey, "C3").tonickey, 60);
     EXPECT_TRUE(plug->hasUndoStep());
+}
+
+// Every typed field of the editor, through the path a closed field takes:
+// text with no number ("nan", letters) or no pitch is refused with the alert
+// RATIO gives and changes nothing; a number merely too large ("1e400") is
+// held at the field's end, or refused where the field refuses
+// what lies beyond its range (the tuning table's cells, as RATIO does).
+TEST_F(ControlAreaTest, EveryTypedFieldRefusesNoNumberAndClampsTooLarge)
+{
+    const KeptPreferences kept;
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeBend;
+    plug->postEntry(std::move(insert));
+    plug->waitUntilIdle();
+
+    const auto step3 = [&] { return active().steps[2].ratio.value(); };
+    const auto tenney = [&] {
+        plug->waitUntilIdle();
+        std::lock_guard<std::mutex> lock(plug->macros.mutex);
+        return plug->macros.macros[0]->tenneyHeight;
+    };
+    const auto primeLimit = [] {
+        int32_t stored = -1;
+        rareriPreferences().getInt("Snap Prime Limit", stored);
+        return double(stored);
+    };
+    const auto snapError = [] { return storedRatio("Snap Max Error").value(); };
+    const int limitTag = preferenceTag("Snap Prime Limit"), errorTag = preferenceTag("Snap Max Error");
+    constexpr int kDivisions = 100000;  // Rank 1, DIVISIONS (1 .. 2048)
+    constexpr double kSame = -1.0;      // refused: the value before
+    const struct {
+        const char* field;
+        int tag;
+        int valueDisplay;
+        const char* text;
+        std::function<double()> read;
+        double expected;
+    } cases[] = {
+        {"RATIO", kStep1Ratio + 2, 0, "nan", step3, kSame},
+        {"RATIO", kStep1Ratio + 2, 0, "letters", step3, kSame},
+        {"RATIO", kStep1Ratio + 2, 0, "3/2^-2147483648", step3, kSame},
+        {"RATIO", kStep1Ratio + 2, 0, "H4294967297", step3, kSame},
+        {"CENTS", kStep1Log + 2, 0, "nan", step3, kSame},
+        {"CENTS", kStep1Log + 2, 0, "1e400", step3, kSame},
+        {"CENTS", kStep1Log + 2, 0, "inf", step3, kSame},
+        {"FREQ", kStep1Freq + 2, 0, "nan", step3, kSame},
+        {"FREQ", kStep1Freq + 2, 0, "0", step3, kSame},
+        {"FREQ", kStep1Freq + 2, 0, "-440", step3, kSame},
+        {"INTERVAL", kStep1Interval + 2, 1, "nan", step3, kSame},
+        {"INTERVAL", kStep1Interval + 2, 1, "1e400", step3, kSame},
+        {"INTERVAL", kStep1Interval + 2, 0, "nan", step3, kSame},
+        {"STEPS", kSteps, 0, "1e400", [&] { return double(active().octsize); }, 2048},
+        {"STEPS", kSteps, 0, "nan", [&] { return double(active().octsize); }, kSame},
+        {"REF FREQ", kRefFreq, 0, "-440", [&] { return active().reffreq; }, kSame},
+        {"REF FREQ", kRefFreq, 0, "1e400", [&] { return active().reffreq; }, 21999.999},
+        {"ET DIVISIONS", kDivisions, 0, "1e400", [&] { return double(creatorValue(kRank1Creator, 0).intValue); }, 2048},
+        {"ET DIVISIONS", kDivisions, 0, "letters", [&] { return double(creatorValue(kRank1Creator, 0).intValue); }, kSame},
+        {"macro TENNEY HEIGHT", 688, 0, "letters", tenney, kSame},
+        {"macro TENNEY HEIGHT", 688, 0, "1e400", tenney, 100},
+        {"SETUP Snap Prime Limit", limitTag, 0, "letters", primeLimit, kSame},
+        {"SETUP Snap Prime Limit", limitTag, 0, "1e400", primeLimit, 1230},
+        {"SETUP Snap Max Error", errorTag, 0, "nan", snapError, kSame},
+        {"SETUP Snap Max Error", errorTag, 0, "1e400", snapError, 2.0},
+    };
+    editor().selectedMacro = 0;
+    Alerts::getInstance().takeAll();
+    for (const auto& c : cases) {
+        editor().valueDisplay = c.valueDisplay;
+        const double before = c.read();
+        editor().beginEdit(c.tag);
+        editor().setParameterFromText(c.tag, c.text, false);
+        editor().endEdit(c.tag);
+        const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+        const bool refused = c.expected == kSame;
+        EXPECT_DOUBLE_EQ(c.read(), refused ? before : c.expected) << c.field << " \"" << c.text << "\"";
+        ASSERT_EQ(alerts.size(), refused ? 1u : 0u) << c.field << " \"" << c.text << "\"";
+        if (refused) {
+            EXPECT_NE(alerts[0].message.find("Nothing was changed"), std::string::npos) << alerts[0].message;
+        }
+    }
+    // The prime tables' MIN and MAX, and the synth's other typed preferences,
+    // say so too.
+    for (const int tag : {int(kSetupPrimeTableMinExp), int(kSetupPrimeTableMaxExp)}) {
+        editor().setParameterFromText(tag, "letters", false);
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << tag;
+    }
+    editor().valueDisplay = 0;
+}
+
+// A typed value for a macro's host parameter reads by the macro of the list
+// the parameter belongs to: a scale Transpose takes its +64 offset with
+// nothing selected, and a global macro takes none while a scale macro is.
+TEST_F(ControlAreaTest, TypedMacroParameterFollowsTheListOfItsTag)
+{
+    auto global = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    global->type = kMacroTypeBend;
+    plug->postEntry(std::move(global));
+    auto transpose = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, 0, 0);
+    transpose->type = kMacroTypeTranspose;
+    plug->postEntry(std::move(transpose));
+    plug->waitUntilIdle();
+    constexpr int kGlobalFirst = 8, kScaleFirst = 8 + 146;
+    const struct {
+        int selected;
+        int tag;
+        const char* text;
+        float plain;
+    } cases[] = {
+        {-1, kScaleFirst, "5", 69.0f}, {0, kScaleFirst, "-3", 61.0f}, {146, kGlobalFirst, "5", 5.0f},
+        {-1, kGlobalFirst, "7", 7.0f},
+    };
+    for (const auto& c : cases) {
+        editor().selectedMacro = c.selected;
+        editor().beginEdit(c.tag);
+        EXPECT_TRUE(area().enterText(c.tag, c.text));
+        editor().endEdit(c.tag);
+        EXPECT_FLOAT_EQ(plug->getParameter(c.tag), plug->toNormalised(c.tag, c.plain))
+            << c.tag << " \"" << c.text << "\" selected " << c.selected;
+    }
 }

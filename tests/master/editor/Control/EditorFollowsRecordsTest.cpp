@@ -11,11 +11,15 @@
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/engine/Plug.h"
+#include "master/engine/RareriPreferences.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,19 @@ void insertCreatorScale(OpenEditor& e, int creator = 0)
     }
     e.post(std::move(group));
     e.step();
+}
+
+// Opens the setup page; the tag of its "Snap Max Error" row, -1 when the
+// editor or the page did not open.
+int showSnapMaxErrorRow(OpenEditor& e)
+{
+    EXPECT_TRUE(e.opened);
+    const int tag = e.editor().snapPreferenceTags[1];
+    if (!e.opened || tag < 0) return -1;
+    choose(e, kGUISetup, 1.0f);
+    e.step();
+    EXPECT_TRUE(e.editor().setupPageShown());
+    return e.editor().setupPageShown() ? tag : -1;
 }
 
 std::string textOf(OpenEditor& e, int tag)
@@ -134,12 +151,8 @@ TEST(EditorFollowsRecords, TheStatusLineStaysShownWithTheExpandedTable)
 TEST(EditorFollowsRecords, SnapMaxErrorShowsTheChosenMeasure)
 {
     OpenEditor e;
-    ASSERT_TRUE(e.opened);
-    const int tag = e.editor().snapPreferenceTags[1];
+    const int tag = showSnapMaxErrorRow(e);
     ASSERT_GE(tag, 0);
-    choose(e, kGUISetup, 1.0f);
-    e.step();
-    ASSERT_TRUE(e.editor().setupPageShown());
     const std::string cents = textOf(e, tag);
     ASSERT_NE(cents.find("cents"), std::string::npos) << cents;
     choose(e, kIntervalMeasureTag, 1.0f);  // "Commas"
@@ -148,6 +161,31 @@ TEST(EditorFollowsRecords, SnapMaxErrorShowsTheChosenMeasure)
     ASSERT_NE(unit, "cents");
     const std::string commas = textOf(e, tag);
     EXPECT_NE(commas.find(unit), std::string::npos) << commas;
+}
+
+// The setup page's "Snap Max Error" row drags by its preference's
+// increments, swapped when Default Tuning Adjust turns fine and back.
+TEST(EditorFollowsRecords, SnapMaxErrorDragStepsFollowTheDefaultAdjustment)
+{
+    OpenEditor e;
+    const int tag = showSnapMaxErrorRow(e);
+    ASSERT_GE(tag, 0);
+    auto* row = e.viewWithTag<CTTText>(tag);
+    ASSERT_NE(row, nullptr);
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    const int entry = e.editor().preferenceEntryOf(tag);
+    const std::pair<double, double> coarse{preferences.getItemIncrement(entry), preferences.getItemFineIncrement(entry)};
+    const std::pair<double, double> fine{coarse.second, coarse.first};
+    ASSERT_NE(coarse, fine);
+    const std::optional<std::string> adjust = preferences.getString("Default Tuning Adjust");
+    EXPECT_EQ(row->getDragSteps(), coarse);
+    for (const auto& [setting, steps] : {std::pair{"Fine", fine}, std::pair{"Coarse", coarse}}) {
+        preferences.setString("Default Tuning Adjust", setting);
+        e.editor().applyPreferences();
+        e.step();
+        EXPECT_EQ(row->getDragSteps(), steps) << setting;
+    }
+    if (adjust) preferences.setString("Default Tuning Adjust", adjust->c_str());
 }
 
 // A renamed scale: the MIDI conversion pickers that chose it show its new

@@ -110,7 +110,21 @@ TEST_F(TuningCellTest, RatioTextForms)
         {"2000000", DecimalRule::refuse, false, 0, 0},
         {"2000000", DecimalRule::clamp, true, 1048576, 1},
         {"abc", DecimalRule::refuse, false, 0, 0},
-        {"abc", DecimalRule::clamp, true, kMinRatio, 1},
+        {"abc", DecimalRule::clamp, false, 0, 0},
+        {"nan", DecimalRule::clamp, false, 0, 0},
+        {"nan/2", DecimalRule::clamp, false, 0, 0},
+        {"3/abc", DecimalRule::clamp, false, 0, 0},
+        {"1e400", DecimalRule::refuse, false, 0, 0},
+        {"1e400", DecimalRule::clamp, true, 1048576, 1},
+        {"1e400/1e400", DecimalRule::clamp, false, 0, 0},
+        {"1e400c", DecimalRule::refuse, false, 0, 0},
+        {"1e400c", DecimalRule::clamp, true, 1048576, 1},
+        {"3/2^-2147483648", DecimalRule::clamp, false, 0, 0},
+        {"3/2^1048577", DecimalRule::clamp, false, 0, 0},
+        {"3/2^x", DecimalRule::refuse, false, 0, 0},
+        {"H4294967297", DecimalRule::refuse, false, 0, 0},
+        {"S-4294967297", DecimalRule::refuse, false, 0, 0},
+        {"H1048576", DecimalRule::refuse, true, 2, 1},
         {"1/3000000", DecimalRule::refuse, false, 0, 0},
         {"1/3000000", DecimalRule::clamp, true, kMinRatio, 1},
         {"1/1048576", DecimalRule::refuse, true, 1, 1048576},
@@ -239,16 +253,18 @@ TEST_F(TuningCellTest, LogAndFrequencyCells)
 
 TEST_F(TuningCellTest, TonicFrequencyAndPeriod)
 {
-    EXPECT_TRUE(enter(kTonicFreq, "0"));
+    EXPECT_TRUE(enter(kTonicFreq, "0.0001"));
     EXPECT_DOUBLE_EQ(scale.definition.reffreq, 0.001);
     EXPECT_EQ(valuesChanged, 1);
-    // Out of range is held at the end; text without a number is refused.
+    // Out of range is held at the end; text without a number or a pitch is
+    // refused.
     const struct {
         const char* text;
         bool accepted;
         double reference;
-    } frequencies[] = {{"1e30", true, 21999.999},  {"30000", true, 21999.999}, {"inf", false, 21999.999},
-                       {"nan", false, 21999.999},  {"-inf", false, 21999.999}, {"0", true, 0.001}};
+    } frequencies[] = {{"1e30", true, 21999.999}, {"30000", true, 21999.999}, {"inf", false, 21999.999},
+                       {"nan", false, 21999.999}, {"-inf", false, 21999.999}, {"0", false, 21999.999},
+                       {"0.0001", true, 0.001},   {"-440", false, 0.001},      {"1e400", true, 21999.999}};
     for (const auto& c : frequencies) {
         EXPECT_EQ(enter(kTonicFreq, c.text), c.accepted) << c.text;
         EXPECT_DOUBLE_EQ(scale.definition.reffreq, c.reference) << c.text;

@@ -474,6 +474,40 @@ TEST_F(TableFixture, ResetButtonsLightAndPostOnlyWhileThereIsSomethingToReset)
     }
 }
 
+// CENTS, FREQ and INTERVAL refuse what RATIO refuses, with its alert: text
+// that is no number, no pitch, or a size beyond 20 octaves.
+TEST_F(TableFixture, EveryTypedCellRefusesWhatRatioRefuses)
+{
+    capture();
+    Alerts::getInstance().takeAll();
+    const struct {
+        int base;
+        int valueDisplay;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {kMeasureTagBase, 0, "nan", false},   {kMeasureTagBase, 0, "1e400", false}, {kMeasureTagBase, 0, "inf", false},
+        {kMeasureTagBase, 0, "30000", false}, {kMeasureTagBase, 0, "letters", false}, {kMeasureTagBase, 0, "700", true},
+        {kFreqTagBase, 0, "nan", false},      {kFreqTagBase, 0, "0", false},       {kFreqTagBase, 0, "-440", false},
+        {kFreqTagBase, 0, "1e400", false},    {kFreqTagBase, 0, "330", true},      {kIntervalTagBase, 0, "nan", false},
+        {kIntervalTagBase, 0, "1e400", false}, {kIntervalTagBase, 1, "nan", false}, {kIntervalTagBase, 1, "1e400", false},
+        {kIntervalTagBase, 1, "letters", false}, {kIntervalTagBase, 1, "30000", false},
+        {kIntervalTagBase, 1, "150", true},
+    };
+    for (const auto& c : cases) {
+        editor().valueDisplay = c.valueDisplay;
+        posted.clear();
+        EXPECT_TRUE(area->cellTextTyped(c.base + 2, c.text));
+        const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+        EXPECT_EQ(posted.empty(), !c.taken) << c.base << " \"" << c.text << "\"";
+        ASSERT_EQ(alerts.size(), c.taken ? 0u : 1u) << c.base << " \"" << c.text << "\"";
+        if (!c.taken) {
+            EXPECT_NE(alerts.front().message.find("Nothing was changed"), std::string::npos) << alerts.front().message;
+        }
+    }
+    editor().valueDisplay = 0;
+}
+
 TEST_F(TableFixture, ARefusedTypedRatioSaysWhyAndChangesNothing)
 {
     capture();
