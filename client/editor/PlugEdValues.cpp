@@ -6,6 +6,8 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "client/editor/BendRangeSnap.h"
 #include "client/editor/TypedEntry.h"
 #include "client/engine/Plug.h"
@@ -110,7 +112,11 @@ void PlugEd::setParameterFromText(int tag, const char* text, bool alternate)
         return;
     }
     const std::optional<double> plain = typedPlainValue(tag, text, alternate || deviceIdHex());
-    if (!plain) return;  // refused: the old value stays
+    if (!plain) {
+        // Refused: the old value stays, and the user hears why.
+        Alerts::post("Orvix MIDI Client", notAValueText(text ? text : "").c_str());
+        return;
+    }
     if (const int partner = linkedPartner(tag); partner >= 0) setPlain(partner, *plain);
     setPlain(tag, *plain);
 }

@@ -38,24 +38,39 @@ RatioEntry readRatioEntry(const char* text)
 
 namespace {
 
+// The number typed, or none for text that is no number ("abc", "nan"); a
+// number too large for any field ("1e400") stands at a size every field
+// clamps, also as a float.
+std::optional<double> typedNumber(const char* text)
+{
+    const std::optional<double> n = parseTypedNumber(text);
+    if (!n) return std::nullopt;
+    return std::clamp(*n, -1e30, 1e30);
+}
+
 std::optional<double> readTypedValue(int tag, const char* text, bool hexDeviceId)
 {
     if (isBendRange(tag)) {
         const RatioEntry ratio = readRatioEntry(text);
         if (ratio.isRatio) return ratio.semitones;
-        return parseNumber(text);
+        return typedNumber(text);
     }
+    if (tag == kTuningBankNum && strncasecmp(text, "off", 3) == 0) return 0.0;
+    if (tag == kSysexDeviceID1 && hexDeviceId) {
+        char* end = nullptr;
+        const long id = std::strtol(text, &end, 16);
+        if (end == text) return std::nullopt;
+        return std::clamp(double(id), 0.0, 127.0) + 1.0;
+    }
+    const std::optional<double> n = typedNumber(text);
+    if (!n) return std::nullopt;
     switch (tag) {
         case kChanLo:
-        case kChanHi: return std::clamp(std::round(parseNumber(text)), 1.0, 16.0) - 1.0;
-        case kGlideTime: return parseNumber(text) / 1000.0;
+        case kChanHi: return std::clamp(std::round(*n), 1.0, 16.0) - 1.0;
+        case kGlideTime: return *n / 1000.0;
         case kTuningBankNum:
-            if (strncasecmp(text, "off", 3) == 0) return 0.0;
-            return parseNumber(text) + 1.0;
-        case kSysexDeviceID1:
-            if (hexDeviceId) return std::clamp(double(std::strtol(text, nullptr, 16)), 0.0, 127.0) + 1.0;
-            return parseNumber(text) + 1.0;
-        default: return parseNumber(text);
+        case kSysexDeviceID1: return *n + 1.0;
+        default: return *n;
     }
 }
 

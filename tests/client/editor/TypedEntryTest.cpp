@@ -41,6 +41,15 @@ TEST(TypedEntry, ReadsEachTagsFormAndRefusesRatiosWithoutALogarithm)
         {kGlideTime, "250", false, 0.25},
         {kGlideTime, "inf", false, std::nullopt},
         {kPBThrottle, "40", false, 40.0},
+        // Text that is no number is refused; a number merely too large is
+        // kept for the parameter to clamp.
+        {kPBThrottle, "abc", false, std::nullopt},
+        {kPBUpRange, "nan", false, std::nullopt},
+        {kChanLo, "x", false, std::nullopt},
+        {kTuningBankNum, "bank", false, std::nullopt},
+        {kSysexDeviceID1, "zz", true, std::nullopt},
+        {kChanHi, "1e400", false, 15.0},
+        {kPBThrottle, "1e400", false, 1e30},
     };
     for (const Case& c : cases) {
         const std::optional<double> plain = typedPlainValue(c.tag, c.text, c.hex);
