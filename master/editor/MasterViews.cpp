@@ -91,7 +91,7 @@ void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
                  {"text", "label"});
     registry.add("ConnectionInfoText", [&editor](const LayoutElement& e) -> CView* {
         auto* line = new nToolTips(e.rect, e.tag, font(), kAccent, kGreyKit, false);
-        line->setAlignment(2);
+        line->setAlignment(1);
         line->setShowIcon(false);
         editor.views.connectionInfoText = line;
         return line;
@@ -99,6 +99,7 @@ void registerMasterViews(WidgetRegistry& registry, PlugEd& editor)
     registry.add("MacroInfoText", [&editor](const LayoutElement& e) -> CView* {
         auto* line = new nToolTips(e.rect, e.tag, font(), kGreyText, kGreyKit, false);
         line->setAlignment(0);
+        line->setFontSize(mediumFontSize);
         line->setShowIcon(false);
         editor.views.macroInfoText = line;
         return line;

@@ -563,7 +563,8 @@ void PlugEd::getDisplayText(int tag, char* text, int flag, int precision)
     const std::optional<std::string> name = entry >= 0 && prefs() ? prefs()->getItemName(entry) : std::nullopt;
     if (name) {
         const auto value = prefs()->findValue(name->c_str());
-        if (precision < 0) precision = prefs()->getItemPrecision(entry);
+        // The comma ratio shows the editor's precision, not its entry's.
+        if (precision < 0) precision = tag == snapPreferenceTags[4] ? kDisplayPrecision : prefs()->getItemPrecision(entry);
         if (auto shown =
                 masterPreferenceText(*name, value.get(), precision, master->getLIMConvert(), gridPortNames())) {
             copyTagText(text, *shown);

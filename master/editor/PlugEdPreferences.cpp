@@ -45,6 +45,8 @@ constexpr uint32_t kAccent = textColour(190, 143, 87);
 constexpr uint32_t kValue = textColour(139, 175, 198);
 constexpr uint32_t kUnit = textColour(76, 160, 223);
 constexpr uint32_t kGreyText = textColour(128, 128, 128);
+// A table's reset button while there is nothing to reset.
+constexpr uint32_t kResetOff = textColour(38, 40, 43);
 
 constexpr const char* kGridPortNames[] = {"Grid Controller In", "Grid Controller Out", "Grid Controller MIDI Out"};
 constexpr const char* kGridPortFirstEntries[] = {"NONE", "NONE", "HOST"};
@@ -80,6 +82,11 @@ CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
         row.kind = 6;
         row.secondTag = tag;
         auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, font(), row);
+        // The chosen comma reads as a value, not as a disabled field.
+        if (auto* menu = dynamic_cast<CTTText*>(view->getValueControl())) {
+            menu->setSplitUnit(false);
+            menu->setDisabledColour(kValue);
+        }
         // The custom comma is typed over the row's right half.
         const CCoord middle = (rowRect.left + rowRect.right) / 2;
         auto* custom = new CTTText(CRect(middle, rowRect.top, rowRect.right, rowRect.bottom), listener,
@@ -164,7 +171,7 @@ void PlugEd::buildTablePanel(CViewContainer* page, const CRect& title, const CRe
     if (resetTag >= 0) {
         const CCoord right = title.width() - 22;
         titleFrame->addView(new nTTKickButton(CRect(right - 14, 0, right, title.height()), this, resetTag, font(),
-                                              "\xc3\x97", 18, textColour(66, 111, 155), kValue, 1));
+                                              "\xc3\x97", 18, textColour(66, 111, 155), kResetOff, 1));
     }
     page->addView(titleFrame);
     auto* bodyFrame = new roundEdgedFrame(body, frame, -1, kPanelStroke, kBodyFill, 2, 2);

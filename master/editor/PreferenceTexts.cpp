@@ -64,7 +64,11 @@ std::optional<std::string> masterPreferenceText(const std::string& name, const c
     if (named(name, "Comma Ratio")) {
         const auto ratio = ratioOf(value);
         if (!ratio) return "-";
-        return ratioText(ratio->first, ratio->second, precision);
+        // Whole terms as a ratio; else the quotient with every digit of the
+        // precision, zeros kept.
+        const std::string whole = ratioText(ratio->first, ratio->second, -1);
+        if (whole.find('/') != std::string::npos) return whole;
+        return printf1("%.*f", precision, ratio->first / ratio->second);
     }
     const std::string* port = named(name, "Grid Controller In")         ? &ports.in
                               : named(name, "Grid Controller Out")      ? &ports.out

@@ -1,10 +1,12 @@
 // Scale-list edits (kind 8): reorder, insert, remove and load scales, with
 // the active, morph and reference indexes following the list.
+#include "master/engine/MacroScaleFollow.h"
 #include "master/engine/Plug.h"
 #include "master/engine/ScaleFileAlerts.h"
 #include "master/model/Scale.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace rareri {
@@ -53,6 +55,19 @@ void keepInList(int count, int& active, int& morph, int& reference)
     active = std::clamp(active, 0, last);
     morph = std::clamp(morph, 0, last);
     if (reference >= count) reference = -1;
+}
+
+// Where a scale position goes when scales went in at positions (each counted
+// in the list as it was then), the list now holding count scales. Into a
+// list that was empty there is nothing to follow.
+std::function<int32_t(int32_t)> insertedPositions(std::vector<int32_t> positions, int count)
+{
+    if (count == static_cast<int>(positions.size())) positions.clear();
+    return [positions = std::move(positions)](int32_t index) {
+        for (int32_t x : positions)
+            if (x <= index) ++index;
+        return index;
+    };
 }
 
 bool isPermutation(const std::vector<int32_t>& order, int count)
@@ -166,6 +181,8 @@ void Plug::applyScaleListMove(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEntry
     for (int i = 0; i < count; ++i) undo->indices.push_back(newPosition(i));
     listBeingReplaced.store(false);
     inverse.push_back(std::move(undo));
+    // The undo's own move takes the settings back.
+    followMacroScales(*this, newPosition);
     postToEditor(entry);
     fixUpSelection(noted, a, m, r, false, false, inverse);
 }
@@ -201,13 +218,14 @@ void Plug::applyScaleListInsert(ScaleListEDLEntry& e, EDLEntryPtr& entry, EDLEnt
     followInserts(e.indices, intoEmptyList, a, m, r);
     if (e.reference >= 0) r = e.reference;
     keepInList(scales.size(), a, m, r);
+    const auto newPosition = insertedPositions(e.indices, scales.size());
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kUndoRemove);
     undo->indices = std::move(e.indices);
     e.indices.clear();
     undo->selection = e.selection;
     undo->scale = e.scale;
     undo->allowRemoveAll = e.allowRemoveAll;
-    inverse.push_back(std::move(undo));
+    pushWithRestores(std::move(undo), followMacroScales(*this, newPosition), inverse);
     const int newActive = chosenActive(e.selection, a);
     postToEditor(entry);
     fixUpSelection(noted, newActive, m, r, true, true, inverse);
@@ -232,7 +250,7 @@ void Plug::applyScaleListInsertDefault(ScaleListEDLEntry& e, EDLEntryPtr& entry,
     undo->indices = {position};
     undo->files = {source};
     undo->selection = {activeBefore};
-    inverse.push_back(std::move(undo));
+    pushWithRestores(std::move(undo), followMacroScales(*this, insertedPositions({position}, scales.size())), inverse);
     postToEditor(entry);
     fixUpSelection(noted, position, m, r, true, true, inverse);
 }
@@ -275,13 +293,14 @@ void Plug::applyScaleListInsertFiles(ScaleListEDLEntry& e, EDLEntryPtr& entry, E
     int r = referenceIndex.load();
     followInserts(e.indices, intoEmptyList, a, m, r);
     keepInList(scales.size(), a, m, r);
+    const auto newPosition = insertedPositions(e.indices, scales.size());
     auto undo = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemoveFiles);
     undo->selection = {activeBefore};
     undo->indices = std::move(e.indices);
     undo->files = std::move(e.files);
     e.indices.clear();
     e.files.clear();
-    inverse.push_back(std::move(undo));
+    pushWithRestores(std::move(undo), followMacroScales(*this, newPosition), inverse);
     postToEditor(entry);
     fixUpSelection(noted, firstInserted >= 0 ? firstInserted : a, m, r, true, true, inverse);
 }

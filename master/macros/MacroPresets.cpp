@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/WholeFiles.h"
 
 namespace rareri {
@@ -19,6 +20,17 @@ bool fail(std::string* error, std::string message)
 {
     if (error) *error = std::move(message);
     return false;
+}
+
+bool fail(PresetFileError* error, std::string message, bool fileAccess = false)
+{
+    if (error) *error = {std::move(message), fileAccess};
+    return false;
+}
+
+bool accessFailed(PresetFileError* error, const std::string& path, bool writing)
+{
+    return fail(error, fileAccessErrorText(path.c_str(), writing), true);
 }
 
 }  // namespace
@@ -39,11 +51,10 @@ std::string macroPresetText(const Macros& list, const std::vector<double>& value
 }
 
 bool writeMacroPresetFile(const std::string& path, const Macros& list, const std::vector<double>& values,
-                          std::string* error)
+                          PresetFileError* error)
 {
     // Written whole: a failed write keeps the preset there was.
-    if (!replaceFileWhole(path, macroPresetText(list, values)))
-        return fail(error, "Couldn't write the macro preset \"" + path + "\".");
+    if (!replaceFileWhole(path, macroPresetText(list, values))) return accessFailed(error, path, true);
     return true;
 }
 
@@ -83,19 +94,18 @@ bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string*
     return true;
 }
 
-bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error)
+bool readMacroPresetFile(const std::string& path, MacroPreset& preset, PresetFileError* error)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return fail(error, "Couldn't open the macro preset \"" + path + "\".");
+    if (!file) return accessFailed(error, path, false);
     std::vector<char> bytes;
     const WholeFileRead read = readFileWhole(file, kLargestPresetFile, bytes);
     std::fclose(file);
     if (read == WholeFileRead::tooLarge) return fail(error, "The macro preset \"" + path + "\" is too large.");
-    if (read != WholeFileRead::read) return fail(error, "Couldn't read the macro preset \"" + path + "\".");
-    if (!parseMacroPreset(std::string(bytes.begin(), bytes.end()), preset, error)) {
-        if (error) *error = "\"" + path + "\": " + *error;
-        return false;
-    }
+    if (read != WholeFileRead::read) return accessFailed(error, path, false);
+    std::string refused;
+    if (!parseMacroPreset(std::string(bytes.begin(), bytes.end()), preset, &refused))
+        return fail(error, "\"" + path + "\": " + refused);
     return true;
 }
 

@@ -13,10 +13,18 @@ namespace rareri {
 inline constexpr const char* kMacroPresetExtension = ".DorireZariri";
 inline constexpr const char* kMacroPresetFolder = "Macro Presets";
 
+// Why a preset file was not read or written. A file that could not be
+// opened, read or written has the framework's file-access text; a content
+// that is refused (malformed, too large) has the preset's own.
+struct PresetFileError {
+    std::string message;
+    bool fileAccess = false;
+};
+
 // The file content for a list and its parameter values.
 std::string macroPresetText(const Macros& list, const std::vector<double>& values);
 bool writeMacroPresetFile(const std::string& path, const Macros& list, const std::vector<double>& values,
-                          std::string* error);
+                          PresetFileError* error);
 
 // A checked preset: the tree to load and the parameter values (each 0..1).
 struct MacroPreset {
@@ -36,7 +44,7 @@ std::vector<double> macroPresetValues(const cJSON* tree);
 // Parses and checks preset text. On failure *error says why and preset is
 // left empty.
 bool parseMacroPreset(const std::string& text, MacroPreset& preset, std::string* error);
-bool readMacroPresetFile(const std::string& path, MacroPreset& preset, std::string* error);
+bool readMacroPresetFile(const std::string& path, MacroPreset& preset, PresetFileError* error);
 
 // Replaces the list's macros with the preset's (a scale's list takes no
 // Priority adjusters) and answers the values for the loaded macros, in order,

@@ -73,6 +73,8 @@ void ControlArea::enterCustomComma(const char* text)
     if (comma && storeRatio(preferences, "Comma Ratio", *comma)) {
         if (editor.intervalMeasure == 1) {
             plug.setIntervalMeasure(LIMConvert("commas", 1.0, comma->num, comma->den));
+            // Every value shown in commas takes the new comma's numbers.
+            plug.editorQueue.enqueue(makePlainEntry(kEDLEditorNotice32));
             editor.displayModesChanged();
             editor.relayout();
         }

@@ -6,6 +6,7 @@
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PopupMenus.h"
+#include "master/editor/ScaleNames.h"
 #include "master/editor/TuningTable/TableMenu.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "master/model/Primes.h"
@@ -50,17 +51,7 @@ void GraphsArea::buildTypeMenu(COptionMenu& menu)
     menu.checkEntry(editor.uiGraphDisplay, true);
 }
 
-std::vector<std::string> GraphsArea::scaleNames() const
-{
-    Plug& plug = editorPlug(editor);
-    std::vector<std::string> names;
-    for (int i = 0; i < plug.scaleCount(); ++i) {
-        ScaleHandle& scale = plug.scaleAt(i);
-        std::lock_guard<Scale> lock(*scale);
-        names.push_back(scale->definition.name);
-    }
-    return names;
-}
+std::vector<std::string> GraphsArea::scaleNames() const { return scaleNamesOf(editorPlug(editor)); }
 
 void GraphsArea::buildReferenceMenu(COptionMenu& menu)
 {

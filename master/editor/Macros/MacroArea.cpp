@@ -22,6 +22,9 @@
 #include "master/editor/Macros/MacroTriggerMenu.h"
 #include "Libraries/PlugBase/MidiMap.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/ScaleNames.h"
+#include "master/editor/PopupMenus.h"
+#include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "master/engine/MacroMidiWords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/TransposeTypeNames.h"
@@ -203,18 +206,28 @@ void MacroArea::refreshMacroInfo(const std::optional<MacroFacts>& facts)
 
 void MacroArea::refreshMorphScaleMenus()
 {
-    // The morph scale field names its scale by number and name: the same
-    // value takes its text again.
+    // The morph scale menu offers every scale as "n : name" and shows the
+    // shown macro's target. It chooses only while FIXED SCALE is on: the
+    // macro follows the morph scale otherwise.
+    const std::vector<std::string> names = scaleNamesOf(plug);
+    const int row = editor.selectedMacro;
+    const std::unique_ptr<Macro> macro = row >= 0 ? edits().page.copyOf(macroOfRow(row)) : nullptr;
     for (int index = editor.findNextIndexWithTag(kMacroScaleMorphScale, -1); index >= 0;
          index = editor.findNextIndexWithTag(kMacroScaleMorphScale, index)) {
-        CControl* field = editor.getControl(index);
-        field->setValue(field->getValue());
-        field->invalid();
+        auto* menu = dynamic_cast<nOptionMenu*>(editor.getControl(index));
+        if (!menu) continue;
+        buildScaleChooserMenu(menu, {}, names, -1);
+        editor.setTextEntryMode(menu, true, false);
+        menu->setValue(macro ? float(macro->scaleIndex) : 0.0f);
+        menu->setDisabled(!macro || !macro->fixedScale);
+        menu->invalid();
     }
 }
 
 void MacroArea::refreshSettings()
 {
+    // Its entries name the scales as they are now (renamed, moved).
+    refreshMorphScaleMenus();
     // The drift read-out names the shown macro's drift scale, if any.
     show(kMacroTransposeDrift, 0.0f);
     const int row = editor.selectedMacro;
@@ -691,6 +704,12 @@ void MacroArea::savePresetFromDialog()
 
 void MacroArea::recordApplied(const EDLEntry& entry)
 {
+    // A state read: the list not shown keeps nothing of the old state.
+    if (entry.kind == kEDLEditorStateNotice) resetOtherPage();
+    if (entry.kind == kEDLScaleList) {
+        const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
+        if (e.action == ScaleListEDLEntry::kLoad && e.scale == plug.activeIndex.load()) followActiveScale(true);
+    }
     // A macro list record names the macro and the rows that become selected.
     if (entry.kind != kEDLMacroList) return;
     const auto& e = static_cast<const MacroListEDLEntry&>(entry);
@@ -708,8 +727,6 @@ void MacroArea::refreshViews(Views stale)
         followActiveScale();
     }
     refreshViews();
-    // The morph scale field names its scale again (a scale renamed or moved).
-    refreshMorphScaleMenus();
     if (list && !rowsToSelect.empty()) {
         list->selectOnly(-1);
         for (int32_t row : rowsToSelect)
@@ -753,7 +770,7 @@ void MacroArea::followListRecord(const MacroListEDLEntry& entry)
     takeSelectedMacro(entry.macro < 0 ? -1 : macroRow(entry.macro, entry.scale >= 0));
 }
 
-void MacroArea::followActiveScale()
+void MacroArea::followActiveScale(bool afresh)
 {
     // Another active scale: while its macros show, its first macro is the
     // selected one (none without macros); while the global ones show, its
@@ -766,11 +783,24 @@ void MacroArea::followActiveScale()
         return;
     }
     const int row = edits().page.count() > 0 ? macroRow(0, true) : -1;
-    if (!takeSelectedMacro(row)) return;
+    if (!takeSelectedMacro(row) && !afresh) return;
     if (list) {
         list->selectOnly(row < 0 ? -1 : 0);
         list->setScrollY(0.0f);
     }
+    if (!afresh) return;
+    for (MacroStepList* view : {steps, discrete})
+        if (view) view->setScrollY(0.0f);
+    stepsScroll = discreteScroll = 0.0f;
+}
+
+void MacroArea::resetOtherPage()
+{
+    const bool any = (scalePage() ? globalEdits : scaleEdits).page.count() > 0;
+    otherPageMacro = any ? 0 : -1;
+    otherPageRows = any ? std::vector<int>{0} : std::vector<int>{};
+    otherPageScroll = 0.0f;
+    publishSelection();
 }
 
 void MacroArea::noteInsertedRows(const MacroListEDLEntry& entry)
@@ -896,9 +926,10 @@ void MacroArea::prepareSettingControls()
                 text->setDragSteps(s.coarse(editor.fineAdjust), s.fine(editor.fineAdjust));
                 // A whole-number setting moves by whole steps: a wheel notch
                 // is one, and a drag passes each in turn.
+                // The prime limit's 1228 steps pass at a tenth of the pace.
                 if (s.kind == MacroSettingKind::integer) {
                     const int steps = int(s.hi - s.lo);
-                    text->setSnap(1.0f / float(steps), steps, 1.0f);
+                    text->setSnap(1.0f / float(steps), steps, tag == kMacroSnapPrimeLimit ? 0.1f : 1.0f);
                 }
                 text->setDefaultValue(float(s.neutral()));
                 if (ratio) text->setSplitUnit(editor.valueDisplay != 0);

@@ -93,14 +93,21 @@ private:
     void followListRecord(const MacroListEDLEntry& entry);
     // Row becomes the selected macro (ending a trigger learn); false when it was.
     bool takeSelectedMacro(int row);
-    void followActiveScale();
+    // afresh: the selection starts over on the scale's first macro and
+    // the lists from the top even when the selected row stays (the active
+    // scale loaded from a file holds other macros).
+    void followActiveScale(bool afresh = false);
+    // The list not shown starts over: its first row selected (none without
+    // macros), scrolled to the top.
+    void resetOtherPage();
     // The rows an undone removal puts back, selected at the next refresh.
     void noteInsertedRows(const MacroListEDLEntry& entry);
     std::vector<int32_t> rowsToSelect;
     int followedScale = -1;
     // The settings box's title line: which macro of which list, and its type.
     void refreshMacroInfo(const std::optional<MacroFacts>& facts);
-    // The morph scale field reads its scale's number and name again.
+    // The morph scale menus take the scale list afresh and the shown macro's
+    // target; they choose only for a macro with a fixed scale.
     void refreshMorphScaleMenus();
     void freeRetiredMacros();
     // The settings' drag steps, defaults and unit display, by "Default

@@ -1,5 +1,6 @@
 #include "master/editor/Macros/MacroPresetFiles.h"
 
+#include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/Alerts.h"
 #include "master/engine/Plug.h"
 #include "master/macros/MacroPresets.h"
@@ -12,9 +13,11 @@ namespace {
 
 constexpr const char* kAlertTitle = "Orvix Rareri";
 
-bool refuse(const std::string& message)
+// A file that could not be opened, read or written takes the framework's
+// file-access alert; a refused content the editor's own.
+bool refuse(const PresetFileError& error)
 {
-    Alerts::post(kAlertTitle, message.c_str());
+    Alerts::post(error.fileAccess ? kFileAccessErrorTitle : kAlertTitle, error.message.c_str());
     return false;
 }
 
@@ -38,7 +41,7 @@ bool saveMacroPreset(const MacroPageAccess& page, const std::string& path)
     }
     for (int i = 0; i < copy->count() && i < kNumMacros; ++i)
         values.push_back(page.plug.getParameter(page.parameter(i)));
-    std::string error;
+    PresetFileError error;
     if (!writeMacroPresetFile(path, *copy, values, &error)) return refuse(error);
     return true;
 }
@@ -46,7 +49,7 @@ bool saveMacroPreset(const MacroPageAccess& page, const std::string& path)
 bool loadMacroPreset(const MacroPageAccess& page, MacroPoster& poster, const std::string& path)
 {
     MacroPreset preset;
-    std::string error;
+    PresetFileError error;
     if (!readMacroPresetFile(path, preset, &error)) return refuse(error);
     const int scale = page.recordScale();
     auto group = std::make_unique<EDLGroupEntry>();

@@ -18,7 +18,7 @@ const MacroSetting kSettings[] = {
     // A morph is per step or per note, to the same step or the nearest.
     {kMacroPAdjMode, K::onOff},          {kMacroScaleMorphType, K::onOff},
     {kMacroScaleMorphMode, K::onOff},    {kMacroScaleMorphShift, K::ratio},
-    {kMacroScaleMorphFixedScale, K::onOff}, {kMacroScaleMorphScale, K::integer, 0, 127},
+    {kMacroScaleMorphFixedScale, K::onOff}, {kMacroScaleMorphScale, K::entry, 0, 127},
     {kMacroRandomRange, K::ratio},       {kMacroRandomMode, K::integer, 0, 3},
     {kMacroExpandRange, K::ratio},       {kMacroCollapseRange, K::ratio},
     {kMacroSnapPrimeLimit, K::integer, 2, 1230}, {kMacroSnapError, K::snapError},
@@ -34,7 +34,8 @@ double MacroSetting::coarse(bool fineAdjust) const
     switch (kind) {
         case K::integer: return 1.0 / (hi - lo);
         case K::decimal: return 1.0 / (hi - lo);
-        case K::onOff: return 1.0;
+        case K::onOff:
+        case K::entry: return 1.0;
         case K::ratio: return fineAdjust ? 0.0005 : 0.05;
         case K::snapError: return fineAdjust ? 0.001 : 0.1;
     }
@@ -45,7 +46,8 @@ double MacroSetting::fine(bool fineAdjust) const
 {
     switch (kind) {
         case K::integer:
-        case K::onOff: return coarse(fineAdjust);
+        case K::onOff:
+        case K::entry: return coarse(fineAdjust);
         case K::decimal: return 0.01 / (hi - lo);
         case K::ratio: return fineAdjust ? 0.05 : 0.0005;
         case K::snapError: return fineAdjust ? 0.1 : 0.001;
@@ -71,6 +73,7 @@ double MacroSetting::plainOf(double control) const
         case K::integer: return lo + std::round(v * (hi - lo));
         case K::decimal: return lo + v * (hi - lo);
         case K::onOff: return v >= 0.5 ? 1.0 : 0.0;
+        case K::entry: return std::clamp(std::isfinite(control) ? std::round(control) : 0.0, lo, hi);
         case K::ratio:
         case K::snapError: return ratioOf(v).value();
     }
@@ -83,6 +86,7 @@ double MacroSetting::controlOf(double plain) const
         case K::integer:
         case K::decimal: return std::clamp((plain - lo) / (hi - lo), 0.0, 1.0);
         case K::onOff: return plain != 0.0 ? 1.0 : 0.0;
+        case K::entry: return std::clamp(plain, lo, hi);
         case K::ratio:
         case K::snapError: return controlOfRatio(Ratio{plain, 1.0});
     }

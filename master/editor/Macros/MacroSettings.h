@@ -2,7 +2,8 @@
 // The macro settings controls: which setting each tag edits, its kind, its
 // range and how a control's 0..1 value maps to it. Ratio settings use the
 // ±20-octave slider; the snap error is 0.01 .. 1200 cents; whole-number
-// settings step through their range one value per drag step.
+// settings step through their range one value per drag step; a chosen entry
+// (the morph scale's menu) is its own plain value.
 
 #include "master/model/Macro.h"
 
@@ -11,7 +12,7 @@
 
 namespace rareri {
 
-enum class MacroSettingKind { ratio, snapError, integer, decimal, onOff };
+enum class MacroSettingKind { ratio, snapError, integer, decimal, onOff, entry };
 
 struct MacroSetting {
     int tag;

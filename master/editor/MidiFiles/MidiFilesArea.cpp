@@ -19,6 +19,7 @@
 #include "master/editor/MidiFiles/SubsetScale.h"
 #include "master/editor/DisplayTexts.h"
 #include "master/editor/PlugEd.h"
+#include "master/editor/ScaleNames.h"
 #include "master/editor/PopupMenus.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
@@ -305,16 +306,7 @@ void MidiFilesArea::exportFiles(std::vector<MidiExportFile>& files)
     editor.setParameter(kGUIExportMidi, 0.0f);
 }
 
-std::vector<std::string> MidiFilesArea::scaleNames()
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < plug().scaleCount(); ++i) {
-        ScaleHandle& handle = plug().scaleAt(i);
-        std::lock_guard<Scale> lock(*handle);
-        names.push_back(handle->definition.name);
-    }
-    return names;
-}
+std::vector<std::string> MidiFilesArea::scaleNames() { return scaleNamesOf(plug()); }
 
 COptionMenu* MidiFilesArea::menuOf(int tag)
 {

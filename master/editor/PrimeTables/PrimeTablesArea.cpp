@@ -2,6 +2,8 @@
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
 #include "Libraries/PlugBase/Utilities.h"
+#include "Libraries/PlugBase/ValueCurves.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
@@ -38,6 +40,23 @@ PrimeColumn columnOf(int tag)
 
 }  // namespace
 
+namespace {
+
+// The value a Setup control carries for a plain number: through the law of
+// its entry for a number with a range, the number itself otherwise.
+float preferenceControlValue(PlugEd& editor, int tag, double plain)
+{
+    VaneGlobalPreferences* preferences = editor.prefs();
+    const int entry = editor.preferenceEntryOf(tag);
+    if (!preferences || entry < 0 ||
+        preferences->getItemDataType(entry) != EditorPreferenceRows::DataType::kDoubleEntry)
+        return float(plain);
+    return plainToNormalised(preferences->getItemLaw(entry), float(plain), float(preferences->getItemMinimum(entry)),
+                             float(preferences->getItemMaximum(entry)));
+}
+
+}  // namespace
+
 float exponentCellValue(int exponent) { return float(exponent + 2048) / 4096.0f; }
 int exponentOfCellValue(float value) { return int(std::lround(double(value) * 4096.0 - 2048.0)); }
 
@@ -52,6 +71,8 @@ void PrimeTablesArea::registerWidgets(WidgetRegistry& registry)
                                      [this, setup](int row, const std::vector<int>& selected) {
                                          rowReached(setup, row, selected);
                                      });
+        // The Setup page's table keeps its rows clear of the page's edges.
+        if (setup) table->setMargins(16, 2, 16, 2);
         (setup ? setupPrimeTable : macroPrimeTable) = table;
         putTableInto(editor.views, setup ? TableBox::setupPrimeTable : TableBox::macroPrimeTable, table);
         settingsDirty = true;
@@ -66,6 +87,11 @@ void PrimeTablesArea::refreshViews(Views stale)
 
 void PrimeTablesArea::recordApplied(const EDLEntry& entry)
 {
+    if (entry.kind == kEDLScaleList) {
+        const auto& e = static_cast<const ScaleListEDLEntry&>(entry);
+        if (e.action == ScaleListEDLEntry::kLoad && e.scale == plug().activeIndex.load() && editor.showScaleMacros)
+            macroTableAfresh = settingsDirty = true;
+    }
     if (entry.kind != kEDLMacroParam) return;
     const auto& e = static_cast<const MacroParamEDLEntry&>(entry);
     if (e.tag == kMacroSnapPrimeLimit && e.scale == selectedMacroScale() && e.macro == selectedMacroInList())
@@ -145,11 +171,12 @@ void PrimeTablesArea::refreshTables()
         const int rows = read.found ? std::clamp(read.primeLimit - 1, 0, int(read.table.size())) : 0;
         // The position is kept for another macro's table, not for a new
         // prime limit (the Setup's changes only so).
-        if (rows != table->getRowCount()) {
+        const bool afresh = !setup && macroTableAfresh;
+        if (rows != table->getRowCount() || afresh) {
             table->setRowCount(rows);
-            table->rebuild(!setup && !macroLimitChanged, false);
+            table->rebuild(!setup && !macroLimitChanged && !afresh, false);
         }
-        if (!setup) macroLimitChanged = false;
+        if (!setup) macroLimitChanged = macroTableAfresh = false;
         table->showSettings(read.table);
     }
 }
@@ -330,13 +357,17 @@ void PrimeTablesArea::copyMacroIntoSetup()
         control.setValue(value);
         editor.preferenceControlChanged(&control);
     };
+    // A number as its control carries it (a height through its entry's law).
+    auto setPlain = [this, &set](int tag, double plain) {
+        if (tag >= 0) set(tag, preferenceControlValue(editor, tag, plain));
+    };
     const auto& tags = editor.snapPreferenceTags;
-    if (own.primeLimit != setup.primeLimit) set(tags[0], float(own.primeLimit));
+    if (own.primeLimit != setup.primeLimit) setPlain(tags[0], own.primeLimit);
     if ((own.maxError.num != setup.maxError.num || own.maxError.den != setup.maxError.den) &&
         std::fabs(own.maxError.value() - setup.maxError.value()) >= 1e-6)
         set(tags[1], float((1200.0 * std::log2(own.maxError.value()) - 0.01) / 1199.99));
-    if (own.tenneyHeight != setup.tenneyHeight) set(tags[2], float(own.tenneyHeight));
-    if (own.compoundLimit != setup.compoundLimit) set(tags[3], float(own.compoundLimit));
+    if (own.tenneyHeight != setup.tenneyHeight) setPlain(tags[2], own.tenneyHeight);
+    if (own.compoundLimit != setup.compoundLimit) setPlain(tags[3], own.compoundLimit);
     pendingPrimeCopy = {selectedMacroInList(), selectedMacroScale()};
     copyPrimesIntoSetup();
 }

@@ -111,6 +111,9 @@ private:
 
     bool settingsDirty = true;
     bool macroLimitChanged = false;
+    // The active scale was loaded while its macros show: the macro's table
+    // starts from the top.
+    bool macroTableAfresh = false;
     int shownMacro = -2;
     // The scroll positions while the tables are closed (macro's, Setup's).
     float scrolls[2] = {0.0f, 0.0f};

@@ -171,8 +171,10 @@ std::vector<int> InfoEdits::referenceKeyChoices()
 {
     ScaleHandle& handle = plug.activeScale();
     std::lock_guard<Scale> lock(*handle);
-    if (const std::vector<int>* keys = patternKeys(*handle)) return *keys;
+    // Unlinked, only a mapped key can be the reference; the white- or
+    // black-key list is for a linked creator scale, whose tonic moves along.
     if (!handle->tonicLinked) return handle->mappedKeys;
+    if (const std::vector<int>* keys = patternKeys(*handle)) return *keys;
     std::vector<int> all(kNumKeys);
     for (int k = 0; k < kNumKeys; ++k) all[size_t(k)] = k;
     return all;

@@ -36,8 +36,6 @@ constexpr int kLearnItem = 4;
 constexpr int kUnlearnItem = 5;
 constexpr int kMapRangeItem = 3;
 
-const char* const kNoteNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
 COptionMenu* newMenu(CControlListener* listener, int tag) { return new COptionMenu(CRect(), listener, tag); }
 
 void addSubMenu(COptionMenu* parent, COptionMenu* sub, const char* title)
@@ -94,14 +92,15 @@ bool contains(const std::vector<int>& list, int n) { return std::find(list.begin
 
 }  // namespace
 
-std::string keyItemText(int key, int octaveOffset, bool hexadecimal)
+std::string keyItemText(int key, int octaveOffset, bool hexadecimal, const NoteNaming& naming)
 {
     char text[32];
     const int octave = key / 12 + octaveOffset;
+    const char* name = naming.names[size_t(key % 12)].c_str();
     if (hexadecimal)
-        std::snprintf(text, sizeof text, "%2.2Xh : %s%d", unsigned(key), kNoteNames[key % 12], octave);
+        std::snprintf(text, sizeof text, "%2.2Xh : %s%d", unsigned(key), name, octave);
     else
-        std::snprintf(text, sizeof text, "%d : %s%d", key, kNoteNames[key % 12], octave);
+        std::snprintf(text, sizeof text, "%d : %s%d", key, name, octave);
     return text;
 }
 
@@ -143,6 +142,9 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
     const int base = morph ? kMorphOffset : 0;
     const SelectWords w = words(morph);
     const bool hexadecimal = plug.midiNoteFormat.load() == kNoteFormatHex;
+    // The keys are spelled as everywhere else: sharps or flats as the
+    // Accidental Labelling chooses.
+    const NoteNaming naming = plug.noteNaming();
     COptionMenu* menu = newMenu(listener, kScaleListMenuMidiScale + base);
 
     COptionMenu* note = newMenu(listener, kScaleListMenuMidiScaleNote + base);
@@ -156,8 +158,9 @@ COptionMenu* ScaleSelectMenus::targetMenu(CControlListener* listener, bool morph
     COptionMenu* low = newMenu(listener, kScaleListMenuMidiScaleNoteRangeLo + base);
     COptionMenu* high = newMenu(listener, kScaleListMenuMidiScaleNoteRangeHi + base);
     for (int key = 0; key < 128; ++key) {
-        low->addEntry(keyItemText(key, octaveOffset, hexadecimal).c_str());
-        high->addEntry(keyItemText(key, octaveOffset, hexadecimal).c_str());
+        const std::string item = keyItemText(key, octaveOffset, hexadecimal, naming);
+        low->addEntry(item.c_str());
+        high->addEntry(item.c_str());
     }
     if (w.control == kTypeNote) {
         channel->checkEntry((w.word >> 16) & 0x7fff, true);

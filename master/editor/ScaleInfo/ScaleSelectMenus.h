@@ -13,6 +13,8 @@
 
 #include "master/engine/Plug.h"
 
+#include "master/engine/TagTextFormat.h"
+
 #include <string>
 
 class CControlListener;
@@ -53,7 +55,8 @@ private:
     PlugEd& editor;
 };
 
-// "60 : C3", or "3Ch : C3" with hexadecimal key numbers.
-std::string keyItemText(int key, int octaveOffset, bool hexadecimal);
+// "60 : C3", or "3Ch : C3" with hexadecimal key numbers; the note spelled
+// by the naming's names.
+std::string keyItemText(int key, int octaveOffset, bool hexadecimal, const NoteNaming& naming);
 
 }  // namespace rareri

@@ -44,8 +44,10 @@ void followUpsOfList(Macros& list, int32_t scale, const std::vector<int32_t>& de
                     std::make_unique<MacroParamEDLEntry>(scale, macroIndex, kMacroTransposeDriftScale, -3.0, false));
             continue;
         }
+        // A target that goes keeps a record even where its position stays:
+        // the undo puts the scale back, and the target with it.
         const int32_t morph = followRemovals(macro.scaleIndex, descending);
-        if (morph != macro.scaleIndex)
+        if (morph != macro.scaleIndex || std::ranges::find(descending, macro.scaleIndex) != descending.end())
             out.push_back(std::make_unique<MacroParamEDLEntry>(scale, macroIndex, kMacroScaleMorphScale, morph));
         if (macro.driftScale >= 0) {
             const int32_t drift = followRemovals(macro.driftScale, descending);

@@ -30,6 +30,7 @@
 #include "Libraries/UI/Widgets/Tables/nTable.h"
 #include "master/creators/ScaleCreators.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 #include "Platform/kit/COptionMenu.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -390,6 +391,8 @@ TEST_F(RecordingFixture, TheMastersViewNamesMakeTheirViewsInAnyLetterCase)
         EXPECT_NE(made.back(), nullptr) << name;
     }
     EXPECT_NE(ed.views.macroInfoText, nullptr);
+    // The macro line reads at the medium size.
+    EXPECT_EQ(ed.views.macroInfoText->getFontSize(), mediumFontSize);
     EXPECT_EQ(static_cast<CView*>(ed.views.dualTuningControlText), made.back());
     EXPECT_EQ(make("NoSuchView"), nullptr);
     list->forget();

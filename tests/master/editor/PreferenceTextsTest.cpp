@@ -42,9 +42,11 @@ TEST(PreferenceTexts, EachEntryShowsItsText)
         {"Snap Compound Limit", "3", 0, "3"},
         {"Snap Compound Limit", nullptr, 0, "-"},
         {"Comma Ratio", R"({"num": 81, "den": 80})", 4, "81/80"},
-        {"Comma Ratio", R"({"num": 1.5, "den": 1})", 4, "1.5"},
+        {"Comma Ratio", R"({"num": 1.5, "den": 1})", 4, "1.5000"},
+        {"Comma Ratio", R"({"num": 1.5, "den": 1.25})", 6, "1.200000"},
+        {"Comma Ratio", R"({"num": 1.0136, "den": 1})", 6, "1.013600"},
         // Whole numbers past 2^64 do not fit the integer form.
-        {"Comma Ratio", R"({"num": 1e30, "den": 1e29})", 4, "10"},
+        {"Comma Ratio", R"({"num": 1e30, "den": 1e29})", 4, "10.0000"},
         {"Comma Ratio", R"({"den": 80})", 4, "-"},
         {"Grid Controller In", "\"x\"", 0, "Launchpad In"},
         {"Grid Controller Out", "\"x\"", 0, "Launchpad Out"},

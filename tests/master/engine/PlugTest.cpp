@@ -523,6 +523,59 @@ TEST_F(PlugTest, BadMovesChangeNothing)
     EXPECT_TRUE(plug->undoHistory.empty());
 }
 
+// A macro names its morph target and drift scale by list position: the
+// positions follow a move and an insert as the morph index does, and an undo
+// takes them back with the scales.
+TEST_F(PlugTest, MacroScalePositionsFollowMovesAndInsertsThroughUndoAndRedo)
+{
+    auto plug = makePlug();
+    makeThreeScales(*plug);
+    for (int32_t list : {-1, 0}) {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list, 0);
+        insert->type = kMacroTypeScaleMorph;
+        post(*plug, std::move(insert));
+        post(*plug, std::make_unique<MacroParamEDLEntry>(list, 0, kMacroScaleMorphFixedScale, 1.0));
+        post(*plug, std::make_unique<MacroParamEDLEntry>(list, 0, kMacroScaleMorphScale, 2.0));  // "C"
+    }
+    post(*plug, std::make_unique<MacroParamEDLEntry>(-1, 0, kMacroTransposeDriftScale, 1.0));  // "B"
+    plug->clearHistories();
+    // The global macro's target and drift scale, and the target of the
+    // macro that scale "A" holds, as names.
+    const auto named = [&] {
+        const Macro& global = *plug->macros.macroAt(0);
+        for (int i = 0; i < plug->scaleCount(); ++i)
+            if (scaleName(*plug, i) == "A")
+                return scaleName(*plug, global.scaleIndex) + scaleName(*plug, global.driftScale) +
+                       scaleName(*plug, plug->scaleAt(i)->macros.macroAt(0)->scaleIndex);
+        return std::string("no A");
+    };
+    ASSERT_EQ(named(), "CBC");
+    const auto step = [&](int32_t kind) { post(*plug, std::make_unique<EDLEntry>(kind, false)); };
+
+    auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
+    move->indices = {2, 0, 1};  // C, A, B
+    post(*plug, std::move(move));
+    EXPECT_EQ(plug->macros.macroAt(0)->scaleIndex, 0);
+    EXPECT_EQ(named(), "CBC") << "after the move";
+    step(kEDLUndo);
+    EXPECT_EQ(plug->macros.macroAt(0)->scaleIndex, 2);
+    EXPECT_EQ(named(), "CBC") << "after its undo";
+    step(kEDLRedo);
+    EXPECT_EQ(named(), "CBC") << "after its redo";
+    step(kEDLUndo);
+
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 0;
+    post(*plug, std::move(insert));
+    EXPECT_EQ(plug->macros.macroAt(0)->scaleIndex, 3);
+    EXPECT_EQ(named(), "CBC") << "after the insert";
+    step(kEDLUndo);
+    EXPECT_EQ(plug->scaleCount(), 3);
+    EXPECT_EQ(named(), "CBC") << "after its undo";
+    step(kEDLRedo);
+    EXPECT_EQ(named(), "CBC") << "after its redo";
+}
+
 TEST_F(PlugTest, RemoveMovesTheIndexesDownAndUndoPutsTheScalesBack)
 {
     auto plug = makePlug();

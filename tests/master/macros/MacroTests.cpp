@@ -1,5 +1,7 @@
 // Macros: settings, stored form, lists and what they do to the tuning.
 
+#include "Libraries/PlugBase/Utilities.h"
+
 #include <gtest/gtest.h>
 
 #include <cJSON.h>
@@ -380,11 +382,12 @@ TEST(MacroPresets, FileRoundTrip)
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\0');  // the text is followed by one NUL byte
     const std::string path = tempPath("roundtrip");
-    std::string error;
-    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25, 0.5}, &error)) << error;
+    PresetFileError fileError;
+    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25, 0.5}, &fileError)) << fileError.message;
 
     MacroPreset preset;
-    ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error;
+    ASSERT_TRUE(readMacroPresetFile(path, preset, &fileError)) << fileError.message;
+    std::string error;
     EXPECT_EQ(preset.values, (std::vector<double>{0.25, 0.5}));
     Macros global(nullptr, kGlobalMacroParamOffset);
     std::vector<double> values;
@@ -433,8 +436,11 @@ TEST(MacroPresets, BadPresetsAreRefused)
     std::string error;
     ASSERT_TRUE(parseMacroPreset("{\"macros\":[{}],\"macroVals\":[7,-1,\"x\",0.5]}", preset, &error)) << error;
     EXPECT_EQ(preset.values, (std::vector<double>{1.0, 0.0, 0.0, 0.5}));
-    EXPECT_FALSE(readMacroPresetFile(tempPath("missing"), preset, &error));
-    EXPECT_NE(error.find("missing"), std::string::npos);
+    // A file that cannot be opened is the framework's file-access failure.
+    PresetFileError fileError;
+    EXPECT_FALSE(readMacroPresetFile(tempPath("missing"), preset, &fileError));
+    EXPECT_TRUE(fileError.fileAccess);
+    EXPECT_EQ(fileError.message, fileAccessErrorText(tempPath("missing").c_str(), false));
 }
 
 // ---- Evaluation ----

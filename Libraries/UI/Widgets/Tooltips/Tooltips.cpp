@@ -158,6 +158,12 @@ void nToolTips::setAlignment(int newAlignment)
     setDirty(true);
 }
 
+void nToolTips::setFontSize(int size)
+{
+    fontSize = size;
+    setDirty(true);
+}
+
 void nToolTips::draw(CDrawContext* context)
 {
     setDirty(false);

@@ -109,6 +109,7 @@ public:
     void setTextColour(uint32_t textColour);
     void setShowIcon(bool on);
     void setAlignment(int newAlignment);
+    void setFontSize(int size);
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     // The text as last drawn: shortened to the line's room.

@@ -469,10 +469,24 @@ TEST_F(ControlAreaTest, TypedCustomCommaIsStoredOrRefused)
         EXPECT_EQ(stored.den, c.den) << c.text;
         EXPECT_FALSE(editor().customCommaActive) << c.text << ": the entry is over";
     }
+    // A comma that is no ratio of whole numbers shows six decimals.
+    editor().customCommaActive = true;
+    editor().setParameterFromText(kCustomCommaRatio, "1.0136", false);
+    editor().applyPreferences();  // the Setup's tags are looked up
+    ASSERT_GE(editor().snapPreferenceTags[4], 0);
+    char shown[256] = {};
+    editor().getDisplayText(editor().snapPreferenceTags[4], shown, 0, -1);
+    EXPECT_STREQ(shown, "1.013600");
     editor().intervalMeasure = 1;
+    EDLEntryPtr queued;
+    while (plug->editorQueue.try_dequeue(queued)) {}
     editor().setParameterFromText(kCustomCommaRatio, "81/80", false);
     EXPECT_EQ(plug->getLIMConvert().periodNum, 81);
     EXPECT_EQ(plug->getLIMConvert().periodDen, 80);
+    // Every view that shows values in commas is told to take them again.
+    std::vector<int32_t> notices;
+    while (plug->editorQueue.try_dequeue(queued)) notices.push_back(queued->kind);
+    EXPECT_NE(std::ranges::find(notices, kEDLEditorNotice32), notices.end());
     editor().intervalMeasure = 0;
 }
 

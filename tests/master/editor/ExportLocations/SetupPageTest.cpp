@@ -2,15 +2,20 @@
 // with its add, format and remove controls, and the preference reactions
 // reached through the editor's preference path.
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
+#include "Libraries/UI/Widgets/Buttons/KickButtons.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
+#include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
+#include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/ExportLocations/ExportLocationTable.h"
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/RareriBundleResources.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -34,6 +39,17 @@ cJSON* locationList(std::initializer_list<std::pair<const char*, int>> entries)
         cJSON_AddItemToArray(list, item);
     }
     return list;
+}
+
+// The first view of a type with the tag below view, depth first.
+template <typename View>
+View* findTagged(CView* view, int tag)
+{
+    if (auto* found = dynamic_cast<View*>(view); found && found->getTag() == tag) return found;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (View* found = findTagged<View>(child, tag)) return found;
+    return nullptr;
 }
 
 int preferenceTag(const char* name)
@@ -169,6 +185,20 @@ TEST_F(SetupPage, LocationsAreAddedRemovedAndReformattedFromTheTable)
     editor().valueChanged(&format);
     refresh();
     EXPECT_EQ(formatShown(2), 2.0f);
+}
+
+// The chosen comma reads without a split unit; the SNAP PRIMES reset is
+// dark while off.
+TEST_F(SetupPage, TheCommaMenuAndTheSnapPrimesResetHaveTheirLooks)
+{
+    const int commaTag = preferenceTag("Comma Ratio");
+    ASSERT_GE(commaTag, 0);
+    auto* comma = findTagged<DynamicMenu>(editor().getFrame(), commaTag);
+    ASSERT_NE(comma, nullptr);
+    EXPECT_FALSE(comma->getSplitUnit());
+    auto* reset = findTagged<nTTKickButton>(editor().getFrame(), kResetSetupPrimeTable);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->getOffColour(), textColour(38, 40, 43));
 }
 
 TEST_F(SetupPage, PreferenceReactionsRunThroughTheEditor)

@@ -18,6 +18,7 @@
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/Graphs/BoxHighlight.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "master/editor/Macros/MacroListRow.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
@@ -339,7 +340,7 @@ TEST(MacroSettings, RangesAndDragStepsOfTheSettingsByType)
         {kMacroRandomMode, 0, 3, 1.0 / 3},
         {kMacroScaleMorphType, 0, 1, 1.0},                       // Scale morph
         {kMacroScaleMorphMode, 0, 1, 1.0},
-        {kMacroScaleMorphScale, 0, 127, 1.0 / 127},
+        {kMacroScaleMorphScale, 0, 1, 1.0},  // the menu entry chosen is the scale
         {kMacroExpandRange, 1.0 / 1048576.0, 1048576.0, 0.05},   // Expand/contract
         {kMacroSnapPrimeLimit, 2, 1230, 1.0 / 1228},             // Snap to ratio
         {kMacroSnapError, 1.000005776243187, 2.0, 0.1},
@@ -503,7 +504,27 @@ TEST_F(OpenEditor, PresetsRoundTripThroughTheDialogAndBadFilesChangeNothing)
         waitForWorker(*plug);
         EXPECT_EQ(active->macros.count(), 3) << name;
         EXPECT_EQ(plug->undoHistory.size(), steps) << name;
-        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << name;
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u) << name;
+        EXPECT_EQ(alerts[0].title, "Orvix Rareri") << name << ": the content is refused";
+    }
+    // A file that cannot be opened or written: the framework's file-access
+    // alert, and nothing changes.
+    const struct {
+        const char* item;
+        std::string path;
+        bool writing;
+    } unreachable[] = {{"Load macros...", folder + "/Missing.DorireZariri", false},
+                       {"Save macros...", folder + "/no/such/folder/Saved.DorireZariri", true}};
+    for (const auto& [item, path, writing] : unreachable) {
+        dialogs.answer = {path};
+        ASSERT_TRUE(chooseByTitles(area.buildFileMenu().root(), {item}));
+        waitForWorker(*plug);
+        EXPECT_EQ(active->macros.count(), 3) << item;
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u) << item;
+        EXPECT_EQ(alerts[0].title, "KyrrAudio : File Access Error") << item;
+        EXPECT_EQ(alerts[0].message, fileAccessErrorText(path.c_str(), writing)) << item;
     }
     setFileDialogs(nullptr);
     std::filesystem::remove_all(folder);
@@ -1383,6 +1404,48 @@ TEST_F(OpenEditor, APageSwitchRestoresTheOtherPagesSelectedRows)
     EXPECT_EQ(list->selectedMacros(), (std::vector<int>{9, 10, 11}));
 }
 
+// A file loaded into the active scale while its macros show brings other
+// macros: the selection starts over on the first one (none without any).
+TEST_F(OpenEditor, AScaleFileLoadedIntoTheActiveScaleStartsItsMacroSelectionOver)
+{
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend, true);
+    idle();
+    control(kMacroListPage, 1);
+    control(kGUIMacroList, kNumMacros + 1);
+    ASSERT_EQ(editor().selectedMacro, kNumMacros + 1);
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("macro-load-" + std::to_string(getpid()) + ".scl");
+    std::ofstream(path) << "! fifth.scl\nFifth\n 2\n!\n 3/2\n 2/1\n";
+    auto load = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kLoad);
+    load->scale = plug->activeIndex.load();
+    load->files = {path};
+    apply(std::move(load));
+    idle();
+    std::filesystem::remove(path);
+    EXPECT_EQ(editor().selectedMacro, MacroPageAccess(*plug, true).count() > 0 ? kNumMacros : -1);
+}
+
+// A state read leaves the list not shown on its first row, as if never
+// visited.
+TEST_F(OpenEditor, AStateReadStartsTheListNotShownOver)
+{
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend, true);
+    addMacro(kMacroTypeBend);
+    idle();
+    control(kMacroListPage, 1);
+    control(kGUIMacroList, kNumMacros + 1);
+    control(kMacroListPage, 0);
+    plug->editorQueue.enqueue(makePlainEntry(kEDLEditorStateNotice));
+    idle();
+    control(kMacroListPage, 1);
+    EXPECT_EQ(editor().selectedMacro, kNumMacros);
+    MacroList* list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectedMacros(), std::vector<int>{0});
+}
+
 TEST_F(OpenEditor, TheSnapMacrosPrimeTableFollowsItsPrimeLimit)
 {
     addMacro(kMacroTypeSnapToRatio);
@@ -1398,6 +1461,26 @@ TEST_F(OpenEditor, TheSnapMacrosPrimeTableFollowsItsPrimeLimit)
         EXPECT_EQ(globalMacro(0).primeLimit, limit);
         EXPECT_EQ(table->getRowCount(), limit - 1) << limit;
     }
+}
+
+// The prime limit's 1228 steps pass at a tenth of a plain setting's pace:
+// 40 pixels of drag are about 12 steps, not 122.
+TEST_F(OpenEditor, ThePrimeLimitDragsAtATenthOfThePace)
+{
+    addMacro(kMacroTypeSnapToRatio);
+    idle();
+    control(kGUIMacroList, 0);
+    auto* field = dynamic_cast<CTTText*>(editor().getControl(editor().findNextIndexWithTag(kMacroSnapPrimeLimit, -1)));
+    ASSERT_NE(field, nullptr);
+    const float start = field->getValue();
+    CPoint at{field->getViewSize().left + 4, field->getViewSize().top + 4};
+    field->onMouseDown(at, kLButton);
+    at.y -= 40;
+    field->onMouseMoved(at, kLButton);
+    field->onMouseUp(at, kLButton);
+    const double moved = double(field->getValue() - start) * 1228.0;
+    EXPECT_GE(moved, 8.0);
+    EXPECT_LE(moved, 16.0);
 }
 
 TEST_F(OpenEditor, WithoutAMacroTheSettingsShowNeutralValuesAndTheirStepsFollowTheTuningAdjust)

@@ -65,9 +65,15 @@ TEST_F(TypedWholeSettings, TakeANumberHeldToTheFieldsRangeAndRefuseOtherText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         control(kGUIMacroList, float(c.row));
-        CTTText* field = find<CTTText>([&c](CTTText& t) { return t.getTag() == c.tag && t.isVisible(); });
-        ASSERT_NE(field, nullptr) << c.tag;
-        typeInto(*field, c.text);
+        if (c.tag == kMacroScaleMorphScale) {
+            // The morph scale is an option menu: its text reaches the editor
+            // as a typed field's would.
+            editor().setParameterFromText(c.tag, c.text, false);
+        } else {
+            CTTText* field = find<CTTText>([&c](CTTText& t) { return t.getTag() == c.tag && t.isVisible(); });
+            ASSERT_NE(field, nullptr) << c.tag;
+            typeInto(*field, c.text);
+        }
         settle();
         EXPECT_EQ(globalMacro(c.row).getParam(c.tag), c.value) << c.tag;
         EXPECT_EQ(Alerts::getInstance().takeAll().size(), c.refused ? 1u : 0u);

@@ -76,6 +76,20 @@ TEST_F(SetupPrimes, RowsShowTheSettingsAndFollowTheirRecords)
     EXPECT_FLOAT_EQ(cellValue(0, 2), 0.5f);  // no bound
 }
 
+// The rows stand 16 pixels in from the page's sides and 2 from the top.
+TEST_F(SetupPrimes, RowsStandClearOfTheBoxBorder)
+{
+    ASSERT_NE(table(), nullptr);
+    editor().idle();
+    table()->rebuild(true, true);
+    EXPECT_EQ(table()->getMarginLeft(), 16);
+    EXPECT_EQ(table()->getMarginTop(), 2);
+    EXPECT_EQ(table()->getMarginRight(), 16);
+    ASSERT_FALSE(table()->getRowViews().empty());
+    EXPECT_EQ(table()->getRowViews()[0]->getViewSize().left, 16);
+    EXPECT_EQ(table()->getRowViews()[0]->getViewSize().top, 2);
+}
+
 TEST_F(SetupPrimes, AnEditOnOneSelectedRowMovesAllSelectedRows)
 {
     ASSERT_NE(table(), nullptr);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
@@ -152,6 +154,41 @@ TEST_F(PrimeTablesFixture, CopyToSetupGivesTheSetupTheMacrosPrimesAndKeepsNoUndo
     area->controlChanged(kResetSetupPrimeTable, 1.0f);
     waitForWorker(*plug);
     EXPECT_TRUE(setupRow(1).isDefault());
+}
+
+// Each of the four snap settings reaches the Setup as the macro holds it
+// (a Tenney height of 1 or more was read as a fraction of the range).
+TEST_F(PrimeTablesFixture, CopyToSetupGivesTheSetupEachSnapSettingOfTheMacro)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeSnapToRatio;
+    post(*plug, std::move(insert));
+    editor().selectedMacro = 0;
+    editor().applyPreferences();  // the Setup's tags are looked up
+    const struct {
+        const char* name;
+        int tag;
+        double value;
+    } cases[] = {
+        {"prime limit", kMacroSnapPrimeLimit, 9},
+        {"Tenney height", kMacroSnapTenneyHeight, 12.5},
+        {"Tenney height below 1", kMacroSnapTenneyHeight, 0.25},
+        {"compound limit", kMacroSnapCompoundLimit, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        post(*plug, std::make_unique<MacroParamEDLEntry>(-1, 0, c.tag, c.value));
+        EXPECT_TRUE(area->controlChanged(kMacroSnapMenu, 0.0f));
+        waitForWorker(*plug);
+        const double setup = c.tag == kMacroSnapPrimeLimit        ? plug->primeLimit
+                             : c.tag == kMacroSnapCompoundLimit ? plug->compoundLimit
+                                                                : plug->maxTenneyHeight;
+        EXPECT_NEAR(setup, c.value, 1e-4);
+    }
+    post(*plug, std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, kMacroSnapError, 33.0, 32.0));
+    EXPECT_TRUE(area->controlChanged(kMacroSnapMenu, 0.0f));
+    waitForWorker(*plug);
+    EXPECT_NEAR(1200.0 * std::log2(plug->maxError.value()), 1200.0 * std::log2(33.0 / 32.0), 0.02);
 }
 
 }  // namespace

@@ -97,6 +97,28 @@ TEST_F(InfoFixture, AutomaticChoiceIsLaidStoredAndCheckedWhenTheMenuOpensAgain)
     top->dismiss();
 }
 
+// The white-key list is for a linked creator scale; unlinked, REF NOTE steps
+// through the keys the scale maps (some list entries are dead keys).
+TEST_F(InfoFixture, UnlinkedCreatorScaleReferenceNoteStepsThroughItsMappedKeys)
+{
+    plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
+    settle();
+    change(kGUIAutoMapMenu, 1);
+    COptionMenu* autoMap = menu(kAutoMapMenu);
+    // "Map to white keys" > "Restart after" > "1 Octave".
+    choose(autoMap, autoMap->getSubMenu(2)->getSubMenu(0), 0);
+    change(kLinkTonicKey, 0);
+    std::vector<int> mapped;
+    withActive([&](Scale& s) {
+        ASSERT_EQ(s.autoMappingTag, kAutoMapMenuWhiteRestart);
+        ASSERT_FALSE(s.tonicLinked);
+        mapped = s.mappedKeys;
+    });
+    ASSERT_GT(mapped.size(), 10u);
+    change(kRefKey, 10);  // past one octave's white keys
+    EXPECT_EQ(active().refkey, mapped[10]);
+}
+
 TEST_F(InfoFixture, AManualMapOnACreatorScaleClearsItsAutomaticChoiceFirst)
 {
     plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));

@@ -366,9 +366,21 @@ TEST_F(SelectFixture, TheMenuMarksTheSetupAndKeepsTheThreeMappingsApart)
     }
 }
 
-TEST(ScaleSelectKeys, NamesAndHexadecimalNumbers)
+TEST(ScaleSelectKeys, NamesFollowTheAccidentalLabellingAndHexadecimalNumbers)
 {
-    EXPECT_EQ(keyItemText(60, -2, false), "60 : C3");
-    EXPECT_EQ(keyItemText(61, -2, true), "3Dh : C#3");
-    EXPECT_EQ(keyItemText(0, -2, false), "0 : C-2");
+    const NoteNaming usual = makeNoteNaming(kNoteFormatNames, kDefaultAccidentals);
+    const NoteNaming sharps = makeNoteNaming(kNoteFormatNames, 0);
+    const NoteNaming flats = makeNoteNaming(kNoteFormatNames, 0b11111);
+    const struct {
+        int key, octaveOffset;
+        bool hexadecimal;
+        const NoteNaming& naming;
+        const char* expected;
+    } cases[] = {
+        {60, -2, false, usual, "60 : C3"},   {61, -2, true, usual, "3Dh : C#3"}, {0, -2, false, usual, "0 : C-2"},
+        {63, -2, false, usual, "63 : Eb3"},  {63, -2, false, sharps, "63 : D#3"}, {61, -1, false, flats, "61 : Db4"},
+        {70, -2, true, sharps, "46h : A#3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyItemText(c.key, c.octaveOffset, c.hexadecimal, c.naming), c.expected) << c.expected;
 }
