@@ -410,10 +410,10 @@ TEST(MacroPresets, ACommaLocaleFileRoundTrips)
     Macros list(nullptr, kGlobalMacroParamOffset);
     list.insertNew(0, kMacroTypeBend);
     const std::string path = tempPath("comma");
-    std::string error;
-    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25}, &error)) << error;
+    PresetFileError error;
+    ASSERT_TRUE(writeMacroPresetFile(path, list, {0.25}, &error)) << error.message;
     MacroPreset preset;
-    ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error;
+    ASSERT_TRUE(readMacroPresetFile(path, preset, &error)) << error.message;
     EXPECT_EQ(preset.values, (std::vector<double>{0.25}));
     std::remove(path.c_str());
 }
