@@ -7,6 +7,7 @@
 #include "Libraries/GLDraw/CGLContext.h"
 #include "Platform/gl/GL.h"
 #include "Platform/gl/GLSurface.h"
+#include "Platform/kit/CFrameBackend.h"
 #include "Platform/kit/CTextEdit.h"
 
 PlainFrame::PlainFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor,
@@ -27,6 +28,8 @@ PlainFrame::~PlainFrame()
 void PlainFrame::idle()
 {
     CGFrame::idle();
+    // Without a window to show pixels in (a headless frame) nothing is drawn.
+    if (!getBackend() || !getBackend()->showsPixels()) return;
     // The open field's box may reach past its own rectangle: while one is
     // typed into, a change draws the whole frame.
     const CTextEdit* field = getOpenTextEntry();

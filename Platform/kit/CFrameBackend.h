@@ -37,6 +37,9 @@ public:
     // covers the frame's window, so its exposures and maps must repaint the
     // frame too.
     virtual void watchSurface(void* surfaceWindow) { (void)surfaceWindow; }
+    // Whether showPixels puts pixels anywhere: a frame that draws offscreen
+    // for its window draws only where they can be shown.
+    virtual bool showsPixels() const { return false; }
     // Shows pixels the frame drew itself (offscreen) in its window: width x
     // height pixels at (x, y), rows top first, 4 bytes each (red, green,
     // blue, alpha). False where there is no window to show them in.

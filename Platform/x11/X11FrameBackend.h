@@ -49,6 +49,7 @@ public:
     bool startDrag(CDropSource* source, const CPoint& offset, CBitmap* dragBitmap) override;
     void* nativeWindow() const override { return reinterpret_cast<void*>(window); }
     void watchSurface(void* surfaceWindow) override;
+    bool showsPixels() const override { return window != 0; }
     bool showPixels(int x, int y, int width, int height, const uint8_t* rgba) override;
     CRect openFullScreen(OGLFullScreenHandler* handler, int& screenIndex) override;
     bool closeFullScreen() override;
