@@ -40,18 +40,24 @@ void CFrame::idle()
     if (dirty)
         invalid();
     else
-        invalidateDirtyViews(this);
+        invalidateDirtyViews(this, size);
 }
 
-void CFrame::invalidateDirtyViews(CViewContainer* container)
+void CFrame::invalidateDirtyViews(CViewContainer* container, const CRect& shown)
 {
     for (CView* child : container->getChildren()) {
-        // What cannot be drawn is never cleaned: it would be asked for again every tick.
-        if (!child->isVisible() || !container->canShow(child)) continue;
+        if (!child->isVisible()) continue;
+        // What cannot be drawn is never cleaned: it would be asked for again
+        // every tick. A view is drawn only where every container around it
+        // shows it (a row's cell above a scrolled list's top edge is not,
+        // while the row's last pixels still show).
+        CRect area = child->frameRect();
+        area.bound(shown);
+        if (area.isEmpty()) continue;
         if (child->isContainer() && !child->CView::isDirty())
-            invalidateDirtyViews(static_cast<CViewContainer*>(child));
+            invalidateDirtyViews(static_cast<CViewContainer*>(child), area);
         else if (child->isDirty())
-            invalidRect(child->frameRect());
+            invalidRect(area);
     }
 }
 

@@ -119,8 +119,9 @@ protected:
     // The offset of the typed text nearest a point of the frame; none where
     // the frame does not lay the text out itself (the caret stays).
     virtual std::optional<size_t> textEntryOffsetAt(const CTextEdit& field, const CPoint& where) const;
-    // Marks dirty views of container for repainting.
-    void invalidateDirtyViews(CViewContainer* container);
+    // Marks dirty views of container for repainting, each cut to shown (the
+    // part of the frame the container shows, in the frame's coordinates).
+    void invalidateDirtyViews(CViewContainer* container, const CRect& shown);
     void updateMouseOver(const CPoint& where, int32_t buttons);
     // An open text field takes its typed text, as Return does.
     void confirmOpenTextEntry();

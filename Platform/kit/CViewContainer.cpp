@@ -132,18 +132,26 @@ void CViewContainer::drawChildren(CDrawContext* context, const CRect& localUpdat
     context->setClipRect(containerClip);
 }
 
-bool CViewContainer::canShow(const CView* child) const
-{
-    return child->getViewSize().rectOverlap(CRect(0, 0, size.right - size.left, size.bottom - size.top));
-}
+bool CViewContainer::isDirty() const { return isDirtyWithin(CRect(0, 0, size.width(), size.height())); }
 
-bool CViewContainer::isDirty() const
+bool CViewContainer::isDirtyWithin(const CRect& shown) const
 {
     if (dirty) return true;
-    // A child wholly outside this container cannot be drawn, so it would
-    // never be cleaned and would ask for a redraw every frame.
-    for (CView* child : children)
-        if (child->isVisible() && canShow(child) && child->isDirty()) return true;
+    // A child wholly outside what is shown of this container cannot be
+    // drawn, so it would never be cleaned and would ask for a redraw every
+    // frame.
+    for (CView* child : children) {
+        if (!child->isVisible()) continue;
+        CRect area = child->getViewSize();
+        area.bound(shown);
+        if (area.isEmpty()) continue;
+        if (!child->isContainer()) {
+            if (child->isDirty()) return true;
+            continue;
+        }
+        area.offset(-child->getViewSize().left, -child->getViewSize().top);
+        if (static_cast<const CViewContainer*>(child)->isDirtyWithin(area)) return true;
+    }
     return false;
 }
 

@@ -36,9 +36,9 @@ public:
     void draw(CDrawContext* context) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     bool isDirty() const override;
-    // Whether a child lies at least partly inside this container, where it
-    // can be drawn (one wholly outside is never drawn, so never cleaned).
-    bool canShow(const CView* child) const;
+    // Whether this container or a view in it that can be drawn within shown
+    // (a part of the container, in its own coordinates) waits to be drawn.
+    virtual bool isDirtyWithin(const CRect& shown) const;
 
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;

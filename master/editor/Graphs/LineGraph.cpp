@@ -37,6 +37,8 @@ void LineGraph::setShowMeasureScale(bool on)
 
 void LineGraph::setHighlightedSteps(const std::vector<int>& steps)
 {
+    if (highlightedSteps && steps == highlightedFrom) return;
+    highlightedFrom = steps;
     std::vector<bool> bits(2048, false);
     for (int step : steps)
         if (step >= 0 && step < 2048) bits[size_t(step)] = true;

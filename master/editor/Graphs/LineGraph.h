@@ -95,6 +95,9 @@ protected:
     int harmonicAt(float x) const;
     int referenceMarkerAt(float x) const;
     std::optional<std::vector<bool>> highlightedSteps;
+    // The steps they were last made from: the editor hands the same ones on
+    // every idle step, and those make nothing anew.
+    std::vector<int> highlightedFrom;
     virtual void pointerOver(const CPoint& local);
 
     HarmonicSettings harmonicSettings;

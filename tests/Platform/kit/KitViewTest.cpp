@@ -249,6 +249,37 @@ TEST_F(FrameFixture, AViewOutsideItsContainerAsksForNoRedraw)
     EXPECT_TRUE(frame->takeRepaintAreas().empty());
 }
 
+// A row scrolled up until only its bottom edge shows keeps its cells inside
+// itself, but above the list: they are never drawn, so they must not keep
+// the frame redrawing; a cell partly shown asks for that part alone.
+TEST_F(FrameFixture, AViewTheContainersAroundItCutAwayAsksForNoRedraw)
+{
+    auto* list = new CViewContainer({0, 100, 200, 200}, frame);
+    frame->addView(list);
+    auto* row = new CViewContainer({0, -22, 200, 2}, frame);
+    list->addView(row);
+    auto* hiddenCell = new ProbeView({0, 0, 100, 22}, log, "hidden");
+    auto* shownCell = new ProbeView({100, 0, 200, 24}, log, "shown");
+    row->addView(hiddenCell);
+    row->addView(shownCell);
+    CRecordingContext context;
+    backend()->paint(&context, true);
+    frame->takeRepaintAreas();
+    backend()->invalid = {};
+
+    hiddenCell->setDirty(true);
+    EXPECT_FALSE(frame->isDirty());
+    frame->idle();
+    EXPECT_TRUE(frame->takeRepaintAreas().empty());
+
+    shownCell->setDirty(true);
+    EXPECT_TRUE(frame->isDirty());
+    frame->idle();
+    EXPECT_EQ(frame->takeRepaintAreas(), (std::vector<CRect>{{100, 100, 200, 102}}));
+    backend()->paint(&context, false);
+    EXPECT_FALSE(frame->isDirty()) << "the part shown is drawn and cleans the cell";
+}
+
 TEST_F(FrameFixture, ModalViewTakesEveryEventUntilRemoved)
 {
     auto* modal = new ProbeView({0, 0, 10, 10}, log, "modal");

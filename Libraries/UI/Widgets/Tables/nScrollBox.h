@@ -94,7 +94,10 @@ public:
 
     // A position request waiting for the drawing pass counts as a change to
     // draw, whichever thread made it.
-    bool isDirty() const override { return nPage::isDirty() || scrollXChanged.isSet() || scrollYChanged.isSet(); }
+    bool isDirtyWithin(const CRect& shown) const override
+    {
+        return nPage::isDirtyWithin(shown) || scrollXChanged.isSet() || scrollYChanged.isSet();
+    }
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     CView* getViewAt(const CPoint& where, bool deep = false) const override;
     void setViewSize(const CRect& rect, bool invalidate = true) override;
