@@ -401,6 +401,7 @@ struct HeldExport : HeldDialogs, ::testing::WithParamInterface<HeldCase> {
 TEST_P(HeldExport, WritesTheScalesChosenWhenTheDialogOpened)
 {
     const HeldCase& c = GetParam();
+    Alerts::getInstance().takeAll();  // none left by an earlier test of this process
     ASSERT_TRUE(choose(c.command));
     ASSERT_TRUE(dialogs.isOpen());
     const bool toFolder = dialogs.requests.back().style == FileDialogStyle::selectDirectory;
