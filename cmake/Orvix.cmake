@@ -28,6 +28,13 @@ if(ORVIX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Sanitized builds keep full debug information for their reports; compressed
+# at link time, the test binaries take a third of the disk (the reports read
+# compressed sections as well).
+if(ORVIX_SANITIZE OR ORVIX_TSAN OR ORVIX_FUZZ)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 macro(orvix_find_dependencies)
   find_package(PkgConfig REQUIRED)
   find_package(Threads REQUIRED)
