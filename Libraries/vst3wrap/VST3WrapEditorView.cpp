@@ -169,8 +169,10 @@ tresult VST3WrapEditorView::findParameter(int32 x, int32 y, ParamID& resultTag)
 {
     int tag = -1;
     if (editor) editor->getTagAt(x, y, tag);
-    // No control (or one without a tag) under the point: no parameter.
-    if (tag < 0) return kResultFalse;
+    // No control, one without a tag, or an editor-only control (its tag is
+    // past the host parameters) under the point: no parameter.
+    AudioEffect* effect = editor ? editor->getEffect() : nullptr;
+    if (tag < 0 || !effect || tag >= effect->getNumParams()) return kResultFalse;
     resultTag = ParamID(tag);
     return kResultOk;
 }

@@ -169,6 +169,11 @@ TEST_F(ViewTest, AttachOpensTheEditorAndAsksForItsSize)
     editor->tagUnderPointer = 4;
     EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultOk);
     EXPECT_EQ(tag, ParamID(4));
+    // An editor-only control is no host parameter.
+    editor->tagUnderPointer = effect().getNumParams();
+    EXPECT_EQ(static_cast<VST3WrapEditorView*>(view)->findParameter(10, 10, tag), kResultFalse);
+    EXPECT_EQ(tag, ParamID(4));
+    editor->tagUnderPointer = 4;
     int viewTag = 3;
     static_cast<VST3WrapEditorView*>(view)->getTagAt(1, 1, viewTag);
     EXPECT_EQ(viewTag, -1);
