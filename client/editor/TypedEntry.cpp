@@ -48,6 +48,18 @@ std::optional<double> typedNumber(const char* text)
     return std::clamp(*n, -1e30, 1e30);
 }
 
+// Whether text is word (any letter case) with nothing else but spaces around
+// it: "offset" is no "off", and "7Fzz" no hexadecimal number.
+bool isOnlyWord(const char* text, const char* word)
+{
+    while (*text == ' ' || *text == '\t') ++text;
+    const size_t length = std::strlen(word);
+    if (strncasecmp(text, word, length) != 0) return false;
+    for (text += length; *text; ++text)
+        if (*text != ' ' && *text != '\t') return false;
+    return true;
+}
+
 std::optional<double> readTypedValue(int tag, const char* text, bool hexDeviceId)
 {
     if (isBendRange(tag)) {
@@ -55,11 +67,11 @@ std::optional<double> readTypedValue(int tag, const char* text, bool hexDeviceId
         if (ratio.isRatio) return ratio.semitones;
         return typedNumber(text);
     }
-    if (tag == kTuningBankNum && strncasecmp(text, "off", 3) == 0) return 0.0;
+    if (tag == kTuningBankNum && isOnlyWord(text, "off")) return 0.0;
     if (tag == kSysexDeviceID1 && hexDeviceId) {
         char* end = nullptr;
         const long id = std::strtol(text, &end, 16);
-        if (end == text) return std::nullopt;
+        if (end == text || !isOnlyWord(end, "")) return std::nullopt;
         return std::clamp(double(id), 0.0, 127.0) + 1.0;
     }
     const std::optional<double> n = typedNumber(text);

@@ -47,7 +47,11 @@ TEST(TypedEntry, ReadsEachTagsFormAndRefusesRatiosWithoutALogarithm)
         {kPBUpRange, "nan", false, std::nullopt},
         {kChanLo, "x", false, std::nullopt},
         {kTuningBankNum, "bank", false, std::nullopt},
+        {kTuningBankNum, "offset", false, std::nullopt},
+        {kTuningBankNum, " off ", false, 0.0},
         {kSysexDeviceID1, "zz", true, std::nullopt},
+        {kSysexDeviceID1, "7Fzz", true, std::nullopt},
+        {kSysexDeviceID1, " 7F ", true, 128.0},
         {kChanHi, "1e400", false, 15.0},
         {kPBThrottle, "1e400", false, 1e30},
     };
