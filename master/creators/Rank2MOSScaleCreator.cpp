@@ -162,6 +162,13 @@ void Rank2MOSScaleCreator::updateMOSSizes(LockedAccessPtr<Scale>& scale)
         balanceUpDown(scale);
         normaliseSecondary(scale);
     }
+    // An undo restores SEC without its rules: MODE takes with it only while
+    // a secondary scale is made.
+    const bool modeEnabled = cellOf(s, kSecondary).intValue > 1;
+    if (enabledBits.test(kMode) != modeEnabled) {
+        enabledBits.set(kMode, modeEnabled);
+        markChanged(s, kMode);
+    }
 }
 
 void Rank2MOSScaleCreator::balanceUpDown(LockedAccessPtr<Scale>& scale)

@@ -531,6 +531,21 @@ TEST_F(CreatorTest, MosRulesAndTexts)
     EXPECT_FALSE(creators.creator(kRank2MOSCreator)->isParameterEnabled(kMosMode, true));
 }
 
+// An undo puts SEC back without its rules; the next run of the creator
+// gives MODE the enabled state SEC now calls for.
+TEST_F(CreatorTest, MosModeFollowsARestoredSecondarySize)
+{
+    setInt(kRank2MOSCreator, kMosSteps, 7);
+    setInt(kRank2MOSCreator, kMosSecondary, 5);
+    ScaleCreator* mos = creators.creator(kRank2MOSCreator);
+    for (const int32_t secondary : {1, 5}) {
+        creators.restoreParameterValue(engine.active, kRank2MOSCreator, kMosSecondary,
+                                       CreatorValue::fromInt(secondary));
+        create(kRank2MOSCreator);
+        EXPECT_EQ(mos->isParameterEnabled(kMosMode, true), secondary > 1) << secondary;
+    }
+}
+
 TEST_F(CreatorTest, MosStoredModeBeyondTheNotesIsSkipped)
 {
     setInt(kRank2MOSCreator, kMosSteps, 7);
