@@ -4,6 +4,7 @@
 #include "master/model/Scale.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace rareri {
@@ -115,13 +116,17 @@ std::unique_ptr<EDLGroupEntry> snapStepsGroup(int scaleIndex, const std::vector<
                                               const SnapLimits& limits, std::string* failures)
 {
     auto group = std::make_unique<EDLGroupEntry>();
+    // The snaps run on the host's UI thread: the time limit is for all of
+    // them together, and a step left past it gets a millisecond's try.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
     for (const auto& [i, r, bound] : steps) {
         double num = r.num, den = r.den;
         std::string failure;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int32_t timeLimitMs = static_cast<int32_t>(std::max<int64_t>(1, left.count()));
         const SnapResult result =
             snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primeTable(), r.value(),
-                        limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den, &failure,
-                        limits.timeLimitMs);
+                        limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den, &failure, timeLimitMs);
         // A failed snap leaves the step as it is: no record, so no empty undo step.
         if (result != SnapResult::Snapped) {
             if (failures && !failure.empty()) *failures += failure;
