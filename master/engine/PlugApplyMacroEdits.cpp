@@ -141,7 +141,8 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             const bool controllerMode = macro->midiControl == 3 || macro->midiControl == 4;
             const int upperController = (stepWord >> 24) & 0xFF;
             const bool upperOn = (stepWord & (1 << 23)) == 0;
-            const bool pairsEqual = ((stepWord >> 16) & 0xFF7F) == (stepWord & 0xFF7F);
+            // Whole pairs, disable bits included: a pair whose value is unset differs from one with value 127.
+            const bool pairsEqual = ((stepWord >> 16) & 0xFFFF) == (stepWord & 0xFFFF);
             const bool refused =
                 (controllerMode && (upperController == macro->midiCC || ((stepWord >> 8) & 0xFF) == macro->midiCC)) ||
                 (mode == 4 &&

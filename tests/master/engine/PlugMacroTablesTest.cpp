@@ -216,6 +216,30 @@ TEST_F(PlugMacroTables, AControllerTheStepPairUsesIsNotTaken)
     EXPECT_EQ(plug->undoHistory.size(), steps);
 }
 
+// The two pairs of a step word are compared whole: an unset value differs
+// from value 127 on the same controller, so that choice is taken.
+TEST_F(PlugMacroTables, StepPairsCollideOnlyWhenEqualWithTheirDisableBits)
+{
+    insertGlobal(0, kMacroTypeTranspose);
+    Macro& transpose = *plug->macros.macroAt(0);
+    transpose.stepCC = 0x147FFFFF;  // Increment CC 20 value 127, Decrement unset
+    struct Case {
+        int32_t word;
+        bool taken;
+    };
+    for (const Case& c : {Case{0x147F14FF, true}, Case{0x147F147F, false}}) {
+        auto midi = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kMidi, -1, 0);
+        midi->midiControl = transpose.midiControl;
+        midi->value = transpose.midiCC;
+        midi->value2 = c.word;
+        const int32_t before = transpose.stepCC;
+        const size_t steps = plug->undoHistory.size();
+        post(*plug, std::move(midi));
+        EXPECT_EQ(transpose.stepCC, c.taken ? c.word : before) << std::hex << c.word;
+        EXPECT_EQ(plug->undoHistory.size(), steps + (c.taken ? 1 : 0)) << std::hex << c.word;
+    }
+}
+
 TEST_F(PlugMacroTables, TheMorphScaleSettingIsClampedToTheList)
 {
     addScales(2);
