@@ -208,8 +208,9 @@ void Plug::copyMacroPrimesToSetup(int macro, int scale)
 void Plug::noteNumberText(int key, char* text, size_t size)
 {
     if (!text || size == 0) return;
-    // An open editor says where octaves count from; else key 60 is C3.
-    const int offset = editorLink && editorLink->viewsOpen() ? editorLink->noteNameOctaveOffset.load() : -2;
+    // The editor says where octaves count from, open or not (it follows the
+    // preference on its idle step), so host texts agree with its views.
+    const int offset = editorLink ? editorLink->noteNameOctaveOffset.load() : -2;
     std::snprintf(text, size, "%s", rareri::noteNumberText(key, noteNaming(), offset).c_str());
 }
 

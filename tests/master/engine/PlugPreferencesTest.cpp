@@ -108,6 +108,14 @@ TEST_F(PlugPreferences, NoteTextsFollowTheNoteFormat)
     plug->applyGlobalPreferences();
     plug->noteNumberText(60, text, sizeof text);
     EXPECT_STREQ(text, "60");
+    // Octaves count from where the editor says, with no window open too.
+    prefs().setString("MIDI Note Format", "Names");
+    plug->applyGlobalPreferences();
+    ASSERT_NE(plug->editorObject(), nullptr);
+    ASSERT_FALSE(plug->editorObject()->viewsOpen());
+    plug->editorObject()->noteNameOctaveOffset.store(0);
+    plug->noteNumberText(60, text, sizeof text);
+    EXPECT_STREQ(text, "C5");
 }
 
 TEST_F(PlugPreferences, OnlyRecordsThatDifferFromTheDefaultAreStored)
