@@ -75,7 +75,10 @@ bool PreviewSynth::enqueueHostEvent(const VstMidiEvent& event)
     return hostQueue.try_enqueue(event);
 }
 
-bool PreviewSynth::enqueueNote(const VstMidiEvent& event) { return noteQueue.try_enqueue(event); }
+// A lost note-off would leave its voice sounding: the queue grows on the
+// producing thread (the edit worker) instead of dropping; the audio thread
+// only takes from it.
+bool PreviewSynth::enqueueNote(const VstMidiEvent& event) { return noteQueue.enqueue(event); }
 
 // ---- Audio thread ----
 

@@ -174,6 +174,23 @@ TEST(PreviewSynth, NotesArrivingWhileOffAreLetGo)
     EXPECT_NE(voiceOfKey(synth, 60), -1);
 }
 
+// More notes than the queue holds between two blocks are all played: no
+// note-off is lost, so no voice is left sounding.
+TEST(PreviewSynth, ABurstOfNotesBetweenTwoBlocksLeavesNoVoiceHanging)
+{
+    PreviewSynth synth;
+    renderFrames(synth, 1);
+    for (int key = 40; key < 40 + PreviewSynth::kNoteQueueSize; ++key) {
+        synth.enqueueNote(midiEvent(0x90, uint8_t(key), 100));
+        synth.enqueueNote(midiEvent(0x80, uint8_t(key), 0));
+    }
+    renderFrames(synth, 1);
+    for (int key = 40; key < 40 + PreviewSynth::kNoteQueueSize; ++key) {
+        const int voice = voiceOfKey(synth, key);
+        EXPECT_TRUE(voice == -1 || synth.voice(voice).stage == Envelope::kRelease) << key;
+    }
+}
+
 // Setting the mode it already has leaves the waveform running.
 TEST(PreviewSynth, TheSameModeAgainKeepsTheWaveform)
 {
