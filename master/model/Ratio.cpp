@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 
 namespace rareri {
@@ -105,6 +106,7 @@ double leadingWholeNumber(const char* text)
 void writeTerm(std::ostream& out, double term)
 {
     std::ostringstream text;
+    text.imbue(std::locale::classic());  // read back by parseRatioText: no grouping, a point
     if (std::isfinite(term) && term == std::floor(term) && std::fabs(term) < kTwoTo64)
         text << std::fixed << std::setprecision(0) << term;
     else
@@ -125,6 +127,7 @@ Ratio parseRatioText(const char* text)
 std::string formatApproximation(const RatioApproximation& a)
 {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     writeTerm(out, a.num);
     out << "/";
     writeTerm(out, a.den);

@@ -1,5 +1,6 @@
 #include "master/model/NumberText.h"
 #include "master/model/Ratio.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,20 @@ TEST(Ratio, ParseAndFormatApproximationLabels)
         EXPECT_EQ(back.num, term) << label;
         EXPECT_EQ(back.den, 1048575.0) << label;
     }
+}
+
+// The labels are read back: under a host locale that groups digits and
+// writes a decimal comma they still say 2048/2025, not "2.048/2.025".
+TEST(Ratio, ApproximationLabelsReadBackUnderACommaLocale)
+{
+    CommaDecimalLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    const RatioApproximation a{2048, 2025, 5, 0.1};
+    const std::string label = formatApproximation(a);
+    EXPECT_EQ(label, "2048/2025 (Prime limit=5, Error=0.1)\n");
+    const Ratio back = parseRatioText(label.c_str());
+    EXPECT_EQ(back.num, 2048);
+    EXPECT_EQ(back.den, 2025);
 }
 
 TEST(Ratio, CompareAndSort)
