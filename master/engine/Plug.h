@@ -482,7 +482,7 @@ public:
     std::atomic<uint64_t> droppedAudioRecords{0};
     static constexpr size_t kSpareMidiEntries = 256;  // made at construction
     // Preferences "Controller To Synth" and "MIDI CC Pickup".
-    std::atomic<bool> controllerToSynth{false};
+    std::atomic<bool> controllerToSynth{true};  // on when the preference is missing
     std::atomic<bool> midiCcPickup{false};
     // controlNoteFilter as the audio thread reads it.
     std::array<std::atomic<uint32_t>, 64> controlNoteBits{};
