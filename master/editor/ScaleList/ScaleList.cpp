@@ -255,12 +255,13 @@ nTableRow* ScaleList::createRow(const CRect& rect, long tag, int row)
     return new ScaleListRow(rect, frame, tag, this, editor, rowHeight, cellInset, this, font, row);
 }
 
-void ScaleList::updateChangedMarks()
+bool ScaleList::updateChangedMarks()
 {
-    if (!tryLock()) return;
+    if (!tryLock()) return false;
     for (nTableRow* row : rowViews)
         if (auto* scaleRow = dynamic_cast<ScaleListRow*>(row)) scaleRow->updateChangedMark();
     unlock();
+    return true;
 }
 
 std::vector<int32_t> ScaleList::selectedRows() const

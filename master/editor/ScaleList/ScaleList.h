@@ -112,9 +112,9 @@ public:
     std::vector<int32_t> selectedRows() const;
     // The scales of the rows that are still in the list.
     std::vector<Scale*> scalesOfRows(const std::vector<int32_t>& rows) const;
-    // Every row's changed mark, under the row mutex; nothing while the mutex
-    // is busy (the next idle pass tries again).
-    void updateChangedMarks();
+    // Every row's changed mark, under the row mutex; false, and nothing
+    // read, while the mutex is busy (the next idle pass tries again).
+    bool updateChangedMarks();
 
     // The file menu of the whole list (tag 533), opened at a point of the
     // frame's coordinates (the pointer on the FILE button).

@@ -129,6 +129,8 @@ std::vector<int32_t> rowsSelectedBy(const ScaleListEDLEntry& entry)
 
 void ScaleListArea::recordApplied(const EDLEntry& entry)
 {
+    // Any record may change or save a scale: the marks are read again.
+    marksStale = true;
     // Another active scale and a state read select the active row.
     if ((entry.kind == kEDLScale && static_cast<const ScaleEDLEntry&>(entry).whichScale == 0) ||
         entry.kind == kEDLEditorStateNotice)
@@ -169,7 +171,10 @@ void ScaleListArea::idle()
         container->setColumnPosition(4, morph ? 368 : 440, morph ? 72 : 0);
         dirty = true;
     }
-    list->updateChangedMarks();
+    if ((marksStale || ++stepsSinceMarks >= kChangedMarkSteps) && list->updateChangedMarks()) {
+        marksStale = false;
+        stepsSinceMarks = 0;
+    }
     const int count = plug().scaleCount();
     const int active = plug().activeIndex.load();
     const int morphScale = plug().morphIndex.load();

@@ -84,6 +84,11 @@ private:
     bool morphShown = false;
     int shownMorph = -1;
     bool dirty = true;
+    // The changed marks are read again when records came in, and now and
+    // then besides: reading them locks every shown row's scale.
+    static constexpr int kChangedMarkSteps = 30;
+    bool marksStale = true;
+    int stepsSinceMarks = 0;
     // What the records since the last step ask of the list's next refresh:
     // the rows to select, or the active row alone (none of either: the
     // selection is kept), and whether the active row is scrolled into view.

@@ -115,6 +115,7 @@ void ScaleListArea::saveOverActive()
     scale.restoreReference();
     plug().noteEdited();
     dirty = true;
+    marksStale = true;  // no record follows a save
 }
 
 }  // namespace rareri
