@@ -23,6 +23,7 @@
 #include "master/editor/Creators/CreatorsArea.h"
 #include "master/editor/DisplayTexts.h"
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
+#include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Keyboard/KeyboardArea.h"
 #include "master/editor/Macros/MacroArea.h"
@@ -506,6 +507,7 @@ void PlugEd::placeBoxViews()
         control->setValue(box.shown ? 1.0f : 0.0f);
         control->invalid();
     }
+    showRestingFrames(frame);
 }
 
 bool PlugEd::activeScaleInCreatorMode()

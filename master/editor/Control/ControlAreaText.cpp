@@ -285,8 +285,8 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
                 startTaken = known && movesStart && takesMapStart(*scale, key);
             }
             if (!known || (tag == kMapStartKey && !startTaken)) {
-                // Refused: the field shows the unchanged value again.
-                showTag(tag, 0.0f);
+                // Refused: the fields read the unchanged values again.
+                editor.markStale({View::scaleInfo});
                 return true;
             }
             if (tag == kRefKey)
@@ -294,7 +294,7 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             if (startTaken)
                 applyNowOrPost(plug, hold, std::make_unique<MapEDLEntry>(scaleIndex, mapSize, key, true, false));
             else if (movesStart)
-                showTag(kMapStartKey, 0.0f);  // the map start refused alone
+                editor.markStale({View::scaleInfo});  // the map start refused alone
             return true;
         }
         case kRefFreq: {

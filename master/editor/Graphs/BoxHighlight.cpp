@@ -40,19 +40,23 @@ int boxOfHighlightTag(int tag)
     }
 }
 
-BoxHighlight::BoxHighlight() : CView(CRect())
+BoxHighlight::BoxHighlight(bool resting) : CView(CRect()), resting(resting)
 {
     setMouseEnabled(false);
     setTransparency(true);
 }
 
+void BoxHighlight::fitBox()
+{
+    const CView* box = getParentView();
+    if (!box) return;
+    const CRect whole(0, 0, box->getWidth(), box->getHeight());
+    if (whole != getViewSize()) setViewSize(whole);
+}
+
 void BoxHighlight::setLit(bool on)
 {
-    if (const CView* box = getParentView()) {
-        // The page layout may have resized the box since.
-        const CRect whole(0, 0, box->getWidth(), box->getHeight());
-        if (whole != getViewSize()) setViewSize(whole);
-    }
+    fitBox();
     if (on == lit) return;
     lit = on;
     invalid();
@@ -61,13 +65,14 @@ void BoxHighlight::setLit(bool on)
 void BoxHighlight::draw(CDrawContext* context)
 {
     setDirty(false);
-    if (!lit || !context) return;
+    if (!(lit || resting) || !context) return;
+    const uint32_t colour = lit ? kLitColour : kRestingColour;
     const float w = float(getWidth()), h = float(getHeight());
     const float in = 1;  // two points wide, inside the box
-    paintLine(context, in, in, w - in, in, kLitColour, 2);
-    paintLine(context, w - in, in, w - in, h - in, kLitColour, 2);
-    paintLine(context, w - in, h - in, in, h - in, kLitColour, 2);
-    paintLine(context, in, h - in, in, in, kLitColour, 2);
+    paintLine(context, in, in, w - in, in, colour, 2);
+    paintLine(context, w - in, in, w - in, h - in, colour, 2);
+    paintLine(context, w - in, h - in, in, h - in, colour, 2);
+    paintLine(context, in, h - in, in, in, colour, 2);
 }
 
 BoxHighlight* boxHighlight(CView* root, int boxTag)
@@ -76,9 +81,17 @@ BoxHighlight* boxHighlight(CView* root, int boxTag)
     if (!box) return nullptr;
     for (CView* child : box->getChildren())
         if (auto* highlight = dynamic_cast<BoxHighlight*>(child)) return highlight;
-    auto* highlight = new BoxHighlight();
+    auto* highlight = new BoxHighlight(boxTag != kGUIMidiDropFrame);
     box->addView(highlight);
+    highlight->fitBox();
     return highlight;
+}
+
+void showRestingFrames(CView* root)
+{
+    for (int tag : {int(kGUIScaleInfoHighlight), kMacroListHighlight, kMacroSettingsHighlight, kKeyboardHighlight,
+                    kScaleCreatorHighlight, int(kGUITuningTableFrame)})
+        if (BoxHighlight* highlight = boxHighlight(root, boxOfHighlightTag(tag))) highlight->fitBox();
 }
 
 }  // namespace rareri

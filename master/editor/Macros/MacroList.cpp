@@ -1,6 +1,7 @@
 #include "master/editor/Macros/MacroList.h"
 
 #include "Libraries/UI/Editor/EditorCaches.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Faders/nFader.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTableContainer.h"
@@ -202,14 +203,17 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
         rowPressed(macroRow(row, scalePage));
         return nTable::onMouseDown(where, buttons);
     }
-    if (onCell && (column == kTypeColumn || column == kMidiColumn)) {
+    // The table's toggle and range modifiers only select, on these cells too.
+    const bool selectsOnly = buttons & (resetModifier | fineModifier);
+    if (onCell && (column == kTypeColumn || column == kMidiColumn) && !selectsOnly) {
         selectOnly(row);
         currentRow = row;
+        // The editor hears of the macro first: a bypassed one stays selected.
+        rowPressed(macroRow(row, scalePage));
         if (column == kTypeColumn && (buttons & kAlt)) {
             context().edits.toggleBypass(row);
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
-        rowPressed(macroRow(row, scalePage));
         openCellMenu(row, column, where);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }

@@ -110,6 +110,9 @@ bool MidiFilesArea::controlChanged(int tag, float value)
         relayout();
         return true;
     }
+    // The kick buttons report their press (1) and then their release (0):
+    // they act once, on the press.
+    const bool buttonRelease = value == 0.0f;
     switch (tag) {
         case kConvertMidiFromMenu:
         case kConvertMidiToMenu:
@@ -140,6 +143,7 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             selectConvertScale(false, steppedPick(editor.midiConvertSrcScale, v));
             return true;
         case kGUICreateSubsetFromMidi: {
+            if (buttonRelease) return true;
             // The dropped files wait until there is room for their scale.
             if (!scaleListHasRoom()) return true;
             const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
@@ -150,6 +154,7 @@ bool MidiFilesArea::controlChanged(int tag, float value)
         }
         case kGUIConvertMidiFromScale:
         case kGUIConvertMidiToScale: {
+            if (buttonRelease) return true;
             const bool toScale = tag == kGUIConvertMidiToScale;
             const int other = toScale ? editor.midiConvertDestScale : editor.midiConvertSrcScale;
             if (other < 0 || other >= plug().scaleCount()) return true;
@@ -168,6 +173,7 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             return true;
         }
         case kGUICloseProcessMIDI:
+            if (buttonRelease) return true;
             droppedMidiFiles.clear();
             relayout();
             return true;

@@ -6,6 +6,7 @@
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
@@ -287,7 +288,10 @@ CMouseEventResult ScaleList::onMouseDown(CPoint& where, int32_t buttons)
         makeRowVisible(activeRow);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    const bool plain = (buttons & kLButton) && !(buttons & (kRButton | kApple | kShift | kControl | kAlt));
+    // Only the context click and the table's own toggle and range modifiers
+    // make a press other than plain: Alt (unless the preference made it the
+    // toggle) picks and activates like a bare click.
+    const bool plain = (buttons & kLButton) && !(buttons & (kRButton | kApple | resetModifier | fineModifier));
     nTableRow* row = plain && barAt(where) == Bar::none ? rowAt(toChild(where)) : nullptr;
     // A selected row waits for the release (it may start a drag).
     const bool wasSelected = row && isRowSelected(row->getRowNumber());

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 
 using namespace rareri;
 
@@ -649,6 +650,55 @@ TEST_F(GraphEditorFixture, ADragOverABoxLightsItsFrame)
         EXPECT_FALSE(frame->hitTest(CPoint(1, 1), kLButton));
     }
     EXPECT_EQ(boxOfHighlightTag(753), -1);
+}
+
+// From the first layout every box that lights rests in a dark frame at its
+// size; lit it turns light, and dark again when put out. The MIDI drop frame
+// has its own stroke and no resting frame.
+TEST_F(GraphEditorFixture, EveryBoxRestsInADarkFrame)
+{
+    const auto frameOf = [&](int boxTag) -> BoxHighlight* {
+        std::function<BoxHighlight*(CView*)> walk = [&](CView* view) -> BoxHighlight* {
+            auto* container = dynamic_cast<CViewContainer*>(view);
+            if (!container) return nullptr;
+            for (CView* child : container->getChildren()) {
+                auto* highlight = dynamic_cast<BoxHighlight*>(child);
+                if (auto* box = dynamic_cast<iControl*>(view); highlight && box && box->getTag() == boxTag)
+                    return highlight;
+                if (BoxHighlight* found = walk(child)) return found;
+            }
+            return nullptr;
+        };
+        return walk(editor().getFrame());
+    };
+    const auto lineColours = [](BoxHighlight& frame) {
+        CRecordingContext context;
+        frame.draw(&context);
+        std::set<uint32_t> colours;
+        for (const auto& line : context.ofKind(CRecordingContext::kLine))
+            colours.insert(uint32_t(line.frameColor.alpha) << 24 | uint32_t(line.frameColor.red) << 16 |
+                           uint32_t(line.frameColor.green) << 8 | line.frameColor.blue);
+        return std::pair{context.ofKind(CRecordingContext::kLine).size(), colours};
+    };
+    settle();  // the first idle step lays the boxes out
+    const std::pair<size_t, std::set<uint32_t>> resting{4, {0xff402e16}}, lit{4, {0xffc6af8b}};
+    for (int highlight : {748, 749, 750, 751, 752, 811}) {
+        BoxHighlight* frame = frameOf(boxOfHighlightTag(highlight));
+        ASSERT_TRUE(frame) << highlight;
+        EXPECT_EQ(frame->getViewSize(), CRect(0, 0, frame->getParentView()->getWidth(),
+                                              frame->getParentView()->getHeight())) << highlight;
+        EXPECT_EQ(lineColours(*frame), resting) << highlight;
+        for (const float value : {1.0f, 0.0f}) {
+            CTagUpdate update(CRect(), &editor(), highlight);
+            update.setValue(value);
+            editor().valueChanged(&update);
+            EXPECT_EQ(lineColours(*frame), value != 0 ? lit : resting) << highlight << " at " << value;
+        }
+    }
+    EXPECT_FALSE(frameOf(kGUIMidiDropFrame)) << "none made at rest";
+    BoxHighlight* drop = boxHighlight(editor().getFrame(), kGUIMidiDropFrame);
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(lineColours(*drop).first, 0u);
 }
 
 TEST_F(GraphEditorFixture, AStateLoadedWhileTheEditorIsOpenReachesTheGraphs)

@@ -1761,6 +1761,46 @@ TEST_F(OpenEditor, AResetClickReachesTheValueCellOfAnUnselectedMacro)
     EXPECT_EQ(list->selectedMacros(), std::vector<int>{1}) << "the modifier left the selection alone";
 }
 
+// On the TYPE and MIDI cells the table's toggle (Cmd) and range (Shift)
+// modifiers only select, and open no menu; an Alt-click on the TYPE of an
+// unselected macro bypasses it and makes it the macro the settings show.
+TEST_F(OpenEditor, ModifiersOnTheTypeAndMidiCellsSelectAndAnAltBypassSelectsTheMacro)
+{
+    MacroList* list = listOfBends(*this, 4);
+    ASSERT_NE(list, nullptr);
+    const auto press = [&](int row, int column, int32_t buttons) {
+        CView* cell = nullptr;
+        for (nTableRow* view : list->getRowViews())
+            if (view && view->getRowNumber() == row) cell = view->getCell(size_t(column));
+        ASSERT_NE(cell, nullptr);
+        CPoint at = centreInFrame(*cell);
+        editor().getFrame()->onMouseDown(at, buttons);
+        editor().getFrame()->onMouseUp(at, buttons);
+        waitForWorker(*plug);
+        idle();
+    };
+    const struct {
+        const char* what;
+        int row, column;
+        int32_t modifier;
+        std::vector<int> selected;
+    } presses[] = {
+        {"Cmd on TYPE", 2, kTypeColumn, kControl, {0, 2}},
+        {"Shift on MIDI", 3, kMidiColumn, kShift, {0, 2, 3}},
+        {"Cmd on MIDI", 2, kMidiColumn, kControl, {0, 3}},
+    };
+    for (const auto& p : presses) {
+        press(p.row, p.column, kLButton | p.modifier);
+        EXPECT_EQ(list->selectedMacros(), p.selected) << p.what;
+        EXPECT_FALSE(list->typeMenu().root()->isOpen()) << p.what;
+        EXPECT_FALSE(list->midiMenu().root()->isOpen()) << p.what;
+    }
+    press(1, kTypeColumn, kLButton | kAlt);
+    EXPECT_TRUE(globalMacro(1).bypass);
+    EXPECT_EQ(editor().selectedMacro, 1);
+    EXPECT_EQ(list->selectedMacros(), std::vector<int>{1});
+}
+
 // A right click on a macro's row makes it the macro the settings show; a
 // selection keeps the list where it was scrolled while its row shows.
 TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)

@@ -114,6 +114,19 @@ TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
     }
 }
 
+// The buttons' release reports (value 0) leave the dropped files alone.
+TEST_F(MidiFilesFixture, TheButtonsReleaseDoesNothing)
+{
+    area->droppedMidiFiles = {save("piece.mid", notesFile({60, 64, 67}))};
+    for (int tag : {kGUICreateSubsetFromMidi, kGUIConvertMidiFromScale, kGUIConvertMidiToScale, kGUICloseProcessMIDI}) {
+        EXPECT_TRUE(area->controlChanged(tag, 0.0f)) << tag;
+        waitForWorker(*plug);
+        EXPECT_EQ(area->droppedMidiFiles.size(), 1u) << tag;
+    }
+    EXPECT_EQ(plug->scaleCount(), 1);
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+}
+
 TEST_F(MidiFilesFixture, AFullListRefusesTheSubsetAndKeepsTheDroppedFiles)
 {
     auto fill = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
@@ -125,7 +138,9 @@ TEST_F(MidiFilesFixture, AFullListRefusesTheSubsetAndKeepsTheDroppedFiles)
     ASSERT_EQ(plug->scaleCount(), 128);
     const int active = plug->activeIndex.load();
     area->droppedMidiFiles = {save("piece.mid", notesFile({60, 64, 67}))};
+    // The button reports its press and then its release.
     area->controlChanged(kGUICreateSubsetFromMidi, 1.0f);
+    area->controlChanged(kGUICreateSubsetFromMidi, 0.0f);
     waitForWorker(*plug);
     EXPECT_EQ(plug->activeIndex.load(), active);
     EXPECT_TRUE(area->exportFolder().path().empty());

@@ -216,19 +216,7 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
 {
     ScaleInfoBox* box = this->box();
     ASSERT_TRUE(box);
-    auto type = [&](int tag, const std::string& text) {
-        CTTText* field = box->field(tag);
-        ASSERT_TRUE(field->openTextEntry()) << tag;
-        for (char c : text) {
-            VstKeyCode key{};
-            key.character = c;
-            field->onKeyDown(key);
-        }
-        VstKeyCode confirm{};
-        confirm.virt = VKEY_RETURN;
-        field->onKeyDown(confirm);
-        settle();
-    };
+    auto type = [&](int tag, const std::string& text) { typeInto(*box->field(tag), text); };
     type(kScaleName, "Pentatonic");
     EXPECT_EQ(active().name, "Pentatonic");
     type(kScaleInfo, "Five steps");
@@ -249,6 +237,26 @@ TEST_F(InfoFixture, TypedTextsReachTheScale)
     EXPECT_NEAR(active().period.value(), 1.5, 1e-4);
     type(kSteps, "many");  // no value: nothing changes
     EXPECT_EQ(active().octsize, 19);
+}
+
+// A refused note leaves its field on the scale's value: the next wheel step
+// moves on from there, not from the lowest key.
+TEST_F(InfoFixture, ARefusedNoteLeavesItsFieldOnTheScalesValue)
+{
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(active().tonickey, 60);
+    for (int tag : {int(kMapStartKey), int(kRefKey)}) {
+        CTTText* field = box->field(tag);
+        const float shown = field->getValue();
+        typeInto(*field, "xyz");
+        EXPECT_EQ(field->getValue(), shown) << tag;
+    }
+    CTTText* start = box->field(kMapStartKey);
+    const CRect r = start->getViewSize();
+    ASSERT_TRUE(start->onWheel(CPoint(r.left + 2, r.top + 5), 1.0f, 0));
+    settle();
+    EXPECT_EQ(active().tonickey, 61);
 }
 
 // A note field offers its whole note for typing, selected, as the number

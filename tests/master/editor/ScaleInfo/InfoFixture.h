@@ -8,6 +8,7 @@
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/PlugEd.h"
 #include "Platform/kit/CFrame.h"
+#include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -76,6 +77,21 @@ struct InfoFixture : ::testing::Test {
         ASSERT_TRUE(menu);
         top->popup();
         ASSERT_TRUE(top->choose(menu, index));
+        settle();
+    }
+    // Text typed into a field's entry, key by key, confirmed with Return,
+    // and applied.
+    void typeInto(CTTText& field, const std::string& text)
+    {
+        ASSERT_TRUE(field.openTextEntry()) << field.getTag();
+        for (char c : text) {
+            VstKeyCode key{};
+            key.character = c;
+            field.onKeyDown(key);
+        }
+        VstKeyCode confirm{};
+        confirm.virt = VKEY_RETURN;
+        field.onKeyDown(confirm);
         settle();
     }
     // The engine has applied everything and the editor took it back.

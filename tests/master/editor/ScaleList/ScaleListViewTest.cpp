@@ -4,6 +4,7 @@
 #include "tests/master/editor/ScaleList/ScaleListFixture.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 
@@ -682,4 +683,44 @@ TEST_F(ScaleListView, AfterADeleteAndItsUndoTheSelectionIsOnTheActiveRow)
         EXPECT_EQ(list->selectedRows(), std::vector<int32_t>{c.active}) << "after the undo";
         EXPECT_EQ(list->getCurrentRow(), c.active);
     }
+}
+
+// Alt is no selection modifier of the table: an Alt-click on a row, its TYPE
+// or its MORPH cell does what the bare click does. With the "ProTools
+// Opt/Shift" preference Alt is the table's toggle and only toggles the row.
+TEST_F(ScaleListView, AnAltClickIsAPlainPressUnlessItIsTheTablesToggle)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeScaleMorph;
+    post(*plug, std::move(insert));
+    editor().idle();
+    ASSERT_EQ(plug->scaleCount(), 5);
+    const auto inCell = [&](int row, int column) {
+        onRow(row, true);
+        const nTableRow* view = list->getRowViews().at(size_t(row));
+        const CRect& cell = view->getCell(size_t(column))->getViewSize();
+        return CPoint(list->getViewSize().left + view->getViewSize().left + (cell.left + cell.right) / 2,
+                      list->getViewSize().top + view->getViewSize().top - list->getScrollY() + 6);
+    };
+    const auto altClick = [&](CPoint where) {
+        list->onMouseDown(where, kLButton | kAlt);
+        list->onMouseUp(where, kLButton | kAlt);
+        plug->waitUntilIdle();
+        editor().idle();
+    };
+    altClick(onRow(2, true));
+    EXPECT_EQ(plug->activeIndex.load(), 2) << "a row";
+    EXPECT_EQ(list->selectedRows(), std::vector<int32_t>{2}) << "a row";
+    altClick(inCell(3, 4));
+    EXPECT_EQ(plug->morphIndex.load(), 3) << "the MORPH cell";
+    altClick(inCell(1, 1));
+    EXPECT_EQ(plug->activeIndex.load(), 1) << "the TYPE cell";
+    EXPECT_TRUE(list->getCreatorMenu()->isOpen()) << "the TYPE cell";
+    list->getCreatorMenu()->dismiss();
+
+    applyModifierPreference("On");
+    altClick(onRow(4, true));
+    applyModifierPreference(nullptr);
+    EXPECT_EQ(plug->activeIndex.load(), 1) << "the toggle";
+    EXPECT_EQ(list->selectedRows(), (std::vector<int32_t>{1, 4})) << "the toggle";
 }
