@@ -1,6 +1,7 @@
 #include "Platform/kit/CButtons.h"
 
 #include "Platform/kit/CBitmap.h"
+#include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
 CStripButton::CStripButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord heightOfOneImage,
@@ -37,19 +38,27 @@ CMouseEventResult CKickButton::onMouseDown(CPoint& where, int32_t buttons)
 {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     beginEdit();
-    changeValue(size.pointInside(where) ? vmax : vmin);
-    return kMouseEventHandled;
+    return onMouseMoved(where, buttons);
 }
 
+// The pressed look follows the pointer without a report: whether the press
+// was a click is known only at the release.
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, int32_t buttons)
 {
-    if (buttons & kLButton) changeValue(size.pointInside(where) ? vmax : vmin);
+    if (buttons & kLButton) {
+        const float pressed = size.pointInside(where) ? vmax : vmin;
+        if (pressed != value) setDirty(true);
+        value = pressed;
+    }
     return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseUp(CPoint&, int32_t)
 {
-    changeValue(vmin);
+    if (value != vmin && listener) listener->valueChanged(this);
+    value = vmin;
+    if (listener) listener->valueChanged(this);
+    setDirty(true);
     endEdit();
     return kMouseEventHandled;
 }

@@ -3,7 +3,8 @@
 // the other (off, then on), heightOfOneImage apart; without a bitmap they
 // draw a filled rectangle whose colour shows the state.
 // - CKickButton: on (max) while pressed and the pointer is inside, off (min)
-//   after the release; the listener hears each change, inside one edit.
+//   after the release. The listener hears nothing until the release, then
+//   max when the button was released over itself, then min, inside one edit.
 // - COnOffButton and CMovieButton: each press toggles between min and max.
 
 #include "Platform/kit/CControl.h"

@@ -167,7 +167,7 @@ bool COptionMenu::choose(COptionMenu* menu, int32_t index)
 {
     if (!menu || !contains(menu)) return false;
     const Entry* e = menu->getEntry(index);
-    if (!e || e->subMenu || (e->flags & (kMenuDisabled | kMenuTitle | kMenuSeparator))) return false;
+    if (!e || e->subMenu || !isChoosable(*e)) return false;
     dismiss();
     // Through setValue, so that menus which show their value follow.
     menu->setValue(float(index));

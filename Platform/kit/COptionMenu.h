@@ -48,6 +48,12 @@ public:
         int32_t flags = 0;
         COptionMenu* subMenu = nullptr;  // one reference held
     };
+    // Whether the pop-up lets the user take the entry: not disabled, not a
+    // title and not a separator.
+    static bool isChoosable(const Entry& e)
+    {
+        return !(e.flags & (kMenuDisabled | kMenuTitle | kMenuSeparator));
+    }
 
     COptionMenu(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background = nullptr,
                 CBitmap* backgroundClicked = nullptr, int32_t style = 0);

@@ -21,11 +21,6 @@ CCoord entryHeight(const COptionMenu::Entry& e)
     return (e.flags & COptionMenu::kMenuSeparator) ? MenuOverlay::kSeparatorHeight : MenuOverlay::kItemHeight;
 }
 
-bool selectable(const COptionMenu::Entry& e)
-{
-    return !(e.flags & (COptionMenu::kMenuDisabled | COptionMenu::kMenuTitle | COptionMenu::kMenuSeparator));
-}
-
 CCoord entriesHeight(COptionMenu* menu, int32_t from = 0)
 {
     CCoord height = 0;
@@ -235,7 +230,7 @@ void MenuOverlay::openSubMenu(size_t panel, int32_t index)
 bool MenuOverlay::activate(size_t panel, int32_t index)
 {
     const COptionMenu::Entry* e = panels[panel].menu->getEntry(index);
-    if (!e || !selectable(*e)) return false;
+    if (!e || !COptionMenu::isChoosable(*e)) return false;
     if (e->subMenu) {
         openSubMenu(panel, index);
         if (panels.size() > panel + 1) panels.back().highlighted = -1;
@@ -281,10 +276,10 @@ CMouseEventResult MenuOverlay::onMouseMoved(CPoint& where, int32_t)
     if (!entryAt(where, panel, index)) return kMouseEventHandled;
     Panel& p = panels[panel];
     const COptionMenu::Entry* e = p.menu->getEntry(index);
-    int32_t wanted = e && selectable(*e) ? index : -1;
+    int32_t wanted = e && COptionMenu::isChoosable(*e) ? index : -1;
     if (p.highlighted == wanted && (panels.size() == panel + 1 || (e && e->subMenu))) return kMouseEventHandled;
     p.highlighted = wanted;
-    if (e && e->subMenu && selectable(*e)) {
+    if (e && e->subMenu && COptionMenu::isChoosable(*e)) {
         if (panels.size() == panel + 1 || panels[panel + 1].menu != e->subMenu) openSubMenu(panel, index);
     } else {
         closePanelsAfter(panel);
@@ -300,7 +295,7 @@ void MenuOverlay::moveHighlight(int direction)
     int32_t i = p.highlighted;
     for (int32_t step = 0; step < count; ++step) {
         i = i < 0 ? (direction > 0 ? 0 : count - 1) : (i + direction + count) % count;
-        if (selectable(*p.menu->getEntry(i))) {
+        if (COptionMenu::isChoosable(*p.menu->getEntry(i))) {
             p.highlighted = i;
             keepInSight(panels.size() - 1, i);
             break;
@@ -324,7 +319,7 @@ std::vector<std::pair<int32_t, long>> numberEntries(COptionMenu& menu)
     std::vector<std::pair<int32_t, long>> numbers;
     for (int32_t i = 0; i < menu.getNbEntries(); ++i) {
         const COptionMenu::Entry& e = *menu.getEntry(i);
-        if (!selectable(e)) continue;
+        if (!COptionMenu::isChoosable(e)) continue;
         if (!allDigits(e.title)) return {};
         numbers.emplace_back(i, std::stol(e.title));
     }
@@ -350,7 +345,7 @@ void MenuOverlay::typeAhead(char c)
     const auto begins = [&](const std::string& prefix) -> int32_t {
         for (int32_t i = 0; i < p.menu->getNbEntries(); ++i) {
             const COptionMenu::Entry& e = *p.menu->getEntry(i);
-            if (!selectable(e) || e.title.size() < prefix.size()) continue;
+            if (!COptionMenu::isChoosable(e) || e.title.size() < prefix.size()) continue;
             if (std::equal(prefix.begin(), prefix.end(), e.title.begin(), [](char a, char b) {
                     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
                 }))
@@ -439,12 +434,12 @@ void MenuOverlay::draw(CDrawContext* context)
                 context->drawLine({r.left + 4, y}, {r.right - 4, y});
                 continue;
             }
-            const bool lit = i == p.highlighted && selectable(e);
+            const bool lit = i == p.highlighted && COptionMenu::isChoosable(e);
             if (lit) {
                 context->setFillColor(kHighlightColour);
                 context->fillRect(r);
             }
-            const CColor ink = lit ? kHighlightTextColour : selectable(e) ? kTextColour : kDimTextColour;
+            const CColor ink = lit ? kHighlightTextColour : COptionMenu::isChoosable(e) ? kTextColour : kDimTextColour;
             context->setFrameColor(ink);
             context->setFontColor(ink);
             if (p.menu->showsCheckMark(i)) {

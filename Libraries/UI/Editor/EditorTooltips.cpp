@@ -56,6 +56,9 @@ void EditorTooltips::tickMouseover(CFrame& frame, const CPoint& where, int64_t n
     }
     const bool wants = candidate->wantsMouseoverTooltip();
     if (candidate != source && wants) {
+        // Straight from another view with help: its text goes at once, and
+        // this view's shows after its own rest.
+        hideMouseover();
         source = candidate;
         since = now;
     } else if (wants && !mouseoverTooltip->isVisible() && since != 0 && now - since > 1000) {

@@ -1,5 +1,8 @@
 #include "Libraries/UI/Statics/EditorDialogs.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "Platform/kit/CFrame.h"
 #include "Platform/os/FileDialogs.h"
 #include "Platform/os/FileNames.h"
@@ -55,6 +58,30 @@ bool startOne(const FileDialogRequest& r, ChosenPath chosen, std::function<void(
     }));
 }
 
+// A typed name that already ends with the extension, in any letter case,
+// keeps it as typed rather than getting it twice. Otherwise the extension is
+// appended after the dialog has asked about replacing the typed name only: when
+// the completed name is an existing file the dialog opens again on it, so that
+// it asks before that file is replaced.
+bool startSave(const FileDialogRequest& r, const std::string& ext, ChosenPath chosen)
+{
+    return startOne(r, [r, ext, chosen = std::move(chosen)](const std::string& path) mutable {
+        if (ext.empty() || hasFileExtension(path.c_str(), ext.c_str())) {
+            chosen(path);
+            return;
+        }
+        const std::string completed = path + "." + ext;
+        std::error_code error;
+        if (!std::filesystem::exists(completed, error)) {
+            chosen(completed);
+            return;
+        }
+        FileDialogRequest again = r;
+        splitInitialPath(again, completed.c_str());
+        startSave(again, ext, std::move(chosen));
+    });
+}
+
 bool startMany(const FileDialogRequest& r, ChosenPaths chosen)
 {
     return started(r, fileDialogs().start(r, [chosen = std::move(chosen)](const std::vector<std::string>& paths) {
@@ -70,15 +97,12 @@ bool fileSelector(CFrame* frame, bool open, const char* title, const char* initi
     FileDialogRequest r = request(frame, open ? FileDialogStyle::openFile : FileDialogStyle::saveFile, false, title);
     const std::string ext = extension ? extension : "";
     if (!ext.empty()) r.extensions.push_back(ext);
-    if (open)
-        r.initialFolder = initialPath ? initialPath : "";
-    else
+    if (!open) {
         splitInitialPath(r, initialPath);
-    // A typed name that already ends with the extension, in any letter case,
-    // keeps it as typed rather than getting it twice.
-    return startOne(r, [open, ext, chosen = std::move(chosen)](const std::string& path) {
-        chosen(!open && !ext.empty() && !hasFileExtension(path.c_str(), ext.c_str()) ? path + "." + ext : path);
-    });
+        return startSave(r, ext, std::move(chosen));
+    }
+    r.initialFolder = initialPath ? initialPath : "";
+    return startOne(r, std::move(chosen));
 }
 
 bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,

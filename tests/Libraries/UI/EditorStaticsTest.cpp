@@ -112,6 +112,33 @@ TEST_F(Dialogs, SaveAddsTheExtensionOnlyWhenTheTypedNameLacksIt)
     }
 }
 
+// The dialog asked about replacing the typed name only: when the completed
+// name is an existing file, nothing is saved until a dialog on that file has
+// been answered.
+TEST_F(Dialogs, SaveAsksAgainWhenTheCompletedNameExists)
+{
+    std::string folder = (fs::temp_directory_path() / "orvix-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::ofstream(folder + "/y.tun") << "kept";
+    fake.holdAnswers = true;
+    ASSERT_TRUE(saveFileDialog(nullptr, "Save Scale", (folder + "/x.tun").c_str(), "tun", keep()));
+    fake.answer = {folder + "/y"};
+    fake.finish();
+    EXPECT_TRUE(chosen.empty());
+    ASSERT_EQ(fake.requests.size(), 2u);
+    ASSERT_TRUE(fake.isOpen());
+    const FileDialogRequest& again = fake.requests[1];
+    EXPECT_EQ(again.style, FileDialogStyle::saveFile);
+    EXPECT_EQ(again.title, "Save Scale");
+    EXPECT_EQ(again.initialFolder, folder);
+    EXPECT_EQ(again.defaultName, "y.tun");
+    EXPECT_EQ(again.extensions, std::vector<std::string>{"tun"});
+    fake.answer = {folder + "/y.tun"};
+    fake.finish();
+    EXPECT_EQ(chosen, std::vector<std::string>{folder + "/y.tun"});
+    fs::remove_all(folder);
+}
+
 // Open dialogs offer the files of every extension given.
 TEST_F(Dialogs, OpenDialogsOfferEveryExtensionGiven)
 {

@@ -39,6 +39,31 @@ TEST_F(OptionMenuTest, TheWheelStepsOverSeparatorsAndStopsAtBothEnds)
     }
 }
 
+// The wheel takes only entries the pop-up would let the user take; with none
+// left in its direction the value stays.
+TEST_F(OptionMenuTest, TheWheelSkipsEntriesThePopupRefuses)
+{
+    nOptionMenu* menu = add(makeMenu(&listener));
+    menu->addEntry("A");
+    menu->addEntry("Off", -1, COptionMenu::kMenuDisabled);
+    menu->addEntry("Heading", -1, COptionMenu::kMenuTitle);
+    menu->addEntry("B");
+    menu->addSeparator();
+    menu->addEntry("Gone", -1, COptionMenu::kMenuDisabled);
+    struct Case {
+        int start;
+        float distance;
+        int expected;
+    } cases[] = {{0, 1, 3}, {3, 1, 3}, {3, -1, 0}, {0, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " by " << c.distance);
+        menu->setValue(float(c.start));
+        EXPECT_TRUE(menu->onWheel({5, 5}, c.distance, 0));
+        EXPECT_EQ(menu->getCurrent(), c.expected);
+        menu->finishWheelGesture();
+    }
+}
+
 TEST_F(OptionMenuTest, ADisabledMenuNeitherOpensNorSteps)
 {
     ScriptedPopup popup;
@@ -114,6 +139,16 @@ protected:
         return add(new MidiPortSelectMenu(
             rect, &listener, kTag, montserrat(), lister, [this] { return current(); }, "NONE"));
     }
+    // A menu over a lister without ports, whose disabled entry says why.
+    MidiPortSelectMenu* makeEmptyPortMenu()
+    {
+        midi.setPorts(MidiPort::Direction::output, {});
+        emptyLister = midi.factory()(MidiPort::Direction::output, "test");
+        MidiPortSelectMenu* menu = makePortMenu(emptyLister.get());
+        menu->setNoPortsText("No MIDI ports");
+        EXPECT_TRUE(menu->refreshPorts());
+        return menu;
+    }
     std::vector<std::string> titles(const COptionMenu* menu)
     {
         std::vector<std::string> list;
@@ -130,6 +165,7 @@ protected:
 
     FakeMidiSystem midi;
     std::function<std::string()> current = [] { return std::string("NONE"); };
+    std::unique_ptr<MidiPort> emptyLister;
 };
 
 TEST_F(PortMenuTest, ListsTheFirstEntryAndThePortsWithTheCurrentOneChecked)
@@ -171,16 +207,27 @@ TEST_F(PortMenuTest, APortWhoseNameCannotBeReadIsUnknown)
 
 TEST_F(PortMenuTest, AnEmptyListSaysWhyInADisabledEntry)
 {
-    midi.setPorts(MidiPort::Direction::output, {});
-    auto lister = midi.factory()(MidiPort::Direction::output, "test");
-    MidiPortSelectMenu* menu = makePortMenu(lister.get());
-    menu->setNoPortsText("No MIDI ports");
-    ASSERT_TRUE(menu->refreshPorts());
+    MidiPortSelectMenu* menu = makeEmptyPortMenu();
     EXPECT_EQ(titles(menu), (std::vector<std::string>{"NONE", "-", "No MIDI ports"}));
     EXPECT_TRUE(menu->getEntry(2)->flags & COptionMenu::kMenuDisabled);
     midi.setPorts(MidiPort::Direction::output, {"Synth A"});
     ASSERT_TRUE(menu->refreshPorts());
     EXPECT_EQ(titles(menu), (std::vector<std::string>{"NONE", "-", "Synth A"}));
+}
+
+// The entry that says why the list is empty is never taken as a port: not by
+// the wheel, not by a stored name.
+TEST_F(PortMenuTest, TheEntrySayingWhyIsNoPort)
+{
+    MidiPortSelectMenu* menu = makeEmptyPortMenu();
+    for (float distance : {1.0f, -1.0f}) {
+        EXPECT_TRUE(menu->onWheel({5, 5}, distance, 0));
+        EXPECT_EQ(menu->getCurrent(), 0) << distance;
+        menu->finishWheelGesture();
+    }
+    menu->setValue(1);
+    EXPECT_TRUE(menu->selectPortByName("No MIDI ports"));
+    EXPECT_EQ(menu->getCurrent(), 0);
 }
 
 TEST_F(PortMenuTest, TheListIsRebuiltBeforeEveryPopup)

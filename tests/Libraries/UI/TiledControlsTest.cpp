@@ -241,6 +241,35 @@ TEST(TiledMenus, ListenMenuReportsItsRightClickUnderItsOwnTag)
     EXPECT_EQ(listen.getTag(), 13);
 }
 
+// The tile kick buttons are momentary and report at the release: a press
+// dragged off reports only 0, a click 1 then 0, each inside one edit.
+TEST(TiledButtons, KickButtonsReportAtTheRelease)
+{
+    auto tile = twoTiles(30, 40);
+    ReportLog log;
+    tiledKickButton kick(CRect(0, 0, 60, 20), &log, 16, tile.get(), "GO", nullptr, nullptr);
+    tiledUndoRedoButton undo(CRect(0, 0, 60, 20), &log, 17, tile.get(), "UNDO", nullptr, nullptr);
+    for (tiledKickButton* button : std::initializer_list<tiledKickButton*>{&kick, &undo}) {
+        const int tag = int(button->getTag());
+        CPoint inside{5, 5}, outside{100, 5};
+        log.reports.clear();
+        button->onMouseDown(inside, kLButton);
+        EXPECT_EQ(button->getValue(), 1);
+        button->onMouseMoved(outside, kLButton);
+        EXPECT_EQ(button->getValue(), 0);
+        button->onMouseUp(outside, 0);
+        EXPECT_EQ(log.reports, (Reports{{tag, 0}}));
+
+        log.reports.clear();
+        button->onMouseDown(inside, kLButton);
+        EXPECT_TRUE(log.reports.empty());
+        button->onMouseUp(inside, 0);
+        EXPECT_EQ(log.reports, (Reports{{tag, 1}, {tag, 0}}));
+    }
+    EXPECT_EQ(log.begins, 4);
+    EXPECT_EQ(log.ends, 4);
+}
+
 TEST(TiledButtons, UndoRedoTextDimsWhileDisabled)
 {
     auto tile = twoTiles(30, 40);

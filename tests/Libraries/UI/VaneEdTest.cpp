@@ -135,6 +135,27 @@ TEST_F(EditorTest, TooltipShowsAfterTheRestAndHidesOnAGesture)
     ed.endEdit(kSix);
 }
 
+// Moving straight from one view with help to another hides the first view's
+// text at once; the second view's shows after its own rest.
+TEST_F(EditorTest, TooltipOfOneViewHidesWhenThePointerMovesToTheNext)
+{
+    openDefault();
+    TestVaneEd& ed = *editor;
+    ed.backend()->pointer = CPoint{310, 310};
+    ed.tickAt(2000);
+    ed.tickAt(3001);
+    ASSERT_TRUE(ed.tooltips.mouseoverTooltip->isVisible());
+    EXPECT_EQ(ed.tooltips.mouseoverTooltip->getTag(), kLevel);
+    ed.backend()->pointer = CPoint{410, 310};
+    ed.tickAt(3034);
+    EXPECT_FALSE(ed.tooltips.mouseoverTooltip->isVisible());
+    ed.tickAt(4034);
+    EXPECT_FALSE(ed.tooltips.mouseoverTooltip->isVisible());
+    ed.tickAt(4068);
+    ASSERT_TRUE(ed.tooltips.mouseoverTooltip->isVisible());
+    EXPECT_EQ(ed.tooltips.mouseoverTooltip->getTag(), kSix);
+}
+
 // Only a horizontal LineFader shows it: neither an upright one nor a plain
 // fader does.
 TEST_F(EditorTest, SliderReadoutFollowsAHorizontalLineFaderDraggedWithTheLeftButton)

@@ -225,6 +225,7 @@ TEST_F(ControlFixture, OptionMenuCheckMarksFollowTheStyle)
     }
 }
 
+// The press is reported at the release, when it is known to be a click.
 TEST_F(ControlFixture, KickButtonIsOnWhilePressedInsideAndReportsInOneEdit)
 {
     auto* kick = add(new CKickButton({10, 10, 30, 30}, &listener, 3, nullptr));
@@ -232,12 +233,14 @@ TEST_F(ControlFixture, KickButtonIsOnWhilePressedInsideAndReportsInOneEdit)
     frame->onMouseDown(p, kLButton);
     CPoint out{100, 100};
     frame->onMouseMoved(out, kLButton);
+    EXPECT_EQ(kick->getValue(), 0);
+    EXPECT_TRUE(listener.reports.empty());
     CPoint back{20, 20};
     frame->onMouseMoved(back, kLButton);
     frame->onMouseUp(back, kLButton);
     std::vector<float> values;
     for (auto r : listener.reports) values.push_back(r.value);
-    EXPECT_EQ(values, (std::vector<float>{1, 0, 1, 0}));
+    EXPECT_EQ(values, (std::vector<float>{1, 0}));
     EXPECT_EQ(editor.entries(), (std::vector<std::string>{"b3", "e3"}));
     EXPECT_EQ(kick->getValue(), 0);
 }

@@ -273,6 +273,17 @@ struct RecordingFixture : ::testing::Test {
         return false;
     }
 
+    // The editor open, with its setup page shown.
+    RecordingEd& openOnSetupPage()
+    {
+        RecordingEd& ed = editor();
+        EXPECT_TRUE(ed.open(&window));
+        ed.setParameter(kGUISetup, 1.0f);
+        ed.doIdleStuff();
+        EXPECT_TRUE(ed.setupPageShown());
+        return ed;
+    }
+
     BundleResources bundle;
     ManualIdleTimer idleTimer;
     Plug plug{nullptr, &makeRecordingEditor};
@@ -937,11 +948,7 @@ TEST_F(RecordingFixture, TheGraphsPageAsksForTheStatisticsTheEngineLeft)
 
 TEST_F(RecordingFixture, KeyboardOnlyClosesTheSetupPage)
 {
-    RecordingEd& ed = editor();
-    ASSERT_TRUE(ed.open(&window));
-    ed.setParameter(kGUISetup, 1.0f);
-    ed.doIdleStuff();
-    ASSERT_TRUE(ed.setupPageShown());
+    RecordingEd& ed = openOnSetupPage();
     CTagUpdate keyboardOnly(CRect(), &ed, kDisplayMenu);
     keyboardOnly.setValue(5.0f);
     ed.valueChanged(&keyboardOnly);
@@ -953,6 +960,27 @@ TEST_F(RecordingFixture, KeyboardOnlyClosesTheSetupPage)
     ed.valueChanged(&keyboardOnly);
     ed.doIdleStuff();
     EXPECT_EQ(ed.uiLayoutMode, 0);
+    ed.close();
+}
+
+// The setup page's darkener covers everything below the header, in the
+// editor's own coordinates, and a press on it (the band above the page
+// included) closes the page.
+TEST_F(RecordingFixture, TheSetupDarkenerCoversAllBelowTheHeaderAndClosesThePage)
+{
+    RecordingEd& ed = openOnSetupPage();
+    nDarken* darkener = nullptr;
+    for (int i = ed.findNextIndexWithTag(kGUISetup, -1); i >= 0 && !darkener; i = ed.findNextIndexWithTag(kGUISetup, i))
+        darkener = dynamic_cast<nDarken*>(ed.getControl(i));
+    ASSERT_NE(darkener, nullptr);
+    EXPECT_TRUE(darkener->isVisible());
+    EXPECT_EQ(darkener->frameRect(), CRect(0, 32, 992, 702));
+    CPoint band{500, 40};
+    ed.getFrame()->onMouseDown(band, kLButton);
+    ed.getFrame()->onMouseUp(band, kLButton);
+    ed.doIdleStuff();
+    EXPECT_FALSE(ed.setupPageShown());
+    EXPECT_FALSE(darkener->isVisible());
     ed.close();
 }
 

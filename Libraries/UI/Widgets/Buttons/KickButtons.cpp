@@ -46,29 +46,7 @@ CMouseEventResult nKickButton::onMouseDown(CPoint& where, int32_t buttons)
     // An inactive button takes the press and does nothing: no edit gesture,
     // no report.
     if (!active) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    if (!(buttons & kLButton)) return kMouseEventNotHandled;
-    beginEdit();
-    return onMouseMoved(where, buttons);
-}
-
-CMouseEventResult nKickButton::onMouseMoved(CPoint& where, int32_t buttons)
-{
-    if (buttons & kLButton) {
-        const float pressed = size.pointInside(where) ? 1.0f : 0.0f;
-        if (pressed != value) setDirty(true);
-        value = pressed;
-    }
-    return kMouseEventHandled;
-}
-
-CMouseEventResult nKickButton::onMouseUp(CPoint&, int32_t)
-{
-    if (value != 0 && listener) listener->valueChanged(this);
-    value = 0;
-    if (listener) listener->valueChanged(this);
-    setDirty(true);
-    endEdit();
-    return kMouseEventHandled;
+    return CKickButton::onMouseDown(where, buttons);
 }
 
 nTTKickButton::nTTKickButton(const CRect& rect, CControlListener* listener, int32_t tag, const stbtt_fontinfo* font,

@@ -37,8 +37,6 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseMoved(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
 
 protected:
     bool active = true;

@@ -62,9 +62,11 @@ bool MidiPortSelectMenu::refreshPorts()
 bool MidiPortSelectMenu::selectPortByName(const std::string& name)
 {
     if (!refreshPorts()) return false;
+    // Port entries only: the disabled entry that says why the list is empty
+    // is no port.
     int32_t found = 0;
     for (int32_t i = 2; i < getNbEntries(); i++)
-        if (getEntry(i)->title == name) {
+        if (isChoosable(*getEntry(i)) && getEntry(i)->title == name) {
             found = i;
             break;
         }

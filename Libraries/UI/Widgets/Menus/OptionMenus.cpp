@@ -67,11 +67,11 @@ bool nOptionMenu::onWheel(const CPoint&, float distance, int32_t)
     if (distance == 0) return true;
     const int step = distance > 0 ? 1 : -1;
     const int count = getNbEntries();
+    // The next entry the pop-up would let the user take; with none in this
+    // direction the value stays.
     int index = getCurrent() + step;
-    while (index >= 0 && index < count && (getEntry(index)->flags & kMenuSeparator)) index += step;
-    if (index < 0) index = 0;
-    if (index >= count) index = count - 1;
-    setValue(float(index));
+    while (index >= 0 && index < count && !isChoosable(*getEntry(index))) index += step;
+    if (index >= 0 && index < count) setValue(float(index));
     if (listener) {
         beginWheelEdit();
         listener->valueChanged(this);
