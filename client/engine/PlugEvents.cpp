@@ -224,9 +224,10 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         if (takeMidi(*event, midi)) {
             handleMidi(out, midi, std::numeric_limits<double>::quiet_NaN());
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
-            if (live) {
-                // The tuning library changes under the dump lock only; while
-                // it is busy, the next block parses the message.
+            // Without a master the client plays its own table, which these
+            // messages retune. The tuning library changes under the dump lock
+            // only; while it is busy, the next block parses the message.
+            if (!mirrors.bypass) {
                 keepReceivedSysex(*event);
                 std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
                 if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();

@@ -3,6 +3,7 @@
 // messages, the settings applier and random note streams without stuck notes.
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "Platform/os/Alerts.h"
+#include "client/engine/TuningClient.h"
 #include "tests/client/engine/ClientHost.h"
 #include "tests/client/engine/TestMaster.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -52,6 +54,16 @@ struct Retuning : ::testing::Test, ClientFixture {
         polyBend();
         midi(0x90, 60, 100);
         return take().back().status() & 0x0F;
+    }
+    // A block of one system-exclusive message from the host.
+    void receiveSysex(std::vector<unsigned char>& message)
+    {
+        VstMidiSysexEvent event{};
+        event.type = kVstSysExType;
+        event.byteSize = sizeof event;
+        event.dumpBytes = static_cast<int32_t>(message.size());
+        event.sysexDump = reinterpret_cast<char*>(message.data());
+        processOne(&event);
     }
     // The events sent since the last take are one note-off of this key with this status.
     void expectOneNoteOff(int status, int key)
@@ -727,14 +739,29 @@ TEST_F(Retuning, ALongSystemExclusiveMessagePassesWhole)
     std::vector<unsigned char> message(3000, 0x11);
     message.front() = 0xF0;
     message.back() = 0xF7;
-    VstMidiSysexEvent event{};
-    event.type = kVstSysExType;
-    event.byteSize = sizeof event;
-    event.dumpBytes = static_cast<int32_t>(message.size());
-    event.sysexDump = reinterpret_cast<char*>(message.data());
-    processOne(&event);
+    receiveSysex(message);
     block();
     EXPECT_EQ(sysexOf(take()), (std::vector<std::vector<unsigned char>>{message}));
+}
+
+// With the library there but no master, the client plays its own table: a
+// bulk dump it receives retunes it and names its scale.
+TEST_F(Retuning, ABulkDumpReceivedWithoutAMasterRetunesTheClient)
+{
+    master.deregisterMaster();
+    block();
+    std::vector<unsigned char> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00, 'X'};
+    dump.resize(dump.size() + 15, 0);
+    for (int key = 0; key < 128; ++key) dump.insert(dump.end(), {static_cast<unsigned char>(key), 0, 0});
+    dump[22 + 3 * 69] = 0x46;  // key 69 sounds as key 70
+    dump.insert(dump.end(), {0x00, 0xF7});
+    receiveSysex(dump);
+    block();
+    EXPECT_NEAR(plug.tunings().current[69], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
+    EXPECT_NEAR(plug.tunings().current[68], 440.0 * std::pow(2.0, -1.0 / 12.0), 1e-9);
+    std::string name;
+    plug.readTuningClient([&](TuningClient* client) { name = clientScaleName(client); });
+    EXPECT_EQ(name, "X");
 }
 
 TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
