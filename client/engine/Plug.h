@@ -283,6 +283,7 @@ private:
     // False when the port failed during the dump.
     bool sendMtsDump(bool twelveTet);
     bool sendWaldorfDump(bool twelveTet);
+    void rememberDumpSent(bool twelveTet);
     // A note-on's single-key update, with the note's delta frames and flags.
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
     // Waldorf with "Microwave I", Sysex Real Time on and Bypass off.

@@ -858,44 +858,52 @@ using KeyMessages = std::vector<std::pair<int, int>>;
 
 }  // namespace
 
-// Every note-on sends its key's fine byte before the note, also when the
-// tuning did not change since the last one: an instrument that missed the
-// last dump (a project just loaded) is tuned by the note itself. The key byte
-// goes first only when the rounded key moved since the last dump.
+// A note-on updates its key first when the key's frequency differs from the
+// one last sent for it (the instrument is taken to hold 12-TET until a dump):
+// the key byte when the rounded key moved, then the fine byte.
 TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
 {
     setWaldorfKeyUpdates(*this);
     master.detune(60, 25.0);
     master.detune(62, 80.0);  // rounds to key 63
     retune();
-    // Key 60: the fine byte, entry 121, t = 0.75: (2t - 1) x 63 + 64, truncated.
-    // Key 62: the key byte 63 (entry 124), then its fine byte (entry 125, t = 0.3: 0.3 x 128).
-    const std::vector<std::tuple<int, KeyMessages>> cases = {
-        {60, {{121, 95}}}, {60, {{121, 95}}}, {62, {{124, 63}, {125, 38}}}, {62, {{124, 63}, {125, 38}}}};
-    for (const auto& [key, expected] : cases) {
-        SCOPED_TRACE(key);
+    auto play = [&](int key) {
         midi(0x90, key, 100);
         const auto out = take();
-        ASSERT_EQ(out.size(), expected.size() + 1);
-        EXPECT_EQ(waldorfKeyMessages(sysexOf(out)), expected);
-        EXPECT_EQ(out.back().status(), 0x90);
         midi(0x80, key, 0);
         take();
-    }
-    // After a dump the instrument holds key 63 for key 62: only the fine byte.
+        EXPECT_TRUE(!out.empty() && noteOn(out.back())) << "the note comes last";
+        return waldorfKeyMessages(sysexOf(out));
+    };
+    // Key 60: the fine byte, entry 121, t = 0.75: (2t - 1) x 63 + 64, truncated.
+    // Key 62: the key byte 63 (entry 124), then its fine byte (entry 125, t = 0.3: 0.3 x 128).
+    EXPECT_EQ(play(60), (KeyMessages{{121, 95}}));
+    EXPECT_EQ(play(60), KeyMessages{});
+    EXPECT_EQ(play(62), (KeyMessages{{124, 63}, {125, 38}}));
+    EXPECT_EQ(play(62), KeyMessages{});
+    // Retuned: the instrument holds key 63 for key 62 already, only the fine
+    // byte goes (t = 0.2); key 60 did not change.
+    master.detune(62, 70.0);
+    retune();
+    EXPECT_EQ(play(62), (KeyMessages{{125, 25}}));
+    EXPECT_EQ(play(60), KeyMessages{});
+    // After a 12-TET dump the keys are sent again.
+    plug.requestPanic(2);
+    block();
+    take();
+    EXPECT_EQ(play(60), (KeyMessages{{121, 95}}));
+    // A dump of the current tuning leaves nothing to send.
+    master.detune(60, 40.0);
+    retune();
     set(kSendDump, 1);
     block();
     take();
-    midi(0x90, 62, 100);
-    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{125, 38}}));
-    midi(0x80, 62, 0);
-    // Bypassed: nothing but the note.
+    EXPECT_EQ(play(60), KeyMessages{});
+    // Bypassed (the instrument got 12-TET): nothing but the note.
     set(kBypass, 1);
     block();
     take();
-    midi(0x90, 62, 100);
-    EXPECT_TRUE(waldorfKeyMessages(sysexOf(take())).empty());
-    midi(0x80, 62, 0);
+    EXPECT_EQ(play(60), KeyMessages{});
 }
 
 TEST_F(Retuning, GlideBendsAreThrottled)
@@ -1129,8 +1137,8 @@ TEST_F(Retuning, AWaldorfClientMadeAfterTheRetuneSendsTheKeyByte)
 }
 
 // Waldorf key updates go to the open port, message by message; a failed key
-// byte ends the update (the fine byte goes nowhere), and the next update goes
-// to the host.
+// byte ends the update (the fine byte goes nowhere), and the next note sends
+// the update again, to the host.
 TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
 {
     setWaldorfKeyUpdates(*this);
@@ -1145,8 +1153,9 @@ TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
     midi(0x80, 62, 0);
 
     port->clearSent();
+    master.detune(62, -20.0);  // back to key 62: a key byte to send
+    retune();
     system.failSends = true;
-    take();
     midi(0x90, 62, 100);
     out = take();
     ASSERT_EQ(out.size(), 1u);
@@ -1156,7 +1165,7 @@ TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
     midi(0x80, 62, 0);
     take();
     midi(0x90, 62, 100);
-    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 63}, {125, 38}}));
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 62}, {125, 38}}));
     midi(0x80, 62, 0);
     system.failSends = false;
     Alerts::getInstance().takeAll();
