@@ -679,8 +679,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
     }
     HeldNote& note = held[next];
     if (mirrors.forceMono) {
-        const std::uint16_t again =
-            voices.noteOn(note.channel, note.key, kNoRequest, std::numeric_limits<double>::quiet_NaN(), time);
+        const std::uint16_t again = voices.handBack(note.channel, note.key, kNoRequest, time);
         for (int c = 0; c < 16; ++c) {
             if (!((again >> c) & 1u)) continue;
             const int outKey = voices.channel(c).outputKey & 127;
@@ -695,8 +694,8 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
     // Force Mono off: the instrument still holds that note; only bend to it.
     const int target = voices.monoChannel();
     if (note.outputKey != heldBackKey || target != heldBackChannel) sendHeldBack();
-    const std::uint16_t again = voices.noteOn(note.channel, note.key, note.outputKey >= 0 ? note.outputKey : kNoRequest,
-                                              std::numeric_limits<double>::quiet_NaN(), time);
+    const std::uint16_t again =
+        voices.handBack(note.channel, note.key, note.outputKey >= 0 ? note.outputKey : kNoRequest, time);
     for (int c = 0; c < 16; ++c)
         if ((again >> c) & 1u) sendBend(out, c, delta, false);
 }

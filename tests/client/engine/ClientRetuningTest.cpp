@@ -552,6 +552,95 @@ TEST_F(Retuning, OfflineMonoHandBackGlidesOnHostTime)
     midi(0x80, 60, 0);
 }
 
+namespace {
+
+// Legato glides of 1 s over bend ranges of 12, on the fixture's clock.
+struct Legato : Retuning {
+    void play(int voiceMode, int forceMono, int priority)
+    {
+        plug.setClock([this] { return seconds; });
+        set(kRetuningMethod, kMethodMidiPB);
+        set(kVoiceMode, static_cast<float>(voiceMode));
+        set(kForceMono, static_cast<float>(forceMono));
+        set(kNotePriority, static_cast<float>(priority));
+        set(kChanLo, 0);
+        set(kChanHi, 3);
+        set(kInstPBUpRange, 12);
+        set(kInstPBDownRange, 12);
+        set(kGlideTriggerMode, kGlideLegato);
+        set(kGlideTime, 1.0f);
+        applySettings();
+    }
+    // The last bend sent since the last take (-1: none).
+    int lastBend()
+    {
+        int bend = -1;
+        for (const SentEvent& e : take())
+            if ((e.status() & 0xF0) == 0xE0) bend = e.bend();
+        return bend;
+    }
+    void glideEnds()
+    {
+        seconds += 2.0;
+        block();
+        take();
+    }
+};
+
+// Key 64 glides in from 4 semitones below: trunc(-4 x 8192 / 12 + 8192); a
+// glide down to 60 starts 4 semitones above: trunc(4 x 8191 / 12 + 8192).
+constexpr int kFromBelow = 5461, kFromAbove = 10922, kNoGlide = 8192;
+
+}  // namespace
+
+// Legato glides from one note to the next only while another note is held:
+// in Mono over an overlapping press and over the hand-back to the held note,
+// in Poly over an overlapping press. A press with nothing held jumps.
+TEST_F(Legato, GlidesWhileAnotherNoteIsHeld)
+{
+    struct Case {
+        int voiceMode;
+        int forceMono;
+        int handBackBend;  // -1: none
+    };
+    const Case cases[] = {{kVoiceModeMono, 0, kFromAbove}, {kVoiceModeMono, 1, kFromAbove}, {kVoiceModePoly, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.voiceMode << ", Force Mono " << c.forceMono);
+        play(c.voiceMode, c.forceMono, kPriorityLast);
+        midi(0x90, 60, 100);
+        take();
+        glideEnds();
+        midi(0x90, 64, 100);
+        EXPECT_EQ(lastBend(), kFromBelow) << "overlapping press";
+        glideEnds();
+        midi(0x80, 64, 0);
+        EXPECT_EQ(lastBend(), c.handBackBend) << "hand-back";
+        glideEnds();
+        midi(0x80, 60, 0);
+        take();
+        midi(0x90, 64, 100);
+        EXPECT_EQ(lastBend(), kNoGlide) << "press with nothing held";
+        midi(0x80, 64, 0);
+        take();
+    }
+}
+
+// Mono: a note that Note Priority keeps silent is held all the same.
+TEST_F(Legato, ANoteThePriorityKeepsSilentCountsAsHeld)
+{
+    play(kVoiceModeMono, 0, kPriorityHigh);
+    midi(0x90, 60, 100);
+    midi(0x90, 56, 100);  // below the sounding key: silent
+    midi(0x80, 56, 0);
+    take();
+    glideEnds();
+    midi(0x90, 64, 100);  // 60 is still held
+    EXPECT_EQ(lastBend(), kFromBelow);
+    midi(0x80, 64, 0);
+    midi(0x80, 60, 0);
+    take();
+}
+
 // ---- Random streams -----------------------------------------------------------------------------
 
 namespace {
