@@ -40,6 +40,15 @@ bool isNoteOff(int status, int velocity)
            ((status & midi::kStatusMask) == midi::kNoteOn && velocity == 0);
 }
 
+// The earliest frame among a block's events (0 for none).
+int firstFrame(const VstEvents& events)
+{
+    int first = std::numeric_limits<int>::max();
+    for (int i = 0; i < events.numEvents; ++i)
+        if (const VstEvent* event = eventSlots(&events)[i]) first = std::min(first, event->deltaFrames);
+    return first == std::numeric_limits<int>::max() ? 0 : std::max(0, first);
+}
+
 }  // namespace
 
 double Plug::nowSeconds()
@@ -201,7 +210,9 @@ int32_t Plug::processEvents(VstEvents* events)
     if (takeTuningChange()) eventsDumped = true;
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
     if (retuning && dumps.owns_lock() && voices.applyPendingMask()) {
-        resetOnModeChange(out, true);
+        // Its note-offs go before the block's events: a new note on a key
+        // and channel it releases keeps sounding.
+        resetOnModeChange(out, true, firstFrame(*events));
         out.clear();
     }
     if (dumps.owns_lock()) dumps.unlock();

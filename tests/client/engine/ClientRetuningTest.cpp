@@ -449,6 +449,28 @@ TEST_F(Retuning, MpeVoicesChangedWhileBlocksRun)
     EXPECT_EQ(last, 9);
 }
 
+// A channel set that a block's events take over cuts the notes sounding
+// before those events, not after them: a new note on a released key and
+// channel keeps sounding, with its bend.
+TEST_F(Retuning, ANewChannelSetCutsTheOldNotesBeforeTheBlocksEvents)
+{
+    polyBend();
+    master.detune(60, 14.0);
+    retune();
+    midi(0x90, 60, 100);
+    ASSERT_EQ(take().back().status(), 0x90);
+    set(kChanHi, 0);  // channel 1 alone
+    midi(0x90, 60, 100, 5);
+    const auto out = take();
+    const auto off = std::find_if(out.begin(), out.end(), [](const SentEvent& e) { return e.status() == 0x80; });
+    ASSERT_NE(off, out.end());
+    EXPECT_EQ(off->bytes[1], 60);
+    EXPECT_EQ(off->delta, 5);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](auto& a, auto& b) { return a.delta < b.delta; }));
+    EXPECT_EQ(out.back().status(), 0x90);
+    midi(0x80, 60, 0);
+}
+
 // ---- Note-offs end only their own notes ----------------------------------------------------------
 
 TEST_F(Retuning, StrayNoteOffsLeaveOtherNotesAlone)
