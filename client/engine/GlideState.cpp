@@ -24,16 +24,17 @@ void GlideState::endGlide()
     gliding = false;
 }
 
-void GlideState::start(int key, double time)
+void GlideState::start(int key, double time, bool handBack)
 {
     key &= 127;
     const GlideState& source = followsShared && shared ? *shared : *this;
     previousKey = source.currentKey;
-    heldNotes = source.heldNotes + 1;
+    heldNotes = source.heldNotes + (handBack ? 0 : 1);
     const double startAt = source.currentFrequency;
     currentKey = key;
     const double target = tuning->current[key];
-    const bool wanted = glideTime != 0.0 && previousKey >= 0 && (always || heldNotes > 1);
+    const bool legato = handBack || heldNotes > 1;
+    const bool wanted = glideTime != 0.0 && previousKey >= 0 && (always || legato);
     if (!wanted) {
         jumpTo(target);
         return;

@@ -18,7 +18,7 @@ struct GlideState {
     double startTime = 0.0;  // seconds
     int previousKey = -1;
     int currentKey = -1;
-    int heldNotes = 0;
+    int heldNotes = 0;  // input notes held
     bool gliding = false;
     bool always = false;  // glide also without legato
     const Tuning* tuning = nullptr;
@@ -27,8 +27,10 @@ struct GlideState {
     double interval = 0.0;  // semitones between previous and current key
     bool started = false;
 
-    // A note of key starts at time (seconds).
-    void start(int key, double time);
+    // A note of key starts at time (seconds). A hand-back (a held note that
+    // sounds again when the note that took over from it is released) was
+    // counted as held when it was pressed, and is legato by nature.
+    void start(int key, double time, bool handBack = false);
     // Time the current glide takes, stretched by the interval.
     double effectiveTime() const;
     // Semitones from the target to where the glide stands now.

@@ -32,6 +32,7 @@
 #include "client/engine/TuningDumps.h"
 #include "client/engine/VoiceManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -246,7 +247,10 @@ private:
     void followMasterPresence(const std::unique_lock<std::recursive_mutex>& dumps);
     // Continuous-retune and glide bends, at most once per throttle slot.
     void stepBends(bool dumped, std::int64_t slot, double seconds, int delta);
-    void resetOnModeChange(VstEventList& out, bool force);
+    // delta: the frame its note-offs and bends go out at.
+    void resetOnModeChange(VstEventList& out, bool force, int delta);
+    // The block's last frame: work between blocks goes after the block's notes.
+    int lastBlockFrame() const { return std::max(0, blockFrames - 1); }
     void releaseAllSounding(VstEventList& out, int delta);
     void handlePanicRequest();
     void pollNotifyKeys();
@@ -283,6 +287,7 @@ private:
     // False when the port failed during the dump.
     bool sendMtsDump(bool twelveTet);
     bool sendWaldorfDump(bool twelveTet);
+    void rememberDumpSent(bool twelveTet);
     // A note-on's single-key update, with the note's delta frames and flags.
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);
     // Waldorf with "Microwave I", Sysex Real Time on and Bypass off.

@@ -63,7 +63,7 @@ void Plug::applyBlockSettings(int32_t frames)
     // export reads it under that lock from the UI thread.
     followMasterPresence(dumps);
     if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
-    if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false));
+    if (dumps.owns_lock()) resetOnModeChange(outputList, offlineChanged.exchange(false), lastBlockFrame());
     if (dumps.owns_lock()) sendWaitingWaldorfKeys();
 }
 
@@ -104,11 +104,10 @@ void Plug::releaseAllSounding(VstEventList& out, int delta)
     }
 }
 
-void Plug::resetOnModeChange(VstEventList& out, bool force)
+void Plug::resetOnModeChange(VstEventList& out, bool force, int delta)
 {
     applierRunning = true;
     out.clear();
-    const int delta = std::max(0, blockFrames - 1);  // after this block's notes
 
     Mirrors next;
     next.bypass = param(kBypass);
@@ -224,7 +223,7 @@ void Plug::handlePanicRequest()
 {
     const int action = panicRequest.exchange(-1);
     if (action < 0) return;
-    const int delta = std::max(0, blockFrames - 1);
+    const int delta = lastBlockFrame();
     if (action == 2) {
         tuning.resetInstrument();
         if (paramInt(kRetuningMethod) == kMethodWaldorf)
@@ -234,7 +233,7 @@ void Plug::handlePanicRequest()
         return;
     }
     if (action == 1) {
-        resetOnModeChange(outputList, true);
+        resetOnModeChange(outputList, true, delta);
         outputList.clear();
         // The forced applier skips methods whose notes it does not own: all
         // keys the client sent go off here as well.

@@ -2,6 +2,8 @@
 // full dumps and the Waldorf per-key updates.
 #include "client/engine/Plug.h"
 
+#include "client/engine/OrvixClientBinding.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -51,7 +53,7 @@ bool Plug::sendMtsDump(bool twelveTet)
         if (length == 0) break;
         if (!sendDumpBytes(buffer, length, twelveTet)) return false;
     } while (form == kSysexSingleNote && key < 128);
-    std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+    rememberDumpSent(twelveTet);
     return true;
 }
 
@@ -74,8 +76,16 @@ bool Plug::sendWaldorfDump(bool twelveTet)
     unsigned char buffer[kLargestDump];
     const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
     if (!sendDumpBytes(buffer, length, twelveTet)) return false;
-    std::copy(tuning.current, tuning.current + 128, dumpState.lastSent);
+    rememberDumpSent(twelveTet);
     return true;
+}
+
+// What the instrument holds after a full dump: the Waldorf key updates send
+// only keys that differ from it.
+void Plug::rememberDumpSent(bool twelveTet)
+{
+    for (int key = 0; key < 128; ++key)
+        dumpState.lastSent[key] = twelveTet ? twelveTetFrequency(key) : tuning.current[key];
 }
 
 void Plug::sendDumpRequest()
@@ -110,16 +120,16 @@ bool Plug::waldorfKeyUpdates()
     return mirrors.method == kMethodWaldorf && param(kWaldorfModel) && param(kSysexRealTime) && !param(kBypass);
 }
 
-// The key byte goes first when the key's rounded key moved since the last
-// dump, the fine byte always: an instrument that missed a dump (after a load)
-// still gets the key's tuning with the note. Only dumps write the last-sent
-// table. Each message goes to the open port (portAllowed: the caller holds
-// the dump lock), else into the list; a failed send ends the update, which
-// is not retried.
+// Only a key whose frequency differs from the one last sent for it is
+// updated: the key byte first when its rounded key moved, then the fine byte.
+// The frequency then counts as sent. Each message goes to the open port
+// (portAllowed: the caller holds the dump lock), else into the list; a failed
+// send ends the update and leaves the key to the next note.
 void Plug::sendWaldorfKeyUpdate(VstEventList& out, int key, int delta, int flags, bool portAllowed)
 {
-    const DumpSettings s = dumpSettings();
     const double now = tuning.current[key];
+    if (now == dumpState.lastSent[key]) return;
+    const DumpSettings s = dumpSettings();
     unsigned char buffer[kWaldorfKeyMessageSize];
     for (int part = waldorfKeyByte(now) != waldorfKeyByte(dumpState.lastSent[key]) ? 0 : 1; part < 2; ++part) {
         const int length = buildWaldorfKeyMessage(buffer, s, now, key, part);
@@ -128,6 +138,7 @@ void Plug::sendWaldorfKeyUpdate(VstEventList& out, int key, int delta, int flags
         else if (!sendToPort(buffer, length))
             return;
     }
+    dumpState.lastSent[key] = now;
 }
 
 void Plug::sendWaldorfKey(VstEventList& out, int key, int delta, int flags)

@@ -40,6 +40,15 @@ bool isNoteOff(int status, int velocity)
            ((status & midi::kStatusMask) == midi::kNoteOn && velocity == 0);
 }
 
+// The earliest frame among a block's events (0 for none).
+int firstFrame(const VstEvents& events)
+{
+    int first = std::numeric_limits<int>::max();
+    for (int i = 0; i < events.numEvents; ++i)
+        if (const VstEvent* event = eventSlots(&events)[i]) first = std::min(first, event->deltaFrames);
+    return first == std::numeric_limits<int>::max() ? 0 : std::max(0, first);
+}
+
 }  // namespace
 
 double Plug::nowSeconds()
@@ -201,7 +210,9 @@ int32_t Plug::processEvents(VstEvents* events)
     if (takeTuningChange()) eventsDumped = true;
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
     if (retuning && dumps.owns_lock() && voices.applyPendingMask()) {
-        resetOnModeChange(out, true);
+        // Its note-offs go before the block's events: a new note on a key
+        // and channel it releases keeps sounding.
+        resetOnModeChange(out, true, firstFrame(*events));
         out.clear();
     }
     if (dumps.owns_lock()) dumps.unlock();
@@ -224,9 +235,10 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         if (takeMidi(*event, midi)) {
             handleMidi(out, midi, std::numeric_limits<double>::quiet_NaN());
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
-            if (live) {
-                // The tuning library changes under the dump lock only; while
-                // it is busy, the next block parses the message.
+            // Without a master the client plays its own table, which these
+            // messages retune. The tuning library changes under the dump lock
+            // only; while it is busy, the next block parses the message.
+            if (!mirrors.bypass) {
                 keepReceivedSysex(*event);
                 std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
                 if (dumps.owns_lock() && parseReceivedSysex()) readCurrentTuning();
@@ -678,8 +690,7 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
     }
     HeldNote& note = held[next];
     if (mirrors.forceMono) {
-        const std::uint16_t again =
-            voices.noteOn(note.channel, note.key, kNoRequest, std::numeric_limits<double>::quiet_NaN(), time);
+        const std::uint16_t again = voices.handBack(note.channel, note.key, kNoRequest, time);
         for (int c = 0; c < 16; ++c) {
             if (!((again >> c) & 1u)) continue;
             const int outKey = voices.channel(c).outputKey & 127;
@@ -694,8 +705,8 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
     // Force Mono off: the instrument still holds that note; only bend to it.
     const int target = voices.monoChannel();
     if (note.outputKey != heldBackKey || target != heldBackChannel) sendHeldBack();
-    const std::uint16_t again = voices.noteOn(note.channel, note.key, note.outputKey >= 0 ? note.outputKey : kNoRequest,
-                                              std::numeric_limits<double>::quiet_NaN(), time);
+    const std::uint16_t again =
+        voices.handBack(note.channel, note.key, note.outputKey >= 0 ? note.outputKey : kNoRequest, time);
     for (int c = 0; c < 16; ++c)
         if ((again >> c) & 1u) sendBend(out, c, delta, false);
 }

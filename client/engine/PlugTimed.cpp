@@ -238,7 +238,8 @@ void Plug::prepareTimedStep(std::int64_t from, const Timeline& timeline)
     }
     // A new channel mask, which processEvents takes over outside this path.
     const bool retuning = !mirrors.bypass && masterMirror && mirroredPitchBendRetuning();
-    if (retuning && dumps.owns_lock() && voices.applyPendingMask()) resetOnModeChange(outputList, true);
+    if (retuning && dumps.owns_lock() && voices.applyPendingMask())
+        resetOnModeChange(outputList, true, lastBlockFrame());
     sendOutputList();
 }
 

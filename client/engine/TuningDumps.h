@@ -51,7 +51,7 @@ int buildWaldorfKeyMessage(unsigned char* buffer, const DumpSettings& s, double 
 int waldorfKeyByte(double frequency);
 
 struct TuningDumps {
-    double lastSent[128];     // current frequencies at the last dump sent
+    double lastSent[128];     // per key, the frequency the instrument was last sent
     char lastName[257] = {};  // scale name at the last decision
     std::int64_t autoSendSlot = -1;
 };

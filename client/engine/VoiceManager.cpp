@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace midiclient {
 
@@ -106,6 +107,17 @@ std::uint16_t VoiceManager::targetMask(int inChannel) const
 
 std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, double offset, double time)
 {
+    return startNote(inChannel, key, requestedOutKey, offset, time, false);
+}
+
+std::uint16_t VoiceManager::handBack(int inChannel, int key, int requestedOutKey, double time)
+{
+    return startNote(inChannel, key, requestedOutKey, std::numeric_limits<double>::quiet_NaN(), time, true);
+}
+
+std::uint16_t VoiceManager::startNote(int inChannel, int key, int requestedOutKey, double offset, double time,
+                                      bool handBack)
+{
     key &= 127;
     inChannel &= 15;
     if (std::isnan(offset)) offset = tuning.tuningOffset(key);
@@ -113,7 +125,11 @@ std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, 
     std::uint16_t target = 0;
     int glideChannel = inChannel;
     if (voiceMode == kVoiceModeMono) {
-        if (monoKey() >= 0) return 0;
+        if (monoKey() >= 0) {
+            // The sounding note stays; the new one is held all the same.
+            ++sharedGlide.heldNotes;
+            return 0;
+        }
         target = targetMask(inChannel);
         monoOffset = offset;
         setMonoVoice(key, mask == kKeepChannel ? inChannel : monoChannel());
@@ -146,8 +162,8 @@ std::uint16_t VoiceManager::noteOn(int inChannel, int key, int requestedOutKey, 
     }
 
     if (voiceMode != kVoiceModeMono) sharedGlide.offset();
-    channels[glideChannel].glide.start(key, time);
-    sharedGlide.start(key, time);
+    channels[glideChannel].glide.start(key, time, handBack);
+    sharedGlide.start(key, time, handBack);
     return target;
 }
 
@@ -238,7 +254,7 @@ StealResult VoiceManager::stealVoice(int key, int inChannel, bool forceMono)
         Channel& channel = channels[channelNumber & 15];
         const int soundingOut = channel.active ? channel.outputKey : sounding;
         channel.active = false;
-        sharedGlide.heldNotes = std::max(0, sharedGlide.heldNotes - 1);
+        // Its key is still held: the held-note count stays.
         result.monoOffset = monoOffset;
         setMonoVoice(-1, channelNumber);
         result.outputKey = soundingOut;

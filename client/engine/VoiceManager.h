@@ -50,6 +50,9 @@ public:
     // Offset NaN: measure the key's tuning offset. requestedOutKey with bit 7
     // set: none requested. Answers the channels the note now sounds on.
     std::uint16_t noteOn(int inChannel, int key, int requestedOutKey, double offset, double time);
+    // Mono: a held note sounds again when the note that took over from it is
+    // released; it stays counted once and glides under Legato.
+    std::uint16_t handBack(int inChannel, int key, int requestedOutKey, double time);
     // Rotating voices end only when both input channel and key match.
     std::uint16_t noteOff(int inChannel, int key);
     StealResult stealVoice(int key, int inChannel, bool forceMono);
@@ -78,6 +81,7 @@ private:
         int inChannel;
     };
 
+    std::uint16_t startNote(int inChannel, int key, int requestedOutKey, double offset, double time, bool handBack);
     void applyPendingGlide();
     int outputKeyFor(int key, int requestedOutKey) const;
     void setMonoVoice(int key, int channel);

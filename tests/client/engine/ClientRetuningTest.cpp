@@ -3,6 +3,7 @@
 // messages, the settings applier and random note streams without stuck notes.
 #include "Platform/midiport/FakeMidiPorts.h"
 #include "Platform/os/Alerts.h"
+#include "client/engine/TuningClient.h"
 #include "tests/client/engine/ClientHost.h"
 #include "tests/client/engine/TestMaster.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -52,6 +54,16 @@ struct Retuning : ::testing::Test, ClientFixture {
         polyBend();
         midi(0x90, 60, 100);
         return take().back().status() & 0x0F;
+    }
+    // A block of one system-exclusive message from the host.
+    void receiveSysex(std::vector<unsigned char>& message)
+    {
+        VstMidiSysexEvent event{};
+        event.type = kVstSysExType;
+        event.byteSize = sizeof event;
+        event.dumpBytes = static_cast<int32_t>(message.size());
+        event.sysexDump = reinterpret_cast<char*>(message.data());
+        processOne(&event);
     }
     // The events sent since the last take are one note-off of this key with this status.
     void expectOneNoteOff(int status, int key)
@@ -437,6 +449,28 @@ TEST_F(Retuning, MpeVoicesChangedWhileBlocksRun)
     EXPECT_EQ(last, 9);
 }
 
+// A channel set that a block's events take over cuts the notes sounding
+// before those events, not after them: a new note on a released key and
+// channel keeps sounding, with its bend.
+TEST_F(Retuning, ANewChannelSetCutsTheOldNotesBeforeTheBlocksEvents)
+{
+    polyBend();
+    master.detune(60, 14.0);
+    retune();
+    midi(0x90, 60, 100);
+    ASSERT_EQ(take().back().status(), 0x90);
+    set(kChanHi, 0);  // channel 1 alone
+    midi(0x90, 60, 100, 5);
+    const auto out = take();
+    const auto off = std::find_if(out.begin(), out.end(), [](const SentEvent& e) { return e.status() == 0x80; });
+    ASSERT_NE(off, out.end());
+    EXPECT_EQ(off->bytes[1], 60);
+    EXPECT_EQ(off->delta, 5);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](auto& a, auto& b) { return a.delta < b.delta; }));
+    EXPECT_EQ(out.back().status(), 0x90);
+    midi(0x80, 60, 0);
+}
+
 // ---- Note-offs end only their own notes ----------------------------------------------------------
 
 TEST_F(Retuning, StrayNoteOffsLeaveOtherNotesAlone)
@@ -538,6 +572,95 @@ TEST_F(Retuning, OfflineMonoHandBackGlidesOnHostTime)
     }
     EXPECT_EQ(lastBend, 8192);
     midi(0x80, 60, 0);
+}
+
+namespace {
+
+// Legato glides of 1 s over bend ranges of 12, on the fixture's clock.
+struct Legato : Retuning {
+    void play(int voiceMode, int forceMono, int priority)
+    {
+        plug.setClock([this] { return seconds; });
+        set(kRetuningMethod, kMethodMidiPB);
+        set(kVoiceMode, static_cast<float>(voiceMode));
+        set(kForceMono, static_cast<float>(forceMono));
+        set(kNotePriority, static_cast<float>(priority));
+        set(kChanLo, 0);
+        set(kChanHi, 3);
+        set(kInstPBUpRange, 12);
+        set(kInstPBDownRange, 12);
+        set(kGlideTriggerMode, kGlideLegato);
+        set(kGlideTime, 1.0f);
+        applySettings();
+    }
+    // The last bend sent since the last take (-1: none).
+    int lastBend()
+    {
+        int bend = -1;
+        for (const SentEvent& e : take())
+            if ((e.status() & 0xF0) == 0xE0) bend = e.bend();
+        return bend;
+    }
+    void glideEnds()
+    {
+        seconds += 2.0;
+        block();
+        take();
+    }
+};
+
+// Key 64 glides in from 4 semitones below: trunc(-4 x 8192 / 12 + 8192); a
+// glide down to 60 starts 4 semitones above: trunc(4 x 8191 / 12 + 8192).
+constexpr int kFromBelow = 5461, kFromAbove = 10922, kNoGlide = 8192;
+
+}  // namespace
+
+// Legato glides from one note to the next only while another note is held:
+// in Mono over an overlapping press and over the hand-back to the held note,
+// in Poly over an overlapping press. A press with nothing held jumps.
+TEST_F(Legato, GlidesWhileAnotherNoteIsHeld)
+{
+    struct Case {
+        int voiceMode;
+        int forceMono;
+        int handBackBend;  // -1: none
+    };
+    const Case cases[] = {{kVoiceModeMono, 0, kFromAbove}, {kVoiceModeMono, 1, kFromAbove}, {kVoiceModePoly, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.voiceMode << ", Force Mono " << c.forceMono);
+        play(c.voiceMode, c.forceMono, kPriorityLast);
+        midi(0x90, 60, 100);
+        take();
+        glideEnds();
+        midi(0x90, 64, 100);
+        EXPECT_EQ(lastBend(), kFromBelow) << "overlapping press";
+        glideEnds();
+        midi(0x80, 64, 0);
+        EXPECT_EQ(lastBend(), c.handBackBend) << "hand-back";
+        glideEnds();
+        midi(0x80, 60, 0);
+        take();
+        midi(0x90, 64, 100);
+        EXPECT_EQ(lastBend(), kNoGlide) << "press with nothing held";
+        midi(0x80, 64, 0);
+        take();
+    }
+}
+
+// Mono: a note that Note Priority keeps silent is held all the same.
+TEST_F(Legato, ANoteThePriorityKeepsSilentCountsAsHeld)
+{
+    play(kVoiceModeMono, 0, kPriorityHigh);
+    midi(0x90, 60, 100);
+    midi(0x90, 56, 100);  // below the sounding key: silent
+    midi(0x80, 56, 0);
+    take();
+    glideEnds();
+    midi(0x90, 64, 100);  // 60 is still held
+    EXPECT_EQ(lastBend(), kFromBelow);
+    midi(0x80, 64, 0);
+    midi(0x80, 60, 0);
+    take();
 }
 
 // ---- Random streams -----------------------------------------------------------------------------
@@ -727,14 +850,29 @@ TEST_F(Retuning, ALongSystemExclusiveMessagePassesWhole)
     std::vector<unsigned char> message(3000, 0x11);
     message.front() = 0xF0;
     message.back() = 0xF7;
-    VstMidiSysexEvent event{};
-    event.type = kVstSysExType;
-    event.byteSize = sizeof event;
-    event.dumpBytes = static_cast<int32_t>(message.size());
-    event.sysexDump = reinterpret_cast<char*>(message.data());
-    processOne(&event);
+    receiveSysex(message);
     block();
     EXPECT_EQ(sysexOf(take()), (std::vector<std::vector<unsigned char>>{message}));
+}
+
+// With the library there but no master, the client plays its own table: a
+// bulk dump it receives retunes it and names its scale.
+TEST_F(Retuning, ABulkDumpReceivedWithoutAMasterRetunesTheClient)
+{
+    master.deregisterMaster();
+    block();
+    std::vector<unsigned char> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00, 'X'};
+    dump.resize(dump.size() + 15, 0);
+    for (int key = 0; key < 128; ++key) dump.insert(dump.end(), {static_cast<unsigned char>(key), 0, 0});
+    dump[22 + 3 * 69] = 0x46;  // key 69 sounds as key 70
+    dump.insert(dump.end(), {0x00, 0xF7});
+    receiveSysex(dump);
+    block();
+    EXPECT_NEAR(plug.tunings().current[69], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
+    EXPECT_NEAR(plug.tunings().current[68], 440.0 * std::pow(2.0, -1.0 / 12.0), 1e-9);
+    std::string name;
+    plug.readTuningClient([&](TuningClient* client) { name = clientScaleName(client); });
+    EXPECT_EQ(name, "X");
 }
 
 TEST_F(Retuning, SendDumpAndBypassAtTheInstrument)
@@ -831,44 +969,52 @@ using KeyMessages = std::vector<std::pair<int, int>>;
 
 }  // namespace
 
-// Every note-on sends its key's fine byte before the note, also when the
-// tuning did not change since the last one: an instrument that missed the
-// last dump (a project just loaded) is tuned by the note itself. The key byte
-// goes first only when the rounded key moved since the last dump.
+// A note-on updates its key first when the key's frequency differs from the
+// one last sent for it (the instrument is taken to hold 12-TET until a dump):
+// the key byte when the rounded key moved, then the fine byte.
 TEST_F(Retuning, WaldorfKeyUpdatesBeforeTheNote)
 {
     setWaldorfKeyUpdates(*this);
     master.detune(60, 25.0);
     master.detune(62, 80.0);  // rounds to key 63
     retune();
-    // Key 60: the fine byte, entry 121, t = 0.75: (2t - 1) x 63 + 64, truncated.
-    // Key 62: the key byte 63 (entry 124), then its fine byte (entry 125, t = 0.3: 0.3 x 128).
-    const std::vector<std::tuple<int, KeyMessages>> cases = {
-        {60, {{121, 95}}}, {60, {{121, 95}}}, {62, {{124, 63}, {125, 38}}}, {62, {{124, 63}, {125, 38}}}};
-    for (const auto& [key, expected] : cases) {
-        SCOPED_TRACE(key);
+    auto play = [&](int key) {
         midi(0x90, key, 100);
         const auto out = take();
-        ASSERT_EQ(out.size(), expected.size() + 1);
-        EXPECT_EQ(waldorfKeyMessages(sysexOf(out)), expected);
-        EXPECT_EQ(out.back().status(), 0x90);
         midi(0x80, key, 0);
         take();
-    }
-    // After a dump the instrument holds key 63 for key 62: only the fine byte.
+        EXPECT_TRUE(!out.empty() && noteOn(out.back())) << "the note comes last";
+        return waldorfKeyMessages(sysexOf(out));
+    };
+    // Key 60: the fine byte, entry 121, t = 0.75: (2t - 1) x 63 + 64, truncated.
+    // Key 62: the key byte 63 (entry 124), then its fine byte (entry 125, t = 0.3: 0.3 x 128).
+    EXPECT_EQ(play(60), (KeyMessages{{121, 95}}));
+    EXPECT_EQ(play(60), KeyMessages{});
+    EXPECT_EQ(play(62), (KeyMessages{{124, 63}, {125, 38}}));
+    EXPECT_EQ(play(62), KeyMessages{});
+    // Retuned: the instrument holds key 63 for key 62 already, only the fine
+    // byte goes (t = 0.2); key 60 did not change.
+    master.detune(62, 70.0);
+    retune();
+    EXPECT_EQ(play(62), (KeyMessages{{125, 25}}));
+    EXPECT_EQ(play(60), KeyMessages{});
+    // After a 12-TET dump the keys are sent again.
+    plug.requestPanic(2);
+    block();
+    take();
+    EXPECT_EQ(play(60), (KeyMessages{{121, 95}}));
+    // A dump of the current tuning leaves nothing to send.
+    master.detune(60, 40.0);
+    retune();
     set(kSendDump, 1);
     block();
     take();
-    midi(0x90, 62, 100);
-    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{125, 38}}));
-    midi(0x80, 62, 0);
-    // Bypassed: nothing but the note.
+    EXPECT_EQ(play(60), KeyMessages{});
+    // Bypassed (the instrument got 12-TET): nothing but the note.
     set(kBypass, 1);
     block();
     take();
-    midi(0x90, 62, 100);
-    EXPECT_TRUE(waldorfKeyMessages(sysexOf(take())).empty());
-    midi(0x80, 62, 0);
+    EXPECT_EQ(play(60), KeyMessages{});
 }
 
 TEST_F(Retuning, GlideBendsAreThrottled)
@@ -1102,8 +1248,8 @@ TEST_F(Retuning, AWaldorfClientMadeAfterTheRetuneSendsTheKeyByte)
 }
 
 // Waldorf key updates go to the open port, message by message; a failed key
-// byte ends the update (the fine byte goes nowhere), and the next update goes
-// to the host.
+// byte ends the update (the fine byte goes nowhere), and the next note sends
+// the update again, to the host.
 TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
 {
     setWaldorfKeyUpdates(*this);
@@ -1118,8 +1264,9 @@ TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
     midi(0x80, 62, 0);
 
     port->clearSent();
+    master.detune(62, -20.0);  // back to key 62: a key byte to send
+    retune();
     system.failSends = true;
-    take();
     midi(0x90, 62, 100);
     out = take();
     ASSERT_EQ(out.size(), 1u);
@@ -1129,7 +1276,7 @@ TEST_F(PortOutput, WaldorfKeyUpdatesFollowThePort)
     midi(0x80, 62, 0);
     take();
     midi(0x90, 62, 100);
-    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 63}, {125, 38}}));
+    EXPECT_EQ(waldorfKeyMessages(sysexOf(take())), (KeyMessages{{124, 62}, {125, 38}}));
     midi(0x80, 62, 0);
     system.failSends = false;
     Alerts::getInstance().takeAll();
