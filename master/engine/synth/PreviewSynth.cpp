@@ -72,7 +72,53 @@ void PreviewSynth::setReleaseTime(double seconds)
 bool PreviewSynth::enqueueHostEvent(const VstMidiEvent& event)
 {
     if (event.type == kVstSysExType) return false;
-    return hostQueue.try_enqueue(event);
+    return hostQueue.try_enqueue(event) || keepLateRelease(event);
+}
+
+bool PreviewSynth::keepLateRelease(const VstMidiEvent& event)
+{
+    const uint8_t status = byteAt(event, 0) & 0xF0;
+    const int channel = byteAt(event, 0) & 0x0F;
+    const int data1 = byteAt(event, 1) & 0x7F;
+    const int data2 = byteAt(event, 2) & 0x7F;
+    if (status == 0x80 || (status == 0x90 && data2 == 0))
+        lateNoteOffs[size_t(channel)].set(size_t(data1));
+    else if (status == 0xB0 && data1 == 64 && data2 < 64)
+        lateSustainLift = true;
+    else if (status == 0xB0 && data1 == 123 && data2 == 0)
+        lateAllNotesOff = true;
+    else if (status == 0xB0 && data1 == 120 && data2 == 0)
+        lateAllSoundOff = true;
+    else
+        return false;
+    return true;
+}
+
+void PreviewSynth::applyLateReleases()
+{
+    auto controller = [this](int number) {
+        VstMidiEvent release{};
+        release.type = kVstMidiType;
+        release.midiData[0] = static_cast<char>(0xB0);
+        release.midiData[1] = static_cast<char>(number);
+        handleHostEvent(release);
+    };
+    for (int channel = 0; channel < kChannels; ++channel) {
+        std::bitset<128>& keys = lateNoteOffs[size_t(channel)];
+        for (int key = 0; keys.any() && key < 128; ++key) {
+            if (!keys.test(size_t(key))) continue;
+            VstMidiEvent off{};
+            off.type = kVstMidiType;
+            off.midiData[0] = static_cast<char>(0x80 | channel);
+            off.midiData[1] = static_cast<char>(key);
+            handleHostEvent(off);
+            keys.reset(size_t(key));
+        }
+    }
+    if (lateSustainLift) controller(64);
+    if (lateAllNotesOff) controller(123);
+    if (lateAllSoundOff) controller(120);
+    lateSustainLift = lateAllNotesOff = lateAllSoundOff = false;
 }
 
 // A lost note-off would leave its voice sounding: the queue grows on the
@@ -310,6 +356,7 @@ void PreviewSynth::renderBlock(Sample** outputs, int32_t numOutputs, int32_t fra
     adoptTables();
     applyPending();
     takeHostEvents(-1);
+    applyLateReleases();
 }
 
 template void PreviewSynth::renderBlock(float**, int32_t, int32_t);

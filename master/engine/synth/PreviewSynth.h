@@ -18,6 +18,7 @@
 #include <readerwriterqueue.h>
 
 #include <array>
+#include <bitset>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -50,10 +51,12 @@ public:
     void setVelocitySensitivity(double amount) { velocitySensitivity.store(amount); }
 
     // Audio thread: a host MIDI event (sysex is ignored); false when the
-    // queue is full and the event was dropped.
+    // queue is full and the event was dropped. A note-off, a sustain lift or
+    // an all-notes-off the queue cannot take is applied after the block's
+    // queued events instead, so no voice is left sounding.
     bool enqueueHostEvent(const VstMidiEvent& event);
     // Edit worker: a note of the editor's keyboard, the grid controller or a
-    // release; false when the queue is full.
+    // release; the queue grows rather than dropping one.
     bool enqueueNote(const VstMidiEvent& event);
 
     // Mono: the same value on the first two outputs that exist.
@@ -98,6 +101,9 @@ private:
     void drainNotes();
     // Host events due by sample j (all of them when j is negative).
     void takeHostEvents(int32_t j);
+    // Keeps a release the full host queue refused; applies the kept ones.
+    bool keepLateRelease(const VstMidiEvent& event);
+    void applyLateReleases();
     void handleNote(const VstMidiEvent& event);
     void handleHostEvent(const VstMidiEvent& event);
     // Adds n samples of the voice to mix; the voice may end within them.
@@ -135,6 +141,12 @@ private:
     std::atomic<bool> tablesPending{false};
 
     moodycamel::ReaderWriterQueue<VstMidiEvent> hostQueue{kHostQueueSize};
+    // Releases the full host queue refused, audio thread only: the keys to
+    // let go per channel, and the controller releases.
+    std::array<std::bitset<128>, kChannels> lateNoteOffs{};
+    bool lateSustainLift = false;
+    bool lateAllNotesOff = false;
+    bool lateAllSoundOff = false;
     moodycamel::ReaderWriterQueue<VstMidiEvent> noteQueue{kNoteQueueSize};
 };
 

@@ -191,6 +191,25 @@ TEST(PreviewSynth, ABurstOfNotesBetweenTwoBlocksLeavesNoVoiceHanging)
     }
 }
 
+// A host block with more events than the queue holds: the note-offs it
+// cannot queue still end their notes, after the queued events.
+TEST(PreviewSynth, HostNoteOffsBeyondTheQueueStillEndTheirNotes)
+{
+    PreviewSynth synth;
+    renderFrames(synth, 1);
+    for (int i = 0; i < PreviewSynth::kHostQueueSize; ++i)
+        ASSERT_TRUE(synth.enqueueHostEvent(midiEvent(uint8_t(0x90 | i % 16), uint8_t(40 + i / 16), 100)));
+    for (int i = 0; i < PreviewSynth::kHostQueueSize; ++i)
+        EXPECT_TRUE(synth.enqueueHostEvent(midiEvent(uint8_t(0x80 | i % 16), uint8_t(40 + i / 16), 0))) << i;
+    EXPECT_FALSE(synth.enqueueHostEvent(midiEvent(0x90, 100, 100)));  // a note-on beyond it is dropped
+    renderFrames(synth, 64);
+    for (int v = 0; v < PreviewSynth::kVoices; ++v) {
+        if (synth.voice(v).active) {
+            EXPECT_EQ(synth.voice(v).stage, Envelope::kRelease) << "voice " << v;
+        }
+    }
+}
+
 // Setting the mode it already has leaves the waveform running.
 TEST(PreviewSynth, TheSameModeAgainKeepsTheWaveform)
 {
