@@ -220,7 +220,8 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
     if (onCell) clickedMacro = row;
     if (onCell && column == kValueColumn && (buttons & kLButton)) return pressValueCell(where, buttons, row);
     const CMouseEventResult result = nTable::onMouseDown(where, buttons);
-    if (onCell && isRowSelected(row)) {
+    // A toggle or a range only changes the selection: the settings keep their macro.
+    if (onCell && isRowSelected(row) && !selectsOnly) {
         currentRow = row;
         rowPressed(macroRow(row, scalePage));
     }

@@ -1792,6 +1792,7 @@ TEST_F(OpenEditor, ModifiersOnTheTypeAndMidiCellsSelectAndAnAltBypassSelectsTheM
     for (const auto& p : presses) {
         press(p.row, p.column, kLButton | p.modifier);
         EXPECT_EQ(list->selectedMacros(), p.selected) << p.what;
+        EXPECT_EQ(editor().selectedMacro, 0) << p.what << ": the settings keep their macro";
         EXPECT_FALSE(list->typeMenu().root()->isOpen()) << p.what;
         EXPECT_FALSE(list->midiMenu().root()->isOpen()) << p.what;
     }
