@@ -163,9 +163,10 @@ void Rank2MOSScaleCreator::updateMOSSizes(LockedAccessPtr<Scale>& scale)
         normaliseSecondary(scale);
     }
     // An undo restores SEC without its rules: MODE takes with it only while
-    // a secondary scale is made.
+    // a secondary scale is made. The state is the creator's, shown for the
+    // current scale: only that scale's SEC sets it.
     const bool modeEnabled = cellOf(s, kSecondary).intValue > 1;
-    if (enabledBits.test(kMode) != modeEnabled) {
+    if (isCurrentScale(s) && enabledBits.test(kMode) != modeEnabled) {
         enabledBits.set(kMode, modeEnabled);
         markChanged(s, kMode);
     }
