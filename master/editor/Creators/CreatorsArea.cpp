@@ -71,6 +71,14 @@ void CreatorsArea::viewsClosing()
     shownCreator = shownScale = -1;
 }
 
+void CreatorsArea::laidOut()
+{
+    const bool inUnits = editor.valueDisplay != kValuesAsRatios;
+    const std::string unit = plug().getLIMConvert().unitNameUpper;
+    for (ScaleCreatorTable* grid : grids)
+        if (grid) grid->showRatiosInUnits(inUnits, unit);
+}
+
 void CreatorsArea::refreshViews(Views stale)
 {
     // Every control reads its value again (an undone edit or a load may

@@ -28,6 +28,9 @@ public:
     bool controlChanged(int tag, float value) override;
     void viewsOpened() override;
     void viewsClosing() override;
+    // The grids' ratio cells and value headings follow the value display
+    // and the interval measure (a change of either lays the editor out).
+    void laidOut() override;
     // Shows the active scale's creator page and moves every control whose
     // parameter changed (all of them after a change of scale or creator).
     void idle() override;

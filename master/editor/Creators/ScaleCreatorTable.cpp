@@ -9,6 +9,7 @@
 #include "Libraries/UI/Widgets/Text/TextLabels.h"
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "master/creators/ScaleCreators.h"
+#include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/TuningTable/TuningCells.h"
 
 #include <algorithm>
@@ -114,6 +115,27 @@ void ScaleCreatorTable::followEnabled(const std::function<bool(int parameter)>& 
         if (auto* own = dynamic_cast<ScaleCreatorTableRow*>(row)) own->followEnabled();
 }
 
+void ScaleCreatorTable::showRatiosInUnits(bool inUnits, const std::string& upperUnit)
+{
+    {
+        std::lock_guard<PlugBaseMutex> lock(*this);
+        ratiosInUnits = inUnits;
+        for (nTableRow* row : rowViews)
+            if (auto* own = dynamic_cast<ScaleCreatorTableRow*>(row)) own->followRatioDisplay();
+    }
+    auto* container = dynamic_cast<nTableContainer*>(getParentView());
+    if (nTableHeading* heading = container ? container->findHeading(kCreatorValueDisplayButtonTag) : nullptr) {
+        heading->setText(inUnits ? upperUnit.c_str() : "RATIO");
+        heading->invalid();
+    }
+    invalid();
+}
+
+bool ScaleCreatorTable::showsInUnits(int32_t ratioDisplay) const
+{
+    return ratioDisplay == kCreatorRatioSizeDisplay || (ratioDisplay == kCreatorRatioTableCell && ratiosInUnits);
+}
+
 ScaleCreatorTableRow::ScaleCreatorTableRow(const CRect& rect, CFrame* frame, long tag, CControlListener* listener,
                                            VGEditor* editor, float rowHeight, float cellInset, ScaleCreatorTable* table,
                                            const stbtt_fontinfo* font, int rowNumber)
@@ -180,6 +202,21 @@ void ScaleCreatorTableRow::followEnabled()
     }
 }
 
+void ScaleCreatorTableRow::followRatioDisplay()
+{
+    if (!owner) return;
+    ScaleCreator* creator = owner->creators.creator(owner->creator);
+    for (CView* cell : cells) {
+        auto* ratio = dynamic_cast<CTuningTTText*>(cell);
+        const int p = ratio ? owner->parameterOfTag(ratio->getTag()) : -1;
+        if (!creator || p < 0) continue;
+        const bool inUnits = owner->showsInUnits(creator->parameterEntry(p).ratioDisplay);
+        if (ratio->getAlternateDisplay() == inUnits) continue;
+        ratio->setAlternateDisplay(inUnits);
+        ratio->invalid();
+    }
+}
+
 CView* ScaleCreatorTableRow::gridCell(CView* made, const TableColumn& column)
 {
     auto* control = dynamic_cast<CControl*>(made);
@@ -219,7 +256,7 @@ CView* ScaleCreatorTableRow::parameterCell(const CRect& rect, int32_t tag, const
             cell->setDefaultValue(v);
             cell->setValue(v);
             const auto& entry = creators.creator(owner->creator)->parameterEntry(p);
-            cell->setAlternateDisplay(entry.ratioDisplay == kCreatorRatioSizeDisplay);
+            cell->setAlternateDisplay(owner->showsInUnits(entry.ratioDisplay));
             cell->setDisabledColour(kGreyText);
             return cell;
         }

@@ -5,7 +5,9 @@
 // 100000 + 1000 c + o + r. Parameter cells take their kind, range, default
 // and drag steps from the parameter's description, and take no edit while
 // the creator reports their parameter inactive (a tempered generator's
-// ratio, the coefficients of the relation not in force).
+// ratio, the coefficients of the relation not in force). Ratio cells that
+// follow the value display show sizes in the interval measure or ratios as
+// it does, and the value column's heading names what they show.
 
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
 #include "Libraries/UI/Widgets/Tables/nTable.h"
@@ -43,6 +45,13 @@ public:
     void followEnabled(const std::function<bool(int parameter)>& enabled);
     // Whether the cell of the creator's parameter p takes edits.
     bool parameterEnabled(int p) const;
+    // The ratio cells that follow the value display show sizes in the
+    // interval measure (inUnits) or ratios, and the heading of the value
+    // column reads upperUnit or "RATIO" (under the table mutex); cells built
+    // later follow it too.
+    void showRatiosInUnits(bool inUnits, const std::string& upperUnit);
+    // Whether a ratio cell of the display kind shows a size in the measure.
+    bool showsInUnits(int32_t ratioDisplay) const;
     // The creator's parameter a cell tag edits, -1 for another tag.
     int parameterOfTag(long tag) const;
     bool isTypeOf(std::string_view name) const override
@@ -56,6 +65,7 @@ public:
 
 private:
     std::vector<bool> disabledParameters;
+    bool ratiosInUnits = false;
 };
 
 // A grid's on/off link cell that shows a word instead of the chain icon:
@@ -92,6 +102,8 @@ public:
     void setAdjustSteps(double coarse, double fine);
     // Disables the cells whose parameters the creator does not take.
     void followEnabled();
+    // The ratio cells show sizes or ratios as the table says.
+    void followRatioDisplay();
 
 private:
     CView* parameterCell(const CRect& rect, int32_t tag, const TableColumn& column);

@@ -60,16 +60,16 @@ void GraphTooltip::setUnitLabel(const std::string& unitName)
     setDirty(true);
 }
 
-float GraphTooltip::labelWidth(size_t i) const
+std::string GraphTooltip::labelText(size_t i) const
 {
-    const std::string label = shown[i].label + " :";
-    return textWidth(font, label.c_str(), float(textSize)) + 6;
+    return i < shown.size() ? shown[i].label + "  :" : std::string();
 }
+
+float GraphTooltip::labelWidth(size_t i) const { return textWidth(font, labelText(i).c_str(), float(textSize)) + 6; }
 
 float GraphTooltip::neededWidth(size_t i, int size) const
 {
-    const std::string label = shown[i].label + " :";
-    return textWidth(font, label.c_str(), float(size)) + 6 + textWidth(font, valueText(i).c_str(), float(size)) +
+    return textWidth(font, labelText(i).c_str(), float(size)) + 6 + textWidth(font, valueText(i).c_str(), float(size)) +
            kValueEndGap;
 }
 
@@ -212,9 +212,9 @@ void GraphTooltip::drawBackgroundRect(CDrawContext* context, const CRect& /*upda
     const float size = float(textSize);
     for (size_t i = 0; i < shown.size(); ++i) {
         const CRect box = fieldBox(i);
-        const std::string label = shown[i].label + " :";
         const float left = float(box.left), labelRight = left + labelWidth(i);
-        paintText(context, font, label.c_str(), CRect(left, box.top, labelRight, box.bottom), graph::kGrey, size);
+        paintText(context, font, labelText(i).c_str(), CRect(left, box.top, labelRight, box.bottom), graph::kGrey,
+                  size);
         if (valueCell(i)) continue;  // the cell draws its own value
         // Centred in its room; a value wider than the room runs on to the
         // right, never back over its label.

@@ -55,6 +55,8 @@ public:
     void setDragSteps(const DragSteps& steps);
 
     const std::vector<TooltipField>& fields() const { return shown; }
+    // What field i's label reads: its name, two spaces and a colon.
+    std::string labelText(size_t i) const;
     // Field i's place: the columns of the read-out (STEP in the first 100
     // points, the others in four equal columns) while every field's label
     // and value fit there, else each field as wide as its texts with the

@@ -285,7 +285,7 @@ void LineGraph::drawAdjustment(ShapeBatch& shapes, const StepMarker& m, uint32_t
     const float from = zoomNow == 1 ? std::clamp(m.x, 0.0f, w) : m.x;
     const float to = zoomNow == 1 ? std::clamp(m.adjustedX, 0.0f, w) : m.adjustedX;
     shapes.line(from, y, to, y, colour);
-    shapes.line(to, y, to, kBandB, colour);
+    shapes.line(from, y, from, kBandB, colour);
     shapes.dot(to, y, kMarkerSize - 1, colour);
 }
 

@@ -102,6 +102,15 @@ void Keyboard::scrollToKey(int note)
     setScrollX(std::clamp(keySpan(note, keyWidthsNow).left / range, 0.0f, 1.0f));
 }
 
+void Keyboard::showDefaultView()
+{
+    setZoom(kDefaultZoom);
+    // Scrolled for the widths of that zoom, not for those laid out before.
+    keyWidthsNow = keyWidths(metrics, zoom);
+    updateContentWidth();
+    scrollToDefault();
+}
+
 void Keyboard::setViewSize(const CRect& rect, bool invalidate)
 {
     nScrollBox::setViewSize(rect, invalidate);
@@ -113,6 +122,7 @@ void Keyboard::relayout()
 {
     const float fraction = scrollXChanged.isSet() ? requestedX.load() : scrollX;
     keyWidthsNow = keyWidths(metrics, zoom);
+    keyImages.clear();
     updateContentWidth();
     setScrollX(fraction);
     applyScrollX();
@@ -149,20 +159,23 @@ void Keyboard::drawKey(CDrawContext* context, int note, float offset)
     const KeySpan span = keySpan(note, keyWidthsNow);
     const bool black = isBlackKey(note);
     const KeyState& k = states[size_t(note)];
-    // Keys cut by the view's edges are drawn only as far as the view goes.
-    const float left = std::max(0.0f, span.left - offset + 1);
-    const float right = std::min(float(getWidth()), span.right - offset - 1);
-    if (right <= left) return;
+    const float left = span.left - offset + 1, right = span.right - offset - 1;
+    if (right <= 0 || left >= float(getWidth()) || right <= left) return;
+    // Keys cut by the view's edges are drawn whole and clipped there; their
+    // labels stay in the part that shows.
     CRect body(left, kKeyTop, right, kKeyTop + span.bottom);
     if (black) {
-        paintRect(context, body, kBlackKeyShadow);
+        keyImages.draw(context, body, kBlackKeyShadow);
         body = CRect(left + 2, kKeyTop, right - 2, kKeyTop + span.bottom - 2);
     }
     const bool shownLit = lit.count(note) || dropHighlight.count(note) || note == contextKey();
-    paintRect(context, body, shownLit ? kLitKeyColour : k.base);
+    keyImages.draw(context, body, shownLit ? kLitKeyColour : k.base);
     if (keyWidthsNow.black > labelThreshold(statesMapSize)) {
+        const float inset = black ? 3 : 1;
+        const float labelLeft = std::max(0.0f, span.left - offset + inset);
+        const float labelRight = std::min(float(getWidth()), span.right - offset - inset);
         const float labelHeight = black ? std::floor(kBlackKeyHeight * 0.8f) : kWhiteKeyHeight - kBlackKeyHeight;
-        const CRect label(body.left, body.bottom - labelHeight - 2, body.right, body.bottom);
+        const CRect label(labelLeft, body.bottom - labelHeight - 2, labelRight, body.bottom);
         const uint32_t colour = shownLit ? litLabelColour(k) : k.labelColour;
         paintText(context, font, keyLabel(k.step, span.right - span.left).c_str(), label, colour, kTextSize);
     }
@@ -190,10 +203,15 @@ void Keyboard::drawRect(CDrawContext* context, const CRect& /*updateRect*/)
     context->offset.offset(size.left, size.top);
     paintRect(context, CRect(0, 0, getWidth(), getHeight()), kBackground);
     const float offset = contentOffset();
+    const CRect clip = context->getClipRect();
+    CRect keys(0, 0, getWidth(), getHeight());
+    keys.offset(context->offset.x, context->offset.y);
+    context->setClipRect(keys.bound(clip));
     for (int note = 0; note < 128; ++note)
         if (!isBlackKey(note)) drawKey(context, note, offset);
     for (int note = 0; note < 128; ++note)
         if (isBlackKey(note)) drawKey(context, note, offset);
+    context->setClipRect(clip);
     // Octaves numbered as the note names number them ("Octave Labelling
     // Start": the octave of key 0).
     const EditorLink* link = plug.editorObject();
@@ -438,7 +456,7 @@ void Keyboard::readViewState(const cJSON* state)
 {
     const cJSON* object = viewStateObject(state, "Keyboard");
     if (!object) {
-        scrollToDefault();
+        showDefaultView();
         setDirty(true);
         return;
     }

@@ -7,6 +7,7 @@
 // Everything here runs on the editor's UI thread (events, idle and drawing).
 
 #include "master/editor/Keyboard/KeyGeometry.h"
+#include "master/editor/Keyboard/KeyImages.h"
 #include "master/editor/Keyboard/KeyMenu.h"
 #include "master/editor/Keyboard/KeyStates.h"
 #include "master/editor/Keyboard/KeyboardPlayer.h"
@@ -34,6 +35,7 @@ public:
     static constexpr float kLabelRow = 15;
     static constexpr int kMenuTag = 94000;
     static constexpr int kMapToStepTag = 94001;
+    static constexpr float kDefaultZoom = 0.25f;
 
     Keyboard(const CRect& rect, CFrame* frame, CControlListener* listener, const stbtt_fontinfo* font, Plug& plug);
     ~Keyboard() override;
@@ -49,6 +51,9 @@ public:
     bool isKeyDropHighlighted(int note) const { return dropHighlight.count(note) != 0; }
     void scrollToKey(int note);
     void scrollToDefault() { scrollToKey(48); }
+    // The view of a state that saved none: note 48 in view at the default
+    // zoom.
+    void showDefaultView();
     // Stops every note this keyboard started (the views are closing).
     void releaseNotes() { player.releaseAll(); }
 
@@ -99,8 +104,8 @@ private:
     const stbtt_fontinfo* font;
     KeyMetrics metrics;
     KeyWidths keyWidthsNow;
-    float zoom = 0.25f;
-    float laidOutZoom = 0.25f;  // the zoom the keys were last laid out at
+    float zoom = kDefaultZoom;
+    float laidOutZoom = kDefaultZoom;  // the zoom the keys were last laid out at
     bool relayoutNeeded = true;
     bool refreshNeeded = true;
     std::array<KeyState, 128> states{};
@@ -120,6 +125,7 @@ private:
     bool dropAlternate = false;
     bool dragIsKbm = false;
     std::set<int> dropHighlight;
+    KeyImages keyImages;
 };
 
 }  // namespace rareri

@@ -9,6 +9,7 @@
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Tables/TableCells.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CDrawContext.h"
 #include "Platform/kit/CFrame.h"
@@ -134,6 +135,7 @@ CMouseEventResult ScaleListRow::onMouseMoved(CPoint& where, int32_t buttons)
 
 void ScaleListRow::drawRect(CDrawContext* context, const CRect& updateRect)
 {
+    if (auto* scaled = dynamic_cast<DrawingHooks*>(context)) shownScale = scaled->getScale();
     nTableRow::drawRect(context, updateRect);
     CView* morph = getCell(kMorphColumn);
     if (!morph || getRowNumber() != list->getPlug().morphIndex.load()) return;

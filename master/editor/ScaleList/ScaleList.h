@@ -84,12 +84,16 @@ public:
     // what was last loaded or saved; never for a scale the creator builds.
     void updateChangedMark();
     // The drag's picture (null when the text renders to nothing): the
-    // row's label for a drag of `selected` rows, light blue on dark grey.
+    // row's label for a drag of `selected` rows, light blue on dark grey, at
+    // the table cells' text size times the row's drawing scale.
     CDIB* dragBitmap(int selected) const;
 
 private:
     void showScale();
     ScaleList* list;
+    // Device pixels per point where the row was last drawn (1 until it is
+    // drawn on a context that scales).
+    float shownScale = 1.0f;
     CPoint pressedAt;
     bool pressed = false;
 };

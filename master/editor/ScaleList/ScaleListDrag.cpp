@@ -6,6 +6,7 @@
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "Libraries/UI/Bitmaps/TextBitmaps.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CDragContainer.h"
 #include "Platform/kit/CDropSource.h"
 #include "Platform/kit/CFrame.h"
@@ -44,8 +45,7 @@ void addExportItems(CDropSource& source, Scale& scale, const std::string& format
 }
 
 constexpr uint32_t kDragTextColour = 0x8bafc6;  // 0xRRGGBB: the list's light blue
-constexpr int kDragBackground = 0x20;            // each channel: dark grey
-constexpr float kDragTextSize = 12;
+constexpr int kDragBackground = 0x20;           // each channel: dark grey
 constexpr int64_t kDragPadding = 4;
 
 }  // namespace
@@ -63,7 +63,8 @@ CDIB* ScaleListRow::dragBitmap(int selected) const
         std::lock_guard<Scale> lock(*scale);
         name = scale->definition.name;
     }
-    CDIB* text = renderTextToBitmap(font, dragLabel(name, selected).c_str(), kDragTextColour, 0, 0, kDragTextSize, 0, 0);
+    const float size = float(smallFontSize) * shownScale;
+    CDIB* text = renderTextToBitmap(font, dragLabel(name, selected).c_str(), kDragTextColour, 0, 0, size, 0, 0);
     if (!text) return nullptr;
     auto* image = new CDIB(text->width + 2 * kDragPadding, text->height + kDragPadding, false);
     if (image->pixels) {

@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
+#include "Libraries/UI/Widgets/Tables/nTableContainer.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
@@ -22,10 +23,12 @@
 #include "master/model/Scale.h"
 #include "tests/master/editor/Creators/CreatorMenuNumbers.h"
 #include "tests/master/editor/HeadlessMasterEditor.h"
+#include "tests/master/editor/TypeInto.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -167,20 +170,9 @@ TEST_F(OpenedEditor, AModePatternTypedInTheCreatorBoxReachesTheScale)
     auto* field = dynamic_cast<CTTText*>(ed.getControl(index));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getText(), "-");
-    auto type = [&](const std::string& text) {
-        ASSERT_TRUE(field->openTextEntry());
-        for (char c : text) {
-            VstKeyCode key{};
-            key.character = c;
-            field->onKeyDown(key);
-        }
-        VstKeyCode confirm{};
-        confirm.virt = VKEY_RETURN;
-        field->onKeyDown(confirm);
-        waitForWorker(*plug);
-        ed.idle();
-    };
-    type("2 2 1 0 2 x 3");
+    typeInto(*field, "2 2 1 0 2 x 3");
+    waitForWorker(*plug);
+    ed.idle();
     {
         std::lock_guard<Scale> lock(*plug->activeScale());
         EXPECT_EQ(plug->activeScale()->creatorMode, (std::vector<int32_t>{2, 2, 1, 2}));
@@ -375,6 +367,76 @@ TEST_F(OpenedEditor, AWheelNotchOverAGridCellStepsItsValue)
             EXPECT_EQ(stored(), from + int(notch)) << name << " " << notch;
         }
         EXPECT_EQ(stored(), before) << name;
+    }
+}
+
+// The generator ratios of Rank 3 and Rank 3 PB show as the value display
+// shows values: sizes in the interval measure under a heading naming it, or
+// ratios under "RATIO"; a click on the heading switches both, and a typed
+// plain number is read as what the cell shows.
+TEST_F(OpenedEditor, TheGeneratorRatiosFollowTheValueDisplay)
+{
+    ScaleCreators& creators = plug->scaleCreators();
+    PlugEd& ed = editor();
+    ASSERT_EQ(ed.valueDisplay, 1);  // values in the interval measure
+    for (const char* name : {"Rank 3", "Rank 3 PB"}) {
+        SCOPED_TRACE(name);
+        int c = -1;
+        for (int k = 0; k < creators.creatorCount(); ++k)
+            if (creators.creatorName(k) == name) c = k;
+        ASSERT_GE(c, 0);
+        useCreator(c);
+        const int tag = kCreatorValueTags + 1000 * c;  // generator 1's ratio
+        auto fifth = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0, tag);
+        fifth->paramVal1 = 3;
+        fifth->paramVal2 = 2;
+        post(*plug, std::move(fifth));
+        ed.idle();
+        ed.idle();
+        auto* cell = dynamic_cast<CTTText*>(gridCells(*ed.views.creatorPages[size_t(c)]).at(tag));
+        ASSERT_NE(cell, nullptr);
+        CView* table = cell;
+        while (table && !dynamic_cast<ScaleCreatorTable*>(table)) table = table->getParentView();
+        ASSERT_NE(table, nullptr);
+        auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
+        nTableHeading* heading = container ? container->findHeading(760) : nullptr;
+        ASSERT_NE(heading, nullptr);
+        const auto stored = [&] {
+            waitForWorker(*plug);
+            ed.idle();
+            std::lock_guard<Scale> lock(*plug->activeScale());
+            const Ratio r =
+                plug->activeScale()
+                    ->creatorParameterCell(creators.parameterGroupRow(c, 0), creators.parameterGroupIndex(c, 0))
+                    .ratio;
+            return r.num / r.den;
+        };
+        const auto click = [&] {
+            const CRect r = heading->getViewSize();
+            CPoint at = heading->localToFrame(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            ed.getFrame()->onMouseDown(at, kLButton);
+            ed.getFrame()->onMouseUp(at, kLButton);
+            ed.idle();
+        };
+
+        EXPECT_NEAR(std::atof(cell->getText().c_str()), 701.955, 0.01) << cell->getText();
+        EXPECT_EQ(heading->shownText(), "CENTS");
+        typeInto(*cell, "700");
+        EXPECT_NEAR(stored(), std::exp2(700.0 / 1200), 1e-9) << "a typed number is cents while cents show";
+
+        typeInto(*cell, "3/2");
+        stored();
+        click();
+        EXPECT_EQ(ed.valueDisplay, 0);
+        EXPECT_EQ(cell->getText(), "3/2");
+        EXPECT_EQ(heading->shownText(), "RATIO");
+        typeInto(*cell, "2");
+        EXPECT_NEAR(stored(), 2.0, 1e-9) << "a typed number is a ratio while ratios show";
+
+        click();
+        EXPECT_EQ(ed.valueDisplay, 1);
+        EXPECT_EQ(heading->shownText(), "CENTS");
+        EXPECT_NEAR(std::atof(cell->getText().c_str()), 1200, 0.01) << cell->getText();
     }
 }
 

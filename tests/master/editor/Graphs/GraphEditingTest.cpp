@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -132,6 +133,19 @@ TEST_F(GraphEditorFixture, AClickedStepIsSelectedAndRetunedThroughTheTooltip)
     EXPECT_EQ(table->selectedSteps(), (std::vector<int>{3, 4, 5, 6}));
 }
 
+// The read-out's labels end in two spaces and a colon, the unit's field in
+// the measure's upper-case unit name.
+TEST_F(GraphEditorFixture, TheReadOutsLabelsEndInTwoSpacesAndAColon)
+{
+    clickStep(3);
+    settle();
+    CRecordingContext context;
+    tooltip->draw(&context);
+    const std::vector<std::string> texts = context.texts();
+    for (const char* label : {"STEP  :", "RATIO  :", "CENTS  :", "INTERVAL  :"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+}
+
 // The circle graph's read-out, narrower than the line graph's, shows each
 // value whole beside its label: with MACRO ADJ showing a bent step and a
 // long ratio, its fields take the room their texts need instead of equal
@@ -184,7 +198,7 @@ TEST_F(GraphEditorFixture, TheCirclesReadOutShowsItsValuesWhole)
             EXPECT_GE(box.left, right - 0.01) << fields[i].label;  // no overlap with the field before
             EXPECT_LE(box.right, tooltip->getWidth() + 0.01) << fields[i].label;
             right = box.right;
-            const std::string label = fields[i].label + " :";
+            const std::string label = tooltip->labelText(i);
             EXPECT_GE(value.left, box.left + textWidth(getTTFont("Montserrat-Bold"), label.c_str(), size))
                 << fields[i].label;
             if (CTuningTTText* cell = tooltip->valueCell(i)) {

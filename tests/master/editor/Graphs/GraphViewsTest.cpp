@@ -76,6 +76,23 @@ struct GraphFixture : ::testing::Test {
         std::lock_guard<Scale> lock(*active);
         return 1200 * std::log2(active->definition.stepValue(step));
     }
+    // A global Bend at full value raises step 1 by a fifth.
+    void bendStepOneByAFifth()
+    {
+        auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+        insert->type = kMacroTypeBend;
+        post(*plug, std::move(insert));
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            plug->macros.macros[0]->stepMods = {StepMod{Ratio{3.0, 2.0}, {0}}};
+            plug->macros.recountTypes();
+        }
+        plug->setParameter(static_cast<int32_t>(plug->macros.paramOffset), 1.0f);
+        waitForWorker(*plug);
+        plug->requestTuningUpdate(false, -2, -1, -1, false);
+        post(*plug, makePlainEntry(kEDLForcedPublishRequest));
+    }
     static constexpr double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
     // The point at radius r of the circle graph at degrees clockwise from 12 o'clock.
     static CPoint onRing(double degrees, double r = kRingRadius)
@@ -426,21 +443,7 @@ TEST_F(GraphFixture, AStepsValueIsTypedOverItsLabelOnlyWhileValuesLabelTheRing)
 
 TEST_F(GraphFixture, TheRingShowsAMacrosAdjustmentOnlyOnTheStepItMoves)
 {
-    // A global Bend at full value raises step 1 by a fifth.
-    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
-    insert->type = kMacroTypeBend;
-    post(*plug, std::move(insert));
-    {
-        EDLHold hold(*plug);
-        hold.waitForExclusive();
-        plug->macros.macros[0]->stepMods = {StepMod{Ratio{3.0, 2.0}, {0}}};
-        plug->macros.recountTypes();
-    }
-    plug->setParameter(static_cast<int32_t>(plug->macros.paramOffset), 1.0f);
-    waitForWorker(*plug);
-    plug->requestTuningUpdate(false, -2, -1, -1, false);
-    post(*plug, makePlainEntry(kEDLForcedPublishRequest));
-
+    bendStepOneByAFifth();
     CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
     circle.rebuildNow();
     // The ring is one octave around: a fifth is log2(1.5) of it.
@@ -452,6 +455,32 @@ TEST_F(GraphFixture, TheRingShowsAMacrosAdjustmentOnlyOnTheStepItMoves)
     circle.setShowMacroAdjustments(false);
     circle.rebuildNow();
     for (const CircleGraph::RingMarker& m : circle.ringMarkers()) EXPECT_EQ(m.adjustmentArc, 0.0) << m.step;
+}
+
+// The line graph's adjustment band: a line at the band's middle from the
+// adjusted step to the step, and a line from the step's place (not the
+// adjusted one, where the dot is) down to the steps' band.
+TEST_F(GraphFixture, TheAdjustmentConnectorDropsFromTheStepsPlace)
+{
+    bendStepOneByAFifth();
+    LineGraph graph(CRect(0, 0, 944, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    graph.rebuildNow();
+    CRecordingContext context;
+    graph.draw(&context);
+    const auto marker = std::find_if(graph.stepMarkerList().begin(), graph.stepMarkerList().end(),
+                                     [](const StepMarker& m) { return m.step == 1; });
+    ASSERT_NE(marker, graph.stepMarkerList().end());
+    ASSERT_GT(std::fabs(marker->adjustedX - marker->x), 10);
+    // The recording context gets each shape as a line through its middle: a
+    // vertical line one point wide from the band's middle to the steps' band
+    // is a point-long line halfway down.
+    const float halfway = ((LineGraph::kBandA + LineGraph::kBandB) / 2 + LineGraph::kBandB) / 2;
+    std::vector<float> drops;
+    for (const auto& op : context.ofKind(CRecordingContext::kLine))
+        if (std::fabs(float(op.rect.top) - halfway) < 0.01f && std::fabs(float(op.rect.bottom) - halfway) < 0.01f &&
+            std::fabs(float(op.rect.right - op.rect.left) - 1) < 0.01f)
+            drops.push_back(float(op.rect.left + op.rect.right) / 2);
+    EXPECT_EQ(drops, std::vector<float>{marker->x});
 }
 
 TEST_F(GraphFixture, ThePeriodMarkerDragsWithThePointerHiddenUntilTheRelease)

@@ -16,6 +16,8 @@
 #include "Platform/os/IdleRunLoop.h"
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "Libraries/UI/Bitmaps/CDIB.h"
+#include "master/editor/Keyboard/KeyStates.h"
 #include "tests/master/editor/ListedDrag.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
@@ -140,6 +142,77 @@ TEST_F(KeyboardFixture, SavedZoomAndScrollAreReadThroughBounds)
     keyboard->applyScrollX();
     EXPECT_GT(keyboard->getScrollX(), 0.0f);
     EXPECT_EQ(keyboard->noteUnder(CPoint(keyboard->getViewSize().left + 2, keyboard->getViewSize().top + 70)), 48);
+}
+
+// A state that saved no keyboard view shows note 48 at the left at the
+// default zoom, whatever zoom the keyboard had.
+TEST_F(KeyboardFixture, AStateWithoutAKeyboardViewShowsNote48AtTheDefaultZoom)
+{
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setZoom(1.0f);
+    CRecordingContext context;
+    keyboard->drawRect(&context, keyboard->getViewSize());  // laid out at zoom 1
+    cJSON* state = cJSON_CreateObject();
+    keyboard->readViewState(state);
+    cJSON_Delete(state);
+    EXPECT_EQ(keyboard->getZoom(), Keyboard::kDefaultZoom);
+    keyboard->drawRect(&context, keyboard->getViewSize());
+    EXPECT_EQ(keyboard->widths().white,
+              keyWidths(keyMetrics(float(keyboard->getWidth())), Keyboard::kDefaultZoom).white);
+    EXPECT_EQ(keyboard->noteUnder(CPoint(keyboard->getViewSize().left + 2, keyboard->getViewSize().top + 70)), 48);
+}
+
+// Every key, its lit body and a black key's shadow are rounded rectangles
+// (corner radius 2): the image drawn over the key is mostly transparent in
+// its corner pixels and in the key's colour inside.
+TEST_F(KeyboardFixture, KeysAreDrawnAsRoundedRectangles)
+{
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->setKeyLit(62, true);
+    keyboard->scrollToKey(60);
+    CRecordingContext context;
+    keyboard->drawRect(&context, keyboard->getViewSize());
+    context.clear();
+    keyboard->drawRect(&context, keyboard->getViewSize());
+    const std::vector<CRecordingContext::Operation> images = context.ofKind(CRecordingContext::kBitmap);
+    const CRect& view = keyboard->getViewSize();
+    const auto drawnOver = [&](int note, float inset, float bottomInset) -> const CDIB* {
+        const KeySpan span = keySpan(note, keyboard->widths());
+        const float left = float(view.left) + span.left - keyboard->contentOffset() + inset;
+        for (const auto& op : images)
+            if (std::fabs(float(op.rect.left) - left) < 0.01f &&
+                std::fabs(float(op.rect.bottom) - float(view.top + Keyboard::kKeyTop + span.bottom - bottomInset)) <
+                    0.01f)
+                return dynamic_cast<const CDIB*>(op.bitmap);
+        return nullptr;
+    };
+    const struct {
+        int note;
+        float inset, bottomInset;
+        uint32_t colour;
+    } cases[] = {{60, 1, 0, keyboard->keyStates()[60].base},
+                 {62, 1, 0, kLitKeyColour},
+                 {61, 1, 0, kBlackKeyShadow},
+                 {61, 3, 2, keyboard->keyStates()[61].base}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const CDIB* image = drawnOver(c.note, c.inset, c.bottomInset);
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(image->pixels);
+        const auto pixel = [&](int64_t x, int64_t y) { return image->pixels + y * image->rowBytes + 4 * x; };
+        // Memory order blue, green, red, alpha.
+        for (const auto& [x, y] : {std::pair<int64_t, int64_t>{0, 0},
+                                   {image->width - 1, 0},
+                                   {0, image->height - 1},
+                                   {image->width - 1, image->height - 1}})
+            EXPECT_LT(pixel(x, y)[3], 128) << "corner " << x << "," << y;
+        EXPECT_EQ(pixel(0, image->height / 2)[3], 255);  // the sides are straight
+        const unsigned char* middle = pixel(image->width / 2, image->height / 2);
+        EXPECT_EQ(middle[3], 255);
+        EXPECT_EQ(middle[2], (c.colour >> 16) & 0xff);
+        EXPECT_EQ(middle[1], (c.colour >> 8) & 0xff);
+        EXPECT_EQ(middle[0], c.colour & 0xff);
+    }
 }
 
 // A vertical drag of the scroll bar zooms by its moves added up, however

@@ -11,6 +11,7 @@
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/PlugEd.h"
 #include "tests/master/editor/RareriBundleResources.h"
+#include "tests/master/editor/TypeInto.h"
 #include "tests/master/engine/PlugTestSupport.h"
 #include "tests/support/ManualIdleTimer.h"
 
@@ -61,18 +62,6 @@ public:
 
 // A record that adds a group of one step, moved by 81/80, at position entry
 // of the Bend macro's groups (scale -1: a global macro).
-// Text typed into a field's entry, key by key, and confirmed with Return.
-inline void typeInto(CTTText& field, const char* text)
-{
-    ASSERT_TRUE(field.openTextEntry());
-    for (const char* c = text; *c; ++c) {
-        VstKeyCode key{*c, 0, 0};
-        field.onKeyDown(key);
-    }
-    VstKeyCode enter{0, VKEY_RETURN, 0};
-    field.onKeyDown(enter);
-}
-
 inline EDLEntryPtr bendGroupRecord(int scale, int macro, int step, int entry)
 {
     auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertRatioMod, scale, macro);

@@ -9,6 +9,9 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 
 #include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Bitmaps/TextBitmaps.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "Libraries/UI/Widgets/Text/DrawingHooks.h"
 
 namespace fs = std::filesystem;
 
@@ -466,6 +469,54 @@ TEST_F(ScaleListView, ADragShowsTheRowsNameAndHowManyMoreRowsGoWithIt)
     EXPECT_GT(brightest[0], brightest[2] + 0x20);
     one->forget();
     three->forget();
+}
+
+// A drawing context that scales its drawing, as the editors' OpenGL one
+// does; it records nothing of what the hooks draw.
+struct ScaledContext : CRecordingContext, DrawingHooks {
+    explicit ScaledContext(float scale) : scale(scale) {}
+    float getScale() const override { return scale; }
+    float getZoom() const override { return scale; }
+    float getBaseScale() const override { return 1; }
+    void drawBakedString(const char*, const CPoint&, const stbtt_fontinfo*, uint32_t, float, float) override {}
+    void drawScaledBitmap(CDIB*, const CRect&, const CPoint&, int, float, float) override {}
+    void drawPixelFontString(const char*, int, int, uint32_t) override {}
+    void setPixelFontStrip(std::shared_ptr<const CDIB>) override {}
+    void releaseBitmapTexture(const CDIB*) override {}
+    void fillFrameRect(const CRect&, uint32_t) override {}
+    float scale;
+};
+
+// The drag's picture shows the row's name at the table cells' text size
+// times the scale the row was last drawn at.
+TEST_F(ScaleListView, TheDragPictureFollowsTheCellsTextSizeAndTheRowsDrawingScale)
+{
+    const std::string name = "A scale with a longer name";
+    {
+        ScaleHandle& scale = plug->scaleAt(1);
+        std::lock_guard<Scale> lock(*scale);
+        scale->definition.name = name;
+    }
+    list->rebuild(false, true);
+    auto* row = dynamic_cast<ScaleListRow*>(list->getRowViews().at(1));
+    ASSERT_NE(row, nullptr);
+    const auto textWidth = [&](float size) {
+        CDIB* text = renderTextToBitmap(list->getFont(), name.c_str(), 0x8bafc6, 0, 0, size, 0, 0);
+        const int64_t width = text ? text->width : -1;
+        if (text) text->forget();
+        return width;
+    };
+    const auto pictureWidth = [&] {
+        CDIB* picture = row->dragBitmap(1);
+        const int64_t width = picture ? picture->width : -1;
+        if (picture) picture->forget();
+        return width;
+    };
+    constexpr int64_t padding = 2 * 4;
+    EXPECT_EQ(pictureWidth(), textWidth(float(smallFontSize)) + padding);
+    ScaledContext twice(2);
+    row->drawRect(&twice, row->getViewSize());
+    EXPECT_EQ(pictureWidth(), textWidth(2.0f * float(smallFontSize)) + padding);
 }
 
 TEST_F(ScaleListView, MorphColumnShowsWithAMorphMacroAndPicksTheMorphScale)
