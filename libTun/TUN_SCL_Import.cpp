@@ -83,13 +83,6 @@ bool CSCL_Import::ReadSCLFile(const std::string& path)
     return ReadSCL(parser);
 }
 
-bool CSCL_Import::ReadKBMFile(const std::string& path)
-{
-    CStringParser parser(path);
-    if (!parser.IsOpen()) return err.SetError("Error opening the file.", -1);
-    return ReadKBM(parser);
-}
-
 bool CSCL_Import::ReadPitch(const std::string& line, long index)
 {
     double numerator = 0.0;

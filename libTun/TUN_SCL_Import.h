@@ -26,7 +26,6 @@ public:
     bool ReadSCL(CStringParser& parser);
     // Uses the note count of a preceding .scl read for a linear map. Mapping
     // entries are scale degrees 0..2047; unused ones are -1.
-    bool ReadKBMFile(const std::string& path);
     bool ReadKBM(CStringParser& parser);
     // The map of a scale without a .kbm: the default middle note, reference
     // note and frequency, and one key per pitch (as a linear map).

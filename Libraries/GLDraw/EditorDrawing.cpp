@@ -13,16 +13,7 @@ CFrame* makeOpenGLFrame(VGEditor* editor, const CRect& rect, void* window)
     return createOpenGLFrame(editor, editor, rect, window, getTTFont("OpenSans-Regular"));
 }
 
-CFrame* makeMultisampleOpenGLFrame(VGEditor* editor, const CRect& rect, void* window)
-{
-    return createOpenGLFrame(editor, editor, rect, window, getTTFont("OpenSans-Regular"), 4);
-}
-
 }  // namespace
 
 void setOpenGLFrameFactory(VGEditor& editor, bool on) { editor.setFrameFactory(on ? makeOpenGLFrame : nullptr); }
 
-void setMultisampleOpenGLFrameFactory(VGEditor& editor, bool on)
-{
-    editor.setFrameFactory(on ? makeMultisampleOpenGLFrame : nullptr);
-}

@@ -8,5 +8,3 @@ class VGEditor;
 
 // on: the editor's frames are OpenGL frames; off: the framework's own.
 void setOpenGLFrameFactory(VGEditor& editor, bool on);
-// The same with 4 samples a pixel (no editor asks for it yet).
-void setMultisampleOpenGLFrameFactory(VGEditor& editor, bool on);

@@ -48,7 +48,6 @@ inline constexpr int kRpnNull = 127;
 inline constexpr int kBendCentre = 8192;
 inline constexpr int bendValue(int lsb, int msb) { return (lsb & kDataMask) | ((msb & kDataMask) << 7); }
 
-inline constexpr int statusOf(int byte) { return byte & kStatusMask; }
 inline constexpr int channelOf(int byte) { return byte & kChannelMask; }
 
 }  // namespace midi

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "Platform/os/Alerts.h"
-#include "Platform/os/Folders.h"
 
 namespace {
 
@@ -96,12 +95,6 @@ bool endsWith(const char* text, const char* suffix)
     if (!text || !suffix) return false;
     size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
     return length >= suffixLength && std::memcmp(text + length - suffixLength, suffix, suffixLength) == 0;
-}
-
-const char* documentsFolderPath()
-{
-    static const std::string path = documentsFolder() + "/";
-    return path.c_str();
 }
 
 // ---- Natural order -------------------------------------------------------

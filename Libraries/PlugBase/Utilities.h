@@ -30,8 +30,6 @@ std::string notAValueText(const std::string& text);
 void stringToUpper(char* text);
 // False when either is null; else whether text ends with suffix.
 bool endsWith(const char* text, const char* suffix);
-// The user's documents folder, with a trailing "/".
-const char* documentsFolderPath();
 
 // Whether a sorts before b in natural order: digit runs compare by value
 // (fraction digits after a "." by their digits, trailing zeros ignored),

@@ -235,7 +235,6 @@ void dropTargetClosed()
 
 CDropSource* currentDragSource() { return dragSource; }
 PasteboardDragContainer* currentDropContainer() { return dropContainer.get(); }
-bool isDragInsideEditor() { return insideEditor; }
 int32_t validItemCount() { return dropContainer ? dropContainer->getCount() : 0; }
 
 CCursorType dragCursor(int32_t operation)

@@ -64,7 +64,6 @@ size_t writeEntries(const CDropSource& source, Entries which, Pasteboard& pasteb
 
 CDropSource* currentDragSource();
 PasteboardDragContainer* currentDropContainer();
-bool isDragInsideEditor();
 int32_t validItemCount();
 
 }  // namespace DragSession

@@ -24,8 +24,6 @@ public:
     void* next(int32_t& size, int32_t& kind) override;
     int32_t getType(int32_t index) const override;
     int32_t getCount() const override { return validCount; }
-    // Whether pasteboard item i may be dropped.
-    bool isValid(size_t item) const { return item < valid.size() && valid[item]; }
 
 private:
     enum LookFor { kLookText, kLookFile, kLookPrivate };

@@ -22,12 +22,6 @@ MidiPortFactory FakeMidiSystem::factory()
     };
 }
 
-std::vector<FakeMidiPort*> FakeMidiSystem::madePorts() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return made;
-}
-
 FakeMidiPort* FakeMidiSystem::openPort(MidiPort::Direction direction, const std::string& systemPortName) const
 {
     std::lock_guard<std::mutex> lock(mutex);

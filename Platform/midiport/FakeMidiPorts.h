@@ -20,8 +20,6 @@ public:
 
     // A factory whose ports live on this system (which must outlive them).
     MidiPortFactory factory();
-    // Every port the factory made and that still exists, oldest first.
-    std::vector<FakeMidiPort*> madePorts() const;
     // The made port of that direction and client name that is open on the
     // named system port; null when there is none.
     FakeMidiPort* openPort(MidiPort::Direction direction, const std::string& systemPortName) const;
@@ -63,7 +61,6 @@ public:
     std::vector<std::vector<unsigned char>> sent() const;
     void clearSent();
     std::string openName() const;
-    int openedIndex() const { return openIndex.load(); }
     int openCount() const { return opens.load(); }
 
     const Direction direction;

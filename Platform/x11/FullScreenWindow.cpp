@@ -110,8 +110,6 @@ void FullScreenWindow::bringToFront()
     XFlush(display);
 }
 
-int FullScreenWindow::screenCount(Display* display) { return display ? int(x11Monitors(display).size()) : 0; }
-
 bool FullScreenWindow::handle(XEvent& event)
 {
     if (!window || event.xany.window != window) return false;

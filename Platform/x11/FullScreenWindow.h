@@ -36,7 +36,6 @@ public:
     bool isOpen() const { return window != 0; }
     void bringToFront();
     unsigned long windowId() const { return window; }
-    static int screenCount(_XDisplay* display);
 
     // Handles an event of this window; false for any other window's.
     bool handle(_XEvent& event);

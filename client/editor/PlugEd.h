@@ -93,7 +93,6 @@ public:
     bool deviceIdHex();
     bool inLink() const { return pnInLink; }
     bool outLink() const { return pnOutLink; }
-    const cJSON* uiPreferences() const { return uiPrefs; }
 
 private:
     // Sets a parameter to a plain value as the host sees an automated change.

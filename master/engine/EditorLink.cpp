@@ -32,12 +32,6 @@ void EditorLink::setContextRow(ContextTable table, int row)
     if (table != ContextTable::count) contextRows[static_cast<size_t>(table)].store(row);
 }
 
-void EditorLink::setTuningTableContext(int index, int step)
-{
-    tuningContextIndex.store(index);
-    tuningContextStep.store(step);
-}
-
 int EditorLink::primeTableContextRow(uint64_t tag) const
 {
     if (tag == kGUIMacroPrimeTable) return contextRow(ContextTable::macroPrimeTable);

@@ -85,16 +85,14 @@ public:
     // A table names the row whose cells it is building (-1 when done), so the
     // texts of those cells refer to it.
     void setContextRow(ContextTable table, int row);
-    // The tuning table names its row as an index (counted from the other end
-    // when sorted upwards) and the table step that row shows.
-    void setTuningTableContext(int index, int step);
+    // The tuning table names the table step of the row whose cells it builds.
+    void setTuningTableContext(int step) { tuningContextStep.store(step); }
     // Each answers -1 outside a row's cell building.
     int macroListContextRow() const { return contextRow(ContextTable::macroList); }
     int macroStepListContextRow() const { return contextRow(ContextTable::macroStepList); }
     int macroDiscreteListContextRow() const { return contextRow(ContextTable::macroDiscreteList); }
     // Tag 818 (a macro's prime table) or 819 (the setup prime table).
     int primeTableContextRow(uint64_t tag) const;
-    int tuningTableContextIndex() const { return tuningContextIndex.load(); }
     int tuningTableContextStep() const { return tuningContextStep.load(); }
 
     // The harmonic under the graph tooltip: its index (-1 none), the step it
@@ -134,7 +132,6 @@ private:
 
     Plug* linkedPlug;
     std::array<std::atomic<int>, static_cast<size_t>(ContextTable::count)> contextRows{-1, -1, -1, -1, -1};
-    std::atomic<int> tuningContextIndex{-1};
     std::atomic<int> tuningContextStep{-1};
     mutable std::mutex harmonicMutex;
     GraphHarmonic tooltipHarmonic;

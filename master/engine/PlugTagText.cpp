@@ -4,6 +4,7 @@
 
 #include "master/engine/Plug.h"
 #include "master/engine/EditorLink.h"
+#include "master/engine/ExportLocationPath.h"
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
 
@@ -110,10 +111,7 @@ std::optional<std::string> PlugTagText::text(int tag)
 
 std::optional<std::string> PlugTagText::exportLocationText(int i)
 {
-    JsonPtr locations = rareriPreferences().findValue("ExportLocations");
-    const cJSON* entry = locations && cJSON_IsArray(locations.get()) ? cJSON_GetArrayItem(locations.get(), i) : nullptr;
-    const cJSON* path = entry ? cJSON_GetObjectItemCaseSensitive(entry, "path") : nullptr;
-    return cJSON_IsString(path) ? std::string(path->valuestring) : std::string("-");
+    return exportLocationPath(rareriPreferences(), i).value_or("-");
 }
 
 std::string PlugTagText::intervalText(double num, double den)

@@ -35,7 +35,6 @@ private:
     // PlugTagText.cpp: the active scale, the scale list and step ranges.
     Text scaleText(int tag);
     Text stepRangeText(int tag);
-    Text stepRatioText(Scale& scale, int k, int base);
     Text frequencyText(int k);
     Text keysText(int k);
     Text stepIntervalText(Scale& scale, int k);

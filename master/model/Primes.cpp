@@ -123,19 +123,6 @@ Factorisation factoriseRatio(uint64_t num, uint64_t den)
     return mergeFactorisations(factoriseInteger(num), factoriseInteger(den));
 }
 
-bool hasDisabledPrimeFactor(uint64_t n, int first, int last, const PrimeSettings* settings)
-{
-    if (!settings) return false;
-    first = std::max(first, 2);
-    last = std::min<int>(last, static_cast<int>(primeTable.size()) - 1);
-    for (int i = first; i <= last; ++i) {
-        const size_t k = static_cast<size_t>(i - 2);
-        if (k >= settings->size()) break;
-        if (!(*settings)[k].enabled && n % static_cast<uint64_t>(primeTable[i]) == 0) return true;
-    }
-    return false;
-}
-
 bool primeExponentsWithinLimits(int first, int last, const Factorisation& numFactors, const Factorisation& denFactors,
                                 const PrimeSettings* settings)
 {

@@ -58,10 +58,6 @@ Factorisation mergeFactorisations(const Factorisation& a, const Factorisation& b
 // Signed factorisation of num/den (numerator exponents positive).
 Factorisation factoriseRatio(uint64_t num, uint64_t den);
 
-// False without a settings table; else true when a disabled prime of the
-// index range [first, last] divides n.
-bool hasDisabledPrimeFactor(uint64_t n, int first, int last, const PrimeSettings* settings);
-
 // The exponent bounds of the settings table hold for num/den over the index
 // range [first, last] (true without a table, for an empty range or when both
 // factorisations are empty).

@@ -172,8 +172,6 @@ void VGEditor::getDisplayText(int tag, char* text, int, int)
     if (effect) effect->getParameterDisplay(tag, text);
 }
 
-void VGEditor::getTagDisplayText(int tag, char* text) { getDisplayText(tag, text, 0, -1); }
-
 float VGEditor::getTagValue(int tag) { return effect ? effect->getParameter(tag) : 0.0f; }
 
 void VGEditor::getTagName(int tag, char* text)
@@ -186,11 +184,6 @@ void VGEditor::getEditText(int tag, char* text, int) { getDisplayText(tag, text,
 void VGEditor::setParameterFromText(int tag, const char* text, bool /*alternate*/)
 {
     if (effect && text) effect->setParameterAutomated(tag, float(parseNumber(text)));
-}
-
-void VGEditor::getTagLabel(int tag, char* text)
-{
-    if (effect) effect->getParameterLabel(tag, text);
 }
 
 void VGEditor::afterLayoutBuilt()
@@ -255,16 +248,6 @@ float VGEditor::getValueOfTag(int tag)
 }
 
 int VGEditor::getControlCount() { return int(controls.size()); }
-
-void VGEditor::rebuildTags()
-{
-    tags.clear();
-    tagIndex.clear();
-    for (CControl* control : controls) {
-        indexTag(control->getTag(), int(tags.size()));
-        tags.push_back(control->getTag());
-    }
-}
 
 const VaneEdTags& VGEditor::editorTags() const
 {

@@ -84,7 +84,6 @@ public:
 
     // Texts and values of tags, from the effect.
     virtual void getDisplayText(int tag, char* text, int flag, int precision);
-    virtual void getTagDisplayText(int tag, char* text);
     virtual float getTagValue(int tag);
     virtual void getTagName(int tag, char* text);
     // The text read as a decimal number (no digits: 0) to the effect.
@@ -92,7 +91,6 @@ public:
     // The text a field of the tag offers for typing (256-byte buffer): the
     // display text unless a product says otherwise.
     virtual void getEditText(int tag, char* text, int flag);
-    virtual void getTagLabel(int tag, char* text);
 
     // Layouts.
     virtual void loadLayoutResource(const char* name);
@@ -143,7 +141,6 @@ public:
     // The first control's value of the tag; -1 when none.
     virtual float getValueOfTag(int tag);
     virtual int getControlCount();
-    virtual void rebuildTags();
 
     // Attributes of a layout element: the raw list holds name and value texts
     // in pairs, ended by a null name. Names match in any letter case; the

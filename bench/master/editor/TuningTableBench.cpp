@@ -56,9 +56,9 @@ public:
     LIMConvert measure() override { return plug.getLIMConvert(); }
     SnapLimits snapLimits() override { return {}; }
     bool fineAdjustByDefault() override { return false; }
-    void setContextRow(int index, int step) override
+    void setContextStep(int step) override
     {
-        if (plug.editorObject()) plug.editorObject()->setTuningTableContext(index, step);
+        if (plug.editorObject()) plug.editorObject()->setTuningTableContext(step);
     }
     PlugBaseJSON& json() override { return plug; }
     void selectionChanged() override {}

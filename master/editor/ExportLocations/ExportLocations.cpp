@@ -53,12 +53,4 @@ bool setExportLocationFormat(VaneGlobalPreferences& preferences, int row, int fo
     return true;
 }
 
-std::string exportLocationPath(VaneGlobalPreferences& preferences, int row)
-{
-    JsonPtr stored = preferences.findValue(kExportLocations);
-    const cJSON* location = stored && cJSON_IsArray(stored.get()) ? cJSON_GetArrayItem(stored.get(), row) : nullptr;
-    const char* path = cJSON_GetStringValue(cJSON_GetObjectItem(location, "path"));
-    return path ? path : "";
-}
-
 }  // namespace rareri

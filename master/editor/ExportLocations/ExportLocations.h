@@ -3,6 +3,8 @@
 // "ExportLocations" as an array of {"path": folder, "format": 0 TUN, 1 SCL,
 // 2 SCL+KBM}: adding and removing entries.
 
+#include "master/engine/ExportLocationPath.h"
+
 #include <string>
 
 class VaneGlobalPreferences;
@@ -22,7 +24,5 @@ bool removeExportLocation(VaneGlobalPreferences& preferences, int row);
 // Sets the format (0..2) of element row; false (nothing changed) when there
 // is no such element or the format is out of range.
 bool setExportLocationFormat(VaneGlobalPreferences& preferences, int row, int format);
-// The path of element row; empty when there is none.
-std::string exportLocationPath(VaneGlobalPreferences& preferences, int row);
 
 }  // namespace rareri

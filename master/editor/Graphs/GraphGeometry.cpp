@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace rareri {
@@ -217,16 +216,6 @@ void ringPoint(double cx, double cy, double radius, double arc, double& x, doubl
     const double theta = arc / kRingRadius;
     x = cx + radius * std::sin(theta);
     y = cy - radius * std::cos(theta);
-}
-
-std::string ratioLabel(double num, double den, bool whole, int termLimit, const char* decimals)
-{
-    char text[64];
-    if (whole && num < termLimit && den < termLimit)
-        std::snprintf(text, sizeof text, "%.0f/%.0f", num, den);
-    else
-        std::snprintf(text, sizeof text, decimals, den == 0 ? 0.0 : num / den);
-    return text;
 }
 
 }  // namespace rareri

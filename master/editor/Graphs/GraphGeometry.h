@@ -137,7 +137,5 @@ inline constexpr double kRingRadius = 150;
 double circleArc(double value, double period, bool circumferenceIsPeriod, const Axis& axis);
 // The point at radius r of an arc (clockwise from 12 o'clock).
 void ringPoint(double centreX, double centreY, double radius, double arc, double& x, double& y);
-// Label texts of the circle graph's label modes.
-std::string ratioLabel(double num, double den, bool whole, int termLimit, const char* decimals);
 
 }  // namespace rareri

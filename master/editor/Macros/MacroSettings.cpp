@@ -68,6 +68,8 @@ double MacroSetting::neutral() const
 
 double MacroSetting::plainOf(double control) const
 {
+    // The snap limits and the Tenney height follow the macro's own value curves.
+    if (isMacroSnapIntegerParam(tag)) return macroParamFromNormalised(tag, control);
     const double v = std::isfinite(control) ? std::clamp(control, 0.0, 1.0) : 0.0;
     switch (kind) {
         case K::integer: return lo + std::round(v * (hi - lo));

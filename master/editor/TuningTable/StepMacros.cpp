@@ -26,7 +26,7 @@ std::unique_ptr<MacroEDLEntry> bendItems(const MacroTarget& target, int m, int s
     for (const MacroStep& s : steps) {
         auto item = std::make_unique<StepMod>();
         item->steps.push_back(s.index);
-        if (s.edited) item->amount = clampedStepRatio(s.current.num * s.saved.den, s.current.den * s.saved.num);
+        if (s.edited) item->amount = clampedStepRatio(s.adjustment.num, s.adjustment.den);
         entry->ratioMods.push_back(std::move(item));
     }
     return entry;
@@ -61,6 +61,7 @@ std::vector<MacroStep> macroSteps(const Scale& scale, const std::vector<int>& se
                   : s.index < int(scale.savedDefinition.steps.size())
                       ? scale.savedDefinition.steps[size_t(s.index)].ratio
                       : Ratio{};
+        scale.stepAdjustment(s.index, s.adjustment.num, s.adjustment.den);
         s.edited = !scale.isStepAtReference(s.index);
         out.push_back(s);
     }

@@ -21,6 +21,7 @@ struct MacroStep {
     bool edited = false;
     Ratio current;
     Ratio saved;
+    Ratio adjustment;  // current over saved, reduced
 };
 
 // The selected rows' steps (row order) apart from the tonic; the period is

@@ -633,18 +633,7 @@ bool TuningTableArea::fineAdjustByDefault()
     return adjust && strcasecmp(adjust->c_str(), "Fine") == 0;
 }
 
-int tuningContextIndex(int row, int rowCount, bool sortUp) { return sortUp && row >= 0 ? rowCount - 1 - row : row; }
-
-void TuningTableArea::setContextRow(int row, int step)
-{
-    bool up = false;
-    if (row >= 0) {
-        ScaleHandle& scale = activeScale();
-        std::lock_guard<Scale> lock(*scale);
-        up = scale->sortUp;
-    }
-    editor.setTuningTableContext(tuningContextIndex(row, table ? table->getRowCount() : 0, up), step);
-}
+void TuningTableArea::setContextStep(int step) { editor.setTuningTableContext(step); }
 PlugBaseJSON& TuningTableArea::json() { return plug; }
 
 void TuningTableArea::selectionChanged()

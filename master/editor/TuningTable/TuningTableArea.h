@@ -30,10 +30,6 @@ class Plug;
 class TuningTable;
 struct TableMenuFacts;
 
-// The index the engine's texts know a tuning-table row by: the row, counted
-// from the other end while the active scale is sorted upwards (-1 stays -1).
-int tuningContextIndex(int row, int rowCount, bool sortUp);
-
 class TuningTableArea : public EditorArea, public TuningTableHost {
 public:
     explicit TuningTableArea(PlugEd& editor);
@@ -69,7 +65,7 @@ public:
     LIMConvert measure() override;
     SnapLimits snapLimits() override;
     bool fineAdjustByDefault() override;
-    void setContextRow(int index, int step) override;
+    void setContextStep(int step) override;
     PlugBaseJSON& json() override;
     void selectionChanged() override;
     bool isStepSounding(int step) override;

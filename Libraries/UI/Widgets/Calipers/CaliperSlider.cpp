@@ -209,13 +209,6 @@ void CaliperSlider::setLinked(bool on)
     setDirty();
 }
 
-void CaliperSlider::setCurveType(int type)
-{
-    const float current = valueAt(handlePosition);
-    curveType = type;
-    setValue(current);
-}
-
 uint32_t CaliperSlider::labelColour() const
 {
     if (midiLearn) return midiLearnColour;

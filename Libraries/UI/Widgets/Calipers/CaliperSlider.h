@@ -48,11 +48,8 @@ public:
 
     void setMIDILearn(bool on) override;
     void setLinked(bool on) override;
-    void setCurveType(int type);
-    int32_t getZoomTag() const { return zoomTag; }
     const std::string& getLabel() const { return labelText; }
     const CRect& getLabelRect() const { return labelRect; }
-    float getShownParameter() const { return shownParameter; }
     CTTText* getValueText() const { return valueText; }
 
 protected:

@@ -83,11 +83,6 @@ ControlBlock::ControlBlock(const CRect& rect, CControlListener* listener, int32_
     if (fader) addView(fader);
 }
 
-void ControlBlock::setValueSnap(float step, int count)
-{
-    if (auto* text = dynamic_cast<CTTText*>(valueControl)) text->setSnap(step, count, 1);
-}
-
 void ControlBlock::addMarkers(const char* text)
 {
     if (fader) fader->addMarkers(text);

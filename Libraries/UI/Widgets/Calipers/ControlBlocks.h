@@ -30,8 +30,6 @@ public:
                  float travelScale, float dragScale, const stbtt_fontinfo* font, const char* label, int flags,
                  const char* dataText, bool toggleDefault, int faderHeight, int steps);
 
-    // Snaps a value field to steps (nothing for other value controls).
-    void setValueSnap(float step, int count);
     // Marker lines across the fader, when there is one.
     void addMarkers(const char* text);
 

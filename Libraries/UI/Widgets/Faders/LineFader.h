@@ -36,12 +36,9 @@ public:
     // Appends marker lines (a markers text); they show once the bitmaps are
     // rebuilt.
     void addMarkers(const char* text);
-    void setFillColour(uint32_t rgb) { fillColour = rgb; }
-    const std::vector<float>& getMarkerPositions() const { return markerPositions; }
     // The stripe colour for the current state (0xRRGGBB).
     uint32_t stripeColour() const;
     CDIB* getFillBitmap() const { return fillBitmap; }
-    CDIB* getEmptyBitmap() const { return emptyBitmap; }
 
 protected:
     // Applies a recorded size; true when one was applied.

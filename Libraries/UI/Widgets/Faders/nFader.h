@@ -52,11 +52,9 @@ public:
     void scaleTravel(float factor) { travelPixels *= factor; }
 
     float getShownValue() const { return shownValue; }
-    float getTravel() const { return travelPixels; }
     bool isVertical() const { return (style & kVertical) != 0; }
     // The buttons of the drag in progress (0 when none).
     int getDragMode() const { return dragMode; }
-    const std::vector<float>& getMarkers() const { return markers; }
 
 protected:
     int dragModeOf(int32_t buttons) const;

@@ -102,11 +102,6 @@ void CVU::applyViewSize()
 
 double CVU::valueToPixel(double value) const { return meterValueToPixel(value, law, exponent, double(barLengthPixels)); }
 
-double CVU::pixelToValue(double distance) const
-{
-    return meterPixelToValue(distance, law, exponent, double(barLengthPixels));
-}
-
 void CVU::setLevels(int channelCount, float left, float right, float grLeft, float grRight, float peakLeft,
                     float peakRight)
 {

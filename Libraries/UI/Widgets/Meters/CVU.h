@@ -40,16 +40,11 @@ public:
                    float peakRight);
     void setOptions(int optionWord);
     virtual void setLaw(int newLaw);
-    int getLaw() const { return law; }
-    float getGRRange() const { return law == 1 ? float(grownRange) : 0.0f; }
     double valueToPixel(double value) const;
-    double pixelToValue(double distance) const;
     void setClock(Clock c) { clock = c; }
 
     int barLength() const { return int(barLengthPixels); }
     float heldPeak(int channel) const { return peaks[channel]; }
-    float heldExtreme(int channel) const { return extremes[channel]; }
-    int getScaleOffset() const { return scaleOffset; }
     CDIB* getOutput() const { return output.get(); }
     // The labels of the scale, top to bottom ("-inf" last).
     std::vector<std::string> scaleLabels() const;

@@ -39,12 +39,6 @@ void loudnessMeterView::setText(const char* newText)
     setDirty();
 }
 
-void loudnessMeterView::setAltText(const char* newText)
-{
-    zeroText = newText ? newText : "";
-    setDirty();
-}
-
 void loudnessMeterView::setValue(float v)
 {
     if (v == value) return;

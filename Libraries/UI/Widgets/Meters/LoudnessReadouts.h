@@ -19,7 +19,6 @@ public:
     void setValue(float v) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     void setText(const char* newText);
-    void setAltText(const char* newText);
 
     struct Parts {
         std::string number;

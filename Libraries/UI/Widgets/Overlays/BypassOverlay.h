@@ -21,7 +21,6 @@ public:
         return name == "nBypassOverlay" || nDarken::isTypeOf(name);
     }
     const std::string& getText() const { return text; }
-    bool showsText() const { return showText; }
 
 private:
     const stbtt_fontinfo* font;

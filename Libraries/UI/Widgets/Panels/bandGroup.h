@@ -23,7 +23,6 @@ public:
 
     bool isOn() const { return value != 0; }
     int titleHeight() const { return titleBarHeight; }
-    uint32_t titleColour() const { return colour; }
     // The title bar as painted (red, green, blue, alpha at a pixel).
     const CDIB* titleBar() const { return title.get(); }
 

@@ -216,12 +216,6 @@ void nTableContainer::setColumnPosition(int index, float x, float width)
     moveHeading(headings[size_t(index)], x, width, true);
 }
 
-void nTableContainer::setHeadingPosition(int index, float x, float width)
-{
-    if (index < 0 || index >= int(headings.size())) return;
-    moveHeading(headings[size_t(index)], x, width, false);
-}
-
 void nTableContainer::setSortColumn(int column, bool descending)
 {
     for (size_t i = 0; i < headings.size(); ++i) headings[i]->setSortIndicator(int(i) == column, descending);

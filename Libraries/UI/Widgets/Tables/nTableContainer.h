@@ -100,7 +100,6 @@ public:
     virtual void setHeadingText(int index, const char* text);
     virtual nTableHeading* findHeading(int32_t tag) const;
     virtual int getColumnCount() const;
-    virtual void setHeadingPosition(int index, float x, float width);
     virtual void addHeading(const char* text, int index, bool sortable, int32_t tag, int alignment, float x,
                             float width, uint32_t colour);
     virtual void drawHeaderBackground(CDrawContext* context);

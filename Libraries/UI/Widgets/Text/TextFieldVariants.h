@@ -34,7 +34,6 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "CNameTTText" || CTTText::isTypeOf(name); }
 
-    virtual bool isTruncated() const { return truncated.load(); }
     bool wantsMouseoverTooltip() override { return truncated.load(); }
     long getMouseoverTooltipTag() override { return getTag(); }
     // The text as drawing shows it (fitted when a new text came).
@@ -66,7 +65,6 @@ public:
         return name == "CMultiLineNameTTText" || CTTText::isTypeOf(name);
     }
 
-    virtual bool isTruncated() const { return truncated.load(); }
     bool wantsMouseoverTooltip() override { return truncated.load(); }
     long getMouseoverTooltipTag() override { return getTag(); }
     // The lines as drawing shows them (wrapped when a new text came).
@@ -92,7 +90,6 @@ public:
     void setValue(float value) override;
     bool isTypeOf(std::string_view name) const override { return name == "nSnappedTTText" || CTTText::isTypeOf(name); }
 
-    virtual void syncUnsnappedValue() { unsnappedValue = value; }
     // The tag free drags report under, and when a drag is free: mode 0 with
     // the fine modifier or the right button, mode 1 with altModifier, mode 2
     // without the fine modifier and the right button.

@@ -15,12 +15,6 @@ MuteButton::MuteButton(const CRect& rect, CControlListener* listener, int32_t ta
     setListener(listener);
 }
 
-void MuteButton::setPartner(CTTText* field)
-{
-    partner = field;
-    applyPartnerState();
-}
-
 void MuteButton::applyPartnerState()
 {
     if (partner) partner->setDisabled(value != 0);

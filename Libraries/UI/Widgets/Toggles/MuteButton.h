@@ -20,7 +20,6 @@ public:
     void setValue(float v) override;
     bool isTypeOf(std::string_view name) const override { return name == "MuteButton" || CStaticTextLabel::isTypeOf(name); }
 
-    void setPartner(CTTText* field);
     // What the button shows now, and in which colour (0xAARRGGBB).
     const char* shownText() const;
     uint32_t shownColour() const;

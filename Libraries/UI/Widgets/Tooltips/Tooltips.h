@@ -61,7 +61,6 @@ public:
     bool wantsMouseoverTooltip() override { return false; }
     long getMouseoverTooltipTag() override { return -1; }
     const std::vector<std::string>& getLines() const { return lines; }
-    bool isTruncated() const { return false; }
 
 private:
     // Wraps the text and places the box beside the pointer inside the frame.

@@ -60,7 +60,7 @@ TEST(ExportLocations, AddedTwiceRemovedByRowAndEmptiedToAnArray)
         area.controlChanged(kExportTableFormat + 0, 7.0f);  // no such format
         EXPECT_EQ(locations(), (std::vector<std::string>{"/music/a:0", "/music/a:0", "/music/b:2"}));
         EXPECT_EQ(exportLocationPath(rareriPreferences(), 2), "/music/b");
-        EXPECT_EQ(exportLocationPath(rareriPreferences(), 3), "");
+        EXPECT_EQ(exportLocationPath(rareriPreferences(), 3), std::nullopt);
 
         area.controlChanged(kExportTableRemove, 1.0f);
         EXPECT_EQ(locations(), (std::vector<std::string>{"/music/a:0", "/music/b:2"}));

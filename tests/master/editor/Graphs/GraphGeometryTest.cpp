@@ -201,9 +201,6 @@ TEST(GraphGeometry, TheRingWrapsValuesIntoOnePeriod)
     ringPoint(200, 200, 150, c / 4, x, y);  // 3 o'clock
     EXPECT_NEAR(x, 350, 1e-9);
     EXPECT_NEAR(y, 200, 1e-9);
-    EXPECT_EQ(ratioLabel(5, 4, true, 1000, "%.3f"), "5/4");
-    EXPECT_EQ(ratioLabel(1024, 729, true, 1000, "%.3f"), "1.405");
-    EXPECT_EQ(ratioLabel(128, 81, true, 100, "%.2f"), "1.58");
 }
 
 TEST(GraphGeometry, AHarmonicStepMarkIsCutAtTheViewsEdges)

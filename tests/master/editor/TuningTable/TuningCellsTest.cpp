@@ -59,12 +59,3 @@ TEST(TuningCells, StepLabelMarksAnEditedStepOnce)
     EXPECT_EQ(label.shownText(), "PERIOD");
 }
 
-TEST(TuningContextIndex, RowsCountFromTheOtherEndWhileSortedUpwards)
-{
-    const struct {
-        int row, rows;
-        bool up;
-        int index;
-    } cases[] = {{0, 13, true, 12}, {12, 13, true, 0}, {5, 13, false, 5}, {-1, 13, true, -1}, {-1, 13, false, -1}};
-    for (const auto& c : cases) EXPECT_EQ(tuningContextIndex(c.row, c.rows, c.up), c.index) << c.row << " " << c.up;
-}
