@@ -56,8 +56,9 @@ void Plug::applyBlockSettings(int32_t frames)
     // port: while it does, that work waits for a later block instead of the
     // audio thread.
     std::unique_lock<std::recursive_mutex> dumps(dumpMutex, std::try_to_lock);
-    if (dumps.owns_lock()) handlePanicRequest();
+    // This block's length first: the panic's messages are stamped inside it.
     blockFrames = frames;
+    if (dumps.owns_lock()) handlePanicRequest();
 
     // The current tuning changes under the dump lock only: the editor's
     // export reads it under that lock from the UI thread.

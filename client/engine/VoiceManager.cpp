@@ -134,13 +134,20 @@ std::uint16_t VoiceManager::startNote(int inChannel, int key, int requestedOutKe
         monoOffset = offset;
         setMonoVoice(key, mask == kKeepChannel ? inChannel : monoChannel());
     } else if (rotating) {
-        if (voiceCount >= channelCount || voiceCount >= 16) return 0;
+        // A note no channel takes is held all the same: its note-off lowers the count.
+        if (voiceCount >= channelCount || voiceCount >= 16) {
+            ++sharedGlide.heldNotes;
+            return 0;
+        }
         int found = -1;
         for (int probe = 1; probe <= 16 && found < 0; ++probe) {
             const int c = (rotationIndex + probe) & 15;
             if ((mask >> c) & 1u && !channels[c].active) found = c;
         }
-        if (found < 0) return 0;
+        if (found < 0) {
+            ++sharedGlide.heldNotes;
+            return 0;
+        }
         rotationIndex = found;
         voices[voiceCount++] = Voice{key, found, offset, inChannel};
         target = static_cast<std::uint16_t>(1u << found);
@@ -204,7 +211,7 @@ void VoiceManager::releaseVoiceAt(int index)
     Channel& channel = channels[voices[index].channel];
     channel.active = false;
     channel.glide.heldNotes = std::max(0, channel.glide.heldNotes - 1);
-    sharedGlide.heldNotes = std::max(0, sharedGlide.heldNotes - 1);
+    // The stolen key is still held: its own note-off lowers the shared count.
     std::copy(voices + index + 1, voices + voiceCount, voices + index);
     --voiceCount;
 }

@@ -647,6 +647,31 @@ TEST_F(Legato, GlidesWhileAnotherNoteIsHeld)
     }
 }
 
+// Poly: a stolen voice's key and a note no channel took stay held until
+// their note-offs, so a press over the one note left still glides.
+TEST_F(Legato, StolenAndDroppedNotesCountAsHeldInPoly)
+{
+    for (const int priority : {kPriorityLast, kPriorityFirst}) {
+        SCOPED_TRACE(testing::Message() << "priority " << priority);
+        play(kVoiceModePoly, 0, priority);
+        for (const int key : {60, 62, 64, 66, 67}) midi(0x90, key, 100);  // four channels: 67 steals or is dropped
+        for (const int key : {60, 62, 64, 66}) midi(0x80, key, 0);
+        take();
+        glideEnds();
+        midi(0x90, 71, 100);  // 67 is still held
+        const int bend = lastBend();
+        EXPECT_NE(bend, kNoGlide);
+        EXPECT_NE(bend, -1);
+        if (priority == kPriorityLast) {
+            EXPECT_EQ(bend, kFromBelow);
+        }
+        midi(0x80, 71, 0);
+        midi(0x80, 67, 0);
+        take();
+        glideEnds();
+    }
+}
+
 // Mono: a note that Note Priority keeps silent is held all the same.
 TEST_F(Legato, ANoteThePriorityKeepsSilentCountsAsHeld)
 {
