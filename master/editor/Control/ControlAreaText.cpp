@@ -392,7 +392,9 @@ bool ControlArea::enterMacroSetting(int tag, const char* text)
         // step, and the redo list is cleared; the value it has already makes
         // none.
         if (value != macroParamNow(scaleIndex, macro, tag)) plug.postEntry(std::make_unique<MacroParamEDLEntry>(scaleIndex, macro, tag, value));
-        showTag(tag, static_cast<float>(macroParamToNormalised(tag, value)));
+        // On the control's own grid, so that the next drag or wheel step starts from the value.
+        const std::optional<MacroSetting> setting = macroSettingOf(tag);
+        showTag(tag, static_cast<float>(setting ? setting->controlOf(value) : macroParamToNormalised(tag, value)));
         return true;
     }
     // The range in Hz above or below the reference frequency sets the
