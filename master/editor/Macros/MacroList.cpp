@@ -188,9 +188,10 @@ bool MacroList::cellAt(const CPoint& where, int& row, int& column) const
 
 CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
 {
-    // Alt on a scroll bar brings the selected macro's row into view.
+    // Alt on a scroll bar brings the selected macro's row into view (a
+    // toggled or ranged row is not the macro the settings show).
     if ((buttons & kAlt) && barAt(where) != Bar::none && !refreshing.isSet()) {
-        if (currentRow >= 0) makeRowVisible(currentRow);
+        if (litRow >= 0) makeRowVisible(litRow);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     int row = -1, column = -1;
