@@ -59,12 +59,15 @@ public:
         return i >= 0;
     }
 
-    void removeAll(int channel, int key)
+    // How many entries went.
+    int removeAll(int channel, int key)
     {
+        const int before = count;
         count =
             static_cast<int>(std::remove_if(notes, notes + count,
                                             [&](const HeldNote& n) { return n.channel == channel && n.key == key; }) -
                              notes);
+        return before - count;
     }
 
     void clear() { count = 0; }

@@ -661,9 +661,11 @@ void Plug::bendNoteOff(VstEventList& out, const VstMidiEvent& event, double time
         noteSent(c, outKey, false);
     }
 
-    if (voices.isRotating())
-        held.removeAll(channel, key);
-    else
+    if (voices.isRotating()) {
+        // One note-off ends every press of the key: the others leave the count too.
+        const int dropped = held.removeAll(channel, key);
+        if (dropped > 1) voices.forgetHeldNotes(dropped - 1);
+    } else
         held.removeAt(entry);
 
     auto sendHeldBack = [&] {

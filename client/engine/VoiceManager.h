@@ -7,6 +7,7 @@
 #include "client/engine/GlideState.h"
 #include "client/engine/Tuning.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -71,6 +72,10 @@ public:
     int monoKey() const;
     int monoChannel() const;
     const Channel& channel(int c) const { return channels[c & 15]; }
+
+    // Held notes whose note-offs will not come (a key pressed again before
+    // its release ends with one note-off): they count as held no longer.
+    void forgetHeldNotes(int n) { sharedGlide.heldNotes = std::max(0, sharedGlide.heldNotes - n); }
 
 private:
     void recountChannels();

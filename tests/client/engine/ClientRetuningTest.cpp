@@ -672,6 +672,22 @@ TEST_F(Legato, StolenAndDroppedNotesCountAsHeldInPoly)
     }
 }
 
+// Poly: a key pressed twice and released once is held no longer, so the
+// next press with nothing held jumps.
+TEST_F(Legato, AKeyPressedTwiceEndsWithItsOneNoteOff)
+{
+    play(kVoiceModePoly, 0, kPriorityLast);
+    midi(0x90, 60, 100);
+    midi(0x90, 60, 100);
+    midi(0x80, 60, 0);
+    take();
+    glideEnds();
+    midi(0x90, 64, 100);
+    EXPECT_EQ(lastBend(), kNoGlide);
+    midi(0x80, 64, 0);
+    take();
+}
+
 // Mono: a note that Note Priority keeps silent is held all the same.
 TEST_F(Legato, ANoteThePriorityKeepsSilentCountsAsHeld)
 {
