@@ -204,8 +204,9 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
         rowPressed(macroRow(row, scalePage));
         return nTable::onMouseDown(where, buttons);
     }
-    // The table's toggle and range modifiers only select, on these cells too.
-    const bool selectsOnly = buttons & (resetModifier | fineModifier);
+    // The table's toggle and range modifiers only select, on these cells too;
+    // a range needs a selection to start from, else the press is plain.
+    const bool selectsOnly = (buttons & resetModifier) || ((buttons & fineModifier) && !selectedMacros().empty());
     if (onCell && (column == kTypeColumn || column == kMidiColumn) && !selectsOnly) {
         selectOnly(row);
         currentRow = row;

@@ -1800,6 +1800,12 @@ TEST_F(OpenEditor, ModifiersOnTheTypeAndMidiCellsSelectAndAnAltBypassSelectsTheM
     EXPECT_TRUE(globalMacro(1).bypass);
     EXPECT_EQ(editor().selectedMacro, 1);
     EXPECT_EQ(list->selectedMacros(), std::vector<int>{1});
+    // With nothing selected Shift starts no range: the press is plain.
+    press(1, kTypeColumn, kLButton | kControl);
+    ASSERT_TRUE(list->selectedMacros().empty());
+    press(2, kMidiColumn, kLButton | kShift);
+    EXPECT_EQ(editor().selectedMacro, 2);
+    EXPECT_TRUE(list->midiMenu().root()->isOpen());
 }
 
 // A right click on a macro's row makes it the macro the settings show; a
