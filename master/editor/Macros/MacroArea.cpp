@@ -704,6 +704,7 @@ void MacroArea::savePresetFromDialog()
 
 void MacroArea::recordApplied(const EDLEntry& entry)
 {
+    retiredMayWait = true;
     // A state read: the list not shown keeps nothing of the old state.
     if (entry.kind == kEDLEditorStateNotice) resetOtherPage();
     if (entry.kind == kEDLScaleList) {
@@ -828,7 +829,11 @@ void MacroArea::freeRetiredMacros()
 
 void MacroArea::idle()
 {
-    freeRetiredMacros();
+    if (retiredMayWait || ++stepsSinceFreed >= kFreeRetiredSteps) {
+        freeRetiredMacros();
+        retiredMayWait = false;
+        stepsSinceFreed = 0;
+    }
     for (MacroStepList* view : {steps, discrete})
         if (view) view->setAdjustSteps(tuningDragSteps(editor.fineAdjust));
     if (editor.fineAdjust != preparedFineAdjust || editor.valueDisplay != preparedValueDisplay)
