@@ -154,12 +154,21 @@ bool OGLFrame::wantsFrame()
     return (renderView && renderView->renderRequested()) || hasRepaintAreas() || isDirty();
 }
 
+bool OGLFrame::hasAreasToDraw()
+{
+    return (renderView && renderView->renderRequested()) || hasRepaintAreas();
+}
+
+// While the clock rests, views marked dirty are found by the resting step's
+// walk of the views (it turns them into areas to draw); between steps only
+// what asked for a frame is looked at, so a settled editor walks its views
+// once a step, not three times.
 void OGLFrame::idleWhileClockRests()
 {
     idleServed = true;
     if (!renderView || !renderView->displayLinkResting() || renderView->isStopped()) return;
-    // An event marked a view: the clock's next tick draws it.
-    if (wantsFrame()) return renderView->wakeDisplayLink();
+    // An event asked for a frame: the clock's next tick draws it.
+    if (hasAreasToDraw()) return renderView->wakeDisplayLink();
     const auto now = std::chrono::steady_clock::now();
     if (now - lastRestingStep < std::chrono::milliseconds(33)) return;
     lastRestingStep = now;
@@ -167,7 +176,7 @@ void OGLFrame::idleWhileClockRests()
         std::lock_guard<GLSurface> guard(*renderView->getSurface());
         idleStep();
     }
-    if (wantsFrame() || editingText()) renderView->wakeDisplayLink();
+    if (hasAreasToDraw() || editingText()) renderView->wakeDisplayLink();
 }
 
 // ---- OGLRender ----

@@ -153,6 +153,8 @@ public:
     // Something waits to be drawn: a dirty view, an area to repaint or a
     // whole frame asked for.
     bool wantsFrame();
+    // A render asked for, or areas to draw (no walk of the views).
+    bool hasAreasToDraw();
     void idleWhileClockRests() override;
 
     bool drawsWithOpenGL() const override { return renderView != nullptr; }
