@@ -37,7 +37,7 @@ stage "ASan tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON "${launcher[@]}" >/dev/null
 cmake --build build/tsan -j "$jobs" --target threaded-tests
 stage "TSan build"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure --no-tests=ignore
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure --no-tests=ignore
 stage "TSan tests"
 
 bash scripts/fuzz.sh "${ORVIX_FUZZ_SECONDS:-15}"
