@@ -33,7 +33,6 @@ public:
 
     virtual void setActive(bool on);
     virtual bool isActive() const { return active; }
-    bool isPressed() const { return value != 0; }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
