@@ -11,6 +11,7 @@
 #include "Libraries/GLDraw/PlainFrame.h"
 #include "Libraries/GLDraw/TextEditOverlay.h"
 #include "Platform/kit/CTextEdit.h"
+#include "Platform/os/IdleRunLoop.h"
 #include "Platform/gl/GL.h"
 
 // ---- OpenGLView ----
@@ -170,7 +171,10 @@ void OGLFrame::idleWhileClockRests()
     // An event asked for a frame: the clock's next tick draws it.
     if (hasAreasToDraw()) return renderView->wakeDisplayLink();
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastRestingStep < std::chrono::milliseconds(33)) return;
+    // A timer running faster (another editor's clock runs) steps this one
+    // at about the resting rate; the margin keeps a timer firing a little
+    // early from skipping a whole interval.
+    if (now - lastRestingStep < std::chrono::milliseconds(IdleRunLoop::kRestingIntervalMs - 10)) return;
     lastRestingStep = now;
     {
         std::lock_guard<GLSurface> guard(*renderView->getSurface());

@@ -204,7 +204,7 @@ private:
     void wakeClock();
     TextEntryWatch entryWatch;
     bool idleServed = false;
-    // While the clock rests the tick runs at the plain frame's rate.
+    // While the clock rests the tick runs at the idle timer's resting rate.
     std::chrono::steady_clock::time_point lastRestingStep{};
 
     OGLRender* renderView = nullptr;

@@ -24,6 +24,7 @@ void GlobalPreferences::load()
     std::lock_guard<std::recursive_mutex> guard(mutex);
     cJSON_Delete(valueTree);
     valueTree = nullptr;
+    noteChange();
     std::string text;
     if (!readPreference(domain, kGlobalsKey, text)) return;
     cJSON* tree = cJSON_ParseWithLength(text.data(), text.size());
@@ -107,6 +108,7 @@ void GlobalPreferences::storeMember(const char* name, cJSON* item)
         cJSON_ReplaceItemInObject(valueTree, name, item);
     else
         cJSON_AddItemToObject(valueTree, name, item);
+    noteChange();
     saveLocked();
 }
 

@@ -8,7 +8,9 @@
 // operation takes the instance's mutex, and JSON items and texts are handed
 // out as copies that stay valid whatever the other thread changes.
 
+#include <atomic>
 #include <cJSON.h>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,11 @@ public:
     // Sets (or adds) the number and saves; nothing without values.
     void setIntValue(const char* name, int32_t value);
 
+    // Counts every change of the values (a store, a load, the schema's
+    // defaults): a reader that polls compares it with the count it last saw
+    // instead of looking values up.
+    uint64_t changeCount() const { return changes.load(std::memory_order_acquire); }
+
     // The schema, entry by entry in its order.
     int getNumItems();
     std::optional<std::string> getItemName(int index);
@@ -65,7 +72,10 @@ protected:
     void storeMember(const char* name, cJSON* item);
     void saveLocked();
 
+    void noteChange() { changes.fetch_add(1, std::memory_order_release); }
+
     std::recursive_mutex mutex;
+    std::atomic<uint64_t> changes{0};
     std::string domain;
     cJSON* valueTree = nullptr;
     cJSON* schemaTree = nullptr;

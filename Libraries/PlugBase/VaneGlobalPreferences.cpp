@@ -27,6 +27,7 @@ VaneGlobalPreferences::VaneGlobalPreferences(const char* domainName, int64_t tag
 void VaneGlobalPreferences::loadSchema(const char* schemaText)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);
+    noteChange();
     if (schemaText && !schemaTree) {
         cJSON* schema = cJSON_Parse(schemaText);
         if (cJSON_IsObject(schema))

@@ -40,22 +40,26 @@ void CFrame::idle()
     if (dirty)
         invalid();
     else
-        invalidateDirtyViews(this, size);
+        invalidateDirtyViews(this, {0, 0}, size);
 }
 
-void CFrame::invalidateDirtyViews(CViewContainer* container, const CRect& shown)
+void CFrame::invalidateDirtyViews(CViewContainer* container, const CPoint& origin, const CRect& shown)
 {
     for (CView* child : container->getChildren()) {
         if (!child->isVisible()) continue;
         // What cannot be drawn is never cleaned: it would be asked for again
         // every tick. A view is drawn only where every container around it
         // shows it (a row's cell above a scrolled list's top edge is not,
-        // while the row's last pixels still show).
-        CRect area = child->frameRect();
+        // while the row's last pixels still show). The origin is carried
+        // down the walk: asking each view for its place in the frame would
+        // climb its parents again.
+        const CRect& local = child->getViewSize();
+        CRect area = CRect(local).offset(origin.x, origin.y);
         area.bound(shown);
         if (area.isEmpty()) continue;
         if (child->isContainer() && !child->CView::isDirty())
-            invalidateDirtyViews(static_cast<CViewContainer*>(child), area);
+            invalidateDirtyViews(static_cast<CViewContainer*>(child), {origin.x + local.left, origin.y + local.top},
+                                 area);
         else if (child->isDirty())
             invalidRect(area);
     }

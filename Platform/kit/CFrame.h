@@ -120,8 +120,9 @@ protected:
     // the frame does not lay the text out itself (the caret stays).
     virtual std::optional<size_t> textEntryOffsetAt(const CTextEdit& field, const CPoint& where) const;
     // Marks dirty views of container for repainting, each cut to shown (the
-    // part of the frame the container shows, in the frame's coordinates).
-    void invalidateDirtyViews(CViewContainer* container, const CRect& shown);
+    // part of the frame the container shows, in the frame's coordinates);
+    // origin is the container's top left in the frame.
+    void invalidateDirtyViews(CViewContainer* container, const CPoint& origin, const CRect& shown);
     void updateMouseOver(const CPoint& where, int32_t buttons);
     // An open text field takes its typed text, as Return does.
     void confirmOpenTextEntry();

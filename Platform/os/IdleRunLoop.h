@@ -36,8 +36,10 @@ namespace IdleRunLoop {
 
 constexpr int kIntervalMs = 10;
 // While frame clocks run and every one of them rests (an open editor with
-// nothing changing), the timer fires at the plain frame's rate instead.
-constexpr int kRestingIntervalMs = 33;
+// nothing changing), the timer fires 20 times a second instead: a change
+// found by a resting editor shows within 50 ms, and its clock then runs at
+// the frame rate until the editor settles again.
+constexpr int kRestingIntervalMs = 50;
 
 // Starts the repeating timer on the current source (nothing when one runs);
 // false when the source could not make a timer.

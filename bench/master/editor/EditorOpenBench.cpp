@@ -2,8 +2,10 @@
 // 2,047-step active scale: closing it and opening it again (the views, the
 // tables and their rows made anew from the layout), one full redraw of the
 // open editor through EGL on Mesa's software renderer, and one idle step of
-// the open editor with nothing changed (it runs every 10 ms: 1 % of a core
-// is 100 us a step).
+// the open editor with nothing changed: the editor's idle and the frame's
+// step, with its look for dirty views (a resting editor takes one every
+// 50 ms: 1 % of a core is 500 us a step).
+#include "Libraries/GLDraw/OpenGLFrame.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/os/BundleResources.h"
 #include "master/editor/PlugEd.h"
@@ -105,10 +107,22 @@ static void BM_MasterEditorIdleStep(benchmark::State& state)
     if (!loaded.open()) return state.SkipWithError("the editor did not open");
     loaded.editor().idle();
     loaded.clock.fire();
-    for (auto _ : state) {
+    // The editor's idle steps the resting frame only every 50 ms of real
+    // time; the frame's step is run here at each iteration.
+    auto* frame = dynamic_cast<OGLFrame*>(loaded.editor().getFrame());
+    if (!frame) return state.SkipWithError("the editor draws without OpenGL");
+    // What opening left to draw is drawn before the clock comes to rest.
+    for (int i = 0; i < 4 * OGLFrame::kQuietTicksBeforeRest && !frame->getRender()->displayLinkResting(); ++i) {
         loaded.editor().idle();
+        frame->idleStep();
         loaded.clock.fire();
     }
+    for (auto _ : state) {
+        loaded.editor().idle();
+        frame->idleStep();
+        loaded.clock.fire();
+    }
+    if (frame->hasAreasToDraw()) state.SkipWithError("the idle steps found something to draw");
     loaded.editor().close();
 }
 BENCHMARK(BM_MasterEditorIdleStep)->Unit(benchmark::kMicrosecond);

@@ -415,6 +415,10 @@ void GraphsArea::idle()
             tooltip->showRequestedStep();
         }
     }
+    // The preference is looked up only when some preference changed.
+    const uint64_t changes = rareriPreferences().changeCount();
+    if (changes == preferenceChangesSeen) return;
+    preferenceChangesSeen = changes;
     const std::string adjust = rareriPreferences().getString("Default Tuning Adjust").value_or("");
     if (adjust != lastTuningAdjust) applySettings();
 }

@@ -10,6 +10,7 @@
 #include "master/editor/Graphs/TableStepSelection.h"
 #include "Platform/kit/CControlListener.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -139,6 +140,7 @@ private:
     // The graph menu as last built.
     COptionMenu* graphMenu = nullptr;
     std::string lastTuningAdjust;
+    uint64_t preferenceChangesSeen = 0;
 };
 
 }  // namespace rareri

@@ -115,10 +115,14 @@ int macroLearnBlinkRow(int learnTarget, int64_t now)
 void MacroList::markLearnRow(int rowIndex)
 {
     // Rows built since the last mark take it too; only changed rows redraw.
+    // A row whose cells already show the mark is passed over.
     std::lock_guard<PlugBaseMutex> guard(*this);
     for (nTableRow* row : rowViews) {
         if (!row) continue;
         const bool on = rowIndex >= 0 && macroRow(row->getRowNumber(), scalePage) == rowIndex;
+        auto* listRow = static_cast<MacroListRow*>(row);  // every row is made by createRow
+        if (listRow->learnMarked() == on) continue;
+        listRow->setLearnMarked(on);
         bool changed = false;
         for (size_t c = 0; c < row->getCellCount(); ++c)
             if (auto* learnable = dynamic_cast<nCanMIDILearn*>(row->getCell(c));

@@ -58,6 +58,7 @@ bool MacroListRow::valueCellMatchesType() const
 void MacroListRow::buildCells(long newTag)
 {
     nTableRow::buildCells(newTag);
+    learnMark = false;
     makeTextCellsDisplayOnly();
     fitToMacro();
 }

@@ -34,6 +34,9 @@ public:
         return name == "MacroListRow" || nTableRow::isTypeOf(name);
     }
     bool isVeiled() const { return veiled; }
+    // Whether the row's cells carry the MIDI-learn blink (new cells do not).
+    bool learnMarked() const { return learnMark; }
+    void setLearnMarked(bool on) { learnMark = on; }
 
 private:
     // Makes the VALUE cell a fader when the type wants one (after the
@@ -45,6 +48,7 @@ private:
 
     MacroList& list;
     bool veiled = false;
+    bool learnMark = false;
 };
 
 }  // namespace rareri

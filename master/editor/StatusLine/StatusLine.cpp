@@ -40,6 +40,10 @@ StatusText statusLineText(const StatusFacts& facts)
 void StatusLine::show(nToolTips* line, const StatusFacts& facts)
 {
     if (!line) return;
+    StatusFacts telling = facts;
+    telling.milliseconds = facts.resourcesUpdating ? facts.milliseconds / 1000 : 0;
+    if (shownFor == telling) return;
+    shownFor = telling;
     StatusText wanted = statusLineText(facts);
     if (wanted == shown) return;
     line->setTextColour(wanted.colour);

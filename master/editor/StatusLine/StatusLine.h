@@ -8,6 +8,7 @@
 // UI thread. The line is rewritten only when what it says changes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class nToolTips;
@@ -21,6 +22,7 @@ struct StatusFacts {
     int orvixClients = 0;
     int midiClients = 0;
     int64_t milliseconds = 0;  // the editor's clock, for the dots of the update notice
+    bool operator==(const StatusFacts&) const = default;
 };
 
 struct StatusText {
@@ -37,11 +39,18 @@ public:
     // Shows the facts on the line (null: nothing to show them on).
     void show(nToolTips* line, const StatusFacts& facts);
     // The editor's views were made again: the next show writes the line.
-    void forget() { shown = {}; }
+    void forget()
+    {
+        shown = {};
+        shownFor.reset();
+    }
     const StatusText& lastShown() const { return shown; }
 
 private:
     StatusText shown;
+    // The facts the line was last made from (the clock only to the second
+    // the dots count): unchanged facts make no text.
+    std::optional<StatusFacts> shownFor;
 };
 
 }  // namespace rareri

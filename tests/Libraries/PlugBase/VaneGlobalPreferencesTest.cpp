@@ -6,6 +6,8 @@
 #include "Platform/os/TemporaryHome.h"
 #include "tests/support/CommaLocale.h"
 
+#include <functional>
+
 namespace {
 
 constexpr const char* kDomain = "org.orvix.test";
@@ -102,6 +104,39 @@ TEST_F(VaneGlobalPreferencesTest, SettersStoreAtOnceAndSurviveAReload)
     EXPECT_EQ(again.getString("Mode"), "C");
     EXPECT_EQ(again.getString("New Text"), "t");
     EXPECT_EQ(cJSON_GetArraySize(again.findValue("Primes").get()), 1);
+}
+
+// Readers that poll compare the change count: every way a value can change
+// moves it, a read or a refused set does not.
+TEST_F(VaneGlobalPreferencesTest, TheChangeCountMovesWithEveryChangeOfTheValues)
+{
+    VaneGlobalPreferences prefs(kDomain, 50000);
+    uint64_t seen = prefs.changeCount();
+    const auto moved = [&] {
+        const uint64_t now = prefs.changeCount();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    prefs.setInt("Lost", 1);
+    EXPECT_FALSE(moved()) << "a set without values";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    } steps[] = {
+        {"the schema", [&] { prefs.loadSchema(kSchema); }, true},
+        {"a read", [&] { (void)prefs.getString("Mode"); }, false},
+        {"an integer", [&] { prefs.setInt("Snap Prime Limit", 7); }, true},
+        {"a number", [&] { prefs.setDouble("Ratio", 1.5); }, true},
+        {"a text", [&] { prefs.setString("Mode", "B"); }, true},
+        {"a JSON value", [&] { prefs.setJSON("Primes", cJSON_CreateArray()); }, true},
+        {"a load", [&] { prefs.load(); }, true},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(moved(), step.moves) << step.what;
+    }
 }
 
 // Under a host's decimal-comma locale the stored globals stay JSON and read back.

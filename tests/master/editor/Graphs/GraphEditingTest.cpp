@@ -17,6 +17,7 @@
 #include "master/editor/PlugEd.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriEditorTags.h"
+#include "master/engine/RareriPreferences.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "Platform/kit/CFrame.h"
@@ -257,6 +258,32 @@ TEST_F(GraphEditorFixture, TheReadOutsCellsDragAndResetFromTheStepsOwnValue)
         settle();
         EXPECT_NEAR(ratioOf(step), own, 1e-5);  // the cells hold floats
     }
+}
+
+// "Default Tuning Adjust" changed while the editor is open (on the setup
+// page, or by another instance) reaches the read-out's drags at the next idle
+// step: "Fine" makes the fine drag the plain one.
+TEST_F(GraphEditorFixture, TheReadOutsDragsFollowDefaultTuningAdjustAtTheNextIdleStep)
+{
+    VaneGlobalPreferences& preferences = rareriPreferences();
+    const std::optional<std::string> kept = preferences.getString("Default Tuning Adjust");
+    preferences.setString("Default Tuning Adjust", "Coarse");
+    editor().idle();
+    clickStep(3);
+    settle();
+    CTuningTTText* ratio = tooltip->valueCell(1);
+    ASSERT_TRUE(ratio);
+    const std::pair<double, double> coarse = ratio->getDragSteps();
+    ASSERT_LT(coarse.second, coarse.first);
+    preferences.setString("Default Tuning Adjust", "Fine");
+    editor().idle();
+    EXPECT_EQ(ratio->getDragSteps(), (std::pair<double, double>{coarse.second, coarse.first}));
+    editor().idle();
+    EXPECT_EQ(ratio->getDragSteps(), (std::pair<double, double>{coarse.second, coarse.first})) << "a step with no change";
+    preferences.setString("Default Tuning Adjust", "Coarse");
+    editor().idle();
+    EXPECT_EQ(ratio->getDragSteps(), coarse);
+    if (kept) preferences.setString("Default Tuning Adjust", kept->c_str());
 }
 
 TEST_F(GraphEditorFixture, DraggingPastTheZoomedWindowZoomsOutToKeepTheStepInView)

@@ -630,6 +630,12 @@ TEST_F(OpenEditor, TheTypeAndMidiTextsShowTheirColumnColourAndTheLearnLook)
     expectColours(column, lit, column, "after a refresh");
     list->markLearnRow(0);
     expectColours(midiLearnColour, lit, column, "macro 1 learning");
+    // A row whose cells are made anew (its macro changed type) while it
+    // blinks takes the mark again.
+    nTableRow* learning = list->getRowViews()[0];
+    learning->buildCells(learning->getTag());
+    list->markLearnRow(0);
+    expectColours(midiLearnColour, lit, column, "macro 1 learning, its cells made anew");
     list->markLearnRow(-1);
     expectColours(column, lit, column, "the blink off");
     for (CTTText* text : texts(0)) {
