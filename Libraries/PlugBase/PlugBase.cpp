@@ -72,6 +72,7 @@ void PlugBase::setParameter(int32_t index, float normalised)
             PlugParameter& parameter = parameters[index];
             relaxedStore(parameter.value, static_cast<float>(slot));
             relaxedStore(parameter.normalised, toNormalised(index, static_cast<float>(slot)));
+            parameterWrites.fetch_add(1, std::memory_order_release);
             loadABSlot(slot);
             updateEditor(index, normalised);
             return;
@@ -87,6 +88,7 @@ void PlugBase::setParameter(int32_t index, float normalised)
         if (slot >= 0 && slot < numABSlots) relaxedStore(abSlots[slot].values[index], normalised);
         relaxedStore(parameter.value,
                      normalisedToPlain(parameter.curve, normalised, parameter.minimum, parameter.maximum));
+        parameterWrites.fetch_add(1, std::memory_order_release);
         const bool seenBefore = firstSetSeen[index].exchange(true);
         parametersChanged(!seenBefore);
     }

@@ -66,6 +66,9 @@ public:
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
     float getParameter(int32_t index) override;
     void setParameter(int32_t index, float normalised) override;
+    // Moves with every value setParameter stores (any thread): a view that
+    // polls parameter values reads them again only when it moved.
+    uint64_t parameterWriteCount() const { return parameterWrites.load(std::memory_order_acquire); }
     void getParameterName(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
@@ -255,6 +258,7 @@ protected:
     int64_t numABSlots;
     PlugParameter* parameterTable;
     std::atomic<bool> loading{false};
+    std::atomic<uint64_t> parameterWrites{0};
     std::atomic<int64_t> abSwitchParameter{-1};
     bool undoRedoActive = false;       // guarded by undoMutex()
     std::vector<UndoEntry> undoStack;  // guarded by undoMutex()

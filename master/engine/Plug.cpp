@@ -174,6 +174,13 @@ ScaleHandle& Plug::morphScale() { return entryOrFallback(morphIndex.load()); }
 
 ScaleHandle& Plug::scaleAt(int n) { return entryOrFallback(n); }
 
+int Plug::indexOfScale(uint64_t identity)
+{
+    for (int i = 0; i < scaleCount(); ++i)
+        if (scaleAt(i)->identity == identity) return i;
+    return -1;
+}
+
 ScaleHandle& Plug::referenceScale()
 {
     const int r = referenceIndex.load();

@@ -149,6 +149,9 @@ public:
     ScaleHandle& referenceScale();
     ScaleHandle& fallback() { return fallbackScale; }
     int scaleCount() const { return scales.size(); }
+    // The index the scale of that identity has now; -1 when it is gone (a
+    // dialog's answer finds the scale it was opened for this way).
+    int indexOfScale(uint64_t identity);
 
     // ---- Edit-handler operations ----
     // A new scale (loaded from name unless it is null or "default") inserted

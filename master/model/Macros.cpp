@@ -134,6 +134,7 @@ void Macros::park(std::unique_ptr<Macro> macro)
     Macro* raw = macro.release();
     // A macro the queue cannot take (no memory) is destroyed at once.
     if (!parkedMacros.enqueue(raw)) delete raw;
+    parkings.fetch_add(1, std::memory_order_release);
 }
 
 void Macros::clear(bool parkThem)

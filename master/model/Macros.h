@@ -3,6 +3,7 @@
 // paramOffset + i. The master owns one global list (offset 8) and every scale
 // one list (offset 154) through MacroController.
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,9 @@ public:
     Macro* macroAt(double index);
     // Frees the parked macros (editor idle, UI thread).
     void drainParkedMacros();
+    // Counts the macros parked by every list of the process: the editor
+    // looks for parked macros only when it moved.
+    static uint64_t parkedCount() { return parkings.load(std::memory_order_acquire); }
 
     void recountTypes();  // takes no lock
     // A Scale morph macro that follows the scale list's morph scale exists
@@ -125,6 +129,7 @@ public:
 
 private:
     void park(std::unique_ptr<Macro> macro);
+    static inline std::atomic<uint64_t> parkings{0};
     bool canInsertAt(int index) const;
     double controlValue(int m) const;
     // One macro's whole-tuning factor within a prepared evaluation context.

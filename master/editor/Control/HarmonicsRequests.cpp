@@ -146,6 +146,7 @@ bool HarmonicsRequests::process(const HarmonicsSource& source, const HarmonicsOp
         // A subharmonic before a harmonic of the same number and step.
         return std::make_tuple(x.n, x.step, !x.subharmonic) < std::make_tuple(y.n, y.step, !y.subharmonic);
     });
+    ++changes;
     return true;
 }
 

@@ -73,6 +73,8 @@ public:
 
     const std::vector<int>& shownSteps() const { return steps; }
     const std::vector<HarmonicRecord>& records() const { return harmonicRecords; }
+    // Moves each time process changed the steps or records.
+    uint64_t changeCount() const { return changes; }
 
 private:
     void addRecords(int step, int n, const HarmonicsSource& source, const HarmonicsOptions& options);
@@ -81,6 +83,7 @@ private:
     moodycamel::ConcurrentQueue<UpdateHarmonicsRequest> queue{192};
     std::vector<int> steps;
     std::vector<HarmonicRecord> harmonicRecords;
+    uint64_t changes = 0;
 };
 
 }  // namespace rareri

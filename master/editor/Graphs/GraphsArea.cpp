@@ -87,6 +87,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                                   editor.labelHeight));
         line->readViewState(savedState);
         if (controlAreaOf(editor)) line->setHarmonicSource([this] { return editorHarmonics; });
+        harmonicsFollowed.reset();
         lastGraph = line;
         return line;
     });
@@ -95,6 +96,7 @@ void GraphsArea::registerWidgets(WidgetRegistry& registry)
                                       editor.labelHeight));
         circle->readViewState(savedState);
         lastGraph = circle;
+        harmonicsFollowed.reset();
         if (controlAreaOf(editor)) circle->setHarmonicSource([this] { return editorHarmonics; });
         CControlListener* listener = e.listener;
         VGEditor* owner = &e.editor;
@@ -379,6 +381,11 @@ void GraphsArea::followHarmonics()
     const bool page = editor.uiPage == 2;
     if (page && !harmonicsPage) requestHarmonics(kAllHarmonicNumbers, -1, kRebuild);
     harmonicsPage = page;
+    // The records and the lit steps move only when the requests changed
+    // them; new graphs take them at once.
+    const uint64_t changes = control->harmonics().changeCount();
+    if (harmonicsFollowed == changes) return;
+    harmonicsFollowed = changes;
     std::vector<Harmonic> now;
     for (const HarmonicRecord& h : control->harmonics().records()) now.push_back({h.n, h.step, h.num, h.den, h.subharmonic});
     const auto same = [](const Harmonic& a, const Harmonic& b) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ private:
     COptionMenu* graphMenu = nullptr;
     std::string lastTuningAdjust;
     uint64_t preferenceChangesSeen = 0;
+    // The harmonics requests' change count the graphs show.
+    std::optional<uint64_t> harmonicsFollowed;
 };
 
 }  // namespace rareri

@@ -704,7 +704,7 @@ void MacroArea::savePresetFromDialog()
 
 void MacroArea::recordApplied(const EDLEntry& entry)
 {
-    retiredMayWait = true;
+    if (discrete) discrete->recordsCameIn();
     // A state read: the list not shown keeps nothing of the old state.
     if (entry.kind == kEDLEditorStateNotice) resetOtherPage();
     if (entry.kind == kEDLScaleList) {
@@ -829,10 +829,12 @@ void MacroArea::freeRetiredMacros()
 
 void MacroArea::idle()
 {
-    if (retiredMayWait || ++stepsSinceFreed >= kFreeRetiredSteps) {
+    // Parked macros are looked for (every scale locked) only when some
+    // were parked since the last look; the count is read before the look,
+    // so a macro parked meanwhile is found at the next step.
+    if (const uint64_t parked = Macros::parkedCount(); parked != parkedSeen) {
+        parkedSeen = parked;
         freeRetiredMacros();
-        retiredMayWait = false;
-        stepsSinceFreed = 0;
     }
     for (MacroStepList* view : {steps, discrete})
         if (view) view->setAdjustSteps(tuningDragSteps(editor.fineAdjust));
@@ -840,7 +842,7 @@ void MacroArea::idle()
         prepareSettingControls();
     if (discrete) discrete->followSwitchValues();
     if (list) {
-        list->followValues([this](int parameter) { return plug.getParameter(parameter); });
+        list->followValues(plug.parameterWriteCount(), [this](int parameter) { return plug.getParameter(parameter); });
         list->markLearnRow(macroLearnBlinkRow(plug.macroLearn(), editor.clockMilliseconds()));
     }
 }

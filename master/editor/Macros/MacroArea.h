@@ -13,6 +13,7 @@
 #include "master/editor/Macros/MacroStepList.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -146,11 +147,8 @@ private:
     // Each step list (null while closed) with its kept position and name.
     std::array<std::tuple<MacroStepList*, float*, const char*>, 2> stepListStates();
     bool preparedFineAdjust = false;
-    // Parked macros are freed when records came in, and now and then besides:
-    // looking for them locks every scale.
-    static constexpr int kFreeRetiredSteps = 30;
-    bool retiredMayWait = true;
-    int stepsSinceFreed = 0;
+    // The parked-macro count at the last look for parked macros.
+    uint64_t parkedSeen = 0;
     int preparedValueDisplay = -1;
 };
 

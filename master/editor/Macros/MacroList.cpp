@@ -89,8 +89,13 @@ std::vector<int> MacroList::selectedMacros() const
     return rows;
 }
 
-void MacroList::followValues(const std::function<float(int parameter)>& valueOf)
+void MacroList::followValues(uint64_t parameterWrites, const std::function<float(int parameter)>& valueOf)
 {
+    // The values shown move only with a parameter write or a row made or
+    // filled again; the count was read before the values are.
+    if (!rowsFilledSinceFollow && parameterWrites == writesFollowed) return;
+    rowsFilledSinceFollow = false;
+    writesFollowed = parameterWrites;
     std::lock_guard<PlugBaseMutex> guard(*this);
     for (nTableRow* row : rowViews) {
         const int n = row ? row->getRowNumber() : -1;
@@ -115,7 +120,10 @@ int macroLearnBlinkRow(int learnTarget, int64_t now)
 void MacroList::markLearnRow(int rowIndex)
 {
     // Rows built since the last mark take it too; only changed rows redraw.
-    // A row whose cells already show the mark is passed over.
+    // A row whose cells already show the mark is passed over, and with no
+    // blink now nor at the last mark no row can show one.
+    if (rowIndex < 0 && learnRowMarked < 0) return;
+    learnRowMarked = rowIndex;
     std::lock_guard<PlugBaseMutex> guard(*this);
     for (nTableRow* row : rowViews) {
         if (!row) continue;
@@ -139,6 +147,7 @@ void MacroList::setBuildingRow(int row)
     // The engine's texts of the cells being made or set name this macro.
     nTable::setBuildingRow(row);
     link.setContextRow(EditorLink::ContextTable::macroList, row);
+    if (row >= 0) rowsFilledSinceFollow = true;
 }
 
 nTableRow* MacroList::createRow(const CRect& rect, long tag, int row)

@@ -11,6 +11,7 @@
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "master/editor/Macros/MacroListMenus.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -53,8 +54,9 @@ public:
     std::vector<int> selectedMacros() const;
     // The value cells take their parameters' values (normalised) where they
     // differ: host automation, a learned controller or the engine moves a
-    // macro without the list knowing.
-    void followValues(const std::function<float(int parameter)>& valueOf);
+    // macro without the list knowing. They are read only when the effect's
+    // parameter write count moved or rows were made or filled since.
+    void followValues(uint64_t parameterWrites, const std::function<float(int parameter)>& valueOf);
     // The cells of the row with the index (n or n + 146) take the MIDI-learn
     // look, every other row the normal one; -1: none.
     void markLearnRow(int rowIndex);
@@ -109,6 +111,11 @@ private:
     // The row of the macro the editor shows (the selected macro), whose
     // texts are lit, and the row lit at the last drawing.
     int litRow = -1, colouredRow = -1;
+    // The row index of the last learn mark (-1: none).
+    int learnRowMarked = -1;
+    // The parameter write count the value cells last followed.
+    uint64_t writesFollowed = 0;
+    bool rowsFilledSinceFollow = true;
 };
 
 // Builds the list inside its container with its five columns.

@@ -69,6 +69,7 @@ void MacroStepList::showMacro(int row)
 {
     const int rowBefore = macroRowShown;
     const std::vector<int> entriesBefore = std::move(entryOfRow);
+    followedSwitch.reset();
     macroRowShown = row;
     entryOfRow.clear();
     MacroEdits& e = edits();
@@ -108,7 +109,12 @@ std::vector<int> MacroStepList::rowsOf(const MacroFacts& facts)
 void MacroStepList::followSwitchValues()
 {
     if (!discrete || macroRowShown < 0) return;
-    const auto facts = edits().page.facts(macroOfRow(macroRowShown));
+    const int macro = macroOfRow(macroRowShown);
+    const MacroPageAccess& page = edits().page;
+    const std::array<int, 3> now{macro, page.switchPosition(macro), page.plug.activeIndex.load()};
+    if (followedSwitch == now) return;
+    followedSwitch = now;
+    const auto facts = page.facts(macro);
     if (!facts || facts->shownType() != kMacroTypeSwitch) return;
     // The macro's steps changed since the rows were made (the edit's own
     // refresh is still to come): the rows follow the copy first.

@@ -45,8 +45,11 @@ public:
     void showMacro(int row);
     // The Switch macro's VALUE cells follow its switch position and the
     // ratios of its steps (each row's default), which move without a record
-    // of the macro (automation, MIDI, a step's edit).
+    // of the macro (automation, MIDI, a step's edit). They are read again
+    // only when the position, the active scale or the shown macro moved, or
+    // a record came in since.
     void followSwitchValues();
+    void recordsCameIn() { followedSwitch.reset(); }
     // The entry whose cells were pressed last (-1 none).
     int editedEntry() const { return editRow; }
     // Entry index of each row shown.
@@ -112,6 +115,9 @@ private:
     std::vector<float> shownValues, shownDefaults;
     std::optional<std::array<Ratio, kSwitchValueCount>> copiedValues;
     int macroRowShown = -1;
+    // What the Switch values were last read for: the macro, its position and
+    // the active scale.
+    std::optional<std::array<int, 3>> followedSwitch;
     int editRow = -1;
     bool valueDrag = false;
     int dropKind = -1;  // kDragPrivate while acceptable tuning-table rows are over the list

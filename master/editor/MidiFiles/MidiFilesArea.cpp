@@ -232,11 +232,18 @@ void MidiFilesArea::selectConvertScale(bool destination, int pick)
     editor.setParameter(destination ? kGUIConvertMidiDestScaleSelectMenu : kGUIConvertMidiSrcScaleSelectMenu, float(pick));
 }
 
-void MidiFilesArea::convertChosenFiles(bool toScale, int other)
+void MidiFilesArea::convertChosenFiles(bool toScale, int chosen)
 {
     openFilesDialog(editor.getFrame(), "Select files to convert", rememberedFolder(RememberedFolder::midiImport).c_str(),
-                    [this, toScale, other](const std::vector<std::string>& paths) {
+                    [this, toScale, identity = plug().scaleAt(chosen)->identity](const std::vector<std::string>& paths) {
                         rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));
+                        // The scale the menu chose, wherever the list moved it.
+                        const int other = plug().indexOfScale(identity);
+                        if (other < 0) {
+                            Alerts::post(kAlertTitle, "The files were not converted: their scale was removed while "
+                                                      "the dialog was open.");
+                            return;
+                        }
                         std::unique_ptr<Scale> active = copyOfScale(activeIndex());
                         std::unique_ptr<Scale> picked = copyOfScale(other);
                         if (toScale) {

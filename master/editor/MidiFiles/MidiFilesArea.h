@@ -75,8 +75,9 @@ private:
     void checkConvertPicks();
     // The stepping of the pick menus: -1 previous, -2 next, else the index.
     int steppedPick(int current, int value);
-    // Opens the file dialog and converts to (true) or from the active scale.
-    void convertChosenFiles(bool toScale, int other);
+    // Opens the file dialog and converts the chosen files to (true) or from
+    // the scale chosen in the menu, found again by identity when they come.
+    void convertChosenFiles(bool toScale, int chosen);
     // Asks for files ("Select files to import") and makes their subset scale.
     void createSubsetFromChosenFiles();
     // The kept pop-up menu of a tag, else the layout's menu control.

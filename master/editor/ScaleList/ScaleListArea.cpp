@@ -334,7 +334,7 @@ void ScaleListArea::importInto(int scale)
                    [this, identity = plug().scaleAt(scale)->identity](const std::string& path) {
                        ScaleList::importFolder() = directoryOfPath(path);
                        // The scale the dialog was opened for, wherever the list moved it.
-                       const int now = indexOfScale(identity);
+                       const int now = plug().indexOfScale(identity);
                        if (now < 0)
                            Alerts::post(kAlertTitle, "The file was not loaded: its scale was removed while the "
                                                      "dialog was open.");
@@ -343,17 +343,14 @@ void ScaleListArea::importInto(int scale)
                    });
 }
 
-int ScaleListArea::indexOfScale(uint64_t identity) const
-{
-    for (int i = 0; i < plug().scaleCount(); ++i)
-        if (plug().scaleAt(i)->identity == identity) return i;
-    return -1;
-}
-
 void ScaleListArea::importFileInto(int scale, const std::string& path)
 {
     if (scale < 0 || scale >= plug().scaleCount()) return;
-    if (!isScaleFilePath(path) || !pathWithinLimits(path)) {
+    if (!pathWithinLimits(path)) {
+        Alerts::post(kAlertTitle, "Load error: a file name or path is too long to open.");
+        return;
+    }
+    if (!isScaleFilePath(path)) {
         Alerts::post(kAlertTitle, "File type not recognised.");
         return;
     }

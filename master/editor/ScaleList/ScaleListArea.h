@@ -64,8 +64,6 @@ private:
     void importInto(int scale);
     // The chosen file read into the scale at that index.
     void importFileInto(int scale, const std::string& path);
-    // The index the scale of that identity has now; -1 when it is gone.
-    int indexOfScale(uint64_t identity) const;
     void saveScaleAs(int scale);
     void saveSelected();
     std::vector<Scale*> allScales() const;

@@ -8,6 +8,7 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CViewContainer.h"
+#include "Platform/os/Alerts.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/Graphs/BoxHighlight.h"
 #include "master/editor/MidiFiles/MiddleBoxDragFrame.h"
@@ -198,6 +199,57 @@ TEST_F(MidiInEditor, TheConvertItemsOfBothMenusAskForFilesAndConvertThem)
         EXPECT_EQ(dialogs.requests[0].title, "Select files to convert");
         EXPECT_EQ(plug->activeIndex.load(), c.toScale ? other : active) << c.menu << " " << c.item;
     }
+}
+
+// The scale a convert item chose is found again when the dialog answers:
+// rows removed above it meanwhile do not move the conversion to another
+// scale, and a scale removed meanwhile converts nothing and says why.
+TEST_F(MidiInEditor, AConversionGoesToTheScaleChosenWhenTheDialogOpened)
+{
+    for (int row : {1, 2}) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsert);
+        insert->indices = {row};
+        insert->scales.push_back(std::make_unique<ScaleHandle>(new Scale(*plug->activeScale())));
+        post(*plug, std::move(insert));
+    }
+    ASSERT_EQ(plug->scaleCount(), 3);
+    const auto removeRow = [&](int row) {
+        auto remove = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kRemove);
+        remove->indices = {row};
+        post(*plug, std::move(remove));
+        editor().idle();
+    };
+    const auto chooseConvertTo = [&](int scale) {
+        tell(kGUIScaleParamsMenu, 1.0f);
+        COptionMenu* menu = editor().popupMenu(kScaleParamsMenu);
+        ASSERT_NE(menu, nullptr);
+        COptionMenu* scales = nullptr;
+        for (int i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->title == "Convert MIDI files to scale...") scales = menu->getSubMenu(i);
+        ASSERT_NE(scales, nullptr);
+        ASSERT_TRUE(menu->choose(scales, scale));
+    };
+    // The scale chosen, then a row removed while the dialog is open.
+    const auto convertToAfterARemoval = [&](int scale, int removed) {
+        chooseConvertTo(scale);
+        removeRow(removed);
+        dialogs.answer = {save("tune.mid", notesFile({60, 62, 64}))};
+        dialogs.finish();
+        waitForWorker(*plug);
+    };
+    dialogs.holdAnswers = true;
+    Alerts::getInstance().takeAll();
+    editor().setPlainValue(kParamScale, 2.0f);
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->activeIndex.load(), 2);
+
+    convertToAfterARemoval(1, 0);
+    EXPECT_EQ(plug->activeIndex.load(), 0) << "the chosen scale, now the first row, is active";
+    convertToAfterARemoval(1, 1);
+    EXPECT_EQ(plug->activeIndex.load(), 0) << "the chosen scale was removed: nothing is selected for it";
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("removed while the dialog was open"), std::string::npos) << alerts[0].message;
 }
 
 // The subset is made of the scale as it was when its item was chosen, not

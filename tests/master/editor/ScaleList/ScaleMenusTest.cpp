@@ -471,6 +471,14 @@ TEST_F(HeldDialogs, LoadFileGoesToTheScaleChosenWhenTheDialogOpened)
     }
     const auto alerts = Alerts::getInstance().takeAll();
     EXPECT_EQ(alerts.size(), 1u);
+
+    // A path too long to open is refused for what it is, not as a wrong type.
+    ASSERT_TRUE(scaleMenu()->choose(0));
+    dialogs.answer = {"/" + std::string(PATH_MAX, 'x') + ".scl"};
+    dialogs.finish();
+    const auto refused = Alerts::getInstance().takeAll();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].message.find("too long"), std::string::npos) << refused[0].message;
 }
 
 // "Export" of several rows starts at the user's documents and moves no
