@@ -447,6 +447,7 @@ void Plug::applyReset(EDLEntryPtr& entry, EDLEntryList& inverse)
         std::lock_guard<Scale> lock(*scale);
         if (e.action == ResetEDLEntry::kTable || e.action == ResetEDLEntry::kAll) scale->stepsModified = true;
         if (e.action == ResetEDLEntry::kMapping || e.action == ResetEDLEntry::kAll) scale->mappingModified = true;
+        Scale::noteMarkInputs();
     }
     inverse.push_back(std::move(undo));
     const int s = e.scale;

@@ -30,7 +30,10 @@ ScaleHandlePtr PlugScaleList::take(int i)
 ScaleHandlePtr PlugScaleList::exchange(int i, ScaleHandlePtr handle)
 {
     if (i < 0 || i >= size()) return handle;
-    return ScaleHandlePtr(slots[static_cast<size_t>(i)].exchange(handle.release(), std::memory_order_acq_rel));
+    ScaleHandlePtr old(slots[static_cast<size_t>(i)].exchange(handle.release(), std::memory_order_acq_rel));
+    // The row of that index now shows another scale's changed mark.
+    Scale::noteMarkInputs();
+    return old;
 }
 
 void PlugScaleList::permute(const std::vector<int32_t>& order)

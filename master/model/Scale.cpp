@@ -55,6 +55,7 @@ void Scale::restoreReference()
 {
     savedDefinition = definition;
     stepsModified = mappingModified = false;
+    noteMarkInputs();
 }
 
 void Scale::resetCreatorValues()

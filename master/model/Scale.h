@@ -17,6 +17,7 @@
 #include "master/model/Ratio.h"
 #include "master/model/ScaleDefinition.h"
 
+#include <atomic>
 #include <cJSON.h>
 #include <array>
 #include <bitset>
@@ -185,6 +186,12 @@ public:
     MeasureSource intervalMeasure;
     bool stepsModified = false;
     bool mappingModified = false;
+    // Counts the writes of what a scale's changed mark shows (stepsModified,
+    // mappingModified, scaleCache) in every scale of the process, each after
+    // its write: the scale list reads its marks again only when it moved.
+    static uint64_t markInputWrites() { return markWrites.load(std::memory_order_acquire); }
+    static void noteMarkInputs() { markWrites.fetch_add(1, std::memory_order_release); }
+    static inline std::atomic<uint64_t> markWrites{0};
     bool tonicLinked = true;
     bool sortUp = false;
     std::array<double, kNumKeys> sortedFrequencies{};

@@ -45,6 +45,7 @@ void Scale::createScaleCache(std::unique_ptr<ScaleDefinition> given)
     std::lock_guard<Scale> lock(*this);
     if (scaleCache) return;
     scaleCache = given ? std::move(given) : std::make_unique<ScaleDefinition>(definition);
+    noteMarkInputs();
     runScaleCreator(true, false, true);
 }
 
@@ -82,6 +83,7 @@ void Scale::restoreFromScaleCache(bool keep, int oldCount)
     if (!scaleCache) return;
     definition = *scaleCache;
     scaleCache.reset();
+    noteMarkInputs();
     updateMappedKeys();
     update();
 }

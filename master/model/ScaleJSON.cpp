@@ -93,6 +93,7 @@ bool Scale::fromJSON(const cJSON* node, std::string* error, std::string* repaire
     } else {
         scaleCache.reset();
     }
+    noteMarkInputs();
 
     // Unknown sort modes read as the step order.
     sort = jsonInt(cJSON_GetObjectItem(node, "sort")).value_or(1);
@@ -175,6 +176,7 @@ bool Scale::fromJSON(const cJSON* node, std::string* error, std::string* repaire
     setSort(sort, sortUp);
     savedDefinition = scaleCache ? *scaleCache : definition;
     stepsModified = mappingModified = false;
+    noteMarkInputs();
     updateMappedKeys();
     return true;
 }

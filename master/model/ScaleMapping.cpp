@@ -113,6 +113,7 @@ void Scale::resetMapping()
     recompute(false, true);
     checkPitchSort();
     mappingModified = false;
+    noteMarkInputs();
 }
 
 void Scale::autoMap(int tag, bool updateFlag)
@@ -284,6 +285,7 @@ void Scale::updateModifiedFlag()
         modified = !refStepRemoved;
     }
     mappingModified = modified;
+    noteMarkInputs();
 }
 
 void Scale::setTonicKey(int key, bool update)

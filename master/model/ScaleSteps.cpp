@@ -80,6 +80,7 @@ void Scale::updateStepsModifiedFlag()
         modified = a.num != b.num || a.den != b.den;
     }
     stepsModified = modified;
+    noteMarkInputs();
 }
 
 double Scale::nearestSortedFrequency(double frequency) const
@@ -565,6 +566,7 @@ void Scale::revertSteps()
     recompute(true, true);
     checkPitchSort();
     stepsModified = false;
+    noteMarkInputs();
 }
 
 void Scale::revertToSaved()
@@ -575,6 +577,7 @@ void Scale::revertToSaved()
     recompute(true, true);
     checkPitchSort();
     stepsModified = mappingModified = false;
+    noteMarkInputs();
     updateMappedKeys();
 }
 

@@ -36,6 +36,7 @@ void leaveCreator(Scale& scale)
     if (!scale.scaleCache) return;
     scale.restoreFromScaleCache(true, scale.definition.octsize);
     scale.scaleCache.reset();
+    Scale::noteMarkInputs();
 }
 
 }  // namespace

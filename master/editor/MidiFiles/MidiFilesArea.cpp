@@ -17,6 +17,7 @@
 #include "master/editor/MidiFiles/MidiScaleMenus.h"
 #include "Platform/kit/COptionMenu.h"
 #include "master/editor/MidiFiles/SubsetScale.h"
+#include "master/editor/Control/ControlArea.h"
 #include "master/editor/DisplayTexts.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleNames.h"
@@ -237,22 +238,42 @@ void MidiFilesArea::convertChosenFiles(bool toScale, int chosen)
     openFilesDialog(editor.getFrame(), "Select files to convert", rememberedFolder(RememberedFolder::midiImport).c_str(),
                     [this, toScale, identity = plug().scaleAt(chosen)->identity](const std::vector<std::string>& paths) {
                         rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));
-                        // The scale the menu chose, wherever the list moved it.
-                        const int other = plug().indexOfScale(identity);
-                        if (other < 0) {
-                            Alerts::post(kAlertTitle, "The files were not converted: their scale was removed while "
-                                                      "the dialog was open.");
-                            return;
-                        }
-                        std::unique_ptr<Scale> active = copyOfScale(activeIndex());
-                        std::unique_ptr<Scale> picked = copyOfScale(other);
-                        if (toScale) {
-                            editor.setPlainValue(kParamScale, float(other));
-                            convertMidiFiles(picked.get(), active.get(), paths);
-                        } else {
-                            convertMidiFiles(active.get(), picked.get(), paths);
-                        }
+                        convertFilesOfScale(toScale, identity, paths);
                     });
+}
+
+void MidiFilesArea::convertFilesOfScale(bool toScale, uint64_t identity, const std::vector<std::string>& paths)
+{
+    ControlArea* control = controlAreaOf(editor);
+    if (!control) return;
+    // The scale the menu chose, wherever the list moved it, and the copies,
+    // taken while the edit worker is held: a list being replaced answers
+    // the fallback scale.
+    int other = -1;
+    std::unique_ptr<Scale> active, picked;
+    {
+        EngineHold hold = control->gestures().hold();
+        if (!hold.obtained()) {
+            Alerts::post(kAlertTitle, "The files were not converted: the engine was busy. Please try again.");
+            return;
+        }
+        other = plug().indexOfScale(identity);
+        if (other >= 0) {
+            active = copyOfScale(activeIndex());
+            picked = copyOfScale(other);
+        }
+    }
+    if (other < 0) {
+        Alerts::post(kAlertTitle, "The files were not converted: their scale was removed while the dialog was open.");
+        return;
+    }
+    if (!active || !picked) return;
+    if (toScale) {
+        editor.setPlainValue(kParamScale, float(other));
+        convertMidiFiles(picked.get(), active.get(), paths);
+    } else {
+        convertMidiFiles(active.get(), picked.get(), paths);
+    }
 }
 
 void MidiFilesArea::convertMidiFiles(const Scale* destination, const Scale* source,

@@ -9,6 +9,7 @@
 #include "master/editor/MidiFiles/MidiExportFolder.h"
 #include "master/engine/RareriEditorTags.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ private:
     // Opens the file dialog and converts the chosen files to (true) or from
     // the scale chosen in the menu, found again by identity when they come.
     void convertChosenFiles(bool toScale, int chosen);
+    // The dialog's answer: the files converted to or from the scale of that
+    // identity; nothing, with an alert, when it is gone or the engine busy.
+    void convertFilesOfScale(bool toScale, uint64_t identity, const std::vector<std::string>& paths);
     // Asks for files ("Select files to import") and makes their subset scale.
     void createSubsetFromChosenFiles();
     // The kept pop-up menu of a tag, else the layout's menu control.

@@ -171,9 +171,15 @@ void ScaleListArea::idle()
         container->setColumnPosition(4, morph ? 368 : 440, morph ? 72 : 0);
         dirty = true;
     }
-    if ((marksStale || ++stepsSinceMarks >= kChangedMarkSteps) && list->updateChangedMarks()) {
-        marksStale = false;
-        stepsSinceMarks = 0;
+    // The marks are read again after records and saves, and when any
+    // scale's mark inputs were written (an undo may change a scale that is
+    // not active without a record reaching the editor). The count is read
+    // before the marks are.
+    if (const uint64_t writes = Scale::markInputWrites(); marksStale || writes != markWritesSeen) {
+        if (list->updateChangedMarks()) {
+            marksStale = false;
+            markWritesSeen = writes;
+        }
     }
     const int count = plug().scaleCount();
     const int active = plug().activeIndex.load();

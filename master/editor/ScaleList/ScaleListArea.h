@@ -16,6 +16,7 @@
 class COptionMenu;
 class nTableContainer;
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,11 @@ private:
     bool morphShown = false;
     int shownMorph = -1;
     bool dirty = true;
-    // The changed marks are read again when records came in, and now and
-    // then besides: reading them locks every shown row's scale.
-    static constexpr int kChangedMarkSteps = 30;
+    // The changed marks are read again when records came in or a scale's
+    // mark inputs were written since (the count then): reading them locks
+    // every shown row's scale.
     bool marksStale = true;
-    int stepsSinceMarks = 0;
+    uint64_t markWritesSeen = 0;
     // What the records since the last step ask of the list's next refresh:
     // the rows to select, or the active row alone (none of either: the
     // selection is kept), and whether the active row is scrolled into view.

@@ -279,6 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"stepThenCreator", {Action::editStep, Action::enterCreator}, false}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
+// An undo that changes a scale no longer active (the host chose another,
+// which leaves no undo step) reaches no view as a record: the mark follows
+// at the next idle step all the same.
+TEST_F(ChangedMark, AnUndoOfAScaleNoLongerActiveClearsItsMarkAtTheNextStep)
+{
+    list->rebuild(false, true);
+    ASSERT_GE(plug->scaleCount(), 3);
+    const int edited = active(), other = edited > 1 ? edited - 1 : edited + 1;
+    act(Action::editStep);
+    ASSERT_TRUE(marks()[size_t(edited)]);
+    plug->setParameter(kParamScale, plug->toNormalised(kParamScale, float(other)));
+    plug->waitUntilIdle();
+    editor().idle();
+    ASSERT_EQ(active(), other);
+    act(Action::undo);
+    EXPECT_FALSE(marks()[size_t(edited)]);
+}
+
 // Each header button's menu opens where the pointer pressed the button, not
 // at a fixed spot of the list.
 // The dialogs do not block: while one is open the active scale can change
