@@ -61,8 +61,20 @@ TEST(MacroPrimeTableSession, EditsInTheSnapMacrosPrimeTableAreKeptByTheMacro)
     ASSERT_EQ(session.open({"--state-in", in.string(), "--state-out", out.string()}), "");
     session.keepPicture("macro-primes-before");
 
-    // The prime 3's largest exponent: 2.
+    // The prime 3's largest exponent: 2. A press that lands while the editor
+    // still takes the loaded state's records in (the table made again drops
+    // it) is lost: the double-click is sent again every 3 s until its field
+    // opens.
     ASSERT_EQ(session.doubleClick(kMaxX, rowY(1)), 0);
+    windowdriving::Clock::time_point sent = windowdriving::Clock::now();
+    session.waitUntil("the prime 3's largest exponent: its field opening", [&] {
+        if (windowdriving::textFields(session.picture()).size() == 1) return true;
+        if (windowdriving::Clock::now() - sent >= std::chrono::seconds(3)) {
+            session.doubleClick(kMaxX, rowY(1));
+            sent = windowdriving::Clock::now();
+        }
+        return false;
+    });
     session.typeIntoOpenField("the prime 3's largest exponent", "2");
     // The prime 7 is switched off.
     ASSERT_EQ(session.click(kEnableX, rowY(3)), 0);
