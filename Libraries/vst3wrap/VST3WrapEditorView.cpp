@@ -34,7 +34,8 @@ VST3WrapEditorView::~VST3WrapEditorView() { detachEditor(); }
 
 // Unlinks and closes the editor and gives the host's timer back, whether or
 // not the host called removed first: the editor must never call a view that
-// is gone.
+// is gone. The editor is closed only while this view shows it: one that
+// another view has taken over stays open there.
 void VST3WrapEditorView::detachEditor()
 {
     // The pump stops before the frame and its window go.
@@ -45,8 +46,8 @@ void VST3WrapEditorView::detachEditor()
     }
     if (pointerWindow) X11PointerService::release(pointerWindow);
     pointerWindow = nullptr;
-    if (editor) {
-        if (editor->frameCallbackDelegate == this) editor->frameCallbackDelegate = nullptr;
+    if (editor && editor->frameCallbackDelegate == this) {
+        editor->frameCallbackDelegate = nullptr;
         if (editor->isOpen()) editor->close();
     }
     if (hostTimer) {
@@ -83,6 +84,10 @@ tresult VST3WrapEditorView::attached(void* parent, FIDString type)
     // threads of their own beside the host's calls: the view declines.
     IRunLoop* loop = queryRunLoop();
     if (!loop) return kResultFalse;
+    // A host may attach a new view before it releases the one showing the
+    // editor: that view lets the editor go first (its event pump would keep
+    // the window the editor closes as it opens here).
+    if (auto* shown = dynamic_cast<VST3WrapEditorView*>(editor->frameCallbackDelegate)) shown->detachEditor();
     editor->frameCallbackDelegate = this;
     // The shared idle timer and the frame clocks of the editor's OpenGL views
     // run on the host's loop. The clocks are offered before the editor opens,

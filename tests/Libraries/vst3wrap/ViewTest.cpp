@@ -402,6 +402,55 @@ TEST_F(WrapTest, AnX11EditorOpensAndClosesTenTimesLeavingNoWindowOrHandler)
     XCloseDisplay(display);
 }
 
+// A host may attach a second view of the instance before it releases the
+// first: the second takes the editor over, and releasing the first leaves it
+// open there, its window's events and idle steps running.
+TEST_F(WrapTest, ASecondViewTakesTheEditorOverAndKeepsItWhenTheFirstGoes)
+{
+    XvfbServer server;
+    if (!server.running()) SKIP_OUTSIDE_CI("Xvfb is not installed");
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window parentA = makeHostWindow(display), parentB = makeHostWindow(display);
+    auto* frameEditor = new FrameEditor(&effect());
+    effect().setEditor(frameEditor);
+    FakeFrame hostA, hostB;
+    ASSERT_TRUE(IdleRunLoop::start([] {}));
+    IPlugView* viewA = wrap->createView("editor");
+    IPlugView* viewB = wrap->createView("editor");
+    ASSERT_TRUE(viewA && viewB);
+    viewA->setFrame(&hostA);
+    viewB->setFrame(&hostB);
+    ASSERT_EQ(viewA->attached(reinterpret_cast<void*>(parentA), "X11EmbedWindowID"), kResultOk);
+    ASSERT_EQ(viewB->attached(reinterpret_cast<void*>(parentB), "X11EmbedWindowID"), kResultOk);
+    XSync(display, False);
+    EXPECT_EQ(childCount(display, parentA), 0u);
+    EXPECT_EQ(childCount(display, parentB), 1u);
+    EXPECT_EQ(hostA.eventHandler, nullptr);
+    EXPECT_EQ(hostA.timer, nullptr);
+
+    EXPECT_EQ(viewA->removed(), kResultOk);
+    viewA->release();
+    ASSERT_NE(hostB.eventHandler, nullptr);
+    ASSERT_NE(hostB.timer, nullptr);
+    hostB.eventHandler->onFDIsSet(hostB.eventFd);
+    hostB.timer->onTimer();
+    frameEditor->idle();
+    EXPECT_TRUE(frameEditor->isOpen());
+    EXPECT_EQ(frameEditor->frameCallbackDelegate, static_cast<VST3WrapEditorView*>(viewB));
+    XSync(display, False);
+    EXPECT_EQ(childCount(display, parentB), 1u);
+
+    EXPECT_EQ(viewB->removed(), kResultOk);
+    viewB->release();
+    EXPECT_FALSE(frameEditor->isOpen());
+    XSync(display, False);
+    EXPECT_EQ(childCount(display, parentB), 0u);
+    IdleRunLoop::stop();
+    setFileDialogs(nullptr);
+    XCloseDisplay(display);
+}
+
 TEST_F(WrapTest, AnOpenX11EditorLetsWidgetsHideThePointerAndPutItBack)
 {
     XvfbServer server;
