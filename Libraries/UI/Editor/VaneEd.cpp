@@ -73,7 +73,7 @@ int64_t VaneEd::milliseconds()
 bool VaneEd::open(void* window)
 {
     close();
-    uiThread = std::this_thread::get_id();
+    uiThread.store(std::this_thread::get_id());
     readPendingSettings();
     openWithLayout(window, "ui");
     openGLFrame = frame && frameIsOpenGL();
@@ -101,7 +101,7 @@ void VaneEd::close()
 void VaneEd::setParameter(int32_t index, float value)
 {
     if (index == -1003 || index == -1002) {
-        if (std::this_thread::get_id() == uiThread) {
+        if (std::this_thread::get_id() == uiThread.load()) {
             undoPresetLoad(index == -1002, value != 0.0f);
         } else {
             presets.queueUndo(index == -1002, value != 0.0f);
@@ -400,7 +400,7 @@ void copyEditorKeys(const cJSON* from, cJSON* into)
 void VaneEd::receiveSettings(const cJSON* state)
 {
     if (!state) return;
-    if (std::this_thread::get_id() == uiThread) {
+    if (std::this_thread::get_id() == uiThread.load()) {
         readPendingSettings();  // an older copy first, so this one wins
         readSettings(const_cast<cJSON*>(state));
         return;

@@ -26,6 +26,7 @@
 
 #include <cJSON.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -270,7 +271,8 @@ protected:
     int parameterCount;
 
     PendingValues pendingValues;
-    std::thread::id uiThread = std::this_thread::get_id();
+    // Set as the editor opens; read on any thread (host calls, the audio thread).
+    std::atomic<std::thread::id> uiThread{std::this_thread::get_id()};
     // A state's editor keys received on another thread (owned; null: none).
     std::mutex pendingSettingsMutex;
     cJSON* pendingSettings = nullptr;

@@ -1,9 +1,11 @@
 // Values recorded from other threads while the UI thread ticks: nothing is
 // torn or lost, and the last value of each tag shows after the writers stop.
+// Undo marks from the host's thread while the editor opens on its own.
 
 #include "VaneEdFixtures.h"
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -33,6 +35,29 @@ TEST_F(VaneEdFixture, ValuesFromOtherThreadsReachTheirViewsAtTheNextTick)
     second.join();
     editor->tickAt(1000000);
     EXPECT_FLOAT_EQ(firstWithTag(kLevel)->getValue(), 0.25f);
+}
+
+// The editor opens and closes again on its UI thread while the host's
+// thread marks undo steps: each call tells the threads apart without a race,
+// and the marks wait for the UI thread's tick.
+TEST_F(VaneEdFixture, UndoMarksFromTheHostsThreadWaitWhileTheEditorOpensOnItsOwn)
+{
+    editor->layoutText = "<root></root>";
+    constexpr int kRounds = 100;
+    std::latch opened(1);
+    std::thread ui([&] {
+        editor->open(&editor->window);
+        opened.count_down();
+        for (int round = 0; round < kRounds; ++round) {
+            editor->close();
+            editor->open(&editor->window);
+        }
+        editor->close();
+    });
+    opened.wait();
+    for (int round = 0; round < kRounds; ++round) editor->setParameter(-1003, 0.0f);
+    ui.join();
+    EXPECT_EQ(editor->presets.takeQueuedUndo().size(), size_t(kRounds));
 }
 
 }  // namespace
