@@ -80,7 +80,8 @@ PlugEd::PlugEd(Plug* effect, VaneGlobalPreferences* preferences)
     if (!effect) return;
     portLister = std::make_unique<EffectPortLister>(*effect);
     portMenu = new MidiPortSelectMenu(
-        CRect(), this, kMidiOut, getTTFont("Montserrat-Bold"), portLister.get(), [this] { return portName; }, "HOST");
+        CRect(), this, kMidiOut, getTTFont("Montserrat-Bold"), portLister.get(), [this] { return selectedPortName(); },
+        "HOST");
     const std::string reason = systemMidiUnavailableReason();
     portMenu->setNoPortsText(reason.empty() ? "No MIDI ports" : reason);
 }
@@ -127,6 +128,18 @@ void PlugEd::idle()
     if (closed) return;
     VaneEd::idle();
     updateConnectionStatus(false);
+}
+
+std::string PlugEd::selectedPortName()
+{
+    std::lock_guard<std::mutex> guard(settingsMutex);
+    return portName;
+}
+
+void PlugEd::keepPortName(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(settingsMutex);
+    portName = name;
 }
 
 void PlugEd::buildProductUI()
@@ -218,6 +231,7 @@ bool PlugEd::selectPortByName(const char* name)
 
 void PlugEd::writeEditorSettings(cJSON* tree)
 {
+    std::lock_guard<std::mutex> guard(settingsMutex);
     VaneEd::writeSettings(tree);
     cJSON* settings = cJSON_GetObjectItemCaseSensitive(tree, "settings");
     if (!cJSON_IsObject(settings)) return;
@@ -231,6 +245,7 @@ void PlugEd::writeEditorSettings(cJSON* tree)
 
 void PlugEd::readSettings(cJSON* tree)
 {
+    std::lock_guard<std::mutex> guard(settingsMutex);
     const std::string portBefore = portName;
     cJSON* settings = tree ? cJSON_GetObjectItemCaseSensitive(tree, "settings") : nullptr;
     if (cJSON_IsObject(settings)) {

@@ -8,7 +8,10 @@
 // startup state is read) and keeps it until it goes; the views exist only
 // between open and close.
 //
-// Threads: UI thread only, except what VaneEd allows (setParameter).
+// Threads: UI thread only, except what VaneEd allows (setParameter). While
+// closed, the idle step may run on a timer thread of our own beside the
+// host's state calls: the settings and the port name they share are kept
+// under a lock.
 
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "client/engine/ClientEditorLink.h"
@@ -16,6 +19,7 @@
 #include <cJSON.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CControl;
@@ -66,8 +70,10 @@ public:
     void showMouseoverHelp(int tag, int baseTag) override;
 
     // ClientEditorLink.
-    std::string selectedPortName() override { return portName; }
+    // Any thread.
+    std::string selectedPortName() override;
     bool selectPortByName(const char* name) override;
+    // Any thread.
     void writeEditorSettings(cJSON* tree) override;
     // Any thread: the settings are read on the UI thread.
     void readEditorSettings(cJSON* tree) override { receiveSettings(tree); }
@@ -111,6 +117,7 @@ private:
     // The output-port menu sits in the Waldorf place for Waldorf, else in
     // the MTS Sysex place.
     void placePortMenu();
+    void keepPortName(const std::string& name);
     // The device-ID field's hexadecimal display is the editor's while open.
     CTTText* deviceIdField();
 
@@ -120,6 +127,8 @@ private:
     bool shownBypassed = false;
     bool pnInLink = false;
     bool pnOutLink = false;
+    // Held while the settings are written or read and around portName.
+    std::mutex settingsMutex;
     std::string portName = "HOST";
     bool deviceIDAltText = false;
     std::string exportFolder;

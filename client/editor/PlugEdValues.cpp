@@ -69,14 +69,15 @@ void PlugEd::valueChanged(CControl* control)
         case kMidiOut:
             if (auto* menu = dynamic_cast<COptionMenu*>(control)) {
                 const COptionMenu::Entry* entry = menu->getEntry(int32_t(value));
-                portName = entry ? entry->title : "HOST";
+                const std::string chosen = entry ? entry->title : "HOST";
+                keepPortName(chosen);
                 // The first entry ("HOST") and the separator after it give a
                 // negative index, which closes the port.
                 // A port that does not open (the engine has said why) leaves the
                 // output with the host, as a failed send does: the menu and the
                 // saved name say so.
-                if (client && !client->openOutputPort(int(value) - 2, portName.c_str())) {
-                    portName = "HOST";
+                if (client && !client->openOutputPort(int(value) - 2, chosen.c_str())) {
+                    keepPortName("HOST");
                     menu->setValue(0.0f);
                 }
             }
