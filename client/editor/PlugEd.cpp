@@ -125,9 +125,10 @@ void PlugEd::close()
 
 void PlugEd::idle()
 {
-    if (closed) return;
+    // Closed, the framework's idle still reads settings parked by a state
+    // loaded on another thread: their output port must not wait for a window.
     VaneEd::idle();
-    updateConnectionStatus(false);
+    if (!closed) updateConnectionStatus(false);
 }
 
 std::string PlugEd::selectedPortName()

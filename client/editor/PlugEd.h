@@ -48,7 +48,7 @@ public:
 
     bool open(void* window) override;
     void close() override;
-    // While open: the framework's idle, then the connection status.
+    // The framework's idle; while open, then the connection status.
     void idle() override;
 
     // The framework's menus, then the hidden panic menu; the port menu goes
@@ -77,8 +77,9 @@ public:
     void writeEditorSettings(cJSON* tree) override;
     // Any thread: the settings are read on the UI thread.
     void readEditorSettings(cJSON* tree) override { receiveSettings(tree); }
-    // UI thread: the client's settings; a changed output port goes to the
-    // effect, which offers it to the port menu.
+    // UI thread (while closed, the idle step's): the client's settings; a
+    // changed output port goes to the effect, which offers it to the port
+    // menu.
     void readSettings(cJSON* tree) override;
 
     // The status line follows the master's presence and bypass; force

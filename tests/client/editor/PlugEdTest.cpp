@@ -715,6 +715,30 @@ TEST_F(EditorFixture, AStateLoadedOnAnotherThreadIsReadOnTheEditorsThread)
     plug->setOutputPort(nullptr);  // the fake system goes first
 }
 
+// A project loaded on a host thread while no window is open: the closed
+// editor's idle step reads the parked settings, and the effect opens their
+// port without waiting for the editor to open.
+TEST_F(EditorFixture, AStateLoadedOnAnotherThreadWhileClosedOpensItsPortAtTheIdleSteps)
+{
+    FakeMidiSystem system;
+    openWithPorts(system);
+    ASSERT_TRUE(editor().selectPortByName("Synth B"));
+    const std::vector<char> withB = chunkOf(*plug);
+    ASSERT_TRUE(editor().selectPortByName(nullptr));
+    editor().close();
+
+    const int32_t size = int32_t(withB.size());
+    std::thread host([&] { EXPECT_EQ(plug->setChunk(const_cast<char*>(withB.data()), size, false), size); });
+    host.join();
+    EXPECT_EQ(editor().selectedPortName(), "HOST");  // parked for the idle step
+    ASSERT_TRUE(idleTimer.source.fire());  // the editor reads the settings
+    ASSERT_TRUE(idleTimer.source.fire());  // the effect offers their port to the menu
+    EXPECT_EQ(editor().selectedPortName(), "Synth B");
+    EXPECT_EQ(plug->outputPortIndex(), 1);
+    EXPECT_TRUE(editor().isClosed());
+    plug->setOutputPort(nullptr);  // the fake system goes first
+}
+
 TEST_F(EditorFixture, ControlShiftClickOnTheDeviceIdShowsItInHexadecimal)
 {
     set(kSysexDeviceID1, 128.0);
