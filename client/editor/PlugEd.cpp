@@ -103,8 +103,7 @@ bool PlugEd::open(void* window)
             break;
         }
     }
-    VGEditor::setParameter(kPBInLink, pnInLink ? 1.0f : 0.0f);
-    VGEditor::setParameter(kPBOutLink, pnOutLink ? 1.0f : 0.0f);
+    showLinks();
     updateConnectionStatus(true);
     showRetuningMethod();
     if (portMenu) {
@@ -129,6 +128,12 @@ void PlugEd::idle()
     // loaded on another thread: their output port must not wait for a window.
     VaneEd::idle();
     if (!closed) updateConnectionStatus(false);
+}
+
+void PlugEd::showLinks()
+{
+    VGEditor::setParameter(kPBInLink, pnInLink ? 1.0f : 0.0f);
+    VGEditor::setParameter(kPBOutLink, pnOutLink ? 1.0f : 0.0f);
 }
 
 std::string PlugEd::selectedPortName()
@@ -262,6 +267,7 @@ void PlugEd::readSettings(cJSON* tree)
         const cJSON* port = cJSON_GetObjectItemCaseSensitive(settings, "MidiOutPort");
         if (cJSON_IsString(port) && port->valuestring[0]) portName = port->valuestring;
     }
+    showLinks();
     VaneEd::readSettings(tree);
     if (tree) mergeJSONValues(cJSON_GetObjectItemCaseSensitive(tree, "uiprefs"), uiPrefs);
     if (portName != portBefore) client->offerPortName(portName);

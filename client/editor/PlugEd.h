@@ -77,9 +77,9 @@ public:
     void writeEditorSettings(cJSON* tree) override;
     // Any thread: the settings are read on the UI thread.
     void readEditorSettings(cJSON* tree) override { receiveSettings(tree); }
-    // UI thread (while closed, the idle step's): the client's settings; a
-    // changed output port goes to the effect, which offers it to the port
-    // menu.
+    // UI thread (while closed, the idle step's): the client's settings; the
+    // link buttons show them; a changed output port goes to the effect,
+    // which offers it to the port menu.
     void readSettings(cJSON* tree) override;
 
     // The status line follows the master's presence and bypass; force
@@ -118,6 +118,8 @@ private:
     // The output-port menu sits in the Waldorf place for Waldorf, else in
     // the MTS Sysex place.
     void placePortMenu();
+    // The link buttons show the links (nothing while closed).
+    void showLinks();
     void keepPortName(const std::string& name);
     // The device-ID field's hexadecimal display is the editor's while open.
     CTTText* deviceIdField();

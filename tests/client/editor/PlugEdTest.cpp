@@ -739,6 +739,26 @@ TEST_F(EditorFixture, AStateLoadedOnAnotherThreadWhileClosedOpensItsPortAtTheIdl
     plug->setOutputPort(nullptr);  // the fake system goes first
 }
 
+// A preset loaded with the editor open: the link buttons show its links.
+TEST_F(EditorFixture, SettingsReadWithTheEditorOpenShowTheLinks)
+{
+    const std::vector<char> unlinked = chunkOf(*plug);
+    change(editor(), kPBInLink, 1.0f);
+    change(editor(), kPBOutLink, 1.0f);
+    const std::vector<char> linked = chunkOf(*plug);
+    open();
+    for (const auto& [state, shown] : {std::pair{&unlinked, 0.0f}, std::pair{&linked, 1.0f}}) {
+        const int32_t size = int32_t(state->size());
+        ASSERT_EQ(plug->setChunk(const_cast<char*>(state->data()), size, false), size);
+        for (int tag : {int(kPBInLink), int(kPBOutLink)}) {
+            const int index = editor().findNextIndexWithTag(tag, -1);
+            ASSERT_GE(index, 0) << tag;
+            EXPECT_EQ(editor().getControl(index)->getValue(), shown) << tag;
+        }
+    }
+    editor().close();
+}
+
 TEST_F(EditorFixture, ControlShiftClickOnTheDeviceIdShowsItInHexadecimal)
 {
     set(kSysexDeviceID1, 128.0);
