@@ -12,6 +12,8 @@ packages=(
   cmark
   jackd2 libjack-jackd2-dev
   libgl-dev libegl-dev libx11-dev libxrandr-dev libxfixes-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xdotool fonts-dejavu-core
+  # The window tests of typed entry run under a window manager, as on a desktop.
+  openbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 // break it.
 
 #include "Platform/midifile/MidiFile.h"
+#include "Platform/x11/WindowManager.h"
 #include "Platform/x11/XvfbServer.h"
 #include "libOrvix/Orvix.h"
 #include "support/WindowDriving.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -69,12 +71,17 @@ inline std::vector<std::pair<int, int>> bendsOf(const fs::path& path)
     return bends;
 }
 
+// Whether a window manager runs on the session's display, as on every
+// desktop: its grabs and focusing around each click are what typed entry
+// must live with. The other sessions go without, as they start faster.
+enum class Desktop { bare, managed };
+
 class MasterEditorSession {
 public:
     // `name` names the scratch folder, made afresh in the test's temporary
     // folder.
-    explicit MasterEditorSession(const std::string& name)
-        : server("1280x1024x24"),
+    explicit MasterEditorSession(const std::string& name, Desktop desktop = Desktop::bare)
+        : server("1280x1024x24"), desktop(desktop),
           scratch(fs::path(testing::TempDir()) / ("session-" + name + "-" + std::to_string(getpid())))
     {
         segmentName();
@@ -86,6 +93,8 @@ public:
         standInDialog("cat '" + (scratch / "answer").string() + "'");
         const char* path = std::getenv("PATH");
         setenv("PATH", ((scratch / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        if (desktop == Desktop::managed && server.running())
+            manager = std::make_unique<WindowManager>(server.display(), (scratch / "window-manager").string());
     }
     // A host still open (a test that failed a step) is closed, or killed
     // when it does not close within its bound.
@@ -97,12 +106,17 @@ public:
             } catch (const windowdriving::StepFailed&) {}
         }
         if (display) XCloseDisplay(display);
+        manager.reset();
         fs::remove_all(scratch);
     }
     MasterEditorSession(const MasterEditorSession&) = delete;
     MasterEditorSession& operator=(const MasterEditorSession&) = delete;
 
-    bool serverRunning() const { return server.running(); }
+    // The private X server runs, with its window manager when one was asked for.
+    bool serverRunning() const
+    {
+        return server.running() && (desktop == Desktop::bare || (manager && manager->running()));
+    }
     const fs::path& folder() const { return scratch; }
 
     // Opens the master's editor (`editArgs` go to orvix-host edit: a
@@ -378,6 +392,8 @@ private:
     }
 
     XvfbServer server;
+    Desktop desktop;
+    std::unique_ptr<WindowManager> manager;
     fs::path scratch;
     pid_t host = -1;
     FILE* out = nullptr;
