@@ -408,6 +408,40 @@ void X11FrameBackend::takeKeyboardFocus()
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
 }
 
+// A window manager focuses the window clicked into (its own frame or the
+// host's window around ours) before the press reaches us; with the focus
+// on a window around this one, the keys go to the window under the
+// pointer, so they still come here while the pointer is inside. The press
+// then takes the keyboard back (takeKeyboardFocus).
+bool X11FrameBackend::keysStillReachWindow()
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    if (focused == window) return true;
+    if (focused == None || focused == PointerRoot || !isAround(focused)) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) && x >= 0 && y >= 0 &&
+           x < windowWidth && y < windowHeight;
+}
+
+// Whether `outer` is one of the windows this window lies in.
+bool X11FrameBackend::isAround(unsigned long outer)
+{
+    for (Window current = window;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == outer) return true;
+        if (parent == 0 || parent == root) return false;
+        current = parent;
+    }
+}
+
 int32_t X11FrameBackend::clickButtons(unsigned button, unsigned long time, int x, int y)
 {
     bool doubleClick = button == lastButton && time - lastPressTime <= kDoubleClickMs &&
@@ -513,10 +547,13 @@ void X11FrameBackend::handle(XEvent& event)
             break;
         case FocusOut: {
             // Focus moving between this window and its own children, to the
-            // pointer, or into a grab is not a loss: an open text field
-            // would close under the keys meant for it.
+            // pointer, into or out of a grab, or anywhere the keys still
+            // reach this window is not a loss: an open text field would
+            // close under the keys meant for it.
             const XFocusChangeEvent& e = event.xfocus;
-            if (e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab) break;
+            if (e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab ||
+                e.mode == NotifyUngrab || keysStillReachWindow())
+                break;
             if (inputContext && e.window == window) XUnsetICFocus(inputContext);
             frame->onFocusLost();
             break;

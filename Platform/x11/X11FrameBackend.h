@@ -95,6 +95,10 @@ private:
     void handle(union _XEvent& event);
     void handleKey(union _XEvent& event);
     void takeKeyboardFocus();
+    // Whether keys typed now still come to this window, whatever a focus
+    // change just said.
+    bool keysStillReachWindow();
+    bool isAround(unsigned long outer);
     // Opens the input method and its context for the window; without one,
     // keys give the characters of their key symbols.
     void openInputMethod(long eventMask);
