@@ -145,8 +145,8 @@ int whiteInField(const windowdriving::Picture& p)
 // octave on consecutive keys.
 TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
 {
-    MasterEditorSession session("creator-typed");
-    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    MasterEditorSession session("creator-typed", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
     const int notice = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.doubleClick(kEdits[0].x, kEdits[0].y), 0);
@@ -171,8 +171,8 @@ TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
 // (six up) make the Pythagorean scale, whose E is 81/64.
 TEST(CreatorSession, ASizeTypedIntoTheMosStepsChoicesPicksIt)
 {
-    MasterEditorSession session("creator-mos-steps");
-    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    MasterEditorSession session("creator-mos-steps", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 2).string()}), "");
     const int notice = Orvix_GetNotifyKeyForRetuning();
     ASSERT_EQ(session.doubleClick(16 + 124, 300 + 44), 0);  // STEPS
@@ -195,8 +195,8 @@ TEST(CreatorSession, ASizeTypedIntoTheMosStepsChoicesPicksIt)
 // the creator's steps, and the field then shows the pattern.
 TEST(CreatorSession, AModePatternTypedBelowTheCreatorsLineRebuildsTheScale)
 {
-    MasterEditorSession session("creator-mode");
-    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    MasterEditorSession session("creator-mode", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
     const std::array<double, 128> before = published();
     const int notice = Orvix_GetNotifyKeyForRetuning();

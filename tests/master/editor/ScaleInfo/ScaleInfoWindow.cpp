@@ -46,8 +46,8 @@ std::string mapLines(const fs::path& path)
 
 TEST(ScaleInfoWindow, TypedStepsAndAKeyboardMapExportedRemovedAndImported)
 {
-    MasterEditorSession session("scale-info");
-    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    MasterEditorSession session("scale-info", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open(), "");
     // Clicks go nowhere until the window shows the box.
     session.waitUntil("the scale information box drawn", [&] {

@@ -86,8 +86,8 @@ std::string mapSizeLine(const fs::path& kbm)
 
 TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
 {
-    MasterEditorSession session("tuning-table");
-    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    MasterEditorSession session("tuning-table", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open(), "");
     const int tonic = tonicKey();
     ASSERT_GE(tonic, 0);
@@ -170,8 +170,8 @@ TEST(TuningTableSession, ATwelveStepScaleEditedInTheTableIsWhatAClientPlays)
 // editor then closes by itself.
 TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
 {
-    MasterEditorSession session("half-row");
-    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    MasterEditorSession session("half-row", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open(), "");
     const int tonic = tonicKey();
     ASSERT_GE(tonic, 0);
