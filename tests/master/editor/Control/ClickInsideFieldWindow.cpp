@@ -2,10 +2,12 @@
 // desktop: the manager focuses the window clicked into before the press
 // reaches the editor, which is no loss of the keyboard. The click places
 // the caret, the keys typed after it go on into the field, and Escape then
-// leaves the value as it was: a step's cents and a scale's name.
+// leaves the value as it was: a step's cents, a scale's name and a Rank 3
+// generator.
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
+#include "tests/master/editor/Creators/CreatorState.h"
 
 // After gtest: Xlib's macros would break gtest.
 #include "support/MasterEditorSession.h"
@@ -20,6 +22,30 @@ namespace {
 constexpr int kCentsX = 507, kStep2Y = 380, kStep3Y = 404;
 constexpr int kNameX = 668, kNameY = 116;
 constexpr windowdriving::Area kNameShown{130, 54, 330, 74};
+// The Rank 3 creator's first generator: its CENTS cell, and both
+// generators' rows.
+constexpr int kGeneratorX = 231, kGeneratorY = 339;
+constexpr windowdriving::Area kGenerators{16, 326, 976, 376};
+
+// The field a double click at (x, y) opens: its area. A press that lands
+// while the editor still lays out what came before (a loaded state, a
+// closed field's list) is lost: the double click is sent again every 3 s
+// until the field opens.
+windowdriving::Area openField(MasterEditorSession& session, int x, int y, const std::string& what)
+{
+    EXPECT_EQ(session.doubleClick(x, y), 0) << "is xdotool installed?";
+    windowdriving::Clock::time_point sent = windowdriving::Clock::now();
+    std::vector<windowdriving::Area> open;
+    session.waitUntil(what + ": its field opening", [&] {
+        if ((open = windowdriving::textFields(session.picture())).size() == 1) return true;
+        if (windowdriving::Clock::now() - sent >= std::chrono::seconds(3)) {
+            session.doubleClick(x, y);
+            sent = windowdriving::Clock::now();
+        }
+        return false;
+    });
+    return open.front();
+}
 
 // A field opened by a double click at (x, y), `typed` added at its end, a
 // click inside it and `more` typed where the click put the caret, each
@@ -27,8 +53,7 @@ constexpr windowdriving::Area kNameShown{130, 54, 330, 74};
 void clickInsideThenEscape(MasterEditorSession& session, int x, int y, const std::string& typed,
                            const std::string& more, const std::string& what)
 {
-    ASSERT_EQ(session.doubleClick(x, y), 0) << "is xdotool installed?";
-    const windowdriving::Area field = session.waitForFields(what + ": its field opening", 1).front();
+    const windowdriving::Area field = openField(session, x, y, what);
     ASSERT_EQ(session.keys({"End"}), 0);
     ASSERT_EQ(session.type(typed), 0);
     session.waitForChangeIn(what + ": " + typed + " typed at its end", field);
@@ -60,10 +85,27 @@ TEST(ClickInsideField, PlacesTheCaretAndEscapeStillKeepsTheValue)
     // A value committed with Return after them is published after anything
     // they would have committed.
     const int retuning = Orvix_GetNotifyKeyForRetuning();
-    ASSERT_EQ(session.doubleClick(kCentsX, kStep3Y), 0);
+    openField(session, kCentsX, kStep3Y, "step 3's cents");
     session.typeIntoOpenField("step 3's cents", "350");
     session.waitForRetuning("step 3 at 350 cents published", retuning);
     session.waitUntil("step 3 retuned", [&] { return MasterEditorSession::frequency(63) != step3; });
     EXPECT_EQ(MasterEditorSession::frequency(62), step2) << "Escape kept step 2's cents";
+    EXPECT_EQ(session.close().exitCode, 0);
+}
+
+TEST(ClickInsideField, OfARank3GeneratorKeepsItOnEscape)
+{
+    MasterEditorSession session("click-inside-generator", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
+    ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 3).string()}), "");
+    // The generators as the settled editor shows them: once a field of
+    // theirs has opened and closed again.
+    openField(session, kGeneratorX, kGeneratorY, "the first generator's cents");
+    ASSERT_EQ(session.keys({"Escape"}), 0);
+    session.waitForFields("the first generator's field closing on Escape", 0);
+    const std::vector<uint8_t> generators = windowdriving::pixelsIn(session.picture(), kGenerators);
+    clickInsideThenEscape(session, kGeneratorX, kGeneratorY, "5", "9", "the first generator's cents");
+    session.waitUntil("the generators shown as they were",
+                      [&] { return windowdriving::pixelsIn(session.picture(), kGenerators) == generators; });
     EXPECT_EQ(session.close().exitCode, 0);
 }

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
-
-#include <cJSON.h>
+#include "tests/master/editor/Creators/CreatorState.h"
 
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 // After gtest: Xlib's macros would break gtest.
 #include "support/MasterEditorSession.h"
@@ -19,25 +16,6 @@
 using namespace mastersession;
 
 namespace {
-
-// The example state with its scale put under creator c (the creator's cache
-// holds the scale as it was).
-fs::path creatorState(const fs::path& folder, int c)
-{
-    std::ifstream in(std::string(ORVIX_EXAMPLES) + "/just-major-state.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    cJSON* state = cJSON_Parse(text.str().c_str());
-    cJSON* scale = cJSON_GetArrayItem(cJSON_GetObjectItem(state, "scales"), 0);
-    cJSON_AddItemToObject(scale, "scaleCache", cJSON_Duplicate(cJSON_GetObjectItem(scale, "scaleDef"), true));
-    cJSON_AddNumberToObject(scale, "scaleCreator", c);
-    char* written = cJSON_Print(state);
-    const fs::path path = folder / ("creator-" + std::to_string(c) + ".json");
-    std::ofstream(path) << written;
-    cJSON_free(written);
-    cJSON_Delete(state);
-    return path;
-}
 
 // Every key from C2 to C6 in turn, 1/48 of a beat each: what a client plays to
 // follow the whole published table.
