@@ -229,6 +229,38 @@ TEST_F(X11FrameTest, KeysCarryTextVirtualKeysAndModifiers)
     EXPECT_EQ(frame->events, expected);
 }
 
+// A window manager focuses the window clicked into (here the host's, around
+// the frame's) before the press arrives: while the pointer is inside the
+// frame's window the keys still come to it, so that is no loss of focus; with
+// the pointer elsewhere in the host's window it is. A key after each focus
+// change shows that the change was handled.
+TEST_F(X11FrameTest, FocusOnTheHostsWindowIsLostOnlyWithThePointerOutsideTheFrame)
+{
+    open();
+    XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+    XEvent focus{};
+    focus.type = FocusOut;
+    focus.xfocus.mode = NotifyNormal;
+    focus.xfocus.detail = NotifyAncestor;
+    // The keys and focus changes the frame saw (the pointer's crossings and
+    // moves left out).
+    auto keysAndFocus = [&] {
+        std::vector<std::string> seen;
+        for (const std::string& e : frame->events)
+            if (e.rfind("key", 0) == 0 || e == "focus lost") seen.push_back(e);
+        return seen;
+    };
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 50, 50);
+    send(focus, FocusChangeMask);
+    key(XK_a, 0);
+    waitUntil([&] { return keysAndFocus().size() == 1; });
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 250, 150);
+    send(focus, FocusChangeMask);
+    key(XK_b, 0);
+    waitUntil([&] { return keysAndFocus().size() >= 3; });
+    EXPECT_EQ(keysAndFocus(), (std::vector<std::string>{"key 97 0 0", "focus lost", "key 98 0 0"}));
+}
+
 // Characters beyond Latin-1 reach the frame as their Unicode values: from
 // keys whose symbols carry them (as tools and input methods bind them to
 // spare keys) and from the older symbol sets (Greek, Cyrillic), with Shift
