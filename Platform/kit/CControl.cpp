@@ -41,6 +41,9 @@ CControl::CControl(const CControl& other)
 CControl& CControl::operator=(const CControl& other)
 {
     if (this == &other) return *this;
+    // A running wheel gesture ends under the tag it began with; the control
+    // then starts idle, as a copy does.
+    finishWheelGesture();
     listener = other.listener;
     tag = other.tag;
     oldValue = other.oldValue;
