@@ -78,6 +78,32 @@ TEST_F(CaliperTest, DragsFromEitherEndAndTheMiddle)
     }
 }
 
+// A wheel notch steps from the parameter value shown: at either end it opens
+// no gesture; elsewhere the label moves at once, and a second notch before
+// the host's value comes back steps on from the first.
+TEST_F(CaliperTest, AWheelNotchStepsFromTheShownValueAndTheLabelFollows)
+{
+    for (const float end : {0.0f, 1.0f}) {
+        slider->setValue(end);
+        EXPECT_TRUE(slider->onWheel(CPoint{20, 100}, end == 0 ? -1.0f : 1.0f, 0));
+        EXPECT_EQ(log.begins, 0) << end;
+        EXPECT_TRUE(log.reports.empty()) << end;
+    }
+    slider->setValue(0.5f);
+    const CCoord top = slider->getLabelRect().top;
+    slider->onWheel(CPoint{20, 100}, 1.0f, 0);
+    ASSERT_EQ(log.reports.size(), 1u);
+    const float first = log.reports.back().second;
+    EXPECT_GT(first, 0.5f);
+    EXPECT_NEAR(slider->getLabelRect().top, top - 20, 1);  // a tenth of the travel up
+    slider->onWheel(CPoint{20, 100}, 1.0f, 0);
+    ASSERT_EQ(log.reports.size(), 2u);
+    EXPECT_GT(log.reports.back().second, first);
+    slider->finishWheelGesture();  // while the log still listens
+    EXPECT_EQ(log.begins, 1);
+    EXPECT_EQ(log.ends, 1);
+}
+
 TEST_F(CaliperTest, OverlappingSlidersMoveTogether)
 {
     auto* below = new CaliperSlider(CRect(10, 0, 76, 228), &log, 4, nullptr, nullptr, kMinDb, kMaxDb, false, "Trim",

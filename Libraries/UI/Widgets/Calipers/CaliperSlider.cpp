@@ -165,11 +165,19 @@ CMouseEventResult CaliperSlider::onMouseMoved(CPoint& where, int32_t buttons)
 bool CaliperSlider::onWheel(const CPoint&, float distance, int32_t buttons)
 {
     if (!getMouseEnabled()) return false;
-    const float before = value;
     const float position = positionOf(shownParameter) + distance * ((buttons & kShift) ? 0.1f : 1.0f) * wheelInc;
-    value = valueAt(position);
-    bounceValue();
-    if (value != before && listener) {
+    const float next = std::clamp(valueAt(position), vmin, vmax);
+    // Parameter values compared: at either end a notch changes nothing and
+    // opens no gesture.
+    if (next == shownParameter) return true;
+    // The kit value holds the parameter value reported, as in a drag; the
+    // label and the value text follow at once, and the next notch steps on
+    // from here before the host's value comes back.
+    value = next;
+    shownParameter = next;
+    valueText->setValue(next);
+    placeLabel(positionOf(next));
+    if (listener) {
         beginWheelEdit();
         listener->valueChanged(this);
         endWheelEdit();

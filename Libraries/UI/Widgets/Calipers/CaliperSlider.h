@@ -4,8 +4,8 @@
 // bottom of the travel, 1 at the top) and the linear gain g (0..8) follow
 // the meter scale with exponent 5.6 (g = 8 p^5.6 on the default curve); the
 // parameter value v maps to minDb + v (maxDb - minDb) decibels. After
-// setValue the kit value holds the handle position; while dragging it holds
-// the parameter value the drag reports.
+// setValue the kit value holds the handle position; after a drag or a wheel
+// notch it holds the parameter value reported.
 
 #include "Libraries/UI/Widgets/Base/TextLabelSlot.h"
 #include "Libraries/UI/Widgets/Faders/nFader.h"
