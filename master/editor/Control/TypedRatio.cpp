@@ -191,9 +191,11 @@ std::string refusedTextMessage(const std::string& text)
     if (zeroDenominator) return "\"" + text + "\" is no ratio: its denominator is zero. Nothing was changed.";
     if (slash != std::string::npos || colon != std::string::npos) {
         const size_t at = slash != std::string::npos ? slash : colon;
-        double a = numberOf(text.c_str(), text.c_str() + at).value_or(1.0), b = parseNumber(text.c_str() + at + 1);
-        if (at == colon) std::swap(a, b);
-        if (!inRatioRange(a / b))
+        // Only two numbers make a ratio that can be out of range ("3/x" is
+        // not a value).
+        const std::optional<double> first = numberOf(text.c_str(), text.c_str() + at),
+                                    second = parseTypedNumber(text.c_str() + at + 1);
+        if (first && second && !inRatioRange(at == colon ? *second / *first : *first / *second))
             return "\"" + text + "\" is out of range: a ratio here is at least 1/1048576 and at most 1048576/1. "
                                   "Nothing was changed.";
     }

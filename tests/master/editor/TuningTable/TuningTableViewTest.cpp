@@ -519,6 +519,7 @@ TEST_F(TableFixture, ARefusedTypedRatioSaysWhyAndChangesNothing)
                  {"0:3", "denominator is zero"},
                  {"2*5/0", "denominator is zero"},
                  {"abc", "not a value"},
+                 {"3/x", "not a value"},
                  {"0/5", "out of range"},
                  {"-5/4", "out of range"},
                  {"99999999999/1", "out of range"},
