@@ -373,16 +373,24 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
         return false;
     }
     plug->noteEdited();
-    record.isPreset = isPreset;
-    undo.push_back(std::move(record));
+    // Without a copy of the state before it the load leaves no undo step:
+    // neither a record nor the effect's marker, whose undo would restore an
+    // older load's record instead.
+    const bool undoable = !record.chunk.empty();
+    if (undoable) {
+        record.isPreset = isPreset;
+        undo.push_back(std::move(record));
+    }
     if (!programName.empty()) {
         std::string name = programName.substr(0, 63);
         plug->setProgramName(name.data());
     }
     editor.presetLoaded();
-    plug->beginEdit(-1003);
-    plug->endEdit(-1003);
-    redo.clear();
+    if (undoable) {
+        plug->beginEdit(-1003);
+        plug->endEdit(-1003);
+        redo.clear();
+    }
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
         return true;
     }
     const char* getDefaultStatePath() override { return defaultStatePath.c_str(); }
+    int32_t getChunk(void** data, bool isPreset) override
+    {
+        return chunkLost ? 0 : PlugBaseJSON::getChunk(data, isPreset);
+    }
     void setParameterAutomated(int32_t index, float value) override
     {
         automated.emplace_back(index, value);
@@ -58,6 +62,8 @@ public:
     }
     std::string defaultStatePath;
     std::vector<std::pair<int32_t, float>> automated;
+    // getChunk gives nothing, as when the state cannot be copied.
+    bool chunkLost = false;
 };
 
 // A control that takes part in MIDI learn, as product widgets do.

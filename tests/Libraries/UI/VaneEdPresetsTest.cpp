@@ -120,6 +120,24 @@ TEST_F(PresetsTest, LoadUndoRedo)
     EXPECT_TRUE(editor->presets.redo.empty());
 }
 
+// A load whose state before it could not be copied leaves no undo step: an
+// undo then goes back over the load before it.
+TEST_F(PresetsTest, ALoadWithoutACopyOfTheStateBeforeItLeavesNoUndoStep)
+{
+    writePreset(machine / ("A." + kExtension), 0.8f);
+    writePreset(machine / ("B." + kExtension), 0.1f);
+    effect.setParameter(kLevel, 0.2f);
+    openAndTick();
+    choose("A");
+    effect.chunkLost = true;
+    choose("B");
+    effect.chunkLost = false;
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.1f);
+    EXPECT_EQ(editor->presets.undo.size(), 1u);
+    effect.undo();
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
+}
+
 TEST_F(PresetsTest, AnUndoFromAnotherThreadRestoresThePresetOnTheNextTick)
 {
     writePreset(machine / ("A." + kExtension), 0.8f);
