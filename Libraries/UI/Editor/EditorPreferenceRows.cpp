@@ -35,11 +35,14 @@ std::optional<PreferenceRowSpec> EditorPreferenceRows::describe(int entry) const
 {
     VaneGlobalPreferences* p = editor.preferences;
     if (!p || entry < 0 || entry >= p->getNumItems()) return std::nullopt;
+    // A row reads and writes its preference by name: an entry without one
+    // has no row (controlChanged ignores it too).
     const auto name = p->getItemName(entry);
+    if (!name) return std::nullopt;
     const auto control = p->getItemControlType(entry);
     const int type = p->getItemDataType(entry);
     PreferenceRowSpec spec;
-    spec.label = name.value_or("");
+    spec.label = *name;
     if (VaneEd::textIs(control, "textvalue")) {
         spec.kind = p->getItemUnit(entry) ? 1 : 0;
         spec.increment = float(p->getItemIncrement(entry));
