@@ -359,6 +359,8 @@ void PlugEd::applyPreferences()
     if (const auto model = p->getString("Grid Controller Model"))
         postToEngine(std::make_unique<ControllerSetupEDLEntry>(ControllerSetupEDLEntry::kSetModel, -1, *model));
     acceptKeyboardInput = textIs(p->getString("Accept Keyboard Input"), "On");
+    // Only the tables follow it: a click still takes the keyboard from the
+    // host with it Off, as typed values and names need the keys.
     // The scale list and the tuning table belong to their areas, which
     // follow the flag at their idle step.
     for (TableBox box : {TableBox::macroPrimeTable, TableBox::setupPrimeTable})
