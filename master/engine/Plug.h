@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -517,10 +518,13 @@ public:
 private:
     friend class PlugTagText;
     // What a parameter change sets going beyond its value: macro triggers,
-    // tuning updates, the reference frequency.
-    void parameterWork(int32_t index, float normalised);
-    // Global macro n's takeover value against the new value v of its parameter.
-    void macroTakeover(int n, float v);
+    // tuning updates, the reference frequency. passed: the values a global
+    // macro's parameter took on the way (see macroTakeover).
+    void parameterWork(int32_t index, float normalised, std::span<const float> passed = {});
+    // Global macro n's takeover value against the new value v of its
+    // parameter, after the values it passed on the way since the idle step
+    // last looked (its lowest and highest).
+    void macroTakeover(int n, float v, std::span<const float> passed = {});
     // The Randomise and Transpose triggers of the macro the parameter moves,
     // given its new value (normalised and plain).
     void feedMacroTriggers(int32_t index, float normalised, int plain);
@@ -528,6 +532,20 @@ private:
     // them that were at 0 on the way.
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterWork{};
     std::array<std::atomic<uint64_t>, (kRareriNumParams + 63) / 64> pendingParameterZero{};
+    // The lowest and highest value a global macro's parameter took while its
+    // work waited for the idle step: a takeover must still see a 0 or a
+    // crossing that came and went in between.
+    struct PassedValues {
+        std::atomic<float> low{2.0f};
+        std::atomic<float> high{-1.0f};
+        static_assert(std::atomic<float>::is_always_lock_free);
+        // Audio thread: lock-free.
+        void note(float v);
+        // Idle step: the lowest and highest noted since the last take into
+        // out, clearing them; answers how many (0 or 2).
+        size_t take(std::array<float, 2>& out);
+    };
+    std::array<PassedValues, kNumMacros> passedValues{};
 
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).

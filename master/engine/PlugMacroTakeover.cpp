@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <span>
 
 namespace rareri {
 
@@ -40,9 +41,55 @@ double adjusterFactor(const Macro& p, double x)
     }
 }
 
+// A macro's takeover value against one value v of its parameter (key: v as
+// a key, for Transpose and Reference frequency step macros); true when it
+// reset a Transpose macro's drift.
+bool followTakeover(Macro& macro, float v, int key)
+{
+    const float s = macro.lastControlValue.load();
+    switch (macro.type) {
+        case kMacroTypePriorityAdjuster: {
+            const int step = macro.adjusterStep.load();
+            if (step < 0 || step >= kMaxStepsPerPeriod) return false;
+            macro.lastControlValue.store(
+                macro.pickup != 0 && s != -1.0f ? -1.0f : takeNormalised(s, v, macro.macroOperator));
+            return false;
+        }
+        case kMacroTypeRefFreqStep:
+        case kMacroTypeTranspose: {
+            if (s == -1.0f) return false;
+            // The middle key ends the takeover; one held at the middle
+            // takes the key; a key across the middle ends it.
+            float next = s;
+            if (key == 64)
+                next = -1.0f;
+            else if (s == 64.0f)
+                next = static_cast<float>(key);
+            else if ((key <= 63 && s >= 64.0f) || (key >= 65 && s <= 64.0f))
+                next = -1.0f;
+            macro.lastControlValue.store(next);
+            if (next == -1.0f && macro.type == kMacroTypeTranspose && macro.transposeType >= 2 && macro.allowDrift &&
+                macro.resetDriftTrigger == 1) {
+                macro.lastTransposeSteps.store(0);
+                macro.driftFactor.store(1.0);
+                return true;
+            }
+            return false;
+        }
+        case kMacroTypeRandomise: {
+            if (s == -1.0f) return false;
+            const float next = takeNormalised(s, v, macro.macroOperator);
+            macro.lastControlValue.store(next);
+            if (next == -1.0f && macro.regenTrigger == 1) macro.redrawRandomValues();
+            return false;
+        }
+        default: return false;
+    }
+}
+
 }  // namespace
 
-void Plug::macroTakeover(int n, float v)
+void Plug::macroTakeover(int n, float v, std::span<const float> passed)
 {
     struct StepMove {
         int step = -1;
@@ -55,59 +102,29 @@ void Plug::macroTakeover(int n, float v)
         if (n < 0 || n >= macros.count()) return;
         Macro& macro = *macros.macros[static_cast<size_t>(n)];
         if (macro.bypass) return;
-        const float s = macro.lastControlValue.load();
-        switch (macro.type) {
-            case kMacroTypePriorityAdjuster: {
-                const int step = macro.adjusterStep.load();
-                if (step < 0 || step >= kMaxStepsPerPeriod) return;
-                macro.lastControlValue.store(
-                    macro.pickup != 0 && s != -1.0f ? -1.0f : takeNormalised(s, v, macro.macroOperator));
-                if (macro.adjusterTemporary) return;
-                Ratio held;
-                {
-                    std::lock_guard<std::mutex> ratios(adjusterRatiosMutex);
-                    held = adjusterRatios[static_cast<size_t>(step)];
-                }
-                if (held.num / held.den == -1.0) return;  // no ratio held for the step yet
-                double num = held.num;
-                for (int p = 0; p < macros.count(); ++p) {
-                    const Macro& other = *macros.macros[static_cast<size_t>(p)];
-                    if (other.adjusterStep.load() != step || other.lastControlValue.load() != -1.0f) continue;
-                    num *= adjusterFactor(other, getParameter(kGlobalMacroParamOffset + p));
-                }
-                move = {step, num, held.den};
-                break;
+        const auto keyOf = [this](float x) {
+            return static_cast<int>(std::lround(toPlain(kGlobalMacroParamOffset, x)));
+        };
+        // The values passed on the way first: a 0 or a crossing among them
+        // ends the takeover as it would have when it came.
+        for (const float x : passed) driftReset |= followTakeover(macro, x, keyOf(x));
+        driftReset |= followTakeover(macro, v, keyOf(v));
+        const int step = macro.adjusterStep.load();
+        if (macro.type == kMacroTypePriorityAdjuster && step >= 0 && step < kMaxStepsPerPeriod &&
+            !macro.adjusterTemporary) {
+            Ratio held;
+            {
+                std::lock_guard<std::mutex> ratios(adjusterRatiosMutex);
+                held = adjusterRatios[static_cast<size_t>(step)];
             }
-            case kMacroTypeRefFreqStep:
-            case kMacroTypeTranspose: {
-                if (s == -1.0f) break;
-                const int k = static_cast<int>(std::lround(toPlain(kGlobalMacroParamOffset, v)));
-                // The middle key ends the takeover; one held at the middle
-                // takes the key; a key across the middle ends it.
-                float next = s;
-                if (k == 64)
-                    next = -1.0f;
-                else if (s == 64.0f)
-                    next = static_cast<float>(k);
-                else if ((k <= 63 && s >= 64.0f) || (k >= 65 && s <= 64.0f))
-                    next = -1.0f;
-                macro.lastControlValue.store(next);
-                if (next == -1.0f && macro.type == kMacroTypeTranspose && macro.transposeType >= 2 &&
-                    macro.allowDrift && macro.resetDriftTrigger == 1) {
-                    macro.lastTransposeSteps.store(0);
-                    macro.driftFactor.store(1.0);
-                    driftReset = true;
-                }
-                break;
+            if (held.num / held.den == -1.0) return;  // no ratio held for the step yet
+            double num = held.num;
+            for (int p = 0; p < macros.count(); ++p) {
+                const Macro& other = *macros.macros[static_cast<size_t>(p)];
+                if (other.adjusterStep.load() != step || other.lastControlValue.load() != -1.0f) continue;
+                num *= adjusterFactor(other, getParameter(kGlobalMacroParamOffset + p));
             }
-            case kMacroTypeRandomise: {
-                if (s == -1.0f) break;
-                const float next = takeNormalised(s, v, macro.macroOperator);
-                macro.lastControlValue.store(next);
-                if (next == -1.0f && macro.regenTrigger == 1) macro.redrawRandomValues();
-                break;
-            }
-            default: break;
+            move = {step, num, held.den};
         }
     }
     if (driftReset && editorLink) editorLink->showTagValue(kTagTransposeDrift, 0.0f);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <span>
 
 namespace rareri {
 
@@ -87,8 +88,11 @@ void Plug::setParameter(int32_t index, float v)
         const size_t word = static_cast<size_t>(index) / 64;
         const uint64_t bit = uint64_t{1} << (index % 64);
         // Several values may come before the idle step runs: a macro's 0 in
-        // between is kept, as a trigger at zero must see it.
+        // between is kept, as a trigger at zero must see it, and a global
+        // macro's lowest and highest, as its takeover must.
         if (v == 0.0f && index >= kGlobalMacroParamOffset) pendingParameterZero[word].fetch_or(bit);
+        if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset)
+            passedValues[static_cast<size_t>(index - kGlobalMacroParamOffset)].note(v);
         pendingParameterWork[word].fetch_or(bit);
         return;
     }
@@ -106,9 +110,29 @@ void Plug::runPendingParameterWork()
             const auto index = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
             const float v = getParameter(index);
             if ((zeros >> bit & 1u) != 0 && v != 0.0f) feedMacroTriggers(index, 0.0f, nearest(toPlain(index, 0.0f)));
-            parameterWork(index, v);
+            std::array<float, 2> passed{};
+            size_t passedCount = 0;
+            if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset)
+                passedCount = passedValues[static_cast<size_t>(index - kGlobalMacroParamOffset)].take(passed);
+            parameterWork(index, v, std::span<const float>(passed.data(), passedCount));
         }
     }
+}
+
+void Plug::PassedValues::note(float v)
+{
+    float seen = low.load();
+    while (v < seen && !low.compare_exchange_weak(seen, v)) {}
+    seen = high.load();
+    while (v > seen && !high.compare_exchange_weak(seen, v)) {}
+}
+
+size_t Plug::PassedValues::take(std::array<float, 2>& out)
+{
+    out = {low.exchange(2.0f), high.exchange(-1.0f)};
+    // A value noted between the two exchanges leaves one bound: it is still
+    // the parameter's new value, which the work reads anyway.
+    return out[0] <= out[1] ? 2 : 0;
 }
 
 void Plug::feedMacroTriggers(int32_t index, float v, int plain)
@@ -122,10 +146,10 @@ void Plug::feedMacroTriggers(int32_t index, float v, int plain)
     }
 }
 
-void Plug::parameterWork(int32_t index, float v)
+void Plug::parameterWork(int32_t index, float v, std::span<const float> passed)
 {
     if (index >= kGlobalMacroParamOffset && index < kScaleMacroParamOffset) {
-        macroTakeover(index - kGlobalMacroParamOffset, v);
+        macroTakeover(index - kGlobalMacroParamOffset, v, passed);
         feedMacroTriggers(index, v, nearest(getPlain(index)));
         requestTuningUpdate(true, -1, index - kGlobalMacroParamOffset, -1, true);
     } else if (index >= kScaleMacroParamOffset && index < kRareriNumParams) {

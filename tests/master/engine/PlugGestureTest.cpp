@@ -201,6 +201,45 @@ TEST_F(PlugGestures, AZeroBetweenIdleStepsRegeneratesAtZero)
     }
 }
 
+// Values the host's automation passes between two idle steps reach the
+// takeover, though the parameter is back where it held when the idle step
+// runs: a 0 (operator 0), a value across the middle (operator 2), a key
+// across the middle key (Transpose); values on the held side keep it.
+TEST_F(PlugGestures, ATakeoverSeesTheValuesPassedBetweenIdleSteps)
+{
+    struct Case {
+        int32_t type;
+        int32_t op;
+        float held;
+        float passed;  // keys for Transpose, else normalised
+        float last;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kMacroTypeRandomise, 0, 0.7f, 0.0f, 0.6f, false}, {kMacroTypeRandomise, 0, 0.7f, 0.2f, 0.6f, true},
+        {kMacroTypeRandomise, 2, 0.7f, 0.3f, 0.8f, false}, {kMacroTypeRandomise, 2, 0.7f, 0.6f, 0.9f, true},
+        {kMacroTypeTranspose, 0, 70, 60, 70, false},       {kMacroTypeTranspose, 0, 70, 66, 70, true},
+    };
+    for (const Case& c : cases) {
+        const int32_t index = kGlobalMacroParamOffset + plug->macros.count();
+        Macro& macro = addGlobalMacro(c.type);
+        macro.macroOperator = c.op;
+        macro.lastControlValue.store(c.held);
+        const auto normalised = [&](float x) {
+            return c.type == kMacroTypeTranspose ? plug->toNormalised(index, x) : x;
+        };
+        {
+            const PlugBase::AudioThreadScope audioThread;
+            plug->setParameter(index, normalised(c.passed));
+            plug->setParameter(index, normalised(c.last));
+        }
+        plug->runPendingParameterWork();
+        waitForWorker(*plug);
+        EXPECT_EQ(macro.lastControlValue.load(), c.kept ? c.held : -1.0f)
+            << c.type << " operator " << c.op << " passing " << c.passed;
+    }
+}
+
 // A Transpose takeover value s against the key k of the parameter: the middle
 // key ends it, a takeover held at the middle takes the key, a key across the
 // middle ends it, any other key keeps it.
