@@ -21,10 +21,10 @@ class CControl : public CView {
 public:
     CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0, CBitmap* background = nullptr);
     // Copies listener, tag, values, range and wheel increment; the wheel
-    // gesture state starts idle.
+    // gesture state starts idle (an assignment first ends a running one).
     CControl(const CControl& other);
     CControl& operator=(const CControl& other);
-    // Waits for a running gesture thread of this control.
+    // Ends a running wheel gesture of this control with its endEdit.
     ~CControl() override;
 
     virtual void setValue(float value) { this->value = value; }
