@@ -81,7 +81,10 @@ std::string fixedText(double value, int decimals)
     char text[420];
     const auto [end, error] =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::clamp(decimals, 0, 100));
-    return error == std::errc() ? std::string(text, end) : std::string();
+    if (error != std::errc()) return {};
+    // A value that rounds to zero reads "0.00", never "-0.00".
+    const bool zero = std::all_of(text, end, [](char c) { return c == '-' || c == '0' || c == '.'; });
+    return std::string(zero && text[0] == '-' ? text + 1 : text, end);
 }
 
 void stringToUpper(char* text)

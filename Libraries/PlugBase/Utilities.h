@@ -14,7 +14,8 @@
 double parseNumber(const char* text);
 // "%.*f" as the C locale writes it, whatever locale the host has set: a
 // point is the decimal separator. decimals is limited to 0..100; infinities
-// and NaN read "inf", "-inf" and "nan".
+// and NaN read "inf", "-inf" and "nan"; a value that rounds to zero has no
+// minus sign.
 std::string fixedText(double value, int decimals);
 // The number a user typed, read as parseNumber reads it, for fields that
 // refuse what is no number: nothing when the text starts with none, or with

@@ -51,6 +51,11 @@ TEST(ParseNumber, ACommaLocaleChangesNothing)
     EXPECT_EQ(fixedText(-1.25, 1), "-1.2");  // rounded as printf does
     EXPECT_EQ(fixedText(440.0, 0), "440");
     EXPECT_EQ(fixedText(1.0 / 3.0, 10), "0.3333333333");
+    // What rounds to zero shows no sign.
+    EXPECT_EQ(fixedText(-0.001, 2), "0.00");
+    EXPECT_EQ(fixedText(-0.0, 0), "0");
+    EXPECT_EQ(fixedText(-0.4, 0), "0");
+    EXPECT_EQ(fixedText(-0.006, 2), "-0.01");
 }
 
 // A typed field tells no number from 0 and a number too large from one

@@ -47,6 +47,8 @@ TEST(TagTextFormats, WriteEachFormat)
         {"term of 2^64", [] { return ratioText(18446744073709551616.0, 1, 0); }, "18446744073709551616"},
         {"log", [&] { return logText(1.5, cents, -1); }, "701.96"},
         {"log, p=1", [&] { return logText(1.5, cents, 1); }, "702"},
+        // A drift just below 1/1 reads as no drift, not "-0.00".
+        {"log rounding to zero", [&] { return logText(0.9999999, cents, -1); }, "0.00"},
         {"Hz whole", [] { return hertzText(440, -1); }, "440 Hz"},
         {"Hz fraction", [] { return hertzText(261.6256, -1); }, "261.63 Hz"},
         {"Hz rounding to whole", [] { return hertzText(439.999, -1); }, "440 Hz"},
