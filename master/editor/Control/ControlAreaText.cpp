@@ -167,9 +167,11 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
                 (display == kCreatorRatioSizeDisplay ||
                  (display == kCreatorRatioTableCell && editor.valueDisplay != kValuesAsRatios)) &&
                 !std::strpbrk(text, "/:");
+            // What a tuning-table RATIO cell refuses ("0", "0/5", beyond
+            // 2^20) is refused here too, with its alert, not held at 2^-20.
             const LIMConvert measure = plug.getLIMConvert();
             const std::optional<TypedRatio> r =
-                parseTypedRatio(text, *scale, 0, DecimalRule::clamp, units ? &measure : nullptr);
+                parseTypedRatio(text, *scale, 0, DecimalRule::refuse, units ? &measure : nullptr);
             if (!r) {
                 Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
                 return true;

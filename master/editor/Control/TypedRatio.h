@@ -16,8 +16,8 @@ namespace rareri {
 class Scale;
 
 enum class DecimalRule {
-    clamp,   // a decimal outside [2^-20, 2^20] is clamped (macro and creator values)
-    refuse,  // ... refuses the entry, and "^p" raises it (tuning-table cells, the period)
+    clamp,   // a decimal outside [2^-20, 2^20] is clamped (macro values)
+    refuse,  // ... refuses the entry, and "^p" raises it (tuning-table cells, the period, creator ratios)
 };
 
 struct TypedRatio {
@@ -48,7 +48,7 @@ std::optional<double> typedUnits(const char* text, const LIMConvert& measure);
 // nothing changed); a zero denominator is named as such.
 std::string refusedTextMessage(const std::string& text);
 
-// The ratio text of macro and creator values; a text that yields no ratio is
+// The ratio text of macro values; a text that yields no ratio is
 // refused with an alert, and the caller changes nothing.
 std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale);
 

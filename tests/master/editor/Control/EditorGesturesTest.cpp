@@ -10,6 +10,7 @@
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/ControlRoutes.h"
 #include "master/editor/Control/TagRanges.h"
+#include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
@@ -23,6 +24,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace rareri;
 
@@ -282,6 +285,44 @@ TEST_F(EditorGestures, APlainNumberTypedIntoACreatorSizeIsASize)
     EXPECT_NEAR(value(), std::exp2(700.0 / 1200.0), 1e-9);
     editor().setParameterFromText(tag, "3/2", false);
     EXPECT_NEAR(value(), 1.5, 1e-12);
+}
+
+// Every creator's ratio refuses what a tuning-table RATIO cell refuses, with
+// the cell's alert, and keeps its value ("0" where it shows as a size is a
+// size of 0, which both take).
+TEST_F(EditorGestures, ACreatorRatioRefusesWhatTheRatioCellRefuses)
+{
+    editor().valueDisplay = 0;  // table cells read ratios
+    ScaleCreators& creators = plug->scaleCreators();
+    const auto value = [&](const CreatorParameter& cp) {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        const Ratio r = s->creatorParameterCell(creators.parameterGroupRow(cp.creator, cp.parameter),
+                                                creators.parameterGroupIndex(cp.creator, cp.parameter))
+                            .ratio;
+        return std::make_pair(r.num, r.den);
+    };
+    int checked = 0;
+    for (int c = 0; c < kCreatorCount; ++c)
+        for (int p = 0; p < creators.parameterCount(c); ++p) {
+            const CreatorParameter cp{c, p};
+            if (creatorSpec(creators, cp).valueType != kCreatorValueRatio) continue;
+            const bool asSize = creatorRatioDisplay(creators, cp) == kCreatorRatioSizeDisplay;
+            for (const char* text : {"0", "0/5", "1/99999999999", "2000000"}) {
+                const auto before = value(cp);
+                Alerts::getInstance().takeAll();
+                editor().setParameterFromText(kCreatorParamBase + 1000 * c + p, text, false);
+                const bool taken = asSize && std::string(text) == "0";
+                const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+                ASSERT_EQ(alerts.size(), taken ? 0u : 1u) << c << "/" << p << " \"" << text << "\"";
+                if (taken) continue;
+                EXPECT_EQ(alerts[0].message, refusedTextMessage(text));
+                EXPECT_EQ(value(cp), before) << c << "/" << p << " \"" << text << "\"";
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 0);
 }
 
 // A state without scales leaves the scales as they are, and the open editor
