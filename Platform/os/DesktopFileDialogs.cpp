@@ -71,6 +71,15 @@ std::string findProgram(const std::string& name)
 
 std::vector<std::string> DesktopFileDialogs::zenityArguments(const FileDialogRequest& request)
 {
+    if (request.style == FileDialogStyle::question) {
+        // File names are shown as they are, never read as markup; Return
+        // alone does not replace anything.
+        std::vector<std::string> arguments = {"--question",  "--title=" + request.title, "--text=" + request.message,
+                                              "--no-markup", "--default-cancel",         "--cancel-label=Cancel"};
+        if (!request.acceptLabel.empty()) arguments.push_back("--ok-label=" + request.acceptLabel);
+        if (request.attachWindow != 0) arguments.push_back("--attach=" + std::to_string(request.attachWindow));
+        return arguments;
+    }
     std::vector<std::string> arguments = {"--file-selection", "--title=" + request.title};
     // A save asks before it replaces a file (kdialog's save dialog asks itself).
     if (request.style == FileDialogStyle::saveFile) {
@@ -101,7 +110,17 @@ std::vector<std::string> DesktopFileDialogs::kdialogArguments(const FileDialogRe
         arguments.push_back("--multiple");
         arguments.push_back("--separate-output");
     }
+    if (request.style == FileDialogStyle::question) {
+        arguments.push_back("--warningcontinuecancel");
+        arguments.push_back(request.message);
+        if (!request.acceptLabel.empty()) {
+            arguments.push_back("--continue-label");
+            arguments.push_back(request.acceptLabel);
+        }
+        return arguments;
+    }
     switch (request.style) {
+        case FileDialogStyle::question: break;
         case FileDialogStyle::openFile: arguments.push_back("--getopenfilename"); break;
         case FileDialogStyle::saveFile: arguments.push_back("--getsavefilename"); break;
         case FileDialogStyle::selectDirectory: arguments.push_back("--getexistingdirectory"); break;
@@ -132,6 +151,7 @@ bool DesktopFileDialogs::start(const FileDialogRequest& request, FileDialogAnswe
     }
     parent = request.parent;
     answer = std::move(then);
+    accepted = request.style == FileDialogStyle::question ? std::optional(request.acceptLabel) : std::nullopt;
     return true;
 }
 
@@ -196,7 +216,8 @@ void DesktopFileDialogs::poll()
     // wrote before is still in the pipe.
     readAvailable();
     const bool chose = ended < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::vector<std::string> chosen = chose ? linesOf(text) : std::vector<std::string>{};
+    std::vector<std::string> chosen;
+    if (chose) chosen = accepted ? std::vector<std::string>{*accepted} : linesOf(text);
     close(output);
     output = -1;
     child = -1;

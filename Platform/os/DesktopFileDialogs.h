@@ -4,7 +4,8 @@
 // a shell, so titles and paths are only ever arguments). The program runs
 // beside the UI thread: `poll` reads what it has written so far without
 // waiting and, once it has exited, hands its lines over as the chosen paths
-// (none unless it exited with 0). When neither program is installed the
+// (none unless it exited with 0; a question answers its accept label when
+// it exited with 0, whatever it wrote). When neither program is installed the
 // dialog is cancelled and an alert says what to install.
 
 #include "Platform/os/FileDialogs.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class DesktopFileDialogs : public FileDialogs {
@@ -46,6 +48,7 @@ private:
     std::string text;
     const void* parent = nullptr;
     FileDialogAnswer answer;
+    std::optional<std::string> accepted;  // a question's answer when the user accepts
     struct Reaper {
         std::shared_ptr<std::atomic<bool>> done;
         std::jthread thread;

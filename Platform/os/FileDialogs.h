@@ -1,7 +1,9 @@
 #pragma once
 // File and folder dialogs behind one interface: a desktop dialog program in
 // a window session, an in-process fake in tests. A dialog is one request; the
-// answer is the chosen paths, empty when the user cancelled.
+// answer is the chosen paths, empty when the user cancelled. A question
+// (whether to replace files) goes the same way: its answer is the accept
+// label when the user accepted, empty when not.
 //
 // A dialog never blocks the UI thread: `start` returns at once, and the
 // answer is handed over later, on the UI thread, by `poll`, which the
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-enum class FileDialogStyle { openFile = 0, saveFile = 1, selectDirectory = 2 };
+enum class FileDialogStyle { openFile = 0, saveFile = 1, selectDirectory = 2, question = 3 };
 
 struct FileDialogRequest {
     FileDialogStyle style = FileDialogStyle::openFile;
@@ -20,6 +22,10 @@ struct FileDialogRequest {
     std::string initialFolder;
     std::string defaultName;
     std::vector<std::string> extensions;  // without the dot; empty: any file
+    // A question's text (plain, never markup) and the label of its button
+    // that accepts; its other button cancels.
+    std::string message;
+    std::string acceptLabel;
     const void* parent = nullptr;         // the frame the dialog belongs to
     // The window system's id of the editor's top-level window, which the
     // dialog stays in front of (transient for it); 0 when there is none.

@@ -295,13 +295,21 @@ public:
         return true;
     }
     void answerDialogWith(const fs::path& path) const { std::ofstream(scratch / "answer") << path.string() << "\n"; }
-    size_t dialogsAsked() const
+    // A question (zenity --question) is answered with its accept button, or
+    // with Cancel; file dialogs answer as before.
+    void answerQuestions(bool accept) const
+    {
+        standInDialog("case \"$1\" in --question) exit " + std::string(accept ? "0" : "1") + ";; esac\ncat '" +
+                      (scratch / "answer").string() + "'");
+    }
+    std::vector<std::string> asked() const
     {
         std::ifstream in(scratch / "asked");
-        size_t lines = 0;
-        for (std::string line; std::getline(in, line);) ++lines;
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    size_t dialogsAsked() const { return asked().size(); }
     // The process of each dialog asked so far.
     std::vector<pid_t> dialogProcesses() const
     {

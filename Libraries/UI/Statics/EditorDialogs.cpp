@@ -155,3 +155,38 @@ bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPat
     r.initialFolder = initialPath ? initialPath : "";
     return startOne(r, std::move(chosen), std::move(cancelled));
 }
+
+std::string replaceQuestionText(const std::vector<std::string>& existing)
+{
+    // A long list would not fit the dialog: the first names and a count.
+    constexpr size_t kNamesShown = 8;
+    const size_t shown = existing.size() > kNamesShown + 1 ? kNamesShown : existing.size();
+    std::string text = existing.size() == 1
+                           ? "This file already exists and will be replaced:\n"
+                           : std::to_string(existing.size()) + " files already exist and will be replaced:\n";
+    for (size_t i = 0; i < shown; ++i) text += "\n" + std::filesystem::path(existing[i]).filename().string();
+    if (shown < existing.size()) text += "\n... and " + std::to_string(existing.size() - shown) + " more";
+    const std::string folder = std::filesystem::path(existing.front()).parent_path().string();
+    if (!folder.empty()) text += "\n\nin " + folder;
+    return text + "\n\nReplace " + (existing.size() == 1 ? "it?" : "them?");
+}
+
+bool askToReplace(CFrame* frame, const std::vector<std::string>& paths, std::function<void()> write)
+{
+    std::vector<std::string> existing;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) existing.push_back(path);
+    }
+    if (existing.empty()) {
+        write();
+        return true;
+    }
+    FileDialogRequest r =
+        request(frame, FileDialogStyle::question, false, existing.size() == 1 ? "Replace file?" : "Replace files?");
+    r.message = replaceQuestionText(existing);
+    r.acceptLabel = "Replace";
+    return started(r, fileDialogs().start(r, [write = std::move(write)](const std::vector<std::string>& answer) {
+        if (!answer.empty()) write();
+    }));
+}

@@ -43,3 +43,11 @@ bool selectFoldersDialog(CFrame* frame, const char* title, const char* initialPa
 // when the user closed the dialog without choosing.
 bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPath, ChosenPath chosen,
                         std::function<void()> cancelled = nullptr);
+
+// Asks once whether the files of `paths` that exist may be replaced, naming
+// them (the first few by name and how many more when there are many). `write`
+// runs when the user agreed, or at once when none of them exists; Cancel
+// never calls it. Answers whether the question opened (or was not needed).
+bool askToReplace(CFrame* frame, const std::vector<std::string>& paths, std::function<void()> write);
+// The question's text for the existing files.
+std::string replaceQuestionText(const std::vector<std::string>& existing);

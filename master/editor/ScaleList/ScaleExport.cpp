@@ -4,6 +4,7 @@
 #include "master/editor/ExportLocations/ExportLocations.h"
 #include "Libraries/PlugBase/Utilities.h"
 #include "Platform/os/FileNames.h"
+#include "Libraries/UI/Statics/EditorDialogs.h"
 #include "Libraries/UI/Statics/PresetFolders.h"
 #include "Platform/os/Alerts.h"
 #include "Platform/os/WholeFiles.h"
@@ -186,6 +187,18 @@ bool writeExport(const ExportPlan& plan)
         if (!writeScaleFile(file)) failed.push_back(file.path);
     alertFilesAccess(failed);
     return failed.empty();
+}
+
+void writeExportAsking(CFrame* frame, const ExportPlan& plan, ScaleSnapshots scales, const std::string& asked)
+{
+    if (!plan.overLimit.empty()) {
+        writeExport(plan);
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const PlannedFile& file : plan.files)
+        if (file.path != asked) paths.push_back(file.path);
+    askToReplace(frame, paths, [plan, scales = std::move(scales)] { writeExport(plan); });
 }
 
 bool bulkExport(const cJSON* locations, const std::vector<Scale*>& scales)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CFrame;
+
 namespace rareri {
 
 enum class ExportFormat { tun = 0, scl = 1, sclKbm = 2, scale = 3 };
@@ -69,6 +71,12 @@ bool pathWithinLimits(const std::string& path);
 // the limits; else every file, one alert per file that fails. True when
 // every file was written.
 bool writeExport(const ExportPlan& plan);
+// Writes the plan once the user agreed to replace those of its files that
+// exist: one question names them all (none there: written at once), and
+// Cancel writes nothing. `asked` is the file a save dialog has already asked
+// about. `scales` keeps the plan's scales until the answer. A plan over the
+// limits asks nothing: writeExport refuses it at once.
+void writeExportAsking(CFrame* frame, const ExportPlan& plan, ScaleSnapshots scales, const std::string& asked = {});
 // Writes one file of a scale whole (a failed write keeps the file there
 // was); false when it could not (no alert).
 bool writeScaleFile(const PlannedFile& file);

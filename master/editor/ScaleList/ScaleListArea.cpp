@@ -313,11 +313,12 @@ void ScaleListArea::saveAll()
 {
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
-    selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
-                        [scales = snapshotsOf(allScales())](const std::vector<std::string>& folders) {
-                            writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat::scale));
-                            ScaleList::importFolder() = folderWithSlash(folders.front());
-                        });
+    selectFoldersDialog(
+        editor.getFrame(), "Choose destination", start.c_str(),
+        [frame = editor.getFrame(), scales = snapshotsOf(allScales())](const std::vector<std::string>& folders) {
+            writeExportAsking(frame, planExport(folders.front(), scalesOf(scales), ExportFormat::scale), scales);
+            ScaleList::importFolder() = folderWithSlash(folders.front());
+        });
 }
 
 void ScaleListArea::exportAll(int item)
@@ -325,8 +326,10 @@ void ScaleListArea::exportAll(int item)
     if (item < 0 || item > 2) return;
     const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     selectFoldersDialog(editor.getFrame(), "Choose destination", rememberedFolder(remembered).c_str(),
-                        [scales = snapshotsOf(allScales()), item, remembered](const std::vector<std::string>& folders) {
-                            writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat(item)));
+                        [frame = editor.getFrame(), scales = snapshotsOf(allScales()), item,
+                         remembered](const std::vector<std::string>& folders) {
+                            writeExportAsking(frame, planExport(folders.front(), scalesOf(scales), ExportFormat(item)),
+                                              scales);
                             rememberFolder(remembered, folderWithSlash(folders.front()));
                         });
 }
@@ -386,14 +389,15 @@ void ScaleListArea::saveScaleAs(int scale)
     const std::string suggested = start + scaleFileName(*plug().scaleAt(scale)) + ".VaveviDudir";
     // No extension is forced on the answer: a typed Scala or AnaMark name
     // chooses that format.
-    saveFileDialog(editor.getFrame(), "Choose destination filename", suggested.c_str(), nullptr,
-                   [saved = snapshotsOf({plug().scaleAt(scale).get()})](const std::string& chosen) {
-                       ExportPlan plan;
-                       plan.files.push_back(savedFileOf(chosen, saved.front().get()));
-                       if (!pathWithinLimits(plan.files.back().path)) plan.overLimit.push_back(plan.files.back().path);
-                       writeExport(plan);
-                       ScaleList::importFolder() = directoryOfPath(chosen);
-                   });
+    saveFileDialog(
+        editor.getFrame(), "Choose destination filename", suggested.c_str(), nullptr,
+        [frame = editor.getFrame(), saved = snapshotsOf({plug().scaleAt(scale).get()})](const std::string& chosen) {
+            ExportPlan plan;
+            plan.files.push_back(savedFileOf(chosen, saved.front().get()));
+            if (!pathWithinLimits(plan.files.back().path)) plan.overLimit.push_back(plan.files.back().path);
+            writeExportAsking(frame, plan, saved, chosen);
+            ScaleList::importFolder() = directoryOfPath(chosen);
+        });
 }
 
 void ScaleListArea::saveSelected()
@@ -402,9 +406,10 @@ void ScaleListArea::saveSelected()
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
     selectFoldersDialog(editor.getFrame(), "Choose destination", start.c_str(),
-                        [scales = snapshotsOf(list->scalesOfRows(list->selectedRows()))](
+                        [frame = editor.getFrame(), scales = snapshotsOf(list->scalesOfRows(list->selectedRows()))](
                             const std::vector<std::string>& folders) {
-                            writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat::scale));
+                            writeExportAsking(frame, planExport(folders.front(), scalesOf(scales), ExportFormat::scale),
+                                              scales);
                             ScaleList::importFolder() = folderWithSlash(folders.front());
                         });
 }

@@ -294,8 +294,10 @@ void ScaleList::exportAction(bool several, int item)
         // export folders alone: a one-off batch does not move where the next
         // single export starts.
         selectFoldersDialog(frame, "Choose destination", folderWithSlash(documentsFolder()).c_str(),
-                            [scales = snapshotsOf(scalesOfRows(selectedRows())), item](const std::vector<std::string>& folders) {
-                                writeExport(planExport(folders.front(), scalesOf(scales), ExportFormat(item)));
+                            [frame = frame, scales = snapshotsOf(scalesOfRows(selectedRows())),
+                             item](const std::vector<std::string>& folders) {
+                                writeExportAsking(
+                                    frame, planExport(folders.front(), scalesOf(scales), ExportFormat(item)), scales);
                             });
         return;
     }

@@ -83,7 +83,7 @@ void exportScaleWithDialog(CFrame* frame, Scale& scale, int item)
     const char* extension = item == 0 ? "tun" : "scl";
     const std::string start = rememberedFolder(remembered) + scaleFileName(scale) + "." + extension;
     saveFileDialog(frame, "Choose destination filename", start.c_str(), extension,
-                   [chosen = snapshotsOf({&scale}), format, remembered](const std::string& path) {
+                   [frame, chosen = snapshotsOf({&scale}), format, remembered](const std::string& path) {
                        ExportPlan plan;
                        if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
                        if (format == ExportFormat::sclKbm) {
@@ -92,7 +92,7 @@ void exportScaleWithDialog(CFrame* frame, Scale& scale, int item)
                            plan.files.push_back({map, format, true, chosen.front().get()});
                        }
                        plan.files.push_back({path, format, false, chosen.front().get()});
-                       writeExport(plan);
+                       writeExportAsking(frame, plan, chosen, path);
                        rememberFolder(remembered, directoryOfPath(path));
                    });
 }

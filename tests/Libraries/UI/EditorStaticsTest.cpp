@@ -139,6 +139,48 @@ TEST_F(Dialogs, SaveAsksAgainWhenTheCompletedNameExists)
     fs::remove_all(folder);
 }
 
+// Replacing files asks once, naming those that exist (a long list by its
+// first names and a count); Cancel writes nothing, and with none there the
+// write runs without a question.
+TEST_F(Dialogs, ReplacingFilesAsksOnceNamingThem)
+{
+    std::string folder = (fs::temp_directory_path() / "orvix-replace-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 12; ++i) paths.push_back(folder + "/s" + std::to_string(i) + ".scl");
+    int writes = 0;
+    const auto write = [&] { ++writes; };
+    EXPECT_TRUE(askToReplace(nullptr, paths, write));
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(fake.requests.empty()) << "asked with no file there";
+
+    const struct {
+        size_t there;
+        std::vector<std::string> named, unnamed;
+    } cases[] = {
+        {1, {"This file already exists", "\ns1.scl\n", "in " + folder, "Replace it?"}, {"s2.scl", "more"}},
+        {9, {"9 files already exist", "\ns9.scl\n", "Replace them?"}, {"s10.scl", "more"}},
+        {12, {"12 files already exist", "\ns8.scl\n", "... and 4 more"}, {"s9.scl"}},
+    };
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < c.there; ++i) std::ofstream(paths[i]) << "kept";
+        for (const bool replace : {false, true}) {
+            fake.requests.clear();
+            fake.answer = replace ? std::vector<std::string>{"Replace"} : std::vector<std::string>{};
+            writes = 0;
+            EXPECT_TRUE(askToReplace(nullptr, paths, write));
+            EXPECT_EQ(writes, replace ? 1 : 0) << c.there;
+            ASSERT_EQ(fake.requests.size(), 1u) << c.there;
+            const FileDialogRequest& asked = fake.requests[0];
+            EXPECT_EQ(asked.style, FileDialogStyle::question);
+            EXPECT_EQ(asked.acceptLabel, "Replace");
+            for (const std::string& text : c.named) EXPECT_NE(asked.message.find(text), std::string::npos) << text;
+            for (const std::string& text : c.unnamed) EXPECT_EQ(asked.message.find(text), std::string::npos) << text;
+        }
+    }
+    fs::remove_all(folder);
+}
+
 // Open dialogs offer the files of every extension given.
 TEST_F(Dialogs, OpenDialogsOfferEveryExtensionGiven)
 {

@@ -140,6 +140,36 @@ TEST(DesktopFileDialogsTest, CancelIsEmptyAndKdialogServesWithoutZenity)
     EXPECT_EQ(answerOf(dialogs, request(FileDialogStyle::openFile, false, {})), Args{});
 }
 
+FileDialogRequest question(unsigned long window)
+{
+    FileDialogRequest r;
+    r.style = FileDialogStyle::question;
+    r.title = "Replace files?";
+    r.message = "<b>a & b.scl</b> already exists.";  // shown as typed, no markup
+    r.acceptLabel = "Replace";
+    r.attachWindow = window;
+    return r;
+}
+
+// A question asks with its own buttons (Cancel the default); accepted it
+// answers its accept label whatever the program wrote, else nothing.
+TEST(DesktopFileDialogsTest, AQuestionAnswersItsAcceptLabelOrNothing)
+{
+    EXPECT_EQ(DesktopFileDialogs::zenityArguments(question(0x2a00007)),
+              (Args{"--question", "--title=Replace files?", "--text=<b>a & b.scl</b> already exists.", "--no-markup",
+                    "--default-cancel", "--cancel-label=Cancel", "--ok-label=Replace", "--attach=44040199"}));
+    EXPECT_EQ(DesktopFileDialogs::kdialogArguments(question(0)),
+              (Args{"--title", "Replace files?", "--warningcontinuecancel", "<b>a & b.scl</b> already exists.",
+                    "--continue-label", "Replace"}));
+    TemporaryHome home;
+    FakePrograms programs(home);
+    DesktopFileDialogs dialogs;
+    for (const auto& [code, answer] : {std::pair{0, Args{"Replace"}}, std::pair{1, Args{}}}) {
+        programs.add("zenity", "/not/a/path\\n", code);
+        EXPECT_EQ(answerOf(dialogs, question(0)), answer) << "exit " << code;
+    }
+}
+
 TEST(DesktopFileDialogsTest, NeitherProgramCancelsWithAnAlert)
 {
     TemporaryHome home;

@@ -96,6 +96,23 @@ std::string fileUri(const fs::path& path)
     return uri + "\r\n";
 }
 
+// The FILE menu by pointer: an entry, or an entry of its "Export all"
+// submenu.
+void chooseInFileMenu(MasterEditorSession& session, int entry, int subEntry, const std::string& what)
+{
+    EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
+    session.waitForMenu("the FILE menu opening (" + what + ")");
+    const int y = kFileMenuFirstY + kEntryHeight * entry;
+    if (subEntry >= 0) {
+        EXPECT_EQ(session.click(kFileMenuX, y), 0);  // opens the submenu
+        session.waitForMenu("the Export all submenu opening (" + what + ")", 2);
+        EXPECT_EQ(session.click(kSubMenuX, y + kEntryHeight * subEntry), 0);
+    } else {
+        EXPECT_EQ(session.click(kFileMenuX, y), 0);
+    }
+    session.waitForMenuClosed("the FILE menu closing on its choice (" + what + ")");
+}
+
 }  // namespace
 
 TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollowsIt)
@@ -110,22 +127,9 @@ TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollow
     std::ofstream(folder / "notes.mid") << "MThd";
     ASSERT_EQ(session.open(), "");
 
-    // The FILE menu by pointer: an entry, or an entry of its "Export all"
-    // submenu; its dialog answered and ended.
+    // The FILE menu by pointer, its dialog answered and ended.
     auto fileMenu = [&](int entry, int subEntry, const fs::path& answer, const std::string& what) {
-        session.throughDialog("FILE menu: " + what, answer, [&] {
-            EXPECT_EQ(session.click(kFileButtonX, kButtonY), 0) << "is xdotool installed?";
-            session.waitForMenu("the FILE menu opening (" + what + ")");
-            const int y = kFileMenuFirstY + kEntryHeight * entry;
-            if (subEntry >= 0) {
-                EXPECT_EQ(session.click(kFileMenuX, y), 0);  // opens the submenu
-                session.waitForMenu("the Export all submenu opening (" + what + ")", 2);
-                EXPECT_EQ(session.click(kSubMenuX, y + kEntryHeight * subEntry), 0);
-            } else {
-                EXPECT_EQ(session.click(kFileMenuX, y), 0);
-            }
-            session.waitForMenuClosed("the FILE menu closing on its choice (" + what + ")");
-        });
+        session.throughDialog("FILE menu: " + what, answer, [&] { chooseInFileMenu(session, entry, subEntry, what); });
     };
     auto waitForFile = [&](const fs::path& file) {
         session.waitUntil(file.filename().string() + " written",
@@ -342,6 +346,83 @@ TEST(ScaleListSession, ANameTypedWithItsExtensionGetsItOnce)
               (std::vector<std::string>{"Marwa2.SCL", "Marwa2.kbm", "marwa.kbm", "marwa.scl", "marwa.tun"}));
     EXPECT_EQ(readAll(out / "marwa.scl").substr(0, 11), "! marwa.scl");
     EXPECT_FALSE(session.keepPicture("scale-export-done").empty());
+    const windowdriving::ClosedHost closed = session.close();
+    EXPECT_EQ(closed.exitCode, 0) << closed.report;
+}
+
+// A save into a folder holding files of its names asks once, naming them,
+// before it replaces any: FILE > Export all > Scl... and Save all...,
+// and SCALE > Export > Scl+Kbm... over a .kbm of the chosen name. Cancel
+// leaves every file as it was and writes none; Replace writes them all.
+TEST(ScaleListSession, ASaveOverFilesThereAsksFirst)
+{
+    constexpr int kScaleButtonX = 876;
+    MasterEditorSession session("replace-asked");
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb cannot start here");
+    const fs::path& folder = session.folder();
+    const fs::path out = folder / "out";
+    for (const fs::path& sub : {folder / "src", out}) fs::create_directories(sub);
+    std::ofstream(folder / "src" / "Five.scl") << "! Five.scl\nFive\n5\n!\n240.0\n480.0\n720.0\n960.0\n2/1\n";
+    std::ofstream(folder / "src" / "Seven.scl")
+        << "! Seven.scl\nSeven\n7\n!\n171.42857\n342.85714\n514.28571\n685.71429\n857.14286\n1028.57143\n2/1\n";
+    for (const char* name : {"Five.scl", "Seven.VaveviDudir", "Mapped.kbm"}) std::ofstream(out / name) << "old";
+    ASSERT_EQ(session.open(), "");
+    session.throughDialog("Load folder...", folder / "src",
+                          [&] { chooseInFileMenu(session, 0, -1, "Load folder..."); });
+    session.waitUntil("row 1 shown", [&] { return rowShown(session.picture(), 1); });
+
+    // The step's file dialog answered `answer`, then its question, which
+    // must name `named`, answered as `accept` says.
+    auto throughQuestion = [&](const std::string& step, const fs::path& answer, bool accept, const std::string& named,
+                               const std::function<void()>& action) {
+        session.answerQuestions(accept);
+        const size_t before = session.dialogsAsked();
+        session.throughDialog(step, answer, action);
+        session.waitUntil(step + ": the question asked", [&] { return session.dialogsAsked() == before + 2; });
+        session.waitUntil(step + ": the question's answer taken up", [&] { return !session.dialogOpen(); });
+        const std::string question = session.asked().back();
+        EXPECT_EQ(question.rfind("--question", 0), 0u) << question;
+        EXPECT_NE(question.find(named), std::string::npos) << question;
+    };
+    auto text = [&](const fs::path& file) { return fs::exists(file) ? readAll(file) : std::string("(none)"); };
+
+    throughQuestion("Export all, Scl... cancelled", out, false, "Five.scl",
+                    [&] { chooseInFileMenu(session, 2, 1, "Export all, Scl..."); });
+    EXPECT_EQ(text(out / "Five.scl"), "old");
+    EXPECT_EQ(text(out / "Seven.scl"), "(none)") << "written though cancelled";
+    throughQuestion("Export all, Scl... replacing", out, true, "Five.scl",
+                    [&] { chooseInFileMenu(session, 2, 1, "Export all, Scl..."); });
+    EXPECT_EQ(text(out / "Five.scl").substr(0, 10), "! Five.scl");
+    EXPECT_EQ(text(out / "Seven.scl").substr(0, 11), "! Seven.scl");
+
+    throughQuestion("Save all... cancelled", out, false, "Seven.VaveviDudir",
+                    [&] { chooseInFileMenu(session, 1, -1, "Save all..."); });
+    EXPECT_EQ(text(out / "Seven.VaveviDudir"), "old");
+    EXPECT_EQ(text(out / "Five.VaveviDudir"), "(none)") << "written though cancelled";
+    throughQuestion("Save all... replacing", out, true, "Seven.VaveviDudir",
+                    [&] { chooseInFileMenu(session, 1, -1, "Save all..."); });
+    EXPECT_NE(text(out / "Seven.VaveviDudir"), "old");
+    EXPECT_NE(text(out / "Five.VaveviDudir"), "(none)");
+
+    // SCALE > Export > Scl+Kbm... as Mapped.scl, which is not there; its
+    // .kbm is.
+    auto exportSclKbm = [&] {
+        EXPECT_EQ(session.click(kScaleButtonX, kButtonY), 0);
+        session.waitForMenu("the SCALE menu opening");
+        EXPECT_EQ(session.keys({"Down", "Down", "Down", "Right"}), 0);
+        session.waitForMenu("the Export submenu opening", 2);
+        EXPECT_EQ(session.type("Scl+"), 0);
+        EXPECT_EQ(session.keys({"Return"}), 0);
+        session.waitForMenuClosed("the SCALE menu closing on Scl+Kbm...");
+    };
+    throughQuestion("SCALE Export Scl+Kbm... cancelled", out / "Mapped.scl", false, "Mapped.kbm", exportSclKbm);
+    EXPECT_EQ(text(out / "Mapped.kbm"), "old");
+    EXPECT_EQ(text(out / "Mapped.scl"), "(none)") << "written though cancelled";
+    throughQuestion("SCALE Export Scl+Kbm... replacing", out / "Mapped.scl", true, "Mapped.kbm", exportSclKbm);
+    EXPECT_NE(text(out / "Mapped.kbm"), "old");
+    EXPECT_NE(text(out / "Mapped.scl"), "(none)");
+
+    EXPECT_FALSE(session.keepPicture("replace-asked-done").empty());
     const windowdriving::ClosedHost closed = session.close();
     EXPECT_EQ(closed.exitCode, 0) << closed.report;
 }

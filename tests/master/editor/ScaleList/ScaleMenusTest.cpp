@@ -14,7 +14,10 @@
 #include "Platform/os/Folders.h"
 #include "master/editor/MasterFiles.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -297,6 +300,17 @@ TEST_F(ChangedMark, AnUndoOfAScaleNoLongerActiveClearsItsMarkAtTheNextStep)
     EXPECT_FALSE(marks()[size_t(edited)]);
 }
 
+enum class Command {
+    scaleExportScl,
+    scaleExportSclKbm,
+    scaleSaveFile,
+    rowExportScl,
+    rowSaveFile,
+    rowsExportScl,
+    exportAllScl,
+    saveAll
+};
+
 // Each header button's menu opens where the pointer pressed the button, not
 // at a fixed spot of the list.
 // The dialogs do not block: while one is open the active scale can change
@@ -371,22 +385,6 @@ struct HeldDialogs : ScaleMenus {
                 if (++lines == 2) return std::stoi(line);
         return -1;
     }
-    const fs::path folder = fs::temp_directory_path() / ("orvix-held-dialog-" + std::to_string(::getpid()));
-    FakeFileDialogs dialogs;
-};
-
-enum class Command { scaleExportScl, scaleExportSclKbm, scaleSaveFile, rowExportScl, rowSaveFile, rowsExportScl, exportAllScl };
-enum class Meanwhile { switchActive, removeFirst };
-
-struct HeldCase {
-    const char* name;
-    Command command;
-    Meanwhile meanwhile;
-    std::vector<std::pair<std::string, int>> files;  // .scl file, steps
-    friend void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
-};
-
-struct HeldExport : HeldDialogs, ::testing::WithParamInterface<HeldCase> {
     bool choose(Command command)
     {
         switch (command) {
@@ -411,10 +409,30 @@ struct HeldExport : HeldDialogs, ::testing::WithParamInterface<HeldCase> {
                 editor().valueChanged(&item);
                 return true;
             }
+            case Command::saveAll: {
+                CTagUpdate item(CRect(), nullptr, kScaleListFileMenu);
+                item.setValue(1.0f);
+                editor().valueChanged(&item);
+                return true;
+            }
         }
         return false;
     }
+    const fs::path folder = fs::temp_directory_path() / ("orvix-held-dialog-" + std::to_string(::getpid()));
+    FakeFileDialogs dialogs;
 };
+
+enum class Meanwhile { switchActive, removeFirst };
+
+struct HeldCase {
+    const char* name;
+    Command command;
+    Meanwhile meanwhile;
+    std::vector<std::pair<std::string, int>> files;  // .scl file, steps
+    friend void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+};
+
+struct HeldExport : HeldDialogs, ::testing::WithParamInterface<HeldCase> {};
 
 TEST_P(HeldExport, WritesTheScalesChosenWhenTheDialogOpened)
 {
@@ -454,6 +472,96 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"Export all Scl then the first row removed", Command::exportAllScl, Meanwhile::removeFirst,
                  {{"A.scl", 5}, {"B.scl", 6}, {"C.scl", 7}, {"D.scl", 8}, {"E.scl", 9}}}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::to_string(info.index); });
+
+// A save or export into a place holding files of its names asks once, naming
+// the files its dialog did not ask about; Cancel writes nothing, Replace
+// writes every file.
+struct ReplaceCase {
+    const char* name;
+    Command command;
+    const char* answer;  // the file the dialog answers; null: the folder
+    std::vector<std::string> there, named, written;
+    friend void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+struct AskToReplace : HeldDialogs, ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(AskToReplace, AsksOnceAndCancelWritesNothing)
+{
+    const ReplaceCase& c = GetParam();
+    const auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::ifstream in(entry.path());
+            files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    };
+    for (const bool replace : {false, true}) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& name : c.there) std::ofstream(folder / name) << "old";
+        const auto before = contents();
+        ASSERT_TRUE(choose(c.command));
+        dialogs.answer = {c.answer ? (folder / c.answer).string() : folder.string()};
+        dialogs.finish();
+        ASSERT_TRUE(dialogs.isOpen()) << "nothing asked";
+        const FileDialogRequest& asked = dialogs.requests.back();
+        EXPECT_EQ(asked.style, FileDialogStyle::question);
+        for (const std::string& name : c.there) {
+            const bool named = std::find(c.named.begin(), c.named.end(), name) != c.named.end();
+            EXPECT_EQ(asked.message.find("\n" + name + "\n") != std::string::npos, named) << name << asked.message;
+        }
+        dialogs.answer = replace ? std::vector<std::string>{"Replace"} : std::vector<std::string>{};
+        dialogs.finish();
+        EXPECT_FALSE(dialogs.isOpen()) << "asked again";
+        if (!replace) {
+            EXPECT_EQ(contents(), before) << "Cancel";
+            continue;
+        }
+        const auto after = contents();
+        EXPECT_EQ(after.size(), c.written.size());
+        for (const std::string& name : c.written) {
+            ASSERT_EQ(after.count(name), 1u) << name;
+            EXPECT_NE(after.at(name), "old") << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacing, AskToReplace,
+    ::testing::Values(
+        ReplaceCase{"SCALE Export Scl+Kbm over a .kbm alone",
+                    Command::scaleExportSclKbm,
+                    "out.scl",
+                    {"out.kbm"},
+                    {"out.kbm"},
+                    {"out.scl", "out.kbm"}},
+        ReplaceCase{"SCALE Export Scl+Kbm over both, the .scl asked about by its dialog",
+                    Command::scaleExportSclKbm,
+                    "out.scl",
+                    {"out.scl", "out.kbm"},
+                    {"out.kbm"},
+                    {"out.scl", "out.kbm"}},
+        ReplaceCase{"SCALE Save file named without its extension",
+                    Command::scaleSaveFile,
+                    "out",
+                    {"out.VaveviDudir"},
+                    {"out.VaveviDudir"},
+                    {"out.VaveviDudir"}},
+        ReplaceCase{"Export all Scl",
+                    Command::exportAllScl,
+                    nullptr,
+                    {"C.scl", "E.scl"},
+                    {"C.scl", "E.scl"},
+                    {"A.scl", "B.scl", "C.scl", "D.scl", "E.scl"}},
+        ReplaceCase{"Save all",
+                    Command::saveAll,
+                    nullptr,
+                    {"A.VaveviDudir"},
+                    {"A.VaveviDudir"},
+                    {"A.VaveviDudir", "B.VaveviDudir", "C.VaveviDudir", "D.VaveviDudir", "E.VaveviDudir"}}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::to_string(info.index); });
 
 // "Load file..." loads into the scale it was chosen for: rows removed above
 // it meanwhile do not move the load to another scale, and a scale removed
