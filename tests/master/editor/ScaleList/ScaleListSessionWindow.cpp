@@ -384,6 +384,8 @@ TEST(ScaleListSession, ASaveOverFilesThereAsksFirst)
         EXPECT_EQ(question.rfind("--question", 0), 0u) << question;
         EXPECT_NE(question.find(named), std::string::npos) << question;
     };
+    // A file's text; the host reaps a question's program before it writes,
+    // so what a Replace writes is waited for.
     auto text = [&](const fs::path& file) { return fs::exists(file) ? readAll(file) : std::string("(none)"); };
 
     throughQuestion("Export all, Scl... cancelled", out, false, "Five.scl",
@@ -392,8 +394,10 @@ TEST(ScaleListSession, ASaveOverFilesThereAsksFirst)
     EXPECT_EQ(text(out / "Seven.scl"), "(none)") << "written though cancelled";
     throughQuestion("Export all, Scl... replacing", out, true, "Five.scl",
                     [&] { chooseInFileMenu(session, 2, 1, "Export all, Scl..."); });
-    EXPECT_EQ(text(out / "Five.scl").substr(0, 10), "! Five.scl");
-    EXPECT_EQ(text(out / "Seven.scl").substr(0, 11), "! Seven.scl");
+    session.waitUntil("Five.scl replaced and Seven.scl written", [&] {
+        return text(out / "Five.scl").substr(0, 10) == "! Five.scl" &&
+               text(out / "Seven.scl").substr(0, 11) == "! Seven.scl";
+    });
 
     throughQuestion("Save all... cancelled", out, false, "Seven.VaveviDudir",
                     [&] { chooseInFileMenu(session, 1, -1, "Save all..."); });
@@ -401,8 +405,10 @@ TEST(ScaleListSession, ASaveOverFilesThereAsksFirst)
     EXPECT_EQ(text(out / "Five.VaveviDudir"), "(none)") << "written though cancelled";
     throughQuestion("Save all... replacing", out, true, "Seven.VaveviDudir",
                     [&] { chooseInFileMenu(session, 1, -1, "Save all..."); });
-    EXPECT_NE(text(out / "Seven.VaveviDudir"), "old");
-    EXPECT_NE(text(out / "Five.VaveviDudir"), "(none)");
+    session.waitUntil("Seven.VaveviDudir replaced and Five.VaveviDudir written", [&] {
+        return text(out / "Seven.VaveviDudir").substr(0, 1) == "{" &&
+               text(out / "Five.VaveviDudir").substr(0, 1) == "{";
+    });
 
     // SCALE > Export > Scl+Kbm... as Mapped.scl, which is not there; its
     // .kbm is.
@@ -419,8 +425,9 @@ TEST(ScaleListSession, ASaveOverFilesThereAsksFirst)
     EXPECT_EQ(text(out / "Mapped.kbm"), "old");
     EXPECT_EQ(text(out / "Mapped.scl"), "(none)") << "written though cancelled";
     throughQuestion("SCALE Export Scl+Kbm... replacing", out / "Mapped.scl", true, "Mapped.kbm", exportSclKbm);
-    EXPECT_NE(text(out / "Mapped.kbm"), "old");
-    EXPECT_NE(text(out / "Mapped.scl"), "(none)");
+    session.waitUntil("Mapped.kbm replaced and Mapped.scl written", [&] {
+        return text(out / "Mapped.kbm").substr(0, 1) == "!" && text(out / "Mapped.scl").substr(0, 1) == "!";
+    });
 
     EXPECT_FALSE(session.keepPicture("replace-asked-done").empty());
     const windowdriving::ClosedHost closed = session.close();
