@@ -9,6 +9,7 @@
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
+#include "Libraries/PlugBase/Utilities.h"
 #include "Libraries/UI/Bitmaps/BitmapHelpers.h"
 #include "Libraries/UI/Bitmaps/PolygonFill.h"
 #include "Libraries/TrueType/TextFitting.h"
@@ -81,17 +82,14 @@ std::string CircleGraph::stepLabel(int step) const
     if (labelMode == 0) return tonic ? "T" : period ? "P" : std::to_string(step);
     const double value = tonic ? 0 : period ? data.own.period : data.own.steps[size_t(step - 1)];
     const Ratio fraction = size_t(step) < data.ownFractions.size() ? data.ownFractions[size_t(step)] : Ratio{};
-    char text[32];
     if (labelMode == 1) {
         if (!valueLabels) return fractionLabel(fraction, 1000, "%.3f");
-        std::snprintf(text, sizeof text, "%.2f", value);
-        return text;
+        return fixedText(value, 2);
     }
     // The difference from the nearest item of the inner circle.
     if (innerMode == 1) {
         const double numbered = 10 * measureStep();
-        std::snprintf(text, sizeof text, "%.2f", value - std::round(value / numbered) * numbered);
-        return text;
+        return fixedText(value - std::round(value / numbered) * numbered, 2);
     }
     if (innerMode == 0) {
         const int h = nearestValue(harmonicValues, value);

@@ -1,5 +1,7 @@
 #include "master/editor/Graphs/CircleLabels.h"
 
+#include "Libraries/PlugBase/Utilities.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -25,11 +27,7 @@ int nearestValue(const std::vector<double>& values, double v)
 
 std::string differenceLabel(double value, const Ratio& fraction, double other, const Ratio& otherFraction, bool units)
 {
-    if (units) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", value - other);
-        return text;
-    }
+    if (units) return fixedText(value - other, 2);
     Ratio quotient{fraction.num * otherFraction.den, fraction.den * otherFraction.num};
     reduceRatio(quotient.num, quotient.den);
     return fractionLabel(quotient, 1000, "%.3f");

@@ -29,6 +29,8 @@ TEST(CircleLabels, DifferencesInUnitsOrAsReducedRatios)
     EXPECT_EQ(differenceLabel(386.31, {5, 4}, 400.0, {81, 64}, false), "80/81");
     EXPECT_EQ(differenceLabel(701.96, {3, 2}, 701.96, {3, 2}, false), "1/1");
     EXPECT_EQ(differenceLabel(0, {1, 1}, 0, {1, 1}, true), "0.00");
+    // A difference that rounds to zero shows no minus sign.
+    EXPECT_EQ(differenceLabel(700.001, {1, 1}, 700.003, {1, 1}, true), "0.00");
     EXPECT_EQ(nearestValue({0, 200, 400}, 290), 1);
     EXPECT_EQ(nearestValue({}, 1), -1);
 }
