@@ -294,13 +294,13 @@ void Plug::getParameterText(int32_t index, char* text, bool flag, int32_t precis
         case kParamSendDump: PlugBaseEDL::getParameterText(index, text, flag, precision, normalised); return;
         case kParamScale:
         case kParamMorphScale: {
-            // The scale the value selects, which is not yet the active or
-            // morph scale while the host asks for the text of another value;
-            // past the list's end that is the last scale, with its number.
+            // The value's own number, and the scale it selects, which is not
+            // yet the active or morph scale while the host asks for the text
+            // of another value; past the list's end that is the last scale.
             const int row = std::max(0, std::min(whole, scaleCount() - 1));
             ScaleHandle& scale = scaleAt(row);
             std::lock_guard<Scale> lock(*scale);
-            write("%d : %s", row + 1, scale->definition.name.c_str());
+            write("%d : %s", whole + 1, scale->definition.name.c_str());
             return;
         }
         case kParamSynthMode: {

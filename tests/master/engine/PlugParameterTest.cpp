@@ -88,14 +88,15 @@ TEST_F(PlugParameters, MorphScaleTextNamesTheValuesScale)
     addScales({"Second", "Third"});
     ASSERT_EQ(plug->morphIndex.load(), 0);
     EXPECT_EQ(text(kParamMorphScale, 1.0f), "2 : Second");
-    // Past the list's end: the last scale, which is what plays.
-    EXPECT_EQ(text(kParamMorphScale, 5.0f), "3 : Third");
+    // Past the list's end: the value's own number, and the last scale, which
+    // is what plays.
+    EXPECT_EQ(text(kParamMorphScale, 5.0f), "6 : Third");
 }
 
 TEST_F(PlugParameters, ScaleTextAndSelectionNameTheLastScaleForAnIndexPastTheList)
 {
     addScales({"Second", "Third"});
-    EXPECT_EQ(text(kParamScale, 5.0f), "3 : Third");
+    EXPECT_EQ(text(kParamScale, 5.0f), "6 : Third");
     setPlain(kParamScale, 5.0f);
     EXPECT_EQ(plug->activeIndex.load(), 2);
     setPlain(kParamScale, 1.0f);
