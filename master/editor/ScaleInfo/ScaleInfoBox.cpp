@@ -252,6 +252,8 @@ void ScaleInfoBox::update(const InfoValues& v)
     fields[kSteps]->setDisabled(v.fromCreator);
     setRange(fields[kMapSize], 1, 128);
     show(fields[kMapSize], float(v.mapSize), float(v.savedMapSize));
+    // A free drag or wheel moves on from the scale's map size.
+    static_cast<nSnappedTTText*>(fields[kMapSize])->syncUnsnappedValue();
     fields[kMapSize]->setDisabled(v.creatorAutoMapped);
     for (int tag : {int(kScaleInfoPeriod), int(kScaleInfoPeriodLog)}) {
         fields[tag]->setDragSteps(v.coarseStep, v.fineStep);

@@ -95,6 +95,9 @@ public:
     // without the fine modifier and the right button.
     void setFreeDrag(int32_t tag, int mode);
     float getUnsnappedValue() const { return unsnappedValue; }
+    // The value set from outside becomes where the next free drag or wheel
+    // starts (setValue takes only the first value).
+    virtual void syncUnsnappedValue() { unsnappedValue = value; }
 
 private:
     bool isFree(int32_t buttons) const;

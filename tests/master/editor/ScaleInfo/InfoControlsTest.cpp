@@ -371,6 +371,51 @@ TEST_F(InfoFixture, APlainMapSizeDragMovesThroughTheSnappedSizes)
     EXPECT_EQ(active().mapsize % 12, 0);
 }
 
+// A map size the box takes from outside (another scale made active) is where
+// a free drag or a wheel notch moves on from, not the first size it showed
+// nor where the last gesture left it.
+TEST_F(InfoFixture, AFreeMapSizeGestureMovesOnFromTheSizeShown)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    settle();
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    CTTText* field = box->field(kMapSize);
+    const CRect r = field->getViewSize();
+    CPoint where(r.left + 2, r.top + 5);
+    const struct {
+        const char* gesture;
+        std::function<void()> act;
+        int mapSize;
+    } cases[] = {
+        {"a plain drag 100 pixels up (31 + 9, snapped)",
+         [&] {
+             CPoint press = where, to(where.x, where.y - 100);
+             field->onMouseDown(press, kLButton);
+             field->onMouseMoved(to, kLButton);
+             field->onMouseUp(to, kLButton);
+         },
+         48},
+        {"a wheel notch up (31, snapped)", [&] { ASSERT_TRUE(field->onWheel(where, 1.0f, 0)); }, 36},
+    };
+    for (const auto& c : cases) {
+        // The first scale keeps its 12-key map; the second takes a 31-key
+        // one and becomes active.
+        plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 0.0f));
+        settle();
+        ASSERT_EQ(field->getValue(), 12.0f) << c.gesture;
+        plug->postEntry(std::make_unique<MapEDLEntry>(1, 31, -1));
+        plug->setParameterAutomated(kParamScale, plug->toNormalised(kParamScale, 1.0f));
+        settle();
+        ASSERT_EQ(field->getValue(), 31.0f) << c.gesture;
+        c.act();
+        settle();
+        EXPECT_EQ(active().mapsize, c.mapSize) << c.gesture;
+    }
+}
+
 TEST_F(InfoFixture, ThePeriodRowGrowsButDoesNotShrinkWhilePressed)
 {
     ScaleInfoBox* box = this->box();
