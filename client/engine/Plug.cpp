@@ -42,12 +42,14 @@ void registerClientNames()
 }
 
 // The user's support folder and the presets folder the editor's preset menu
-// lists, made when missing.
+// lists, made when missing; the user's group may write in them too.
 void makeProductFolders()
 {
+    constexpr mode_t kFolderMode = 0775;
     if (const std::string support = userSupportFolder(); !support.empty())
-        makeFolders(support + "/" + kVendorName + "/" + kProductName);
-    if (const std::string presets = userProductPresetsFolder(kProductName); !presets.empty()) makeFolders(presets);
+        makeFolders(support + "/" + kVendorName + "/" + kProductName, kFolderMode);
+    if (const std::string presets = userProductPresetsFolder(kProductName); !presets.empty())
+        makeFolders(presets, kFolderMode);
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // masks, state migration, host answers and the dump message layouts.
 #include "Libraries/PlugBase/MidiMap.h"
 #include "Libraries/PlugBase/Utilities.h"
+#include "Platform/os/Folders.h"
+#include "tests/Platform/os/TemporaryHome.h"
 #include "tests/client/engine/ClientHost.h"
 #include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 using namespace midiclient;
@@ -494,5 +499,22 @@ TEST_F(ClientPlug, DumpRequestAndTuningProgramSelect)
             select.insert(select.end(), e.bytes, e.bytes + 3);
         }
         EXPECT_EQ(select, test.select) << "bank " << c.bank << ", channels " << c.low << "-" << c.high;
+    }
+}
+
+// The product's folders are made for the user and the user's group (a umask
+// of 0 shows the mode the effect asks for).
+TEST(ClientFolders, AreMadeWritableForTheGroup)
+{
+    TemporaryHome home;
+    ManualIdleTimer idleTimer;
+    const mode_t savedMask = ::umask(0);
+    const auto plug = std::make_unique<Plug>(&ClientHost::callback);
+    ::umask(savedMask);
+    for (const std::string& folder :
+         {home.userSupport() + "/Halvane/Orvix MIDI Client", userProductPresetsFolder("Orvix MIDI Client")}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0775u) << folder;
     }
 }
