@@ -34,6 +34,7 @@
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 #include "master/editor/ScaleInfo/ScaleInfoArea.h"
 #include "master/editor/ScaleList/ScaleListArea.h"
+#include "master/editor/ScaleList/ScaleSelectorText.h"
 #include "master/editor/StatisticsArea.h"
 #include "master/editor/Tooltips/MasterTooltips.h"
 #include "master/editor/TuningTable/TuningCells.h"
@@ -263,6 +264,17 @@ void PlugEd::updateMidiLearnMarks()
     if (ControlArea* area = controlAreaOf(*this)) area->markScaleSelectors();
     for (auto& area : areas)
         if (auto* list = dynamic_cast<ScaleListArea*>(area.get())) list->markLearnHeadings();
+}
+
+void PlugEd::collectLearnableControls(int tag)
+{
+    if (tag == kParamScale || tag == kParamMorphScale)
+        for (int i = 0; i < getControlCount(); ++i)
+            if (auto* selector = dynamic_cast<ScaleSelectorText*>(getControl(i)); selector && selector->getTag() == tag) {
+                collectLearnableControl(selector);
+                return;
+            }
+    VaneEd::collectLearnableControls(tag);
 }
 
 void PlugEd::learnArming(int tag)

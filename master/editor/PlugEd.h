@@ -74,6 +74,9 @@ public:
     // The framework's marks of learned controls, and the scale selectors'
     // marks while MIDI selects their scales.
     void updateMidiLearnMarks() override;
+    // A learn of the Scale or Morph Scale parameter blinks on its selector
+    // alone, not on the scale list's headings that carry the same tag.
+    void collectLearnableControls(int tag) override;
     // Arming a parameter's learn ends the engine's macro learn; a learn of
     // the Scale or Morph Scale parameter is a MIDI-selection learn only when
     // the selection menus asked for it (learnScaleSelection).

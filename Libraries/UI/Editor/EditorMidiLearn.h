@@ -38,6 +38,8 @@ public:
     // Stops an armed learn and its blink.
     void cancel();
     void collectControls(int tag);
+    // One control joins the controls that blink while the learn is armed.
+    void collectControl(nCanMIDILearn* learnable) { controls.push_back(learnable); }
     void setBlink(bool on);
     void markMappedControls();
     // The blink of an armed learn (now in milliseconds), and its end once the

@@ -241,6 +241,9 @@ protected:
     // A preference text equals expected, in any letter case.
     static bool textIs(const std::optional<std::string>& text, const char* expected);
     void handleMidiLearnChoice(int index) { midiLearn.handleChoice(index); }
+    // For a product's collectLearnableControls: learnable alone, not every
+    // control of the tag.
+    void collectLearnableControl(nCanMIDILearn* learnable) { midiLearn.collectControl(learnable); }
     // Stops an armed learn and its blink.
     void cancelMidiLearn() { midiLearn.cancel(); }
     // "PresetFolder" becomes the user presets folder (user, when there is

@@ -95,3 +95,27 @@ TEST_F(LearnMarks, AContextClickOnASelectorIsTheFrameworksLearnMenu)
     ASSERT_NE(area, nullptr);
     for (int parameter : {kParamScale, kParamMorphScale}) EXPECT_FALSE(area->contextClicked(parameter, kRButton));
 }
+
+// An armed learn of either selector's parameter blinks on that selector
+// alone: the scale list's "#" and MORPH headings carry the same tags only to
+// show a learned controller.
+TEST_F(LearnMarks, AnArmedLearnBlinksOnTheSelectorAlone)
+{
+    for (int parameter : {kParamScale, kParamMorphScale}) {
+        editor().learnMidiFor(parameter);
+        editor().setLearnBlink(true);
+        int selectors = 0, others = 0;
+        for (int i = 0; i < editor().getControlCount(); ++i) {
+            CControl* control = editor().getControl(i);
+            auto* learnable = dynamic_cast<nCanMIDILearn*>(control);
+            if (control->getTag() != parameter || !learnable) continue;
+            const bool selector = control->isTypeOf("ScaleSelectorText");
+            (selector ? selectors : others)++;
+            EXPECT_EQ(learnable->isMIDILearn(), selector) << parameter << (selector ? " selector" : " other control");
+        }
+        EXPECT_EQ(selectors, 1) << parameter;
+        EXPECT_GT(others, 0) << parameter << ": the heading that must not blink";
+        editor().setLearnBlink(false);
+    }
+    MidiMap::instance().armLearn(-1);
+}
