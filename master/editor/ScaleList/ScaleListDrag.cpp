@@ -45,7 +45,9 @@ void addExportItems(CDropSource& source, Scale& scale, const std::string& format
 }
 
 constexpr uint32_t kDragTextColour = 0x8bafc6;  // 0xRRGGBB: the list's light blue
-constexpr int kDragBackground = 0x20;           // each channel: dark grey
+// Dark grey in memory order blue, green, red, alpha: opaque, for the text
+// blends over the background by its alpha.
+constexpr unsigned char kDragBackground[4] = {0x20, 0x20, 0x20, 0xff};
 constexpr int64_t kDragPadding = 4;
 
 }  // namespace
@@ -68,7 +70,9 @@ CDIB* ScaleListRow::dragBitmap(int selected) const
     if (!text) return nullptr;
     auto* image = new CDIB(text->width + 2 * kDragPadding, text->height + kDragPadding, false);
     if (image->pixels) {
-        std::memset(image->pixels, kDragBackground, size_t(image->rowBytes * image->height));
+        for (int64_t y = 0; y < image->height; ++y)
+            for (int64_t x = 0; x < image->width; ++x)
+                std::memcpy(image->pixels + y * image->rowBytes + x * 4, kDragBackground, sizeof kDragBackground);
         blendBitmapTinted(text, image, kDragPadding, kDragPadding / 2, text->width, text->height, 0xffffff);
     }
     text->forget();

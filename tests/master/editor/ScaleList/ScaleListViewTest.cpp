@@ -471,6 +471,52 @@ TEST_F(ScaleListView, ADragShowsTheRowsNameAndHowManyMoreRowsGoWithIt)
     three->forget();
 }
 
+// The drag picture is the list's light blue text on an opaque dark grey:
+// where the text covers a pixel whole, the picture shows the text colour
+// (0x8bafc6 as the text's coverage and the blend round it down: red 137,
+// green 172, blue 195); around it the grey.
+TEST_F(ScaleListView, TheDragPictureShowsTheTextColourOnOpaqueDarkGrey)
+{
+    std::string name;
+    {
+        ScaleHandle& scale = plug->scaleAt(1);
+        std::lock_guard<Scale> lock(*scale);
+        name = scale->definition.name;
+    }
+    list->rebuild(false, true);
+    auto* row = dynamic_cast<ScaleListRow*>(list->getRowViews().at(1));
+    ASSERT_NE(row, nullptr);
+    CDIB* picture = row->dragBitmap(1);
+    CDIB* text = renderTextToBitmap(list->getFont(), name.c_str(), 0x8bafc6, 0, 0, float(smallFontSize), 0, 0);
+    ASSERT_TRUE(picture && text);
+    // Memory order blue, green, red.
+    const auto pixel = [](const CDIB* b, int64_t x, int64_t y) { return b->pixels + y * b->rowBytes + x * 4; };
+    const unsigned char* corner = pixel(picture, 0, 0);
+    EXPECT_EQ(corner[0], 0x20);
+    EXPECT_EQ(corner[1], 0x20);
+    EXPECT_EQ(corner[2], 0x20);
+    constexpr int64_t left = 4, top = 2;  // the picture's padding before the text
+    constexpr int colour[3] = {195, 172, 137};
+    int covered = 0, wrong = 0;
+    std::string firstWrong;
+    for (int64_t y = 0; y < text->height; ++y)
+        for (int64_t x = 0; x < text->width; ++x) {
+            if (pixel(text, x, y)[3] != 255) continue;
+            ++covered;
+            const unsigned char* shown = pixel(picture, left + x, top + y);
+            for (int c = 0; c < 3; ++c)
+                if (shown[c] != colour[c]) {
+                    if (!wrong++)
+                        firstWrong = "channel " + std::to_string(c) + " at " + std::to_string(x) + ", " +
+                                     std::to_string(y) + " reads " + std::to_string(shown[c]);
+                }
+        }
+    EXPECT_GT(covered, 0);
+    EXPECT_EQ(wrong, 0) << firstWrong;
+    picture->forget();
+    text->forget();
+}
+
 // A drawing context that scales its drawing, as the editors' OpenGL one
 // does; it records nothing of what the hooks draw.
 struct ScaledContext : CRecordingContext, DrawingHooks {
