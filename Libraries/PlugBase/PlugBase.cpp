@@ -160,16 +160,17 @@ void PlugBase::getParameterText(int32_t index, char* text, bool /*flag*/, int32_
     const float plain = toPlain(index, normalised);
     const auto pick = [precision](int defaultPrecision) { return precision < 0 ? defaultPrecision : precision; };
     const std::string label(p.label, strnlen(p.label, sizeof(p.label)));
-    const char* separator = label.empty() ? "" : " ";  // a value without a unit ends with its digits
 
+    // The label always follows one blank: a value without a unit reads as
+    // the number and a blank, one form for every parameter.
     if (p.curve == kCurveIntegerSteps || p.curve == kCurveStepsOfSix || p.curve == kCurveStepsOfTwelve) {
-        std::snprintf(text, kPlugTextSize, "%d%s%s", static_cast<int>(plain), separator, label.c_str());
+        std::snprintf(text, kPlugTextSize, "%d %s", static_cast<int>(plain), label.c_str());
     } else if (p.curve == kCurveOnOff) {
         std::snprintf(text, kPlugTextSize, "%s", plain < 0.5f ? "Off" : "On");
     } else {
         // Numbers with a point whatever the host's locale: hosts show these
         // texts and hand typed ones back.
-        std::string number, unit = separator + label;
+        std::string number, unit = " " + label;
         if (label == "Hz" && std::fabs(plain) > 1000.0f) {
             number = fixedText(plain * 0.001, pick(1));
             unit = " kHz";

@@ -168,9 +168,9 @@ TEST(PlugBaseParameters, DisplayTexts)
         {kTime, 999.994f, -1, "999.99 ms"},
         {kTime, 999.996f, -1, "1000 ms"},
         {kMix, 50, -1, "50 %"},
-        {kMode, 3, -1, "3"},  // no unit: no trailing space
-        {kSteps, 20, -1, "12"},
-        {kScale, 64, -1, "64.00"},
+        {kMode, 3, -1, "3 "},  // no unit: the number and one blank
+        {kSteps, 20, -1, "12 "},
+        {kScale, 64, -1, "64.00 "},
         {kBypass, 1, -1, "On"},
         {kBypass, 0, -1, "Off"},
     };

@@ -68,8 +68,8 @@ TEST_F(ClientPlug, OptionTexts)
     EXPECT_EQ(text(kMPEZone, 1), "Zone 2");
     EXPECT_EQ(text(kWaldorfModel, 1), "Microwave I");
     EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");
-    // Stepped values without a unit end with their digits.
-    EXPECT_EQ(text(kInstPBUpRange, 48), "48");
+    // Stepped values without a unit: the number and one blank.
+    EXPECT_EQ(text(kInstPBUpRange, 48), "48 ");
 }
 
 TEST_F(ClientPlug, Couplings)
