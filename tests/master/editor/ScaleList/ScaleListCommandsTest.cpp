@@ -469,7 +469,8 @@ TEST_F(ScaleListCommands, SaveFileWritesTheFormatOfTheTypedName)
 }
 
 // The host's Scale parameter names the row that plays, after a folder load
-// too, and a value past the list's end names the last scale, which plays.
+// too, and a value past the list's end reads its own number and names the
+// last scale, which plays.
 TEST_F(ScaleListCommands, ScaleParameterNamesTheScaleThatPlays)
 {
     addScales({{"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}});  // five scales
@@ -478,7 +479,7 @@ TEST_F(ScaleListCommands, ScaleParameterNamesTheScaleThatPlays)
         plug->getParameterText(kParamScale, text, false, 0, plug->toNormalised(kParamScale, plain));
         return std::string(text);
     };
-    EXPECT_EQ(scaleText(37.0f), "5 : E");
+    EXPECT_EQ(scaleText(37.0f), "38 : E");
     plug->setParameter(kParamScale, plug->toNormalised(kParamScale, 4.0f));
     waitForWorker(*plug);
     ASSERT_EQ(plug->activeIndex.load(), 4);
@@ -490,7 +491,7 @@ TEST_F(ScaleListCommands, ScaleParameterNamesTheScaleThatPlays)
     waitForWorker(*plug);
     EXPECT_EQ(plug->activeIndex.load(), 0);
     EXPECT_EQ(scaleText(plug->getPlain(kParamScale)), "1 : a");
-    EXPECT_EQ(scaleText(37.0f), "3 : c");
+    EXPECT_EQ(scaleText(37.0f), "38 : c");
     // The next pass of the parameters keeps what plays.
     plug->setParameter(kParamSynthMode, plug->getNormalised(kParamSynthMode));
     waitForWorker(*plug);
