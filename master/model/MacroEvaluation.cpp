@@ -458,15 +458,17 @@ const PrimeSettings* snapPrimeTable(const Macro& macro)
     return nullptr;
 }
 
-void snapEntry(Macro& macro, const MacroEvalContext& c, int i, const PrimeSettings* table, const Ratio* comma,
-               const std::vector<double>* adjustments)
+// Entry i snapped again from what the table holds (a snap that fails leaves
+// the entry as it was).
+Ratio snappedEntry(const Macro& macro, const MacroEvalContext& c, int i, Ratio out, const PrimeSettings* table,
+                   const Ratio* comma, const std::vector<double>* adjustments)
 {
-    Ratio& out = macro.snappedRatios[static_cast<size_t>(i)];
     std::lock_guard<Scale> lock(*c.scale);
     const double target = scaleRatio(c.scale->definition, i) * entry(adjustments, i + 1);
     snapToRatio(macro.primeLimit, macro.compoundLimit, c.measure, out.num, out.den, table, target,
                 c.measure.ratioToUnits(macro.convertError.value()), macro.tenneyHeight, comma ? comma->num : -1.0,
                 comma ? comma->den : 1.0, nullptr, c.snapTimeLimitMs);
+    return out;
 }
 
 }  // namespace
@@ -478,18 +480,27 @@ void Macros::updateSnapTables(int m, const std::vector<double>* adjustments)
     if (!c.scale) return;
     c.lock.unlock();  // each snap takes the scale by itself: the editor may read between them
     const int n = c.steps;
+    // The tables are built aside and put in under the list's mutex: the
+    // editor copies whole macros, their tables included, under it.
     for (int k = 0; k < count(); ++k) {
         Macro& macro = *macros[static_cast<size_t>(k)];
         if (macro.bypass || macro.type != kMacroTypeSnapToRatio) {
+            std::lock_guard<std::mutex> lock(mutex);
             macro.snappedRatios.clear();
             continue;
         }
         if (m != -1 && m != k) continue;
-        macro.snappedRatios.resize(static_cast<size_t>(n), Ratio{1.0, 1.0});
+        std::vector<Ratio> snapped = macro.snappedRatios;
+        snapped.resize(static_cast<size_t>(n), Ratio{1.0, 1.0});
         const PrimeSettings* table = snapPrimeTable(macro);
-        snapEntry(macro, c, n - 1, table, nullptr, adjustments);
-        const Ratio period = macro.snappedRatios[static_cast<size_t>(n - 1)];
-        for (int i = n - 2; i >= 0; --i) snapEntry(macro, c, i, table, &period, adjustments);
+        Ratio& period = snapped[static_cast<size_t>(n - 1)];
+        period = snappedEntry(macro, c, n - 1, period, table, nullptr, adjustments);
+        for (int i = n - 2; i >= 0; --i) {
+            Ratio& step = snapped[static_cast<size_t>(i)];
+            step = snappedEntry(macro, c, i, step, table, &period, adjustments);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        macro.snappedRatios.swap(snapped);
     }
 }
 
@@ -508,7 +519,10 @@ void Macros::updateSnapStep(int i, int m, const std::vector<double>* adjustments
         if (static_cast<size_t>(i) >= macro.snappedRatios.size()) continue;
         const bool withComma = i != n - 1 && macro.snappedRatios.size() == static_cast<size_t>(n);
         const Ratio comma = withComma ? macro.snappedRatios[static_cast<size_t>(n - 1)] : Ratio{-1.0, 1.0};
-        snapEntry(macro, c, i, &macro.primeSettings, withComma ? &comma : nullptr, adjustments);
+        const Ratio snapped = snappedEntry(macro, c, i, macro.snappedRatios[static_cast<size_t>(i)],
+                                           &macro.primeSettings, withComma ? &comma : nullptr, adjustments);
+        std::lock_guard<std::mutex> lock(mutex);
+        macro.snappedRatios[static_cast<size_t>(i)] = snapped;
     }
 }
 

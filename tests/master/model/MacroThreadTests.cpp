@@ -1,5 +1,6 @@
 // Macros shared between threads: the parameter thread's triggers against the
-// edit worker's evaluation, and list edits against the editor's lookups.
+// edit worker's evaluation, list edits against the editor's lookups, and the
+// worker's snap tables against the editor's copies of whole macros.
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,33 @@ TEST(MacroThreads, ListEditsWhileTheEditorLooksUp)
         ASSERT_NE(macro, nullptr);
         ASSERT_TRUE(macro->type == kMacroTypeBend || macro->type == kMacroTypeSwitch);
         list.drainParkedMacros();  // the editor's idle, after it let go of the macro
+    }
+    worker.join();
+}
+
+TEST(MacroThreads, SnapTablesWhileTheEditorCopiesTheMacro)
+{
+    ThreadTestEngine engine;
+    Macros list(&engine, kGlobalMacroParamOffset);
+    list.insertNew(0, kMacroTypeSnapToRatio);
+    list.macros[0]->primeLimit = 3;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int k = 0; k < 100; ++k) {
+            {
+                // The active scale gains and loses steps: the table is resized.
+                std::lock_guard<Scale> lock(*engine.active);
+                engine.active->setNumSteps(12 + k % 8);
+            }
+            list.updateSnapTables(-1, nullptr);
+            list.updateSnapStep(3, -1, nullptr);
+        }
+        done = true;
+    });
+    while (!done) {
+        std::lock_guard<std::mutex> lock(list.mutex);  // as the editor copies a macro
+        const Macro copy(*list.macros[0]);
+        EXPECT_LE(copy.snappedRatios.size(), 19u);
     }
     worker.join();
 }
