@@ -135,9 +135,11 @@ bool Scale::fromJSON(const cJSON* node, std::string* error, std::string* repaire
         for (const cJSON* bank = banks->child; bank && b < kChordBanks; bank = bank->next, ++b) {
             int c = 0;
             for (const cJSON* chord = bank->child; chord && c < kChordsPerBank; chord = chord->next, ++c) {
+                // A note outside 0..127 is dropped: the grid and the host
+                // take chord notes as MIDI data bytes.
                 for (const cJSON* note = chord->child; note; note = note->next)
-                    chordMem[static_cast<size_t>(b)][static_cast<size_t>(c)].push_back(
-                        static_cast<uint8_t>(jsonInt(note).value_or(0) & 0xff));
+                    if (const int n = jsonInt(note).value_or(0); n >= 0 && n <= 127)
+                        chordMem[static_cast<size_t>(b)][static_cast<size_t>(c)].push_back(static_cast<uint8_t>(n));
             }
         }
     }

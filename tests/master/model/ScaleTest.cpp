@@ -123,6 +123,16 @@ TEST_F(ScaleTest, BareDefinitionAndCustomOrder)
     EXPECT_EQ(scale.sort, 1);
 }
 
+// Chord notes are MIDI data bytes: a stored note outside 0..127 is dropped,
+// the chord's other notes are kept.
+TEST_F(ScaleTest, ChordNotesOutsideMidiAreDropped)
+{
+    auto node = parse(R"({"octsize": 4, "chordMem": [[[60, 200, 64]], [[], [-1, 0, 127, 128]]]})");
+    ASSERT_TRUE(scale.fromJSON(node.get()));
+    EXPECT_EQ(scale.chordMem[0][0], (std::vector<uint8_t>{60, 64}));
+    EXPECT_EQ(scale.chordMem[1][1], (std::vector<uint8_t>{0, 127}));
+}
+
 // A tuning no edit could have made is refused and the scale kept; extreme
 // values in range still give finite frequencies.
 TEST_F(ScaleTest, DamagedTuningsAreRefusedAndExtremeOnesStayFinite)
