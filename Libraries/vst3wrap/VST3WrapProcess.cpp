@@ -30,6 +30,9 @@ char detuneOf(float cents)
     return char(std::min(v, 63.0f));
 }
 
+// A VST3 note's pitch is a MIDI key: the host gets no note outside 0..127.
+bool isMidiKey(int pitch) { return pitch >= 0 && pitch <= 127; }
+
 void sendOne(PlugBase& effect, VstEvent* event)
 {
     VstEvents block{};
@@ -249,6 +252,7 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
         Event e{};
         if (q.midi.type == kVstTunedNoteType) {
             const VstTunedNoteEvent& t = q.tuned;
+            if (!isMidiKey(t.pitch)) continue;
             e.sampleOffset = t.deltaFrames;
             e.flags = uint16(t.flags & Event::kIsLive);
             if (t.flags & VstTunedNoteEvent::kNoteOnBit) {
@@ -266,6 +270,7 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
         int16 channel = uint8(m.midiData[0]) & 0x0F;
         uint8 d1 = uint8(m.midiData[1]), d2 = uint8(m.midiData[2]);
         if (status == midi::kNoteOn || status == midi::kNoteOff) {
+            if (!isMidiKey(d1)) continue;
             e.sampleOffset = m.deltaFrames;
             e.flags = uint16(m.flags & Event::kIsLive);
             if (status == midi::kNoteOn) {
@@ -276,6 +281,7 @@ void VST3Wrap::sendOutputEvents(IEventList* list)
                 e.noteOff = {channel, int16(d1), d2 / 127.0f, -1, 0.0f};
             }
         } else if (status == midi::kPolyPressure) {
+            if (!isMidiKey(d1)) continue;
             e.sampleOffset = m.deltaFrames;
             e.type = Event::kPolyPressureEvent;
             e.polyPressure = {channel, int16(d1), d2 / 127.0f, -1};

@@ -88,6 +88,45 @@ TEST_F(WrapTest, OutputEventsConvertedAndKeptUntilAListIsGiven)
     EXPECT_TRUE(next.events.empty());
 }
 
+// A note the effect sends on a key outside 0..127 never reaches the host;
+// the notes around it do.
+TEST_F(WrapTest, OutputNotesOutsideTheMidiKeysAreDropped)
+{
+    setup();
+    std::vector<VstMidiEvent> midi;
+    for (const auto& [status, key] : std::vector<std::pair<int, int>>{
+             {0x90, 200}, {0x80, 255}, {0xA0, 128}, {0x90, 60}, {0x80, 127}}) {
+        VstMidiEvent m{};
+        m.type = kVstMidiType;
+        m.byteSize = sizeof m;
+        m.midiData[0] = char(status);
+        m.midiData[1] = char(key);
+        m.midiData[2] = 100;
+        midi.push_back(m);
+    }
+    std::vector<VstTunedNoteEvent> tuned;
+    for (int16_t pitch : {-1, 128, 0})
+        tuned.push_back({kVstTunedNoteType, sizeof(VstTunedNoteEvent), 0, VstTunedNoteEvent::kNoteOnBit, 0, pitch,
+                         0.0f, 0.5f, 0, -1});
+    std::vector<VstEvent*> pointers;
+    for (VstMidiEvent& m : midi) pointers.push_back(reinterpret_cast<VstEvent*>(&m));
+    for (VstTunedNoteEvent& t : tuned) pointers.push_back(reinterpret_cast<VstEvent*>(&t));
+    std::vector<char> block(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*));
+    auto* events = reinterpret_cast<VstEvents*>(block.data());
+    events->numEvents = int32_t(pointers.size());
+    std::copy(pointers.begin(), pointers.end(), eventSlots(events));
+    VST3Wrap::hostCallback(effect().getAeffect(), audioMasterProcessEvents, 0, 0, events, 0);
+
+    host::EventList out;
+    run(64, nullptr, &out);
+    std::vector<int> keys;
+    for (const Event& e : out.events) {
+        ASSERT_TRUE(e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent) << e.type;
+        keys.push_back(e.type == Event::kNoteOnEvent ? e.noteOn.pitch : e.noteOff.pitch);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{60, 127, 0}));
+}
+
 TEST_F(WrapTest, TransportCopiesOnlyValidFields)
 {
     setup();
