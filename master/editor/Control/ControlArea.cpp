@@ -116,7 +116,10 @@ void ControlArea::presetMenuChosen(int command)
     // then loads or saves with the worker released.
     if (command == kSavePresetCommand || command == kSaveAsDefaultCommand) return;
     EngineHold hold = editGestures.hold();
-    plug.updateAdjusterRatios(true, nullptr, false);
+    if (hold.obtained())
+        plug.updateAdjusterRatios(true, nullptr, false);
+    else
+        plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));  // the worker does it, in turn
 }
 
 void ControlArea::toggleSetupPage()

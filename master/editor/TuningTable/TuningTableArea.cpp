@@ -622,7 +622,6 @@ void TuningTableArea::post(EDLEntryPtr entry)
     if (entry && poster) poster(std::move(entry));
 }
 
-void TuningTableArea::updateAdjusters() { plug.updateAdjusterRatios(true, nullptr, false); }
 LIMConvert TuningTableArea::measure() { return plug.getLIMConvert(); }
 
 SnapLimits TuningTableArea::snapLimits() { return setupSnapSettings(plug); }

@@ -61,7 +61,6 @@ public:
     Macros& globalMacros() override;
     double macroPosition(int listScale, int macro) override;
     void post(EDLEntryPtr entry) override;
-    void updateAdjusters() override;
     LIMConvert measure() override;
     SnapLimits snapLimits() override;
     bool fineAdjustByDefault() override;

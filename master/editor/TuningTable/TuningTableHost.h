@@ -24,9 +24,6 @@ public:
     // The plain value of a macro's host parameter (list -1: global).
     virtual double macroPosition(int listScale, int macro) = 0;
     virtual void post(EDLEntryPtr entry) = 0;
-    // The engine's adjuster ratios brought up to date before a change that
-    // the engine cannot order itself (inserts, global macros).
-    virtual void updateAdjusters() = 0;
     virtual LIMConvert measure() = 0;
     virtual SnapLimits snapLimits() = 0;
     // "Default Tuning Adjust" reads "Fine": a plain drag moves by the fine step.

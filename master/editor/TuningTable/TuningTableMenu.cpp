@@ -289,7 +289,9 @@ void TuningTable::rowMenuChosen(const std::string& title)
 void TuningTable::insertChosen(int tag, int index)
 {
     if (menuRowStep < 0) return;
-    host.updateAdjusters();
+    // The worker brings the adjuster ratios up to date ahead of the insert:
+    // they are its to read while it edits the macro lists.
+    host.post(adjusterNotice());
     const int p = menuRowStep + (tag == kInsertAfterTag ? 1 : 0);
     host.post(insertStepRecord(host.activeScaleIndex(), p, index != 0));
 }
@@ -320,7 +322,7 @@ void TuningTable::macroChosen(int tag, int index)
     const bool global = create ? index == 0 : (tag == kGlobalBendTag || tag == kGlobalSwitchTag);
     target.listScale = global ? -1 : target.activeScale;
     const bool bend = tag == kCreateBendTag || tag == kGlobalBendTag || tag == kScaleBendTag;
-    if (global) host.updateAdjusters();
+    if (global) host.post(adjusterNotice());
 
     ScaleHandle& scale = host.activeScale();
     std::vector<MacroStep> steps;

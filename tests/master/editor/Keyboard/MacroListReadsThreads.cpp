@@ -3,8 +3,10 @@
 // keyboard takes the macros' transposition and draws its keys) while the edit
 // worker inserts and removes macros and changes the map size; the menus and
 // lists of the macro page read a macro's steps, the list's SERIAL/PARALLEL
-// and the Setup's snap limits while the worker changes them: every read goes
-// under the lock of what it reads, or the engine's hold.
+// and the Setup's snap limits while the worker changes them; the adjuster
+// ratios before a global macro edit are walked while the worker edits the
+// global list: every read goes under the lock of what it reads, or the
+// engine's hold, or is left to the worker.
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
 
@@ -24,6 +26,42 @@
 #include <thread>
 
 using namespace rareri;
+
+namespace {
+
+// The worker inserts and removes a macro of a list (-1 the global list, else
+// a scale's) over and over, for as long as this lives.
+class MacroChurn {
+public:
+    MacroChurn(Plug& plug, int list, int32_t type)
+        : thread([this, &plug, list, type] {
+              started.count_down();
+              while (!stop.load()) {
+                  auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, list, 0);
+                  insert->type = type;
+                  plug.postEntry(std::move(insert));
+                  auto remove = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kRemove, list, 0);
+                  remove->indices = {0};
+                  plug.postEntry(std::move(remove));
+                  plug.waitUntilIdle();
+              }
+          })
+    {
+        started.wait();
+    }
+    ~MacroChurn()
+    {
+        stop.store(true);
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::latch started{1};
+    std::thread thread;
+};
+
+}  // namespace
 
 TEST_F(InfoFixture, MacroListsAndTheMapAreReadUnderTheirLocks)
 {
@@ -122,4 +160,18 @@ TEST_F(InfoFixture, MacroStepsParallelAndSnapLimitsAreReadUnderTheirLocks)
     }
     stop.store(true);
     edits.join();
+}
+
+// "Add to existing bend macro" of the global list first brings the adjuster
+// ratios up to date: a walk of the global list, left to the worker that
+// inserts and removes global adjusters meanwhile.
+TEST_F(InfoFixture, AdjusterRatiosBeforeAGlobalMacroEditAreTheWorkers)
+{
+    TuningTable* table = findView<TuningTable>(editor().getFrame());
+    ASSERT_NE(table, nullptr);
+    MacroChurn churn(*plug, -1, kMacroTypePriorityAdjuster);
+    for (int frame = 0; frame < 200; ++frame) {
+        editor().idle();
+        table->selectionMacroChosen(kGlobalBendTag, 0);
+    }
 }

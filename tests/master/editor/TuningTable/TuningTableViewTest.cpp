@@ -324,12 +324,14 @@ TEST_F(TableFixture, RowMenuPostsItsRecords)
     EXPECT_NEAR(ratio->num / ratio->den, std::pow(2.0, 9 / 12.0), 1e-9);
     posted.clear();
 
-    // Insert before step 3, halfway by the measure.
+    // Insert before step 3, halfway by the measure, after the notice that
+    // brings the adjuster ratios up to date.
     rightClick(3);
     COptionMenu* before = menu->getSubMenu(0)->getSubMenu(0);
     ASSERT_TRUE(menu->choose(before, 1));
-    ASSERT_EQ(posted.size(), 1u);
-    const auto* insert = static_cast<const TuningTableEDLEntry*>(posted[0].get());
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+    const auto* insert = static_cast<const TuningTableEDLEntry*>(posted[1].get());
     EXPECT_EQ(insert->action, TuningTableEDLEntry::kInsertSingleTable);
     EXPECT_TRUE(insert->midLog);
     EXPECT_EQ(insert->selection, std::vector<int>{3});
@@ -344,12 +346,14 @@ TEST_F(TableFixture, RowMenuPostsItsRecords)
     EXPECT_EQ(static_cast<const TuningTableEDLEntry*>(posted[1].get())->ratios.size(), 1u);
     posted.clear();
 
-    // A new bend macro for this step, in the global list.
+    // A new bend macro for this step, in the global list, after the notice
+    // that brings the adjuster ratios up to date.
     rightClick(7);
     COptionMenu* macro = menu->getSubMenu(menu->getNbEntries() - 1);
     ASSERT_TRUE(menu->choose(macro->getSubMenu(0), 0));
-    ASSERT_EQ(posted.size(), 1u);
-    const auto& group = static_cast<EDLGroupEntry*>(posted[0].get())->children;
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+    const auto& group = static_cast<EDLGroupEntry*>(posted[1].get())->children;
     ASSERT_EQ(group.size(), 2u);
     EXPECT_EQ(static_cast<const MacroListEDLEntry*>(group[0].get())->scale, -1);
     const auto* mods = static_cast<const MacroEDLEntry*>(group[1].get());
@@ -598,9 +602,9 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     }
     ASSERT_FALSE(edited.empty());
     EXPECT_EQ(table->selectedSteps(), edited) << "the macro is made of the edited steps, selected first";
-    ASSERT_EQ(posted.size(), 1u);
-    ASSERT_EQ(posted[0]->kind, kEDLGroup);
-    EXPECT_FALSE(static_cast<const EDLGroupEntry*>(posted[0].get())->children.empty());
+    ASSERT_EQ(posted.size(), 2u);  // the adjuster notice, then the global macro
+    ASSERT_EQ(posted[1]->kind, kEDLGroup);
+    EXPECT_FALSE(static_cast<const EDLGroupEntry*>(posted[1].get())->children.empty());
 
     // Another view's command (dropped rows) makes a macro of the selected
     // steps only, and of nothing without a selection.
@@ -610,7 +614,7 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     EXPECT_TRUE(posted.empty());
     selectSteps({3});
     EXPECT_TRUE(area->controlChanged(kCreateBendTag, 0));
-    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted.size(), 2u);
 
     // Without macros there are no adjustments to show either way.
     EXPECT_TRUE(area->controlChanged(kGUITableMenu, 1));
