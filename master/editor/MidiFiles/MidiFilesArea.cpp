@@ -35,6 +35,8 @@ namespace rareri {
 namespace {
 
 constexpr const char* kAlertTitle = "Orvix Rareri";
+constexpr const char* kConvertBusyAlert = "The files were not converted: the engine was busy. Please try again.";
+constexpr const char* kSubsetBusyAlert = "The subset scale was not made: the engine was busy. Please try again.";
 constexpr int kMaxScales = 128;
 // The export buttons' text: bright while the newest export waits to be
 // taken, dim once it was dragged out or copied.
@@ -68,6 +70,19 @@ MidiFilesArea::MidiFilesArea(PlugEd& editor) : EditorArea(editor) {}
 Plug& MidiFilesArea::plug() { return *static_cast<Plug*>(editor.getEffect()); }
 
 int MidiFilesArea::activeIndex() { return plug().activeIndex.load(); }
+
+bool MidiFilesArea::whileHeld(const char* busyAlert, const std::function<void()>& copy)
+{
+    ControlArea* control = controlAreaOf(editor);
+    if (!control) return false;
+    EngineHold hold = control->gestures().hold();
+    if (!hold.obtained()) {
+        Alerts::post(kAlertTitle, busyAlert);
+        return false;
+    }
+    copy();
+    return true;
+}
 
 std::unique_ptr<Scale> MidiFilesArea::copyOfScale(int n)
 {
@@ -147,7 +162,8 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             if (buttonRelease) return true;
             // The dropped files wait until there is room for their scale.
             if (!scaleListHasRoom()) return true;
-            const std::unique_ptr<Scale> source = copyOfScale(activeIndex());
+            std::unique_ptr<Scale> source;
+            if (!whileHeld(kSubsetBusyAlert, [&] { source = copyOfScale(activeIndex()); })) return true;
             if (!droppedMidiFiles.empty()) createSubsetScaleFromMidi(source.get(), droppedMidiFiles);
             droppedMidiFiles.clear();
             relayout();
@@ -159,8 +175,12 @@ bool MidiFilesArea::controlChanged(int tag, float value)
             const bool toScale = tag == kGUIConvertMidiToScale;
             const int other = toScale ? editor.midiConvertDestScale : editor.midiConvertSrcScale;
             if (other < 0 || other >= plug().scaleCount()) return true;
-            const std::unique_ptr<Scale> active = copyOfScale(activeIndex());
-            const std::unique_ptr<Scale> picked = copyOfScale(other);
+            std::unique_ptr<Scale> active, picked;
+            if (!whileHeld(kConvertBusyAlert, [&] {
+                    active = copyOfScale(activeIndex());
+                    picked = copyOfScale(other);
+                }))
+                return true;
             if (!droppedMidiFiles.empty()) {
                 if (toScale) {
                     editor.setPlainValue(kParamScale, float(other));
@@ -244,25 +264,19 @@ void MidiFilesArea::convertChosenFiles(bool toScale, int chosen)
 
 void MidiFilesArea::convertFilesOfScale(bool toScale, uint64_t identity, const std::vector<std::string>& paths)
 {
-    ControlArea* control = controlAreaOf(editor);
-    if (!control) return;
     // The scale the menu chose, wherever the list moved it, and the copies,
     // taken while the edit worker is held: a list being replaced answers
     // the fallback scale.
     int other = -1;
     std::unique_ptr<Scale> active, picked;
-    {
-        EngineHold hold = control->gestures().hold();
-        if (!hold.obtained()) {
-            Alerts::post(kAlertTitle, "The files were not converted: the engine was busy. Please try again.");
-            return;
-        }
-        other = plug().indexOfScale(identity);
-        if (other >= 0) {
-            active = copyOfScale(activeIndex());
-            picked = copyOfScale(other);
-        }
-    }
+    if (!whileHeld(kConvertBusyAlert, [&] {
+            other = plug().indexOfScale(identity);
+            if (other >= 0) {
+                active = copyOfScale(activeIndex());
+                picked = copyOfScale(other);
+            }
+        }))
+        return;
     if (other < 0) {
         Alerts::post(kAlertTitle, "The files were not converted: their scale was removed while the dialog was open.");
         return;
@@ -368,7 +382,8 @@ void MidiFilesArea::createSubsetFromChosenFiles()
     if (!scaleListHasRoom()) return;
     // The subset is of the scale as it is now, whatever changes while the
     // dialog is open.
-    const std::shared_ptr<const Scale> source = copyOfScale(activeIndex());
+    std::shared_ptr<const Scale> source;
+    if (!whileHeld(kSubsetBusyAlert, [&] { source = copyOfScale(activeIndex()); })) return;
     openFilesDialog(editor.getFrame(), "Select files to import", rememberedFolder(RememberedFolder::midiImport).c_str(),
                     [this, source](const std::vector<std::string>& paths) {
                         rememberFolder(RememberedFolder::midiImport, folderOf(paths.front()));

@@ -10,6 +10,7 @@
 #include "master/engine/RareriEditorTags.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ private:
     Plug& plug();
     // True while the list can take one more scale, else an alert says why.
     bool scaleListHasRoom();
+    // Runs copy while the edit worker is held, so that the scales it copies
+    // (macro lists included) stand still; false, with the alert, when the
+    // engine stayed busy.
+    bool whileHeld(const char* busyAlert, const std::function<void()>& copy);
     // A private copy of scale n (null out of range).
     std::unique_ptr<Scale> copyOfScale(int n);
     int activeIndex();

@@ -4,14 +4,15 @@
 // worker inserts and removes macros and changes the map size; the menus and
 // lists of the macro page read a macro's steps, the list's SERIAL/PARALLEL
 // and the Setup's snap limits while the worker changes them; the adjuster
-// ratios before a global macro edit are walked while the worker edits the
-// global list: every read goes under the lock of what it reads, or the
-// engine's hold, or is left to the worker.
+// ratios before a global macro edit and the scales the MIDI file buttons copy
+// are walked while the worker edits the lists: every read goes under the lock
+// of what it reads, or the engine's hold, or is left to the worker.
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
 
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/CRecordingContext.h"
+#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Macros/MacroStepList.h"
 #include "master/editor/Macros/MacroTags.h"
@@ -173,5 +174,29 @@ TEST_F(InfoFixture, AdjusterRatiosBeforeAGlobalMacroEditAreTheWorkers)
     for (int frame = 0; frame < 200; ++frame) {
         editor().idle();
         table->selectionMacroChosen(kGlobalBendTag, 0);
+    }
+}
+
+// The MIDI file buttons copy whole scales, macro lists included, while the
+// worker inserts and removes macros of the active scale: they copy while it
+// is held.
+TEST_F(InfoFixture, MidiFileButtonsCopyScalesWhileTheWorkerIsHeld)
+{
+    auto second = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    second->scale = 1;
+    plug->postEntry(std::move(second));
+    settle();
+    ASSERT_EQ(plug->scaleCount(), 2);
+    change(kConvertMidiSrcScaleSelectMenu, 1);
+    change(kConvertMidiDestScaleSelectMenu, 1);
+    MacroChurn churn(*plug, 0, kMacroTypeTranspose);
+    for (int frame = 0; frame < 40; ++frame) {
+        editor().idle();
+        for (int tag : {kGUICreateSubsetFromMidi, kGUIConvertMidiFromScale, kGUIConvertMidiToScale}) {
+            CControl press(CRect(), nullptr, tag);
+            press.setValue(1.0f);
+            editor().valueChanged(&press);
+        }
+        Alerts::getInstance().takeAll();  // "the engine was busy": a drain outlasted the hold's wait
     }
 }
