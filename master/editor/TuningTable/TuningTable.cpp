@@ -90,13 +90,23 @@ bool TuningTable::layOutColumns(nTableContainer& container, bool macroColumn)
     return true;
 }
 
+std::unique_lock<PlugBaseMutex> TuningTable::holdRows() const
+{
+    // A refresh's selection notice and the rows' own cells read the rows
+    // with the mutex held already: they read on.
+    if (isHeldHere()) return {};
+    return std::unique_lock<PlugBaseMutex>(const_cast<TuningTable&>(*this));
+}
+
 int TuningTable::stepOfRow(int row) const
 {
+    const auto held = holdRows();
     return row >= 0 && row < rowCount && row < int(rowToStep.size()) ? rowToStep[size_t(row)] : -1;
 }
 
 std::vector<int> TuningTable::rowsOfStep(int step) const
 {
+    const auto held = holdRows();
     std::vector<int> rows;
     for (int r = 0; r < rowCount; ++r)
         if (rowToStep[size_t(r)] == step) rows.push_back(r);
@@ -105,6 +115,7 @@ std::vector<int> TuningTable::rowsOfStep(int step) const
 
 std::vector<int> TuningTable::selectedSteps() const
 {
+    const auto held = holdRows();
     std::vector<int> steps;
     for (int r = 0; r < rowCount; ++r)
         if (bit(r)) steps.push_back(rowToStep[size_t(r)]);
@@ -113,6 +124,7 @@ std::vector<int> TuningTable::selectedSteps() const
 
 bool TuningTable::isStepSelected(int step) const
 {
+    const auto held = holdRows();
     for (int r : rowsOfStep(step))
         if (bit(r)) return true;
     return false;

@@ -20,6 +20,7 @@
 
 #include <cJSON.h>
 
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,7 +90,9 @@ public:
     // columns share its room when it hides. False when they already were.
     static bool layOutColumns(nTableContainer& container, bool macroColumn);
 
-    // The table step row index shows; -1 outside the rows.
+    // The row map and the selection, read under the table mutex (a refresh
+    // rewrites them in the drawing pass). The table step row index shows;
+    // -1 outside the rows.
     int stepOfRow(int row) const;
     std::vector<int> rowsOfStep(int step) const;
     // The table steps of the selected rows, in row order.
@@ -168,6 +171,8 @@ public:
     void cellGesture(bool begin) override;
 
 private:
+    // The table mutex for a reader of the rows, unless this thread holds it.
+    std::unique_lock<PlugBaseMutex> holdRows() const;
     // Each shown row view's refresh, unless another thread holds the rows.
     bool refreshRowViews(void (TuningTableRow::*refresh)());
     // The selection part of a press on row that the row has already seen.
