@@ -252,6 +252,12 @@ void TuningTable::refreshRows(bool rebuildCells)
     keepStateOnRebuild = true;  // the bits above stand
     nLazyTable::refreshRows(rebuildCells);
     keepStateOnRebuild = keepState;
+    if (!keepState) {
+        // Other rows (another scale, a file loaded) start at the top, unless
+        // a view state just read asks for its own place.
+        setScrollY(viewStateScroll.value_or(0.0f));
+        currentRow = -1;
+    }
     host.selectionChanged();
 }
 
@@ -263,6 +269,10 @@ nTableRow* TuningTable::createRow(const CRect& rect, long, int row)
 void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     nLazyTable::drawRect(context, updateRect);
+    {
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        if (!scrollYChanged.isSet()) viewStateScroll.reset();  // drawn where the view state put it
+    }
     drawSoundingDots(context);
     if (stepToReveal == -1 || rowsDirty.isSet()) return;
     const std::vector<int> rows = rowsOfStep(stepToReveal);
@@ -481,8 +491,12 @@ void TuningTable::readViewState(const cJSON* uiState)
         host.selectionChanged();
     }
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(state, "scroll");
-    if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
-        setScrollY(std::clamp(float(scroll->valuedouble), 0.0f, 1.0f));
+    if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble)) {
+        const float fraction = std::clamp(float(scroll->valuedouble), 0.0f, 1.0f);
+        std::lock_guard<PlugBaseMutex> guard(*this);
+        viewStateScroll = fraction;
+        setScrollY(fraction);
+    }
     invalid();
 }
 

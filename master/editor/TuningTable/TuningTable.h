@@ -206,6 +206,9 @@ private:
     std::vector<int> rowToStep;
     std::vector<int> pendingSelectedSteps;
     int stepToReveal = -1;
+    // The scroll position a view state read asked for, until a drawing pass
+    // shows it: a refresh that keeps no position still goes there.
+    std::optional<float> viewStateScroll;
     int menuRowStep = -1;
     bool cellPressed = false;
     // The rows selected as the latest plain press left them: a double click

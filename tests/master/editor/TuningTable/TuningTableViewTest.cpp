@@ -120,6 +120,16 @@ struct TableFixture : ::testing::Test, OpenMasterEditor {
         cell.onMouseMoved(p, buttons);
         cell.onMouseUp(p, buttons);
     }
+    // The table four rows high, its rows built anew; its new size.
+    CRect showFourRows()
+    {
+        CRect small = table->getViewSize();
+        small.bottom = small.top + 4 * TuningTable::kRowHeight + 4;
+        table->setViewSize(small);
+        table->setMouseableArea(small);
+        table->rebuild(false, true);
+        return small;
+    }
     void capture()
     {
         area->poster = [this](EDLEntryPtr entry) { posted.push_back(std::move(entry)); };
@@ -416,6 +426,40 @@ TEST_F(TableFixture, SavedSelectionRowsOutOfRangeArePassedOver)
     cJSON_free(text);
     cJSON_Delete(written);
     cJSON_Delete(state);
+}
+
+// Another scale made active shows its rows from the top; a scroll position
+// that a view state read asked for and that no drawing showed yet stands.
+TEST_F(TableFixture, AnotherScaleOpensAtTheTopUnlessAViewStateJustAskedForAPlace)
+{
+    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+    insert->scale = 1;
+    plug->postEntry(std::move(insert));
+    settle();
+    showFourRows();
+    CRecordingContext context;
+    const auto draw = [&] { table->drawRect(&context, table->getViewSize()); };
+    // The records reach the table at the idle step; its rows at the drawing.
+    const auto activate = [&](int scale) {
+        plug->postEntry(std::make_unique<ScaleEDLEntry>(scale, 0));
+        plug->waitUntilWorkApplied();
+        editor().idle();
+        draw();
+    };
+    draw();
+    table->setScrollY(1.0f);
+    draw();
+    ASSERT_GT(table->getScrollY(), 0.5f);
+    activate(0);
+    EXPECT_EQ(table->getScrollY(), 0.0f) << "another scale";
+
+    cJSON* state = cJSON_Parse(R"({"TuningTable": {"scroll": 1}})");
+    table->readViewState(state);
+    cJSON_Delete(state);
+    activate(1);
+    EXPECT_GT(table->getScrollY(), 0.5f) << "the view state's place";
+    activate(0);
+    EXPECT_EQ(table->getScrollY(), 0.0f) << "once shown, the view state's place is not kept";
 }
 
 TEST_F(TableFixture, FineDefaultAdjustSwapsTheDragSteps)
@@ -770,11 +814,7 @@ TEST_F(TableFixture, TabMovesDownAColumnThenOnToTheNextColumn)
 
 TEST_F(TableFixture, TabIntoARowOutOfViewScrollsItInFirst)
 {
-    CRect small = table->getViewSize();
-    small.bottom = small.top + 4 * TuningTable::kRowHeight + 4;
-    table->setViewSize(small);
-    table->setMouseableArea(small);
-    table->rebuild(false, true);
+    const CRect small = showFourRows();
     // A drawing pass shows the scroll bar the move scrolls with.
     CRecordingContext context;
     table->drawRect(&context, table->getViewSize());
