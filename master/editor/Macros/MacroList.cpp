@@ -209,8 +209,12 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
     }
     int row = -1, column = -1;
     const bool onCell = cellAt(where, row, column);
+    // Between the cells (around a fader, under the cells, right of OP) the
+    // press is on the row all the same.
+    if (!onCell) row = rowNumberAt(where);
+    const bool onRow = row >= 0;
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
-    if (onCell && contextClick) {
+    if (onRow && contextClick) {
         // The row menu's macro becomes the one the settings show.
         if (!isRowSelected(row)) selectOnly(row);
         currentRow = row;
@@ -232,17 +236,24 @@ CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
         openCellMenu(row, column, where);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
-    if (onCell) clickedMacro = row;
+    if (onRow) clickedMacro = row;
     if (onCell && column == kValueColumn && (buttons & kLButton)) return pressValueCell(where, buttons, row);
     const CMouseEventResult result = nTable::onMouseDown(where, buttons);
     // A toggle or a range only changes the selection: the settings keep their macro.
-    if (onCell && isRowSelected(row) && !selectsOnly) {
+    if (onRow && isRowSelected(row) && !selectsOnly) {
         currentRow = row;
         rowPressed(macroRow(row, scalePage));
     }
-    if (onCell && (buttons & kDoubleClick) && column == kNumberColumn) context().edits.toggleBypass(row);
     return result;
 }
+
+int MacroList::rowNumberAt(const CPoint& where) const
+{
+    const nTableRow* view = barAt(where) == Bar::none ? rowAt(toChild(where)) : nullptr;
+    return view ? view->getRowNumber() : -1;
+}
+
+void MacroList::rowDoubleClicked(int row) { context().edits.toggleBypass(row); }
 
 CMouseEventResult MacroList::pressValueCell(CPoint& where, int32_t buttons, int row)
 {

@@ -73,6 +73,9 @@ public:
     std::optional<MacroFacts> factsOf(int macro) { return context().edits.page.facts(macro); }
     // A plain value of a host parameter as the parameter's normalised value.
     float normalisedOf(int parameter, float plain);
+    // A double-click on a row that none of its cells took: the macro's
+    // bypass toggles.
+    void rowDoubleClicked(int row);
 
     void prepareRowMenu() override;
     void prepareAddRowMenu() override;
@@ -96,6 +99,8 @@ public:
 private:
     // The row and column of a cell under a point of the parent's coordinates.
     bool cellAt(const CPoint& where, int& row, int& column) const;
+    // The row under a point of the parent's coordinates; -1 off the rows.
+    int rowNumberAt(const CPoint& where) const;
     // A left press on a row's value cell.
     CMouseEventResult pressValueCell(CPoint& where, int32_t buttons, int row);
 

@@ -110,6 +110,15 @@ void MacroListRow::fitToMacro()
         field->setSnap(unit, int(std::lround(1.0f / unit)), 1.0f);
 }
 
+CMouseEventResult MacroListRow::onMouseDown(CPoint& where, int32_t buttons)
+{
+    const CMouseEventResult result = nTableRow::onMouseDown(where, buttons);
+    const bool taken = result != kMouseEventNotHandled && result != kMouseEventNotImplemented;
+    if (taken || !(buttons & kLButton) || !(buttons & kDoubleClick)) return result;
+    list.rowDoubleClicked(getRowNumber());
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
 void MacroListRow::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     nTableRow::drawRect(context, updateRect);

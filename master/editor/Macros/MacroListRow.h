@@ -29,6 +29,9 @@ public:
     // colours (only the selected macro's row is lit).
     void setSelected(bool state) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    // The cells take the press first; a double-click none of them took
+    // toggles the macro's bypass.
+    CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "MacroListRow" || nTableRow::isTypeOf(name);

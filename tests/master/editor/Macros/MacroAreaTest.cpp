@@ -1814,6 +1814,49 @@ TEST_F(OpenEditor, ModifiersOnTheTypeAndMidiCellsSelectAndAnAltBypassSelectsTheM
     EXPECT_TRUE(list->midiMenu().root()->isOpen());
 }
 
+// A double-click that no cell takes toggles the macro's bypass: on its
+// number, on the band around its fader, right of its operator. The first
+// click of it makes the macro the one the settings show, wherever on the row.
+TEST_F(OpenEditor, ADoubleClickBetweenTheCellsTogglesTheBypassOfItsMacro)
+{
+    MacroList* list = listOfBends(*this, 4);
+    ASSERT_NE(list, nullptr);
+    const auto cellOf = [&](int row, MacroListColumn column) {
+        CView* cell = nullptr;
+        for (nTableRow* view : list->getRowViews())
+            if (view && view->getRowNumber() == row) cell = view->getCell(size_t(column));
+        return cell;
+    };
+    const struct {
+        const char* where;
+        int row;
+        MacroListColumn column;
+        CPoint offset;  // from the cell's centre
+    } clicks[] = {
+        {"the number", 1, kNumberColumn, {0, 0}},
+        {"the band above the fader", 2, kValueColumn, {0, -9}},
+        {"right of the operator", 3, kOperatorColumn, {30, 0}},
+    };
+    CFrame* frame = editor().getFrame();
+    for (const auto& c : clicks) {
+        CView* cell = cellOf(c.row, c.column);
+        ASSERT_NE(cell, nullptr) << c.where;
+        CPoint at = centreInFrame(*cell);
+        at.offset(c.offset.x, c.offset.y);
+        for (const int32_t buttons : {int32_t(kLButton), int32_t(kLButton | kDoubleClick)}) {
+            CPoint press = at;
+            frame->onMouseDown(press, buttons);
+            frame->onMouseUp(press, buttons);
+            waitForWorker(*plug);
+            idle();
+        }
+        EXPECT_TRUE(globalMacro(c.row).bypass) << c.where;
+        EXPECT_EQ(editor().selectedMacro, c.row) << c.where;
+        EXPECT_EQ(list->selectedMacros(), std::vector<int>{c.row}) << c.where;
+    }
+    EXPECT_FALSE(globalMacro(0).bypass);
+}
+
 // A right click on a macro's row makes it the macro the settings show; a
 // selection keeps the list where it was scrolled while its row shows.
 TEST_F(OpenEditor, ARightClickSelectsTheMacroAndASelectionKeepsTheScroll)
