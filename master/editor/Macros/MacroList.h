@@ -92,6 +92,10 @@ public:
     void onDragLeave(CDragContainer* drag, const CPoint& where) override;
     int32_t onDragMove(CDragContainer* drag, const CPoint& where) override;
     bool onDrop(CDragContainer* drag, const CPoint& where) override;
+    // Tab and Shift+Tab leave the focus in the VALUE field: a move would
+    // select another row behind the editor's back, and the list and the
+    // settings would show different macros.
+    bool advanceNextFocusView(CView*, bool) override { return true; }
     bool isTypeOf(std::string_view name) const override { return name == "MacroList" || nTable::isTypeOf(name); }
 
     EditorLink& link;

@@ -2,16 +2,19 @@
 // through the frame's key handling as a keyboard sends them: the entry
 // moves to the neighbouring cell that takes typing, and back again.
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
+#include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Libraries/UI/Widgets/Pages/nPage.h"
 #include "Libraries/UI/Widgets/Tables/nTableRow.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CFrame.h"
 #include "master/editor/Creators/ScaleCreatorTable.h"
 #include "master/editor/Macros/MacroList.h"
+#include "master/editor/Macros/MacroTags.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/editor/ScaleList/ScaleListRecords.h"
 #include "master/engine/MasterEDLEntries.h"
+#include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/HeadlessMasterEditor.h"
@@ -100,7 +103,6 @@ TEST_F(TabThroughTables, TabOpensTheNextCellAndShiftTabTheOneBefore)
              EXPECT_EQ((*plug->primeTable(kGUIMacroPrimeTable, 0))[1].maxExponent, 3);
              EXPECT_EQ(plug->primeSettings[1].maxExponent, setupBound);
          }},
-        {"macro values", findView<MacroList>(editor().getFrame()), 1, 2, 2, 2},
         {"scale names", findView<ScaleList>(editor().getFrame()), 0, 2, 1, 2},
         {"creator grid", creatorTable(), 0, 6, 1, 1},
         {"export locations", editor().views.table(TableBox::exportLocations), 0, 0, 1, 0},
@@ -146,10 +148,6 @@ TEST_F(TabThroughTables, AtATablesEndsTheFocusStaysInItsRow)
     } cases[] = {
         {"last scale name, Tab", findView<ScaleList>(editor().getFrame()), 1, 2, 0},
         {"first scale name, Shift+Tab", findView<ScaleList>(editor().getFrame()), 0, 2, MODIFIER_SHIFT},
-        // The Snap to ratio macro's fader takes no typing: the first field
-        // is the second macro's.
-        {"last macro value, Tab", findView<MacroList>(editor().getFrame()), 2, 2, 0},
-        {"first macro value, Shift+Tab", findView<MacroList>(editor().getFrame()), 1, 2, MODIFIER_SHIFT},
     };
     CFrame* frame = editor().getFrame();
     for (const Case& c : cases) {
@@ -164,6 +162,36 @@ TEST_F(TabThroughTables, AtATablesEndsTheFocusStaysInItsRow)
         EXPECT_EQ(frame->getFocusView(), field);
         for (int row = 0; row < c.table->getRowCount(); ++row)
             EXPECT_EQ(c.table->isRowSelected(row), row == c.row) << row;
+        frame->setFocusView(nullptr);
+    }
+}
+
+// A macro's VALUE field keeps the focus on Tab and Shift+Tab, first,
+// middle or last: a move would select another row of the list, and the
+// list and the settings would show different macros.
+TEST_F(TabThroughTables, AMacroValueKeepsTheFocusSoTheListAndTheSettingsShowOneMacro)
+{
+    auto* list = findView<rareri::MacroList>(editor().getFrame());
+    ASSERT_NE(list, nullptr);
+    CFrame* frame = editor().getFrame();
+    // The Snap to ratio macro's fader takes no typing; the two others do.
+    for (int macro : {1, 2}) {
+        SCOPED_TRACE(macro);
+        CTagUpdate select(CRect(), nullptr, rareri::kGUIMacroList);
+        select.setValue(float(macro));
+        editor().valueChanged(&select);
+        editor().idle();
+        ASSERT_EQ(editor().selectedMacro, macro);
+        CTTText* field = cell(list, macro, rareri::kValueColumn);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->openTextEntry());
+        for (const unsigned char modifier : {(unsigned char)0, (unsigned char)MODIFIER_SHIFT}) {
+            VstKeyCode tab{0, VKEY_TAB, modifier};
+            EXPECT_EQ(frame->onKeyDown(tab), 1);
+            EXPECT_EQ(frame->getFocusView(), field);
+            EXPECT_EQ(list->selectedMacros(), std::vector<int>{macro});
+            EXPECT_EQ(editor().selectedMacro, macro);
+        }
         frame->setFocusView(nullptr);
     }
 }
