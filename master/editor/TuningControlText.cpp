@@ -3,7 +3,11 @@
 #include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
+#include "master/editor/PlugEd.h"
 #include "master/editor/TuningTable/TuningCells.h"
+#include "master/engine/Plug.h"
+#include "master/engine/TagTextFormat.h"
+#include "master/model/Ratio.h"
 
 namespace rareri {
 
@@ -21,6 +25,22 @@ CTuningTTText* tuningCell(const CRect& rect, CControlListener* listener, int32_t
     cell->setDisabledColour(kDisabledColour);
     return cell;
 }
+
+// A cell without a tag: no tag's text names its value, so it shows the value
+// (a slider value) as an interval in the editor's measure, and takes no
+// edits. The dual row's saved period is one.
+class IntervalValueCell : public CTuningTTText {
+public:
+    using CTuningTTText::CTuningTTText;
+    void setValue(float value) override
+    {
+        CTuningTTText::setValue(value);
+        auto* plugEd = dynamic_cast<PlugEd*>(editor);
+        if (!plugEd) return;
+        const LIMConvert measure = plugEd->effect().getLIMConvert();
+        setText((hertzValueText(measure.ratioToUnits(sliderValueToRatio(value)), -1) + " " + measure.unitName).c_str());
+    }
+};
 
 CView* tuningRow(const LayoutElement& e, int kind, int secondTag)
 {
@@ -46,7 +66,12 @@ nDualCTuningTTText::nDualCTuningTTText(const CRect& rect, CControlListener* list
 
 CTTText* nDualCTuningTTText::makeField(const CRect& rect, CControlListener* listener, int32_t tag, VGEditor* editor)
 {
-    return tuningCell(rect, listener, tag, editor, font);
+    if (tag >= 0) return tuningCell(rect, listener, tag, editor, font);
+    auto* cell = new IntervalValueCell(rect, nullptr, tag, editor, font, 0.1, 0.001, kLeftText, mediumFontSize,
+                                       kValueColour, kUnitColour, nullptr);
+    cell->setMouseEnabled(false);
+    cell->setTextEntryDisabled(true);
+    return cell;
 }
 
 nVaneTuningControlText::nVaneTuningControlText(const CRect& rect, CControlListener* listener, int32_t tag,
@@ -56,7 +81,7 @@ nVaneTuningControlText::nVaneTuningControlText(const CRect& rect, CControlListen
 {
     // The base makes no value control for these kinds.
     if (kind == kDual)
-        valueControl = new nDualCTuningTTText(valueRect(), listener, tag, spec.secondTag, frame, editor, font, " = ");
+        valueControl = new nDualCTuningTTText(valueRect(), listener, tag, spec.secondTag, frame, editor, font, " / ");
     else
         valueControl = tuningCell(valueRect(), listener, tag, editor, font);
     addView(valueControl);

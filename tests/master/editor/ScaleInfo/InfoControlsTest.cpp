@@ -2,6 +2,7 @@
 // change posts records that the engine applies to the active scale, and the
 // box shows the result.
 #include "tests/master/editor/ScaleInfo/InfoFixture.h"
+#include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Platform/kit/CRecordingContext.h"
 
@@ -471,6 +472,20 @@ TEST_F(InfoFixture, APeriodRowShowsTheCurrentAndTheSavedPeriod)
     EXPECT_FLOAT_EQ(pair->getSecond()->getValue(), periodValue(2.0));
     editor().close();
     EXPECT_EQ(editor().views.dualTuningControlText, nullptr);
+}
+
+// The layout places the period row beside the scale information: it reads
+// the period now in the interval measure and, after a slash, the saved one.
+TEST_F(InfoFixture, TheLayoutsPeriodRowReadsThePeriodAndTheSavedOne)
+{
+    ASSERT_NE(editor().views.dualTuningControlText, nullptr);
+    auto* pair = dynamic_cast<nDualCTTText*>(editor().views.dualTuningControlText->getValueControl());
+    ASSERT_NE(pair, nullptr);
+    change(kScaleInfoPeriod, periodValue(3.0));
+    EXPECT_EQ(pair->getFirst()->getText(), box()->field(kScaleInfoPeriodLog)->getText());
+    EXPECT_EQ(pair->getFirst()->getText().rfind("1901.9", 0), 0u) << pair->getFirst()->getText();
+    EXPECT_EQ(pair->getSeparator()->getText(), " / ");
+    EXPECT_EQ(pair->getSecond()->getText(), "1200 cents");
 }
 
 // A creator's scale that follows an automatic mapping takes its map size from
