@@ -16,6 +16,7 @@
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
+#include "Libraries/UI/Widgets/Values/nDualCTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/CRecordingContext.h"
@@ -71,6 +72,9 @@ using SkippedView = std::function<bool(CView*)>;
 inline void collectTexts(CView* view, std::vector<std::string>& out, const SkippedView& skipped = {})
 {
     if (!view->isVisible() || (skipped && skipped(view))) return;
+    // The saved period, too, is what was loaded or saved: a fresh editor on
+    // a state shows the state's period there.
+    if (auto* row = dynamic_cast<nDualCTTText*>(view->getParentView()); row && view == row->getSecond()) return;
     if (auto text = shownText(view)) {
         // The marks of unsaved changes ("*") compare with what was loaded or
         // saved, and a loaded state is the new baseline: a fresh editor on
