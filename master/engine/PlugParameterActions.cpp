@@ -76,6 +76,10 @@ void trimPartialCharacter(char* text)
 
 void Plug::setParameter(int32_t index, float v)
 {
+    const bool fromProcess = PlugBase::onAudioThread() && index >= 0 && index < kRareriNumParams;
+    // A lane the host plays hands its value at every block, the transport
+    // stopped or not: a value the parameter holds already changes nothing.
+    if (fromProcess && v == getParameter(index)) return;
     // A user's gesture on a macro leaves its value for a MIDI controller to
     // pick up; automation, presets, loads and the MIDI control itself do not.
     if (index >= kGlobalMacroParamOffset && index < kRareriNumParams && isParameterEditing(index) &&
@@ -84,7 +88,7 @@ void Plug::setParameter(int32_t index, float v)
     PlugBaseEDL::setParameter(index, v);
     // The host's automation arrives inside its process call: what follows
     // locks the scale and posts records, so the main thread's idle does it.
-    if (PlugBase::onAudioThread() && index >= 0 && index < kRareriNumParams) {
+    if (fromProcess) {
         const size_t word = static_cast<size_t>(index) / 64;
         const uint64_t bit = uint64_t{1} << (index % 64);
         // Several values may come before the idle step runs: a macro's 0 in

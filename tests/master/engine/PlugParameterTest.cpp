@@ -118,6 +118,41 @@ TEST_F(PlugParameters, AutomationInsideTheHostsProcessCallActsAtTheNextIdle)
     EXPECT_EQ(plug->activeIndex.load(), 0);
 }
 
+// A lane the host plays hands its value at every block, even with the
+// transport stopped: a value the parameter holds already gives the engine
+// nothing to do (no record posted, so no publication), a moved one acts.
+TEST_F(PlugParameters, AutomationRepeatingTheValueAParameterHoldsChangesNothing)
+{
+    addScales({"Second"});  // and selects it
+    struct Case {
+        const char* what;
+        int32_t index;
+        float movedPlain;
+    };
+    for (const auto& [what, index, movedPlain] : {Case{"Global Macro 1", kGlobalMacroParamOffset, 0.25f},
+                                                    Case{"Scale", kParamScale, 0.0f}}) {
+        SCOPED_TRACE(what);
+        // Three blocks of the host's process call, then the main thread's
+        // idle; answers the records posted, which the held worker keeps.
+        auto blocks = [&](float value) {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            for (int block = 0; block < 3; ++block) {
+                const PlugBase::AudioThreadScope audioThread;
+                plug->setParameter(index, value);
+            }
+            plug->idle();
+            int posted = 0;
+            for (EDLEntryPtr entry; plug->entryQueue.try_dequeue(entry);) ++posted;
+            return posted;
+        };
+        EXPECT_EQ(blocks(plug->getParameter(index)), 0) << "the value held";
+        const float moved = plug->toNormalised(index, movedPlain);
+        EXPECT_GT(blocks(moved), 0) << "a moved value";
+        EXPECT_EQ(blocks(moved), 0) << "the moved value again";
+    }
+}
+
 TEST_F(PlugParameters, ScaleNamesAreCutWithinTheBufferAndNeverMidCharacter)
 {
     std::string longName(kPlugTextSize, 'a');
