@@ -168,8 +168,10 @@ void OGLFrame::idleWhileClockRests()
 {
     idleServed = true;
     if (!renderView || !renderView->displayLinkResting() || renderView->isStopped()) return;
+    // What changed while the window is hidden waits for its map.
+    const bool shows = windowShows();
     // An event asked for a frame: the clock's next tick draws it.
-    if (hasAreasToDraw()) return renderView->wakeDisplayLink();
+    if (shows && hasAreasToDraw()) return renderView->wakeDisplayLink();
     const auto now = std::chrono::steady_clock::now();
     // A timer running faster (another editor's clock runs) steps this one
     // at about the resting rate; the margin keeps a timer firing a little
@@ -180,7 +182,7 @@ void OGLFrame::idleWhileClockRests()
         std::lock_guard<GLSurface> guard(*renderView->getSurface());
         idleStep();
     }
-    if (hasAreasToDraw() || editingText()) renderView->wakeDisplayLink();
+    if (shows && (hasAreasToDraw() || editingText())) renderView->wakeDisplayLink();
 }
 
 // ---- OGLRender ----
@@ -193,7 +195,14 @@ void OGLRender::tick()
 {
     std::lock_guard<GLSurface> guard(*surface);
     if (stopped.load()) return;
+    if (!oglFrame->windowShows() && oglFrame->idleServesFrame()) {
+        quietTicks = 0;
+        return restDisplayLink();
+    }
     oglFrame->idleStep();
+    // Without an idle that steps it while the clock rests, a hidden frame
+    // keeps its clock and only skips the drawing.
+    if (!oglFrame->windowShows()) return;
     const bool whole = renderWanted.exchange(false);
     std::vector<CRect> areas = oglFrame->takeRepaintAreas();
     // Nothing to draw: no OpenGL call at all, and after a while no ticks

@@ -150,6 +150,12 @@ public:
     // clock rests after this many ticks in a row with nothing to draw.
     static constexpr int kQuietTicksBeforeRest = 30;
     bool clockMayRest() const { return idleServed && !editingText(); }
+    // Whether the host shows the window: a hidden one (the host closed its
+    // plug-in window and left the view attached) draws nothing, and once
+    // the editor's idle serves the frame its clock rests until the window
+    // is mapped again, which repaints the whole frame.
+    bool windowShows() const { return !backend || backend->topLevelShown(); }
+    bool idleServesFrame() const { return idleServed; }
     // Something waits to be drawn: a dirty view, an area to repaint or a
     // whole frame asked for.
     bool wantsFrame();

@@ -162,6 +162,7 @@ std::unique_ptr<X11FrameBackend> X11FrameBackend::create(CFrame* frame, unsigned
     backend->window = window;
     backend->xdnd = std::make_unique<Xdnd>(display, window, frame);
     backend->openInputMethod(eventMask);
+    backend->topLevelWindow();
     return backend;
 }
 
@@ -260,7 +261,13 @@ unsigned long X11FrameBackend::topLevelWindow()
     // (minimised or not), are wanted (other clients' selections on it are
     // their own).
     if (topLevel && topLevel != window) XSelectInput(display, topLevel, StructureNotifyMask | PropertyChangeMask);
-    XFlush(display);
+    // A host may make the editor before it shows its window: its map is
+    // seen from now on.
+    XWindowAttributes attributes{};
+    if (topLevel && XGetWindowAttributes(display, topLevel, &attributes)) {
+        topLevelMapped = attributes.map_state != IsUnmapped;
+        topLevelIconic = windowIsIconic(display, topLevel);
+    }
     return topLevel;
 }
 
@@ -477,7 +484,8 @@ void X11FrameBackend::handle(XEvent& event)
             if (topLevel && event.xmap.window == topLevel) topLevelMapped = true;
             // A window that shows again (its own map, or a host hiding and
             // showing it) has lost its pixels.
-            if (event.xmap.window == window || surfaces.count(event.xmap.window)) frame->invalid();
+            if (event.xmap.window == window || event.xmap.window == topLevel || surfaces.count(event.xmap.window))
+                frame->invalid();
             break;
         case UnmapNotify:
             if (topLevel && event.xunmap.window == topLevel) {

@@ -54,8 +54,8 @@ public:
     CRect openFullScreen(OGLFullScreenHandler* handler, int& screenIndex) override;
     bool closeFullScreen() override;
     bool isFullScreen() const override { return fullScreen != nullptr; }
-    // Found when first asked, and watched from then on, so that a host
-    // hiding it is seen.
+    // Found when the window is made, and watched from then on, so that a
+    // host hiding it is seen.
     unsigned long topLevelWindow() override;
     bool topLevelShown() const override { return topLevelMapped || topLevelIconic; }
     void raiseWindowOf(int processId) override;

@@ -396,6 +396,23 @@ TEST_F(X11FrameTest, TheTopLevelCountsAsShownWhileMinimisedButNotWhenHidden)
     }
 }
 
+// A host may make the editor before it shows its window: the frame sees the
+// window hidden until it is mapped, and the map repaints the whole frame;
+// hiding it again (a host closing its plug-in window) is seen too.
+TEST_F(X11FrameTest, TheHostsWindowIsWatchedFromTheStartAndItsMapRepaintsTheFrame)
+{
+    XUnmapWindow(display, parent);
+    XSync(display, False);
+    open();
+    EXPECT_FALSE(backend->topLevelShown()) << "made hidden";
+    backend->takeRepaint();
+    XMapWindow(display, parent);
+    waitUntil([&] { return backend->topLevelShown(); });
+    waitUntil([&] { return backend->takeRepaint() == CRect(0, 0, 200, 100); });
+    XUnmapWindow(display, parent);
+    waitUntil([&] { return !backend->topLevelShown(); });
+}
+
 // A dialog program's window, found by its process id among the windows the
 // window manager lists, is made transient for the host's window: not before
 // it is listed, and then with the host's window as its parent.
