@@ -16,15 +16,37 @@ namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
-}  // namespace
-
-TEST(SettledEditor, AnIdleStepWithNothingChangedDrawsNothing)
+// Opens the editor offscreen and lets its first steps lay the views out and
+// draw them; null (the editor closed again) where no offscreen OpenGL is.
+OGLFrame* openSettled(PlugEd& editor, ManualFrameClock& clock)
 {
+    editor.idle();  // takes the engine's records
+    if (!editor.open(nullptr)) return nullptr;  // offscreen: no window
+    auto* frame = dynamic_cast<OGLFrame*>(editor.getFrame());
+    if (!frame || !frame->getRender()) {
+        editor.close();
+        return nullptr;
+    }
+    for (int step = 0; step < 3; ++step) {
+        editor.idle();
+        EXPECT_TRUE(clock.fire()) << "settling step " << step;
+    }
+    return frame;
+}
+
+// The master with its drawn editor, on clocks the tests fire.
+struct SettledEditor : ::testing::Test {
     ManualFrameClock clock;
     ManualIdleTimer idleTimer;
     BundleResources bundle;
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
-    Plug plug(nullptr, &makeMasterEditor);
+    Plug plug{nullptr, &makeMasterEditor};
+};
+
+}  // namespace
+
+TEST_F(SettledEditor, AnIdleStepWithNothingChangedDrawsNothing)
+{
     for (int i = 1; i < ScaleList::kMaxRows; ++i) {
         auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
         insert->scale = i;
@@ -33,18 +55,8 @@ TEST(SettledEditor, AnIdleStepWithNothingChangedDrawsNothing)
     plug.postEntry(std::make_unique<StepsEDLEntry>(0, 2047));
     ASSERT_TRUE(plug.waitForIdle(std::chrono::seconds(60)));
     auto* editor = static_cast<PlugEd*>(plug.getEditor());
-    editor->idle();  // takes the engine's records
-    ASSERT_TRUE(editor->open(nullptr));  // offscreen: no window
-    auto* frame = dynamic_cast<OGLFrame*>(editor->getFrame());
-    if (!frame || !frame->getRender()) {
-        editor->close();
-        SKIP_OUTSIDE_CI("no offscreen OpenGL here");
-    }
-    // The first steps lay the views out and draw them.
-    for (int step = 0; step < 3; ++step) {
-        editor->idle();
-        ASSERT_TRUE(clock.fire()) << "settling step " << step;
-    }
+    OGLFrame* frame = openSettled(*editor, clock);
+    if (!frame) SKIP_OUTSIDE_CI("no offscreen OpenGL here");
     const uint64_t drawn = frame->getRender()->renderCount();
     for (int step = 0; step < 5; ++step) {
         editor->idle();
@@ -52,5 +64,61 @@ TEST(SettledEditor, AnIdleStepWithNothingChangedDrawsNothing)
         EXPECT_FALSE(frame->wantsFrame()) << "idle step " << step;
     }
     EXPECT_EQ(frame->getRender()->renderCount(), drawn);
+    editor->close();
+}
+
+// A host's lane in Play hands the master its value at every block, even with
+// the transport stopped. The open editor takes no record and draws nothing
+// for a value that repeats; a macro that moves a step is drawn once a frame,
+// only where it shows (the whole frame is never drawn again).
+TEST_F(SettledEditor, HostValuesDrawOnlyWhatTheyChange)
+{
+    auto bend = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    bend->type = kMacroTypeBend;
+    plug.postEntry(std::move(bend));
+    plug.postEntry(bendGroupRecord(-1, 0, 2, 0));
+    ASSERT_TRUE(plug.waitForIdle(std::chrono::seconds(60)));
+    auto* editor = static_cast<PlugEd*>(plug.getEditor());
+    OGLFrame* frame = openSettled(*editor, clock);
+    if (!frame) SKIP_OUTSIDE_CI("no offscreen OpenGL here");
+    // The engine hands its records to an editor a host opened.
+    int hostWindow = 0;
+    editor->AEffEditor::open(&hostWindow);
+    OGLRender& render = *frame->getRender();
+    struct Stream {
+        const char* what;
+        int32_t parameter;
+        float first, step;  // the first block's value, and each next block's move
+        bool drawn;
+    };
+    const Stream streams[] = {
+        {"Global Macro 1 held", kGlobalMacroParamOffset, 0.0f, 0.0f, false},
+        {"Global Macro 1 (a Bend) moving", kGlobalMacroParamOffset, 0.1f, 0.01f, true},
+    };
+    for (const auto& [what, parameter, first, step, drawn] : streams) {
+        const uint64_t streamFrames = render.renderCount();
+        // Each round: three blocks of the host's process call, the main
+        // thread's idle (the engine's, then the editor's) and a frame tick.
+        for (int round = 0; round < 4; ++round) {
+            const uint64_t frames = render.renderCount(), parts = render.partialRenderCount();
+            const uint64_t taken = plug.editorObject()->receivedEntries.load();
+            for (int block = 0; block < 3; ++block) {
+                const PlugBase::AudioThreadScope audioThread;
+                plug.setParameter(parameter, first + float(round * 3 + block) * step);
+            }
+            plug.idle();
+            ASSERT_TRUE(plug.waitForIdle(std::chrono::seconds(10))) << what;
+            editor->idle();
+            clock.fire();
+            const uint64_t framesNow = render.renderCount() - frames;
+            EXPECT_EQ(render.partialRenderCount() - parts, framesNow) << what << ", round " << round;
+            if (drawn) continue;
+            EXPECT_EQ(framesNow, 0u) << what << ", round " << round;
+            EXPECT_EQ(plug.editorObject()->receivedEntries.load(), taken) << what << ", round " << round;
+        }
+        if (drawn) {
+            EXPECT_GT(render.renderCount(), streamFrames) << what;
+        }
+    }
     editor->close();
 }
