@@ -52,7 +52,6 @@ public:
     Macros& globalMacros() override { return plug.macros; }
     double macroPosition(int, int) override { return 0; }
     void post(EDLEntryPtr entry) override { plug.postEntry(std::move(entry)); }
-    void updateAdjusters() override {}
     LIMConvert measure() override { return plug.getLIMConvert(); }
     SnapLimits snapLimits() override { return {}; }
     bool fineAdjustByDefault() override { return false; }
