@@ -116,9 +116,7 @@ std::string CircleGraph::referenceLabel(int step) const
                                                                            : Ratio{},
                              100, "%.2f");
     const double value = step == 0 ? 0 : step == count ? data.reference->period : data.reference->steps[size_t(step - 1)];
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+    return fixedText(value, 0);
 }
 
 bool CircleGraph::scaleHasValue(double value) const

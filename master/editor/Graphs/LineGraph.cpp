@@ -1,5 +1,7 @@
 #include "master/editor/Graphs/LineGraph.h"
 
+#include "Libraries/PlugBase/Utilities.h"
+
 #include "master/editor/Graphs/GraphColours.h"
 #include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/Paint.h"
@@ -257,8 +259,9 @@ void LineGraph::drawMeasureScale(CDrawContext* context)
             minor.line(x, kBandC, x, kBandD, kGrey, 1.0f, 0.3f);
             continue;
         }
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f", value);
+        // The axis may start just below zero: its zero tick reads "0", not "-0".
+        const std::string label = fixedText(value, 0);
+        const char* text = label.c_str();
         const float tw = textWidth(font, text, float(smallFontSize));
         const float left = std::clamp(x - tw / 2, 0.0f, std::max(0.0f, w - tw));
         paintText(context, font, text, CRect(left, kBandC, left + tw, kBandD), kGrey, float(smallFontSize));
