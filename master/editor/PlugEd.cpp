@@ -106,8 +106,10 @@ bool PlugEd::open(void* window)
     const bool opened = VaneEd::open(window);
     if (opened) acceptFileDrops();
     setResourcesUpdating(false);
-    if (opened)
+    if (opened) {
+        shownPublication.forget();
         for (auto& area : areas) area->viewsOpened();
+    }
     viewsAreOpen.store(opened);
     // The engine analyses the scale only for open views: asked before they
     // count as open, it could drop the request and leave the statistics
@@ -299,6 +301,14 @@ void PlugEd::learnScaleSelection(int parameter, int item, int menuMode)
 
 void PlugEd::engineRecordTaken(const EDLEntry& entry)
 {
+    // A publication that repeats what the views show (a macro moving that
+    // acts on no step) leaves them as they are; the drift read-out follows
+    // its macro's position, which may have moved.
+    const bool publication = entry.kind == kEDLPublishRequest || entry.kind == kEDLForcedPublishRequest;
+    if (publication && !shownPublication.changed(*master)) {
+        markStale({View::transposeDrift});
+        return;
+    }
     markStale(viewsOf(entry));
     for (auto& area : areas) area->recordApplied(entry);
 }
@@ -348,6 +358,7 @@ void PlugEd::idle()
         // Records dropped while another master held the tuning left the
         // views behind: they read the engine afresh.
         if (!heldTuning && viewsAreOpen.load()) {
+            shownPublication.forget();
             for (auto& area : areas) area->viewsOpened();
             relayoutPending = true;
         }

@@ -10,6 +10,7 @@
 #include "Libraries/PlugBase/AtomicFlag.h"
 #include "Libraries/UI/Editor/VaneEd.h"
 #include "Libraries/UI/Widgets/Buttons/KickButtons.h"
+#include "master/editor/Control/ShownPublication.h"
 #include "master/editor/Control/ViewSettings.h"
 #include "master/editor/EditorArea.h"
 #include "master/editor/MasterViews.h"
@@ -326,6 +327,8 @@ private:
     void setSnapMaxErrorDragSteps(int entry);
     // Whether the last idle step found this master holding the tuning.
     bool heldTuning = true;
+    // The publication the views were last drawn from.
+    ShownPublication shownPublication;
     // The selection item a learn of the Scale or Morph Scale parameter is
     // being armed for (0: a plain parameter learn).
     int scaleSelectionAsked = 0;

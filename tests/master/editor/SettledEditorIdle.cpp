@@ -69,13 +69,18 @@ TEST_F(SettledEditor, AnIdleStepWithNothingChangedDrawsNothing)
 
 // A host's lane in Play hands the master its value at every block, even with
 // the transport stopped. The open editor takes no record and draws nothing
-// for a value that repeats; a macro that moves a step is drawn once a frame,
-// only where it shows (the whole frame is never drawn again).
+// for a value that repeats. A macro that moves but acts on no step is
+// published, yet the views of the tuning read nothing again: they ask the
+// engine for no held chord's record, as a macro that moves a step does.
+// Either is drawn once a frame, only where it shows (the whole frame is
+// never drawn again).
 TEST_F(SettledEditor, HostValuesDrawOnlyWhatTheyChange)
 {
-    auto bend = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
-    bend->type = kMacroTypeBend;
-    plug.postEntry(std::move(bend));
+    for (int macro : {0, 1}) {
+        auto bend = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, macro);
+        bend->type = kMacroTypeBend;
+        plug.postEntry(std::move(bend));
+    }
     plug.postEntry(bendGroupRecord(-1, 0, 2, 0));
     ASSERT_TRUE(plug.waitForIdle(std::chrono::seconds(60)));
     auto* editor = static_cast<PlugEd*>(plug.getEditor());
@@ -89,13 +94,17 @@ TEST_F(SettledEditor, HostValuesDrawOnlyWhatTheyChange)
         const char* what;
         int32_t parameter;
         float first, step;  // the first block's value, and each next block's move
+        // The records the editor takes in a round once the stream runs (the
+        // held chord's comes a round after the publication that asked it).
+        uint64_t records;
         bool drawn;
     };
     const Stream streams[] = {
-        {"Global Macro 1 held", kGlobalMacroParamOffset, 0.0f, 0.0f, false},
-        {"Global Macro 1 (a Bend) moving", kGlobalMacroParamOffset, 0.1f, 0.01f, true},
+        {"Global Macro 1 held", kGlobalMacroParamOffset, 0.0f, 0.0f, 0, false},
+        {"Global Macro 2 (a Bend on no step) moving", kGlobalMacroParamOffset + 1, 0.1f, 0.01f, 1, true},
+        {"Global Macro 1 (a Bend) moving", kGlobalMacroParamOffset, 0.1f, 0.01f, 2, true},
     };
-    for (const auto& [what, parameter, first, step, drawn] : streams) {
+    for (const auto& [what, parameter, first, step, records, drawn] : streams) {
         const uint64_t streamFrames = render.renderCount();
         // Each round: three blocks of the host's process call, the main
         // thread's idle (the engine's, then the editor's) and a frame tick.
@@ -112,9 +121,10 @@ TEST_F(SettledEditor, HostValuesDrawOnlyWhatTheyChange)
             clock.fire();
             const uint64_t framesNow = render.renderCount() - frames;
             EXPECT_EQ(render.partialRenderCount() - parts, framesNow) << what << ", round " << round;
+            const uint64_t takenNow = plug.editorObject()->receivedEntries.load() - taken;
+            if (round >= 2 || records == 0) EXPECT_EQ(takenNow, records) << what << ", round " << round;
             if (drawn) continue;
             EXPECT_EQ(framesNow, 0u) << what << ", round " << round;
-            EXPECT_EQ(plug.editorObject()->receivedEntries.load(), taken) << what << ", round " << round;
         }
         if (drawn) {
             EXPECT_GT(render.renderCount(), streamFrames) << what;
