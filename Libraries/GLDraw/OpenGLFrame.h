@@ -154,7 +154,7 @@ public:
     // plug-in window and left the view attached) draws nothing, and once
     // the editor's idle serves the frame its clock rests until the window
     // is mapped again, which repaints the whole frame.
-    bool windowShows() const { return !backend || backend->topLevelShown(); }
+    bool windowShows() const { return !backend || backend->topLevelViewable(); }
     bool idleServesFrame() const { return idleServed; }
     // Something waits to be drawn: a dirty view, an area to repaint or a
     // whole frame asked for.

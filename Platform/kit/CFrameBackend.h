@@ -76,6 +76,8 @@ public:
     // False while the host has that window hidden (unmapped and not merely
     // minimised).
     virtual bool topLevelShown() const { return true; }
+    // False also while the window is minimised: nothing of it can be seen.
+    virtual bool topLevelViewable() const { return topLevelShown(); }
     // Brings the window that another program (by process id) shows, a
     // dialog of ours, in front and gives it the focus.
     virtual void raiseWindowOf(int processId) { (void)processId; }

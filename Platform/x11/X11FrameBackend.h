@@ -58,6 +58,7 @@ public:
     // host hiding it is seen.
     unsigned long topLevelWindow() override;
     bool topLevelShown() const override { return topLevelMapped || topLevelIconic; }
+    bool topLevelViewable() const override { return topLevelMapped && !topLevelIconic; }
     void raiseWindowOf(int processId) override;
     bool attachWindowOf(int processId) override;
     // The full-screen window's id while one shows, else 0.

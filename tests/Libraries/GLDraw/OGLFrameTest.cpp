@@ -380,11 +380,12 @@ TEST_F(FrameFixture, TheClockRestsWhileNothingChangesUntilAChangeOrAPress)
 
 namespace {
 
-// A window back end whose host window the test hides and shows.
+// A window back end whose host window the test hides (or minimises) and shows.
 struct HideableWindow : HeadlessFrameBackend {
     using HeadlessFrameBackend::HeadlessFrameBackend;
-    bool topLevelShown() const override { return shown; }
-    static inline bool shown = true;
+    bool topLevelShown() const override { return shown || minimised; }
+    bool topLevelViewable() const override { return shown; }
+    static inline bool shown = true, minimised = false;
 };
 
 std::unique_ptr<CFrameBackend> makeHideableWindow(CFrame* frame, void*)
@@ -395,43 +396,49 @@ std::unique_ptr<CFrameBackend> makeHideableWindow(CFrame* frame, void*)
 }  // namespace
 
 // A frame whose window the host hid (closing its plug-in window leaves the
-// view attached) draws nothing and its clock rests, whatever changes
-// meanwhile; once the window shows again (its map repaints the frame), the
-// next tick draws.
+// view attached) or the user minimised draws nothing and its clock rests,
+// whatever changes meanwhile; once the window shows again (its map repaints
+// the frame), the next tick draws.
 TEST(OGLFrameClock, AHiddenWindowDrawsNothingAndItsClockRestsUntilItShowsAgain)
 {
-    ManualFrameClock clock;
-    HideableWindow::shown = true;
-    setFrameBackendFactory(makeHideableWindow);
-    auto* frame = new OGLFrame(CRect(0, 0, 32, 32), nullptr, nullptr, nullptr, testFont());
-    setFrameBackendFactory(nullptr);
-    ASSERT_TRUE(frame->getRender());
-    auto* view = new FillView(CRect(4, 4, 12, 12), CColor{255, 0, 0, 255});
-    frame->addView(view);
-    frame->idleWhileClockRests();  // the editor's idle serves the frame
-    ASSERT_TRUE(clock.fire()) << "first frame";
-    const uint64_t drawn = frame->getRender()->renderCount();
-    ASSERT_EQ(drawn, 1u);
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "hidden");
+        ManualFrameClock clock;
+        HideableWindow::shown = true;
+        HideableWindow::minimised = false;
+        setFrameBackendFactory(makeHideableWindow);
+        auto* frame = new OGLFrame(CRect(0, 0, 32, 32), nullptr, nullptr, nullptr, testFont());
+        setFrameBackendFactory(nullptr);
+        ASSERT_TRUE(frame->getRender());
+        auto* view = new FillView(CRect(4, 4, 12, 12), CColor{255, 0, 0, 255});
+        frame->addView(view);
+        frame->idleWhileClockRests();  // the editor's idle serves the frame
+        ASSERT_TRUE(clock.fire()) << "first frame";
+        const uint64_t drawn = frame->getRender()->renderCount();
+        ASSERT_EQ(drawn, 1u);
 
-    HideableWindow::shown = false;
-    view->invalid();
-    ASSERT_TRUE(clock.fire()) << "hidden";
-    EXPECT_EQ(frame->getRender()->renderCount(), drawn) << "hidden";
-    EXPECT_TRUE(frame->getRender()->displayLinkResting()) << "hidden";
-    for (int step = 0; step < 3; ++step) {
+        HideableWindow::shown = false;
+        HideableWindow::minimised = minimised;
         view->invalid();
-        frame->idleWhileClockRests();
-        EXPECT_TRUE(frame->getRender()->displayLinkResting()) << "resting step " << step;
-        EXPECT_FALSE(clock.fire()) << "resting step " << step;
-    }
+        ASSERT_TRUE(clock.fire()) << "hidden";
+        EXPECT_EQ(frame->getRender()->renderCount(), drawn) << "hidden";
+        EXPECT_TRUE(frame->getRender()->displayLinkResting()) << "hidden";
+        for (int step = 0; step < 3; ++step) {
+            view->invalid();
+            frame->idleWhileClockRests();
+            EXPECT_TRUE(frame->getRender()->displayLinkResting()) << "resting step " << step;
+            EXPECT_FALSE(clock.fire()) << "resting step " << step;
+        }
 
-    HideableWindow::shown = true;
-    frame->invalid();
-    frame->idleWhileClockRests();
-    EXPECT_FALSE(frame->getRender()->displayLinkResting()) << "shown again";
-    ASSERT_TRUE(clock.fire()) << "shown again";
-    EXPECT_EQ(frame->getRender()->renderCount(), drawn + 1) << "shown again";
-    frame->forget();
+        HideableWindow::shown = true;
+        HideableWindow::minimised = false;
+        frame->invalid();
+        frame->idleWhileClockRests();
+        EXPECT_FALSE(frame->getRender()->displayLinkResting()) << "shown again";
+        ASSERT_TRUE(clock.fire()) << "shown again";
+        EXPECT_EQ(frame->getRender()->renderCount(), drawn + 1) << "shown again";
+        frame->forget();
+    }
 }
 
 namespace {

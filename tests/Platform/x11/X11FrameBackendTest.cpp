@@ -373,26 +373,29 @@ TEST_F(X11FrameTest, TheTopLevelCountsAsShownWhileMinimisedButNotWhenHidden)
     struct Step {
         const char* what;
         std::function<void()> act;
-        bool shown;
+        bool shown, viewable;  // a minimised window is shown (its dialogs stay) but not viewable
     };
     const Step steps[] = {
-        {"minimised, iconic after the unmap", [&] { XUnmapWindow(display, parent); setState(IconicState); }, true},
-        {"then withdrawn", [&] { setState(WithdrawnState); }, false},
-        {"shown again", [&] { XMapWindow(display, parent); setState(NormalState); }, true},
-        {"minimised, iconic before the unmap", [&] { setState(IconicState); XUnmapWindow(display, parent); }, true},
+        {"minimised, iconic after the unmap", [&] { XUnmapWindow(display, parent); setState(IconicState); }, true,
+         false},
+        {"then withdrawn", [&] { setState(WithdrawnState); }, false, false},
+        {"shown again", [&] { XMapWindow(display, parent); setState(NormalState); }, true, true},
+        {"minimised, iconic before the unmap", [&] { setState(IconicState); XUnmapWindow(display, parent); }, true,
+         false},
         {"shown, then hidden with no window manager",
          [&] {
              XMapWindow(display, parent);
              XDeleteProperty(display, parent, wmState);
              XUnmapWindow(display, parent);
          },
-         false},
+         false, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
         settle();
         EXPECT_EQ(backend->topLevelShown(), step.shown);
+        EXPECT_EQ(backend->topLevelViewable(), step.viewable);
     }
 }
 
