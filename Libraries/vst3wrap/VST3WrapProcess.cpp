@@ -128,7 +128,10 @@ void VST3Wrap::applyParameterChanges(IParameterChanges* changes)
             sendControllerAsMidi(id, true, value);
             continue;
         }
-        effect->setParameter(int32_t(id), effect->convertHostValue(int32_t(id), false, float(value)));
+        const float v = effect->convertHostValue(int32_t(id), false, float(value));
+        // A lane the host plays hands its value at every block, the transport
+        // stopped or not: a value the parameter holds already changes nothing.
+        if (id >= numParams || v != effect->getParameter(int32_t(id))) effect->setParameter(int32_t(id), v);
         if (id < numParams) parameterCache[id].store(value, std::memory_order_relaxed);
     }
 }

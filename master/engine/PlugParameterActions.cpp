@@ -77,9 +77,6 @@ void trimPartialCharacter(char* text)
 void Plug::setParameter(int32_t index, float v)
 {
     const bool fromProcess = PlugBase::onAudioThread() && index >= 0 && index < kRareriNumParams;
-    // A lane the host plays hands its value at every block, the transport
-    // stopped or not: a value the parameter holds already changes nothing.
-    if (fromProcess && v == getParameter(index)) return;
     // A user's gesture on a macro leaves its value for a MIDI controller to
     // pick up; automation, presets, loads and the MIDI control itself do not.
     if (index >= kGlobalMacroParamOffset && index < kRareriNumParams && isParameterEditing(index) &&

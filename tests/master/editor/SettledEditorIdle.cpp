@@ -3,14 +3,21 @@
 // only its lower edge) and a long active scale: once it has settled, an idle
 // step with nothing changed marks nothing and draws nothing.
 #include "Libraries/GLDraw/OpenGLFrame.h"
+#include "Libraries/vst3wrap/VST3Wrap.h"
 #include "Platform/gl/GLTestSupport.h"
 #include "master/editor/ScaleList/ScaleList.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "tests/master/editor/Macros/MacroTestSupport.h"
 #include "support/SkipOutsideCI.h"
+#include "tools/orvix-host/HostObjects.h"
 
 using namespace rareri;
 using namespace rareri::test;
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
+{
+    return new Plug(audioMaster, &makeMasterEditor);
+}
 
 namespace {
 
@@ -34,13 +41,35 @@ OGLFrame* openSettled(PlugEd& editor, ManualFrameClock& clock)
     return frame;
 }
 
-// The master with its drawn editor, on clocks the tests fire.
+// The master with its drawn editor, on clocks the tests fire, in the
+// adapter a host talks to.
 struct SettledEditor : ::testing::Test {
+    void SetUp() override { ASSERT_EQ(wrap->initialize(&hostApp), kResultOk); }
+    ~SettledEditor() override
+    {
+        wrap->terminate();
+        wrap->release();
+    }
+    // One block of the host's process call (a flush: parameters only)
+    // handing the parameter the value.
+    void hostBlock(int32_t parameter, float value)
+    {
+        host::ParameterChanges changes;
+        int32 slot = 0;
+        changes.addParameterData(ParamID(parameter), slot)
+            ->addPoint(0, plug.convertHostValue(parameter, true, value), slot);
+        ProcessData data{};
+        data.inputParameterChanges = &changes;
+        wrap->process(data);
+    }
+
     ManualFrameClock clock;
     ManualIdleTimer idleTimer;
     BundleResources bundle;
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
-    Plug plug{nullptr, &makeMasterEditor};
+    host::HostApplication hostApp;
+    VST3Wrap* wrap = new VST3Wrap;
+    Plug& plug = *static_cast<Plug*>(wrap->getEffect());
 };
 
 }  // namespace
@@ -111,10 +140,7 @@ TEST_F(SettledEditor, HostValuesDrawOnlyWhatTheyChange)
         for (int round = 0; round < 4; ++round) {
             const uint64_t frames = render.renderCount(), parts = render.partialRenderCount();
             const uint64_t taken = plug.editorObject()->receivedEntries.load();
-            for (int block = 0; block < 3; ++block) {
-                const PlugBase::AudioThreadScope audioThread;
-                plug.setParameter(parameter, first + float(round * 3 + block) * step);
-            }
+            for (int block = 0; block < 3; ++block) hostBlock(parameter, first + float(round * 3 + block) * step);
             plug.idle();
             ASSERT_TRUE(plug.waitForIdle(std::chrono::seconds(10))) << what;
             editor->idle();

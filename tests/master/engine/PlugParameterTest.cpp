@@ -4,6 +4,7 @@
 
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "Libraries/PlugBase/JsonText.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "tests/support/CommaLocale.h"
 
 #include <cstring>
@@ -118,39 +119,38 @@ TEST_F(PlugParameters, AutomationInsideTheHostsProcessCallActsAtTheNextIdle)
     EXPECT_EQ(plug->activeIndex.load(), 0);
 }
 
-// A lane the host plays hands its value at every block, even with the
-// transport stopped: a value the parameter holds already gives the engine
-// nothing to do (no record posted, so no publication), a moved one acts.
-TEST_F(PlugParameters, AutomationRepeatingTheValueAParameterHoldsChangesNothing)
+// A controller learned for a parameter acts inside the host's process call
+// at every message, the value held included: a trigger at zero or a reset at
+// the middle must see it again. Its message alone posts a record too, so the
+// learned controller is counted against the same one unlearned.
+TEST_F(PlugParameters, ALearnedControllerRepeatingTheValueAParameterHoldsActs)
 {
-    addScales({"Second"});  // and selects it
-    struct Case {
-        const char* what;
-        int32_t index;
-        float movedPlain;
+    constexpr int kController = 21;
+    ASSERT_EQ(plug->getParameter(kGlobalMacroParamOffset), 0.0f);
+    VstMidiEvent controller{};
+    controller.type = kVstMidiType;
+    controller.byteSize = sizeof controller;
+    controller.midiData[0] = static_cast<char>(0xB0);
+    controller.midiData[1] = kController;
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&controller);
+    auto postedFor = [&] {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        {
+            const PlugBase::AudioThreadScope audioThread;
+            plug->processEvents(&events);
+        }
+        plug->idle();
+        int posted = 0;
+        for (EDLEntryPtr entry; plug->entryQueue.try_dequeue(entry);) ++posted;
+        return posted;
     };
-    for (const auto& [what, index, movedPlain] : {Case{"Global Macro 1", kGlobalMacroParamOffset, 0.25f},
-                                                    Case{"Scale", kParamScale, 0.0f}}) {
-        SCOPED_TRACE(what);
-        // Three blocks of the host's process call, then the main thread's
-        // idle; answers the records posted, which the held worker keeps.
-        auto blocks = [&](float value) {
-            EDLHold hold(*plug);
-            hold.waitForExclusive();
-            for (int block = 0; block < 3; ++block) {
-                const PlugBase::AudioThreadScope audioThread;
-                plug->setParameter(index, value);
-            }
-            plug->idle();
-            int posted = 0;
-            for (EDLEntryPtr entry; plug->entryQueue.try_dequeue(entry);) ++posted;
-            return posted;
-        };
-        EXPECT_EQ(blocks(plug->getParameter(index)), 0) << "the value held";
-        const float moved = plug->toNormalised(index, movedPlain);
-        EXPECT_GT(blocks(moved), 0) << "a moved value";
-        EXPECT_EQ(blocks(moved), 0) << "the moved value again";
-    }
+    const int unlearned = postedFor();
+    MidiMap::instance().assign(kGlobalMacroParamOffset, kController);
+    EXPECT_GT(postedFor(), unlearned);
+    MidiMap::instance().forgetParameter(kGlobalMacroParamOffset);
 }
 
 TEST_F(PlugParameters, ScaleNamesAreCutWithinTheBufferAndNeverMidCharacter)
