@@ -110,7 +110,14 @@ void EditGestures::beginEdit(int tag)
         // Adjuster ratios pending from before become part of the state
         // first, so that the gesture's undo step holds only its own change.
         const bool creatorValue = controlRoute(tag) == ControlRoute::creatorValue;
-        if (tag == kSteps || row >= 0 || isPeriodTag(tag) || creatorValue) plug.updateAdjusterRatios(true, nullptr, false);
+        // Without the hold the worker may be editing the macro lists: it
+        // brings the ratios up to date itself, ahead of the gesture's records.
+        if (tag == kSteps || row >= 0 || isPeriodTag(tag) || creatorValue) {
+            if (held.obtained())
+                plug.updateAdjusterRatios(true, nullptr, false);
+            else
+                plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
+        }
         if (row >= 0 || periodMovesSteps(tag, *handle)) snapshotRows(tag, row, isPeriodTag(tag));
         if (row >= 0) hostTag = kStep1Ratio + row;
         snapshotCreatorState(tag, *handle);
