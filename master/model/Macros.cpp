@@ -19,9 +19,10 @@ Macros::Macros(EngineServices* o, int64_t offset)
 }
 
 Macros::Macros(const Macros& other)
-    : parkedMacros(192), owner(other.owner), typeCounts(other.typeCounts), paramOffset(other.paramOffset),
-      parallel(other.parallel)
+    : parkedMacros(192), owner(other.owner), paramOffset(other.paramOffset), parallel(other.parallel)
 {
+    std::lock_guard<std::mutex> lock(other.mutex);
+    typeCounts = other.typeCounts;
     macros.reserve(other.macros.size());
     for (const auto& macro : other.macros) macros.push_back(std::make_unique<Macro>(*macro));
 }

@@ -43,7 +43,8 @@ class Macros {
 public:
     Macros(EngineServices* owner, int64_t paramOffset);
     // Same owner, counts, offset and mode; deep copies of the macros; no
-    // default macro and nothing parked.
+    // default macro and nothing parked. Takes other's mutex while it copies:
+    // a scale is copied under its own lock, which keeps out no list edit.
     Macros(const Macros& other);
     Macros& operator=(const Macros&) = delete;
     virtual ~Macros();
@@ -125,7 +126,7 @@ public:
     std::vector<int32_t> typeCounts;
     int64_t paramOffset;
     bool parallel = false;
-    std::mutex mutex;
+    mutable std::mutex mutex;
 
 private:
     void park(std::unique_ptr<Macro> macro);

@@ -36,8 +36,7 @@ bool saveMacroPreset(const MacroPageAccess& page, const std::string& path)
             scaleLock = std::unique_lock<Scale>(*active);
             list = &active->macros;
         }
-        std::lock_guard<std::mutex> lock(list->mutex);
-        copy = std::make_unique<Macros>(*list);
+        copy = std::make_unique<Macros>(*list);  // the copy takes the list's mutex
     }
     for (int i = 0; i < copy->count() && i < kNumMacros; ++i)
         values.push_back(page.plug.getParameter(page.parameter(i)));

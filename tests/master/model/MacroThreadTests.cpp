@@ -1,6 +1,7 @@
 // Macros shared between threads: the parameter thread's triggers against the
 // edit worker's evaluation, list edits against the editor's lookups, and the
-// worker's snap tables against the editor's copies of whole macros.
+// worker's snap tables against the editor's copies of whole macros, and the
+// list edits against copies of the whole scale.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,31 @@ TEST(MacroThreads, SnapTablesWhileTheEditorCopiesTheMacro)
         const Macro copy(*list.macros[0]);
         EXPECT_LE(copy.snappedRatios.size(), 19u);
     }
+    worker.join();
+}
+
+// A save or an export copies the whole scale under the scale lock while the
+// worker edits the scale's macro list under the list's mutex only.
+TEST(MacroThreads, ListEditsWhileAReaderCopiesTheScale)
+{
+    ThreadTestEngine engine;
+    Scale& scale = *engine.active;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int k = 0; k < 500; ++k) {
+            std::lock_guard<std::mutex> lock(scale.macros.mutex);
+            if (k % 2)
+                scale.macros.removeAt(0);
+            else
+                scale.macros.insertNew(0, kMacroTypeBend);
+        }
+        done = true;
+    });
+    do {
+        std::lock_guard<Scale> lock(scale);
+        const Scale copy(scale);
+        EXPECT_LE(copy.macros.count(), 1);
+    } while (!done);
     worker.join();
 }
 
