@@ -546,6 +546,10 @@ private:
         size_t take(std::array<float, 2>& out);
     };
     std::array<PassedValues, kNumMacros> passedValues{};
+    // Sets the takeover point of macro m of a list (scale -1: the global
+    // one). A global macro's takeover starts there: the values its parameter
+    // passed before, still waiting for the idle step, no longer reach it.
+    void setTakeover(Macro& macro, int scale, int m, float value);
 
     // The scale objects at the active, morph and reference index before a
     // list change (null where there is none).

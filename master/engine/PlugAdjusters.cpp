@@ -59,7 +59,7 @@ void Plug::updateAdjusterTargets()
         macro.previousAdjusterStep.store(macro.adjusterStep.load());
         macro.adjusterStep.store(target);
         const bool noValue = target == -1 || macro.pickup == 2;
-        macro.lastControlValue.store(noValue ? -1.0f : static_cast<float>(parameterValue(kGlobalMacroParamOffset + m)));
+        setTakeover(macro, -1, m, noValue ? -1.0f : static_cast<float>(parameterValue(kGlobalMacroParamOffset + m)));
     }
 }
 
@@ -140,7 +140,7 @@ void Plug::updateAdjusterRatio(int step, bool record, EDLEntryList* inverse)
         Macro& macro = *macros.macros[static_cast<size_t>(m)];
         if (!isAdjuster(macro) || macro.adjusterStep.load() != step) continue;
         const bool noValue = macro.pickup != 0;
-        macro.lastControlValue.store(noValue ? -1.0f : static_cast<float>(parameterValue(kGlobalMacroParamOffset + m)));
+        setTakeover(macro, -1, m, noValue ? -1.0f : static_cast<float>(parameterValue(kGlobalMacroParamOffset + m)));
     }
 }
 

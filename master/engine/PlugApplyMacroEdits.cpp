@@ -78,7 +78,7 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
             if (shown && (macro->type == kMacroTypeTranspose || macro->type == kMacroTypeRefFreqStep)) {
                 const bool seen = macro->type == kMacroTypeTranspose && macro->transposeType > 1 && macro->allowDrift &&
                                   macro->resetDriftTrigger == 1;
-                macro->lastControlValue.store(seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
+                setTakeover(*macro, e.scale, e.macro, seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
             }
             if (shown) {
                 macroFollowUps(touched, e.scale, e.macro, inverse);
@@ -98,10 +98,10 @@ void Plug::applyMacroEdit(EDLEntryPtr& entry, EDLEntryList& inverse)
                 if (!macro->adjusterTemporary)
                     updateAdjusterRatio(macro->adjusterStep.load(), true, &inverse);
                 else
-                    macro->lastControlValue.store(macro->pickup == 0 ? getParameter(offset + e.macro) : -1.0f);
+                    setTakeover(*macro, e.scale, e.macro, macro->pickup == 0 ? getParameter(offset + e.macro) : -1.0f);
             }
             if (!macro->bypass && macro->type == kMacroTypeRandomise)
-                macro->lastControlValue.store(macro->regenTrigger == 1 ? getParameter(offset + e.macro) : -1.0f);
+                setTakeover(*macro, e.scale, e.macro, macro->regenTrigger == 1 ? getParameter(offset + e.macro) : -1.0f);
             inverse.push_back(std::move(undo));
             publish = shown;
             break;

@@ -302,7 +302,7 @@ void Plug::applyMacroParam(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (shown && (tag == kMacroTransposeType || tag == kMacroTransposeAllowDrift)) {
         // Seen before the change, as the drift reset compares against it.
         const bool seen = macro->transposeType > 1 && macro->allowDrift && macro->resetDriftTrigger == 1;
-        macro->lastControlValue.store(seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
+        setTakeover(*macro, e.scale, e.macro, seen ? std::round(getPlain(offset + e.macro)) : -1.0f);
     }
     if (alwaysSet || e.apply)
         macro->setParam(tag, value);
@@ -382,7 +382,7 @@ void Plug::intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float 
 {
     if (macro.bypass) return;
     switch (macro.type) {
-        case kMacroTypeRandomise: macro.lastControlValue.store(macro.regenTrigger == 1 ? value : -1.0f); return;
+        case kMacroTypeRandomise: setTakeover(macro, scale, m, macro.regenTrigger == 1 ? value : -1.0f); return;
         case kMacroTypeScaleMorph: rebuildMorphMacros(scale, m); return;
         case kMacroTypeSnapToRatio: requestTuningUpdate(false, scale, m, -1, false); return;
         default: break;
@@ -393,7 +393,7 @@ void Plug::intervalFollowUps(Macro& macro, int scale, int m, int32_t tag, float 
     if (!macro.adjusterTemporary)
         updateAdjusterRatio(step, true, &inverse);
     else
-        macro.lastControlValue.store(macro.pickup == 0 ? value : -1.0f);
+        setTakeover(macro, scale, m, macro.pickup == 0 ? value : -1.0f);
 }
 
 // ---- Kind 57 ----

@@ -89,6 +89,13 @@ bool followTakeover(Macro& macro, float v, int key)
 
 }  // namespace
 
+void Plug::setTakeover(Macro& macro, int scale, int m, float value)
+{
+    macro.lastControlValue.store(value);
+    std::array<float, 2> earlier{};
+    if (scale == -1 && m >= 0 && m < kNumMacros) passedValues[static_cast<size_t>(m)].take(earlier);
+}
+
 void Plug::macroTakeover(int n, float v, std::span<const float> passed)
 {
     struct StepMove {
