@@ -90,32 +90,29 @@ bool TuningTable::layOutColumns(nTableContainer& container, bool macroColumn)
     return true;
 }
 
-std::unique_lock<PlugBaseMutex> TuningTable::holdRows() const
-{
-    // A refresh's selection notice and the rows' own cells read the rows
-    // with the mutex held already: they read on.
-    if (isHeldHere()) return {};
-    return std::unique_lock<PlugBaseMutex>(const_cast<TuningTable&>(*this));
-}
-
 int TuningTable::stepOfRow(int row) const
 {
-    const auto held = holdRows();
+    std::lock_guard<std::mutex> held(rowMapLock);
     return row >= 0 && row < rowCount && row < int(rowToStep.size()) ? rowToStep[size_t(row)] : -1;
 }
 
-std::vector<int> TuningTable::rowsOfStep(int step) const
+std::vector<int> TuningTable::rowsOfStepHeld(int step) const
 {
-    const auto held = holdRows();
     std::vector<int> rows;
     for (int r = 0; r < rowCount; ++r)
         if (rowToStep[size_t(r)] == step) rows.push_back(r);
     return rows;
 }
 
+std::vector<int> TuningTable::rowsOfStep(int step) const
+{
+    std::lock_guard<std::mutex> held(rowMapLock);
+    return rowsOfStepHeld(step);
+}
+
 std::vector<int> TuningTable::selectedSteps() const
 {
-    const auto held = holdRows();
+    std::lock_guard<std::mutex> held(rowMapLock);
     std::vector<int> steps;
     for (int r = 0; r < rowCount; ++r)
         if (bit(r)) steps.push_back(rowToStep[size_t(r)]);
@@ -124,14 +121,22 @@ std::vector<int> TuningTable::selectedSteps() const
 
 bool TuningTable::isStepSelected(int step) const
 {
-    const auto held = holdRows();
-    for (int r : rowsOfStep(step))
+    std::lock_guard<std::mutex> held(rowMapLock);
+    for (int r : rowsOfStepHeld(step))
         if (bit(r)) return true;
     return false;
 }
 
+void TuningTable::forgetViewState()
+{
+    std::lock_guard<std::mutex> held(rowMapLock);
+    viewStateSteps.clear();
+    viewStateScroll.reset();
+}
+
 void TuningTable::selectOnlyStep(int step)
 {
+    forgetViewState();
     selectOnly(-1);
     for (int r : rowsOfStep(step)) setRowSelected(r, true);
     host.selectionChanged();
@@ -139,14 +144,19 @@ void TuningTable::selectOnlyStep(int step)
 
 void TuningTable::selectStepRows(int step, bool select)
 {
+    forgetViewState();
     for (int r : rowsOfStep(step)) setRowSelected(r, select);
     host.selectionChanged();
 }
 
 void TuningTable::revealStep(int step)
 {
+    forgetViewState();
     std::lock_guard<PlugBaseMutex> guard(*this);
-    pendingSelectedSteps = {step};
+    {
+        std::lock_guard<std::mutex> held(rowMapLock);
+        pendingSelectedSteps = {step};
+    }
     stepToReveal = step;
     rebuild(true, false);
 }
@@ -232,30 +242,41 @@ void TuningTable::refreshRows(bool rebuildCells)
 {
     int stepCount = 0;
     const std::vector<int> order = scaleOrder(&stepCount);
-    // The selection follows the steps, wherever the new order puts them.
-    std::vector<int> keep = pendingSelectedSteps;
-    if (keepStateOnRebuild && keep.empty())
-        for (int r = 0; r < rowCount; ++r)
-            if (bit(r) && rowToStep[size_t(r)] <= stepCount) keep.push_back(rowToStep[size_t(r)]);
-    pendingSelectedSteps.clear();
-    std::fill(rowToStep.begin(), rowToStep.end(), -1);
-    std::copy(order.begin(), order.end(), rowToStep.begin());
-    setRowCount(int(order.size()));
-    std::fill(selection.begin(), selection.end(), false);
-    selectionOrder.clear();
-    for (int r = 0; r < rowCount; ++r)
-        if (std::find(keep.begin(), keep.end(), rowToStep[size_t(r)]) != keep.end()) {
-            setBit(r, true);
-            selectionOrder.push_back(r);
-        }
     const bool keepState = keepStateOnRebuild;
+    std::optional<float> scroll;
+    {
+        std::lock_guard<std::mutex> held(rowMapLock);
+        // The selection follows the steps, wherever the new order puts them.
+        // Other rows (another scale, a file loaded, a settings read) start
+        // at the top with none selected, unless a view state read asked for
+        // its own place and selection: they stand until such a refresh.
+        std::vector<int> keep = pendingSelectedSteps;
+        if (keepState && keep.empty())
+            for (int r = 0; r < rowCount; ++r)
+                if (bit(r) && rowToStep[size_t(r)] <= stepCount) keep.push_back(rowToStep[size_t(r)]);
+        if (!keepState && keep.empty()) keep = viewStateSteps;
+        if (!keepState) {
+            scroll = viewStateScroll;
+            viewStateSteps.clear();
+            viewStateScroll.reset();
+        }
+        pendingSelectedSteps.clear();
+        std::fill(rowToStep.begin(), rowToStep.end(), -1);
+        std::copy(order.begin(), order.end(), rowToStep.begin());
+        setRowCount(int(order.size()));
+        std::fill(selection.begin(), selection.end(), false);
+        selectionOrder.clear();
+        for (int r = 0; r < rowCount; ++r)
+            if (std::find(keep.begin(), keep.end(), rowToStep[size_t(r)]) != keep.end()) {
+                setBit(r, true);
+                selectionOrder.push_back(r);
+            }
+    }
     keepStateOnRebuild = true;  // the bits above stand
     nLazyTable::refreshRows(rebuildCells);
     keepStateOnRebuild = keepState;
     if (!keepState) {
-        // Other rows (another scale, a file loaded) start at the top, unless
-        // a view state just read asks for its own place.
-        setScrollY(viewStateScroll.value_or(0.0f));
+        setScrollY(scroll.value_or(0.0f));
         currentRow = -1;
     }
     host.selectionChanged();
@@ -269,10 +290,6 @@ nTableRow* TuningTable::createRow(const CRect& rect, long, int row)
 void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     nLazyTable::drawRect(context, updateRect);
-    {
-        std::lock_guard<PlugBaseMutex> guard(*this);
-        if (!scrollYChanged.isSet()) viewStateScroll.reset();  // drawn where the view state put it
-    }
     drawSoundingDots(context);
     if (stepToReveal == -1 || rowsDirty.isSet()) return;
     const std::vector<int> rows = rowsOfStep(stepToReveal);
@@ -283,6 +300,7 @@ void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 CMouseEventResult TuningTable::onMouseDown(CPoint& where, int32_t buttons)
 {
     cellPressed = false;
+    forgetViewState();  // the user's own choices from here on
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
     nTableRow* row = refreshing.isSet() || barAt(where) != Bar::none ? nullptr : rowAt(toChild(where));
     if (!row || contextClick) {
@@ -356,14 +374,16 @@ CMouseEventResult TuningTable::onMouseUp(CPoint& where, int32_t buttons)
 int32_t TuningTable::onKeyDown(VstKeyCode& key)
 {
     const int32_t handled = nLazyTable::onKeyDown(key);
-    if (handled > 0) host.selectionChanged();
+    if (handled > 0) {
+        forgetViewState();
+        host.selectionChanged();
+    }
     return handled;
 }
 
 std::vector<int> TuningTable::draggedSteps(int& stepCount)
 {
     std::vector<int> steps;
-    std::lock_guard<PlugBaseMutex> guard(*this);
     {
         ScaleHandle& scale = host.activeScale();
         std::lock_guard<Scale> lock(*scale);
@@ -483,18 +503,28 @@ void TuningTable::readViewState(const cJSON* uiState)
         for (int r : wanted) setRowSelected(r, true);
         // A table read as the editor opens has no rows yet: the next
         // refresh selects the rows' steps in the scale's order.
+        // A refresh that keeps no selection (a settings read's reset) takes
+        // them again.
         const std::vector<int> order = scaleOrder(nullptr);
-        pendingSelectedSteps.clear();
+        std::vector<int> steps;
         for (int r : wanted)
-            if (size_t(r) < order.size()) pendingSelectedSteps.push_back(order[size_t(r)]);
+            if (size_t(r) < order.size()) steps.push_back(order[size_t(r)]);
+        {
+            std::lock_guard<std::mutex> held(rowMapLock);
+            pendingSelectedSteps = steps;
+            viewStateSteps = std::move(steps);
+        }
         rebuild(true, false);
         host.selectionChanged();
     }
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(state, "scroll");
     if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble)) {
         const float fraction = std::clamp(float(scroll->valuedouble), 0.0f, 1.0f);
+        {
+            std::lock_guard<std::mutex> held(rowMapLock);
+            viewStateScroll = fraction;
+        }
         std::lock_guard<PlugBaseMutex> guard(*this);
-        viewStateScroll = fraction;
         setScrollY(fraction);
     }
     invalid();

@@ -90,9 +90,10 @@ public:
     // columns share its room when it hides. False when they already were.
     static bool layOutColumns(nTableContainer& container, bool macroColumn);
 
-    // The row map and the selection, read under the table mutex (a refresh
-    // rewrites them in the drawing pass). The table step row index shows;
-    // -1 outside the rows.
+    // The row map and the selection, read under the row map's own lock: a
+    // refresh in the drawing pass rewrites them under it, and a reader may
+    // hold the scale lock, which the drawing pass takes under the table
+    // mutex. The table step row index shows; -1 outside the rows.
     int stepOfRow(int row) const;
     std::vector<int> rowsOfStep(int step) const;
     // The table steps of the selected rows, in row order.
@@ -171,8 +172,11 @@ public:
     void cellGesture(bool begin) override;
 
 private:
-    // The table mutex for a reader of the rows, unless this thread holds it.
-    std::unique_lock<PlugBaseMutex> holdRows() const;
+    // rowsOfStep for a caller that holds rowMapLock.
+    std::vector<int> rowsOfStepHeld(int step) const;
+    // The place and selection a view state read asked for are given up:
+    // the user or another view chose anew.
+    void forgetViewState();
     // Each shown row view's refresh, unless another thread holds the rows.
     bool refreshRowViews(void (TuningTableRow::*refresh)());
     // The selection part of a press on row that the row has already seen.
@@ -203,12 +207,18 @@ private:
 
     TuningTableHost& host;
     CControlListener* cellListener;
+    // Guards the row map, the row count and the selection bits as a refresh
+    // rewrites them, and the pending selection. A leaf: nothing else is
+    // locked while it is held.
+    mutable std::mutex rowMapLock;
     std::vector<int> rowToStep;
     std::vector<int> pendingSelectedSteps;
-    int stepToReveal = -1;
-    // The scroll position a view state read asked for, until a drawing pass
-    // shows it: a refresh that keeps no position still goes there.
+    // The steps and the scroll position a view state read asked for, until
+    // a refresh that keeps no selection (another scale, a settings read's
+    // reset) has shown them; under rowMapLock.
+    std::vector<int> viewStateSteps;
     std::optional<float> viewStateScroll;
+    int stepToReveal = -1;
     int menuRowStep = -1;
     bool cellPressed = false;
     // The rows selected as the latest plain press left them: a double click

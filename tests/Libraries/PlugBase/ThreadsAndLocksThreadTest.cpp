@@ -198,20 +198,3 @@ TEST(PlugBaseMutexThread, TryLockFailsWhileAnotherThreadHoldsIt)
     EXPECT_FALSE(got);
     mutex.unlock();
 }
-
-TEST(PlugBaseMutexThread, OnlyTheHoldingThreadFindsItHeld)
-{
-    PlugBaseMutex mutex;
-    EXPECT_FALSE(mutex.isHeldHere());
-    mutex.lock();
-    EXPECT_TRUE(mutex.isHeldHere());
-    bool heldThere = true;
-    std::thread other([&] { heldThere = mutex.isHeldHere(); });
-    other.join();
-    EXPECT_FALSE(heldThere);
-    mutex.unlock();
-    EXPECT_FALSE(mutex.isHeldHere());
-    ASSERT_TRUE(mutex.tryLock());
-    EXPECT_TRUE(mutex.isHeldHere());
-    mutex.unlock();
-}

@@ -326,7 +326,10 @@ void nTable::startRefresh(float& keepX, float& keepY)
 
 void nTable::finishRefresh(float keepX, float keepY)
 {
-    for (int i = rowCount; i < int(selection.size()); ++i) selection[size_t(i)] = false;
+    // Only set bits are written: a reader of the rows' bits on another
+    // thread shares their words.
+    for (int i = rowCount; i < int(selection.size()); ++i)
+        if (selection[size_t(i)]) selection[size_t(i)] = false;
     selectionOrder.erase(std::remove_if(selectionOrder.begin(), selectionOrder.end(),
                                         [this](int r) { return r >= rowCount; }),
                          selectionOrder.end());

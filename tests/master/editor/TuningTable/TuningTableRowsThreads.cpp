@@ -1,16 +1,21 @@
 // The tuning table's readers of its rows (the step a row shows, the rows of
 // a step, the selected steps) on one thread while another thread's drawing
-// pass rebuilds the rows: they read under the table's mutex, and the
-// refresh's own selection notice reads them with the mutex held.
+// pass rebuilds the rows: they read under the row map's own lock, also while
+// they hold the scale lock that the drawing pass takes under the table mutex.
 #include "master/editor/TuningTable/TuningTable.h"
 
 #include "Platform/kit/CFrame.h"
+#include "master/model/Scale.h"
 #include "tests/master/editor/FindView.h"
 #include "tests/master/editor/OpenMasterEditor.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <latch>
 #include <thread>
 
@@ -24,6 +29,16 @@ struct RowsThreads : ::testing::Test, OpenMasterEditor {
     void SetUp() override { ASSERT_TRUE(openEditor()); }
     void TearDown() override { closeEditor(); }
 };
+
+// A deadlock cannot be undone: a step that does not end in time fails
+// naming itself, and ends the run.
+void awaitStep(std::future<void>& done, const char* step)
+{
+    if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return;
+    ADD_FAILURE() << step << " did not end: a deadlock";
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 
 }  // namespace
 
@@ -50,4 +65,34 @@ TEST_F(RowsThreads, ReadersMeetNoRebuildHalfDone)
     }
     drawing.join();
     EXPECT_EQ(rowsOfTheStep, kRounds);
+}
+
+TEST_F(RowsThreads, AReaderHoldingTheScaleLockMeetsNoDeadlockWithTheDrawingPass)
+{
+    auto* table = findView<TuningTable>(editor().getFrame());
+    ASSERT_NE(table, nullptr);
+    table->rebuild(false, true);
+    table->selectOnlyStep(3);
+    ScaleHandle& scale = plug->activeScale();
+    constexpr int kRounds = 200;
+    std::latch started(2);
+    std::packaged_task<void()> drawingPass([&] {
+        started.arrive_and_wait();
+        // The rebuild takes the scale lock under the table mutex.
+        for (int round = 0; round < kRounds; ++round) table->rebuild(round % 2 == 0, true);
+    });
+    std::packaged_task<void()> reader([&] {
+        started.arrive_and_wait();
+        for (int round = 0; round < kRounds; ++round) {
+            std::lock_guard<Scale> lock(*scale);
+            for (int step : table->selectedSteps()) EXPECT_EQ(step, 3);
+            table->isStepSelected(3);
+        }
+    });
+    std::future<void> drawn = drawingPass.get_future(), read = reader.get_future();
+    std::thread drawing(std::move(drawingPass)), reading(std::move(reader));
+    awaitStep(drawn, "the drawing pass's rebuilds");
+    awaitStep(read, "the reads under the scale lock");
+    drawing.join();
+    reading.join();
 }

@@ -429,7 +429,7 @@ TEST_F(TableFixture, SavedSelectionRowsOutOfRangeArePassedOver)
 }
 
 // Another scale made active shows its rows from the top; a scroll position
-// that a view state read asked for and that no drawing showed yet stands.
+// that a view state read asked for and that no such refresh showed yet stands.
 TEST_F(TableFixture, AnotherScaleOpensAtTheTopUnlessAViewStateJustAskedForAPlace)
 {
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
@@ -460,6 +460,26 @@ TEST_F(TableFixture, AnotherScaleOpensAtTheTopUnlessAViewStateJustAskedForAPlace
     EXPECT_GT(table->getScrollY(), 0.5f) << "the view state's place";
     activate(0);
     EXPECT_EQ(table->getScrollY(), 0.0f) << "once shown, the view state's place is not kept";
+}
+
+// A settings read posts a notice that rebuilds the table without its
+// selection at the next idle step; a frame drawn before that step leaves the
+// read's place and selection standing for that rebuild.
+TEST_F(TableFixture, ASettingsReadKeepsItsPlaceAndSelectionThroughAFrameBeforeTheReset)
+{
+    showFourRows();
+    CRecordingContext context;
+    const auto draw = [&] { table->drawRect(&context, table->getViewSize()); };
+    draw();
+    cJSON* state = cJSON_Parse(R"({"settings": {"uiState": {"TuningTable": {"selection": [9], "scroll": 1}}}})");
+    editor().readSettings(state);
+    cJSON_Delete(state);
+    draw();
+    ASSERT_GT(table->getScrollY(), 0.5f) << "the frame after the read";
+    editor().idle();
+    draw();
+    EXPECT_GT(table->getScrollY(), 0.5f) << "the reset's refresh";
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{9}) << "the reset's refresh";
 }
 
 TEST_F(TableFixture, FineDefaultAdjustSwapsTheDragSteps)
