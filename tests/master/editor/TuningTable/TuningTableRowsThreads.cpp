@@ -74,25 +74,25 @@ TEST_F(RowsThreads, AReaderHoldingTheScaleLockMeetsNoDeadlockWithTheDrawingPass)
     table->rebuild(false, true);
     table->selectOnlyStep(3);
     ScaleHandle& scale = plug->activeScale();
-    constexpr int kRounds = 200;
-    std::latch started(2);
+    std::latch scaleHeld(1);
+    // The rebuild takes the table mutex, then waits for the scale lock.
     std::packaged_task<void()> drawingPass([&] {
-        started.arrive_and_wait();
-        // The rebuild takes the scale lock under the table mutex.
-        for (int round = 0; round < kRounds; ++round) table->rebuild(round % 2 == 0, true);
+        scaleHeld.wait();
+        table->rebuild(true, true);
     });
     std::packaged_task<void()> reader([&] {
-        started.arrive_and_wait();
-        for (int round = 0; round < kRounds; ++round) {
-            std::lock_guard<Scale> lock(*scale);
-            for (int step : table->selectedSteps()) EXPECT_EQ(step, 3);
-            table->isStepSelected(3);
-        }
+        std::lock_guard<Scale> lock(*scale);
+        scaleHeld.count_down();
+        // Until the drawing pass holds the table mutex.
+        while (table->tryLock()) table->unlock();
+        EXPECT_EQ(table->selectedSteps(), std::vector<int>{3});
+        EXPECT_TRUE(table->isStepSelected(3));
+        EXPECT_EQ(table->stepOfRow(3), 3);
     });
     std::future<void> drawn = drawingPass.get_future(), read = reader.get_future();
     std::thread drawing(std::move(drawingPass)), reading(std::move(reader));
-    awaitStep(drawn, "the drawing pass's rebuilds");
     awaitStep(read, "the reads under the scale lock");
+    awaitStep(drawn, "the drawing pass's rebuild");
     drawing.join();
     reading.join();
 }
