@@ -152,6 +152,7 @@ bool DesktopFileDialogs::start(const FileDialogRequest& request, FileDialogAnswe
     parent = request.parent;
     answer = std::move(then);
     accepted = request.style == FileDialogStyle::question ? std::optional(request.acceptLabel) : std::nullopt;
+    questionTitle = request.title;
     return true;
 }
 
@@ -215,7 +216,16 @@ void DesktopFileDialogs::poll()
     // Exited (or, in a host that ignores SIGCHLD, already gone): what it
     // wrote before is still in the pipe.
     readAvailable();
-    const bool chose = ended < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Gone unseen, its exit status is unknown: a file dialog's lines still
+    // say what was chosen (a cancelled one writes none), but a question
+    // writes nothing either way, so it counts as Cancel.
+    const bool statusKnown = ended > 0;
+    if (!statusKnown && accepted) {
+        const std::string message = "The answer to \"" + questionTitle +
+                                    "\" could not be read from the dialog, so nothing was done. Try again.";
+        Alerts::post("Answer not read", message.c_str());
+    }
+    const bool chose = statusKnown ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : !accepted;
     std::vector<std::string> chosen;
     if (chose) chosen = accepted ? std::vector<std::string>{*accepted} : linesOf(text);
     close(output);

@@ -5,7 +5,8 @@
 // beside the UI thread: `poll` reads what it has written so far without
 // waiting and, once it has exited, hands its lines over as the chosen paths
 // (none unless it exited with 0; a question answers its accept label when
-// it exited with 0, whatever it wrote). When neither program is installed the
+// it exited with 0, whatever it wrote, and nothing, with an alert, when its
+// exit status is lost because the host ignores SIGCHLD). When neither program is installed the
 // dialog is cancelled and an alert says what to install.
 
 #include "Platform/os/FileDialogs.h"
@@ -49,6 +50,7 @@ private:
     const void* parent = nullptr;
     FileDialogAnswer answer;
     std::optional<std::string> accepted;  // a question's answer when the user accepts
+    std::string questionTitle;            // named when a question's answer cannot be read
     struct Reaper {
         std::shared_ptr<std::atomic<bool>> done;
         std::jthread thread;

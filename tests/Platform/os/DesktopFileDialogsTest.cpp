@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,38 @@ TEST(DesktopFileDialogsTest, AQuestionAnswersItsAcceptLabelOrNothing)
         programs.add("zenity", "/not/a/path\\n", code);
         EXPECT_EQ(answerOf(dialogs, question(0)), answer) << "exit " << code;
     }
+}
+
+// In a host that ignores SIGCHLD the program is reaped unseen and its exit
+// status is lost: a question then counts as Cancel, whatever was pressed,
+// and an alert says so; a file dialog's lines still say what was chosen.
+TEST(DesktopFileDialogsTest, AnUnreadAnswerIsCancelWhenTheHostIgnoresChildren)
+{
+    TemporaryHome home;
+    FakePrograms programs(home);
+    Alerts::getInstance().takeAll();
+    struct IgnoredChildren {
+        struct sigaction saved = {};
+        IgnoredChildren()
+        {
+            struct sigaction ignore = {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGCHLD, &ignore, &saved);
+        }
+        ~IgnoredChildren() { sigaction(SIGCHLD, &saved, nullptr); }
+    } ignored;
+    DesktopFileDialogs dialogs;
+    for (int code : {0, 1}) {
+        programs.add("zenity", "", code);
+        EXPECT_EQ(answerOf(dialogs, question(0)), Args{}) << "exit " << code;
+        auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u) << "exit " << code;
+        EXPECT_EQ(alerts[0].title, "Answer not read");
+        EXPECT_NE(alerts[0].message.find("Replace files?"), std::string::npos);
+    }
+    programs.add("zenity", "/a/one.tun\\n", 0);
+    EXPECT_EQ(answerOf(dialogs, request(FileDialogStyle::openFile, false, {})), Args{"/a/one.tun"});
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
 }
 
 TEST(DesktopFileDialogsTest, NeitherProgramCancelsWithAnAlert)
