@@ -217,6 +217,8 @@ public:
     std::recursive_mutex& undoMutex() { return undoStackMutex; }
     std::vector<UndoEntry> undoEntries();
     std::vector<UndoEntry> redoEntries();
+    // Forgets every step that could be redone (a new edit came after them).
+    void clearRedoStack();
     bool isLoading() const { return loading.load(); }
     bool isOffline() const { return offline.load(); }
     const PlugProgram& program(int32_t index) const { return programs[static_cast<size_t>(index)]; }
@@ -249,7 +251,6 @@ protected:
     bool dropUnchangedGesture(int64_t index);
     // Pops a group-begin marker that is still the newest entry; true when popped.
     bool dropEmptyGroupBegin();
-    void clearRedoStack();
 
     std::vector<PlugProgram> programs;
     std::vector<PlugParameter> parameters;

@@ -386,10 +386,14 @@ bool EditorPresets::applyFile(const std::string& path, const std::string& progra
         plug->setProgramName(name.data());
     }
     editor.presetLoaded();
+    // Every load is a new step: nothing undone before it can be redone over
+    // it, whether or not the load itself can be undone.
+    redo.clear();
     if (undoable) {
         plug->beginEdit(-1003);
         plug->endEdit(-1003);
-        redo.clear();
+    } else {
+        plug->clearRedoStack();
     }
     return true;
 }

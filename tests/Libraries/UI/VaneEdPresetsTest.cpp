@@ -121,11 +121,13 @@ TEST_F(PresetsTest, LoadUndoRedo)
 }
 
 // A load whose state before it could not be copied leaves no undo step: an
-// undo then goes back over the load before it.
+// undo then goes back over the load before it. It still empties the redo
+// stack.
 TEST_F(PresetsTest, ALoadWithoutACopyOfTheStateBeforeItLeavesNoUndoStep)
 {
     writePreset(machine / ("A." + kExtension), 0.8f);
     writePreset(machine / ("B." + kExtension), 0.1f);
+    writePreset(machine / ("C." + kExtension), 0.5f);
     effect.setParameter(kLevel, 0.2f);
     openAndTick();
     choose("A");
@@ -136,6 +138,17 @@ TEST_F(PresetsTest, ALoadWithoutACopyOfTheStateBeforeItLeavesNoUndoStep)
     EXPECT_EQ(editor->presets.undo.size(), 1u);
     effect.undo();
     EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.2f);
+
+    // Such a load still empties the redo stack: the step undone before it is
+    // not redone over it.
+    effect.chunkLost = true;
+    choose("C");
+    effect.chunkLost = false;
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.5f);
+    EXPECT_TRUE(editor->presets.redo.empty());
+    EXPECT_TRUE(effect.redoEntries().empty());
+    effect.redo();
+    EXPECT_FLOAT_EQ(effect.getParameter(kLevel), 0.5f);
 }
 
 TEST_F(PresetsTest, AnUndoFromAnotherThreadRestoresThePresetOnTheNextTick)
