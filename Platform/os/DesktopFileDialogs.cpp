@@ -84,7 +84,7 @@ std::vector<std::string> DesktopFileDialogs::zenityArguments(const FileDialogReq
     // A save asks before it replaces a file (kdialog's save dialog asks itself).
     if (request.style == FileDialogStyle::saveFile) {
         arguments.push_back("--save");
-        arguments.push_back("--confirm-overwrite");
+        if (request.confirmReplace) arguments.push_back("--confirm-overwrite");
     }
     if (request.style == FileDialogStyle::selectDirectory) arguments.push_back("--directory");
     if (request.multiple) {

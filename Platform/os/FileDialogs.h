@@ -22,6 +22,9 @@ struct FileDialogRequest {
     std::string initialFolder;
     std::string defaultName;
     std::vector<std::string> extensions;  // without the dot; empty: any file
+    // A save dialog asks before it replaces a file; off when the caller asks
+    // once itself about every file it will replace.
+    bool confirmReplace = true;
     // A question's text (plain, never markup) and the label of its button
     // that accepts; its other button cancels.
     std::string message;

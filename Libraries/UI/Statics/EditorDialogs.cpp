@@ -46,7 +46,6 @@ void splitInitialPath(FileDialogRequest& r, const char* initialPath)
     r.defaultName = path.substr(slash + 1);
 }
 
-
 bool startOne(const FileDialogRequest& r, ChosenPath chosen, std::function<void()> cancelled = nullptr)
 {
     return started(r, fileDialogs().start(r, [chosen = std::move(chosen),
@@ -62,7 +61,7 @@ bool startOne(const FileDialogRequest& r, ChosenPath chosen, std::function<void(
 // keeps it as typed rather than getting it twice. Otherwise the extension is
 // appended after the dialog has asked about replacing the typed name only: when
 // the completed name is an existing file the dialog opens again on it, so that
-// it asks before that file is replaced.
+// it asks before that file is replaced (unless the caller asks itself).
 bool startSave(const FileDialogRequest& r, const std::string& ext, ChosenPath chosen)
 {
     return startOne(r, [r, ext, chosen = std::move(chosen)](const std::string& path) mutable {
@@ -72,7 +71,7 @@ bool startSave(const FileDialogRequest& r, const std::string& ext, ChosenPath ch
         }
         const std::string completed = path + "." + ext;
         std::error_code error;
-        if (!std::filesystem::exists(completed, error)) {
+        if (!r.confirmReplace || !std::filesystem::exists(completed, error)) {
             chosen(completed);
             return;
         }
@@ -80,6 +79,17 @@ bool startSave(const FileDialogRequest& r, const std::string& ext, ChosenPath ch
         splitInitialPath(again, completed.c_str());
         startSave(again, ext, std::move(chosen));
     });
+}
+
+bool startSaveFile(CFrame* frame, const char* title, const char* initialPath, const char* extension, ChosenPath chosen,
+                   bool dialogAsksToReplace)
+{
+    FileDialogRequest r = request(frame, FileDialogStyle::saveFile, false, title);
+    const std::string ext = extension ? extension : "";
+    if (!ext.empty()) r.extensions.push_back(ext);
+    r.confirmReplace = dialogAsksToReplace;
+    splitInitialPath(r, initialPath);
+    return startSave(r, ext, std::move(chosen));
 }
 
 bool startMany(const FileDialogRequest& r, ChosenPaths chosen)
@@ -94,19 +104,14 @@ bool startMany(const FileDialogRequest& r, ChosenPaths chosen)
 bool fileSelector(CFrame* frame, bool open, const char* title, const char* initialPath, const char* extension,
                   ChosenPath chosen)
 {
-    FileDialogRequest r = request(frame, open ? FileDialogStyle::openFile : FileDialogStyle::saveFile, false, title);
-    const std::string ext = extension ? extension : "";
-    if (!ext.empty()) r.extensions.push_back(ext);
-    if (!open) {
-        splitInitialPath(r, initialPath);
-        return startSave(r, ext, std::move(chosen));
-    }
+    if (!open) return startSaveFile(frame, title, initialPath, extension, std::move(chosen), true);
+    FileDialogRequest r = request(frame, FileDialogStyle::openFile, false, title);
+    if (extension && *extension) r.extensions.push_back(extension);
     r.initialFolder = initialPath ? initialPath : "";
     return startOne(r, std::move(chosen));
 }
 
-bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
-                    ChosenPath chosen)
+bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension, ChosenPath chosen)
 {
     return fileSelector(frame, true, title, initialPath, extension, std::move(chosen));
 }
@@ -120,10 +125,10 @@ bool openFileDialog(CFrame* frame, const char* title, const char* initialPath,
     return startOne(r, std::move(chosen));
 }
 
-bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
-                    ChosenPath chosen)
+bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension, ChosenPath chosen,
+                    bool dialogAsksToReplace)
 {
-    return fileSelector(frame, false, title, initialPath, extension, std::move(chosen));
+    return startSaveFile(frame, title, initialPath, extension, std::move(chosen), dialogAsksToReplace);
 }
 
 bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath,

@@ -28,8 +28,10 @@ bool openFileDialog(CFrame* frame, const char* title, const char* initialPath, c
 // One file of any of the extensions (without the dot; none: any file).
 bool openFileDialog(CFrame* frame, const char* title, const char* initialPath,
                     const std::vector<std::string>& extensions, ChosenPath chosen);
+// `dialogAsksToReplace` off: the caller asks itself about every file the save
+// would replace, so the dialog does not ask about the chosen one.
 bool saveFileDialog(CFrame* frame, const char* title, const char* initialPath, const char* extension,
-                    ChosenPath chosen);
+                    ChosenPath chosen, bool dialogAsksToReplace = true);
 // mode 0 opens, any other saves; the file type code only names the kind.
 bool fileSelectorWithExtension(CFrame* frame, int mode, const char* title, const char* initialPath,
                                const char* extension, int fileTypeCode, ChosenPath chosen);

@@ -82,19 +82,24 @@ void exportScaleWithDialog(CFrame* frame, Scale& scale, int item)
     const RememberedFolder remembered = item == 0 ? RememberedFolder::tunExport : RememberedFolder::scalaExport;
     const char* extension = item == 0 ? "tun" : "scl";
     const std::string start = rememberedFolder(remembered) + scaleFileName(scale) + "." + extension;
-    saveFileDialog(frame, "Choose destination filename", start.c_str(), extension,
-                   [frame, chosen = snapshotsOf({&scale}), format, remembered](const std::string& path) {
-                       ExportPlan plan;
-                       if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
-                       if (format == ExportFormat::sclKbm) {
-                           const std::string map = withExtension(path, "kbm");
-                           if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
-                           plan.files.push_back({map, format, true, chosen.front().get()});
-                       }
-                       plan.files.push_back({path, format, false, chosen.front().get()});
-                       writeExportAsking(frame, plan, chosen, path);
-                       rememberFolder(remembered, directoryOfPath(path));
-                   });
+    // Scl+Kbm writes two files: one question names every one it would
+    // replace, so the save dialog does not ask about the .scl first.
+    const bool pair = format == ExportFormat::sclKbm;
+    saveFileDialog(
+        frame, "Choose destination filename", start.c_str(), extension,
+        [frame, chosen = snapshotsOf({&scale}), format, remembered, pair](const std::string& path) {
+            ExportPlan plan;
+            if (!pathWithinLimits(path)) plan.overLimit.push_back(path);
+            if (format == ExportFormat::sclKbm) {
+                const std::string map = withExtension(path, "kbm");
+                if (!pathWithinLimits(map)) plan.overLimit.push_back(map);
+                plan.files.push_back({map, format, true, chosen.front().get()});
+            }
+            plan.files.push_back({path, format, false, chosen.front().get()});
+            writeExportAsking(frame, plan, chosen, pair ? std::string() : path);
+            rememberFolder(remembered, directoryOfPath(path));
+        },
+        !pair);
 }
 
 }  // namespace rareri

@@ -34,6 +34,12 @@ FileDialogRequest attached(FileDialogRequest r, unsigned long window)
     return r;
 }
 
+FileDialogRequest withoutConfirming(FileDialogRequest r)
+{
+    r.confirmReplace = false;
+    return r;
+}
+
 using Args = std::vector<std::string>;
 
 TEST(DesktopFileDialogsTest, ArgumentListsForEachStyle)
@@ -50,6 +56,10 @@ TEST(DesktopFileDialogsTest, ArgumentListsForEachStyle)
         {request(FileDialogStyle::saveFile, false, {"tun"}),
          {"--file-selection", title, "--save", "--confirm-overwrite", "--filename=/music/scales/new.tun",
           "--file-filter=*.tun"},
+         {"--title", "Load; rm -rf \"$HOME\"", "--getsavefilename", "/music/scales/new.tun", "*.tun"}},
+        // The caller asks itself about every file it replaces.
+        {withoutConfirming(request(FileDialogStyle::saveFile, false, {"tun"})),
+         {"--file-selection", title, "--save", "--filename=/music/scales/new.tun", "--file-filter=*.tun"},
          {"--title", "Load; rm -rf \"$HOME\"", "--getsavefilename", "/music/scales/new.tun", "*.tun"}},
         {request(FileDialogStyle::openFile, true, {}),
          {"--file-selection", title, "--multiple", "--separator=\n", "--filename=/music/scales/"},

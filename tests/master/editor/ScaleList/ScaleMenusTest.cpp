@@ -474,13 +474,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::to_string(info.index); });
 
 // A save or export into a place holding files of its names asks once, naming
-// the files its dialog did not ask about; Cancel writes nothing, Replace
-// writes every file.
+// the files its dialog did not ask about (Scl+Kbm: its dialog asks about
+// none, the question names both); Cancel writes nothing, Replace writes
+// every file.
 struct ReplaceCase {
     const char* name;
     Command command;
     const char* answer;  // the file the dialog answers; null: the folder
     std::vector<std::string> there, named, written;
+    bool dialogAsks = true;  // whether the save dialog asks about its file
     friend void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -503,6 +505,7 @@ TEST_P(AskToReplace, AsksOnceAndCancelWritesNothing)
         for (const std::string& name : c.there) std::ofstream(folder / name) << "old";
         const auto before = contents();
         ASSERT_TRUE(choose(c.command));
+        EXPECT_EQ(dialogs.requests.back().confirmReplace, c.dialogAsks);
         dialogs.answer = {c.answer ? (folder / c.answer).string() : folder.string()};
         dialogs.finish();
         ASSERT_TRUE(dialogs.isOpen()) << "nothing asked";
@@ -536,13 +539,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "out.scl",
                     {"out.kbm"},
                     {"out.kbm"},
-                    {"out.scl", "out.kbm"}},
-        ReplaceCase{"SCALE Export Scl+Kbm over both, the .scl asked about by its dialog",
+                    {"out.scl", "out.kbm"},
+                    false},
+        ReplaceCase{"SCALE Export Scl+Kbm over both, named in one question",
                     Command::scaleExportSclKbm,
                     "out.scl",
                     {"out.scl", "out.kbm"},
-                    {"out.kbm"},
-                    {"out.scl", "out.kbm"}},
+                    {"out.scl", "out.kbm"},
+                    {"out.scl", "out.kbm"},
+                    false},
+        ReplaceCase{"SCALE Export Scl+Kbm named without its extension, over both",
+                    Command::scaleExportSclKbm,
+                    "out",
+                    {"out.scl", "out.kbm"},
+                    {"out.scl", "out.kbm"},
+                    {"out.scl", "out.kbm"},
+                    false},
         ReplaceCase{"SCALE Save file named without its extension",
                     Command::scaleSaveFile,
                     "out",
