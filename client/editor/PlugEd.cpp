@@ -255,15 +255,13 @@ void PlugEd::readSettings(cJSON* tree)
     const std::string portBefore = portName;
     cJSON* settings = tree ? cJSON_GetObjectItemCaseSensitive(tree, "settings") : nullptr;
     if (cJSON_IsObject(settings)) {
-        auto flag = [settings](const char* key, bool& into) {
+        auto flag = [settings](const char* key, bool otherwise) {
             const cJSON* item = cJSON_GetObjectItemCaseSensitive(settings, key);
-            if (cJSON_IsBool(item)) into = cJSON_IsTrue(item);
+            return cJSON_IsBool(item) ? bool(cJSON_IsTrue(item)) : otherwise;
         };
-        flag("pnInLink", pnInLink);
-        flag("pnOutLink", pnOutLink);
-        bool hex = deviceIDAltText;
-        flag("deviceIDAltText", hex);
-        setDeviceIdHex(hex);
+        pnInLink = flag("pnInLink", pnInLink);
+        pnOutLink = flag("pnOutLink", pnOutLink);
+        setDeviceIdHex(flag("deviceIDAltText", deviceIDAltText));
         const cJSON* port = cJSON_GetObjectItemCaseSensitive(settings, "MidiOutPort");
         if (cJSON_IsString(port) && port->valuestring[0]) portName = port->valuestring;
     }

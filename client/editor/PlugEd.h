@@ -18,6 +18,7 @@
 
 #include <cJSON.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,12 +129,13 @@ private:
     cJSON* uiPrefs = nullptr;
     bool shownPresent = false;
     bool shownBypassed = false;
-    bool pnInLink = false;
-    bool pnOutLink = false;
+    // Set on the UI thread, written into the settings on the host's thread.
+    std::atomic<bool> pnInLink{false};
+    std::atomic<bool> pnOutLink{false};
     // Held while the settings are written or read and around portName.
     std::mutex settingsMutex;
     std::string portName = "HOST";
-    bool deviceIDAltText = false;
+    std::atomic<bool> deviceIDAltText{false};
     std::string exportFolder;
     COptionMenu* panicMenu = nullptr;
     std::unique_ptr<EffectPortLister> portLister;
