@@ -148,7 +148,9 @@ TEST_F(SettledEditor, HostValuesDrawOnlyWhatTheyChange)
             const uint64_t framesNow = render.renderCount() - frames;
             EXPECT_EQ(render.partialRenderCount() - parts, framesNow) << what << ", round " << round;
             const uint64_t takenNow = plug.editorObject()->receivedEntries.load() - taken;
-            if (round >= 2 || records == 0) EXPECT_EQ(takenNow, records) << what << ", round " << round;
+            if (round >= 2 || records == 0) {
+                EXPECT_EQ(takenNow, records) << what << ", round " << round;
+            }
             if (drawn) continue;
             EXPECT_EQ(framesNow, 0u) << what << ", round " << round;
         }
