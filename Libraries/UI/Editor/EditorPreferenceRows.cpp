@@ -27,10 +27,7 @@ int EditorPreferenceRows::entryOf(int tag) const
 
 std::pair<int, float> EditorPreferenceRows::pageSize(int page) const
 {
-    // Only entries that get a row take room: no blank row is left for the rest.
-    int count = 0;
-    for (int entry = 0; entry < entryCount(); ++entry)
-        if (pageOf(entry) == page && describe(entry)) ++count;
+    const int count = editor.preferences ? editor.preferences->countItemsOnPage(page) : 0;
     return {count, float(count) * 22.0f};
 }
 
