@@ -132,6 +132,7 @@ void TuningTable::forgetViewState()
     std::lock_guard<std::mutex> held(rowMapLock);
     viewStateSteps.clear();
     viewStateScroll.reset();
+    viewStateAwaitsReset = false;
 }
 
 void TuningTable::selectOnlyStep(int step)
@@ -259,6 +260,7 @@ void TuningTable::refreshRows(bool rebuildCells)
             scroll = viewStateScroll;
             viewStateSteps.clear();
             viewStateScroll.reset();
+            viewStateAwaitsReset = false;
         }
         pendingSelectedSteps.clear();
         std::fill(rowToStep.begin(), rowToStep.end(), -1);
@@ -290,6 +292,15 @@ nTableRow* TuningTable::createRow(const CRect& rect, long, int row)
 void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     nLazyTable::drawRect(context, updateRect);
+    {
+        // Shown now, unless a settings read's reset is still to come: a
+        // later refresh (another scale) starts at the top with none selected.
+        std::lock_guard<std::mutex> held(rowMapLock);
+        if (!viewStateAwaitsReset && !rowsDirty.isSet()) {
+            viewStateSteps.clear();
+            viewStateScroll.reset();
+        }
+    }
     drawSoundingDots(context);
     if (stepToReveal == -1 || rowsDirty.isSet()) return;
     const std::vector<int> rows = rowsOfStep(stepToReveal);
@@ -483,10 +494,14 @@ void TuningTable::writeViewState(cJSON* uiState) const
     cJSON_AddItemToObject(uiState, "TuningTable", state);
 }
 
-void TuningTable::readViewState(const cJSON* uiState)
+void TuningTable::readViewState(const cJSON* uiState, bool resetFollows)
 {
     const cJSON* state = uiState ? cJSON_GetObjectItemCaseSensitive(uiState, "TuningTable") : nullptr;
     if (!cJSON_IsObject(state)) return;
+    {
+        std::lock_guard<std::mutex> held(rowMapLock);
+        viewStateAwaitsReset = resetFollows;
+    }
     const cJSON* rows = cJSON_GetObjectItemCaseSensitive(state, "selection");
     if (cJSON_IsArray(rows)) {
         // Rows that the table does not have (negative, too large, not whole

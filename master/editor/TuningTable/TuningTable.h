@@ -150,7 +150,10 @@ public:
     std::string dragPictureText();
 
     void writeViewState(cJSON* uiState) const;
-    void readViewState(const cJSON* uiState);
+    // A settings read (resetFollows) posts a notice whose refresh, at the
+    // next idle step, shows the place and selection; otherwise the first
+    // frame drawn shows them and they are not kept for another scale.
+    void readViewState(const cJSON* uiState, bool resetFollows = false);
 
     void refreshRows(bool rebuildCells) override;
     nTableRow* createRow(const CRect& rect, long tag, int row) override;
@@ -218,6 +221,7 @@ private:
     // reset) has shown them; under rowMapLock.
     std::vector<int> viewStateSteps;
     std::optional<float> viewStateScroll;
+    bool viewStateAwaitsReset = false;
     int stepToReveal = -1;
     int menuRowStep = -1;
     bool cellPressed = false;

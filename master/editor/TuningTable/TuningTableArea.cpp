@@ -122,7 +122,7 @@ void TuningTableArea::readSettings(const cJSON* state)
     cJSON_Delete(savedViewState);
     savedViewState = cJSON_Duplicate(ui, true);
     ControlArea::TableReading reading(controlAreaOf(editor));
-    if (table) table->readViewState(savedViewState);
+    if (table) table->readViewState(savedViewState, true);
 }
 
 void TuningTableArea::writeSettings(cJSON* state)

@@ -460,6 +460,16 @@ TEST_F(TableFixture, AnotherScaleOpensAtTheTopUnlessAViewStateJustAskedForAPlace
     EXPECT_GT(table->getScrollY(), 0.5f) << "the view state's place";
     activate(0);
     EXPECT_EQ(table->getScrollY(), 0.0f) << "once shown, the view state's place is not kept";
+
+    // Read as the editor opens and drawn: another scale later opens at the top.
+    state = cJSON_Parse(R"({"TuningTable": {"scroll": 1, "selection": [2]}})");
+    table->readViewState(state);
+    cJSON_Delete(state);
+    draw();
+    ASSERT_GT(table->getScrollY(), 0.5f);
+    activate(1);
+    EXPECT_EQ(table->getScrollY(), 0.0f) << "a view state already shown, then another scale";
+    EXPECT_TRUE(table->selectedSteps().empty()) << "a view state already shown, then another scale";
 }
 
 // A settings read posts a notice that rebuilds the table without its
