@@ -220,6 +220,25 @@ public:
         waitUntil(step, [&] { return (fields = windowdriving::textFields(shown = picture())).size() == count; });
         return fields;
     }
+    // Double-clicks at (x, y) and waits until one text field is open; its
+    // area. A press that lands while the editor still lays out what came
+    // before (a loaded state, a closed field's list) is lost: the double
+    // click is sent again every 3 s until the field opens.
+    windowdriving::Area doubleClickToOpenField(int x, int y, const std::string& step)
+    {
+        if (doubleClick(x, y) != 0) windowdriving::failStep(step, "xdotool could not double-click");
+        windowdriving::Clock::time_point sent = windowdriving::Clock::now();
+        std::vector<windowdriving::Area> open;
+        waitUntil(step, [&] {
+            if ((open = windowdriving::textFields(shown = picture())).size() == 1) return true;
+            if (windowdriving::Clock::now() - sent >= std::chrono::seconds(3)) {
+                doubleClick(x, y);
+                sent = windowdriving::Clock::now();
+            }
+            return false;
+        });
+        return open.front();
+    }
     // `text` typed into the field the last click opens, then Return: each
     // waited for (the field open, where the click was unless it opens
     // elsewhere, the text in it, the field closed). The picture once the

@@ -27,33 +27,13 @@ constexpr windowdriving::Area kNameShown{130, 54, 330, 74};
 constexpr int kGeneratorX = 231, kGeneratorY = 339;
 constexpr windowdriving::Area kGenerators{16, 326, 976, 376};
 
-// The field a double click at (x, y) opens: its area. A press that lands
-// while the editor still lays out what came before (a loaded state, a
-// closed field's list) is lost: the double click is sent again every 3 s
-// until the field opens.
-windowdriving::Area openField(MasterEditorSession& session, int x, int y, const std::string& what)
-{
-    EXPECT_EQ(session.doubleClick(x, y), 0) << "is xdotool installed?";
-    windowdriving::Clock::time_point sent = windowdriving::Clock::now();
-    std::vector<windowdriving::Area> open;
-    session.waitUntil(what + ": its field opening", [&] {
-        if ((open = windowdriving::textFields(session.picture())).size() == 1) return true;
-        if (windowdriving::Clock::now() - sent >= std::chrono::seconds(3)) {
-            session.doubleClick(x, y);
-            sent = windowdriving::Clock::now();
-        }
-        return false;
-    });
-    return open.front();
-}
-
 // A field opened by a double click at (x, y), `typed` added at its end, a
 // click inside it and `more` typed where the click put the caret, each
 // waited for; then Escape, and the field closes.
 void clickInsideThenEscape(MasterEditorSession& session, int x, int y, const std::string& typed,
                            const std::string& more, const std::string& what)
 {
-    const windowdriving::Area field = openField(session, x, y, what);
+    const windowdriving::Area field = session.doubleClickToOpenField(x, y, what + ": its field opening");
     ASSERT_EQ(session.keys({"End"}), 0);
     ASSERT_EQ(session.type(typed), 0);
     session.waitForChangeIn(what + ": " + typed + " typed at its end", field);
@@ -85,7 +65,7 @@ TEST(ClickInsideField, PlacesTheCaretAndEscapeStillKeepsTheValue)
     // A value committed with Return after them is published after anything
     // they would have committed.
     const int retuning = Orvix_GetNotifyKeyForRetuning();
-    openField(session, kCentsX, kStep3Y, "step 3's cents");
+    session.doubleClickToOpenField(kCentsX, kStep3Y, "step 3's cents: its field opening");
     session.typeIntoOpenField("step 3's cents", "350");
     session.waitForRetuning("step 3 at 350 cents published", retuning);
     session.waitUntil("step 3 retuned", [&] { return MasterEditorSession::frequency(63) != step3; });
@@ -100,7 +80,7 @@ TEST(ClickInsideField, OfARank3GeneratorKeepsItOnEscape)
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 3).string()}), "");
     // The generators as the settled editor shows them: once a field of
     // theirs has opened and closed again.
-    openField(session, kGeneratorX, kGeneratorY, "the first generator's cents");
+    session.doubleClickToOpenField(kGeneratorX, kGeneratorY, "the first generator's cents: its field opening");
     ASSERT_EQ(session.keys({"Escape"}), 0);
     session.waitForFields("the first generator's field closing on Escape", 0);
     const std::vector<uint8_t> generators = windowdriving::pixelsIn(session.picture(), kGenerators);

@@ -127,8 +127,7 @@ TEST(CreatorSession, ATypedDivisionCountShowsAndRebuildsTheScale)
     if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
     ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
     const int notice = Orvix_GetNotifyKeyForRetuning();
-    ASSERT_EQ(session.doubleClick(kEdits[0].x, kEdits[0].y), 0);
-    session.waitForFields("the DIVISIONS field opening", 1);
+    session.doubleClickToOpenField(kEdits[0].x, kEdits[0].y, "the DIVISIONS field opening");
     // The offered "12", selected, is replaced by what is typed.
     ASSERT_EQ(session.type("19"), 0);
     session.waitUntil("19 shown as it is typed", [&] { return whiteInField(session.picture()) > 20; });

@@ -194,8 +194,7 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
     }
     constexpr int kFreqX = 688, kCutRowY = 583;
     const int retuning = Orvix_GetNotifyKeyForRetuning();
-    ASSERT_EQ(session.doubleClick(kFreqX, kCutRowY), 0);
-    session.waitForFields("the cut row's frequency field opening", 1);
+    session.doubleClickToOpenField(kFreqX, kCutRowY, "the cut row's frequency field opening");
     EXPECT_FALSE(session.keepPicture("tuning-table-half-row").empty());
     session.typeIntoOpenField("the cut row's frequency", "500");
     session.waitForRetuning("the typed frequency published", retuning);
