@@ -14,7 +14,6 @@
 #include "master/engine/ViewlessEditor.h"
 #include "master/engine/RareriPreferences.h"
 #include "Platform/os/BundleResources.h"
-#include "Platform/os/ThreadTimerSource.h"
 #include "master/model/Scale.h"
 
 #include <cstdlib>
@@ -345,9 +344,6 @@ void Plug::idle()
     // takes it within this step rather than polling for it ten times a second.
     if (entryQueue.size_approx() > 0) wakeWorker();
     runPendingParameterWork();
-    // Moving the Scale parameters is an edit the host hears on its own
-    // thread: a step on our own timer thread leaves it to the next step there.
-    if (!onOwnTimerThread()) followSelections();
     if (pendingRefresh.take()) parametersChanged(false);
     // A learn completed on the audio thread is stored here, off it.
     MidiMap::instance().storeIfChanged();

@@ -298,14 +298,15 @@ public:
     // scale selection, the dump trigger. One run at a time; a call during a
     // run leaves a pending run for the idle call.
     void parametersChanged(bool full) override;
-    // Main thread: a scale chosen by a selection record (the scale list,
-    // MIDI) becomes the Scale or Morph Scale parameter's value, and the host
-    // is told in a gesture of its own (no undo step: the selection is the
-    // edit). The edit worker never writes the parameter itself.
-    void followSelections();
-    // Edit worker: the selection of scale index through parameter (Scale or
-    // Morph Scale) waits for the main thread unless the parameter names it.
+    // A scale chosen by a selection record (the scale list, MIDI) becomes
+    // the Scale or Morph Scale parameter's value, noted before the index
+    // moves and written as soon as it has moved, on the thread that applies
+    // the record: the state saves the selection through the parameter even
+    // when no host thread runs (a closed editor in a DAW). The host hears of
+    // it in a gesture of its own, which the adapter hands over on the host's
+    // thread (no undo step: the selection is the edit).
     void noteSelectionToFollow(int32_t parameter, int index);
+    void followSelection(int32_t parameter);
     // The scale index the parameter's value names, within the list.
     int namedScale(int32_t parameter);
     // The index the parameter pass last selected, within the list as it is
@@ -441,9 +442,9 @@ public:
     std::atomic<int> lastScaleParameter{0};
     std::atomic<int> lastMorphParameter{0};
     // The scale a selection record chose that the Scale (0) or Morph Scale
-    // (1) parameter does not name yet, -1 none: the edit worker leaves it,
-    // the main thread's idle moves the parameter, and until then a parameter
-    // pass does not select the parameter's old scale again.
+    // (1) parameter does not name yet, -1 none: until the parameter takes
+    // it, a parameter pass on another thread does not select the
+    // parameter's old scale again.
     std::array<std::atomic<int>, 2> selectionToFollow{-1, -1};
     float lastDumpParameter = 0.0f;
     // Queued changes the next publication consumes (any thread produces).
@@ -704,7 +705,7 @@ private:
     void fireTriggers(int number, int channel, int trigger, bool& matched);
     void stepParameter(int parameter, int stepWord, int d1, int d2);
     // Selects scale index (clamped to the list) as the active (0) or morph
-    // (1) scale at once; the parameter follows on the main thread.
+    // (1) scale, and its parameter with it, at once.
     void selectFromMidi(int which, int index);
     void playKey(const uint8_t* m, int channel, EDLEntryList& inverse);
     Macro* macroOf(int macro);

@@ -146,6 +146,7 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
                 // new index without it.
                 if (!e.fromParameter) noteSelectionToFollow(kParamMorphScale, e.scale);
                 morphIndex.store(e.scale);
+                if (!e.fromParameter) followSelection(kParamMorphScale);
                 ScaleHandle& morph = scaleAt(e.scale);
                 {
                     std::lock_guard<Scale> lock(*morph);
@@ -160,6 +161,7 @@ void Plug::applyScaleSelect(EDLEntryPtr& entry, EDLEntryList& /*inverse*/)
                 if (e.updateAdjusters && !editGroupOpen.load()) updateAdjusterRatios(true, nullptr, false);
                 if (!e.fromParameter) noteSelectionToFollow(kParamScale, e.scale);
                 activeIndex.store(e.scale);
+                if (!e.fromParameter) followSelection(kParamScale);
                 ScaleHandle& active = scaleAt(e.scale);
                 {
                     std::lock_guard<Scale> lock(*active);

@@ -106,8 +106,8 @@ void Plug::fixUpSelection(const NotedSelection& noted, int newActive, int newMor
         return (handle ? handle->get() : nullptr) != was;
     };
     // The selections below belong to this edit: no parameter undo steps. The
-    // Scale and Morph Scale parameters follow them from the main thread's
-    // idle, as for any selection record; the worker never writes them.
+    // Scale and Morph Scale parameters follow them as for any selection
+    // record.
     suppressParameterUndo.store(true);
     if (moved(activeIndex.load(), newActive, noted.active)) {
         auto select = std::make_unique<ScaleEDLEntry>(newActive, 0, false);

@@ -195,8 +195,7 @@ void Plug::stepParameter(int parameter, int stepWord, int d1, int d2)
     if (stepUpAssigned(stepWord) && stepUpPair(stepWord) == pair) step = 1;
     if (stepDownAssigned(stepWord) && stepDownPair(stepWord) == pair) step = -1;
     if (step == 0) return;
-    // From the scale selected now: the parameter may not have followed the
-    // last step yet.
+    // From the scale selected now.
     const int index = (parameter == kParamScale ? activeIndex.load() : morphIndex.load()) + step;
     if (index < 0 || index >= scaleCount()) return;
     selectFromMidi(parameter == kParamScale ? 0 : 1, index);

@@ -240,23 +240,21 @@ void Plug::noteSelectionToFollow(int32_t parameter, int index)
     selectionToFollow[which].store(nearest(getPlain(parameter)) == index ? -1 : index);
 }
 
-void Plug::followSelections()
+void Plug::followSelection(int32_t parameter)
 {
-    for (int32_t parameter : {kParamScale, kParamMorphScale}) {
-        std::atomic<int>& following = selectionToFollow[parameter == kParamScale ? 0u : 1u];
-        int index = following.load();
-        if (index < 0) continue;
-        if (index >= scaleCount() || namedScale(parameter) == index) {
-            following.compare_exchange_strong(index, -1);
-            continue;
-        }
-        // The host moved the parameter after the selection: the parameter
-        // pass gives the host's value precedence and drops the selection.
-        const std::atomic<int>& last = parameter == kParamScale ? lastScaleParameter : lastMorphParameter;
-        if (namedScale(parameter) != lastNamed(last)) continue;
-        // The parameter pass this starts finds the selection taken.
-        setValueWithGesture(parameter, true, toNormalised(parameter, static_cast<float>(index)));
+    std::atomic<int>& following = selectionToFollow[parameter == kParamScale ? 0u : 1u];
+    int index = following.load();
+    if (index < 0) return;
+    if (index >= scaleCount() || namedScale(parameter) == index) {
+        following.compare_exchange_strong(index, -1);
+        return;
     }
+    // The host moved the parameter after the selection: the parameter pass
+    // gives the host's value precedence and drops the selection.
+    const std::atomic<int>& last = parameter == kParamScale ? lastScaleParameter : lastMorphParameter;
+    if (namedScale(parameter) != lastNamed(last)) return;
+    // The parameter pass this starts finds the selection taken.
+    setValueWithGesture(parameter, true, toNormalised(parameter, static_cast<float>(index)));
 }
 
 float Plug::getDefaultNormalised(int32_t tag)

@@ -47,6 +47,33 @@ protected:
         idleTimer.source.fire();
     }
     long notices() const { return std::count(handler.log.begin(), handler.log.end(), "setDirty 1"); }
+    long performEdits() const
+    {
+        return std::count_if(handler.log.begin(), handler.log.end(),
+                             [](const std::string& line) { return line.starts_with("performEdit"); });
+    }
+    // One idle step on a timer thread of our own (a host that offers no run
+    // loop, as DAWs do while no plug-in window is open).
+    void ownTimerStep()
+    {
+        waitForWorker(plug());
+        ThreadTimerSource own;
+        std::promise<void> stepped;
+        std::atomic<bool> once{false};
+        own.startTimer(1, [&] {
+            if (once.exchange(true)) return;
+            idleTimer.source.fire();
+            stepped.set_value();
+        });
+        stepped.get_future().wait();
+        own.stopTimer();
+    }
+    std::vector<char> savedState()
+    {
+        host::MemoryStream stream;
+        wrap->getState(&stream);
+        return stream.data;
+    }
 
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     host::HostApplication hostApp;
@@ -115,25 +142,55 @@ TEST_F(HostDirty, OurOwnTimerThreadLeavesTheHostsCallsToTheHostsThread)
     idleStep();
     handler.log.clear();
     plug().editMade();
-    plug().noteSelectionToFollow(kParamScale, plug().getPlain(kParamScale) < 0.5f ? 1 : 0);
-    waitForWorker(plug());
-    // One step on a timer thread of our own, then it stops.
-    ThreadTimerSource own;
-    std::promise<void> stepped;
-    std::atomic<bool> once{false};
-    own.startTimer(1, [&] {
-        if (once.exchange(true)) return;
-        idleTimer.source.fire();
-        stepped.set_value();
-    });
-    stepped.get_future().wait();
-    own.stopTimer();
+    plug().postEntry(std::make_unique<ScaleEDLEntry>(plug().activeIndex.load() == 0 ? 1 : 0, 0));
+    ownTimerStep();
     EXPECT_EQ(handler.log, std::vector<std::string>{});
     idleStep();
     EXPECT_EQ(notices(), 1);
-    EXPECT_EQ(std::count_if(handler.log.begin(), handler.log.end(),
-                            [](const std::string& line) { return line.starts_with("performEdit"); }),
-              1);
+    EXPECT_EQ(performEdits(), 1);
+}
+
+// A scale chosen by MIDI while only our own timer runs is the Scale
+// parameter's value at once: the state saved then selects it, and the host
+// hears of it at its next step.
+TEST_F(HostDirty, AScaleChosenByMidiWithoutAHostTimerIsSaved)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
+        insert->scale = 0;
+        plug().postEntry(std::move(insert));
+    }
+    plug().postEntry(std::make_unique<ScaleSelectMidiEDLEntry>(false, 6, 0, -1));
+    idleStep();
+    idleStep();
+    ASSERT_EQ(plug().activeIndex.load(), 0);
+    handler.log.clear();
+
+    VstMidiEvent program{};
+    program.type = kVstMidiType;
+    program.byteSize = sizeof program;
+    program.midiData[0] = static_cast<char>(0xC0);
+    program.midiData[1] = 2;
+    VstEvents block{};
+    block.numEvents = 1;
+    block.events[0] = reinterpret_cast<VstEvent*>(&program);
+    plug().processEvents(&block);
+    ownTimerStep();
+    ownTimerStep();
+    ASSERT_EQ(plug().activeIndex.load(), 2);
+    const std::vector<char> saved = savedState();
+
+    VST3Wrap* fresh = new VST3Wrap;
+    ASSERT_EQ(fresh->initialize(&hostApp), kResultOk);
+    host::MemoryStream stream(saved);
+    EXPECT_EQ(fresh->setState(&stream), kResultOk);
+    EXPECT_EQ(static_cast<Plug*>(fresh->getEffect())->activeIndex.load(), 2);
+    fresh->terminate();
+    fresh->release();
+
+    EXPECT_EQ(performEdits(), 0);
+    idleStep();
+    EXPECT_EQ(performEdits(), 1);
 }
 
 }  // namespace

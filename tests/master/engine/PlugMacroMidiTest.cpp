@@ -155,8 +155,8 @@ TEST_F(PlugMacroMidi, ArmingAMacroLearnCancelsTheParameterLearn)
     EXPECT_EQ(plug->macroLearn(), -1);
 }
 
-// The key selects a scale at once (a key past the list the last one); the
-// Scale parameter follows on the main thread's idle.
+// The key selects a scale at once (a key past the list the last one), and
+// the Scale parameter with it.
 TEST_F(PlugMacroMidi, NoteRangeScaleSelection)
 {
     removeIdleInstance(plug.get());
@@ -171,7 +171,6 @@ TEST_F(PlugMacroMidi, NoteRangeScaleSelection)
         post(*plug, std::make_unique<ScaleSelectMidiEDLEntry>(false, 5, word, -1));
         host(0x90, static_cast<uint8_t>(c.key), 100);
         EXPECT_EQ(plug->activeIndex.load(), c.expected) << c.startAtZero << " " << c.key;
-        plug->idle();
         EXPECT_EQ(std::lround(plug->getPlain(kParamScale)), c.expected) << c.startAtZero << " " << c.key;
         host(0x80, static_cast<uint8_t>(c.key), 0);
     }

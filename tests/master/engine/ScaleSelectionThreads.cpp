@@ -1,7 +1,7 @@
 // A scale chosen by a selection record (the scale list, MIDI) against the
-// host's parameter passes: the edit worker never writes the Scale or Morph
-// Scale parameter, the main thread's idle moves it to the selection, and no
-// pass in between selects the old scale again.
+// host's parameter passes: the Scale or Morph Scale parameter takes the
+// selection as soon as it is applied, and no pass on another thread selects
+// the old scale again.
 #include "Libraries/PlugBase/IdleTimer.h"
 #include "tests/master/engine/PlugTestSupport.h"
 
@@ -84,29 +84,23 @@ TEST_F(ScaleSelection, TheHostsLaterValueWins)
 }
 
 // A reordered list moves the active and morph scales to new positions: the
-// parameters follow from the main thread's idle, not from the worker, and a
-// pass in between keeps the moved selection.
-TEST_F(ScaleSelection, AReorderedListMovesTheParametersFromTheIdle)
+// parameters follow at once, and a later pass keeps the moved selection.
+TEST_F(ScaleSelection, AReorderedListMovesTheParameters)
 {
     select(2, 0);
     select(1, 1);
-    plug->idle();
-    waitForWorker(*plug);
     ASSERT_EQ(named(kParamScale), 2);
     auto move = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kMove);
     move->indices = {2, 1, 0};
     post(*plug, std::move(move));
     ASSERT_EQ(plug->activeIndex.load(), 0);
-    EXPECT_EQ(named(kParamScale), 2) << "the worker left the parameter alone";
-    plug->parametersChanged(false);
-    waitForWorker(*plug);
-    EXPECT_EQ(plug->activeIndex.load(), 0);
-
-    plug->idle();
-    waitForWorker(*plug);
     EXPECT_EQ(named(kParamScale), 0);
     EXPECT_EQ(named(kParamMorphScale), 1);
+    plug->parametersChanged(false);
+    plug->idle();
+    waitForWorker(*plug);
     EXPECT_EQ(plug->activeIndex.load(), 0);
+    EXPECT_EQ(plug->morphIndex.load(), 1);
 }
 
 // The host's passes run on its audio thread while selections arrive and the
