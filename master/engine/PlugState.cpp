@@ -151,16 +151,21 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
     cJSON* tree = cJSON_ParseWithLength(text, length);
     if (!tree) return false;
     bool ok = true;
+    // A master's state refused: the user keeps the current list and state,
+    // and is told why the load did nothing.
+    auto refuse = [&ok](const std::string& why) {
+        writeDebugLog("State refused: %s", why.c_str());
+        const std::string message = why + ": it was not loaded, and the current scales are kept.";
+        Alerts::post(kStateAlertTitle, message.c_str());
+        ok = false;
+    };
     const cJSON* list = scaleListNode(tree);
     if (!isOwnStateTree(tree)) {
         writeDebugLog("State refused: it is another product's");
         ok = false;
     } else if (list && (!cJSON_IsArray(list) || cJSON_GetArraySize(list) == 0)) {
-        writeDebugLog("State refused: it holds no scales");
-        // A master always has at least one scale: the user keeps the current
-        // list and state, and is told why the load did nothing.
-        Alerts::post(kStateAlertTitle, "The state holds no scales: it was not loaded, and the current scales are kept.");
-        ok = false;
+        // A master always has at least one scale.
+        refuse("The state holds no scales");
     }
     // A state without a scale list keeps the current one and reads the rest.
     if (ok && list) {
@@ -172,13 +177,14 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
             auto scale =
                 std::make_unique<Scale>([this] { return getLIMConvert(); }, this, kScaleMacroParamOffset, &creators);
             std::string error, repaired;
+            bool read = false;
             {
                 std::lock_guard<Scale> lock(*scale);
-                ok = scale->fromJSON(item, &error, &repaired);
+                read = scale->fromJSON(item, &error, &repaired);
             }
             const int number = static_cast<int>(loaded.size()) + 1;
-            if (!ok) {
-                writeDebugLog("State refused: scale %d: %s", number, error.c_str());
+            if (!read) {
+                refuse("The state holds a scale that cannot be read (scale " + std::to_string(number) + ": " + error + ")");
                 break;
             }
             if (!repaired.empty()) repairs.push_back("Scale " + std::to_string(number) + " of the state: " + repaired + ".");
@@ -188,16 +194,16 @@ bool Plug::readStateScales(const char* text, size_t length, std::vector<ScaleHan
     // The active and morph index name a scale of the list. The reference is
     // only a view's choice: one that names no scale is read as none.
     const int last = (list ? static_cast<int>(loaded.size()) : scaleCount()) - 1;
-    for (const char* key : {"activeScale", "morphScale"}) {
-        if (ok && !indexUsable(tree, key, 0, last)) {
-            writeDebugLog("State refused: %s names no scale of its list", key);
-            ok = false;
-        }
+    for (const auto& [key, name] : {std::pair{"activeScale", "active"}, std::pair{"morphScale", "morph"}}) {
+        if (ok && !indexUsable(tree, key, 0, last))
+            refuse(std::string("The state names a ") + name + " scale that is not in its list");
     }
     if (const cJSON* global = globalMacrosNode(tree); ok && global) {
         std::string error;
-        ok = Macros::validateJSON(global, &error);
-        if (!ok) writeDebugLog("State: global macros refused: %s", error.c_str());
+        if (!Macros::validateJSON(global, &error)) {
+            if (!error.empty() && error.back() == '.') error.pop_back();
+            refuse("The state holds global macros that cannot be read (" + error + ")");
+        }
     }
     cJSON_Delete(tree);
     if (!ok) loaded.clear();
@@ -246,11 +252,9 @@ void Plug::loadStateTree(cJSON* tree, std::vector<ScaleHandlePtr>& loaded)
                                   intItem(tree, kMidiKeys[s][1], kMidiDefaults[1]),
                                   intItem(tree, kMidiKeys[s][2], kMidiDefaults[2])});
     }
-    if (const cJSON* global = globalMacrosNode(tree)) {
-        std::string error;
-        if (!macros.fromJSON(global, false, -1, -1, &error))
-            writeDebugLog("State: global macros refused: %s", error.c_str());
-    }
+    // Checked before anything changed: a list that cannot be read refused
+    // the whole state.
+    if (const cJSON* global = globalMacrosNode(tree)) macros.fromJSON(global, false, -1, -1, nullptr);
     // The loaded values are no user's gesture: a controller moves them at once.
     clearPickupTargets();
     rebuildMorphMacros(-2, -1);

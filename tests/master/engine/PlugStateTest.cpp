@@ -141,7 +141,7 @@ TEST_F(PlugState, AnUnreadableScaleLeavesTheListAlone)
 }
 
 // A state with any unreadable part is refused whole: the parameters and the
-// global macros of the rest of it are not taken either.
+// global macros of the rest of it are not taken either, and the user is told.
 TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
 {
     auto source = makePlugWithScales({"A", "B"});
@@ -163,11 +163,15 @@ TEST_F(PlugState, AnUnreadablePartRefusesTheWholeState)
         auto target = makePlugWithScales({"X"});
         const float synthMode = target->getParameter(4);
         ASSERT_NE(synthMode, 0.0f);
+        Alerts::getInstance().takeAll();
         EXPECT_FALSE(load(*target, text));
         waitForWorker(*target);
         EXPECT_EQ(target->getParameter(4), synthMode);
         ASSERT_EQ(target->scaleCount(), 1);
         EXPECT_EQ(scaleName(*target, 0), "X");
+        const std::vector<Alert> shown = Alerts::getInstance().takeAll();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].message.find("it was not loaded"), std::string::npos) << shown[0].message;
     }
 }
 
@@ -350,7 +354,7 @@ void setStep(cJSON* tree, int slot, double num, double den)
 }
 
 // Values no edit could have stored: the whole state is refused, as a damaged
-// scale file is, and the plug-in keeps what it had.
+// scale file is, the plug-in keeps what it had, and the user is told why.
 TEST_F(PlugState, AStateWithValuesOutOfRangeIsRefusedWhole)
 {
     auto source = makePlugWithScales({"A", "B"});
@@ -381,11 +385,13 @@ TEST_F(PlugState, AStateWithValuesOutOfRangeIsRefusedWhole)
     for (const auto& [what, spoil] : damages) {
         auto target = makePlugWithScales({"X"});
         const float synthMode = target->getParameter(4);
+        Alerts::getInstance().takeAll();
         EXPECT_FALSE(load(*target, spoiltState(good, spoil))) << what;
         waitForWorker(*target);
         EXPECT_EQ(target->getParameter(4), synthMode) << what;
         ASSERT_EQ(target->scaleCount(), 1) << what;
         EXPECT_EQ(scaleName(*target, 0), "X") << what;
+        EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u) << what;
     }
 }
 
