@@ -349,7 +349,7 @@ void Plug::idle()
     MidiMap::instance().storeIfChanged();
     const uint64_t dropped = droppedAudioRecords.load();
     if (dropped != loggedDrops) {
-        writeDebugLog("Audio thread dropped %llu records for want of a spare\n",
+        writeDebugLog("Audio thread dropped %llu learn records or host messages: the edit worker fell behind\n",
                       static_cast<unsigned long long>(dropped - loggedDrops));
         loggedDrops = dropped;
     }

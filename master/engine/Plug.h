@@ -13,6 +13,7 @@
 #include "master/model/EngineServices.h"
 #include "master/model/LIMConvert.h"
 #include "master/engine/HeldChord.h"
+#include "master/engine/HostMidiBacklog.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/model/Macros.h"
 #include "master/model/ModelError.h"
@@ -482,10 +483,12 @@ public:
     // Samples left in the bypass fade (1000 after a bypass change).
     std::atomic<int> bypassFade{0};
     std::atomic<bool> audioStarted{false};
-    // Records the audio thread dropped for want of a spare (their MIDI still
-    // reached the preview synth); the idle step logs new drops.
+    // Learn records the audio thread dropped for want of a spare, and host
+    // messages that found the waiting room full (their MIDI still reached the
+    // preview synth); the idle step logs new drops.
     std::atomic<uint64_t> droppedAudioRecords{0};
     static constexpr size_t kSpareMidiEntries = 256;  // made at construction
+    static constexpr size_t kHostMidiBacklogMessages = 4096;
     // Preferences "Controller To Synth" and "MIDI CC Pickup".
     std::atomic<bool> controllerToSynth{true};  // on when the preference is missing
     std::atomic<bool> midiCcPickup{false};
@@ -677,14 +680,15 @@ private:
     // of a scale, a macro trigger): the host-parameter map then leaves it.
     bool learnFromHostEvents(const VstEvents* events);
     void postScaleSelectLearn(bool morph, int32_t control, int32_t word, int32_t stepWord);
-    // A MIDI record for the audio thread: the one kept back, else a spare;
-    // empty (and counted as dropped) when none is left.
-    EDLEntryPtr takeMidiEntry(bool internalSource);
+    // Audio thread: hands the waiting host messages to the worker in spare
+    // records, oldest first, as far as spares and the queue allow; a record
+    // the queue cannot take is kept back, whole, and goes first next time.
+    void postHostMidi();
     // A learn record for the audio thread from its spares; empty (and counted
     // as dropped) when none is left.
     EDLEntryPtr takeLearnEntry(moodycamel::ConcurrentQueue<EDLEntryPtr>& spares);
-    // Posts an audio-thread record without locking or allocating; a MIDI record
-    // the queue cannot take is kept back for the next block.
+    // Posts a learn record without locking or allocating; one the queue
+    // cannot take is dropped (and counted).
     void postAudioRecord(EDLEntryPtr& entry);
     // Worker: makes the learn spares the audio thread used up again.
     void topUpLearnSpares();
@@ -742,6 +746,7 @@ private:
     moodycamel::ConcurrentQueue<EDLEntryPtr> spareScaleSelectEntries{32};
     moodycamel::ConcurrentQueue<EDLEntryPtr> spareTriggerEntries{32};
     EDLEntryPtr keptBackMidiEntry;  // audio thread
+    HostMidiBacklog hostMidiBacklog{kHostMidiBacklogMessages};  // audio thread
     uint64_t loggedDrops = 0;       // idle step
     // Macro MIDI state (edit worker).
     std::atomic<int> macroLearnTarget{-1};

@@ -11,6 +11,7 @@
 
 #include "Libraries/PlugBase/MidiMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rareri {
@@ -53,17 +54,24 @@ VstMidiEvent shortEvent(const uint8_t* bytes, size_t length)
 
 // ---- Host MIDI (audio thread) ----
 
-EDLEntryPtr Plug::takeMidiEntry(bool internalSource)
+void Plug::postHostMidi()
 {
-    EDLEntryPtr entry = std::move(keptBackMidiEntry);
-    if (!entry && !spareMidiEntries.try_dequeue(entry)) {
-        droppedAudioRecords.fetch_add(1);
-        return entry;
+    if (keptBackMidiEntry && !postFromAudioThread(keptBackMidiEntry)) return;
+    while (!hostMidiBacklog.empty()) {
+        EDLEntryPtr entry;
+        // None left while the worker stalls: the messages wait for it.
+        if (!spareMidiEntries.try_dequeue(entry)) return;
+        auto& midi = static_cast<MidiEDLEntry&>(*entry);
+        // Within the room every spare has reserved.
+        const size_t count = std::min(hostMidiBacklog.byteCount(), kMidiEntryBytes);
+        midi.messages.assign(hostMidiBacklog.data(), hostMidiBacklog.data() + count);
+        midi.internalSource = false;
+        hostMidiBacklog.removeFront(count);
+        if (!postFromAudioThread(entry)) {
+            keptBackMidiEntry = std::move(entry);
+            return;
+        }
     }
-    auto& midi = static_cast<MidiEDLEntry&>(*entry);
-    midi.messages.clear();
-    midi.internalSource = internalSource;
-    return entry;
 }
 
 EDLEntryPtr Plug::takeLearnEntry(moodycamel::ConcurrentQueue<EDLEntryPtr>& spares)
@@ -77,8 +85,6 @@ void Plug::postAudioRecord(EDLEntryPtr& entry)
 {
     if (!entry || postFromAudioThread(entry)) return;
     droppedAudioRecords.fetch_add(1);
-    // Kept, never freed here; a learn record in its place goes back later.
-    if (entry->kind == kEDLMidi) keptBackMidiEntry = std::move(entry);
 }
 
 void Plug::topUpLearnSpares()
@@ -204,11 +210,6 @@ int32_t Plug::processEvents(VstEvents* events)
     if (!events || events->numEvents < 0) return 1;
     const bool learnTaken = learnFromHostEvents(events);
     MidiMap::instance().processEvents(events, this, !learnTaken);
-    // A record is taken at the first message and posted when its reserved
-    // room is full (it never grows here); without a spare the messages still
-    // reach the synth.
-    EDLEntryPtr entry;
-    bool wanted = true;
     for (int i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = eventSlots(events)[i];
         if (!event || event->type != kVstMidiType) continue;
@@ -216,21 +217,9 @@ int32_t Plug::processEvents(VstEvents* events)
         uint8_t bytes[3];
         if (!readMessage(message, bytes)) continue;
         feedSynth(message, bytes);
-        if (entry && static_cast<MidiEDLEntry&>(*entry).messages.size() + 3 > kMidiEntryBytes) {
-            postAudioRecord(entry);
-            entry.reset();
-            wanted = true;
-        }
-        if (wanted) {
-            entry = takeMidiEntry(false);
-            wanted = false;
-        }
-        if (entry) {
-            auto& midi = static_cast<MidiEDLEntry&>(*entry);
-            midi.messages.insert(midi.messages.end(), bytes, bytes + 3);
-        }
+        droppedAudioRecords.fetch_add(static_cast<uint64_t>(hostMidiBacklog.add(bytes)));
     }
-    postAudioRecord(entry);
+    postHostMidi();
     return 1;
 }
 
@@ -256,6 +245,9 @@ void Plug::followSynthParameters()
 template <typename Sample>
 void Plug::processBlock(Sample** inputs, Sample** outputs, int32_t frames, double accumulate)
 {
+    // Host messages a stalled worker left waiting go as soon as it is back,
+    // whether or not the host sends more.
+    postHostMidi();
     outgoing.clear();
     {
         ResizingRingBuffer<InternalMidiEvent>::ReaderProxy reader(hostMidiRing);

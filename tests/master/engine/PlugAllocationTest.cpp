@@ -75,7 +75,7 @@ TEST(PlugAllocation, AudioThreadAllocatesNothing)
     EXPECT_EQ(plug.bypassFade.load(), 0);
 }
 
-TEST(PlugAllocation, ExhaustedSparesDropRecordsInsteadOfAllocating)
+TEST(PlugAllocation, ExhaustedSparesKeepMessagesWaitingWithoutAllocating)
 {
     ScopedOrvixTable noLibrary{OrvixFunctions{}};
     Plug plug(&quietHost);
@@ -90,5 +90,5 @@ TEST(PlugAllocation, ExhaustedSparesDropRecordsInsteadOfAllocating)
     waitForWorker(plug);
     EXPECT_EQ(audiothread::allocations.load(), 0);
     EXPECT_EQ(audiothread::blockingLocks.load(), 0);
-    EXPECT_EQ(plug.droppedAudioRecords.load(), 300u - Plug::kSpareMidiEntries);
+    EXPECT_EQ(plug.droppedAudioRecords.load(), 0u);
 }

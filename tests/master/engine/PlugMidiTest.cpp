@@ -231,6 +231,54 @@ TEST_F(PlugMidi, ABypassChangeStartsTheFade)
     EXPECT_EQ(plug->bypassFade.load(), kBypassFadeLength);
 }
 
+// A stalled worker keeps the audio thread's spare records: the host's
+// messages wait for it, and keys released meanwhile are released on the
+// worker too, however many messages came first.
+TEST_F(PlugMidi, MessagesWaitForAStalledWorkerAndNoReleaseIsLost)
+{
+    struct Case {
+        const char* what;
+        int blocks;  // of 16 messages each
+        uint8_t filler;
+    };
+    const int spareMessages = static_cast<int>(Plug::kSpareMidiEntries) * 16;
+    const int room = static_cast<int>(Plug::kHostMidiBacklogMessages);
+    const Case cases[] = {
+        {"the spares run out", spareMessages / 16 + 4, 0xB0},
+        {"the waiting room fills with controllers", (spareMessages + 2 * room) / 16, 0xB0},
+        {"the waiting room fills with releases", (spareMessages + 2 * room) / 16, 0x80},
+    };
+    std::array<float, 8> left{}, right{};
+    float* outputs[2] = {left.data(), right.data()};
+    for (const Case& c : cases) {
+        std::vector<VstMidiEvent> pressed;
+        for (uint8_t key = 40; key < 48; ++key) pressed.push_back(midi(0x90, key, 100));
+        hostBlock(pressed);
+        waitForWorker(*plug);
+        ASSERT_EQ(plug->heldKeys[40].load(), 1u) << c.what;
+        plug->setHold(true, nullptr);
+        for (int b = 0; b < c.blocks; ++b) {
+            std::vector<VstMidiEvent> block;
+            // Releases of keys on other channels; controllers on channel 1.
+            for (int m = 0; m < 16; ++m)
+                block.push_back(c.filler == 0x80 ? midi(static_cast<uint8_t>(0x81 + (b + m) % 15), static_cast<uint8_t>((b * 16 + m) % 128), 0)
+                                                 : midi(0xB0, 1, static_cast<uint8_t>(m)));
+            hostBlock(block);
+        }
+        std::vector<VstMidiEvent> released;
+        for (uint8_t key = 40; key < 48; ++key) released.push_back(midi(0x80, key, 0));
+        hostBlock(released);
+        plug->setHold(false, nullptr);
+        // The audio blocks hand the waiting messages over as records come back.
+        for (int b = 0; b < 8; ++b) {
+            waitForWorker(*plug);
+            plug->processReplacing(nullptr, outputs, 8);
+        }
+        waitForWorker(*plug);
+        for (uint8_t key = 40; key < 48; ++key) EXPECT_EQ(plug->heldKeys[key].load(), 0u) << c.what << " key " << int(key);
+    }
+}
+
 // A note of the editor's keyboard (its kind-21 record) or of the grid
 // controller reaches the host's MIDI output, the held keys and, unless a grid
 // note with "Controller To Synth" off, the preview synth.
