@@ -480,8 +480,10 @@ public:
     ResizingRingBuffer<InternalMidiEvent> hostMidiRing{32};
     ResizingRingBuffer<InternalMidiEvent> keyboardNoteRing{32};
     ResizingRingBuffer<InternalMidiEvent> gridNoteRing{32};
-    // Samples left in the bypass fade (1000 after a bypass change).
+    // Samples left in the bypass fade (1000 after a bypass change), and the
+    // bypass state the audio thread fades toward (audio thread only).
     std::atomic<int> bypassFade{0};
+    bool fadeTowardBypass = false;
     std::atomic<bool> audioStarted{false};
     // Learn records the audio thread dropped for want of a spare, and host
     // messages that found the waiting room full (their MIDI still reached the

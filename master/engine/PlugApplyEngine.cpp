@@ -89,6 +89,9 @@ void Plug::applyBypass()
 {
     const bool on = getParameter(kParamBypass) != 0.0f;
     if (on != bypassed.load()) {
+        // Flipped before the fade is armed: the audio thread reads the
+        // direction of an armed fade from it.
+        bypassed.store(on);
         bypassFade.store(kBypassFadeLength);
         if (on) {
             // An instance that publishes nothing leaves the library and the
@@ -98,14 +101,12 @@ void Plug::applyBypass()
                 if (gridDevice) gridDevice->setBypassMode(true);
             }
         } else {
-            bypassed.store(false);
             publishNoteFilter();
             countHeldSteps();
             followBypassOnGrid();
             requestTuningUpdate(true, -2, -1, -1, false);
         }
     }
-    bypassed.store(on);
     if (masterRegistered.load()) callSetMasterBypassed(on);
 }
 

@@ -274,9 +274,9 @@ void Plug::renderBlock(Sample** inputs, Sample** outputs, int32_t frames, double
     if ((cEffect.flags & effFlagsIsSynth) != 0 && outputs) {
         followSynthParameters();
         synth.render(outputs, channels, frames);
-        int left = bypassFade.load();
-        applyBypassFade(outputs, channels, frames, bypassed.load(), left);
-        bypassFade.store(left);
+        int left = takeBypassFade(bypassFade, bypassed, fadeTowardBypass);
+        applyBypassFade(outputs, channels, frames, fadeTowardBypass, left);
+        returnBypassFade(bypassFade, left);
     } else if (inputs && outputs) {
         for (int32_t c = 0; c < channels && c < cEffect.numInputs; ++c)
             if (inputs[c] && outputs[c] && inputs[c] != outputs[c])

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace rareri;
@@ -205,6 +207,64 @@ TEST(BypassFade, FadesOutAndInOverAThousandFrames)
             ASSERT_EQ(left[j], right[j]) << j;
         }
         EXPECT_FLOAT_EQ(left[1], bypassed ? 0.999f : 0.001f);
+    }
+}
+
+// A fade armed while a block renders stands for the next block, and a flip
+// of the bypass state waits for its fade: no block jumps to or from silence.
+TEST(BypassFade, ABlockKeepsItsDirectionUntilItsFadeIsArmed)
+{
+    struct Rig {
+        std::atomic<int> fade{0};
+        std::atomic<bool> bypassed{false};
+        bool toward = false;
+        // One block of four frames at 1.0; meanwhile runs between the audio
+        // thread taking the count and giving it back.
+        std::vector<float> block(const std::function<void(Rig&)>& meanwhile)
+        {
+            std::vector<float> out(4, 1.0f);
+            float* channels[1] = {out.data()};
+            int left = takeBypassFade(fade, bypassed, toward);
+            meanwhile(*this);
+            applyBypassFade(channels, 1, 4, toward, left);
+            returnBypassFade(fade, left);
+            return out;
+        }
+    };
+    const auto flip = [](bool on) { return [on](Rig& r) { r.bypassed.store(on); }; };
+    const auto arm = [](Rig& r) { r.fade.store(kBypassFadeLength); };
+    const auto change = [](bool on) {
+        return [on](Rig& r) {
+            r.bypassed.store(on);
+            r.fade.store(kBypassFadeLength);
+        };
+    };
+    const auto nothing = [](Rig&) {};
+    struct Case {
+        const char* what;
+        bool bypassed;
+        int fade;
+        std::function<void(Rig&)> duringFirst, betweenBlocks;
+        std::vector<float> first, second;
+    };
+    const Case cases[] = {
+        {"bypass on while a block renders", false, 0, change(true), nothing, {1, 1, 1, 1}, {1, 0.999f, 0.998f, 0.997f}},
+        {"bypass off during the fade toward it", true, 500, change(false), nothing, {0.5f, 0.499f, 0.498f, 0.497f},
+         {0, 0.001f, 0.002f, 0.003f}},
+        {"a flip whose fade is not armed yet", false, 0, flip(true), arm, {1, 1, 1, 1}, {1, 0.999f, 0.998f, 0.997f}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.bypassed.store(c.bypassed);
+        rig.toward = c.bypassed;
+        rig.fade.store(c.fade);
+        const std::vector<float> first = rig.block(c.duringFirst);
+        c.betweenBlocks(rig);
+        const std::vector<float> second = rig.block(nothing);
+        for (size_t j = 0; j < 4; ++j) {
+            EXPECT_NEAR(first[j], c.first[j], 1e-6) << c.what << " frame " << j;
+            EXPECT_NEAR(second[j], c.second[j], 1e-6) << c.what << " frame " << 4 + j;
+        }
     }
 }
 
