@@ -39,7 +39,25 @@ void FakeMidiSystem::inject(const std::string& systemPortName, const std::vector
             if (port->direction == MidiPort::Direction::input && port->isOpen() && port->openName() == systemPortName)
                 receivers.push_back(port);
     }
-    for (FakeMidiPort* port : receivers) port->receive(message);
+    for (FakeMidiPort* port : receivers) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            delivering.push_back(port);
+        }
+        deliveryChanged.notify_all();
+        port->receive(message);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            delivering.erase(std::find(delivering.begin(), delivering.end(), port));
+        }
+        deliveryChanged.notify_all();
+    }
+}
+
+void FakeMidiSystem::waitUntilDelivering()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    deliveryChanged.wait(lock, [this] { return !delivering.empty(); });
 }
 
 std::vector<std::vector<unsigned char>> FakeMidiSystem::sentTo(const std::string& systemPortName) const
@@ -104,8 +122,27 @@ bool FakeMidiPort::open(int index, const std::string&)
     return true;
 }
 
+namespace {
+// Set while this thread delivers input: a port closed from its own callback
+// cannot wait for that delivery.
+thread_local bool insideDelivery = false;
+}  // namespace
+
+void FakeMidiPort::receive(const std::vector<unsigned char>& message)
+{
+    insideDelivery = true;
+    deliverInput(0.0, message);
+    insideDelivery = false;
+}
+
 void FakeMidiPort::close()
 {
+    if (direction == Direction::input && !insideDelivery) {
+        std::unique_lock<std::mutex> lock(system.mutex);
+        system.deliveryChanged.wait(lock, [this] {
+            return std::find(system.delivering.begin(), system.delivering.end(), this) == system.delivering.end();
+        });
+    }
     openIndex.store(-1);
     std::lock_guard<std::mutex> lock(mutex);
     systemName.clear();
@@ -115,6 +152,7 @@ bool FakeMidiPort::send(const unsigned char* bytes, std::size_t length)
 {
     clearFailure();
     if (!isOpen() || system.failSends.load()) {
+        if (system.onFailedSend) system.onFailedSend();
         reportError(false, "the port is gone");
         return false;
     }

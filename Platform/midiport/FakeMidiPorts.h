@@ -2,11 +2,15 @@
 // MIDI ports in memory, for tests: one system with a list of input and of
 // output port names, whose factory makes ports that open on those names,
 // record every message sent in order, and receive input that a test injects
-// from any thread. Opens and sends can be made to fail.
+// from any thread. Opens and sends can be made to fail. Closing an input
+// port waits for a delivery in progress on another thread, as a real port
+// joins its input thread.
 
 #include "Platform/midiport/MidiPort.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,16 +33,24 @@ public:
     void clearSent();
     // Hands the message to every input port open on the named system port.
     void inject(const std::string& systemPortName, const std::vector<unsigned char>& message);
+    // Blocks until some input port is in the middle of a delivery.
+    void waitUntilDelivering();
 
     std::atomic<bool> failOpens{false};
     std::atomic<bool> failSends{false};
     std::atomic<bool> noPortObjects{false};  // the factory makes none
+    // Runs on the sending thread when a send fails, before the failure is
+    // reported (set it before any port sends).
+    std::function<void()> onFailedSend;
 
 private:
     friend class FakeMidiPort;
     void forget(FakeMidiPort* port);
 
     mutable std::mutex mutex;
+    // Deliveries in progress, by port (under mutex).
+    std::condition_variable deliveryChanged;
+    std::vector<FakeMidiPort*> delivering;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::vector<FakeMidiPort*> made;
@@ -68,7 +80,7 @@ public:
 
 private:
     friend class FakeMidiSystem;
-    void receive(const std::vector<unsigned char>& message) { deliverInput(0.0, message); }
+    void receive(const std::vector<unsigned char>& message);
 
     FakeMidiSystem& system;
     mutable std::mutex mutex;

@@ -103,9 +103,12 @@ void Plug::drainGridNotes() { drainNoteRing(gridNoteRing); }
 void Plug::refreshGridController()
 {
     if (!gridDevice) return;
-    ScaleHandle& scale = activeScale();
-    std::lock_guard<Scale> lock(*scale);
-    gridDevice->refreshForScale(scale->overlapX, scale->overlapY);
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        gridDevice->refreshForScale(scale->overlapX, scale->overlapY);
+    }
+    gridDevice->recheckIfRequested();
 }
 
 void Plug::followBypassOnGrid()

@@ -211,7 +211,7 @@ void LaunchpadControl::onPortError(const std::string& text)
 
 void LaunchpadControl::recheckIfRequested()
 {
-    if (translatingInput) return;
+    if (translatingInput || rechecksDeferred.load()) return;
     if (recheckRequested.exchange(false)) recheckPortsAfterError();
 }
 

@@ -127,7 +127,13 @@ public:
     void leaveSetupPage();
     void setLayoutSteps(int x, int y);
     void setBypassMode(bool on);
+    // After a scale change, called with the active scale's lock held. A port
+    // recheck that a failed send asks for meanwhile waits for
+    // recheckIfRequested, called once the lock is released: the recheck may
+    // close the input port and wait for its thread, which may be waiting for
+    // that lock.
     void refreshForScale(int x, int y);
+    void recheckIfRequested();
 
     // ---- Chords ----
     int chordSlotOf(int note) const;
@@ -264,7 +270,6 @@ private:
     void dropPort(Role role);
     bool handToEditor(Role role, const char* name);
     void onPortError(const std::string& text);
-    void recheckIfRequested();
     void translateInput(const GridMessage& message);
     void postCode(int32_t code, GridMessage bytes = {});
     void handleNote(const GridMessage& message);
@@ -292,6 +297,8 @@ private:
     std::atomic<bool> portBusy{false};
     std::mutex checkMutex;
     std::atomic<bool> recheckRequested{false};
+    // Set while refreshForScale runs under the active scale's lock.
+    std::atomic<bool> rechecksDeferred{false};
     // Owned by the input thread.
     GridMessage heldArrows;
     // Saved for bypass mode.

@@ -441,9 +441,11 @@ void LaunchpadControl::setBypassMode(bool on)
 void LaunchpadControl::refreshForScale(int x, int y)
 {
     if (bypassMode()) return;
+    rechecksDeferred.store(true);
     selectChordPage(chordPage, true);
     setLayoutSteps(x, y);
     setLayoutOffset(layoutOffset);
+    rechecksDeferred.store(false);
 }
 
 }  // namespace rareri

@@ -5,6 +5,12 @@
 #include "tests/master/engine/grid/GridTestSupport.h"
 
 #include "master/engine/RareriPreferences.h"
+#include "Platform/os/Alerts.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 using namespace rareri;
 
@@ -216,6 +222,40 @@ TEST_F(PlugGrid, AStateLoadTakesTheLayoutHome)
     }
     waitForWorker(*plug);
     EXPECT_EQ(plug->gridController()->layoutOffset, 60);
+}
+
+// A scale change redraws the grid under the active scale's lock. When an LED
+// send fails there while the input thread waits for that lock (an arrow let
+// go redraws the arrows), the port recheck closes the vanished input port
+// only after the lock is released: closing waits for the input thread.
+TEST_F(PlugGrid, APortRecheckDuringAScaleRefreshWaitsForTheScaleLock)
+{
+    setup(ControllerSetupEDLEntry::kSetModel, 0, kLaunchpadProName);
+    LaunchpadControl* device = plug->gridController();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->portIndex(LaunchpadControl::kInRole), 1);
+    system.inject("Pad In", {0xB0, 94, 127});  // the right arrow held
+    waitForWorker(*plug);
+    std::thread input;
+    std::atomic<bool> started{false};
+    system.onFailedSend = [&] {
+        if (started.exchange(true)) return;
+        input = std::thread([&] { system.inject("Pad In", {0xB0, 94, 0}); });
+        system.waitUntilDelivering();
+    };
+    system.setPorts(Direction::input, {"Other In"});
+    system.failSends = true;
+    plug->postEntry(std::make_unique<MapEDLEntry>(0, 7, -1));
+    if (!plug->waitForIdle(std::chrono::seconds(20))) {
+        ADD_FAILURE() << "the edit worker and the input thread wait for each other";
+        std::abort();  // neither can be joined
+    }
+    input.join();
+    system.onFailedSend = nullptr;
+    system.failSends = false;
+    EXPECT_TRUE(started.load());
+    EXPECT_EQ(device->portIndex(LaunchpadControl::kInRole), -1);
+    Alerts::getInstance().takeAll();
 }
 
 TEST_F(PlugGrid, InputFromTheDeviceReachesTheWorker)
