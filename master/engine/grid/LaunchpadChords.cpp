@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace rareri {
 
@@ -19,11 +20,13 @@ std::vector<uint8_t> LaunchpadControl::chordOf(int slot)
     return scale->chordMem[static_cast<size_t>(slot / 8)][static_cast<size_t>(slot % 8)];
 }
 
+// Every chord the grid writes is an active slot's, which then sounds it.
 void LaunchpadControl::setChord(int slot, const std::vector<uint8_t>& notes)
 {
     ScaleHandle& scale = host.gridScale();
     std::lock_guard<Scale> lock(*scale);
     scale->chordMem[static_cast<size_t>(slot / 8)][static_cast<size_t>(slot % 8)] = notes;
+    soundingChords[static_cast<size_t>(slot)] = notes;
 }
 
 void LaunchpadControl::toggleChordNote(int row, int note, bool remove)
@@ -31,6 +34,9 @@ void LaunchpadControl::toggleChordNote(int row, int note, bool remove)
     ScaleHandle& scale = host.gridScale();
     std::lock_guard<Scale> lock(*scale);
     scale->toggleChordMemoryNote(chordPage, row, note, remove);
+    const int slot = row + 8 * chordPage;
+    soundingChords[static_cast<size_t>(slot)] =
+        scale->chordMem[static_cast<size_t>(slot / 8)][static_cast<size_t>(row)];
 }
 
 int LaunchpadControl::chordSlotOf(int note) const
@@ -60,7 +66,7 @@ bool LaunchpadControl::inOtherActiveChord(int note, int excludedSlot)
     if (bypassMode()) return false;
     for (int slot = 0; slot < kChordSlots; ++slot) {
         if (slot == excludedSlot || !isChordSlotActive(slot)) continue;
-        const std::vector<uint8_t> chord = chordOf(slot);
+        const std::vector<uint8_t>& chord = soundingChords[static_cast<size_t>(slot)];
         if (std::find(chord.begin(), chord.end(), note) != chord.end()) return true;
     }
     return false;
@@ -92,8 +98,11 @@ void LaunchpadControl::updateHeldState(int note, int velocity)
             return;
         }
         setPadHeld(index, true);
-        int layoutNote = note;
-        if (padNote(layoutNote)) padVelocities[static_cast<size_t>(layoutNote)] = static_cast<uint8_t>(velocity);
+        // An unmapped pad's velocity too: a layout move that maps the held
+        // pad sounds it at the velocity it was pressed with.
+        const GridPad& pressed = pads[static_cast<size_t>(index)];
+        if (index >= firstPlayablePad() && pressed.note <= 127)
+            padVelocities[static_cast<size_t>(pressed.note)] = static_cast<uint8_t>(velocity);
         if (bypassMode() || !anySideButtonHeld() || (index < kChordSlots && chordAreaShown())) return;
         const GridPad& p = pads[static_cast<size_t>(index)];
         if (p.note > 127 || p.kind == -1) return;
@@ -139,8 +148,17 @@ void LaunchpadControl::soundChordSlot(int slot, bool wasActive, const GridMessag
 {
     if (!press && isChordSlotActive(slot)) return;
     const int excluded = wasActive ? -1 : slot;
+    std::vector<uint8_t>& sounding = soundingChords[static_cast<size_t>(slot)];
+    // A press sounds the chord as the scale has it now; a slot held already
+    // (as side button and chord-area pad) keeps sounding its earlier notes too.
+    const std::vector<uint8_t> notes = press ? chordOf(slot) : std::exchange(sounding, {});
+    if (press) {
+        if (!wasActive) sounding.clear();
+        for (uint8_t note : notes)
+            if (std::find(sounding.begin(), sounding.end(), note) == sounding.end()) sounding.push_back(note);
+    }
     GridMessage played = message;
-    for (uint8_t note : chordOf(slot)) {
+    for (uint8_t note : notes) {
         const bool shared = inOtherActiveChord(note, excluded) || isSoundingFromPads(note);
         if (shared && !press) continue;
         if (shared) host.outputGridNote({static_cast<uint8_t>(0x80 | noteChannel), note, 0});
@@ -158,8 +176,9 @@ void LaunchpadControl::transposeChordSlots(bool up, int amount)
         if (!isSideButtonHeld(row)) continue;
         const int slot = row + 8 * chordPage;
         std::vector<uint8_t> moved;
+        const std::vector<uint8_t>& sounding = soundingChords[static_cast<size_t>(slot)];
+        oldNotes.insert(oldNotes.end(), sounding.begin(), sounding.end());
         for (uint8_t note : chordOf(slot)) {
-            oldNotes.push_back(note);
             const int shifted = up ? note + amount : note - amount;
             if (shifted >= 0 && shifted <= 127) moved.push_back(static_cast<uint8_t>(shifted));
         }
@@ -192,7 +211,7 @@ void LaunchpadControl::hideChordArea()
     std::vector<int> notes;
     for (int i = 0; i < kChordSlots; ++i)
         if (isPadHeld(i))
-            for (uint8_t note : chordOf(i)) notes.push_back(note);
+            for (uint8_t note : soundingChords[static_cast<size_t>(i)]) notes.push_back(note);
     releaseNotes(notes);
     setLayoutOffset(layoutOffset - 3 * rowStep);
     drawChordAreaButton();
@@ -206,8 +225,10 @@ void LaunchpadControl::selectChordPage(int page, bool forced)
         std::vector<int> oldNotes, newNotes;
         for (int row = 0; row < kSideButtons; ++row) {
             if (!isSideButtonHeld(row)) continue;
-            for (uint8_t note : chordOf(row + 8 * chordPage)) oldNotes.push_back(note);
-            for (uint8_t note : chordOf(row + 8 * page)) newNotes.push_back(note);
+            for (uint8_t note : soundingChords[static_cast<size_t>(row + 8 * chordPage)]) oldNotes.push_back(note);
+            std::vector<uint8_t>& sounding = soundingChords[static_cast<size_t>(row + 8 * page)];
+            sounding = chordOf(row + 8 * page);
+            newNotes.insert(newNotes.end(), sounding.begin(), sounding.end());
         }
         releaseNotes(oldNotes);
         soundNotes(newNotes, 100);
@@ -228,7 +249,7 @@ void LaunchpadControl::copyChordSlots(bool cut)
         const std::vector<uint8_t> chord = chordOf(slot);
         collected.insert(collected.end(), chord.begin(), chord.end());
         if (!cut) continue;
-        for (uint8_t note : chord)
+        for (uint8_t note : soundingChords[static_cast<size_t>(slot)])
             if (!inOtherActiveChord(note, slot) && !isSoundingFromPads(note)) release.push_back(note);
         setChord(slot, {});
         drawChordSlot(slot);
@@ -249,7 +270,7 @@ void LaunchpadControl::pasteChordSlots()
     for (int row = 0; row < kSideButtons; ++row) {
         if (!isSideButtonHeld(row)) continue;
         const int slot = row + 8 * chordPage;
-        for (uint8_t note : chordOf(slot))
+        for (uint8_t note : soundingChords[static_cast<size_t>(slot)])
             if (!inOtherActiveChord(note, slot) && !isSoundingFromPads(note)) release.push_back(note);
         setChord(slot, chordClipboard);
         drawChordSlot(slot);

@@ -219,6 +219,9 @@ protected:
     void pauseAfterClear();
     // Colour of a chord-area pad or side button by its slot's chord.
     std::vector<uint8_t> chordOf(int slot);
+    // The notes an active slot sounds. The active scale may change while the
+    // slot is held: its release stops these notes, not the new scale's chord.
+    std::array<std::vector<uint8_t>, kChordSlots> soundingChords{};
     // The period and reference key of the layout, and the mapping.
     struct LayoutScale {
         int period = 12;

@@ -148,7 +148,8 @@ void LaunchpadControl::setLayoutOffset(int offset)
     const int lowest = chordAreaShown() ? kLowestOffsetWithChordArea : kLowestOffset;
     if (offset > 127 || offset < lowest) return;
     layoutOffset = offset;
-    drawArrows();
+    // The setup page keeps its own lights; leaving it draws the layout.
+    if (!setupPageShown()) drawArrows();
     updateLayout();
 }
 
@@ -195,7 +196,7 @@ void LaunchpadControl::updateLayout()
             for (uint8_t interval : chordShape) sendNote(0x90, note + interval, velocity);
     }
     for (int j : letGo) setPadHeld(j, false);
-    drawPads();
+    if (!setupPageShown()) drawPads();
 }
 
 // ---- Records ----
@@ -352,7 +353,7 @@ void LaunchpadControl::releaseSounding(bool padNotes)
     for (int i = 0; i < kPads; ++i) {
         if (!isPadHeld(i)) continue;
         if (chordAreaShown() && i < kChordSlots) {
-            for (uint8_t note : chordOf(i)) sendNote(0x80, note, 0);
+            for (uint8_t note : soundingChords[static_cast<size_t>(i)]) sendNote(0x80, note, 0);
             released[static_cast<size_t>(i)] = true;
             continue;
         }
@@ -365,7 +366,7 @@ void LaunchpadControl::releaseSounding(bool padNotes)
     for (int row = 0; row < kSideButtons; ++row) {
         const int slot = row + 8 * chordPage;
         if (!isSideButtonHeld(row) || released[static_cast<size_t>(slot)]) continue;
-        for (uint8_t note : chordOf(slot)) sendNote(0x80, note, 0);
+        for (uint8_t note : soundingChords[static_cast<size_t>(slot)]) sendNote(0x80, note, 0);
     }
 }
 

@@ -112,7 +112,73 @@ TEST_F(Layout, AHeldPadFollowsTheLayoutWithItsVelocity)
               (std::vector<Bytes>{{0x80, 60, 0}, {0x90, 61, 90}, {0x80, 61, 0}, {0x90, 62, 90}}));
 }
 
+// A pad pressed on an unmapped key sounds nothing; moved onto a mapped key
+// while held, it sounds at the velocity it was pressed with.
+TEST_F(Layout, AnUnmappedPadMovedOntoAMappedKeySoundsAtItsVelocity)
+{
+    {
+        Scale& scale = scaleOf(grid.host);
+        std::lock_guard<Scale> lock(scale);
+        scale.definition.mapping[1] = -1;  // key 61
+    }
+    device.updateLayout();
+    grid.press(proPad(1, 0), 77);
+    EXPECT_TRUE(grid.host.takeHostNotes().empty());
+    code(kGridLayoutDownStep);  // the pad now plays 60
+    EXPECT_EQ(grid.host.takeHostNotes(), (std::vector<Bytes>{{0x80, 61, 0}, {0x90, 60, 77}}));
+}
+
+// A scale change while the setup page shows takes the new steps and leaves
+// the page's lights as they are.
+TEST_F(Layout, AScaleRefreshLeavesTheSetupPageShown)
+{
+    ASSERT_TRUE(grid.openLeds());
+    code(kGridSetupPageOpen);
+    grid.takeLeds();
+    device.refreshForScale(2, 3);
+    EXPECT_EQ(device.columnStep, 2);
+    EXPECT_EQ(device.rowStep, 3);
+    const std::vector<Bytes> refreshed = grid.takeLeds();
+    device.drawSetupPage();
+    EXPECT_EQ(refreshed, grid.takeLeds());
+}
+
 // ---- Chords ----
+
+// Held side buttons and chord-area pads stop the notes they sounded when the
+// active scale changed underneath them, not the new scale's chord.
+TEST_F(Layout, HeldChordSlotsReleaseWhatTheySoundedAfterAScaleChange)
+{
+    struct Case {
+        bool chordArea;
+        std::vector<Bytes> afterChange;
+    } cases[] = {
+        // A side button is sounded again with the new scale's chord.
+        {false, {{0x80, 60, 0}, {0x80, 64, 0}, {0x90, 62, 100}, {0x80, 62, 0}}},
+        {true, {{0x80, 60, 0}, {0x80, 64, 0}}},
+    };
+    for (const Case& c : cases) {
+        GridDevice fresh(kLaunchpadProName);
+        LaunchpadControl& d = *fresh.device;
+        scaleOf(fresh.host).chordMem[0][0] = {60, 64};
+        if (c.chordArea) {
+            d.applyCode(kGridChordAreaOn, {});
+            fresh.press(proPad(0, 0));
+        } else {
+            d.applyCode(kGridPadOn, {0x90, static_cast<uint8_t>(proSide(0)), 100});
+        }
+        fresh.host.takeNotes();
+        fresh.host.engine.active.reset(
+            new Scale([] { return LIMConvert(); }, &fresh.host.engine, kScaleMacroParamOffset, nullptr));
+        scaleOf(fresh.host).chordMem[0][0] = {62};
+        d.refreshForScale(1, 8);
+        if (c.chordArea)
+            fresh.release(proPad(0, 0));
+        else
+            d.applyCode(kGridPadOff, {0x90, static_cast<uint8_t>(proSide(0)), 0});
+        EXPECT_EQ(fresh.host.takeHostNotes(), c.afterChange) << (c.chordArea ? "chord area" : "side button");
+    }
+}
 
 TEST_F(Layout, ACapturedShapeIsPlayedAboveEveryPad)
 {
