@@ -2,6 +2,7 @@
 // the MIDI pseudo-parameters), value conversions and texts, units, the
 // program list and the MIDI controller mapping.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,13 +19,20 @@
 
 namespace {
 
+// The host takes normalised values in 0..1 only: plain values beyond the
+// range give its ends, NaN gives 0.
+ParamValue unitRange(ParamValue v) { return v >= 0 ? std::min(v, 1.0) : 0.0; }
+
 ParamValue pitchBendToPlain(ParamValue v)
 {
     return v <= 0.5 ? std::trunc(v * 16384) : std::trunc((2 * v - 1) * 8191 + 8192);
 }
-ParamValue pitchBendToNormalised(ParamValue p) { return p > 8192 ? (p - 8192) * 0.5 / 8191 + 0.5 : p / 16384; }
+ParamValue pitchBendToNormalised(ParamValue p)
+{
+    return unitRange(p > 8192 ? (p - 8192) * 0.5 / 8191 + 0.5 : p / 16384);
+}
 ParamValue sevenBitToPlain(ParamValue v) { return v <= 0.5 ? std::trunc(v * 128) : std::trunc((2 * v - 1) * 63 + 64); }
-ParamValue sevenBitToNormalised(ParamValue p) { return p > 64 ? (p - 64) * 0.5 / 63 + 0.5 : p / 128; }
+ParamValue sevenBitToNormalised(ParamValue p) { return unitRange(p > 64 ? (p - 64) * 0.5 / 63 + 0.5 : p / 128); }
 
 // "%f" as the C locale writes it, whatever the host's locale.
 void fixedSixDecimals(char* text, size_t size, double value)
@@ -159,7 +167,7 @@ ParamValue VST3Wrap::plainParamToNormalized(ParamID id, ParamValue p)
         case PseudoKind::ProgramChange: return sevenBitToNormalised(p);
         case PseudoKind::None: break;
     }
-    if (id == kProgramId) return numPrograms > 0 ? p / double(numPrograms) : 0;
+    if (id == kProgramId) return numPrograms > 0 ? unitRange(p / double(numPrograms)) : 0;
     return effect->convertHostValue(int32_t(id), true, effect->toNormalised(int32_t(id), float(p)));
 }
 
@@ -184,8 +192,12 @@ tresult VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& v
     char text[129];
     toUtf8(string, text, sizeof text);
     // Whatever the host's locale: "1.5" and "1,5" read as 1.5, "2k" as 2000
-    // and "1k5" as 1500.
-    v = plainParamToNormalized(id, parseNumber(text));
+    // and "1k5" as 1500; a text without a number as 0. The words "inf" and
+    // "nan" are refused: of the texts parseTypedNumber refuses, only they
+    // read as a number.
+    const double plain = parseNumber(text);
+    if (!parseTypedNumber(text) && plain != 0) return kResultFalse;
+    v = plainParamToNormalized(id, plain);
     return kResultOk;
 }
 
@@ -335,11 +347,18 @@ void VST3Wrap::sendControllerAsMidi(ParamID id, bool fromProcess, double v)
         }
         case PseudoKind::None: return;
     }
-    if (last->exchange(v, std::memory_order_relaxed) == v) return;  // unchanged: nothing to send
+    const double before = last->exchange(v, std::memory_order_relaxed);
+    if (before == v) return;  // unchanged: nothing to send
     QueuedController queued{};
     std::memcpy(queued.bytes, message, 3);
     if (!fromProcess) {
-        if (!controllerQueue.push(queued)) droppedEvents.fetch_add(1, std::memory_order_relaxed);
+        if (!controllerQueue.push(queued)) {
+            // Not sent: the value stays unsent, so that the host's next
+            // delivery of it sends it.
+            droppedEvents.fetch_add(1, std::memory_order_relaxed);
+            double expected = v;
+            last->compare_exchange_strong(expected, before, std::memory_order_relaxed);
+        }
         return;
     }
     sendControllerMessage(queued);

@@ -152,6 +152,34 @@ TEST_F(WrapTest, ValueConversionsAndTexts)
     EXPECT_EQ(v, 0.0);
 }
 
+// Typed texts and plain values give the host normalised values in 0..1; the
+// words "inf" and "nan" are refused and leave the value alone.
+TEST_F(WrapTest, TypedAndPlainValuesStayInTheHostsRange)
+{
+    struct Case {
+        ParamID id;
+        const char16_t* typed;
+        tresult result;
+        double normalised;
+    } cases[] = {
+        {kProg, u"-5", kResultOk, 0.0},     {kProg, u"1e300", kResultOk, 1.0}, {kPitc, u"-5", kResultOk, 0.0},
+        {kPitc, u"1e300", kResultOk, 1.0},  {kCtrl, u"200", kResultOk, 1.0},   {kAftt, u"-1", kResultOk, 0.0},
+        {kPrgc, u"1e300", kResultOk, 1.0},  {kProg, u"inf", kResultFalse, -1}, {kPitc, u"nan", kResultFalse, -1},
+        {kCtrl, u"-inf", kResultFalse, -1}, {3, u"nan", kResultFalse, -1}};
+    for (const Case& c : cases) {
+        char16_t typed[32] = {};
+        std::char_traits<char16_t>::copy(typed, c.typed, std::char_traits<char16_t>::length(c.typed));
+        ParamValue v = -1;
+        EXPECT_EQ(wrap->getParamValueByString(c.id, typed, v), c.result) << utf8(c.typed);
+        EXPECT_EQ(v, c.normalised) << c.id << " " << utf8(c.typed);
+    }
+    for (ParamID id : {kProg, kPitc, kCtrl})
+        for (double plain : {-1e9, std::nan(""), 1e300}) {
+            const double v = wrap->plainParamToNormalized(id, plain);
+            EXPECT_TRUE(v >= 0 && v <= 1) << id << " " << plain << " gave " << v;
+        }
+}
+
 // A host running under a decimal-comma locale (as a desktop set to German
 // gives it) reads and shows the same numbers as under the C locale.
 TEST_F(WrapTest, TypedValuesAndTextsIgnoreTheHostsLocale)
@@ -229,6 +257,28 @@ TEST_F(WrapTest, ControllerValuesSendMidiOnlyWhenChanged)
     EXPECT_EQ(got[5].bytes[0], 0xD0);
     EXPECT_EQ(got[5].bytes[1], 127);
     for (const auto& r : got) EXPECT_EQ(r.reserved, 0);
+}
+
+// A controller value that found the ring full was never sent: the host's
+// next delivery of the same value sends it.
+TEST_F(WrapTest, AControllerValueDroppedByAFullRingIsSentLater)
+{
+    setup();
+    auto& got = effect().received;
+    for (int i = 0; wrap->droppedEventCount() == 0; ++i) {
+        ASSERT_LT(i, 4 * VST3Wrap::kControllerSlots);
+        wrap->setParamNormalized(kCtrl + 1, i % 2 ? 0.25 : 0.75);
+    }
+    wrap->setParamNormalized(kCtrl + 7, 0.5);  // dropped as well
+    EXPECT_EQ(wrap->droppedEventCount(), 2u);
+    run(16);
+    got.clear();
+    wrap->setParamNormalized(kCtrl + 7, 0.5);
+    run(16);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes[0], 0xB0);
+    EXPECT_EQ(got[0].bytes[1], 7);
+    EXPECT_EQ(got[0].bytes[2], 0x40);
 }
 
 TEST_F(WrapTest, ProgramsFromTheHostAndFromTheEffect)
