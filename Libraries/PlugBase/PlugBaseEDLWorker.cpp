@@ -141,6 +141,9 @@ void EDLWorker::clearHistories()
     if (!isWorkerThread()) lock.lock();
     undoHistory.clear();
     redoHistory.clear();
+    groupStartState.reset();
+    redoSetAside.clear();
+    redoAside = false;
     publishHistorySizes();
 }
 
@@ -234,6 +237,7 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
     bool edited = false;
     switch (current->kind) {
         case kEDLUndo:
+            keepGroupEdits();
             if (undoHistory.empty()) {
                 applyEntry(current, undoHistory);
             } else {
@@ -243,6 +247,7 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
             }
             break;
         case kEDLRedo:
+            keepGroupEdits();
             if (redoHistory.empty()) {
                 applyEntry(current, undoHistory);
             } else {
@@ -252,10 +257,17 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
             }
             break;
         default: {
-            if (current->newEdit) {
-                redoHistory.clear();
-                clearParameterRedo();
+            if (current->kind == kEDLGroupStart) {
+                keepGroupEdits();
+                groupStartState = editGroupState();
+            } else if (current->kind == kEDLGroupEnd) {
+                if (groupEndsWhereItBegan()) {
+                    dropGroup();
+                    break;
+                }
+                keepGroupEdits();
             }
+            if (current->newEdit) clearRedo();
             const size_t stepsBefore = undoHistory.size();
             applyEntry(current, undoHistory);
             edited = undoHistory.size() > stepsBefore;
@@ -265,6 +277,54 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
     current.reset();
     publishHistorySizes();
     if (edited) editMade();
+}
+
+void EDLWorker::clearRedo()
+{
+    if (!groupStartState) {
+        redoHistory.clear();
+        clearParameterRedo();
+    } else if (!redoAside) {
+        redoSetAside = std::move(redoHistory);
+        redoHistory.clear();
+        redoAside = true;
+    }
+}
+
+// The group stands: the redo history set aside goes, as it would have at
+// the group's first new edit.
+void EDLWorker::keepGroupEdits()
+{
+    if (redoAside) {
+        redoSetAside.clear();
+        clearParameterRedo();
+        redoAside = false;
+    }
+    groupStartState.reset();
+}
+
+bool EDLWorker::groupEndsWhereItBegan()
+{
+    if (!groupStartState) return false;
+    // Parameter gestures keep their values on the parameter stack: a group
+    // with one stays.
+    for (auto it = undoHistory.rbegin(); it != undoHistory.rend(); ++it) {
+        const int32_t kind = (*it)->kind;
+        if (kind == kEDLGroupStart) return editGroupState() == groupStartState;
+        if (kind == kEDLGroupEnd || kind == kEDLParamChange) return false;
+    }
+    return false;
+}
+
+// Everything since the start marker is already undone by the gesture itself.
+void EDLWorker::dropGroup()
+{
+    while (undoHistory.back()->kind != kEDLGroupStart) undoHistory.pop_back();
+    undoHistory.pop_back();
+    if (redoAside) redoHistory = std::move(redoSetAside);
+    redoSetAside.clear();
+    redoAside = false;
+    groupStartState.reset();
 }
 
 void EDLWorker::undoStep()

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 using EDLEntryQueue = moodycamel::ConcurrentQueue<EDLEntryPtr>;
@@ -43,7 +45,8 @@ public:
     bool postFromAudioThread(EDLEntryPtr& entry);
 
     // Post the group markers (kinds 3 and 4, not new edits) around records
-    // that undo and redo treat as one step.
+    // that undo and redo treat as one step. A group that ends where it began
+    // (editGroupState) leaves no undo step and keeps the redo history.
     virtual void beginEditGroup();
     virtual void endEditGroup();
 
@@ -125,6 +128,10 @@ protected:
     virtual void redoParameters() {}
     virtual void clearParameterRedo() {}
 
+    // The model as text, taken on the worker when an edit group starts and
+    // when it ends. None: groups are never compared.
+    virtual std::optional<std::string> editGroupState() { return std::nullopt; }
+
     // Wakes the worker to test its conditions again. An owner's idle step
     // calls it while records wait: the audio thread's wake-up can go astray.
     void wakeWorker();
@@ -140,6 +147,12 @@ private:
     void undoStep();
     void redoStep();
     void applyGroup(EDLEntryPtr& entry, EDLEntryList& target);
+    // The first new edit inside a compared group sets the redo history aside
+    // until the group ends: kept, it is cleared; dropped, it comes back.
+    void clearRedo();
+    void keepGroupEdits();
+    bool groupEndsWhereItBegan();
+    void dropGroup();
     void finishDrain();
     void publishHistorySizes();
     bool isIdle() const;
@@ -176,6 +189,11 @@ private:
     // early because of a hold; the next drain starts with it.
     std::atomic<bool> pendingCarried{false};
     EDLEntryPtr emptySlot;
+
+    // The edit group being compared (editMutex).
+    std::optional<std::string> groupStartState;
+    EDLEntryList redoSetAside;
+    bool redoAside = false;
 
     std::atomic<std::size_t> undoSize{0};
     std::atomic<std::size_t> redoSize{0};

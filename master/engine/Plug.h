@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -356,6 +357,9 @@ public:
 
     // ---- Edit records ----
     void applyEntry(EDLEntryPtr& entry, EDLEntryList& inverse) override;
+    // The state as a preset saves it: a gesture's group that ends on the
+    // same state leaves no undo step.
+    std::optional<std::string> editGroupState() override;
     EDLEntryPtr& peekNextEntry() override { return PlugBaseEDL::peekNextEntry(); }
 
     // ---- EngineServices ----

@@ -2,6 +2,7 @@
 // macros, the scale-select MIDI settings and the reference index. A load replaces the list while the
 // edit worker is parked (kind 53), so no record sees a half-built list.
 #include "Libraries/PlugBase/DeveloperLog.h"
+#include "Libraries/PlugBase/JsonText.h"
 #include "Platform/os/Alerts.h"
 #include "master/engine/Plug.h"
 #include "master/engine/EditorLink.h"
@@ -83,6 +84,16 @@ cJSON* Plug::createStateJSON(bool isPreset)
     cJSON_AddNumberToObject(tree, "versionNumber", kRareriVersion);
     if (!isPreset && editorLink) editorLink->writeEditorState(tree);
     return tree;
+}
+
+std::optional<std::string> Plug::editGroupState()
+{
+    cJSON* tree = createStateJSON(true);
+    if (!tree) return std::nullopt;
+    std::string text = printJSON(tree, false);
+    cJSON_Delete(tree);
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 bool Plug::isOwnStateTree(const cJSON* tree)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -203,6 +205,53 @@ TEST(EDLWorker, NewEditsClearRedo)
         list.settle();
         EXPECT_EQ(list.redoHistory.empty(), c.clearsRedo);
         EXPECT_EQ(list.parameterRedoClears - clearsBefore, c.clearsRedo ? 1 : 0);
+    }
+}
+
+// A list whose model is its values: an edit group that ends on the values
+// it began with leaves no undo step and keeps the redo history.
+class ComparedList : public TestList {
+protected:
+    std::optional<std::string> editGroupState() override
+    {
+        std::string text;
+        for (int32_t v : values) text += std::to_string(v) + " ";
+        return text;
+    }
+};
+
+TEST(EDLWorker, AGroupThatEndsWhereItBeganLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> moves;  // values of v0 within the group
+        bool parameterGesture;
+        size_t undoSteps, redoSteps;
+    };
+    const Case cases[] = {
+        {"there and back", {7, 9, 0}, false, 0, 1},
+        {"nothing at all", {}, false, 0, 1},
+        {"somewhere else", {7, 9}, false, 4, 0},
+        {"with a parameter gesture", {7, 0}, true, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComparedList list;
+        list.postEntry(makeSet(0, 5));
+        post(list, kEDLUndo);  // v0 back at 0, one redo step
+        list.settle();
+        const int clearsBefore = list.parameterRedoClears;
+        list.beginEditGroup();
+        if (c.parameterGesture) list.postEntry(std::make_unique<EDLEntry>(kEDLParamChange, true, 2));
+        for (int32_t v : c.moves) list.postEntry(makeSet(0, v));
+        list.endEditGroup();
+        list.settle();
+        EXPECT_EQ(list.undoHistory.size(), c.undoSteps);
+        EXPECT_EQ(list.redoHistory.size(), c.redoSteps);
+        EXPECT_EQ(list.parameterRedoClears - clearsBefore, c.redoSteps ? 0 : 1);
+        post(list, kEDLRedo);
+        list.settle();
+        EXPECT_EQ(list.values[0], c.redoSteps ? 5 : c.moves.empty() ? 0 : c.moves.back());
     }
 }
 

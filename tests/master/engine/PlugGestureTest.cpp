@@ -87,6 +87,31 @@ TEST_F(PlugGestures, AGestureWithoutAChangeLeavesNoRecord)
     EXPECT_TRUE(plug->undoEntries().empty());
 }
 
+// STEPS dragged 12 -> 14 -> 12: the gesture's group ends on the state it
+// began with, so it leaves no undo step, and the redo step stays.
+TEST_F(PlugGestures, AGroupThatEndsWhereItBeganLeavesNoUndoStep)
+{
+    post(*plug, std::make_unique<StepsEDLEntry>(0, 7));
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    ASSERT_EQ(stepCount(*plug, 0), 12);
+    ASSERT_TRUE(plug->canRedo());
+    plug->beginEditGroup();
+    for (int steps : {13, 14, 13, 12}) plug->postEntry(std::make_unique<StepsEDLEntry>(0, steps));
+    plug->endEditGroup();
+    waitForWorker(*plug);
+    EXPECT_FALSE(plug->canUndo());
+    EXPECT_TRUE(plug->canRedo());
+    // One that ends elsewhere stays one undo step.
+    plug->beginEditGroup();
+    for (int steps : {13, 14}) plug->postEntry(std::make_unique<StepsEDLEntry>(0, steps));
+    plug->endEditGroup();
+    waitForWorker(*plug);
+    EXPECT_FALSE(plug->canRedo());
+    post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+    EXPECT_EQ(stepCount(*plug, 0), 12);
+    EXPECT_FALSE(plug->canUndo());
+}
+
 TEST_F(PlugGestures, IndexesOutsideTheTableAnswerTrueAndMarkNothing)
 {
     EXPECT_TRUE(plug->beginEdit(kRareriNumParams));
