@@ -55,13 +55,15 @@ const Key kKeys[] = {
     flag("alwaysSnap", &ViewSettings::alwaysSnap),
 };
 
-// A whole number in [lowest, highest], else the current value.
+// A stored key read as an integer: a number loses its fraction, any other
+// kind of value reads as 0. A missing key, or one outside [lowest, highest],
+// leaves the current value.
 void readInt(const cJSON* settings, const char* name, int lowest, int highest, int& value)
 {
     const cJSON* item = cJSON_GetObjectItem(settings, name);
-    if (!cJSON_IsNumber(item)) return;
-    const double v = item->valuedouble;
-    if (std::isfinite(v) && v == std::floor(v) && v >= lowest && v <= highest) value = static_cast<int>(v);
+    if (!item) return;
+    const double v = cJSON_IsNumber(item) ? std::trunc(item->valuedouble) : 0.0;
+    if (std::isfinite(v) && v >= lowest && v <= highest) value = static_cast<int>(v);
 }
 
 // A MIDI files' pick: the editor's convert-scale selection takes it (and

@@ -1,9 +1,10 @@
 #pragma once
 // The master editor's display choices as the plug-in's state keeps them in
-// its "settings" object. Reading takes only what fits: a key that is missing,
-// of another JSON kind, not a whole number, or outside its range (a menu
-// index, a mode, a page) leaves the current value, so a damaged or hostile
-// state cannot put the editor into a mode it does not have.
+// its "settings" object. Numbers are read as integers (the fraction dropped),
+// a value of another JSON kind as 0; a key that is missing, or whose integer
+// lies outside its range (a menu index, a mode, a page), leaves the current
+// value, so a damaged or hostile state cannot put the editor into a mode it
+// does not have.
 
 #include "master/editor/DisplayHarmonics.h"
 

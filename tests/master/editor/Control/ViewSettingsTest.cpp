@@ -1,5 +1,6 @@
-// The editor's settings in the saved state: a round trip, and stored values
-// that do not fit leaving the current ones.
+// The editor's settings in the saved state: a round trip, stored values read
+// as integers (a value of another kind as 0), and those that do not fit
+// leaving the current ones.
 #include "master/editor/Control/ViewSettings.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(ViewSettingsTest, RoundTrip)
     EXPECT_EQ(read.displayHarmonics, written.displayHarmonics);
 }
 
-TEST(ViewSettingsTest, ValuesThatDoNotFitKeepTheCurrentOnes)
+TEST(ViewSettingsTest, ValuesAreReadAsIntegersAndThoseThatDoNotFitKeepTheCurrentOnes)
 {
     struct Case {
         const char* json;
@@ -54,9 +55,13 @@ TEST(ViewSettingsTest, ValuesThatDoNotFitKeepTheCurrentOnes)
     } cases[] = {
         {R"({"uiPage": 7})", &ViewSettings::uiPage, 1},
         {R"({"uiPage": -1})", &ViewSettings::uiPage, 1},
-        {R"({"uiPage": 1.5})", &ViewSettings::uiPage, 1},
-        {R"({"uiPage": "2"})", &ViewSettings::uiPage, 1},
+        {R"({"uiPage": 2.7})", &ViewSettings::uiPage, 2},
+        {R"({"uiPage": -0.5})", &ViewSettings::uiPage, 0},
         {R"({"uiPage": 1e300})", &ViewSettings::uiPage, 1},
+        // A value of another kind reads as 0.
+        {R"({"uiPage": "2"})", &ViewSettings::uiPage, 0},
+        {R"({"uiPage": null})", &ViewSettings::uiPage, 0},
+        {R"({"selectedMacro": true})", &ViewSettings::selectedMacro, 0},
         {R"({"uiPage": 2})", &ViewSettings::uiPage, 2},
         {R"({"labelDisplay": 3})", &ViewSettings::labelDisplay, 1},
         {R"({"circleGraphInner": 3})", &ViewSettings::circleGraphInner, 1},
