@@ -9,16 +9,6 @@ namespace {
 
 constexpr double kSameRatio = 1e-6;
 
-// The candidate below (or at) r and the one above, chosen by which side of
-// their logarithmic midpoint r lies; the lower one when none lies above.
-std::optional<Ratio> nearer(double r, const std::optional<Ratio>& lower, const std::optional<Ratio>& upper)
-{
-    if (!upper) return lower;
-    if (!lower) return upper;
-    const double middle = std::sqrt(lower->value() * upper->value());
-    return r > middle ? upper : lower;
-}
-
 // The harmonics in display order (ascending). Harmonics of steps that move
 // with the drag are no candidates below r; the first other one above r ends
 // the walk. The upper candidate is the first entry from there on that is not
@@ -70,12 +60,14 @@ std::optional<Ratio> nearestReferenceStep(double r, const MarkerSnapContext& c)
         if (v <= r && (!lower || v > lower->value())) lower = step;
         if (v > r && (!upper || v < upper->value())) upper = step;
     }
-    const std::optional<Ratio> chosen = nearer(r, lower, upper);
-    if (!chosen) return std::nullopt;
+    // Nothing at or below r: no change. Otherwise the side of the two
+    // steps' logarithmic midpoint r lies on; the lower when none lies above.
+    if (!lower) return std::nullopt;
+    const Ratio chosen = upper && r > std::sqrt(lower->value() * upper->value()) ? *upper : *lower;
     // A step the reference holds exactly keeps its terms.
     for (const Ratio& step : *c.reference)
-        if (std::fabs(step.value() - chosen->value()) < kSameRatio) return step;
-    return Ratio{chosen->value(), 1.0};
+        if (std::fabs(step.value() - chosen.value()) < kSameRatio) return step;
+    return Ratio{chosen.value(), 1.0};
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Where a step marker dragged in a graph snaps to: a neighbouring harmonic
 // shown (walked in display order), the nearest line of the graph's measure
-// grid, or the nearest step of the reference scale, each chosen on the
-// logarithmic axis. Pure arithmetic.
+// grid, or the nearest step of the reference scale (none below its lowest
+// step), each chosen on the logarithmic axis. Pure arithmetic.
 
 #include "master/editor/Control/HarmonicsRequests.h"
 #include "master/model/LIMConvert.h"

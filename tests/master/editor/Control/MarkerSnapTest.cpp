@@ -77,15 +77,17 @@ TEST(MarkerSnap, ReferenceStepsKeepTheirTerms)
     MarkerSnapContext c;
     c.source = SnapSource::referenceScale;
     c.reference = std::vector<Ratio>{{1, 1}, {9, 8}, {5, 4}, {4, 3}, {3, 2}, {2, 1}};
+    // Below the lowest step there is nothing to snap to: no change.
     const struct {
         double r;
-        double num, den;
-    } cases[] = {{1.2, 5, 4}, {1.16, 9, 8}, {1.45, 3, 2}, {2.5, 2, 1}, {0.9, 1, 1}};
+        std::optional<Ratio> ratio;
+    } cases[] = {{1.2, Ratio{5, 4}}, {1.16, Ratio{9, 8}}, {1.45, Ratio{3, 2}}, {2.5, Ratio{2, 1}}, {0.9, std::nullopt}};
     for (const auto& k : cases) {
         const auto got = snapped(k.r, c);
-        ASSERT_TRUE(got) << k.r;
-        EXPECT_EQ(got->num, k.num) << k.r;
-        EXPECT_EQ(got->den, k.den) << k.r;
+        ASSERT_EQ(got.has_value(), k.ratio.has_value()) << k.r;
+        if (!got) continue;
+        EXPECT_EQ(got->num, k.ratio->num) << k.r;
+        EXPECT_EQ(got->den, k.ratio->den) << k.r;
     }
     c.reference.reset();
     EXPECT_FALSE(snapped(1.2, c));
