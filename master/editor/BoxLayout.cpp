@@ -93,7 +93,8 @@ std::vector<BoxPlacement> placeBoxes(const BoxSettings& s)
 
 int editorHeight(const HeightSettings& s)
 {
-    if (s.layoutMode == 1) return s.registeredMaster ? s.baseHeight - s.keyboardOnlySaving : s.baseHeight;
+    if (!s.registeredMaster) return s.baseHeight;
+    if (s.layoutMode == 1) return s.baseHeight - s.keyboardOnlySaving;
     return s.baseHeight + (s.help ? s.helpHeight : 0);
 }
 

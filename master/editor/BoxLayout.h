@@ -34,10 +34,11 @@ struct BoxPlacement {
 std::vector<BoxPlacement> placeBoxes(const BoxSettings& settings);
 
 // The editor's height for its layout mode, the help line and whether this
-// effect is the registered master. Keyboard-only mode takes 446 off for the
-// registered master (the other shows its notice at full size), and has no
-// help line; otherwise a shown help line adds its height, for every effect,
-// so the line is never cut off.
+// effect is the registered master. An effect that is not the registered
+// master keeps the editor's own height in every mode, help or not (it shows
+// its notice at full size). For the registered master keyboard-only mode
+// takes 446 off and has no help line; otherwise a shown help line adds its
+// height.
 struct HeightSettings {
     int layoutMode = 0;
     bool help = false;

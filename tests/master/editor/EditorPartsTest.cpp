@@ -205,7 +205,7 @@ TEST(BoxLayout, EditorHeightByLayoutModeHelpAndMaster)
     };
     const Case cases[] = {
         {0, false, true, 702, false},  {0, true, true, 750, true},    {1, false, true, 256, false},
-        {1, true, true, 256, false},   {0, false, false, 702, false}, {0, true, false, 750, true},
+        {1, true, true, 256, false},   {0, false, false, 702, false}, {0, true, false, 702, true},
         {1, false, false, 702, false}, {1, true, false, 702, false},
     };
     for (const Case& c : cases) {
