@@ -137,7 +137,7 @@ void Keyboard::refreshStates()
         std::lock_guard<Scale> lock(*active);
         scale = keyboardScaleOf(active->definition, 0);
     }
-    scale.keyOffset = plug.macroKeyOffset(true, true, nullptr);
+    scale.keyOffset = plug.macroKeyOffset(false, true, nullptr);
     states = rareri::keyStates(scale);
     statesMapSize = scale.mapSize;
     dropHighlight.clear();
@@ -305,7 +305,7 @@ KeyMenuScale Keyboard::menuScale()
         s.creatorBuilt = active->scaleCache != nullptr;
         s.autoMappingTag = active->autoMappingTag;
     }
-    s.keys.keyOffset = plug.macroKeyOffset(true, true, nullptr);
+    s.keys.keyOffset = plug.macroKeyOffset(false, true, nullptr);
     s.scaleIndex = plug.activeIndex.load();
     return s;
 }

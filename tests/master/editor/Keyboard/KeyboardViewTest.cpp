@@ -8,7 +8,9 @@
 #include "master/editor/Graphs/ViewState.h"
 #include "master/editor/Graphs/ViewTags.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/MasterEDLEntries.h"
 #include "master/engine/RareriPreferences.h"
+#include "master/model/Macro.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/kit/MenuOverlay.h"
@@ -416,5 +418,51 @@ TEST_F(KeyboardFixture, AltDuringARowDragLaysTheStepsOnKeysOfTheDropKeysColour)
             if (keyboard->isKeyDropHighlighted(note)) lit.push_back(note);
         EXPECT_EQ(lit, c.keys) << c.modifiers;
         keyboard->onDragLeave(&drag, onC);
+    }
+}
+
+// The keys show and map the steps as the MODULATE Transpose macros shift
+// them, as the tuning table does: a SHIFT KEYS one moved off 64 leaves them.
+TEST_F(KeyboardFixture, KeysFollowOnlyTheModulatingTransposeMacros)
+{
+    ASSERT_NE(keyboard, nullptr);
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeTranspose;
+    post(*plug, std::move(insert));
+    const auto mapEntry = [&](int note) {
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        const ScaleDefinition& d = active->definition;
+        return d.mapping[size_t(((note - d.tonickey) % d.mapsize + d.mapsize) % d.mapsize)];
+    };
+    const struct {
+        int32_t type;
+        int shift;
+    } cases[] = {{2, 0}, {3, 2}};  // SHIFT KEYS, MODULATE; both at 66
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            plug->macros.macros[0]->transposeType = c.type;
+            plug->macros.recountTypes();
+        }
+        plug->setParameter(int32_t(plug->macros.paramOffset), 66.0f / 127.0f);
+        settle();
+        keyboard->refresh();
+        CRecordingContext context;
+        keyboard->drawRect(&context, keyboard->getViewSize());
+        const KeyState& c4 = keyboard->keyStates()[60];
+        ASSERT_EQ(mapEntry(60), 0);
+        EXPECT_EQ(c4.step, (12 - c.shift) % 12);
+        EXPECT_EQ(c4.shifted, c.shift != 0);
+        // "Map To Step..." > "Step 2" stores the step the shown one stands for.
+        keyboard->openContextMenu(64, pointOn(64, 40));
+        COptionMenu* menu = keyboard->contextMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->getEntry(0)->title, "Map To Step...");
+        ASSERT_TRUE(menu->choose(menu->getEntry(0)->subMenu, 2));
+        settle();
+        EXPECT_EQ(mapEntry(64), 2 + c.shift);
     }
 }
