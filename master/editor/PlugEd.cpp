@@ -353,6 +353,9 @@ void PlugEd::storeViewState()
 
 void PlugEd::idle()
 {
+    // The preferences are the process's: every instance's editor takes them
+    // as they change, whether or not it holds the tuning.
+    if (preferencesToReread.exchange(false)) applyPreferences();
     const bool holdsTuning = master->masterRegistered.load();
     if (holdsTuning) {
         // Records dropped while another master held the tuning left the
@@ -364,7 +367,6 @@ void PlugEd::idle()
         }
         takeEngineRecords();
         applyGridPortRequests();
-        if (preferencesToReread.exchange(false)) applyPreferences();
         if (preferencesDirty.take()) preferencesChanged();
         if (adjustStepsDirty.take()) adjustStepsChanged();
         refreshStaleViews();

@@ -663,6 +663,31 @@ TEST(DisplacedMaster, TakeOverRegistersTheInstanceAndHidesTheButton)
     }
 }
 
+// The preferences are the process's: the editor of an instance that found
+// another master holding the tuning reads them again too when its effect
+// does.
+TEST(DisplacedMaster, ItsEditorReadsThePreferencesAgain)
+{
+    RareriBundleResources bundle;
+    ManualIdleTimer idleTimer;
+    FakeOrvix::reset(true);
+    ScopedOrvixTable table(FakeOrvix::table());
+    auto plug = std::make_unique<Plug>(nullptr, &makeMasterEditor);
+    waitForWorker(*plug);
+    ASSERT_FALSE(plug->masterRegistered.load());
+    PlugEd& ed = *static_cast<PlugEd*>(plug->getEditor());
+    int window = 0;
+    ASSERT_TRUE(ed.open(&window));
+    ed.idle();
+    ASSERT_EQ(ed.noteNameOctaveOffset.load(), -2);
+    rareriPreferences().setString("Octave Labelling Start", "0");
+    plug->resume();
+    ed.idle();
+    EXPECT_EQ(ed.noteNameOctaveOffset.load(), 0);
+    rareriPreferences().setString("Octave Labelling Start", "-2");
+    ed.close();
+}
+
 TEST_F(EditorFixture, TheHelpLineSaysWhatTheControlUnderThePointerDoes)
 {
     PlugEd& ed = editor();
