@@ -309,7 +309,7 @@ void PlugEd::engineRecordTaken(const EDLEntry& entry)
         markStale({View::transposeDrift});
         return;
     }
-    markStale(viewsOf(entry));
+    markStale(viewsOf(entry, master->activeIndex.load()));
     for (auto& area : areas) area->recordApplied(entry);
 }
 

@@ -2,6 +2,8 @@
 
 #include "master/engine/MasterEDLEntries.h"
 
+#include <optional>
+
 namespace rareri {
 
 namespace {
@@ -145,6 +147,32 @@ Views viewsOf(const EDLEntry& entry)
 {
     const RecordViewsRow* row = recordViewsRow(entry);
     return row ? row->views : Views{};
+}
+
+namespace {
+
+// The scale a record that shows rows afresh is about (a load, a scale
+// replaced by one with its macros folded in, a creator chosen or entered);
+// none for the kinds whose rows name the active scale (a scale chosen as
+// the active one, a state read).
+std::optional<int> freshRowsScaleOf(const EDLEntry& entry)
+{
+    switch (entry.kind) {
+        case kEDLScaleList: return static_cast<const ScaleListEDLEntry&>(entry).scale;
+        case kEDLFreqMacroReset: return static_cast<const FreqMacroResetEDLEntry&>(entry).scale;
+        case kEDLScaleCreator: return static_cast<const ScaleCreatorEDLEntry&>(entry).scale;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+Views viewsOf(const EDLEntry& entry, int activeScale)
+{
+    const Views views = viewsOf(entry);
+    const std::optional<int> scale = freshRowsScaleOf(entry);
+    if (!scale || *scale == activeScale) return views;
+    return views.without({View::tableReset});
 }
 
 std::vector<int> movedStepsOf(const EDLEntry& entry)

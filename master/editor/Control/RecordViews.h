@@ -119,6 +119,11 @@ int32_t rowActionOf(const EDLEntry& entry);
 // every action); null for a kind without a row.
 const RecordViewsRow* recordViewsRow(const EDLEntry& entry);
 Views viewsOf(const EDLEntry& entry);
+// The views a record leaves behind while activeScale is the active scale:
+// a record that shows another scale afresh keeps the tuning table's
+// selection and scroll and the line graph's view, which are the active
+// scale's.
+Views viewsOf(const EDLEntry& entry, int activeScale);
 
 // The steps a record moved, as step indices of the scale; kPeriodMoved for
 // the period, kReferenceMoved for the reference frequency (the tonic row's

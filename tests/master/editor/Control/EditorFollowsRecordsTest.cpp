@@ -271,3 +271,34 @@ TEST(EditorFollowsRecords, AnotherScaleShowsTheLineGraphWhole)
     EXPECT_EQ(graph->zoom(), 1.0);
     EXPECT_EQ(graph->scroll(), 0.0);
 }
+
+// A scale that is not the active one turned into a creator's: the active
+// scale's table keeps its selection and the line graph its view.
+TEST(EditorFollowsRecords, AnotherScalesRecordKeepsTheTableSelectionAndTheGraphsView)
+{
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    e.post(insertAtEnd(e, ScaleListEDLEntry::kInsertDefault));
+    e.step();
+    e.plug->setParameterAutomated(kParamScale, 0.0f);
+    choose(e, kGUIPage, 2.0f);
+    e.step();
+    ASSERT_EQ(e.active(), 0);
+    auto* graph = findView<LineGraph>(e.editor().getFrame());
+    auto* table = e.viewWithTag<TuningTable>(-1);
+    ASSERT_TRUE(graph && table);
+    table->selectOnlyStep(3);
+    graph->requestZoom(4.0);
+    e.step();
+    ASSERT_GT(graph->zoom(), 1.0);
+    ASSERT_EQ(table->selectedSteps(), std::vector<int>{3});
+    for (const int32_t action : {ScaleCreatorEDLEntry::kCreatorSelect, ScaleCreatorEDLEntry::kEnterScaleCreator}) {
+        auto step = std::make_unique<ScaleCreatorEDLEntry>(action, 1, action == ScaleCreatorEDLEntry::kCreatorSelect ? 0 : -1);
+        step->update = true;
+        e.post(std::move(step));
+    }
+    e.step();
+    ASSERT_EQ(e.active(), 0);
+    EXPECT_GT(graph->zoom(), 1.0);
+    EXPECT_EQ(table->selectedSteps(), std::vector<int>{3});
+}

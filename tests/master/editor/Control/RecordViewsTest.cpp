@@ -77,6 +77,37 @@ TEST(RecordViews, AnActionsRowComesBeforeItsKinds)
     EXPECT_FALSE(viewsOf(ResetEDLEntry(ResetEDLEntry::kTable, 0, nullptr)).has(View::scaleSelectors));
 }
 
+// A load, a scale replaced with its macros folded in, a creator chosen or
+// entered show the table's rows and the line graph afresh only for the
+// active scale; about another scale they keep its selection and view.
+TEST(RecordViews, OnlyTheActiveScalesRecordsShowItsRowsAfresh)
+{
+    const int active = 1;
+    const struct {
+        const char* what;
+        std::function<EDLEntryPtr(int scale)> record;
+    } cases[] = {
+        {"load", [](int scale) { return loadInto(scale); }},
+        {"macros folded in", [](int scale) { return std::make_unique<FreqMacroResetEDLEntry>(scale); }},
+        {"creator chosen",
+         [](int scale) {
+             return std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kCreatorSelect, scale, 0);
+         }},
+        {"creator entered",
+         [](int scale) {
+             return std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, scale, -1);
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(viewsOf(*c.record(active), active).has(View::tableReset)) << c.what;
+        const Views other = viewsOf(*c.record(0), active);
+        EXPECT_FALSE(other.has(View::tableReset)) << c.what;
+        EXPECT_EQ(other, viewsOf(*c.record(0)).without({View::tableReset})) << c.what;
+    }
+    // The scale chosen as the active one is shown afresh whatever its index.
+    EXPECT_TRUE(viewsOf(*selectScale(2, 0, true), active).has(View::tableReset));
+}
+
 TEST(RecordViews, HarmonicsRequestsPerKind)
 {
     HarmonicsContext context;
