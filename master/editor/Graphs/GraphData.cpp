@@ -43,6 +43,20 @@ GraphData readGraphData(Plug& plug, bool withAdjustments)
     return data;
 }
 
+ActiveScaleFacts readActiveScaleFacts(Plug& plug)
+{
+    ActiveScaleFacts facts;
+    {
+        ScaleHandle& active = plug.activeScale();
+        std::lock_guard<Scale> lock(*active);
+        facts.steps = active->definition.octsize;
+        facts.creatorMode = active->scaleCache != nullptr;
+        facts.macrosExist = active->macros.count() > 0;
+    }
+    facts.macrosExist = facts.macrosExist || plug.macros.count() > 0;
+    return facts;
+}
+
 double normalisedRatio(double ratio) { return (std::log2(ratio) / 20 + 1) / 2; }
 
 double ratioOfNormalised(double value) { return std::exp2((2 * value - 1) * 20); }

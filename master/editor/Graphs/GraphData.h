@@ -29,6 +29,16 @@ struct GraphData {
 };
 
 GraphData readGraphData(Plug& plug, bool withAdjustments);
+
+// What the read-out of the tuning table's selected step needs, read from the
+// active scale itself (a graph's data are only as fresh as its last drawing).
+struct ActiveScaleFacts {
+    int steps = 0;
+    bool macrosExist = false;  // global macros, or the active scale's own
+    bool creatorMode = false;
+    bool operator==(const ActiveScaleFacts&) const = default;
+};
+ActiveScaleFacts readActiveScaleFacts(Plug& plug);
 // The normalised ratio of a control: (log2 r / 20 + 1) / 2.
 double normalisedRatio(double ratio);
 double ratioOfNormalised(double value);

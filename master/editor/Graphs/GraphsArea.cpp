@@ -409,16 +409,18 @@ void GraphsArea::idle()
         circleEntry->setVisible(false);
         if (circle) circle->invalidate(true);
     }
-    LineGraph* shown = line ? line : circle;
-    if (tooltips.empty() || !shown) return;
+    if (tooltips.empty() || (!line && !circle)) return;
     const int step = editor.tuningTableSelectedStep.load();
-    const GraphData& data = shown->graphData();
-    // Macros coming or going add or take away the step's adjustment field.
-    if (step != lastRequestedStep || data.macrosExist != lastMacrosExist) {
+    // The active scale's own step count, macros and creator mode: the line
+    // graph hidden under the circle keeps the picture it last drew. Macros
+    // coming or going add or take away the step's adjustment field; the
+    // creator opening or closing locks or frees its cells.
+    const ActiveScaleFacts facts = readActiveScaleFacts(editorPlug(editor));
+    if (step != lastRequestedStep || facts != lastFacts) {
         lastRequestedStep = step;
-        lastMacrosExist = data.macrosExist;
+        lastFacts = facts;
         for (GraphTooltip* tooltip : tooltips) {
-            tooltip->setRequestedStep(step, data.own.count(), data.macrosExist, data.creatorMode);
+            tooltip->setRequestedStep(step, facts.steps, facts.macrosExist, facts.creatorMode);
             tooltip->showRequestedStep();
         }
     }

@@ -6,6 +6,7 @@
 
 #include "master/editor/Control/MarkerSnap.h"
 #include "master/editor/EditorArea.h"
+#include "master/editor/Graphs/GraphData.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/TableStepSelection.h"
 #include "Platform/kit/CControlListener.h"
@@ -120,7 +121,7 @@ private:
     TableCellOwner cellOwner;
     cJSON* savedState = nullptr;
     int lastRequestedStep = -2;
-    bool lastMacrosExist = false;
+    ActiveScaleFacts lastFacts;
     std::vector<std::string> graphMenuItems;
     bool referenceMenuHasMorph = false;
     // The editor's harmonic list as the graphs last took it.

@@ -217,6 +217,50 @@ TEST_F(GraphEditorFixture, TheCirclesReadOutShowsItsValuesWhole)
     }
 }
 
+// The read-outs show the table's selected step as the active scale now is,
+// not as a graph last drew it (the line graph hidden under the circle draws
+// nothing): a step past those the graph drew, the MACRO ADJ of a macro
+// added since, and locked cells once the scale creator opened.
+TEST_F(GraphEditorFixture, TheTablesStepReadOutFollowsTheActiveScale)
+{
+    auto macro = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    macro->type = kMacroTypeBend;
+    plug->postEntry(std::move(macro));
+    plug->postEntry(std::make_unique<StepsEDLEntry>(plug->activeIndex.load(), 20));
+    settle();
+    ASSERT_LT(graph->graphData().own.count(), 15);  // the graph's picture is older
+    std::vector<GraphTooltip*> tooltips;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* found = dynamic_cast<GraphTooltip*>(view)) tooltips.push_back(found);
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(editor().getFrame());
+    ASSERT_EQ(tooltips.size(), 2u);
+    table->selectOnlyStep(15);
+    settle();
+    for (GraphTooltip* shown : tooltips) {
+        const std::vector<TooltipField>& fields = shown->fields();
+        ASSERT_EQ(fields.size(), 5u);
+        EXPECT_EQ(fields[1].tag, 2015);
+        EXPECT_EQ(fields[4].label, "MACRO ADJ");
+        ASSERT_TRUE(shown->valueCell(1));
+        EXPECT_FALSE(shown->valueCell(1)->isDisabled());
+    }
+    auto enter = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator,
+                                                        plug->activeIndex.load(), -1);
+    enter->update = true;
+    plug->postEntry(std::move(enter));
+    settle();
+    table->selectOnlyStep(1);
+    settle();
+    for (GraphTooltip* shown : tooltips) {
+        ASSERT_TRUE(shown->valueCell(1));
+        EXPECT_EQ(shown->valueCell(1)->getTag(), 2001);
+        EXPECT_TRUE(shown->valueCell(1)->isDisabled());
+    }
+}
+
 TEST_F(GraphEditorFixture, TheTonicsCellsCannotBeEdited)
 {
     clickStep(0);
