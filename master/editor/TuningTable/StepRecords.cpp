@@ -127,11 +127,11 @@ std::unique_ptr<EDLGroupEntry> snapStepsGroup(int scaleIndex, const std::vector<
         const SnapResult result =
             snapToRatio(limits.primeLimit, limits.compoundLimit, limits.measure, num, den, limits.primeTable(), r.value(),
                         limits.maxErrorUnits, limits.maxTenneyHeight, bound.num, bound.den, &failure, timeLimitMs);
-        // A failed snap leaves the step as it is: no record, so no empty undo step.
-        if (result != SnapResult::Snapped) {
-            if (failures && !failure.empty()) *failures += failure;
-            continue;
-        }
+        // A failed snap yields the step's value over 1: it is written only
+        // where the stored ratio has another form, so a step already in that
+        // form makes no empty undo step. An unusable snap leaves num/den as
+        // they were.
+        if (result == SnapResult::Failed && failures && !failure.empty()) *failures += failure;
         if (num == r.num && den == r.den) continue;
         const Ratio snapped = clampedStepRatio(num, den);
         group->children.push_back(std::make_unique<RatioEDLEntry>(scaleIndex, snapped.num, snapped.den, true, i));

@@ -60,8 +60,8 @@ std::vector<StepToSnap> stepsToSnap(const Scale& scale, const std::vector<int>& 
 // Table step n's ratio (1/1 past the largest scale) and bound.
 StepToSnap stepToSnap(const Scale& scale, int n);
 // Each step snaps to the nearest ratio the limits allow. A step whose snap
-// fails (or snaps to what it holds) adds nothing; the failure texts are
-// appended to *failures.
+// fails takes its value over 1; a step left with the terms it holds adds
+// nothing. The failure texts are appended to *failures.
 std::unique_ptr<EDLGroupEntry> snapStepsGroup(int scaleIndex, const std::vector<StepToSnap>& steps,
                                               const SnapLimits& limits, std::string* failures);
 // A new step at table step p, halfway by ratio or (midLog) by the measure.

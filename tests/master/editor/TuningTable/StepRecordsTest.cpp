@@ -73,20 +73,34 @@ TEST(RowMenuRecords, StepOperationsOnSelectedRows)
     EXPECT_EQ(insert->selection, std::vector<int>{3});
 }
 
-TEST(RowMenuRecords, SnapPostsOnlySnappedChanges)
+TEST(RowMenuRecords, SnapPostsOnlyChangedForms)
 {
-    // 5/4 is already whole; 1.2599 (a 12-TET third) snaps to 5/4 within 50 cents.
-    SmallScale s({{5, 4}, {1.2599210498948732, 1}});
-    SnapLimits limits;
-    limits.maxErrorUnits = 50;
-    limits.timeLimitMs = 100;
-    std::string failures;
-    EXPECT_EQ(ratios(snapStepsGroup(kScaleIndex, stepsToSnap(s.scale, {1, 2}), limits, &failures).get()),
-              (std::vector<Written>{{1, 5, 4}}));
-
-    // Nothing within 1e-9 cents: the snap fails and posts no unchanged value.
-    limits.maxErrorUnits = 1e-9;
-    EXPECT_EQ(snapStepsGroup(kScaleIndex, stepsToSnap(s.scale, {2}), limits, &failures), nullptr);
+    // 1.2599... is a 12-TET third; 2.5198.../2 is the same value in another form.
+    constexpr double third = 1.2599210498948732;
+    struct Case {
+        const char* name;
+        Ratio stored;
+        double maxErrorUnits;
+        std::vector<Written> want;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"whole terms are skipped", {5, 4}, 50, {}, false},
+        {"snaps within 50 cents", {third, 1}, 50, {{0, 5, 4}}, false},
+        // Nothing within 1e-9 cents: the snap fails with the step's value over 1.
+        {"failed, already over 1", {third, 1}, 1e-9, {}, true},
+        {"failed, another form", {2 * third, 2}, 1e-9, {{0, third, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SmallScale s({c.stored});
+        SnapLimits limits;
+        limits.maxErrorUnits = c.maxErrorUnits;
+        limits.timeLimitMs = 100;
+        std::string failures;
+        EXPECT_EQ(ratios(snapStepsGroup(kScaleIndex, stepsToSnap(s.scale, {1}), limits, &failures).get()), c.want)
+            << c.name;
+        EXPECT_EQ(!failures.empty(), c.failed) << c.name;
+    }
 }
 
 TEST(TableActions, DeleteUnmappedDuplicatesInvertAndApproximate)
