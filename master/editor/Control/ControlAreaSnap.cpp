@@ -62,6 +62,9 @@ std::optional<SnapTarget> ControlArea::snapTarget(int tag, bool& consumed)
     }
     const int macro = editor.selectedMacro;
     if (isMacroRatioParam(tag, true) && editor.valueDisplay == kValuesAsRatios && macro >= 0) {
+        // Under the list's lock: the hold may have found the worker busy.
+        Macros& list = macro < kMacrosPerList ? plug.macros : scale->macros;
+        std::lock_guard<std::mutex> listLock(list.mutex);
         const Ratio* ratio = plug.macroRatioParam(macro, static_cast<uint64_t>(tag), scaleIndex);
         if (!ratio) return std::nullopt;
         target.kind = SnapTarget::Kind::macroSetting;

@@ -22,7 +22,10 @@ GraphData readGraphData(Plug& plug, bool withAdjustments)
         const ScaleDefinition& d = active->definition;
         data.own = scaleValues(d, measure, adjustment);
         data.creatorMode = active->scaleCache != nullptr;
-        data.macrosExist = active->macros.count() > 0;
+        {
+            std::lock_guard<std::mutex> listLock(active->macros.mutex);
+            data.macrosExist = active->macros.count() > 0;
+        }
         data.ownFractions.push_back({1.0, 1.0});
         for (int i = 0; i < d.octsize; ++i) data.ownFractions.push_back(active->stepIndexRatio(i));
         for (int s = 0; s < std::max(1, d.octsize); ++s) {
@@ -30,7 +33,10 @@ GraphData readGraphData(Plug& plug, bool withAdjustments)
             data.harmonicSteps.push_back(s < int(active->displayHarmonics.size()) && active->displayHarmonics[size_t(s)]);
         }
     }
-    data.macrosExist = data.macrosExist || plug.macros.count() > 0;
+    if (!data.macrosExist) {
+        std::lock_guard<std::mutex> listLock(plug.macros.mutex);
+        data.macrosExist = plug.macros.count() > 0;
+    }
     if (plug.referenceIndex.load() >= 0 || plug.referenceIndex.load() == -2) {
         ScaleHandle& reference = plug.referenceScale();
         std::lock_guard<Scale> lock(*reference);

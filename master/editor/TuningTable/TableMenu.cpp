@@ -83,11 +83,18 @@ TableMenuFacts readTableMenuFacts(Plug& plug, bool differenceDisplay)
         facts.scaleNames.push_back(scale->definition.name);
         facts.stepsPerScale.push_back(scale->definition.octsize);
     }
-    const bool globalMacros = plug.macros.count() > 0;
+    bool globalMacros = false;
+    {
+        std::lock_guard<std::mutex> listLock(plug.macros.mutex);
+        globalMacros = plug.macros.count() > 0;
+    }
     ScaleHandle& scale = plug.activeScale();
     std::lock_guard<Scale> lock(*scale);
     facts.creator = scale->scaleCache != nullptr;
-    facts.macrosExist = globalMacros || scale->macros.count() > 0;
+    {
+        std::lock_guard<std::mutex> listLock(scale->macros.mutex);
+        facts.macrosExist = globalMacros || scale->macros.count() > 0;
+    }
     const int n = scale->definition.octsize;
     for (int k = 0; k < n && !facts.outOfOrder; ++k) {
         const double v = scale->stepIndexRatio(k).value();

@@ -14,6 +14,7 @@
 #include "Platform/kit/CRecordingContext.h"
 #include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
+#include "master/editor/Graphs/TuningLine.h"
 #include "master/editor/Macros/MacroStepList.h"
 #include "master/editor/Macros/MacroTags.h"
 #include "master/editor/TuningTable/TuningTable.h"
@@ -161,6 +162,31 @@ TEST_F(InfoFixture, MacroStepsParallelAndSnapLimitsAreReadUnderTheirLocks)
     }
     stop.store(true);
     edits.join();
+}
+
+// A right click on a macro's ratio setting reads the selected macro's ratio,
+// the table menu and the tuning line ask whether either list holds macros:
+// the worker inserts and removes macros of both lists meanwhile (and the
+// engine hold may find it busy).
+TEST_F(InfoFixture, SnapMenuTableMenuAndTuningLineReadTheMacroListsUnderTheirLocks)
+{
+    ControlArea* area = controlAreaOf(editor());
+    auto* line = findView<TuningLine>(editor().getFrame());
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(line, nullptr);
+    editor().valueDisplay = 0;  // ratios: the macro settings offer the snap menu
+    MacroChurn global(*plug, -1, kMacroTypeBend);
+    MacroChurn scale(*plug, 0, kMacroTypeBend);
+    for (int frame = 0; frame < 200; ++frame) {
+        editor().idle();
+        editor().selectedMacro = frame % 2 == 0 ? 0 : 146;
+        area->contextClicked(kMacroRefFreqRange, kRButton);
+        CControl press(CRect(), nullptr, kGUITableMenu);
+        press.setValue(1.0f);
+        editor().valueChanged(&press);
+        line->invalidate(true);
+        line->rebuildNow();
+    }
 }
 
 // "Add to existing bend macro" of the global list first brings the adjuster
