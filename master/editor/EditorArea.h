@@ -37,6 +37,10 @@ public:
     // the steps it moved). Which views it leaves behind is the record views
     // table's (RecordViews.h), never the area's.
     virtual void recordApplied(const EDLEntry& /*entry*/) {}
+    // A parameter or editor value changed (automation, the engine, the echo
+    // of an edit): the area shows it on the views the framework does not
+    // reach by the tag (rows a table builds as it scrolls).
+    virtual void parameterShown(int /*tag*/, float /*value*/) {}
     // The groups of views the area shows and refreshes.
     virtual Views shownViews() const { return {}; }
     // The idle step took the groups marked since the last step (the

@@ -257,6 +257,7 @@ bool PlugEd::controlModifierClicked(CControl* control, int32_t buttons)
 void PlugEd::parameterChanged(int index, float value)
 {
     if (ControlArea* area = controlAreaOf(*this)) value = area->parameterChanged(index, value);
+    for (auto& area : areas) area->parameterShown(index, value);
     VaneEd::parameterChanged(index, value);
 }
 

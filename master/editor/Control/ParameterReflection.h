@@ -2,7 +2,7 @@
 // A host parameter or an editor value changed (automation, the engine, the
 // echo of an edit): the values the framework shows on the controls of the
 // tag, the other tags that show the same value, and the harmonics the graphs
-// must recompute. The views' own rows (tables, lists) follow their records.
+// must recompute. The rows of the tuning table are its area's.
 
 #include "master/editor/Control/HarmonicsRequests.h"
 

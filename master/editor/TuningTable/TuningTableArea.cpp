@@ -170,6 +170,13 @@ void TuningTableArea::recordApplied(const EDLEntry& entry)
     }
 }
 
+void TuningTableArea::parameterShown(int tag, float value)
+{
+    if (!inRange(tag, kRatioTagBase)) return;
+    if (table) table->markStepRows(tag - kRatioTagBase - 1, value);
+    editor.markStale({View::graphs});
+}
+
 void TuningTableArea::refreshViews(Views stale)
 {
     const std::vector<int> moved = std::exchange(movedSteps, {});

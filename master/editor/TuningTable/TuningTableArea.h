@@ -38,6 +38,10 @@ public:
     void registerWidgets(WidgetRegistry& registry) override;
     bool controlChanged(int tag, float value) override;
     void recordApplied(const EDLEntry& entry) override;
+    // A step's ratio sent as a parameter (a priority adjuster moved by
+    // automation or MIDI writes the step without a record): the rows of
+    // the step take it.
+    void parameterShown(int tag, float value) override;
     Views shownViews() const override
     {
         return {View::tableRows, View::tableReset, View::tableValues, View::tableSteps, View::tableDerived,

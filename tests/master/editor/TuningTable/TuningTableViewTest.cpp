@@ -954,6 +954,51 @@ TEST_F(TableFixture, MarkedRowsShowANewValueWithoutARebuild)
     EXPECT_EQ(cellOf(0, kRatioTagBase)->getValue(), tonicRatio);
 }
 
+// A Priority adjuster moved by automation writes its step without a record
+// and reports the step's ratio parameter: the step's rows show it at the next
+// idle step, though the lazily built rows carry no tag the framework knows.
+TEST_F(TableFixture, AStepMovedByAnAdjustersParameterShowsInItsRows)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypePriorityAdjuster;
+    post(*plug, std::move(insert));
+    post(*plug, std::make_unique<MacroIntervalParamEDLEntry>(-1, 0, kMacroPAdjRange, 9, 8));
+    // A held key gives the adjuster its step (one whose row the table built
+    // when the fixture made it taller); selecting the scale again takes the
+    // ratios the adjusters hold.
+    post(*plug, std::make_unique<KeyboardEDLEntry>(KeyboardEDLEntry::kNoteOn, 0, 70));
+    auto select = std::make_unique<ScaleEDLEntry>(0, 0);
+    select->force = true;
+    post(*plug, std::move(select));
+    settle();
+    const int step = plug->macros.macros[0]->adjusterStep.load();
+    ASSERT_GE(step, 0);
+    ASSERT_LE(step + 2, 12);
+    // The preferences read as the editor opened have every row read again
+    // at an idle step: that one is over before the step moves.
+    editor().idle();
+    const std::string intervalBefore = cellOf(step + 2, kIntervalTagBase)->getText();
+    const float before = cellOf(step + 1, kRatioTagBase)->getValue();
+
+    // At 0 the adjuster's takeover ends; then it moves its step.
+    plug->setParameter(kGlobalMacroParamOffset, 0.0f);
+    plug->setParameter(kGlobalMacroParamOffset, 0.9f);
+    plug->waitUntilWorkApplied();
+    editor().idle();
+    editor().applyPendingValues();  // the values reported since the tick, as its next one hands them on
+    float moved = 0.0f;
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        moved = float(scale->stepSliderValue(step));
+    }
+    ASSERT_NE(moved, before) << "the adjuster moved its step";
+    for (int base : {kRatioTagBase, kMeasureTagBase, kFreqTagBase})
+        EXPECT_EQ(cellOf(step + 1, base)->getValue(), moved) << base;
+    EXPECT_NE(cellOf(step + 2, kIntervalTagBase)->getText(), intervalBefore);
+    EXPECT_EQ(static_cast<StepLabel*>(rowOf(step + 1)->getCell(0))->shownText(), std::to_string(step + 1) + "*");
+}
+
 // The table draws a dot beside each sounding step's row, in its margin left
 // of the row's cells.
 TEST_F(TableFixture, ASoundingStepsRowShowsADot)
