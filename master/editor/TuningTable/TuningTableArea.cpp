@@ -386,11 +386,27 @@ bool TuningTableArea::sortNow()
 void TuningTableArea::idle()
 {
     if (table) table->setKeyboardEnabled(editor.acceptKeyboardInput);
+    followCreatorMode();
     sortNow();
     if (resortMapped()) table->rebuild(true, false);
     fitToFrame();
     layoutTuningTableColumns();
     lightResetButtons();
+}
+
+void TuningTableArea::followCreatorMode()
+{
+    if (!table) return;
+    bool creator = false;
+    {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        creator = scale->scaleCache != nullptr;
+    }
+    if (creator == table->isDisabled()) return;
+    // The rows' cells take the table's state when they are filled.
+    table->setDisabled(creator);
+    table->rebuild(true, false);
 }
 
 void TuningTableArea::layoutTuningTableColumns()

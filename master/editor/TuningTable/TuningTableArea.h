@@ -109,6 +109,9 @@ private:
     // The table as tall as its frame allows above the small tuning line,
     // showing whole rows only.
     void fitToFrame();
+    // While a scale creator builds the active scale its steps are the
+    // creator's: the table's cells take no edits.
+    void followCreatorMode();
     // The macro adjustment column shows while the global list or the active
     // scale holds macros.
     void layoutTuningTableColumns();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/SkipOutsideCI.h"
+#include "tests/master/editor/Creators/CreatorState.h"
 
 #include <cmath>
 #include <fstream>
@@ -31,6 +32,10 @@ constexpr int kFileMenuX = 356, kButtonY = 239;
 // button, at the right edges of their boxes.
 constexpr int kResetX = 436, kResetScaleY = 137, kResetMapY = 181;
 constexpr int kTableMenuX = 932, kTableMenuY = 285;
+// The scale information's reference frequency field.
+constexpr int kRefFreqX = 200, kRefFreqY = 211;
+// The scale creator's display menu button, where the table's heading is.
+constexpr int kCreatorViewX = 885, kCreatorViewY = 286;
 
 int rowMiddle(int step) { return kFirstRowMiddle + step * kRowHeight; }
 
@@ -199,5 +204,42 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
     session.typeIntoOpenField("the cut row's frequency", "500");
     session.waitForRetuning("the typed frequency published", retuning);
     session.waitUntil("step 11 at 500 Hz", [&] { return near(MasterEditorSession::frequency(tonic + 11), 500); });
+    EXPECT_EQ(session.close().exitCode, 0);
+}
+
+// While a scale creator builds the active scale, the tuning table shown in
+// the creator's place takes no drag: the steps stay the creator's. A
+// reference frequency typed afterwards, which the creator leaves to the
+// user, shows that the editor took the input before it.
+TEST(TuningTableSession, AScaleACreatorBuildsTakesNoEditsInTheTable)
+{
+    MasterEditorSession session("creator-table", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
+    // The example's scale under Rank 1 ET; the creator's box switched to
+    // the tuning table (its display menu's second entry).
+    ASSERT_EQ(session.open({"--state-in", creatorState(session.folder(), 0).string()}), "");
+    chooseEntry(session, kCreatorViewX, kCreatorViewY, 1, 1, "the creator's display menu (the tuning table)");
+    session.waitForChange("the tuning table shown");
+    // The white keys above C play steps 1 to 6 (the black keys none).
+    constexpr int kStepKeys[] = {62, 64, 65, 67, 69, 71};
+    auto steps = [&] {
+        std::vector<double> ratios;
+        for (int key : kStepKeys)
+            ratios.push_back(MasterEditorSession::frequency(key) / MasterEditorSession::frequency(60));
+        return ratios;
+    };
+    const std::vector<double> before = steps();
+    const double c = MasterEditorSession::frequency(60);
+    // The example's macros give the table its macro adjustment column: the
+    // ratio's text stands further left.
+    constexpr int kNarrowRatioX = 295;
+    ASSERT_EQ(session.drag(kNarrowRatioX, rowMiddle(1), kNarrowRatioX, rowMiddle(1) - 120), 0);
+    EXPECT_FALSE(session.keepPicture("creator-table").empty());
+    typeInto(session, kRefFreqX, kRefFreqY, "220", "the reference frequency");
+    session.waitUntil("the typed reference published",
+                      [&] { return !near(MasterEditorSession::frequency(60), c); });
+    const std::vector<double> after = steps();
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_TRUE(near(after[k], before[k])) << "the table moved the creator's step on key " << kStepKeys[k];
     EXPECT_EQ(session.close().exitCode, 0);
 }
