@@ -302,8 +302,14 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
         case kRefFreq: {
             const double v = std::clamp(*number, kMinFrequency, kFrequencySpan);
             if (hold.obtained()) {
-                std::lock_guard<Scale> lock(*scale);
-                scale->setRefFreq(true, v);
+                {
+                    std::lock_guard<Scale> lock(*scale);
+                    scale->setRefFreq(true, v);
+                }
+                // Written without a record: the table's rows (the tonic's
+                // FREQ cell among them) read their values again, so a drag
+                // there starts from the new frequency.
+                editor.markStale({View::tableValues});
             } else {
                 plug.postEntry(std::make_unique<RefFreqEDLEntry>(scaleIndex, v, true));
             }

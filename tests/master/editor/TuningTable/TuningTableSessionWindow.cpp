@@ -32,8 +32,10 @@ constexpr int kFileMenuX = 356, kButtonY = 239;
 // button, at the right edges of their boxes.
 constexpr int kResetX = 436, kResetScaleY = 137, kResetMapY = 181;
 constexpr int kTableMenuX = 932, kTableMenuY = 285;
-// The scale information's reference frequency field.
+// The scale information's reference frequency field, and the frequency
+// column of the table.
 constexpr int kRefFreqX = 200, kRefFreqY = 211;
+constexpr int kFreqX = 688;
 // The scale creator's display menu button, where the table's heading is.
 constexpr int kCreatorViewX = 885, kCreatorViewY = 286;
 
@@ -204,6 +206,28 @@ TEST(TuningTableSession, AHalfVisibleRowTakesATypedFrequency)
     session.typeIntoOpenField("the cut row's frequency", "500");
     session.waitForRetuning("the typed frequency published", retuning);
     session.waitUntil("step 11 at 500 Hz", [&] { return near(MasterEditorSession::frequency(tonic + 11), 500); });
+    EXPECT_EQ(session.close().exitCode, 0);
+}
+
+// A reference frequency typed into the scale information is where the tonic
+// row's frequency then moves from: a short drag down there lowers the new
+// frequency a little, and never brings the old one back.
+TEST(TuningTableSession, TheTonicsFrequencyMovesOnFromATypedReference)
+{
+    MasterEditorSession session("typed-reference", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
+    ASSERT_EQ(session.open(), "");
+    const int tonic = tonicKey();
+    ASSERT_GE(tonic, 0);
+    const double f0 = MasterEditorSession::frequency(tonic);
+    typeInto(session, kRefFreqX, kRefFreqY, "3000", "the reference frequency");
+    session.waitUntil("the typed reference published", [&] { return MasterEditorSession::frequency(tonic) > 2 * f0; });
+    const double typed = MasterEditorSession::frequency(tonic);
+    const int retuning = Orvix_GetNotifyKeyForRetuning();
+    ASSERT_EQ(session.drag(kFreqX, rowMiddle(0), kFreqX, rowMiddle(0) + 20), 0);
+    session.waitForRetuning("the tonic's drag published", retuning);
+    session.waitUntil("the tonic lowered", [&] { return MasterEditorSession::frequency(tonic) < typed; });
+    EXPECT_GT(MasterEditorSession::frequency(tonic), 0.9 * typed) << "moved from the typed reference";
     EXPECT_EQ(session.close().exitCode, 0);
 }
 
