@@ -17,7 +17,7 @@ std::vector<RatioEDLEntry> ratioTemplates()
 }  // namespace
 
 RecordTemplates::RecordTemplates()
-    : refFreq(-1, 440.0, false), refKey(-1, 69, false), map(-1, -1, -1, false, false), period(-1, 1.0, 1.0, false),
+    : refFreq(-1, 440.0, false), refKey(-1, 69, false), map(-1, -1, -1, false, false),
       steps(-1, 12, false, false), ratios(ratioTemplates())
 {}
 

@@ -15,7 +15,6 @@ struct RecordTemplates {
     RefFreqEDLEntry refFreq;
     RefKeyEDLEntry refKey;
     MapEDLEntry map;
-    PeriodEDLEntry period;
     StepsEDLEntry steps;
     std::vector<RatioEDLEntry> ratios;  // ratio record i edits step i
 };

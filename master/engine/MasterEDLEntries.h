@@ -212,6 +212,12 @@ public:
     bool update;
 };
 
+struct IndexedRatio {
+    int32_t index = 0;
+    double num = 1.0;
+    double den = 1.0;
+};
+
 class PeriodEDLEntry : public EDLEntry {
 public:
     PeriodEDLEntry(int32_t scale, double num, double den, bool update = true, bool newEdit = true)
@@ -222,6 +228,14 @@ public:
     double num;
     double den;
     bool update;
+    // A drag of the period field: the field's position 0..1 the period
+    // follows (num and den are then the period it gave), with rescale the
+    // steps keep their place in the period. -1: the period is num/den.
+    float slider = -1.0f;
+    bool rescale = false;
+    // Step slots set together with the period: the old ratios in the undo of
+    // a drag that moved them, the new ones in the drag's record once applied.
+    std::vector<IndexedRatio> steps;
 };
 
 class RatioEDLEntry : public EDLEntry {
@@ -260,12 +274,6 @@ struct MacroStepsRecord {
     bool coversGlobalMacros = false;
     std::vector<MacroStepReferences> scaleMacros;
     std::vector<MacroStepReferences> globalMacros;
-};
-
-struct IndexedRatio {
-    int32_t index = 0;
-    double num = 1.0;
-    double den = 1.0;
 };
 
 class TuningTableEDLEntry : public EDLEntry {

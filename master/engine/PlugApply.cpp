@@ -4,6 +4,7 @@
 #include "master/engine/Plug.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace rareri {
@@ -15,6 +16,43 @@ bool isFrequentKind(int32_t kind)
 {
     return kind == kEDLPublishRequest || kind == kEDLForcedPublishRequest || kind == kEDLStatsBusyNotice ||
            kind == kEDLMidi || kind == kEDLController;
+}
+
+// A drag moves the period (and with Alt the steps) as the field's position
+// says, in one recomputation; its undo, and any period record carrying
+// steps, sets the period and those steps together. The result: the record
+// that undoes it.
+EDLEntryPtr applyPeriod(Scale& scale, PeriodEDLEntry& e)
+{
+    ScaleDefinition& d = scale.definition;
+    auto undo = std::make_unique<PeriodEDLEntry>(e.scale, d.period.num, d.period.den, true, false);
+    const int slots = std::min(d.octsize - 1, kStepSlots);
+    if (e.slider >= 0.0f) {
+        std::vector<Ratio> before;
+        for (int i = 0; i < slots; ++i) before.push_back(d.steps[size_t(i)].ratio);
+        scale.setPeriodFromSlider(true, e.rescale, e.slider);
+        // The record now tells the editor what the drag made of the scale.
+        e.num = d.period.num;
+        e.den = d.period.den;
+        e.steps.clear();
+        for (int i = 0; i < std::min(slots, d.octsize - 1); ++i) {
+            const Ratio& was = before[size_t(i)];
+            const Ratio& now = d.steps[size_t(i)].ratio;
+            if (was.num == now.num && was.den == now.den) continue;
+            undo->steps.push_back({i, was.num, was.den});
+            e.steps.push_back({i, now.num, now.den});
+        }
+        return undo;
+    }
+    for (const IndexedRatio& r : e.steps) {
+        if (r.index < 0 || r.index >= slots) continue;
+        const Ratio& now = d.steps[size_t(r.index)].ratio;
+        undo->steps.push_back({r.index, now.num, now.den});
+        scale.setStepRatio(r.index, 0, r.num, r.den);
+    }
+    scale.setRatio(d.period, false, e.num, e.den);
+    scale.update();
+    return undo;
 }
 
 }  // namespace
@@ -386,10 +424,7 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
     if (update) {
         std::lock_guard<Scale> lock(*handle);
         if (isPeriod) {
-            const Ratio current = handle->definition.period;
-            inverse.push_back(std::make_unique<PeriodEDLEntry>(s, current.num, current.den, true, false));
-            handle->setRatio(handle->definition.period, false, period->num, period->den);
-            handle->update();
+            inverse.push_back(applyPeriod(*handle, *period));
         } else {
             const Ratio current = handle->stepIndexRatio(ratio->step);
             inverse.push_back(std::make_unique<RatioEDLEntry>(s, current.num, current.den, true, ratio->step, false));
@@ -403,7 +438,7 @@ void Plug::applyPeriodOrRatio(EDLEntryPtr& entry, EDLEntryList& inverse)
             std::lock_guard<Scale> lock(*handle);
             const bool cached = handle->scaleCache != nullptr;
             if (isPeriod)
-                step = cached ? -1 : handle->definition.octsize - 1;
+                step = cached || !period->steps.empty() ? -1 : handle->definition.octsize - 1;
             else
                 step = cached && ratio->step == handle->definition.octsize - 1 ? -1 : ratio->step;
         }

@@ -40,9 +40,6 @@ bool isMacroParameter(int tag) { return tag >= kGlobalMacroBase && tag <= kLastM
 bool isPeriodTag(int tag) { return tag == kScaleInfoPeriod || tag == kScaleInfoPeriodLog; }
 bool isLogTag(int tag) { return stepIndexOfCell(tag, kTonicLog) >= 0; }
 
-// A period gesture on a scale no creator made moves every step with it.
-bool periodMovesSteps(int tag, const Scale& s) { return isPeriodTag(tag) && !s.scaleCache; }
-
 template <class Record>
 void postCopy(Plug& plug, const Record& templ)
 {
@@ -105,7 +102,6 @@ void EditGestures::beginEdit(int tag)
                 break;
             default: break;
         }
-        if (isPeriodTag(tag)) templates.period = PeriodEDLEntry(scale, d.period.num, d.period.den, false);
         const int row = rowOfTag(tag);
         // Adjuster ratios pending from before become part of the state
         // first, so that the gesture's undo step holds only its own change.
@@ -118,7 +114,7 @@ void EditGestures::beginEdit(int tag)
             else
                 plug.postEntry(makePlainEntry(kEDLAdjusterUpdateRequest));
         }
-        if (row >= 0 || periodMovesSteps(tag, *handle)) snapshotRows(tag, row, isPeriodTag(tag));
+        if (row >= 0) snapshotRows(tag, row);
         if (row >= 0) hostTag = kStep1Ratio + row;
         snapshotCreatorState(tag, *handle);
         // No statistics of the passing values: they follow the result.
@@ -347,7 +343,7 @@ void EditGestures::addCreatorUndoRecords(int tag, int scaleIndex, EDLGroupEntry&
     }
 }
 
-void EditGestures::snapshotRows(int tag, int row, bool period)
+void EditGestures::snapshotRows(int tag, int row)
 {
     ScaleHandle& handle = plug.scaleAt(scale);
     const LIMConvert measure = plug.getLIMConvert();
@@ -355,10 +351,10 @@ void EditGestures::snapshotRows(int tag, int row, bool period)
     rows.clear();
     const int count = handle->definition.octsize;
     for (int i = 0; i < kSteps; ++i) {
-        const bool moved = period ? i < count - 1 : (i == row || (i < count && isStepSelected && isStepSelected(i)));
+        const bool moved = i == row || (i < count && isStepSelected && isStepSelected(i));
         if (!moved) continue;
         const Ratio r = handle->stepIndexRatio(i);
-        if (isLogTag(tag) || period) startUnits[static_cast<size_t>(i)] = static_cast<float>(measure.ratioToUnits(r.value()));
+        if (isLogTag(tag)) startUnits[static_cast<size_t>(i)] = static_cast<float>(measure.ratioToUnits(r.value()));
         templates.ratios[static_cast<size_t>(i)] = RatioEDLEntry(scale, r.num, r.den, false, i);
         rows.push_back(i);
     }
@@ -394,13 +390,12 @@ void EditGestures::endEdit(int tag)
     struct Now {
         int steps, mapSize, mapStart, refKey;
         double refFreq;
-        Ratio period;
         bool tonicLinked;
     } now{};
     {
         std::lock_guard<Scale> lock(*handle);
         const ScaleDefinition& d = handle->definition;
-        now = {d.octsize, d.mapsize, d.tonickey, d.refkey, d.reffreq, d.period, handle->tonicLinked};
+        now = {d.octsize, d.mapsize, d.tonickey, d.refkey, d.reffreq, handle->tonicLinked};
     }
     auto matches = [target](int32_t templateScale) { return templateScale == target; };
     bool changed = false;
@@ -418,15 +413,10 @@ void EditGestures::endEdit(int tag)
             break;
         default: break;
     }
-    // A creator's own records (its settings, the map it laid out) and a
-    // period's or the rows' records: one undo step.
+    // A creator's own records (its settings, the map it laid out) and the
+    // rows' records: one undo step. A period drag's records undo themselves,
+    // the period and the steps it moved together.
     addCreatorUndoRecords(tag, target, *group);
-    if (isPeriodTag(tag) && matches(templates.period.scale) &&
-        (templates.period.num != now.period.num || templates.period.den != now.period.den)) {
-        auto copy = std::make_unique<PeriodEDLEntry>(templates.period);
-        copy->update = false;
-        group->children.push_back(std::move(copy));
-    }
     addRowRecords(tag, target, *group);
     changed = changed || !group->children.empty();
     if (!group->children.empty()) plug.postEntry(std::move(group));

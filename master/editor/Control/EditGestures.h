@@ -70,7 +70,7 @@ public:
     void moveSelectedMacros(int tag, float value);
 
 private:
-    void snapshotRows(int tag, int row, bool period);
+    void snapshotRows(int tag, int row);
     void addRowRecords(int tag, int scaleIndex, EDLGroupEntry& group);
     // A creator's state at the start of a gesture on one of its settings
     // (or on the period of a scale it made): every setting and the keyboard

@@ -179,7 +179,12 @@ std::vector<int> movedStepsOf(const EDLEntry& entry)
 {
     switch (entry.kind) {
         case kEDLRatio: return {static_cast<const RatioEDLEntry&>(entry).step};
-        case kEDLPeriod: return {kPeriodMoved};
+        case kEDLPeriod: {
+            // With the period, the steps a drag moved along with it.
+            std::vector<int> steps{kPeriodMoved};
+            for (const IndexedRatio& r : static_cast<const PeriodEDLEntry&>(entry).steps) steps.push_back(r.index);
+            return steps;
+        }
         case kEDLRefFreq: return {kReferenceMoved};
         case kEDLAdjusterRatio: {
             std::vector<int> steps;

@@ -4,7 +4,6 @@
 #include "master/editor/ScaleInfo/MapRecords.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
-#include "master/model/Ratio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,23 +198,14 @@ void InfoEdits::setRefKey(int index)
 
 void InfoEdits::setPeriod(float value, bool rescale)
 {
-    const double period = sliderValueToRatio(std::clamp(double(value), 0.0, 1.0));
-    const int s = activeIndex();
+    // One record for the whole move: the engine sets the period from the
+    // field's position and, with Alt, every step with it, then recomputes once.
+    auto period = std::make_unique<PeriodEDLEntry>(activeIndex(), 1.0, 1.0, true);
+    period->slider = std::clamp(value, 0.0f, 1.0f);
+    period->rescale = rescale;
     std::vector<EDLEntryPtr> records;
     records.push_back(makePlainEntry(kEDLAdjusterUpdateRequest));
-    records.push_back(std::make_unique<PeriodEDLEntry>(s, period, 1.0, true));
-    if (rescale) {
-        // Every step keeps its place in the period: r becomes r^(ln P' / ln P).
-        ScaleHandle& handle = plug.activeScale();
-        std::lock_guard<Scale> lock(*handle);
-        const double logOld = std::log(handle->definition.period.value());
-        if (std::isfinite(logOld) && logOld != 0.0)
-            for (int i = 0; i < handle->definition.octsize - 1; ++i) {
-                const double r = std::pow(handle->stepIndexRatio(i).value(), std::log(period) / logOld);
-                const Ratio clamped = makeClampedRatio(r, 1.0);
-                records.push_back(std::make_unique<RatioEDLEntry>(s, clamped.num, clamped.den, true, i));
-            }
-    }
+    records.push_back(std::move(period));
     postGroup(std::move(records));
 }
 

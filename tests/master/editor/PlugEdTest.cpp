@@ -107,7 +107,6 @@ TEST_F(EditorFixture, ConstructionSetsUpKeysHarmonicsTemplatesAndFileTypes)
         {"ref freq", t.refFreq, 15, true},
         {"ref key", t.refKey, 16, true},
         {"map", t.map, 13, false},
-        {"period", t.period, 17, true},
         {"steps", t.steps, 12, false},
         {"ratio", t.ratios[5], 18, true},
     };

@@ -122,6 +122,13 @@ TEST(RecordViews, HarmonicsRequestsPerKind)
          [] { return std::make_unique<RatioEDLEntry>(1, 3, 2, true, 4); },
          {{-1, 5, kStepRatioChanged}}},
         {"period", [] { return std::make_unique<PeriodEDLEntry>(1, 3, 1); }, {{99, -1, kStepRatioChanged}}},
+        {"period dragged with its steps",
+         [] {
+             auto e = std::make_unique<PeriodEDLEntry>(1, 3, 1);
+             e->steps = {{2, 9, 8}, {5, 3, 2}};
+             return e;
+         },
+         {{99, -1, kStepRatioChanged}, {-1, 3, kStepRatioChanged}, {-1, 6, kStepRatioChanged}}},
         {"adjusted steps",
          [] {
              auto e = std::make_unique<AdjusterRatioEDLEntry>(1);

@@ -17,6 +17,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Ratio.h"
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -194,6 +195,48 @@ TEST_F(InfoFixture, DefaultTuningAdjustFineMakesAPlainPeriodDragFine)
         change(kSteps, 12);
     }
     rareriPreferences().setString("Default Tuning Adjust", "Coarse");
+}
+
+TEST_F(InfoFixture, AnAltDragOfThePeriodMovesEveryStepWithItInOneUndoStep)
+{
+    withActive([](Scale& s) { s.setSort(3, false); });  // by pitch
+    const ScaleDefinition before = active();
+    ScaleInfoBox* box = this->box();
+    ASSERT_TRUE(box);
+    CTTText* field = box->field(kScaleInfoPeriod);
+    const CRect r = field->getViewSize();
+    CPoint where(r.left + 2, r.top + 5);
+    field->onMouseDown(where, kLButton | kAlt);
+    // Down from 1200 cents to about 720, in several moves.
+    for (int y = 20; y <= 80; y += 20) {
+        CPoint to(where.x, where.y + y);
+        field->onMouseMoved(to, kLButton | kAlt);
+        settle();
+    }
+    field->onMouseUp(where, kLButton | kAlt);
+    settle();
+    const ScaleDefinition after = active();
+    const double period = after.period.value();
+    ASSERT_NEAR(std::log2(period) * 1200.0, 720.0, 1.0);
+    for (int k = 1; k < 12; ++k)
+        EXPECT_NEAR(after.steps[size_t(k - 1)].ratio.value(), std::pow(period, k / 12.0), 1e-9) << k;
+    withActive([](Scale& s) { EXPECT_EQ(s.sort, 3) << "the steps stay in pitch order"; });
+
+    // One undo brings back the period and every step.
+    plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+    settle();
+    const ScaleDefinition undone = active();
+    EXPECT_EQ(undone.period.num, before.period.num);
+    EXPECT_EQ(undone.period.den, before.period.den);
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_EQ(undone.steps[size_t(k)].ratio.num, before.steps[size_t(k)].ratio.num) << k;
+        EXPECT_EQ(undone.steps[size_t(k)].ratio.den, before.steps[size_t(k)].ratio.den) << k;
+    }
+    withActive([](Scale& s) { EXPECT_EQ(s.sort, 3); });
+    plug->postEntry(std::make_unique<EDLEntry>(kEDLRedo));
+    settle();
+    EXPECT_EQ(active().period.num, after.period.num);
+    EXPECT_EQ(active().steps[6].ratio.num, after.steps[6].ratio.num);
 }
 
 TEST_F(InfoFixture, ADragOverTheStepCountMovesOneStepAboutEveryTwoPixels)
