@@ -51,8 +51,12 @@ bool readSmallFile(const std::string& path, std::string& text)
     return text.size() <= kMaxKbmBytes;
 }
 
-// The sub-folders and .kbm files of a folder, each sorted by name; folder
-// links are not followed, so a link back up cannot make the listing endless.
+// The title a preset file is listed by: its name without the extension.
+std::string presetTitle(const std::string& fileName) { return fileName.substr(0, fileName.size() - 4); }
+
+// The sub-folders and .kbm files (their whole names, the extension in any
+// case) of a folder, each sorted by what the menu shows; folder links are not
+// followed, so a link back up cannot make the listing endless.
 void listFolder(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -65,11 +69,12 @@ void listFolder(const std::string& folder, std::vector<std::string>& folders, st
         if (S_ISDIR(info.st_mode))
             folders.push_back(name);
         else if (S_ISREG(info.st_mode) && hasFileExtension(name.c_str(), "kbm"))
-            files.push_back(name.substr(0, name.size() - 4));
+            files.push_back(name);
     }
     ::closedir(dir);
     std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(),
+              [](const std::string& a, const std::string& b) { return presetTitle(a) < presetTitle(b); });
 }
 
 // The folder of the last keyboard map chosen in any editor (UI thread).
@@ -87,26 +92,28 @@ std::string withSlash(std::string folder)
 
 }  // namespace
 
+std::string mappingsDialogFolder(const std::string& mappingsFolder)
+{
+    return lastFolder().empty() ? withSlash(mappingsFolder) : lastFolder();
+}
+
+void rememberMappingsFolder(const std::string& chosenPath)
+{
+    const size_t slash = chosenPath.rfind('/');
+    if (slash != std::string::npos) lastFolder() = chosenPath.substr(0, slash + 1);
+}
+
 KbmFiles::KbmFiles(Plug& plug, std::function<std::string()> mappingsFolder)
     : plug(plug), mappingsFolder(std::move(mappingsFolder))
 {}
 
-std::string KbmFiles::rememberedFolder()
-{
-    return lastFolder().empty() ? withSlash(mappingsFolder()) : lastFolder();
-}
-
-void KbmFiles::remember(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos) lastFolder() = path.substr(0, slash + 1);
-}
+std::string KbmFiles::rememberedFolder() { return mappingsDialogFolder(mappingsFolder()); }
 
 void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
 {
     if (!menu) return;
     menu->removeAllEntry();
-    subFolders.clear();
+    presetPaths.clear();
     menu->addEntry("Import kbm...");
     menu->addEntry("Export kbm...");
     menu->addEntry("Export linear kbm...");
@@ -118,12 +125,14 @@ void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
             if (depth < kMaxPresetDepth)
                 for (const std::string& name : folders) {
                     auto* sub = new COptionMenu(CRect(), listener, kKeyboardFileMenuSub);
-                    subFolders[sub] = folder + name + "/";
                     addPresets(sub, folder + name + "/", depth + 1);
                     into->addEntry(sub, name.c_str());
                     sub->forget();
                 }
-            for (const std::string& name : files) into->addEntry(name.c_str());
+            for (const std::string& name : files) {
+                into->addEntry(presetTitle(name).c_str());
+                presetPaths[{into, into->getNbEntries() - 1}] = folder + name;
+            }
         };
     addPresets(menu, withSlash(mappingsFolder()), 0);
     // Without presets the separator would end the menu.
@@ -141,17 +150,9 @@ bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)
         exportWithDialog(frame, index == kExportLinearItem);
         return true;
     }
-    if (tag == kKeyboardFileMenu && index < kFirstPresetItem) return true;
-    const COptionMenu::Entry* entry = menu ? menu->getEntry(index) : nullptr;
-    if (!entry || entry->subMenu || (entry->flags & COptionMenu::kMenuSeparator)) return true;
-    // The top menu lists the "Mappings" folder itself; each sub-menu its own.
-    std::string folder = withSlash(mappingsFolder());
-    if (tag == kKeyboardFileMenuSub) {
-        const auto found = subFolders.find(menu);
-        if (found == subFolders.end()) return true;
-        folder = found->second;
-    }
-    import(folder + entry->title + ".kbm");
+    // A preset loads from the file it was listed from.
+    const auto found = presetPaths.find({menu, index});
+    if (found != presetPaths.end()) import(found->second);
     return true;
 }
 
@@ -163,7 +164,7 @@ void KbmFiles::importWithDialog(CFrame* frame)
             return;
         }
         import(path);
-        remember(path);
+        rememberMappingsFolder(path);
     });
 }
 
@@ -224,7 +225,7 @@ void KbmFiles::exportWithDialog(CFrame* frame, bool linear)
                        const bool written = linear ? definition.exportLinearKbm(path) : definition.exportKbm(path);
                        // A write that failed says so instead of passing for done.
                        if (!written) alert(baseName(path) + " : File Access Error");
-                       remember(path);
+                       rememberMappingsFolder(path);
                    });
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 class CControlListener;
 class COptionMenu;
@@ -22,6 +23,12 @@ namespace rareri {
 class Plug;
 
 inline constexpr size_t kMaxKbmBytes = 64 * 1024;
+
+// The folder every keyboard-map dialog of the editors starts in (ends with
+// '/'): mappingsFolder until a .kbm file was chosen in one of them, then that
+// file's folder, for the process.
+std::string mappingsDialogFolder(const std::string& mappingsFolder);
+void rememberMappingsFolder(const std::string& chosenPath);
 
 class KbmFiles {
 public:
@@ -42,20 +49,18 @@ public:
     // file is not a readable keyboard map.
     bool import(const std::string& path, int index = -1);
 
-    // The folder the import and export dialogs start in (ends with '/'):
-    // the "Mappings" folder until a file was chosen, then that file's folder,
-    // for every editor of the process.
+    // The folder the import and export dialogs start in:
+    // mappingsDialogFolder of the "Mappings" folder.
     std::string rememberedFolder();
 
 private:
     void importWithDialog(CFrame* frame);
     void exportWithDialog(CFrame* frame, bool linear);
-    void remember(const std::string& path);
 
     Plug& plug;
     std::function<std::string()> mappingsFolder;
-    // The folder each preset sub-menu lists (ending with '/').
-    std::map<const COptionMenu*, std::string> subFolders;
+    // The file each preset entry (menu, index) was listed from.
+    std::map<std::pair<const COptionMenu*, int>, std::string> presetPaths;
 };
 
 }  // namespace rareri

@@ -9,6 +9,8 @@
 #include "Platform/kit/COptionMenu.h"
 #include "Platform/os/Alerts.h"
 #include "libTun/KbmMapping.h"
+#include "master/editor/PlugEd.h"
+#include "master/editor/ScaleInfo/KbmFiles.h"
 #include "master/editor/ScaleInfo/MappingMenus.h"
 #include "master/editor/ScaleList/ScaleExport.h"
 #include "master/engine/Plug.h"
@@ -31,12 +33,6 @@ void addAutoMappingOff(EDLGroupEntry& group, Scale& scale, int row)
     auto off = std::make_unique<KeyboardMenuEDLEntry>(KeyboardMenuEDLEntry::kSetAutoMap, row);
     off->presetTag = uint64_t(-1);
     group.children.push_back(std::move(off));
-}
-
-std::string& kbmFolder()
-{
-    static std::string folder;
-    return folder;
 }
 
 }  // namespace
@@ -75,11 +71,14 @@ void ScaleList::mappingAction(int32_t menuTag, COptionMenu* menu, int index)
     if (menuTag == kApplyMappingMenu || menuTag == kMappingPresetFolders) {
         auto* presets = dynamic_cast<CPresetSubMenu*>(menu);
         if (menuTag == kApplyMappingMenu && index == 1) {
-            std::string& start = kbmFolder();
-            if (start.empty() && presets) start = presets->getFolder();
+            // The editor's one mappings folder, which the keyboard file
+            // menu's import and exports start in and remember too.
+            auto* owner = dynamic_cast<PlugEd*>(editor);
+            const std::string start =
+                mappingsDialogFolder(owner ? owner->mappingsFolderName() : presets ? presets->getFolder() : "");
             openFileDialog(frame, "Select file to import", start.c_str(), "kbm", [this](const std::string& path) {
                 if (!hasFileExtension(path.c_str(), "kbm")) return;
-                kbmFolder() = directoryOfPath(path);
+                rememberMappingsFolder(path);
                 loadKbmForSelection(path);
             });
         } else if (presets && (menuTag == kMappingPresetFolders || index >= 2)) {

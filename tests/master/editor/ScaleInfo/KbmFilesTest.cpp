@@ -8,6 +8,7 @@
 #include "Platform/os/DesktopFileDialogs.h"
 #include "Platform/os/FileDialogs.h"
 #include "master/editor/ScaleInfo/KbmFiles.h"
+#include "master/editor/ScaleList/ScaleList.h"
 #include "master/engine/RareriEditorTags.h"
 #include "master/engine/RareriPreferences.h"
 
@@ -97,6 +98,17 @@ struct KbmFixture : InfoFixture {
     DialogProgram dialog{home.path() + "/bin"};
     std::string files = home.path() + "/files";
 };
+
+template <class View>
+View* findView(CViewContainer* container)
+{
+    for (CView* view : container->getChildren()) {
+        if (auto* found = dynamic_cast<View*>(view)) return found;
+        if (auto* inner = dynamic_cast<CViewContainer*>(view))
+            if (View* found = findView<View>(inner)) return found;
+    }
+    return nullptr;
+}
 
 // The positions of a 12-position map (those further on are not used).
 std::vector<int> firstTwelve(const ScaleDefinition& d) { return {d.mapping.begin(), d.mapping.begin() + 12}; }
@@ -219,10 +231,11 @@ TEST_F(KbmFixture, AFailedExportSaysSo)
 TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
 {
     const std::string presets = home.path() + "/my presets";
-    // Its reference note is its map start: it keeps a linked reference.
-    TemporaryHome::writeFile(presets + "/Mappings/plain.kbm",
+    // Its reference note is its map start: it keeps a linked reference. The
+    // extension is read in any case; the file keeps its own name.
+    TemporaryHome::writeFile(presets + "/Mappings/plain.KBM",
                              "! a map\n12\n0\n127\n60\n60\n261.6\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
-    TemporaryHome::writeFile(presets + "/Mappings/more/deeper.kbm", "0\n0\n127\n60\n60\n261.6\n0\n");
+    TemporaryHome::writeFile(presets + "/Mappings/more/deeper.Kbm", "0\n0\n127\n60\n60\n261.6\n0\n");
     // A link back up is not followed.
     std::filesystem::create_directory_symlink("..", presets + "/Mappings/more/up");
     rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
@@ -246,6 +259,39 @@ TEST_F(KbmFixture, PresetsComeFromTheMappingsFolderOfAPresetFolderWithoutSlash)
     EXPECT_EQ(active().mapsize, 12);
     EXPECT_EQ(active().mapping[1], 1);  // a linear map
     EXPECT_TRUE(alertMessages().empty());
+}
+
+// The scale list's "Import kbm..." and the keyboard file menu's share one
+// mappings folder: each dialog starts where the other chose last.
+TEST_F(KbmFixture, BothImportsStartInTheFolderEitherChoseLast)
+{
+    ScaleList* list = findView<ScaleList>(editor().getFrame());
+    ASSERT_TRUE(list);
+    auto importFromList = [&] {
+        list->selectOnly(0);
+        list->prepareRowMenu();
+        COptionMenu* rows = list->getRowMenu();
+        for (int i = 0; i < rows->getNbEntries(); ++i)
+            if (rows->getEntry(i)->title == "Apply mapping") {
+                ASSERT_TRUE(rows->choose(rows->getSubMenu(i), 1));
+            }
+        while (fileDialogs().isOpen()) {
+            editor().idle();
+            sched_yield();
+        }
+        settle();
+    };
+    const std::string first = files + "/first", second = files + "/second";
+    TemporaryHome::writeFile(first + "/a.kbm", kValidKbm);
+    TemporaryHome::writeFile(second + "/b.kbm", kValidKbm);
+    dialog.answer(first + "/a.kbm");
+    fileMenuChoice(kImport);
+    dialog.answer(second + "/b.kbm");
+    importFromList();
+    EXPECT_NE(dialog.arguments().find(first + "/"), std::string::npos) << dialog.arguments();
+    dialog.answer(first + "/a.kbm");
+    fileMenuChoice(kImport);
+    EXPECT_NE(dialog.arguments().find(second + "/"), std::string::npos) << dialog.arguments();
 }
 
 TEST_F(KbmFixture, WithoutPresetsTheMenuEndsWithItsExportItems)
