@@ -332,7 +332,10 @@ CMouseEventResult ScaleList::onMouseUp(CPoint& where, int32_t buttons)
 {
     const int pending = pendingClickRow;
     const CMouseEventResult result = nTable::onMouseUp(where, buttons);
-    if (pending >= 0 && pending != activeRow) {
+    // Only the release that selected the pending row makes it the active
+    // one: over a scroll bar or during a refresh the table keeps it pending.
+    const bool taken = pending >= 0 && pendingClickRow == -1;
+    if (taken && pending != activeRow) {
         activeRow = pending;
         send(int32_t(tag), float(pending));
     }

@@ -739,6 +739,40 @@ TEST_F(ScaleListView, TheActiveRowReadsLightGreyAndAltOnTheBarRevealsIt)
     EXPECT_TRUE(list->isRowVisible(1));
 }
 
+// A press on a selected row waits for the release: over the scroll bar the
+// release neither selects the row nor makes its scale active; over the row
+// it does both.
+TEST_F(ScaleListView, APressedSelectedRowBecomesActiveOnlyWhenReleasedOverTheRows)
+{
+    addScales(8);
+    plug->waitUntilIdle();
+    editor().idle();
+    const int active = plug->activeIndex.load();
+    const int pressed = active == 1 ? 2 : 1;
+    CPoint where = onRow(pressed, true);
+    CRecordingContext drawn;
+    list->drawRect(&drawn, list->getViewSize());  // the bars as drawn
+    const CRect& box = list->getViewSize();
+    CPoint bar(box.right - 2, box.top + box.height() / 2);
+    ASSERT_EQ(list->barAt(bar), nScrollBox::Bar::vertical);
+    struct Case {
+        const char* releasedOver;
+        CPoint at;
+        int activeAfter;
+    };
+    for (Case c : {Case{"the scroll bar", bar, active}, Case{"the row", where, pressed}}) {
+        list->selectOnly(-1);
+        list->setRowSelected(pressed, true);
+        list->setRowSelected(active, true);
+        list->onMouseDown(where, kLButton);
+        list->onMouseUp(c.at, kLButton);
+        plug->waitUntilIdle();
+        editor().idle();
+        EXPECT_EQ(plug->activeIndex.load(), c.activeAfter) << c.releasedOver;
+        EXPECT_EQ(list->getCurrentRow(), c.activeAfter) << c.releasedOver;
+    }
+}
+
 // After a row's "Delete" and its undo the selection's green sits on the
 // active scale's row, wherever the deleted row was.
 TEST_F(ScaleListView, AfterADeleteAndItsUndoTheSelectionIsOnTheActiveRow)
