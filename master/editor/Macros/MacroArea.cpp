@@ -728,6 +728,10 @@ void MacroArea::refreshViews(Views stale)
         followActiveScale();
     }
     refreshViews();
+    if (list && listScrollRead) {
+        list->setScrollY(listScroll);
+        listScrollRead = false;
+    }
     if (list && !rowsToSelect.empty()) {
         list->selectOnly(-1);
         for (int32_t row : rowsToSelect)
@@ -957,7 +961,7 @@ void MacroArea::prepareSettingControls()
 void MacroArea::viewsClosing()
 {
     if (ControlArea* control = controlAreaOf(editor)) control->gestures().selectedMacroRows = nullptr;
-    if (list) listScroll = list->getScrollY();
+    if (list && !listScrollRead) listScroll = list->getScrollY();
     if (steps) stepsScroll = steps->getScrollY();
     if (discrete) discreteScroll = discrete->getScrollY();
     list = nullptr;
@@ -970,9 +974,10 @@ void MacroArea::readSettings(const cJSON* state)
     publishSelection();  // the editor's settings name its page and selection
     const cJSON* saved = savedViewState(state, "MacroList");
     const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(saved, "scroll");
-    if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble))
+    if (cJSON_IsNumber(scroll) && std::isfinite(scroll->valuedouble)) {
         listScroll = float(std::clamp(scroll->valuedouble, 0.0, 1.0));
-    if (list) list->setScrollY(listScroll);
+        listScrollRead = true;
+    }
     // The step lists keep theirs in the same way.
     const cJSON* views = savedViewStates(state);
     for (auto [view, kept, name] : stepListStates()) {
@@ -983,7 +988,7 @@ void MacroArea::readSettings(const cJSON* state)
 
 void MacroArea::writeSettings(cJSON* state)
 {
-    if (list) listScroll = list->getScrollY();
+    if (list && !listScrollRead) listScroll = list->getScrollY();
     if (cJSON* saved = freshViewState(state, "MacroList")) cJSON_AddNumberToObject(saved, "scroll", listScroll);
     cJSON* views = viewStatesForWriting(state);
     for (auto [view, kept, name] : stepListStates()) {

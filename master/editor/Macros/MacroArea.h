@@ -142,6 +142,10 @@ private:
     std::vector<int> otherPageRows;
     float otherPageScroll = 0.0f;
     float listScroll = 0.0f;
+    // A settings read's list scroll, still to be shown: the refresh its
+    // notice brings rebuilds the rows first (and another active scale's page
+    // starts at the top), so the list takes it after that refresh.
+    bool listScrollRead = false;
     // The step lists' scroll positions while their views are closed.
     float stepsScroll = 0.0f, discreteScroll = 0.0f;
     // Each step list (null while closed) with its kept position and name.

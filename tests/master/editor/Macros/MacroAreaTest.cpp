@@ -1699,6 +1699,36 @@ MacroList* listOfBends(OpenEditor& test, int count)
 
 }  // namespace
 
+// A state loaded with the editor open: the list's scroll it holds stands
+// after the refresh the load brings, though that refresh rebuilds the rows
+// for another number of macros.
+TEST_F(OpenEditor, AScrollLoadedWithTheEditorOpenOutlastsTheRefreshItBrings)
+{
+    MacroList* list = listOfBends(*this, 100);
+    ASSERT_NE(list, nullptr);
+    const auto draw = [&] {
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+    };
+    draw();  // the rows laid out
+    list->setScrollY(1.0f);
+    draw();
+    ASSERT_GT(list->getScrollY(), 0.5f);
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    const std::string state(static_cast<char*>(data), size_t(size));
+    addMacro(kMacroTypeBend);
+    idle();
+    list->setScrollY(0.0f);
+    draw();
+    ASSERT_EQ(list->getScrollY(), 0.0f);
+    plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+    waitForWorker(*plug);
+    idle();
+    draw();
+    EXPECT_GT(list->getScrollY(), 0.5f);
+}
+
 // The first press on another macro's fader selects that macro and drags its
 // fader in one gesture that ends with the release: the next drag is an
 // undo step of its own.
