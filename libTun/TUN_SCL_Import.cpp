@@ -24,6 +24,7 @@ long toLong(const std::string& text)
 }
 
 const char* const kOutOfRange = "Value out of range.";
+const char* const kNoNumber = "Value is no number.";
 
 }  // namespace
 
@@ -88,15 +89,22 @@ bool CSCL_Import::ReadPitch(const std::string& line, long index)
     double numerator = 0.0;
     double denominator = 1.0;
     const size_t firstOther = line.find_first_not_of("+-0123456789");
+    // A pitch whose value (or denominator) is no number ("abc", "3/x") is
+    // reported as such, not as a value out of range.
+    const auto readNumber = [](const char* text, double& value) {
+        const char* after = ParseDouble(text, value);
+        return after != text && !std::isnan(value) ? after : nullptr;
+    };
     if (firstOther != std::string::npos && line[firstOther] == '.') {
         double cents = 0.0;
-        ParseDouble(line.c_str(), cents);
+        if (!readNumber(line.c_str(), cents)) return err.SetError(kNoNumber, lineNumber);
         numerator = std::pow(2.0, cents / 1200.0);
     } else {
-        const char* p = ParseDouble(line.c_str(), numerator);
+        const char* p = readNumber(line.c_str(), numerator);
+        if (!p) return err.SetError(kNoNumber, lineNumber);
         while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
         if (*p == '/') {
-            ParseDouble(p + 1, denominator);
+            if (!readNumber(p + 1, denominator)) return err.SetError(kNoNumber, lineNumber);
             if (denominator == 0.0) return err.SetError("Division by zero.", lineNumber);
         }
     }

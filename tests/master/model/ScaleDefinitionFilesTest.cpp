@@ -403,7 +403,7 @@ TEST_F(ScaleFiles, ErrorsAreReportedAndChangeNothing)
         {"x.tun", "", "No scale dataset found"},
         {"x.scl", "d\n1\n-5\n", "Line 3: Value out of range."},
         {"x.scl", "d\n1\n0\n", "Line 3: Value out of range."},
-        {"x.scl", "d\n1\nabc\n", "Line 3: Value out of range."},
+        {"x.scl", "d\n1\nabc\n", "Line 3: Value is no number."},
         {"x.scl", "d\n1\n1e999\n", "Line 3: Value out of range."},
         {"x.scl", "d\n2\n3/2\n", "Line 3: Less tuning entries found than expected."},
     };
