@@ -303,13 +303,6 @@ PeriodicityBlock Rank3PBScaleCreator::blockOf(Scale* s) const
     return block;
 }
 
-std::vector<std::pair<int, int32_t>> Rank3PBScaleCreator::startingValues(Scale* s) const
-{
-    if (!s || intForUse(s, kMult) != 1 || intForUse(s, kMult + 1) != 1 || std::fabs(blockOf(s).determinant()) != 1.0)
-        return {};
-    return {{kMult, 4}, {kMult + 1, 3}};
-}
-
 std::vector<CreatorStep> Rank3PBScaleCreator::create(LockedAccessPtr<Scale>& scale, bool rescale)
 {
     if (!scale) return {};

@@ -94,10 +94,6 @@ public:
     void parameterText(int index, char* buffer, bool alternate, int precision) override;
     double valueFromText(int index, const char* text) override;
     bool isParameterEnabled(int index, bool notSelected) override;
-    // A block of one lattice point with both MULTs at 1 (the settings of a
-    // new scale) gives no step: such a scale starts from MULT 1 = 4 and
-    // MULT 2 = 3, a block of twelve.
-    std::vector<std::pair<int, int32_t>> startingValues(Scale* scale) const override;
 
 private:
     void updateLinks(LockedAccessPtr<Scale>& scale, bool rescale, int n);

@@ -134,10 +134,6 @@ public:
     virtual void fillParameterMenu(int index, ParameterMenu* menu);
     virtual bool isParameterEnabled(int index, bool notSelected);
     virtual void reset(int value);
-    // The whole-number values (entry index and value) a scale that takes this
-    // creator starts from, where its own would make no scale at all; none by
-    // default.
-    virtual std::vector<std::pair<int, int32_t>> startingValues(Scale* /*scale*/) const { return {}; }
 
     // The base store only: clamping and changed bit, no creator rules.
     void storeParameterValue(LockedAccessPtr<Scale>& scale, int index, const CreatorValue& value);

@@ -157,23 +157,7 @@ void Plug::applyScaleCreator(EDLEntryPtr& entry, EDLEntryList& inverse)
     switch (e.action) {
         case A::kCreatorSelect: {
             std::lock_guard<Scale> lock(*handle);
-            // Settings that would make no scale with this creator start from
-            // its own; the one undo step puts them back with the creator
-            // (its records apply from the last to the first).
-            auto undo = std::make_unique<EDLGroupUndoEntry>(true);
-            undo->children.push_back(std::make_unique<A>(A::kCreatorSelect, s, handle->creatorIndex));
-            if (const ScaleCreator* creator = creators.creator(e.index)) {
-                for (const auto& [p, value] : creator->startingValues(handle.get())) {
-                    auto old = std::make_unique<A>(A::kParamChangeUndoRedo, s, kCreatorTagBase + 1000 * e.index + p);
-                    old->paramVal1 = creator->parameterValue(handle, p).intValue;
-                    undo->children.push_back(std::move(old));
-                    creators.setParameterValue(handle, e.index, p, CreatorValue::fromInt(value));
-                }
-            }
-            if (undo->children.size() == 1)
-                inverse.push_back(std::move(undo->children.front()));
-            else
-                inverse.push_back(std::move(undo));
+            inverse.push_back(std::make_unique<A>(A::kCreatorSelect, s, handle->creatorIndex));
             handle->setScaleCreator(e.index);
             break;
         }

@@ -800,32 +800,77 @@ TEST_F(PlugTest, MacroListRemoveAndUndoRestoreMacrosAndValues)
     EXPECT_FLOAT_EQ(plug->getParameter(kGlobalMacroParamOffset + 3), 0.75f);
 }
 
-// A scale made new for "Rank 3 PB" (or switched to it with untouched block
-// settings) holds a block of twelve keys, not one; undo puts the settings back.
-TEST_F(PlugTest, ANewRank3PBScaleHoldsABlockOfTwelve)
+// Choosing "Rank 3 PB" takes the scale's values as they are (both MULTs 1,
+// a block of one point: the period alone) and is undone by the choice of the
+// creator before, one plain record.
+TEST_F(PlugTest, ChoosingRank3PBKeepsTheValuesAndRecordsTheChoiceAlone)
 {
     auto plug = makePlug();
     using C = ScaleCreatorEDLEntry;
-    auto group = std::make_unique<EDLGroupEntry>();
-    auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefaultCreator);
-    insert->scale = 1;
-    group->children.push_back(std::move(insert));
-    group->children.push_back(std::make_unique<C>(C::kCreatorSelect, 1, kRank3PBCreator));
-    group->children.push_back(std::make_unique<C>(C::kEnterScaleCreator, 1, -1));
-    post(*plug, std::move(group));
-    EXPECT_EQ(stepCount(*plug, 1), 12);
-
-    const auto mult = [&](int scale, int entry) {
-        ScaleHandle& handle = plug->scaleAt(scale);
+    const auto mults = [&] {
+        ScaleHandle& handle = plug->scaleAt(0);
         std::lock_guard<Scale> lock(*handle);
-        return plug->scaleCreators().creator(kRank3PBCreator)->parameterValue(handle, entry).intValue;
+        const ScaleCreator* creator = plug->scaleCreators().creator(kRank3PBCreator);
+        return std::make_pair(creator->parameterValue(handle, 4).intValue, creator->parameterValue(handle, 5).intValue);
     };
     post(*plug, std::make_unique<C>(C::kEnterScaleCreator, 0, -1));
+    const int before = plug->scaleAt(0)->creatorIndex;
+    ASSERT_NE(before, kRank3PBCreator);
     post(*plug, std::make_unique<C>(C::kCreatorSelect, 0, kRank3PBCreator));
-    EXPECT_EQ(stepCount(*plug, 0), 12);
-    EXPECT_EQ(std::make_pair(mult(0, 4), mult(0, 5)), std::make_pair(4, 3));
+    EXPECT_EQ(mults(), std::make_pair(1, 1));
+    EXPECT_EQ(stepCount(*plug, 0), 1);
+    auto* undo = dynamic_cast<C*>(plug->undoHistory.back().get());
+    ASSERT_NE(undo, nullptr) << "one creator record, no group";
+    EXPECT_EQ(undo->action, C::kCreatorSelect);
+    EXPECT_EQ(undo->index, before);
     post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
-    EXPECT_EQ(std::make_pair(mult(0, 4), mult(0, 5)), std::make_pair(1, 1));
+    EXPECT_EQ(plug->scaleAt(0)->creatorIndex, before);
+    EXPECT_EQ(mults(), std::make_pair(1, 1));
+}
+
+// Enter creator mode, change a parameter, Cancel; each undo then steps back
+// through the pairs: into creator mode again (the parameter as changed), the
+// parameter back, and out of creator mode.
+TEST_F(PlugTest, UndoAfterACancelledCreatorStepsBackThroughEachPair)
+{
+    auto plug = makePlug();
+    using C = ScaleCreatorEDLEntry;
+    post(*plug, std::make_unique<StepsEDLEntry>(0, 5));
+    post(*plug, std::make_unique<C>(C::kCreatorSelect, 0, kRank1Creator));
+    const int divisionsTag = 100000 + 1000 * kRank1Creator;
+    struct State {
+        bool cached;
+        int cachedSteps;  // the cache's step count, or -1 without a cache
+        int divisions;
+        int steps;
+        bool operator==(const State&) const = default;
+    };
+    const auto state = [&] {
+        waitForWorker(*plug);
+        ScaleHandle& handle = plug->scaleAt(0);
+        std::lock_guard<Scale> lock(*handle);
+        const int divisions = plug->scaleCreators().creator(kRank1Creator)->parameterValue(handle, 0).intValue;
+        return State{handle->scaleCache != nullptr, handle->scaleCache ? handle->scaleCache->octsize : -1, divisions,
+                     handle->definition.octsize};
+    };
+    post(*plug, std::make_unique<C>(C::kEnterScaleCreator, 0, -1));
+    EXPECT_EQ(state(), (State{true, 5, 12, 12}));
+    auto change = std::make_unique<C>(C::kParamChange, 0, divisionsTag);
+    change->paramVal1 = 19;
+    post(*plug, std::move(change));
+    EXPECT_EQ(state(), (State{true, 5, 19, 19}));
+    post(*plug, std::make_unique<C>(C::kExitScaleCreatorCancel, 0, -1));
+    EXPECT_EQ(state(), (State{false, -1, 19, 5}));
+
+    const State afterEachUndo[] = {
+        {true, 5, 19, 19},  // creator mode again, from the restored definition
+        {true, 5, 12, 12},  // the parameter's old value
+        {false, -1, 12, 5}, // creator mode left
+    };
+    for (const State& expected : afterEachUndo) {
+        post(*plug, std::make_unique<EDLEntry>(kEDLUndo, false));
+        EXPECT_EQ(state(), expected);
+    }
 }
 
 // A creator value beyond its type's range is held at the parameter's end,
