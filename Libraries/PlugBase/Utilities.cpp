@@ -20,19 +20,21 @@ struct LeadingNumber {
     bool outOfRange = false;  // beyond a double's range ("1e400") or below its smallest step ("1e-400")
     double value = 0;         // then infinite with its sign, or 0
     bool word = false;        // "inf", "nan": words, not digits
+    size_t length = 0;        // the characters of the text the number takes, its "k" among them
 };
 
 LeadingNumber leadingNumber(const char* text)
 {
     if (!text) return {};
     auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (isLetter(text[0]) && strncasecmp(text, "phi", 3) == 0) return {true, false, 1.618033988749895};
+    if (isLetter(text[0]) && strncasecmp(text, "phi", 3) == 0) return {true, false, 1.618033988749895, false, 3};
 
     char copy[32];
     std::strncpy(copy, text, 31);
     copy[31] = '\0';
     double factor = 1;
-    if (char* k = std::strchr(copy, 'k')) {
+    char* const k = std::strchr(copy, 'k');
+    if (k) {
         *k = '.';
         factor = 1000;
     }
@@ -44,15 +46,17 @@ LeadingNumber leadingNumber(const char* text)
     double value = 0;
     auto [end, error] = std::from_chars(start, copy + std::strlen(copy), value);
     if (end == start) return {};
+    // "1.5k": the "k" after the digits belongs to the number.
+    const size_t length = static_cast<size_t>(end - copy) + (end == k ? 1 : 0);
     if (error == std::errc::result_out_of_range) {
         const char* exponent = std::find_if(start, end, [](char c) { return c == 'e' || c == 'E'; });
         const bool tiny = exponent != end && exponent[1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        return {true, true, *start == '-' ? -value : value};
+        return {true, true, *start == '-' ? -value : value, false, length};
     }
     if (error != std::errc()) return {};
     const bool word = isLetter(*start) || (*start == '-' && isLetter(start[1]));
-    return {true, false, factor * value, word};
+    return {true, false, factor * value, word, length};
 }
 
 }  // namespace
@@ -67,6 +71,16 @@ std::optional<double> parseTypedNumber(const char* text)
 {
     const LeadingNumber number = leadingNumber(text);
     if (!number.found || number.word) return std::nullopt;
+    return number.value;
+}
+
+std::optional<double> parseTypedNumberAlone(const char* text)
+{
+    const LeadingNumber number = leadingNumber(text);
+    if (!number.found || number.word) return std::nullopt;
+    const char* rest = text + number.length;
+    while (*rest == ' ' || (*rest >= '\t' && *rest <= '\r')) ++rest;
+    if (*rest != '\0') return std::nullopt;
     return number.value;
 }
 

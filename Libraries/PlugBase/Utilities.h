@@ -23,6 +23,9 @@ std::string fixedText(double value, int decimals);
 // infinite with its sign (too large, for the field to clamp or refuse);
 // "1e-400" is 0.
 std::optional<double> parseTypedNumber(const char* text);
+// parseTypedNumber for fields that take one number and nothing else: also
+// nothing when anything but blanks follows the number ("12/2", "3abc").
+std::optional<double> parseTypedNumberAlone(const char* text);
 // What an editor tells the user when a typed text is no value of the field:
 // "\"x\" is not a value this field takes. Nothing was changed."
 std::string notAValueText(const std::string& text);

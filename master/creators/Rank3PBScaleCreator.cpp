@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "master/model/LIMConvert.h"
 #include "Libraries/PlugBase/Utilities.h"
@@ -532,10 +533,16 @@ void Rank3PBScaleCreator::parameterText(int index, char* buffer, bool alternate,
 
 double Rank3PBScaleCreator::valueFromText(int index, const char* text)
 {
+    // SKEW shows and opens in percent ("53 %"): a typed "75", "75%" or
+    // "75 %" is 75 %, and so is every number typed there, "0.75" being
+    // 0.75 %. Its sign is the one thing besides the number the field takes.
+    if (index == kSkew) {
+        std::string number = text ? text : "";
+        const size_t last = number.find_last_not_of(" \t");
+        if (last != std::string::npos && number[last] == '%') number.erase(last);
+        return ScaleCreator::valueFromText(index, number.c_str()) / 100.0;
+    }
     const double typed = ScaleCreator::valueFromText(index, text);
-    // SKEW shows and opens in percent ("53 %"): a typed "75" or "75%" is 75 %,
-    // and so is every number typed there, "0.75" being 0.75 %.
-    if (index == kSkew) return typed / 100.0;
     return index == kCoeffA || index == kCoeffA + 1 ? coeffAFromTyped(typed) : typed;
 }
 

@@ -128,8 +128,9 @@ public:
     virtual int parameterGroupRow(int index) const;
     virtual const CreatorParamEntry& parameterEntry(int index) const;
     virtual void setParameterGroupRow(int index, int row);
-    // The number typed for entry index; NaN for text with no number ("nan",
-    // letters), which the editor refuses; infinite for one too large.
+    // The number typed for entry index; NaN for text that is not one number
+    // alone ("nan", letters, "12/2", "3abc"), which the editor refuses;
+    // infinite for one too large.
     virtual double valueFromText(int index, const char* text);
     virtual void fillParameterMenu(int index, ParameterMenu* menu);
     virtual bool isParameterEnabled(int index, bool notSelected);

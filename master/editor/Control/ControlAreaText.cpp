@@ -17,15 +17,15 @@
 #include "master/engine/RareriPreferences.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace rareri {
 
@@ -58,6 +58,32 @@ bool isWholeMacroSetting(int tag)
            tag == kMacroScaleMorphScale || tag == kMacroRandomMode;
 }
 
+// A typed mode pattern: step sizes, whole numbers from 1, separated by
+// blanks; an empty text and "-" (how the field shows none) are no pattern.
+// Nothing for any other text.
+std::optional<std::vector<int32_t>> typedModePattern(const char* text)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* at = text;
+    const char* const end = text + std::strlen(text);
+    while (blank(*at)) ++at;
+    if (*at == '-') {
+        for (++at; blank(*at);) ++at;
+        if (at != end) return std::nullopt;
+        return std::vector<int32_t>{};
+    }
+    std::vector<int32_t> pattern;
+    while (at != end) {
+        int32_t step = 0;
+        const auto [after, error] = std::from_chars(at, end, step);
+        if (!digit(*at) || error != std::errc() || step < 1 || (after != end && !blank(*after))) return std::nullopt;
+        pattern.push_back(step);
+        for (at = after; blank(*at);) ++at;
+    }
+    return pattern;
+}
+
 }  // namespace
 
 void ControlArea::enterExportLocation(int row, const char* text)
@@ -72,7 +98,7 @@ void ControlArea::enterExportLocation(int row, const char* text)
 
 bool ControlArea::refuseTypedText(int tag, const char* text)
 {
-    if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+    alertRefusedText(text);
     showTag(tag, editor.getTagValue(tag));
     return true;
 }
@@ -119,8 +145,7 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
                                  [this](int t, double v) { showTag(t, static_cast<float>(v)); },
                                  stale,
                                  editGestures.gestureStartUnits()};
-        if (!enterTuningCellText(tag, text, context) && text[0] != '\0')
-            Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        if (!enterTuningCellText(tag, text, context)) alertRefusedText(text);
         stale();
         return;
     }
@@ -130,7 +155,7 @@ void ControlArea::enterCellText(int tag, const char* text, const EngineHold& hol
     CellEntryContext context{copy,           plug.getLIMConvert(), editor.valueDisplay, selected, [](int, double) {},
                              [] {},          editGestures.gestureStartUnits()};
     if (!enterTuningCellText(tag, text, context)) {
-        if (text[0] != '\0') Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        alertRefusedText(text);
         return;
     }
     const int target = editGestures.gestureScale();
@@ -173,7 +198,7 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
             const std::optional<TypedRatio> r =
                 parseTypedRatio(text, *scale, 0, DecimalRule::refuse, units ? &measure : nullptr);
             if (!r) {
-                Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+                alertRefusedText(text);
                 return true;
             }
             first = r->ratio.num;
@@ -184,11 +209,12 @@ bool ControlArea::enterCreatorValue(int tag, const char* text, const EngineHold&
         case kCreatorValueInt: first = std::trunc(creators.parseParameterText(cp->creator, cp->parameter, text)); break;
         default: break;
     }
-    // Text with no number ("nan", letters) is no value of any kind: the
-    // creators read it as NaN, and it is refused. An infinite or too large
-    // value is held at the parameter's end by the creator.
+    // Text that is not one number alone ("nan", letters, "12/2", "3abc") is
+    // no value of these fields: the creators read it as NaN, and it is
+    // refused. An infinite or too large value is held at the parameter's
+    // end by the creator.
     if (std::isnan(first) || std::isnan(second)) {
-        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        alertRefusedText(text, notAValueText);
         return true;
     }
     changeCreatorParameter(tag, first, second, hold);
@@ -317,11 +343,16 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             return true;
         }
         case kScaleCreatorModeTag: {
-            // Whole numbers up to the first text that is none; below 1 skipped.
+            std::optional<std::vector<int32_t>> pattern = typedModePattern(text);
+            if (!pattern) {
+                Alerts::post("Orvix Rareri", ("\"" + std::string(text) +
+                                              "\" is no mode pattern: type step sizes, whole numbers from 1, "
+                                              "separated by spaces. Nothing was changed.")
+                                                 .c_str());
+                return true;
+            }
             auto mode = std::make_unique<CreatorModeEDLEntry>(scaleIndex);
-            std::istringstream numbers(text);
-            for (long n = 0; numbers >> n;)
-                if (n >= 1 && n <= std::numeric_limits<int32_t>::max()) mode->creatorMode.push_back(static_cast<int32_t>(n));
+            mode->creatorMode = std::move(*pattern);
             auto group = std::make_unique<EDLGroupEntry>(true);
             {
                 std::lock_guard<Scale> lock(*scale);

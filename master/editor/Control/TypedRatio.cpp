@@ -210,10 +210,15 @@ std::string refusedTextMessage(const std::string& text)
     return notAValueText(text);
 }
 
+void alertRefusedText(const std::string& text, std::string (*message)(const std::string&))
+{
+    if (!text.empty()) Alerts::post("Orvix Rareri", message(text).c_str());
+}
+
 std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale)
 {
     if (auto typed = parseTypedRatio(text, scale, 0, DecimalRule::clamp)) return typed->ratio;
-    Alerts::post("Orvix Rareri", refusedTextMessage(text ? text : "").c_str());
+    alertRefusedText(text ? text : "");
     return std::nullopt;
 }
 
@@ -226,7 +231,7 @@ std::optional<Ratio> typedIntervalOrAlert(const char* text, const Scale& scale, 
         const Ratio r = ratioPower(measure, *units);
         return makeClampedRatio(r.num, r.den);
     }
-    Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+    alertRefusedText(text);
     return std::nullopt;
 }
 

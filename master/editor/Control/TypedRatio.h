@@ -48,6 +48,12 @@ std::optional<double> typedUnits(const char* text, const LIMConvert& measure);
 // nothing changed); a zero denominator is named as such.
 std::string refusedTextMessage(const std::string& text);
 
+// Tells the musician that a typed text was refused, in message's words. A
+// field emptied and confirmed keeps its value without a word, as Escape
+// leaves it.
+void alertRefusedText(const std::string& text,
+                      std::string (*message)(const std::string&) = refusedTextMessage);
+
 // The ratio text of macro values; a text that yields no ratio is
 // refused with an alert, and the caller changes nothing.
 std::optional<Ratio> typedRatioOrAlert(const char* text, const Scale& scale);

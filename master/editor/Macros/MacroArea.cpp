@@ -9,7 +9,6 @@
 #include "Libraries/UI/Widgets/Text/TextFieldVariants.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
 #include "master/editor/Control/ControlArea.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/DisplayTexts.h"
@@ -313,7 +312,7 @@ void MacroArea::typedTransposeType(const char* text)
         if (const std::optional<double> number = parseTypedNumber(text))
             chosen = int(std::clamp(std::trunc(*number), 0.0, 4.0));
     if (!chosen) {
-        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+        alertRefusedText(text);
         refreshViews();
         return;
     }

@@ -8,7 +8,6 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Libraries/UI/Widgets/Pages/LayoutControls.h"
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/PrimeTables/PrimeTable.h"
@@ -268,7 +267,7 @@ bool PrimeTablesArea::takeTypedText(int tag, const char* text)
     // Text that is no number changes nothing, and says so; a number too
     // large is held at the table's end.
     if (!typed) {
-        Alerts::post("Orvix Rareri", refusedTextMessage(text ? text : "").c_str());
+        alertRefusedText(text ? text : "");
         return true;
     }
     const int exponent = int(std::clamp(*typed, -2048.0, 2048.0));

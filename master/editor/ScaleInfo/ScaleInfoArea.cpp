@@ -5,7 +5,6 @@
 #include "Libraries/UI/Editor/WidgetRegistry.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
-#include "Platform/os/Alerts.h"
 #include "master/editor/Control/TypedRatio.h"
 #include "master/editor/PlugEd.h"
 #include "master/editor/ScaleInfo/ScaleInfoBox.h"
@@ -211,8 +210,8 @@ bool ScaleInfoArea::typed(int tag, const std::string& text)
     if (tag != kMapSizeSnap) return false;
     if (const std::optional<int> count = typedCount(text))
         edits.change(tag, float(*count), false);
-    else if (!text.empty())
-        Alerts::post("Orvix Rareri", refusedTextMessage(text).c_str());
+    else
+        alertRefusedText(text);
     return true;
 }
 

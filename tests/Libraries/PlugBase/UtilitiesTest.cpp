@@ -83,6 +83,18 @@ TEST(ParseNumber, TypedNumbersTellNoNumberAndTooLarge)
     }
 }
 
+// A field that takes one number alone refuses what follows the number,
+// blanks aside; the "k" of "1.5k" is part of the number.
+TEST(ParseNumber, ANumberAloneRefusesWhatFollowsIt)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {" 12 ", 12.0}, {"1.5k", 1500.0}, {"1k5", 1500.0},       {"2,5", 2.5},         {"phi", 1.618033988749895},
+        {"12/2", {}},   {"3abc", {}},     {"3/0", {}},           {"1.5kk", {}},        {"phix", {}},
+        {"nan", {}},    {"", {}},         {"1e400", std::numeric_limits<double>::infinity()},
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(parseTypedNumberAlone(text), expected) << text;
+}
+
 TEST(TextHelpers, EndsWithAndUpper)
 {
     EXPECT_TRUE(endsWith("Major.scl", ".scl"));

@@ -607,13 +607,13 @@ TEST_F(CreatorTest, Rank3LinkedGenerators)
     EXPECT_EQ(text(kRank3Creator, kR3CoeffB1 + 1), "-");
 }
 
-// Text with no number is NaN for every creator and entry (the editor
-// refuses it); Rank 3 PB's SKEW, shown in percent, reads typed percent.
-TEST_F(CreatorTest, TypedTextWithNoNumberIsNaNAndSkewReadsPercent)
+// Text that is not one number alone is NaN for every creator and entry (the
+// editor refuses it); Rank 3 PB's SKEW, shown in percent, reads typed percent.
+TEST_F(CreatorTest, TypedTextThatIsNoNumberAloneIsNaNAndSkewReadsPercent)
 {
     for (int c = 0; c < creators.creatorCount(); ++c)
         for (int p = 0; p < creators.parameterCount(c); ++p)
-            for (const char* text : {"letters", "nan", ""})
+            for (const char* text : {"letters", "nan", "", "12/2", "3abc", "3/0"})
                 EXPECT_TRUE(std::isnan(creators.parseParameterText(c, p, text))) << c << "/" << p << " " << text;
     constexpr int kSkew = 14;
     const std::pair<const char*, double> skews[] = {{"75", 0.75}, {"75%", 0.75}, {"75 %", 0.75}, {"0.75", 0.0075}};

@@ -13,6 +13,7 @@
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
 #include "Platform/kit/COptionMenu.h"
+#include "Platform/os/Alerts.h"
 #include "master/creators/ScaleCreators.h"
 #include "master/editor/Creators/CreatorControlValues.h"
 #include "master/editor/Creators/CreatorPage.h"
@@ -155,29 +156,107 @@ TEST_F(OpenedEditor, AnEditOnAPageControlChangesTheActiveScalesParameter)
     EXPECT_EQ(plug->activeScale()->definition.octsize, 19);
 }
 
-// The creator box's MODE PATTERN field: typed step sizes become the scale's
-// mode pattern (whole numbers up to the first other text, those below 1
-// skipped), and the field shows the pattern the scale holds.
-TEST_F(OpenedEditor, AModePatternTypedInTheCreatorBoxReachesTheScale)
+// Text typed into the creators' fields as a musician types it. A number
+// field takes one number alone (blanks around it, and SKEW's "%", allowed);
+// MODE PATTERN takes whole step sizes separated by blanks ("-" or nothing:
+// no pattern). Anything else is refused with an alert and changes nothing; a
+// number field emptied and confirmed keeps its value without a word, as
+// Escape does.
+TEST_F(OpenedEditor, TextTypedIntoTheCreatorFieldsIsTakenOrRefused)
 {
+    ScaleCreators& creators = plug->scaleCreators();
     PlugEd& ed = editor();
-    useCreator(0);
-    ed.idle();
-    ASSERT_TRUE(boxShown(kGUIScaleCreatorBox));
-    const int index = ed.findNextIndexWithTag(kScaleCreatorMode, -1);
-    ASSERT_GE(index, 0);
-    EXPECT_LT(ed.findNextIndexWithTag(kScaleCreatorMode, index), 0);  // one field
-    auto* field = dynamic_cast<CTTText*>(ed.getControl(index));
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getText(), "-");
-    typeInto(*field, "2 2 1 0 2 x 3");
-    waitForWorker(*plug);
-    ed.idle();
-    {
-        std::lock_guard<Scale> lock(*plug->activeScale());
-        EXPECT_EQ(plug->activeScale()->creatorMode, (std::vector<int32_t>{2, 2, 1, 2}));
+    enum Outcome { taken, refused, kept };
+    const struct Case {
+        int creator;
+        const char* parameter;  // nullptr: MODE PATTERN
+        const char* text;
+        Outcome outcome;
+        const char* shown = "";  // taken: what the field then shows
+    } cases[] = {
+        {kRank1Creator, "DIVISIONS", "12/2", refused},
+        {kRank1Creator, "DIVISIONS", "3abc", refused},
+        {kRank1Creator, "DIVISIONS", "3/0", refused},
+        {kRank1Creator, "DIVISIONS", "", kept},
+        {kRank1Creator, "DIVISIONS", " 17 ", taken, "17"},
+        {kHarmonicSeriesCreator, "UPPER", "3/0", refused},
+        {kHarmonicSeriesCreator, "UPPER", "7", taken, "7"},
+        {kRank2MOSCreator, "UP", "3abc", refused},
+        {kRank3Creator, "UP 1", "3/0", refused},
+        {kRank3Creator, "UP 1", "", kept},
+        {kRank3PBCreator, "MULT 1", "12/2", refused},
+        {kRank3PBCreator, "MULT 1", "3", taken, "3"},
+        {kRank3PBCreator, "SKEW", "3/0", refused},
+        {kRank3PBCreator, "SKEW", "75%", taken, "75 %"},
+        {kRank3PBCreator, "SKEW", "60 %", taken, "60 %"},
+        {kRank3PBCreator, "POS 1", "3/0", refused},
+        {kRank3PBCreator, "POS 1", "", kept},
+        {kRank2Creator, nullptr, "2 2 1", taken, "2 2 1"},
+        {kRank2Creator, nullptr, "abc", refused},
+        {kRank2Creator, nullptr, "3/0", refused},
+        {kRank2Creator, nullptr, "1e9", refused},
+        {kRank2Creator, nullptr, "2 0 1", refused},
+        {kRank2Creator, nullptr, "2 -1", refused},
+        {kRank2Creator, nullptr, "-", taken, "-"},
+        {kRank2Creator, nullptr, "3 4", taken, "3 4"},
+        {kRank2Creator, nullptr, "", taken, "-"},
+    };
+    const auto fieldTag = [&](const Case& c) {
+        if (!c.parameter) return int(kScaleCreatorMode);
+        for (int p = 0; p < creators.parameterCount(c.creator); ++p)
+            if (creators.creator(c.creator)->parameterEntry(p).name == c.parameter)
+                return kCreatorValueTags + 1000 * c.creator + p;
+        return -1;
+    };
+    const auto fieldOf = [&](const Case& c, int tag) -> CTTText* {
+        if (!c.parameter) return dynamic_cast<CTTText*>(ed.getControl(ed.findNextIndexWithTag(tag, -1)));
+        nPage& page = *ed.views.creatorPages[size_t(c.creator)];
+        const auto cells = gridCells(page);
+        if (cells.count(tag)) return dynamic_cast<CTTText*>(cells.at(tag));
+        auto rows = creatorControlsIn(&page);
+        return rows[tag].size() == 1 ? dynamic_cast<CTTText*>(rows[tag].front()) : nullptr;
+    };
+    // What the scale holds, as the editor shows it.
+    const auto shown = [&](int tag) {
+        waitForWorker(*plug);
+        ed.idle();
+        char text[256] = "";
+        ed.getDisplayText(tag, text, 0, -1);
+        return std::string(text);
+    };
+    int creator = -1;
+    for (const Case& c : cases) {
+        const std::string trace = std::string(c.parameter ? c.parameter : "MODE PATTERN") + " \"" + c.text + "\"";
+        SCOPED_TRACE(trace);
+        if (c.creator != creator) {
+            useCreator(creator = c.creator);
+            if (c.creator == kRank3PBCreator) {
+                // SKEW takes part in a hexagon only.
+                auto hexagon = std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kParamChange, 0,
+                                                                      kCreatorValueTags + 1000 * c.creator + 12);
+                hexagon->paramVal1 = 1;
+                post(*plug, std::move(hexagon));
+            }
+            ed.idle();
+        }
+        const int tag = fieldTag(c);
+        CTTText* field = fieldOf(c, tag);
+        ASSERT_NE(field, nullptr);
+        const std::string before = shown(tag);
+        Alerts::getInstance().takeAll();
+        if (*c.text) {
+            typeInto(*field, c.text);
+        } else {
+            ASSERT_TRUE(field->openTextEntry());
+            VstKeyCode erase{0, VKEY_BACK, 0}, enter{0, VKEY_RETURN, 0};
+            field->onKeyDown(erase);
+            field->onKeyDown(enter);
+        }
+        const std::vector<Alert> alerts = Alerts::getInstance().takeAll();
+        EXPECT_EQ(alerts.size(), c.outcome == refused ? 1u : 0u);
+        EXPECT_EQ(shown(tag), c.outcome == taken ? std::string(c.shown) : before);
+        EXPECT_EQ(field->getText(), shown(tag));
     }
-    EXPECT_EQ(field->getText(), "2 2 1 2");
 }
 
 // A wheel notch over a creator's menu value moves to the next or previous
