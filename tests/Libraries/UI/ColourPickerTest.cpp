@@ -93,15 +93,15 @@ TEST_F(ColourPickerTest, ATinyPickerPaintsOnlyWhatFits)
     EXPECT_EQ(pixelAt(picker.picture(), 50, 0), 0xffffffu);  // a swatch row of the white start colour
 }
 
-TEST(ColourText, RoundTrips)
+TEST(ColourText, ReadsTheDigitsAsPercentXDoes)
 {
     const struct {
         const char* typed;
-        std::optional<uint32_t> packed;
+        uint32_t packed;
     } cases[] = {
         {"#FF0000", 0x0000ff}, {"##00FF00", 0x00ff00}, {"0000ff", 0xff0000}, {"#abc", 0xbc0a00},
-        {"#", std::nullopt},   {"", std::nullopt},      {"green", std::nullopt}, {"#1000000", std::nullopt},
-        {"#FF00", 0x00ff00},   {"#12 34", std::nullopt},
+        {"12zz", 0x120000},    {"#12 34", 0x120000},   {"#", 0},              {"", 0},
+        {"green", 0},          {"#1000000", 0},        {" 0xff", 0xff0000},   {"-1", 0xffffff},
     };
     for (const auto& c : cases) EXPECT_EQ(parseColourText(c.typed), c.packed) << c.typed;
     for (uint32_t packed : {0u, 0x0000ffu, 0x123456u, 0xffffffu}) EXPECT_EQ(parseColourText(colourText(packed)), packed);
@@ -137,19 +137,25 @@ struct ColourFieldTest : testing::Test {
     }
 };
 
-TEST_F(ColourFieldTest, TypedColoursApplyInOneGestureAndBadOnesChangeNothing)
+TEST_F(ColourFieldTest, EveryConfirmedTypedColourIsSetAndReportedInOneGesture)
 {
     field->setValue(float(0x0000ff));
     EXPECT_EQ(field->getText(), "#FF0000");
-    typeAndConfirm("##00FF00");
-    EXPECT_EQ(field->getValue(), float(0x00ff00));
-    EXPECT_EQ(field->getText(), "#00FF00");
-    typeAndConfirm("zz");
-    EXPECT_EQ(field->getValue(), float(0x00ff00));
-    EXPECT_EQ(field->getText(), "#00FF00");
-    EXPECT_EQ(log.reports, (Reports{{-13, float(0x00ff00)}}));
-    EXPECT_EQ(editor.begins, 2);
-    EXPECT_EQ(editor.ends, 2);
+    const struct {
+        const char* typed;
+        uint32_t packed;
+        const char* shown;
+    } cases[] = {{"##00FF00", 0x00ff00, "#00FF00"}, {"12zz", 0x120000, "#000012"}, {"zz", 0, "#000000"}};
+    Reports expected;
+    for (const auto& c : cases) {
+        typeAndConfirm(c.typed);
+        EXPECT_EQ(field->getValue(), float(c.packed)) << c.typed;
+        EXPECT_EQ(field->getText(), c.shown) << c.typed;
+        expected.push_back({-13, float(c.packed)});
+    }
+    EXPECT_EQ(log.reports, expected);
+    EXPECT_EQ(editor.begins, 3);
+    EXPECT_EQ(editor.ends, 3);
 }
 
 TEST(PickerCloser, AnyClickTellsTheListener)

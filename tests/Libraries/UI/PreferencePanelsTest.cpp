@@ -256,27 +256,33 @@ TEST_F(UIPanelTest, AColourOpensThePickerWithItsTextAndACloserBesideThem)
     EXPECT_EQ(uint32_t(valueOf(tree, "Meters", "Colour")),
               (picked & 0xff) << 16 | (picked & 0xff00) | (picked >> 16 & 0xff));
 
-    // Typed text: the item and the picker follow; text that is no colour
-    // is refused and changes nothing.
-    for (const char* typed : {"#00FF80", "zz"}) {
+    // Typed text: the item and the picker follow; text without a hex digit
+    // reads as black.
+    const struct {
+        const char* typed;
+        int item;  // 0xRRGGBB
+        uint32_t packed;
+        const char* shown;
+    } cases[] = {{"#00FF80", 0x00ff80, 0x80ff00u, "#00FF80"}, {"zz", 0, 0, "#000000"}};
+    for (const auto& c : cases) {
         click(CPoint(text->getViewSize().left + 5, text->getViewSize().top + 5));
-        ASSERT_TRUE(text->isEditing()) << typed;
-        for (const char* c = typed; *c; ++c) {
-            VstKeyCode key{*c, 0, 0};
+        ASSERT_TRUE(text->isEditing()) << c.typed;
+        for (const char* k = c.typed; *k; ++k) {
+            VstKeyCode key{*k, 0, 0};
             text->onKeyDown(key);
         }
         VstKeyCode enter{0, VKEY_RETURN, 0};
         text->onKeyDown(enter);
-        EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0x00ff80) << typed;
-        EXPECT_EQ(picker->getColour(), 0x80ff00u) << typed;
-        EXPECT_EQ(text->getText(), "#00FF80") << typed;
+        EXPECT_EQ(valueOf(tree, "Meters", "Colour"), c.item) << c.typed;
+        EXPECT_EQ(picker->getColour(), c.packed) << c.typed;
+        EXPECT_EQ(text->getText(), c.shown) << c.typed;
     }
 
     // A click beside them closes all three and changes nothing.
     const size_t reports = log.reports.size();
     click(CPoint(50, 280));
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0x00ff80);
+    EXPECT_EQ(valueOf(tree, "Meters", "Colour"), 0);
     EXPECT_EQ(log.reports.size(), reports);
     for (const auto& [tag, value] : log.reports) EXPECT_EQ(tag, 505);
 }

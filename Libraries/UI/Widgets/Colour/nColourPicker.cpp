@@ -9,7 +9,12 @@
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CDrawContext.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -133,21 +138,22 @@ std::string colourText(uint32_t packed)
     return text;
 }
 
-std::optional<uint32_t> parseColourText(const std::string& text)
+uint32_t parseColourText(const std::string& text)
 {
-    size_t at = text.find_first_not_of('#');
-    if (at == std::string::npos || text.size() - at > 6) return std::nullopt;
-    uint32_t rgb = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) return std::nullopt;
-        rgb = rgb << 4 | uint32_t(digit);
-    }
-    return swapRedBlue(rgb);
+    // Read as "%x" reads: blanks, a sign and a "0x" first, then the hex
+    // digits up to the first that is none; without a digit the number is 0.
+    const std::string_view hex = std::string_view(text).substr(std::min(text.find_first_not_of('#'), text.size()));
+    size_t at = std::min(hex.find_first_not_of(" \t\n\v\f\r"), hex.size());
+    bool negative = false;
+    if (at < hex.size() && (hex[at] == '+' || hex[at] == '-')) negative = hex[at++] == '-';
+    if (hex.size() - at > 2 && hex[at] == '0' && (hex[at + 1] == 'x' || hex[at + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(hex[at + 2])))
+        at += 2;
+    unsigned long number = 0;
+    if (std::from_chars(hex.data() + at, hex.data() + hex.size(), number, 16).ec == std::errc::result_out_of_range)
+        number = ULONG_MAX;
+    if (negative) number = 0 - number;
+    return swapRedBlue(uint32_t(number));
 }
 
 nColourPickerText::nColourPickerText(const CRect& rect, CControlListener* listener, int32_t tag,
@@ -190,12 +196,7 @@ CMouseEventResult nColourPickerText::onMouseDown(CPoint&, int32_t buttons)
 
 void nColourPickerText::applyTypedText(const std::string& typed)
 {
-    const std::optional<uint32_t> packed = parseColourText(typed);
-    if (!packed) {
-        setValue(value);
-        return;
-    }
-    setValue(float(*packed));
+    setValue(float(parseColourText(typed)));
     notifyListener();
 }
 

@@ -4,7 +4,7 @@
 //   painted in software. Dragging in the field or the strip changes the
 //   colour and reports value 0; a click on the swatch reports value -1.
 // - nColourPickerText: the colour as "#RRGGBB"; a click opens typing, and
-//   Return applies the typed colour.
+//   Return applies the typed colour (see parseColourText).
 // - nPickerCloser: an invisible click catcher that tells its listener.
 // Colours are packed with red in the low byte.
 
@@ -12,7 +12,6 @@
 #include "Platform/kit/CControl.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class CDIB;
@@ -48,9 +47,10 @@ private:
 
 // "#RRGGBB" of a packed colour (red in the low byte).
 std::string colourText(uint32_t packed);
-// The packed colour of a typed "#RRGGBB" (any number of leading '#', one to
-// six hex digits, nothing after); none for anything else.
-std::optional<uint32_t> parseColourText(const std::string& text);
+// The packed colour of a typed "#RRGGBB": after any leading '#', the text
+// is read as a hex number the way "%x" reads it ("12zz" is 0x12, text with
+// no digit is 0, so black), then red and blue change places.
+uint32_t parseColourText(const std::string& text);
 
 class nColourPickerText : public CTTText {
 public:
@@ -69,7 +69,8 @@ public:
 
 protected:
     std::string entryText() override { return getText(); }
-    // A colour that does not read is refused: the text and value stay.
+    // The typed colour becomes the value and is reported, within the
+    // entry's gesture.
     void applyTypedText(const std::string& typed) override;
 };
 
