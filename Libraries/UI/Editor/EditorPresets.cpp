@@ -56,8 +56,8 @@ private:
     bool& flag;
 };
 
-// The folder the last preset dialog used, for the process (see
-// EditorPresets::folder); empty until one was used.
+// The folder preset dialogs open in, for the process (see
+// EditorPresets::folder); empty until first used.
 std::string& presetFolderText()
 {
     static std::string text;
@@ -80,9 +80,8 @@ void EditorPresets::setFolderPreference(const std::string& folder)
 
 std::string EditorPresets::folder()
 {
-    // Until a dialog was used, the preference's folder as it is now: a
-    // default worked out once would outlive a later choice of folder.
-    std::string text = presetFolderText();
+    // Made on first use and kept for the process; only a dialog changes it.
+    std::string& text = presetFolderText();
     presetFolderPath(text, editor.presetFolderName());
     return text;
 }

@@ -35,8 +35,10 @@ public:
     // The "PresetFolder" preference: the folder the menu lists first.
     std::string folderPreference();
     void setFolderPreference(const std::string& folder);
-    // The folder file dialogs open in: the last one used, else the
-    // preference's, else the user's own, else the machine's (process-wide).
+    // The folder file dialogs open in, process-wide: made on first use from
+    // the preference's folder (else the user's own, else the machine's) and
+    // kept when the preference changes; a dialog's chosen file moves it to
+    // that file's folder.
     std::string folder();
     // Fills an empty text as folder() does, with a sub-folder of one's own
     // (none: the preference's folder itself); a text already set stays.

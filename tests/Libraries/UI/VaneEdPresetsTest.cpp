@@ -75,6 +75,30 @@ struct PresetsTest : VaneEdFixture {
     std::filesystem::path machine;
 };
 
+// The folder preset dialogs open in is made on first use and kept for the
+// process: a later change of the "PresetFolder" preference leaves it, and a
+// file saved through a dialog moves it to that file's folder. (First in the
+// file: the first use in the test program.)
+TEST_F(PresetsTest, TheDialogsFolderIsMadeOnFirstUseAndMovedOnlyByADialog)
+{
+    openAndTick();
+    const std::string first = editor->presetFolder();
+    ASSERT_FALSE(first.empty());
+    preferences->setPreferenceString("PresetFolder", (folder / "elsewhere").string().c_str());
+    EXPECT_EQ(editor->presetFolder(), first);
+
+    const std::filesystem::path chosen = folder / "chosen";
+    std::filesystem::create_directories(chosen);
+    dialogs.answer = {(chosen / ("Mine." + kExtension)).string()};
+    choose("Save Preset...");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].initialFolder + "/", first);
+    EXPECT_EQ(editor->presetFolder(), chosen.string() + "/");
+    preferences->setPreferenceString("PresetFolder", editor->machineFolder.c_str());
+    EXPECT_EQ(editor->presetFolder(), chosen.string() + "/");
+    preferences->setPreferenceString("PresetFolder", "");
+}
+
 TEST_F(PresetsTest, FolderListsFilesByNumberThenFolders)
 {
     for (const char* name : {"10 B", "2 A", "A"}) write(machine / (std::string(name) + "." + kExtension), "x");
