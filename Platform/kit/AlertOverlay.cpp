@@ -29,11 +29,14 @@ std::vector<std::string> AlertOverlay::currentLines() const
         size_t end = text.find_first_of(" \n", at);
         if (end == std::string::npos) end = text.size();
         std::string word = text.substr(at, end - at);
-        // A word longer than a line is cut.
+        // A word longer than a line is cut, after a '/' where one falls in
+        // the line: a path breaks between the names of its folders.
         while (word.size() > perLine) {
             if (!line.empty()) lines.push_back(line), line.clear();
-            lines.push_back(word.substr(0, perLine));
-            word.erase(0, perLine);
+            const size_t slash = word.rfind('/', perLine - 1);
+            const size_t cut = slash != std::string::npos && slash > 0 ? slash + 1 : perLine;
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
         }
         if (!line.empty() && line.size() + 1 + word.size() > perLine) lines.push_back(line), line.clear();
         if (!word.empty()) line += (line.empty() ? "" : " ") + word;

@@ -1,6 +1,7 @@
 #pragma once
 // Alerts shown inside the frame: a box in the middle of the frame with the
-// title, the message (wrapped at word boundaries) and an "OK" button, made
+// title, the message (wrapped at word boundaries, a path longer than a line
+// after one of its '/') and an "OK" button, made
 // the frame's modal view so that it takes every event while shown. A press
 // on "OK", Return, Enter, Escape or Space closes it; alerts that arrive
 // while one shows wait their turn. An open pop-up menu closes first.

@@ -161,19 +161,27 @@ bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPat
     return startOne(r, std::move(chosen), std::move(cancelled));
 }
 
+std::string fileListText(const std::vector<std::string>& paths)
+{
+    // A long list would not fit a dialog or an alert: the first names and a
+    // count.
+    constexpr size_t kNamesShown = 8;
+    if (paths.empty()) return {};
+    const size_t shown = paths.size() > kNamesShown + 1 ? kNamesShown : paths.size();
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) text += "\n" + std::filesystem::path(paths[i]).filename().string();
+    if (shown < paths.size()) text += "\n... and " + std::to_string(paths.size() - shown) + " more";
+    const std::string folder = std::filesystem::path(paths.front()).parent_path().string();
+    if (!folder.empty()) text += "\n\nin " + folder;
+    return text;
+}
+
 std::string replaceQuestionText(const std::vector<std::string>& existing)
 {
-    // A long list would not fit the dialog: the first names and a count.
-    constexpr size_t kNamesShown = 8;
-    const size_t shown = existing.size() > kNamesShown + 1 ? kNamesShown : existing.size();
-    std::string text = existing.size() == 1
-                           ? "This file already exists and will be replaced:\n"
-                           : std::to_string(existing.size()) + " files already exist and will be replaced:\n";
-    for (size_t i = 0; i < shown; ++i) text += "\n" + std::filesystem::path(existing[i]).filename().string();
-    if (shown < existing.size()) text += "\n... and " + std::to_string(existing.size() - shown) + " more";
-    const std::string folder = std::filesystem::path(existing.front()).parent_path().string();
-    if (!folder.empty()) text += "\n\nin " + folder;
-    return text + "\n\nReplace " + (existing.size() == 1 ? "it?" : "them?");
+    const std::string text = existing.size() == 1
+                                 ? "This file already exists and will be replaced:\n"
+                                 : std::to_string(existing.size()) + " files already exist and will be replaced:\n";
+    return text + fileListText(existing) + "\n\nReplace " + (existing.size() == 1 ? "it?" : "them?");
 }
 
 bool askToReplace(CFrame* frame, const std::vector<std::string>& paths, std::function<void()> write)

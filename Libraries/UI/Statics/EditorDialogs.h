@@ -53,3 +53,7 @@ bool selectFolderDialog(CFrame* frame, const char* title, const char* initialPat
 bool askToReplace(CFrame* frame, const std::vector<std::string>& paths, std::function<void()> write);
 // The question's text for the existing files.
 std::string replaceQuestionText(const std::vector<std::string>& existing);
+// Files of one folder as a message names them: the first few names, each on
+// a line of its own, "... and N more" for the rest, then "in" and the
+// folder. Each line starts with a line break.
+std::string fileListText(const std::vector<std::string>& paths);

@@ -50,16 +50,18 @@ bool writeable(const std::string& folder)
 
 void alertFileAccess(const std::string& path) { Alerts::post(kFileAccessErrorTitle, fileAccessErrorText(path.c_str(), true).c_str()); }
 
-// One alert for all the files of a plan that were not written, naming each.
+// One alert for all the files of a plan (one folder) that were not
+// written: the first few by name and how many more, so that it fits the
+// editor however many failed.
 void alertFilesAccess(const std::vector<std::string>& paths)
 {
     if (paths.size() < 2) {
         for (const std::string& path : paths) alertFileAccess(path);
         return;
     }
-    std::string text = "Failed to write to " + std::to_string(paths.size()) + " files:";
-    for (const std::string& path : paths) text += "\n" + path;
-    text += "\nThis is often due to permissions settings\nYour data has not been saved";
+    const std::string text = "Failed to write to " + std::to_string(paths.size()) + " files:\n" +
+                             fileListText(paths) +
+                             "\n\nThis is often due to permissions settings\nYour data has not been saved";
     Alerts::post(kFileAccessErrorTitle, text.c_str());
 }
 

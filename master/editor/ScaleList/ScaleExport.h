@@ -3,8 +3,9 @@
 // .scl or .scl with a .kbm. An export is planned first (every path built and
 // checked, names made unique within the folder) and written afterwards, so
 // that a path beyond the system's limits stops the whole command before any
-// file is written. Each failing file, or each location that cannot be
-// written at all, gives one file-access alert; the other files are written.
+// file is written. The files of a plan that fail give one file-access alert
+// (naming the first few and how many more), and so does each location that
+// cannot be written at all; the other files are written.
 //
 // Threads: UI thread; each scale is locked while it is read.
 
@@ -68,7 +69,7 @@ PlannedFile savedFileOf(const std::string& chosen, Scale* scale);
 bool pathWithinLimits(const std::string& path);
 
 // Writes the plan: nothing and one alert naming the paths when any is over
-// the limits; else every file, one alert per file that fails. True when
+// the limits; else every file, and one alert for those that fail. True when
 // every file was written.
 bool writeExport(const ExportPlan& plan);
 // Writes the plan once the user agreed to replace those of its files that

@@ -72,6 +72,19 @@ TEST_F(AlertOverlayFixture, LongMessagesWrapInsideTheBoxAndTheBoxStaysCentred)
     EXPECT_EQ(joined, unspaced);  // nothing lost
 }
 
+// A path longer than a line breaks after a '/', between the names of its
+// folders; a name longer than a line is cut where the line ends.
+TEST_F(AlertOverlayFixture, ALongPathBreaksBetweenItsNames)
+{
+    const std::string first = "/" + std::string(20, 'a') + "/" + std::string(15, 'b') + "/";
+    const std::string name = std::string(30, 'c') + ".tun";
+    const std::string overlong = std::string(60, 'd');
+    showAlertInFrame(frame, "Title", "in " + first + name + "\n" + overlong);
+    const size_t perLine = size_t((AlertOverlay::kBoxWidth - 20) / AlertOverlay::textWidth("x"));
+    EXPECT_EQ(overlay()->currentLines(), (std::vector<std::string>{"in", first, name, overlong.substr(0, perLine),
+                                                                   overlong.substr(perLine)}));
+}
+
 TEST_F(AlertOverlayFixture, AnOpenMenuClosesForTheAlert)
 {
     setOptionMenuPresenter(&MenuOverlayPresenter::shared());

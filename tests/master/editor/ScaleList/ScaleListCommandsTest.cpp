@@ -199,7 +199,8 @@ TEST_F(ScaleListCommands, AFailedWriteKeepsTheEarlierFileAndAlerts)
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the earlier file");
         const auto alerts = Alerts::getInstance().takeAll();
         ASSERT_FALSE(alerts.empty());
-        EXPECT_NE(alerts[0].message.find(folder / c.file), std::string::npos) << alerts[0].message;
+        for (const std::string& named : {std::string(c.file), folder.path.string()})
+            EXPECT_NE(alerts[0].message.find(named), std::string::npos) << alerts[0].message;
         // No part of the new file is left beside it.
         for (const std::string& name : folder.names()) EXPECT_NE(name.rfind(".orvix-", 0), 0u) << name;
     }
@@ -235,19 +236,38 @@ TEST_F(ScaleListCommands, EachFailingFileOrLocationAlertsOnce)
 }
 
 // Saving the list where its files cannot go (a read-only folder, here
-// folders in the files' places) raises one alert that names every file.
+// folders in the files' places) raises one alert that names the files, the
+// first few of many and how many more, one name a line, and their folder.
 TEST_F(ScaleListCommands, ASaveOfTheListThatFailsAlertsOnceNamingTheFiles)
 {
-    addScales({{"Good", 5}, {"Blocked", 7}, {"Barred", 6}});
-    TempFolder folder;
-    for (const char* name : {"Blocked.VaveviDudir", "Barred.VaveviDudir"}) fs::create_directories(folder.path / name);
-    EXPECT_FALSE(writeExport(planExport(folder.path.string(), scales(), ExportFormat::scale)));
-    const auto alerts = Alerts::getInstance().takeAll();
-    ASSERT_EQ(alerts.size(), 1u);
-    for (const char* name : {"Blocked.VaveviDudir", "Barred.VaveviDudir"})
-        EXPECT_NE(alerts[0].message.find(folder / name), std::string::npos) << alerts[0].message;
-    EXPECT_EQ(alerts[0].message.find("Good"), std::string::npos) << alerts[0].message;
-    EXPECT_TRUE(folder.names().count("Good.VaveviDudir"));
+    const struct {
+        int blocked;
+        int named;  // the first `named` blocked files are named, the rest counted
+        std::string more;
+    } cases[] = {{2, 2, ""}, {9, 9, ""}, {12, 8, "\n... and 4 more\n"}};
+    for (const auto& c : cases) {
+        plug = std::make_unique<Plug>(nullptr);
+        std::vector<std::pair<std::string, int>> list{{"Good", 5}};
+        for (int i = 1; i <= c.blocked; ++i) list.push_back({"Blocked" + std::to_string(i), 7});
+        addScales(list);
+        TempFolder folder;
+        for (int i = 1; i <= c.blocked; ++i)
+            fs::create_directories(folder.path / ("Blocked" + std::to_string(i) + ".VaveviDudir"));
+        EXPECT_FALSE(writeExport(planExport(folder.path.string(), scales(), ExportFormat::scale)));
+        const auto alerts = Alerts::getInstance().takeAll();
+        ASSERT_EQ(alerts.size(), 1u) << c.blocked;
+        const std::string& message = alerts[0].message;
+        EXPECT_EQ(message.rfind("Failed to write to " + std::to_string(c.blocked) + " files:\n", 0), 0u) << message;
+        for (int i = 1; i <= c.blocked; ++i) {
+            const std::string line = "\nBlocked" + std::to_string(i) + ".VaveviDudir\n";
+            EXPECT_EQ(message.find(line) != std::string::npos, i <= c.named) << line << message;
+        }
+        EXPECT_EQ(message.find(c.more.empty() ? "\n... and " : c.more) != std::string::npos, !c.more.empty())
+            << message;
+        EXPECT_NE(message.find("\nin " + folder.path.string() + "\n"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Good"), std::string::npos) << message;
+        EXPECT_TRUE(folder.names().count("Good.VaveviDudir"));
+    }
 }
 
 TEST_F(ScaleListCommands, BulkExportWithoutLocationsWritesNothing)
