@@ -12,8 +12,9 @@ packages=(
   cmark
   jackd2 libjack-jackd2-dev
   libgl-dev libegl-dev libx11-dev libxrandr-dev libxfixes-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xdotool fonts-dejavu-core
-  # The window tests of typed entry run under a window manager, as on a desktop.
-  openbox
+  # The window tests of typed entry run under a window manager, as on a desktop;
+  # xmessage stands in for a desktop dialog's window that takes the keys.
+  openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -257,10 +257,11 @@ unsigned long X11FrameBackend::topLevelWindow()
 {
     if (topLevel || !window || !connectionAlive()) return topLevel;
     topLevel = findTopLevelWindow(display, window);
-    // The host's window, not ours: only its map and unmap, and its WM_STATE
-    // (minimised or not), are wanted (other clients' selections on it are
-    // their own).
-    if (topLevel && topLevel != window) XSelectInput(display, topLevel, StructureNotifyMask | PropertyChangeMask);
+    // The host's window, not ours: only its map and unmap, its WM_STATE
+    // (minimised or not) and its focus are wanted (other clients' selections
+    // on it are their own).
+    if (topLevel && topLevel != window)
+        XSelectInput(display, topLevel, StructureNotifyMask | PropertyChangeMask | FocusChangeMask);
     // A host may make the editor before it shows its window: its map is
     // seen from now on.
     XWindowAttributes attributes{};
@@ -550,19 +551,35 @@ void X11FrameBackend::handle(XEvent& event)
             // binds them to spare keys): key symbols are read afresh.
             XRefreshKeyboardMapping(&event.xmapping);
             break;
-        case FocusIn:
-            if (inputContext && event.xfocus.window == window) XSetICFocus(inputContext);
+        case FocusIn: {
+            const XFocusChangeEvent& e = event.xfocus;
+            if (e.window == window) {
+                if (e.detail != NotifyPointer) keysGoneOut = false;
+                if (inputContext) XSetICFocus(inputContext);
+            } else if (e.window == topLevel && keysGoneOut && (e.mode == NotifyNormal || e.mode == NotifyWhileGrabbed) &&
+                       (e.detail == NotifyNonlinear || e.detail == NotifyAncestor)) {
+                // The host's window has the keys again (a dialog over it
+                // closed, the user came back to it), and they were ours when
+                // they left it: they come back here, as a press would bring
+                // them, wherever the pointer is.
+                keysGoneOut = false;
+                takeKeyboardFocus();
+            }
             break;
+        }
         case FocusOut: {
             // Focus moving between this window and its own children, to the
             // pointer, into or out of a grab, or anywhere the keys still
             // reach this window is not a loss: an open text field would
             // close under the keys meant for it.
             const XFocusChangeEvent& e = event.xfocus;
-            if (e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab ||
-                e.mode == NotifyUngrab || keysStillReachWindow())
+            if (e.window != window || e.detail == NotifyInferior || e.detail == NotifyPointer ||
+                e.mode == NotifyGrab || e.mode == NotifyUngrab || keysStillReachWindow())
                 break;
-            if (inputContext && e.window == window) XUnsetICFocus(inputContext);
+            // Gone to a window that is not around this one (another
+            // program's, a dialog's), or to none: not the host's choice.
+            keysGoneOut = e.detail == NotifyNonlinear || e.detail == NotifyPointerRoot || e.detail == NotifyDetailNone;
+            if (inputContext) XUnsetICFocus(inputContext);
             frame->onFocusLost();
             break;
         }

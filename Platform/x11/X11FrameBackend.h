@@ -127,6 +127,9 @@ private:
     unsigned long topLevel = 0;
     bool topLevelMapped = true;
     bool topLevelIconic = false;  // minimised by the window manager
+    // This window had the keys when they went to a window outside the host's:
+    // when the host's window gets them back, this one takes them.
+    bool keysGoneOut = false;
     CRect pendingRepaint;
     std::set<unsigned long> surfaces;
     std::unique_ptr<Xdnd> xdnd;

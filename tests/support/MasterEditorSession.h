@@ -321,6 +321,16 @@ public:
         standInDialog("case \"$1\" in --question) exit " + std::string(accept ? "0" : "1") + ";; esac\ncat '" +
                       (scratch / "answer").string() + "'");
     }
+    // A question (zenity --question) opens a window of its own, as zenity's
+    // does, away from the editor in the screen's bottom-right corner:
+    // xmessage, whose "Replace" Return presses (its accept button) and whose
+    // "Cancel" a click would. File dialogs answer as before.
+    void askQuestionsInWindow() const
+    {
+        standInDialog("case \"$1\" in --question) exec xmessage -geometry -0-0 -buttons Replace:0,Cancel:1 "
+                      "-default Replace 'Replace them?';; esac\ncat '" +
+                      (scratch / "answer").string() + "'");
+    }
     std::vector<std::string> asked() const
     {
         std::ifstream in(scratch / "asked");

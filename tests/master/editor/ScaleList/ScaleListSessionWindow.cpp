@@ -113,6 +113,18 @@ void chooseInFileMenu(MasterEditorSession& session, int entry, int subEntry, con
     session.waitForMenuClosed("the FILE menu closing on its choice (" + what + ")");
 }
 
+// The name of the window that has the keys, as xdotool reads it.
+std::string focusedWindowName()
+{
+    FILE* out = nullptr;
+    const pid_t pid = windowdriving::start({"xdotool", "getwindowfocus", "getwindowname"}, &out);
+    if (pid <= 0) return {};
+    const std::string name = windowdriving::readLine(out, "xdotool naming the window with the keys");
+    std::fclose(out);
+    windowdriving::finish(pid, "xdotool naming the window with the keys", windowdriving::kStepBound);
+    return name;
+}
+
 }  // namespace
 
 TEST(ScaleListSession, AScaleListIsBuiltWithMenusDropsAndDragsAndTheClientFollowsIt)
@@ -430,6 +442,57 @@ TEST(ScaleListSession, ASaveOverFilesThereAsksFirst)
     });
 
     EXPECT_FALSE(session.keepPicture("replace-asked-done").empty());
+    const windowdriving::ClosedHost closed = session.close();
+    EXPECT_EQ(closed.exitCode, 0) << closed.report;
+}
+
+// Export all > Tun... of 72 scales into a folder where none of the files
+// can go (folders stand in their places), under a window manager: the
+// replace question opens in a window of its own, away from the editor, and
+// is answered there by Return. The alert that follows names the first few
+// files and how many more, so that it fits the editor whole (its frame
+// seen top to bottom); and the keys are the editor's again, so that Return
+// closes it while the pointer still rests on the question's place.
+TEST(ScaleListSession, AWriteFailureAfterAQuestionFitsTheEditorAndTakesReturn)
+{
+    MasterEditorSession session("write-alert", Desktop::managed);
+    if (!session.serverRunning()) SKIP_OUTSIDE_CI("Xvfb or openbox cannot start here");
+    const fs::path& folder = session.folder();
+    const fs::path src = folder / "src", out = folder / "out";
+    constexpr int kScales = 72;
+    fs::create_directories(src);
+    for (int i = 1; i <= kScales; ++i) {
+        const std::string name = std::string(i < 10 ? "Tuning 0" : "Tuning ") + std::to_string(i);
+        std::ofstream(src / (name + ".scl")) << "! " << name << ".scl\n" << name << "\n2\n!\n700.0\n2/1\n";
+        fs::create_directories(out / (name + ".tun"));
+    }
+    session.askQuestionsInWindow();
+    ASSERT_EQ(session.open(), "");
+    session.throughDialog("Load folder...", src, [&] { chooseInFileMenu(session, 0, -1, "Load folder..."); });
+    session.waitUntil("row 1 shown", [&] { return rowShown(session.picture(), 1); });
+
+    session.answerDialogWith(out);
+    const size_t asked = session.dialogsAsked();
+    chooseInFileMenu(session, 2, 0, "Export all, Tun...");
+    session.waitUntil("the replace question asked", [&] { return session.dialogsAsked() == asked + 2; });
+    session.waitUntil("the question's window taking the keys", [] { return focusedWindowName() == "xmessage"; });
+    EXPECT_EQ(windowdriving::xdotool({"mousemove", "1279", "1023"}), 0);
+    EXPECT_EQ(session.keys({"Return"}), 0);
+    session.waitUntil("the question's answer taken up", [&] { return !session.dialogOpen(); });
+
+    // The alert's box and its OK button, each a panel: both whole when the
+    // box's top and bottom edges show.
+    session.waitUntil("the write-failure alert shown whole", [&] {
+        const windowdriving::Picture shown = session.picture();
+        const std::vector<windowdriving::Area> panels = windowdriving::menuPanels(shown);
+        return panels.size() == 2 && std::all_of(panels.begin(), panels.end(), [&](const windowdriving::Area& a) {
+                   return a.top > 0 && a.bottom < shown.height;
+               });
+    });
+    EXPECT_FALSE(session.keepPicture("write-failure-alert").empty());
+    for (const auto& entry : fs::directory_iterator(out)) EXPECT_TRUE(entry.is_directory()) << entry.path();
+    EXPECT_EQ(session.keys({"Return"}), 0);
+    session.waitUntil("the alert closing on Return", [&] { return session.menuPanels().empty(); });
     const windowdriving::ClosedHost closed = session.close();
     EXPECT_EQ(closed.exitCode, 0) << closed.report;
 }
