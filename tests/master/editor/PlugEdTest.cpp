@@ -749,7 +749,8 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
     EXPECT_FALSE(other.showPrimeGenerators.load());
     EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
 
-    // Out of range, of the wrong kind or a damaged harmonics text: ignored.
+    // Out of range or a damaged harmonics text: ignored; a number of the
+    // wrong kind reads as 0.
     read.uiPage = 0;
     cJSON_ReplaceItemInObject(settings, "uiPage", cJSON_CreateNumber(9));
     cJSON_ReplaceItemInObject(settings, "selectedMacro", cJSON_CreateNumber(-50));
@@ -761,7 +762,7 @@ TEST_F(EditorFixture, SettingsGoIntoTheStateAndBadValuesChangeNothing)
     EXPECT_TRUE(other.showPrimeGenerators.load());
     EXPECT_EQ(read.uiPage, 0);
     EXPECT_EQ(read.selectedMacro, -1);
-    EXPECT_EQ(read.tableMode, 1);
+    EXPECT_EQ(read.tableMode, 0);
     EXPECT_EQ(read.displayHarmonics, ed.displayHarmonics);
     EXPECT_TRUE(read.showSmallTuningLine);
 
