@@ -556,7 +556,8 @@ void X11FrameBackend::handle(XEvent& event)
             if (e.window == window) {
                 if (e.detail != NotifyPointer) keysGoneOut = false;
                 if (inputContext) XSetICFocus(inputContext);
-            } else if (e.window == topLevel && keysGoneOut && (e.mode == NotifyNormal || e.mode == NotifyWhileGrabbed) &&
+            } else if (e.window == topLevel && keysGoneOut &&
+                       (e.mode == NotifyNormal || e.mode == NotifyWhileGrabbed) &&
                        (e.detail == NotifyNonlinear || e.detail == NotifyAncestor)) {
                 // The host's window has the keys again (a dialog over it
                 // closed, the user came back to it), and they were ours when
@@ -573,8 +574,8 @@ void X11FrameBackend::handle(XEvent& event)
             // reach this window is not a loss: an open text field would
             // close under the keys meant for it.
             const XFocusChangeEvent& e = event.xfocus;
-            if (e.window != window || e.detail == NotifyInferior || e.detail == NotifyPointer ||
-                e.mode == NotifyGrab || e.mode == NotifyUngrab || keysStillReachWindow())
+            if (e.window != window || e.detail == NotifyInferior || e.detail == NotifyPointer || e.mode == NotifyGrab ||
+                e.mode == NotifyUngrab || keysStillReachWindow())
                 break;
             // Gone to a window that is not around this one (another
             // program's, a dialog's), or to none: not the host's choice.

@@ -59,8 +59,7 @@ void alertFilesAccess(const std::vector<std::string>& paths)
         for (const std::string& path : paths) alertFileAccess(path);
         return;
     }
-    const std::string text = "Failed to write to " + std::to_string(paths.size()) + " files:\n" +
-                             fileListText(paths) +
+    const std::string text = "Failed to write to " + std::to_string(paths.size()) + " files:\n" + fileListText(paths) +
                              "\n\nThis is often due to permissions settings\nYour data has not been saved";
     Alerts::post(kFileAccessErrorTitle, text.c_str());
 }

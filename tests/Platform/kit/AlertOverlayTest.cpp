@@ -81,8 +81,8 @@ TEST_F(AlertOverlayFixture, ALongPathBreaksBetweenItsNames)
     const std::string overlong = std::string(60, 'd');
     showAlertInFrame(frame, "Title", "in " + first + name + "\n" + overlong);
     const size_t perLine = size_t((AlertOverlay::kBoxWidth - 20) / AlertOverlay::textWidth("x"));
-    EXPECT_EQ(overlay()->currentLines(), (std::vector<std::string>{"in", first, name, overlong.substr(0, perLine),
-                                                                   overlong.substr(perLine)}));
+    EXPECT_EQ(overlay()->currentLines(),
+              (std::vector<std::string>{"in", first, name, overlong.substr(0, perLine), overlong.substr(perLine)}));
 }
 
 TEST_F(AlertOverlayFixture, AnOpenMenuClosesForTheAlert)
