@@ -85,8 +85,9 @@ TEST_F(RareriBundle, TwoInstancesRunAndStateRoundTrips)
     EXPECT_FALSE(read(path("b.state")).empty());
 }
 
-// A damaged state is refused with one line and a failing exit, whatever the damage.
-TEST_F(RareriBundle, ADamagedStateIsRefusedWithOneLine)
+// A damaged state is refused with a failing exit, whatever the damage: the
+// plug-in's alert says why, and the host's line says it refused.
+TEST_F(RareriBundle, ADamagedStateIsRefusedWithItsReason)
 {
     for (const char* scale : {R"({"scaleDef":{"reffreq":null}})", R"({"scaleDef":{"octscalediv":0}})",
                               R"({"scaleDef":{"mapping":[0,"junk"]}})"}) {
@@ -95,8 +96,9 @@ TEST_F(RareriBundle, ADamagedStateIsRefusedWithOneLine)
         EXPECT_EQ(host("run --seconds 0.1 --plugin " + q(bundle) + " --state-in " + q(path("damaged.state"))), 1)
             << scale;
         const std::string error = read(path("stderr.txt"));
+        EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
         EXPECT_NE(error.find("refused the state"), std::string::npos) << error;
-        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 2) << error;
     }
 }
 
