@@ -57,9 +57,13 @@ ActiveScaleFacts readActiveScaleFacts(Plug& plug)
         std::lock_guard<Scale> lock(*active);
         facts.steps = active->definition.octsize;
         facts.creatorMode = active->scaleCache != nullptr;
+        std::lock_guard<std::mutex> listLock(active->macros.mutex);
         facts.macrosExist = active->macros.count() > 0;
     }
-    facts.macrosExist = facts.macrosExist || plug.macros.count() > 0;
+    if (!facts.macrosExist) {
+        std::lock_guard<std::mutex> listLock(plug.macros.mutex);
+        facts.macrosExist = plug.macros.count() > 0;
+    }
     return facts;
 }
 
