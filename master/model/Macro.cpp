@@ -164,9 +164,9 @@ Macro::Macro(int32_t t) : type(t), primeSettings(kPrimeSettingCount, PrimeSettin
 Macro::Macro(const cJSON* node, int scaleCount, int stepCount, int version)
     : primeSettings(kPrimeSettingCount, PrimeSetting{})
 {
-    fromJSON(node, scaleCount, stepCount, version);
     morphFactors.fill(1.0);
     redrawRandomValues();
+    fromJSON(node, scaleCount, stepCount, version);
 }
 
 Macro::Macro(const Macro& o)

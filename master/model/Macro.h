@@ -108,6 +108,8 @@ public:
 
     cJSON* toJSON() const;
     // Reads the stored settings; a null node leaves the macro unchanged.
+    // Run-time state starts afresh, the random values from the node when it
+    // holds a whole table of them.
     // scaleCount and stepCount < 0 mean "no clamping or filtering".
     void fromJSON(const cJSON* node, int scaleCount, int stepCount, int version);
 
@@ -166,9 +168,10 @@ public:
     int32_t pickup = 0;
     bool adjusterTemporary = false;
 
-    // Run-time state, not stored. The random values and the small fields
-    // are written by the parameter thread (triggers) and read by the edit
-    // worker, hence atomic.
+    // Run-time state, not stored except the random values of a Randomise
+    // macro (a state without them draws new ones). The random values and
+    // the small fields are written by the parameter thread (triggers) and
+    // read by the edit worker, hence atomic.
     std::array<std::atomic<double>, kMacroTableSize> randomValues{};
     std::array<double, kMacroTableSize> morphFactors{};
     std::vector<Ratio> snappedRatios;
@@ -180,6 +183,8 @@ public:
 
 private:
     void resetRunTimeState();
+    // Takes a stored table of random values; anything else leaves them.
+    void readRandomValues(const cJSON* array);
 };
 
 bool isMacroRatioParam(int32_t id, bool includeSnapError);

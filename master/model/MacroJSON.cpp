@@ -96,6 +96,21 @@ std::vector<int32_t> readSteps(const cJSON* array, int stepCount)
     return steps;
 }
 
+// The stored random amounts: exactly one number in [−1, 1] per entry of
+// the table, else none (the amounts drawn stay).
+bool readRandomTable(const cJSON* array, std::array<double, kMacroTableSize>& table)
+{
+    if (!cJSON_IsArray(array) || cJSON_GetArraySize(array) != kMacroTableSize) return false;
+    size_t k = 0;
+    const cJSON* element = nullptr;
+    cJSON_ArrayForEach(element, array)
+    {
+        if (!cJSON_IsNumber(element) || !(std::fabs(element->valuedouble) <= 1.0)) return false;
+        table[k++] = element->valuedouble;
+    }
+    return true;
+}
+
 cJSON* primeSettingJSON(const PrimeSetting& s)
 {
     cJSON* object = cJSON_CreateObject();
@@ -143,6 +158,13 @@ cJSON* Macro::toJSON() const
     cJSON* randomMod = cJSON_AddObjectToObject(o, "randomMod");
     cJSON_AddItemToObject(randomMod, "steps", intArray(randomModSteps));
     addRatio(randomMod, "amountNum", "amountDen", randomModAmount);
+    // A Randomise macro keeps the amounts it plays, so that a project sounds
+    // as it was saved; only its triggers draw new ones.
+    if (type == kMacroTypeRandomise) {
+        cJSON* values = cJSON_AddArrayToObject(randomMod, "values");
+        for (const auto& v : randomValues)
+            cJSON_AddItemToArray(values, cJSON_CreateNumber(v.load(std::memory_order_relaxed)));
+    }
 
     addNumberUnless(o, "regenTrigger", regenTrigger, 0);
     addNumberUnless(o, "regenMidi", regenMidi, 0);
@@ -181,6 +203,13 @@ cJSON* Macro::toJSON() const
     addNumberUnless(o, "pickup", pickup, 0);
     addTrueOnly(o, "adjusterTemporary", adjusterTemporary);
     return o;
+}
+
+void Macro::readRandomValues(const cJSON* array)
+{
+    std::array<double, kMacroTableSize> table{};
+    if (!readRandomTable(array, table)) return;
+    for (size_t k = 0; k < table.size(); ++k) randomValues[k].store(table[k], std::memory_order_relaxed);
 }
 
 void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int version)
@@ -240,6 +269,7 @@ void Macro::fromJSON(const cJSON* node, int scaleCount, int stepCount, int versi
     if (randomMod) {
         randomModSteps = readSteps(item(randomMod, "steps"), stepCount);
         randomModAmount = readRatio(randomMod, "amountNum", "amountDen", Ratio{1.0, 1.0});
+        readRandomValues(item(randomMod, "values"));
     }
 
     regenTrigger = readInt(node, "regenTrigger", 0);

@@ -10,6 +10,7 @@
 #include "tests/support/CommaLocale.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <semaphore>
 #include <thread>
@@ -511,6 +512,45 @@ TEST_F(PlugState, EveryMacroFieldRoundTripsThroughAState)
         cJSON_Delete(given);
     }
     cJSON_Delete(saved);
+}
+
+// A Randomise macro off zero plays the amounts it was saved with; a state
+// without them (as older versions wrote) draws new ones.
+TEST_F(PlugState, ARandomiseMacroSoundsAsSaved)
+{
+    auto publish = [](Plug& plug) {
+        plug.requestTuningUpdate(false, -2, -1, -1, false);
+        post(plug, makePlainEntry(kEDLForcedPublishRequest));
+        return publishedTable(plug);
+    };
+    auto source = makePlugWithScales({"A"});
+    const auto plain = publish(*source);
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeRandomise;
+    post(*source, std::move(insert));
+    {
+        EDLHold hold(*source);
+        hold.waitForExclusive();
+        source->macros.macros[0]->randomModAmount = Ratio{9.0, 8.0};
+    }
+    source->setParameter(kGlobalMacroParamOffset, 0.5f);
+    waitForWorker(*source);
+    const auto saved = publish(*source);
+    ASSERT_NE(saved[61], plain[61]) << "the macro detunes the steps";
+    const std::string text = stateText(*source);
+
+    for (const bool keepValues : {true, false}) {
+        auto target = makePlugWithScales({"X"});
+        ASSERT_TRUE(load(*target, keepValues ? text : spoiltState(text, [](cJSON* t) {
+            cJSON* macro = cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(t, "macros"), "macros"), 0);
+            cJSON_DeleteItemFromObject(cJSON_GetObjectItem(macro, "randomMod"), "values");
+        })));
+        waitForWorker(*target);
+        const auto loaded = publish(*target);
+        bool same = true;
+        for (size_t k = 0; k < loaded.size(); ++k) same = same && std::fabs(loaded[k] - saved[k]) <= saved[k] * 1e-9;
+        EXPECT_EQ(same, keepValues) << (keepValues ? "the saved amounts" : "amounts drawn anew");
+    }
 }
 
 }  // namespace
