@@ -88,8 +88,8 @@ MidiExportFolder::~MidiExportFolder() { remove(); }
 void MidiExportFolder::remove()
 {
     if (folder.empty()) return;
-    // unlink removes a link itself, never what it points to.
-    for (const std::string& name : written) ::unlink((folder + name).c_str());
+    // The files stay: a program the user dragged one into may read it from
+    // here later. The folder goes only when it is empty.
     ::rmdir(folder.c_str());
     written.clear();
     folder.clear();

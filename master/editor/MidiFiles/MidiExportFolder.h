@@ -1,9 +1,9 @@
 #pragma once
 // The folder of retuned MIDI files that the user drags out of the editor or
 // copies elsewhere: one folder at a time, made fresh in the temporary folder
-// for each conversion. The folder removes what it wrote, and only that (no
-// link is followed, a file someone else put there stays), when the next
-// export replaces it and when it goes.
+// for each conversion. When the next export replaces it and when it goes,
+// the folder is removed only if it is empty: the files written stay, since
+// a program they were dragged into may keep their paths.
 
 #include "Platform/midifile/MidiFile.h"
 
@@ -35,7 +35,8 @@ public:
     // posts an alert. False when no file was written (the export is then
     // empty).
     bool write(const std::vector<MidiExportFile>& files);
-    // Removes the files this folder wrote and then the folder.
+    // Forgets the export and removes its folder when that is empty (a
+    // folder still holding files stays, with them).
     void remove();
 
     // The folder's path with a trailing '/'; empty when there is none.

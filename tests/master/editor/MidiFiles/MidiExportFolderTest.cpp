@@ -1,5 +1,5 @@
-// The export folder: unique names, removal of only what it wrote, and
-// writes and copies that fail leave no partial file and say so.
+// The export folder: unique names, written files that stay, and writes and
+// copies that fail leave no partial file and say so.
 #include "master/editor/MidiFiles/MidiExportFolder.h"
 
 #include "Platform/os/Alerts.h"
@@ -49,40 +49,50 @@ TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
     EXPECT_EQ(folder.listFiles().size(), 4u);
     EXPECT_FALSE(folder.taken);
 
-    // The next export replaces this one.
+    // The next export replaces this one in a folder of its own.
     ASSERT_TRUE(folder.write({{"/one/next.mid", a}}));
-    EXPECT_FALSE(fs::exists(made));
     EXPECT_NE(fs::path(folder.path()), made);
+    EXPECT_EQ(folder.listFiles(), std::vector<std::string>{folder.path() + "next.mid"});
 }
 
-TEST_F(ExportFolderFixture, RemovesOnlyWhatItWroteAndFollowsNoLink)
+// A file dragged out may be read from where it was written at any later
+// time: files stay at the next export and when the folder goes; only a
+// folder left empty is removed.
+TEST_F(ExportFolderFixture, WrittenFilesStayAndOnlyAnEmptyFolderGoes)
+{
+    const MidiFile a = notesFile({60}), b = notesFile({62});
+    std::string first, second, emptied;
+    {
+        MidiExportFolder folder(base.string());
+        ASSERT_TRUE(folder.write({{"a.mid", a}}));
+        first = folder.path();
+        ASSERT_TRUE(folder.write({{"b.mid", b}}));
+        second = folder.path();
+    }
+    EXPECT_EQ(bytesOf(fs::path(first) / "a.mid"), writeMidiFile(a));
+    EXPECT_EQ(bytesOf(fs::path(second) / "b.mid"), writeMidiFile(b));
+    {
+        MidiExportFolder folder(base.string());
+        ASSERT_TRUE(folder.write({{"a.mid", a}}));
+        emptied = folder.path();
+        fs::remove(fs::path(emptied) / "a.mid");
+    }
+    EXPECT_FALSE(fs::exists(emptied));
+}
+
+// The listing leaves links out: a drag or copy never hands out what a link
+// points to.
+TEST_F(ExportFolderFixture, ListsNoLink)
 {
     const fs::path outside = base / "outside.mid";
     std::ofstream(outside) << "keep";
-    std::string made;
-    {
-        MidiExportFolder folder(base.string());
-        ASSERT_TRUE(folder.write({{"a.mid", notesFile({60})}, {"b.mid", notesFile({62})}}));
-        made = folder.path();
-        // b.mid replaced by a link to a file outside, and a file of someone else.
-        fs::remove(fs::path(made) / "b.mid");
-        fs::create_symlink(outside, fs::path(made) / "b.mid");
-        std::ofstream(fs::path(made) / "foreign.txt") << "theirs";
-        EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{made + "a.mid", made + "foreign.txt"}));
-    }
-    EXPECT_TRUE(fs::exists(outside));
-    EXPECT_EQ(bytesOf(outside).size(), 4u);
-    EXPECT_FALSE(fs::exists(fs::path(made) / "a.mid"));
-    EXPECT_FALSE(fs::is_symlink(fs::path(made) / "b.mid"));
-    EXPECT_TRUE(fs::exists(fs::path(made) / "foreign.txt"));
-
-    // With nothing of anyone else in it, the folder itself goes too.
-    {
-        MidiExportFolder folder(base.string());
-        ASSERT_TRUE(folder.write({{"a.mid", notesFile({60})}}));
-        made = folder.path();
-    }
-    EXPECT_FALSE(fs::exists(made));
+    MidiExportFolder folder(base.string());
+    ASSERT_TRUE(folder.write({{"a.mid", notesFile({60})}, {"b.mid", notesFile({62})}}));
+    const std::string made = folder.path();
+    fs::remove(fs::path(made) / "b.mid");
+    fs::create_symlink(outside, fs::path(made) / "b.mid");
+    std::ofstream(fs::path(made) / "foreign.txt") << "theirs";
+    EXPECT_EQ(folder.listFiles(), (std::vector<std::string>{made + "a.mid", made + "foreign.txt"}));
 }
 
 TEST_F(ExportFolderFixture, AWriteThatFailsLeavesNoPartialFileAndAlerts)

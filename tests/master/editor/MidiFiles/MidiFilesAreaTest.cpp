@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace rareri;
 namespace fs = std::filesystem;
@@ -23,6 +27,25 @@ namespace fs = std::filesystem;
 namespace {
 
 const auto* const home = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+// Exported files stay after their folder is replaced or the editor goes, so
+// the exports of these tests go to a temporary folder of their own, removed
+// at the end.
+class PrivateTemporaryFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("orvix-midi-exports-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+private:
+    fs::path folder;
+};
+
+const auto* const exports = ::testing::AddGlobalTestEnvironment(new PrivateTemporaryFolder);
 
 struct MidiFilesFixture : AreaFixture<MidiFilesArea> {
     MidiFilesFixture()
@@ -181,12 +204,13 @@ TEST_F(MidiFilesFixture, ConversionToAnotherScaleSelectsItAndWritesEachFileUnder
     EXPECT_EQ(withoutKeys(exportedFile("tune 2.mid")), withoutKeys(second));
     EXPECT_FALSE(area->exportFolder().taken);
 
-    // The drag out marks the export taken; the folder goes with the editor.
+    // The drag out marks the export taken; the files dragged stay when the
+    // editor goes, for the program they were dragged into.
     area->controlChanged(kGUIExportMidi, -1.0f);
     EXPECT_TRUE(area->exportFolder().taken);
     const std::string made = area->exportFolder().path();
     area.reset();
-    EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(fs::exists(made + "tune.mid"));
 }
 
 TEST_F(MidiFilesFixture, ConvertPicksStepAroundTheActiveScaleAndNeedTwoScales)
