@@ -29,8 +29,9 @@ void buildSubsetScale(Scale& scale, const ScaleDefinition& from, const SubsetSte
     scale.setTonicKey(from.tonickey, false);
     scale.setMapSize(count);
     scale.setRefKey(from.tonickey, false);
-    // The lowest used step becomes the tonic and keeps its pitch.
-    scale.setRefFreq(false, from.tonicFreq * lowest.value());
+    // The lowest used step becomes the tonic, on the source's tonic key and
+    // at its frequency.
+    scale.setRefFreq(false, from.tonicFreq);
     scale.autoMap(kMapChromatically, false);
     scale.suspendMappingUpdates = false;
     scale.rebuildMapping(true);

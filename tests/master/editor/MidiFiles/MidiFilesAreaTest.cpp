@@ -110,6 +110,21 @@ TEST_F(MidiFilesFixture, SubsetOfDroppedFilesInsertsAndSelectsTheScaleAndExports
     EXPECT_EQ(plug->activeIndex.load(), 0);
 }
 
+// A piece that never plays the tonic: its lowest step becomes the subset's
+// tonic on key T, which sounds at the source's tonic frequency.
+TEST_F(MidiFilesFixture, ASubsetWithoutTheTonicPutsItsLowestStepAtTheTonicFrequency)
+{
+    const std::array<double, kNumKeys> before = publishedTable(*plug);
+    area->droppedMidiFiles = {save("piece.mid", notesFile({62, 65, 74}))};
+    EXPECT_TRUE(area->controlChanged(kGUICreateSubsetFromMidi, 1.0f));
+    waitForWorker(*plug);
+    ASSERT_EQ(plug->activeIndex.load(), 1);
+    EXPECT_EQ(noteOnKeys(exportedFile("piece.mid")), (std::vector<int>{60, 61, 62}));
+    const std::array<double, kNumKeys> after = publishedTable(*plug);
+    EXPECT_NEAR(after[60], before[60], 1e-6);
+    EXPECT_NEAR(after[61] / after[60], before[65] / before[62], 1e-9);
+}
+
 TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
 {
     unmap({1, 3});
