@@ -62,6 +62,7 @@ public:
     std::atomic<int> discreteListCurrentRow{-1};
     std::atomic<int> primeTableSelectedRow{-1};
     std::atomic<int> tuningTableSelectedStep{-1};
+    // The tuning table's row whose cells are being built (-1 outside).
     std::atomic<int> tuningTableSelectedIndex{-1};
     std::atomic<int> graphTooltipStep{-1};      // the step under the graph tooltip, -1 none
     std::atomic<int> noteNameOctaveOffset{-2};  // key 60 reads C3

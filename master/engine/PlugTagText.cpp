@@ -8,6 +8,7 @@
 #include "master/engine/RareriPreferences.h"
 #include "master/model/Scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -274,12 +275,29 @@ std::optional<std::string> PlugTagText::keysText(int k)
     if (k == d.octsize) return "-";
     const int s = ((k + offset) % d.octsize + d.octsize) % d.octsize;
     const int octaveOffset = editor ? editor->noteNameOctaveOffset.load() : -2;
-    std::string text;
-    for (int position : active->mapPositionsOfStep(s)) {
+    auto keyText = [&](int position) {
         int key = position + d.tonickey;
         if (key > 127) key -= d.mapsize;
+        return noteNumberText(key, plug.noteNaming(), octaveOffset);
+    };
+    if (active->sort == 2) {
+        // Ordered by mapping, a row stands for one map position: the key of
+        // the last position of the step among the mapped ones up to the row.
+        const int row = editor ? editor->tuningTableSelectedIndex.load() : -1;
+        const int size = std::min(d.mapsize, static_cast<int>(d.mapping.size()));
+        int found = -1;
+        for (int position = 0, mapped = 0; position < size && mapped <= row; ++position) {
+            const int entry = d.mapping[static_cast<size_t>(position)];
+            if (entry == -1) continue;
+            if (entry == s) found = position;
+            ++mapped;
+        }
+        return found < 0 ? "-" : keyText(found);
+    }
+    std::string text;
+    for (int position : active->mapPositionsOfStep(s)) {
         if (!text.empty()) text += ", ";
-        text += noteNumberText(key, plug.noteNaming(), octaveOffset);
+        text += keyText(position);
         if (text.size() >= kTagTextSize) break;  // the rest would be cut anyway
     }
     return text.empty() ? "-" : text;

@@ -655,7 +655,11 @@ bool TuningTableArea::fineAdjustByDefault()
     return adjust && strcasecmp(adjust->c_str(), "Fine") == 0;
 }
 
-void TuningTableArea::setContextStep(int step) { editor.setTuningTableContext(step); }
+void TuningTableArea::setContext(int step, int row)
+{
+    editor.setTuningTableContext(step);
+    editor.tuningTableSelectedIndex.store(row);
+}
 PlugBaseJSON& TuningTableArea::json() { return plug; }
 
 void TuningTableArea::selectionChanged()

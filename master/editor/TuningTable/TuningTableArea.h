@@ -68,7 +68,7 @@ public:
     LIMConvert measure() override;
     SnapLimits snapLimits() override;
     bool fineAdjustByDefault() override;
-    void setContextStep(int step) override;
+    void setContext(int step, int row) override;
     PlugBaseJSON& json() override;
     void selectionChanged() override;
     bool isStepSounding(int step) override;

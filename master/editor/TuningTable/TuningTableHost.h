@@ -28,8 +28,8 @@ public:
     virtual SnapLimits snapLimits() = 0;
     // "Default Tuning Adjust" reads "Fine": a plain drag moves by the fine step.
     virtual bool fineAdjustByDefault() = 0;
-    // The rows' texts refer to the table step given (-1: none).
-    virtual void setContextStep(int step) = 0;
+    // The rows' texts refer to the table step and the row given (-1: none).
+    virtual void setContext(int step, int row) = 0;
     virtual PlugBaseJSON& json() = 0;
     virtual void selectionChanged() = 0;
     // Whether a note of table step n sounds in the engine now.

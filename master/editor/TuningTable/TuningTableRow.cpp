@@ -107,7 +107,7 @@ void TuningTableRow::fillCells()
     // cell at its place, a column without width none.
     cells.resize(kColumnCount, nullptr);
     std::vector<CView*> made;
-    host.setContextStep(n);
+    host.setContext(n, getRowNumber());
     for (size_t c = 0; c < kColumnCount; ++c) {
         const TableColumn* column = c < columns.size() ? &columns[c] : nullptr;
         CView*& cell = cells[c];
@@ -174,7 +174,7 @@ void TuningTableRow::fillCells()
         }
         if (build) made.push_back(cell);
     }
-    host.setContextStep(-1);
+    host.setContext(-1, -1);
     for (CView* cell : made) addView(cell);
     // New cells take the table's pointer hiding, as the cells of its own
     // rows do.
@@ -218,9 +218,9 @@ void TuningTableRow::refreshTagRanges(std::initializer_list<std::pair<int, int>>
         bool inside = false;
         for (const auto& [low, high] : ranges) inside = inside || (t >= low && t <= high);
         if (!inside) continue;
-        host.setContextStep(n);
+        host.setContext(n, getRowNumber());
         control->setValue(control->getValue());
-        host.setContextStep(-1);
+        host.setContext(-1, -1);
         control->setDirty(true);
     }
 }

@@ -144,6 +144,11 @@ void holdChord(Plug& plug, std::vector<Ratio> chord)
 
 const auto nothing = [](Plug&, EditorLink&) {};
 
+void mapTwice(Plug& plug)
+{
+    editActive(plug, [](ScaleDefinition& d, Scale& s) { d.mapping[5] = 4, s.sort = 2; });
+}
+
 void setExportLocations(Plug&, EditorLink&)
 {
     rareriPreferences().setJSON("ExportLocations", cJSON_Parse(R"([{"path": "/music/a"}, {"path": "/music/b"}])"));
@@ -173,6 +178,12 @@ const TagCase kTagCases[] = {
     {"unmapped step", [](Plug& p, EditorLink&) { editActive(p, [](ScaleDefinition& d, Scale&) { d.mapping[3] = -1; }); },
      14003, "-"},
     {"keys of a step", nothing, 14001, "C#3"},
+    // Ordered by mapping, with F3 playing step 4 as E3 does: a row names
+    // the step's key among the mapped positions up to it.
+    {"by mapping, the row's own key", [](Plug& p, EditorLink& e) { mapTwice(p), e.tuningTableSelectedIndex = 5; },
+     14004, "F3"},
+    {"by mapping, no key of the step up to the row",
+     [](Plug& p, EditorLink& e) { mapTwice(p), e.tuningTableSelectedIndex = 3; }, 14004, "-"},
     {"step group", [](Plug& p, EditorLink& e) { addLists(p), e.selectedMacro = 0, e.setContextRow(Ed::macroStepList, 0); },
      650, "1, 2"},
     {"no chord held", nothing, 720, "-"},

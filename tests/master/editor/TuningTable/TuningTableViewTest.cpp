@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -781,6 +782,35 @@ TEST_F(TableFixture, SortHeadingsOrderTheRowsAndTurnThemRound)
     std::iota(bySteps.begin(), bySteps.end(), 0);
     EXPECT_EQ(order(), bySteps);
     EXPECT_TRUE(container->getHeadings()[0]->isSortIndicatorShown());
+}
+
+// Ordered by mapping, a step that two keys play has a row for each, and
+// each row names its own key.
+TEST_F(TableFixture, ByMappingEachRowOfAStepNamesItsOwnKey)
+{
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        scale->setMappingEntry(5, 4, true);  // F3 plays step 4, as E3 does
+    }
+    settle();
+    auto* container = dynamic_cast<nTableContainer*>(table->getParentView());
+    ASSERT_TRUE(container);
+    nTableHeading* heading = container->findHeading(kSortKeyTag);
+    ASSERT_TRUE(heading);
+    heading->setValue(1);
+    editor().valueChanged(heading);
+    table->rebuild(true, true);
+    std::map<int, std::string> keys;  // by row
+    for (nTableRow* row : table->getRowViews()) {
+        if (!row->isVisible() || table->stepOfRow(row->getRowNumber()) != 4) continue;
+        for (size_t c = 0; c < row->getCellCount(); ++c)
+            if (auto* cell = dynamic_cast<CTextEdit*>(row->getCell(c)); cell && cell->getTag() == 14000 + 4)
+                keys[row->getRowNumber()] = cell->getText();
+    }
+    EXPECT_EQ(keys, (std::map<int, std::string>{{4, "E3"}, {5, "F3"}}));
 }
 
 TEST_F(TableFixture, TheTableShowsWholeRowsAboveTheTuningLineInEitherHeight)
