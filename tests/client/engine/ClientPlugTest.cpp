@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace midiclient;
 
@@ -58,13 +59,24 @@ TEST_F(ClientPlug, OptionTexts)
     EXPECT_EQ(text(kRetuningMethod, 3), "Yamaha FB-01");
     EXPECT_EQ(text(kVoiceMode, 2), "MPE");
     EXPECT_EQ(text(kRetuneType, 1), "Note + PB");
-    EXPECT_EQ(text(kGlideTime, 0.25f), "250 ms");
-    EXPECT_EQ(text(kPBThrottle, 10), "10 ms");
-    // Millisecond texts round to the nearest unit: a stored 100 may read
-    // back a hair below it through the value curve.
-    EXPECT_EQ(text(kSysexThrottle, 100), "100 ms");
-    EXPECT_EQ(text(kPBThrottle, 999.6f), "1000 ms");
-    EXPECT_EQ(text(kGlideTime, 0.0996f), "100 ms");
+    // Millisecond texts count whole milliseconds: the default glide of
+    // 0.99 ms reads 0, while a stored 100 that reads back a hair below it
+    // through the value curve stays 100.
+    const struct {
+        int index;
+        float plain;
+        const char* expected;
+    } milliseconds[] = {
+        {kGlideTime, 0.00099f, "0 ms"},    {kGlideTime, 0.25f, "250 ms"},     {kGlideTime, 0.1f, "100 ms"},
+        {kGlideTime, 0.0996f, "99 ms"},    {kPBThrottle, 10, "10 ms"},        {kPBThrottle, 999.6f, "999 ms"},
+        {kSysexThrottle, 100, "100 ms"},   {kSysexThrottle, 4999, "4999 ms"}, {kPBThrottle, 1, "1 ms"},
+    };
+    for (const auto& c : milliseconds) EXPECT_EQ(text(c.index, c.plain), c.expected) << c.index << " " << c.plain;
+    // Every whole number of milliseconds reads back as itself.
+    for (const auto& [index, scale, last] : {std::tuple{kGlideTime, 0.001, 8000}, std::tuple{kPBThrottle, 1.0, 1000},
+                                             std::tuple{kSysexThrottle, 1.0, 5000}})
+        for (int ms = 1; ms <= last; ++ms)
+            ASSERT_EQ(text(index, static_cast<float>(ms * scale)), std::to_string(ms) + " ms") << index;
     EXPECT_EQ(text(kMPEZone, 1), "Zone 2");
     EXPECT_EQ(text(kWaldorfModel, 1), "Microwave I");
     EXPECT_EQ(text(kSysexChecksum, 1), "7Fh");
