@@ -3,12 +3,15 @@
 #include "master/editor/PrimeTables/PrimeTablesArea.h"
 
 #include "Platform/os/Alerts.h"
+#include "Libraries/PlugBase/VaneGlobalPreferences.h"
 #include "master/editor/PlugEd.h"
+#include "master/engine/RareriPreferences.h"
 #include "tests/master/editor/Creators/AreaFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,23 @@ TEST(PrimeCellEdits, ExponentCellsSpanMinus2048To2048)
     EXPECT_FLOAT_EQ(exponentCellValue(-3), (2048.0f - 3.0f) / 4096.0f);
     for (int e : {-2048, -3, 0, 1, 2048}) EXPECT_EQ(exponentOfCellValue(exponentCellValue(e)), e);
 }
+
+// The Setup's snap settings are preferences of the process: a test that
+// changes them leaves them as it found them for the tests after it.
+struct KeptSnapSetup {
+    KeptSnapSetup()
+    {
+        for (const char* name : kNames) kept.emplace_back(rareriPreferences().findValue(name));
+    }
+    ~KeptSnapSetup()
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i]) rareriPreferences().setJSON(kNames[i], cJSON_Duplicate(kept[i].get(), true));
+    }
+    static constexpr const char* kNames[] = {"Snap Prime Limit", "Snap Max Error", "Snap Max Tenney Height",
+                                             "Snap Compound Limit", "Primes"};
+    std::vector<JsonPtr> kept;
+};
 
 struct PrimeTablesFixture : AreaFixture<PrimeTablesArea> {
     PrimeSetting setupRow(int r)
@@ -160,6 +180,7 @@ TEST_F(PrimeTablesFixture, CopyToSetupGivesTheSetupTheMacrosPrimesAndKeepsNoUndo
 // (a Tenney height of 1 or more was read as a fraction of the range).
 TEST_F(PrimeTablesFixture, CopyToSetupGivesTheSetupEachSnapSettingOfTheMacro)
 {
+    const KeptSnapSetup kept;
     auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
     insert->type = kMacroTypeSnapToRatio;
     post(*plug, std::move(insert));
