@@ -230,13 +230,23 @@ TEST_F(ControlAreaTest, TypedMacroSettingsOfTheSelectedMacro)
     EXPECT_TRUE(area().enterText(655, "5/4"));
 }
 
-TEST_F(ControlAreaTest, TypedCreatorModeReadsWholeNumbersUpToTheFirstOther)
+TEST_F(ControlAreaTest, TypedCreatorModeTakesOnlyWholeStepSizes)
 {
-    EXPECT_TRUE(area().enterText(758, "2 0 3 -1 2 x 4"));
-    plug->waitUntilIdle();
-    ScaleHandle& s = plug->activeScale();
-    std::lock_guard<Scale> lock(*s);
-    EXPECT_EQ(s->creatorMode, (std::vector<int>{2, 3, 2}));
+    auto pattern = [this] {
+        plug->waitUntilIdle();
+        ScaleHandle& s = plug->activeScale();
+        std::lock_guard<Scale> lock(*s);
+        return s->creatorMode;
+    };
+    Alerts::getInstance().takeAll();
+    area().enterText(758, "2 3 2");
+    EXPECT_EQ(pattern(), (std::vector<int>{2, 3, 2}));
+    EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
+
+    // A size below 1 or text that is no size refuses the whole pattern.
+    area().enterText(758, "2 0 3 -1 2 x 4");
+    EXPECT_EQ(pattern(), (std::vector<int>{2, 3, 2}));
+    EXPECT_EQ(Alerts::getInstance().takeAll().size(), 1u);
 }
 
 TEST_F(ControlAreaTest, ACreatorParameterThatExistsTakesTheControlValue)
