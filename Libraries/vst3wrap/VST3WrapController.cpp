@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "Libraries/vst3wrap/VST3Wrap.h"
 #include "Libraries/PlugBase/DeveloperLog.h"
@@ -194,10 +195,11 @@ tresult VST3Wrap::getParamValueByString(ParamID id, TChar* string, ParamValue& v
     // Whatever the host's locale: "1.5" and "1,5" read as 1.5, "2k" as 2000
     // and "1k5" as 1500; a text without a number as 0. The words "inf" and
     // "nan" are refused: of the texts parseTypedNumber refuses, only they
-    // read as a number.
-    const double plain = parseNumber(text);
-    if (!parseTypedNumber(text) && plain != 0) return kResultFalse;
-    v = plainParamToNormalized(id, plain);
+    // read as a number. A number beyond a double's range ("1e400") is
+    // infinite with its sign and so goes to that end of the range.
+    const std::optional<double> typed = parseTypedNumber(text);
+    if (!typed && parseNumber(text) != 0) return kResultFalse;
+    v = plainParamToNormalized(id, typed.value_or(0));
     return kResultOk;
 }
 

@@ -152,8 +152,9 @@ TEST_F(WrapTest, ValueConversionsAndTexts)
     EXPECT_EQ(v, 0.0);
 }
 
-// Typed texts and plain values give the host normalised values in 0..1; the
-// words "inf" and "nan" are refused and leave the value alone.
+// Typed texts and plain values give the host normalised values in 0..1, a
+// number beyond a double's range the end on its side; the words "inf" and
+// "nan" are refused and leave the value alone.
 TEST_F(WrapTest, TypedAndPlainValuesStayInTheHostsRange)
 {
     struct Case {
@@ -165,7 +166,8 @@ TEST_F(WrapTest, TypedAndPlainValuesStayInTheHostsRange)
         {kProg, u"-5", kResultOk, 0.0},     {kProg, u"1e300", kResultOk, 1.0}, {kPitc, u"-5", kResultOk, 0.0},
         {kPitc, u"1e300", kResultOk, 1.0},  {kCtrl, u"200", kResultOk, 1.0},   {kAftt, u"-1", kResultOk, 0.0},
         {kPrgc, u"1e300", kResultOk, 1.0},  {kProg, u"inf", kResultFalse, -1}, {kPitc, u"nan", kResultFalse, -1},
-        {kCtrl, u"-inf", kResultFalse, -1}, {3, u"nan", kResultFalse, -1}};
+        {kCtrl, u"-inf", kResultFalse, -1}, {3, u"nan", kResultFalse, -1},     {kProg, u"1e400", kResultOk, 1.0},
+        {kPitc, u"-1e400", kResultOk, 0.0}, {3, u"1e400", kResultOk, 1.0},     {3, u"-1e400", kResultOk, 0.0}};
     for (const Case& c : cases) {
         char16_t typed[32] = {};
         std::char_traits<char16_t>::copy(typed, c.typed, std::char_traits<char16_t>::length(c.typed));
