@@ -52,6 +52,40 @@ std::optional<std::vector<Ratio>> overCommonDenominator(const std::vector<Ratio>
     return chord;
 }
 
+// The chord over a common denominator when its numerators pass 2^64: each
+// numerator divided by the first one, as its quotient over 1. The common
+// denominator cancels, leaving each ratio's value over the first ratio's.
+// None when the first numerator (the first ratio's numerator times every
+// other denominator) is not above 1, or a quotient is not a finite number.
+std::optional<std::vector<Ratio>> overFirstNumerator(const std::vector<Ratio>& ratios)
+{
+    double first = ratios.front().num;
+    for (size_t i = 1; i < ratios.size(); ++i) first *= ratios[i].den;
+    if (!(first > 1.0)) return std::nullopt;
+    std::vector<Ratio> chord;
+    for (const Ratio& r : ratios) {
+        const double quotient = r.value() / ratios.front().value();
+        if (!std::isfinite(quotient)) return std::nullopt;
+        chord.push_back({quotient, 1.0});
+    }
+    return chord;
+}
+
+// A chord in one of the two forms, and whether its numerators are whole.
+struct ChordForm {
+    std::vector<Ratio> ratios;
+    bool whole = true;
+};
+
+std::optional<ChordForm> chordForm(const std::vector<Ratio>& ratios)
+{
+    if (std::optional<std::vector<Ratio>> whole = overCommonDenominator(ratios))
+        return ChordForm{std::move(*whole), true};
+    if (std::optional<std::vector<Ratio>> quotients = overFirstNumerator(ratios))
+        return ChordForm{std::move(*quotients), false};
+    return std::nullopt;
+}
+
 double numeratorSum(const std::vector<Ratio>& chord)
 {
     return std::accumulate(chord.begin(), chord.end(), 0.0, [](double sum, const Ratio& r) { return sum + r.num; });
@@ -110,19 +144,24 @@ HeldChord makeHeldChord(const ScaleDefinition& d, std::vector<uint8_t> keys, int
         record.chord = successiveIntervals(ratios, false);
         return record;
     }
-    std::optional<std::vector<Ratio>> chord = overCommonDenominator(ratios);
+    std::optional<ChordForm> chord = chordForm(ratios);
     if (!chord) {
-        // Numbers past 2^64 cannot be shown whole: the intervals as quotients.
+        // Numbers past 2^64 that no first numerator above 1 divides: the
+        // intervals as quotients.
         record.chord = successiveIntervals(ratios, true);
         return record;
     }
-    record.chord = std::move(*chord);
+    record.chord = std::move(chord->ratios);
     if (chordMode == 2) {
         std::vector<Ratio> inverted;
         for (const Ratio& r : ratios) inverted.push_back({r.den, r.num});
-        std::optional<std::vector<Ratio>> reciprocal = overCommonDenominator(inverted);
-        if (reciprocal && numeratorSum(*reciprocal) < numeratorSum(record.chord))
-            record.reciprocal = std::move(*reciprocal);
+        // Whole numerators and quotients do not compare by their sums, and the
+        // text would round quotients to whole numbers: a reciprocal in the
+        // other form than the chord is left out.
+        std::optional<ChordForm> reciprocal = chordForm(inverted);
+        if (reciprocal && reciprocal->whole == chord->whole &&
+            numeratorSum(reciprocal->ratios) < numeratorSum(record.chord))
+            record.reciprocal = std::move(reciprocal->ratios);
     }
     return record;
 }

@@ -26,7 +26,8 @@ struct HeldChord {
 // macros shift down by keyOffset. chordMode 0 gives the successive
 // intervals; above 0, a chord of three or more whole-number ratios is
 // written over a common denominator so that its numerators read as whole
-// numbers, and mode 2 adds the reciprocal chord when its numbers are smaller.
+// numbers (numerators past 2^64 as quotients over the first one), and mode 2
+// adds the reciprocal chord when its numbers are smaller.
 HeldChord makeHeldChord(const ScaleDefinition& d, std::vector<uint8_t> keys, int keyOffset, int chordMode);
 
 // One pending record, replaced whole: the producer never waits for the

@@ -109,16 +109,68 @@ TEST(HeldChordRecord, TransposedKeysWrapIntoTheLowerPeriod)
     EXPECT_TRUE(record.reciprocal.empty());
 }
 
-TEST(HeldChordRecord, AChordPast2To64ReadsAsQuotients)
+struct LargeChordCase {
+    const char* name;
+    std::vector<Ratio> steps;  // of keys 61, 62, ...
+    Ratio period;
+    std::vector<uint8_t> keys;
+    int chordMode;
+    std::vector<Ratio> chord, reciprocal;
+};
+
+// Primes near 2^22: three such numerators, or denominators, multiply past 2^64.
+constexpr double kN1 = 4194301, kN2 = 4194287, kN3 = 4194277, kD1 = 4194271, kD2 = 4194247, kD3 = 4194217;
+// Primes near 2^33 over 2^33: the chord fits, its reciprocal (over their product) does not.
+constexpr double kTwo33 = 8589934592, kQ1 = 8589934609, kQ2 = 8589934621;
+
+const LargeChordCase kLargeChordCases[] = {
+    {"numerators past 2^64 over the first one",
+     {{kN1, kD1}, {kN2, kD2}, {kN3, kD3}},
+     {2, 1},
+     {60, 61, 62, 63},
+     1,
+     {{1, 1}, {kN1 / kD1, 1}, {kN2 / kD2, 1}, {kN3 / kD3, 1}},
+     {}},
+    {"and their reciprocal with smaller values",
+     {{kN1, kD1}, {kN2, kD2}, {kN3, kD3}},
+     {2, 1},
+     {60, 61, 62, 63},
+     2,
+     {{1, 1}, {kN1 / kD1, 1}, {kN2 / kD2, 1}, {kN3 / kD3, 1}},
+     {{1, 1}, {kD1 / kN1, 1}, {kD2 / kN2, 1}, {kD3 / kN3, 1}}},
+    {"a first numerator of 1 leaves the intervals",
+     {},
+     {4294967296, 1},
+     {60, 72, 84},
+     1,
+     {{1, 1}, {4294967296, 1}, {4294967296, 1}},
+     {}},
+    {"whole chord, reciprocal past 2^64 left out",
+     {{kQ1, kTwo33}, {kQ2, kTwo33}},
+     {2, 1},
+     {60, 61, 62},
+     2,
+     {{kTwo33, 1}, {kQ1, kTwo33}, {kQ2, kTwo33}},
+     {}},
+};
+
+TEST(HeldChordRecord, NumeratorsPast2To64ReadOverTheFirstNumerator)
 {
-    // Three denominators near 2^22 whose product passes 2^64.
-    ScaleDefinition d;
-    const double primes[3] = {4194277, 4194287, 4194301};
-    for (size_t i = 0; i < 3; ++i) d.steps[i].ratio = {primes[i] + 1, primes[i]};
-    const HeldChord record = makeHeldChord(d, {60, 61, 62, 63}, 0, 1);
-    ASSERT_EQ(record.chord.size(), 4u);
-    EXPECT_DOUBLE_EQ(record.chord[1].value(), (primes[0] + 1) / primes[0]);
-    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(record.chord[i].den, 1) << i;
+    auto expectRatios = [](const std::vector<Ratio>& got, const std::vector<Ratio>& expected, const char* name) {
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_DOUBLE_EQ(got[i].num, expected[i].num) << name << " " << i;
+            EXPECT_EQ(got[i].den, expected[i].den) << name << " " << i;
+        }
+    };
+    for (const LargeChordCase& c : kLargeChordCases) {
+        ScaleDefinition d;
+        for (size_t i = 0; i < c.steps.size(); ++i) d.steps[i].ratio = c.steps[i];
+        d.period = c.period;
+        const HeldChord record = makeHeldChord(d, c.keys, 0, c.chordMode);
+        expectRatios(record.chord, c.chord, c.name);
+        expectRatios(record.reciprocal, c.reciprocal, c.name);
+    }
 }
 
 TEST_F(HeldNotes, AMappingChangeReleasesOnlyTheKeysItUnmaps)
