@@ -4,6 +4,16 @@
 
 namespace {
 
+// The start marker as beginEditGroup posts it, with the model's state then:
+// taken before the editor changes anything directly under its hold.
+class GroupStartEntry : public EDLEntry {
+public:
+    explicit GroupStartEntry(std::optional<std::string> state)
+        : EDLEntry(kEDLGroupStart, false), state(std::move(state))
+    {}
+    std::optional<std::string> state;
+};
+
 EDLEntryPtr takeBack(EDLEntryList& list)
 {
     EDLEntryPtr entry = std::move(list.back());
@@ -57,7 +67,7 @@ bool EDLWorker::postFromAudioThread(EDLEntryPtr& entry)
 void EDLWorker::beginEditGroup()
 {
     if (editGroupOpen.exchange(true)) return;
-    postEntry(std::make_unique<EDLEntry>(kEDLGroupStart, false));
+    postEntry(std::make_unique<GroupStartEntry>(editGroupState()));
 }
 
 void EDLWorker::endEditGroup()
@@ -259,7 +269,8 @@ void EDLWorker::takeTurn(EDLEntryPtr& current)
         default: {
             if (current->kind == kEDLGroupStart) {
                 keepGroupEdits();
-                groupStartState = editGroupState();
+                if (auto* start = dynamic_cast<GroupStartEntry*>(current.get()))
+                    groupStartState = std::exchange(start->state, std::nullopt);
             } else if (current->kind == kEDLGroupEnd) {
                 if (groupEndsWhereItBegan()) {
                     dropGroup();

@@ -128,8 +128,8 @@ protected:
     virtual void redoParameters() {}
     virtual void clearParameterRedo() {}
 
-    // The model as text, taken on the worker when an edit group starts and
-    // when it ends. None: groups are never compared.
+    // The model as text, taken by beginEditGroup on its caller's thread and
+    // by the worker as the group ends. None: groups are never compared.
     virtual std::optional<std::string> editGroupState() { return std::nullopt; }
 
     // Wakes the worker to test its conditions again. An owner's idle step
