@@ -131,7 +131,11 @@ TEST(MidiNotes, NoMappedNoteLeavesTheFilesAsTheyWere)
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(writeMidiFile(files[i]), writeMidiFile(before[i]));
 }
 
-TEST(MidiNotes, SubsetScalePlaysEachRenumberedNoteAtItsOldPitch)
+// The subset's tonic, its lowest used step, sounds at the source's tonic
+// frequency and the other steps keep their intervals to it: a piece that
+// plays the tonic sounds as before, one that does not moves by its lowest
+// step.
+TEST(MidiNotes, SubsetScalePutsItsLowestStepAtTheTonicFrequency)
 {
     const ScaleDefinition twelve = equalTemperament(12);
     for (const std::vector<int>& keys : {std::vector<int>{60, 64, 67, 72, 48}, {62, 65, 69, 50, 86}, {60}}) {
@@ -146,8 +150,10 @@ TEST(MidiNotes, SubsetScalePlaysEachRenumberedNoteAtItsOldPitch)
         EXPECT_EQ(scale.definition.mapsize, int(subset->steps.size()));
         EXPECT_EQ(scale.definition.tonickey, 60);
         const std::vector<int> newKeys = noteOnKeys(files[0]);
+        const double lowest = twelve.stepRatio(subset->steps.front()).value();
         for (size_t i = 0; i < keys.size(); ++i)
-            EXPECT_NEAR(scale.definition.freqs[size_t(newKeys[i])], twelve.freqs[size_t(keys[i])], 1e-9) << keys[i];
+            EXPECT_NEAR(scale.definition.freqs[size_t(newKeys[i])], twelve.freqs[size_t(keys[i])] / lowest, 1e-9)
+                << keys[i];
         // The new scale starts unchanged.
         EXPECT_EQ(scale.savedDefinition.octsize, scale.definition.octsize);
     }
