@@ -55,9 +55,11 @@ public:
     LIMConvert measure() override { return plug.getLIMConvert(); }
     SnapLimits snapLimits() override { return {}; }
     bool fineAdjustByDefault() override { return false; }
-    void setContextStep(int step) override
+    void setContext(int step, int row) override
     {
-        if (plug.editorObject()) plug.editorObject()->setTuningTableContext(step);
+        if (!plug.editorObject()) return;
+        plug.editorObject()->setTuningTableContext(step);
+        plug.editorObject()->tuningTableSelectedIndex.store(row);
     }
     PlugBaseJSON& json() override { return plug; }
     void selectionChanged() override {}
