@@ -18,7 +18,7 @@ std::vector<RatioEDLEntry> ratioTemplates()
 
 RecordTemplates::RecordTemplates()
     : refFreq(-1, 440.0, false), refKey(-1, 69, false), map(-1, -1, -1, false, false),
-      steps(-1, 12, false, false), ratios(ratioTemplates())
+      steps(-1, 12, false, false), period(-1, 2.0, 1.0, false, false), ratios(ratioTemplates())
 {}
 
 }  // namespace rareri

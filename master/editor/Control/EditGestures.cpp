@@ -93,6 +93,10 @@ void EditGestures::beginEdit(int tag)
             case kRefFreq:
             case kTonicFreq: templates.refFreq = RefFreqEDLEntry(scale, d.reffreq, false); break;
             case kSteps: templates.steps = StepsEDLEntry(scale, d.octsize, false); break;
+            case kScaleInfoPeriod:
+            case kScaleInfoPeriodLog:
+                templates.period = PeriodEDLEntry(scale, d.period.num, d.period.den, false);
+                break;
             case kMapSize: templates.map = MapEDLEntry(scale, d.mapsize, d.tonickey, false); break;
             case kMapStartKey:
             case kRefKey:
@@ -391,11 +395,12 @@ void EditGestures::endEdit(int tag)
         int steps, mapSize, mapStart, refKey;
         double refFreq;
         bool tonicLinked;
+        Ratio period;
     } now{};
     {
         std::lock_guard<Scale> lock(*handle);
         const ScaleDefinition& d = handle->definition;
-        now = {d.octsize, d.mapsize, d.tonickey, d.refkey, d.reffreq, handle->tonicLinked};
+        now = {d.octsize, d.mapsize, d.tonickey, d.refkey, d.reffreq, handle->tonicLinked, d.period};
     }
     auto matches = [target](int32_t templateScale) { return templateScale == target; };
     bool changed = false;
@@ -410,6 +415,12 @@ void EditGestures::endEdit(int tag)
         case kTonicFreq:
             if (matches(templates.refFreq.scale) && templates.refFreq.freq != now.refFreq)
                 postCopy(plug, templates.refFreq);
+            break;
+        case kScaleInfoPeriod:
+        case kScaleInfoPeriodLog:
+            // The statistics follow a period the gesture changed.
+            changed = matches(templates.period.scale) &&
+                      (templates.period.num != now.period.num || templates.period.den != now.period.den);
             break;
         default: break;
     }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,46 @@ struct EditorGestures : ::testing::Test, HeadlessMasterEditor {
 
 };
 
+// The effect with a count of the records of one kind posted to it (the
+// editor posts on the UI thread, the engine on its own).
+class CountingPlug : public Plug {
+public:
+    using Plug::Plug;
+    void postEntry(EDLEntryPtr&& entry) override
+    {
+        if (entry) {
+            std::lock_guard<std::mutex> lock(kindsLock);
+            kinds.push_back(entry->kind);
+        }
+        Plug::postEntry(std::move(entry));
+    }
+    int postedSince(size_t start, int32_t kind)
+    {
+        std::lock_guard<std::mutex> lock(kindsLock);
+        return int(std::count(kinds.begin() + std::ptrdiff_t(std::min(start, kinds.size())), kinds.end(), kind));
+    }
+    size_t postedCount()
+    {
+        std::lock_guard<std::mutex> lock(kindsLock);
+        return kinds.size();
+    }
+
+private:
+    std::mutex kindsLock;
+    std::vector<int32_t> kinds;
+};
+
+struct CountedGestures : EditorGestures {
+    CountedGestures()
+    {
+        plug.reset();
+        plug = std::make_unique<CountingPlug>(nullptr, &makeMasterEditor);
+        plug->waitUntilIdle();
+        plug->clearHistories();
+    }
+    CountingPlug& counting() { return static_cast<CountingPlug&>(*plug); }
+};
+
 }  // namespace
 
 // A drag of the reference frequency posts a record per move; the gesture
@@ -92,6 +133,29 @@ TEST_F(EditorGestures, ADragOfAScaleSettingIsOneUndoStep)
     EXPECT_FALSE(plug->hasUndoStep()) << "the whole drag was one step";
     redo();
     EXPECT_EQ(active().reffreq, 320.0);
+}
+
+// A drag of the period (ratio or log field) that moves it leaves the
+// statistics on the new period: they are asked for once, at its end. One
+// that ends where it began asks for none.
+TEST_F(CountedGestures, APeriodDragThatMovesItRecomputesTheStatisticsOnceAtItsEnd)
+{
+    const struct {
+        int tag;
+        Ratio to;
+        int requests;
+    } cases[] = {{kScaleInfoPeriod, {3, 2}, 1}, {kScaleInfoPeriodLog, {3, 2}, 1}, {kScaleInfoPeriod, {2, 1}, 0}};
+    for (const auto& c : cases) {
+        setPeriod(2, 1);
+        const size_t start = counting().postedCount();
+        editor().beginEdit(c.tag);
+        for (const Ratio& r : {Ratio{5, 3}, c.to}) setPeriod(r.num, r.den);
+        EXPECT_EQ(counting().postedSince(start, kEDLStatsRequest), 0) << c.tag << " during the drag";
+        editor().endEdit(c.tag);
+        plug->waitUntilIdle();
+        EXPECT_EQ(active().period.value(), c.to.value()) << c.tag;
+        EXPECT_EQ(counting().postedSince(start, kEDLStatsRequest), c.requests) << c.tag << " to " << c.to.num;
+    }
 }
 
 // Typed text reaches the control layer's grammar through the framework's
