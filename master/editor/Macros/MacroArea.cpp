@@ -16,6 +16,7 @@
 #include "master/editor/Macros/MacroPresetFiles.h"
 #include "master/editor/Macros/MacroSnap.h"
 #include "master/editor/TuningTable/TuningCells.h"
+#include "master/editor/TuningTable/TuningTable.h"
 #include "master/editor/Macros/MacroSettings.h"
 #include "master/editor/Macros/MacroStepDragPage.h"
 #include "master/editor/Macros/MacroTriggerMenu.h"
@@ -848,6 +849,13 @@ void MacroArea::idle()
         list->followValues(plug.parameterWriteCount(), [this](int parameter) { return plug.getParameter(parameter); });
         list->markLearnRow(macroLearnBlinkRow(plug.macroLearn(), editor.clockMilliseconds()));
     }
+}
+
+void MacroArea::parameterShown(int tag, float /*value*/)
+{
+    // Step index s's ratio cell is the ratio column's tag plus s + 1.
+    const int s = tag - kRatioTagBase - 1;
+    if (discrete && s >= 0 && s < kMaxStepsPerPeriod) discrete->followStepRatio(s);
 }
 
 void MacroArea::registerWidgets(WidgetRegistry& registry)

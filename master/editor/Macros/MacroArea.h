@@ -37,6 +37,8 @@ public:
     Views shownViews() const override { return {View::macroList, View::macroSettings}; }
     void refreshViews(Views stale) override;
     void idle() override;
+    // A step's ratio shown changed: the Switch values on that step follow.
+    void parameterShown(int tag, float value) override;
     void viewsOpened() override;
     // The setting controls get their neutral defaults again after a layout.
     void laidOut() override;

@@ -125,6 +125,20 @@ void MacroStepList::followSwitchValues()
     showSwitchValues(*facts);
 }
 
+void MacroStepList::followStepRatio(int s)
+{
+    if (!discrete || macroRowShown < 0) return;
+    const auto facts = edits().page.facts(macroOfRow(macroRowShown));
+    if (!facts || facts->shownType() != kMacroTypeSwitch) return;
+    const auto onStep = [&](int entry) {
+        return entry >= 0 && size_t(entry) < facts->discreteStepMods.size() &&
+               facts->discreteStepMods[size_t(entry)].step == s;
+    };
+    if (std::none_of(entryOfRow.begin(), entryOfRow.end(), onStep)) return;
+    followedSwitch.reset();
+    followSwitchValues();
+}
+
 void MacroStepList::showSwitchValues(const MacroFacts& facts)
 {
     // Each row's step ratio is its VALUE cell's default, and what an unset

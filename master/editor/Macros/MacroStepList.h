@@ -50,6 +50,10 @@ public:
     // a record came in since.
     void followSwitchValues();
     void recordsCameIn() { followedSwitch.reset(); }
+    // Step index s was shown at a new ratio (a typed or dragged cell writes
+    // the scale without a record): a Switch macro with rows on that step
+    // shows its values again at once.
+    void followStepRatio(int s);
     // The entry whose cells were pressed last (-1 none).
     int editedEntry() const { return editRow; }
     // Entry index of each row shown.

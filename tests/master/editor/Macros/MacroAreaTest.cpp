@@ -1562,6 +1562,39 @@ TEST_F(OpenEditor, TheSwitchValuesFollowTheMacrosPositionAndTheirStepsRatios)
     EXPECT_FLOAT_EQ(valueCell()->getDefaultValue(), stepValue());
 }
 
+// A step's ratio written straight into the scale (as the editor's cells do
+// under the engine hold) is told to the editor as the step cell's value: the
+// unset Switch value on that step and its default follow at once, without
+// waiting for a record.
+TEST_F(OpenEditor, AnUnsetSwitchValueFollowsItsStepsRatioAsItIsShown)
+{
+    addMacro(kMacroTypeSwitch);
+    auto insert = std::make_unique<MacroEDLEntry>(MacroEDLEntry::kInsertDiscreteRatioMod, -1, 0);
+    auto entry = std::make_unique<DiscreteStepMod>();
+    entry->step = 3;
+    entry->values.fill(Ratio{-1, 1});
+    insert->discreteRatioMods.push_back(std::move(entry));
+    apply(std::move(insert));
+    control(kGUIMacroList, 0);
+    idle();
+    MacroStepList* list = find<MacroStepList>([](MacroStepList& l) { return l.isDiscrete(); });
+    ASSERT_NE(list, nullptr);
+    CTTText* cell = cellOf(list, kMacroDiscreteListVal);
+    ASSERT_NE(cell, nullptr);
+    float step = 0.0f;
+    {
+        ScaleHandle& scale = plug->activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        scale->setStepRatio(3, 0, 7, 5);
+        scale->update();
+        step = float(scale->stepSliderValue(3));
+    }
+    ASSERT_NE(cell->getValue(), step);
+    editor().parameterChanged(kRatioTagBase + 4, step);  // step index 3's ratio cell
+    EXPECT_FLOAT_EQ(cell->getValue(), step);
+    EXPECT_FLOAT_EQ(cell->getDefaultValue(), step);
+}
+
 TEST_F(OpenEditor, TheTooltipsHarmonicFollowsItsStepsMacroAdjustmentWhileHarmonicsFollowThem)
 {
     addMacro(kMacroTypeBend);
