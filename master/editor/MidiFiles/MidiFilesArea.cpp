@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace rareri {
 
@@ -54,13 +55,21 @@ std::string folderOf(const std::string& path)
 std::vector<MidiExportFile> readMidiFiles(const std::vector<std::string>& paths)
 {
     std::vector<MidiExportFile> files;
+    size_t skipped = 0;
     for (const std::string& path : paths) {
         MidiExportFile file{path, {}};
         std::string error;
         if (readMidiFile(path, file.contents, error))
             files.push_back(std::move(file));
         else
-            Alerts::post(kAlertTitle, (path + " : " + error).c_str());
+            ++skipped;
+    }
+    // One alert for the whole drop, however many files it could not read.
+    if (skipped > 0) {
+        const std::string message = std::to_string(skipped) +
+                                    (skipped == 1 ? " MIDI file could not be read and was skipped"
+                                                  : " MIDI files could not be read and were skipped");
+        Alerts::post(kAlertTitle, message.c_str());
     }
     return files;
 }

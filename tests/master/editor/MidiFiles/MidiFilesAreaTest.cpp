@@ -136,7 +136,7 @@ TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
     } cases[] = {
         {"unmapped notes only", {save("unmapped.mid", notesFile({61, 63, 73, 49}))}, kNoMappedNotesAlert},
         {"no notes at all", {save("empty.mid", notesFile({}))}, kNoMappedNotesAlert},
-        {"a damaged file", {(folder / "damaged.mid").string()}, "damaged.mid"},
+        {"a damaged file", {(folder / "damaged.mid").string()}, "1 MIDI file could not be read"},
     };
     ASSERT_FALSE(plug->canUndo());
     for (const auto& c : cases) {
@@ -150,6 +150,21 @@ TEST_F(MidiFilesFixture, FilesThatGiveNoScaleAlertAndPostAndWriteNothing)
         ASSERT_EQ(alerts.size(), 1u) << c.name;
         EXPECT_NE(alerts[0].message.find(c.alert), std::string::npos) << c.name << ": " << alerts[0].message;
     }
+}
+
+// A drop with several unreadable files says so once, with their number, and
+// the readable file still makes its scale.
+TEST_F(MidiFilesFixture, UnreadableFilesOfADropGiveOneAlertWithTheirNumber)
+{
+    std::ofstream(folder / "damaged.mid") << "MThd\x00\x00\x00\x06 not a file";
+    area->droppedMidiFiles = {(folder / "damaged.mid").string(), save("piece.mid", notesFile({60, 64, 67})),
+                              (folder / "missing.mid").string()};
+    area->controlChanged(kGUICreateSubsetFromMidi, 1.0f);
+    waitForWorker(*plug);
+    EXPECT_EQ(plug->scaleCount(), 2);
+    const auto alerts = Alerts::getInstance().takeAll();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "2 MIDI files could not be read and were skipped");
 }
 
 // The buttons' release reports (value 0) leave the dropped files alone.
