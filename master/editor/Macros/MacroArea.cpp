@@ -919,7 +919,12 @@ void MacroArea::viewsOpened()
     if (ControlArea* control = controlAreaOf(editor))
         control->gestures().selectedMacroRows = [this] { return list ? list->selectedMacros() : std::vector<int>{}; };
     refreshViews();
-    if (list) list->setScrollY(listScroll);
+    // A read scroll handed to the list is the list's from here on: the
+    // user's own scroll is then the one saved and kept.
+    if (list) {
+        list->setScrollY(listScroll);
+        listScrollRead = false;
+    }
     if (steps) steps->setScrollY(stepsScroll);
     if (discrete) discrete->setScrollY(discreteScroll);
 }

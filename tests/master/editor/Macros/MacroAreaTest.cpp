@@ -1762,6 +1762,44 @@ TEST_F(OpenEditor, AScrollLoadedWithTheEditorOpenOutlastsTheRefreshItBrings)
     EXPECT_GT(list->getScrollY(), 0.5f);
 }
 
+// A state loaded with the editor closed: the reopened list shows its scroll,
+// and the user's own scroll after that is the one saved.
+TEST_F(OpenEditor, AScrollLoadedWithTheEditorClosedGivesWayToTheUsersScroll)
+{
+    MacroList* list = listOfBends(*this, 100);
+    ASSERT_NE(list, nullptr);
+    const auto draw = [&] {
+        CRecordingContext context;
+        list->drawRect(&context, list->getViewSize());
+    };
+    draw();  // the rows laid out
+    list->setScrollY(1.0f);
+    draw();
+    ASSERT_GT(list->getScrollY(), 0.5f);
+    void* data = nullptr;
+    const int32_t size = plug->getChunk(&data, false);
+    const std::string state(static_cast<char*>(data), size_t(size));
+    editor().close();
+    plug->setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false);
+    waitForWorker(*plug);
+    idle();
+    ASSERT_TRUE(editor().open(&window));
+    list = find<MacroList>();
+    ASSERT_NE(list, nullptr);
+    draw();
+    idle();
+    draw();
+    ASSERT_GT(list->getScrollY(), 0.5f);
+    list->setScrollY(0.0f);
+    draw();
+    cJSON* saved = cJSON_CreateObject();
+    editor().writeSettings(saved);
+    const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(savedViewState(saved, "MacroList"), "scroll");
+    ASSERT_TRUE(cJSON_IsNumber(scroll));
+    EXPECT_EQ(scroll->valuedouble, 0.0);
+    cJSON_Delete(saved);
+}
+
 // The first press on another macro's fader selects that macro and drags its
 // fader in one gesture that ends with the release: the next drag is an
 // undo step of its own.
