@@ -220,18 +220,24 @@ public:
         waitUntil(step, [&] { return (fields = windowdriving::textFields(shown = picture())).size() == count; });
         return fields;
     }
-    // Double-clicks at (x, y) and waits until one text field is open; its
-    // area. A press that lands while the editor still lays out what came
+    // Double-clicks at (x, y) and waits until one text field is open there;
+    // its area. A press that lands while the editor still lays out what came
     // before (a loaded state, a closed field's list) is lost: the double
-    // click is sent again every 3 s until the field opens.
+    // click is sent again every 3 s while no field is open. A field that
+    // opens while the rows still move shows elsewhere first and then moves
+    // under the pointer with its row; a second double click would land in
+    // it, so none is sent while a field is open.
     windowdriving::Area doubleClickToOpenField(int x, int y, const std::string& step)
     {
         if (doubleClick(x, y) != 0) windowdriving::failStep(step, "xdotool could not double-click");
         windowdriving::Clock::time_point sent = windowdriving::Clock::now();
         std::vector<windowdriving::Area> open;
         waitUntil(step, [&] {
-            if ((open = windowdriving::textFields(shown = picture())).size() == 1) return true;
-            if (windowdriving::Clock::now() - sent >= std::chrono::seconds(3)) {
+            open = windowdriving::textFields(shown = picture());
+            if (open.size() == 1)
+                return open.front().left <= x && x < open.front().right && open.front().top <= y &&
+                       y < open.front().bottom;
+            if (open.empty() && windowdriving::Clock::now() - sent >= std::chrono::seconds(3)) {
                 doubleClick(x, y);
                 sent = windowdriving::Clock::now();
             }
