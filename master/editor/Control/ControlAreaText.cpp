@@ -373,8 +373,9 @@ bool ControlArea::enterScaleSetting(int tag, const char* text, const EngineHold&
             return true;
         }
         case kSynthVolumeTag: {
-            // Text that is no number ("nan" among it) counts as 0 dB.
-            const double typed = parseNumber(text);
+            // Text that is no number ("nan" among it) counts as 0 dB; a
+            // level below a double's range ("-1e400") is silence.
+            const double typed = number ? *number : parseNumber(text);
             const double db = std::isnan(typed) ? 0.0 : std::min(typed, 0.0);
             const float gain = db >= -200.0 ? std::pow(10.0f, static_cast<float>(db) / 20.0f) : 0.0f;
             showTag(kSynthVolumeTag, db >= -200.0 ? plug.toNormalised(kSynthVolumeTag, gain) : 0.0f);

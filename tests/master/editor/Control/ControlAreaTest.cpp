@@ -509,7 +509,7 @@ TEST_F(ControlAreaTest, TypedSynthLevelIsClampedAndNoNumberIsZeroDecibels)
         const char* text;
         float gain;
     } cases[] = {{"-6", std::pow(10.0f, -6.0f / 20.0f)}, {"nan", 1.0f}, {"-300", 0.0f}, {"6", 1.0f},
-                 {"-inf", 0.0f}, {"abc", 1.0f}};
+                 {"-inf", 0.0f}, {"abc", 1.0f}, {"-1e400", 0.0f}};
     for (const auto& c : cases) {
         editor().beginEdit(kLevel);
         editor().setParameterFromText(kLevel, c.text, false);
