@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -43,13 +44,22 @@ LeadingNumber leadingNumber(const char* text)
     const char* start = copy;
     while (*start == ' ' || (*start >= '\t' && *start <= '\r')) ++start;
     if (*start == '+' && start[1] != '-') ++start;
+    // "0x1A" and "-0x1.8p1" are hexadecimal numbers, as the C library reads them.
+    const char* const afterSign = start + (*start == '-' ? 1 : 0);
+    const bool hex = afterSign[0] == '0' && (afterSign[1] == 'x' || afterSign[1] == 'X') &&
+                     std::isxdigit(static_cast<unsigned char>(afterSign[2]));
+    const char* const textEnd = copy + std::strlen(copy);
     double value = 0;
-    auto [end, error] = std::from_chars(start, copy + std::strlen(copy), value);
+    auto [end, error] = hex ? std::from_chars(afterSign + 2, textEnd, value, std::chars_format::hex)
+                            : std::from_chars(start, textEnd, value);
     if (end == start) return {};
+    if (hex && afterSign != start) value = -value;
     // "1.5k": the "k" after the digits belongs to the number.
     const size_t length = static_cast<size_t>(end - copy) + (end == k ? 1 : 0);
     if (error == std::errc::result_out_of_range) {
-        const char* exponent = std::find_if(start, end, [](char c) { return c == 'e' || c == 'E'; });
+        const char exponentMark = hex ? 'p' : 'e';
+        const char* exponent =
+            std::find_if(start, end, [&](char c) { return (c | 0x20) == exponentMark; });
         const bool tiny = exponent != end && exponent[1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         return {true, true, *start == '-' ? -value : value, false, length};

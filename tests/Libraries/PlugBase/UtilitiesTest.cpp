@@ -28,6 +28,10 @@ const std::pair<const char*, double> parseCases[] = {
     {"12.5 cents", 12.5},
     {"+4", 4},
     {"1e3", 1000},
+    {"0x1A", 26},
+    {"-0x1.8p1", -3},
+    {"0x", 0},
+    {"0xg", 0},
 };
 
 }  // namespace
