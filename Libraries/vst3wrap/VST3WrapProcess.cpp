@@ -161,8 +161,12 @@ void VST3Wrap::passInputEvents(IEventList* events)
         midi.type = kVstMidiType;
         midi.byteSize = sizeof(VstMidiEvent);
         midi.deltaFrames = e.sampleOffset;
+        // A key outside 0..127 names no MIDI key: it is dropped, not played
+        // as another key.
+        const auto noKey = [](int16 pitch) { return pitch < 0 || pitch > 127; };
         switch (e.type) {
             case Event::kNoteOnEvent:
+                if (noKey(e.noteOn.pitch)) continue;
                 midi.midiData[0] = char(midi::kNoteOn | (e.noteOn.channel & 0x0F));
                 midi.midiData[1] = char(e.noteOn.pitch & 0x7F);
                 midi.midiData[2] = sevenBits(e.noteOn.velocity);
@@ -170,12 +174,14 @@ void VST3Wrap::passInputEvents(IEventList* events)
                 midi.detune = detuneOf(e.noteOn.tuning);
                 break;
             case Event::kNoteOffEvent:
+                if (noKey(e.noteOff.pitch)) continue;
                 midi.midiData[0] = char(midi::kNoteOff | (e.noteOff.channel & 0x0F));
                 midi.midiData[1] = char(e.noteOff.pitch & 0x7F);
                 midi.midiData[2] = sevenBits(e.noteOff.velocity);
                 midi.detune = detuneOf(e.noteOff.tuning);
                 break;
             case Event::kPolyPressureEvent:
+                if (noKey(e.polyPressure.pitch)) continue;
                 midi.midiData[0] = char(midi::kPolyPressure | (e.polyPressure.channel & 0x0F));
                 midi.midiData[1] = char(e.polyPressure.pitch & 0x7F);
                 midi.midiData[2] = sevenBits(e.polyPressure.pressure);

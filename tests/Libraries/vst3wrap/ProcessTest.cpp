@@ -36,7 +36,8 @@ TEST_F(WrapTest, InputNotesBecomeMidiEventsWithTruncatedDetuneAndVelocity)
     off.type = Event::kNoteOffEvent;
     off.noteOff = {2, 64, 0.5f, -1, -3.5f};
     effect().received.clear();
-    host::EventList in = listOf({off, noteOn(61, 1, 0)});
+    // Keys outside 0..127 name no MIDI key: dropped, not played as key 0.
+    host::EventList in = listOf({off, noteOn(128, 1, 0), noteOn(-1, 1, 0), noteOn(61, 1, 0)});
     run(64, &in);
     ASSERT_EQ(effect().received.size(), 2u);  // two processEvents calls, in order
     EXPECT_EQ(effect().received[0].bytes[0], 0x82);
