@@ -167,7 +167,9 @@ void listFilesRecursively(std::vector<std::string>& list, const std::string& fol
             list.push_back(path);
     }
     ::closedir(dir);
-    std::sort(list.begin(), list.end());
+    // In the order a user reads names: "song 2" before "song 10".
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return naturalLess(a.c_str(), b.c_str()); });
 }
 
 }  // namespace rareri

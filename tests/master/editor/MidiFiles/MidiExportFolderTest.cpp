@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,21 @@ TEST_F(ExportFolderFixture, WritesEachFileUnderAUniqueNameInAFreshFolder)
     ASSERT_TRUE(folder.write({{"/one/next.mid", a}}));
     EXPECT_NE(fs::path(folder.path()), made);
     EXPECT_EQ(folder.listFiles(), std::vector<std::string>{folder.path() + "next.mid"});
+}
+
+// The files are handed on in the order a user reads their names.
+TEST_F(ExportFolderFixture, ListsNumberedNamesInReadingOrder)
+{
+    MidiExportFolder folder(base.string());
+    const std::vector<MidiExportFile> files(10, MidiExportFile{"/a/song.mid", notesFile({60})});
+    ASSERT_TRUE(folder.write(files));
+    const std::vector<std::string> listed = folder.listFiles();
+    ASSERT_EQ(listed.size(), 10u);
+    const auto at = [&](const char* name) {
+        return std::find(listed.begin(), listed.end(), folder.path() + name) - listed.begin();
+    };
+    EXPECT_LT(at("song 2.mid"), at("song 3.mid"));
+    EXPECT_LT(at("song 9.mid"), at("song 10.mid"));
 }
 
 // A file dragged out may be read from where it was written at any later
