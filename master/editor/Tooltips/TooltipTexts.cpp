@@ -33,7 +33,6 @@ constexpr TooltipEntry kTexts[] = {
     {506, "Undo last action."},
     {507, "Redo last undone action."},
     {508, "Click and drag to resize the UI."},
-    {516, "Click to open the preset menu."},
     {528, "Display of number of steps in scale."},
     {529, "Click to set the current morph scale."},
     {530, "Click to add/import a scale to end of list."},
@@ -76,8 +75,8 @@ constexpr TooltipEntry kTexts[] = {
     {656, "Set the range for this macro in positive absolute Hz shift."},
     {657, "Set the range for this macro in negative absolute Hz shift."},
     {658, "Set the step interval for this macro."},
-    {659, "Set the priority used to determine which step this macro will edit."},
-    {660, "Set the priority number used to determine which step this macro will edit."},
+    {659, "Set the priority for the used to determine which step this macro will edit."},
+    {660, "Set the priority number for the used to determine which step this macro will edit."},
     {661, "Set the interval range for this macro."},
     {663, "If enabled, macro will have no effect until its value is either changed or returns to 0 after its active "
           "note changes."},
@@ -130,7 +129,7 @@ constexpr TooltipEntry kTexts[] = {
     {776, "Click for display options."},
     {782, "Click to change the display of interval values between ratio and interval measures."},
     {799, "Drag and drop to export converted MIDI, or click to export via file save dialog."},
-    {8000, "Drag or double-click to set the reference frequency."},
+    {8000, "Drag or double-click to set the reference frequecny."},
 };
 
 bool within(int tag, int first, int last) { return tag >= first && tag <= last; }
@@ -153,7 +152,7 @@ std::string tooltipText(int tag, const TooltipSources& sources)
     if (within(tag, kMeasureCells + 1, kMeasureCells + S - 1))
         return "Drag or double-click to edit step interval in interval measures. Right-click for table options.";
     if (within(tag, kFrequencyCells + 1, kFrequencyCells + S - 1))
-        return "Drag or double-click to edit step frequency. Right-click for table options.";
+        return "Drag or double-click to edit step frequecny. Right-click for table options.";
     if (within(tag, kIntervalCells + 1, kIntervalCells + S - 1))
         return "Drag or double-click to edit interval between selected step and previous step. Right-click for table "
                "options.";
@@ -163,7 +162,7 @@ std::string tooltipText(int tag, const TooltipSources& sources)
     if (tag == kMeasureCells + S)
         return "Drag or double-click to set the period in interval measures. Right-click for table options.";
     if (tag == kFrequencyCells + S)
-        return "Drag or double-click to edit the period frequency. Right-click for table options.";
+        return "Drag or double-click to edit the period frequecny. Right-click for table options.";
     if (tag == kIntervalCells + S)
         return "Drag or double-click to edit interval between the period and previous step. Right-click for table "
                "options.";

@@ -77,7 +77,7 @@ TEST(MasterTooltips, TheKeyboardAnswersForItsKeysAndTheRestOfIt)
             {"outside the window", CPoint(-50, -50), -1, -1},
         };
         for (const auto& c : cases) EXPECT_EQ(helpTagAt(frame, c.point, c.controlTag), c.help) << c.where;
-        EXPECT_EQ(masterTooltipText(editor, 516), "Click to open the preset menu.");
+        EXPECT_EQ(masterTooltipText(editor, 516), "");  // the preset box has no help text
         // Every point of the window gets an answer: over a scroll box's bars
         // the box answers itself, which once kept the walk going for ever.
         const CRect& whole = frame->getViewSize();
