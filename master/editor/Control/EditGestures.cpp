@@ -83,12 +83,14 @@ void EditGestures::beginEdit(int tag)
         followActiveScale();
         open.push_back(tag);
     }
+    // The group's start takes the whole state, every scale's lock in turn:
+    // never inside one scale's lock.
+    if (groupsRecords(tag) && groupedGestures++ == 0) plug.beginEditGroup();
     ScaleHandle& handle = plug.scaleAt(scale);
     int hostTag = tag;
     {
         std::lock_guard<Scale> lock(*handle);
         const ScaleDefinition& d = handle->definition;
-        if (groupsRecords(tag) && groupedGestures++ == 0) plug.beginEditGroup();
         switch (tag) {
             case kRefFreq:
             case kTonicFreq: templates.refFreq = RefFreqEDLEntry(scale, d.reffreq, false); break;
