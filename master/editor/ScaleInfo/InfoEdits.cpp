@@ -53,7 +53,11 @@ void InfoEdits::post(EDLEntryPtr entry) { plug.postEntry(std::move(entry)); }
 
 void InfoEdits::postGroup(std::vector<EDLEntryPtr> entries)
 {
-    auto group = std::make_unique<EDLGroupEntry>();
+    // The group clears the redo history only when one of its records does
+    // (a reset of the step count or the map keeps it).
+    const bool newEdit =
+        std::any_of(entries.begin(), entries.end(), [](const EDLEntryPtr& e) { return e && e->newEdit; });
+    auto group = std::make_unique<EDLGroupEntry>(newEdit);
     for (EDLEntryPtr& entry : entries)
         if (entry) group->children.push_back(std::move(entry));
     if (!group->children.empty()) post(std::move(group));
@@ -251,16 +255,16 @@ bool InfoEdits::resetToSaved(int tag)
                 break;
             case kSteps:
                 if (d.octsize == saved.octsize) return true;
-                records.push_back(std::make_unique<StepsEDLEntry>(s, saved.octsize, true));
+                records.push_back(std::make_unique<StepsEDLEntry>(s, saved.octsize, true, false));
                 break;
             case kMapStartKey:
                 if (d.tonickey == saved.tonickey) return true;
-                records.push_back(std::make_unique<MapEDLEntry>(s, d.mapsize, saved.tonickey, true));
+                records.push_back(std::make_unique<MapEDLEntry>(s, d.mapsize, saved.tonickey, true, false));
                 break;
             case kMapSize:
             case kMapSizeSnap:
                 if (d.mapsize == saved.mapsize) return true;
-                records.push_back(std::make_unique<MapEDLEntry>(s, saved.mapsize, d.tonickey, true));
+                records.push_back(std::make_unique<MapEDLEntry>(s, saved.mapsize, d.tonickey, true, false));
                 break;
             case kRefKey: {
                 if (d.refkey == saved.refkey || saved.refkey < 0 || saved.refkey >= kNumKeys) return true;

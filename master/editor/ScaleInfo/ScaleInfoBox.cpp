@@ -96,7 +96,7 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addLabel(kNameTop, "NAME  :");
     auto* name = new OwnedField<CNameTTText>(this->owner.typed, CRect(kFieldLeft, kNameTop, right, kNameTop + kRowHeight),
                                              listener, kScaleName, editor, font, 0.0, 0.0, 0.0f, kLeftText,
-                                             largeFontSize, kFieldBlue, false, kFieldBlue, 0, false);
+                                             mediumFontSize, kFieldBlue, false, kFieldBlue, 0, false);
     fields[kScaleName] = name;
     addView(name);
     addLabel(kDescriptionTop, "DESCRIPTION  :");
@@ -111,7 +111,7 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addField(kScaleInfoPeriod, CRect(kFieldLeft, kPeriodTop, kFieldLeft + ratioWidth, kPeriodTop + kRowHeight), 0.05,
              0.0005, kLeftText);
     periodEquals = new CStaticTextLabel(CRect(0, kPeriodTop, kEqualsWidth, kPeriodTop + kRowHeight), " = ", font,
-                                        kCenterText, largeFontSize, 0, 0, kEqualsBlue);
+                                        kCenterText, mediumFontSize, 0, 0, kEqualsBlue);
     addView(periodEquals);
     addField(kScaleInfoPeriodLog, CRect(0, kPeriodTop, 150, kPeriodTop + kRowHeight), 0.05, 0.0005, kLeftText);
 
@@ -131,7 +131,7 @@ ScaleInfoBox::ScaleInfoBox(const CRect& rect, CFrame* frame, CControlListener* l
     addField<CNoteTTText>(kRefKey, CRect(kFieldLeft, kRefTop, kFieldLeft + keyWidth, kRefTop + kRowHeight), 1, 0.1,
                           kLeftText);
     refEquals = new CStaticTextLabel(CRect(0, kRefTop, kEqualsWidth, kRefTop + kRowHeight), " = ", font, kCenterText,
-                                     largeFontSize, 0, 0, kEqualsBlue);
+                                     mediumFontSize, 0, 0, kEqualsBlue);
     addView(refEquals);
     addField(kRefFreq, CRect(0, kRefTop, 140, kRefTop + kRowHeight), 0.1, 0.001, kLeftText);
 
@@ -157,7 +157,7 @@ template <class Field>
 Field* ScaleInfoBox::addField(int tag, const CRect& rect, double coarse, double fine, int alignment)
 {
     auto* field = new OwnedField<Field>(owner.typed, rect, listener, tag, editor, font, coarse, fine, 0.0f, alignment,
-                                        largeFontSize, kFieldBlue, false, kUnitBlue, 0, true);
+                                        mediumFontSize, kFieldBlue, false, kUnitBlue, 0, true);
     fields[tag] = field;
     addView(field);
     return field;

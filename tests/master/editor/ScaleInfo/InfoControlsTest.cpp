@@ -154,6 +154,18 @@ TEST_F(InfoFixture, ResetClicksBringBackTheSavedValuesAndEqualOnesPostNothing)
     EXPECT_EQ(active().mapsize, 12);
     resetClick(kSteps);
     EXPECT_EQ(active().octsize, 12);
+
+    // A reset of the step count or the map is no new edit: what was undone
+    // before it can still be redone.
+    change(kSteps, 10);
+    change(kMapSize, 24);
+    plug->postEntry(std::make_unique<EDLEntry>(kEDLUndo));
+    settle();
+    ASSERT_EQ(active().mapsize, 12);
+    ASSERT_EQ(plug->redoHistory.size(), 1u);
+    resetClick(kSteps);
+    EXPECT_EQ(active().octsize, 12);
+    EXPECT_EQ(plug->redoHistory.size(), 1u) << "the reset kept the redo step";
 }
 
 TEST_F(InfoFixture, TheBoxShowsTheEnginesValues)
