@@ -25,6 +25,7 @@ namespace {
 constexpr int kImportItem = 0;
 constexpr int kExportItem = 1;
 constexpr int kExportLinearItem = 2;
+constexpr int kFirstPresetItem = 3;
 // Preset folders deeper than this are not listed.
 constexpr int kMaxPresetDepth = 4;
 constexpr const char* kTitle = "Orvix Rareri";
@@ -134,6 +135,8 @@ void KbmFiles::fillMenu(COptionMenu* menu, CControlListener* listener)
             }
         };
     addPresets(menu, withSlash(mappingsFolder()), 0);
+    // Without presets the separator would end the menu.
+    if (menu->getNbEntries() == kFirstPresetItem + 1) menu->removeEntry(kFirstPresetItem);
 }
 
 bool KbmFiles::choose(int tag, COptionMenu* menu, int index, CFrame* frame)

@@ -294,16 +294,14 @@ TEST_F(KbmFixture, BothImportsStartInTheFolderEitherChoseLast)
     EXPECT_NE(dialog.arguments().find(second + "/"), std::string::npos) << dialog.arguments();
 }
 
-// The separator after the export items stays even when no preset follows it.
-TEST_F(KbmFixture, WithoutPresetsTheMenuStillEndsWithItsSeparator)
+TEST_F(KbmFixture, WithoutPresetsTheMenuEndsWithItsExportItems)
 {
     const std::string presets = home.path() + "/empty presets";
     std::filesystem::create_directories(presets + "/Mappings");
     rareriPreferences().setPreferenceString("PresetFolder", presets.c_str());
     change(kGUIKeyboardFileMenu, 1);
     COptionMenu* top = menu(kKeyboardFileMenu);
-    ASSERT_EQ(top->getNbEntries(), 4);
+    ASSERT_EQ(top->getNbEntries(), 3);
     EXPECT_EQ(top->getEntry(2)->title, "Export linear kbm...");
-    EXPECT_TRUE(top->getEntry(3)->flags & COptionMenu::kMenuSeparator);
     top->dismiss();
 }
