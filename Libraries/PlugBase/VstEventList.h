@@ -47,7 +47,6 @@ private:
     // Gives record i a buffer of at least length bytes; null when none.
     char* bufferFor(int32_t i, int32_t length);
     void returnData(int32_t i);
-    void copySplit(const VstEvent* event, int32_t pieces);
     void freeAll();
 
     int32_t capacity = 0;

@@ -30,7 +30,7 @@ void registerTextValueButtons(WidgetRegistry& registry)
                      {"text", "text2", "bright", "align", "aligntype", "col"});
     registry.add("CTextValueButtonD", [](const LayoutElement& e) -> CView* {
         return new CTextValueButton(e.rect, e.listener, e.tag, " ", " ", buttonFont(), false, 0, 1, kValueColour, false,
-                                    true, 0);
+                                    true, 0x4a4a4a);
     });
     registry.add("CTextValueKickButton",
                  [](const LayoutElement& e) -> CView* {

@@ -20,9 +20,12 @@ void registerCaliperWidgets(WidgetRegistry& registry)
 {
     registry.add("ControlBlock",
                  [](const LayoutElement& e) -> CView* {
-                     auto* block = new ControlBlock(e.rect, e.listener, e.tag, e.frame, &e.editor, 3, 0, blockFont(),
-                                                    e.text("label"), 4 * e.integer("setup"), e.text("text"), false,
-                                                    largeFontSize, e.editor.stepsOfTag(e.tag));
+                     // A stepped block drags by one step of its parameter.
+                     const int steps = e.editor.stepsOfTag(e.tag);
+                     const float stepSize = steps ? 1.0f / float(steps) : 0.0f;
+                     auto* block = new ControlBlock(e.rect, e.listener, e.tag, e.frame, &e.editor, 3, stepSize,
+                                                    blockFont(), e.text("label"), 4 * e.integer("setup"),
+                                                    e.text("text"), false, largeFontSize, steps);
                      block->addMarkers(e.text("markers"));
                      return block;
                  },
