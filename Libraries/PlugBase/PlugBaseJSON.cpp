@@ -299,4 +299,4 @@ bool PlugBaseJSON::checkHeaderJSON(cJSON* tree)
     return false;
 }
 
-void PlugBaseJSON::setCompressionLevel(int level) { compressionLevel = std::min(level, 9); }
+void PlugBaseJSON::setCompressionLevel(int level) { compressionLevel = level; }

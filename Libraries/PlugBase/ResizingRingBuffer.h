@@ -75,6 +75,9 @@ public:
         for (auto& slot : readers)
             if (Reader* reader = slot.exchange(nullptr)) reader->closed.store(true);
         readerBlocked.store(false);
+        // A growth waiting for the closed drains goes on.
+        activeReaders.store(0);
+        activeReaders.notify_all();
     }
     ResizingRingBuffer(const ResizingRingBuffer&) = delete;
     ResizingRingBuffer& operator=(const ResizingRingBuffer&) = delete;

@@ -28,7 +28,7 @@ float plainToNormalised(int64_t curve, float plain, float lo, float hi)
     if (!(hi > lo)) return 0.0f;
     const float v = std::isnan(plain) ? lo : std::clamp(plain, lo, hi);
     const float r = hi - lo;
-    const double t = static_cast<double>((v - lo) / r);
+    const double t = (static_cast<double>(v) - lo) / r;
     double x = 0.0;
     switch (curve) {
         case kCurveLinear:
