@@ -658,7 +658,15 @@ bool TuningTableArea::fineAdjustByDefault()
 void TuningTableArea::setContext(int step, int row)
 {
     editor.setTuningTableContext(step);
-    editor.tuningTableSelectedIndex.store(row);
+    // The rows' texts count the row in the scale's own order: a turned-round
+    // table counts it from its far end.
+    bool turned = false;
+    if (row >= 0 && table) {
+        ScaleHandle& scale = activeScale();
+        std::lock_guard<Scale> lock(*scale);
+        turned = scale->sortUp;
+    }
+    editor.tuningTableSelectedIndex.store(turned ? table->getRowCount() - 1 - row : row);
 }
 PlugBaseJSON& TuningTableArea::json() { return plug; }
 

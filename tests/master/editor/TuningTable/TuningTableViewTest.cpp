@@ -800,17 +800,27 @@ TEST_F(TableFixture, ByMappingEachRowOfAStepNamesItsOwnKey)
     ASSERT_TRUE(container);
     nTableHeading* heading = container->findHeading(kSortKeyTag);
     ASSERT_TRUE(heading);
-    heading->setValue(1);
-    editor().valueChanged(heading);
-    table->rebuild(true, true);
-    std::map<int, std::string> keys;  // by row
-    for (nTableRow* row : table->getRowViews()) {
-        if (!row->isVisible() || table->stepOfRow(row->getRowNumber()) != 4) continue;
-        for (size_t c = 0; c < row->getCellCount(); ++c)
-            if (auto* cell = dynamic_cast<CTextEdit*>(row->getCell(c)); cell && cell->getTag() == 14000 + 4)
-                keys[row->getRowNumber()] = cell->getText();
-    }
-    EXPECT_EQ(keys, (std::map<int, std::string>{{4, "E3"}, {5, "F3"}}));
+    const auto press = [&] {
+        heading->setValue(1);
+        editor().valueChanged(heading);
+        table->rebuild(true, true);
+    };
+    const auto keysOfStepFour = [&] {
+        std::map<int, std::string> keys;  // by row
+        for (nTableRow* row : table->getRowViews()) {
+            if (!row->isVisible() || table->stepOfRow(row->getRowNumber()) != 4) continue;
+            for (size_t c = 0; c < row->getCellCount(); ++c)
+                if (auto* cell = dynamic_cast<CTextEdit*>(row->getCell(c)); cell && cell->getTag() == 14000 + 4)
+                    keys[row->getRowNumber()] = cell->getText();
+        }
+        return keys;
+    };
+    press();
+    EXPECT_EQ(keysOfStepFour(), (std::map<int, std::string>{{4, "E3"}, {5, "F3"}}));
+    // Turned round, the rows still name their own keys.
+    press();
+    const int last = table->getRowCount() - 1;
+    EXPECT_EQ(keysOfStepFour(), (std::map<int, std::string>{{last - 4, "E3"}, {last - 5, "F3"}}));
 }
 
 TEST_F(TableFixture, TheTableShowsWholeRowsAboveTheTuningLineInEitherHeight)
