@@ -306,12 +306,15 @@ void GraphsArea::viewsClosing()
 
 void GraphsArea::readSettings(const cJSON* state)
 {
-    cJSON_Delete(savedState);
-    savedState = cJSON_CreateObject();
-    putViewState(savedState, "LineGraph", viewStateObject(state, "LineGraph"));
-    putViewState(savedState, "CircleGraph", viewStateObject(state, "CircleGraph"));
-    if (line) line->readViewState(state);
-    if (circle) circle->readViewState(state);
+    // Only a view container replaces the graphs' views and kept states.
+    if (savedViewStates(state)) {
+        cJSON_Delete(savedState);
+        savedState = cJSON_CreateObject();
+        putViewState(savedState, "LineGraph", viewStateObject(state, "LineGraph"));
+        putViewState(savedState, "CircleGraph", viewStateObject(state, "CircleGraph"));
+        if (line) line->readViewState(state);
+        if (circle) circle->readViewState(state);
+    }
     // The restored "intervalMeasure" is the engine's unit again, and the
     // graphs take the restored harmonics, measure scale, inner circle and
     // label options.

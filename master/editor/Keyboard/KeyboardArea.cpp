@@ -63,6 +63,9 @@ void KeyboardArea::keepState()
 
 void KeyboardArea::readSettings(const cJSON* state)
 {
+    // Settings without a view container leave the keyboard and its kept
+    // state as they are.
+    if (!savedViewStates(state)) return;
     cJSON_Delete(savedState);
     savedState = cJSON_CreateObject();
     putViewState(savedState, "Keyboard", viewStateObject(state, "Keyboard"));

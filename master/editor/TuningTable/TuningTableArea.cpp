@@ -117,8 +117,10 @@ void TuningTableArea::viewsClosing()
 
 void TuningTableArea::readSettings(const cJSON* state)
 {
+    // A loaded container replaces the kept one, even when it holds no part
+    // of the table's: the previous state's selection and scroll go with it.
     const cJSON* ui = savedViewStates(state);
-    if (!cJSON_GetObjectItemCaseSensitive(ui, "TuningTable")) return;
+    if (!ui) return;
     cJSON_Delete(savedViewState);
     savedViewState = cJSON_Duplicate(ui, true);
     ControlArea::TableReading reading(controlAreaOf(editor));

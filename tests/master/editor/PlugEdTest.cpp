@@ -808,6 +808,44 @@ TEST_F(EditorFixture, ViewStatesSurviveSavesAndLoadsOfTheSettings)
     }
 }
 
+// With the window closed, a loaded view container replaces every kept view
+// state, those of the views it leaves out included; settings without one
+// leave them all as they were.
+TEST_F(EditorFixture, OnlyALoadedViewContainerReplacesTheKeptViewStates)
+{
+    PlugEd& ed = editor();
+    const auto load = [&](const char* json) {
+        cJSON* state = cJSON_Parse(json);
+        ASSERT_NE(state, nullptr) << json;
+        ed.readSettings(state);
+        cJSON_Delete(state);
+    };
+    // The views a save writes, with the keyboard's scroll.
+    const auto save = [&] {
+        cJSON* written = cJSON_CreateObject();
+        ed.writeSettings(written);
+        const cJSON* views =
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(written, "settings"), "uiState");
+        std::map<std::string, double> out;
+        for (const char* view : {"TuningTable", "Keyboard", "LineGraph", "CircleGraph"})
+            if (const cJSON* object = cJSON_GetObjectItemCaseSensitive(views, view)) {
+                const cJSON* scroll = cJSON_GetObjectItemCaseSensitive(object, "scroll");
+                out[view] = cJSON_IsNumber(scroll) ? scroll->valuedouble : -1;
+            }
+        cJSON_Delete(written);
+        return out;
+    };
+    load(R"({"settings": {"uiState": {"TuningTable": {"selection": [1], "scroll": 0.5},
+            "Keyboard": {"scroll": 0.25, "zoom": 0.5}, "LineGraph": {"scroll": 0.75}, "CircleGraph": {}}}})");
+    const std::map<std::string, double> all{
+        {"TuningTable", 0.5}, {"Keyboard", 0.25}, {"LineGraph", 0.75}, {"CircleGraph", -1}};
+    EXPECT_EQ(save(), all);
+    load(R"({"settings": {"uiPage": 0}})");
+    EXPECT_EQ(save(), all);
+    load(R"({"settings": {"uiState": {"ScaleList": {"scroll": 0.25}}}})");
+    EXPECT_EQ(save(), (std::map<std::string, double>{}));
+}
+
 TEST_F(EditorFixture, TheOpenEditorTakesDroppedFilesOfTheMastersTypes)
 {
     PlugEd& ed = editor();

@@ -164,6 +164,24 @@ TEST_F(KeyboardFixture, AStateWithoutAKeyboardViewShowsNote48AtTheDefaultZoom)
     EXPECT_EQ(keyboard->noteUnder(CPoint(keyboard->getViewSize().left + 2, keyboard->getViewSize().top + 70)), 48);
 }
 
+// Settings loaded without a view container leave the keyboard as it is.
+TEST_F(KeyboardFixture, SettingsWithoutViewStatesLeaveTheKeyboardsScrollAndZoom)
+{
+    ASSERT_NE(keyboard, nullptr);
+    cJSON* state = cJSON_Parse(R"({"settings": {"uiState": {"Keyboard": {"scroll": 0.75, "zoom": 1}}}})");
+    editor().readSettings(state);
+    keyboard->applyScrollX();
+    ASSERT_EQ(keyboard->getZoom(), 1.0f);
+    ASSERT_EQ(keyboard->getScrollX(), 0.75f);
+    cJSON_Delete(state);
+    state = cJSON_Parse(R"({"settings": {"uiPage": 0}})");
+    editor().readSettings(state);
+    cJSON_Delete(state);
+    keyboard->applyScrollX();
+    EXPECT_EQ(keyboard->getZoom(), 1.0f);
+    EXPECT_EQ(keyboard->getScrollX(), 0.75f);
+}
+
 // Every key, its lit body and a black key's shadow are rounded rectangles
 // (corner radius 2): the image drawn over the key is mostly transparent in
 // its corner pixels and in the key's colour inside.
