@@ -152,14 +152,6 @@ void GraphsArea::buildGraphMenu(COptionMenu& menu)
         menu.addEntry("---MACRO---", -1, COptionMenu::kMenuTitle);
         table->addEditedStepsMacroMenu(menu);
     }
-    // The line graph's reference scale has no chooser of its own.
-    if (editor.uiGraphDisplay == 0) {
-        menu.addEntry("---REFERENCE---", -1, COptionMenu::kMenuTitle);
-        COptionMenu* reference = newMenu(kRefScale);
-        buildReferenceMenu(*reference);
-        menu.addEntry(reference, "Reference Scale");
-        reference->forget();
-    }
     graphMenuItems.clear();
     for (int32_t i = 0; i < menu.getNbEntries(); ++i) graphMenuItems.push_back(menu.getEntry(i)->title);
     graphMenu = &menu;

@@ -404,7 +404,7 @@ int entryIndex(COptionMenu& menu, const std::string& title)
 
 }  // namespace
 
-TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
+TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnap)
 {
     // The header's GRAPH button fills the editor's kept graph menu and pops it up.
     const auto open = [&] {
@@ -423,19 +423,6 @@ TEST_F(GraphEditorFixture, TheGraphMenuTogglesSnapAndChoosesTheReferenceScale)
     const bool before = editor().alwaysSnap;
     ASSERT_TRUE(menu.choose(&menu, snap));
     EXPECT_NE(editor().alwaysSnap, before);
-
-    // The reference chooser: "NONE", a separator, then the scales.
-    const int reference = entryIndex(menu, "Reference Scale");
-    ASSERT_GE(reference, 0);
-    COptionMenu* chooser = menu.getEntry(reference)->subMenu;
-    ASSERT_TRUE(chooser);
-    ASSERT_TRUE(menu.choose(chooser, 2));  // "1 : ..."
-    settle();
-    EXPECT_EQ(plug->referenceIndex.load(), 0);
-    open();
-    ASSERT_TRUE(menu.choose(menu.getEntry(entryIndex(menu, "Reference Scale"))->subMenu, 0));  // "NONE"
-    settle();
-    EXPECT_EQ(plug->referenceIndex.load(), -1);
 }
 
 TEST_F(GraphEditorFixture, CircumferenceIsPeriodTogglesTheCirclesRing)
@@ -630,13 +617,11 @@ TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
                                {"Invert scale", true},
                                {"Approximate scale", false},
                                {"---MACRO---", true},
-                               {"Create new", false},
-                               {"---REFERENCE---", true},
-                               {"Reference Scale", true}});
+                               {"Create new", false}});
     EXPECT_EQ(entries(), plain);
 
-    // A creator's scale: its steps are the creator's, so no snap, scale or
-    // macro items.
+    // A creator's scale: its steps are the creator's, so no scale or macro
+    // items (a rebuild would undo them); snapping stays.
     plug->postEntry(std::make_unique<ScaleCreatorEDLEntry>(ScaleCreatorEDLEntry::kEnterScaleCreator, 0, -1));
     settle();
     {
@@ -645,7 +630,7 @@ TEST_F(GraphEditorFixture, TheGraphMenusSectionsFollowTheKindOfScale)
         ASSERT_TRUE(scale->scaleCache);
     }
     Entries creator = display;
-    creator.insert(creator.end(), {{"---REFERENCE---", true}, {"Reference Scale", true}});
+    creator.insert(creator.end(), {{"---SNAP---", true}, {"Enable snap", true}, {"Snap to", true}});
     EXPECT_EQ(entries(), creator);
 }
 
