@@ -648,7 +648,10 @@ void MacroArea::addPresetItems(COptionMenu* into, const std::string& folder, int
 {
     std::error_code error;
     std::vector<std::filesystem::directory_entry> found;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) found.push_back(item);
+    // A listing that fails part way keeps what it read: the range-for's
+    // increment would throw instead.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        found.push_back(*it);
     std::sort(found.begin(), found.end());
     for (const auto& item : found) {
         const std::string name = item.path().stem().string();
