@@ -201,6 +201,7 @@ bool MacroList::cellAt(const CPoint& where, int& row, int& column) const
 
 CMouseEventResult MacroList::onMouseDown(CPoint& where, int32_t buttons)
 {
+    pendingClickRow = -1;  // pending only from its own press to its own release
     // Alt on a scroll bar brings the selected macro's row into view (a
     // toggled or ranged row is not the macro the settings show).
     if ((buttons & kAlt) && barAt(where) != Bar::none && !refreshing.isSet()) {

@@ -88,6 +88,7 @@ bool PrimeTable::selectForPress(int n, int column, bool editable, int32_t button
 
 CMouseEventResult PrimeTable::onMouseDown(CPoint& where, int32_t buttons)
 {
+    pendingClickRow = -1;  // pending only from its own press to its own release
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
     const nTableRow* row = refreshing.isSet() || barAt(where) != Bar::none ? nullptr : rowAt(toChild(where));
     clickedRow = row ? row->getRowNumber() : -1;

@@ -328,18 +328,11 @@ void ScaleList::chooseRow(int row)
     sendEntry(std::move(select));
 }
 
-CMouseEventResult ScaleList::onMouseUp(CPoint& where, int32_t buttons)
+void ScaleList::pendingClickSelected(int row)
 {
-    const int pending = pendingClickRow;
-    const CMouseEventResult result = nTable::onMouseUp(where, buttons);
-    // Only the release that selected the pending row makes it the active
-    // one: over a scroll bar or during a refresh the table keeps it pending.
-    const bool taken = pending >= 0 && pendingClickRow == -1;
-    if (taken && pending != activeRow) {
-        activeRow = pending;
-        send(int32_t(tag), float(pending));
-    }
-    return result;
+    if (row == activeRow) return;
+    activeRow = row;
+    send(int32_t(tag), float(row));
 }
 
 int32_t ScaleList::onKeyDown(VstKeyCode& key)

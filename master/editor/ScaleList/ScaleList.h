@@ -133,7 +133,9 @@ public:
     bool restoresSelectionAfterCancelledRowMenu() const override { return true; }
     void valueChanged(CControl* control) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    CMouseEventResult onMouseUp(CPoint& where, int32_t buttons) override;
+    // Only a release that selected the pending row makes it the active one:
+    // over a scroll bar or during a refresh the press selects nothing.
+    void pendingClickSelected(int row) override;
     // Up, Down, Home and End move the selection as the table does, and the
     // selected scale becomes the active one.
     int32_t onKeyDown(VstKeyCode& key) override;

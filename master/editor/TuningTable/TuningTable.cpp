@@ -311,6 +311,7 @@ void TuningTable::drawRect(CDrawContext* context, const CRect& updateRect)
 CMouseEventResult TuningTable::onMouseDown(CPoint& where, int32_t buttons)
 {
     cellPressed = false;
+    pendingClickRow = -1;  // pending only from its own press to its own release
     forgetViewState();  // the user's own choices from here on
     const bool contextClick = (buttons & kRButton) || ((buttons & kLButton) && (buttons & kApple));
     nTableRow* row = refreshing.isSet() || barAt(where) != Bar::none ? nullptr : rowAt(toChild(where));

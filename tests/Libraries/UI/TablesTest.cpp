@@ -286,6 +286,24 @@ TEST_F(TableTest, APlainClickOnASelectedRowDecidesAtTheRelease)
     EXPECT_EQ(selected(t), (std::set<int>{1, 2}));
 }
 
+// A press on a selected row released over the scroll bar selects nothing;
+// the next plain click selects its own row alone.
+TEST_F(TableTest, APendingClickReleasedOverTheBarIsForgotten)
+{
+    nTable* t = makeTable(40, 3);
+    ASSERT_TRUE(t->isVerticalBarShown());
+    click(t, 1);
+    click(t, 3, kLButton | fineModifier);
+    CPoint row(30, 20 + 24 * 2 + 12);
+    t->onMouseDown(row, kLButton);
+    CPoint bar(t->getViewSize().right - 2, row.y);
+    ASSERT_NE(t->barAt(bar), nScrollBox::Bar::none);
+    t->onMouseUp(bar, kLButton);
+    EXPECT_EQ(selected(t), (std::set<int>{1, 2, 3}));
+    click(t, 5);
+    EXPECT_EQ(selected(t), (std::set<int>{5}));
+}
+
 TEST_F(TableTest, SelectionByKeys)
 {
     struct Step {

@@ -206,6 +206,8 @@ protected:
     // A menu that closed lowers menuOpen and forgets its row (the mutex
     // held by the caller).
     void noteMenuClosed();
+    // A release over the rows selected the row its press left pending.
+    virtual void pendingClickSelected(int) {}
     // Whether a row menu closed without a choice gives the rows back the
     // selection they had before its press.
     virtual bool restoresSelectionAfterCancelledRowMenu() const { return false; }

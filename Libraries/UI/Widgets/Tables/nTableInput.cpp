@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,8 @@ CMouseEventResult nTable::onMouseDown(CPoint& where, int32_t buttons)
         std::lock_guard<PlugBaseMutex> guard(*this);
         noteMenuClosed();
     }
+    // A click is pending only from its own press to its own release.
+    pendingClickRow = -1;
     lastMousePoint = where;
     if (refreshing.isSet()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     MouseHandlerScope scope(inMouseHandler);
@@ -218,14 +221,16 @@ CMouseEventResult nTable::onMouseUp(CPoint& where, int32_t buttons)
         std::lock_guard<PlugBaseMutex> guard(*this);
         noteMenuClosed();
     }
+    // The release ends the pending click, whether it completes it or not.
+    const int pending = std::exchange(pendingClickRow, -1);
     if (refreshing.isSet()) return kMouseEventNotHandled;
     MouseHandlerScope scope(inMouseHandler);
     {
         std::lock_guard<PlugBaseMutex> wait(*this);
     }
-    if (barAt(where) == Bar::none && pendingClickRow != -1) {
-        selectOnly(pendingClickRow);
-        pendingClickRow = -1;
+    if (barAt(where) == Bar::none && pending != -1) {
+        selectOnly(pending);
+        pendingClickSelected(pending);
     }
     const CMouseEventResult result = nScrollBox::onMouseUp(where, buttons);
     pressHeld = false;
