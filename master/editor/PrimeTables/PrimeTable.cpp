@@ -1,6 +1,7 @@
 // The prime tables.
 #include "master/editor/PrimeTables/PrimeTable.h"
 
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Platform/kit/CControl.h"
 #include "Platform/kit/CFrame.h"
@@ -62,11 +63,12 @@ std::vector<int> PrimeTable::selectedRows() const
 bool PrimeTable::selectForPress(int n, int column, bool editable, int32_t buttons)
 {
     const bool onButton = column == 0;
-    if (!onButton && !editable && (buttons & kControl)) {
+    // Toggle and range follow the modifier roles, as in the other tables.
+    if (!onButton && !editable && (buttons & resetModifier)) {
         setRowSelected(n, !isRowSelected(n));
         return true;
     }
-    if (!onButton && !editable && (buttons & kShift) && !selectionOrder.empty()) {
+    if (!onButton && !editable && (buttons & fineModifier) && !selectionOrder.empty()) {
         selectRange(selectionOrder.back(), n);
         removeFromOrder(n);
         selectionOrder.push_back(n);
@@ -81,7 +83,7 @@ bool PrimeTable::selectForPress(int n, int column, bool editable, int32_t button
     }
     if (!isRowSelected(n))
         selectOnly(n);
-    else if (!onButton && !doubleClick && (!(buttons & kControl) || !editable))
+    else if (!onButton && !doubleClick && (!(buttons & resetModifier) || !editable))
         pendingClickRow = n;
     return false;
 }

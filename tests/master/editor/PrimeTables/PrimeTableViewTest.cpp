@@ -145,19 +145,24 @@ TEST_F(SetupPrimes, ModifiersOnAnExponentCellAreTheCellsAndADoubleClickKeepsTheS
         size_t column;
         int32_t buttons;
         std::vector<int> after;
+        const char* proTools = nullptr;  // the "ProTools Opt/Shift" preference
     } cases[] = {
         {"Cmd beside the exponents toggles the row", 2, 1, kLButton | kControl, {0}},
         {"Shift beside the exponents extends the selection", 1, 1, kLButton | kShift, {0, 1, 2}},
         {"Cmd on an exponent is the cell's reset", 2, 2, kLButton | kControl, {0, 2}},
         {"Shift on an exponent is the cell's fine drag", 2, 2, kLButton | kShift, {0, 2}},
+        {"swapped, Option beside the exponents toggles the row", 2, 1, kLButton | kAlt, {0}, "On"},
+        {"swapped, Cmd beside the exponents extends the selection", 0, 1, kLButton | kControl, {0, 1, 2}, "On"},
     };
     for (const auto& c : cases) {
+        applyModifierPreference(c.proTools);
         select({0, 2});
         CPoint where = at(c.row, c.column);
         table()->onMouseDown(where, c.buttons);
         EXPECT_EQ(selected(), c.after) << c.name;
         table()->onMouseUp(where, c.buttons);
     }
+    applyModifierPreference(nullptr);
     select({0, 2});
     CPoint min = at(2, 2);
     table()->onMouseDown(min, kLButton);
