@@ -281,12 +281,15 @@ private:
     void sendOutputList();
     // Dumps.
     DumpSettings dumpSettings();
+    // Without an open port the bytes go into the given list at delta, or to
+    // the host at once when there is none.
     // False when the open port failed: the dump stops there (not retried).
-    bool sendDumpBytes(const unsigned char* bytes, int length, bool always);
+    bool sendDumpBytes(const unsigned char* bytes, int length, bool always, VstEventList* into = nullptr,
+                       int delta = 0);
     // The caller holds the dump mutex (the audio thread by a try-lock).
     // False when the port failed during the dump.
-    bool sendMtsDump(bool twelveTet);
-    bool sendWaldorfDump(bool twelveTet);
+    bool sendMtsDump(bool twelveTet, VstEventList* into = nullptr, int delta = 0);
+    bool sendWaldorfDump(bool twelveTet, VstEventList* into = nullptr, int delta = 0);
     void rememberDumpSent(bool twelveTet);
     // A note-on's single-key update, with the note's delta frames and flags.
     void sendWaldorfKey(VstEventList& out, int key, int delta, int flags);

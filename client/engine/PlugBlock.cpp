@@ -125,9 +125,9 @@ void Plug::resetOnModeChange(VstEventList& out, bool force, int delta)
     // Voice settings.
     const bool rotating = next.voiceMode == kVoiceModePoly || (next.voiceMode == kVoiceModeMPE && !next.mpeReceive);
     if (rotating != lastRotating || next.zone2 != lastZone2)
-        mpeReconfigure = mpeReconfigure || lastVoiceMode == kVoiceModeMPE;
+        mpeReconfigure = lastVoiceMode == kVoiceModeMPE;
     if (next.voiceMode != lastVoiceMode)
-        mpeReconfigure = mpeReconfigure || next.voiceMode == kVoiceModeMPE || lastVoiceMode == kVoiceModeMPE;
+        mpeReconfigure = next.voiceMode == kVoiceModeMPE || lastVoiceMode == kVoiceModeMPE;
     if (rotating != lastRotating || next.notePlusBend != lastNotePlusBend || next.zone2 != lastZone2 ||
         next.voiceMode != lastVoiceMode)
         changedMark = true;
@@ -194,21 +194,23 @@ void Plug::resetOnModeChange(VstEventList& out, bool force, int delta)
         forgetTimedNoteOffs();
     }
 
+    // The dump follows the note-offs in the list: the released notes end in
+    // the tuning they were played in.
     if ((method == kMethodMtsSysex || method == kMethodWaldorf) && bypassChanged) {
         if (next.bypass) {
             if (method == kMethodWaldorf)
-                sendWaldorfDump(true);
+                sendWaldorfDump(true, &out, delta);
             else
-                sendMtsDump(true);
+                sendMtsDump(true, &out, delta);
         } else {
             // The instrument held 12-TET while bypassed: it gets the whole
             // current tuning back (not only the keys of the last automatic
             // update), and the bends are measured from it again.
             tuning.takeCurrentAsInstrument();
             if (method == kMethodWaldorf)
-                sendWaldorfDump(false);
+                sendWaldorfDump(false, &out, delta);
             else
-                sendMtsDump(false);
+                sendMtsDump(false, &out, delta);
         }
     }
 

@@ -30,11 +30,15 @@ DumpSettings Plug::dumpSettings()
 }
 
 // Dumps of the current tuning are held back while bypassed; 12-TET always goes.
-bool Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
+bool Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always, VstEventList* into, int delta)
 {
     if (length <= 0 || (!always && param(kBypass))) return true;
     // A failed message is not retried, and the rest of its dump is not sent.
     if (openPortIndex.load() >= 0 && port) return sendToPort(bytes, length);
+    if (into) {
+        emitSysex(*into, bytes, length, delta);
+        return true;
+    }
     sendList.clear();
     emitSysex(sendList, bytes, length);
     sendToHost(sendList);
@@ -42,7 +46,7 @@ bool Plug::sendDumpBytes(const unsigned char* bytes, int length, bool always)
     return true;
 }
 
-bool Plug::sendMtsDump(bool twelveTet)
+bool Plug::sendMtsDump(bool twelveTet, VstEventList* into, int delta)
 {
     DumpSettings s = dumpSettings();
     int form = s.sysexMode == kSysexBulkSingle ? kSysexBulk : s.sysexMode;
@@ -51,7 +55,7 @@ bool Plug::sendMtsDump(bool twelveTet)
     do {
         const int length = buildTuningSysex(buffer, form, s, tuning.current, key, nullptr, twelveTet);
         if (length == 0) break;
-        if (!sendDumpBytes(buffer, length, twelveTet)) return false;
+        if (!sendDumpBytes(buffer, length, twelveTet, into, delta)) return false;
     } while (form == kSysexSingleNote && key < 128);
     rememberDumpSent(twelveTet);
     return true;
@@ -71,11 +75,11 @@ void Plug::collectExportSysex(std::vector<unsigned char>& bytes)
     } while (form == kSysexSingleNote && key < 128);
 }
 
-bool Plug::sendWaldorfDump(bool twelveTet)
+bool Plug::sendWaldorfDump(bool twelveTet, VstEventList* into, int delta)
 {
     unsigned char buffer[kLargestDump];
     const int length = buildWaldorfDump(buffer, dumpSettings(), tuning.current, twelveTet);
-    if (!sendDumpBytes(buffer, length, twelveTet)) return false;
+    if (!sendDumpBytes(buffer, length, twelveTet, into, delta)) return false;
     rememberDumpSent(twelveTet);
     return true;
 }

@@ -986,6 +986,31 @@ TEST_F(Retuning, BypassOffSendsTheWholeTuning)
     EXPECT_EQ(dumps[62][9], 0x00);
 }
 
+// Switching Bypass releases the held notes before the dump retunes the
+// instrument: their releases keep the tuning they were played in.
+TEST_F(Retuning, BypassSwitchReleasesTheHeldNotesBeforeItsDump)
+{
+    master.detune(60, 25.0);
+    retune();
+    for (const auto& [method, bypass] : {std::pair{kMethodMtsSysex, 1}, std::pair{kMethodMtsSysex, 0},
+                                         std::pair{kMethodWaldorf, 1}, std::pair{kMethodWaldorf, 0}}) {
+        set(kRetuningMethod, static_cast<float>(method));
+        set(kAutoSendSysex, kAutoSendOff);
+        block();
+        midi(0x90, 60, 100);
+        take();
+        set(kBypass, static_cast<float>(bypass));
+        block();
+        const auto out = take();
+        ASSERT_GE(out.size(), 2u) << method << " " << bypass;
+        EXPECT_EQ(out.front().status(), 0x80) << method << " " << bypass;
+        EXPECT_EQ(out.front().bytes[1], 60) << method << " " << bypass;
+        EXPECT_EQ(out.back().type, kVstSysExType) << method << " " << bypass;
+        // Both at the block's last frame, so that no host reorders them.
+        EXPECT_EQ(out.back().delta, out.front().delta) << method << " " << bypass;
+    }
+}
+
 namespace {
 
 // The Waldorf single-key messages among the events: (entry, value) each.
