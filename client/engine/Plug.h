@@ -212,7 +212,9 @@ private:
     // timed step while timed output runs).
     bool parseReceivedSysex();
     // knownTime: the event's time in seconds, NaN to take it from the host.
-    void handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime);
+    // block: the event's incoming block, which the learned Bypass controller
+    // hands to the learn map.
+    void handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime, const VstEvents& block);
     void flushPendingMpe(VstEventList& out, const VstMidiEvent* before);
     void trackRpn(const unsigned char* bytes);
     void retuneEvent(VstEventList& out, const VstMidiEvent& event, bool emit, double time);

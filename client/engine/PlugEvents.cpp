@@ -233,7 +233,7 @@ void Plug::runEvents(VstEvents* events, VstEventList& out)
         if (!event) continue;
         VstMidiEvent midi{};
         if (takeMidi(*event, midi)) {
-            handleMidi(out, midi, std::numeric_limits<double>::quiet_NaN());
+            handleMidi(out, midi, std::numeric_limits<double>::quiet_NaN(), *events);
         } else if (event->type == kVstSysExType || event->type == kVstTimedDataType) {
             // Without a master the client plays its own table, which these
             // messages retune. The tuning library changes under the dump lock
@@ -311,18 +311,18 @@ void Plug::readTuningClient(const std::function<void(TuningClient*)>& read)
     read(tuningClient);
 }
 
-void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime)
+void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, double knownTime, const VstEvents& block)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.midiData);
     const int status = bytes[0];
     const int data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
     const bool live = !mirrors.bypass && masterMirror;
 
+    if (live) trackRpn(bytes);
+    // The learned Bypass controller applies every learned controller of its
+    // block, and goes no further itself.
     if ((status & midi::kStatusMask) == midi::kControlChange && data1 == MidiMap::instance().controllerOf(kBypass)) {
-        VstEvents one{};
-        one.numEvents = 1;
-        one.events[0] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&event));
-        MidiMap::instance().processEvents(&one, this);
+        MidiMap::instance().processEvents(&block, this);
         return;
     }
     if (!live) {
@@ -331,7 +331,6 @@ void Plug::handleMidi(VstEventList& out, const VstMidiEvent& event, double known
         return;
     }
 
-    trackRpn(bytes);
     if (isNoteOn(status, data2) && clientShouldFilterNote(tuningClient, data1, status & 0x0F)) return;
     if (mirrors.voiceMode == kVoiceModeMPE && mirrors.mpeReceive) flushPendingMpe(out, &event);
     bool available = true;

@@ -297,7 +297,11 @@ void Plug::emitTimed(const TimedMidi& due, const Timeline& timeline)
 {
     VstMidiEvent event = due.event;
     event.deltaFrames = hostFrameOf(due.position);
-    handleMidi(outputList, event, timeline.seconds(due.position));
+    // Its block was taken apart when it was queued: the event is its own block.
+    VstEvents one{};
+    one.numEvents = 1;
+    one.events[0] = reinterpret_cast<VstEvent*>(&event);
+    handleMidi(outputList, event, timeline.seconds(due.position), one);
 }
 
 void Plug::flushTimedNow(std::int64_t at, const Timeline& timeline)

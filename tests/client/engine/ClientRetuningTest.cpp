@@ -2,6 +2,7 @@
 // the retuning methods, stealing at the event level, MPE settings from RPN
 // messages, the settings applier and random note streams without stuck notes.
 #include "Platform/midiport/FakeMidiPorts.h"
+#include "Libraries/PlugBase/MidiMap.h"
 #include "Platform/os/Alerts.h"
 #include "client/engine/TuningClient.h"
 #include "tests/client/engine/ClientHost.h"
@@ -379,6 +380,38 @@ TEST_F(Retuning, EnteringAndLeavingMpeConfiguresTheInstrument)
                                                             {0xB0, 6, 0},   {0xBF, 121, 0}, {0xBF, 100, 6},
                                                             {0xBF, 101, 0}, {0xBF, 6, 0}};
     EXPECT_EQ(controllers, leaving);
+}
+
+// The learned Bypass controller hands its whole block to the learn map: the
+// block's other learned controllers take effect with it, bypassed or not.
+TEST_F(Retuning, TheBypassControllerAppliesItsBlocksLearnedControllers)
+{
+    MidiMap& map = MidiMap::instance();
+    map.assign(kBypass, 20);
+    map.assign(kPBThrottle, 21);
+    for (const int bypassed : {0, 1}) {
+        set(kBypass, static_cast<float>(bypassed));
+        block();
+        take();
+        VstMidiEvent throttle{}, bypass{};
+        for (auto [event, controller, value] :
+             {std::tuple{&throttle, 21, 30 + bypassed}, std::tuple{&bypass, 20, 127 * (1 - bypassed)}}) {
+            event->type = kVstMidiType;
+            event->byteSize = sizeof(VstMidiEvent);
+            event->midiData[0] = static_cast<char>(0xB0);
+            event->midiData[1] = static_cast<char>(controller);
+            event->midiData[2] = static_cast<char>(value);
+        }
+        VstEvents events{};
+        events.numEvents = 2;
+        events.events[0] = reinterpret_cast<VstEvent*>(&throttle);
+        events.events[1] = reinterpret_cast<VstEvent*>(&bypass);
+        plug.processEvents(&events);
+        EXPECT_EQ(plug.getParameter(kBypass) > 0.5f, bypassed == 0) << bypassed;
+        EXPECT_FLOAT_EQ(plug.getParameter(kPBThrottle), MidiMap::controllerValue(30 + bypassed)) << bypassed;
+    }
+    map.forgetParameter(kBypass);
+    map.forgetParameter(kPBThrottle);
 }
 
 TEST_F(Retuning, AMasterLeavingMidNoteReleasesItsNotes)
