@@ -18,6 +18,7 @@
 #include "Platform/kit/CControl.h"
 #include "Platform/midiport/MidiPort.h"
 #include "master/editor/ExportLocations/ExportLocationsArea.h"
+#include "master/editor/TuningControlText.h"
 #include "master/engine/MasterEDLEntries.h"
 #include "master/engine/Plug.h"
 #include "master/engine/RareriEditorTags.h"
@@ -68,7 +69,9 @@ CView* PlugEd::buildPreferencesPage(int entry, const CRect& rowRect, CControlLis
     row.fontSize = mediumFontSize;
     if (named(name, "Snap Max Error")) {
         buildSnapPrimesPanel(container);
-        auto* view = new nVaneControlText(rowRect, listener, tag, frame, this, font(), row);
+        // A tuning value row: the error reads and is typed as an interval.
+        row.kind = nVaneTuningControlText::kSingle;
+        auto* view = new nVaneTuningControlText(rowRect, listener, tag, frame, this, font(), row);
         if (auto* field = dynamic_cast<CTTText*>(view->getValueControl())) {
             snapMaxErrorText = field;
             setSnapMaxErrorDragSteps(entry);

@@ -9,6 +9,7 @@
 #include "master/editor/BoxLayout.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewTags.h"
+#include "master/editor/TuningControlText.h"
 #include "master/editor/TuningTable/TuningCells.h"
 #include "master/editor/TuningTable/TuningTable.h"
 #include "Libraries/PlugBase/VaneGlobalPreferences.h"
@@ -163,8 +164,9 @@ TEST(EditorFollowsRecords, SnapMaxErrorShowsTheChosenMeasure)
     EXPECT_NE(commas.find(unit), std::string::npos) << commas;
 }
 
-// The setup page's "Snap Max Error" row drags by its preference's
-// increments, swapped when Default Tuning Adjust turns fine and back.
+// The setup page's "Snap Max Error" row is a tuning value row: its cell
+// takes a ratio as one number, and drags by its preference's increments,
+// swapped when Default Tuning Adjust turns fine and back.
 TEST(EditorFollowsRecords, SnapMaxErrorDragStepsFollowTheDefaultAdjustment)
 {
     OpenEditor e;
@@ -172,6 +174,9 @@ TEST(EditorFollowsRecords, SnapMaxErrorDragStepsFollowTheDefaultAdjustment)
     ASSERT_GE(tag, 0);
     auto* row = e.viewWithTag<CTTText>(tag);
     ASSERT_NE(row, nullptr);
+    EXPECT_NE(dynamic_cast<CTuningTTText*>(row), nullptr);
+    EXPECT_NE(dynamic_cast<nVaneTuningControlText*>(row->getParentView()), nullptr);
+    EXPECT_TRUE(row->isValueChar('/'));
     VaneGlobalPreferences& preferences = rareriPreferences();
     const int entry = e.editor().preferenceEntryOf(tag);
     const std::pair<double, double> coarse{preferences.getItemIncrement(entry), preferences.getItemFineIncrement(entry)};
