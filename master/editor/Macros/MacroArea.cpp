@@ -479,14 +479,13 @@ MenuActions& MacroArea::buildTriggerMenu(int tag)
     const bool regen = tag == kGUIBuildMacroRandomRegenTrigMenu;
     const int m = macroOfRow(selectedRow());
     std::unique_ptr<Macro> macro = selectedRow() >= 0 ? edits().page.copyOf(m) : nullptr;
-    if (!macro) {
-        triggerMenu.clear();
-        return triggerMenu;
-    }
     const int learnTag = regen ? kMacroRandomRegenTrigger : kMacroTransposeResetDriftTrig;
-    const TriggerMenuState state{regen ? macro->regenTrigger : macro->resetDriftTrigger,
+    // Without a macro the entries stay, none marked and without a learn.
+    const TriggerMenuState state =
+        macro ? TriggerMenuState{regen ? macro->regenTrigger : macro->resetDriftTrigger,
                                  regen ? macro->regenMidi : macro->resetDriftMidi,
-                                 MidiMap::instance().learningParameter() == learnTag};
+                                 MidiMap::instance().learningParameter() == learnTag}
+              : TriggerMenuState{};
     fillTriggerMenu(triggerMenu, regen ? regenerationTriggerTags() : driftResetTriggerTags(), state,
                      plug.noteNaming(), editor.octaveLabellingStart,
                      [this, m](int choice, int item) { triggerChanged(choice, item, m); },

@@ -49,6 +49,7 @@ void fillTriggerMenu(MenuActions& menu, const TriggerMenuTags& tags, const Trigg
     item(channels, "Any channel", tags.channel, 0, midi && channel == 0);
     for (int c = 1; c <= 16; ++c) item(channels, "Channel " + std::to_string(c), tags.channel, c, midi && channel == c);
     menu.separator(sub);
+    if (state.type < 0) return;
     const char* learn = state.learning ? "Cancel learn" : midi ? "Relearn..." : "Learn...";
     menu.add(sub, learn, [toggleLearn] { toggleLearn(); });
 }

@@ -2,7 +2,7 @@
 // The trigger menus of a Randomise macro's regeneration and a Transpose
 // macro's drift reset: "OFF", "AT ZERO", and "MIDI" with its "Note on",
 // "CC" and "Channel" choices and a learn toggle ("Learn...", "Relearn..."
-// or "Cancel learn"), the current choice checked. The items report the
+// or "Cancel learn", only for a macro), the current choice checked. The items report the
 // tags of the menus they stand for with the item's index.
 
 #include "master/editor/Macros/MenuActions.h"
@@ -24,7 +24,7 @@ const TriggerMenuTags& regenerationTriggerTags();
 const TriggerMenuTags& driftResetTriggerTags();
 
 struct TriggerMenuState {
-    int type = 0;      // 0 off, 1 at zero, 2 note on, 3 controller
+    int type = -1;     // 0 off, 1 at zero, 2 note on, 3 controller; -1 no macro: no mark, no learn entry
     int32_t word = 0;  // bits 0-15 the note or controller, 16 and up the channel (0 any)
     bool learning = false;
 };

@@ -1124,6 +1124,33 @@ TEST_F(OpenEditor, TriggerMenusChooseMidiAndTheirLearnTakesTheNextNote)
     EXPECT_FALSE(anyChannelMarked(drift->getSubMenu(2)));
 }
 
+// Without a macro the trigger menus still offer their entries, none
+// marked, and the MIDI sub-menu has no learn entry.
+TEST_F(OpenEditor, TriggerMenusWithoutAMacroMarkNothingAndLearnNothing)
+{
+    idle();
+    MacroArea area(editor());
+    for (const int tag : {kGUIBuildMacroRandomRegenTrigMenu, kGUIBuildMacroTransposeResetDriftTrigMenu}) {
+        COptionMenu* menu = area.buildTriggerMenu(tag).root();
+        ASSERT_EQ(menu->getNbEntries(), 3) << tag;
+        const char* const titles[] = {"OFF", "AT ZERO", "MIDI"};
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(menu->getEntry(i)->title, titles[i]) << tag;
+            EXPECT_FALSE(menu->getEntry(i)->flags & COptionMenu::kMenuChecked) << tag << " " << i;
+        }
+        COptionMenu* midi = menu->getSubMenu(2);
+        ASSERT_NE(midi, nullptr) << tag;
+        ASSERT_EQ(midi->getNbEntries(), 4) << tag;  // Note on, CC, Channel and the line
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_FALSE(midi->getEntry(i)->flags & COptionMenu::kMenuChecked) << tag << " " << i;
+            COptionMenu* items = midi->getSubMenu(i);
+            ASSERT_NE(items, nullptr) << tag << " " << i;
+            for (int32_t k = 0; k < items->getNbEntries(); ++k)
+                EXPECT_FALSE(items->getEntry(k)->flags & COptionMenu::kMenuChecked) << tag << " " << i << " " << k;
+        }
+    }
+}
+
 // A trigger's learn marks the trigger's read-out as the one learning (it
 // blinks) and ends the blink of a parameter's learn armed before it.
 TEST_F(OpenEditor, ATriggerLearnBlinksItsReadOutInPlaceOfAnEarlierLearn)
