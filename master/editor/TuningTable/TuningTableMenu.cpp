@@ -315,10 +315,13 @@ void TuningTable::approximationChosen(const std::string& title)
 
 void TuningTable::macroChosen(int tag, int index)
 {
-    if (!isAttached()) return;
+    // Out of the view tree the table has no steps to give: a new macro is
+    // still made, without them; an existing one gets nothing.
+    const bool attached = isAttached();
+    const bool create = tag == kCreateBendTag || tag == kCreateSwitchTag;
+    if (!attached && !create) return;
     MacroTarget target;
     target.activeScale = host.activeScaleIndex();
-    const bool create = tag == kCreateBendTag || tag == kCreateSwitchTag;
     const bool global = create ? index == 0 : (tag == kGlobalBendTag || tag == kGlobalSwitchTag);
     target.listScale = global ? -1 : target.activeScale;
     const bool bend = tag == kCreateBendTag || tag == kGlobalBendTag || tag == kScaleBendTag;
@@ -342,7 +345,7 @@ void TuningTable::macroChosen(int tag, int index)
     };
     {
         std::lock_guard<Scale> lock(*scale);
-        steps = macroSteps(*scale, selectedSteps());
+        if (attached) steps = macroSteps(*scale, selectedSteps());
         if (!global) read(scale->macros);
     }
     if (global) read(host.globalMacros());

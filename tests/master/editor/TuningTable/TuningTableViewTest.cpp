@@ -698,6 +698,30 @@ TEST_F(TableFixture, TheMenuButtonOpensTheTableMenuWhoseActionsPostTheirRecords)
     EXPECT_FALSE(menu->choose(display, 1));
 }
 
+// A table out of the view tree still makes the new macro, without steps.
+TEST_F(TableFixture, ADetachedTableStillCreatesTheMacro)
+{
+    capture();
+    selectSteps({3});
+    auto* parent = dynamic_cast<CViewContainer*>(table->getParentView());
+    ASSERT_NE(parent, nullptr);
+    parent->removeView(table, false);
+    ASSERT_FALSE(table->isAttached());
+    for (const auto& [tag, global] : {std::pair{kCreateBendTag, true}, std::pair{kCreateSwitchTag, false}}) {
+        posted.clear();
+        table->selectionMacroChosen(tag, global ? 0 : 1);
+        ASSERT_EQ(posted.size(), global ? 2u : 1u) << tag;
+        if (global) {
+            EXPECT_EQ(posted[0]->kind, kEDLAdjusterUpdateRequest);
+        }
+        ASSERT_EQ(posted.back()->kind, kEDLGroup) << tag;
+        const auto& children = static_cast<EDLGroupEntry*>(posted.back().get())->children;
+        ASSERT_EQ(children.size(), 1u) << tag;
+        EXPECT_EQ(children.front()->kind, kEDLMacroList) << tag;
+    }
+    parent->addView(table);
+}
+
 TEST_F(TableFixture, TheTableMenuApproximatesTheScaleByASmallerOne)
 {
     auto insert = std::make_unique<ScaleListEDLEntry>(ScaleListEDLEntry::kInsertDefault);
