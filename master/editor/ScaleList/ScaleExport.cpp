@@ -114,17 +114,6 @@ std::vector<Scale*> scalesOf(const ScaleSnapshots& snapshots)
     return scales;
 }
 
-PlannedFile savedFileOf(const std::string& chosen, Scale* scale)
-{
-    const char* path = chosen.c_str();
-    if (hasFileExtension(path, "scl")) return {chosen, ExportFormat::scl, false, scale};
-    if (hasFileExtension(path, "tun")) return {chosen, ExportFormat::tun, false, scale};
-    if (hasFileExtension(path, "kbm")) return {chosen, ExportFormat::sclKbm, true, scale};
-    // Our own extension is written as it is spelled, whatever case was typed.
-    if (hasFileExtension(path, "VaveviDudir")) return {withExtension(chosen, "VaveviDudir"), ExportFormat::scale, false, scale};
-    return {chosen + ".VaveviDudir", ExportFormat::scale, false, scale};
-}
-
 bool pathWithinLimits(const std::string& path)
 {
     return !path.empty() && path.size() < size_t(PATH_MAX) && fileNameLength(path) <= size_t(NAME_MAX);

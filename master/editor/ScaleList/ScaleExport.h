@@ -59,12 +59,6 @@ struct ExportPlan {
 // The files of the scales in folder: "name.ext", and "name (2).ext",
 // "name (3).ext", ... for the second and later scales of one name.
 ExportPlan planExport(const std::string& folder, const std::vector<Scale*>& scales, ExportFormat format);
-// The file "Save file..." writes for a chosen path: a name ending in .scl,
-// .tun or .kbm (in any case) is written in that format, as an export writes
-// it; a name ending in ".VaveviDudir" in any case takes that extension as
-// it is spelled, and any other name gets it added, in our own format, so
-// that a Scala or AnaMark name never holds our JSON.
-PlannedFile savedFileOf(const std::string& chosen, Scale* scale);
 // Checks one chosen path against the limits (empty when it is fine).
 bool pathWithinLimits(const std::string& path);
 

@@ -30,6 +30,8 @@ namespace rareri {
 namespace {
 
 constexpr const char* kAlertTitle = "Orvix Rareri";
+// The dialogs' file type of a scale file (the first of masterFileTypes).
+constexpr int kScaleFileType = 0;
 
 bool hasDropExtension(CFrame* frame, const char* extension)
 {
@@ -387,14 +389,14 @@ void ScaleListArea::saveScaleAs(int scale)
     std::string& start = ScaleList::importFolder();
     if (start.empty()) start = folderWithSlash(editor.scalesFolderName());
     const std::string suggested = start + scaleFileName(*plug().scaleAt(scale)) + ".VaveviDudir";
-    // No extension is forced on the answer: a typed Scala or AnaMark name
-    // chooses that format.
-    saveFileDialog(
-        editor.getFrame(), "Choose destination filename", suggested.c_str(), nullptr,
+    // Always a scale file: the dialog gives a name without the extension
+    // its ".VaveviDudir", and asks before it replaces that file.
+    fileSelectorWithExtension(
+        editor.getFrame(), 1, "Choose destination filename", suggested.c_str(), "VaveviDudir", kScaleFileType,
         [frame = editor.getFrame(), saved = snapshotsOf({plug().scaleAt(scale).get()})](const std::string& chosen) {
             ExportPlan plan;
-            plan.files.push_back(savedFileOf(chosen, saved.front().get()));
-            if (!pathWithinLimits(plan.files.back().path)) plan.overLimit.push_back(plan.files.back().path);
+            plan.files.push_back({chosen, ExportFormat::scale, false, saved.front().get()});
+            if (!pathWithinLimits(chosen)) plan.overLimit.push_back(chosen);
             writeExportAsking(frame, plan, saved, chosen);
             ScaleList::importFolder() = directoryOfPath(chosen);
         });

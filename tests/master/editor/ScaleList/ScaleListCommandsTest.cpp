@@ -453,41 +453,6 @@ TEST_F(ScaleListCommands, EveryListRecordKeepsTheIndexesInTheList)
     expectInList("undo of the inserted files");
 }
 
-// "Save file..." writes the format a typed name asks for, never our own
-// JSON under a Scala or AnaMark name.
-TEST_F(ScaleListCommands, SaveFileWritesTheFormatOfTheTypedName)
-{
-    addScales({{"Seven", 7}});
-    Scale* scale = plug->scaleAt(1).get();
-    struct Case {
-        const char* typed;
-        const char* written;
-        const char* begins;  // the written file's first bytes
-    };
-    const Case cases[] = {
-        {"a.scl", "a.scl", "!"},
-        {"b.SCL", "b.SCL", "!"},
-        {"c.tun", "c.tun", ";"},
-        {"d.kbm", "d.kbm", "!"},
-        {"e", "e.VaveviDudir", "{"},
-        {"f.VaveviDudir", "f.VaveviDudir", "{"},
-        {"h.vavevidudir", "h.VaveviDudir", "{"},
-        {"g.txt", "g.txt.VaveviDudir", "{"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        TempFolder folder;
-        ExportPlan plan;
-        plan.files.push_back(savedFileOf(folder / c.typed, scale));
-        ASSERT_TRUE(writeExport(plan));
-        EXPECT_EQ(folder.names(), std::set<std::string>{c.written});
-        std::ifstream in(folder / c.written);
-        std::string first;
-        std::getline(in, first);
-        EXPECT_EQ(first.substr(0, 1), c.begins);
-    }
-}
-
 // The host's Scale parameter names the row that plays, after a folder load
 // too, and a value past the list's end reads its own number and names the
 // last scale, which plays.

@@ -18,6 +18,7 @@
 #include <climits>
 #include <iterator>
 #include <map>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -164,29 +165,44 @@ TEST_F(ScaleMenus, LoadsAndExportsTheActiveScaleThroughDialogs)
     fs::remove_all(folder);
 }
 
-// "Save file..." starts in the user's own scales folder (made for it), and a
-// typed Scala name gets a Scala file.
-TEST_F(ScaleMenus, SaveFileStartsInTheUsersFolderAndWritesATypedScalaName)
+// "Save file..." starts in the user's own scales folder (made for it), and
+// always writes a scale file: a typed name of another format gets the scale
+// file's extension too.
+TEST_F(ScaleMenus, SaveFileStartsInTheUsersFolderAndAlwaysWritesAScaleFile)
 {
     const fs::path folder = fs::temp_directory_path() / ("orvix-scale-save-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
     ScaleList::importFolder().clear();
     rareriPreferences().setPreferenceString("PresetFolder", "");  // no preset folder chosen
     FakeFileDialogs dialogs;
     setFileDialogs(&dialogs);
-    dialogs.answer = {(folder / "typed.scl").string()};
-    COptionMenu* menu = scaleMenu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveFile));
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    const std::string scales = userProductPresetsFolder("Orvix Rareri") + "Scales";
-    EXPECT_EQ(dialogs.requests[0].initialFolder, scales);
-    EXPECT_TRUE(fs::is_directory(scales));
-    std::ifstream written(folder / "typed.scl");
-    std::string first;
-    std::getline(written, first);
-    EXPECT_EQ(first.substr(0, 1), "!");
-    EXPECT_FALSE(fs::exists(folder / "typed.scl.VaveviDudir"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"typed.scl", "typed.scl.VaveviDudir"},
+        {"typed", "typed.VaveviDudir"},
+        {"typed.vavevidudir", "typed.vavevidudir"},
+    };
+    for (const auto& [typed, written] : cases) {
+        SCOPED_TRACE(typed);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        dialogs.requests.clear();
+        dialogs.answer = {(folder / typed).string()};
+        ScaleList::importFolder().clear();
+        COptionMenu* menu = scaleMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->choose(menu->getSubMenu(1), kSaveFile));
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        const std::string scales = userProductPresetsFolder("Orvix Rareri") + "Scales";
+        EXPECT_EQ(dialogs.requests[0].initialFolder, scales);
+        EXPECT_EQ(dialogs.requests[0].extensions, std::vector<std::string>{"VaveviDudir"});
+        EXPECT_TRUE(fs::is_directory(scales));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{written});
+        std::ifstream in(folder / written);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first.substr(0, 1), "{");
+    }
     setFileDialogs(nullptr);
     fs::remove_all(folder);
 }
@@ -374,7 +390,18 @@ struct HeldDialogs : ScaleMenus {
         const int at = entryTitled(menu, "Export");
         return at >= 0 && menu->choose(menu->getSubMenu(at), item);
     }
-    // The step count an .scl file holds; -1 without one.
+    // The step count a scale file or an .scl file holds; -1 without one.
+    static int fileSteps(const fs::path& path)
+    {
+        if (path.extension() == ".VaveviDudir") {
+            std::ifstream in(path);
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            std::smatch found;
+            return std::regex_search(text, found, std::regex("\"octsize\":\\s*(\\d+)")) ? std::stoi(found[1])
+                                                                                          : -1;
+        }
+        return sclSteps(path);
+    }
     static int sclSteps(const fs::path& path)
     {
         std::ifstream in(path);
@@ -445,11 +472,12 @@ TEST_P(HeldExport, WritesTheScalesChosenWhenTheDialogOpened)
         makeActive(3);
     else
         removeRow(0);
-    dialogs.answer = {toFolder ? folder.string() : (folder / "out.scl").string()};
+    dialogs.answer = {toFolder ? folder.string() : (folder / c.files.front().first).string()};
     dialogs.finish();
-    for (const auto& [file, steps] : c.files) EXPECT_EQ(sclSteps(folder / file), steps) << file;
+    for (const auto& [file, steps] : c.files) EXPECT_EQ(fileSteps(folder / file), steps) << file;
     size_t written = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) written += entry.path().extension() == ".scl";
+    for (const auto& entry : fs::directory_iterator(folder))
+        written += entry.path().extension() == ".scl" || entry.path().extension() == ".VaveviDudir";
     EXPECT_EQ(written, c.files.size());
     EXPECT_TRUE(Alerts::getInstance().takeAll().empty());
 }
@@ -462,11 +490,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"SCALE Export Scl+Kbm then the first row removed", Command::scaleExportSclKbm, Meanwhile::removeFirst,
                  {{"out.scl", 6}}},
         HeldCase{"SCALE Save file then another scale made active", Command::scaleSaveFile, Meanwhile::switchActive,
-                 {{"out.scl", 6}}},
+                 {{"out.VaveviDudir", 6}}},
         HeldCase{"row Export Scl then the first row removed", Command::rowExportScl, Meanwhile::removeFirst,
                  {{"out.scl", 7}}},
         HeldCase{"row Save file then the first row removed", Command::rowSaveFile, Meanwhile::removeFirst,
-                 {{"out.scl", 7}}},
+                 {{"out.VaveviDudir", 7}}},
         HeldCase{"rows Export Scl then the first row removed", Command::rowsExportScl, Meanwhile::removeFirst,
                  {{"B.scl", 6}, {"C.scl", 7}}},
         HeldCase{"Export all Scl then the first row removed", Command::exportAllScl, Meanwhile::removeFirst,
@@ -555,12 +583,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"out.scl", "out.kbm"},
                     {"out.scl", "out.kbm"},
                     false},
-        ReplaceCase{"SCALE Save file named without its extension",
-                    Command::scaleSaveFile,
-                    "out",
-                    {"out.VaveviDudir"},
-                    {"out.VaveviDudir"},
-                    {"out.VaveviDudir"}},
         ReplaceCase{"Export all Scl",
                     Command::exportAllScl,
                     nullptr,
