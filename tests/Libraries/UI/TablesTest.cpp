@@ -568,6 +568,46 @@ TEST_F(TableTest, TheSelectorStepsBothWaysAndWraps)
     EXPECT_EQ(s.getValue(), 0);
 }
 
+// From state 0 of three: the left button steps forwards whatever else is
+// held; a press with neither button nor Control is answered and changes
+// nothing.
+TEST_F(TableTest, TheSelectorsPressesByButtons)
+{
+    const struct {
+        int32_t buttons;
+        CMouseEventResult result;
+        float value;
+    } cases[] = {
+        {kLButton, kMouseDownEventHandledButDontNeedMovedOrUpEvents, 1},
+        {kLButton | kApple, kMouseDownEventHandledButDontNeedMovedOrUpEvents, 1},
+        {kRButton, kMouseDownEventHandledButDontNeedMovedOrUpEvents, 2},
+        {kApple, kMouseDownEventHandledButDontNeedMovedOrUpEvents, 2},
+        {kMButton, kMouseEventHandled, 0},
+    };
+    for (const auto& c : cases) {
+        nSelector s(CRect(0, 0, 40, 20), &log, 5, &editor, 3, nullptr, 10, 0, 0xffffffff);
+        CPoint p(5, 5);
+        const size_t reports = log.reports.size();
+        EXPECT_EQ(s.onMouseDown(p, c.buttons), c.result) << c.buttons;
+        EXPECT_EQ(s.getValue(), c.value) << c.buttons;
+        EXPECT_EQ(log.reports.size(), reports + (c.value != 0 ? 1 : 0)) << c.buttons;
+    }
+}
+
+TEST_F(TableTest, ASelectedRowLeavesItsSelectorsColourAlone)
+{
+    nTable* t = makeTable(3, 1);
+    t->addSelectorColumn(2, 9000, false, 0xff406080, 120, 40, 0, true);
+    t->markColumnsChanged();
+    t->rebuild(false, true);
+    draw();
+    auto* selector = dynamic_cast<nSelector*>(t->getRowViews()[1]->getCell(2));
+    ASSERT_NE(selector, nullptr);
+    click(t, 1);
+    ASSERT_TRUE(t->getRowViews()[1]->isSelected());
+    EXPECT_EQ(selector->getColour(), 0xff406080u);
+}
+
 TEST_F(TableTest, TheRowPassesATooltipValueForItsOwnRow)
 {
     nTable* t = makeTable(4, 0);

@@ -38,12 +38,6 @@ void nSelector::setDisabled(bool on)
     setDirty(true);
 }
 
-void nSelector::setColour(uint32_t c)
-{
-    colour = c;
-    setDirty(true);
-}
-
 void nSelector::draw(CDrawContext* context)
 {
     CControl::draw(context);
@@ -55,9 +49,9 @@ void nSelector::draw(CDrawContext* context)
 CMouseEventResult nSelector::onMouseDown(CPoint&, int32_t buttons)
 {
     if (disabled) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    if (!(buttons & (kLButton | kRButton | kApple))) return kMouseEventNotHandled;
+    if (!(buttons & (kLButton | kRButton | kApple))) return kMouseEventHandled;
     const int n = int(value);
-    int next = (buttons & kLButton) && !(buttons & kApple) ? n + 1 : n - 1;
+    int next = (buttons & kLButton) ? n + 1 : n - 1;
     if (next >= stateCount) next = 0;
     if (next < 0) next = stateCount - 1;
     value = float(next);

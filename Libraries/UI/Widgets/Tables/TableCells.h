@@ -1,9 +1,10 @@
 #pragma once
 // The small controls that exist for table cells, and the table's add-row
 // marker.
-// - nSelector: a value stepping through a few states (left click forwards,
-//   right click or Control-click backwards, wrapping both ways) that shows
-//   the editor's display text of its tag.
+// - nSelector: a value stepping through a few states (a press with the left
+//   button forwards, a right or Control press without it backwards, wrapping
+//   both ways) that shows the editor's display text of its tag; it keeps its
+//   column's colour when its row is selected.
 // - nBypassButton: an on/off text button with optional state fills; linked,
 //   it shows a dark olive fill.
 // - nLinkIconButton: a link toggle drawn as two chain links, in its on colour or
@@ -25,7 +26,7 @@ public:
 
     void setValue(float value) override;
     void setDisabled(bool on) override;
-    void setColour(uint32_t colour);
+    uint32_t getColour() const { return colour; }
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     bool isTypeOf(std::string_view name) const override { return name == "nSelector" || CControl::isTypeOf(name); }

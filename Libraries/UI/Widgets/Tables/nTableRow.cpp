@@ -193,8 +193,6 @@ void nTableRow::colourCell(CView* cell, const TableColumn& column, bool lit)
         bypass->setOnColour(colour);
     } else if (auto* menu = dynamic_cast<nCellMenu*>(cell)) {
         menu->setTextColours(colour, lit ? selectedColour : kGrey128);
-    } else if (auto* selector = dynamic_cast<nSelector*>(cell)) {
-        selector->setColour(colour);
     }
 }
 
