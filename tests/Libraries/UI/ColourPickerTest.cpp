@@ -145,7 +145,10 @@ TEST_F(ColourFieldTest, EveryConfirmedTypedColourIsSetAndReportedInOneGesture)
         const char* typed;
         uint32_t packed;
         const char* shown;
-    } cases[] = {{"##00FF00", 0x00ff00, "#00FF00"}, {"12zz", 0x120000, "#000012"}, {"zz", 0, "#000000"}};
+    } cases[] = {{"##00FF00", 0x00ff00, "#00FF00"},
+                 {"12zz", 0x120000, "#000012"},
+                 {"zz", 0, "#000000"},
+                 {"", 0, "#000000"}};  // the offered text confirmed as it is
     Reports expected;
     for (const auto& c : cases) {
         typeAndConfirm(c.typed);
@@ -154,8 +157,8 @@ TEST_F(ColourFieldTest, EveryConfirmedTypedColourIsSetAndReportedInOneGesture)
         expected.push_back({-13, float(c.packed)});
     }
     EXPECT_EQ(log.reports, expected);
-    EXPECT_EQ(editor.begins, 3);
-    EXPECT_EQ(editor.ends, 3);
+    EXPECT_EQ(editor.begins, 4);
+    EXPECT_EQ(editor.ends, 4);
 }
 
 TEST(PickerCloser, AnyClickTellsTheListener)

@@ -72,6 +72,9 @@ protected:
     // The typed colour becomes the value and is reported, within the
     // entry's gesture.
     void applyTypedText(const std::string& typed) override;
+    // A confirmed entry is reported even when the colour text was left as
+    // offered.
+    bool commitsUnchangedText() const override { return true; }
 };
 
 class nPickerCloser : public CControl {
