@@ -240,6 +240,24 @@ TEST(ToolTips, LongTextIsCutAtACharacterBoundaryAndTerminated)
     }
 }
 
+// The line draws its text as it was set, also when it is wider than the room.
+TEST(ToolTips, ATextWiderThanTheLineIsDrawnWhole)
+{
+    const char* text = "Hold Shift for fine steps and Option for the default value";
+    const auto drawnWidth = [text](CCoord width) {
+        nToolTips tips(CRect(0, 0, width, 30), 1, testFont(), 0xff808080, 0xff808080, false);
+        tips.setShowIcon(false);
+        tips.setText(text);
+        CRecordingContext context;
+        tips.draw(&context);
+        const auto bitmaps = context.ofKind(CRecordingContext::kBitmap);
+        return bitmaps.empty() ? CCoord(0) : bitmaps.back().rect.width();
+    };
+    const CCoord whole = drawnWidth(800);
+    ASSERT_GT(whole, 100);
+    EXPECT_EQ(drawnWidth(100), whole);
+}
+
 TEST(ToolTips, WithoutIconTheTextUsesTheInsetRectangleAndItsAlignment)
 {
     nToolTips tips(CRect(0, 0, 400, 30), 1, testFont(), 0xff808080, 0xff808080, true);

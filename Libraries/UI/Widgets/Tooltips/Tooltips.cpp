@@ -187,17 +187,6 @@ void nToolTips::draw(CDrawContext* context)
         textRect = CRect(square.right + 8, r.top + 2, size.right - 5, r.top + 20);
         textAlignment = 0;
     }
-    // A line wider than its room is shortened at its end, whole characters
-    // and an ellipsis: never cut off at whichever side the alignment leaves.
-    bool shortened = false;
-    shown = font ? shortenToFit(text, float(textRect.width()),
-                                [this](const std::string& t) {
-                                    float width = 0;
-                                    measureTTString(font, t.c_str(), &width, nullptr, float(fontSize));
-                                    return width;
-                                },
-                                &shortened)
-                 : std::string(text);
-    drawTTString(context, textRect, font, shown.c_str(), textAlignment, true, float(fontSize), 0, colour,
+    drawTTString(context, textRect, font, text, textAlignment, true, float(fontSize), 0, colour,
                  textBitmap.get(), 0, kNoOutline);
 }

@@ -111,8 +111,6 @@ public:
     void setFontSize(int size);
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
-    // The text as last drawn: shortened to the line's room.
-    const std::string& shownText() const { return shown; }
 
 private:
     std::unique_ptr<CDIB> iconBitmap;
@@ -121,5 +119,4 @@ private:
     bool framed;
     bool showIcon = true;
     char text[kTextBytes] = {};
-    std::string shown;
 };

@@ -5,6 +5,8 @@
 #include "tests/master/editor/Control/OpenEditor.h"
 #include "tests/master/editor/FindView.h"
 
+#include "Libraries/TrueType/TrueTypeText.h"
+#include "Libraries/UI/Editor/EditorCaches.h"
 #include "Libraries/UI/Widgets/Base/CGViewContainer.h"
 #include "master/editor/BoxLayout.h"
 #include "master/editor/Graphs/LineGraph.h"
@@ -142,7 +144,9 @@ TEST(EditorFollowsRecords, TheStatusLineStaysShownWithTheExpandedTable)
         EXPECT_TRUE(shown(line)) << expanded;
         EXPECT_EQ(line->getViewSize(), statusLineRect(0, PlugEd::kWidth)) << expanded;
         EXPECT_NE(std::string(line->getText()), "");
-        EXPECT_EQ(line->shownText(), std::string(line->getText())) << expanded;
+        float width = 0;
+        measureTTString(getTTFont("Montserrat-Bold"), line->getText(), &width, nullptr, float(line->getFontSize()));
+        EXPECT_LE(width, float(line->getViewSize().width() - 8)) << expanded;
         EXPECT_EQ(covering(), std::vector<std::string>{}) << expanded;
     }
 }
