@@ -8,6 +8,7 @@
 #include "Libraries/UI/Widgets/Calipers/ControlBlocks.h"
 #include "Libraries/UI/Widgets/Faders/LineFader.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
+#include "Libraries/UI/Widgets/Meters/MeterLaws.h"
 #include "Libraries/UI/Widgets/Menus/OptionMenus.h"
 #include "Libraries/UI/Widgets/Text/CTTText.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
@@ -76,6 +77,46 @@ TEST_F(CaliperTest, DragsFromEitherEndAndTheMiddle)
         EXPECT_NEAR(slider->getValue(), c.expected, 1e-4) << c.start << " " << c.up;
         slider->onMouseUp(to, 0);
     }
+}
+
+// Another curve keeps the parameter value and moves the handle to the
+// value's place on that curve; the way back puts it where it was.
+TEST_F(CaliperTest, ACurveChangeKeepsTheValueAndMovesTheHandle)
+{
+    slider->setValue(0.5f);
+    const float powerPosition = slider->getValue();
+    const double gain = std::pow(10.0, (kMinDb + 0.5 * (kMaxDb - kMinDb)) / 20);
+    const struct {
+        int curve;
+        float position;
+    } cases[] = {{1, float(1 - meterValueToPixel(gain, 1, 5.6, 1))}, {0, powerPosition}};
+    ASSERT_GT(std::abs(cases[0].position - powerPosition), 0.01f);
+    for (const auto& c : cases) {
+        slider->setCurveType(c.curve);
+        EXPECT_NEAR(slider->getValue(), c.position, 1e-4) << c.curve;
+        EXPECT_NEAR(slider->getValueText()->getValue(), 0.5f, 1e-4) << c.curve;
+        EXPECT_EQ(slider->getLabelRect().top, CCoord(int((1 - slider->getValue()) * 200))) << c.curve;
+        EXPECT_TRUE(slider->isDirty()) << c.curve;
+    }
+}
+
+// A drag reports at each move until the slider has been drawn; after that a
+// move that changes nothing reports nothing.
+TEST_F(CaliperTest, ADragReportsWhatIsNotYetDrawn)
+{
+    slider->setValue(0.5f);
+    CPoint press{20, 100};
+    ASSERT_EQ(slider->onMouseDown(press, kLButton), kMouseEventHandled);
+    CPoint to{20, 80};
+    slider->onMouseMoved(to, kLButton);
+    const size_t moved = log.reports.size();
+    slider->onMouseMoved(to, kLButton);  // the same value, not drawn yet
+    EXPECT_EQ(log.reports.size(), moved + 1);
+    CRecordingContext context;
+    slider->draw(&context);
+    slider->onMouseMoved(to, kLButton);
+    EXPECT_EQ(log.reports.size(), moved + 1);
+    slider->onMouseUp(to, 0);
 }
 
 // A wheel notch steps from the parameter value shown: at either end it opens

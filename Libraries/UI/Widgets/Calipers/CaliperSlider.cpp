@@ -70,13 +70,14 @@ void CaliperSlider::placeLabel(float position)
     handlePosition = position;
     const CCoord left = size.left + (rightToLeft ? 22 : 0);
     const CCoord top = CCoord(int((1 - position) * travelPixels)) + size.top;
-    labelRect = CRect(left, top, left + kBoxWidth, top + kBoxHeight);
+    const CRect box(left, top, left + kBoxWidth, top + kBoxHeight);
+    if (box != labelRect) setDirty();
+    labelRect = box;
     if (valueText->getParentView()) {
         const CRect textRect(left, top + 16, left + kBoxWidth, top + 36);
         valueText->setViewSize(textRect);
         valueText->setMouseableArea(textRect);
     }
-    setDirty();
 }
 
 void CaliperSlider::setValue(float v)
@@ -153,12 +154,12 @@ CMouseEventResult CaliperSlider::onMouseMoved(CPoint& where, int32_t buttons)
     float p = travelPixels > 0 ? ((float(where.x) - anchorX) - (float(where.y) - anchorY)) / travelPixels
                                : handlePosition;
     if (mode & kFineBit) p = startValue + (p - startValue) / kZoomFactor;
-    const float before = value;
     value = valueAt(std::clamp(p, 0.0f, 1.0f));
     bounceValue();
     placeLabel(positionOf(value));
-    // The label moves with every drag; only a new value is reported.
-    if (value != before && listener) listener->valueChanged(this);
+    // A move reports while the slider has something not yet drawn: a value
+    // or a label place that changed since its last drawing.
+    if (isDirty() && listener) listener->valueChanged(this);
     return kMouseEventHandled;
 }
 
@@ -201,6 +202,14 @@ bool CaliperSlider::removed(CView* parent)
     if (auto* container = dynamic_cast<CViewContainer*>(parent); container && container->isChild(valueText))
         container->removeView(valueText, true);
     return nFader::removed(parent);
+}
+
+void CaliperSlider::setCurveType(int type)
+{
+    const float parameterValue = valueAt(handlePosition);
+    curveType = type;
+    setValue(parameterValue);
+    setDirty();
 }
 
 void CaliperSlider::setMIDILearn(bool on)

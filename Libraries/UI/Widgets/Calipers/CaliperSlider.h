@@ -48,6 +48,10 @@ public:
 
     void setMIDILearn(bool on) override;
     void setLinked(bool on) override;
+    // Another meter curve (0 power law, 1 rational law): the parameter value
+    // at the handle stays and the handle moves to its place on the new curve.
+    void setCurveType(int type);
+    int32_t getZoomTag() const { return zoomTag; }
     const std::string& getLabel() const { return labelText; }
     const CRect& getLabelRect() const { return labelRect; }
     CTTText* getValueText() const { return valueText; }

@@ -88,6 +88,11 @@ void ControlBlock::addMarkers(const char* text)
     if (fader) fader->addMarkers(text);
 }
 
+void ControlBlock::setValueSnap(float step, int count)
+{
+    if (auto* field = dynamic_cast<CTTText*>(valueControl)) field->setSnap(step, count, 1);
+}
+
 ScalableLFControlBlock::ScalableLFControlBlock(const CRect& rect, CControlListener* listener, int32_t tag,
                                                CFrame* frame, VGEditor* editor, float travelScale, float dragScale,
                                                const stbtt_fontinfo* font, const char* labelText,

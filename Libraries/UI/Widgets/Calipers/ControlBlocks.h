@@ -32,6 +32,9 @@ public:
 
     // Marker lines across the fader, when there is one.
     void addMarkers(const char* text);
+    // The value field's snap step and step count (drag factor 1), when the
+    // value control is a field.
+    void setValueSnap(float step, int count);
 
     CStaticTextLabel* getLabel() const { return label; }
     CControl* getValueControl() const { return valueControl; }
