@@ -45,6 +45,9 @@ TEST(CVU, GeometryAndLabels)
 {
     CVU meter(CRect(0, 0, 60, 200), nullptr, 1, nullptr, 0, false);
     EXPECT_EQ(meter.barLength(), 162);
+    EXPECT_DOUBLE_EQ(meter.pixelToValue(0), 8);
+    EXPECT_DOUBLE_EQ(meter.pixelToValue(162), 0);
+    EXPECT_NEAR(meter.pixelToValue(meter.valueToPixel(0.5)), 0.5, 1e-9);
     const auto labels = meter.scaleLabels();
     ASSERT_EQ(labels.size(), 14u);
     EXPECT_EQ(labels.front(), "18");
@@ -85,6 +88,26 @@ TEST(CVU, PeakHoldOnTheClock)
         CPoint p{1, 1};
         meter.onMouseDown(p, kLButton);
         EXPECT_FLOAT_EQ(meter.heldPeak(0), 0.1f);
+    }
+}
+
+// Under law 1 with auto range a held reduction beyond the range doubles it
+// until it covers the reduction, up to 24 dB; a held 0 (no signal through)
+// takes it there. Law 0 has no reduction range.
+TEST(CVU, AutoRangeGrowsToTheHeldReduction)
+{
+    const struct {
+        int law;
+        float reduction;
+        float range;
+    } cases[] = {{1, 0.9f, 1.5f}, {1, 0.5f, 12}, {1, 0.0f, 24}, {0, 0.0f, 0}};
+    for (const auto& c : cases) {
+        CVU meter(CRect(0, 0, 60, 200), nullptr, 1, nullptr, 0, true);
+        meter.setOptions(0x80);
+        meter.setLaw(c.law);
+        meter.setLevels(2, 0, 0, c.reduction, 1, 0, 0);
+        EXPECT_EQ(meter.getLaw(), c.law);
+        EXPECT_FLOAT_EQ(meter.getGRRange(), c.range) << c.law << " " << c.reduction;
     }
 }
 
@@ -208,6 +231,10 @@ TEST(loudnessMeterView, NumberAndUnit)
     EXPECT_EQ(p.unitColour, 0xff414141u);
     loudnessMeterView bare(CRect(0, 0, 120, 20), nullptr, 1, nullptr, "0", false, "--", 0);
     EXPECT_EQ(bare.parts().number, "--");
+    bare.setAltText("OFF");
+    EXPECT_EQ(bare.parts().number, "OFF");
+    bare.setAltText(nullptr);
+    EXPECT_EQ(bare.parts().number, "0");
 }
 
 }  // namespace

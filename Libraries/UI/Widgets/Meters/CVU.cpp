@@ -102,6 +102,11 @@ void CVU::applyViewSize()
 
 double CVU::valueToPixel(double value) const { return meterValueToPixel(value, law, exponent, double(barLengthPixels)); }
 
+double CVU::pixelToValue(double distance) const
+{
+    return meterPixelToValue(distance, law, exponent, double(barLengthPixels));
+}
+
 void CVU::setLevels(int channelCount, float left, float right, float grLeft, float grRight, float peakLeft,
                     float peakRight)
 {
@@ -126,7 +131,8 @@ void CVU::setLevels(int channelCount, float left, float right, float grLeft, flo
     if (law == 1 && autoRange) {
         for (float extreme : extremes) {
             const double lo = std::pow(10.0, -grownRange / 20), hi = std::pow(10.0, grownRange / 20);
-            if (extreme > 0 && (extreme < lo || extreme > hi)) {
+            if (extreme < lo || extreme > hi) {
+                // A held extreme of 0 is an infinite reduction: the range grows to its limit.
                 const double m = std::fabs(20 * std::log10(double(extreme)));
                 while (grownRange < m && grownRange < 24) grownRange *= 2;
                 rebuild = true;

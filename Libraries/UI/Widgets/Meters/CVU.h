@@ -40,7 +40,13 @@ public:
                    float peakRight);
     void setOptions(int optionWord);
     virtual void setLaw(int newLaw);
+    int getLaw() const { return law; }
+    // The gain-reduction range in dB, grown by auto range, under law 1; 0
+    // under law 0.
+    float getGRRange() const { return law == 1 ? float(grownRange) : 0.0f; }
     double valueToPixel(double value) const;
+    // The value at a distance in pixels below the bar's top.
+    double pixelToValue(double distance) const;
     void setClock(Clock c) { clock = c; }
 
     int barLength() const { return int(barLengthPixels); }

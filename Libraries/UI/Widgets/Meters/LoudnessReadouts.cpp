@@ -39,6 +39,12 @@ void loudnessMeterView::setText(const char* newText)
     setDirty();
 }
 
+void loudnessMeterView::setAltText(const char* alt)
+{
+    zeroText = alt ? alt : "";
+    setDirty();
+}
+
 void loudnessMeterView::setValue(float v)
 {
     if (v == value) return;

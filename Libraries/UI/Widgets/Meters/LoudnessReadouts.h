@@ -19,6 +19,8 @@ public:
     void setValue(float v) override;
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     void setText(const char* newText);
+    // The number shown for the value 0 when there is no unit ("" for none).
+    void setAltText(const char* alt);
 
     struct Parts {
         std::string number;
