@@ -74,8 +74,10 @@ bool CControl::checkDefaultValue(int32_t buttons)
 {
     if (buttons != (kControl | kLButton)) return false;
     beginEdit();
+    // The listener hears the reset only when it changed the value.
+    const bool changed = value != defaultValue;
     value = defaultValue;
-    if (listener) listener->valueChanged(this);
+    if (changed && listener) listener->valueChanged(this);
     endEdit();
     return true;
 }

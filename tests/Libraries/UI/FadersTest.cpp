@@ -7,6 +7,7 @@
 #include "Libraries/UI/Widgets/Faders/nFader.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
 #include "WidgetFixtures.h"
+#include "Platform/kit/CRecordingContext.h"
 #include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(Markers, TextsGivePositions)
 {
     const MarkerCase cases[] = {
         {"0,0.5,1", {0, 0.5f, 1}}, {"0.25,,0.75", {0.25f, 0.75f}}, {"0.3,", {0.3f, 0}},
-        {"", {0}},                 {"x,0.5", {0, 0.5f}},
+        {"", {0}},                 {"x,0.5", {0, 0.5f}},  {"+0.5, \t0.75", {0.5f, 0.75f}},
     };
     for (const auto& c : cases) EXPECT_EQ(parseMarkers(c.text), c.markers) << c.text;
     EXPECT_TRUE(parseMarkers(nullptr).empty());
@@ -104,6 +105,26 @@ TEST(nFader, DoubleClickAndReset)
     EXPECT_FLOAT_EQ(vertical.getValue(), 0.7f);
     ASSERT_EQ(log.reports.size(), 2u);
     EXPECT_EQ(log.begins, 2);
+    // At the default already: the reset's edit tells the listener nothing.
+    EXPECT_EQ(vertical.onMouseDown(at, kLButton | resetModifier), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+    EXPECT_EQ(log.reports.size(), 2u);
+    EXPECT_EQ(log.begins, 3);
+    EXPECT_EQ(log.ends, 3);
+}
+
+// While learning, a fader shows its learn handle, and no handle when it was
+// given none.
+TEST(nFader, LearningShowsTheLearnHandle)
+{
+    auto* handle = new CDIB(10, 10, false);
+    nFader fader(CRect(0, 0, 100, 20), nullptr, 1, nullptr, handle, false, false, true, nullptr);
+    handle->forget();  // the fader holds it
+    for (const bool learning : {false, true}) {
+        fader.setMIDILearn(learning);
+        CRecordingContext context;
+        fader.draw(&context);
+        EXPECT_EQ(context.ofKind(CRecordingContext::kBitmap).size(), learning ? 0u : 1u) << learning;
+    }
 }
 
 TEST(nFader, VerticalDragRisesUpwards)
@@ -179,6 +200,7 @@ TEST(LineFader, MarkerLinesCrossBothBitmaps)
     fader.rebuildBitmaps();
     const CDIB* fill = fader.getFillBitmap();
     ASSERT_NE(fill, nullptr);
+    EXPECT_FALSE(fill->opaque);
     const unsigned char* marker = fill->pixels + 5 * fill->rowBytes + 20 * 4;
     EXPECT_EQ(marker[2], 0x4a);  // red of the marker colour
     const unsigned char* stripe = fill->pixels + 5 * fill->rowBytes + 2 * 4;

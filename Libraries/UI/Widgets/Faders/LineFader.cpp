@@ -80,8 +80,8 @@ uint32_t LineFader::stripeColour() const
 void LineFader::rebuildBitmaps()
 {
     const auto w = int64_t(size.width()), h = int64_t(size.height());
-    if (!emptyBitmap) emptyBitmap = new CDIB(w, h, false);
-    if (!fillBitmap) fillBitmap = new CDIB(w, h, false);
+    if (!emptyBitmap) emptyBitmap = new CDIB(w, h, true);
+    if (!fillBitmap) fillBitmap = new CDIB(w, h, true);
     fillBytes(emptyBitmap, meterBackgroundByte);
     fillBytes(fillBitmap, meterBackgroundByte);
     const bool horizontal = !isVertical();

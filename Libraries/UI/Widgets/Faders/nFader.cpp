@@ -5,6 +5,7 @@
 #include "Platform/kit/CControlListener.h"
 #include "Platform/kit/CFrame.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -18,9 +19,11 @@ std::vector<float> parseMarkers(const char* text)
     const char* const end = text + std::strlen(text);
     for (;;) {
         while (*at == ',') ++at;
-        // Layout numbers have a point whatever the host's locale; a marker
-        // that is no number is 0.
-        while (*at == ' ') ++at;
+        // Layout numbers have a point whatever the host's locale; blanks
+        // before a number and its plus sign are read over; a marker that is
+        // no number is 0.
+        while (std::isspace(static_cast<unsigned char>(*at))) ++at;
+        if (*at == '+' && at[1] != '+' && at[1] != '-') ++at;
         float position = 0.0f;
         std::from_chars(at, end, position);
         positions.push_back(position);
@@ -66,7 +69,8 @@ nFader::~nFader()
 void nFader::draw(CDrawContext* context)
 {
     value = shownValue;
-    CBitmap* wanted = midiLearn && learnHandleBitmap ? learnHandleBitmap : handleBitmap;
+    // While learning the learn handle shows, or none when there is none.
+    CBitmap* wanted = midiLearn ? learnHandleBitmap : handleBitmap;
     if (wanted != handle) {
         if (wanted) wanted->remember();
         if (handle) handle->forget();
