@@ -131,6 +131,9 @@ TEST(TiledMenus, EntriesLabelsAndRightClicks)
     tiledSCMenu sidechain(CRect(0, 0, 60, 20), nullptr, 8, tile.get(), nullptr, false);
     EXPECT_EQ(sidechain.getNbEntries(), 2);
     EXPECT_EQ(sidechain.currentLabel(), "INT");
+    CRecordingContext context;
+    sidechain.draw(&context);
+    EXPECT_EQ(sidechain.getCurrent(), 0);  // nothing chosen: drawn, it takes "Int"
     sidechain.setCurrent(1);
     EXPECT_EQ(sidechain.currentLabel(), "EXT");
 

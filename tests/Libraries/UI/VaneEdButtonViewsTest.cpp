@@ -6,6 +6,7 @@
 #include "Libraries/UI/Widgets/Labels/RoundEdgedFrame.h"
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 #include "Libraries/UI/Widgets/Buttons/TextValueButtons.h"
+#include "Libraries/UI/Widgets/Tiles/TiledControls.h"
 #include "Libraries/UI/Widgets/Tooltips/Tooltips.h"
 
 #include <functional>
@@ -113,6 +114,14 @@ TEST_F(ButtonViewsTest, TheEditorKeepsItsTooltips)
     EXPECT_EQ(tooltip->getTag(), -1);
     EXPECT_FALSE(tooltip->isVisible());
     EXPECT_NE(dynamic_cast<nToolTips*>(build("<ToolTips x=0 y=0 width=400 height=30/>")), nullptr);
+}
+
+// The slot menu's alternate tag is written as a number.
+TEST_F(ButtonViewsTest, TheSlotMenusAlternateTagIsANumber)
+{
+    auto* slots = dynamic_cast<tiledSOptionMenu*>(build("<SOptionMenu x=0 y=0 width=60 height=20 tag=kLevel alttag=12/>"));
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(slots->getAlternateTag(), 12);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void registerTileWidgets(WidgetRegistry& registry)
     registry.add("SOptionMenu",
                  [](const LayoutElement& e) -> CView* {
                      return withEntries(new tiledSOptionMenu(e.rect, e.listener, e.tag, e.bitmap("background"),
-                                                             tileFont(), e.tagNamed("alttag"), nullptr),
+                                                             tileFont(), e.integer("alttag"), nullptr),
                                         e);
                  },
                  {"background", "alttag", "txt"});

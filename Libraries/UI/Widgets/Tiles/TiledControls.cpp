@@ -185,6 +185,12 @@ std::string tiledSCMenu::currentLabel() const
     return labels[shownIndex() % 3];
 }
 
+void tiledSCMenu::draw(CDrawContext* context)
+{
+    if (getCurrent() < 0) setCurrent(0);
+    tiledMenuBase::draw(context);
+}
+
 tiledGraphMenu::tiledGraphMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile,
                                const stbtt_fontinfo* font)
     : tiledMenuBase(rect, listener, tag, tile, font, nullptr, kTileMenuStyle)

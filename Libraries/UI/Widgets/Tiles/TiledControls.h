@@ -129,6 +129,7 @@ public:
                      const stbtt_fontinfo* font, int32_t alternateTag, CBitmap* second);
     std::string currentLabel() const override { return std::string(1, char('A' + std::max(0, int(value)))); }
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
+    int32_t getAlternateTag() const { return alternateTag; }
 
 private:
     int32_t alternateTag;
@@ -149,6 +150,8 @@ public:
     tiledSCMenu(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* tile, const stbtt_fontinfo* font,
                 bool withMIDI);
     std::string currentLabel() const override;
+    // A menu with nothing chosen yet takes its first entry, "Int".
+    void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint&, int32_t) override { return openOnAnyClick(); }
 };
 
