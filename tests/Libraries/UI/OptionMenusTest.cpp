@@ -326,6 +326,21 @@ TEST_F(PortMenuTest, TheLabelTakesHalfTheWidthOrTheGivenText)
     EXPECT_EQ(control->getMenuPlace(), CRect(106, 0, 200, 20));
 }
 
+// Sizes handed through the editor's control side change nothing; the
+// container's own view side still moves it.
+TEST_F(PortMenuTest, TheControlSideKeepsThePlace)
+{
+    auto* control = add(new MidiPortSelectControl(CRect(0, 0, 200, 20), &listener, kTag, frame, &editor, 0,
+                                                  montserrat(), "Port", nullptr));
+    iControl* side = control;
+    side->setViewSize(CRect(0, 40, 200, 60));
+    side->setMouseableArea(CRect(0, 40, 200, 60));
+    EXPECT_EQ(control->getViewSize(), CRect(0, 0, 200, 20));
+    EXPECT_EQ(control->getMouseableArea(), CRect(0, 0, 200, 20));
+    static_cast<CView*>(control)->setViewSize(CRect(0, 40, 200, 60));
+    EXPECT_EQ(control->getViewSize(), CRect(0, 40, 200, 60));
+}
+
 }  // namespace
 
 namespace {

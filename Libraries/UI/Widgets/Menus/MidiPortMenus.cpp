@@ -150,7 +150,7 @@ private:
 MidiPortSelectControl::MidiPortSelectControl(const CRect& rect, CControlListener*, int32_t tag, CFrame* frame,
                                              VGEditor* editor, float labelX, const stbtt_fontinfo* font,
                                              const char* labelText, CView* initialMenu)
-    : CGViewContainer(rect, frame), iControl(tag, rect)
+    : CGViewContainer(rect, frame), iControlKeepsItsPlace(tag, rect)
 {
     setMouseEnabled(true);
     const CCoord width = rect.width();

@@ -68,7 +68,18 @@ private:
     std::atomic<bool> refreshing{false};
 };
 
-class MidiPortSelectControl : public CGViewContainer, public iControl {
+// The port control's iControl side: the editor's sizes, mouse areas and
+// backgrounds handed through it change nothing; the container keeps its
+// own through its view side.
+class iControlKeepsItsPlace : public iControl {
+public:
+    using iControl::iControl;
+    void setViewSize(const CRect&, bool = true) override {}
+    void setMouseableArea(const CRect&) override {}
+    void setBackground(CBitmap*) override {}
+};
+
+class MidiPortSelectControl : public CGViewContainer, public iControlKeepsItsPlace {
 public:
     // labelX: the label's right edge (0: half the width; negative: the label
     // runs from there to 0). labelText null: the editor's parameter name of
@@ -90,12 +101,9 @@ public:
 
     long getTag() override { return tag; }
     void setDirty(bool state = true) override { CGViewContainer::setDirty(state); }
-    void setViewSize(const CRect& rect, bool invalidate = true) override
-    {
-        CGViewContainer::setViewSize(rect, invalidate);
-    }
-    void setMouseableArea(const CRect& rect) override { CGViewContainer::setMouseableArea(rect); }
-    void setBackground(CBitmap* bitmap) override { CGViewContainer::setBackground(bitmap); }
+    using CGViewContainer::setBackground;
+    using CGViewContainer::setMouseableArea;
+    using CGViewContainer::setViewSize;
     bool isTypeOf(std::string_view name) const override
     {
         return name == "MidiPortSelectControl" || CGViewContainer::isTypeOf(name);
