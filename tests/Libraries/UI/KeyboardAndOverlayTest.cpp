@@ -126,6 +126,23 @@ TEST_F(KeyboardTest, AValueThatNamesNoKeyMarksNone)
     for (float value : {-5.0f, -13.0f, 128.0f, 1e9f, std::nanf("")}) EXPECT_EQ(drawnPixels(value), none) << value;
 }
 
+// The top line is centred on the top edge: the first row of a white key is
+// half darkened, the row below it untouched.
+TEST_F(KeyboardTest, TheTopLineLiesOnTheTopEdge)
+{
+    CRecordingContext context;
+    keyboard.draw(&context);
+    const auto drawn = context.ofKind(CRecordingContext::kBitmap);
+    ASSERT_FALSE(drawn.empty());
+    auto* bitmap = dynamic_cast<CDIB*>(drawn[0].bitmap);
+    ASSERT_NE(bitmap, nullptr);
+    const auto red = [bitmap](int x, int y) { return int(bitmap->pixels[y * bitmap->rowBytes + x * 4 + 2]); };
+    const int x = 5;  // the middle of the first white key, far from any line
+    EXPECT_GT(red(x, 0), 0);
+    EXPECT_LT(red(x, 0), red(x, 1));
+    EXPECT_EQ(red(x, 1), red(x, 30));
+}
+
 TEST(BypassOverlay, ShowsItsWordOnlyWhileOnAndLetsClicksThrough)
 {
     nBypassOverlay overlay(CRect(0, 32, 200, 100), 0, testFont(), 0xff481313, "BYPASSED");

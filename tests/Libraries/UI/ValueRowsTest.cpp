@@ -242,7 +242,7 @@ TEST(nVaneDualControlText, FieldsLinkAndSnapTogether)
     EXPECT_FLOAT_EQ(single.getFirst()->getSnapStep(), 0.5f);
 }
 
-TEST(MuteButton, PartnerFollowsTheValueWithoutDrawing)
+TEST(MuteButton, PartnerFollowsAClickAtOnceAndAValueAtTheNextDrawing)
 {
     FakeEditor editor;
     ReportLog log;
@@ -253,7 +253,11 @@ TEST(MuteButton, PartnerFollowsTheValueWithoutDrawing)
     mute.onMouseDown(p, kLButton);
     EXPECT_TRUE(partner.isDisabled());
     mute.setValue(0);
-    EXPECT_FALSE(partner.isDisabled());
+    CRecordingContext context;
+    for (const bool drawn : {false, true}) {
+        if (drawn) mute.draw(&context);
+        EXPECT_EQ(partner.isDisabled(), !drawn) << drawn;
+    }
     EXPECT_STREQ(mute.shownText(), "OUT");
     mute.onMouseEntered(p, 0);
     EXPECT_STREQ(mute.shownText(), "MUTE");

@@ -141,8 +141,8 @@ void nKeyboard::draw(CDrawContext* context)
             keyBitmap->drawSmoothSegment(0, 0, 0, x, 0, x, h, 1, 1);
         }
     }
-    // The top edge: the first pixel row, wholly covered.
-    keyBitmap->drawSmoothSegment(0, 0, 0, 0, 0.5f, float(keyBitmap->width), 0.5f, 1, 1);
+    // The top edge: a line centred on y = 0, half of it on the first row.
+    keyBitmap->drawSmoothSegment(0, 0, 0, 0, 0, float(keyBitmap->width), 0, 1, 1);
     keyBitmap->draw(context, size);
     setDirty(false);
 }

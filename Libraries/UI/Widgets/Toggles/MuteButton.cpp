@@ -26,22 +26,18 @@ uint32_t MuteButton::shownColour() const { return value != 0 || hovered ? kMuted
 
 void MuteButton::draw(CDrawContext* context)
 {
+    applyPartnerState();
     if (!size.isEmpty())
         drawTTString(context, size, font, shownText(), alignment, true, float(fontSize), 0, shownColour(),
                      textBitmap.get(), 0, kNoOutline);
     setDirty(false);
 }
 
-void MuteButton::setValue(float v)
-{
-    CStaticTextLabel::setValue(v);
-    applyPartnerState();
-}
-
 CMouseEventResult MuteButton::onMouseDown(CPoint&, int32_t)
 {
     setValue(1 - value);
     if (listener) listener->valueChanged(this);
+    applyPartnerState();
     setDirty();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

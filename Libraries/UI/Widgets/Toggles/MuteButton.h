@@ -1,8 +1,9 @@
 #pragma once
 // A text that mutes a partner value field: a click toggles the value and
 // disables the partner while the value is not 0. Hovering an unmuted
-// button shows "MUTE". The partner's state is set where the value changes
-// (click and setValue, on the main thread), never by the drawing.
+// button shows "MUTE". A click sets the partner's state at once; every
+// drawing sets it again from the value, so a value set from outside reaches
+// the partner at the next drawing.
 
 #include "Libraries/UI/Widgets/Labels/StaticTextLabels.h"
 
@@ -17,7 +18,6 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseEntered(CPoint& where, int32_t buttons) override;
     CMouseEventResult onMouseExited(CPoint& where, int32_t buttons) override;
-    void setValue(float v) override;
     bool isTypeOf(std::string_view name) const override { return name == "MuteButton" || CStaticTextLabel::isTypeOf(name); }
 
     // What the button shows now, and in which colour (0xAARRGGBB).
