@@ -44,9 +44,10 @@ void blendPixel(unsigned char* p, int red, int green, int blue, long coverage)
         return;
     }
     long rest = 65536 - coverage;
-    p[0] = uint8_t((blue * coverage + p[0] * rest) / 65536);
-    p[1] = uint8_t((green * coverage + p[1] * rest) / 65536);
-    p[2] = uint8_t((red * coverage + p[2] * rest) / 65536);
+    // Each term is divided on its own.
+    p[0] = uint8_t(blue * coverage / 65536 + p[0] * rest / 65536);
+    p[1] = uint8_t(green * coverage / 65536 + p[1] * rest / 65536);
+    p[2] = uint8_t(red * coverage / 65536 + p[2] * rest / 65536);
     p[3] = uint8_t((coverage - 1) / 256 + p[3] * rest / 65536);
 }
 

@@ -61,6 +61,13 @@ TEST(FillPolygon, FullyCoveredPixelsTakeTheExactColourAndFaintOnesStayUntouched)
     EXPECT_EQ(half.at(0, 0)[0], 127);
     EXPECT_EQ(half.at(0, 0)[3], 127);
     EXPECT_EQ(half.at(1, 0)[3], 0);
+
+    // The new colour's share and the old colour's share are each rounded
+    // down: colour 1 half over 1 gives 0.
+    Bitmap ones(2, 2);
+    std::fill(ones.dib->pixels, ones.dib->pixels + ones.dib->rowBytes * 2, 1);
+    fillPolygonAntialiased(ones.dib, halfSquare, 4, 1, 1, 1, 1);
+    EXPECT_EQ(std::vector<unsigned char>(ones.at(0, 0), ones.at(0, 0) + 3), std::vector<unsigned char>(3, 0));
 }
 
 TEST(FillPolygon, OutsideRowsAndTooFewPointsDrawNothing)
