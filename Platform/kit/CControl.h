@@ -40,7 +40,8 @@ public:
     // Clamps the value into min..max.
     virtual void bounceValue();
     // With a Control click (kControl and the left button) the value returns to
-    // its default and the listener hears it; true when that happened.
+    // its default, and the listener hears it when that changed the value;
+    // true when the click was a reset.
     virtual bool checkDefaultValue(int32_t buttons);
 
     virtual void setTag(int32_t t) { tag = t; }
