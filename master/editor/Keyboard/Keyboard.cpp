@@ -292,7 +292,9 @@ bool Keyboard::onWheel(const CPoint& where, CMouseWheelAxis axis, float distance
         setZoom(zoom - 0.05f * distance);
         return true;
     }
-    return nScrollBox::onWheel(where, kMouseWheelAxisX, distance, buttons & ~fineModifier);
+    // Every other wheel scrolls the keys sideways, by the fine step while the
+    // fine modifier is held.
+    return nScrollBox::onWheel(where, kMouseWheelAxisX, distance, buttons);
 }
 
 KeyMenuScale Keyboard::menuScale()

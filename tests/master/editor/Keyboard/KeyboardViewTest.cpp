@@ -19,6 +19,7 @@
 #include "master/editor/TuningTable/TuningDragData.h"
 #include "Platform/kit/CRecordingContext.h"
 #include "Libraries/UI/Bitmaps/CDIB.h"
+#include "Libraries/UI/Widgets/Base/WidgetSettings.h"
 #include "master/editor/Keyboard/KeyStates.h"
 #include "tests/master/editor/ListedDrag.h"
 #include "tests/master/engine/PlugTestSupport.h"
@@ -482,5 +483,25 @@ TEST_F(KeyboardFixture, KeysFollowOnlyTheModulatingTransposeMacros)
         ASSERT_TRUE(menu->choose(menu->getEntry(0)->subMenu, 2));
         settle();
         EXPECT_EQ(mapEntry(64), 2 + c.shift);
+    }
+}
+
+// A wheel that does not zoom scrolls the keys sideways by the scroll box's
+// step: its fine step while the fine modifier is held.
+TEST_F(KeyboardFixture, AWheelScrollsByTheFineStepWithTheFineModifier)
+{
+    ASSERT_NE(keyboard, nullptr);
+    const struct {
+        CMouseWheelAxis axis;
+        int32_t buttons;
+        float moved;
+    } cases[] = {{kMouseWheelAxisX, 0, 0.1f}, {kMouseWheelAxisY, 0, 0.1f}, {kMouseWheelAxisX, fineModifier, 0.001f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        keyboard->setScrollX(0.5f);
+        keyboard->applyScrollX();
+        keyboard->onWheel(pointOn(60, 40), c.axis, 1, c.buttons);
+        keyboard->applyScrollX();
+        EXPECT_NEAR(keyboard->getScrollX(), 0.5f - c.moved, 1e-6f);
     }
 }
