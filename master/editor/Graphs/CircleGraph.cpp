@@ -295,9 +295,12 @@ void CircleGraph::drawContent(CDrawContext* context)
         if (m.step == hoveredStep && hovered < 0) hovered = i;
     }
     const std::vector<bool> shown = ringLabelsShown(boxes, dragged);
+    // The adjustments of the steps selected in the table last, over the others.
     if (showAdjustments)
-        for (const RingMarker& m : ring)
-            if (m.adjustmentArc != 0 && m.step != 0) adjustmentArc(shapes, m, isSelected(m.step) ? kMidGrey : kDarkGrey);
+        for (bool selected : {false, true})
+            for (const RingMarker& m : ring)
+                if (m.adjustmentArc != 0 && m.step != 0 && isSelected(m.step) == selected)
+                    adjustmentArc(shapes, m, selected ? kMidGrey : kDarkGrey);
     for (int i = 0; i < n; ++i) {
         const RingMarker& m = ring[size_t(i)];
         const bool selected = isSelected(m.step);

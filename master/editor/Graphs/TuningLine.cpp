@@ -137,22 +137,30 @@ void TuningLine::drawStepMarkers(CDrawContext* context, const std::vector<StepMa
     const int shift = reference ? 0 : plug.macroKeyOffset(false, true, nullptr);
     // Every line and dot goes into one batch; the labels follow over them.
     ShapeBatch shapes;
-    for (const StepMarker& m : list) {
-        if (m.x < 0 || m.x > width) continue;
-        const bool sounding = !reference && plug.isStepSounding(m.step, shift, count);
-        const uint32_t colour = sounding ? kLightBlue : kDarkBlueGrey;
-        // The tonic and the period sit on the edges: their lines stay inside.
-        const float x = std::clamp(m.x, 0.5f, std::max(0.5f, width - 0.5f));
-        if (m.label) {
-            shapes.line(x, top, x, middle - labelHeight / 2 - 1, colour);
-            shapes.line(x, middle + labelHeight / 2 + 1, x, bottom, colour);
-        } else {
-            shapes.line(x, top, x, bottom, colour);
+    // The sounding steps' lines after the others, so that they lie on top.
+    std::vector<bool> sounding(list.size(), false);
+    if (!reference)
+        for (size_t i = 0; i < list.size(); ++i) sounding[i] = plug.isStepSounding(list[i].step, shift, count);
+    for (bool pass : {false, true})
+        for (size_t i = 0; i < list.size(); ++i) {
+            const StepMarker& m = list[i];
+            if (sounding[i] != pass || m.x < 0 || m.x > width) continue;
+            const uint32_t colour = pass ? kLightBlue : kDarkBlueGrey;
+            // The tonic and the period sit on the edges: their lines stay inside.
+            const float x = std::clamp(m.x, 0.5f, std::max(0.5f, width - 0.5f));
+            if (m.label) {
+                shapes.line(x, top, x, middle - labelHeight / 2 - 1, colour);
+                shapes.line(x, middle + labelHeight / 2 + 1, x, bottom, colour);
+            } else {
+                shapes.line(x, top, x, bottom, colour);
+            }
         }
-    }
+    // The adjustments of the steps selected in the table last, over the others.
     if (!reference && showAdjustments)
-        for (const StepMarker& m : list)
-            if (m.step != 0 && m.adjustedX != m.x) drawAdjustment(shapes, m, isSelected(m.step) ? kMidGrey : kDarkGrey);
+        for (bool selected : {false, true})
+            for (const StepMarker& m : list)
+                if (m.step != 0 && m.adjustedX != m.x && isSelected(m.step) == selected)
+                    drawAdjustment(shapes, m, selected ? kMidGrey : kDarkGrey);
     struct Label {
         std::string text;
         CRect box;

@@ -3,6 +3,7 @@
 // step, saved zoom and scroll are read through bounds, and the manual that
 // the bundle lacks is reported.
 #include "master/editor/Graphs/CircleGraph.h"
+#include "master/editor/Graphs/GraphColours.h"
 #include "master/editor/Graphs/GraphsArea.h"
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/ViewState.h"
@@ -76,8 +77,8 @@ struct GraphFixture : ::testing::Test {
         std::lock_guard<Scale> lock(*active);
         return 1200 * std::log2(active->definition.stepValue(step));
     }
-    // A global Bend at full value raises step 1 by a fifth.
-    void bendStepOneByAFifth()
+    // A global Bend at full value raises the steps (step 1 unless named) by a fifth.
+    void bendByAFifth(std::vector<int32_t> steps = {1})
     {
         auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
         insert->type = kMacroTypeBend;
@@ -85,7 +86,8 @@ struct GraphFixture : ::testing::Test {
         {
             EDLHold hold(*plug);
             hold.waitForExclusive();
-            plug->macros.macros[0]->stepMods = {StepMod{Ratio{3.0, 2.0}, {0}}};
+            for (int32_t& step : steps) --step;  // the macro counts from step 1
+            plug->macros.macros[0]->stepMods = {StepMod{Ratio{3.0, 2.0}, steps}};
             plug->macros.recountTypes();
         }
         plug->setParameter(static_cast<int32_t>(plug->macros.paramOffset), 1.0f);
@@ -443,7 +445,7 @@ TEST_F(GraphFixture, AStepsValueIsTypedOverItsLabelOnlyWhileValuesLabelTheRing)
 
 TEST_F(GraphFixture, TheRingShowsAMacrosAdjustmentOnlyOnTheStepItMoves)
 {
-    bendStepOneByAFifth();
+    bendByAFifth();
     CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
     circle.rebuildNow();
     // The ring is one octave around: a fifth is log2(1.5) of it.
@@ -462,7 +464,7 @@ TEST_F(GraphFixture, TheRingShowsAMacrosAdjustmentOnlyOnTheStepItMoves)
 // adjusted one, where the dot is) down to the steps' band.
 TEST_F(GraphFixture, TheAdjustmentConnectorDropsFromTheStepsPlace)
 {
-    bendStepOneByAFifth();
+    bendByAFifth();
     LineGraph graph(CRect(0, 0, 944, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
     graph.rebuildNow();
     CRecordingContext context;
@@ -587,4 +589,37 @@ TEST_F(GraphFixture, WithoutThePeriodRingTheTonicSitsAtItsValueBehindAStepBelowI
                                     [](const CircleGraph::RingMarker& m) { return m.step == 0; });
     ASSERT_NE(tonic, circle.ringMarkers().end());
     EXPECT_EQ(tonic->arc, 0);
+}
+
+// Sounding steps' lines lie over the others, and the adjustments of the
+// steps selected in the table over the unselected ones, whatever the steps'
+// order along the line.
+TEST_F(GraphFixture, SoundingLinesAndSelectedAdjustmentsAreDrawnLast)
+{
+    bendByAFifth({1, 2});
+    plug->heldStepCounts[1] = 1;
+    FakeSelection table;
+    table.steps = {1};
+    TuningLine line(CRect(0, 0, 944, 40), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    line.setSelection(&table);
+    CRecordingContext context;
+    line.draw(&context);
+    plug->heldStepCounts[1] = 0;
+    const auto rgb = [](uint32_t argb) { return CColor{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}; };
+    const std::vector<CRecordingContext::Operation> lines = context.ofKind(CRecordingContext::kLine);
+    const auto firstOf = [&](uint32_t colour) {
+        return std::find_if(lines.begin(), lines.end(), [&](const auto& op) { return op.frameColor == rgb(colour); });
+    };
+    const auto lastOf = [&](uint32_t colour) {
+        return std::find_if(lines.rbegin(), lines.rend(), [&](const auto& op) { return op.frameColor == rgb(colour); });
+    };
+    const struct {
+        uint32_t under, over;
+    } cases[] = {{graph::kDarkBlueGrey, graph::kLightBlue}, {graph::kDarkGrey, graph::kMidGrey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.over);
+        ASSERT_NE(firstOf(c.over), lines.end());
+        ASSERT_NE(lastOf(c.under), lines.rend());
+        EXPECT_LT(lastOf(c.under).base() - 1 - lines.begin(), firstOf(c.over) - lines.begin());
+    }
 }
