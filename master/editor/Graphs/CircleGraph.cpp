@@ -458,7 +458,7 @@ bool CircleGraph::pressInnerDisc(const CPoint& local, int32_t buttons)
         ringPoint(cx, cy, kRingRadius, angleAt(float(local.x), float(local.y)) * kRingRadius, x, y);
         const int step = ringStepAt(float(x), float(y), false);
         if (step >= 0 && step < data.own.count()) {
-            const bool shown = size_t(step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(step)];
+            const bool shown = activeStepShowsHarmonics(plug, step);
             plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, step, !shown));
         }
     }

@@ -67,6 +67,13 @@ ActiveScaleFacts readActiveScaleFacts(Plug& plug)
     return facts;
 }
 
+bool activeStepShowsHarmonics(Plug& plug, int step)
+{
+    ScaleHandle& active = plug.activeScale();
+    std::lock_guard<Scale> lock(*active);
+    return step >= 0 && size_t(step) < active->displayHarmonics.size() && active->displayHarmonics[size_t(step)];
+}
+
 double normalisedRatio(double ratio) { return (std::log2(ratio) / 20 + 1) / 2; }
 
 double ratioOfNormalised(double value) { return std::exp2((2 * value - 1) * 20); }

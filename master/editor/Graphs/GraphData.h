@@ -39,6 +39,9 @@ struct ActiveScaleFacts {
     bool operator==(const ActiveScaleFacts&) const = default;
 };
 ActiveScaleFacts readActiveScaleFacts(Plug& plug);
+// Whether the active scale shows a step's harmonics now (a click toggles
+// what the scale holds, not what the graph last drew).
+bool activeStepShowsHarmonics(Plug& plug, int step);
 // The normalised ratio of a control: (log2 r / 20 + 1) / 2.
 double normalisedRatio(double ratio);
 double ratioOfNormalised(double value);

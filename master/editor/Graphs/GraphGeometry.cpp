@@ -17,11 +17,14 @@ ScaleValues scaleValues(const ScaleDefinition& d, const LIMConvert& measure,
     v.steps.reserve(size_t(n - 1));
     for (int s = 1; s < n; ++s) v.steps.push_back(measure.ratioToUnits(d.stepValue(s)));
     v.period = measure.ratioToUnits(d.period.value());
-    if (adjustment)
-        for (int s = 1; s <= n; ++s) {
+    if (adjustment) {
+        const auto units = [&](int s) {
             const double a = adjustment(s);
-            v.adjustments.push_back(a > 0 && std::isfinite(a) ? measure.ratioToUnits(a) : 0.0);
-        }
+            return a > 0 && std::isfinite(a) ? measure.ratioToUnits(a) : 0.0;
+        };
+        v.tonicAdjustment = units(0);
+        for (int s = 1; s <= n; ++s) v.adjustments.push_back(units(s));
+    }
     return v;
 }
 

@@ -21,6 +21,7 @@ struct ScaleValues {
     std::vector<double> steps;        // steps 1..N-1
     double period = 0;                // step N
     std::vector<double> adjustments;  // macro adjustment of steps 1..N; empty when not shown
+    double tonicAdjustment = 0;       // step 0's: a Switch macro may move the tonic
     int count() const { return int(steps.size()) + 1; }  // N
 };
 

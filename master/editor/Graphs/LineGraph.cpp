@@ -169,8 +169,10 @@ void LineGraph::rebuildHarmonics()
     harmonicValues.clear();
     for (const Harmonic& h : harmonicList) {
         double value = data.unitsPerRatioLog * std::log(h.num / h.den);
-        if (harmonicSettings.followAdjustments && !data.own.adjustments.empty() && h.step > 0)
-            value += data.own.adjustments[size_t(std::min<int>(h.step, int(data.own.adjustments.size())) - 1)];
+        if (harmonicSettings.followAdjustments && !data.own.adjustments.empty())
+            value += h.step <= 0
+                         ? data.own.tonicAdjustment
+                         : data.own.adjustments[size_t(std::min<int>(h.step, int(data.own.adjustments.size())) - 1)];
         harmonicValues.push_back(value);
     }
     harmonics = harmonicMarkers(harmonicList, harmonicValues, lineView());
@@ -335,7 +337,7 @@ CMouseEventResult LineGraph::onMouseDown(CPoint& where, int32_t buttons)
             // The triangle hangs at the marker itself.
             const int step = stepAtX(float(local.x), false);
             if (step >= 0 && step < data.own.count()) {
-                const bool shown = size_t(step) < data.harmonicSteps.size() && data.harmonicSteps[size_t(step)];
+                const bool shown = activeStepShowsHarmonics(plug, step);
                 plug.postEntry(std::make_unique<HarmonicStepEDLEntry>(scale, step, !shown));
             }
         }
@@ -427,7 +429,8 @@ void LineGraph::pointerOver(const CPoint& local)
 
 bool LineGraph::onWheel(const CPoint& where, float distance, int32_t buttons)
 {
-    return onWheel(where, (buttons & fineModifier) ? kMouseWheelAxisY : kMouseWheelAxisX, distance, buttons);
+    // Always a scroll: vertical without the fine modifier, horizontal with it.
+    return onWheel(where, (buttons & fineModifier) ? kMouseWheelAxisX : kMouseWheelAxisY, distance, buttons);
 }
 
 bool LineGraph::onWheel(const CPoint& where, CMouseWheelAxis wheelAxis, float distance, int32_t buttons)

@@ -623,3 +623,79 @@ TEST_F(GraphFixture, SoundingLinesAndSelectedAdjustmentsAreDrawnLast)
         EXPECT_LT(lastOf(c.under).base() - 1 - lines.begin(), firstOf(c.over) - lines.begin());
     }
 }
+
+// A Switch macro may move the tonic itself: the tonic's harmonics follow it
+// as the other steps' harmonics follow theirs.
+TEST_F(GraphFixture, TheTonicsHarmonicsFollowASwitchOnTheTonic)
+{
+    auto insert = std::make_unique<MacroListEDLEntry>(MacroListEDLEntry::kInsertSingle, -1, 0);
+    insert->type = kMacroTypeSwitch;
+    post(*plug, std::move(insert));
+    {
+        EDLHold hold(*plug);
+        hold.waitForExclusive();
+        DiscreteStepMod tonic;
+        tonic.step = -1;
+        tonic.values.fill(Ratio{9.0, 8.0});
+        plug->macros.macros[0]->discreteStepMods = {tonic};
+        plug->macros.recountTypes();
+    }
+    plug->requestTuningUpdate(false, -2, -1, -1, false);
+    post(*plug, makePlainEntry(kEDLForcedPublishRequest));
+    ASSERT_NEAR(plug->stepMacroAdjustment(0), 9.0 / 8.0, 1e-9);
+    LineGraph graph(CRect(0, 0, 944, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    HarmonicSettings first;
+    first.numbers[0] = true;
+    graph.setHarmonics(first);
+    graph.rebuildNow();
+    ASSERT_FALSE(graph.harmonicMarkerList().empty());
+    ASSERT_EQ(graph.harmonicEntries()[0].step, 0);
+    EXPECT_NEAR(graph.harmonicMarkerList()[0].x, 1200 * std::log2(9.0 / 8.0) * 944 / 1200, 1e-3);
+}
+
+// A click on a step's harmonics mark toggles what the scale holds at the
+// click, also when the scale changed since the graph was drawn.
+TEST_F(GraphFixture, AHarmonicsClickTogglesWhatTheScaleHoldsNow)
+{
+    LineGraph line(CRect(0, 0, 1200, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    // Step 3 of 12: its mark on the line, and the disc's edge at three o'clock.
+    const struct {
+        LineGraph* graph;
+        CPoint at;
+    } cases[] = {{&line, CPoint(300, LineGraph::kBandC + 2)}, {&circle, CPoint(cx + 119, cy)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.graph == &line ? "line" : "circle");
+        c.graph->rebuildNow();
+        {
+            EDLHold hold(*plug);
+            hold.waitForExclusive();
+            ScaleHandle& active = plug->activeScale();
+            std::lock_guard<Scale> lock(*active);
+            active->displayHarmonics[3] = true;
+        }
+        CPoint at = c.at;
+        c.graph->onMouseDown(at, kLButton);
+        waitForWorker(*plug);
+        ScaleHandle& active = plug->activeScale();
+        std::lock_guard<Scale> lock(*active);
+        EXPECT_FALSE(active->displayHarmonics[3]);
+    }
+}
+
+// The wheel without an axis always scrolls the line graph: vertically
+// without the fine modifier and horizontally with it, neither zooms.
+TEST_F(GraphFixture, TheLineGraphsAxislessWheelScrolls)
+{
+    LineGraph graph(CRect(0, 0, 944, 135), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    for (int32_t buttons : {0, fineModifier}) {
+        SCOPED_TRACE(buttons);
+        graph.requestZoom(4);
+        graph.requestScroll(0.5);
+        graph.rebuildNow();
+        graph.onWheel(CPoint(400, 50), -1, buttons);
+        graph.rebuildNow();
+        EXPECT_EQ(graph.zoom(), 4);
+        EXPECT_NEAR(graph.scroll(), 0.6, 1e-9);
+    }
+}
