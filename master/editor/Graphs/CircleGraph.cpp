@@ -175,7 +175,7 @@ void CircleGraph::rebuild()
 void CircleGraph::adjustmentArc(ShapeBatch& shapes, const RingMarker& m, uint32_t colour)
 {
     constexpr double kRadius = kRingRadius - 25;
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     const double delta = std::clamp(m.adjustmentArc, -kCircumference, kCircumference);
     // Chords of at most two degrees.
     const int pieces = std::max(1, int(std::ceil(std::fabs(delta) / kCircumference * 180)));
@@ -194,7 +194,7 @@ void CircleGraph::adjustmentArc(ShapeBatch& shapes, const RingMarker& m, uint32_
 
 void CircleGraph::spoke(ShapeBatch& shapes, double arc, float inner, float outer, uint32_t colour, float opacity)
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     double x1, y1, x2, y2;
     ringPoint(cx, cy, inner, arc, x1, y1);
     ringPoint(cx, cy, outer, arc, x2, y2);
@@ -203,7 +203,7 @@ void CircleGraph::spoke(ShapeBatch& shapes, double arc, float inner, float outer
 
 void CircleGraph::drawContent(CDrawContext* context)
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     // Shapes go into one batch, drawn before the texts over them.
     ShapeBatch shapes;
     struct Text {
@@ -380,7 +380,7 @@ void CircleGraph::drawChooser(CDrawContext* context)
 
 double CircleGraph::angleAt(float x, float y) const
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     return std::atan2(double(x) - cx, cy - double(y));
 }
 
@@ -392,7 +392,7 @@ double CircleGraph::arcAt(float x, float y) const
 
 int CircleGraph::ringStepAt(float x, float y, bool periodOverTonic) const
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     const int count = data.own.count();
     constexpr double kReach = kMarkerSize / 2 + 1;
     int best = -1;
@@ -427,7 +427,7 @@ void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
 {
     // Triangles on the disc's edge pointing to the centre: the steps whose
     // harmonics show, and while the pointer is over the disc the others too.
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     for (const RingMarker& m : ring) {
         if (m.step >= data.own.count()) continue;
         const bool shown = highlighted(m.step);
@@ -445,7 +445,7 @@ void CircleGraph::drawHarmonicStepMarks(CDrawContext* context)
 
 bool CircleGraph::pressInnerDisc(const CPoint& local, int32_t buttons)
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     const double distance = std::hypot(local.x - cx, local.y - cy);
     if (distance >= kDiscEdge) return false;
     const int scale = plug.activeIndex.load();
@@ -504,7 +504,7 @@ bool CircleGraph::openValueEntry(int step)
     if (marker == ring.end()) return false;
     // A field the size of "8888.88" where the step's label sits.
     const float width = textWidth(font, "8888.88", float(smallFontSize)) + 4;
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     double x, y;
     ringPoint(cx, cy, 167 + std::fabs(std::sin(marker->arc / kRingRadius)) * width / 2, marker->arc, x, y);
     CRect box(x - width / 2, y - 8, x + width / 2, y + 8);
@@ -535,7 +535,7 @@ CMouseEventResult CircleGraph::onMouseDown(CPoint& where, int32_t buttons)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     if ((buttons & kDoubleClick) && !data.creatorMode) {
-        const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+        const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
         const double distance = std::hypot(local.x - cx, local.y - cy);
         if (std::fabs(distance - kRingRadius) <= kMarkerSize / 2) {
             const int position = insertionIndex(ring, arcAt(float(local.x), float(local.y)), data.own.count(),
@@ -591,7 +591,7 @@ bool CircleGraph::wantsMouseoverTooltip()
 
 void CircleGraph::pointerOver(const CPoint& local)
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     const bool overDisc = std::hypot(local.x - cx, local.y - cy) < kDiscEdge;
     if (overDisc != overInnerDisc) {
         overInnerDisc = overDisc;
@@ -636,7 +636,7 @@ void CircleGraph::pointerOver(const CPoint& local)
 
 void CircleGraph::hoverHarmonic(const CPoint& local)
 {
-    const double cx = getWidth() / 2.0, cy = (getHeight() - kChooserHeight) / 2.0;
+    const double cx = getWidth() / 2.0, cy = getHeight() / 2.0;
     int nearest = -1;
     // Within the ticks outside the ring: the harmonic nearest in angle.
     if (innerMode == 0 && std::hypot(local.x - cx, local.y - cy) < 160) {

@@ -3,6 +3,7 @@
 // steps clockwise by their size, compared inside the ring with the shown
 // harmonics, a measure scale or the reference scale. Steps are dragged
 // around the ring; the chooser line along the bottom picks the comparison.
+// The ring is centred in the view; its ticks end above the chooser line.
 
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/Paint.h"

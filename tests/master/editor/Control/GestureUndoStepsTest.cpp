@@ -145,7 +145,7 @@ struct GestureUndo : MacroFixture {
         ASSERT_NE(circle, nullptr);
         circle->rebuildNow();
         const CRect box = circle->getViewSize();
-        const double cx = box.width() / 2.0, cy = (box.height() - CircleGraph::kChooserHeight) / 2.0;
+        const double cx = box.width() / 2.0, cy = box.height() / 2.0;
         for (const CircleGraph::RingMarker& m : circle->ringMarkers())
             if (m.step == step) {
                 double x = 0, y = 0;

@@ -50,8 +50,8 @@ TEST(CircleGraphWindow, AStepsRatioTypedOverItsLabelRetunesIt)
     EXPECT_NEAR(MasterEditorSession::frequency(64), 330.0, 1e-6);  // E4, 5/4 above C4
 
     // The ring's centre: the box at (16, 49), the graph 8 and 26 points in,
-    // 456 x 374 with the chooser line's 15 points below the ring.
-    const double cx = 16 + 8 + 456 / 2.0, cy = 49 + 26 + (374 - 15) / 2.0;
+    // 456 x 374, centred.
+    const double cx = 16 + 8 + 456 / 2.0, cy = 49 + 26 + 374 / 2.0;
     const double angle = 2 * std::numbers::pi * std::log2(5.0 / 4);
     const int x = int(std::lround(cx + 150 * std::sin(angle))), y = int(std::lround(cy - 150 * std::cos(angle)));
     const int before = Orvix_GetNotifyKeyForRetuning();

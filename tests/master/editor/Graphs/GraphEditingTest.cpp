@@ -380,8 +380,7 @@ TEST_F(GraphEditorFixture, ThePeriodIsTypedOverItsLabelOnTheCircle)
     circle->rebuildNow();
     // Alt with the reset modifier at twelve o'clock opens the period's field.
     const CRect at = circle->getViewSize();
-    CPoint top(at.left + circle->getWidth() / 2.0,
-               at.top + (circle->getHeight() - CircleGraph::kChooserHeight) / 2.0 - kRingRadius);
+    CPoint top(at.left + circle->getWidth() / 2.0, at.top + circle->getHeight() / 2.0 - kRingRadius);
     circle->onMouseDown(top, kLButton | kAlt | resetModifier);
     circle->onMouseUp(top, kLButton | kAlt | resetModifier);
     CTuningTTText* entry = nullptr;

@@ -95,7 +95,7 @@ struct GraphFixture : ::testing::Test {
         plug->requestTuningUpdate(false, -2, -1, -1, false);
         post(*plug, makePlainEntry(kEDLForcedPublishRequest));
     }
-    static constexpr double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    static constexpr double cx = 456 / 2.0, cy = 398 / 2.0;
     // The point at radius r of the circle graph at degrees clockwise from 12 o'clock.
     static CPoint onRing(double degrees, double r = kRingRadius)
     {
@@ -398,7 +398,7 @@ TEST_F(GraphFixture, ClicksAtTheInnerDiscsEdgeToggleAStepsHarmonics)
         return bool(active->displayHarmonics[size_t(step)]);
     };
     // Step 3 of 12 lies at three o'clock; the disc's edge is 122 points out.
-    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    const double cx = 456 / 2.0, cy = 398 / 2.0;
     CPoint edge(cx + 119, cy);
     circle.onMouseDown(edge, kLButton);
     EXPECT_TRUE(pinned(3));
@@ -421,7 +421,7 @@ TEST_F(GraphFixture, AStepsValueIsTypedOverItsLabelOnlyWhileValuesLabelTheRing)
         return true;
     });
     // Step 3 of 12 lies at three o'clock on the ring.
-    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    const double cx = 456 / 2.0, cy = 398 / 2.0;
     const auto press = [&] {
         circle.rebuildNow();
         CPoint at(cx + kRingRadius, cy);
@@ -514,7 +514,7 @@ TEST_F(GraphFixture, AModifierChangeMidDragNeverMakesTheMarkerJump)
     // on from where it was (a tenth as far when fine), never by the whole way
     // again. Alt starts over from the stored ratio, which the engine has not
     // changed here.
-    const double cx = 456 / 2.0, cy = (398 - CircleGraph::kChooserHeight) / 2.0;
+    const double cx = 456 / 2.0, cy = 398 / 2.0;
     const struct {
         const char* name;
         bool circle;
