@@ -2,7 +2,6 @@
 
 #include "master/editor/Graphs/CircleLabels.h"
 #include "master/editor/Graphs/GraphColours.h"
-#include "master/editor/Graphs/GraphTooltip.h"
 #include "master/editor/Graphs/Paint.h"
 #include "master/editor/Graphs/ViewState.h"
 #include "master/editor/Graphs/ViewTags.h"
@@ -621,17 +620,8 @@ void CircleGraph::pointerOver(const CPoint& local)
         hoveredReference = reference;
         setDirty(true);
     }
-    if (!tooltip) return;
-    // The read-out under the ring: the step or reference step pointed at,
-    // else the harmonic pointed at inside the ring, else the table's step.
-    if (reference >= 0 && data.reference)
-        tooltip->showReferenceStep(reference, data.reference->count());
-    else if (step >= 0)
-        tooltip->showStep(step, data.own.count(), data.macrosExist, data.creatorMode);
-    else if (hoveredHarmonic >= 0 && overInnerDisc && size_t(hoveredHarmonic) < harmonicList.size())
-        tooltip->showHarmonic(harmonicList[size_t(hoveredHarmonic)], hoveredHarmonic, int(harmonicList.size()));
-    else
-        tooltip->showRequestedStep();
+    // Pointing reveals labels on the ring; the read-out under it keeps the
+    // table's step.
 }
 
 void CircleGraph::hoverHarmonic(const CPoint& local)

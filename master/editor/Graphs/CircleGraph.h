@@ -4,6 +4,8 @@
 // harmonics, a measure scale or the reference scale. Steps are dragged
 // around the ring; the chooser line along the bottom picks the comparison.
 // The ring is centred in the view; its ticks end above the chooser line.
+// Pointing at it reveals labels; it leaves the graph tooltip to the table's
+// selected step.
 
 #include "master/editor/Graphs/LineGraph.h"
 #include "master/editor/Graphs/Paint.h"

@@ -811,3 +811,27 @@ TEST_F(GraphEditorFixture, ARefreshOfTheReadOutDrawsItWhole)
     tooltip->refreshValues();
     EXPECT_TRUE(tooltip->CView::isDirty());
 }
+
+// Pointing at a step on the ring reveals its label; the read-out under the
+// ring keeps showing the table's selected step.
+TEST_F(GraphEditorFixture, PointingAtTheRingLeavesTheReadOutToTheTablesStep)
+{
+    auto* circle = findView<CircleGraph>(editor().getFrame());
+    ASSERT_TRUE(circle);
+    circle->rebuildNow();
+    GraphTooltip* circleTooltip = nullptr;
+    std::function<void(CView*)> walk = [&](CView* view) {
+        if (auto* found = dynamic_cast<GraphTooltip*>(view); found && found->getWidth() < 600) circleTooltip = found;
+        if (auto* container = dynamic_cast<CViewContainer*>(view))
+            for (CView* child : container->getChildren()) walk(child);
+    };
+    walk(editor().getFrame());
+    ASSERT_TRUE(circleTooltip);
+    const int shown = circleTooltip->shownStep();
+    ASSERT_NE(shown, 3);
+    // Step 3 of 12 at three o'clock.
+    const CRect at = circle->getViewSize();
+    CPoint step3(at.left + circle->getWidth() / 2.0 + kRingRadius, at.top + circle->getHeight() / 2.0);
+    circle->onMouseMoved(step3, 0);
+    EXPECT_EQ(circleTooltip->shownStep(), shown);
+}
