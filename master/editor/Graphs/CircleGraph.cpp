@@ -300,18 +300,27 @@ void CircleGraph::drawContent(CDrawContext* context)
             for (const RingMarker& m : ring)
                 if (m.adjustmentArc != 0 && m.step != 0 && isSelected(m.step) == selected)
                     adjustmentArc(shapes, m, selected ? kMidGrey : kDarkGrey);
+    // Dots and labels as on the tuning line: numbers light blue, "T" grey,
+    // "P" orange (all grey on a creator's scale), light grey when selected.
+    const auto colourOf = [&](int step) {
+        if (isSelected(step)) return kLightGrey;
+        return step == 0 || data.creatorMode ? kGrey : step == count ? kOrange : kLightBlue;
+    };
+    const auto dot = [&](const RingMarker& m) {
+        double x, y;
+        ringPoint(cx, cy, kRingRadius, m.arc, x, y);
+        shapes.dot(float(x), float(y), kMarkerSize, colourOf(m.step));
+    };
+    const RingMarker* period = nullptr;
     for (int i = 0; i < n; ++i) {
         const RingMarker& m = ring[size_t(i)];
-        const bool selected = isSelected(m.step);
-        // The period shares 12 o'clock with the tonic: one dot there.
-        if (!(m.step == count && periodCircle)) {
-            const bool sounding = plug.isStepSounding(m.step, shift, count);
-            if (sounding) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
-            double x, y;
-            ringPoint(cx, cy, kRingRadius, m.arc, x, y);
-            const uint32_t dot = selected ? kLightGrey : m.step == 0 ? kGrey : data.creatorMode ? kGrey : kLightBlue;
-            shapes.dot(float(x), float(y), kMarkerSize, dot);
-        }
+        if (plug.isStepSounding(m.step, shift, count)) spoke(shapes, m.arc, 160, float(kRingRadius), kLightBlue);
+        // The period's dot last, so that it shows where it shares 12 o'clock
+        // with the tonic.
+        if (m.step == count)
+            period = &m;
+        else
+            dot(m);
         // A hidden label still shows for the step dragged, or pointed at
         // while nothing is dragged; the first one only while dragged.
         bool label = shown[size_t(i)] || i == dragged || (dragged < 0 && i == hovered);
@@ -322,12 +331,9 @@ void CircleGraph::drawContent(CDrawContext* context)
         }
         if (!label) continue;
         const LabelBox& b = boxes[size_t(i)];
-        // As on the tuning line: numbers light blue, "T" grey, "P" orange
-        // (all grey on a creator's scale), light grey when selected.
-        uint32_t colour = m.step == 0 || data.creatorMode ? kGrey : m.step == count ? kOrange : kLightBlue;
-        if (selected) colour = kLightGrey;
-        texts.push_back({m.label, CRect(b.left - 2, b.top, b.right + 2, b.bottom), colour});
+        texts.push_back({m.label, CRect(b.left - 2, b.top, b.right + 2, b.bottom), colourOf(m.step)});
     }
+    if (period) dot(*period);
     shapes.flush(context);
     if (innerMode == 0) drawHarmonicStepMarks(context);
     for (const Text& t : texts) paintText(context, font, t.text.c_str(), t.box, t.colour, small);

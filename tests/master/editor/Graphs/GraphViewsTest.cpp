@@ -699,3 +699,34 @@ TEST_F(GraphFixture, TheLineGraphsAxislessWheelScrolls)
         EXPECT_NEAR(graph.scroll(), 0.6, 1e-9);
     }
 }
+
+// Every step has its dot on the ring; the period's is drawn last, so that
+// at 12 o'clock, where it shares its place with the tonic, its colour shows:
+// orange, light grey while it is selected.
+TEST_F(GraphFixture, ThePeriodsDotShowsAtTwelveOClock)
+{
+    FakeSelection table;
+    CircleGraph circle(CRect(0, 0, 456, 398), nullptr, -1, nullptr, *plug, widths.data(), 10);
+    circle.setSelection(&table);
+    const auto rgb = [](uint32_t argb) { return CColor{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}; };
+    const CPoint top = onRing(0);
+    const struct {
+        std::vector<int> selected;
+        uint32_t colour;
+    } cases[] = {{{}, graph::kOrange}, {{12}, graph::kLightGrey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        table.steps = c.selected;
+        CRecordingContext context;
+        circle.draw(&context);
+        // The last shape drawn at 12 o'clock.
+        const std::vector<CRecordingContext::Operation> lines = context.ofKind(CRecordingContext::kLine);
+        const CRecordingContext::Operation* last = nullptr;
+        for (const auto& op : lines)
+            if (std::fabs((op.rect.left + op.rect.right) / 2 - top.x) < graph::kMarkerSize &&
+                std::fabs((op.rect.top + op.rect.bottom) / 2 - top.y) < graph::kMarkerSize)
+                last = &op;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->frameColor, rgb(c.colour));
+    }
+}
